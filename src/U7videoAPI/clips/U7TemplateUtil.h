@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QIODevice;
+struct SceneDocument;
+
+/// One media slot of a video template: a clip of one of its video tracks.
+struct VideoImageInfo {
+    int trackIndex = 0;
+    int clipIndex = 0;
+    /// Milliseconds.
+    std::int64_t duration = 0;
+    QImage image;
+};
+
+/// The two files that embed a scene document and its media: the template (".tpl") and the template clip of a draft
+/// (".cpl"). Integers are little-endian; a text block is an int32 byte count followed by the bytes. Media are copied
+/// in pieces, never held whole.
+namespace U7TemplateUtil {
+
+/// After reading: resource name -> unpacked file. For writing: media file or URL -> resource name.
+using ResourceMap = std::map<QString, QString>;
+
+/// Both readers give nothing for a missing or foreign file and for a damaged document. Media that cannot be unpacked
+/// are left out of `resources`, so their clips load as lost. An empty `resourceFolder` is set to a new temporary one.
+std::optional<SceneDocument> ReadCPL(const QString& path, ResourceMap& resources, QString& resourceFolder);
+std::optional<SceneDocument> ReadTemplate(const QString& path, ResourceMap& resources,
+                                          std::vector<VideoImageInfo>& mediaSlots, QString& resourceFolder);
+
+/// Unpacks the media block at the stream's position. No file already in the folder is replaced.
+bool LoadResource(QIODevice& in, QString& resourceFolder, ResourceMap& resources);
+/// Appends the entries of the first-frame block at the stream's position.
+bool LoadVideoFirstFrame(QIODevice& in, std::vector<VideoImageInfo>& mediaSlots);
+
+/// Writes a media block; URLs are first downloaded into `downloadFolder`. A missing file gets an entry without data,
+/// which reads back as lost media. False when reading or writing fails.
+bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODevice& out);
+/// Writes a first-frame block.
+bool SaveVideoFirstFrames(const std::vector<VideoImageInfo>& mediaSlots, QIODevice& out);
+
+/// The fields that the files are made of; each is false when the write fails.
+bool WriteInt32(QIODevice& out, std::int32_t value);
+bool WriteInt64(QIODevice& out, std::int64_t value);
+bool WriteTextBlock(QIODevice& out, const std::string& text);
+
+/// A clip's first frame made small enough for its slot.
+QImage SlotImage(const QImage& firstFrame);
+
+/// PNG in Base64, and back; an undecodable text gives a null image.
+std::string SerializeQImage(const QImage& image);
+QImage DeserializeQImage(const std::string& text);
+
+} // namespace U7TemplateUtil
