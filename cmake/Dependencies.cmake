@@ -1,0 +1,20 @@
+# Everything here is a Debian package that `./dev setup` installs.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Multimedia MultimediaWidgets Svg Test LinguistTools)
+find_package(nlohmann_json REQUIRED)
+find_package(glm REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFmpeg REQUIRED IMPORTED_TARGET
+    libavformat libavcodec libavfilter libavutil libswscale libswresample)
+pkg_check_modules(FreeType REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(Fontconfig REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+find_library(SONIC_LIBRARY sonic REQUIRED)
+
+# The system's interpreter, not whichever one a version manager has put first on the path.
+set(Python3_ROOT_DIR /usr CACHE PATH "Where Python 3.11 is installed")
+find_package(Python3 3.11 EXACT REQUIRED COMPONENTS Interpreter Development.Module)

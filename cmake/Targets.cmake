@@ -1,0 +1,61 @@
+# The few shapes of target that the project is made of.
+
+# veldra_add_precompiled_header(<name> <header>...): a target whose header others reuse.
+function(veldra_add_precompiled_header name)
+    file(CONFIGURE OUTPUT "${name}.cpp" CONTENT "")
+    add_library(${name} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network nlohmann_json::nlohmann_json)
+    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h" ${ARGN})
+
+    file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h" header_hash)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h")
+    file(CONFIGURE OUTPUT "CMakeFiles/${name}.dir/cmake_pch.hxx.pch.sum"
+        CONTENT "${header_hash} ${ARGN} ${Qt6_VERSION} ${nlohmann_json_VERSION} ${GTest_VERSION}\n")
+endfunction()
+
+veldra_add_precompiled_header(product_headers)
+
+# veldra_glob_sources(<variable>): every source and header in the current folder and below.
+function(veldra_glob_sources variable)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp *.h)
+    set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
+# veldra_add_library(<name> FOLDERS <folder>... LINK <library>...)
+# A shared library made of one object library per folder. Its folder is the root of its include paths,
+# and LINK is all that its folders and its users may include besides.
+function(veldra_add_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;LINK")
+    add_library(${name}_usage INTERFACE)
+    target_include_directories(${name}_usage INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name}_usage INTERFACE ${arg_LINK})
+
+    add_library(${name} SHARED)
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+    target_link_libraries(${name} PUBLIC ${name}_usage)
+
+    set(VELDRA_LIBRARY ${name})
+    foreach(folder IN LISTS arg_FOLDERS)
+        add_subdirectory(${folder})
+    endforeach()
+endfunction()
+
+# veldra_add_folder(<name> [<library>...]): the current folder as an object library of the enclosing
+# shared library. The libraries named are private to it.
+function(veldra_add_folder name)
+    veldra_glob_sources(sources)
+    add_library(${name} OBJECT ${sources})
+    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+    target_link_libraries(${name} PRIVATE ${VELDRA_LIBRARY}_usage ${ARGN})
+    target_precompile_headers(${name} REUSE_FROM product_headers)
+    target_link_libraries(${VELDRA_LIBRARY} PRIVATE ${name})
+endfunction()
+
+# veldra_embed_resources(<target> <folder>): each file below the folder becomes ":/<its relative path>".
+function(veldra_embed_resources target folder)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS "${folder}/*")
+    if(files)
+        qt_add_resources(${target} ${target}_files PREFIX / BASE "${folder}" FILES ${files})
+    endif()
+endfunction()

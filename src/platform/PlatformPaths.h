@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+/// The folder that holds Veldra's libraries and plug-in folders, with no slash at its end.
+/// Under Python this is not the folder of the executable, which is the interpreter.
+QString ProgramFolder();
+
+/// Gives the process Veldra's fixed application name, so that the editor and scripts use the same data folders.
+void ClaimApplicationName();
+
+} // namespace platform

@@ -1,0 +1,23 @@
+#include "support/Sandbox.h"
+#include "support/Servers.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// CTest runs each test in a process of its own, so each has a fresh HOME and fresh singletons.
+// The application's tests, and any test with "OnScreen" in its name, also get a display of their own.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
+
+    const test::Sandbox sandbox;
+    std::optional<test::PrivateDisplay> display;
+    if (VELDRA_TESTS_ON_SCREEN || GTEST_FLAG_GET(filter).find("OnScreen") != std::string::npos)
+        display.emplace();
+    const QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

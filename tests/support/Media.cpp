@@ -1,0 +1,130 @@
+#include "support/Media.h"
+
+#include "support/Sandbox.h"
+
+#include <QJsonDocument>
+#include <QPainter>
+#include <QProcess>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace test {
+namespace {
+
+constexpr int kNumberBits = 10;
+
+QRect BarOf(int bit, QSize size)
+{
+    const int left = bit * size.width() / kNumberBits;
+    return {left, 0, (bit + 1) * size.width() / kNumberBits - left, size.height() / 8};
+}
+
+QString SizeText(QSize size)
+{
+    return QString("%1x%2").arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+QByteArray Ffmpeg(const QStringList& arguments, const QByteArray& input)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
+    ffmpeg.write(input);
+    ffmpeg.closeWriteChannel();
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
+        throw std::runtime_error("ffmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
+    return ffmpeg.readAllStandardOutput();
+}
+
+QJsonObject Probe(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "quiet", "-of", "json", "-count_packets", "-show_format", "-show_streams", path});
+    ffprobe.waitForFinished(-1);
+    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+}
+
+QImage NumberedPicture(QSize size, int number)
+{
+    QImage picture(size, QImage::Format_RGBX8888);
+    QPainter painter(&picture);
+    const QPoint centre(size.width() / 2, size.height() / 2);
+    painter.fillRect(picture.rect(), kTopLeft);
+    painter.fillRect(picture.rect().translated(centre.x(), 0), kTopRight);
+    painter.fillRect(picture.rect().translated(0, centre.y()), kBottomLeft);
+    painter.fillRect(picture.rect().translated(centre), kBottomRight);
+    for (int bit = 0; bit < kNumberBits; ++bit)
+        painter.fillRect(BarOf(bit, size), (number >> bit) & 1 ? Qt::white : Qt::black);
+    painter.end();
+    return picture;
+}
+
+int NumberOf(const QImage& picture)
+{
+    int number = 0;
+    for (int bit = 0; bit < kNumberBits; ++bit) {
+        if (qGray(picture.pixel(BarOf(bit, picture.size()).center())) > 127)
+            number |= 1 << bit;
+    }
+    return number;
+}
+
+QString MakeVideo(const QString& name, const VideoRecipe& recipe)
+{
+    QByteArray pixels;
+    for (int frame = 0; frame < recipe.frames; ++frame) {
+        const QImage picture = NumberedPicture(recipe.size, frame);
+        pixels.append(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes());
+    }
+    QStringList arguments{"-f", "rawvideo", "-pix_fmt", "rgb0", "-s", SizeText(recipe.size)};
+    arguments << "-framerate" << recipe.rate << "-i"
+              << "-";
+    if (!recipe.sound.isEmpty()) {
+        const QStringList rate = recipe.rate.split('/');
+        const double seconds = recipe.frames * rate.value(1, "1").toDouble() / rate[0].toDouble();
+        arguments << "-f"
+                  << "lavfi"
+                  << "-t" << QString::number(seconds) << "-i" << recipe.sound;
+    }
+    const QString path = ScratchPath(name);
+    arguments += QString("-c:v libx264 -preset veryfast -pix_fmt yuv420p").split(' ');
+    Ffmpeg(arguments << recipe.options << path, pixels);
+    return path;
+}
+
+QString MakeSound(const QString& name, double seconds, const QString& source, const QStringList& options)
+{
+    const QString path = ScratchPath(name);
+    Ffmpeg(QStringList{"-f", "lavfi", "-t", QString::number(seconds), "-i", source} << options << path);
+    return path;
+}
+
+QString MakePicture(const QString& name, QSize size, int number)
+{
+    const QString path = ScratchPath(name);
+    if (!NumberedPicture(size, number).save(path))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+std::vector<QImage> DecodeFrames(const QString& path, QSize size)
+{
+    const QByteArray pixels = Ffmpeg({"-i", path, "-map", "0:V:0", "-fps_mode", "passthrough", "-s", SizeText(size),
+                                      "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    const qsizetype frameBytes = qsizetype{4} * size.width() * size.height();
+    std::vector<QImage> frames;
+    for (qsizetype at = 0; at + frameBytes <= pixels.size(); at += frameBytes)
+        std::memcpy(frames.emplace_back(size, QImage::Format_RGBA8888).bits(), pixels.constData() + at, frameBytes);
+    return frames;
+}
+
+std::vector<std::int16_t> DecodeSound(const QString& path)
+{
+    const QByteArray bytes = Ffmpeg({"-i", path, "-vn", "-af", "pan=mono|c0=c0", "-ar", "44100", "-f", "s16le", "-"});
+    const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.constData());
+    return {samples, samples + bytes.size() / 2};
+}
+
+} // namespace test

@@ -1,0 +1,89 @@
+#include "support/Sandbox.h"
+
+#include "PlatformPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace test {
+namespace {
+
+QString sScratchFolder;
+
+void LimitFileSize(rlim_t bytes)
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::min(bytes, limit.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+} // namespace
+
+Sandbox::Sandbox() : m_root(QDir::tempPath() + "/veldra-test-XXXXXX")
+{
+    for (const auto& [variable, name] : {std::pair{"HOME", "home"}, {"TMPDIR", "tmp"}, {"XDG_RUNTIME_DIR", "run"}}) {
+        QDir(m_root.path()).mkdir(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(variable, QFile::encodeName(m_root.filePath(name)));
+    }
+    sScratchFolder = m_root.filePath("scratch");
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY",
+                                 "PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"})
+        qunsetenv(variable);
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(WriteFile(m_root.filePath("client.conf"), "autospawn = no\n")));
+    // Software GL takes long to compile a shader; the tests share what it has compiled.
+    qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(platform::ProgramFolder() + "/../shader-cache"));
+    platform::ClaimApplicationName();
+}
+
+QString ScratchPath(const QString& name)
+{
+    const QString path = sScratchFolder + '/' + name;
+    QDir().mkpath(QFileInfo(path).path());
+    return path;
+}
+
+QString SourcePath(const QString& name)
+{
+    return VELDRA_SOURCE_DIR "/" + name;
+}
+
+QString PythonProgram()
+{
+    return VELDRA_PYTHON;
+}
+
+QString WriteFile(const QString& path, const QByteArray& contents)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qUtf8Printable(path));
+    return path;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+FullDisk::FullDisk(qint64 bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    LimitFileSize(static_cast<rlim_t>(bytes));
+}
+
+FullDisk::~FullDisk()
+{
+    LimitFileSize(RLIM_INFINITY);
+}
+
+} // namespace test

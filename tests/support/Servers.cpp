@@ -1,0 +1,69 @@
+#include "support/Servers.h"
+
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QFile>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test {
+
+ChildProgram::ChildProgram(const QStringList& command, const QString& outputFile)
+{
+    QByteArrayList words;
+    for (const QString& word : command)
+        words.append(QFile::encodeName(word));
+    std::vector<char*> arguments;
+    for (QByteArray& word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    const QByteArray output = outputFile.isEmpty() ? "/dev/null" : QFile::encodeName(outputFile);
+
+    m_pid = fork();
+    if (m_pid < 0)
+        qFatal("cannot start %s", arguments[0]);
+    if (m_pid > 0)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    dup2(open(output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+    dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);
+    execvp(arguments[0], arguments.data());
+    _exit(127);
+}
+
+ChildProgram::~ChildProgram()
+{
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+}
+
+PrivateDisplay::PrivateDisplay()
+{
+    const QString numberFile = ScratchPath("display/number");
+    m_server.emplace(QStringList{"Xvfb", "-displayfd", "1", "-screen", "0", "1920x1080x24", "-noreset"}, numberFile);
+    if (!WaitUntil([&] { return ReadFile(numberFile).endsWith('\n'); }))
+        qFatal("Xvfb did not start");
+    qputenv("DISPLAY", ':' + ReadFile(numberFile).trimmed());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+
+    const QString readyFile = ScratchPath("display/ready");
+    m_windowManager.emplace(QStringList{"openbox", "--startup", "touch '" + readyFile + "'"});
+    if (!WaitUntil([&] { return QFile::exists(readyFile); }))
+        qFatal("openbox did not start");
+}
+
+PrivateSound::PrivateSound()
+    : m_server({"pulseaudio", "-n", "--exit-idle-time=-1", "-L",
+                "module-null-sink sink_name=out rate=44100 norewinds=1", "-L",
+                "module-remap-source master=out.monitor source_name=mic", "-L", "module-native-protocol-unix"})
+{
+    if (!WaitUntil([] { return QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native"); }))
+        qFatal("PulseAudio did not start");
+}
+
+} // namespace test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace test {
+
+/// A program that runs as long as this object, and no longer than this process even if it crashes.
+class ChildProgram {
+public:
+    /// Its output is dropped, except that standard output goes to `outputFile` when one is named.
+    explicit ChildProgram(const QStringList& command, const QString& outputFile = {});
+    ~ChildProgram();
+    Q_DISABLE_COPY_MOVE(ChildProgram)
+
+private:
+    pid_t m_pid;
+};
+
+/// An X server with a window manager for this process alone. Made before the application object.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+
+private:
+    std::optional<ChildProgram> m_server;
+    std::optional<ChildProgram> m_windowManager;
+};
+
+/// A PulseAudio server for this process alone, whose microphone "mic" hears what its speaker "out" plays.
+/// Made before the first use of Qt Multimedia.
+class PrivateSound {
+public:
+    PrivateSound();
+
+private:
+    ChildProgram m_server;
+};
+
+} // namespace test
