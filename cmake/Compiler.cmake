@@ -34,4 +34,7 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER
         "${PROJECT_SOURCE_DIR}/cmake/cached-compile" "${CCACHE_PROGRAM}" "${PROJECT_SOURCE_DIR}")
+    # Two places where an absolute path would reach a command line that ccache cannot make relative.
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
+    set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
 endif()

@@ -2,16 +2,19 @@
 
 # veldra_add_precompiled_header(<name> <header>...): a target whose header others reuse.
 function(veldra_add_precompiled_header name)
-    file(CONFIGURE OUTPUT "${name}.cpp" CONTENT "")
+    file(CONFIGURE OUTPUT "${name}.cpp" CONTENT "// A target needs one source.\n")
     add_library(${name} OBJECT "${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp")
     set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Network nlohmann_json::nlohmann_json)
-    target_precompile_headers(${name} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h" ${ARGN})
-
-    file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h" header_hash)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/Precompiled.h")
+    set(headers
+        <algorithm> <array> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <deque> <filesystem>
+        <functional> <list> <map> <memory> <mutex> <numbers> <numeric> <optional> <ranges> <set> <span> <string>
+        <string_view> <thread> <unordered_map> <unordered_set> <variant> <vector> <QtCore> <QtGui> <QtNetwork>
+        <QtWidgets> <nlohmann/json.hpp>
+        ${ARGN})
+    target_precompile_headers(${name} PRIVATE ${headers})
     file(CONFIGURE OUTPUT "CMakeFiles/${name}.dir/cmake_pch.hxx.pch.sum"
-        CONTENT "${header_hash} ${ARGN} ${Qt6_VERSION} ${nlohmann_json_VERSION} ${GTest_VERSION}\n")
+        CONTENT "${headers} ${Qt6_VERSION} ${nlohmann_json_VERSION} ${GTest_VERSION}\n")
 endfunction()
 
 veldra_add_precompiled_header(product_headers)
