@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+class QImage;
+class QWidget;
+
+/// Single files, local and remote. Any thread, except that whatever takes a widget belongs on the GUI thread.
+namespace U7FileUtility {
+
+/// False for http, https, ftp and sftp addresses.
+bool IsLocalPath(const QString& pathOrUrl);
+QString GetFileNameFromUrl(const QString& url);
+/// Without the dot.
+QString GetFileSuffixFromUrl(const QString& url);
+/// Authority and path: what identifies a remote file whatever its query.
+QString GetFilePathFromUrl(const QString& url);
+
+/// With the dot and in its own case. For a folder, the extension of its last entry.
+QString GetFileExtension(const QString& path);
+/// The stem (no extension) of the first of name.ext, name(1).ext, ... that is free in the folder.
+QString EnsureNoDuplicatedFile(const QString& folder, const QString& fileName);
+/// The first of name, name(1), ... that is free in the parent.
+QString EnsureNoDuplicatedDir(const QString& parent, const QString& folderName);
+
+/// Copies into a folder, replacing a file of that name. The copy's path, or empty on failure.
+QString CopyFile2(const QString& source, const QString& targetFolder);
+bool MoveFile(const QString& source, const QString& targetFolder);
+/// Removes a file or an empty folder; true when something was removed.
+bool RemoveFile(const QString& path);
+
+/// The bytes as they are; empty when the file cannot be opened.
+std::string ReadFileToString(const QString& path);
+QString readFileToQString(const QString& path);
+/// UTF-8. On failure an existing file keeps its contents.
+bool writeStringToFile(const QString& path, const QString& text);
+/// The length of a UTF-8 file's text in UTF-16 units.
+int getFileContentLength(const QString& path);
+
+std::int64_t GetDirectorySize(const QString& folder);
+/// Width and height from the header; (0, 0) when the file is no image.
+std::pair<int, int> GetImageResolution(const QString& path);
+
+/// Whether a file keeps both limits (0 is no limit); tells the user which one it breaks.
+bool CheckVideoFileLimit(QWidget* parent, const QString& path, int maxMegabytes, int maxSeconds);
+
+// The calls below wait in an event loop of their own: expect other slots to run meanwhile.
+
+bool DownloadImage(const QString& pathOrUrl, QImage& image);
+/// On failure the target stays as it was.
+bool DownloadFile(const QString& url, const QString& targetPath);
+/// Asks where to save an image, then copies it from `localPath` or, without one, downloads it in the background.
+void DownloadFile(QWidget* parent, const QString& localPath, const QString& url);
+/// Asks where to save a video and downloads it behind a progress dialog.
+void DownloadVideoFile(QWidget* parent, const QString& url);
+/// A local copy of a remote file, downloaded once per folder; the input when it is local or the download fails.
+/// An empty `folder` is set to the shared temporary one.
+QString ToLocalFile(const QString& pathOrUrl, QString& folder);
+
+/// "1.5 KB", "2.00 MB".
+QString FormatByteSize(std::int64_t bytes);
+
+} // namespace U7FileUtility

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/ColorMatrix.h"
+#include "foundation/ffmpeg/Handles.h"
+
+#include <array>
+
+namespace u7video::av {
+
+/// The one rule for a frame's matrix: what it is tagged with, else BT.601 under 720 lines and BT.709 from there on.
+ColorMatrix MatrixOf(const AVFrame& frame);
+bool IsFullRange(const AVFrame& frame);
+
+/// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only
+/// when a size, format or colour description changes. One thread at a time.
+class Scaler {
+public:
+    explicit Scaler(int swsFlags = SWS_BILINEAR) : m_flags(swsFlags) {}
+
+    /// Fills `target`, whose size, format and buffers are set. A YUV target gets the matrix and range it is tagged
+    /// with (`colorspace`, `color_range`); an untagged one keeps the matrix of a YUV source.
+    bool Convert(const AVFrame& source, AVFrame& target);
+
+    /// Fills tightly packed RGBA rows of exactly width x height x 4 bytes.
+    bool ToRgba(const AVFrame& source, int width, int height, std::uint8_t* pixels);
+
+private:
+    using Key = std::array<int, 10>;
+
+    int m_flags;
+    Key m_key{};
+    SwsPtr m_context;
+    FramePtr m_padded;
+};
+
+} // namespace u7video::av

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/ffmpeg/FormatInput.h"
+
+#include <functional>
+
+namespace u7video::av {
+
+/// Departures from the default decoder with an automatic thread count.
+struct DecoderSetup {
+    /// Chooses the decoder; null fails the opening.
+    std::function<const AVCodec*(const AVStream&)> findDecoder;
+    /// Runs just before the decoder is opened; false fails the opening.
+    std::function<bool(AVCodecContext&, AVStream&)> configure;
+};
+
+/// An opened decoder for one stream, or null.
+CodecContextPtr OpenDecoder(AVStream& stream, const DecoderSetup& setup = {});
+
+/// The best video or audio stream of a file with its decoder: frames come out in presentation order.
+/// Move-only; one thread at a time.
+class StreamDecoder {
+public:
+    /// False when the file does not open or has no decodable stream of that type.
+    static StreamDecoder Open(const QString& path, AVMediaType type, const DecoderSetup& setup = {});
+
+    explicit operator bool() const { return m_codec != nullptr; }
+    const FormatInput& Input() const { return m_input; }
+    AVStream* Stream() const { return m_stream; }
+    AVCodecContext* Codec() const { return m_codec.get(); }
+    std::int64_t DurationMs() const { return m_input.DurationMs(*m_stream); }
+
+    /// Replaces `frame` by the next one. False after the last frame, or when reading cannot go on.
+    /// Packets that the decoder refuses are passed over.
+    bool Receive(AVFrame* frame);
+
+    /// Whether anything was passed over or reading broke off since the file was opened.
+    bool HadErrors() const { return m_hadErrors; }
+
+    /// Goes to the key frame at or before a timestamp of the stream (its start timestamp included); failing that to
+    /// any frame there, failing that to the beginning. Some containers land late: check the next frame's time.
+    bool Seek(std::int64_t timestamp);
+
+private:
+    bool ReadPacket();
+    void Feed();
+
+    FormatInput m_input;
+    AVStream* m_stream = nullptr;
+    CodecContextPtr m_codec;
+    PacketPtr m_packet;
+    bool m_packetPending = false;
+    bool m_draining = false;
+    bool m_hadErrors = false;
+    int m_leadingPacketsToDrop = 0;
+};
+
+} // namespace u7video::av

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "clipmodel/U7Image.h"
+#include "media/VideoFramePlanes.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+/// The description of a video stream.
+struct VideoParam {
+    int width = 0; ///< Upright, that is after rotation.
+    int height = 0;
+    int timeBaseNum = 0;
+    int timeBaseDen = 1;
+    std::int64_t durationMs = 0;
+    int rotation = 0;    ///< Degrees, as the stream states them: negative is clockwise.
+    int outputWidth = 0; ///< The size of `GetPlayFrame`.
+    int outputHeight = 0;
+    int frameRateNum = 0; ///< 0 when the stream states no rate.
+    int frameRateDen = 1;
+};
+
+/// Reads the pictures of one video file. Times are milliseconds from the stream's first frame.
+///
+/// A context is cheap: `Initialize` only looks the file up (each file is probed once), the decoder opens when a
+/// picture is first asked for, and it is closed again when it has been idle or others need its place. The context
+/// then finds its position again by itself. One thread at a time.
+class U7VideoContext {
+public:
+    U7VideoContext();
+    ~U7VideoContext();
+
+    /// False when the file has no decodable video. A positive `targetSize` scales `GetPlayFrame`: landscape pictures
+    /// to that height, others to 16/9 of it in width. Decoding is done in software whatever `forceSoftware` says.
+    bool Initialize(const QString& path, int targetSize = 0, bool forceSoftware = false);
+    void Unitialize();
+    bool Initialized() const;
+
+    /// On by default. When off, `GetFramePlanes` offers nothing.
+    void SetFormatConvertByOpenGL(bool enabled);
+
+    QString GetFilePath() const;
+    const VideoParam& GetVideoParam() const;
+    std::int64_t GetDuration() const;
+    /// At least 1; 33 when the rate is unknown.
+    std::int64_t GetFrameDurationMs() const;
+    int GetKeyFrameNum() const;
+
+    /// Makes the frame that contains the time current, by decoding on or seeking, whichever is cheaper.
+    /// Past the end the last frame stays.
+    void Play(std::int64_t ms);
+    void Preview(std::int64_t ms) { Play(ms); }
+    /// Like `Play` at a time clamped into the media, but costs nothing until a picture is asked for.
+    void SetPlayPos(std::int64_t ms);
+    /// Makes the key frame at or before the time current; `convert` also makes its RGBA image now.
+    bool GetKeyFrame(std::int64_t ms, bool convert);
+    /// Whether the last request lay past the last frame, or nothing can be decoded.
+    bool PlayEnd() const;
+
+    /// The current frame for the GPU, unconverted, unscaled and unturned; false when it has to be `GetPlayFrame`.
+    VideoFramePlanes GetFramePlanes() const;
+    /// The current frame as upright RGBA at the output size, converted on first demand; empty before any position
+    /// was given. Later frames overwrite its pixels: copy it to keep it.
+    U7Image GetPlayFrame() const;
+    /// `GetPlayFrame` as an RGBA8888 image with pixels of its own; null when there is none.
+    QImage CopyPlayFrame() const;
+    /// Converts the current frame now; false when there is none. The time is that of the preceding `Play`.
+    bool EnsureCpuPlayFrame(std::int64_t ms = -1);
+
+    /// When the current frame begins; the duration once `PlayEnd`; -1 without a frame.
+    std::int64_t GetPlayFrameTime() const;
+    /// When the picture of `GetPlayFrame` begins; -1 without one.
+    std::int64_t GetPlayImageTime() const;
+
+    /// The key frame at or before the time, stretched to width x height; nothing past the end.
+    std::vector<QImage> GetPreview(std::int64_t ms, int count, int width, int height);
+
+    /// How many contexts of the process have their decoder open.
+    static int OpenDecoderCount();
+
+private:
+    class Playhead;
+
+    QString m_path;
+    VideoParam m_param;
+    bool m_gpuConversion = true;
+    std::unique_ptr<Playhead> m_playhead;
+};

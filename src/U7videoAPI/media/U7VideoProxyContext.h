@@ -1,0 +1,90 @@
+#pragma once
+
+#include "media/U7VideoContext.h"
+
+#include <mutex>
+
+class U7Audio;
+class U7AudioContext;
+class U7Material;
+
+/// The media of one video clip: its pictures, from the source or from a proxy that seeks faster once the
+/// `U7VideoProxyManager` has made one, and its sound. The calls mean what those of `U7VideoContext` and
+/// `U7AudioContext` mean. One thread at a time, except `setProxyVideo`.
+class U7VideoProxyContext {
+public:
+    U7VideoProxyContext();
+    ~U7VideoProxyContext();
+
+    /// Whether `Initialize` may ask for a proxy; on by default.
+    void SetAutoProxy(bool enabled) { m_autoProxy = enabled; }
+
+    bool Initialize(const U7Material& material);
+    void Unitialize();
+    bool Initialized() const { return m_source.Initialized(); }
+    bool HasImage() const { return m_source.Initialized(); }
+
+    /// Hands over a finished proxy, from any thread. It is taken up at the next change of position.
+    void setProxyVideo(const QString& path);
+    /// Whether the current picture comes from a proxy.
+    bool UsesProxy() const { return m_usesProxy; }
+
+    // These always describe the source.
+    std::int64_t GetDuration() const { return m_source.GetDuration(); }
+    QString GetFilePath() const { return m_source.GetFilePath(); }
+    const VideoParam& GetVideoParam() const { return m_source.GetVideoParam(); }
+    std::int64_t GetFrameDurationMs() const { return m_source.GetFrameDurationMs(); }
+    std::vector<QImage> GetPreview(std::int64_t ms, int count, int width, int height);
+
+    void SetFormatConvertByOpenGL(bool enabled);
+    void Play(std::int64_t ms);
+    void Preview(std::int64_t ms) { Play(ms); }
+    void SetPlayPos(std::int64_t ms);
+    bool GetKeyFrame(std::int64_t ms, bool convert);
+    bool EnsureCpuPlayFrame(std::int64_t ms = -1);
+    bool PlayEnd() const { return Active().PlayEnd(); }
+    VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
+    U7Image GetPlayFrame() const { return Active().GetPlayFrame(); }
+    std::int64_t GetPlayFrameTime() const { return Active().GetPlayFrameTime(); }
+
+    bool AudioInitialize(const QString& path);
+    bool AudioInitialized() const;
+    void AudioUnitialize();
+    void AudioSetPlayPos(std::int64_t mediaMs, std::int64_t timelineMs);
+    void AudioPlay(std::int64_t mediaMs, std::int64_t timelineMs, float speed);
+    U7Audio AudioGetPlayAudio();
+    /// The timeline time of the last `AudioSetPlayPos` or `AudioPlay`.
+    std::int64_t GetAudioPrePlayTime() const;
+    float GetFadeIn() const;
+    float GetFadeOut() const;
+    void SetFadeIn(float seconds);
+    void SetFadeOut(float seconds);
+    void SetFadeMediaRange(std::int64_t startMs, std::int64_t endMs, double speed);
+    float GetVolume() const;
+    void SetVolume(float volume);
+    void SetVolumeScale(float scale);
+    void SetPlaySpeed(float speed);
+
+    /// Whether the sound has been moved to an audio clip of its own.
+    bool AudioSplitted() const { return m_audioSplitted; }
+    /// Closes the sound, if there is any, and marks it as moved. Returns the mark.
+    bool SetAudioSplitted();
+    /// Opens the sound again and clears the mark. Returns whether there is sound.
+    bool RestoreAudio();
+
+private:
+    const U7VideoContext& Active() const { return m_usesProxy ? m_proxy : m_source; }
+    U7VideoContext& ChooseDecoder();
+
+    U7VideoContext m_source;
+    U7VideoContext m_proxy;
+    bool m_usesProxy = false;
+    bool m_autoProxy = true;
+
+    std::mutex m_offerMutex;
+    QString m_offeredProxy;
+
+    std::unique_ptr<U7AudioContext> m_audio;
+    QString m_audioPath;
+    bool m_audioSplitted = false;
+};
