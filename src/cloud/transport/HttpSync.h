@@ -1,0 +1,84 @@
+#pragma once
+
+#include "transport/U7HttpCallUtil.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class HttpClient;
+class QNetworkAccessManager;
+
+/// The request helper of U7VideoHttpCall: one HTTP exchange for each call, answered through httpRespond.
+/// Blocking operations run on whichever thread calls them. The others run on the helper's own thread; Post, Download
+/// and PostFireAndForget are dropped before Initialize, and all of them after Uninitialize.
+class HttpSync : public QObject {
+    Q_OBJECT
+
+public:
+    enum HttpResult { Success, Failed, Timeout, FileExists };
+    Q_ENUM(HttpResult)
+
+    static constexpr int kDefaultTimeoutSeconds = 10;
+    /// The form field of an upload whose value comes back as the user parameter.
+    static constexpr char kUploadTagField[] = "httptype";
+
+    HttpSync();
+
+    /// Before the first request.
+    void SetAppInfo(const cloud::AppInfo& appInfo);
+    /// Before the helper is moved to its thread.
+    void Initialize();
+    /// On the helper's thread: abandons the requests in flight there, without an answer.
+    void Uninitialize();
+
+    /// Blocking. Returns the body, empty unless the answer is Success.
+    QByteArray Get_v2(const QString& url, const cloud::StringMap& headers, const QVariant& userParam,
+                      int timeoutSeconds = kDefaultTimeoutSeconds);
+    QByteArray Post_v2(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
+                       const QVariant& userParam, int timeoutSeconds = kDefaultTimeoutSeconds);
+    /// Blocking multipart post of `data`, or of the file when `data` is empty. It carries no common headers.
+    bool UploadFile(const QString& url, const cloud::StringMap& headers, const QString& filePath,
+                    const QMap<QString, QVariant>& formFields, const QByteArray& data, QByteArray* replyBody = nullptr);
+
+    /// Answers through httpRespond, from the helper's thread.
+    void Post(const QString& url, const QJsonObject& param, const cloud::StringMap& headers, const QVariant& userParam);
+    /// Answers through downloadRespond. A file that is already there is left alone.
+    void Download(const QString& url, const QString& savePath);
+    /// No answer; given up when no data moves for `timeoutMs`.
+    void PostFireAndForget(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
+                           int timeoutMs);
+    /// A GET with no answer.
+    void Get_v3(const QString& url, const cloud::StringMap& headers);
+
+Q_SIGNALS:
+    /// `code` is always -1: the service's own code is in the body. For Failed, `content` is the error text.
+    void httpRespond(HttpSync::HttpResult result, int code, const QByteArray& content, const QVariant& userParam);
+    void downloadRespond(HttpSync::HttpResult result, const QString& url, const QString& savePath);
+
+    // Carry an operation to the helper's thread.
+    void post(const QString& url, const QJsonObject& param, const cloud::StringMap& headers, const QVariant& userParam,
+              QPrivateSignal);
+    void download(const QString& url, const QString& savePath, QPrivateSignal);
+    void postFireAndForget(const QString& url, const QJsonObject& param, const cloud::StringMap& headers, int timeoutMs,
+                           QPrivateSignal);
+
+private:
+    using Answer = std::function<void(HttpResult, const QByteArray& content)>;
+
+    void PostInternal(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
+                      const QVariant& userParam);
+    void DownloadInternal(const QString& url, const QString& savePath);
+    void PostFireAndForgetInternal(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
+                                   int timeoutMs);
+
+    cloud::StringMap WithCommonHeaders(cloud::StringMap headers) const;
+    /// Has every outcome of the request reported through httpRespond, and then to `then`.
+    void AnswerThroughSignal(HttpClient& request, const QVariant& userParam, const Answer& then = {});
+
+    QNetworkAccessManager* m_networkManager;
+    cloud::AppInfo m_appInfo;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace cloud {
+
+/// Codes that the clients report in place of the service's own.
+constexpr int kTimeoutCode = -10001;
+constexpr int kFailCode = -10002;
+
+constexpr bool IsLoginExpired(int code)
+{
+    return code == 40301 || code == 40302;
+}
+
+/// A reply of the service: {"code", "msg", "data"}, where code 0 (or no code at all) is success.
+struct ReplyEnvelope {
+    int code = 0;
+    QString msg;
+    QJsonObject root;
+
+    /// Nothing when the body is no JSON object, such as a proxy's error page.
+    static std::optional<ReplyEnvelope> Parse(const QByteArray& body);
+    /// The error text for a body that Parse refuses.
+    static QString InvalidText();
+
+    QJsonValue Data() const { return root.value(u"data"); }
+};
+
+} // namespace cloud
