@@ -1,0 +1,149 @@
+#pragma once
+
+#include "clipmodel/PlayContent.h"
+#include "clipmodel/U7PreviewSetting.h"
+#include "foundation/U7Time.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QDataStream;
+class U7Track;
+class U7TrackClip;
+class U7VideoOutputBase;
+struct SceneDocument;
+struct U7SceneLoadContext;
+struct U7SceneSaveContext;
+
+/// One timeline: ordered tracks, their length, a canvas size and a clip selection. The open draft is
+/// the root of a tree of containers; the sub-scene of a template clip hangs below the scene that holds
+/// the clip. The GUI thread edits and the play thread draws, kept apart by `Mutex()`.
+class SceneBaseContainer : public QObject {
+    Q_OBJECT
+
+public:
+    /// A root scene has no owner clip.
+    explicit SceneBaseContainer(U7TrackClip* ownerClip = nullptr);
+    ~SceneBaseContainer() override;
+
+    /// The one lock of the whole tree, which is the root's. Held for a whole frame and for a whole
+    /// edit; never wait for the play thread while holding it.
+    std::recursive_mutex& Mutex() const;
+
+    /// @name The tree
+    /// @{
+    /// Empty for a root, else the parent's id, "_", the owner's track index, "_" and its clip index.
+    /// It follows the owner clip through every edit.
+    std::string GetId() const;
+    U7TrackClip* GetOwnerClip() const { return m_ownerClip; }
+    SceneBaseContainer* GetParentContainer() const { return m_parent; }
+    /// Only the link upwards; `AddToScene` lists this container among the parent's children.
+    void SetParent(SceneBaseContainer* parent);
+    SceneBaseContainer* GetRootContainer();
+    bool HasChildContainer() const { return !m_children.empty(); }
+    void AddToScene(int trackIndex, int clipIndex);
+    /// Keeps the parent link, and returns whether there is one.
+    bool RemoveFromScene();
+    /// This container or one below it; null when none matches.
+    SceneBaseContainer* GetContainer(const std::string& id);
+    SceneBaseContainer* GetContainer(const U7TrackClip* clip);
+    /// The place of this container on its parent's timeline.
+    const U7Time& GetStartTime() const { return m_startTime; }
+    void SetStartTime(const U7Time& time) { m_startTime = time; }
+    /// A time of this timeline on the timeline of the container that holds the clip.
+    U7Time localTimeFromGlobal(const U7TrackClip* clip, const U7Time& time);
+    /// @}
+
+    /// @name Tracks and clips
+    /// @{
+    int GetTrackCount() const;
+    /// Null outside the range.
+    U7Track* GetTrack(int index) const;
+    /// The clips of this container's own tracks, in track order and then in time order.
+    std::vector<U7TrackClip*> GetClips() const;
+    /// Whether one of this container's own tracks holds the clip. The pointer may be stale.
+    bool HoldsClip(const U7TrackClip* clip) const;
+    U7TrackClip* FindClip(const QString& id) const;
+    /// Recounts the length, which is that of the longest track.
+    U7Time CountTimeLength();
+    U7Time GetTimeLength() const;
+    /// @}
+
+    /// @name Selection
+    /// @{
+    /// Makes the clip the only selected one in the whole tree.
+    bool SelectTrackClip(U7TrackClip* clip);
+    /// Of this container and all below it.
+    void ClearSelectClip();
+    /// The clip selected last, or null.
+    U7TrackClip* GetSelectTrackClip() const;
+    virtual std::vector<U7TrackClip*> GetSelectImageClipsOnCurTime() const { return {}; }
+    /// @}
+
+    /// @name Playing
+    /// Sub-scenes are not walked: a composite clip drives its own.
+    /// @{
+    /// The clips to draw at that time, bottom first.
+    std::vector<U7TrackClip*> GetClipPreview(const U7Time& time) const;
+    /// Has those clips, and the neighbours that their transitions need, prepare their pictures.
+    void PreviewClip(const U7Time& time);
+    /// The clip that each track played last.
+    std::vector<U7TrackClip*> GetPlayClips() const;
+    virtual void SetPlayPos(const U7Time& time);
+    virtual void Play(std::int64_t ms, PlayContent content);
+    virtual bool PlayEnd(std::int64_t ms);
+    /// @}
+
+    /// @name Canvas and drawing
+    /// @{
+    const U7PreviewSetting& GetPreviewSettings() const { return m_previewSettings; }
+    /// Sets the canvas size and re-places every picture for it. Returns the previous size.
+    virtual std::pair<int, int> AdaptToResolution(int width, int height);
+    /// Null for a sub-scene, and for a scene that is not bound to a window.
+    virtual const U7VideoOutputBase* GetOutput() const { return nullptr; }
+    virtual U7VideoOutputBase* GetOutput() { return nullptr; }
+    /// The output of this container or of its nearest ancestor that has one.
+    U7VideoOutputBase* GetNearestOutput();
+    /// @}
+
+    /// @name Stored forms
+    /// @{
+    /// Appends the document's tracks, except those of which no clip loads.
+    virtual bool LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context);
+    virtual SceneDocument SaveScene(U7SceneSaveContext& context) const;
+    void serialize(QDataStream& stream) const;
+    /// Replaces the tracks. An entry that cannot be read ends the reading and marks the stream corrupt.
+    void deserialize(QDataStream& stream);
+    /// @}
+
+protected:
+    void AddChildContainer(int trackIndex, int clipIndex, SceneBaseContainer* child);
+    /// Appends the track and gives it its index.
+    U7Track* AppendTrack(std::unique_ptr<U7Track> track);
+    void TrackAssignIndex();
+    /// Hangs the sub-scene of every composite clip below this container.
+    void LinkSubScenes();
+    /// Deletes the tracks with their clips, and the selection.
+    void Clear();
+
+    std::vector<std::unique_ptr<U7Track>> m_tracks;
+    U7PreviewSetting m_previewSettings;
+    std::vector<U7TrackClip*> m_selection;
+
+private:
+    mutable std::recursive_mutex m_mutex;
+    U7TrackClip* const m_ownerClip;
+    SceneBaseContainer* m_parent = nullptr;
+    std::vector<SceneBaseContainer*> m_children;
+    /// Track and clip index given when this container was attached; negative before.
+    std::pair<int, int> m_attachedAt{-1, -1};
+    U7Time m_length;
+    U7Time m_startTime;
+};

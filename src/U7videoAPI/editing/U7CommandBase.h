@@ -1,0 +1,22 @@
+#pragma once
+
+/// One change of the draft that can be taken back. Made with `new` and handed to
+/// `U7CommandManager::CallCommand`; while a `U7CompositeCommand` is open on the thread, a new command
+/// joins it by itself and belongs to it instead. A run that returns false has changed nothing.
+class U7CommandBase {
+public:
+    U7CommandBase(const U7CommandBase&) = delete;
+    U7CommandBase& operator=(const U7CommandBase&) = delete;
+    virtual ~U7CommandBase() = default;
+
+    /// The first run.
+    virtual bool DoIt() { return Redo(); }
+    virtual bool Undo() = 0;
+    virtual bool Redo() = 0;
+
+    /// Cleared for the live steps of a drag, which run and leave no trace in the history.
+    bool recordInHistory = true;
+
+protected:
+    explicit U7CommandBase(bool registerWithRoot = true);
+};

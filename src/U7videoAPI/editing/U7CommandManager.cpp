@@ -1,0 +1,101 @@
+#include "editing/U7CommandManager.h"
+
+#include "editing/SceneEditScope.h"
+#include "editing/U7CompositeCommand.h"
+
+#include <QMutex>
+
+namespace {
+
+U7CommandManager* s_instance = nullptr;
+QMutex s_instanceMutex;
+
+void DeleteNewestFirst(std::vector<std::unique_ptr<U7CommandBase>>& commands)
+{
+    while (!commands.empty())
+        commands.pop_back();
+}
+
+} // namespace
+
+U7CommandManager* U7CommandManager::Instance()
+{
+    const QMutexLocker lock(&s_instanceMutex);
+    if (!s_instance)
+        s_instance = new U7CommandManager;
+    return s_instance;
+}
+
+void U7CommandManager::Destroy()
+{
+    const QMutexLocker lock(&s_instanceMutex);
+    delete std::exchange(s_instance, nullptr);
+}
+
+U7CommandManager::~U7CommandManager()
+{
+    ClearAllCommands();
+}
+
+bool U7CommandManager::CallCommand(U7CommandBase* command)
+{
+    if (!command || !RunAndRecord(command))
+        return false;
+    NotifyChanged();
+    return true;
+}
+
+bool U7CommandManager::RunAndRecord(U7CommandBase* command)
+{
+    const SceneEditScope edit(U7Cutter::Instance());
+    if (auto* composite = dynamic_cast<U7CompositeCommand*>(command))
+        composite->DetachFromActiveStack();
+    else if (U7CompositeCommand::OwnsCommand(command))
+        return U7CompositeCommand::RunChild(command);
+
+    std::unique_ptr<U7CommandBase> owned(command);
+    if (!owned->DoIt() || !owned->recordInHistory)
+        return false;
+    m_undo.push_back(std::move(owned));
+    DeleteNewestFirst(m_redo);
+    return true;
+}
+
+void U7CommandManager::Undo()
+{
+    Step(m_undo, m_redo, &U7CommandBase::Undo);
+}
+
+void U7CommandManager::Redo()
+{
+    Step(m_redo, m_undo, &U7CommandBase::Redo);
+}
+
+void U7CommandManager::Step(Stack& from, Stack& to, bool (U7CommandBase::*run)())
+{
+    if (!from.empty()) {
+        const SceneEditScope edit(U7Cutter::Instance());
+        std::unique_ptr<U7CommandBase> command = std::move(from.back());
+        from.pop_back();
+        if ((*command.*run)())
+            to.push_back(std::move(command));
+    }
+    NotifyChanged();
+}
+
+void U7CommandManager::ClearAllCommands()
+{
+    DeleteNewestFirst(m_undo);
+    DeleteNewestFirst(m_redo);
+}
+
+void U7CommandManager::AddChangeCallback(std::function<void()> callback)
+{
+    changeCallbacks.push_back(std::move(callback));
+}
+
+void U7CommandManager::NotifyChanged() const
+{
+    for (const auto& callback : changeCallbacks)
+        callback();
+}

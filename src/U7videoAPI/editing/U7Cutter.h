@@ -1,0 +1,292 @@
+#pragma once
+
+#include "PlatformWindow.h"
+#include "clipmodel/ImageParam.h"
+#include "clipmodel/ResourceType.h"
+#include "editing/BatchMoveInfo.h"
+#include "editing/U7PreviewScene.h"
+#include "playback/U7ExportSetting.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPoint>
+
+#include <map>
+#include <optional>
+
+class ImageRingBuffer;
+class RenderImageBuffer;
+class TimelineEditor;
+class U7Image;
+class U7MarkableClip;
+class U7Material;
+class U7Transition;
+struct Subtitle;
+
+/// The open draft and the one door for editing it. Every edit that the user can take back is run as a
+/// command by `U7CommandManager` and reported through the signals. Lives on the GUI thread for the
+/// whole process, and works with or without an output and a play thread.
+class U7Cutter final : public U7PreviewScene {
+    Q_OBJECT
+
+public:
+    struct HitTestResult {
+        U7TrackClip* clip = nullptr;
+    };
+    /// A column lines up the horizontal centres, a row the vertical ones.
+    enum class ClipAlignType { Left, Right, Top, Bottom, Column, Row };
+    /// What `CutClip` does at the cut.
+    enum CutMode { kCutSplit, kCutRemoveBefore, kCutRemoveAfter };
+
+    static U7Cutter& Instance();
+
+    /// @name Output and previews
+    /// @{
+    /// Makes the video output, binds it to the window (null: off screen) and starts the play thread.
+    bool InitializeOutput(const platform::WindowHandle& window);
+    /// Ends the play thread and the output. Needs the application object, so engine teardown calls it.
+    void UninitializeOutput();
+    const U7VideoOutputBase* GetOutput() const override { return m_output.get(); }
+    U7VideoOutputBase* GetOutput() override { return m_output.get(); }
+    U7PlayThread* GetPlayThread() const { return _playThread; }
+
+    /// Moves the play head there and shows that frame, stopping playback if need be.
+    void Preview(const U7Time& time);
+    /// Shows the current frame anew, unless playback is showing frames anyway.
+    void Repreview(U7TrackClip* clip = nullptr);
+    /// One frame on or back.
+    void FrameChanged(bool forward);
+    void EnablePreview(bool enable);
+    void SuspendUserPreviewAndPlayback();
+    void ResumeUserPreviewAndPlayback();
+    bool IsUserMediaBusy() const;
+    /// Queues one export frame.
+    void PlayClips(RenderImageBuffer* buffer);
+    /// Queues that many frames, evenly spaced over the timeline.
+    void RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring);
+    /// Invalid without a play thread.
+    QColor PickColor(U7TrackClip* clip, int x, int y);
+    /// The frame at that time at canvas size. Null without a play thread, or when that stays busy.
+    QImage GetThumbnail(const U7Time& time);
+    /// The frames that the tracks played last, topmost first.
+    std::vector<U7Image> GetPlayFrame() const;
+    /// @}
+
+    /// @name The draft
+    /// @{
+    bool LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context) override;
+    SceneDocument SaveScene(U7SceneSaveContext& context) const override;
+    /// Back to a fresh, empty draft. Leaves the undo history alone.
+    void Reset();
+    /// Deletes the tracks and forgets the project path.
+    void ClearScene();
+    void SetProjectPath(const QString& path);
+    QString GetProjectPath() const { return m_projectPath; }
+    U7ExportSetting GetExportSetting() const { return m_exportSetting; }
+    void SetExportSetting(const U7ExportSetting& setting) { m_exportSetting = setting; }
+    U7PreviewSetting::RatioType GetRatio() const { return m_canvas.ratio; }
+    /// Not undoable by itself; see `U7ChangeSceneRatioCommand`.
+    void ChangeResolutionRatio(U7PreviewSetting::RatioType ratio);
+    /// Keeps the first video of a fresh draft from turning the canvas.
+    void DisableChangeResolutionInFirstVideo() { m_canvas.changeResolutionInFirstVideo = false; }
+    /// @}
+
+    /// @name Notices
+    /// @{
+    /// See `U7PropertyBatchUpdateScope`.
+    void BeginPropertyBatchUpdate() { ++m_propertyBatchDepth; }
+    void EndPropertyBatchUpdate();
+    bool IsPropertyBatchUpdating() const { return m_propertyBatchDepth > 0; }
+    /// Emits `clipPropertyChanged` when the clip is selected; in a batch, at the end of it.
+    void onClipPropertyChanged(U7TrackClip* clip);
+    void onTransitonPropertyChanged(U7Transition* transition);
+    /// Emits `updateScene`; during an edit or a batch, once at the end of it.
+    void RefreshScene();
+    /// Recounts the length and emits `mediaLengthChanged`.
+    void RefreshLength();
+    /// @}
+
+    /// @name Selection
+    /// @{
+    bool SelectTrackClip(std::vector<U7TrackClip*> clips);
+    /// Also selects inside a template. True when the clip lies on the draft's own tracks.
+    bool SelectTrackClipFromPreview(U7TrackClip* clip);
+    bool SelectTransition(U7Transition* transition);
+    /// What is no longer on the draft's own tracks is left out.
+    bool SetTimelineSelection(const std::vector<U7TrackClip*>& clips, const std::vector<U7Transition*>& transitions,
+                              bool focusOnTransition);
+    void ClearSelection();
+    /// The clips of that label colour on the unlocked tracks of the scene that holds `clip`.
+    void SelectClipsByLabelColor(int color, U7TrackClip* clip);
+    std::vector<U7TrackClip*> GetSelectTrackClips() const { return m_selection; }
+    std::vector<U7Transition*> GetSelectTransitions() const { return m_selectedTransitions; }
+    std::vector<U7TrackClip*> GetSelectedClips(ResourceType type) const;
+    bool IsSelectionFocusOnTransition() const { return m_selectionFocusOnTransition; }
+    /// The selected pictures that show at the play head.
+    std::vector<U7TrackClip*> GetSelectImageClipsOnCurTime() const override;
+    /// The topmost picture under a point of the window.
+    HitTestResult HitTest(int x, int y);
+    /// The corners, clockwise from the top left, and then the rotate handle, in window pixels.
+    void GetClipRectPoints(const U7TrackClip* clip, QPoint points[5]) const;
+    /// The same for the whole selection; with none, the points are left as they are.
+    void GetMergedSelectClipRectPoints(QPoint points[5]) const;
+    /// @}
+
+    /// @name Timeline queries
+    /// @{
+    /// The clip of every track at that time.
+    std::vector<U7TrackClip*> GetClip(const U7Time& time) const;
+    U7TrackClip* GetClip(int trackIndex, int clipIndex) const;
+    U7TrackClip* GetClip(int trackIndex, const U7Time& time) const;
+    std::vector<U7TrackClip*> GetAllTrackFirstClips() const;
+    /// The index of the track's first clip after the play head; -1 when none, or when it is locked.
+    int HasClipSpace(int trackIndex) const;
+    /// @}
+
+    /// @name Timeline edits
+    /// Each is one undo step. A refused edit changes nothing; `timelinePrompt` may say why.
+    /// @{
+    /// At the play head: a video onto the first video track, a transition after the clip there, and
+    /// anything else onto a new track.
+    void AddClip(const U7Material* material);
+    /// Onto the track of that index, or onto a new one inserted there (-1 appends).
+    void AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs);
+    /// Moves the clip onto a new track inserted at that index.
+    void InsertClip(U7TrackClip* clip, const U7Time& time, int trackIndex);
+    /// Track -1 appends a new track.
+    void MoveClip(U7TrackClip* clip, const U7Time& time, int trackIndex);
+    void BatchMoveClip(const std::vector<BatchMoveInfo>& moves, float dx, float dy);
+    /// `mode` is a `CutMode`.
+    void CutClip(const U7Time& time, const std::vector<U7TrackClip*>& clips, int mode);
+    /// Splits at detected shot changes; both lists are in milliseconds of the material.
+    void CutClipAtTimes(U7TrackClip* clip, const std::vector<std::int64_t>& sourceTimes,
+                        const std::vector<std::int64_t>& boundaries);
+    /// Joins the open composite, if there is one.
+    void RemoveClip(const std::vector<U7TrackClip*>& clips, std::vector<U7Transition*> transitions);
+    /// After the clip. One that is there already is replaced, and its length kept.
+    bool AddTransition(const U7Material* material, U7TrackClip* clip);
+    /// Separates the sound of the selected videos, or gives it back.
+    void SplitAudioFromVideo();
+    void MarkClip(const U7Time& time, const std::vector<U7MarkableClip*>& clips);
+    /// @}
+
+    /// @name Edits outside the history
+    /// @{
+    /// A live step of a trim; `U7AdjustClipPosCommand` records the whole drag.
+    bool SetClipDuration(U7TrackClip* clip, const U7Time& start, const U7Time& end, bool moveStart, bool notify);
+    /// Deletes the track and its clips without any signal.
+    bool RemoveTrack(int index);
+    bool RemoveClipsWithTrack(int index);
+    /// Puts another file into a video or picture clip, or another text into a text clip (which is
+    /// undoable). The new media plays at its own length; `options` changes nothing.
+    bool ReplaceClip(int trackIndex, int clipIndex, const QString& media, const QString& options);
+    /// One text clip per entry on a new track, timed from the clip's start. Its index, or -1.
+    int AddSubtitleForClip(int trackIndex, int clipIndex, const std::vector<Subtitle>& subtitles,
+                           const QString& fontName);
+    /// Points a clip whose media was lost at another file.
+    bool RelinkClipFile(U7TrackClip* clip, const U7Material& material);
+    /// @}
+
+    /// @name Materials
+    /// One per path, owned by the draft until it is closed.
+    /// @{
+    U7Material* ImportMaterial(ResourceType type, const QString& path, const QString& label, ResourceSubType subType,
+                               int resourceId);
+    bool RemoveMaterial(ResourceType type, const QString& path);
+    /// @}
+
+    /// @name Dragging pictures on the canvas
+    /// `start` is the placement when the drag began. A step (`commit` false) only shows; the release
+    /// records the whole drag as one undo step. False when a clip lies inside a template.
+    /// @{
+    /// `dx` and `dy` are the pointer's travel in window pixels, `dy` upwards.
+    bool MoveTrackClipPos(U7TrackClip* clip, const ImageParam& start, int dx, int dy, bool commit);
+    bool MoveSelectedTrackClipsPos(const std::vector<U7TrackClip*>& clips, const std::vector<ImageParam>& starts,
+                                   int dx, int dy, bool commit);
+    bool RotateTrackClip(U7TrackClip* clip, const ImageParam& start, float angle, bool commit);
+    bool RotateSelectedTrackClips(const std::vector<U7TrackClip*>& clips, const std::vector<ImageParam>& starts,
+                                  float delta, bool commit);
+    bool ScaleTrackClipSize(U7TrackClip* clip, const ImageParam& start, float factorX, float factorY, bool commit);
+    bool ScaleSelectedTrackClipsSize(const std::vector<U7TrackClip*>& clips, const std::vector<ImageParam>& starts,
+                                     float factorX, float factorY, bool commit);
+    /// @}
+    /// False with fewer than two selected pictures at the play head.
+    bool AlignSelectedTrackClips(ClipAlignType type);
+
+    /// The primitive edits that commands are made of.
+    TimelineEditor& Editor() { return *m_editor; }
+
+Q_SIGNALS:
+    void trackClipRemoved();
+    /// Null when no clip is selected.
+    void clipSelected(U7TrackClip* clip);
+    void transitionSelected(U7Transition* transition);
+    void clipPropertyChanged(U7TrackClip* clip);
+    void transitionPropertyChanged(U7Transition* transition, bool updatePropertyUI);
+    void trackAdded(U7Track* track);
+    /// Just before the track is deleted.
+    void trackRemoved(U7Track* track);
+    void clipAdded(U7Track* track, U7TrackClip* clip);
+    void transitionAdded(U7Transition* transation);
+    /// Just before the transition is deleted; not sent for one that goes with its clip.
+    void transitionRemoved(U7Transition* transition);
+    /// After the clip was deleted, with the place it had.
+    void clipRemoved(int trackIndex, int clipIndex);
+    void clipMoved(int orgTrackIndex, int orgClipIndex, U7TrackClip* clip, bool notSameTrack);
+    /// After a batch move and after its undo.
+    void undoBatchMove();
+    void sceneLoaded();
+    /// Once after every edit: lay the timeline out anew.
+    void updateScene();
+    void resolutionChanged();
+    void ratioSetted(U7PreviewSetting::RatioType ratio);
+    /// A short message for the user.
+    void timelinePrompt(const QString& prompt);
+    void debugOutput();
+
+private:
+    friend class SceneEditScope;
+    friend class TimelineEditor;
+
+    /// What decides the canvas size, besides that size itself.
+    struct CanvasRule {
+        /// The draft's own size, to which the ratio "original" returns.
+        U7PreviewSetting original;
+        U7PreviewSetting::RatioType ratio{};
+        bool changeResolutionInFirstVideo = true;
+    };
+
+    U7Cutter();
+    ~U7Cutter() override;
+
+    void BeginEdit();
+    void EndEdit();
+    void AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time);
+    /// Tells the user when the clip is of a kind that cannot be cut.
+    bool RefusesCut(const U7TrackClip& clip);
+
+    bool IsSelected(const U7TrackClip* clip) const;
+    bool IsLiveClip(const U7TrackClip* clip) const { return HoldsClip(clip); }
+    bool IsLiveTransition(const U7Transition* transition) const;
+    U7Transition* FocusTransition() const;
+    void ClearTransitionSelection();
+    /// Forgets what is about to be deleted.
+    void DropFromSelection(const std::vector<U7TrackClip*>& clips, const std::vector<U7Transition*>& transitions);
+
+    std::unique_ptr<TimelineEditor> m_editor;
+    std::unique_ptr<U7VideoOutputBase> m_output;
+    std::map<QString, std::unique_ptr<U7Material>> m_materials;
+    CanvasRule m_canvas;
+    QString m_projectPath;
+    U7ExportSetting m_exportSetting;
+
+    /// The last one has the focus.
+    std::vector<U7Transition*> m_selectedTransitions;
+    bool m_selectionFocusOnTransition = false;
+
+    bool m_previewEnabled = true;
+    int m_propertyBatchDepth = 0;
+    U7TrackClip* m_pendingPropertyClip = nullptr;
+    std::optional<U7Time> m_pendingPreview;
+    bool m_refreshPending = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "editing/U7PreviewScene.h"
+
+class U7Material;
+
+/// Plays one library material in the monitor, through the output and under the lock of the editing
+/// scene, which must outlive it.
+class U7MaterialPreview : public U7PreviewScene {
+    Q_OBJECT
+
+public:
+    explicit U7MaterialPreview(U7PreviewScene* editingScene);
+    ~U7MaterialPreview() override;
+
+    /// Starts playing the material on a canvas of that size. False when no clip can be made of it.
+    bool PreviewMaterial(const U7Material* material, const U7PreviewSetting& setting);
+    /// Stops playing and shows the frame at that time.
+    void Preview(const U7Time& time);
+    /// Stops playing and lets go of the material.
+    void StopPreview();
+
+    const U7VideoOutputBase* GetOutput() const override;
+    U7VideoOutputBase* GetOutput() override;
+};

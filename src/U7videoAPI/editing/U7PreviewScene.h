@@ -1,0 +1,71 @@
+#pragma once
+
+#include "editing/SceneBaseContainer.h"
+
+#include <atomic>
+
+class U7PlayThread;
+
+/// A scene that can be played in the monitor. All of them share one play thread, which plays the scene
+/// last made current; without that thread the queries answer false and the requests do nothing.
+class U7PreviewScene : public SceneBaseContainer {
+    Q_OBJECT
+
+public:
+    U7PreviewScene() = default;
+
+    /// The play head. Safe to read from any thread.
+    U7Time GetCurTime() const;
+
+    /// Starts or resumes playing this scene, unless playback runs already or is suspended.
+    void StartPlay(PlayContent content);
+    /// Waits until the play thread is idle; called during an edit, it does so at the end of the edit.
+    void StopPlay();
+    void Pause();
+    bool IsPause() const;
+    bool IsPlaying() const;
+    /// Makes this the scene of the play thread, without starting anything.
+    void SwitchPlayTo();
+
+    static void SetLoopSelectedRange(bool loop);
+    static bool IsLoopSelectedRange();
+
+    /// While armed, every frame begun after the arming emits `previewFramePresented`.
+    void ArmPreviewPresentedNotify();
+    void DisarmPreviewPresentedNotify();
+
+    /// @name For the play thread
+    /// @{
+    void SetPlayPos(const U7Time& time) override;
+    void Play(std::int64_t ms, PlayContent content) override;
+    void NotifyPlayTime(const U7Time& time);
+    /// Read before a frame is composed, and reported back once it is on the screen.
+    int PreviewPresentEpoch() const { return m_presentEpoch; }
+    void NotifyPreviewFramePresented(int epoch);
+    /// @}
+
+    std::pair<int, int> AdaptToResolution(int width, int height) override;
+
+Q_SIGNALS:
+    void startPlay();
+    void endPlay();
+    /// For the application's own use; the engine never emits it.
+    void clickPlay();
+    void mediaLengthChanged(const U7Time& length);
+    void updateTime(const U7Time& time);
+    void previewFramePresented();
+
+protected:
+    void SetCurTime(const U7Time& time);
+
+    /// Owned by `U7Cutter`; null while that has no output.
+    static U7PlayThread* _playThread;
+    /// Open `SceneEditScope`s, and whether one of them owes the play thread a stop. GUI thread.
+    static int s_editDepth;
+    static bool s_stopPending;
+
+private:
+    std::atomic<std::int64_t> m_curTimeMs{0};
+    std::atomic<bool> m_presentArmed{false};
+    std::atomic<int> m_presentEpoch{0};
+};
