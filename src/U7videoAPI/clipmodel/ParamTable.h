@@ -1,0 +1,214 @@
+#pragma once
+
+#include "clipmodel/U7DraftParam.h"
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// Parameters are declared once, and the table both writes and reads them:
+//
+//     const ParamTable<Backdrop>& Backdrop::Params()
+//     {
+//         static const ParamTable<Backdrop> table = {
+//             Param("enabled", &Backdrop::m_enabled, false),
+//             Param("opacity", &Backdrop::m_opacity, 100),          // a keyframed property: its static value
+//             Param("blur", &Backdrop::m_blur, 40).Range(0, 100).ResetWhenMissing(),
+//             Param("angle", [](auto& self) -> auto& { return self.m_shadow.angle; }, 135),
+//             Param("fade_in", &Backdrop::GetFadeIn, &Backdrop::SetFadeIn, 0.0f),
+//             Param("tint", &Backdrop::m_tint, Qt::black).As(HexName, ParseHexName),
+//         };
+//         return table;
+//     }
+//
+// The value's type is the field's or the getter's; its text form is that of U7DraftParam unless As() gives another.
+
+namespace ParamDetail {
+
+template <class Field>
+auto& Plain(Field& field)
+{
+    if constexpr (requires { field.StaticValue(); })
+        return field.StaticValue();
+    else
+        return field;
+}
+
+template <class Field>
+struct FieldAccess {
+    const auto& Get(const auto& owner) const { return Plain(std::invoke(field, owner)); }
+    void Set(auto& owner, const auto& value) const { Plain(std::invoke(field, owner)) = value; }
+    Field field;
+};
+
+template <class Getter, class Setter>
+struct MethodAccess {
+    auto Get(const auto& owner) const { return std::invoke(getter, owner); }
+    void Set(auto& owner, const auto& value) const { std::invoke(setter, owner, value); }
+    Getter getter;
+    Setter setter;
+};
+
+struct StandardCodec {
+    std::string Write(const auto& value) const { return U7DraftParam::ToText(value); }
+    template <class Value>
+    std::optional<Value> Read(const std::string& text) const
+    {
+        Value value = U7DraftParam::FromText<Value>(text);
+        if constexpr (std::is_same_v<Value, QColor>) {
+            if (!value.isValid())
+                return std::nullopt;
+        }
+        return value;
+    }
+};
+
+template <class Writer, class Reader>
+struct CustomCodec {
+    std::string Write(const auto& value) const { return writer(value); }
+    template <class Value>
+    std::optional<Value> Read(const std::string& text) const
+    {
+        return reader(text);
+    }
+    Writer writer;
+    Reader reader;
+};
+
+struct Rules {
+    template <class Value>
+    Value Limit(const Value& value) const
+    {
+        if constexpr (std::is_arithmetic_v<Value> && !std::is_same_v<Value, bool>) {
+            // In this order a NaN becomes the lower bound.
+            if (range)
+                return std::min(std::max(static_cast<Value>(range->first), value), static_cast<Value>(range->second));
+        }
+        return value;
+    }
+
+    std::optional<std::pair<double, double>> range;
+    bool resetWhenMissing = false;
+    bool always = false;
+};
+
+} // namespace ParamDetail
+
+/// One row of a ParamTable; made by Param().
+template <class Access, class Default, class Codec = ParamDetail::StandardCodec>
+struct ParamRow {
+    /// A number that is read is clamped to this range.
+    ParamRow Range(double min, double max) &&
+    {
+        rules.range = {min, max};
+        return std::move(*this);
+    }
+    /// A map without the key sets the default. Otherwise it leaves the value alone.
+    ParamRow ResetWhenMissing() &&
+    {
+        rules.resetWhenMissing = true;
+        return std::move(*this);
+    }
+    /// Written even when it has its default.
+    ParamRow Always() &&
+    {
+        rules.always = true;
+        return std::move(*this);
+    }
+    /// Another text form. `writer` makes a std::string of the value; `reader` makes the value of a std::string, or
+    /// a std::optional of it, where nothing leaves the value alone (as a malformed colour does in the standard form).
+    template <class Writer, class Reader>
+    ParamRow<Access, Default, ParamDetail::CustomCodec<Writer, Reader>> As(Writer writer, Reader reader) &&
+    {
+        return {std::move(key), access, defaultValue, {writer, reader}, rules};
+    }
+
+    std::string key;
+    Access access;
+    Default defaultValue;
+    Codec codec{};
+    ParamDetail::Rules rules{};
+};
+
+/// `field` is a pointer to a member, or a generic lambda that gives a reference into the owner.
+template <class Field, class Default>
+ParamRow<ParamDetail::FieldAccess<Field>, Default> Param(std::string key, Field field, Default defaultValue)
+{
+    return {std::move(key), {field}, defaultValue};
+}
+
+/// `getter` and `setter` are member functions, or lambdas that take the owner first.
+template <class Getter, class Setter, class Default>
+ParamRow<ParamDetail::MethodAccess<Getter, Setter>, Default> Param(std::string key, Getter getter, Setter setter,
+                                                                   Default defaultValue)
+{
+    return {std::move(key), {getter, setter}, defaultValue};
+}
+
+/// The parameters of an `Owner`. Rows are read in their order. Immutable once built, so any thread may use it.
+template <class Owner>
+class ParamTable {
+public:
+    /// A row bound to `Owner`.
+    class Entry {
+    public:
+        template <class Access, class Default, class Codec>
+        Entry(const ParamRow<Access, Default, Codec>& row) // NOLINT(google-explicit-constructor)
+        {
+            using Value = std::remove_cvref_t<decltype(row.access.Get(std::declval<const Owner&>()))>;
+            const auto defaultValue = static_cast<Value>(row.defaultValue);
+            m_write = [=](const Owner& owner, ParamMap& params, bool onlyIfChanged) {
+                const Value& value = row.access.Get(owner);
+                if (!onlyIfChanged || row.rules.always || !(value == defaultValue))
+                    params[row.key] = row.codec.Write(value);
+            };
+            m_read = [=](Owner& owner, const ParamMap& params) {
+                if (const std::string* text = U7DraftParam::Find(params, row.key)) {
+                    if (const auto value = row.codec.template Read<Value>(*text))
+                        row.access.Set(owner, row.rules.Limit(*value));
+                } else if (row.rules.resetWhenMissing) {
+                    row.access.Set(owner, defaultValue);
+                }
+            };
+            m_reset = [=](Owner& owner) { row.access.Set(owner, defaultValue); };
+        }
+
+    private:
+        friend class ParamTable;
+
+        std::function<void(const Owner&, ParamMap&, bool)> m_write;
+        std::function<void(Owner&, const ParamMap&)> m_read;
+        std::function<void(Owner&)> m_reset;
+    };
+
+    ParamTable() = default;
+    ParamTable(std::initializer_list<Entry> entries) : m_entries(entries) {}
+    /// For rows made in a loop.
+    void Add(Entry entry) { m_entries.push_back(std::move(entry)); }
+
+    /// With `onlyIfChanged`, values that equal their default are left out.
+    void Write(const Owner& owner, ParamMap& params, bool onlyIfChanged) const
+    {
+        for (const Entry& entry : m_entries)
+            entry.m_write(owner, params, onlyIfChanged);
+    }
+    void Read(Owner& owner, const ParamMap& params) const
+    {
+        for (const Entry& entry : m_entries)
+            entry.m_read(owner, params);
+    }
+    /// Gives every parameter its default.
+    void Reset(Owner& owner) const
+    {
+        for (const Entry& entry : m_entries)
+            entry.m_reset(owner);
+    }
+
+private:
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class U7Material;
+
+/// The local copies of cloud media, kept under the drafts root from run to run and trimmed at exit.
+/// Process-wide. Downloads start and finish on the main thread; any thread may look files up.
+class CloudMediaManager : public QObject {
+    Q_OBJECT
+
+public:
+    enum class SavePathType { PictureAgent = 0, CloudFont = 1, VideoAgent = 2 };
+
+    static CloudMediaManager& GetInstance();
+    static void ReleaseInstance();
+
+    CloudMediaManager();
+    ~CloudMediaManager() override;
+
+    void Initialize(const QString& draftsRoot);
+    /// Stops the downloads, trims the cache and writes its index.
+    void Uninitialize();
+
+    /// The cached copy of an address, a local path itself, or nothing.
+    QString GetLocalFile(const QString& address);
+    /// The file to open for a material. On the main thread a missing copy starts to download. Without `wait` the
+    /// answer is then the address; with it, the copy, or nothing after a failure or a minute.
+    QString TryGetLocalFilePath(const U7Material* material, bool wait);
+
+    /// Where a download of the material belongs. No two addresses get the same path.
+    QString GetMediaSavePath(const U7Material* material);
+    /// The same for a file of that purpose; true when the file is there already.
+    bool GetSavePath(const QString& address, SavePathType type, QString& path);
+    /// Records a file inside the cache that the caller has downloaded; an empty one is deleted instead.
+    /// False only for an address that names no file.
+    bool AddMediaFile(const QString& address, const QString& localPath);
+    /// Starts a download unless that address is on its way already. Main thread.
+    bool DownloadFile(const QString& address, const QString& savePath);
+
+private:
+    struct State;
+
+    void handleDownloadFinished(bool success, const QString& address);
+    bool IsDownloading(const QString& address) const;
+
+    std::unique_ptr<State> m_state;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+/// The media files that the open draft refers to but that are gone, with what they were like, so that a replacement
+/// can be checked. Process-wide; edited on the GUI thread, safe to ask from any.
+class MediaLinkManager : public QObject {
+    Q_OBJECT
+
+public:
+    static MediaLinkManager& GetInstance();
+
+    /// A path that is known keeps its first values.
+    void AddLostMaterial(const QString& path, int durationMs, int width, int height);
+    void RemoveLostMaterial(const QString& path);
+    void Reset();
+
+    bool HasLostMaterial() const;
+    bool HasLostMaterial(const QString& path) const;
+    /// Sorted.
+    std::vector<QString> GetLostMaterials() const;
+
+    /// Whether `candidate` is of the same kind and size as the lost file, and as long to within a second.
+    bool IsFileMatch(const QString& lostPath, const QString& candidate) const;
+    /// Forgets the lost file and announces its replacement; nothing for an empty `newPath`.
+    void FixLostMaterial(const QString& oldPath, const QString& newPath);
+
+Q_SIGNALS:
+    void materialRelinked(const QString& oldPath, const QString& newPath);
+
+private:
+    struct LostFile {
+        int durationMs;
+        int width;
+        int height;
+    };
+
+    mutable std::mutex m_mutex;
+    std::map<QString, LostFile> m_lostFiles;
+};

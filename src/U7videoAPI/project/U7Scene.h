@@ -1,0 +1,48 @@
+#pragma once
+
+#include "project/SceneData.h"
+
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+
+/// Moves the editing scene and the asset libraries to and from a scene file and its template clip files.
+/// Owned by the project manager; GUI thread.
+class U7Scene {
+public:
+    enum class LoadError {
+        None = 0,
+        NotFound = 1,
+        Unreadable = 2,
+        NewerVersion = 3,
+    };
+
+    /// The format that this engine writes. Versions compare as text.
+    static const std::string sVersion;
+
+    /// Loads into a scene that the caller has cleared. A failure changes nothing. `token` is the user's access
+    /// token, for cloud media.
+    LoadError LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token);
+    /// Whatever happens, and whenever the process dies, the files hold the old draft or the new one.
+    bool SaveScene(const QString& sceneFile, const QString& templateFolder);
+    /// Loads a ".tpl" file into a cleared scene, unpacking its media into `resourceFolder`.
+    LoadError OpenTemplate(const QString& templateFile, const QString& resourceFolder, const QString& token);
+    /// Empties the editing scene, the asset libraries and the undo history.
+    void ClearScene();
+
+    /// Those of the last load; the project manager fills them in before a save.
+    GlobalSettings& Settings() { return m_globalSettings; }
+    /// Forgets what was carried over from the last load.
+    void ResetSettings();
+
+    /// False, leaving `value` alone, unless the file begins with a JSON value.
+    static bool readJsonFile(const QString& path, nlohmann::json& value);
+    /// Compact, and atomically.
+    static bool writeJsonFile(const QString& path, const nlohmann::json& value);
+
+private:
+    GlobalSettings m_globalSettings;
+    UISettings m_uiSettings;
+};
