@@ -2,9 +2,11 @@
 
 #include "foundation/BackgroundTask.h"
 
-#include <QMap>
 #include <QMutex>
 #include <QObject>
+
+#include <memory>
+#include <vector>
 
 class QThread;
 
@@ -27,17 +29,14 @@ public:
     bool IsTaskRegistered(BackgroundTask* task) const;
 
 private:
-    struct TaskThreadInfo {
-        QThread* thread = nullptr;
-        quint64 serial = 0; ///< Tells a task from a later one at the same address.
-    };
+    class TaskThread;
 
     BackgroundTaskManager() = default;
     ~BackgroundTaskManager() override;
 
-    void onTaskFinished(BackgroundTask* task, quint64 serial);
+    std::shared_ptr<TaskThread> Find(const BackgroundTask* task) const;
+    void onThreadFinished(const std::shared_ptr<TaskThread>& thread);
 
     mutable QMutex m_mutex;
-    QMap<BackgroundTask*, TaskThreadInfo> m_tasks;
-    quint64 m_nextSerial = 0;
+    std::vector<std::shared_ptr<TaskThread>> m_threads; ///< Those of abandoned tasks too, until they end.
 };

@@ -6,6 +6,9 @@
 /// Masks on the CPU. Any thread.
 namespace U7ImageUtility {
 
+/// Null, after a warning with the path, when the file does not load.
+QImage LoadOrWarn(const QString& path, const char* warning);
+
 /// A mask pixel is light unless it is transparent or all its channels are below 64.
 bool IsLightMaskPixel(QRgb pixel);
 

@@ -10,6 +10,8 @@ namespace u7video::av {
 /// The one rule for a frame's matrix: what it is tagged with, else BT.601 under 720 lines and BT.709 from there on.
 ColorMatrix MatrixOf(const AVFrame& frame);
 bool IsFullRange(const AVFrame& frame);
+/// The plain twin of one of FFmpeg's "J" formats, which only imply full range; any other format as it is.
+AVPixelFormat WithoutRange(AVPixelFormat format);
 
 /// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only
 /// when a size, format or colour description changes. One thread at a time.

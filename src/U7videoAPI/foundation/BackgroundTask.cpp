@@ -1,0 +1,8 @@
+#include "foundation/BackgroundTask.h"
+
+#include <QThread>
+
+bool BackgroundTask::IsAbandoned() const
+{
+    return thread()->isInterruptionRequested();
+}

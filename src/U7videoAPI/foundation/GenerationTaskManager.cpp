@@ -1,0 +1,128 @@
+#include "foundation/GenerationTaskManager.h"
+
+#include <QTime>
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace {
+
+std::mutex s_instanceMutex;
+GenerationTaskManager* s_instance = nullptr;
+std::atomic<int> mGenId = 1;
+
+} // namespace
+
+GenerationTaskManager* GenerationTaskManager::GetInstance()
+{
+    const std::lock_guard lock(s_instanceMutex);
+    if (!s_instance)
+        s_instance = new GenerationTaskManager;
+    return s_instance;
+}
+
+void GenerationTaskManager::ReleaseInstance()
+{
+    const std::lock_guard lock(s_instanceMutex);
+    delete std::exchange(s_instance, nullptr);
+}
+
+QString GenerationTaskManager::StartTask(GenerationType type, const QString& prompt)
+{
+    const QString id = "Gen_" + QString::number(mGenId++);
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tasks[{type, id}] = {prompt, QTime::currentTime().toString("HH:mm:ss"), id, Submitting, type};
+    }
+    Q_EMIT GenerateStatusChanged(type, id);
+    return id;
+}
+
+void GenerationTaskManager::SetTaskStatus(GenerationType type, const QString& cloudId, TaskStatus status,
+                                          const QString& generationId)
+{
+    std::unique_lock lock(m_mutex);
+    if (!cloudId.isEmpty() && !generationId.isEmpty())
+        m_aliases.emplace(cloudId, generationId);
+    const QString id = cloudId.isEmpty() ? generationId : GetGenId(cloudId);
+    const auto task = m_tasks.find({type, id});
+    if (task == m_tasks.end())
+        return;
+    task->second.status = status;
+    lock.unlock();
+    Q_EMIT GenerateStatusChanged(type, id);
+}
+
+GenerationTaskManager::TaskStatus GenerationTaskManager::GetTaskStatus(GenerationType type, const QString& id) const
+{
+    QString startTime;
+    QString prompt;
+    return GetTaskInfo(type, id, startTime, prompt);
+}
+
+GenerationTaskManager::TaskStatus GenerationTaskManager::GetTaskInfo(GenerationType type, const QString& id,
+                                                                     QString& startTime, QString& prompt) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto task = m_tasks.find({type, GetGenId(id)});
+    if (task == m_tasks.end())
+        return Unregistered;
+    startTime = task->second.startTime;
+    prompt = task->second.prompt;
+    return task->second.status;
+}
+
+QString GenerationTaskManager::GetPrompt(GenerationType type, const QString& generationId) const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto task = m_tasks.find({type, generationId});
+    return task == m_tasks.end() ? QString() : task->second.prompt;
+}
+
+void GenerationTaskManager::GetAllTasks(std::vector<TaskInfo>& tasks) const
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& [key, task] : m_tasks)
+        tasks.push_back(task);
+}
+
+bool GenerationTaskManager::HasTask() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_tasks.empty();
+}
+
+bool GenerationTaskManager::TaskExisted(const QString& cloudId) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_aliases.contains(cloudId);
+}
+
+QString GenerationTaskManager::GetTypeString(GenerationType type)
+{
+    switch (type) {
+    case TextToImage: return tr("文生图");
+    case TextToVideo: return tr("文生视频");
+    case ImageToVideo: return tr("图生视频");
+    case DigitalHuman: return tr("数字人");
+    case Music: return tr("音乐生成");
+    case VideoTranslation: return tr("视频翻译");
+    case ProductImages: return tr("商品图片");
+    }
+    return {};
+}
+
+QString GenerationTaskManager::GetStatusSummary() const
+{
+    const std::lock_guard lock(m_mutex);
+    const auto running =
+        std::ranges::count_if(m_tasks, [](const auto& task) { return task.second.status >= Submitting; });
+    return running > 0 ? tr("剩余任务%1").arg(running) : tr("暂无生成中的任务");
+}
+
+QString GenerationTaskManager::GetGenId(const QString& id) const
+{
+    const auto alias = m_aliases.find(id);
+    return alias == m_aliases.end() ? id : alias->second;
+}

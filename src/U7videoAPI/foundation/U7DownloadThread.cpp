@@ -1,0 +1,33 @@
+#include "foundation/U7DownloadThread.h"
+
+#include "foundation/U7FileDownloadWorker.h"
+
+U7DownloadThread::U7DownloadThread(QObject* parent) : QObject(parent), m_worker(new U7FileDownloadWorker)
+{
+    m_worker->moveToThread(&m_thread);
+    connect(m_worker.get(), &U7FileDownloadWorker::downloadFinished, this, &U7DownloadThread::downloadFinished);
+    connect(m_worker.get(), &U7FileDownloadWorker::progressChanged, this, &U7DownloadThread::progressChanged);
+}
+
+U7DownloadThread::~U7DownloadThread()
+{
+    if (!m_thread.isRunning())
+        return;
+    // The worker's timer and sockets can only be stopped on their own thread.
+    m_worker.release()->deleteLater();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void U7DownloadThread::Download(const QString& url, const QString& savePath)
+{
+    m_thread.start();
+    QMetaObject::invokeMethod(
+        m_worker.get(), [worker = m_worker.get(), url, savePath] { worker->startDownload(url, savePath); },
+        Qt::QueuedConnection);
+}
+
+void U7DownloadThread::Cancel()
+{
+    QMetaObject::invokeMethod(m_worker.get(), &U7FileDownloadWorker::cancelDownload, Qt::QueuedConnection);
+}

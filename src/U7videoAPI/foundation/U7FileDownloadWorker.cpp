@@ -1,0 +1,111 @@
+#include "foundation/U7FileDownloadWorker.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+
+constexpr QStringView kErrorPrefix = u"下载错误: ";
+
+} // namespace
+
+U7FileDownloadWorker::U7FileDownloadWorker(std::chrono::milliseconds inactivityLimit)
+    : m_inactivityLimit(inactivityLimit)
+{
+}
+
+U7FileDownloadWorker::~U7FileDownloadWorker()
+{
+    EndTransfer();
+}
+
+void U7FileDownloadWorker::ensureNetworkObjects()
+{
+    if (m_network)
+        return;
+    m_network = new QNetworkAccessManager(this);
+    m_network->setProxy(QNetworkProxy::NoProxy);
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(m_inactivityLimit);
+    connect(m_timer, &QTimer::timeout, this, &U7FileDownloadWorker::handleTimeout);
+}
+
+void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath)
+{
+    cancelDownload();
+    ensureNetworkObjects();
+    m_url = url;
+    m_file.setFileName(savePath);
+    // Unbuffered, so that every write tells the truth about the disk.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        Finish(false, "无法创建文件: " + savePath);
+        return;
+    }
+    m_reply = m_network->get(QNetworkRequest(QUrl(url)));
+    connect(m_reply, &QNetworkReply::readyRead, this, &U7FileDownloadWorker::handleReadyRead);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &U7FileDownloadWorker::handleDownloadProgress);
+    connect(m_reply, &QNetworkReply::finished, this, &U7FileDownloadWorker::handleDownloadFinished);
+    m_timer->start();
+    Q_EMIT downloadStarted();
+}
+
+void U7FileDownloadWorker::cancelDownload()
+{
+    if (m_reply)
+        Finish(false, "下载已取消");
+}
+
+void U7FileDownloadWorker::handleReadyRead()
+{
+    const QByteArray bytes = m_reply->readAll();
+    if (m_file.write(bytes) != bytes.size())
+        Finish(false, kErrorPrefix.toString() + m_file.errorString());
+}
+
+void U7FileDownloadWorker::handleDownloadProgress(qint64 received, qint64 total)
+{
+    m_timer->start();
+    Q_EMIT progressChanged(received, total);
+}
+
+void U7FileDownloadWorker::handleDownloadFinished()
+{
+    if (m_reply->error() != QNetworkReply::NoError) {
+        Finish(false, kErrorPrefix.toString() + m_reply->errorString());
+        return;
+    }
+    handleReadyRead();
+    if (!m_reply)
+        return;
+    m_file.close();
+    const bool written = m_file.error() == QFile::NoError;
+    Finish(written, written ? "下载完成" : kErrorPrefix.toString() + m_file.errorString());
+}
+
+void U7FileDownloadWorker::handleTimeout()
+{
+    Q_EMIT downloadTimeout();
+    Finish(false, "下载超时");
+}
+
+void U7FileDownloadWorker::EndTransfer()
+{
+    if (QNetworkReply* reply = std::exchange(m_reply, nullptr)) {
+        m_timer->stop();
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_file.close();
+}
+
+void U7FileDownloadWorker::Finish(bool success, const QString& message)
+{
+    EndTransfer();
+    Q_EMIT downloadFinished(success, m_url, message);
+}

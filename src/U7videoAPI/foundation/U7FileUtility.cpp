@@ -1,0 +1,197 @@
+#include "foundation/U7FileUtility.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/DirectoryUtility.h"
+#include "foundation/UserPrompts.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QImageReader>
+#include <QTextStream>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+namespace U7FileUtility {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path NativePath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QString ExtensionOfName(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot > 0 && name != ".." ? name.mid(dot) : QString();
+}
+
+QString FreeStem(const QString& folder, const QString& stem, const QString& extension)
+{
+    QString candidate = stem;
+    for (qint64 number = 1; QFileInfo::exists(QDir(folder).filePath(candidate + extension)); ++number)
+        candidate = stem + '(' + QString::number(number) + ')';
+    return candidate;
+}
+
+/// Creates the folder, and names the place there for a file that keeps its name.
+QString PlaceIn(const QString& folder, const QString& source, std::error_code& error)
+{
+    fs::create_directories(NativePath(folder), error);
+    return QDir(folder).filePath(FileNameOf(source));
+}
+
+std::error_code CopyReplacing(const QString& source, const QString& target)
+{
+    if (!QFileInfo(source).isFile())
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    if (QFileInfo(source) == QFileInfo(target))
+        return std::make_error_code(std::errc::file_exists);
+    return AtomicFile::Copy(source, target) ? std::error_code() : std::make_error_code(std::errc::io_error);
+}
+
+bool Succeeded(const std::error_code& error, const char* failurePrefix)
+{
+    if (error)
+        std::cerr << failurePrefix << error.message() << '\n';
+    return !error;
+}
+
+QByteArray ReadAll(const QString& path, QIODevice::OpenMode mode)
+{
+    QFile file(path);
+    return file.open(mode) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+bool IsLocalPath(const QString& pathOrUrl)
+{
+    const QString text = pathOrUrl.trimmed();
+    constexpr std::array kRemoteSchemes{u"http://", u"https://", u"ftp://", u"sftp://"};
+    return std::ranges::none_of(kRemoteSchemes,
+                                [&](QStringView scheme) { return text.startsWith(scheme, Qt::CaseInsensitive); });
+}
+
+QString GetFileNameFromUrl(const QString& url)
+{
+    return FileNameOf(QUrl(url).path(QUrl::FullyDecoded));
+}
+
+QString GetFileSuffixFromUrl(const QString& url)
+{
+    return QFileInfo(GetFileNameFromUrl(url)).suffix();
+}
+
+QString GetFilePathFromUrl(const QString& url)
+{
+    const QUrl parsed(url);
+    return parsed.authority() + '/' + parsed.path(QUrl::FullyDecoded);
+}
+
+QString GetFileExtension(const QString& path)
+{
+    if (!QFileInfo(path).isDir())
+        return ExtensionOfName(FileNameOf(path));
+    const QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    return names.isEmpty() ? QString() : ExtensionOfName(names.last());
+}
+
+QString EnsureNoDuplicatedFile(const QString& folder, const QString& fileName)
+{
+    const QString name = FileNameOf(fileName);
+    const QString extension = ExtensionOfName(name);
+    return FreeStem(folder, name.chopped(extension.size()), extension);
+}
+
+QString EnsureNoDuplicatedDir(const QString& parent, const QString& folderName)
+{
+    return FreeStem(parent, folderName, {});
+}
+
+QString CopyFile2(const QString& source, const QString& targetFolder)
+{
+    std::error_code error;
+    const QString target = PlaceIn(targetFolder, source, error);
+    if (!error)
+        error = CopyReplacing(source, target);
+    return Succeeded(error, "文件复制错误: ") ? target : QString();
+}
+
+bool MoveFile(const QString& source, const QString& targetFolder)
+{
+    std::error_code error;
+    const QString target = PlaceIn(targetFolder, source, error);
+    if (!error)
+        fs::rename(NativePath(source), NativePath(target), error);
+    if (error == std::errc::cross_device_link && !(error = CopyReplacing(source, target)))
+        fs::remove(NativePath(source), error);
+    return Succeeded(error, "文件移动错误: ");
+}
+
+bool RemoveFile(const QString& path)
+{
+    std::error_code error;
+    const bool removed = fs::remove(NativePath(path), error);
+    return Succeeded(error, "文件删除错误: ") && removed;
+}
+
+std::string ReadFileToString(const QString& path)
+{
+    return ReadAll(path, QIODevice::ReadOnly).toStdString();
+}
+
+QString readFileToQString(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qWarning() << "无法打开文件:" << file.errorString();
+        return {};
+    }
+    return QTextStream(&file).readAll();
+}
+
+bool writeStringToFile(const QString& path, const QString& text)
+{
+    return AtomicFile::Write(path, text.toUtf8());
+}
+
+int getFileContentLength(const QString& path)
+{
+    return static_cast<int>(QString::fromUtf8(ReadAll(path, QIODevice::ReadOnly | QIODevice::Text)).size());
+}
+
+std::int64_t GetDirectorySize(const QString& folder)
+{
+    std::int64_t bytes = 0;
+    if (folder.isEmpty())
+        return bytes;
+    DirectoryUtility::RecursiveTraverseDirectory(QDir(folder), [&bytes](const QDir& each) {
+        for (const QFileInfo& file : each.entryInfoList(QDir::Files | QDir::Hidden, QDir::Unsorted))
+            bytes += file.size();
+    });
+    return bytes;
+}
+
+std::pair<int, int> GetImageResolution(const QString& path)
+{
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        qWarning() << "Cannot read image:" << path << reader.errorString();
+        return {0, 0};
+    }
+    const QSize size = reader.size();
+    return {size.width(), size.height()};
+}
+
+} // namespace U7FileUtility

@@ -1,0 +1,112 @@
+#include "foundation/ffmpeg/StreamDecoder.h"
+
+#include <span>
+
+namespace u7video::av {
+namespace {
+
+// After a seek, packets before the first key frame would decode to garbage. The limit is for streams that never
+// mark one.
+constexpr int kMostLeadingPacketsDropped = 256;
+constexpr int kMostErrorsInARow = 256;
+
+} // namespace
+
+CodecContextPtr OpenDecoder(AVStream& stream, const DecoderSetup& setup)
+{
+    const AVCodec* codec =
+        setup.findDecoder ? setup.findDecoder(stream) : avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    CodecContextPtr context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
+        return nullptr;
+    context->pkt_timebase = stream.time_base;
+    if (context->codec_type == AVMEDIA_TYPE_VIDEO)
+        context->thread_count = 0;
+    if (setup.configure && !setup.configure(*context, stream))
+        return nullptr;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+StreamDecoder StreamDecoder::Open(const QString& path, AVMediaType type, const DecoderSetup& setup)
+{
+    StreamDecoder decoder;
+    decoder.m_input = FormatInput::Open(path);
+    if (!decoder.m_input || !(decoder.m_stream = decoder.m_input.BestStream(type)))
+        return {};
+    decoder.m_codec = OpenDecoder(*decoder.m_stream, setup);
+    if (!decoder.m_codec)
+        return {};
+    for (AVStream* stream : std::span(decoder.m_input->streams, decoder.m_input->nb_streams)) {
+        if (stream != decoder.m_stream)
+            stream->discard = AVDISCARD_ALL;
+    }
+    decoder.m_input->flags |= AVFMT_FLAG_GENPTS;
+    decoder.m_packet = MakePacket();
+    return decoder;
+}
+
+bool StreamDecoder::Receive(AVFrame* frame)
+{
+    for (int errors = 0; errors < kMostErrorsInARow;) {
+        const int result = avcodec_receive_frame(m_codec.get(), frame);
+        if (result >= 0)
+            return true;
+        if (result == AVERROR_EOF)
+            return false;
+        if (result != AVERROR(EAGAIN)) {
+            m_hadErrors = true;
+            ++errors;
+        } else if (m_draining) {
+            return false;
+        } else {
+            Feed();
+        }
+    }
+    return false;
+}
+
+bool StreamDecoder::ReadPacket()
+{
+    for (;;) {
+        av_packet_unref(m_packet.get());
+        if (const int result = av_read_frame(m_input.get(), m_packet.get()); result < 0) {
+            m_hadErrors |= result != AVERROR_EOF;
+            return false;
+        }
+        if (m_packet->stream_index != m_stream->index)
+            continue;
+        if (m_leadingPacketsToDrop == 0 || (m_packet->flags & AV_PKT_FLAG_KEY)) {
+            m_leadingPacketsToDrop = 0;
+            return true;
+        }
+        --m_leadingPacketsToDrop;
+    }
+}
+
+void StreamDecoder::Feed()
+{
+    m_draining = !m_packetPending && !ReadPacket();
+    const int result = avcodec_send_packet(m_codec.get(), m_draining ? nullptr : m_packet.get());
+    m_packetPending = !m_draining && result == AVERROR(EAGAIN);
+    m_hadErrors |= result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF;
+}
+
+bool StreamDecoder::Seek(std::int64_t timestamp)
+{
+    const auto seek = [this](std::int64_t to, int flags) {
+        return av_seek_frame(m_input.get(), m_stream->index, to, flags) >= 0;
+    };
+    const bool found =
+        seek(timestamp, AVSEEK_FLAG_BACKWARD) || seek(timestamp, AVSEEK_FLAG_ANY) || seek(0, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(m_codec.get());
+    m_packetPending = false;
+    m_draining = false;
+    m_leadingPacketsToDrop = m_codec->codec_type == AVMEDIA_TYPE_VIDEO ? kMostLeadingPacketsDropped : 0;
+    return found;
+}
+
+} // namespace u7video::av
