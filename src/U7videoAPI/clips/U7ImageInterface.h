@@ -1,7 +1,9 @@
 #pragma once
 
+#include "clipmodel/ImageParam.h"
+#include "clipmodel/ParamMap.h"
 #include "clipmodel/U7Image.h"
-#include "clipmodel/U7TrackClip.h"
+#include "foundation/U7Time.h"
 
 #include <utility>
 

@@ -29,9 +29,12 @@ namespace U7TemplateUtil {
 /// After reading: resource name -> unpacked file. For writing: media file or URL -> resource name.
 using ResourceMap = std::map<QString, QString>;
 
-/// Both readers give nothing for a missing or foreign file and for a damaged document. Media that cannot be unpacked
-/// are left out of `resources`, so their clips load as lost. An empty `resourceFolder` is set to a new temporary one.
+// Where a `resourceFolder` is passed empty, it is set to a new temporary folder.
+
+/// Nothing for a missing or foreign file or a damaged document. A draft must open with whatever can be saved of it,
+/// so media that cannot be unpacked are only left out of `resources`, and their clips load as lost.
 std::optional<SceneDocument> ReadCPL(const QString& path, ResourceMap& resources, QString& resourceFolder);
+/// Nothing unless the whole file could be read and unpacked.
 std::optional<SceneDocument> ReadTemplate(const QString& path, ResourceMap& resources,
                                           std::vector<VideoImageInfo>& mediaSlots, QString& resourceFolder);
 

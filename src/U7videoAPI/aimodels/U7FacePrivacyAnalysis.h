@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// A face rectangle as fractions of the frame, from its top left corner. It may reach a little outside 0..1.
+struct U7FaceBox {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    bool operator==(const U7FaceBox&) const = default;
+};
+
+struct U7FacePrivacyTrackKey {
+    /// Media time in ms.
+    std::int64_t time = 0;
+    U7FaceBox box;
+
+    bool operator==(const U7FacePrivacyTrackKey&) const = default;
+};
+
+/// One face followed through a clip.
+struct U7FacePrivacyTrack {
+    int id = 0;
+    /// RGBA, rows packed: `thumbnailWidth` x `thumbnailHeight` x 4 bytes.
+    std::vector<std::uint8_t> thumbnail;
+    int thumbnailWidth = 0;
+    int thumbnailHeight = 0;
+    /// In ascending time.
+    std::vector<U7FacePrivacyTrackKey> keys;
+
+    bool operator==(const U7FacePrivacyTrack&) const = default;
+};
+
+/// The faces found in one range of one media file.
+struct U7FacePrivacyAnalysis {
+    bool ok = false;
+    std::string error;
+    std::vector<U7FacePrivacyTrack> tracks;
+    /// Time between the frames looked at, in ms; 0 for a single picture.
+    std::int64_t sampleInterval = 0;
+
+    bool operator==(const U7FacePrivacyAnalysis&) const = default;
+};

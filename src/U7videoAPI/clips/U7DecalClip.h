@@ -1,0 +1,110 @@
+#pragma once
+
+#include "clips/VisualClip.h"
+
+#include <memory>
+
+class AnimatedImage;
+class U7DecalImageExtractor;
+
+/// A sticker or picture on a video track: one still or animated image file, shown as it is or with its background
+/// cut out.
+class U7DecalClip : public VisualClip {
+public:
+    explicit U7DecalClip(const U7Material* material);
+    ~U7DecalClip() override;
+
+    /// Always true: a file that does not open makes the material lost.
+    bool Initialize(const U7PreviewSetting& setting) override;
+    /// Keeps the clip's place, length and placement. Always true.
+    bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
+    void GetDraftMediaResource(std::set<QString>& files) const override;
+
+    /// @name Pictures
+    /// @{
+    void SetPlayPos(const U7Time& time) override { Preview(time); }
+    void Play(std::int64_t ms, PlayContent content) override;
+    void Preview(const U7Time& time) override;
+    U7Image GetKeyFrame(const U7Time& time) override;
+    U7Image GetPlayFrame() override { return m_picture; }
+    U7Image GetFirstFrame() override { return GetKeyFrame(GetTrackPos()); }
+    /// Changes whenever the current picture does, and only then.
+    int GetFrameGeneration() const { return m_frameGeneration; }
+    /// A picture smaller than the canvas keeps its own size.
+    std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) override;
+    ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
+
+    /// Starts making the thumbnails on first use; `GetPreviewImageDone` collects those made so far.
+    std::vector<QImage>& GetPreviewImage(int height) override;
+    void GetPreviewImageDone() override;
+    /// @}
+
+    /// @name Background cut-out
+    /// The switches, the edge and the blur are set through the parameter map.
+    /// @{
+    /// The three files that a cut-out job makes.
+    void SetCutoutImage(const QString& image, const QString& mask, const QString& finalMask);
+    /// Makes the picture again from the cut-out's settings and files.
+    void CutOutChanged();
+    QString GetCutoutImage() const { return m_cutout.image; }
+    bool GetBackgroundRemove() const { return m_cutout.enabled; }
+    bool GetBgRemoveReversed() const { return m_cutout.inverted; }
+    int GetCutoutBlur() const { return m_cutout.blur; }
+    int GetCutoutEdget() const { return m_cutout.edge; }
+    /// @}
+
+    /// @name Enhanced image
+    /// @{
+    /// Makes the enhanced file the material. False, still on the present file, when it does not open.
+    bool ApplyEnhancedImage(const QString& path, int level, const U7PreviewSetting& setting);
+    /// False when the sticker is not enhanced.
+    bool ClearEnhancedImage(const U7PreviewSetting& setting);
+    /// The file to make an enhanced copy of.
+    QString GetEnhanceSourcePath() const;
+    int GetEnhanceLevel() const { return m_enhanceLevel; }
+    /// @}
+
+    void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    void SetParameters(const ParamMap& params) override;
+    void serialize(QDataStream& stream) const override;
+    void deserialize(QDataStream& stream) override;
+
+protected:
+    AnalysedMedia GetAnalysedMedia() const override;
+
+private:
+    struct Cutout {
+        bool enabled = false;
+        QString image;
+        QString mask;
+        QString finalMask;
+        bool inverted = false;
+        int blur = 0;
+        int edge = 0;
+
+        bool IsShown() const { return enabled && !image.isEmpty(); }
+        bool operator==(const Cutout&) const = default;
+    };
+
+    void ReloadMovieSource();
+    void ClearMovieSource();
+    void ShowAnimationAt(std::int64_t clipMs);
+    void SetPicture(const QImage& picture);
+    QImage StillCutout() const;
+    void SetCutout(const Cutout& cutout);
+
+    /// The local file that is shown.
+    QString m_sourcePath;
+    QSize m_sourceSize{0, 0};
+    /// Null for a still picture. It gives the timing also when the frames come from `m_cutoutAnimation`.
+    std::unique_ptr<AnimatedImage> m_animation;
+    std::unique_ptr<AnimatedImage> m_cutoutAnimation;
+    U7Image m_picture;
+    int m_frameIndex = 0;
+    int m_frameGeneration = 0;
+    std::unique_ptr<U7DecalImageExtractor> m_extractor;
+
+    Cutout m_cutout;
+    int m_enhanceLevel = 0;
+    QString m_enhanceOriginPath;
+};

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Audio/U7AudioInterface.h"
+#include "clipmodel/U7TrackClip.h"
+#include "clips/U7CompositeClipInterface.h"
+#include "clips/U7ImageInterface.h"
+#include "clips/U7TemplateUtil.h"
+
+#include <memory>
+
+class TemplateContainer;
+
+/// A ready-made scene on the timeline as one clip. Its pictures and sound are those of the clips of its sub-scene; the
+/// clips of that scene's video tracks are its slots, whose media the user may replace.
+class U7TemplateClip : public U7TrackClip,
+                       public U7ImageInterface,
+                       public U7AudioInterface,
+                       public U7CompositeClipInterface {
+public:
+    /// The results of `Replace`.
+    static constexpr int kReplaced = 0;
+    static constexpr int kWrongMediaType = -1;
+    static constexpr int kMediaTooShort = -2;
+    static constexpr int kReplaceFailed = -3;
+
+    explicit U7TemplateClip(const U7Material* material = nullptr);
+    ~U7TemplateClip() override;
+
+    /// Reads the material's ".tpl" file, unless the sub-scene is filled already. False when it is missing or damaged.
+    bool Initialize(const U7PreviewSetting& setting) override;
+    /// Fills the sub-scene from a document whose media are the unpacked `resources`.
+    bool Initialize(const SceneDocument& document, const U7TemplateUtil::ResourceMap& resources,
+                    SceneBaseContainer* parent, const U7PreviewSetting& setting);
+
+    /// @name On the timeline
+    /// @{
+    bool IsCompositeClip() const override { return true; }
+    void SetTrackPos(const U7Time& time) override;
+    U7TrackClip* HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output) override;
+    void SetPlayPos(const U7Time& time) override;
+    void Play(std::int64_t ms, PlayContent content) override;
+    void PlayAudio(std::int64_t ms) override;
+    void Preview(const U7Time& time) override;
+
+    U7Image GetKeyFrame(const U7Time&) override { return {}; }
+    U7Image GetPlayFrame() override { return {}; }
+    U7Image GetFirstFrame() override { return {}; }
+    U7Audio GetPlayAudio() override { return {}; }
+    bool IsGlRender() const override { return false; }
+    std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) override;
+    ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
+    /// @}
+
+    /// @name The sub-scene
+    /// @{
+    std::vector<U7TrackClip*> GetPreviewClips(const U7Time& time) override;
+    std::vector<U7TrackClip*> GetPlayTrackClips() override;
+    void SetParentSceneContainer(SceneBaseContainer* container) override;
+    SceneBaseContainer* GetSubSceneContainer() override;
+    void RemoveFromScene() override;
+    void AddToScene() override;
+    void SetIsFirstVideo(bool first) override { m_isFirstVideo = first; }
+
+    float GetTplVolume() const;
+    float GetMusicVolume() const;
+    /// Null, or empty, when the sub-scene has no such clip.
+    U7TrackClip* GetTemplateClip(int trackIndex, int clipIndex) const;
+    QString GetResourceFile(int trackIndex, int clipIndex) const;
+    std::vector<U7TrackClip*> GetTextClips() const;
+    /// @}
+
+    /// @name Slots
+    /// @{
+    const std::vector<VideoImageInfo>& GetVideoFirstImages() const { return m_slots; }
+    void SetVideoFirstImages(std::vector<VideoImageInfo> mediaSlots);
+    /// Stays true when the template's own media is put back.
+    bool HasReplaced(int trackIndex, int clipIndex) const;
+    /// Puts a video or picture in the place of that clip. Nothing changes unless the result is `kReplaced`.
+    int Replace(int trackIndex, int clipIndex, const QString& path, ResourceType type);
+    /// Takes every slot's duration and image from its clip.
+    void UpdateVideoFirstImage();
+    /// @}
+
+    /// @name Records
+    /// @{
+    void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    void SetParameters(const ParamMap& params) override;
+    /// Also hands the sub-scene to the context, to be written as a file of its own with the template's media.
+    ClipData SaveScene(U7SceneSaveContext& context) const override;
+    bool LoadScene(const ClipData& record, U7SceneLoadContext& context) override;
+    void serialize(QDataStream& stream) const override;
+    void deserialize(QDataStream& stream) override;
+    bool Duplicate(QDataStream& stream, const U7PreviewSetting& setting) override;
+    bool Duplicate(U7TrackClip* target, const U7PreviewSetting& setting) override;
+    /// @}
+
+private:
+    std::optional<std::size_t> FindSlot(int trackIndex, int clipIndex) const;
+    bool RefersToUserFile(const VideoImageInfo& slot) const;
+
+    const std::unique_ptr<TemplateContainer> m_scene;
+    bool m_isFirstVideo = false;
+    std::vector<VideoImageInfo> m_slots;
+    /// One per slot, except where a stored list says otherwise.
+    std::vector<bool> m_replaced;
+};

@@ -1,0 +1,210 @@
+#pragma once
+
+#include "Audio/U7AudioInterface.h"
+#include "Audio/U7MarkableClip.h"
+#include "clips/PlaybackCopy.h"
+#include "clips/SpeedCurve.h"
+#include "clips/VisualClip.h"
+#include "media/VideoFramePlanes.h"
+
+#include <QList>
+
+#include <memory>
+
+class U7VideoProxyContext;
+
+/// Plays the pictures and the sound of one video file, at a constant speed or along a speed curve, or plays a reversed
+/// or enhanced copy in its place. Opening costs no decoder: the media context opens one when a picture is needed.
+class U7VideoClip : public VisualClip, public U7AudioInterface, public U7MarkableClip {
+public:
+    explicit U7VideoClip(const U7Material* material);
+    ~U7VideoClip() override;
+
+    /// Whether clips opened from now on may ask for a proxy.
+    static void SetGenProxyVideo(bool enabled);
+
+    /// @name Media
+    /// @{
+    /// Always true: a file that does not open makes the material lost.
+    bool Initialize(const U7PreviewSetting& setting) override;
+    void Unitialize() override;
+    /// Keeps the clip's place, length and placement. Always true.
+    bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
+    /// Makes the whole of another file the clip's material. False, with nothing changed, when it does not open.
+    bool setFilePath(const QString& path);
+    /// The reversed or enhanced copy in use, else the material's file.
+    QString GetPlaybackDecodePath() const;
+    /// Width over height; 0 when the media does not open.
+    float GetAspectRatio();
+    void GetDraftMediaResource(std::set<QString>& files) const override;
+    /// @}
+
+    /// @name Pictures
+    /// @{
+    void SetPlayPos(const U7Time& time) override;
+    void Play(std::int64_t ms, PlayContent content) override;
+    void Preview(const U7Time& time) override;
+    /// The current frame as the decoder made it, for the GPU; false when it has to be `GetPlayFrame`.
+    VideoFramePlanes GetFramePlanes() const;
+    U7Image GetPlayFrame() override;
+    U7Image GetKeyFrame(const U7Time& time) override;
+    U7Image GetFirstFrame() override;
+    std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) override;
+    ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
+    /// @}
+
+    /// @name Time and speed
+    /// @{
+    bool HasTimeScale() const override { return m_playSpeed != 1.0f || m_curve.IsOn(); }
+    double TimeScaleFactor() const override { return m_playSpeed; }
+    U7Time ApplyTimeScale(std::int64_t mediaMs) const override;
+    std::int64_t ReverseTimeScale(std::int64_t timelineMs) const override;
+    using U7TrackClip::ConvertToClipTime;
+    using U7TrackClip::ToLocalTime;
+    std::int64_t ConvertToClipTime(const U7Time& time) const override;
+    std::int64_t ToLocalTime(std::int64_t ms) const override;
+    U7Time ClipGlobalToLocalTime(std::int64_t offsetMs) const override;
+    /// The played range in the media, and on the timeline.
+    QList<qint64> GetClipStartEnd() const;
+    QList<U7Time> GetClipGlobalStartEnd() const;
+
+    float GetPlaySpeed() const { return m_playSpeed; }
+    /// A new speed replaces the speed curve. Anything but a positive number counts as 1.
+    void SetPlaySpeed(float speed);
+
+    /// Stores a curve's type and points; `SetPlaySpeedCurve` makes it take effect.
+    void SetCurveData(SpeedCurveType type, const SpeedCurvePoints& points);
+    void GetCurveData(SpeedCurveType& type, SpeedCurvePoints& points) const;
+    void GetSpeedCurveCP(SpeedCurveType type, SpeedCurvePoints& points) const { points = m_curve.Points(type); }
+    /// Re-times the clip and its keyframes. No samples switch the curve off.
+    void SetPlaySpeedCurve(const std::vector<SpeedCurveSampleData>& samples);
+    /// Empty without a curve; see `SpeedCurveUtil`.
+    const std::vector<std::int64_t>& GetPlaySpeedCurveTimes() const { return m_curve.Times(); }
+    /// Tells the curve editor that the points have changed behind its back.
+    bool IsSpeedCurveDirty() const { return m_curveDirty; }
+    void ClearSpeedCurveDirty() { m_curveDirty = false; }
+    /// @}
+
+    /// @name Sound and marks
+    /// @{
+    void PlayAudio(std::int64_t ms) override;
+    U7Audio GetPlayAudio() override;
+    std::vector<float> GetAudioData(int msPerValue) override;
+    /// Also for a clip whose sound has been split off.
+    std::vector<float> GetAudioDataForBeatDetection(int msPerValue, U7AudioFrequencyBand band);
+
+    float GetVolume(int frame) const { return m_volume.GetValueAtTime(frame); }
+    /// A further factor on the volume, which a template puts on its clips. It is not stored.
+    void SetVolumeScale(float scale);
+    /// In seconds of timeline time.
+    float GetFadeIn() const { return m_fadeIn; }
+    float GetFadeOut() const { return m_fadeOut; }
+    void SetFadeIn(float seconds) { m_fadeIn = seconds; }
+    void SetFadeOut(float seconds) { m_fadeOut = seconds; }
+
+    /// Whether the sound has been moved to an audio clip of its own.
+    bool AudioSplitted() const;
+    bool SetAudioSplitted();
+    /// Returns whether the clip has sound again.
+    bool RestoreAudio();
+
+    std::set<U7Time> GetMarks() const override;
+    U7Time LocalMarkToTimelineTime(std::int64_t position) const override;
+    /// @}
+
+    /// @name Reversed and enhanced copies
+    /// A call that returns false has changed nothing.
+    /// @{
+    bool IsReversePlay() const { return m_reversePlay; }
+    /// Stays known after `RestoreOriginalMedia`.
+    QString GetReverseMediaPath() const { return m_reversed.Path(); }
+    /// Plays `path`, a reversal of the played range, and mirrors the marks.
+    bool ApplyReversedMedia(const QString& path);
+    bool RestoreOriginalMedia();
+
+    /// 0 when not enhanced.
+    int GetEnhanceLevel() const { return m_enhanceLevel; }
+    /// The file to make an enhanced copy of.
+    QString GetEnhanceSourcePath();
+    /// Refused while reversed.
+    bool ApplyEnhancedMedia(const QString& path, int level);
+    bool ClearEnhancedMedia();
+    /// @}
+
+    /// @name Records
+    /// @{
+    void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    /// Opens no file: the keys of the copies take effect in `LoadScene`.
+    void SetParameters(const ParamMap& params) override;
+    /// First brings the copies into the draft.
+    ClipData SaveScene(U7SceneSaveContext& context) const override;
+    bool LoadScene(const ClipData& record, U7SceneLoadContext& context) override;
+    void serialize(QDataStream& stream) const override;
+    void deserialize(QDataStream& stream) override;
+    /// @}
+
+    /// The file last sent to the AI eraser and the result that came back. Kept for its page; not stored.
+    QString eraseSourcePath;
+    QString eraseResultPath;
+
+protected:
+    void TimeScaleFactorChanged() override;
+    void AfterDurationChanged() override;
+    void AfterTrackPosChanged() override;
+
+    std::int64_t MarkPositionAt(const U7Time& time) const override;
+    AnalysedMedia GetAnalysedMedia() const override;
+
+private:
+    /// What the clip played before it was reversed.
+    struct ReverseOrigin {
+        QString playPath;
+        std::int64_t materialStart = 0;
+        std::int64_t rawDuration = 0;
+        std::int64_t maxDuration = 0;
+    };
+
+    bool OpenMedia(const U7Material& material, bool allowProxy);
+    bool ReopenPlaybackFile(const QString& path, bool noProxy);
+    QString LocalMaterialPath();
+    void ShowFrameAt(std::int64_t mediaMs);
+
+    std::int64_t MediaPositionAt(const U7Time& time) const;
+    std::int64_t ClampToPlayedRange(std::int64_t mediaMs) const;
+    std::int64_t ScaleFromReference(std::int64_t ms) const;
+    void SampleSpeedCurve();
+    void RestoreSpeedCurve();
+    void RefitSpeedCurve();
+    void ReadSpeed(const ParamMap& params);
+    bool ReadCurvePoints(const ParamMap& params);
+
+    void SyncAudioSettingsToContext();
+    void UpdateAudioFadeRange();
+
+    void RemapLocalTimesForReverse(std::int64_t start, std::int64_t rawDuration);
+    void SetPlayedRange(std::int64_t start, std::int64_t rawDuration);
+    std::int64_t ReversedLength() const;
+    QString ResolveReverseMediaPath() const;
+    void SyncPlaybackMedia();
+
+    std::unique_ptr<U7VideoProxyContext> m_media;
+    U7Image m_firstFrame;
+    /// The media time that `m_firstFrame` shows.
+    std::int64_t m_firstFrameTime = -1;
+
+    float m_playSpeed = 1.0f;
+    SpeedCurve m_curve;
+    bool m_curveDirty = true;
+
+    float m_volumeScale = 1.0f;
+    float m_fadeIn = 0;
+    float m_fadeOut = 0;
+
+    bool m_reversePlay = false;
+    ReverseOrigin m_origin;
+    int m_enhanceLevel = 0;
+    QString m_enhanceOriginPath;
+    /// Saving moves them into the draft, which changes nothing that the clip shows.
+    mutable PlaybackCopy m_reversed{"reverse"};
+    mutable PlaybackCopy m_enhanced{"enhance"};
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "aimodels/U7BeautyRetouchParams.h"
+#include "aimodels/U7FacePrivacyParams.h"
+#include "clipmodel/U7TrackClip.h"
+#include "clips/U7ImageInterface.h"
+#include "clips/U7VideoPropertyInterface.h"
+
+/// What video and sticker clips share: a picture from a media file, with the visual properties, the face-privacy
+/// settings and the beauty settings. Like every clip it is guarded by its scene's lock.
+class VisualClip : public U7TrackClip, public U7ImageInterface, public U7VideoPropertyInterface {
+public:
+    /// True while the media file is missing or unreadable; the clip then keeps its place and settings.
+    bool IsMaterialLost() const { return m_materialLost; }
+
+    U7FacePrivacyParams& FacePrivacy() { return m_facePrivacy; }
+    const U7FacePrivacyParams& FacePrivacy() const { return m_facePrivacy; }
+    U7BeautyRetouchParams& BeautyRetouch() { return m_beauty; }
+    const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
+
+    bool IsGlRender() const override { return false; }
+    /// Includes the fading of the enter and exit animations.
+    int GetTransparent(int frame) const override;
+
+    int GetAnimPropertyNum() const override;
+    U7AnimPropertyInterface* ExtraAnimProperty(int id) override;
+    void ForEachAnimProperty(const std::function<void(U7AnimPropertyInterface*)>& visit) const override;
+
+    using U7TrackClip::LoadScene;
+    using U7TrackClip::SaveScene;
+    void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    /// A kind reads its own keys next, and then calls `SetFaceParameters`.
+    void SetParameters(const ParamMap& params) override;
+    /// A kind's own fields come next, and after them those of `SerializeFaceSettings`.
+    void serialize(QDataStream& stream) const override;
+    void deserialize(QDataStream& stream) override;
+
+protected:
+    /// The part of a file that a face analysis of this clip covers.
+    struct AnalysedMedia {
+        QString path;
+        std::int64_t start;
+        std::int64_t duration;
+    };
+
+    explicit VisualClip(const U7Material* material);
+
+    virtual AnalysedMedia GetAnalysedMedia() const = 0;
+    void SetFaceParameters(const ParamMap& params);
+    void SerializeFaceSettings(QDataStream& stream) const;
+    void DeserializeFaceSettings(QDataStream& stream);
+
+    bool m_materialLost;
+
+private:
+    U7FacePrivacyParams m_facePrivacy;
+    U7BeautyRetouchParams m_beauty;
+};
