@@ -48,9 +48,8 @@ public:
     /// Draws the buffer's clips at its time; the frame arrives in the buffer.
     void PlayClips(RenderImageBuffer* buffer);
     /// Draws one still, or about `count` stills spread over the timeline, into a ring of frames at the output's size.
-    /// The ring must live until `WaitForRequests` has returned.
-    void RenderImage(const U7Time& time, ImageRingBuffer* buffer);
-    void RenderImageSequence(int count, ImageRingBuffer* buffer);
+    void RenderImage(const U7Time& time, std::shared_ptr<ImageRingBuffer> buffer);
+    void RenderImageSequence(int count, std::shared_ptr<ImageRingBuffer> buffer);
     /// Returns once every earlier request has been served. Running playback is stopped, as it would never let them be.
     void WaitForRequests();
 
