@@ -47,7 +47,8 @@ public:
 private:
     void Scan(PluginTable<EffectPluginDesc>& table) const override;
     ProgramSource LoadSource(const EffectPluginDesc& desc, const QString& shader) const override;
-    QString ResolvePluginAssetPath(const QString& folder, const QString& file) const;
+    /// Where the files that a plug-in names are looked for, in order.
+    QStringList AssetFolders(const QString& pluginFolder) const;
     /// The frame textures, followed by the border's.
     TextureCache::Textures EnsureTexturesLoaded(IU7RenderDevice& device, const EffectPluginDesc& desc);
 

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <QString>
+#include "PlatformPaths.h"
 
 #include <mutex>
 #include <utility>
-
-/// The folder that the plug-in folders lie in: the program's own.
-QString PluginProgramDir();
 
 /// Gives a registry its process-wide instance, which reads the plug-in folders beside the program.
 template <class Registry>
@@ -16,7 +13,7 @@ public:
     {
         const std::lock_guard lock(s_instanceMutex);
         if (!s_instance)
-            s_instance = new Registry(PluginProgramDir());
+            s_instance = new Registry(platform::ProgramFolder());
         return s_instance;
     }
 
