@@ -1,9 +1,8 @@
 #include "plugins/ParamDef.h"
 
+#include "clipmodel/StreamIO.h"
 #include "foundation/NumberText.h"
 #include "plugins/kit/Truncate.h"
-
-#include <QDataStream>
 
 ParamLayout LayoutOf(ParamType type)
 {
@@ -77,33 +76,22 @@ QDataStream& operator<<(QDataStream& stream, const ParamDef& param)
     return stream;
 }
 
-namespace {
-
-template <class Stored>
-Stored Take(QDataStream& stream)
-{
-    Stored value{};
-    stream >> value;
-    return value;
-}
-
-} // namespace
-
 QDataStream& operator>>(QDataStream& stream, ParamDef& param)
 {
+    StreamReader in(stream);
     param = {};
-    param.type = static_cast<ParamType>(Take<qint32>(stream));
-    param.name = Take<QString>(stream).toStdString();
-    param.nameCn = Take<QString>(stream);
-    param.shaderName = Take<QString>(stream).toStdString();
+    param.type = in.Next<ParamType>();
+    param.name = in.Next<QString>().toStdString();
+    param.nameCn = in.Next<QString>();
+    param.shaderName = in.Next<QString>().toStdString();
     const ParamLayout layout = LayoutOf(param.type);
     for (std::size_t slot = 0; slot < static_cast<std::size_t>(layout.usedSlots); ++slot) {
         if (param.type == ParamType::Bool)
-            param.Set(slot, Take<bool>(stream));
+            param.Set(slot, in.Next<bool>());
         else if (layout.integral)
-            param.Set(slot, Take<qint32>(stream));
+            param.Set(slot, in.Next<qint32>());
         else
-            param.Set(slot, Take<float>(stream));
+            param.Set(slot, in.Next<float>());
     }
     return stream;
 }

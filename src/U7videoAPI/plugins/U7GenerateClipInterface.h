@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipmodel/ParamMap.h"
 #include "plugins/ParamDef.h"
 
 #include <functional>
@@ -30,8 +31,8 @@ public:
     const std::vector<ParamDef>& GetParamDefs() const { return m_params; }
 
     /// Adds the "gen_" values and "genanim_" keyframes that the map does not hold yet.
-    void GetParameters(std::map<std::string, std::string>& params, bool onlyChanged) const;
-    void SetParameters(const std::map<std::string, std::string>& params);
+    void GetParameters(ParamMap& params, bool onlyChanged) const;
+    void SetParameters(const ParamMap& params);
     static std::string GetFullParamName(const std::string& name);
     static std::string GetFullAnimParamName(const std::string& name);
 
@@ -57,7 +58,6 @@ public:
 private:
     void RebuildParamAnimProperties();
     void ReadValue(const std::string& name, const std::string& text);
-    void SyncAnimStatic(const ParamDef& param);
     void ReadPropertyBlock(QDataStream& stream);
 
     std::vector<ParamDef> m_params;
@@ -65,5 +65,5 @@ private:
     std::vector<std::unique_ptr<U7AnimPropertyInterface>> m_properties;
     std::map<std::string, U7AnimPropertyInterface*> m_propertyByName;
     /// What a draft stored for a plug-in that is not installed, kept so that the next save does not lose it.
-    std::map<std::string, std::string> m_unclaimed;
+    ParamMap m_unclaimed;
 };

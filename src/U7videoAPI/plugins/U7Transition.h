@@ -1,11 +1,11 @@
 #pragma once
 
+#include "clipmodel/ParamMap.h"
+
 #include <QString>
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <string>
 
 class QDataStream;
 class U7Material;
@@ -40,8 +40,8 @@ public:
     virtual TransitionData SaveScene() const;
     virtual bool LoadScene(const TransitionData& data);
     /// Adds "timeLen" and the kind's own keys where the map does not hold them yet.
-    virtual void GetParameters(std::map<std::string, std::string>& params, bool skipDefaults) const;
-    virtual void SetParameters(const std::map<std::string, std::string>& params);
+    virtual void GetParameters(ParamMap& params, bool skipDefaults) const;
+    virtual void SetParameters(const ParamMap& params);
     virtual void serialize(QDataStream& stream) const;
     virtual void deserialize(QDataStream& stream);
 

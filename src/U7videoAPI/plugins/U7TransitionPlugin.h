@@ -11,8 +11,8 @@ public:
     QString GetTransitionName() const override { return m_pluginName; }
     TransitionData SaveScene() const override;
     bool LoadScene(const TransitionData& data) override;
-    void GetParameters(std::map<std::string, std::string>& params, bool skipDefaults) const override;
-    void SetParameters(const std::map<std::string, std::string>& params) override;
+    void GetParameters(ParamMap& params, bool skipDefaults) const override;
+    void SetParameters(const ParamMap& params) override;
     void serialize(QDataStream& stream) const override;
     void deserialize(QDataStream& stream) override;
 
