@@ -52,7 +52,7 @@ public:
     virtual void BindRenderTarget(U7GpuHandle target) = 0;
     /// Clears the whole bound target, whatever the viewport.
     virtual void Clear(U7ClearMask mask, const U7ClearValue& value) = 0;
-    /// Copies colour between rectangles of equal size. Bind a target again before the next draw.
+    /// Copies colour between rectangles of equal size.
     virtual void Blit(U7GpuHandle sourceTarget, U7GpuHandle destinationTarget, const U7BlitRect& source,
                       const U7BlitRect& destination) = 0;
     /// Reads a rectangle as RGBA rows, memory row `y` first. Leaves the target bound.

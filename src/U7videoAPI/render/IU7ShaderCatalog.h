@@ -41,6 +41,10 @@ enum class U7BuiltinProgram {
     Outline,
     OutlineField,
     Overlay,
+    BloomBright,
+    BloomComposite,
+    SoftenDirectional,
+    SoftenComposite,
 };
 
 /// The GPU programs of one render device. Owns them all, and lives on the thread that draws.

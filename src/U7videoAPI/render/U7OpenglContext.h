@@ -41,6 +41,8 @@ public:
     U7GpuHandle CompilePluginProgram(const QString& fragmentSource, const QString& vertexSource) override;
 
 private:
+    U7GpuHandle Link(const QByteArray& vertexSource, const QByteArray& fragmentSource) const;
+
     std::unique_ptr<platform::GlContext> m_context;
     // Failures are kept as empty handles, so that a broken program is compiled and logged once.
     mutable std::map<U7BuiltinProgram, U7GpuHandle> m_programs;

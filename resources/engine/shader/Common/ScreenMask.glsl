@@ -1,0 +1,12 @@
+// The clip's mask, drawn beforehand at the size of the target.
+uniform sampler2D maskScreen;
+uniform int useMask;
+uniform int invert;
+
+vec4 ApplyScreenMask(vec4 color)
+{
+    if (useMask <= 0)
+        return color;
+    float m = texelFetch(maskScreen, ivec2(gl_FragCoord.xy), 0).r;
+    return color * (invert > 0 ? 1.0 - m : m);
+}

@@ -1,0 +1,50 @@
+#include "render/U7RenderDeviceFactory.h"
+
+#include "render/U7GlDevice.h"
+
+#include <QByteArray>
+
+U7RenderBackend U7RenderDeviceFactory::ResolvePreferredBackend()
+{
+    const QByteArray value = qgetenv("U7_RENDER_BACKEND");
+    const bool openGl = value == "opengl" || value == "OpenGL" || value == "OPENGL";
+    return openGl ? U7RenderBackend::OpenGL : U7RenderBackend::D3D11;
+}
+
+const char* U7RenderDeviceFactory::BackendName(U7RenderBackend backend)
+{
+    switch (backend) {
+    case U7RenderBackend::OpenGL: return "OpenGL";
+    case U7RenderBackend::D3D11: return "D3D11";
+    }
+    return "Unknown";
+}
+
+std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::CreateD3D11Device(const platform::WindowHandle&)
+{
+    // Linux has no Direct3D.
+    qWarning("U7RenderDeviceFactory: D3D11 device init failed");
+    return nullptr;
+}
+
+std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::CreateOpenGLDevice(U7OpenglContext& context)
+{
+    return std::make_unique<U7GlDevice>(context);
+}
+
+std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::Create(U7RenderBackend backend, U7OpenglContext& context,
+                                                               const platform::WindowHandle& window)
+{
+    qInfo("U7RenderDeviceFactory: preferred backend=%s", BackendName(backend));
+    if (backend == U7RenderBackend::OpenGL) {
+        qInfo("U7RenderDeviceFactory: using OpenGL backend");
+    } else if (backend != U7RenderBackend::D3D11) {
+        qWarning("U7RenderDeviceFactory: backend %d not available, using OpenGL", static_cast<int>(backend));
+    } else if (auto device = window ? CreateD3D11Device(window) : nullptr) {
+        qInfo("U7RenderDeviceFactory: using D3D11 backend");
+        return device;
+    } else {
+        qWarning("U7RenderDeviceFactory: D3D11 unavailable, falling back to OpenGL");
+    }
+    return CreateOpenGLDevice(context);
+}

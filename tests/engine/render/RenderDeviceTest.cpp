@@ -1,0 +1,215 @@
+#include "render/GpuResources.h"
+#include "render/IU7RenderDevice.h"
+#include "render/RenderImageBuffer.h"
+#include "render/U7OpenglContext.h"
+#include "render/U7RenderDeviceFactory.h"
+
+#include <QImage>
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <set>
+#include <thread>
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+
+namespace {
+
+using Pixel = std::array<int, 4>;
+
+class RenderDevice : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(context.SetUpContext(nullptr));
+        device = U7RenderDeviceFactory::CreateOpenGLDevice(context);
+        ASSERT_TRUE(target.Ensure(*device, {4, 2}));
+        target.BindAndClear();
+    }
+
+    Pixel At(int x, int y, U7GpuHandle from = {})
+    {
+        std::array<std::uint8_t, 4> rgba{};
+        EXPECT_TRUE(device->ReadRenderTarget(from ? from : target.Target(), x, y, 1, 1, rgba.data()));
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    void Fill(U7ImageDrawParams params, bool blend)
+    {
+        device->UseProgram(context.GetProgram(U7BuiltinProgram::MaterialLostOverlay));
+        device->SetImageDrawParams(params);
+        device->DrawFullscreenQuad(blend);
+    }
+
+    U7OpenglContext context;
+    std::unique_ptr<IU7RenderDevice> device;
+    GpuTarget target;
+};
+
+TEST_F(RenderDevice, EveryBuiltInProgramAndVariantCompiles)
+{
+    EXPECT_TRUE(context.CompileAllShader());
+    std::set<std::uint64_t> names;
+    const int count = static_cast<int>(U7BuiltinProgram::SoftenComposite) + 1;
+    for (int program = 0; program < count; ++program)
+        names.insert(context.GetProgram(static_cast<U7BuiltinProgram>(program)).id);
+    names.erase(0);
+    EXPECT_EQ(std::ssize(names), count);
+
+    using F = U7VideoFeatures;
+    for (const auto feature :
+         {&F::yuv, &F::colorKey, &F::whiteBalance, &F::tone, &F::wheels, &F::hslBands, &F::curves, &F::screenMask}) {
+        F features;
+        features.*feature = true;
+        EXPECT_TRUE(context.GetVideoProgramVariant(features));
+    }
+}
+
+TEST_F(RenderDevice, PlugInThatDoesNotCompileOrLinkHasNoProgram)
+{
+    const QString good = "#version 330 core\nout vec4 c; void main() { c = vec4(1); }";
+    EXPECT_TRUE(context.CompilePluginProgram(good, {}));
+    EXPECT_EQ(context.CompilePluginProgram(good, {}), context.CompilePluginProgram(good, {}));
+    EXPECT_FALSE(context.CompilePluginProgram("#version 330 core\nvoid main() { nonsense }", {}));
+    EXPECT_FALSE(context.CompilePluginProgram("#version 330 core\nout vec4 c; vec4 g(); void main() { c = g(); }", {}));
+    EXPECT_FALSE(context.CompilePluginProgram(good, good));
+}
+
+TEST_F(RenderDevice, UniformsTakeTheTypeThatTheProgramDeclares)
+{
+    device->UseProgram(context.CompilePluginProgram(R"(#version 330 core
+        out vec4 c; uniform bool on; uniform ivec2 pair; uniform float list[2];
+        void main() { c = vec4(on, float(pair.y) / 255.0, list[1], 1); })",
+                                                    {}));
+    device->SetImageDrawParams({});
+    device->SetUniform("on", 1);
+    device->SetUniform("pair", 7, 9, 0, 0);
+    device->SetUniform("list", 0.0, 0.2, 0.9);
+    device->SetUniform("absent", 1);
+    device->DrawFullscreenQuad(false);
+    EXPECT_THAT(At(0, 0), ElementsAre(255, 9, 51, 255));
+}
+
+TEST_F(RenderDevice, BlendingKeepsAnOpaqueFrameOpaque)
+{
+    target.BindAndClear({0, 0, 1, 1});
+    Fill({.aux = {1, 0, 0, 0.2f}}, true);
+    EXPECT_THAT(At(0, 0), ElementsAre(51, 0, 204, 255));
+}
+
+TEST_F(RenderDevice, PlanesWithPaddedRowsAreReadRowZeroFirstAndMayChangeSize)
+{
+    GpuTexture plane;
+    const std::uint8_t large[64] = {};
+    const std::uint8_t padded[] = {10, 20, 30, 40, 99, 50, 60, 70, 80, 99};
+    ASSERT_TRUE(plane.Update(*device, {8, 8, 1, 1, 8}, large));
+    ASSERT_TRUE(plane.Update(*device, {4, 2, 1, 1, 5}, padded));
+    EXPECT_FALSE(plane.Update(*device, {4, 2, 1, 1, 3}, padded));
+
+    device->UseProgram(context.GetVideoProgramVariant({}));
+    device->SetImageDrawParams({});
+    device->BindTexture2D(0, plane.Handle());
+    device->DrawFullscreenQuad(false);
+    EXPECT_EQ(At(3, 0)[0], 40);
+    EXPECT_EQ(At(0, 1)[0], 50);
+}
+
+TEST_F(RenderDevice, CopyAndBlitLeaveTheBoundTargetAlone)
+{
+    Fill({.scalar = {0.5f, 1}, .aux = {1, 0, 0, 1}}, false);
+    GpuTarget copy;
+    ASSERT_TRUE(copy.Ensure(*device, target.Size()));
+    ASSERT_TRUE(device->CopyColorTexture(target.Texture(), copy.Texture()));
+    device->Blit(target.Target(), copy.Target(), {0, 0, 1, 1}, {3, 1, 4, 2});
+    device->Clear(U7ClearMask::Color, {0, 1, 0, 1});
+
+    EXPECT_THAT(At(1, 0, copy.Target()), ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(At(3, 0, copy.Target()), ElementsAre(0, 0, 0, 0));
+    EXPECT_THAT(At(3, 1, copy.Target()), ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(At(0, 0), ElementsAre(0, 255, 0, 255));
+}
+
+TEST_F(RenderDevice, StencilLimitsALaterDraw)
+{
+    U7GpuHandle stencilled, texture;
+    ASSERT_TRUE(device->CreateColorRenderTarget({4, 2}, true, stencilled, texture));
+    device->BindRenderTarget(stencilled);
+    device->Clear(U7ClearMask::Color | U7ClearMask::Stencil, {});
+    device->SetColorWriteEnabled(false);
+    device->SetStencilMode(U7StencilMode::Write, 3);
+    Fill({.scalar = {0.5f, 1}}, false);
+    EXPECT_EQ(At(0, 0, stencilled)[0], 0);
+
+    device->SetColorWriteEnabled(true);
+    device->SetStencilMode(U7StencilMode::Test, 3);
+    Fill({}, false);
+    EXPECT_EQ(At(1, 0, stencilled)[0], 255);
+    EXPECT_EQ(At(2, 0, stencilled)[0], 0);
+    device->DestroyColorRenderTarget(stencilled, texture);
+}
+
+TEST_F(RenderDevice, ImpossibleRequestsFailCleanly)
+{
+    U7GpuHandle made, texture;
+    EXPECT_FALSE(device->CreateColorRenderTarget({1, 0}, true, made, texture));
+    EXPECT_FALSE(device->CreateColorRenderTarget({1 << 20, 1}, false, made, texture));
+    EXPECT_FALSE(made || texture);
+    EXPECT_FALSE(device->CreateTexture3D({2, 2, 0}, nullptr));
+    EXPECT_FALSE(device->CopyColorTexture(device->CreateTextureName(), target.Texture()));
+    EXPECT_FALSE(device->UpdateTexture2D({9999, U7GpuHandle::Kind::Texture}, 1, 1, "rgba"));
+    EXPECT_FALSE(device->ReadRenderTarget(target.Target(), 0, 0, 1, 1, nullptr));
+}
+
+TEST_F(RenderDevice, ContextPassesToAnotherThreadOnlyOnceReleased)
+{
+    Fill({}, false);
+    const auto fillElsewhere = [this] {
+        if (!device->MakeCurrent())
+            return false;
+        Fill({.aux = {0, 0, 1, 1}}, false);
+        context.DoneCurrent();
+        return true;
+    };
+    EXPECT_FALSE(std::async(std::launch::async, fillElsewhere).get());
+    context.DoneCurrent();
+    EXPECT_TRUE(std::async(std::launch::async, fillElsewhere).get());
+    ASSERT_TRUE(device->MakeCurrent());
+    EXPECT_THAT(At(0, 0), ElementsAre(0, 0, 255, 255));
+}
+
+TEST(RenderDeviceFactory, OnlyThreeSpellingsChooseOpenGlAndEverythingFallsBackToIt)
+{
+    for (const char* value : {"opengl", "OpenGL", "OPENGL", "Opengl", "gl", ""}) {
+        qputenv("U7_RENDER_BACKEND", value);
+        const bool chosen = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::OpenGL;
+        EXPECT_EQ(chosen, QStringList({"opengl", "OpenGL", "OPENGL"}).contains(value)) << value;
+    }
+    U7OpenglContext context;
+    const auto window = std::make_shared<platform::NativeWindow>(0, QSize(8, 8));
+    for (const int backend : {0, 1, 7}) {
+        const auto device = U7RenderDeviceFactory::Create(static_cast<U7RenderBackend>(backend), context, window);
+        EXPECT_EQ(device->GetBackend(), U7RenderBackend::OpenGL);
+    }
+}
+
+TEST(RenderImageBufferTest, FrameBeingEncodedSurvivesTheNextPushAndFailuresArrive)
+{
+    RenderImageBuffer buffer;
+    buffer.Init(1, 1);
+    EXPECT_FALSE(buffer.WaitForImageData(1ms));
+    EXPECT_EQ(buffer.PopImageData(), nullptr);
+
+    const std::jthread renderer([&] { buffer.PushImageData("AAAA"); });
+    ASSERT_TRUE(buffer.WaitForImageData(30s));
+    const std::uint8_t* first = buffer.PopImageData();
+    buffer.PushImageData("BBBB");
+    buffer.PushImageData(nullptr);
+    EXPECT_EQ(first[3], 'A');
+    EXPECT_EQ(buffer.PopImageData()[3], 'B');
+    EXPECT_TRUE(buffer.WaitForImageData(0ms));
+    EXPECT_EQ(buffer.PopImageData(), nullptr);
+}
+
+} // namespace
