@@ -1,0 +1,7 @@
+// Slides out to the left.
+vec4 clipAnim(vec2 uv)
+{
+    float gone = pow(progress, 3.0);
+    vec2 p = uv + vec2(gone, 0.0);
+    return distance(p, clamp(p, 0.0, 1.0)) > 0.0 ? vec4(0.0) : getFromColor(p);
+}
