@@ -12,6 +12,7 @@
 #include <optional>
 
 class FontFace;
+class FreeTypeLibrary;
 
 /// One character of one font at one pixel size. The numbers describe its distance-field bitmap, which is only made
 /// when Image() is called. A blank character has an advance and no bitmap.
@@ -72,8 +73,9 @@ private:
     };
 
     QImage CachedImage(const CharacterGlyph& glyph) const;
-    void Store(const CharacterGlyph& glyph, const QImage& image);
+    void StoreUnlocked(const CharacterGlyph& glyph, const QImage& image);
 
+    std::shared_ptr<FreeTypeLibrary> m_library;
     mutable QMutex m_mutex;
     std::map<QString, std::weak_ptr<FontFace>> m_faces;
     QCache<Key, Entry> m_glyphs;

@@ -42,9 +42,10 @@ public:
     void LayOut(const QString& text, const TextFlow& flow);
 
     const FontMetrics& Metrics() const { return m_metrics; }
+    /// The glyphs of the text that was laid out last.
     const GlyphMap& Glyphs() const { return m_glyphs; }
-    /// Null for a character that no font could load.
-    const CharacterGlyph* FindGlyph(std::uint32_t code) const;
+    /// All zero for a character that no font could load.
+    const CharacterGlyph& Glyph(std::uint32_t code) const;
     const std::vector<LineLayout>& Lines() const { return m_lines; }
     /// Invalid before the first layout.
     QSize Size() const { return m_size; }
@@ -53,8 +54,8 @@ public:
 
 private:
     void FontChanged();
-    const CharacterGlyph* LoadGlyph(std::uint32_t code);
-    LineLayout LayOutLine(const QString& text, int index, const TextFlow& flow);
+    void LoadGlyphs(const QString& text);
+    LineLayout LayOutLine(const QString& text, int index, const TextFlow& flow) const;
     void AlignLines(const TextFlow& flow);
 
     std::shared_ptr<FontFace> m_face;

@@ -1,0 +1,207 @@
+#include "text/U7FontDatabase.h"
+
+#include "PlatformFonts.h"
+#include "text/font/FontNames.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <ctime>
+#include <random>
+
+namespace {
+
+const QStringList kFontSuffixes = {"ttf", "ttc", "otf"};
+
+QMutex s_instanceMutex;
+std::unique_ptr<U7FontDatabase> s_instance;
+
+/// Every font file once, in the order of registration: a later file replaces an earlier one of the same family.
+QStringList SystemFontFiles()
+{
+    QStringList files;
+    for (const QString& folder : platform::FontFolders()) {
+        QStringList found;
+        QDirIterator walk(folder, QDir::Files | QDir::Readable | QDir::Hidden, QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QFileInfo file = walk.nextFileInfo();
+            if (kFontSuffixes.contains(file.suffix(), Qt::CaseInsensitive))
+                found << file.absoluteFilePath();
+        }
+        found.sort();
+        files << found;
+    }
+    files << platform::InstalledFontFiles();
+    files.removeDuplicates();
+    return files;
+}
+
+QString FamilyName(FT_Face face)
+{
+    for (const char* language : {"zh", "en", "zh-TW", "ja", "ko", "fr", "de", "es"}) {
+        const QString name = getFontFamilyName(face, language);
+        if (!name.isEmpty())
+            return name;
+    }
+    return QString::fromUtf8(face->family_name);
+}
+
+} // namespace
+
+int SplitFontFaceIndex(const QString& reference, QString& path)
+{
+    const qsizetype mark = reference.lastIndexOf(u'#');
+    bool isNumber = false;
+    const int index = mark < 0 ? 0 : QStringView(reference).sliced(mark + 1).toInt(&isNumber);
+    path = isNumber ? reference.first(mark) : reference;
+    return isNumber ? index : 0;
+}
+
+QString U7FontDatabase::DefaultFamily()
+{
+    return QStringLiteral("宋体");
+}
+
+U7FontDatabase* U7FontDatabase::GetInstance()
+{
+    const QMutexLocker lock(&s_instanceMutex);
+    if (!s_instance)
+        s_instance.reset(new U7FontDatabase);
+    return s_instance.get();
+}
+
+void U7FontDatabase::ReleaseInstance()
+{
+    const QMutexLocker lock(&s_instanceMutex);
+    s_instance.reset();
+}
+
+void U7FontDatabase::Initialize()
+{
+    m_library = std::make_shared<FreeTypeLibrary>();
+}
+
+void U7FontDatabase::Uninitialize()
+{
+    m_library.reset();
+}
+
+void U7FontDatabase::AddSystemFont()
+{
+    if (!m_library)
+        Initialize();
+    for (const QString& file : SystemFontFiles())
+        AddFontFile(file);
+    AddAliases();
+}
+
+void U7FontDatabase::AddFontFile(const QString& path)
+{
+    int faceCount = 1;
+    for (int index = 0; index < faceCount; ++index) {
+        const FreeTypeLibrary::Face face = m_library->OpenFace(path, index);
+        if (!face)
+            continue;
+        faceCount = static_cast<int>(face->num_faces);
+        // A font of ready-made bitmaps has no contours to draw text from.
+        if (!FT_IS_SCALABLE(face) || isBoldOrItalicVariant(QString::fromLatin1(face->style_name)))
+            continue;
+        const QString name = FamilyName(face.get());
+        if (!name.isEmpty())
+            Register(name, faceCount < 2 ? path : path + u'#' + QString::number(index),
+                     getFontSupportedLanguages(face.get()));
+    }
+}
+
+void U7FontDatabase::AddAliases()
+{
+    for (const platform::FontAlias& alias : platform::FontAliases()) {
+        const auto standIn =
+            std::ranges::find_if(alias.standIns, [this](const QString& name) { return HasFont(name); });
+        if (HasFont(alias.family) || standIn == alias.standIns.end())
+            continue;
+        Register(alias.family, GetTtfPath(*standIn), {"zh"});
+        const QMutexLocker lock(&m_mutex);
+        m_aliases << alias.family;
+    }
+}
+
+void U7FontDatabase::AddFont(const QString& path, const QString& name, const QString& language)
+{
+    Register(name, path, {language});
+}
+
+void U7FontDatabase::AddFontResource(const QString& file, const QString& name, const QString& language)
+{
+    Register(name, ":/font/resources/font/" + file + ".ttf", {language});
+}
+
+void U7FontDatabase::Register(const QString& name, const QString& reference, const QStringList& languages)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_fonts[name] = reference;
+    m_aliases.removeAll(name);
+    for (const QString& language : languages) {
+        QStringList& families = m_familiesByLanguage[language];
+        if (!families.contains(name))
+            families << name;
+    }
+}
+
+QMap<QString, QString> U7FontDatabase::GetFonts() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_fonts;
+}
+
+bool U7FontDatabase::HasFont(const QString& name) const
+{
+    return GetFonts().contains(name);
+}
+
+QString U7FontDatabase::GetTtfPath(const QString& nameOrPath) const
+{
+    const QMap<QString, QString> fonts = GetFonts();
+    if (fonts.contains(nameOrPath))
+        return fonts[nameOrPath];
+
+    QString path;
+    SplitFontFaceIndex(nameOrPath, path);
+    const QFileInfo file(path);
+    if (!kFontSuffixes.contains(file.suffix(), Qt::CaseInsensitive) || !file.isFile())
+        return {};
+    return QDir::toNativeSeparators(file.absoluteFilePath()) + nameOrPath.sliced(path.size());
+}
+
+QString U7FontDatabase::GetDefaultFont() const
+{
+    return GetTtfPath(DefaultFamily());
+}
+
+QString U7FontDatabase::GetFontDisplayName(const QString& nameOrPath) const
+{
+    if (nameOrPath.isEmpty() || HasFont(nameOrPath))
+        return nameOrPath;
+    const QString resolved = GetTtfPath(nameOrPath);
+    const QString native = QDir::toNativeSeparators(resolved.isEmpty() ? nameOrPath : resolved);
+
+    const QMutexLocker lock(&m_mutex);
+    for (auto font = m_fonts.begin(); font != m_fonts.end(); ++font) {
+        // An alias shares its file with the family that the file really holds.
+        if ((*font == nameOrPath || QDir::toNativeSeparators(*font) == native) && !m_aliases.contains(font.key()))
+            return font.key();
+    }
+    return {};
+}
+
+QString U7FontDatabase::GetRandomFont(const QString& language) const
+{
+    const QMutexLocker lock(&m_mutex);
+    const QStringList families = m_familiesByLanguage.value(language == u"kor" ? "ko" : language);
+    if (families.isEmpty())
+        return {};
+    std::mt19937 random(static_cast<std::mt19937::result_type>(std::time(nullptr)));
+    return families[std::uniform_int_distribution<qsizetype>(0, families.size() - 1)(random)];
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace platform {
+
+/// The folders that hold fonts, sub-folders included: the system's first, the user's last. Some may not exist.
+QStringList FontFolders();
+
+/// The TrueType and OpenType files that the system lists as installed, wherever they lie; sorted.
+QStringList InstalledFontFiles();
+
+/// A family that drafts and styles ask for, and the families that can stand in for it here, best first.
+struct FontAlias {
+    QString family;
+    QStringList standIns;
+};
+
+std::vector<FontAlias> FontAliases();
+
+} // namespace platform
