@@ -47,6 +47,6 @@ struct AnimKeyFrame {
     T value{};
     AnimCurveKeyMeta meta{};
     std::array<AnimChannelTangent, kMaxAnimChannels> tangents{};
-    /// The key's time on the clip's material; known only while the property's key times are scalable.
+    /// The key's time on the clip's material. Stored and used only while the property's key times are scalable.
     std::int64_t clipTimeMs = 0;
 };

@@ -77,7 +77,8 @@ public:
     AnimEasePreset GetSegmentPreset(int offset) const override;
 
     std::string ToString() const override;
-    void FromString(const std::string& text) override;
+    using U7AnimPropertyInterface::FromString;
+    void FromString(const std::string& text, std::int64_t materialStartMs) override;
     void Serialize(QDataStream& out) const override;
     void Deserialize(QDataStream& in) override;
 

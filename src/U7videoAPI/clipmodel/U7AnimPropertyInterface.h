@@ -89,7 +89,9 @@ public:
     // Stored forms. Neither carries the default value or the interpolation mode.
 
     virtual std::string ToString() const = 0;
-    virtual void FromString(const std::string& text) = 0;
+    /// Scalable keys that the text gives no clip time get one from their neighbours, else from `materialStartMs`.
+    virtual void FromString(const std::string& text, std::int64_t materialStartMs) = 0;
+    void FromString(const std::string& text) { FromString(text, 0); }
     virtual void Serialize(QDataStream& out) const = 0;
     /// A damaged record fails the stream and leaves the property as it was.
     virtual void Deserialize(QDataStream& in) = 0;

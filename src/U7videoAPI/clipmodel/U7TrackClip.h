@@ -305,8 +305,10 @@ private:
     friend class U7Track;
 
     static const ParamTable<U7TrackClip>& BaseParams();
-    static void StreamFields(auto& self, auto& io);
+    /// The part of the stream record before the custom attributes.
+    static void StreamHead(auto& self, auto& io, auto& trackPos);
 
+    std::int64_t MaterialStartAfterShift(int frames) const;
     void ShiftLeftEdgeInMaterial(int frames);
     void GrowToMaterialStart();
     QString MediaPathToStore(U7SceneSaveContext& context) const;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cmath>
+#include <concepts>
+#include <limits>
+
+/// `value` cut toward zero. Unlike a cast it is defined for whatever a damaged file brings: a value out of range
+/// gives the nearest limit, and NaN gives 0.
+template <std::signed_integral Int>
+Int TruncateTo(double value)
+{
+    using Limits = std::numeric_limits<Int>;
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(Limits::max()))
+        return Limits::max();
+    return value <= static_cast<double>(Limits::min()) ? Limits::min() : static_cast<Int>(value);
+}

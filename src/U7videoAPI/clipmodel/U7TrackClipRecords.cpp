@@ -1,0 +1,218 @@
+// U7TrackClip: the parameter map, the scene record and the stream record.
+
+#include "clipmodel/U7TrackClip.h"
+
+#include "clipmodel/ParamTable.h"
+#include "clipmodel/Saturate.h"
+#include "clipmodel/StreamIO.h"
+#include "clipmodel/U7Track.h"
+#include "project/U7DraftResourceMgr.h"
+#include "project/U7SceneLoadContext.h"
+#include "project/U7SceneSaveContext.h"
+
+#include <algorithm>
+
+namespace {
+
+/// Older drafts have no usable reference pair.
+constexpr int kFirstVersionWithReferencePair = 20260603;
+/// Two texts, a type and a flag.
+constexpr int kMinAttrBytes = 13;
+
+std::string AnimIdText(const QString& id)
+{
+    return id.isEmpty() ? "none" : id.toStdString();
+}
+
+/// Nothing unless both keys are there.
+std::optional<QPoint> FindPoint(const ParamMap& params, const std::string& xKey, const std::string& yKey)
+{
+    QPoint point;
+    if (U7DraftParam::Get(params, xKey, point.rx()) && U7DraftParam::Get(params, yKey, point.ry()))
+        return point;
+    return std::nullopt;
+}
+
+/// Keeps sums of stored times from overflowing.
+void LimitTimes(auto&... timesMs)
+{
+    ((timesMs = std::clamp(timesMs, -U7Time::kMaxMs, U7Time::kMaxMs)), ...);
+}
+
+} // namespace
+
+const ParamTable<U7TrackClip>& U7TrackClip::BaseParams()
+{
+    using Clip = U7TrackClip;
+    static const ParamTable<Clip> table = {
+        Param("image_rotation", &Clip::m_rotation, 0),
+        Param("image_scale_x", &Clip::m_scaleX, 1.0f).Range(kMinScale, kMaxScale),
+        Param("image_scale_y", &Clip::m_scaleY, 1.0f).Range(kMinScale, kMaxScale),
+        Param("user_label_color", &Clip::GetUserLabelColor, &Clip::SetUserLabelColor, 0),
+        Param("enter_anim", &Clip::m_enterAnimId, QString()).As(AnimIdText, NormalizeEnterAnimId),
+        Param("enter_anim_duration", &Clip::m_enterAnimDuration, kDefaultEnterExitAnimDuration),
+        Param("exit_anim", &Clip::m_exitAnimId, QString()).As(AnimIdText, NormalizeExitAnimId),
+        Param("exit_anim_duration", &Clip::m_exitAnimDuration, kDefaultEnterExitAnimDuration),
+    };
+    return table;
+}
+
+void U7TrackClip::GetParameters(ParamMap& params, bool omitDefaults) const
+{
+    using U7DraftParam::ToText;
+    // A kind may have put its own values under these keys.
+    params.try_emplace("image_origin_x", ToText(m_position.GetValue().x()));
+    params.try_emplace("image_origin_y", ToText(m_position.GetValue().y()));
+    params.try_emplace("image_width", ToText(m_imageWidth));
+    params.try_emplace("image_height", ToText(m_imageHeight));
+    U7DraftParam::PutBool(params, omitDefaults, "has_audio", m_hasAudio, GetType() == ResourceType::Audio);
+    BaseParams().Write(*this, params, omitDefaults);
+
+    for (int id = 0; id < std::ssize(m_animProperties); ++id) {
+        const U7AnimPropertyInterface* property = m_animProperties[id];
+        if (property && !(omitDefaults && id != kPositionId && property->IsAtInitialValue()))
+            params.try_emplace(ToText(id), property->ToString());
+    }
+    WriteCustomizeAttrs(params, omitDefaults);
+}
+
+void U7TrackClip::SetParameters(const ParamMap& params)
+{
+    if (const auto origin = FindPoint(params, "image_origin_x", "image_origin_y"))
+        m_position.SetValue(*origin);
+    U7DraftParam::Get(params, "image_width", m_imageWidth);
+    U7DraftParam::Get(params, "image_height", m_imageHeight);
+    U7DraftParam::Get(params, "has_audio", m_hasAudio);
+    BaseParams().Read(*this, params);
+    ClampEnterExitDurations();
+
+    for (int id = 0; id < std::ssize(m_animProperties); ++id) {
+        const std::string* text = m_animProperties[id] ? U7DraftParam::Find(params, U7DraftParam::ToText(id)) : nullptr;
+        if (text)
+            m_animProperties[id]->FromString(*text, m_materialStartPos);
+    }
+    ReadCustomizeAttrs(params);
+}
+
+ClipData U7TrackClip::SaveScene(U7SceneSaveContext& context) const
+{
+    ClipData data{.id = m_id.toStdString(),
+                  .type = static_cast<std::int32_t>(GetType()),
+                  .subType = static_cast<std::int32_t>(GetSubType()),
+                  .duration = m_rawDuration,
+                  .scaledDuration = m_duration.toNormalTime(),
+                  .trackPos = m_trackPos.toNormalTime(),
+                  .materialStartPos = m_materialStartPos,
+                  .refStartPos = m_refStartPos,
+                  .refMaterialPos = m_refMaterialPos,
+                  .media_path = MediaPathToStore(context).toStdString(),
+                  .media_label = GetLabel().toStdString(),
+                  .resource_id = GetResourceId(),
+                  .customizeAttrs = SaveCustomizeAttrTypes(),
+                  .properties = {}};
+    GetParameters(data.properties, true);
+    return data;
+}
+
+QString U7TrackClip::MediaPathToStore(U7SceneSaveContext& context) const
+{
+    const QString path = GetFilepath();
+    if (!context.templateSave || !mediaPathIsResource())
+        return GetResourceId() < 0 ? U7DraftResourceMgr::GetInstance().AbsoluteToRelativePath(path) : QString();
+
+    const auto isThisClip = [this](const std::pair<int, int>& slot) {
+        return m_track && slot.first == m_track->GetIndex() && m_track->GetClipByIndex(slot.second) == this;
+    };
+    if (std::any_of(context.keptSlots.begin(), context.keptSlots.end(), isThisClip))
+        return path;
+    const auto [entry, isNew] = context.resourceMap.try_emplace(path, QString::number(context.resourceMap.size()));
+    if (isNew && GetType() != ResourceType::Audio)
+        ++context.namedCount;
+    return entry->second;
+}
+
+bool U7TrackClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)
+{
+    if (!data.id.empty())
+        m_id = QString::fromStdString(data.id);
+    m_rawDuration = data.duration;
+    m_duration = data.scaledDuration != 0 ? U7Time(data.scaledDuration, true) : U7Time(data.duration);
+    SetTrackPos(U7Time(data.trackPos, true));
+    m_materialStartPos = U7Time(data.materialStartPos, true).toNormalTime();
+    if (context.fileVersion < kFirstVersionWithReferencePair)
+        SetTrackRefPos(0, data.materialStartPos);
+    else
+        SetTrackRefPos(data.refStartPos, data.refMaterialPos);
+    LimitTimes(m_rawDuration, m_refMaterialPos);
+
+    LoadCustomizeAttrTypes(data.customizeAttrs);
+    SetParameters(data.properties);
+
+    // Old drafts place the picture by its top left corner, with y downwards.
+    if (const auto corner = FindPoint(data.properties, "image_left", "image_top")) {
+        const U7PreviewSetting& canvas = context.previewSetting;
+        const QPointF centred(canvas.width / 2 - m_imageWidth / 2, canvas.height / 2 - m_imageHeight / 2);
+        m_position.SetValue({TruncateTo<int>(corner->x() - centred.x()), TruncateTo<int>(centred.y() - corner->y())});
+    }
+    return true;
+}
+
+void U7TrackClip::StreamHead(auto& self, auto& io, auto& trackPos)
+{
+    io(self.m_hasImage, self.m_hasPreview, self.m_hasAudio, self.m_rawDuration, self.m_duration, self.m_maxDuration,
+       self.m_minMaterialStartPos, trackPos, self.m_materialStartPos, self.m_refStartPos, self.m_refMaterialPos,
+       self.m_position.StaticValue(), self.m_imageWidth, self.m_imageHeight, self.m_rotation.StaticValue(),
+       self.m_scaleX.StaticValue(), self.m_scaleY.StaticValue());
+}
+
+void U7TrackClip::serialize(QDataStream& stream) const
+{
+    StreamWriter out(stream);
+    out(m_track ? m_track->GetIndex() : -1);
+    StreamHead(*this, out, m_trackPos);
+    out.Count(m_customizeAttrs.size());
+    for (const CustomizeAttr& attr : m_customizeAttrs)
+        out(attr.name, attr.type, attr.flag, attr.value);
+    U7TrackClip::ForEachAnimProperty([&](const U7AnimPropertyInterface* property) { property->Serialize(stream); });
+    out(m_enterAnimId, m_enterAnimDuration, m_exitAnimId, m_exitAnimDuration);
+}
+
+void U7TrackClip::deserialize(QDataStream& stream)
+{
+    StreamReader in(stream);
+    U7Time trackPos = m_trackPos;
+    in(m_serializedTrackIndex);
+    StreamHead(*this, in, trackPos);
+    LimitTimes(m_rawDuration, m_maxDuration, m_minMaterialStartPos, m_materialStartPos, m_refMaterialPos);
+    SetTrackPos(trackPos);
+
+    m_customizeAttrs.clear();
+    for (int left = in.Count(kMinAttrBytes); left > 0; --left) {
+        if (CustomizeAttr attr; in(attr.name, attr.type, attr.flag, attr.value))
+            m_customizeAttrs.push_back(attr);
+    }
+    U7TrackClip::ForEachAnimProperty([&](U7AnimPropertyInterface* property) { property->Deserialize(stream); });
+    in(m_enterAnimId, m_enterAnimDuration, m_exitAnimId, m_exitAnimDuration);
+    m_enterAnimId = NormalizeEnterAnimId(m_enterAnimId.toStdString());
+    m_exitAnimId = NormalizeExitAnimId(m_exitAnimId.toStdString());
+    ClampEnterExitDurations();
+}
+
+bool U7TrackClip::Duplicate(QDataStream& in, const U7PreviewSetting& setting)
+{
+    // A clip whose media are lost can still be copied.
+    Initialize(setting);
+    deserialize(in);
+    return in.status() == QDataStream::Ok;
+}
+
+bool U7TrackClip::Duplicate(U7TrackClip* target, const U7PreviewSetting& setting)
+{
+    QByteArray record;
+    RecordStream out(&record);
+    serialize(out);
+    if (out.status() != QDataStream::Ok)
+        return false;
+    RecordStream in(record);
+    return target->U7TrackClip::Duplicate(in, setting);
+}
