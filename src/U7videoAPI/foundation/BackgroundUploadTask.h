@@ -2,7 +2,11 @@
 
 #include "foundation/BackgroundTask.h"
 
+#include <QHash>
+#include <QPointer>
 #include <QStringList>
+
+class UploadTaskManager;
 
 /// Uploads files through the cloud client's queue; whatever is unfinished when the task is deleted is cancelled.
 /// Reports (0, key, a list of resource ids, one per file) or, at the first failure, (-1, a message, key).
@@ -21,12 +25,12 @@ protected:
 private:
     void imageUploadFinished(const QString& taskId, int resourceId);
     void imageUploadFailed(const QString& taskId);
-    void disconnectUploadCB();
     void ReportFailure();
 
     QString m_key;
     QStringList m_files;
     QVariantList m_results;
-    QStringList m_queueTaskIds;
-    int m_finishedCount = 0;
+    QPointer<UploadTaskManager> m_queue;
+    QHash<QString, qsizetype> m_unfinished; ///< From the queue's task id to the file's position.
+    bool m_failed = false;
 };

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "foundation/UsageSession.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <string>
 #include <vector>
-
-class U7VideoHttpCall;
 
 /// What the interface shows; stamped on every event.
 struct AppGlobalState {
@@ -93,8 +93,6 @@ private:
     mutable QMutex m_stateMutex;
     AppGlobalState m_state;
 
-    QString m_sessionId;
-    QString m_clientTag;
-    QPointer<U7VideoHttpCall> m_client;
+    UsageSession m_session;
     std::atomic<bool> m_initialized = false;
 };

@@ -2,9 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
-#include "foundation/UserPrompts.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QImageReader>

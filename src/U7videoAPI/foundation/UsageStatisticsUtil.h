@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QPointer>
+#include "foundation/UsageSession.h"
+
 #include <QString>
 
 #include <string>
-
-class U7VideoHttpCall;
 
 /// Reports each use of a page or feature at once, without waiting for an answer. Any thread once initialised.
 class UsageStatisticsUtil {
@@ -15,12 +14,10 @@ public:
     /// Until this is called nothing is reported. The client is not owned.
     void initialize(const std::string& version, const std::string& code, U7VideoHttpCall* client);
     void submitUseData(const std::string& name);
-    QString getSessionId() const { return m_sessionId; }
+    QString getSessionId() const { return m_session.id; }
 
 private:
     UsageStatisticsUtil() = default;
 
-    QString m_sessionId;
-    QString m_clientTag;
-    QPointer<U7VideoHttpCall> m_client;
+    UsageSession m_session;
 };

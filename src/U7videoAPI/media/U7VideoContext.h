@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class U7VideoContextImpl;
+
 /// The description of a video stream.
 struct VideoParam {
     int width = 0; ///< Upright, that is after rotation.
@@ -84,6 +86,8 @@ public:
 
 private:
     class Playhead;
+
+    std::shared_ptr<U7VideoContextImpl> Decoder() const;
 
     QString m_path;
     VideoParam m_param;

@@ -1,6 +1,8 @@
 #include "foundation/ffmpeg/StreamDecoder.h"
 
+#include <algorithm>
 #include <span>
+#include <string_view>
 
 namespace u7video::av {
 namespace {
@@ -49,12 +51,27 @@ StreamDecoder StreamDecoder::Open(const QString& path, AVMediaType type, const D
     return decoder;
 }
 
+bool StreamDecoder::StatesPresentationTimes() const
+{
+    return m_codec->codec_type != AVMEDIA_TYPE_VIDEO ||
+           (m_stream->start_time != AV_NOPTS_VALUE && std::string_view(m_input->iformat->name) != "avi");
+}
+
+std::int64_t StreamDecoder::FramePeriod() const
+{
+    const AVRational rate = av_guess_frame_rate(m_input.get(), m_stream, nullptr);
+    return std::max<std::int64_t>(1, IsPositive(rate) ? av_rescale_q(1, av_inv_q(rate), m_stream->time_base) : 0);
+}
+
 bool StreamDecoder::Receive(AVFrame* frame)
 {
     for (int errors = 0; errors < kMostErrorsInARow;) {
         const int result = avcodec_receive_frame(m_codec.get(), frame);
-        if (result >= 0)
+        if (result >= 0) {
+            if (!StatesPresentationTimes())
+                frame->best_effort_timestamp = frame->pkt_dts;
             return true;
+        }
         if (result == AVERROR_EOF)
             return false;
         if (result != AVERROR(EAGAIN)) {

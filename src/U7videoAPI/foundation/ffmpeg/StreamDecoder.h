@@ -30,8 +30,14 @@ public:
     AVCodecContext* Codec() const { return m_codec.get(); }
     std::int64_t DurationMs() const { return m_input.DurationMs(*m_stream); }
 
-    /// Replaces `frame` by the next one. False after the last frame, or when reading cannot go on.
-    /// Packets that the decoder refuses are passed over.
+    /// False for video whose container only numbers its packets. Frames then carry the time of the packet that
+    /// pushed them out of the decoder, which is late by a constant, and the last ones carry none.
+    bool StatesPresentationTimes() const;
+    /// The nominal length of one video frame in the stream's time base; at least 1.
+    std::int64_t FramePeriod() const;
+
+    /// Replaces `frame` by the next one, whose time is its `best_effort_timestamp`. False after the last frame, or
+    /// when reading cannot go on. Packets that the decoder refuses are passed over.
     bool Receive(AVFrame* frame);
 
     /// Whether anything was passed over or reading broke off since the file was opened.

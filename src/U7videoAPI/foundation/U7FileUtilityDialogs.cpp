@@ -1,0 +1,201 @@
+#include "foundation/U7FileUtility.h"
+
+#include "foundation/AtomicFile.h"
+#include "foundation/BackgroundDownloadTask.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/PartialFile.h"
+#include "foundation/U7videoUtility.h"
+#include "foundation/UserPrompts.h"
+#include "transport/DownloadTaskManager.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QStyleOption>
+
+#include <algorithm>
+#include <optional>
+
+namespace U7FileUtility {
+namespace {
+
+constexpr std::int64_t kKilobyte = 1 << 10;
+constexpr std::int64_t kMegabyte = 1 << 20;
+constexpr std::int64_t kGigabyte = 1 << 30;
+
+constexpr char kProgressStyle[] = R"(
+    #downloadVideoProgressDialog {
+        background: #161616; border: 1px solid #2E2E2E; border-radius: 14px; padding: 20px 24px;
+    }
+    #downloadVideoProgressDialog QLabel { color: #E9E9E9; font-size: 14px; background: transparent; }
+    #downloadVideoProgressDialog QPushButton {
+        background: #2E2E2E; color: #F0F0F0; border: none; border-radius: 8px; padding: 8px 20px;
+        min-height: 34px; font-size: 14px;
+    }
+    #downloadVideoProgressDialog QPushButton:hover { background: #3D3D3D; }
+    #downloadVideoProgressDialog QPushButton:pressed { background: #252525; }
+    #downloadVideoProgressDialog QProgressBar {
+        border: none; border-radius: 5px; background: #2A2A2A; text-align: center; color: #B0B0B0; font-size: 12px;
+        min-height: 10px; max-height: 10px;
+    }
+    #downloadVideoProgressDialog QProgressBar::chunk { border-radius: 5px; background: #D89E48; }
+)";
+
+/// The dialog of a running video download.
+class DownloadProgressDialog : public QProgressDialog {
+public:
+    explicit DownloadProgressDialog(QWidget* parent)
+        : QProgressDialog(QObject::tr("正在下载视频"), QObject::tr("取消"), 0, 100, parent,
+                          Qt::Dialog | Qt::FramelessWindowHint)
+    {
+        setObjectName("downloadVideoProgressDialog");
+        setWindowModality(Qt::WindowModal);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setStyleSheet(kProgressStyle);
+        setMinimumWidth(400);
+        setMinimumDuration(0);
+        auto* shadow = new QGraphicsDropShadowEffect(this);
+        shadow->setBlurRadius(36);
+        shadow->setOffset(0, 10);
+        shadow->setColor(QColor(0, 0, 0, 140));
+        setGraphicsEffect(shadow);
+        setValue(0);
+    }
+
+    void ShowProgress(qint64 received, qint64 total, int percent)
+    {
+        if (total <= 0) {
+            setRange(0, 0);
+            setLabelText(QObject::tr("已下载 %1").arg(FormatByteSize(received)));
+            return;
+        }
+        setRange(0, 100);
+        setLabelText(
+            QObject::tr("已下载 %1 / %2（%3%）").arg(FormatByteSize(received), FormatByteSize(total)).arg(percent));
+        setValue(std::clamp(percent, 0, 100));
+    }
+
+protected:
+    /// A translucent window gets no background from its style sheet unless it draws one itself.
+    void paintEvent(QPaintEvent*) override
+    {
+        QStyleOption option;
+        option.initFrom(this);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    }
+};
+
+/// Runs one download of the shared queue behind the dialog. Nothing when the queue refuses it.
+std::optional<TransferResult> DownloadWithProgress(QWidget* parent, const QString& url, const QString& path)
+{
+    DownloadTaskManager* queue = DownloadTaskManager::getInstance();
+    DownloadProgressDialog dialog(parent);
+    dialog.show();
+
+    QEventLoop loop;
+    QString ownId;
+    TransferResult result;
+    result.kind = TransferResult::Cancelled;
+    const auto end = [&](const QString& taskId, TransferResult::Kind kind, const QString& error = {}) {
+        if (taskId != ownId)
+            return;
+        result.kind = kind;
+        result.errorString = error;
+        loop.quit();
+    };
+    const auto listen = [&](auto signal, auto slot) {
+        QObject::connect(queue, signal, &loop, slot, Qt::QueuedConnection);
+    };
+    listen(&DownloadTaskManager::taskProgress, [&](const QString& taskId, qint64 received, qint64 total, int percent) {
+        if (taskId == ownId && !dialog.wasCanceled())
+            dialog.ShowProgress(received, total, percent);
+    });
+    listen(&DownloadTaskManager::taskFinished, [&](const QString& taskId) { end(taskId, TransferResult::Completed); });
+    listen(&DownloadTaskManager::taskCancelled, [&](const QString& taskId) { end(taskId, TransferResult::Cancelled); });
+    listen(&DownloadTaskManager::taskFailed,
+           [&](const QString& taskId, const QString& error) { end(taskId, TransferResult::Failed, error); });
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] { queue->cancelTask(ownId); });
+
+    ownId = queue->addTask(url, path);
+    if (ownId.isEmpty())
+        return {};
+    loop.exec();
+    return result;
+}
+
+bool RefuseWith(QWidget* parent, const QString& text)
+{
+    UserPrompts::Current().warn(parent, QObject::tr("提示"), text);
+    return false;
+}
+
+} // namespace
+
+bool CheckVideoFileLimit(QWidget* parent, const QString& path, int maxMegabytes, int maxSeconds)
+{
+    const QFileInfo file(path);
+    if (!file.isFile())
+        return false;
+    if (maxMegabytes > 0 && file.size() / kMegabyte > maxMegabytes)
+        return RefuseWith(parent, QObject::tr("文件超过最大大小%1MB限制").arg(maxMegabytes));
+    if (maxSeconds > 0 && U7videoUtility::GetMediaDuration(path, ResourceType::Video) / 1000 > maxSeconds)
+        return RefuseWith(parent, QObject::tr("文件超过最大时长%1秒限制").arg(maxSeconds));
+    return true;
+}
+
+void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
+{
+    const QFileInfo local(localPath);
+    const bool isLocal = local.isFile();
+    const QString target = UserPrompts::Current().askSavePath(
+        parent, QObject::tr("保存图片"), isLocal ? local.fileName() : GetFileNameFromUrl(url),
+        QObject::tr("图片 (*.%1)").arg(isLocal ? local.completeSuffix() : GetFileSuffixFromUrl(url)));
+    if (target.isEmpty())
+        return;
+    if (isLocal) {
+        if (local != QFileInfo(target))
+            std::ignore = AtomicFile::Copy(localPath, target);
+        return;
+    }
+    auto* task = new BackgroundDownloadTask;
+    task->setDownloadFile(url, target);
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+}
+
+void DownloadVideoFile(QWidget* parent, const QString& url)
+{
+    const UserPrompts& prompts = UserPrompts::Current();
+    const QString target = prompts.askSavePath(parent, QObject::tr("保存视频"), GetFileNameFromUrl(url),
+                                               QObject::tr("视频 (*.%1)").arg(GetFileSuffixFromUrl(url)));
+    if (target.isEmpty())
+        return;
+    PartialFile file(target);
+    const std::optional<TransferResult> result = DownloadWithProgress(parent, url, file.Path());
+    if (!result)
+        prompts.warn(parent, QObject::tr("下载"), QObject::tr("无法开始下载任务。"));
+    else if (result->kind == TransferResult::Failed)
+        prompts.warn(parent, QObject::tr("下载失败"), result->errorString);
+    else if (result->kind == TransferResult::Completed && !file.Commit())
+        prompts.warn(parent, QObject::tr("下载失败"), QObject::tr("无法创建文件: %1").arg(target));
+}
+
+QString FormatByteSize(std::int64_t bytes)
+{
+    const auto in = [bytes](std::int64_t unit, int decimals) {
+        return QString::number(static_cast<double>(bytes) / static_cast<double>(unit), 'f', decimals);
+    };
+    if (bytes < 0)
+        return "0 B";
+    if (bytes < kKilobyte)
+        return QObject::tr("%1 B").arg(bytes);
+    if (bytes < kMegabyte)
+        return QObject::tr("%1 KB").arg(in(kKilobyte, 1));
+    if (bytes < kGigabyte)
+        return QObject::tr("%1 MB").arg(in(kMegabyte, 2));
+    return QObject::tr("%1 GB").arg(in(kGigabyte, 2));
+}
+
+} // namespace U7FileUtility

@@ -1,0 +1,232 @@
+#include "media/U7VideoContext.h"
+
+#include "media/DecoderPool.h"
+#include "media/U7VideoContextImpl.h"
+#include "media/VideoProbe.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+void ScaleOutput(VideoParam& param, int targetSize)
+{
+    const auto scaled = [](int value, int numerator, int denominator) {
+        return static_cast<int>(static_cast<float>(value) * static_cast<float>(numerator) /
+                                static_cast<float>(denominator));
+    };
+    const bool landscape = param.width > param.height;
+    const int width = landscape ? scaled(targetSize, param.width, param.height) : scaled(targetSize, 16, 9);
+    const int height = landscape ? targetSize : scaled(width, param.height, param.width);
+    if (width >= 1 && height >= 1) {
+        param.outputWidth = width;
+        param.outputHeight = height;
+    }
+}
+
+} // namespace
+
+/// Where the context stands in its file. It outlasts the decoder, which belongs to the pool.
+class U7VideoContext::Playhead {
+public:
+    Playhead(const QString& path, const VideoParam& param) : m_path(path), m_param(param) {}
+    ~Playhead()
+    {
+        if (const auto decoder = m_decoder.lock())
+            DecoderPool::Shared().Remove(decoder);
+    }
+    Q_DISABLE_COPY_MOVE(Playhead)
+
+    bool IsSet() const { return m_positionMs.has_value(); }
+
+    void Set(std::int64_t ms)
+    {
+        if (m_positionMs && ms != *m_positionMs) {
+            const bool playing = ms > *m_positionMs && ms - kLongestPlayStepMs <= *m_positionMs;
+            m_lossesWhilePlaying = playing ? m_lossesWhilePlaying + m_decoder.expired() : 0;
+        }
+        m_positionMs = ms;
+        m_reached = false;
+    }
+
+    bool SetToKeyFrame(std::int64_t ms)
+    {
+        const auto decoder = Acquire();
+        if (!decoder)
+            return false;
+        decoder->GetKeyFrameOrigin(ms);
+        m_positionMs = decoder->Current().timeMs;
+        m_reached = true;
+        return !decoder->PlayEnd();
+    }
+
+    /// The decoder, standing on the frame at the position; null without a position or when the file is gone.
+    DecoderPool::Decoder Reach()
+    {
+        auto decoder = m_positionMs ? Acquire() : nullptr;
+        if (decoder && !std::exchange(m_reached, true))
+            decoder->Play(*m_positionMs);
+        return decoder;
+    }
+
+private:
+    static constexpr std::int64_t kLongestPlayStepMs = 250;
+    static constexpr int kLossesInACrowd = 2;
+
+    DecoderPool::Decoder Acquire()
+    {
+        if (auto open = m_decoder.lock()) {
+            DecoderPool::Shared().MarkUsed(open);
+            return open;
+        }
+        auto decoder = std::make_shared<U7VideoContextImpl>(m_path, m_param);
+        if (!decoder->IsOpen())
+            return nullptr;
+        const bool crowded = m_lossesWhilePlaying >= kLossesInACrowd;
+        DecoderPool::Shared().Add(decoder, crowded ? DecoderPool::kCrowdedLimit : DecoderPool::kUsualLimit);
+        m_decoder = decoder;
+        m_reached = false;
+        return decoder;
+    }
+
+    QString m_path;
+    VideoParam m_param;
+    std::weak_ptr<U7VideoContextImpl> m_decoder;
+    std::optional<std::int64_t> m_positionMs;
+    bool m_reached = false;
+    int m_lossesWhilePlaying = 0; ///< How often the decoder was closed between one frame and the next.
+};
+
+U7VideoContext::U7VideoContext() = default;
+U7VideoContext::~U7VideoContext() = default;
+
+bool U7VideoContext::Initialize(const QString& path, int targetSize, bool /*forceSoftware*/)
+{
+    Unitialize();
+    const std::optional<VideoParam> param = VideoProbe::Describe(path);
+    m_path = path;
+    m_param = param.value_or(VideoParam{});
+    if (!param)
+        return false;
+    ScaleOutput(m_param, targetSize);
+    m_playhead = std::make_unique<Playhead>(m_path, m_param);
+    return true;
+}
+
+void U7VideoContext::Unitialize()
+{
+    m_playhead.reset();
+}
+
+bool U7VideoContext::Initialized() const
+{
+    return m_playhead != nullptr;
+}
+
+void U7VideoContext::SetFormatConvertByOpenGL(bool enabled)
+{
+    m_gpuConversion = enabled;
+}
+
+QString U7VideoContext::GetFilePath() const
+{
+    return m_path;
+}
+
+const VideoParam& U7VideoContext::GetVideoParam() const
+{
+    return m_param;
+}
+
+std::int64_t U7VideoContext::GetDuration() const
+{
+    return m_param.durationMs;
+}
+
+std::int64_t U7VideoContext::GetFrameDurationMs() const
+{
+    return VideoProbe::FrameDurationMs(m_param);
+}
+
+int U7VideoContext::GetKeyFrameNum() const
+{
+    return Initialized() ? VideoProbe::CountKeyFrames(m_path) : 0;
+}
+
+void U7VideoContext::Play(std::int64_t ms)
+{
+    if (!m_playhead)
+        return;
+    m_playhead->Set(ms);
+    m_playhead->Reach();
+}
+
+void U7VideoContext::SetPlayPos(std::int64_t ms)
+{
+    if (m_playhead)
+        m_playhead->Set(m_param.durationMs > 0 ? std::min(ms, m_param.durationMs - 1) : ms);
+}
+
+bool U7VideoContext::GetKeyFrame(std::int64_t ms, bool convert)
+{
+    return m_playhead && m_playhead->SetToKeyFrame(ms) && (!convert || EnsureCpuPlayFrame());
+}
+
+std::shared_ptr<U7VideoContextImpl> U7VideoContext::Decoder() const
+{
+    return m_playhead ? m_playhead->Reach() : nullptr;
+}
+
+bool U7VideoContext::PlayEnd() const
+{
+    if (m_playhead && !m_playhead->IsSet())
+        return false;
+    const auto decoder = Decoder();
+    return !decoder || decoder->PlayEnd();
+}
+
+VideoFramePlanes U7VideoContext::GetFramePlanes() const
+{
+    const auto decoder = m_gpuConversion ? Decoder() : nullptr;
+    return decoder ? decoder->Current().Planes() : VideoFramePlanes{};
+}
+
+U7Image U7VideoContext::GetPlayFrame() const
+{
+    const auto decoder = Decoder();
+    return decoder ? decoder->Image() : U7Image{};
+}
+
+QImage U7VideoContext::CopyPlayFrame() const
+{
+    return GetPlayFrame().ToQImage();
+}
+
+bool U7VideoContext::EnsureCpuPlayFrame(std::int64_t /*ms*/)
+{
+    return !GetPlayFrame().IsEmpty();
+}
+
+std::int64_t U7VideoContext::GetPlayFrameTime() const
+{
+    const std::int64_t imageTime = GetPlayImageTime();
+    return imageTime >= 0 && PlayEnd() ? std::max(imageTime, m_param.durationMs) : imageTime;
+}
+
+std::int64_t U7VideoContext::GetPlayImageTime() const
+{
+    const auto decoder = Decoder();
+    return decoder ? decoder->Current().timeMs : -1;
+}
+
+std::vector<QImage> U7VideoContext::GetPreview(std::int64_t ms, int /*count*/, int width, int height)
+{
+    if (ms > m_param.durationMs || !GetKeyFrame(ms, true))
+        return {};
+    return {CopyPlayFrame().scaled(width, height)};
+}
+
+int U7VideoContext::OpenDecoderCount()
+{
+    return static_cast<int>(DecoderPool::Shared().Size());
+}

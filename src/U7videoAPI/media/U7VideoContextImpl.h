@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/ffmpeg/StreamDecoder.h"
+#include "media/DecodedFrame.h"
+#include "media/U7VideoContext.h"
+
+/// The open decoder behind a `U7VideoContext`: finds the frame that contains a time. It decodes one frame ahead,
+/// because a frame lasts until the next one begins, whatever the nominal rate says. One thread at a time.
+class U7VideoContextImpl {
+public:
+    U7VideoContextImpl(const QString& path, const VideoParam& param);
+
+    bool IsOpen() const { return static_cast<bool>(m_decoder); }
+
+    void Play(std::int64_t ms);
+    /// Stops on the key frame at or before the time.
+    void GetKeyFrameOrigin(std::int64_t ms);
+
+    /// False when nothing could be decoded.
+    const DecodedFrame& Current() const { return m_current; }
+    bool PlayEnd() const { return m_pastEnd; }
+    /// The current frame at the output size; empty when there is none.
+    U7Image Image();
+
+private:
+    bool OpenAtBeginning();
+    bool SeekAndFlushDecoder(std::int64_t ms);
+    bool IsSeekingFaster(std::int64_t ms) const;
+    DecodedFrame GetNextFrame();
+    std::int64_t SeekTimestamp(std::int64_t ms) const;
+    std::int64_t TimeOf(std::int64_t timestamp) const;
+
+    QString m_path;
+    VideoParam m_param;
+    u7video::av::StreamDecoder m_decoder;
+    std::int64_t m_firstTimestamp = 0;
+    std::int64_t m_expectedTimestamp = AV_NOPTS_VALUE; ///< For a frame that has none of its own.
+
+    DecodedFrame m_current;
+    DecodedFrame m_next;
+    bool m_onFirstFrame = false;
+    bool m_exhausted = false;
+    bool m_pastEnd = false;
+
+    RgbaConverter m_converter;
+    U7Image m_image;
+    std::uint64_t m_imageSerial = 0;
+};

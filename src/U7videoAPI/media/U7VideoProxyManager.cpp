@@ -1,0 +1,175 @@
+#include "media/U7VideoProxyManager.h"
+
+#include "foundation/DirectoryUtility.h"
+#include "foundation/U7FileUtility.h"
+#include "media/ThreadPool.h"
+#include "media/U7VideoProxyContext.h"
+#include "playback/convert/U7VideoTranscode.h"
+#include "project/CloudMediaManager.h"
+#include "project/U7TempFileManager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int kWorkers = 2;
+constexpr int kProxyKeyFrameInterval = 10;
+constexpr std::int64_t kSlowSeekKeyFrameDistanceMs = 2000;
+
+std::mutex g_instanceMutex;
+U7VideoProxyManager* g_instance = nullptr;
+std::atomic<int> g_originalsOnlyScopes = 0;
+
+/// The finished proxy; empty when the media needs none or none could be made.
+QString ConvertVideo(const U7Material& material, const QString& proxyPath, const std::function<bool()>& isCancelled)
+{
+    const QString source = CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true);
+    U7VideoContext video;
+    if (isCancelled() || !video.Initialize(source))
+        return {};
+    const int keyFrames = video.GetKeyFrameNum();
+    if (keyFrames > 0 && video.GetDuration() / keyFrames < kSlowSeekKeyFrameDistanceMs)
+        return {};
+
+    U7VideoTranscode transcode(source, proxyPath);
+    transcode.keyFrameInterval = kProxyKeyFrameInterval;
+    transcode.isCancelled = isCancelled;
+    if (transcode.Transcode())
+        return transcode.destinationPath;
+    U7FileUtility::RemoveFile(transcode.destinationPath);
+    return {};
+}
+
+} // namespace
+
+struct U7VideoProxyManager::Job {
+    explicit Job(const U7Material& source) : material(source) {}
+
+    const U7Material material;
+    std::vector<U7VideoProxyContext*> waiting;
+    bool submitted = false;
+    std::atomic<bool> cancelled = false;
+};
+
+U7VideoProxyManager::OriginalsOnly::OriginalsOnly()
+{
+    ++g_originalsOnlyScopes;
+}
+
+U7VideoProxyManager::OriginalsOnly::~OriginalsOnly()
+{
+    --g_originalsOnlyScopes;
+}
+
+bool U7VideoProxyManager::OriginalsOnly::IsActive()
+{
+    return g_originalsOnlyScopes > 0;
+}
+
+U7VideoProxyManager::U7VideoProxyManager() : m_pool(std::make_unique<ThreadPool>(kWorkers)) {}
+
+U7VideoProxyManager::~U7VideoProxyManager()
+{
+    ClearTasks();
+    m_pool.reset();
+    ClearVideos();
+}
+
+U7VideoProxyManager* U7VideoProxyManager::GetInstance()
+{
+    const std::lock_guard lock(g_instanceMutex);
+    if (!g_instance)
+        g_instance = new U7VideoProxyManager;
+    return g_instance;
+}
+
+void U7VideoProxyManager::Destroy()
+{
+    const std::lock_guard lock(g_instanceMutex);
+    delete std::exchange(g_instance, nullptr);
+}
+
+void U7VideoProxyManager::AddTask(U7VideoProxyContext* context, const U7Material& material)
+{
+    if (!m_enabled)
+        return;
+    const std::lock_guard lock(m_mutex);
+    if (const auto made = m_proxies.find(material.GetFilePath()); made != m_proxies.end()) {
+        context->setProxyVideo(made->second);
+        return;
+    }
+    const auto known = std::ranges::find(m_jobs, material, &Job::material);
+    const auto job = known != m_jobs.end() ? *known : m_jobs.emplace_back(std::make_shared<Job>(material));
+    job->waiting.push_back(context);
+    if (!m_loadingScene)
+        SubmitTask(job);
+}
+
+void U7VideoProxyManager::RemoveTask(U7VideoProxyContext* context)
+{
+    const std::lock_guard instanceLock(g_instanceMutex);
+    if (!g_instance)
+        return;
+    const std::lock_guard lock(g_instance->m_mutex);
+    for (const auto& job : g_instance->m_jobs)
+        std::erase(job->waiting, context);
+}
+
+void U7VideoProxyManager::ClearTasks()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const auto& job : std::exchange(m_jobs, {}))
+        job->cancelled = true;
+}
+
+void U7VideoProxyManager::ClearVideos()
+{
+    ClearTasks();
+    const std::lock_guard lock(m_mutex);
+    DirectoryUtility::removeDirectory(std::exchange(m_folder, {}));
+    m_proxies.clear();
+}
+
+void U7VideoProxyManager::StartLoadScene()
+{
+    const std::lock_guard lock(m_mutex);
+    m_loadingScene = true;
+}
+
+void U7VideoProxyManager::EndLoadScene()
+{
+    const std::lock_guard lock(m_mutex);
+    m_loadingScene = false;
+    for (const auto& job : m_jobs)
+        SubmitTask(job);
+}
+
+bool U7VideoProxyManager::IsBusy() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_jobs.empty();
+}
+
+void U7VideoProxyManager::SubmitTask(const std::shared_ptr<Job>& job)
+{
+    if (std::exchange(job->submitted, true))
+        return;
+    if (m_folder.isEmpty())
+        m_folder = U7TempFileManager::GetInstance().GetTempDir("videoproxy");
+    m_pool->submit([this, job, proxyPath = m_folder + '/' + QString::number(m_jobCounter++)] {
+        if (!job->cancelled)
+            SetTranscodeResult(job, ConvertVideo(job->material, proxyPath, [&job] { return job->cancelled.load(); }));
+    });
+}
+
+void U7VideoProxyManager::SetTranscodeResult(const std::shared_ptr<Job>& job, const QString& proxyPath)
+{
+    const std::lock_guard lock(m_mutex);
+    std::erase(m_jobs, job);
+    if (job->cancelled || proxyPath.isEmpty())
+        return;
+    m_proxies[job->material.GetFilePath()] = proxyPath;
+    for (U7VideoProxyContext* context : job->waiting)
+        context->setProxyVideo(proxyPath);
+}

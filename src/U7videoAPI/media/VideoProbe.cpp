@@ -1,0 +1,108 @@
+#include "media/VideoProbe.h"
+
+#include "foundation/ffmpeg/Compat.h"
+#include "foundation/ffmpeg/StreamDecoder.h"
+
+#include <QCache>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace av = u7video::av;
+
+namespace VideoProbe {
+namespace {
+
+constexpr int kRememberedFiles = 4096;
+constexpr std::int64_t kDefaultFrameDurationMs = 33;
+
+std::optional<VideoParam> Probe(const QString& path)
+{
+    const auto withoutThreads = [](AVCodecContext& codec, AVStream&) {
+        codec.thread_count = 1;
+        return true;
+    };
+    const auto decoder = av::StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO, {{}, withoutThreads});
+    if (!decoder)
+        return {};
+    const AVStream& stream = *decoder.Stream();
+    VideoParam param;
+    param.width = stream.codecpar->width;
+    param.height = stream.codecpar->height;
+    if (param.width <= 0 || param.height <= 0)
+        return {};
+    param.rotation = av::StreamRotation(stream);
+    if (UprightTurn(param) % 180 != 0)
+        std::swap(param.width, param.height);
+    param.outputWidth = param.width;
+    param.outputHeight = param.height;
+    param.timeBaseNum = stream.time_base.num;
+    param.timeBaseDen = stream.time_base.den;
+    param.durationMs = decoder.DurationMs();
+    const AVRational rate = av::IsPositive(stream.avg_frame_rate) ? stream.avg_frame_rate : stream.r_frame_rate;
+    if (av::IsPositive(rate)) {
+        param.frameRateNum = rate.num;
+        param.frameRateDen = rate.den;
+    }
+    return param;
+}
+
+} // namespace
+
+std::optional<VideoParam> Describe(const QString& path)
+{
+    static std::mutex mutex;
+    static QCache<QString, VideoParam> known(kRememberedFiles);
+
+    const QFileInfo file(path);
+    const QString key = QString("%1|%2|").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch()) + path;
+    std::unique_lock lock(mutex);
+    if (const VideoParam* param = known.object(key))
+        return *param;
+    lock.unlock();
+
+    const std::optional<VideoParam> param = Probe(path);
+    lock.lock();
+    if (param)
+        known.insert(key, new VideoParam(*param));
+    return param;
+}
+
+int CountKeyFrames(const QString& path)
+{
+    const auto input = av::FormatInput::Open(path);
+    AVStream* stream = input ? input.BestStream(AVMEDIA_TYPE_VIDEO) : nullptr;
+    if (!stream)
+        return 0;
+
+    int count = 0;
+    // Containers that do not state their number of frames build the index as they are read.
+    if (const int entries = avformat_index_get_entries_count(stream); entries > 0 && stream->nb_frames > 0) {
+        for (int index = 0; index < entries; ++index)
+            count += (avformat_index_get_entry(stream, index)->flags & AVINDEX_KEYFRAME) != 0;
+        return count;
+    }
+    for (const av::PacketPtr packet = av::MakePacket(); av_read_frame(input.get(), packet.get()) >= 0;) {
+        count += packet->stream_index == stream->index && (packet->flags & AV_PKT_FLAG_KEY);
+        av_packet_unref(packet.get());
+    }
+    return count;
+}
+
+std::int64_t FrameDurationMs(const VideoParam& param)
+{
+    if (param.frameRateNum <= 0)
+        return kDefaultFrameDurationMs;
+    return std::max<std::int64_t>(1, std::llround(1000.0 * param.frameRateDen / param.frameRateNum));
+}
+
+int UprightTurn(const VideoParam& param)
+{
+    const int turn = (360 - param.rotation % 360) % 360;
+    return turn % 90 == 0 ? turn : 0;
+}
+
+} // namespace VideoProbe

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "media/U7VideoContext.h"
+
+#include <optional>
+
+/// What can be learnt about a video file without decoding it. Any thread.
+namespace VideoProbe {
+
+/// Nothing when the file has no decodable video. The output size is the upright size.
+/// The answer is remembered until the file changes.
+std::optional<VideoParam> Describe(const QString& path);
+
+/// Reads through the file unless its index lists every frame.
+int CountKeyFrames(const QString& path);
+
+/// At least 1; 33 when the rate is unknown.
+std::int64_t FrameDurationMs(const VideoParam& param);
+
+/// The clockwise turn that makes the pictures upright: 0, 90, 180 or 270.
+int UprightTurn(const VideoParam& param);
+
+} // namespace VideoProbe
