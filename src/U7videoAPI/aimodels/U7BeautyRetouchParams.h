@@ -53,6 +53,7 @@ private:
 
     U7BeautyRetouchState Extremes() const;
     void ReadValues(QDataStream& stream, std::initializer_list<BeautyParam> params);
+    void ReadLaterGroups(QDataStream& stream, int version);
     void ResetValues(std::initializer_list<BeautyParam> params);
     void MakeTwoSided(std::initializer_list<BeautyParam> params, int gain = 1);
     void MigrateBrows();

@@ -58,6 +58,7 @@ public:
     void CutBeforeDuration(std::int64_t clipTimeMs) override;
     void CutAfterDuration(std::int64_t clipTimeMs) override;
     void OffsetStartPos(int delta) override;
+    void OffsetClipTimes(std::int64_t deltaMs) override;
     void ChangeKeyTime(int from, int to, std::int64_t clipTimeMs) override;
     void ScaleKeyTime(std::int64_t startMs, float factor) override;
     void ScaleKeyTime(std::int64_t startMs, std::int64_t durationMs,

@@ -60,6 +60,8 @@ public:
     virtual void CutAfterDuration(std::int64_t clipTimeMs) = 0;
     /// Subtracts `delta` from every offset.
     virtual void OffsetStartPos(int delta) = 0;
+    /// Adds `deltaMs` to every clip time, for a clip that now plays another range of material at the same offsets.
+    virtual void OffsetClipTimes(std::int64_t deltaMs) = 0;
     /// Replaces a key that lies at `to`.
     virtual void ChangeKeyTime(int from, int to, std::int64_t clipTimeMs) = 0;
     /// Places scalable keys for a constant speed.

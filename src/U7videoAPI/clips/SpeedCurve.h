@@ -50,7 +50,8 @@ public:
     void Build(std::vector<SpeedCurveSampleData> samples, std::int64_t rawDuration);
     /// Builds the table again, from the same samples, for another length.
     void Rebuild(std::int64_t rawDuration);
-    void SwitchOff() { m_times.clear(); }
+    /// Drops the table and selects no curve; the points of every type stay.
+    void SwitchOff();
     bool IsOn() const { return !m_times.empty(); }
     const std::vector<std::int64_t>& Times() const { return m_times; }
 

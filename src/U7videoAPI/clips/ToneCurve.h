@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+class QDataStream;
+
 /// One channel's curve of the colour adjustments, and the lookup table last made from it.
 class ToneCurve {
 public:
@@ -26,3 +28,6 @@ private:
     QList<float> m_points;
     mutable std::vector<float> m_table;
 };
+
+QDataStream& operator<<(QDataStream& stream, const ToneCurve& curve);
+QDataStream& operator>>(QDataStream& stream, ToneCurve& curve);

@@ -82,13 +82,14 @@ private:
         int blur = 0;
         int edge = 0;
 
+        static const ParamTable<Cutout>& Params();
         bool IsShown() const { return enabled && !image.isEmpty(); }
         bool operator==(const Cutout&) const = default;
     };
 
     void ReloadMovieSource();
     void ClearMovieSource();
-    void ShowAnimationAt(std::int64_t clipMs);
+    void ShowFrame(int index);
     void SetPicture(const QImage& picture);
     QImage StillCutout() const;
     void SetCutout(const Cutout& cutout);

@@ -30,7 +30,7 @@ public:
     void Unitialize() override;
     /// Keeps the clip's place, length and placement. Always true.
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
-    /// Makes the whole of another file the clip's material. False, with nothing changed, when it does not open.
+    /// Makes another file the material, played to its end. False, with nothing changed, when it does not open.
     bool setFilePath(const QString& path);
     /// The reversed or enhanced copy in use, else the material's file.
     QString GetPlaybackDecodePath() const;
@@ -95,7 +95,7 @@ public:
 
     float GetVolume(int frame) const { return m_volume.GetValueAtTime(frame); }
     /// A further factor on the volume, which a template puts on its clips. It is not stored.
-    void SetVolumeScale(float scale);
+    void SetVolumeScale(float scale) { m_volumeScale = scale; }
     /// In seconds of timeline time.
     float GetFadeIn() const { return m_fadeIn; }
     float GetFadeOut() const { return m_fadeOut; }
@@ -103,7 +103,8 @@ public:
     void SetFadeOut(float seconds) { m_fadeOut = seconds; }
 
     /// Whether the sound has been moved to an audio clip of its own.
-    bool AudioSplitted() const;
+    bool AudioSplitted() const { return m_audioSplitted; }
+    /// Only a clip with sound can be split. Returns whether it is.
     bool SetAudioSplitted();
     /// Returns whether the clip has sound again.
     bool RestoreAudio();
@@ -125,7 +126,7 @@ public:
     /// 0 when not enhanced.
     int GetEnhanceLevel() const { return m_enhanceLevel; }
     /// The file to make an enhanced copy of.
-    QString GetEnhanceSourcePath();
+    QString GetEnhanceSourcePath() const;
     /// Refused while reversed.
     bool ApplyEnhancedMedia(const QString& path, int level);
     bool ClearEnhancedMedia();
@@ -164,28 +165,36 @@ private:
         std::int64_t maxDuration = 0;
     };
 
+    static U7Material MaterialOfFile(const QString& path);
     bool OpenMedia(const U7Material& material, bool allowProxy);
     bool ReopenPlaybackFile(const QString& path, bool noProxy);
-    QString LocalMaterialPath();
-    void ShowFrameAt(std::int64_t mediaMs);
+    void LoseMedia();
 
+    static float UsableSpeed(float speed);
     std::int64_t MediaPositionAt(const U7Time& time) const;
     std::int64_t ClampToPlayedRange(std::int64_t mediaMs) const;
     std::int64_t ScaleFromReference(std::int64_t ms) const;
+    void SetPlayedRange(std::int64_t start, std::int64_t rawDuration);
     void SampleSpeedCurve();
     void RestoreSpeedCurve();
     void RefitSpeedCurve();
+
+    float AudioSpeedAt(const U7Time& time) const;
+    void SetSoundOpen(bool open);
+    void SetSoundSplit(bool split);
+
+    QString OriginalFile(const QString& remembered) const;
+    bool ReopenOriginal(const QString& remembered);
+    std::int64_t ReversedLength() const;
+    void RemapLocalTimesForReverse(std::int64_t start, std::int64_t rawDuration);
+    QString ResolveReverseMediaPath() const;
+    void ForgetEnhancedMedia();
+    void SyncPlaybackMedia();
+
+    static const ParamTable<U7VideoClip>& Params();
     void ReadSpeed(const ParamMap& params);
     bool ReadCurvePoints(const ParamMap& params);
-
-    void SyncAudioSettingsToContext();
-    void UpdateAudioFadeRange();
-
-    void RemapLocalTimesForReverse(std::int64_t start, std::int64_t rawDuration);
-    void SetPlayedRange(std::int64_t start, std::int64_t rawDuration);
-    std::int64_t ReversedLength() const;
-    QString ResolveReverseMediaPath() const;
-    void SyncPlaybackMedia();
+    void ReadOptionalGroups(QDataStream& stream);
 
     std::unique_ptr<U7VideoProxyContext> m_media;
     U7Image m_firstFrame;
@@ -196,6 +205,7 @@ private:
     SpeedCurve m_curve;
     bool m_curveDirty = true;
 
+    bool m_audioSplitted = false;
     float m_volumeScale = 1.0f;
     float m_fadeIn = 0;
     float m_fadeOut = 0;

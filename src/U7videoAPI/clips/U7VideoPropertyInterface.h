@@ -173,8 +173,7 @@ protected:
     U7FloatAnimProperty m_volume{VisualPropertyId::Volume, 1.0f};
 
 private:
-    void WriteColorSections(ParamMap& params, bool onlyIfChanged) const;
-    void ReadColorSections(const ParamMap& params);
+    void NormalizeBackgroundFill();
     static void StreamFields(auto& self, auto& io, bool withMask);
 
     AdjustParam m_adjustments;

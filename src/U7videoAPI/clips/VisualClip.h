@@ -29,7 +29,7 @@ public:
     using U7TrackClip::LoadScene;
     using U7TrackClip::SaveScene;
     void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
-    /// A kind reads its own keys next, and then calls `SetFaceParameters`.
+    /// A kind reads its own keys next, and then calls `RestoreFaceAnalysis`.
     void SetParameters(const ParamMap& params) override;
     /// A kind's own fields come next, and after them those of `SerializeFaceSettings`.
     void serialize(QDataStream& stream) const override;
@@ -46,7 +46,7 @@ protected:
     explicit VisualClip(const U7Material* material);
 
     virtual AnalysedMedia GetAnalysedMedia() const = 0;
-    void SetFaceParameters(const ParamMap& params);
+    void RestoreFaceAnalysis(const ParamMap& params);
     void SerializeFaceSettings(QDataStream& stream) const;
     void DeserializeFaceSettings(QDataStream& stream);
 

@@ -87,6 +87,13 @@ void U7AnimPropertyBase<T>::OffsetStartPos(int delta)
 }
 
 template <class T>
+void U7AnimPropertyBase<T>::OffsetClipTimes(std::int64_t deltaMs)
+{
+    for (auto& [offset, key] : m_keys)
+        key.clipTimeMs = TruncateTo<std::int64_t>(static_cast<double>(key.clipTimeMs) + static_cast<double>(deltaMs));
+}
+
+template <class T>
 void U7AnimPropertyBase<T>::ChangeKeyTime(int from, int to, std::int64_t clipTimeMs)
 {
     if (from == to || !HasKey(from))

@@ -1,0 +1,307 @@
+#include "clips/U7DecalClip.h"
+
+#include "clipmodel/ParamTable.h"
+#include "clipmodel/StreamIO.h"
+#include "clips/AnimatedImage.h"
+#include "clips/DraftPathText.h"
+#include "clips/U7DecalImageExtractor.h"
+#include "foundation/U7FileUtility.h"
+#include "foundation/U7ImageScaleAndBlur.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr std::int64_t kMinInitialDurationMs = 5000;
+
+constexpr const char* kCutoutKey = "cut_out";
+constexpr const char* kEnhanceLevelKey = "decal_enhance_level";
+constexpr const char* kEnhanceOriginKey = "decal_enhance_origin";
+
+U7Material MaterialOfFile(const QString& path)
+{
+    return {ResourceType::Decal, path, QFileInfo(path).completeBaseName()};
+}
+
+QImage FirstFrameOf(const QString& path)
+{
+    const auto image = AnimatedImage::Open(path);
+    return image ? image->Frame(0) : QImage();
+}
+
+void StreamCutout(auto& cutout, auto io)
+{
+    io(cutout.enabled, cutout.image, cutout.mask, cutout.finalMask, cutout.inverted, cutout.blur, cutout.edge);
+}
+
+} // namespace
+
+U7DecalClip::U7DecalClip(const U7Material* material) : VisualClip(material) {}
+
+U7DecalClip::~U7DecalClip() = default;
+
+bool U7DecalClip::Initialize(const U7PreviewSetting& setting)
+{
+    ReloadMovieSource();
+    ImageParam placement;
+    std::tie(placement.width, placement.height) = GetImageSize(setting.width, setting.height);
+    SetImageParam(placement, 0);
+    const std::int64_t loop = m_animation ? U7Time(m_animation->Length()).toNormalTime() : 0;
+    SetRawDuration(std::max(loop, kMinInitialDurationMs));
+    return true;
+}
+
+bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting&)
+{
+    m_material = material;
+    m_extractor.reset();
+    m_previewImages.clear();
+    if (IsMaterialPathLost(GetFilepath()))
+        ClearMovieSource();
+    else
+        ReloadMovieSource();
+    return true;
+}
+
+void U7DecalClip::ClearMovieSource()
+{
+    m_materialLost = true;
+    m_animation.reset();
+    m_cutoutAnimation.reset();
+    m_frameIndex = 0;
+    SetPicture({});
+}
+
+void U7DecalClip::ReloadMovieSource()
+{
+    ClearMovieSource();
+    QString downloadFolder;
+    m_sourcePath = U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder);
+    auto source = AnimatedImage::Open(m_sourcePath);
+    if (!source)
+        return;
+
+    m_materialLost = false;
+    m_sourceSize = source->Size();
+    SetPicture(source->Frame(0));
+    if (!source->IsStill())
+        m_animation = std::move(source);
+    if (m_cutout.IsShown())
+        CutOutChanged();
+}
+
+void U7DecalClip::SetPicture(const QImage& picture)
+{
+    m_picture = U7Image::FromQImage(picture);
+    ++m_frameGeneration;
+}
+
+void U7DecalClip::ShowFrame(int index)
+{
+    m_frameIndex = index;
+    SetPicture((m_cutoutAnimation ? m_cutoutAnimation : m_animation)->Frame(index));
+}
+
+void U7DecalClip::Play(std::int64_t ms, PlayContent)
+{
+    Preview(U7Time(ms, true));
+}
+
+void U7DecalClip::Preview(const U7Time& time)
+{
+    if (!m_animation || time > GetEndPos())
+        return;
+    if (const int index = m_animation->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex)
+        ShowFrame(index);
+}
+
+U7Image U7DecalClip::GetKeyFrame(const U7Time& time)
+{
+    if (time > GetEndPos())
+        return {};
+    Preview(time);
+    return m_picture;
+}
+
+std::pair<int, int> U7DecalClip::GetImageSize(int canvasWidth, int canvasHeight)
+{
+    // A lost picture keeps the size it had, for when it is found again.
+    const QSize size = m_materialLost ? QSize(m_imageWidth, m_imageHeight) : m_sourceSize;
+    if (size.width() < canvasWidth && size.height() < canvasHeight)
+        return {size.width(), size.height()};
+    const ImageParam fitted = GetDefaultImageParam(canvasWidth, canvasHeight, size.width(), size.height());
+    return {fitted.width, fitted.height};
+}
+
+ImageParam U7DecalClip::GetDefaultParam(int canvasWidth, int canvasHeight)
+{
+    return GetDefaultImageParam(canvasWidth, canvasHeight, m_imageWidth, m_imageHeight);
+}
+
+std::vector<QImage>& U7DecalClip::GetPreviewImage(int height)
+{
+    if (m_previewImages.empty() && !m_extractor && !m_materialLost) {
+        m_extractor = std::make_unique<U7DecalImageExtractor>(m_material);
+        m_extractor->Extractor(height);
+    }
+    return m_previewImages;
+}
+
+void U7DecalClip::GetPreviewImageDone()
+{
+    if (!m_extractor)
+        return;
+    const bool done = m_extractor->IsDone();
+    m_extractor->AppendImages(m_previewImages);
+    if (done)
+        m_extractor.reset();
+}
+
+void U7DecalClip::SetCutoutImage(const QString& image, const QString& mask, const QString& finalMask)
+{
+    m_cutout.image = image;
+    m_cutout.mask = mask;
+    m_cutout.finalMask = finalMask;
+    CutOutChanged();
+}
+
+void U7DecalClip::SetCutout(const Cutout& cutout)
+{
+    if (std::exchange(m_cutout, cutout) != cutout)
+        CutOutChanged();
+}
+
+void U7DecalClip::CutOutChanged()
+{
+    if (m_materialLost)
+        return;
+    if (!m_animation) {
+        SetPicture(m_cutout.IsShown() ? StillCutout() : FirstFrameOf(m_sourcePath));
+        return;
+    }
+    const QString& file = m_cutout.inverted ? m_cutout.mask : m_cutout.image;
+    m_cutoutAnimation = m_cutout.IsShown() ? AnimatedImage::Open(file) : nullptr;
+    ShowFrame(m_frameIndex);
+}
+
+QImage U7DecalClip::StillCutout() const
+{
+    const auto& [enabled, image, mask, finalMask, inverted, blur, edge] = m_cutout;
+    if (inverted && mask.isEmpty())
+        return {};
+    if (blur == 0 && edge == 0)
+        return FirstFrameOf(inverted ? finalMask : image);
+    return inverted ? U7ImageScaleAndBlur::ScaleMaskImageEdgeWithBlur(finalMask, mask, m_sourcePath, edge, blur)
+                    : U7ImageScaleAndBlur::ScaleImageEdgeWithBlur(image, mask, m_sourcePath, edge, blur);
+}
+
+void U7DecalClip::GetDraftMediaResource(std::set<QString>& files) const
+{
+    for (const QString& path : {m_cutout.image, m_cutout.mask, m_cutout.finalMask}) {
+        if (!path.isEmpty())
+            files.insert(path);
+    }
+}
+
+bool U7DecalClip::ApplyEnhancedImage(const QString& path, int level, const U7PreviewSetting& setting)
+{
+    if (level <= 0 || !QFileInfo::exists(path))
+        return false;
+    const U7Material previous = m_material;
+    const QString previousFile = m_sourcePath.isEmpty() ? GetFilepath() : m_sourcePath;
+    RelinkMaterial(MaterialOfFile(path), setting);
+    if (m_materialLost) {
+        m_material = previous;
+        ReloadMovieSource();
+        return false;
+    }
+    if (m_enhanceOriginPath.isEmpty())
+        m_enhanceOriginPath = previousFile;
+    m_enhanceLevel = level;
+    return true;
+}
+
+bool U7DecalClip::ClearEnhancedImage(const U7PreviewSetting& setting)
+{
+    if (m_enhanceLevel == 0 && m_enhanceOriginPath.isEmpty())
+        return false;
+    m_enhanceLevel = 0;
+    if (const QString origin = std::exchange(m_enhanceOriginPath, {}); QFileInfo::exists(origin))
+        RelinkMaterial(MaterialOfFile(origin), setting);
+    return true;
+}
+
+QString U7DecalClip::GetEnhanceSourcePath() const
+{
+    return QFileInfo::exists(m_enhanceOriginPath) ? m_enhanceOriginPath : GetFilepath();
+}
+
+VisualClip::AnalysedMedia U7DecalClip::GetAnalysedMedia() const
+{
+    return {GetFilepath(), 0, m_rawDuration};
+}
+
+const ParamTable<U7DecalClip::Cutout>& U7DecalClip::Cutout::Params()
+{
+    // Only `SetCutoutImage` replaces a file that the clip has.
+    const auto file = [](const char* key, QString Cutout::*path) {
+        const auto setIfEmpty = [path](Cutout& cutout, const QString& value) {
+            if ((cutout.*path).isEmpty())
+                cutout.*path = value;
+        };
+        return Param(key, path, setIfEmpty, "").As(DraftPathText::Write, DraftPathText::Read);
+    };
+    static const ParamTable<Cutout> table = {
+        Param(kCutoutKey, &Cutout::enabled, false),
+        file("cut_out_image", &Cutout::image),
+        file("cut_out_mask", &Cutout::mask),
+        file("cut_out_final_mask", &Cutout::finalMask),
+        Param("cut_out_reverse", &Cutout::inverted, false),
+        Param("cut_out_blur", &Cutout::blur, 0),
+        Param("cut_out_edge", &Cutout::edge, 0),
+    };
+    return table;
+}
+
+void U7DecalClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
+{
+    VisualClip::GetParameters(params, onlyIfChanged);
+    if (!onlyIfChanged || m_cutout.enabled)
+        Cutout::Params().Write(m_cutout, params, false);
+    if (m_enhanceLevel > 0) {
+        params[kEnhanceLevelKey] = U7DraftParam::ToText(m_enhanceLevel);
+        params[kEnhanceOriginKey] = DraftPathText::Write(m_enhanceOriginPath);
+    }
+}
+
+void U7DecalClip::SetParameters(const ParamMap& params)
+{
+    VisualClip::SetParameters(params);
+    if (params.contains(kCutoutKey)) {
+        Cutout cutout = m_cutout;
+        Cutout::Params().Read(cutout, params);
+        SetCutout(cutout);
+    }
+    U7DraftParam::Get(params, kEnhanceLevelKey, m_enhanceLevel);
+    if (const std::string* origin = U7DraftParam::Find(params, kEnhanceOriginKey))
+        m_enhanceOriginPath = DraftPathText::Read(*origin);
+    RestoreFaceAnalysis(params);
+}
+
+void U7DecalClip::serialize(QDataStream& stream) const
+{
+    VisualClip::serialize(stream);
+    StreamWriter{stream}(m_scaleSameRatio);
+    StreamCutout(m_cutout, StreamWriter(stream));
+    SerializeFaceSettings(stream);
+}
+
+void U7DecalClip::deserialize(QDataStream& stream)
+{
+    VisualClip::deserialize(stream);
+    StreamReader{stream}(m_scaleSameRatio);
+    Cutout cutout = m_cutout;
+    StreamCutout(cutout, StreamReader(stream));
+    SetCutout(cutout);
+    DeserializeFaceSettings(stream);
+}

@@ -1,0 +1,239 @@
+// U7TemplateClip on the timeline, and its slots. Its records have a file of their own.
+
+#include "clips/U7TemplateClip.h"
+
+#include "clipmodel/U7Track.h"
+#include "clips/TemplateContainer.h"
+#include "clips/VisualClip.h"
+#include "foundation/U7FileUtility.h"
+#include "project/ClipFactory.h"
+#include "project/U7SceneLoadContext.h"
+#include "project/U7TempFileManager.h"
+
+namespace {
+
+void TakeSlotImage(VideoImageInfo& slot, U7TrackClip* clip)
+{
+    if (auto* picture = dynamic_cast<U7ImageInterface*>(clip))
+        slot.image = U7TemplateUtil::SlotImage(picture->GetFirstFrame().ToQImage());
+}
+
+} // namespace
+
+U7TemplateClip::U7TemplateClip(const U7Material* material)
+    : U7TrackClip(material), m_scene(std::make_unique<TemplateContainer>(this))
+{
+}
+
+U7TemplateClip::~U7TemplateClip() = default;
+
+bool U7TemplateClip::Initialize(const U7PreviewSetting& setting)
+{
+    if (m_scene->GetTrackCount() > 0)
+        return true;
+    const QString source = TryGetLocalFilePath(true);
+    const QString name = U7FileUtility::IsLocalPath(source) ? source : U7FileUtility::GetFileNameFromUrl(source);
+    if (!name.endsWith(".tpl"))
+        return false;
+
+    QString folder = U7TempFileManager::GetInstance().GetTempDir(GetIDString() + "_templateclip");
+    U7TemplateUtil::ResourceMap resources;
+    std::vector<VideoImageInfo> mediaSlots;
+    const QString file = U7FileUtility::ToLocalFile(source, folder);
+    const auto document = U7TemplateUtil::ReadTemplate(file, resources, mediaSlots, folder);
+    if (!document || !Initialize(*document, resources, nullptr, setting))
+        return false;
+    SetVideoFirstImages(std::move(mediaSlots));
+    return true;
+}
+
+bool U7TemplateClip::Initialize(const SceneDocument& document, const U7TemplateUtil::ResourceMap& resources,
+                                SceneBaseContainer* parent, const U7PreviewSetting& setting)
+{
+    U7SceneLoadContext context;
+    context.resourceMap = resources;
+    context.useResourceMap = true;
+    context.rootContainer = m_scene.get();
+    m_scene->LoadScene(document, {}, context);
+    if (parent)
+        m_scene->SetParent(parent);
+
+    const std::vector<U7TrackClip*> clips = m_scene->GetClips();
+    m_hasAudio = std::ranges::any_of(clips, &U7TrackClip::HasAudio);
+    m_hasImage = std::ranges::any_of(clips, [](U7TrackClip* clip) { return dynamic_cast<U7ImageInterface*>(clip); });
+    m_hasPreview = true;
+
+    m_materialStartPos = m_minMaterialStartPos = 0;
+    m_maxDuration = m_scene->CountTimeLength().toNormalTime();
+    SetRawDuration(m_maxDuration);
+    SetTrackPos({});
+
+    const U7PreviewSetting& ownCanvas = m_scene->GetPreviewSettings();
+    const U7PreviewSetting& canvas = parent ? parent->GetPreviewSettings() : (m_isFirstVideo ? ownCanvas : setting);
+    SetImageParam(GetDefaultParam(canvas.width, canvas.height), 0);
+    return true;
+}
+
+void U7TemplateClip::SetTrackPos(const U7Time& time)
+{
+    U7TrackClip::SetTrackPos(time);
+    m_scene->SetStartTime(time);
+}
+
+U7TrackClip* U7TemplateClip::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output)
+{
+    return time < m_trackPos ? nullptr : U7TrackClip::HitTest(x, y, time, output);
+}
+
+void U7TemplateClip::SetPlayPos(const U7Time& time)
+{
+    m_scene->SetPlayPos(time < m_trackPos ? U7Time() : ToLocalTime(time));
+}
+
+void U7TemplateClip::Play(std::int64_t ms, PlayContent content)
+{
+    if (ms >= m_trackPos.toNormalTime())
+        m_scene->Play(ToLocalTime(ms), content);
+}
+
+void U7TemplateClip::PlayAudio(std::int64_t ms)
+{
+    if (ms >= m_trackPos.toNormalTime())
+        m_scene->Play(ConvertToClipTime(ms), PlayContent::Audio);
+}
+
+void U7TemplateClip::Preview(const U7Time& time)
+{
+    if (time >= m_trackPos)
+        m_scene->PreviewClip(ToLocalTime(time));
+}
+
+std::vector<U7TrackClip*> U7TemplateClip::GetPreviewClips(const U7Time& time)
+{
+    return time >= m_trackPos ? m_scene->GetClipPreview(ToLocalTime(time)) : std::vector<U7TrackClip*>();
+}
+
+std::vector<U7TrackClip*> U7TemplateClip::GetPlayTrackClips()
+{
+    return m_scene->GetPlayClips();
+}
+
+std::pair<int, int> U7TemplateClip::GetImageSize(int canvasWidth, int canvasHeight)
+{
+    const ImageParam param = GetDefaultParam(canvasWidth, canvasHeight);
+    return {param.width, param.height};
+}
+
+ImageParam U7TemplateClip::GetDefaultParam(int canvasWidth, int canvasHeight)
+{
+    const U7PreviewSetting& own = m_scene->GetPreviewSettings();
+    return GetDefaultImageParam(canvasWidth, canvasHeight, own.width, own.height);
+}
+
+void U7TemplateClip::SetParentSceneContainer(SceneBaseContainer* container)
+{
+    m_scene->SetParent(container);
+}
+
+SceneBaseContainer* U7TemplateClip::GetSubSceneContainer()
+{
+    return m_scene.get();
+}
+
+void U7TemplateClip::RemoveFromScene()
+{
+    m_scene->RemoveFromScene();
+}
+
+void U7TemplateClip::AddToScene()
+{
+    if (const U7Track* track = GetTrack())
+        m_scene->AddToScene(track->GetIndex(), track->GetClipIndex(this));
+}
+
+float U7TemplateClip::GetTplVolume() const
+{
+    return m_scene->GetTplVolume();
+}
+
+float U7TemplateClip::GetMusicVolume() const
+{
+    return m_scene->GetMusicVolume();
+}
+
+U7TrackClip* U7TemplateClip::GetTemplateClip(int trackIndex, int clipIndex) const
+{
+    const U7Track* track = m_scene->GetTrack(trackIndex);
+    return track ? track->GetClipByIndex(clipIndex) : nullptr;
+}
+
+QString U7TemplateClip::GetResourceFile(int trackIndex, int clipIndex) const
+{
+    const U7TrackClip* clip = GetTemplateClip(trackIndex, clipIndex);
+    return clip ? clip->GetFilepath() : QString();
+}
+
+std::vector<U7TrackClip*> U7TemplateClip::GetTextClips() const
+{
+    return m_scene->GetClipsByType(ResourceType::Text);
+}
+
+void U7TemplateClip::SetVideoFirstImages(std::vector<VideoImageInfo> mediaSlots)
+{
+    m_slots = std::move(mediaSlots);
+    m_replaced.resize(m_slots.size());
+}
+
+std::optional<std::size_t> U7TemplateClip::FindSlot(int trackIndex, int clipIndex) const
+{
+    for (std::size_t index = 0; index < m_slots.size(); ++index) {
+        if (m_slots[index].trackIndex == trackIndex && m_slots[index].clipIndex == clipIndex)
+            return index;
+    }
+    return std::nullopt;
+}
+
+bool U7TemplateClip::HasReplaced(int trackIndex, int clipIndex) const
+{
+    const auto slot = FindSlot(trackIndex, clipIndex);
+    return slot && *slot < m_replaced.size() && m_replaced[*slot];
+}
+
+int U7TemplateClip::Replace(int trackIndex, int clipIndex, const QString& path, ResourceType type)
+{
+    if (type != ResourceType::Video && type != ResourceType::Decal)
+        return kWrongMediaType;
+    U7TrackClip* old = GetTemplateClip(trackIndex, clipIndex);
+    if (!old)
+        return kReplaceFailed;
+
+    const U7Material material(type, path, GetMediaName(path));
+    std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
+    clip->Initialize(m_scene->GetPreviewSettings());
+    if (static_cast<const VisualClip&>(*clip).IsMaterialLost())
+        return kReplaceFailed;
+    if (clip->GetMaxDuration() < old->GetDuration().toNormalTime())
+        return kMediaTooShort;
+
+    U7TrackClip* placed = old->GetTrack()->ReplaceClip(old, std::move(clip));
+    if (!placed)
+        return kReplaceFailed;
+    m_scene->ClearSelectClip();
+    m_scene->SetTplVolume(GetTplVolume());
+    if (const auto slot = FindSlot(trackIndex, clipIndex)) {
+        m_replaced.resize(std::max(m_replaced.size(), m_slots.size()));
+        m_replaced[*slot] = true;
+        TakeSlotImage(m_slots[*slot], placed);
+    }
+    return kReplaced;
+}
+
+void U7TemplateClip::UpdateVideoFirstImage()
+{
+    for (VideoImageInfo& slot : m_slots) {
+        if (U7TrackClip* clip = GetTemplateClip(slot.trackIndex, slot.clipIndex)) {
+            slot.duration = clip->GetDuration().toNormalTime();
+            TakeSlotImage(slot, clip);
+        }
+    }
+}

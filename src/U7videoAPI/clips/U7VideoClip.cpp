@@ -1,0 +1,203 @@
+// The media and the pictures of U7VideoClip. Its time, sound, copies and records have files of their own.
+
+#include "clips/U7VideoClip.h"
+
+#include "foundation/U7FileUtility.h"
+#include "media/U7ThumbnailStore.h"
+#include "media/U7VideoProxyContext.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kThumbnailHeight = 40;
+
+std::atomic<bool> g_generateProxies = true;
+
+/// Later frames overwrite the pixels that a decoder hands out.
+U7Image OwnCopy(const U7Image& frame)
+{
+    U7Image copy;
+    copy.Initialize(frame.Width(), frame.Height(), frame.Data());
+    return copy;
+}
+
+} // namespace
+
+U7VideoClip::U7VideoClip(const U7Material* material)
+    : VisualClip(material), m_media(std::make_unique<U7VideoProxyContext>())
+{
+}
+
+U7VideoClip::~U7VideoClip() = default;
+
+void U7VideoClip::SetGenProxyVideo(bool enabled)
+{
+    g_generateProxies = enabled;
+}
+
+bool U7VideoClip::Initialize(const U7PreviewSetting& setting)
+{
+    m_materialLost = !m_media->Initialized() && !OpenMedia(m_material, true);
+    SetImageParam(GetDefaultParam(setting.width, setting.height), 0);
+    m_minMaterialStartPos = 0;
+    m_maxDuration = m_media->GetDuration();
+    SetRawDuration(m_maxDuration);
+    return true;
+}
+
+void U7VideoClip::Unitialize()
+{
+    m_media->Unitialize();
+    m_media->AudioUnitialize();
+    m_firstFrame = {};
+}
+
+// The new file is tried in a context of its own, so the clip plays on as before when it does not open.
+bool U7VideoClip::OpenMedia(const U7Material& material, bool allowProxy)
+{
+    auto media = std::make_unique<U7VideoProxyContext>();
+    media->SetAutoProxy(allowProxy && g_generateProxies);
+    if (!media->Initialize(material))
+        return false;
+
+    m_media = std::move(media);
+    m_materialLost = false;
+    m_firstFrame = {};
+    SetSoundOpen(!m_audioSplitted);
+    ResetAudioWaveformCache();
+    U7ThumbnailStore::Instance()->WarmupCoarse(material, m_media->GetDuration(), kThumbnailHeight);
+    return true;
+}
+
+void U7VideoClip::LoseMedia()
+{
+    Unitialize();
+    m_materialLost = true;
+}
+
+U7Material U7VideoClip::MaterialOfFile(const QString& path)
+{
+    return {ResourceType::Video, path, QFileInfo(path).baseName()};
+}
+
+bool U7VideoClip::ReopenPlaybackFile(const QString& path, bool noProxy)
+{
+    return QFileInfo::exists(path) && OpenMedia(MaterialOfFile(path), !noProxy);
+}
+
+bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting&)
+{
+    m_material = material;
+    if (IsMaterialPathLost(GetFilepath()) || !OpenMedia(m_material, true)) {
+        LoseMedia();
+    } else if (m_reversePlay) {
+        m_origin.playPath = GetFilepath();
+        m_origin.maxDuration = m_media->GetDuration();
+    } else {
+        // A file that ends before the played range begins leaves the clip its length, on the last frame.
+        const std::int64_t length = m_media->GetDuration();
+        m_maxDuration = length > m_materialStartPos ? length : m_materialStartPos + m_rawDuration;
+        if (m_materialStartPos + m_rawDuration > m_maxDuration)
+            SetPlayedRange(m_materialStartPos, m_maxDuration - m_materialStartPos);
+    }
+    SyncPlaybackMedia();
+    return true;
+}
+
+bool U7VideoClip::setFilePath(const QString& path)
+{
+    const U7Material material(GetType(), path, QFileInfo(path).baseName(), GetSubType());
+    if (!OpenMedia(material, true))
+        return false;
+    m_material = material;
+    m_reversePlay = false;
+    ForgetEnhancedMedia();
+    m_maxDuration = m_media->GetDuration();
+    const std::int64_t start = m_materialStartPos < m_maxDuration ? m_materialStartPos : 0;
+    SetPlayedRange(start, m_maxDuration - start);
+    return true;
+}
+
+float U7VideoClip::GetAspectRatio()
+{
+    if (!m_media->Initialized() && !OpenMedia(m_material, true))
+        return 0;
+    const VideoParam& video = m_media->GetVideoParam();
+    return static_cast<float>(video.width) / static_cast<float>(video.height);
+}
+
+VisualClip::AnalysedMedia U7VideoClip::GetAnalysedMedia() const
+{
+    return {GetPlaybackDecodePath(), m_materialStartPos, m_rawDuration};
+}
+
+void U7VideoClip::SetPlayPos(const U7Time& time)
+{
+    const std::int64_t position = MediaPositionAt(time);
+    m_media->SetPlayPos(position);
+    m_media->AudioSetPlayPos(position, time.toNormalTime());
+}
+
+void U7VideoClip::Play(std::int64_t ms, PlayContent content)
+{
+    if (content != PlayContent::Audio)
+        Preview(U7Time(ms, true));
+    if (content != PlayContent::Video)
+        PlayAudio(ms);
+}
+
+void U7VideoClip::Preview(const U7Time& time)
+{
+    if (!m_media->Initialized())
+        return;
+    m_media->Play(MediaPositionAt(time));
+    // A file removed meanwhile shows only when its decoder has to be opened again.
+    const QString path = m_media->GetFilePath();
+    m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
+}
+
+VideoFramePlanes U7VideoClip::GetFramePlanes() const
+{
+    return m_media->GetFramePlanes();
+}
+
+U7Image U7VideoClip::GetPlayFrame()
+{
+    return m_media->GetPlayFrame();
+}
+
+U7Image U7VideoClip::GetKeyFrame(const U7Time& time)
+{
+    if (ConvertToClipTime(time) < 0)
+        return {};
+    Preview(time);
+    return OwnCopy(GetPlayFrame());
+}
+
+U7Image U7VideoClip::GetFirstFrame()
+{
+    const std::int64_t time = ConvertToClipTime(m_trackPos);
+    if (m_firstFrame.IsEmpty() || m_firstFrameTime != time) {
+        m_firstFrame = GetKeyFrame(m_trackPos);
+        m_firstFrameTime = time;
+    }
+    return m_firstFrame;
+}
+
+std::pair<int, int> U7VideoClip::GetImageSize(int canvasWidth, int canvasHeight)
+{
+    const ImageParam param = GetDefaultParam(canvasWidth, canvasHeight);
+    return {param.width, param.height};
+}
+
+ImageParam U7VideoClip::GetDefaultParam(int canvasWidth, int canvasHeight)
+{
+    // Lost media keep the shape they had, for when they are found again.
+    if (!m_media->Initialized())
+        return GetDefaultImageParam(canvasWidth, canvasHeight, m_imageWidth, m_imageHeight);
+    const VideoParam& video = m_media->GetVideoParam();
+    return GetDefaultImageParam(canvasWidth, canvasHeight, video.width, video.height);
+}

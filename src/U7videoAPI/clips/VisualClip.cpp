@@ -1,0 +1,99 @@
+#include "clips/VisualClip.h"
+
+#include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "project/MediaLinkManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+static_assert(U7BeautyRetouchParams::kFirstId == VisualPropertyId::Count);
+
+VisualClip::VisualClip(const U7Material* material)
+    : U7TrackClip(material), m_materialLost(MediaLinkManager::GetInstance().HasLostMaterial(GetFilepath()))
+{
+    m_hasImage = true;
+    m_hasPreview = true;
+    for (U7AnimPropertyInterface* property : VisualAnimProperties())
+        BindAnimProperties({property});
+    VisualClip::ForEachAnimProperty([](U7AnimPropertyInterface* property) { property->SetKeyTimeScalable(true); });
+}
+
+int VisualClip::GetTransparent(int frame) const
+{
+    const float opacity =
+        static_cast<float>(U7VideoPropertyInterface::GetTransparent(frame)) * EvalEnterExit(frame).value;
+    return static_cast<int>(std::clamp(std::lround(opacity), 0L, 100L));
+}
+
+int VisualClip::GetAnimPropertyNum() const
+{
+    return U7BeautyRetouchParams::kFirstId + U7BeautyRetouchParams::kCount;
+}
+
+U7AnimPropertyInterface* VisualClip::ExtraAnimProperty(int id)
+{
+    return m_beauty.AnimOf(id);
+}
+
+void VisualClip::ForEachAnimProperty(const std::function<void(U7AnimPropertyInterface*)>& visit) const
+{
+    U7TrackClip::ForEachAnimProperty(visit);
+    m_beauty.ForEachAnim(visit);
+}
+
+void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
+{
+    U7TrackClip::GetParameters(params, onlyIfChanged);
+    U7ImageInterface::SaveScene(params, onlyIfChanged);
+    SaveScaleSameRatio(params, onlyIfChanged);
+    GetAdjustParameters(params, onlyIfChanged);
+    m_facePrivacy.Save(params, onlyIfChanged);
+    m_beauty.Save(params, onlyIfChanged);
+    U7FacePrivacyAnalyzer::Instance()->SaveResultToParams(GetIDString(), params);
+}
+
+void VisualClip::SetParameters(const ParamMap& params)
+{
+    U7TrackClip::SetParameters(params);
+    U7ImageInterface::LoadScene(params);
+    LoadScaleSameRatio(params);
+    SetAdjustParameters(params);
+    m_facePrivacy.Load(params);
+    m_beauty.Load(params);
+}
+
+void VisualClip::RestoreFaceAnalysis(const ParamMap& params)
+{
+    const auto [path, start, duration] = GetAnalysedMedia();
+    U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(GetIDString(), path, start, duration, params);
+}
+
+void VisualClip::serialize(QDataStream& stream) const
+{
+    U7TrackClip::serialize(stream);
+    U7VideoPropertyInterface::serialize(stream, true);
+    U7ImageInterface::serialize(stream);
+}
+
+void VisualClip::deserialize(QDataStream& stream)
+{
+    U7TrackClip::deserialize(stream);
+    U7VideoPropertyInterface::deserialize(stream, true);
+    U7ImageInterface::deserialize(stream);
+}
+
+void VisualClip::SerializeFaceSettings(QDataStream& stream) const
+{
+    m_facePrivacy.Serialize(stream);
+    U7FacePrivacyAnalyzer::Instance()->SerializeResult(stream, GetIDString());
+    m_beauty.Serialize(stream);
+}
+
+// Each of the three does nothing at the end of the stream.
+void VisualClip::DeserializeFaceSettings(QDataStream& stream)
+{
+    m_facePrivacy.Deserialize(stream);
+    const auto [path, start, duration] = GetAnalysedMedia();
+    U7FacePrivacyAnalyzer::Instance()->DeserializeResult(stream, GetIDString(), path, start, duration);
+    m_beauty.Deserialize(stream);
+}
