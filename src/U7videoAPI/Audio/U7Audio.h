@@ -19,6 +19,8 @@ public:
     /// Holds exactly `count` samples: a copy of `samples`, or silence when that is null.
     void Initialize(int count, const void* samples);
     void Append(const void* samples, int count);
+    /// Appends silence until the block holds at least `count` samples.
+    void PadTo(int count);
 
     /// Takes samples off the front. Returns how many are left, or the negative shortfall; 0 for an empty block.
     int Consume(int count);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "clipmodel/ParamMap.h"
 #include "foundation/U7Time.h"
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -56,9 +56,9 @@ protected:
     /// The material position under a timeline time that lies on the clip; negative otherwise.
     virtual std::int64_t MarkPositionAt(const U7Time& time) const = 0;
 
-    void GetParameters(std::map<std::string, std::string>& parameters, bool omitDefaults) const;
+    void GetParameters(ParamMap& parameters, bool omitDefaults) const;
     /// A map without the mark keys leaves the clip without marks.
-    void SetParameters(const std::map<std::string, std::string>& parameters);
+    void SetParameters(const ParamMap& parameters);
     void serialize(QDataStream& stream) const;
     void deserialize(QDataStream& stream);
 

@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class ImageRingBuffer;
@@ -17,7 +18,7 @@ class U7TrackClip;
 
 /// The one thread on which frames are drawn, as the GUI thread sees it. Requests are served in order, and none while
 /// playback runs. Until `Init` and after `Uninit` every request is dropped.
-/// The calls that wait for a result must not be made with the scene's lock held; `Stop` may be.
+/// The calls that wait must not be made with the scene's lock held.
 class U7PlayThread {
 public:
     explicit U7PlayThread(U7PreviewScene& scene);
@@ -68,8 +69,8 @@ public:
     bool IsUserPreviewSuspended() const;
 
 private:
-    template <typename Request>
-    void Post(Request request);
+    /// False when the thread is not started. With `wait`, returns once the request has been served.
+    bool Post(std::function<void()> request, bool wait = false);
 
     QThread m_thread;
     std::unique_ptr<U7PlayWorker> m_worker;

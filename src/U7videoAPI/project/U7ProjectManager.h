@@ -85,6 +85,8 @@ public:
     void SetAutoSave(bool on) { m_autoSaveEnabled = on; }
     /// Without a prompt, as under a script, an autosave is ignored.
     void SetAutoSavePrompt(AutoSavePrompt prompt) { m_autoSavePrompt = std::move(prompt); }
+    /// Keeps the timer from saving while the draft is in a passing state, as during an export.
+    void HoldAutoSave(bool hold) { m_autoSaveTimer.blockSignals(hold); }
     /// What the timer does once a minute.
     bool AutoSave();
 

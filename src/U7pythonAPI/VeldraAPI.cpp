@@ -1,0 +1,227 @@
+#include "VeldraAPI.h"
+
+#include "PlatformApplication.h"
+#include "editing/U7Cutter.h"
+#include "foundation/U7videoUtility.h"
+#include "media/U7VideoProxyManager.h"
+#include "playback/U7Muxer.h"
+#include "project/U7ProjectManager.h"
+#include "project/U7TempFileManager.h"
+#include "project/U7VideoAPI.h"
+#include "text/U7TextClip.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <iostream>
+
+namespace {
+
+using LoadError = U7Scene::LoadError;
+
+U7Cutter& StartEngine()
+{
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "VeldraAPI";
+        static char* argv[] = {name, nullptr};
+        platform::PrepareWindowlessApplication();
+        // It serves every later object too, and ends with the process.
+        new QApplication(argc, argv);
+    }
+    U7VideoAPI::Initialize("1.5.0.0", "200");
+    U7Cutter& cutter = U7Cutter::Instance();
+    cutter.InitializeOutput(nullptr);
+    // Nobody watches a script, and an export reads the originals.
+    cutter.EnablePreview(false);
+    return cutter;
+}
+
+char* Keep(std::string& buffer, const QString& text)
+{
+    buffer = text.toStdString();
+    return buffer.empty() ? nullptr : buffer.data();
+}
+
+void Print(const char* message)
+{
+    std::cout << message << std::flush;
+}
+
+/// Drafts must find their media from any working directory.
+QString MediaPath(const char* path)
+{
+    const QFileInfo file(QString::fromUtf8(path));
+    return file.exists() ? file.absoluteFilePath() : file.filePath();
+}
+
+LoadError Load(const std::function<LoadError()>& load)
+{
+    U7VideoProxyManager::GetInstance()->StartLoadScene();
+    const LoadError result = load();
+    U7VideoProxyManager::GetInstance()->EndLoadScene();
+    return result;
+}
+
+/// The clip that was made, wherever it has landed.
+U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int track, int position)
+{
+    const std::vector<U7TrackClip*> clips = cutter.GetClips();
+    const std::set<U7TrackClip*> before(clips.begin(), clips.end());
+    cutter.AddClip(&material, track, true, position);
+    for (U7TrackClip* clip : cutter.GetClips()) {
+        if (!before.contains(clip))
+            return clip;
+    }
+    return nullptr;
+}
+
+QImage Resized(const QImage& frame, int width, int height)
+{
+    if (width > 0 && height > 0)
+        return frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (width > 0)
+        return frame.scaledToWidth(width, Qt::SmoothTransformation);
+    return height > 0 ? frame.scaledToHeight(height, Qt::SmoothTransformation) : frame;
+}
+
+} // namespace
+
+VeldraAPI::VeldraAPI() : m_cutter(StartEngine()) {}
+
+VeldraAPI::~VeldraAPI()
+{
+    U7VideoAPI::Uninitialize();
+}
+
+char* VeldraAPI::OpenTemplate(const char* path)
+{
+    if (!path || !*path)
+        return nullptr;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QString name = QString("py_%1_%2").arg(now.toString("yyyyMMdd_HHmmss_zzz")).arg(now.time().msec());
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    switch (Load([&] { return projects.OpenTemplate(name, MediaPath(path), {}); })) {
+    case LoadError::None: Print("Open template success"); return Keep(m_templateProjectPath, projects.GetProjectPath());
+    case LoadError::NewerVersion:
+        Print("打开模板失败: 更新的模板模板版本，请更新Veldra应用程序到最新版本");
+        return nullptr;
+    default: Print("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏"); return nullptr;
+    }
+}
+
+bool VeldraAPI::OpenProject(const char* path)
+{
+    const bool opened =
+        Load([&] { return U7ProjectManager::Instance().OpenProject(MediaPath(path), {}); }) == LoadError::None;
+    Print(opened ? "Open project success" : "Open project failed");
+    return opened;
+}
+
+bool VeldraAPI::CloseProject()
+{
+    U7ProjectManager::Instance().CloseProject();
+    return true;
+}
+
+bool VeldraAPI::ReplaceClip(int track, int index, const char* path, const char* options)
+{
+    return m_cutter.ReplaceClip(track, index, QString::fromUtf8(path), QString::fromUtf8(options));
+}
+
+U7TrackClip* VeldraAPI::AddClip(const char* path, const int& track, const int& position)
+{
+    if (!path)
+        return nullptr;
+    const QString file = MediaPath(path);
+    return AddOnNewTrack(m_cutter, {GetMediaType(file), file, QFileInfo(file).fileName()}, track, position);
+}
+
+U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int fontSize, int track, int position,
+                                    int duration)
+{
+    const QString words = QString::fromUtf8(text);
+    auto* clip = dynamic_cast<U7TextClip*>(AddOnNewTrack(m_cutter, {ResourceType::Text, {}, words}, track, position));
+    if (!clip)
+        return nullptr;
+    {
+        const std::scoped_lock lock(m_cutter.Mutex());
+        clip->SetDuration(U7Time(duration), false);
+        clip->SetText(words);
+        clip->SetFontSize(fontSize);
+        if (font && *font)
+            clip->SetFont(QString::fromUtf8(font));
+        clip->SetPosForSubtitle(m_cutter.GetPreviewSettings().width, m_cutter.GetPreviewSettings().height);
+    }
+    m_cutter.RefreshLength();
+    return clip;
+}
+
+bool VeldraAPI::CutClip(U7TrackClip* clip, int time)
+{
+    if (m_cutter.HoldsClip(clip))
+        m_cutter.CutClip(U7Time(time), {clip}, U7Cutter::kCutSplit);
+    return true;
+}
+
+bool VeldraAPI::DeleteClip(U7TrackClip* clip)
+{
+    if (m_cutter.HoldsClip(clip))
+        m_cutter.RemoveClip({clip}, {});
+    return true;
+}
+
+bool VeldraAPI::DeleteClip(const int& track, const int& position)
+{
+    U7TrackClip* clip = m_cutter.GetClip(track, U7Time(position));
+    return clip && DeleteClip(clip);
+}
+
+char* VeldraAPI::GetProjectPath()
+{
+    return Keep(m_projectPath, m_cutter.GetProjectPath());
+}
+
+bool VeldraAPI::SetProjectPath(const char* path)
+{
+    m_cutter.SetProjectPath(QString::fromUtf8(path));
+    return true;
+}
+
+bool VeldraAPI::ExportAll(const char* path)
+{
+    if (m_cutter.GetTimeLength() <= U7Time())
+        return false;
+    U7Muxer muxer(m_cutter, QString::fromUtf8(path), m_cutter.GetExportSetting());
+    int progress = 0;
+    while (progress >= 0 && progress < U7Muxer::kFinished)
+        progress = muxer.StepMux(false);
+    return progress == U7Muxer::kFinished;
+}
+
+int VeldraAPI::GetMediaDuration(int track, int index)
+{
+    const U7TrackClip* clip = m_cutter.GetClip(track, index);
+    if (!clip || (clip->GetType() != ResourceType::Video && clip->GetType() != ResourceType::Audio))
+        return 0;
+    return U7videoUtility::GetMediaDuration(clip->GetFilepath(), clip->GetType());
+}
+
+int VeldraAPI::GetMediaInfo(const char* path, int& width, int& height)
+{
+    U7videoUtility::MediaInfo info;
+    if (path)
+        U7videoUtility::GetMediaInfo(QString::fromUtf8(path), info);
+    height = info.height;
+    return width = info.width;
+}
+
+char* VeldraAPI::GetFrameData(const char* path, int time, int width, int height)
+{
+    QImage frame;
+    if (!U7videoUtility::GetFrameData(QString::fromUtf8(path), time, 0, 0, frame))
+        return nullptr;
+    const QString file = U7TempFileManager::GetInstance().GetTempDir("frames") + QString("/%1.png").arg(++m_frameCount);
+    return Resized(frame, width, height).save(file) ? Keep(m_framePath, file) : nullptr;
+}

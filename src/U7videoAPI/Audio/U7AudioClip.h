@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Audio/U7AudioContext.h"
+#include "Audio/U7AudioInterface.h"
+#include "Audio/U7MarkableClip.h"
+#include "clipmodel/U7TrackClip.h"
+
+/// The clip of audio tracks: the sound of one file at a constant speed, with a keyframed volume, fades and marks.
+/// A clip whose file does not open is silent.
+class U7AudioClip : public U7TrackClip, public U7AudioInterface, public U7MarkableClip {
+public:
+    static constexpr int kVolumeId = 4;
+
+    explicit U7AudioClip(const U7Material* material);
+
+    bool Initialize(const U7PreviewSetting& setting) override;
+    bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
+    bool IsMaterialLost() const { return m_materialLost; }
+
+    void SetPlayPos(const U7Time& time) override;
+    void Play(std::int64_t timeMs, PlayContent content) override;
+    void PlayAudio(std::int64_t timeMs) override;
+    U7Audio GetPlayAudio() override { return m_context.GetPlayAudio(); }
+    std::vector<float> GetAudioData(int msPerValue) override;
+
+    float GetPlaySpeed() const { return m_playSpeed; }
+    /// The clip's length on the timeline follows. Anything but a positive number means 1.
+    void SetPlaySpeed(float speed);
+    bool HasTimeScale() const override { return m_playSpeed != 1; }
+    double TimeScaleFactor() const override { return m_playSpeed; }
+    using U7TrackClip::ConvertToClipTime;
+    std::int64_t ConvertToClipTime(const U7Time& time) const override;
+
+    /// A linear gain.
+    float GetVolume(int frameOffset) const;
+    /// A further factor on the volume, which a template sets on its music.
+    void SetVolumeScale(float scale) { m_context.SetVolumeScale(scale); }
+    /// In seconds.
+    float GetFadeIn() const { return m_context.GetFadeIn(); }
+    float GetFadeOut() const { return m_context.GetFadeOut(); }
+    void SetFadeIn(float seconds) { m_context.SetFadeIn(seconds); }
+    void SetFadeOut(float seconds) { m_context.SetFadeOut(seconds); }
+
+    /// Whether this is the sound split off a video clip.
+    bool IsSrcFromVideo() const { return m_srcFromVideo; }
+    void SetSrcFromVideo() { m_srcFromVideo = true; }
+
+    std::set<U7Time> GetMarks() const override;
+    U7Time LocalMarkToTimelineTime(std::int64_t position) const override;
+
+    void GetParameters(ParamMap& params, bool omitDefaults) const override;
+    void SetParameters(const ParamMap& params) override;
+    void serialize(QDataStream& out) const override;
+    void deserialize(QDataStream& in) override;
+
+protected:
+    std::int64_t MarkPositionAt(const U7Time& time) const override;
+
+private:
+    static const ParamTable<U7AudioClip>& Params();
+    bool OpenMaterial();
+    std::int64_t MaterialTimeAt(const U7Time& time) const;
+    void UpdateFadeRange();
+
+    U7AudioContext m_context;
+    U7FloatAnimProperty m_volume{kVolumeId, 1.0f};
+    bool m_srcFromVideo = false;
+    bool m_materialLost = false;
+    float m_playSpeed = 1;
+};

@@ -1,0 +1,174 @@
+#include "Audio/U7AudioRecordHelper.h"
+
+#include "Audio/RecordingFile.h"
+#include "Audio/U7Audio.h"
+
+#include <QAudioDevice>
+#include <QAudioSource>
+#include <QMediaDevices>
+
+#include <numeric>
+
+namespace {
+
+constexpr int kBandCount = 28;
+constexpr float kLowestBand = 0.08f;
+constexpr int kCaptureBufferMs = 50;
+
+QAudioDevice FindInput(const QByteArray& id)
+{
+    for (const QAudioDevice& input : QMediaDevices::audioInputs()) {
+        if (input.id() == id)
+            return input;
+    }
+    return QMediaDevices::defaultAudioInput();
+}
+
+QAudioFormat CaptureFormat(const QAudioDevice& device)
+{
+    if (device.preferredFormat().isValid())
+        return device.preferredFormat();
+    QAudioFormat format;
+    format.setSampleRate(U7Audio::kSampleRate);
+    format.setChannelCount(std::max(device.maximumChannelCount(), 1));
+    format.setSampleFormat(QAudioFormat::Int16);
+    return device.isFormatSupported(format) ? format : device.preferredFormat();
+}
+
+float LevelOf(std::span<const float> samples)
+{
+    if (samples.empty())
+        return 0;
+    const double squares = std::inner_product(samples.begin(), samples.end(), samples.begin(), 0.0);
+    return static_cast<float>(std::min(5 * std::sqrt(squares / static_cast<double>(samples.size())), 1.0));
+}
+
+QList<float> computeLevelBands(std::span<const float> samples, int channels)
+{
+    const std::size_t width = std::max<std::size_t>(samples.size() / channels / kBandCount, 1) * channels;
+    QList<float> bands(kBandCount, kLowestBand);
+    for (int i = 0; i < kBandCount && i * width < samples.size(); ++i) {
+        const auto slice = samples.subspan(i * width, i + 1 < kBandCount ? width : std::dynamic_extent);
+        bands[i] = std::max(LevelOf(slice), kLowestBand);
+    }
+    return bands;
+}
+
+} // namespace
+
+U7AudioRecordHelper::U7AudioRecordHelper(QObject* parent) : QObject(parent) {}
+
+U7AudioRecordHelper::~U7AudioRecordHelper()
+{
+    stop();
+}
+
+bool U7AudioRecordHelper::start(const QString& outputPath, const QByteArray& deviceId, QString* error)
+{
+    stop();
+    m_outputPath = outputPath;
+    // The device comes first, so that a missing microphone leaves an earlier recording at that path alone.
+    QString reason = outputPath.isEmpty() ? "Output path is empty." : initCapture(deviceId);
+    if (reason.isEmpty())
+        m_file = RecordingFile::Open(outputPath, std::bind_front(&U7AudioRecordHelper::updateLevels, this), reason);
+    if (!m_file) {
+        releaseCapture();
+        if (error)
+            *error = reason;
+        return false;
+    }
+    m_file->SetInput(m_source->format().sampleRate(), m_source->format().channelCount(), m_denoise);
+    m_recording = true;
+    return true;
+}
+
+/// Returns the reason of a failure, or nothing.
+QString U7AudioRecordHelper::initCapture(const QByteArray& deviceId)
+{
+    const QAudioDevice device = FindInput(deviceId);
+    if (device.isNull())
+        return "Audio input device not found.";
+    const QAudioFormat format = CaptureFormat(device);
+    if (!format.isValid())
+        return "Invalid capture audio format.";
+    m_source = std::make_unique<QAudioSource>(device, format);
+    m_source->setBufferSize(std::max(4096, format.bytesForDuration(kCaptureBufferMs * 1000LL)));
+    m_capture = m_source->start();
+    if (!m_capture)
+        return "Failed to start audio capture.";
+    connect(m_capture, &QIODevice::readyRead, this, &U7AudioRecordHelper::pollCaptureAudio, Qt::QueuedConnection);
+    return {};
+}
+
+void U7AudioRecordHelper::releaseCapture()
+{
+    if (m_source)
+        m_source->stop();
+    m_capture = nullptr;
+    m_source.reset();
+    m_captured.clear();
+}
+
+bool U7AudioRecordHelper::stop()
+{
+    if (!m_recording.exchange(false))
+        return true;
+    releaseCapture();
+    const bool complete = m_file->Finish();
+    m_file.reset();
+    const std::scoped_lock lock(m_levelMutex);
+    m_peakLevel = 0;
+    m_levelBands.clear();
+    return complete;
+}
+
+void U7AudioRecordHelper::pollCaptureAudio()
+{
+    if (!m_recording)
+        return;
+    for (QByteArray block; !(block = m_capture->read(8192)).isEmpty();)
+        m_captured += block;
+
+    const QAudioFormat format = m_source->format();
+    const qsizetype bytes = m_captured.size() - m_captured.size() % format.bytesPerFrame();
+    const float gain = static_cast<float>(m_inputVolume) / 100;
+    std::vector<float> samples;
+    for (qsizetype at = 0; at < bytes; at += format.bytesPerSample())
+        samples.push_back(std::clamp(format.normalizedSampleValue(m_captured.constData() + at) * gain, -1.0f, 1.0f));
+    m_captured.remove(0, bytes);
+    if (!samples.empty())
+        m_file->Write(samples);
+}
+
+void U7AudioRecordHelper::setInputVolume(int percent)
+{
+    m_inputVolume = std::clamp(percent, 0, 200);
+}
+
+void U7AudioRecordHelper::setDenoiseEnabled(bool enabled)
+{
+    if (!m_recording)
+        m_denoise = enabled;
+}
+
+void U7AudioRecordHelper::updateLevels(std::span<const float> samples, int channels)
+{
+    const std::scoped_lock lock(m_levelMutex);
+    m_peakLevel = LevelOf(samples);
+    m_levelBands = computeLevelBands(samples, channels);
+}
+
+float U7AudioRecordHelper::peakLevel() const
+{
+    const std::scoped_lock lock(m_levelMutex);
+    return m_peakLevel;
+}
+
+QList<float> U7AudioRecordHelper::levelBands(int barCount) const
+{
+    const std::scoped_lock lock(m_levelMutex);
+    QList<float> bands = m_levelBands;
+    const float padding = bands.isEmpty() ? kLowestBand : bands.last();
+    bands.resize(std::max(barCount, 0), padding);
+    return bands;
+}

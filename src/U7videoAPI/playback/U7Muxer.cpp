@@ -1,0 +1,185 @@
+#include "playback/U7Muxer.h"
+
+#include "editing/U7Cutter.h"
+#include "playback/U7PlayThread.h"
+#include "playback/export/ExportStage.h"
+#include "playback/export/U7VideoEncode.h"
+#include "playback/sound/U7SoundCompositor.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kFramesPerStep = 10;
+constexpr U7Time kAudioPerStep{30'000};
+constexpr std::chrono::minutes kLongestFrame{2};
+
+constexpr int kOpenedProgress = 4;
+constexpr int kFirstVideoProgress = 5;
+constexpr int kVideoProgressSpan = 89;
+constexpr int kAudioProgressSpan = 2;
+
+struct ResolutionPreset {
+    int shortSide;
+    double bitrateFactor;
+};
+
+ResolutionPreset PresetOf(ExportResolution resolution)
+{
+    switch (resolution) {
+    case ExportResolution::Res480P: return {480, 1};
+    case ExportResolution::Res720P: return {720, 1.5};
+    case ExportResolution::Res1080P: return {1080, 2.5};
+    case ExportResolution::Res2K: return {1440, 4};
+    case ExportResolution::Res4K: return {2160, 6};
+    }
+    return {1080, 1};
+}
+
+std::int64_t BaseBitrate(const U7ExportSetting& settings)
+{
+    switch (settings.bitRate) {
+    case ExportBitRate::Lower: return 2'000'000;
+    case ExportBitRate::Higher: return 8'000'000;
+    case ExportBitRate::Customized: return std::int64_t{settings.customizedBitRate} * 1000;
+    default: return 4'000'000;
+    }
+}
+
+} // namespace
+
+U7Muxer::U7Muxer(U7Cutter& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover)
+    : m_cutter(cutter), m_path(path), m_settings(settings), m_cover(cover)
+{
+}
+
+U7Muxer::~U7Muxer() = default;
+
+U7Muxer::OutputFormat U7Muxer::GetResolution(const U7ExportSetting& settings, QSize canvas)
+{
+    const ResolutionPreset preset = PresetOf(settings.resolution);
+    const auto bitrate = static_cast<std::int64_t>(static_cast<double>(BaseBitrate(settings)) * preset.bitrateFactor);
+    const std::int64_t canvasLong = std::max(canvas.width(), canvas.height());
+    const std::int64_t canvasShort = std::min(canvas.width(), canvas.height());
+    const auto evenLongSide = static_cast<int>((preset.shortSide * canvasLong / canvasShort + 1) & ~1);
+    const QSize landscape(evenLongSide, preset.shortSide);
+    // The presets' bitrates are meant for 16:9.
+    return {canvas.width() > canvas.height() ? landscape : landscape.transposed(),
+            canvasLong * bitrate * 9 / canvasShort / 16};
+}
+
+int U7Muxer::StepMux(bool cancel)
+{
+    return Step(U7Time(), m_cutter.GetTimeLength(), m_cover, cancel);
+}
+
+int U7Muxer::StepClipMux(U7Time start, U7Time end, bool cancel)
+{
+    return Step(start, end, {}, cancel);
+}
+
+int U7Muxer::Step(U7Time start, U7Time end, const U7Image& cover, bool cancel)
+{
+    if (m_stage == Stage::Ended)
+        return m_progress;
+    if (m_cutter.GetTimeLength() <= U7Time() || end <= start)
+        return End(kFinished);
+    if (cancel)
+        return End(m_stage == Stage::New ? 0 : kFinished);
+    if (Advance(start, end, cover))
+        return m_progress;
+    qWarning() << "U7Muxer: cannot export to" << m_path;
+    return End(kFailed);
+}
+
+bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
+{
+    switch (m_stage) {
+    case Stage::New: return Open(cover);
+    case Stage::Opened:
+        m_cutter.SetPlayPos(start);
+        m_stage = Stage::Video;
+        m_progress = kFirstVideoProgress;
+        return true;
+    case Stage::Video: return WriteVideo(start, end);
+    case Stage::Audio: return WriteAudio(end);
+    default: return m_encoder->Close() && End(kFinished) == kFinished;
+    }
+}
+
+bool U7Muxer::Open(const U7Image& cover)
+{
+    if (!m_cutter.GetPlayThread() || !m_cutter.GetPlayThread()->IsStarted())
+        return false;
+    const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
+    const auto [size, bitrate] = GetResolution(m_settings, {canvas.width, canvas.height});
+    m_encoder = std::make_unique<U7VideoEncode>(m_path);
+    if (!m_encoder->Initialize(m_settings, cover, size.width(), size.height(), bitrate))
+        return false;
+
+    m_exportStage = std::make_unique<ExportStage>(m_cutter, size);
+    m_frameBuffer.Init(size.width(), size.height());
+    m_mixer = GetSoundCompositor();
+    m_mixer->Initialize();
+    m_stage = Stage::Opened;
+    m_progress = kOpenedProgress;
+    return true;
+}
+
+bool U7Muxer::WriteVideo(U7Time start, U7Time end)
+{
+    const double rate = U7ExportSetting::GetFrameRate(m_settings.frameRate);
+    const auto writtenMs = [&] {
+        return static_cast<std::int64_t>(static_cast<double>(m_framesWritten) * 1000 / rate);
+    };
+    const std::int64_t lengthMs = (end - start).toNormalTime();
+
+    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs; ++count, ++m_framesWritten) {
+        // The timeline has only its own frames. Between two, a clip would show a frame beyond its cut.
+        if (!WriteFrame(std::min(start + U7Time(writtenMs(), true), end - U7Time::FromFrame(1))))
+            return false;
+    }
+    m_progress =
+        kFirstVideoProgress + static_cast<int>(kVideoProgressSpan * std::min(writtenMs(), lengthMs) / lengthMs);
+    if (writtenMs() < lengthMs)
+        return true;
+
+    m_stage = Stage::Audio;
+    m_audioTime = start;
+    m_cutter.SetPlayPos(start);
+    return m_encoder->WriteRemainVideo();
+}
+
+bool U7Muxer::WriteFrame(U7Time time)
+{
+    m_cutter.Play(time.toNormalTime(), PlayContent::Video);
+    m_frameBuffer.time = time;
+    m_frameBuffer.clips = m_cutter.GetPlayClips();
+    m_cutter.PlayClips(&m_frameBuffer);
+    return m_frameBuffer.WaitForImageData(kLongestFrame) && m_encoder->WriteVideo(m_frameBuffer.PopImageData());
+}
+
+bool U7Muxer::WriteAudio(U7Time end)
+{
+    const std::scoped_lock lock(m_cutter.Mutex());
+    for (const U7Time stop = std::min(m_audioTime + kAudioPerStep, end); m_audioTime < stop; ++m_audioTime) {
+        // The container's own Play: no listener needs to follow the play head through the sound.
+        m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
+        if (!m_encoder->WriteAudio(m_mixer->MixClips(m_cutter.GetPlayClips())))
+            return false;
+    }
+    if (m_audioTime < end)
+        return true;
+    m_stage = Stage::Written;
+    m_progress += kAudioProgressSpan;
+    return m_encoder->WriteRemainAudio();
+}
+
+int U7Muxer::End(int result)
+{
+    m_encoder.reset();
+    m_mixer.reset();
+    m_exportStage.reset();
+    m_stage = Stage::Ended;
+    return m_progress = result;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "clipmodel/U7Image.h"
+#include "foundation/U7Time.h"
+#include "playback/U7ExportSetting.h"
+#include "render/RenderImageBuffer.h"
+
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class ExportStage;
+class U7Cutter;
+class U7SoundCompositor;
+class U7VideoEncode;
+
+/// Exports the open draft to a video file in short steps, so that a window can repaint and offer to cancel between
+/// them. The caller steps while the result lies in 0..99 and does not edit the draft meanwhile. However the export
+/// ends, the draft is as it was, and there is either the whole film or no new file. GUI thread.
+class U7Muxer {
+public:
+    static constexpr int kFailed = -1;
+    static constexpr int kFinished = 100;
+
+    struct OutputFormat {
+        QSize size;
+        std::int64_t bitrate = 0;
+    };
+
+    /// An empty `cover` is none.
+    U7Muxer(U7Cutter& cutter, const QString& path, const U7ExportSetting& settings, const U7Image& cover = {});
+    /// Cancels an export that has not ended.
+    ~U7Muxer();
+    Q_DISABLE_COPY_MOVE(U7Muxer)
+
+    /// One step over the whole timeline; returns the progress. An empty timeline finishes at once, with no file.
+    /// A cancel answers `kFinished`, or 0 before the first step.
+    int StepMux(bool cancel);
+    /// The same for the stretch from `start` up to `end`, without the cover.
+    int StepClipMux(U7Time start, U7Time end, bool cancel);
+
+    /// What these settings make of a canvas.
+    static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
+
+private:
+    enum class Stage { New, Opened, Video, Audio, Written, Ended };
+
+    int Step(U7Time start, U7Time end, const U7Image& cover, bool cancel);
+    bool Advance(U7Time start, U7Time end, const U7Image& cover);
+    bool Open(const U7Image& cover);
+    bool WriteVideo(U7Time start, U7Time end);
+    bool WriteFrame(U7Time time);
+    bool WriteAudio(U7Time end);
+    int End(int result);
+
+    U7Cutter& m_cutter;
+    QString m_path;
+    U7ExportSetting m_settings;
+    U7Image m_cover;
+
+    Stage m_stage = Stage::New;
+    int m_progress = 0;
+    std::int64_t m_framesWritten = 0;
+    U7Time m_audioTime;
+
+    RenderImageBuffer m_frameBuffer;
+    std::unique_ptr<ExportStage> m_exportStage;
+    std::unique_ptr<U7SoundCompositor> m_mixer;
+    std::unique_ptr<U7VideoEncode> m_encoder;
+};

@@ -1,0 +1,253 @@
+#include "playback/U7PlayWorker.h"
+
+#include "compositor/U7VideoOutputBase.h"
+#include "editing/U7PreviewScene.h"
+#include "playback/ImageRingBuffer.h"
+#include "playback/sound/PreviewAudio.h"
+#include "render/RenderImageBuffer.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Frames = std::chrono::duration<std::int64_t, std::ratio<1, U7Time::kFrameRate>>;
+using DrawCacheFlag = U7VideoOutputBase::DrawCacheFlag;
+
+constexpr auto kLongestStop = 5s;
+/// Left between two frames even when they are late, so that the GUI thread gets the scene's lock.
+constexpr auto kBreather = 1ms;
+
+void Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+{
+    if (clips.empty())
+        output.PrepareOutputFramebuffer();
+    else
+        output.DrawClips(time.toNormalTime(), clips, flag);
+}
+
+void Show(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
+{
+    output.SetPreviewBackgroundActive(true);
+    Compose(output, time, clips, flag);
+    output.UpdateOutput(time.toNormalTime());
+    output.SetPreviewBackgroundActive(false);
+}
+
+} // namespace
+
+template <typename Change>
+void U7PlayWorker::ChangeState(Change change)
+{
+    const std::scoped_lock lock(m_mutex);
+    change(m_state);
+    m_changed.notify_all();
+}
+
+U7PlayWorker::State U7PlayWorker::GetState() const
+{
+    const std::scoped_lock lock(m_mutex);
+    return m_state;
+}
+
+bool U7PlayWorker::Start()
+{
+    std::unique_lock lock(m_mutex);
+    // A loop that has been told to end does so within a frame.
+    m_changed.wait_for(lock, kLongestStop, [this] { return !m_state.playing || !m_state.Interrupted(); });
+    if (m_state.playing || m_state.suspended)
+        return false;
+    m_state.playing = true;
+    m_state.pauseRequested = m_state.stopRequested = false;
+    return true;
+}
+
+void U7PlayWorker::Pause()
+{
+    ChangeState([](State& state) { state.pauseRequested |= state.playing; });
+}
+
+void U7PlayWorker::Stop()
+{
+    std::unique_lock lock(m_mutex);
+    m_state.pendingPreview.reset();
+    m_state.stopRequested = true;
+    m_changed.notify_all();
+    if (!m_changed.wait_for(lock, kLongestStop, [this] { return !m_state.UsesScene(); }))
+        m_state.playing = m_state.previewRendering = false;
+}
+
+bool U7PlayWorker::RequestPreview(const U7Time& time)
+{
+    const std::scoped_lock lock(m_mutex);
+    if (m_state.suspended)
+        return false;
+    m_state.pendingPreview = time;
+    return !std::exchange(m_state.previewQueued, true);
+}
+
+void U7PlayWorker::SuspendUserPreviewAndPlayback()
+{
+    ChangeState([](State& state) {
+        state.suspended = state.stopRequested = true;
+        state.pendingPreview.reset();
+    });
+}
+
+void U7PlayWorker::ResumeUserPreviewAndPlayback()
+{
+    ChangeState([](State& state) { state.suspended = false; });
+}
+
+bool U7PlayWorker::init()
+{
+    U7VideoOutputBase* output = m_scene.load()->GetOutput();
+    if (!output || !output->InitializeSharedContext())
+        return false;
+    m_output = output;
+    setResolution(output->GetOutputParam().width, output->GetOutputParam().height);
+    return true;
+}
+
+void U7PlayWorker::uninit()
+{
+    if (m_output)
+        std::exchange(m_output, nullptr)->Uninitialize();
+}
+
+void U7PlayWorker::startRender(PlayContent content)
+{
+    U7PreviewScene& scene = *m_scene;
+    if (GetState().Interrupted())
+        return ChangeState([](State& state) { state.playing = false; });
+
+    Q_EMIT scene.startPlay();
+    U7Time start = scene.GetCurTime() < scene.GetTimeLength() ? scene.GetCurTime() : U7Time();
+    while (PlayFrom(scene, start, content) && U7PreviewScene::IsLoopSelectedRange())
+        start = U7Time();
+
+    // Listeners must find playback ended, yet whoever waits in Stop may delete the scene and is held until they know.
+    ChangeState([](State& state) { state.announcingEnd = std::exchange(state.playing, false); });
+    Q_EMIT scene.endPlay();
+    ChangeState([](State& state) { state.announcingEnd = false; });
+}
+
+bool U7PlayWorker::PlayFrom(U7PreviewScene& scene, const U7Time& start, PlayContent content)
+{
+    const auto show = [&](const U7Time& time) {
+        if (content == PlayContent::Audio)
+            scene.NotifyPlayTime(time);
+        else
+            DrawPlaybackFrame(scene, time);
+    };
+    // The first frame opens decoders and compiles programs; the clock and the sound start once it is up.
+    scene.SetPlayPos(start);
+    show(start);
+    if (scene.GetTimeLength() <= U7Time())
+        return false;
+    std::optional<PreviewAudio> audio;
+    if (content != PlayContent::Video && !GetState().Interrupted())
+        audio.emplace(scene, start);
+
+    const Clock::time_point began = Clock::now();
+    std::chrono::milliseconds frameTime{};
+    U7Time shown = start;
+    const auto dueTime = [&] {
+        return began + std::chrono::ceil<Clock::duration>(Frames((shown - start).frameNum() + 1));
+    };
+    while (SleepUntil(std::max(dueTime(), Clock::now() + kBreather))) {
+        if (audio)
+            audio->PrepareForFrame(frameTime);
+        // The clock is wall time: a slow frame makes the next ones be skipped, but never the last one.
+        const Clock::time_point now = Clock::now();
+        U7Time last = scene.GetTimeLength();
+        if (shown >= --last)
+            return true;
+        shown = std::min(start + U7Time::FromFrame(std::chrono::floor<Frames>(now - began).count()), last);
+        show(shown);
+        frameTime = std::chrono::floor<std::chrono::milliseconds>(Clock::now() - now);
+    }
+    return false;
+}
+
+bool U7PlayWorker::SleepUntil(Clock::time_point deadline)
+{
+    std::unique_lock lock(m_mutex);
+    return !m_changed.wait_until(lock, deadline, [this] { return m_state.Interrupted(); });
+}
+
+void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
+{
+    const int epoch = scene.PreviewPresentEpoch();
+    {
+        const std::scoped_lock lock(scene.Mutex());
+        scene.Play(time.toNormalTime(), PlayContent::Video);
+        Show(*m_output, time, scene.GetPlayClips(), DrawCacheFlag::Normal);
+    }
+    scene.NotifyPreviewFramePresented(epoch);
+}
+
+void U7PlayWorker::preview()
+{
+    std::optional<U7Time> time;
+    ChangeState([&](State& state) {
+        time = std::exchange(state.pendingPreview, std::nullopt);
+        state.previewQueued = false;
+        state.previewRendering = time.has_value();
+    });
+    if (!time)
+        return;
+    DrawPreviewFrame(*m_scene, *time);
+    ChangeState([](State& state) { state.previewRendering = false; });
+}
+
+void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
+{
+    const int epoch = scene.PreviewPresentEpoch();
+    {
+        const std::scoped_lock lock(scene.Mutex());
+        scene.PreviewClip(time);
+        Show(*m_output, time, scene.GetClipPreview(time), DrawCacheFlag::SingleFrame);
+    }
+    scene.NotifyPreviewFramePresented(epoch);
+}
+
+void U7PlayWorker::playClips(RenderImageBuffer& buffer)
+{
+    {
+        const std::scoped_lock lock(m_scene.load()->Mutex());
+        Compose(*m_output, buffer.time, buffer.clips, DrawCacheFlag::Normal);
+    }
+    buffer.PushImageData(m_output->MapFrameData());
+}
+
+void U7PlayWorker::setResolution(int width, int height)
+{
+    m_output->SetResolution(width, height);
+}
+
+void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
+{
+    // The canvas may have changed since the ring was made.
+    const auto [width, height] = m_output->GetOutputParam();
+    if (buffer.FrameSize() != std::size_t{4} * width * height)
+        return;
+    U7PreviewScene& scene = *m_scene;
+    const std::scoped_lock lock(scene.Mutex());
+    scene.PreviewClip(time);
+    Compose(*m_output, time, scene.GetClipPreview(time), DrawCacheFlag::SingleFrame);
+    buffer.Push(time, m_output->MapFrameData());
+}
+
+void U7PlayWorker::renderImageSequence(int count, ImageRingBuffer& buffer)
+{
+    const U7Time length = m_scene.load()->GetTimeLength();
+    const int step = std::max(length.getFrameNo() / std::max(count, 1), 1);
+    for (U7Time time; time < length; time.advance(step))
+        renderImage(time, buffer);
+}
+
+QColor U7PlayWorker::pickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y)
+{
+    const std::scoped_lock lock(m_scene.load()->Mutex());
+    return m_output->PickColor(timeMs, clip, x, y);
+}

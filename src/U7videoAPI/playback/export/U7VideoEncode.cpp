@@ -1,0 +1,82 @@
+#include "playback/export/U7VideoEncode.h"
+
+#include "media/HWDeviceChecker.h"
+#include "playback/export/U7VideoEncodeImpl.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace {
+
+std::unique_ptr<U7VideoEncodeImpl> HardwareEncoder()
+{
+    const AVHWDeviceType type = HWDeviceChecker::getBestHWDeviceType({AV_HWDEVICE_TYPE_CUDA});
+    if (type == AV_HWDEVICE_TYPE_NONE || !HWDeviceChecker::IsDeviceUsable(type))
+        return nullptr;
+    if (type == AV_HWDEVICE_TYPE_QSV)
+        return std::make_unique<U7VideoEncodeQsvImpl>();
+    return std::make_unique<U7VideoEncodeCudaImpl>();
+}
+
+} // namespace
+
+U7VideoEncode::U7VideoEncode(const QString& path)
+    : m_path(path),
+      m_partialPath(QFileInfo(path).path() + QString("/.export-%1.part").arg(QCoreApplication::applicationPid()))
+{
+}
+
+U7VideoEncode::~U7VideoEncode()
+{
+    m_impl.reset();
+    QFile::remove(m_partialPath);
+}
+
+bool U7VideoEncode::Initialize(const U7ExportSetting& settings, const U7Image& cover, int width, int height,
+                               std::int64_t bitrate)
+{
+    // Renaming would put the film in the place of a folder, a device or a file that is protected.
+    const QFileInfo target(m_path);
+    if (target.fileName().isEmpty() || (target.exists() && !(target.isFile() && target.isWritable())))
+        return false;
+
+    const auto open = [&](std::unique_ptr<U7VideoEncodeImpl> impl) {
+        if (impl && impl->Initialize(m_partialPath, {settings, width, height, bitrate}, cover))
+            m_impl = std::move(impl);
+        return m_impl != nullptr;
+    };
+    return open(HardwareEncoder()) || open(std::make_unique<U7VideoEncodeSoftImpl>());
+}
+
+bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba)
+{
+    return m_impl && rgba && m_impl->WriteVideo(rgba);
+}
+
+bool U7VideoEncode::WriteRemainVideo()
+{
+    return m_impl && m_impl->WriteRemainVideo();
+}
+
+bool U7VideoEncode::WriteAudio(const U7Audio& block)
+{
+    return m_impl && m_impl->WriteAudio(block);
+}
+
+bool U7VideoEncode::WriteRemainAudio()
+{
+    return m_impl && m_impl->WriteRemainAudio();
+}
+
+bool U7VideoEncode::Close()
+{
+    if (!m_impl || !std::exchange(m_impl, nullptr)->Close())
+        return false;
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(m_partialPath).toStdString(), QFile::encodeName(m_path).toStdString(),
+                            error);
+    return !error;
+}

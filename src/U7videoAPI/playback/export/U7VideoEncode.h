@@ -1,0 +1,38 @@
+#pragma once
+
+#include "playback/U7ExportSetting.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class U7Audio;
+class U7Image;
+class U7VideoEncodeImpl;
+
+/// Writes an exported film: H.264 or HEVC, AAC sound and an optional cover, with a hardware encoder where one works.
+/// The film gets its name only in a successful `Close`; until then an older file of that name is untouched, and
+/// destruction leaves nothing behind. One thread at a time. A write may report the failure of an earlier one.
+class U7VideoEncode {
+public:
+    explicit U7VideoEncode(const QString& path);
+    ~U7VideoEncode();
+    Q_DISABLE_COPY_MOVE(U7VideoEncode)
+
+    bool Initialize(const U7ExportSetting& settings, const U7Image& cover, int width, int height, std::int64_t bitrate);
+
+    // All pictures come first, then the sound.
+
+    /// `rgba` is a frame of the size given to `Initialize`, top row first. It is copied.
+    bool WriteVideo(const std::uint8_t* rgba);
+    bool WriteRemainVideo();
+    bool WriteAudio(const U7Audio& block);
+    bool WriteRemainAudio();
+    bool Close();
+
+private:
+    QString m_path;
+    QString m_partialPath;
+    std::unique_ptr<U7VideoEncodeImpl> m_impl;
+};

@@ -1,0 +1,197 @@
+#include "playback/export/U7VideoEncodeImpl.h"
+
+#include "Audio/U7Audio.h"
+#include "clipmodel/U7Image.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+using namespace u7video::av;
+
+namespace {
+
+using SharedFrame = std::shared_ptr<AVFrame>;
+
+constexpr int kAudioBitRate = 64000;
+constexpr int kPicturesPerGroup = 12;
+
+AVCodecID GetCodeC(ExportEncode encode)
+{
+    return encode == ExportEncode::HEVC ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+}
+
+/// 29.97 is 2997/100 here, not 30000/1001.
+AVRational GetFps(ExportFrameRate rate)
+{
+    return av_mul_q({qRound(U7ExportSetting::GetFrameRate(rate) * 100), 1}, {1, 100});
+}
+
+FramePtr RgbaFrame(const std::uint8_t* pixels, int width, int height)
+{
+    FramePtr frame = MakeVideoFrame(AV_PIX_FMT_RGBA, width, height);
+    if (frame)
+        av_image_copy_plane(frame->data[0], frame->linesize[0], pixels, 4 * width, 4 * width, height);
+    return frame;
+}
+
+/// An empty frame of the encoder's size, format and colours.
+FramePtr FrameFor(const AVCodecContext& encoder)
+{
+    FramePtr frame = MakeVideoFrame(encoder.pix_fmt, encoder.width, encoder.height);
+    if (frame) {
+        frame->colorspace = encoder.colorspace;
+        frame->color_range = encoder.color_range;
+        frame->color_primaries = encoder.color_primaries;
+        frame->color_trc = encoder.color_trc;
+    }
+    return frame;
+}
+
+/// The cover of a film: one JPEG, attached as a stream of its own.
+class U7CoverEncode {
+public:
+    /// Before the header is written.
+    bool Init(FormatOutput& output, const U7Image& cover)
+    {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+        m_encoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+        if (!m_encoder)
+            return false;
+        m_encoder->width = cover.Width();
+        m_encoder->height = cover.Height();
+        m_encoder->pix_fmt = AV_PIX_FMT_YUVJ420P;
+        m_encoder->colorspace = AVCOL_SPC_BT470BG;
+        m_encoder->color_range = AVCOL_RANGE_JPEG;
+        m_encoder->time_base = {1, 1};
+        // The default bit rate would starve a single picture.
+        m_encoder->qmax = 3;
+        m_stream = output.OpenEncoder(*m_encoder) ? output.AddStream(*m_encoder) : nullptr;
+        if (!m_stream)
+            return false;
+        m_stream->disposition |= AV_DISPOSITION_ATTACHED_PIC;
+
+        const FramePtr rgba = RgbaFrame(cover.Data(), cover.Width(), cover.Height());
+        m_frame = FrameFor(*m_encoder);
+        return rgba && m_frame && Scaler().Convert(*rgba, *m_frame);
+    }
+
+    /// After the header is written.
+    bool Write(FormatOutput& output)
+    {
+        m_frame->pts = 0;
+        return output.Encode(*m_encoder, m_frame.get(), *m_stream) && output.Encode(*m_encoder, nullptr, *m_stream);
+    }
+
+private:
+    CodecContextPtr m_encoder;
+    AVStream* m_stream = nullptr;
+    FramePtr m_frame;
+};
+
+} // namespace
+
+bool U7VideoEncodeImpl::Initialize(const QString& path, const Format& format, const U7Image& cover)
+{
+    m_output = FormatOutput::Create(path, qPrintable(U7ExportSetting::GetFormatStr(format.settings.format)));
+    const AVCodec* aac = avcodec_find_encoder_by_name("aac");
+    if (!m_output || !aac || !OpenVideo(format))
+        return false;
+    m_audio = AudioEncoder::Open(m_output, *aac, U7Audio::kSampleRate, kAudioBitRate);
+    if (!m_audio)
+        return false;
+    if (cover.IsEmpty())
+        return m_output.WriteHeader();
+    U7CoverEncode coverEncode;
+    return coverEncode.Init(m_output, cover) && m_output.WriteHeader() && coverEncode.Write(m_output);
+}
+
+bool U7VideoEncodeImpl::OpenVideo(const Format& format)
+{
+    const AVCodecID codecId = GetCodeC(format.settings.encode);
+    const AVCodec* codec = GetEncode(codecId);
+    m_video.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!m_video)
+        return false;
+    m_video->width = format.width;
+    m_video->height = format.height;
+    m_video->bit_rate = format.bitrate;
+    m_video->framerate = GetFps(format.settings.frameRate);
+    m_video->time_base = av_inv_q(m_video->framerate);
+    m_video->gop_size = kPicturesPerGroup;
+    m_video->max_b_frames = 0;
+    m_video->thread_count = 0;
+    m_video->pix_fmt = GetPixFmt();
+    m_video->color_primaries = AVCOL_PRI_BT709;
+    m_video->color_trc = AVCOL_TRC_BT709;
+    m_video->colorspace = AVCOL_SPC_BT709;
+    m_video->color_range = AVCOL_RANGE_MPEG;
+
+    Dictionary options;
+    FillVideoEncodeOptions(codecId, options);
+    m_videoStream = m_output.OpenEncoder(*m_video, options.Address()) ? m_output.AddStream(*m_video) : nullptr;
+    if (!m_videoStream)
+        return false;
+    m_videoStream->avg_frame_rate = m_videoStream->r_frame_rate = m_video->framerate;
+    return true;
+}
+
+bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba)
+{
+    const SharedFrame frame = RgbaFrame(rgba, m_video->width, m_video->height);
+    return frame && m_converting.Post([this, frame, index = m_frameCount++] { return Convert(*frame, index); });
+}
+
+bool U7VideoEncodeImpl::Convert(const AVFrame& rgba, std::int64_t index)
+{
+    const SharedFrame frame = FrameFor(*m_video);
+    if (!frame || !m_scaler.Convert(rgba, *frame))
+        return false;
+    frame->pts = index;
+    return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame.get(), *m_videoStream); });
+}
+
+bool U7VideoEncodeImpl::WriteRemainVideo()
+{
+    return m_converting.Drain() && m_encoding.Drain() && m_output.Encode(*m_video, nullptr, *m_videoStream);
+}
+
+bool U7VideoEncodeImpl::WriteAudio(const U7Audio& block)
+{
+    return m_audio->Write(block, U7Audio::kSampleRate);
+}
+
+bool U7VideoEncodeImpl::WriteRemainAudio()
+{
+    return m_audio->Finish();
+}
+
+bool U7VideoEncodeImpl::Close()
+{
+    return m_converting.Drain() && m_encoding.Drain() && m_output.Finish();
+}
+
+const AVCodec* U7VideoEncodeSoftImpl::GetEncode(AVCodecID codec) const
+{
+    const AVCodec* preferred = avcodec_find_encoder_by_name(codec == AV_CODEC_ID_HEVC ? "libx265" : "libx264");
+    return preferred ? preferred : avcodec_find_encoder(codec);
+}
+
+void U7VideoEncodeSoftImpl::FillVideoEncodeOptions(AVCodecID codec, Dictionary& options) const
+{
+    options.Set("bf", "0");
+    if (codec == AV_CODEC_ID_HEVC)
+        options.Set("x265-params", "bframes=0:log-level=error");
+    else
+        options.Set("x264-params", "bframes=0");
+}
+
+const AVCodec* U7VideoEncodeCudaImpl::GetEncode(AVCodecID codec) const
+{
+    return avcodec_find_encoder_by_name(codec == AV_CODEC_ID_HEVC ? "hevc_nvenc" : "h264_nvenc");
+}
+
+const AVCodec* U7VideoEncodeQsvImpl::GetEncode(AVCodecID codec) const
+{
+    return avcodec_find_encoder_by_name(codec == AV_CODEC_ID_HEVC ? "hevc_qsv" : "h264_qsv");
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Audio/AudioEncoder.h"
+#include "foundation/ffmpeg/FormatOutput.h"
+#include "foundation/ffmpeg/Scaler.h"
+#include "playback/U7ExportSetting.h"
+#include "playback/export/WorkQueue.h"
+
+class U7Image;
+
+/// The streams of an exported film. A subclass chooses the video encoder. Pictures are converted on one thread and
+/// encoded on another while the caller draws the next.
+class U7VideoEncodeImpl {
+public:
+    struct Format {
+        U7ExportSetting settings;
+        int width = 0;
+        int height = 0;
+        std::int64_t bitrate = 0;
+    };
+
+    virtual ~U7VideoEncodeImpl() = default;
+
+    bool Initialize(const QString& path, const Format& format, const U7Image& cover);
+    bool WriteVideo(const std::uint8_t* rgba);
+    bool WriteRemainVideo();
+    bool WriteAudio(const U7Audio& block);
+    bool WriteRemainAudio();
+    /// False when any part of the film did not reach the file.
+    bool Close();
+
+protected:
+    /// Null when FFmpeg has no such encoder.
+    virtual const AVCodec* GetEncode(AVCodecID codec) const = 0;
+    virtual AVPixelFormat GetPixFmt() const { return AV_PIX_FMT_YUV420P; }
+    virtual void FillVideoEncodeOptions(AVCodecID /*codec*/, u7video::av::Dictionary& /*options*/) const {}
+
+private:
+    bool OpenVideo(const Format& format);
+    bool Convert(const AVFrame& rgba, std::int64_t index);
+
+    u7video::av::FormatOutput m_output;
+    u7video::av::CodecContextPtr m_video;
+    AVStream* m_videoStream = nullptr;
+    std::unique_ptr<AudioEncoder> m_audio;
+    u7video::av::Scaler m_scaler{SWS_FAST_BILINEAR};
+    std::int64_t m_frameCount = 0;
+
+    // Last, and in this order: each stage ends before what it uses.
+    WorkQueue m_encoding{3};
+    WorkQueue m_converting{3};
+};
+
+class U7VideoEncodeSoftImpl final : public U7VideoEncodeImpl {
+protected:
+    const AVCodec* GetEncode(AVCodecID codec) const override;
+    void FillVideoEncodeOptions(AVCodecID codec, u7video::av::Dictionary& options) const override;
+};
+
+class U7VideoEncodeCudaImpl final : public U7VideoEncodeImpl {
+protected:
+    const AVCodec* GetEncode(AVCodecID codec) const override;
+};
+
+class U7VideoEncodeQsvImpl final : public U7VideoEncodeImpl {
+protected:
+    const AVCodec* GetEncode(AVCodecID codec) const override;
+    AVPixelFormat GetPixFmt() const override { return AV_PIX_FMT_NV12; }
+};

@@ -1,0 +1,41 @@
+#include "playback/export/WorkQueue.h"
+
+WorkQueue::WorkQueue(std::size_t capacity)
+    : m_capacity(capacity), m_thread([this](const std::stop_token& stop) { Run(stop); })
+{
+}
+
+bool WorkQueue::Post(Job job)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
+    if (m_failed)
+        return false;
+    m_jobs.push_back(std::move(job));
+    m_changed.notify_all();
+    return true;
+}
+
+bool WorkQueue::Drain()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_jobs.empty(); });
+    return !m_failed;
+}
+
+void WorkQueue::Run(const std::stop_token& stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_changed.wait(lock, stop, [this] { return !m_jobs.empty(); }) && !stop.stop_requested()) {
+        const Job job = std::move(m_jobs.front());
+        lock.unlock();
+        const bool done = job();
+        lock.lock();
+        m_jobs.pop_front();
+        if (!done) {
+            m_failed = true;
+            m_jobs.clear();
+        }
+        m_changed.notify_all();
+    }
+}
