@@ -25,6 +25,16 @@ function(veldra_glob_sources variable)
     set(${variable} ${sources} PARENT_SCOPE)
 endfunction()
 
+# veldra_moc_new_files(<target>): CMake runs moc again when a file changes, but not when a glob finds a new one.
+function(veldra_moc_new_files target)
+    get_target_property(sources ${target} SOURCES)
+    string(MD5 hash "${sources}")
+    if(NOT hash STREQUAL "${${target}_SOURCES_HASH}")
+        set(${target}_SOURCES_HASH ${hash} CACHE INTERNAL "")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endif()
+endfunction()
+
 # veldra_add_library(<name> FOLDERS <folder>... LINK <library>...)
 # A shared library made of one object library per folder. Its folder is the root of its include paths,
 # and LINK is all that its folders and its users may include besides.
@@ -49,7 +59,7 @@ endfunction()
 function(veldra_add_folder name)
     veldra_glob_sources(sources)
     add_library(${name} OBJECT ${sources})
-    set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX)
+    veldra_moc_new_files(${name})
     target_link_libraries(${name} PRIVATE ${VELDRA_LIBRARY}_usage ${ARGN})
     target_precompile_headers(${name} REUSE_FROM product_headers)
     target_link_libraries(${VELDRA_LIBRARY} PRIVATE ${name})

@@ -3,11 +3,7 @@
 #include "media/HWDeviceChecker.h"
 #include "playback/export/U7VideoEncodeImpl.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
-
-#include <filesystem>
 
 namespace {
 
@@ -23,17 +19,9 @@ std::unique_ptr<U7VideoEncodeImpl> HardwareEncoder()
 
 } // namespace
 
-U7VideoEncode::U7VideoEncode(const QString& path)
-    : m_path(path),
-      m_partialPath(QFileInfo(path).path() + QString("/.export-%1.part").arg(QCoreApplication::applicationPid()))
-{
-}
+U7VideoEncode::U7VideoEncode(const QString& path) : m_path(path), m_file(path) {}
 
-U7VideoEncode::~U7VideoEncode()
-{
-    m_impl.reset();
-    QFile::remove(m_partialPath);
-}
+U7VideoEncode::~U7VideoEncode() = default;
 
 bool U7VideoEncode::Initialize(const U7ExportSetting& settings, const U7Image& cover, int width, int height,
                                std::int64_t bitrate)
@@ -44,7 +32,7 @@ bool U7VideoEncode::Initialize(const U7ExportSetting& settings, const U7Image& c
         return false;
 
     const auto open = [&](std::unique_ptr<U7VideoEncodeImpl> impl) {
-        if (impl && impl->Initialize(m_partialPath, {settings, width, height, bitrate}, cover))
+        if (impl && impl->Initialize(m_file.Path(), {settings, width, height, bitrate}, cover))
             m_impl = std::move(impl);
         return m_impl != nullptr;
     };
@@ -73,10 +61,5 @@ bool U7VideoEncode::WriteRemainAudio()
 
 bool U7VideoEncode::Close()
 {
-    if (!m_impl || !std::exchange(m_impl, nullptr)->Close())
-        return false;
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_partialPath).toStdString(), QFile::encodeName(m_path).toStdString(),
-                            error);
-    return !error;
+    return m_impl && std::exchange(m_impl, nullptr)->Close() && m_file.Commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/PartialFile.h"
 #include "playback/U7ExportSetting.h"
 
 #include <QString>
@@ -33,6 +34,6 @@ public:
 
 private:
     QString m_path;
-    QString m_partialPath;
+    PartialFile m_file;
     std::unique_ptr<U7VideoEncodeImpl> m_impl;
 };
