@@ -237,7 +237,8 @@ private:
     QByteArray Get(HttpCallEnum tag, const cloud::ApiCall& call);
     QByteArray Post(HttpCallEnum tag, const cloud::ApiCall& call);
     void PostQueued(HttpCallEnum tag, const cloud::ApiCall& call);
-    bool Upload(HttpCallEnum tag, const cloud::ApiCall& call, const QString& filePath);
+    /// The call's body becomes the form's text fields.
+    bool Upload(HttpCallEnum tag, const cloud::ApiCall& call, const QString& filePath, const QByteArray& data = {});
 
     void HttpCallbackDispatch(HttpSync::HttpResult result, int code, const QByteArray& content,
                               const QVariant& userParam);

@@ -10,8 +10,8 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <map>
-#include <optional>
 #include <vector>
 
 class HttpAsyncRequestManager;
@@ -164,14 +164,16 @@ private:
     /// The queue, listened to anew when the engine has been restarted. Needs the lock held.
     HttpAsyncRequestManager& Queue();
     bool Post(HttpCallAsyncEnum kind, const cloud::ApiCall& call);
-    bool postCloudSpaceRequest(const QString& path, const QJsonObject& body, const QString& token,
-                               HttpCallAsyncEnum kind);
+    bool PostImages(HttpCallAsyncEnum kind, const QString& path, const QStringList& imagePaths, const QString& token);
+    /// Queues the request and records what it is under one lock, so that no reply can come between the two.
+    bool Enqueue(const PendingCall& call, const std::function<QString(HttpAsyncRequestManager&)>& add);
 
     void onRequestSucc(const QString& taskId, const QByteArray& data);
     void onRequestFail(const QString& taskId, const QString& errorString);
     void onRequestTimeout(const QString& taskId);
-    std::optional<PendingCall> TakePendingCall(const QString& taskId);
-    void HttpCallbackDispatch(const QString& taskId, const cloud::ReplyEnvelope& reply);
+    /// Of kind Unanswered for the tasks of the queue's other users.
+    PendingCall TakePendingCall(const QString& taskId);
+    void HttpCallbackDispatch(const PendingCall& call, const cloud::ReplyEnvelope& reply);
     void EmitAnswer(HttpCallAsyncEnum kind, const cloud::ReplyEnvelope& reply, const QString& genId);
 
     QMutex m_mutex;

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QVariant>
 
+#include <functional>
+
 class HttpRequestWorker;
 class QNetworkAccessManager;
 struct HttpRequestTaskInfo;
@@ -77,7 +79,11 @@ private:
     HttpAsyncRequestManager() = default;
     ~HttpAsyncRequestManager() override;
 
+    static bool hasEnded(Status status);
+
     QString addTask(HttpRequestTaskInfo task);
+    /// Runs `order` on the worker's thread, if there is a worker. Needs the lock held.
+    void tellWorker(std::function<void(HttpRequestWorker&)> order);
     /// Moves a task on unless it has ended; a cancel can overtake the worker's report.
     bool advance(const QString& taskId, Status status);
     int countOf(Status status) const;

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QObject>
+#include <QStringList>
 #include <QVariant>
 
 #include <map>
@@ -29,7 +30,7 @@ struct TransferResult {
     enum Kind { Completed, Failed, Cancelled };
 
     Kind kind = Completed;
-    QString errorString;
+    QString errorString = {};
     int errorCode = 0;
     int resourceId = -1;
 };
@@ -96,10 +97,9 @@ private:
         Bytes bytes;
     };
 
-    // These three need the lock held.
+    // These two need the lock held.
     void resize(int maxConcurrentTasks);
     void startWaitingTasks();
-    std::unique_ptr<WorkerThread> createWorkerThread();
 
     void onWorkerProgress(const QString& taskId, qint64 done, qint64 total);
     void onWorkerEnded(const QString& taskId, const TransferResult& result);

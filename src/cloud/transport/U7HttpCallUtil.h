@@ -30,6 +30,9 @@ namespace cloud {
 
 using StringMap = QMap<QString, QString>;
 
+constexpr char kVersionHeader[] = "U7-Software-Version";
+constexpr char kChannelHeader[] = "U7-Software-Channel";
+
 /// Who is calling, as told to the service with each request.
 struct AppInfo {
     QString version;

@@ -1,0 +1,261 @@
+#include "api/CloudRecords.h"
+
+#include "api/JobStatus.h"
+#include "api/JsonLists.h"
+
+using cloud::PreviewUrl;
+using cloud::ReadEach;
+using cloud::ReadRecords;
+
+namespace {
+
+QStringList PreviewUrlsOf(const QJsonValue& array, QStringView member)
+{
+    return ReadEach<QStringList>(array, [&](const QJsonValue& element) { return PreviewUrl(element[member]); });
+}
+
+} // namespace
+
+CloudSpaceBasicInfo CloudSpaceBasicInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .spaceName = json[u"spaceName"].toString(),
+        .spaceCode = json[u"spaceCode"].toString(),
+        .spaceType = json[u"spaceType"].toString(),
+        .spaceStatus = json[u"spaceStatus"].toString(),
+        .isDefault = json[u"isDefault"].toBool(),
+        .createAt = json[u"createAt"].toString(),
+        .createAtStamp = json[u"createAtStamp"].toInteger(),
+        .spaceMaxSize = json[u"spaceMaxSize"].toInteger(),
+        .spaceUsedSize = json[u"spaceUsedSize"].toInteger(),
+        .spaceAvailableSize = json[u"spaceAvailableSize"].toInteger(),
+        .usagePercent = json[u"usagePercent"].toDouble(),
+        .fileCount = json[u"fileCount"].toInt(),
+    };
+}
+
+CloudFileResourceInfo CloudFileResourceInfo::FromJson(const QJsonObject& json)
+{
+    const QJsonValue media = json[u"mediaMetaData"];
+    return {
+        .id = json[u"id"].toInt(),
+        .resourceName = json[u"resourceName"].toString(),
+        .fileName = json[u"fileName"].toString(),
+        .fileType = json[u"fileType"].toString(),
+        .fileSize = json[u"fileSize"].toString(),
+        .fileFullPath = json[u"fileFullPath"].toString(),
+        .fileStatus = json[u"fileStatus"].toString(),
+        .mediaDuration = json[u"mediaDuration"].toString(),
+        .previewUrl = PreviewUrl(json),
+        .width = media[u"width"].toInt(),
+        .height = media[u"height"].toInt(),
+        .durationMs = media[u"duration_ms"].toInteger(),
+    };
+}
+
+CloudFileItemInfo CloudFileItemInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .fileName = json[u"fileName"].toString(),
+        .fileCode = json[u"fileCode"].toString(),
+        .fileType = json[u"fileType"].toString(),
+        .fileInnerType = json[u"fileInnerType"].toString(),
+        .isFolder = json[u"isFolder"].toBool(),
+        .folderPath = json[u"folderPath"].toString(),
+        .fileStatus = json[u"fileStatus"].toString(),
+        .createAtStamp = json[u"createAtStamp"].toInteger(),
+        .updateAtStamp = json[u"updateAtStamp"].toInteger(),
+        .fileResource = CloudFileResourceInfo::FromJson(json[u"fileResource"].toObject()),
+        .thumbResource = CloudFileResourceInfo::FromJson(json[u"thumbResource"].toObject()),
+    };
+}
+
+CloudFileListResult CloudFileListResult::FromJson(const QJsonObject& json)
+{
+    const QJsonValue pagination = json[u"pagination"];
+    const QJsonValue statistics = json[u"statistics"];
+    return {
+        .items = ReadRecords<CloudFileItemInfo>(cloud::ObjectsOf(json[u"list"])),
+        .page = pagination[u"page"].toInt(),
+        .pageSize = pagination[u"pageSize"].toInt(),
+        .total = pagination[u"total"].toInt(),
+        .totalPages = pagination[u"totalPages"].toInt(),
+        .totalCount = statistics[u"totalCount"].toInt(),
+        .folderCount = statistics[u"folderCount"].toInt(),
+        .fileCount = statistics[u"fileCount"].toInt(),
+    };
+}
+
+CloudFontInfo CloudFontInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .fontName = json[u"fontName"].toString(),
+        .fontImageUrl = PreviewUrl(json[u"fontImage"]),
+        .fontFileUrl = PreviewUrl(json[u"fontFile"]),
+        .languages = {json[u"languages"].toString()},
+    };
+}
+
+MaterialClassifyInfo MaterialClassifyInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .classifyType = json[u"classifyType"].toString(),
+        .classifyName = json[u"classifyName"].toString(),
+    };
+}
+
+I2VInputImageInfo I2VInputImageInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .mediaUrl = PreviewUrl(json[u"inputMedia"]),
+        .mediaId = json[u"inputMedia"][u"id"].toInt(),
+        .coverUrl = PreviewUrl(json[u"inputCover"]),
+    };
+}
+
+I2VExampleInfo I2VExampleInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .exampleName = json[u"exampleName"].toString(),
+        .examplePrompt = json[u"examplePrompt"].toString(),
+        .examplePromptEnglish = json[u"examplePromptEnglish"].toString(),
+        .exampleRatio = json[u"exampleRatio"].toString(),
+        .inputs = ReadRecords<I2VInputImageInfo>(json[u"inputs"]),
+        .demoMediaUrl = PreviewUrl(json[u"exampleDemoMedia"]),
+        .demoCoverUrl = PreviewUrl(json[u"exampleDemoCover"]),
+    };
+}
+
+PictureAgentTaskInfo PictureAgentTaskInfo::FromJson(const QJsonObject& json)
+{
+    PictureAgentTaskInfo info;
+    info.id = json[u"id"].toInt();
+    info.taskStatus = json[u"taskStatus"].toString();
+    info.createAtStamp = json[u"createAtStamp"].toInteger();
+    info.taskProgress = json[u"taskProgress"].toString().toInt();
+    info.taskStatusText = json[u"taskStatusText"].toString();
+    if (cloud::IsJobComplete(info.taskStatus)) {
+        info.inputImageUrls = PreviewUrlsOf(json[u"inputs"], u"image");
+        info.outputImageUrls = PreviewUrlsOf(json[u"outputs"], u"image");
+        info.outputCoverUrls = PreviewUrlsOf(json[u"outputs"], u"imageCover");
+    }
+    return info;
+}
+
+PictureAgentTaskList PictureAgentTaskList::FromJson(const QJsonObject& json)
+{
+    PictureAgentTaskList row;
+    row.id = json[u"id"].toInt();
+    row.createAtStamp = json[u"createAtStamp"].toInteger();
+    row.taskStatus = json[u"taskStatus"].toString();
+    row.userPrompt = json[u"userPrompt"].toString();
+    row.outputCount = json[u"outputCount"].toInt();
+    if (const QStringList size = json[u"resolution"].toString().split(u'*'); size.size() == 2) {
+        row.width = size[0].toInt();
+        row.height = size[1].toInt();
+    }
+    row.inputCoverUrl = PreviewUrl(json[u"inputCover"]);
+    row.inputImageIds = ReadEach<std::vector<int>>(
+        json[u"inputs"], [](const QJsonValue& input) { return input[u"image"][u"id"].toInt(); });
+    row.inputImageUrls = PreviewUrlsOf(json[u"inputs"], u"image");
+    row.outputIds =
+        ReadEach<std::vector<int>>(json[u"outputs"], [](const QJsonValue& output) { return output[u"id"].toInt(); });
+    row.outputImageUrls = PreviewUrlsOf(json[u"outputs"], u"image");
+    return row;
+}
+
+PictureAgentGroupList PictureAgentGroupList::FromJson(const QJsonObject& json)
+{
+    return {
+        .groupCode = json[u"groupCode"].toString(),
+        .groupType = json[u"groupType"].toString(),
+        .tasks = ReadRecords<PictureAgentTaskList>(json[u"tasks"]),
+    };
+}
+
+VideoTranslateProgressRes VideoTranslateProgressRes::FromJson(const QJsonObject& json)
+{
+    const QJsonValue job = json[u"videoTranslate"];
+    VideoTranslateProgressRes progress;
+    progress.id = json[u"id"].toInt();
+    progress.processStatus = json[u"processStatus"].toString();
+    progress.processProgress = json[u"processProgress"].toString().toInt();
+    progress.processErrorMessage = json[u"processErrorMessage"].toString();
+    progress.resultVideoUrl = PreviewUrl(job[u"resultVideoMedia"]);
+    progress.resultCoverUrl = PreviewUrl(job[u"resultVideoCover"]);
+    if (cloud::IsJobComplete(progress.processStatus)) {
+        progress.inputVideoUrl = PreviewUrl(job[u"inputVideoMedia"]);
+        progress.targetSrtUrl = PreviewUrl(job[u"targetSrt"][u"resultSrt"]);
+        progress.voiceUrls = ReadEach<QStringList>(job[u"voiceGenerateRelations"], [](const QJsonValue& relation) {
+            return PreviewUrl(relation[u"voiceGenerate"][u"resultVoice"]);
+        });
+    }
+    return progress;
+}
+
+VideoTranslateProgressRes VideoTranslateProgressRes::SubtitleFromJson(const QJsonObject& json)
+{
+    const QJsonValue subtitle = json[u"videoTranslate"][u"sourceSrt"];
+    VideoTranslateProgressRes progress;
+    progress.id = json[u"id"].toInt();
+    progress.sourceSrtStatus = subtitle[u"taskStatus"].toString();
+    progress.sourceSrtUrl = PreviewUrl(subtitle[u"resultSrt"]);
+    return progress;
+}
+
+ArticleImageInfo ArticleImageInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .goodsName = json[u"goodsName"].toString(),
+        .goodsType = json[u"goodsType"].toString(),
+        .corePoint = json[u"corePoint"].toString(),
+        .targetUser = json[u"targetUser"].toString(),
+        .targetScene = json[u"targetScene"].toString(),
+        .sizeParam = json[u"sizeParam"].toString(),
+    };
+}
+
+ArticleImageInfo2 ArticleImageInfo2::FromJson(const QJsonObject& json)
+{
+    return {
+        .goodsName = json[u"goodsName"].toString(),
+        .corePoint1 = json[u"corePoint1"].toString(),
+        .corePoint2 = json[u"corePoint2"].toString(),
+        .corePoint3 = json[u"corePoint3"].toString(),
+        .targetUser = json[u"targetUser"].toString(),
+        .targetCountry = json[u"targetCountry"].toString(),
+        .secondaryPoint1 = json[u"secondaryPoint1"].toString(),
+        .secondaryPoint2 = json[u"secondaryPoint2"].toString(),
+        .secondaryPoint3 = json[u"secondaryPoint3"].toString(),
+    };
+}
+
+ImageEraseProcessInfo ImageEraseProcessInfo::FromJson(const QJsonObject& json)
+{
+    ImageEraseProcessInfo info;
+    info.id = json[u"id"].toInt();
+    info.processStatus = json[u"processStatus"].toString();
+    info.processProgress = json[u"processProgress"].toString();
+    if (cloud::IsJobComplete(info.processStatus)) {
+        info.outputUrl = PreviewUrl(json[u"imageErase"][u"outputMedia"]);
+        info.outputInvertUrl = PreviewUrl(json[u"imageErase"][u"outputMediaInvert"]);
+    }
+    return info;
+}
+
+VideoFissionTaskList VideoFissionTaskList::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .createAt = json[u"createAt"].toInteger(),
+        .generateStatus = json[u"generateStatus"].toString(),
+        .outputFileUrl = PreviewUrl(json[u"outputFile"]),
+        .outputCoverUrl = PreviewUrl(json[u"outputCover"]),
+    };
+}

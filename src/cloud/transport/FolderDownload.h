@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QUrl;
+
+namespace cloud {
+
+/// Fetches the address and saves it in `folder` under the last segment of its final path, replacing a file of that
+/// name, then calls `saved` with the full path. A failure, or a name that could lead out of the folder, is only logged.
+/// Nothing is called once the manager has been destroyed.
+void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder,
+                        std::function<void(const QString& path)> saved);
+
+} // namespace cloud

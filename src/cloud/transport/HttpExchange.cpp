@@ -1,0 +1,160 @@
+#include "transport/HttpExchange.h"
+
+#include "transport/HttpKit.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <optional>
+
+namespace cloud {
+namespace {
+
+/// What may pile up in memory when the network is faster than the disk.
+constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
+
+HttpOutcome Aborted(HttpOutcome::Kind kind)
+{
+    HttpOutcome outcome;
+    outcome.kind = kind;
+    outcome.errorText = QStringLiteral("Operation canceled");
+    outcome.errorCode = QNetworkReply::OperationCanceledError;
+    return outcome;
+}
+
+} // namespace
+
+HttpExchange::HttpExchange(QNetworkReply* reply) : QObject(reply), m_reply(reply), m_timer(this)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &HttpExchange::OnTimeout);
+    connect(reply, &QNetworkReply::finished, this, &HttpExchange::OnReplyFinished);
+    connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::uploadProgress);
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::downloadProgress);
+}
+
+HttpExchange::~HttpExchange()
+{
+    ReleaseFile(false);
+}
+
+void HttpExchange::LimitDuration(std::chrono::milliseconds limit)
+{
+    m_timer.start(limit);
+}
+
+void HttpExchange::LimitSilence(std::chrono::milliseconds limit)
+{
+    m_timer.start(limit);
+    const auto restart = [this] { m_timer.start(); };
+    connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
+    connect(m_reply, &QNetworkReply::readyRead, this, restart);
+}
+
+void HttpExchange::StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile)
+{
+    m_file = std::move(file);
+    m_partialFile = partialFile;
+    m_reply->setReadBufferSize(kMaxUnwrittenBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        if (!WriteWhatArrived())
+            FailWriting();
+    });
+}
+
+void HttpExchange::Abandon()
+{
+    m_timer.stop();
+    m_reply->disconnect(this);
+    if (m_reply->isRunning())
+        m_reply->abort();
+    m_reply->deleteLater();
+    ReleaseFile(false);
+}
+
+HttpOutcome HttpExchange::Wait()
+{
+    std::optional<HttpOutcome> result;
+    QEventLoop loop;
+    connect(this, &HttpExchange::finished, &loop, [&](const HttpOutcome& outcome) {
+        result = outcome;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const QPointer<HttpExchange> alive(this);
+    loop.exec();
+    if (result)
+        return *result;
+    if (alive)
+        Abandon();
+    return Aborted(HttpOutcome::Failed);
+}
+
+void HttpExchange::OnReplyFinished()
+{
+    HttpOutcome outcome;
+    if (!m_file) {
+        outcome.body = ReadWhatArrived();
+    } else if (!WriteWhatArrived() || !m_file->flush()) {
+        FailWriting();
+        return;
+    }
+    outcome.url = m_reply->url();
+    outcome.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_reply->error() == QNetworkReply::NoError) {
+        outcome.kind = HttpOutcome::Success;
+        ReleaseFile(true);
+    } else if (m_reply->request().url().isRelative()) {
+        // A path behind an empty base address; Qt has sent nothing.
+        outcome.errorText = tr("未配置服务地址");
+        outcome.errorCode = kFailCode;
+    } else {
+        // Qt's text quotes the address, which may be signed.
+        outcome.errorText = WithoutSecrets(m_reply->errorString());
+        outcome.errorCode = m_reply->error();
+    }
+    Finish(outcome);
+}
+
+void HttpExchange::OnTimeout()
+{
+    Finish(Aborted(HttpOutcome::Timeout));
+}
+
+QByteArray HttpExchange::ReadWhatArrived()
+{
+    return m_reply->bytesAvailable() > 0 ? m_reply->readAll() : QByteArray();
+}
+
+bool HttpExchange::WriteWhatArrived()
+{
+    const QByteArray bytes = ReadWhatArrived();
+    return m_file->write(bytes) == bytes.size();
+}
+
+void HttpExchange::FailWriting()
+{
+    HttpOutcome outcome;
+    outcome.errorText = m_file->errorString();
+    outcome.errorCode = QNetworkReply::UnknownContentError;
+    Finish(outcome);
+}
+
+void HttpExchange::Finish(const HttpOutcome& outcome)
+{
+    Abandon();
+    Q_EMIT finished(outcome);
+}
+
+void HttpExchange::ReleaseFile(bool complete)
+{
+    if (m_file && !complete && m_partialFile == PartialFile::Remove)
+        m_file->remove();
+    m_file.reset();
+}
+
+} // namespace cloud

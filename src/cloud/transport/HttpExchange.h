@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+class QFile;
+class QNetworkReply;
+
+namespace cloud {
+
+/// How an exchange ended.
+struct HttpOutcome {
+    enum Kind { Success, Failed, Timeout };
+
+    Kind kind = Failed;
+    QByteArray body;   ///< Also that of an error status; empty when it went into a file.
+    QString errorText; ///< Fit for a log.
+    int errorCode = 0; ///< A QNetworkReply::NetworkError, or kFailCode when the service has no address.
+    int httpStatus = 0;
+    QUrl url; ///< After redirections.
+};
+
+/// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager
+/// is destroyed first. It belongs to the reply and goes with it, so hold it in a QPointer. Lives on the reply's thread.
+class HttpExchange : public QObject {
+    Q_OBJECT
+
+public:
+    enum class PartialFile { Keep, Remove };
+
+    explicit HttpExchange(QNetworkReply* reply);
+    ~HttpExchange() override;
+
+    /// Times out after this long, however the transfer is going.
+    void LimitDuration(std::chrono::milliseconds limit);
+    /// Times out when no data has moved for this long.
+    void LimitSilence(std::chrono::milliseconds limit);
+    /// Writes the body into the open file as it arrives. The file is closed before the end is reported, and a failed
+    /// write ends the exchange as a failure.
+    void StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile);
+
+    /// Aborts without a report.
+    void Abandon();
+    /// Runs a local event loop until the end. When the thread is told to quit, the end is a failure.
+    HttpOutcome Wait();
+
+Q_SIGNALS:
+    void uploadProgress(qint64 bytesSent, qint64 bytesTotal);
+    void downloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void finished(const cloud::HttpOutcome& outcome);
+
+private:
+    void OnReplyFinished();
+    void OnTimeout();
+    QByteArray ReadWhatArrived();
+    bool WriteWhatArrived();
+    void FailWriting();
+    void Finish(const HttpOutcome& outcome);
+    void ReleaseFile(bool complete);
+
+    QNetworkReply* const m_reply;
+    QTimer m_timer;
+    std::unique_ptr<QFile> m_file;
+    PartialFile m_partialFile = PartialFile::Keep;
+};
+
+} // namespace cloud

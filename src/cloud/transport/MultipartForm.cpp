@@ -1,0 +1,83 @@
+#include "transport/MultipartForm.h"
+
+#include "transport/HttpKit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <optional>
+
+namespace cloud {
+namespace {
+
+constexpr char kFixedBoundary[] = "----QtBoundaryExample";
+
+/// A file's name may hold quotes and line breaks, which would end the value or the header.
+QByteArray Quoted(const QString& text)
+{
+    return '"' + text.toUtf8().replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A") + '"';
+}
+
+QHttpPart NamedPart(const QString& name, const std::optional<QString>& fileName = {})
+{
+    QByteArray disposition = "form-data; name=" + Quoted(name);
+    if (fileName)
+        disposition += "; filename=" + Quoted(*fileName);
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", disposition);
+    return part;
+}
+
+} // namespace
+
+MultipartForm::MultipartForm() : m_body(std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType)) {}
+
+MultipartForm::~MultipartForm() = default;
+
+void MultipartForm::AddText(const QString& name, const QString& value)
+{
+    QHttpPart part = NamedPart(name);
+    part.setBody(value.toUtf8());
+    m_body->append(part);
+}
+
+void MultipartForm::AddBytes(const QString& name, const QString& fileName, const QByteArray& bytes)
+{
+    QHttpPart part = NamedPart(name, fileName);
+    part.setBody(bytes);
+    m_body->append(part);
+}
+
+bool MultipartForm::AddFile(const QString& name, const QString& path, const QString& mimeType, QString& error)
+{
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        error = file->errorString();
+        return false;
+    }
+    QHttpPart part = NamedPart(name, QFileInfo(path).fileName());
+    if (!mimeType.isEmpty())
+        part.setRawHeader(kContentType, mimeType.toUtf8());
+    file->setParent(m_body.get());
+    part.setBodyDevice(file.release());
+    m_body->append(part);
+    return true;
+}
+
+void MultipartForm::UseFixedBoundary(QNetworkRequest& request)
+{
+    m_body->setBoundary(kFixedBoundary);
+    request.setRawHeader(kContentType, QByteArray("multipart/form-data; boundary=") + kFixedBoundary);
+}
+
+QNetworkReply* MultipartForm::Post(QNetworkAccessManager& manager, const QNetworkRequest& request)
+{
+    QNetworkReply* reply = manager.post(request, m_body.get());
+    m_body.release()->setParent(reply);
+    return reply;
+}
+
+} // namespace cloud
