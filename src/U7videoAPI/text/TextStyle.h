@@ -8,7 +8,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
@@ -226,6 +226,8 @@ public:
 
     // Stored forms.
 
+    /// The keys whose values are paths of media files.
+    static const QStringList& MediaKeys();
     /// Replaces `params` by every key of the style.
     void CaptureStyleParams(ParamMap& params) const;
     /// Exports the look as a decorated-letter style called `name`. False when the file cannot be written.
@@ -240,6 +242,7 @@ protected:
     void ReadStyle(const ParamMap& params);
     /// Loads the pictures and videos whose paths have changed, and forgets the paths that do not load.
     void LoadChangedMedia();
+    /// Gives a gradient fill without stops its default ones.
     void EnsureGradientStops();
 
     // A keyframed property is made of its id, which drafts store, and its default.

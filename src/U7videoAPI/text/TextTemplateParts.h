@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <vector>
@@ -24,6 +25,8 @@ struct AnimKeys {
     std::vector<float> xValues;
     std::vector<float> yValues;
 
+    /// The value of one key; a scalar track gives it as both x and y.
+    QPointF Value(std::size_t index) const;
     /// The value at a time of the clip; `fallback` for a track that is not valid.
     QPointF Sample(float clipSec, QPointF fallback) const;
 };
@@ -75,5 +78,8 @@ struct SegmentEdit : Placement {
     float loopCycle = 1.0f;
     std::vector<ImageEdit> images;
 };
+
+/// An unknown name gives the centre.
+QPointF AnchorPoint(const QString& anchor, const QRectF& box);
 
 } // namespace TextTemplate

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/CloudRecords.h"
+#include "transport/Singleton.h"
 
 #include <QMutex>
 #include <QObject>
@@ -34,9 +35,11 @@ public:
     QString GetFontPreviewImage(const QString& name) const;
 
 private:
+    friend class cloud::Singleton<U7CloudFontManager>;
+
     U7CloudFontManager() = default;
 
-    void HandleCloudFontList(int code, const std::vector<CloudFontInfo>& fonts);
+    void HandleCloudFontList(const std::vector<CloudFontInfo>& fonts);
     std::optional<CloudFontInfo> Find(const QString& name) const;
 
     mutable QMutex m_mutex;

@@ -15,8 +15,7 @@ namespace {
 
 const QStringList kFontSuffixes = {"ttf", "ttc", "otf"};
 
-QMutex s_instanceMutex;
-std::unique_ptr<U7FontDatabase> s_instance;
+cloud::Singleton<U7FontDatabase> s_instance;
 
 /// Every font file once, in the order of registration: a later file replaces an earlier one of the same family.
 QStringList SystemFontFiles()
@@ -66,16 +65,12 @@ QString U7FontDatabase::DefaultFamily()
 
 U7FontDatabase* U7FontDatabase::GetInstance()
 {
-    const QMutexLocker lock(&s_instanceMutex);
-    if (!s_instance)
-        s_instance.reset(new U7FontDatabase);
-    return s_instance.get();
+    return s_instance.Get();
 }
 
 void U7FontDatabase::ReleaseInstance()
 {
-    const QMutexLocker lock(&s_instanceMutex);
-    s_instance.reset();
+    s_instance.Release();
 }
 
 void U7FontDatabase::Initialize()

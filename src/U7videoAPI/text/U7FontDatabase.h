@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/Singleton.h"
+
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -46,6 +48,8 @@ public:
     QString GetRandomFont(const QString& language) const;
 
 private:
+    friend class cloud::Singleton<U7FontDatabase>;
+
     U7FontDatabase() = default;
 
     void AddFontFile(const QString& path);

@@ -227,7 +227,7 @@ private:
     TextAnimTiming m_anims;
 
     QSize m_resolution{1920, 1080};
-    /// The family that m_block was given, which may have fallen back to another font.
+    /// The font reference that m_block was opened for; empty for a font that is not installed.
     std::optional<QString> m_loadedFont;
     TextBlock m_block;
     TextImageExtent m_extent;

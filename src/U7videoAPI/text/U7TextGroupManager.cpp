@@ -3,12 +3,10 @@
 #include "text/U7TextClip.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
-QMutex s_instanceMutex;
-std::unique_ptr<U7TextGroupManager> s_instance;
+cloud::Singleton<U7TextGroupManager> s_instance;
 
 bool IsGroupIndex(int index)
 {
@@ -19,16 +17,12 @@ bool IsGroupIndex(int index)
 
 U7TextGroupManager* U7TextGroupManager::GetInstance()
 {
-    const QMutexLocker lock(&s_instanceMutex);
-    if (!s_instance)
-        s_instance.reset(new U7TextGroupManager);
-    return s_instance.get();
+    return s_instance.Get();
 }
 
 void U7TextGroupManager::ReleaseInstance()
 {
-    const QMutexLocker lock(&s_instanceMutex);
-    s_instance.reset();
+    s_instance.Release();
 }
 
 void U7TextGroupManager::AddClipToGroup(int index, U7TextClip* clip)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/Singleton.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -38,6 +40,8 @@ public:
     void IsLoading(bool loading) { m_loading = loading; }
 
 private:
+    friend class cloud::Singleton<U7TextGroupManager>;
+
     U7TextGroupManager() = default;
 
     std::set<U7TextClip*> Members(int index) const;

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QPointF>
 #include <QSize>
+#include <QVector2D>
 
 #include <map>
 #include <memory>
@@ -136,7 +137,7 @@ private:
 
     bool m_layoutDirty = true;
     /// The canvas stays centred on it, so that the picture does not wander when a text grows.
-    std::optional<QPointF> m_pivot;
+    std::optional<QVector2D> m_pivot;
     QPointF m_canvasOrigin;
     QSize m_composeSize{2, 2};
     std::vector<ComposeSprite> m_sprites;

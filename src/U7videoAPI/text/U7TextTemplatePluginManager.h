@@ -55,6 +55,7 @@ private:
     void ScanTemplateFolder(const QString& root, bool userPresets);
     TemplateDesc* FindUnlocked(const QString& id);
     TemplateDesc Find(const QString& id);
+    bool IsUserPresetDirectory(const QString& path) const;
     QString UniqueUserPresetNameUnlocked(const QString& name, const QString& ignoredId);
 
     QMutex m_mutex;

@@ -1,0 +1,113 @@
+#include "text/U7CloudFontManager.h"
+
+#include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/U7Material.h"
+#include "project/CloudMediaManager.h"
+#include "text/U7FontDatabase.h"
+
+#include <algorithm>
+
+namespace {
+
+cloud::Singleton<U7CloudFontManager> s_instance;
+
+QString SavePathOf(const QString& address)
+{
+    QString path;
+    CloudMediaManager::GetInstance().GetSavePath(address, CloudMediaManager::SavePathType::CloudFont, path);
+    return path;
+}
+
+} // namespace
+
+U7CloudFontManager* U7CloudFontManager::GetInstance()
+{
+    return s_instance.Get();
+}
+
+void U7CloudFontManager::ReleaseInstance()
+{
+    s_instance.Release();
+}
+
+void U7CloudFontManager::Initialize()
+{
+    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
+    QObject::connect(client, &U7VideoHttpCallAsync::getCloudFontListFinished, &m_receiver,
+                     [this](int code, const QString&, const std::vector<CloudFontInfo>& fonts) {
+                         if (code == 0)
+                             HandleCloudFontList(fonts);
+                     });
+    client->getCloudFontList();
+}
+
+void U7CloudFontManager::HandleCloudFontList(const std::vector<CloudFontInfo>& fonts)
+{
+    CloudMediaManager& cache = CloudMediaManager::GetInstance();
+    for (const CloudFontInfo& font : fonts) {
+        if (const QString file = cache.GetLocalFile(font.fontFileUrl); !file.isEmpty())
+            U7FontDatabase::GetInstance()->AddFont(file, font.fontName, font.languages.value(0));
+        if (!font.fontImageUrl.isEmpty() && cache.GetLocalFile(font.fontImageUrl).isEmpty())
+            cache.DownloadFile(font.fontImageUrl, SavePathOf(font.fontImageUrl));
+    }
+    const QMutexLocker lock(&m_mutex);
+    m_fonts = fonts;
+}
+
+std::vector<CloudFontInfo> U7CloudFontManager::GetCloudFontList() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_fonts;
+}
+
+std::optional<CloudFontInfo> U7CloudFontManager::Find(const QString& name) const
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto font = std::ranges::find(m_fonts, name, &CloudFontInfo::fontName);
+    return font == m_fonts.end() ? std::nullopt : std::optional(*font);
+}
+
+bool U7CloudFontManager::IsCloudFont(const QString& name) const
+{
+    return Find(name).has_value();
+}
+
+bool U7CloudFontManager::IsFontDownloaded(const QString& name) const
+{
+    return !CloudMediaManager::GetInstance().GetLocalFile(GetFontUrl(name)).isEmpty();
+}
+
+QString U7CloudFontManager::GetFontLang(const QString& name) const
+{
+    const QMutexLocker lock(&m_mutex);
+    for (const CloudFontInfo& font : m_fonts) {
+        if (font.fontName == name && !font.languages.isEmpty())
+            return font.languages.first();
+    }
+    return {};
+}
+
+QString U7CloudFontManager::GetFontUrl(const QString& name) const
+{
+    return Find(name).value_or(CloudFontInfo()).fontFileUrl;
+}
+
+QString U7CloudFontManager::GetFontDownloadLocalPath(const QString& name) const
+{
+    const QString address = GetFontUrl(name);
+    return address.isEmpty() ? QString() : SavePathOf(address);
+}
+
+void U7CloudFontManager::SetFontDownloadLocalPath(const QString& name, const QString& localPath)
+{
+    CloudMediaManager::GetInstance().AddMediaFile(GetFontUrl(name), localPath);
+}
+
+QString U7CloudFontManager::GetFontPreviewImage(const QString& name) const
+{
+    const std::optional<CloudFontInfo> font = Find(name);
+    if (!font)
+        return {};
+    const U7Material preview(ResourceType::Cloudfont, font->fontImageUrl, {}, ResourceSubType::Network);
+    return CloudMediaManager::GetInstance().TryGetLocalFilePath(&preview, false);
+}

@@ -1,0 +1,188 @@
+#include "text/U7TextClip.h"
+
+#include "text/U7FontDatabase.h"
+#include "text/U7TextGroupManager.h"
+#include "text/clip/SubtitleWrap.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::int64_t kDefaultDurationMs = 2500;
+constexpr std::int64_t kMinMsPerAnim = 100;
+/// From the lower edge of a landscape canvas to that of a subtitle.
+constexpr int kSubtitleMarginPx = 40;
+
+} // namespace
+
+U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
+{
+    m_hasImage = true;
+    m_hasPreview = true;
+    BindAnimProperties({&m_fontSize, &m_fontColor, &m_gradientAngle, &m_blendTransparent, &m_backgroundColor});
+    BindAnimProperties({&m_shadowColor, &m_shadowAlpha, &m_shadowBlur, &m_shadowDistance, &m_shadowAngle});
+    BindAnimProperties({&m_extrudeColor, &m_extrudeThickness, &m_extrudeAngle});
+    BindAnimProperties({&m_bloomColor, &m_bloomBlur, &m_bloomRange, &m_bloomAngleH, &m_bloomAngleV});
+    for (OutlineArr& layer : m_outlines)
+        BindAnimProperties({&layer.color, &layer.width});
+    for (TextPlate* plate : {&m_background, &m_frontground})
+        BindAnimProperties(
+            {&plate->alpha, &plate->radius, &plate->width, &plate->height, &plate->offsetX, &plate->offsetY});
+}
+
+U7TextClip::~U7TextClip()
+{
+    SetGroupIndex(-1);
+}
+
+bool U7TextClip::Initialize(const U7PreviewSetting& setting)
+{
+    m_text = DefaultText();
+    m_font = U7FontDatabase::DefaultFamily();
+    m_resolution = {setting.width, setting.height};
+    SetRawDuration(kDefaultDurationMs);
+    SetImageParam({.width = setting.width, .height = setting.height}, 0);
+    m_loadedFont.reset();
+    AfterChangeParam();
+    if (!m_block.HasFont())
+        qDebug("Text Clip: font initialization failed, _face or _defaultFace is null");
+    return m_block.HasFont();
+}
+
+void U7TextClip::Unitialize()
+{
+    m_block = {};
+    m_loadedFont.reset();
+}
+
+void U7TextClip::Play(std::int64_t timeMs, PlayContent)
+{
+    if (!m_block.HasFont())
+        return;
+    const int fontSize = GetFontSize(FrameAt(timeMs));
+    if (GetFontPixelSize(fontSize) != m_block.PixelSize())
+        SetFontSize(fontSize);
+    AdjustImageSize(timeMs);
+}
+
+void U7TextClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int height)
+{
+    m_resolution = {width, height};
+    if (m_block.HasFont() && GetFontPixelSize(GetFontSize()) != m_block.PixelSize())
+        Relayout();
+    U7TrackClip::AdaptToResolution(oldSize, width, height);
+}
+
+U7Time U7TextClip::MinTimelineDuration() const
+{
+    if (!HasTextAnim())
+        return U7TrackClip::MinTimelineDuration();
+    return U7Time(HasTextEnterAnim() && HasTextExitAnim() ? 2 * kMinMsPerAnim : kMinMsPerAnim, true);
+}
+
+void U7TextClip::AfterDurationChanged()
+{
+    U7TrackClip::AfterDurationChanged();
+    m_anims.ClampToClip(ClipDurationSec());
+}
+
+ImageParam U7TextClip::GetDefaultParam(int canvasWidth, int canvasHeight)
+{
+    return GetDefaultImageParam(canvasWidth, canvasHeight, m_imageWidth, m_imageHeight);
+}
+
+void U7TextClip::SetText(const QString& text)
+{
+    m_text = text;
+    Relayout();
+}
+
+void U7TextClip::SetFont(const QString& family)
+{
+    if (!U7FontDatabase::GetInstance()->HasFont(family))
+        return;
+    m_font = family;
+    AfterChangeParam();
+}
+
+void U7TextClip::SetFontSize(int size)
+{
+    m_fontSize.SetValue(size);
+    Relayout();
+}
+
+void U7TextClip::SetItalic(bool on)
+{
+    m_italic = on;
+    Relayout();
+}
+
+void U7TextClip::SetPosForSubtitle(int canvasWidth, int canvasHeight)
+{
+    if (m_text.isEmpty())
+        return;
+    if (m_imageWidth > canvasWidth) {
+        SetText(WrapSubtitle(m_text, m_imageWidth, canvasWidth));
+        Play(0, PlayContent::All);
+    }
+    const bool portrait = canvasHeight > canvasWidth;
+    m_position.SetValue({0, portrait ? -canvasHeight / 6 : m_imageHeight / 2 - canvasHeight / 2 + kSubtitleMarginPx});
+}
+
+void U7TextClip::SetGroupIndex(int index)
+{
+    if (index == m_groupIndex)
+        return;
+    U7TextGroupManager* groups = U7TextGroupManager::GetInstance();
+    groups->RemoveClipFromGroup(m_groupIndex, this);
+    m_groupIndex = index;
+    groups->AddClipToGroup(index, this);
+}
+
+TextPlate::Moment U7TextClip::MomentAt(std::int64_t timeMs) const
+{
+    return {ConvertToClipTime(U7Time(timeMs, true)), GetDuration().toNormalTime()};
+}
+
+int U7TextClip::GetFontPixelSize(int fontSize) const
+{
+    // Points at 96 dpi, scaled so that a text takes the same share of the canvas at every resolution.
+    const int shorterSide = std::min(m_resolution.width(), m_resolution.height());
+    const double pixels = shorterSide * (fontSize * 96.0 / 72) / 1080 * (16.0 / 9);
+    return static_cast<int>(std::clamp<double>(pixels, 1, UINT16_MAX));
+}
+
+void U7TextClip::AfterChangeParam()
+{
+    LoadChangedMedia();
+    // A font that was missing is tried again once it has been installed.
+    const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_font);
+    if (reference != m_loadedFont) {
+        m_block.SetFont(m_font);
+        m_loadedFont = reference;
+    }
+    Relayout();
+}
+
+void U7TextClip::Relayout()
+{
+    m_block.SetPixelSize(GetFontPixelSize(GetFontSize()));
+    m_block.LayOut(m_text, GetFlow());
+    AdjustImageSize();
+}
+
+void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
+{
+    TextImageSizer sizer(*this, m_block, m_anims, timeMs ? OptionalFrame(FrameAt(*timeMs)) : std::nullopt, m_extent);
+    if (m_path.enabled) {
+        if (m_path.PointCount() < TextPath::kMinPoints)
+            ResetDefaultPath();
+        sizer.FitToPath(m_path, FrameAt(timeMs.value_or(0)));
+    }
+    // A frame that changes nothing leaves the renderers their rasters.
+    if (!timeMs || sizer.Result() != m_extent)
+        ++m_syncCount;
+    m_extent = sizer.Result();
+    m_imageWidth = m_extent.image.width();
+    m_imageHeight = m_extent.image.height();
+}

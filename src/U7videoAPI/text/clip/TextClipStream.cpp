@@ -1,0 +1,179 @@
+// The text clip's binary record: a fixed block, then optional groups. A record may end after any
+// group, and a group that cannot be read whole is left out.
+
+#include "clipmodel/StreamIO.h"
+#include "text/U7TextClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+namespace {
+
+/// The next group, or nothing when the record ends before it does.
+template <class... Types>
+std::optional<std::tuple<Types...>> ReadGroup(StreamReader& in)
+{
+    std::tuple<Types...> group;
+    if (in.HasMore() && std::apply(in, group))
+        return group;
+    return std::nullopt;
+}
+
+/// Reads the next group into `fields`, all or none.
+template <class... Types>
+bool ReadGroupInto(StreamReader& in, Types&... fields)
+{
+    const auto group = ReadGroup<Types...>(in);
+    if (group)
+        std::tie(fields...) = *group;
+    return group.has_value();
+}
+
+/// Takes `number` as the enumeration's value when it lies in first..last.
+template <class Enum>
+bool Assign(Enum& value, int number, Enum first, Enum last)
+{
+    const bool known = number >= static_cast<int>(first) && number <= static_cast<int>(last);
+    if (known)
+        value = static_cast<Enum>(number);
+    return known;
+}
+
+void AssignPlayMode(TextPlate& plate, int number)
+{
+    Assign(plate.playMode, number, TextBackgroundVideoPlayMode::Loop, TextBackgroundVideoPlayMode::Stretch);
+}
+
+} // namespace
+
+void U7TextClip::StreamFixedBlock(auto& self, auto& io)
+{
+    const auto values = [&](auto&... properties) { io(properties.StaticValue()...); };
+    auto& back = self.m_background;
+    auto& front = self.m_frontground;
+
+    io(self.m_text, self.m_font, self.m_fontSize.StaticValue(), self.m_bold, self.m_underline, self.m_italic);
+    io(self.m_fontColor.StaticValue(), self.m_charDistance, self.m_lineDistance, self.m_hAlign, self.m_vAlign);
+    io(self.m_scaleSameRatio, self.m_outline);
+    for (auto& layer : self.m_outlines)
+        values(layer.color, layer.width);
+    io(self.m_shadow);
+    values(self.m_shadowColor, self.m_shadowAlpha, self.m_shadowBlur, self.m_shadowDistance, self.m_shadowAngle);
+    io(self.m_bloom);
+    values(self.m_bloomBlur, self.m_bloomColor);
+    io(back.enabled, self.m_backgroundColor.StaticValue(), back.texture);
+    values(back.alpha, back.radius, back.width, back.height, back.offsetX, back.offsetY);
+    io(back.tileType, self.m_fontTexture, self.m_fontTile, front.enabled, front.texture, front.tileType);
+    values(front.alpha, front.width, front.height, front.offsetX, front.offsetY);
+}
+
+void U7TextClip::serialize(QDataStream& out) const
+{
+    U7TrackClip::serialize(out);
+    StreamWriter write(out);
+    write(m_groupIndex);
+    StreamFixedBlock(*this, write);
+
+    write(m_blend, GetBlendTransparent());
+    write(m_path.enabled, m_path.offset, m_path.durationMs, m_path.loop, m_path.points, m_path.progressCurve);
+    write(m_anims.enterId, m_anims.enterSec, m_anims.exitId, m_anims.exitSec, m_anims.loopId, m_anims.loopCycleSec);
+    write(m_bloomStyle, GetBloomRange(), GetBloomAngleH(), GetBloomAngleV());
+    write(static_cast<int>(m_fillMode), static_cast<float>(GetGradientAngle()),
+          TextGradientFill::EncodeStops(m_gradient.stops));
+    write(m_background.video, m_background.lumaAlpha);
+    write(static_cast<int>(m_background.source));
+    write(static_cast<int>(m_background.playMode));
+    write(m_frontground.video, m_frontground.lumaAlpha, static_cast<int>(m_frontground.playMode),
+          static_cast<int>(m_frontground.source));
+    write(GetFrontgroundRadius());
+    write(m_backgroundPerChar);
+    write(m_backgroundPerLine);
+    write(m_extrude, GetExtrudeColor(), GetExtrudeThickness(), GetExtrudeAngle());
+    write(m_outlineOutsideExtrude);
+}
+
+void U7TextClip::deserialize(QDataStream& in)
+{
+    U7TrackClip::deserialize(in);
+    StreamReader read(in);
+    SetGroupIndex(read.Next(m_groupIndex));
+    StreamFixedBlock(*this, read);
+
+    if (int percent = 0; ReadGroupInto(read, m_blend, percent))
+        SetBlendTransparent(percent);
+    ReadMotionGroups(read);
+    ReadBloomAndFillGroups(read);
+    ReadPlateGroups(read);
+    ReadGroupInto(read, m_extrude, m_extrudeColor.StaticValue(), m_extrudeThickness.StaticValue(),
+                  m_extrudeAngle.StaticValue());
+    ReadGroupInto(read, m_outlineOutsideExtrude);
+    AfterChangeParam();
+}
+
+void U7TextClip::ReadMotionGroups(StreamReader& in)
+{
+    std::vector<QPointF> curve;
+    if (ReadGroupInto(in, m_path.enabled, m_path.offset, m_path.durationMs, m_path.loop, m_path.points, curve)) {
+        SetPathOffset(m_path.offset);
+        SetPathDurationMs(m_path.durationMs);
+        if (curve.size() >= 2)
+            SetPathProgressCurve(curve);
+    }
+    TextAnimTiming read;
+    if (ReadGroupInto(in, read.enterId, read.enterSec, read.exitId, read.exitSec, read.loopId, read.loopCycleSec)) {
+        SetTextEnterAnimId(read.enterId);
+        SetTextEnterAnimDuration(read.enterSec);
+        SetTextExitAnimId(read.exitId);
+        SetTextExitAnimDuration(read.exitSec);
+        SetTextLoopAnimId(read.loopId);
+        SetTextLoopCycle(read.loopCycleSec);
+    }
+}
+
+void U7TextClip::ReadBloomAndFillGroups(StreamReader& in)
+{
+    const auto bloom = ReadGroup<int, int, int, int>(in);
+    if (!bloom) {
+        m_bloomRange.SetValue(GetBloomBlur());
+        return;
+    }
+    const auto [style, range, angleH, angleV] = *bloom;
+    SetBloomStyle(style);
+    SetBloomRange(range);
+    SetBloomAngleH(angleH);
+    SetBloomAngleV(angleV);
+
+    if (const auto fill = ReadGroup<int, float, QString>(in)) {
+        const auto& [mode, angle, stops] = *fill;
+        Assign(m_fillMode, mode, TextFillMode::Color, TextFillMode::Gradient);
+        TextLinearGradient gradient{angle, {}};
+        TextGradientFill::DecodeStops(stops, gradient.stops);
+        SetLinearGradient(gradient);
+    }
+}
+
+void U7TextClip::ReadPlateGroups(StreamReader& in)
+{
+    using Source = TextBackgroundSource;
+    int source = 0;
+    int playMode = 0;
+    ReadGroupInto(in, m_background.video, m_background.lumaAlpha);
+    if (!ReadGroupInto(in, source) || !Assign(m_background.source, source, Source::Color, Source::Video))
+        m_background.source = m_background.InferredSource();
+    if (ReadGroupInto(in, playMode))
+        AssignPlayMode(m_background, playMode);
+
+    if (ReadGroupInto(in, m_frontground.video, m_frontground.lumaAlpha, playMode, source)) {
+        AssignPlayMode(m_frontground, playMode);
+        Assign(m_frontground.source, source, Source::Image, Source::Video);
+    }
+    // In a record without a radius, an opacity of 0 means that none was set.
+    if (int radius = 0; ReadGroupInto(in, radius))
+        SetFrontgroundRadius(std::clamp(radius, 0, 100));
+    else if (GetFrontgroundAlpha() == 0)
+        SetFrontgroundAlpha(100);
+
+    ReadGroupInto(in, m_backgroundPerChar);
+    ReadGroupInto(in, m_backgroundPerLine);
+}

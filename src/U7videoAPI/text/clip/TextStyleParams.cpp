@@ -1,0 +1,246 @@
+// The style's keys in the clip parameter map, which are also those of a style preset.
+
+#include "clipmodel/ParamTable.h"
+#include "text/TextStyle.h"
+#include "text/U7FontDatabase.h"
+
+#include <cmath>
+
+namespace {
+
+/// Reads an enumeration; a number outside first..last leaves the value alone.
+template <class Enum>
+auto Within(Enum first, Enum last)
+{
+    return [=](const std::string& text) -> std::optional<Enum> {
+        const int value = U7DraftParam::FromText<int>(text);
+        if (value < static_cast<int>(first) || value > static_cast<int>(last))
+            return std::nullopt;
+        return static_cast<Enum>(value);
+    };
+}
+
+TextStyle::TextAlignType ReadAlign(const std::string& text)
+{
+    using Align = TextStyle::TextAlignType;
+    return Within(Align::Start, Align::End)(text).value_or(Align::None);
+}
+
+constexpr auto kAsNumber = [](auto value) { return U7DraftParam::ToText(value); };
+
+/// A colour travels as four keys, one for each channel.
+using ColorKeys = std::array<std::string, 4>;
+
+ColorKeys KeysOfColor(const std::string& prefix, const std::string& suffix = {})
+{
+    return {prefix + "_r" + suffix, prefix + "_g" + suffix, prefix + "_b" + suffix, prefix + "_a" + suffix};
+}
+
+void WriteColor(ParamMap& params, const ColorKeys& keys, const QColor& color)
+{
+    const int channels[] = {color.red(), color.green(), color.blue(), color.alpha()};
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        params[keys[i]] = U7DraftParam::ToText(channels[i]);
+}
+
+void ReadColor(const ParamMap& params, const ColorKeys& keys, QColor& color)
+{
+    int channels[4] = {};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (!U7DraftParam::Get(params, keys[i], channels[i]))
+            return;
+        channels[i] = std::clamp(channels[i], 0, 255);
+    }
+    color = QColor(channels[0], channels[1], channels[2], channels[3]);
+}
+
+/// The name under which the registry lists the font; the name itself when the font is not installed.
+QString RegisteredFontName(const QString& name)
+{
+    const QString family = name == u"Alimama DongFangDaKai" ? TextStyle::ConstructionFont() : name;
+    const QString registered = U7FontDatabase::GetInstance()->GetFontDisplayName(family);
+    return registered.isEmpty() ? family : registered;
+}
+
+} // namespace
+
+/// The table of keys. Their defaults are the values of a new style.
+struct TextStyle::Fields {
+    struct ColorRow {
+        ColorKeys keys;
+        std::function<U7ColorAnimProperty&(TextStyle&)> edit;
+        std::function<const U7ColorAnimProperty&(const TextStyle&)> view;
+        QColor defaultColor;
+    };
+
+    static const Fields& Get()
+    {
+        static const Fields fields;
+        return fields;
+    }
+
+    template <class Field>
+    auto Row(const std::string& key, Field field) const
+    {
+        return Param(key, field, ParamDetail::Plain(std::invoke(field, defaults)));
+    }
+
+    template <class Field>
+    void AddColor(const ColorKeys& keys, Field field)
+    {
+        colors.push_back({keys, field, field, std::invoke(field, defaults).GetValue()});
+    }
+
+    void AddText()
+    {
+        table = {
+            // A new clip starts in another font than the default, so leaving the key out would lose it.
+            Row("font", &TextStyle::m_font).Always(),
+            Row("fontSize", &TextStyle::m_fontSize),
+            Row("isBold", &TextStyle::m_bold),
+            Row("isUnderline", &TextStyle::m_underline),
+            Row("isItalic", &TextStyle::m_italic),
+            Row("fill_mode", &TextStyle::m_fillMode)
+                .Always()
+                .As(kAsNumber, Within(TextFillMode::Color, TextFillMode::Gradient)),
+            Row("font_texture", &TextStyle::m_fontTexture),
+            Row("font_tile", &TextStyle::m_fontTile),
+            Row("blend_enabled", &TextStyle::m_blend),
+            Row("blend_transparent", &TextStyle::m_blendTransparent).Range(0, 100),
+            Row("char_distance", &TextStyle::m_charDistance),
+            Row("line_distance", &TextStyle::m_lineDistance),
+            Row("text_h_align", &TextStyle::m_hAlign).As(kAsNumber, &ReadAlign),
+            Row("text_v_align", &TextStyle::m_vAlign).As(kAsNumber, &ReadAlign),
+        };
+        AddColor(KeysOfColor("color"), &TextStyle::m_fontColor);
+    }
+
+    void AddEffects()
+    {
+        const std::initializer_list<ParamTable<TextStyle>::Entry> rows = {
+            Row("enable_outline", &TextStyle::m_outline),
+            Row("outline_outside_extrude", &TextStyle::m_outlineOutsideExtrude),
+            Row("enable_shadow", &TextStyle::m_shadow),
+            Row("shadow_alpha", &TextStyle::m_shadowAlpha),
+            Row("shadow_blur", &TextStyle::m_shadowBlur),
+            Row("shadow_dis", &TextStyle::m_shadowDistance),
+            Row("shadow_rotation", &TextStyle::m_shadowAngle),
+            Row("enable_extrude", &TextStyle::m_extrude),
+            Row("extrude_thickness", &TextStyle::m_extrudeThickness),
+            Row("extrude_angle", &TextStyle::m_extrudeAngle),
+            Row("enable_bloom", &TextStyle::m_bloom),
+            Row("bloom_blur", &TextStyle::m_bloomBlur),
+            Param("bloom_style", &TextStyle::m_bloomStyle, &TextStyle::SetBloomStyle, kContourBloom).Always(),
+            Row("bloom_range", &TextStyle::m_bloomRange).Range(0, 100),
+            Row("bloom_angle_h", &TextStyle::m_bloomAngleH).Range(-kMaxBloomAngle, kMaxBloomAngle),
+            Row("bloom_angle_v", &TextStyle::m_bloomAngleV).Range(-kMaxBloomAngle, kMaxBloomAngle),
+        };
+        for (const auto& row : rows)
+            table.Add(row);
+        AddColor(KeysOfColor("shadow_color"), &TextStyle::m_shadowColor);
+        AddColor(KeysOfColor("extrude_color"), &TextStyle::m_extrudeColor);
+        AddColor(KeysOfColor("bloom_color"), &TextStyle::m_bloomColor);
+
+        for (int layer = 0; layer < kOutlineLayerCount; ++layer) {
+            const std::string suffix = "_" + std::to_string(layer);
+            table.Add(
+                Row("out_line_width" + suffix, [=](auto& self) -> auto& { return self.m_outlines[layer].width; }));
+            AddColor(KeysOfColor("out_line_color", suffix),
+                     [=](auto& self) -> auto& { return self.m_outlines[layer].color; });
+        }
+    }
+
+    void AddPlate(const std::string& name, TextPlate TextStyle::*plate)
+    {
+        const auto row = [&](const std::string& key, auto field) {
+            return Row(key, [=](auto& self) -> auto& { return self.*plate.*field; });
+        };
+        using PlayMode = TextBackgroundVideoPlayMode;
+        table.Add(row("enable_" + name, &TextPlate::enabled));
+        // The foreground starts as a picture and cannot become a colour.
+        table.Add(row(name + "_source", &TextPlate::source)
+                      .As(kAsNumber, Within((defaults.*plate).source, TextBackgroundSource::Video)));
+        table.Add(row(name + "_texture", &TextPlate::texture));
+        table.Add(row(name + "_video", &TextPlate::video));
+        table.Add(row(name + "_video_luma_alpha", &TextPlate::lumaAlpha));
+        table.Add(row(name + "_video_play_mode", &TextPlate::playMode)
+                      .As(kAsNumber, Within(PlayMode::Loop, PlayMode::Stretch)));
+        table.Add(row(name + "_tile", &TextPlate::tileType));
+        table.Add(row(name + "_alpha", &TextPlate::alpha));
+        table.Add(row(name + "_radius", &TextPlate::radius));
+        table.Add(row(name + "_width", &TextPlate::width));
+        table.Add(row(name + "_height", &TextPlate::height));
+        table.Add(row(name + "_offset_x", &TextPlate::offsetX));
+        table.Add(row(name + "_offset_y", &TextPlate::offsetY));
+    }
+
+    Fields()
+    {
+        AddText();
+        AddEffects();
+        AddPlate("background", &TextStyle::m_background);
+        AddPlate("frontground", &TextStyle::m_frontground);
+        table.Add(Row("background_per_char", &TextStyle::m_backgroundPerChar));
+        table.Add(Row("background_per_line", &TextStyle::m_backgroundPerLine));
+        AddColor(KeysOfColor("background_color"), &TextStyle::m_backgroundColor);
+    }
+
+    const TextStyle defaults{};
+    ParamTable<TextStyle> table;
+    std::vector<ColorRow> colors;
+};
+
+const QStringList& TextStyle::MediaKeys()
+{
+    static const QStringList keys = {"font_texture", "background_texture", "frontground_texture", "background_video",
+                                     "frontground_video"};
+    return keys;
+}
+
+void TextStyle::CaptureStyleParams(ParamMap& params) const
+{
+    params.clear();
+    WriteStyle(params, false);
+}
+
+void TextStyle::WriteStyle(ParamMap& params, bool omitDefaults) const
+{
+    U7DraftParam::Put(params, omitDefaults, "text", m_text.toStdString(), DefaultText().toStdString());
+    Fields::Get().table.Write(*this, params, omitDefaults);
+    for (const Fields::ColorRow& row : Fields::Get().colors) {
+        const QColor color = row.view(*this).GetValue();
+        if (!omitDefaults || color.rgba() != row.defaultColor.rgba())
+            WriteColor(params, row.keys, color);
+    }
+    if (!omitDefaults || m_fillMode == TextFillMode::Gradient) {
+        params["gradient_angle"] = U7DraftParam::ToText(static_cast<double>(GetGradientAngle()));
+        U7DraftParam::Put(params, omitDefaults, "gradient_stops",
+                          TextGradientFill::EncodeStops(m_gradient.stops).toStdString(), {});
+    }
+    // Beside a left-over path, a reader would take a missing source for a picture or video.
+    if (m_background.InferredSource() != TextBackgroundSource::Color)
+        params["background_source"] = U7DraftParam::ToText(m_background.source);
+}
+
+void TextStyle::ReadStyle(const ParamMap& params)
+{
+    Fields::Get().table.Read(*this, params);
+    for (const Fields::ColorRow& row : Fields::Get().colors)
+        ReadColor(params, row.keys, row.edit(*this).StaticValue());
+    m_font = RegisteredFontName(m_font);
+
+    // Maps from before a key existed imply its value.
+    const auto has = [&](const char* key) { return params.contains(key); };
+    if (has("bloom_blur") && !has("bloom_style") && !has("bloom_range"))
+        m_bloomRange.SetValue(GetBloomBlur());
+    if (!has("background_source") && has("enable_background") && (has("background_video") || has("background_texture")))
+        m_background.source = m_background.InferredSource();
+    if (!has("fill_mode") && has("font_texture") && !m_fontTexture.isEmpty())
+        m_fillMode = TextFillMode::Texture;
+
+    if (double angle = 0; U7DraftParam::Get(params, "gradient_angle", angle))
+        SetGradientAngle(static_cast<int>(std::lround(angle) % 360));
+    if (QString stops; U7DraftParam::Get(params, "gradient_stops", stops))
+        TextGradientFill::DecodeStops(stops, m_gradient.stops);
+    EnsureGradientStops();
+}
