@@ -102,6 +102,9 @@ public:
     /// Joins `clip` to the clip that touches its end, on a video track, when neither has a transition there; else
     /// null. It goes to the end of the list unless `listIndex` names a place, as an undo needs.
     U7Transition* AddTransition(const U7Material* material, U7TrackClip* clip, int listIndex = -1);
+    /// The same without any check, for an undo that brings the clips back together afterwards.
+    U7Transition* Link(std::unique_ptr<U7Transition> transition, U7TrackClip* first, U7TrackClip* second,
+                       int listIndex);
     /// Unlinks and deletes it; false when it is not on this track.
     bool RemoveTransition(U7Transition* transition);
 
@@ -127,8 +130,6 @@ public:
 private:
     U7Time LandingTime(const U7TrackClip* clip, const U7Time& time) const;
     std::unique_ptr<U7TrackClip> Unlist(int index);
-    U7Transition* Link(std::unique_ptr<U7Transition> transition, U7TrackClip* first, U7TrackClip* second,
-                       int listIndex);
     void RewindIfStale(U7TrackClip* clip);
     U7TrackClip* LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context);
     void LoadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord);

@@ -131,6 +131,12 @@ public:
     std::int64_t GetRawDuration() const { return m_rawDuration; }
     /// The timeline duration follows through the time scale.
     void SetRawDuration(std::int64_t ms);
+    /// Moves the played range by less than a frame: the place on the timeline stays as it is.
+    void SetMaterialRange(std::int64_t startMs, std::int64_t rawDurationMs)
+    {
+        m_materialStartPos = startMs;
+        m_rawDuration = rawDurationMs;
+    }
     /// The length of the whole material.
     std::int64_t GetMaxDuration() const { return m_maxDuration; }
     /// The material start is always recomputed from this pair, so that trims do not accumulate rounding: the left

@@ -70,7 +70,10 @@ public:
     std::vector<U7TrackClip*> GetClips() const;
     /// Whether one of this container's own tracks holds the clip. The pointer may be stale.
     bool HoldsClip(const U7TrackClip* clip) const;
+    /// Among this container's own clips; null when none has the id.
     U7TrackClip* FindClip(const QString& id) const;
+    /// The same, sub-scenes included.
+    U7TrackClip* FindClipInTree(const QString& id) const;
     /// Recounts the length, which is that of the longest track.
     U7Time CountTimeLength();
     U7Time GetTimeLength() const;

@@ -3,8 +3,8 @@
 #include "editing/U7Cutter.h"
 
 /// Marks one edit of the open draft on the GUI thread. It holds the scene lock, so no frame sees the
-/// edit half done, and puts off what must not happen under that lock or more than once: stopping
-/// playback, the preview and `updateScene` follow when the outermost scope ends.
+/// edit half done, and puts off the preview and `updateScene`, which follow once when the outermost
+/// scope ends.
 /// The undo manager opens one for every command; open one to change a clip outside a command.
 class SceneEditScope {
 public:

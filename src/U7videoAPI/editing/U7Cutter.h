@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 
+class CanvasTransformer;
 class ImageRingBuffer;
 class RenderImageBuffer;
 class TimelineEditor;
@@ -66,7 +67,7 @@ public:
     void RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring);
     /// Invalid without a play thread.
     QColor PickColor(U7TrackClip* clip, int x, int y);
-    /// The frame at that time at canvas size. Null without a play thread, or when that stays busy.
+    /// The frame at that time at canvas size. Null without a play thread, or when that does not get to it.
     QImage GetThumbnail(const U7Time& time);
     /// The frames that the tracks played last, topmost first.
     std::vector<U7Image> GetPlayFrame() const;
@@ -228,7 +229,7 @@ Q_SIGNALS:
     void trackRemoved(U7Track* track);
     void clipAdded(U7Track* track, U7TrackClip* clip);
     void transitionAdded(U7Transition* transation);
-    /// Just before the transition is deleted; not sent for one that goes with its clip.
+    /// Just before the transition is deleted.
     void transitionRemoved(U7Transition* transition);
     /// After the clip was deleted, with the place it had.
     void clipRemoved(int trackIndex, int clipIndex);
@@ -261,19 +262,23 @@ private:
 
     void BeginEdit();
     void EndEdit();
+    /// False also during an edit, when the play thread cannot have the scene.
+    bool CanWaitForFrame() const { return _playThread && m_editDepth == 0; }
+    /// Tells everyone of a new canvas size or ratio.
+    void AnnounceCanvas();
     void AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time);
-    /// Tells the user when the clip is of a kind that cannot be cut.
-    bool RefusesCut(const U7TrackClip& clip);
 
     bool IsSelected(const U7TrackClip* clip) const;
     bool IsLiveClip(const U7TrackClip* clip) const { return HoldsClip(clip); }
     bool IsLiveTransition(const U7Transition* transition) const;
     U7Transition* FocusTransition() const;
-    void ClearTransitionSelection();
+    /// Sends no signal. True when any was selected.
+    bool ForgetSelectedTransitions();
     /// Forgets what is about to be deleted.
     void DropFromSelection(const std::vector<U7TrackClip*>& clips, const std::vector<U7Transition*>& transitions);
 
     std::unique_ptr<TimelineEditor> m_editor;
+    std::unique_ptr<CanvasTransformer> m_transformer;
     std::unique_ptr<U7VideoOutputBase> m_output;
     std::map<QString, std::unique_ptr<U7Material>> m_materials;
     CanvasRule m_canvas;
@@ -285,6 +290,7 @@ private:
     bool m_selectionFocusOnTransition = false;
 
     bool m_previewEnabled = true;
+    int m_editDepth = 0;
     int m_propertyBatchDepth = 0;
     U7TrackClip* m_pendingPropertyClip = nullptr;
     std::optional<U7Time> m_pendingPreview;

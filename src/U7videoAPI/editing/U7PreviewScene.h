@@ -19,8 +19,10 @@ public:
 
     /// Starts or resumes playing this scene, unless playback runs already or is suspended.
     void StartPlay(PlayContent content);
-    /// Waits until the play thread is idle; called during an edit, it does so at the end of the edit.
+    /// Waits until the play thread is idle.
     void StopPlay();
+    /// Stops running playback, but lets a pending preview through.
+    void StopIfPlaying();
     void Pause();
     bool IsPause() const;
     bool IsPlaying() const;
@@ -60,12 +62,11 @@ protected:
 
     /// Owned by `U7Cutter`; null while that has no output.
     static U7PlayThread* _playThread;
-    /// Open `SceneEditScope`s, and whether one of them owes the play thread a stop. GUI thread.
-    static int s_editDepth;
-    static bool s_stopPending;
+    /// The scene that the play thread was last switched to. GUI thread.
+    static U7PreviewScene* s_playedScene;
 
 private:
-    std::atomic<std::int64_t> m_curTimeMs{0};
+    std::atomic<std::int64_t> m_curFrame{0};
     std::atomic<bool> m_presentArmed{false};
     std::atomic<int> m_presentEpoch{0};
 };

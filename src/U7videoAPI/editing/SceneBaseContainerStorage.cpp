@@ -1,0 +1,99 @@
+// The document and stream forms of a scene container.
+
+#include "clipmodel/StreamIO.h"
+#include "clipmodel/U7Track.h"
+#include "clipmodel/U7TrackClip.h"
+#include "editing/MaterialRecord.h"
+#include "editing/SceneBaseContainer.h"
+#include "project/ClipFactory.h"
+#include "project/U7SceneLoadContext.h"
+
+#include <QScopedValueRollback>
+
+namespace {
+
+/// Templates hold templates, so a hostile stream could nest until the stack runs out.
+constexpr int kMaxNesting = 16;
+
+std::unique_ptr<U7Track> ReadTrack(QDataStream& stream, const U7PreviewSetting& canvas)
+{
+    StreamReader read(stream);
+    auto track = std::make_unique<U7Track>(read.Next(U7Track::TrackType::None));
+    for (int left = read.Count(); left > 0 && read.Ok(); --left) {
+        const U7Material material = MaterialRecord::Read(stream);
+        std::unique_ptr<U7TrackClip> clip = read.Ok() ? GenerateTrackClip(&material) : nullptr;
+        // Only a clip's own kind knows where its record ends, so nothing can be skipped.
+        if (!clip || !clip->Duplicate(stream, canvas)) {
+            read.Fail();
+            break;
+        }
+        const U7Time position = clip->GetTrackPos();
+        track->InsertClip(std::move(clip), position);
+    }
+    return track;
+}
+
+} // namespace
+
+bool SceneBaseContainer::LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context)
+{
+    const std::lock_guard lock(Mutex());
+    if (document.preview_settings.width < 1 || document.preview_settings.height < 1)
+        return false;
+    AdaptToResolution(document.preview_settings.width, document.preview_settings.height);
+    context.previewSetting = m_previewSettings;
+    for (const TrackData& record : document.tracks) {
+        auto track = std::make_unique<U7Track>(static_cast<ResourceType>(record.type));
+        track->LoadScene(record, token, context);
+        if (track->GetClipCount() > 0)
+            AppendTrack(std::move(track));
+    }
+    LinkSubScenes();
+    CountTimeLength();
+    return true;
+}
+
+SceneDocument SceneBaseContainer::SaveScene(U7SceneSaveContext& context) const
+{
+    const std::lock_guard lock(Mutex());
+    SceneDocument document;
+    document.preview_settings.width = m_previewSettings.width;
+    document.preview_settings.height = m_previewSettings.height;
+    for (const auto& track : m_tracks)
+        document.tracks.push_back(track->SaveScene(context));
+    return document;
+}
+
+void SceneBaseContainer::serialize(QDataStream& stream) const
+{
+    const std::lock_guard lock(Mutex());
+    StreamWriter write(stream);
+    write(m_length.toNormalTime(), m_previewSettings.width, m_previewSettings.height, GetTrackCount());
+    for (const auto& track : m_tracks) {
+        write(track->GetType(), track->GetClipCount());
+        for (const U7TrackClip* clip : track->GetClips()) {
+            MaterialRecord::Write(stream, clip->GetMaterial());
+            clip->serialize(stream);
+        }
+    }
+}
+
+void SceneBaseContainer::deserialize(QDataStream& stream)
+{
+    thread_local int nesting = 0;
+    const std::lock_guard lock(Mutex());
+    StreamReader read(stream);
+    std::int64_t lengthMs = 0;
+    int width = 0;
+    int height = 0;
+    if (!read(lengthMs, width, height) || width < 1 || height < 1 || nesting >= kMaxNesting)
+        return read.Fail();
+
+    Clear();
+    m_length = U7Time(lengthMs, true);
+    m_previewSettings = U7PreviewSetting::FromSize(width, height);
+    const QScopedValueRollback nested(nesting, nesting + 1);
+    for (int left = read.Count(); left > 0 && read.Ok(); --left)
+        AppendTrack(ReadTrack(stream, m_previewSettings));
+    LinkSubScenes();
+}

@@ -1,0 +1,64 @@
+#include "editing/SceneInvariants.h"
+
+#include "clipmodel/U7Track.h"
+#include "clipmodel/U7TrackClip.h"
+#include "clips/U7CompositeClipInterface.h"
+#include "editing/SceneBaseContainer.h"
+#include "plugins/U7Transition.h"
+
+namespace {
+
+QStringList CheckTrack(SceneBaseContainer& scene, int index)
+{
+    QStringList faults;
+    const auto require = [&](bool holds, const char* fault) {
+        if (!holds)
+            faults << QString("track %1: %2").arg(index).arg(fault);
+    };
+    const U7Track& track = *scene.GetTrack(index);
+    require(track.GetIndex() == index, "wrong index");
+    require(track.GetClipCount() > 0, "empty");
+
+    U7Time previousEnd;
+    for (U7TrackClip* clip : track.GetClips()) {
+        require(clip->GetTrack() == &track && track.CanInsertClip(clip), "foreign clip");
+        require(clip->GetDuration() > U7Time(), "clip without length");
+        require(clip->GetTrackPos() >= previousEnd, "clips overlap");
+        previousEnd = clip->GetEndPos();
+        if (auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip)) {
+            const SceneBaseContainer* subScene = composite->GetSubSceneContainer();
+            require(scene.GetContainer(subScene->GetId()) == subScene, "sub-scene cannot be found by its id");
+        }
+    }
+    for (int i = 0; i < track.GetTransitionCount(); ++i) {
+        const U7Transition* transition = track.GetTransitionByIndex(i);
+        require(SceneInvariants::JoinsTouchingClips(*transition), "transition between clips that do not touch");
+        require(transition->FirstTrackClip()->GetTransition(false) == transition &&
+                    transition->SecondTrackClip()->GetTransition(true) == transition,
+                "transition unknown to its clips");
+    }
+    return faults;
+}
+
+} // namespace
+
+bool SceneInvariants::JoinsTouchingClips(const U7Transition& transition)
+{
+    const U7TrackClip* first = transition.FirstTrackClip();
+    const U7TrackClip* second = transition.SecondTrackClip();
+    return first->GetTrack() == second->GetTrack() && first->GetEndPos() == second->GetTrackPos();
+}
+
+QStringList SceneInvariants::Check(SceneBaseContainer& scene)
+{
+    const std::lock_guard lock(scene.Mutex());
+    QStringList faults;
+    U7Time length;
+    for (int index = 0; index < scene.GetTrackCount(); ++index) {
+        faults << CheckTrack(scene, index);
+        length = std::max(length, scene.GetTrack(index)->GetTrackLength());
+    }
+    if (length != scene.GetTimeLength())
+        faults << "stale length";
+    return faults;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+class SceneBaseContainer;
+class U7Transition;
+
+/// What holds of a timeline between any two edits.
+namespace SceneInvariants {
+
+/// Whether the second clip starts where the first one ends, on the same track.
+bool JoinsTouchingClips(const U7Transition& transition);
+
+/// One line for each broken rule: a wrongly numbered or empty track, clips that overlap or have no length,
+/// a transition between clips that do not touch, a stale length, a sub-scene that cannot be found.
+QStringList Check(SceneBaseContainer& scene);
+
+} // namespace SceneInvariants

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "clipmodel/U7PreviewSetting.h"
+#include "clipmodel/U7Track.h"
+#include "editing/ClipAddress.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ClipSnapshot;
+class U7Cutter;
+class U7VideoClip;
+struct Subtitle;
+struct TransitionRecord;
+
+/// The inverse of every primitive edit of one command, oldest first.
+using EditJournal = std::vector<std::function<bool()>>;
+
+/// The primitive edits of the open draft. Each changes the scene, emits the facade's signals for that
+/// change and notes its own inverse in the journal of the running `Transact`. Undo and the rollback of a
+/// failed edit are the same thing: that journal played backwards. Owned by the facade; GUI thread.
+class TimelineEditor {
+public:
+    explicit TimelineEditor(U7Cutter& cutter) : m_cutter(cutter) {}
+
+    /// Runs the edit as a whole or not at all. Afterwards no track is empty, and no transition is left
+    /// between clips that do not touch.
+    bool Transact(EditJournal& journal, const std::function<bool()>& edit);
+    /// The same for an edit that enters no history.
+    bool Transact(const std::function<bool()>& edit);
+    /// Takes back what the journal holds, and empties it.
+    bool Rewind(EditJournal& journal);
+
+    /// @name Inverses of changes made to a clip directly
+    /// @{
+    /// `restore` gets whichever clip object is in this clip's place by then.
+    void OnRewind(U7TrackClip* clip, std::function<void(U7TrackClip&)> restore);
+    /// The clip returns to the state it has now.
+    void RememberState(U7TrackClip* clip);
+    /// Cheaper, for changes that leave the clip's times alone.
+    void RememberParameters(U7TrackClip* clip);
+    /// @}
+    /// Puts the clip into that state; not journalled.
+    void RestoreState(U7TrackClip& clip, const ClipSnapshot& state);
+    /// Makes sure that nothing points at the clips inside a template clip, which are about to be replaced.
+    void ForgetSubScene(U7TrackClip& clip);
+
+    void ChangeRatio(U7PreviewSetting::RatioType ratio);
+
+    /// @name Tracks
+    /// @{
+    /// The index is a wish: audio tracks stay in front of all others. A negative one appends.
+    U7Track* InsertTrack(U7Track::TrackType type, int index);
+    /// A track of the clip's kind right above its own.
+    U7Track* InsertTrackAfter(const U7TrackClip& clip);
+    /// Deletes the track with all it holds; neither journalled nor signalled.
+    bool RemoveTrackInternal(U7Track* track);
+    /// @}
+
+    /// @name Clips
+    /// @{
+    /// A new clip on the track of that index, or on a new track inserted there. Null when refused.
+    U7TrackClip* DoAddClip(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time);
+    /// At the clip's own position, pushing later clips aside. Null when the track refuses it.
+    U7TrackClip* DoAddClip(U7Track* track, std::unique_ptr<U7TrackClip> clip);
+    /// A clip that changes track loses its transitions.
+    bool DoMoveClip(U7TrackClip* clip, const U7Time& time, U7Track* target);
+    void DoRemoveClip(const std::vector<U7TrackClip*>& clips);
+    /// `mode` is a `U7Cutter::CutMode`. Returns the right piece of a split, else the clip; null when the
+    /// time is not strictly inside the clip.
+    U7TrackClip* DoCutClip(const U7Time& time, U7TrackClip* clip, int mode);
+    /// Lets a split of a video fall exactly on a shot change; times are milliseconds of the material.
+    void SnapShotSplitBoundary(U7TrackClip* left, U7TrackClip* right, std::int64_t boundary, std::int64_t kept);
+    /// Moves a clip that has grown into its successor onto a track of its own.
+    bool RelieveOverlap(U7TrackClip* clip);
+    /// Returns the new audio clip, on a new track.
+    U7TrackClip* DoSplitAudioFromVideo(U7VideoClip* video);
+    void SetAudioSplitted(U7VideoClip* video, bool splitted);
+    /// Returns the new text track; null when no entry falls within the clip or no text group is free.
+    U7Track* DoAddSubtitles(const U7TrackClip& clip, const std::vector<Subtitle>& subtitles, const QString& fontName);
+    /// Swaps the clip for one of another file; not journalled.
+    bool DoReplaceMedia(U7TrackClip* clip, const QString& path);
+    /// @}
+
+    /// @name Transitions
+    /// @{
+    /// Between the clip and the one that touches its end. Null when refused.
+    U7Transition* DoAddTransition(const TransitionRecord& record, U7TrackClip* clip);
+    /// Does nothing when given null.
+    void DoRemoveTransition(U7Transition* transition);
+    void RemoveTransitionsOf(U7TrackClip* clip);
+    /// @}
+
+private:
+    class PushWatch;
+
+    void Note(std::function<bool()> inverse);
+    ClipAddress AddressOf(const U7TrackClip* clip) const;
+    void Tidy();
+    void RefreshStaleLength();
+
+    U7Track* AttachTrack(std::unique_ptr<U7Track> track, int index);
+    std::unique_ptr<U7Track> DetachTrack(U7Track* track);
+    void RemoveEmptyTrack(U7Track* track);
+
+    void DeleteClip(U7TrackClip* clip);
+    /// Makes sure that nothing points at the clip, which is about to be deleted.
+    void Forget(U7TrackClip* clip);
+    U7TrackClip* SplitClip(const U7Time& time, U7TrackClip* clip);
+
+    std::unique_ptr<U7TrackClip> MakeClip(const U7Material& material);
+    /// The canvas size, its rule and, where the size is to change, the placement of every picture.
+    void RememberCanvas(bool resizes);
+    void SetCanvasSize(int width, int height);
+
+    U7Cutter& m_cutter;
+    /// Null outside `Transact` and while rewinding.
+    EditJournal* m_journal = nullptr;
+};

@@ -1,0 +1,186 @@
+// The edits that make new clips out of materials and subtitles.
+
+#include "clips/U7CompositeClipInterface.h"
+#include "clips/U7VideoClip.h"
+#include "editing/TextGroupsMuted.h"
+#include "editing/TimelineEditor.h"
+#include "editing/U7Cutter.h"
+#include "foundation/SrtSubtitle.h"
+#include "plugins/U7DecoratedLetterPluginManager.h"
+#include "project/ClipFactory.h"
+#include "text/U7TextClip.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSubtitleFontSize = 40;
+constexpr int kSubtitleOutlineWidth = 3;
+
+void ApplyTextPreset(U7TextClip& text, const U7Material& material)
+{
+    if (material.GetType() == ResourceType::Decoratedletter) {
+        const auto* styles = U7DecoratedLetterPluginManager::GetInstance();
+        if (const DecoratedLetterPluginDesc style = styles->GetPluginDesc(material.GetLabel()); !style.name.isEmpty())
+            text.ApplyDecoratedLetterPreset(style);
+    } else if (!material.GetTextStylePresetPath().isEmpty()) {
+        text.ApplyStylePresetFile(material.GetTextStylePresetPath());
+    }
+}
+
+std::unique_ptr<U7TextClip> MakeSubtitle(const QString& words, const QString& fontName, const U7PreviewSetting& canvas)
+{
+    const U7Material material(ResourceType::Text, {}, words);
+    auto clip = std::make_unique<U7TextClip>(&material);
+    clip->Initialize(canvas);
+    clip->SetFont(fontName);
+    clip->SetFontSize(kSubtitleFontSize);
+    clip->SetText(words);
+    clip->Play(0, PlayContent::All);
+    clip->SetPosForSubtitle(canvas.width, canvas.height);
+    clip->SetBackgroundColor(QColor(0, 0, 0, 0));
+    clip->EnableOutLine(true);
+    clip->SetOutLineWidth(0, 0);
+    clip->SetOutLineWidth(1, 0);
+    clip->SetOutLineWidth(2, kSubtitleOutlineWidth);
+    clip->SetOutLineColor(2, QColor(0, 0, 255, 0));
+    clip->OnAnimPropertyChanged();
+    return clip;
+}
+
+/// Null when the file is missing or cannot be decoded.
+std::unique_ptr<U7TrackClip> OpenReplacement(const QString& path, const QString& fallbackLabel,
+                                             const U7PreviewSetting& canvas)
+{
+    static const QStringList kPictureSuffixes{"png", "jpg", "jpeg", "bmp", "webp", "gif"};
+    const QFileInfo file(path);
+    const bool isPicture = kPictureSuffixes.contains(file.suffix().trimmed().toLower());
+    const QString name = file.completeBaseName();
+    const U7Material material(isPicture ? ResourceType::Decal : ResourceType::Video, path,
+                              name.isEmpty() ? fallbackLabel : name);
+    std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
+    const auto* visual = dynamic_cast<const VisualClip*>(clip.get());
+    if (!visual || !clip->Initialize(canvas) || visual->IsMaterialLost() || clip->GetDuration() <= U7Time())
+        return nullptr;
+    return clip;
+}
+
+/// Makes room for a clip that used to end at `oldEnd`. A sequence that was closed stays closed.
+void ShiftFollowers(U7Track& track, const U7TrackClip& clip, const U7Time& oldEnd)
+{
+    std::vector<U7TrackClip*> followers = track.GetClips();
+    followers.erase(followers.begin(), followers.begin() + track.GetClipIndex(&clip) + 1);
+    const bool butted = !followers.empty() && followers.front()->GetTrackPos() == oldEnd;
+    const U7Time growth = clip.GetEndPos() - oldEnd;
+    U7Time bound = clip.GetEndPos();
+    for (U7TrackClip* follower : followers) {
+        const bool closesUp = butted && growth < U7Time();
+        follower->SetTrackPos(closesUp ? follower->GetTrackPos() + growth : std::max(follower->GetTrackPos(), bound));
+        bound = follower->GetEndPos();
+    }
+}
+
+} // namespace
+
+U7TrackClip* TimelineEditor::DoAddClip(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time)
+{
+    U7Track* track = newTrack ? nullptr : m_cutter.GetTrack(trackIndex);
+    if (!newTrack && (!track || !track->CanInsertResource(material.GetType())))
+        return nullptr;
+    std::unique_ptr<U7TrackClip> clip = MakeClip(material);
+    if (!clip || clip->GetDuration() <= U7Time())
+        return nullptr;
+
+    const bool opensDraft = clip->HasImage() && m_cutter.GetTrackCount() == 0;
+    clip->SetTrackPos(opensDraft ? U7Time() : time);
+    if (opensDraft && m_cutter.m_canvas.changeResolutionInFirstVideo) {
+        RememberCanvas(false);
+        m_cutter.m_canvas.original = m_cutter.GetPreviewSettings();
+        m_cutter.DisableChangeResolutionInFirstVideo();
+    }
+    return DoAddClip(newTrack ? InsertTrack(U7Track::toTrackType(material.GetType()), trackIndex) : track,
+                     std::move(clip));
+}
+
+std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material)
+{
+    // A decorated letter is a text clip in that style.
+    const U7Material plainText(ResourceType::Text, {}, material.GetLabel());
+    std::unique_ptr<U7TrackClip> clip =
+        GenerateTrackClip(material.GetType() == ResourceType::Decoratedletter ? &plainText : &material);
+    if (!clip)
+        return nullptr;
+
+    const bool setsCanvas = m_cutter.m_canvas.changeResolutionInFirstVideo;
+    if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()); video && setsCanvas && video->HasImage()) {
+        const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
+        const auto [shortSide, longSide] = std::minmax(canvas.width, canvas.height);
+        if (const float aspect = video->GetAspectRatio(); aspect > 1)
+            SetCanvasSize(longSide, shortSide);
+        else if (aspect > 0)
+            SetCanvasSize(shortSide, longSide);
+    }
+
+    auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip.get());
+    if (composite)
+        composite->SetIsFirstVideo(setsCanvas);
+    if (!clip->Initialize(m_cutter.GetPreviewSettings()))
+        return nullptr;
+    if (composite) {
+        composite->SetParentSceneContainer(&m_cutter);
+        const U7PreviewSetting own = composite->GetSubSceneContainer()->GetPreviewSettings();
+        if (setsCanvas && material.GetType() == ResourceType::Template)
+            SetCanvasSize(own.width, own.height);
+    }
+    if (auto* text = dynamic_cast<U7TextClip*>(clip.get()))
+        ApplyTextPreset(*text, material);
+    return clip;
+}
+
+U7Track* TimelineEditor::DoAddSubtitles(const U7TrackClip& clip, const std::vector<Subtitle>& subtitles,
+                                        const QString& fontName)
+{
+    const int group = U7TextGroupManager::GetInstance()->GetNewGroupIndex();
+    if (group < 0)
+        return nullptr;
+    const TextGroupsMuted muted;
+    U7Track* track = nullptr;
+    for (const Subtitle& subtitle : subtitles) {
+        const U7Time start = clip.GetTrackPos() + std::max(subtitle.start, U7Time());
+        const U7Time end = std::min(clip.GetTrackPos() + subtitle.end, clip.GetEndPos());
+        if (end <= start)
+            continue;
+        auto text = MakeSubtitle(subtitle.text, fontName.isEmpty() ? "黑体" : fontName, m_cutter.GetPreviewSettings());
+        text->SetTrackPos(start);
+        text->SetDuration(end - start, false);
+        text->SetGroupIndex(group);
+        if (!track)
+            track = InsertTrack(U7Track::TrackType::Text, -1);
+        DoAddClip(track, std::move(text));
+    }
+    return track;
+}
+
+bool TimelineEditor::DoReplaceMedia(U7TrackClip* clip, const QString& path)
+{
+    std::unique_ptr<U7TrackClip> replacement = OpenReplacement(path, clip->GetLabel(), m_cutter.GetPreviewSettings());
+    if (!replacement)
+        return false;
+    U7Track* track = clip->GetTrack();
+    const int clipIndex = track->GetClipIndex(clip);
+    const U7Time oldEnd = clip->GetEndPos();
+    const U7Time ownDuration = replacement->GetDuration();
+
+    Forget(clip);
+    U7TrackClip* added = track->ReplaceClip(clip, std::move(replacement));
+    added->SetDuration(ownDuration, false);
+    ShiftFollowers(*track, *added, oldEnd);
+
+    m_cutter.RefreshLength();
+    Q_EMIT m_cutter.clipRemoved(track->GetIndex(), clipIndex);
+    Q_EMIT m_cutter.clipAdded(track, added);
+    m_cutter.RefreshScene();
+    return true;
+}

@@ -1,0 +1,202 @@
+#include "editing/U7Cutter.h"
+
+#include "clipmodel/U7Track.h"
+#include "clipmodel/U7TrackClip.h"
+#include "compositor/U7VideoOutputBase.h"
+#include "editing/CanvasTransformer.h"
+#include "editing/SceneEditScope.h"
+#include "editing/TextGroupsMuted.h"
+#include "editing/TimelineEditor.h"
+#include "project/U7DraftResourceMgr.h"
+#include "project/U7SceneLoadContext.h"
+
+namespace {
+
+using RatioType = U7PreviewSetting::RatioType;
+
+/// Drafts up to this version store neither their ratio nor their original canvas.
+constexpr int kLastVersionWithoutRatio = 20250517;
+
+U7PreviewSetting CanvasFor(RatioType ratio, const U7PreviewSetting& original)
+{
+    switch (ratio) {
+    case RatioType::Original: break;
+    case RatioType::Ratio16x9: return U7PreviewSetting::FromSize(1920, 1080);
+    case RatioType::Ratio4x3: return U7PreviewSetting::FromSize(1440, 1080);
+    case RatioType::Ratio2x1: return U7PreviewSetting::FromSize(2160, 1080);
+    case RatioType::Ratio9x16: return U7PreviewSetting::FromSize(1080, 1920);
+    case RatioType::Ratio3x4: return U7PreviewSetting::FromSize(1080, 1440);
+    case RatioType::Ratio1x1: return U7PreviewSetting::FromSize(1080, 1080);
+    }
+    return original;
+}
+
+} // namespace
+
+U7Cutter& U7Cutter::Instance()
+{
+    static U7Cutter instance;
+    return instance;
+}
+
+U7Cutter::U7Cutter()
+    : m_editor(std::make_unique<TimelineEditor>(*this)), m_transformer(std::make_unique<CanvasTransformer>(*this))
+{
+}
+
+U7Cutter::~U7Cutter()
+{
+    UninitializeOutput();
+}
+
+bool U7Cutter::LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context)
+{
+    {
+        const TextGroupsMuted muted;
+        if (!SceneBaseContainer::LoadScene(document, token, context))
+            return false;
+    }
+    m_canvas = {.original = m_previewSettings, .changeResolutionInFirstVideo = false};
+    if (context.fileVersion > kLastVersionWithoutRatio) {
+        const PreviewSettings& original = document.original_preview_settings;
+        if (original.width > 0 && original.height > 0)
+            m_canvas.original = U7PreviewSetting::FromSize(original.width, original.height);
+        m_canvas.ratio = static_cast<RatioType>(document.preview_ratio);
+    }
+    m_exportSetting.LoadScene(document.export_setting);
+
+    Q_EMIT resolutionChanged();
+    Q_EMIT ratioSetted(m_canvas.ratio);
+    Q_EMIT mediaLengthChanged(GetTimeLength());
+    Q_EMIT sceneLoaded();
+    return true;
+}
+
+SceneDocument U7Cutter::SaveScene(U7SceneSaveContext& context) const
+{
+    SceneDocument document = SceneBaseContainer::SaveScene(context);
+    document.original_preview_settings.width = m_canvas.original.width;
+    document.original_preview_settings.height = m_canvas.original.height;
+    document.preview_ratio = static_cast<std::int32_t>(m_canvas.ratio);
+    document.export_setting = m_exportSetting.SaveScene();
+    return document;
+}
+
+void U7Cutter::Reset()
+{
+    ClearScene();
+    m_materials.clear();
+    m_canvas = {};
+    m_exportSetting = {};
+    AdaptToResolution(m_canvas.original.width, m_canvas.original.height);
+}
+
+void U7Cutter::ClearScene()
+{
+    StopPlay();
+    const std::lock_guard lock(Mutex());
+    m_selectedTransitions.clear();
+    m_selectionFocusOnTransition = false;
+    m_pendingPropertyClip = nullptr;
+    // A draft that is opened again has the same clip ids, and must not meet their old textures.
+    if (m_output) {
+        for (const U7TrackClip* clip : GetClips())
+            m_output->ClearClipCache(clip);
+    }
+    Clear();
+    SetProjectPath({});
+}
+
+void U7Cutter::SetProjectPath(const QString& path)
+{
+    m_projectPath = path;
+    U7DraftResourceMgr::GetInstance().SetProjectPath(path);
+}
+
+void U7Cutter::ChangeResolutionRatio(RatioType ratio)
+{
+    StopIfPlaying();
+    const SceneEditScope edit(*this);
+    const U7PreviewSetting canvas = CanvasFor(ratio, m_canvas.original);
+    m_canvas.ratio = ratio;
+    AdaptToResolution(canvas.width, canvas.height);
+    AnnounceCanvas();
+}
+
+void U7Cutter::AnnounceCanvas()
+{
+    Q_EMIT resolutionChanged();
+    Q_EMIT ratioSetted(m_canvas.ratio);
+    Preview(GetCurTime());
+    if (U7TrackClip* selected = GetSelectTrackClip())
+        Q_EMIT clipSelected(selected);
+}
+
+void U7Cutter::BeginEdit()
+{
+    Mutex().lock();
+    ++m_editDepth;
+}
+
+void U7Cutter::EndEdit()
+{
+    Mutex().unlock();
+    if (--m_editDepth > 0)
+        return;
+    if (const auto time = std::exchange(m_pendingPreview, std::nullopt))
+        Preview(*time);
+    if (std::exchange(m_refreshPending, false))
+        RefreshScene();
+}
+
+void U7Cutter::EndPropertyBatchUpdate()
+{
+    if (m_propertyBatchDepth == 0 || --m_propertyBatchDepth > 0)
+        return;
+    U7TrackClip* changed = std::exchange(m_pendingPropertyClip, nullptr);
+    onClipPropertyChanged(changed ? changed : GetSelectTrackClip());
+    Preview(GetCurTime());
+    RefreshScene();
+}
+
+void U7Cutter::onClipPropertyChanged(U7TrackClip* clip)
+{
+    if (IsPropertyBatchUpdating())
+        m_pendingPropertyClip = clip;
+    else if (IsSelected(clip))
+        Q_EMIT clipPropertyChanged(clip);
+}
+
+void U7Cutter::onTransitonPropertyChanged(U7Transition* transition)
+{
+    Q_EMIT transitionPropertyChanged(transition, transition == FocusTransition());
+}
+
+void U7Cutter::RefreshScene()
+{
+    if (IsPropertyBatchUpdating())
+        return;
+    if (m_editDepth > 0)
+        m_refreshPending = true;
+    else
+        Q_EMIT updateScene();
+}
+
+void U7Cutter::RefreshLength()
+{
+    Q_EMIT mediaLengthChanged(CountTimeLength());
+}
+
+U7Material* U7Cutter::ImportMaterial(ResourceType type, const QString& path, const QString& label,
+                                     ResourceSubType subType, int resourceId)
+{
+    auto& material = m_materials[path];
+    if (!material)
+        material = std::make_unique<U7Material>(type, path, label, subType, resourceId);
+    return material.get();
+}
+
+bool U7Cutter::RemoveMaterial(ResourceType, const QString& path)
+{
+    return m_materials.erase(path) > 0;
+}

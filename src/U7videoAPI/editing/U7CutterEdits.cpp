@@ -1,0 +1,341 @@
+// The facade's timeline queries and edits.
+
+#include "clips/U7VideoClip.h"
+#include "compositor/U7VideoOutputBase.h"
+#include "editing/SceneEditScope.h"
+#include "editing/U7CommandManager.h"
+#include "editing/U7CompositeCommand.h"
+#include "editing/U7Cutter.h"
+#include "editing/commands/U7AddClipCommand.h"
+#include "editing/commands/U7AddTransitionCommand.h"
+#include "editing/commands/U7BatchMoveClipCommand.h"
+#include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "editing/commands/U7CutClipCommand.h"
+#include "editing/commands/U7InsertClipCommand.h"
+#include "editing/commands/U7MarkClipCommand.h"
+#include "editing/commands/U7MoveClipCommand.h"
+#include "editing/commands/U7MultiCutClipCommand.h"
+#include "editing/commands/U7RemoveClipCommand.h"
+#include "editing/commands/U7RemoveTransitionCommand.h"
+#include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
+#include "plugins/U7Transition.h"
+#include "project/U7DraftResourceMgr.h"
+
+#include <algorithm>
+
+namespace {
+
+bool Run(U7CommandBase* command)
+{
+    return U7CommandManager::Instance()->CallCommand(command);
+}
+
+bool HasSpeedCurve(const U7TrackClip* clip)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    return video && !video->GetPlaySpeedCurveTimes().empty();
+}
+
+bool IsVideoTemplate(const U7TrackClip* clip)
+{
+    return clip->IsCompositeClip() && clip->GetType() != ResourceType::TextTemplate;
+}
+
+QString CannotCutTemplate()
+{
+    return U7Cutter::tr("模板片段暂不支持分割");
+}
+
+QString CannotCutSpeedCurve()
+{
+    return U7Cutter::tr("使用曲线变速的视频轨道暂时不支持分割");
+}
+
+QString CutTooCloseToEdge()
+{
+    return U7Cutter::tr("分割位置过于靠近片段边缘，无法分割");
+}
+
+/// The first frame after the clip's first that shows material from `materialMs` on; the clip's end when none does.
+U7Time FirstFrameShowing(const U7TrackClip& clip, std::int64_t materialMs)
+{
+    std::int64_t low = 1;
+    std::int64_t high = clip.GetDuration().frameNum();
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        const std::int64_t sinceReference = U7Time::FromFrame(middle + clip.GetRefStartPos()).toNormalTime();
+        if (clip.ReverseTimeScale(sinceReference) + clip.GetRefMaterialPos() >= materialMs)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return clip.GetTrackPos() + U7Time::FromFrame(low);
+}
+
+} // namespace
+
+std::vector<U7TrackClip*> U7Cutter::GetClip(const U7Time& time) const
+{
+    std::vector<U7TrackClip*> clips;
+    for (int index = 0; index < GetTrackCount(); ++index) {
+        if (U7TrackClip* clip = GetClip(index, time))
+            clips.push_back(clip);
+    }
+    return clips;
+}
+
+U7TrackClip* U7Cutter::GetClip(int trackIndex, int clipIndex) const
+{
+    const U7Track* track = GetTrack(trackIndex);
+    return track ? track->GetClipByIndex(clipIndex) : nullptr;
+}
+
+U7TrackClip* U7Cutter::GetClip(int trackIndex, const U7Time& time) const
+{
+    const U7Track* track = GetTrack(trackIndex);
+    return track ? track->GetClip(time.toNormalTime()) : nullptr;
+}
+
+std::vector<U7TrackClip*> U7Cutter::GetAllTrackFirstClips() const
+{
+    std::vector<U7TrackClip*> clips;
+    for (int index = 0; index < GetTrackCount(); ++index) {
+        if (U7TrackClip* clip = GetClip(index, 0))
+            clips.push_back(clip);
+    }
+    return clips;
+}
+
+int U7Cutter::HasClipSpace(int trackIndex) const
+{
+    const U7Track* track = GetTrack(trackIndex);
+    return track ? track->HasClipSpace(GetCurTime().toNormalTime()) : -1;
+}
+
+void U7Cutter::AddClip(const U7Material* material)
+{
+    if (!material)
+        return;
+    StopPlay();
+    const auto isVideo = [](const auto& track) { return track->GetType() == U7Track::TrackType::Video; };
+    const auto found = std::find_if(m_tracks.begin(), m_tracks.end(), isVideo);
+    const int videoTrack = found == m_tracks.end() ? -1 : (*found)->GetIndex();
+
+    if (material->GetType() == ResourceType::Transition)
+        AddTransition(material, GetClip(videoTrack, GetCurTime()));
+    else if (material->GetType() == ResourceType::Video && videoTrack >= 0)
+        AddClipAt(*material, videoTrack, false, GetCurTime());
+    else
+        AddClipAt(*material, -1, true, GetCurTime());
+}
+
+void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs)
+{
+    if (!material)
+        return;
+    StopPlay();
+    AddClipAt(*material, trackIndex, newTrack, U7Time(timeMs));
+}
+
+void U7Cutter::AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time)
+{
+    U7Material inDraft = material;
+    if (const QString path = U7DraftResourceMgr::GetInstance().ToDraftResource(&material);
+        path != material.GetFilePath()) {
+        inDraft = U7Material(material.GetType(), path, material.GetLabel(), material.GetSubType());
+        inDraft.SetTextStylePresetPath(material.GetTextStylePresetPath());
+    }
+    Run(new U7AddClipCommand(this, &inDraft, trackIndex, newTrack, time));
+}
+
+void U7Cutter::InsertClip(U7TrackClip* clip, const U7Time& time, int trackIndex)
+{
+    StopPlay();
+    Run(new U7InsertClipCommand(this, clip, time, trackIndex));
+}
+
+void U7Cutter::MoveClip(U7TrackClip* clip, const U7Time& time, int trackIndex)
+{
+    StopPlay();
+    Run(new U7MoveClipCommand(this, clip, time, trackIndex));
+}
+
+void U7Cutter::BatchMoveClip(const std::vector<BatchMoveInfo>& moves, float dx, float dy)
+{
+    StopPlay();
+    Run(new U7BatchMoveClipCommand(this, moves, dx, dy));
+}
+
+void U7Cutter::CutClip(const U7Time& time, const std::vector<U7TrackClip*>& clips, int mode)
+{
+    StopPlay();
+    std::map<int, U7TrackClip*> cuttableByTrack;
+    bool metTemplate = false;
+    bool metEdge = false;
+    for (U7TrackClip* clip : clips) {
+        if (!IsLiveClip(clip) || !clip->GetTrack()->GetEnable())
+            continue;
+        if (IsVideoTemplate(clip))
+            metTemplate = true;
+        else if (HasSpeedCurve(clip))
+            Q_EMIT timelinePrompt(CannotCutSpeedCurve());
+        else if (clip->GetTrackPos() < time && time < clip->GetEndPos())
+            cuttableByTrack[clip->GetTrack()->GetIndex()] = clip;
+        else
+            metEdge = true;
+    }
+    if (metTemplate)
+        Q_EMIT timelinePrompt(CannotCutTemplate());
+    else if (metEdge && cuttableByTrack.empty())
+        Q_EMIT timelinePrompt(CutTooCloseToEdge());
+    if (cuttableByTrack.empty())
+        return;
+
+    auto* step = new U7CompositeCommand;
+    for (const auto& [trackIndex, clip] : cuttableByTrack)
+        new U7CutClipCommand(this, time, clip, mode);
+    Run(step);
+}
+
+void U7Cutter::CutClipAtTimes(U7TrackClip* clip, const std::vector<std::int64_t>& sourceTimes,
+                              const std::vector<std::int64_t>& boundaries)
+{
+    StopPlay();
+    if (!IsLiveClip(clip) || !clip->GetTrack()->GetEnable())
+        return;
+    if (IsVideoTemplate(clip) || HasSpeedCurve(clip)) {
+        Q_EMIT timelinePrompt(IsVideoTemplate(clip) ? CannotCutTemplate() : CannotCutSpeedCurve());
+        return;
+    }
+
+    std::vector<U7Time> cutTimes;
+    std::vector<std::int64_t> cutSources;
+    std::vector<std::int64_t> cutBoundaries;
+    const std::int64_t start = clip->GetMaterialStartPos();
+    for (std::size_t i = 0; i < sourceTimes.size(); ++i) {
+        const std::int64_t source = sourceTimes[i];
+        const std::int64_t boundary = i < boundaries.size() ? boundaries[i] : source;
+        const U7Time time = FirstFrameShowing(*clip, boundary);
+        if (source <= start || source >= start + clip->GetRawDuration() || time >= clip->GetEndPos())
+            continue;
+        cutTimes.push_back(time);
+        cutSources.push_back(source);
+        cutBoundaries.push_back(boundary);
+    }
+    if (cutTimes.empty())
+        Q_EMIT timelinePrompt(sourceTimes.empty() ? tr("未检测到镜头切换") : CutTooCloseToEdge());
+    else
+        Run(new U7MultiCutClipCommand(this, clip, cutTimes, cutSources, cutBoundaries));
+}
+
+void U7Cutter::RemoveClip(const std::vector<U7TrackClip*>& clips, std::vector<U7Transition*> transitions)
+{
+    StopPlay();
+    std::erase_if(transitions, [this](const U7Transition* transition) { return !IsLiveTransition(transition); });
+    if (clips.empty() && transitions.empty())
+        return;
+    const bool joinsComposite = U7CompositeCommand::HasActiveRoot();
+    U7CommandBase* command = nullptr;
+    if (clips.empty())
+        command = new U7RemoveTransitionCommand(this, transitions);
+    else
+        command = new U7RemoveClipCommand(this, clips, transitions);
+    if (!joinsComposite)
+        Run(command);
+}
+
+bool U7Cutter::AddTransition(const U7Material* material, U7TrackClip* clip)
+{
+    StopPlay();
+    if (!material || !IsLiveClip(clip))
+        return false;
+    U7Transition* old = clip->GetTransition(false);
+    if (!old)
+        return Run(new U7AddTransitionCommand(this, material, clip, 0));
+    auto* step = new U7CompositeCommand;
+    new U7RemoveTransitionCommand(this, {old});
+    new U7AddTransitionCommand(this, material, clip, static_cast<int>(old->GetTimeLen()));
+    return Run(step);
+}
+
+void U7Cutter::SplitAudioFromVideo()
+{
+    std::vector<U7VideoClip*> videos;
+    for (U7TrackClip* clip : GetSelectedClips(ResourceType::Video))
+        videos.push_back(dynamic_cast<U7VideoClip*>(clip));
+    Run(new U7SplitAudioFromVideoClipCommand(this, videos));
+}
+
+void U7Cutter::MarkClip(const U7Time& time, const std::vector<U7MarkableClip*>& clips)
+{
+    Run(new U7MarkClipCommand(this, time, clips));
+}
+
+bool U7Cutter::SetClipDuration(U7TrackClip* clip, const U7Time& start, const U7Time& end, bool moveStart, bool notify)
+{
+    StopPlay();
+    if (!clip || !clip->GetTrack())
+        return false;
+    if (HasSpeedCurve(clip)) {
+        Q_EMIT timelinePrompt(tr("使用曲线变速的视频轨道暂时不支持改变时间范围"));
+        return false;
+    }
+    const SceneEditScope edit(*this);
+    const bool trimmed = clip->GetTrack()->SetClipDuration(clip, start, end, moveStart, notify);
+    RefreshLength();
+    RefreshScene();
+    return trimmed;
+}
+
+bool U7Cutter::RemoveTrack(int index)
+{
+    return m_editor->RemoveTrackInternal(GetTrack(index));
+}
+
+bool U7Cutter::RemoveClipsWithTrack(int index)
+{
+    const U7Track* track = GetTrack(index);
+    return track && m_editor->Transact([&] {
+        std::vector<U7TrackClip*> clips = track->GetClips();
+        std::reverse(clips.begin(), clips.end());
+        m_editor->DoRemoveClip(clips);
+        return true;
+    });
+}
+
+bool U7Cutter::ReplaceClip(int trackIndex, int clipIndex, const QString& media, const QString&)
+{
+    U7TrackClip* clip = GetClip(trackIndex, clipIndex);
+    const ResourceType type = clip ? clip->GetType() : ResourceType::None;
+    if (type == ResourceType::Text) {
+        auto* command = new U7ClipPropertyChangeCommand(this, clip);
+        command->SetProperty("text", media.toStdString());
+        return Run(command);
+    }
+    if (type != ResourceType::Video && type != ResourceType::Decal)
+        return false;
+    StopPlay();
+    return m_editor->Transact([&] { return m_editor->DoReplaceMedia(clip, media); });
+}
+
+int U7Cutter::AddSubtitleForClip(int trackIndex, int clipIndex, const std::vector<Subtitle>& subtitles,
+                                 const QString& fontName)
+{
+    const U7TrackClip* clip = GetClip(trackIndex, clipIndex);
+    const U7Track* track = nullptr;
+    m_editor->Transact([&] {
+        track = clip ? m_editor->DoAddSubtitles(*clip, subtitles, fontName) : nullptr;
+        return track != nullptr;
+    });
+    return track ? track->GetIndex() : -1;
+}
+
+bool U7Cutter::RelinkClipFile(U7TrackClip* clip, const U7Material& material)
+{
+    const std::lock_guard lock(Mutex());
+    if (!clip || !clip->RelinkMaterial(material, m_previewSettings))
+        return false;
+    if (m_output)
+        m_output->ClearClipCache(clip);
+    return true;
+}

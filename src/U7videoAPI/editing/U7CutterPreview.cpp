@@ -1,0 +1,150 @@
+// The facade's output, and its requests to the play thread.
+
+#include "clipmodel/U7Track.h"
+#include "compositor/U7VideoOutputFactory.h"
+#include "editing/U7Cutter.h"
+#include "playback/ImageRingBuffer.h"
+#include "playback/U7PlayThread.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr std::chrono::seconds kThumbnailTimeout(10);
+
+} // namespace
+
+bool U7Cutter::InitializeOutput(const platform::WindowHandle& window)
+{
+    UninitializeOutput();
+    auto output = U7VideoOutputFactory::Create(*this);
+    if (!output->Initialize(window)) {
+        if (!output->UsesD3D11Backend())
+            return false;
+        qWarning("U7Cutter: D3D11 init failed, falling back to OpenGL");
+        output = U7VideoOutputFactory::CreateOpenGL(*this);
+        if (!output->Initialize(window))
+            return false;
+    }
+    m_output = std::move(output);
+    _playThread = new U7PlayThread(*this);
+    s_playedScene = this;
+    if (!_playThread->Init())
+        UninitializeOutput();
+    return _playThread != nullptr;
+}
+
+void U7Cutter::UninitializeOutput()
+{
+    if (!_playThread)
+        return;
+    _playThread->Uninit();
+    delete std::exchange(_playThread, nullptr);
+    s_playedScene = nullptr;
+    m_output.reset();
+}
+
+void U7Cutter::Preview(const U7Time& time)
+{
+    if ((_playThread && _playThread->IsUserPreviewSuspended()) || IsPropertyBatchUpdating() || !m_previewEnabled)
+        return;
+    if (IsPlaying() && !IsPause()) {
+        if (time == GetCurTime())
+            return;
+        StopPlay();
+    }
+    if (time != GetCurTime())
+        NotifyPlayTime(time);
+    // Later in the same edit a stop would drop the request.
+    if (m_editDepth > 0)
+        m_pendingPreview = time;
+    else if (_playThread)
+        _playThread->Preview(time);
+}
+
+void U7Cutter::Repreview(U7TrackClip*)
+{
+    if (!IsPlaying() || IsPause())
+        Preview(GetCurTime());
+}
+
+void U7Cutter::FrameChanged(bool forward)
+{
+    U7Time time = GetCurTime();
+    Preview(forward ? ++time : --time);
+}
+
+void U7Cutter::EnablePreview(bool enable)
+{
+    m_previewEnabled = enable;
+    if (!enable)
+        StopPlay();
+}
+
+void U7Cutter::SuspendUserPreviewAndPlayback()
+{
+    if (_playThread)
+        _playThread->SuspendUserPreviewAndPlayback();
+}
+
+void U7Cutter::ResumeUserPreviewAndPlayback()
+{
+    if (_playThread)
+        _playThread->ResumeUserPreviewAndPlayback();
+}
+
+bool U7Cutter::IsUserMediaBusy() const
+{
+    return _playThread && _playThread->IsUserMediaBusy();
+}
+
+void U7Cutter::PlayClips(RenderImageBuffer* buffer)
+{
+    if (_playThread)
+        _playThread->PlayClips(buffer);
+}
+
+void U7Cutter::RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring)
+{
+    if (_playThread)
+        _playThread->RenderImageSequence(count, std::move(ring));
+}
+
+QColor U7Cutter::PickColor(U7TrackClip* clip, int x, int y)
+{
+    return CanWaitForFrame() ? _playThread->PickColor(GetCurTime().toNormalTime(), clip, x, y) : QColor();
+}
+
+QImage U7Cutter::GetThumbnail(const U7Time& time)
+{
+    if (!CanWaitForFrame())
+        return {};
+    QImage image(m_previewSettings.width, m_previewSettings.height, QImage::Format_RGBA8888);
+    const auto ring = std::make_shared<ImageRingBuffer>(1, static_cast<std::size_t>(image.sizeInBytes()));
+
+    // The monitor may be showing a library material instead of the draft.
+    U7PreviewScene* shown = s_playedScene;
+    StopIfPlaying();
+    SwitchPlayTo();
+    _playThread->RenderImage(time, ring);
+    ring->WaitForFrame(kThumbnailTimeout);
+    shown->SwitchPlayTo();
+
+    U7Time rendered;
+    const std::uint8_t* pixels = nullptr;
+    if (!ring->Pop(rendered, pixels))
+        return {};
+    std::copy_n(pixels, ring->FrameSize(), image.bits());
+    return image;
+}
+
+std::vector<U7Image> U7Cutter::GetPlayFrame() const
+{
+    const std::lock_guard lock(Mutex());
+    std::vector<U7Image> frames;
+    for (auto track = m_tracks.rbegin(); track != m_tracks.rend(); ++track) {
+        if (U7Image frame = (*track)->GetPlayFrame(); !frame.IsEmpty())
+            frames.push_back(std::move(frame));
+    }
+    return frames;
+}

@@ -1,0 +1,66 @@
+#include "editing/U7MaterialPreview.h"
+
+#include "clipmodel/U7Track.h"
+#include "clipmodel/U7TrackClip.h"
+#include "media/U7VideoProxyManager.h"
+#include "playback/U7PlayThread.h"
+#include "project/ClipFactory.h"
+
+U7MaterialPreview::U7MaterialPreview(U7PreviewScene* editingScene)
+{
+    SetParent(editingScene);
+}
+
+U7MaterialPreview::~U7MaterialPreview()
+{
+    if (!_playThread || s_playedScene != this)
+        return;
+    StopPlay();
+    static_cast<U7PreviewScene*>(GetParentContainer())->SwitchPlayTo();
+    _playThread->WaitForRequests();
+}
+
+bool U7MaterialPreview::PreviewMaterial(const U7Material* material, const U7PreviewSetting& setting)
+{
+    AdaptToResolution(setting.width, setting.height);
+    std::unique_ptr<U7TrackClip> clip = material ? GenerateTrackClip(material) : nullptr;
+    if (!clip)
+        return false;
+    // A material that is only looked at is not worth a proxy.
+    U7VideoProxyManager::GetInstance()->EnableTranscode(false);
+    clip->Initialize(setting);
+    U7VideoProxyManager::GetInstance()->EnableTranscode(true);
+    {
+        const std::lock_guard lock(Mutex());
+        AppendTrack(std::make_unique<U7Track>(material->GetType()))->InsertClip(std::move(clip), {});
+        LinkSubScenes();
+    }
+    Q_EMIT mediaLengthChanged(CountTimeLength());
+    StartPlay(PlayContent::All);
+    return true;
+}
+
+void U7MaterialPreview::Preview(const U7Time& time)
+{
+    StopPlay();
+    NotifyPlayTime(time);
+    if (_playThread)
+        _playThread->Preview(time);
+}
+
+void U7MaterialPreview::StopPreview()
+{
+    StopPlay();
+    Clear();
+    SetCurTime({});
+}
+
+const U7VideoOutputBase* U7MaterialPreview::GetOutput() const
+{
+    return GetParentContainer() ? GetParentContainer()->GetOutput() : nullptr;
+}
+
+U7VideoOutputBase* U7MaterialPreview::GetOutput()
+{
+    return GetParentContainer() ? GetParentContainer()->GetOutput() : nullptr;
+}

@@ -1,0 +1,119 @@
+// The commands that change how fast, and in which direction, a clip plays.
+
+#include "clips/U7VideoClip.h"
+#include "editing/ClipSnapshot.h"
+#include "editing/U7Cutter.h"
+#include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
+#include "editing/commands/U7ReversePlayCommand.h"
+#include "editing/commands/U7VideoSpeedCurveCommand.h"
+#include "foundation/NumberText.h"
+
+namespace {
+
+/// False for a clip that has no speed.
+bool SetSpeed(U7TrackClip& clip, float speed)
+{
+    ParamMap parameters = ParametersOf(clip);
+    const auto entry = parameters.find("play_speed");
+    if (entry == parameters.end())
+        return false;
+    if (const std::string text = NumberText::Fixed(speed); std::exchange(entry->second, text) != text)
+        clip.SetParameters(parameters);
+    return true;
+}
+
+} // namespace
+
+RetimeCommand::RetimeCommand(U7Cutter* cutter, U7TrackClip* clip) : TimelineCommand(cutter), m_clip(*cutter, clip) {}
+
+bool RetimeCommand::Apply(TimelineEditor& editor)
+{
+    U7TrackClip* clip = m_clip.Get();
+    if (!clip)
+        return false;
+    const ClipSnapshot before(*clip);
+    const bool done = Retime(*clip) && clip->GetDuration() > U7Time() && editor.RelieveOverlap(clip);
+    // Noted last, so that the clip has its old length again before it goes back between its old neighbours.
+    editor.OnRewind(clip, [this, &editor, before](U7TrackClip& current) {
+        editor.RestoreState(current, before);
+        m_cutter.onClipPropertyChanged(&current);
+    });
+    m_cutter.onClipPropertyChanged(clip);
+    return done;
+}
+
+void RetimeCommand::Announce()
+{
+    m_cutter.Repreview();
+    if (refreshScene)
+        m_cutter.RefreshScene();
+    m_cutter.RefreshLength();
+}
+
+U7ClipPlaySpeedChangeCommand::U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip, float oldSpeed)
+    : RetimeCommand(cutter, clip), m_oldSpeed(oldSpeed)
+{
+    refreshScene = false;
+}
+
+bool U7ClipPlaySpeedChangeCommand::DoIt()
+{
+    U7TrackClip* clip = m_clip.Get();
+    return clip && SetSpeed(*clip, m_oldSpeed) && Redo();
+}
+
+bool U7ClipPlaySpeedChangeCommand::Retime(U7TrackClip& clip)
+{
+    return m_newSpeed > 0 && SetSpeed(clip, m_newSpeed);
+}
+
+U7VideoSpeedCurveCommand::U7VideoSpeedCurveCommand(U7Cutter* cutter, U7VideoClip* clip) : RetimeCommand(cutter, clip) {}
+
+void U7VideoSpeedCurveCommand::SetCurveData(SpeedCurveType type, SpeedCurvePoints points,
+                                            std::vector<SpeedCurveSampleData> samples)
+{
+    m_curve = {type, std::move(points), std::move(samples)};
+}
+
+void U7VideoSpeedCurveCommand::SetBakCurveData(SpeedCurveType type, SpeedCurvePoints points,
+                                               std::vector<SpeedCurveSampleData> samples)
+{
+    m_backup = {type, std::move(points), std::move(samples)};
+}
+
+void U7VideoSpeedCurveCommand::Curve::ApplyTo(U7VideoClip& clip) const
+{
+    clip.SetCurveData(type, points);
+    clip.SetPlaySpeedCurve(samples);
+}
+
+bool U7VideoSpeedCurveCommand::DoIt()
+{
+    if (auto* video = m_clip.As<U7VideoClip>(); video && m_backup) {
+        Curve live;
+        video->GetCurveData(live.type, live.points);
+        if (live.type != m_backup->type || live.points != m_backup->points)
+            m_backup->ApplyTo(*video);
+    }
+    return Redo();
+}
+
+bool U7VideoSpeedCurveCommand::Retime(U7TrackClip& clip)
+{
+    auto* video = dynamic_cast<U7VideoClip*>(&clip);
+    if (video)
+        m_curve.ApplyTo(*video);
+    return video != nullptr;
+}
+
+U7ReversePlayCommand::U7ReversePlayCommand(U7Cutter* cutter, U7VideoClip* clip, bool reverse,
+                                           const QString& reversedPath)
+    : RetimeCommand(cutter, clip), m_reverse(reverse), m_reversedPath(reversedPath)
+{
+}
+
+bool U7ReversePlayCommand::Retime(U7TrackClip& clip)
+{
+    auto* video = dynamic_cast<U7VideoClip*>(&clip);
+    return video && (m_reverse ? video->ApplyReversedMedia(m_reversedPath) : video->RestoreOriginalMedia());
+}

@@ -1,0 +1,24 @@
+#include "editing/commands/TimelineCommand.h"
+
+#include "editing/U7Cutter.h"
+
+bool TimelineCommand::Redo()
+{
+    if (StopsPlayback())
+        m_cutter.StopIfPlaying();
+    TimelineEditor& editor = m_cutter.Editor();
+    m_journal.clear();
+    if (!editor.Transact(m_journal, [&] { return Apply(editor); }))
+        return false;
+    Announce();
+    return true;
+}
+
+bool TimelineCommand::Undo()
+{
+    if (StopsPlayback())
+        m_cutter.StopIfPlaying();
+    const bool undone = m_cutter.Editor().Rewind(m_journal);
+    Announce();
+    return undone;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "editing/commands/RetimeCommand.h"
+
+/// Gives a video or audio clip a constant speed.
+class U7ClipPlaySpeedChangeCommand : public RetimeCommand {
+public:
+    /// Undo returns to `oldSpeed`, whatever a live drag has left the clip at.
+    U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip, float oldSpeed);
+
+    void SetPlaySpeed(float speed) { m_newSpeed = speed; }
+
+    bool DoIt() override;
+
+private:
+    bool Retime(U7TrackClip& clip) override;
+
+    float m_oldSpeed;
+    float m_newSpeed = 1.0f;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "clipmodel/ParamMap.h"
+#include "editing/ClipAddress.h"
+#include "editing/U7CommandBase.h"
+
+class U7Cutter;
+
+/// Changes parameters of a clip, also of one inside a template.
+class U7ClipPropertyChangeCommand : public U7CommandBase {
+public:
+    U7ClipPropertyChangeCommand(U7Cutter* cutter, U7TrackClip* clip);
+
+    void SetProperty(const std::string& key, const std::string& value) { m_new[key] = value; }
+    /// The value that undo returns to, where a live drag has changed the clip already.
+    void SetInitProperty(const std::string& key, const std::string& value) { m_old[key] = value; }
+
+    bool Redo() override { return Set(m_new); }
+    bool Undo() override { return Set(m_old); }
+
+    /// Emit `updateScene` instead of only previewing.
+    bool refreshScene = false;
+    /// The change may alter the length of the timeline.
+    bool reportLength = false;
+
+private:
+    bool Set(const ParamMap& parameters);
+
+    U7Cutter& m_cutter;
+    ClipRef m_clip;
+    ParamMap m_old;
+    ParamMap m_new;
+};

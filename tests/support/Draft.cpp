@@ -1,0 +1,107 @@
+#include "support/Draft.h"
+
+#include "editing/U7CommandManager.h"
+#include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "project/U7ProjectManager.h"
+#include "project/U7SceneSaveContext.h"
+#include "project/U7VideoAPI.h"
+
+#include <QRegularExpression>
+
+namespace test {
+
+Draft::Draft()
+{
+    U7VideoAPI::Initialize("1.5.0.0", "200");
+    if (!U7ProjectManager::Instance().CreateProject("草稿", "tester"))
+        qFatal("No draft could be created");
+}
+
+Draft::~Draft()
+{
+    U7VideoAPI::Uninitialize();
+}
+
+U7TrackClip* Draft::Add(const U7Material& material, const U7Time& time, int track)
+{
+    U7TrackClip* added = nullptr;
+    const QObject listener;
+    QObject::connect(Cutter(), &U7Cutter::clipAdded, &listener,
+                     [&added](U7Track*, U7TrackClip* clip) { added = clip; });
+    // A frame's own milliseconds are rounded down, and would fall into the frame before.
+    Cutter()->AddClip(&material, track, track == kNewTrack, time.toNormalTime() + 1);
+    return added;
+}
+
+U7TrackClip* Draft::Add(const QString& path, const U7Time& time, int track)
+{
+    return Add(U7Material(GetMediaType(path), path, GetMediaName(path)), time, track);
+}
+
+U7TrackClip* Draft::AddText(const QString& text, const U7Time& time, int track)
+{
+    U7TrackClip* clip = Add(U7Material(ResourceType::Text, {}, text), time, track);
+    if (clip) {
+        const std::lock_guard lock(Cutter()->Mutex());
+        clip->SetParameters({{"text", text.toStdString()}});
+    }
+    return clip;
+}
+
+U7Transition* Draft::AddFade(U7TrackClip* clip)
+{
+    const U7Material fade(ResourceType::Transition, "渐变", "渐变");
+    return Cutter()->AddTransition(&fade, clip) ? clip->GetTransition(false) : nullptr;
+}
+
+void Draft::Set(U7TrackClip* clip, const ParamMap& parameters)
+{
+    auto* command = new U7ClipPropertyChangeCommand(Cutter(), clip);
+    for (const auto& [key, value] : parameters)
+        command->SetProperty(key, value);
+    command->reportLength = true;
+    Run(command);
+}
+
+bool Draft::Run(U7CommandBase* command)
+{
+    return U7CommandManager::Instance()->CallCommand(command);
+}
+
+void Draft::Undo()
+{
+    U7CommandManager::Instance()->Undo();
+}
+
+void Draft::Redo()
+{
+    U7CommandManager::Instance()->Redo();
+}
+
+std::string Draft::Saved() const
+{
+    static const QRegularExpression kUuid("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}");
+    U7SceneSaveContext context;
+    std::string text = SceneDocumentToText(Cutter()->SaveScene(context));
+    for (const auto& content : context.templateClipContents)
+        text += SceneDocumentToText(content.document);
+    // One value to a line, so that a failed comparison shows as a short difference.
+    return QString::fromStdString(text).replace(kUuid, "id").replace(",\"", ",\n\"").toStdString();
+}
+
+std::string Draft::Layout() const
+{
+    QStringList tracks;
+    for (int index = 0; index < Cutter()->GetTrackCount(); ++index) {
+        QStringList parts;
+        for (const U7TrackClip* clip : Cutter()->GetTrack(index)->GetClips()) {
+            parts << QString("%1-%2").arg(clip->GetTrackPos().frameNum()).arg(clip->GetEndPos().frameNum());
+            if (clip->GetTransition(false))
+                parts << "~";
+        }
+        tracks << parts.join(' ');
+    }
+    return tracks.join(" | ").toStdString();
+}
+
+} // namespace test

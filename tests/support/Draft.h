@@ -1,0 +1,52 @@
+#pragma once
+
+#include "clipmodel/U7Track.h"
+#include "clipmodel/U7TrackClip.h"
+#include "editing/U7Cutter.h"
+
+#include <string>
+
+class U7CommandBase;
+
+namespace test {
+
+constexpr U7Time Frame(std::int64_t frame)
+{
+    return U7Time::FromFrame(frame);
+}
+
+/// The engine, started, with a new and empty draft open. It has no output until a test asks for one with
+/// `draft->InitializeOutput(nullptr)`.
+class Draft {
+public:
+    static constexpr int kNewTrack = -1;
+
+    Draft();
+    ~Draft();
+    Q_DISABLE_COPY_MOVE(Draft)
+
+    U7Cutter* Cutter() const { return &U7Cutter::Instance(); }
+    U7Cutter* operator->() const { return Cutter(); }
+
+    /// Adds a clip as the user does, and returns it; null when that is refused. The first picture of a
+    /// draft starts at 0 whatever the time, and a first video may turn the canvas upright.
+    U7TrackClip* Add(const U7Material& material, const U7Time& time = {}, int track = kNewTrack);
+    /// A video, sound or picture file.
+    U7TrackClip* Add(const QString& path, const U7Time& time = {}, int track = kNewTrack);
+    U7TrackClip* AddText(const QString& text, const U7Time& time = {}, int track = kNewTrack);
+    /// The built-in fade between the clip and the next; null when that is refused.
+    U7Transition* AddFade(U7TrackClip* clip);
+    /// Sets parameters of a clip as one undo step.
+    void Set(U7TrackClip* clip, const ParamMap& parameters);
+
+    bool Run(U7CommandBase* command);
+    void Undo();
+    void Redo();
+
+    /// The document that a save would write, with the scenes of its template clips. Ids are blanked.
+    std::string Saved() const;
+    /// The timeline in frames, such as "0-60 ~ 60-90 | 10-40": tracks apart by "|", transitions as "~".
+    std::string Layout() const;
+};
+
+} // namespace test
