@@ -1,4 +1,5 @@
 #include "support/Sandbox.h"
+#include "support/Servers.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -7,6 +8,9 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     const test::Sandbox sandbox;
+#ifdef VELDRA_BENCHMARK_ON_SCREEN
+    const test::PrivateDisplay display;
+#endif
     const QApplication application(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

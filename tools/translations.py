@@ -1,0 +1,65 @@
+"""Turns resources/translations.tsv into Qt's two translation sources, or checks it against the code.
+
+    translations.py write TABLE OUTPUT_FOLDER
+    translations.py check TABLE SOURCE_FOLDER
+"""
+
+import re
+import sys
+from pathlib import Path
+from xml.sax.saxutils import escape
+
+LITERAL = r'"((?:\\.|[^"\\])*)"'
+TRANSLATED = re.compile(
+    rf'\b(?:(?:tr|Tr|QT_TR_NOOP)\(|(?:translate|QT_TRANSLATE_NOOP)\(\s*"\w*",)\s*(?P<text>(?:{LITERAL}\s*)+)'
+)
+
+
+def is_chinese(text):
+    return re.search("[\u3000-\u9fff\uff00-\uffef]", text) is not None
+
+
+def unescape(text):
+    return re.sub(r"\\(.)", lambda match: {"n": "\n", "t": "\t"}.get(match[1], match[1]), text)
+
+
+def read_table(path):
+    table = {}
+    for line in Path(path).read_text(encoding="utf-8").split("\n"):
+        if "\t" in line and not line.startswith("# "):
+            source, translation = line.split("\t", 1)
+            table.setdefault(unescape(source), unescape(translation))
+    return table
+
+
+def write(table, folder):
+    for name, language, from_chinese in (("en_EN", "en", True), ("zh_CN", "zh_CN", False)):
+        messages = "".join(
+            f"<message><source>{escape(source)}</source><translation>{escape(translation)}</translation></message>\n"
+            for source, translation in table.items()
+            if is_chinese(source) == from_chinese
+        )
+        text = f'<TS version="2.1" language="{language}"><context><name>Veldra</name>\n{messages}</context></TS>\n'
+        Path(folder, f"{name}.ts").write_text(text, encoding="utf-8")
+
+
+def faults(table, folder):
+    for path in sorted(Path(folder).rglob("*")):
+        if path.suffix not in (".h", ".cpp"):
+            continue
+        for call in TRANSLATED.finditer(path.read_text(encoding="utf-8")):
+            literal = "".join(re.findall(LITERAL, call["text"]))
+            source = unescape(literal)
+            if source not in table and (is_chinese(source) or re.search("[A-Za-z]{2}", source)):
+                yield f"{path.name}: not translated: {literal}"
+    for source, translation in table.items():
+        if set(re.findall(r"%\d", source)) != set(re.findall(r"%\d", translation)):
+            yield f"the placeholders differ: {source}"
+
+
+if __name__ == "__main__":
+    command, table_path, folder_path = sys.argv[1:]
+    if command == "write":
+        write(read_table(table_path), folder_path)
+    else:
+        sys.exit("\n".join(dict.fromkeys(faults(read_table(table_path), folder_path))) or 0)
