@@ -18,6 +18,7 @@ namespace {
 
 constexpr qint64 kTagSize = 3;
 constexpr qint64 kReservedSize = 20;
+constexpr auto kTemplateVersion = "002";
 /// The scene length, the resource count and the media count of a template, which no reader needs.
 constexpr qint64 kSummarySize = sizeof(std::int64_t) + 2 * sizeof(std::int32_t);
 constexpr qint64 kCopyPieceSize = 1 << 20;
@@ -133,6 +134,12 @@ std::optional<QByteArray> OpenTagged(QFile& file, const char* magic)
     return version;
 }
 
+bool WriteHeader(QIODevice& out, const char* magic, const char* version)
+{
+    const QByteArray header = QByteArray(magic) + version + QByteArray(kReservedSize, '\0');
+    return out.write(header) == header.size();
+}
+
 std::optional<SceneDocument> ReadDocument(QIODevice& in)
 {
     const auto json = ReadTextBlock(in);
@@ -157,7 +164,7 @@ std::optional<SceneDocument> ReadTemplate(const QString& path, ResourceMap& reso
 {
     QFile file(path);
     const auto version = OpenTagged(file, "TPL");
-    if (!version || file.skip(kSummarySize) != kSummarySize)
+    if (!version || *version > kTemplateVersion || file.skip(kSummarySize) != kSummarySize)
         return std::nullopt;
     auto document = ReadDocument(file);
     const bool hasLegacyBlock = *version == "001";
@@ -215,6 +222,23 @@ bool SaveVideoFirstFrames(const std::vector<VideoImageInfo>& mediaSlots, QIODevi
                return WriteInt32(out, slot.trackIndex) && WriteInt32(out, slot.clipIndex) &&
                       WriteInt64(out, slot.duration) && WriteTextBlock(out, SerializeQImage(slot.image));
            });
+}
+
+bool IsNewerTemplate(const QString& path)
+{
+    QFile file(path);
+    const auto version = OpenTagged(file, "TPL");
+    return version && *version > kTemplateVersion;
+}
+
+bool WriteTemplateHeader(QIODevice& out)
+{
+    return WriteHeader(out, "TPL", kTemplateVersion);
+}
+
+bool WriteCPLHeader(QIODevice& out)
+{
+    return WriteHeader(out, "CPL", "001");
 }
 
 bool WriteInt32(QIODevice& out, std::int32_t value)

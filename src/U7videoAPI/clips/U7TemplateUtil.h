@@ -49,7 +49,12 @@ bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODev
 /// Writes a first-frame block.
 bool SaveVideoFirstFrames(const std::vector<VideoImageInfo>& mediaSlots, QIODevice& out);
 
+/// Whether the file is a template in a later format than this engine writes; ReadTemplate refuses it.
+bool IsNewerTemplate(const QString& path);
+
 /// The fields that the files are made of; each is false when the write fails.
+bool WriteTemplateHeader(QIODevice& out);
+bool WriteCPLHeader(QIODevice& out);
 bool WriteInt32(QIODevice& out, std::int32_t value);
 bool WriteInt64(QIODevice& out, std::int64_t value);
 bool WriteTextBlock(QIODevice& out, const std::string& text);

@@ -8,7 +8,7 @@
 class U7Material;
 
 /// The local copies of cloud media, kept under the drafts root from run to run and trimmed at exit.
-/// Process-wide. Downloads start and finish on the main thread; any thread may look files up.
+/// Process-wide. Any thread may look files up; only the main thread starts downloads by doing so.
 class CloudMediaManager : public QObject {
     Q_OBJECT
 
@@ -38,14 +38,14 @@ public:
     /// Records a file inside the cache that the caller has downloaded; an empty one is deleted instead.
     /// False only for an address that names no file.
     bool AddMediaFile(const QString& address, const QString& localPath);
-    /// Starts a download unless that address is on its way already. Main thread.
+    /// Starts a download unless that address is on its way already.
     bool DownloadFile(const QString& address, const QString& savePath);
 
 private:
     struct State;
 
     void handleDownloadFinished(bool success, const QString& address);
-    bool IsDownloading(const QString& address) const;
+    void WaitForDownload(const QString& address);
 
     std::unique_ptr<State> m_state;
 };

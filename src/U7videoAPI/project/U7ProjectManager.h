@@ -96,15 +96,17 @@ Q_SIGNALS:
 
 private:
     void UseFolder(const QString& folder, const QString& sceneFile);
+    /// Closes a draft that never opened, and forgets its folder.
     void Abandon();
-    void Unload();
     bool BeginNewDraft(const QString& name, const QString& user);
+    /// Deletes a new draft that could not be filled or saved.
+    void DiscardNewDraft();
     void StampAsNew(const QString& user);
-    /// True when the user chose the autosave and it has loaded.
-    bool CheckAutoSave(const QString& token);
+    U7Scene::LoadError LoadDraft(const QString& token);
+    /// Whether there is an autosave and the user wants it.
+    bool CheckAutoSave() const;
     void StartAutoSave();
-    /// Also removes the autosave.
-    void StopAutoSave();
+    /// The thumbnail and the length, which the list of drafts shows.
     void SaveSummary() const;
 
     U7Scene m_scene;

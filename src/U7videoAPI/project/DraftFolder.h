@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// What lies where in a draft's folder. The folder may be one that the user picked and keeps other things in.
+class DraftFolder {
+public:
+    explicit DraftFolder(QString path) : m_path(std::move(path)) {}
+
+    /// The folders of all drafts below `root`; a draft inside a draft is not one.
+    static QStringList FindAll(const QString& root);
+
+    /// The scene file that is there; empty when the folder is no draft.
+    QString FindProjectJson() const;
+    /// The name that a new draft's scene file gets: the folder's own.
+    QString NewSceneFile() const;
+
+    QString ThumbnailFile() const { return m_path + "/Thumbnail.png"; }
+    QString InfoFile() const { return m_path + "/ProjInfo.json"; }
+    QString MediaFolder() const { return m_path + "/Medias"; }
+    QString TemplateFolder() const { return m_path + "/Template"; }
+    QString AssetsFolder() const { return m_path + "/Assets"; }
+    QString VoiceActingFolder() const { return AssetsFolder() + "/VoiceActing"; }
+    QString AutoSaveFolder() const { return m_path + "/.autosave"; }
+    QString AutoSaveFile() const { return AutoSaveFolder() + "/autosave.json"; }
+    QString AutoSaveTemplateFolder() const { return AutoSaveFolder() + "/Template"; }
+
+    /// Prepares any folder to hold a draft.
+    bool Adopt() const;
+    void RemoveAutoSave() const;
+    /// Removes the draft's own files, and the folder when that leaves it empty.
+    void RemoveDraft(const QString& sceneFile) const;
+
+private:
+    /// Marks a media folder that was the user's before the draft came.
+    QString ForeignMediaMarker() const { return MediaFolder() + "/.keep"; }
+
+    QString m_path;
+};

@@ -1,0 +1,18 @@
+#include "project/FileCompare.h"
+
+#include <QFile>
+
+bool HaveSameContents(const QString& firstPath, const QString& secondPath)
+{
+    constexpr qint64 kPieceBytes = 1 << 20;
+    QFile first(firstPath);
+    QFile second(secondPath);
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+        return false;
+    while (!first.atEnd()) {
+        const QByteArray piece = first.read(kPieceBytes);
+        if (piece.isEmpty() || piece != second.read(kPieceBytes))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct SceneData;
+
+/// JSON text as drafts store it. Nothing here throws.
+namespace SceneJson {
+
+/// The first value of the text; what follows it is ignored.
+std::optional<nlohmann::json> Parse(std::string_view text);
+/// Compact UTF-8 with sorted keys.
+std::string ToText(const nlohmann::json& json);
+
+/// Nothing when the text is not a scene, or its canvas has no area.
+std::optional<SceneData> SceneFromText(std::string_view text);
+
+} // namespace SceneJson

@@ -1,0 +1,153 @@
+#include "project/TemplateClipFiles.h"
+
+#include "clips/U7TemplateUtil.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/DirectoryUtility.h"
+#include "foundation/U7FileUtility.h"
+#include "project/U7TempFileManager.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+/// Without a digest behind it, the folder is still being written.
+const QString kStagingName = QStringLiteral(".saving");
+
+QString FileNameOf(const U7SceneSaveContext::TemplateClipContent& content)
+{
+    return QStringLiteral("tpl_%1_%2.cpl").arg(content.trackIndex).arg(content.clipIndex);
+}
+
+QStringList StagingFoldersIn(const QString& folder)
+{
+    return QDir(folder).entryList({kStagingName + '*'}, QDir::Dirs | QDir::Hidden);
+}
+
+bool SaveTemplate(const U7SceneSaveContext::TemplateClipContent& content, const QString& folder)
+{
+    using namespace U7TemplateUtil;
+    const QTemporaryDir downloads(U7TempFileManager::GetInstance().GetTempDir("templatesave") + '/');
+    QString downloadFolder = downloads.path();
+    return AtomicFile::Write(folder + '/' + FileNameOf(content), [&](QIODevice& out) {
+        return WriteCPLHeader(out) && WriteTextBlock(out, SceneDocumentToText(content.document)) &&
+               SaveResources(content.resourceMap, downloadFolder, out);
+    });
+}
+
+} // namespace
+
+QString TemplateClipFiles::StagingFolder(QByteArrayView sceneText) const
+{
+    return m_folder + '/' + kStagingName + '-' + QCryptographicHash::hash(sceneText, QCryptographicHash::Sha1).toHex();
+}
+
+std::vector<U7SceneLoadContext::TemplateClipContent> TemplateClipFiles::LoadTemplates(QByteArrayView sceneText) const
+{
+    if (!QFileInfo::exists(m_folder)) {
+        qDebug() << "U7Scene: Directory does not exist:" << m_folder;
+        return {};
+    }
+    // A clip takes the first content with its position, so staged files come first, and ".cpl" before any other.
+    QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files, QDir::Name);
+    std::stable_partition(files.begin(), files.end(),
+                          [](const QFileInfo& file) { return file.completeSuffix() == u"cpl"; });
+    if (!StagingFoldersIn(m_folder).isEmpty())
+        files = QDir(StagingFolder(sceneText)).entryInfoList(QDir::Files) + files;
+
+    std::vector<U7SceneLoadContext::TemplateClipContent> contents;
+    for (const QFileInfo& file : files) {
+        const QStringList nameParts = file.baseName().split(u'_');
+        if (nameParts.size() != 3 || nameParts[0] != u"tpl")
+            continue;
+        U7SceneLoadContext::TemplateClipContent content;
+        content.trackIndex = nameParts[1].toInt();
+        content.clipIndex = nameParts[2].toInt();
+        if (auto document = U7TemplateUtil::ReadCPL(file.filePath(), content.resourceMap, content.resourceFolder)) {
+            content.document = std::move(*document);
+            contents.push_back(std::move(content));
+        } else {
+            qWarning() << "U7Scene: damaged template clip file" << file.filePath();
+        }
+    }
+    return contents;
+}
+
+bool TemplateClipFiles::SaveWithScene(const QString& sceneFile, QByteArrayView sceneText,
+                                      const std::vector<U7SceneSaveContext::TemplateClipContent>& contents) const
+{
+    if (!DirectoryUtility::createDirectory(m_folder) || !FinishInterruptedSave(sceneFile))
+        return false;
+
+    const QString unfinished = m_folder + '/' + kStagingName;
+    const QString staged = contents.empty() ? QString() : StagingFolder(sceneText);
+    const auto stage = [&] {
+        return QDir().mkdir(unfinished) &&
+               std::all_of(contents.begin(), contents.end(),
+                           [&](const auto& content) { return SaveTemplate(content, unfinished); }) &&
+               QDir().rename(unfinished, staged);
+    };
+    if ((!contents.empty() && !stage()) || !AtomicFile::Write(sceneFile, sceneText)) {
+        RemoveStagingFolders();
+        return false;
+    }
+
+    // The draft is saved. Files that cannot be moved now are read from where they are.
+    QStringList names;
+    for (const auto& content : contents)
+        names << FileNameOf(content);
+    if (!contents.empty())
+        MoveIntoPlace(staged);
+    RemoveFilesExcept(names);
+    return true;
+}
+
+bool TemplateClipFiles::FinishInterruptedSave(const QString& sceneFile) const
+{
+    if (StagingFoldersIn(m_folder).isEmpty())
+        return true;
+    const QString staged = StagingFolder(U7FileUtility::ReadFileToString(sceneFile));
+    if (QFileInfo::exists(staged) && !MoveIntoPlace(staged))
+        return false;
+    RemoveStagingFolders();
+    return true;
+}
+
+bool TemplateClipFiles::MoveIntoPlace(const QString& stagingFolder) const
+{
+    const QDir folder(m_folder);
+    for (const QFileInfo& file : QDir(stagingFolder).entryInfoList(QDir::Files)) {
+        // Unlike QFile::rename, this replaces the old file in one step.
+        std::error_code failure;
+        std::filesystem::rename(QFile::encodeName(file.filePath()).toStdString(),
+                                QFile::encodeName(folder.filePath(file.fileName())).toStdString(), failure);
+        if (failure)
+            return false;
+    }
+    return DirectoryUtility::removeDirectory(stagingFolder);
+}
+
+void TemplateClipFiles::RemoveStagingFolders() const
+{
+    for (const QString& name : StagingFoldersIn(m_folder))
+        DirectoryUtility::removeDirectory(m_folder + '/' + name);
+}
+
+void TemplateClipFiles::RemoveFilesExcept(const QStringList& kept) const
+{
+    QDir folder(m_folder);
+    for (const QString& name : folder.entryList({"tpl_*.cpl"}, QDir::Files | QDir::CaseSensitive)) {
+        if (!kept.contains(name))
+            folder.remove(name);
+    }
+}
+
+void TemplateClipFiles::Clear() const
+{
+    RemoveStagingFolders();
+    RemoveFilesExcept({});
+}
