@@ -26,6 +26,12 @@ QString ProgramFolder()
     return kProgramFolder;
 }
 
+QString ToolProgram(const QString& name)
+{
+    const QString bundled = ProgramFolder() + '/' + name;
+    return QFileInfo(bundled).isFile() ? bundled : name;
+}
+
 void ClaimApplicationName()
 {
     QCoreApplication::setApplicationName("Veldra");

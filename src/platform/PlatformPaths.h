@@ -8,6 +8,9 @@ namespace platform {
 /// Under Python this is not the folder of the executable, which is the interpreter.
 QString ProgramFolder();
 
+/// A helper program such as "ffmpeg": the copy in the program folder, else the bare name for the search path.
+QString ToolProgram(const QString& name);
+
 /// Gives the process Veldra's fixed application name, so that the editor and scripts use the same data folders.
 void ClaimApplicationName();
 
