@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
+class BuiltinTextures;
 class FrameComposer;
 class IU7RenderDevice;
 class SceneBaseContainer;
 class U7TrackClip;
+struct FrameRequest;
 struct ImageParam;
 
 /// The video output of one scene: composes its frames off screen, shows them in a window or reads them back, and maps
@@ -174,10 +177,17 @@ protected:
     void AttachRenderDevice(std::unique_ptr<IU7RenderDevice> device, const platform::WindowHandle& window);
 
 private:
-    void ReleaseStaleClips();
+    /// False when there is no device to draw with on this thread.
+    bool BeginDrawing();
+    QSize OutputSize() const;
+    void Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips);
+    /// The output rectangle as the device counts it.
+    U7Viewport OutputViewport() const;
+    QPoint NormalizedToWindow(const QPointF& point) const;
 
     SceneBaseContainer& m_container;
     std::unique_ptr<IU7RenderDevice> m_device;
+    std::unique_ptr<BuiltinTextures> m_textures;
     std::unique_ptr<FrameComposer> m_composer;
     std::vector<std::uint8_t> m_readback;
     bool m_previewBackgroundActive = false;
@@ -193,5 +203,5 @@ private:
     platform::WindowHandle m_window;
     SelectionRect m_selectionRect;
     CanvasAlignSnapState m_canvasAlignSnap;
-    std::vector<QString> m_staleClipIds;
+    std::set<QString> m_staleClipIds;
 };

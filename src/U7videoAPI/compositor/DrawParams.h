@@ -1,0 +1,40 @@
+#pragma once
+
+#include "render/U7GpuTypes.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QSize>
+
+class U7MaskProperty;
+class U7TrackClip;
+class U7VideoPropertyInterface;
+struct FrameContext;
+struct ImageParam;
+
+/// From a clip's settings to the parameter records of the GPU programs.
+namespace u7_vout_detail {
+
+/// Turns counter-clockwise on a canvas of that aspect ratio, keeping right angles.
+U7Matrix4 SwitchRotationMatrix(int angleDegrees, float aspect);
+
+/// The picture's top left corner on the canvas, before it is scaled and turned.
+QPoint TopLeftOf(const ImageParam& placement, QSize canvas);
+/// Moves the quad by output pixels, y down.
+void MoveBy(U7ImageDrawParams& params, QPointF pixels, QSize canvas);
+/// Whether the quad leaves no pixel of its target untouched.
+bool CoversTarget(const U7ImageDrawParams& params);
+
+/// Places the clip's picture, upright, and carries the progress of its enter or exit animation.
+U7ImageDrawParams BuildClipImageDrawParams(const FrameContext& frame, const U7TrackClip& clip, bool mirror);
+/// Places the mask shape over the clip, or over the canvas for an effect clip.
+U7ImageDrawParams BuildMaskDrawParams(const FrameContext& frame, const U7TrackClip& clip, const U7MaskProperty& mask);
+/// Centres a picture and enlarges it until it covers the canvas.
+U7ImageDrawParams BuildCoverImageDrawParams(QSize picture, QSize canvas);
+
+U7VideoAdjustDrawParams BuildVideoAdjustDrawParams(const U7VideoPropertyInterface& properties, int clipFrame,
+                                                   bool withColorKey);
+/// The stages of the video program that would change anything.
+U7VideoFeatures FeaturesOf(const U7VideoAdjustDrawParams& adjust);
+
+} // namespace u7_vout_detail

@@ -1,0 +1,77 @@
+#include "compositor/FrameComposer.h"
+
+#include "clipmodel/U7Track.h"
+#include "clips/U7TemplateClip.h"
+#include "clips/VisualClip.h"
+#include "compositor/EffectPainter.h"
+#include "compositor/FilterPainter.h"
+#include "compositor/ImagePainter.h"
+#include "compositor/TransitionPainter.h"
+#include "editing/SceneBaseContainer.h"
+
+FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip)
+    : m_device(device), m_textures(textures), m_targetFlip(targetFlip), m_targets(device)
+{
+}
+
+void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips)
+{
+    if (!m_targets.Initialize(request.size))
+        return;
+    const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip};
+    m_targets.ClearFrame({0, 0, 0, 1});
+
+    for (auto& [id, cache] : m_clipCaches)
+        cache.used = false;
+    for (U7TrackClip* clip : clips) {
+        if (clip && (!clip->GetTrack() || clip->GetTrack()->GetEnableVideo()))
+            DrawClip(frame, *clip);
+    }
+    std::erase_if(m_clipCaches, [](const auto& entry) { return !entry.second.used; });
+}
+
+void FrameComposer::ClearClipCache(const QString& clipId)
+{
+    m_clipCaches.erase(clipId);
+    for (auto& [id, cache] : m_clipCaches) {
+        if (cache.subScene)
+            cache.subScene->ClearClipCache(clipId);
+    }
+}
+
+void FrameComposer::DrawClip(const FrameContext& frame, U7TrackClip& clip)
+{
+    const auto drawImage = [&](U7TrackClip& shown) { DrawImage(frame, shown, ResolvePicture(frame, shown)); };
+    if (clip.HasImage() && CanDrawTransition(frame.timeMs, clip))
+        DrawTransition(frame, *clip.GetTransition(frame.timeMs), drawImage);
+    else if (clip.HasImage())
+        drawImage(clip);
+    else if (clip.GetType() == ResourceType::Filter)
+        DrawFilter(frame, clip);
+    else if (clip.GetType() == ResourceType::Effect)
+        DrawEffectClip(frame, clip);
+}
+
+ClipPicture FrameComposer::ResolvePicture(const FrameContext& frame, U7TrackClip& clip)
+{
+    ClipCache& cache = m_clipCaches[clip.GetIDString()];
+    cache.used = true;
+    if (auto* visual = dynamic_cast<VisualClip*>(&clip))
+        return visual->IsMaterialLost() ? ClipPicture() : cache.textures.ResolveClipColorTexture(frame, *visual);
+    if (auto* nested = dynamic_cast<U7TemplateClip*>(&clip))
+        return ComposeTemplate(frame, *nested, cache);
+    return {};
+}
+
+ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7TemplateClip& clip, ClipCache& cache)
+{
+    if (!cache.subScene)
+        cache.subScene = std::make_unique<FrameComposer>(m_device, m_textures, m_targetFlip);
+
+    const U7PreviewSetting& canvas = clip.GetSubSceneContainer()->GetPreviewSettings();
+    FrameRequest request = frame;
+    request.size = {canvas.width, canvas.height};
+    request.timeMs = clip.ToLocalTime(frame.timeMs);
+    cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));
+    return {.texture = cache.subScene->Targets().Frame().Texture(), .bottomRowFirst = !m_targetFlip};
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "compositor/ClipTextures.h"
+#include "compositor/FrameContext.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class U7TemplateClip;
+
+/// Composes the frames of one scene, and keeps on the GPU what its clips need from one frame to the next.
+/// A template's scene has a composer of its own, so drawing it leaves the targets and caches of this one alone.
+/// Lives on the thread that draws, and is destroyed before its device and its textures.
+class FrameComposer {
+public:
+    FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip);
+
+    /// Draws the clips in order into the frame of Targets. What was kept for any other clip is released.
+    void DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips);
+    /// Also looks in the scenes of templates.
+    void ClearClipCache(const QString& clipId);
+
+    U7ContainerRenderResource& Targets() { return m_targets; }
+
+private:
+    /// Keyed by the clip's id, since its address may pass to another clip.
+    struct ClipCache {
+        bool used = false;
+        ClipTextures textures;
+        std::unique_ptr<FrameComposer> subScene;
+    };
+
+    void DrawClip(const FrameContext& frame, U7TrackClip& clip);
+    ClipPicture ResolvePicture(const FrameContext& frame, U7TrackClip& clip);
+    ClipPicture ComposeTemplate(const FrameContext& frame, U7TemplateClip& clip, ClipCache& cache);
+
+    IU7RenderDevice& m_device;
+    BuiltinTextures& m_textures;
+    const int m_targetFlip;
+    U7ContainerRenderResource m_targets;
+    std::map<QString, ClipCache> m_clipCaches;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "compositor/BuiltinTextures.h"
+#include "compositor/U7ContainerRenderResource.h"
+#include "render/IU7RenderDevice.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+class U7TrackClip;
+
+/// Which frame is wanted, and what for.
+struct FrameRequest {
+    QSize size;
+    std::int64_t timeMs = 0;
+    /// For the preview window rather than for a file or a thumbnail.
+    bool isPreview = false;
+    /// Pictures that are on the GPU already are drawn as they are.
+    bool reusePictures = false;
+    /// Colour keys are off, so that the colour they would remove can be picked.
+    bool pickingColor = false;
+};
+
+/// What every painter gets while one scene's frame is being composed, with the draws that they all share.
+/// Lives on the play thread for that one frame.
+///
+/// Frames and work targets hold their picture upright in device coordinates, so `targetFlip` is the `f` that draws
+/// them back as they are. A clip's picture has its top row first in memory: `f` = 1 draws it upright, and drawing it
+/// with `f` = `targetFlip` gives a target that has its top row first again.
+struct FrameContext : FrameRequest {
+    using Slot = U7ContainerRenderResource::Slot;
+
+    IU7RenderDevice& device;
+    IU7ShaderCatalog& catalog;
+    U7ContainerRenderResource& targets;
+    BuiltinTextures& textures;
+    /// The output's OutputBlitFlipY.
+    int targetFlip;
+
+    float AspectRatio() const { return static_cast<float>(size.width()) / static_cast<float>(size.height()); }
+    /// The frame within the clip, at which its keyframed values are read.
+    int ClipFrame(const U7TrackClip& clip) const;
+    /// Copies one target's picture over another as it is.
+    U7ImageDrawParams WholeTarget() const { return {.f = targetFlip}; }
+
+    /// Binds the whole target and readies the program for further parameters and Draw.
+    /// False, and nothing is to be drawn, when either is missing.
+    bool BeginPass(const GpuTarget& target, U7GpuHandle program, const U7ImageDrawParams& params) const;
+    bool BeginPass(const GpuTarget& target, U7BuiltinProgram program, const U7ImageDrawParams& params) const;
+    /// Draws the quad with the textures on the units from 0 up, and unbinds them.
+    void Draw(std::initializer_list<U7GpuHandle> unitTextures, bool alphaBlend = false) const;
+
+    /// One pass of the plain program.
+    void DrawTexturedQuadRhi(const GpuTarget& target, U7GpuHandle texture, const U7ImageDrawParams& params,
+                             bool alphaBlend = false) const;
+    /// One direction of a Gaussian blur, whose taps lie `texelStep` texels apart (1 when that is below 0.5).
+    /// Replaces the whole target and keeps the order of the rows.
+    void DrawSeparableBlurPass(bool horizontal, U7GpuHandle source, const GpuTarget& target, float gain,
+                               float texelStep) const;
+    /// Blurs `picture` in place by pairs of those passes, with `spare` of the same size in between.
+    void Blur(const GpuTarget& picture, const GpuTarget& spare, int passPairs, float texelStep = 1) const;
+};

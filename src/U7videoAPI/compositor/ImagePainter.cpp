@@ -1,0 +1,177 @@
+#include "compositor/ImagePainter.h"
+
+#include "clips/VisualClip.h"
+#include "compositor/ClipDecorations.h"
+#include "compositor/ClipPicture.h"
+#include "compositor/DrawParams.h"
+#include "compositor/FrameContext.h"
+#include "compositor/MaskPainter.h"
+#include "plugins/U7ClipAnimPluginManager.h"
+#include "text/U7TextClip.h"
+
+using namespace u7_vout_detail;
+using Slot = FrameContext::Slot;
+using BlendMode = U7VideoPropertyInterface::BlendMode;
+
+namespace {
+
+struct ClipBlend {
+    BlendMode mode = BlendMode::Normal;
+    float opacity = 1;
+
+    /// Anything else is what ordinary alpha blending does, in one pass instead of three.
+    bool NeedsLayer() const { return mode != BlendMode::Normal || opacity < 1; }
+};
+
+ClipBlend ResolveClipBlendParams(const FrameContext& frame, const U7TrackClip& clip)
+{
+    const int clipFrame = frame.ClipFrame(clip);
+    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip); text && text->GetBlendState())
+        return {.opacity = static_cast<float>(text->GetTransparent(clipFrame)) / 100};
+
+    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
+    if (!visual)
+        return {};
+    if (visual->Blend().enabled)
+        return {visual->Blend().mode, static_cast<float>(visual->GetTransparent(clipFrame)) / 100};
+    const U7TrackClip::EnterExitEval animation = clip.EvalEnterExit(clipFrame);
+    if (!animation.animId.isEmpty() && U7ClipAnimPluginManager::GetInstance()->PluginNeedsBlend(animation.animId))
+        return {.opacity = animation.value};
+    return {};
+}
+
+/// The program of the running enter or exit animation; a fade in place of one that is broken.
+U7GpuHandle TryClipAnimPluginProgram(const FrameContext& frame, const U7TrackClip& clip)
+{
+    const QString name = clip.EvalEnterExit(frame.ClipFrame(clip)).animId;
+    if (name.isEmpty())
+        return {};
+    auto* plugins = U7ClipAnimPluginManager::GetInstance();
+    if (const U7GpuHandle program = plugins->GetPluginProgram(&frame.catalog, name))
+        return program;
+
+    const auto plugin = plugins->GetPlugin(name);
+    const bool isExit = plugin ? plugin->slot == ClipAnimSlot::Out : name == clip.GetExitAnimId();
+    const QString fade = isExit ? "fade_out" : "fade_in";
+    if (name == fade) {
+        qWarning("U7VideoOutputBase: clip-anim plugin failed: %s", qPrintable(name));
+        return {};
+    }
+    qWarning("U7VideoOutputBase: clip-anim plugin failed, fallback fade: %s", qPrintable(name));
+    return plugins->GetPluginProgram(&frame.catalog, fade);
+}
+
+/// Animation programs sample a plain texture and know nothing of adjustments, so those are applied beforehand.
+U7GpuHandle ResolveClipAnimRgbaSource(const FrameContext& frame, const U7TrackClip& clip, const ClipPicture& picture,
+                                      const PictureLook& look)
+{
+    if (picture.IsPlain() && FeaturesOf(look.adjust) == U7VideoFeatures{})
+        return picture.texture;
+    const ImageParam placement = clip.GetImageParam(frame.timeMs);
+    const GpuTarget& source =
+        frame.targets.Work(Slot::ClipAnimSource, QSize(placement.width, placement.height).expandedTo({8, 8}));
+    DrawPicture(frame, source, picture, {.f = frame.targetFlip}, false, look);
+    return source.Texture();
+}
+
+/// Where a clip is drawn: over the frame, or alone on the layer.
+class Destination {
+public:
+    Destination(const FrameContext& frame, bool isLayer) : m_frame(frame), m_isLayer(isLayer) {}
+
+    /// The layer keeps straight alpha, which blending onto transparent would darken.
+    bool Blends() const { return !m_isLayer; }
+
+    /// `replacesAll` promises that the coming draw leaves nothing of what was there.
+    const GpuTarget& Prepare(bool replacesAll) const
+    {
+        if (!m_isLayer)
+            return replacesAll ? m_frame.targets.FrameToCover() : m_frame.targets.Frame();
+        const GpuTarget& layer = m_frame.targets.Work(Slot::Layer);
+        if (layer && !replacesAll)
+            layer.BindAndClear();
+        return layer;
+    }
+
+private:
+    const FrameContext& m_frame;
+    bool m_isLayer;
+};
+
+void DrawMaterialLostOverlay(const FrameContext& frame, const U7TrackClip& clip, const Destination& destination)
+{
+    const GpuTarget& target = destination.Prepare(false);
+    U7ImageDrawParams params = BuildClipImageDrawParams(frame, clip, false);
+    params.aux = {110 / 255.0f, 26 / 255.0f, 26 / 255.0f, 1};
+    if (frame.BeginPass(target, U7BuiltinProgram::MaterialLostOverlay, params))
+        frame.Draw({});
+
+    const ImageParam placement = clip.GetImageParam(frame.timeMs);
+    const int pixelSize = std::clamp(std::min(placement.width, placement.height) / 8, 12, 48);
+    frame.DrawTexturedQuadRhi(target, frame.textures.GetMaterialLostTextTexture(pixelSize), params, true);
+}
+
+void DrawClip(const FrameContext& frame, const U7TrackClip& clip, const ClipPicture& picture,
+              const Destination& destination)
+{
+    const auto* image = dynamic_cast<const U7ImageInterface*>(&clip);
+    const ScreenMask mask = DrawMask(frame, clip);
+    U7ImageDrawParams params = BuildClipImageDrawParams(frame, clip, image && image->IsMirror());
+    params.useMask = static_cast<bool>(mask);
+    params.invert = mask.invert;
+
+    PictureLook look{{}, mask.texture};
+    if (const auto* properties = dynamic_cast<const U7VideoPropertyInterface*>(&clip))
+        look.adjust = BuildVideoAdjustDrawParams(*properties, frame.ClipFrame(clip), !frame.pickingColor);
+
+    if (const U7GpuHandle animation = TryClipAnimPluginProgram(frame, clip)) {
+        const U7GpuHandle source = ResolveClipAnimRgbaSource(frame, clip, picture, look);
+        if (frame.BeginPass(destination.Prepare(false), animation, params) && source)
+            frame.Draw({source, {}, mask.texture}, destination.Blends());
+        return;
+    }
+
+    const bool isOpaque = picture.opaque && !mask && !FeaturesOf(look.adjust).colorKey;
+    const bool blends = destination.Blends() && !isOpaque;
+    DrawPicture(frame, destination.Prepare(!blends && CoversTarget(params)), picture, params, blends, look);
+}
+
+/// The pass cannot read the frame that it writes, so its result becomes the frame.
+void DoBlendImageRhi(const FrameContext& frame, const ClipBlend& blend)
+{
+    const U7GpuHandle layer = frame.targets.Work(Slot::Layer).Texture();
+    const U7GpuHandle below = frame.targets.Frame().Texture();
+    if (!layer || !frame.BeginPass(frame.targets.Work(Slot::Scratch), U7BuiltinProgram::Blend, frame.WholeTarget()))
+        return;
+    frame.device.SetBlendDrawParams({frame.targetFlip, static_cast<int>(blend.mode), blend.opacity});
+    frame.Draw({layer, below});
+    frame.targets.Adopt(Slot::Scratch);
+}
+
+void BlendImage(const FrameContext& frame, const U7TrackClip& clip, const ClipPicture& picture, bool isLost)
+{
+    const ClipBlend blend = ResolveClipBlendParams(frame, clip);
+    const Destination destination(frame, blend.NeedsLayer());
+    if (isLost)
+        DrawMaterialLostOverlay(frame, clip, destination);
+    else
+        DrawClip(frame, clip, picture, destination);
+    if (blend.NeedsLayer())
+        DoBlendImageRhi(frame, blend);
+}
+
+} // namespace
+
+void DrawImage(const FrameContext& frame, const U7TrackClip& clip, const ClipPicture& picture)
+{
+    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
+    const bool isLost = visual && visual->IsMaterialLost();
+    if (visual) {
+        DrawClipBackgroundFill(frame, *visual, picture);
+        DrawClipDropShadow(frame, *visual, picture, false);
+    }
+    if (picture || isLost)
+        BlendImage(frame, clip, picture, isLost);
+    if (visual)
+        DrawClipDropShadow(frame, *visual, picture, true);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+class U7TrackClip;
+struct ClipPicture;
+struct FrameContext;
+
+/// Puts a clip's picture on the frame with all that belongs to it: background fill, drop shadow, colour adjustments,
+/// mask, enter or exit animation and blend mode. A clip whose media is missing shows a plate that says so.
+void DrawImage(const FrameContext& frame, const U7TrackClip& clip, const ClipPicture& picture);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "render/GpuResources.h"
+
+#include <map>
+#include <optional>
+
+/// The off-screen targets of one scene: the frame being composed, and work targets that are made when first needed.
+///
+/// Passes are what a frame costs, so this class spares two kinds. Clearing the frame is put off until something reads
+/// it or blends over it, and a pass that reads the frame draws into a work target which then becomes the frame.
+class U7ContainerRenderResource {
+public:
+    /// A work target's contents last only for the drawing of one clip.
+    enum class Slot {
+        Scratch,
+        Layer,
+        ClipAnimSource,
+        MaskScreen,
+        TransitionFrom,
+        TransitionTo,
+        BlurA,
+        BlurB,
+        SoftBlurA,
+        SoftBlurB
+    };
+
+    explicit U7ContainerRenderResource(IU7RenderDevice& device) : m_device(device) {}
+
+    /// Sets the size, dropping every target of another one. False when the frame cannot be made.
+    bool Initialize(QSize size);
+    bool IsInvalid() const { return !m_frame; }
+    QSize Size() const { return m_frame.Size(); }
+
+    void ClearFrame(const U7ClearValue& color) { m_pendingClear = color; }
+    /// The frame composed so far. May bind it.
+    const GpuTarget& Frame();
+    /// The frame, for a pass that replaces every pixel of it.
+    const GpuTarget& FrameToCover();
+
+    /// Of the frame's size unless another is given; empty when it cannot be made.
+    const GpuTarget& Work(Slot slot) { return Work(slot, Size()); }
+    const GpuTarget& Work(Slot slot, QSize size);
+    /// Makes a full-size work target the frame, and the old frame that work target.
+    void Adopt(Slot slot);
+
+    /// Keeps a copy of the frame, in the slot if need be, for one RestoreFrame.
+    void SaveFrame(Slot slot);
+    void RestoreFrame(Slot slot);
+
+private:
+    IU7RenderDevice& m_device;
+    GpuTarget m_frame;
+    std::optional<U7ClearValue> m_pendingClear;
+    std::optional<U7ClearValue> m_savedClear;
+    std::map<Slot, GpuTarget> m_work;
+};

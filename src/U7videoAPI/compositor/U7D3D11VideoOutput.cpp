@@ -1,0 +1,17 @@
+#include "compositor/U7D3D11VideoOutput.h"
+
+#include "render/IU7RenderDevice.h"
+#include "render/U7RenderDeviceFactory.h"
+
+bool U7D3D11VideoOutput::Initialize(const platform::WindowHandle& window)
+{
+    Uninitialize();
+    auto device = U7RenderDeviceFactory::CreateD3D11Device(window);
+    if (!device) {
+        qWarning("U7D3D11VideoOutput: D3D11 init failed");
+        return false;
+    }
+    AttachRenderDevice(std::move(device), window);
+    qInfo("U7D3D11VideoOutput: D3D11 compose backend active");
+    return true;
+}

@@ -1,0 +1,261 @@
+// The output's lifecycle, its frames and its preview state. The coordinate conversions are in CanvasGeometry.cpp.
+#include "compositor/U7VideoOutputBase.h"
+
+#include "clipmodel/U7TrackClip.h"
+#include "compositor/FrameComposer.h"
+#include "editing/SceneBaseContainer.h"
+#include "plugins/PluginGpuResources.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr U7ClearValue kLetterboxGrey = {0.1176f, 0.1176f, 0.1176f, 1};
+
+void ReverseRows(std::vector<std::uint8_t>& pixels, int rowBytes)
+{
+    auto top = pixels.begin();
+    for (auto bottom = pixels.end() - rowBytes; top < bottom; bottom -= rowBytes, top += rowBytes)
+        std::swap_ranges(top, top + rowBytes, bottom);
+}
+
+} // namespace
+
+U7VideoOutputBase::U7VideoOutputBase(SceneBaseContainer& container)
+    : m_container(container),
+      m_outputParam(OutputParam{container.GetPreviewSettings().width, container.GetPreviewSettings().height})
+{
+}
+
+U7VideoOutputBase::~U7VideoOutputBase()
+{
+    U7VideoOutputBase::Uninitialize();
+}
+
+void U7VideoOutputBase::AttachRenderDevice(std::unique_ptr<IU7RenderDevice> device,
+                                           const platform::WindowHandle& window)
+{
+    m_device = std::move(device);
+    m_textures = std::make_unique<BuiltinTextures>(*m_device);
+    m_composer = std::make_unique<FrameComposer>(*m_device, *m_textures, OutputBlitFlipY());
+    {
+        const std::lock_guard lock(m_mutex);
+        m_window = window;
+    }
+    Clear(0, 0, 0, 1);
+}
+
+bool U7VideoOutputBase::InitializeSharedContext()
+{
+    return m_device && m_device->MakeCurrent();
+}
+
+void U7VideoOutputBase::Uninitialize()
+{
+    if (m_device) {
+        m_device->MakeCurrent();
+        m_composer.reset();
+        m_textures.reset();
+        ReleasePluginGpuResources(*m_device);
+        m_device.reset();
+    }
+    const std::lock_guard lock(m_mutex);
+    m_window.reset();
+}
+
+U7RenderBackend U7VideoOutputBase::GetRenderBackend() const
+{
+    return m_device ? m_device->GetBackend() : U7RenderBackend::OpenGL;
+}
+
+U7VideoOutputBase::OutputParam U7VideoOutputBase::SetResolution(int width, int height)
+{
+    return m_outputParam.exchange({width, height});
+}
+
+QSize U7VideoOutputBase::OutputSize() const
+{
+    const OutputParam output = GetOutputParam();
+    return {output.width, output.height};
+}
+
+bool U7VideoOutputBase::BeginDrawing()
+{
+    return m_device && m_device->MakeCurrent() && m_composer->Targets().Initialize(OutputSize());
+}
+
+void U7VideoOutputBase::Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips)
+{
+    std::set<QString> staleClipIds;
+    {
+        const std::lock_guard lock(m_mutex);
+        staleClipIds.swap(m_staleClipIds);
+    }
+    for (const QString& id : staleClipIds)
+        m_composer->ClearClipCache(id);
+
+    request.size = OutputSize();
+    m_composer->DrawClips(request, clips);
+}
+
+void U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips, DrawCacheFlag cacheFlag)
+{
+    if (!BeginDrawing())
+        return;
+    Compose(
+        {.timeMs = timeMs, .isPreview = m_previewBackgroundActive, .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
+        clips);
+}
+
+void U7VideoOutputBase::PrepareOutputFramebuffer()
+{
+    DrawClips(0, {});
+}
+
+void U7VideoOutputBase::Clear(float r, float g, float b, float a)
+{
+    if (!BeginDrawing())
+        return;
+    m_device->BindRenderTarget({});
+    m_device->Clear(U7ClearMask::Color, {r, g, b, a});
+    m_composer->Targets().ClearFrame({r, g, b, a});
+}
+
+U7Viewport U7VideoOutputBase::OutputViewport() const
+{
+    const QRect shown = GetOutputRect();
+    const int fromBottom = GetWindowRect().height() - shown.y() - shown.height();
+    return {shown.x(), OutputBlitFlipY() ? shown.y() : fromBottom, shown.width(), shown.height()};
+}
+
+void U7VideoOutputBase::DrawOutput()
+{
+    if (!BeginDrawing())
+        return;
+    const U7GpuHandle frame = m_composer->Targets().Frame().Texture();
+    m_device->BindRenderTarget({});
+    if (!GetOutputRect().contains(GetWindowRect()))
+        m_device->Clear(U7ClearMask::Color, kLetterboxGrey);
+    m_device->SetViewport(OutputViewport());
+    m_device->UseProgram(m_device->GetShaderCatalog().GetVideoProgramVariant({}));
+    m_device->SetImageDrawParams({.f = OutputBlitFlipY()});
+    m_device->BindTexture2D(0, frame);
+    m_device->DrawFullscreenQuad(false);
+    m_device->BindTexture2D(0, {});
+}
+
+void U7VideoOutputBase::SwapBuffer()
+{
+    if (m_device)
+        m_device->Present();
+}
+
+void U7VideoOutputBase::UpdateOutput(std::int64_t)
+{
+    DrawOutput();
+    SwapBuffer();
+}
+
+const std::uint8_t* U7VideoOutputBase::MapFrameData()
+{
+    if (!BeginDrawing())
+        return nullptr;
+    const GpuTarget& frame = m_composer->Targets().Frame();
+    const QSize size = frame.Size();
+    m_readback.resize(static_cast<std::size_t>(size.width()) * size.height() * 4);
+    if (!m_device->ReadRenderTarget(frame.Target(), 0, 0, size.width(), size.height(), m_readback.data()))
+        return nullptr;
+    // Far cheaper than a pass that turns the frame over.
+    if (!OutputBlitFlipY())
+        ReverseRows(m_readback, size.width() * 4);
+    return m_readback.data();
+}
+
+QColor U7VideoOutputBase::PickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y)
+{
+    const QRect shown = GetOutputRect();
+    if (!shown.contains(x, y) || !BeginDrawing())
+        return {};
+    Compose({.timeMs = timeMs, .pickingColor = true}, {clip});
+
+    const GpuTarget& frame = m_composer->Targets().Frame();
+    const int height = frame.Size().height();
+    const auto column = static_cast<int>(std::int64_t{frame.Size().width()} * (x - shown.left()) / shown.width());
+    const auto fromBottom = static_cast<int>(std::int64_t{height} * (shown.bottom() - y) / shown.height());
+    const int row = OutputBlitFlipY() ? height - 1 - fromBottom : fromBottom;
+    std::array<std::uint8_t, 4> rgba{};
+    if (!m_device->ReadRenderTarget(frame.Target(), column, row, 1, 1, rgba.data()))
+        return {};
+    return {rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+void U7VideoOutputBase::ClearClipCache(const U7TrackClip* clip)
+{
+    const std::lock_guard lock(m_mutex);
+    if (clip)
+        m_staleClipIds.insert(clip->GetIDString());
+}
+
+platform::WindowHandle U7VideoOutputBase::GetHwnd() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_window;
+}
+
+void U7VideoOutputBase::SetRect(int x1, int x2, int y1, int y2, int referenceWidth, int referenceHeight)
+{
+    const QSize reference(referenceWidth, referenceHeight);
+    const std::lock_guard lock(m_mutex);
+    m_selectionRect = {x1, x2, y1, y2, reference.isEmpty() ? m_selectionRect.referenceSize : reference};
+}
+
+void U7VideoOutputBase::SetRectOnWindow(int x1, int x2, int y1, int y2)
+{
+    const QRect shown = GetOutputRect();
+    if (shown.isEmpty())
+        return;
+    const QSize output = OutputSize();
+    const auto toX = [&](int x) { return x * output.width() / shown.width(); };
+    const auto toY = [&](int y) { return y * output.height() / shown.height(); };
+    SetRect(toX(x1), toX(x2), toY(y1), toY(y2), 0, 0);
+}
+
+U7VideoOutputBase::SelectionRect U7VideoOutputBase::GetSelectionRect() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_selectionRect;
+}
+
+U7VideoOutputBase::CanvasAlignSnapState U7VideoOutputBase::CanvasAlignSnap() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_canvasAlignSnap;
+}
+
+void U7VideoOutputBase::SetCanvasAlignSnap(const CanvasAlignSnapState& state)
+{
+    const std::lock_guard lock(m_mutex);
+    m_canvasAlignSnap = state;
+}
+
+void U7VideoOutputBase::ConfigureCanvasAlignSnap(bool enabled, int snapDistance, int releaseDistance)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!enabled)
+        m_canvasAlignSnap = {};
+    m_canvasAlignSnap.enabled = enabled;
+    m_canvasAlignSnap.snapDistance = snapDistance;
+    m_canvasAlignSnap.releaseDistance = std::max(snapDistance, releaseDistance);
+}
+
+void U7VideoOutputBase::ClearCanvasAlignGuides()
+{
+    const std::lock_guard lock(m_mutex);
+    m_canvasAlignSnap.showVerticalGuide = m_canvasAlignSnap.showHorizontalGuide = false;
+}
+
+void U7VideoOutputBase::ResetCanvasAlignDrag()
+{
+    const std::lock_guard lock(m_mutex);
+    m_canvasAlignSnap = {m_canvasAlignSnap.enabled, m_canvasAlignSnap.snapDistance, m_canvasAlignSnap.releaseDistance};
+}
