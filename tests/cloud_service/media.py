@@ -1,0 +1,26 @@
+"""Small real media for the addresses in replies, made when first asked for."""
+
+import subprocess
+
+_FFMPEG_ARGUMENTS = {
+    "video.mp4": "-f lavfi -i testsrc2=size=320x180:rate=30:duration=2 -f lavfi -i sine=440:duration=2 -pix_fmt yuv420p",
+    "picture.png": "-f lavfi -i testsrc2=size=160x90 -frames:v 1",
+    "sticker.gif": "-f lavfi -i testsrc2=size=96x64:rate=10:duration=1",
+    "sound.mp3": "-f lavfi -i sine=440:duration=2",
+}
+_SUBTITLE = "1\n00:00:00,000 --> 00:00:01,000\n你好\n\n2\n00:00:01,000 --> 00:00:02,000\nHello\n\n"
+
+
+def sample(folder, name):
+    """The path of a sample, or None when there is none of that name."""
+    path = folder / name
+    if name == "subtitle.srt":
+        path.write_text(_SUBTITLE, encoding="utf-8")
+    elif name == "font.ttf":
+        font = subprocess.run(["fc-match", "-f", "%{file}", "sans"], capture_output=True, text=True, check=True)
+        return folder / font.stdout
+    elif name not in _FFMPEG_ARGUMENTS:
+        return None
+    elif not path.exists():
+        subprocess.run(["ffmpeg", "-v", "error", "-nostdin", *_FFMPEG_ARGUMENTS[name].split(), path], check=True)
+    return path

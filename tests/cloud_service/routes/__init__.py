@@ -1,0 +1,1 @@
+from . import accounts, catalogues, control, files, generation, image_agent, media_process, outside, space, speech
