@@ -94,8 +94,9 @@ TEST_F(Uploads, AnnounceTheFileThenPostItWithItsCredentials)
     EXPECT_EQ(announced.headers["content-type"], "application/json");
     EXPECT_EQ(announced.Json()["fileName"], "影片.mp4");
     EXPECT_EQ(announced.Json()["fileMimeType"], "video/mp4");
+    const auto posted = service.Requests(kStoragePath).at(0);
     QStringList names;
-    for (const auto& part : service.Requests(kStoragePath).at(0).parts) {
+    for (const auto& part : posted.parts) {
         names.append(part.name);
         if (part.name != "file" && part.name != "key")
             EXPECT_FALSE(log.Lines().join('\n').contains(part.Bytes())) << "a credential has been logged";
