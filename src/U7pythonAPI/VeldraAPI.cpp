@@ -35,6 +35,7 @@ U7Cutter& StartEngine()
     cutter.InitializeOutput(nullptr);
     // Nobody watches a script, and an export reads the originals.
     cutter.EnablePreview(false);
+    U7VideoProxyManager::GetInstance()->EnableTranscode(false);
     return cutter;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "media/U7VideoProxyManager.h"
 #include "project/U7ProjectManager.h"
 #include "project/U7SceneSaveContext.h"
 #include "project/U7VideoAPI.h"
@@ -13,6 +14,8 @@ namespace test {
 Draft::Draft()
 {
     U7VideoAPI::Initialize("1.5.0.0", "200");
+    // A proxy would be made of every test video, and be used or not by chance.
+    U7VideoProxyManager::GetInstance()->EnableTranscode(false);
     if (!U7ProjectManager::Instance().CreateProject("草稿", "tester"))
         qFatal("No draft could be created");
 }

@@ -1,5 +1,6 @@
 #include "project/U7VideoAPI.h"
 
+#include "Audio/U7AudioImageExtractor.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CustomizeAttrManager.h"
 #include "editing/U7CommandManager.h"
@@ -21,6 +22,10 @@
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/UploadTaskManager.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace {
 
 constexpr int kRequestsInFlight = 3;
@@ -37,12 +42,15 @@ void StopUsers()
     U7CommandManager::Destroy();
     cutter.UninitializeOutput();
     BackgroundTaskManager::ReleaseInstance();
+    U7AudioImageExtractor::StopAll();
 }
 
 } // namespace
 
 void U7VideoAPI::Initialize(const std::string& version, const std::string& channel)
 {
+    // By default every encoder prints its statistics.
+    av_log_set_level(AV_LOG_ERROR);
     U7VideoHttpCallAsync::getInstance()->SetAppInfo(QString::fromStdString(version), QString::fromStdString(channel));
     HttpAsyncRequestManager::getInstance()->initialize(kRequestsInFlight, kRequestPoolSize);
     UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);

@@ -43,7 +43,7 @@ QStringList PlayCommand(const QString& source)
 
 } // namespace
 
-TEST(Recorder, RecordsTheMicrophoneWithGain)
+TEST(RealTimeRecorder, RecordsTheMicrophoneWithGain)
 {
     const test::PrivateSound sound;
     const test::ChildProgram voice(PlayCommand("sine=440"));
@@ -56,7 +56,7 @@ TEST(Recorder, RecordsTheMicrophoneWithGain)
     EXPECT_EQ(FirstStream(test::ScratchPath("loud.MP3"))["codec_name"], "mp3");
 }
 
-TEST(Recorder, NoiseReductionLowersHiss)
+TEST(RealTimeRecorder, NoiseReductionLowersHiss)
 {
     const test::PrivateSound sound;
     const test::ChildProgram hiss(PlayCommand("anoisesrc=a=0.003:r=44100"));

@@ -1,0 +1,252 @@
+#include "playback/U7Muxer.h"
+
+#include "support/Draft.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Sound.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using test::Frame;
+
+namespace {
+
+const U7ExportSetting kSmall{.resolution = ExportResolution::Res480P};
+
+QJsonObject StreamOf(const QString& path, int index)
+{
+    return test::Probe(path)["streams"].toArray().at(index).toObject();
+}
+
+std::vector<int> FrameNumbers(const QString& path)
+{
+    std::vector<int> numbers;
+    std::ranges::transform(test::DecodeFrames(path), std::back_inserter(numbers), test::NumberOf);
+    return numbers;
+}
+
+class Export : public testing::Test {
+protected:
+    Export() { draft->InitializeOutput(nullptr); }
+
+    /// Every result, in order.
+    std::vector<int> Run(const U7ExportSetting& settings = kSmall, const U7Image& cover = {})
+    {
+        U7Muxer muxer(*draft.Cutter(), film, settings, cover);
+        std::vector<int> results;
+        do
+            results.push_back(muxer.StepMux(false));
+        while (results.back() >= 0 && results.back() < 100);
+        return results;
+    }
+
+    QStringList FilesWritten() const { return QFileInfo(film).dir().entryList(QDir::Files | QDir::Hidden); }
+
+    test::Draft draft;
+    QString film = test::ScratchPath("成片/film.mp4");
+};
+
+struct Format {
+    U7ExportSetting settings;
+    QSize size;
+    const char* codec;
+    const char* rate;
+    int frames;
+};
+
+class EveryFormat : public Export, public testing::WithParamInterface<Format> {};
+
+using enum ExportResolution;
+using enum ExportFrameRate;
+constexpr auto kHevc = ExportEncode::HEVC;
+constexpr auto kMov = ExportFormat::Mov;
+
+INSTANTIATE_TEST_SUITE_P(
+    Export, EveryFormat,
+    testing::Values(
+        Format{{.resolution = Res480P, .frameRate = Fps60}, {854, 480}, "h264", "60/1", 20},
+        Format{{.resolution = Res480P, .encode = kHevc, .frameRate = Fps59_94}, {854, 480}, "hevc", "2997/50", 20},
+        Format{{.resolution = Res720P, .encode = kHevc, .format = kMov}, {1280, 720}, "hevc", "30/1", 10},
+        Format{{.format = kMov, .frameRate = Fps29_97}, {1920, 1080}, "h264", "2997/100", 10},
+        Format{{.resolution = Res2K, .frameRate = Fps25}, {2560, 1440}, "h264", "25/1", 9},
+        Format{{.resolution = Res4K, .frameRate = Fps24}, {3840, 2160}, "h264", "24/1", 8}));
+
+} // namespace
+
+TEST_P(EveryFormat, GivesThatFormatAndNoFrameBeyondACut)
+{
+    const Format& format = GetParam();
+    U7TrackClip* clip = draft.Add(test::MakeVideo("footage.mp4", {.sound = "sine=440"}));
+    draft->CutClip(Frame(10), {clip}, U7Cutter::kCutRemoveAfter);
+    ASSERT_EQ(Run(format.settings).back(), 100);
+
+    const QJsonObject video = StreamOf(film, 0);
+    EXPECT_EQ(QSize(video["width"].toInt(), video["height"].toInt()), format.size);
+    EXPECT_EQ(video["codec_name"], format.codec);
+    EXPECT_EQ(video["r_frame_rate"].toString(), format.rate);
+    EXPECT_EQ(video["has_b_frames"], 0);
+    EXPECT_EQ(test::Probe(film).value("format")["tags"]["major_brand"],
+              format.settings.format == kMov ? "qt  " : "isom");
+    const std::vector<int> numbers = FrameNumbers(film);
+    ASSERT_EQ(std::ssize(numbers), format.frames);
+    EXPECT_TRUE(std::ranges::is_sorted(numbers));
+    EXPECT_EQ(numbers.front(), 0);
+    EXPECT_EQ(numbers.back(), 9);
+
+    const QJsonObject sound = StreamOf(film, 1);
+    EXPECT_EQ(sound["codec_name"], "aac");
+    EXPECT_NEAR(sound["duration"].toString().toDouble(), 1 / 3.0, 0.002);
+}
+
+TEST(ExportFormat, SizeAndBitrateFollowTheCanvas)
+{
+    const auto of = [](U7ExportSetting settings, QSize canvas) {
+        const auto format = U7Muxer::GetResolution(settings, canvas);
+        return std::pair{format.size, format.bitrate};
+    };
+    EXPECT_EQ(of({}, {1080, 1920}), std::pair(QSize(1080, 1920), 10'000'000L));
+    EXPECT_EQ(of({.resolution = Res720P}, {1000, 1000}), std::pair(QSize(720, 720), 3'375'000L));
+    EXPECT_EQ(of({Res4K, ExportBitRate::Customized, 1000}, {1920, 1080}), std::pair(QSize(3840, 2160), 6'000'000L));
+}
+
+TEST_F(Export, PixelsAreBt709InLimitedRange)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 3}));
+    ASSERT_EQ(Run().back(), 100);
+
+    EXPECT_EQ(StreamOf(film, 0)["color_space"], "bt709");
+    EXPECT_EQ(StreamOf(film, 0)["color_range"], "tv");
+    const QByteArray yuv =
+        test::Ffmpeg({"-i", film, "-frames:v", "1", "-vf", "crop=2:2:200:150", "-f", "rawvideo", "-"});
+    // (200, 40, 40) by the BT.709 formulas; BT.601 would give 91, 104, 198.
+    EXPECT_NEAR(uchar(yuv[0]), 80, 2);
+    EXPECT_NEAR(uchar(yuv[4]), 112, 2);
+    EXPECT_NEAR(uchar(yuv[5]), 198, 2);
+}
+
+TEST_F(Export, TheCoverIsAttached)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 3}));
+    ASSERT_EQ(Run(kSmall, U7Image::FromQImage(test::NumberedPicture({641, 361}, 77))).back(), 100);
+
+    EXPECT_EQ(StreamOf(film, 2).value("disposition")["attached_pic"], 1);
+    const auto cover = QImage::fromData(test::Ffmpeg({"-i", film, "-map", "0:2", "-c", "copy", "-f", "mjpeg", "-"}));
+    EXPECT_EQ(test::NumberOf(cover), 77);
+    EXPECT_EQ(Run({.resolution = Res480P, .format = kMov}, U7Image::FromQImage(cover)).back(), 100);
+}
+
+TEST_F(Export, FlashAndClickStayTogetherThroughManyCuts)
+{
+    // The click is heard 10 ms into frame 7.
+    const QString footage =
+        test::MakeVideo("footage.mp4", {.frames = 17, .sound = test::ClickAt({7 / 30.0 + 0.01}, 48000)});
+    draft.Add(footage);
+    for (int cut = 1; cut < 70; ++cut) {
+        U7TrackClip* clip = draft.Add(footage, draft->GetTimeLength(), 0);
+        draft->SetClipDuration(clip, clip->GetTrackPos() + Frame(cut % 4), clip->GetEndPos(), true, true);
+    }
+    const std::vector<int> progress = Run();
+    ASSERT_EQ(progress.back(), 100);
+    EXPECT_TRUE(std::ranges::is_sorted(progress));
+
+    const std::vector<int> numbers = FrameNumbers(film);
+    const test::Samples sound = test::DecodeSound(film);
+    ASSERT_EQ(std::ssize(numbers), draft->GetTimeLength().frameNum());
+    ASSERT_EQ(std::ranges::count(numbers, 7), 70);
+    for (std::size_t frame = 0; frame < numbers.size(); ++frame) {
+        if (numbers[frame] == 7) {
+            EXPECT_NEAR(test::LoudestAt(std::span(sound).subspan((frame - 3) * 1470, 6 * 1470)), 3 * 1470 + 441, 45)
+                << frame;
+        }
+    }
+}
+
+TEST_F(Export, TracksAreMixedAndAMutedOneIsLeftOut)
+{
+    for (const char* backend : {"d3d11", "opengl"}) {
+        qputenv("U7_RENDER_BACKEND", backend);
+        draft->Reset();
+        draft.Add(test::MakeVideo("footage.mp4", {.frames = 30, .sound = test::ClickAt({0.1})}));
+        draft.Add(test::MakeSound("music.wav", 0.71, test::ClickAt({0.4})));
+        draft.Add(test::MakeSound("muted.wav", 1, test::ClickAt({0.7})))->GetTrack()->SetEnableAudio(false);
+        ASSERT_EQ(Run(), (std::vector{4, 5, 34, 64, 94, 96, 100}));
+
+        const test::Samples sound = test::DecodeSound(film);
+        const auto peakAt = [&](double seconds) {
+            return std::ranges::max(std::span(sound).subspan(int(seconds * 44100) - 9, 18));
+        };
+        EXPECT_GT(peakAt(0.1), 8000) << backend;
+        EXPECT_GT(peakAt(0.4), 8000) << backend;
+        EXPECT_LT(peakAt(0.7), 500) << backend;
+    }
+}
+
+TEST_F(Export, AMovingPictureTakesTheSameWayAtAnySizeAndTheDraftIsKept)
+{
+    U7TrackClip* clip = draft.Add(test::MakeVideo("footage.mp4", {.frames = 5}));
+    U7TrackClip* still = draft.Add(test::MakeVideo("inset.mp4", {.frames = 1}));
+    still->GetAnimProperty(U7TrackClip::kPositionId)->SetValue(0, 0, "101,-53");
+    auto& position = dynamic_cast<U7Vector2AnimProperty&>(*clip->GetAnimProperty(U7TrackClip::kPositionId));
+    position.AddKey(0, 0, QPoint(0, 0));
+    position.AddKey(4, 133, QPoint(draft->GetPreviewSettings().width / 2, 0));
+    const std::string before = draft.Saved();
+    ASSERT_EQ(Run().back(), 100);
+
+    const QImage last = test::DecodeFrames(film).back();
+    EXPECT_LT(qRed(last.pixel(155, 60)), 10);
+    EXPECT_NEAR(qRed(last.pixel(165, 60)), qRed(test::kTopLeft), 10);
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(Export, AStretchOfTheTimelineExportsAlone)
+{
+    draft.Add(test::MakeVideo("footage.mp4"));
+    U7Muxer muxer(*draft.Cutter(), film, kSmall);
+    int progress = 0;
+    while (progress >= 0 && progress < 100)
+        progress = muxer.StepClipMux(Frame(20), Frame(22), false);
+    EXPECT_EQ(FrameNumbers(film), (std::vector{20, 21}));
+}
+
+TEST_F(Export, ACancelAtAnyStepKeepsTheDraftAndAnOlderFilm)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 20}));
+    draft->Preview(Frame(13));
+    test::WriteFile(film, "older");
+    const std::string before = draft.Saved();
+    for (int steps = 0; steps < 6; ++steps) {
+        U7Muxer muxer(*draft.Cutter(), film, kSmall);
+        for (int step = 0; step < steps; ++step)
+            muxer.StepMux(false);
+        EXPECT_EQ(muxer.StepMux(true), steps == 0 ? 0 : 100);
+        EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
+        EXPECT_EQ(test::ReadFile(film), "older");
+        EXPECT_EQ(draft.Saved(), before);
+        EXPECT_EQ(draft->GetCurTime(), Frame(13));
+    }
+}
+
+TEST_F(Export, AFailureIsReportedAndLeavesNothing)
+{
+    EXPECT_EQ(Run(), std::vector{100}) << "an empty timeline";
+    draft.Add(test::MakeVideo("footage.mp4", {.sound = "sine=440"}));
+    const std::string before = draft.Saved();
+    ASSERT_EQ(Run().back(), 100);
+    const qint64 wholeSize = QFileInfo(film).size();
+    QFile::remove(film);
+
+    for (const qint64 room : {qint64{10}, wholeSize / 2, wholeSize - 1000}) {
+        const test::FullDisk disk(room);
+        EXPECT_EQ(Run().back(), -1) << room;
+        EXPECT_TRUE(FilesWritten().isEmpty());
+    }
+    const QString good = std::exchange(film, "/proc/film.mp4");
+    EXPECT_EQ(Run(), std::vector{-1}) << "an unwritable folder";
+    EXPECT_EQ(draft.Saved(), before);
+
+    film = good;
+    draft->UninitializeOutput();
+    EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
+}

@@ -1,0 +1,140 @@
+"""The Python module and the console program, as their users run them: in a process of their own, with no display."""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+BIN = Path(os.environ["VELDRA_BIN_DIR"])
+EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
+PRELUDE = "import _VeldraAPI\nfrom VeldraAPI import VeldraAPI\napi = VeldraAPI()\n"
+
+
+def ffmpeg(*arguments):
+    return subprocess.run(["ffmpeg", "-v", "error", "-y", *arguments], check=True, capture_output=True).stdout
+
+
+def probe(path):
+    command = ["ffprobe", "-v", "error", "-of", "json", "-show_streams", path]
+    return json.loads(subprocess.run(command, check=True, capture_output=True).stdout)["streams"]
+
+
+def grey_frame(path, index, area="iw:ih:0:0"):
+    return ffmpeg("-i", path, "-vf", f"select=eq(n\\,{index}),crop={area}", "-pix_fmt", "gray", "-f", "rawvideo", "-")
+
+
+class Scripting(unittest.TestCase):
+    def setUp(self):
+        self.folder = Path(self.enterContext(tempfile.TemporaryDirectory()))
+        for name in ("home", "tmp"):
+            (self.folder / name).mkdir()
+        self.environment = {
+            "PATH": os.environ["PATH"],
+            "HOME": str(self.folder / "home"),
+            "TMPDIR": str(self.folder / "tmp"),
+            "XDG_RUNTIME_DIR": str(self.folder),
+            "PYTHONPATH": str(BIN),
+            "PYTHONDONTWRITEBYTECODE": "1",
+            "LC_ALL": "C.UTF-8",
+        }
+
+    def footage(self, name, seconds, colour="gray"):
+        ffmpeg("-f", "lavfi", "-i", f"color={colour}:320x180:30", "-t", str(seconds), self.folder / name)
+
+    def run_program(self, *command):
+        done = subprocess.run(command, cwd=self.folder, env=self.environment, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(list((self.folder / "tmp").iterdir()), [])
+        return done.stdout
+
+    def script(self, text):
+        return self.run_program(sys.executable, "-c", PRELUDE + "\n".join(line[12:] for line in text.split("\n")))
+
+    def test_the_example_makes_a_film_with_a_subtitle(self):
+        self.run_program(sys.executable, EXAMPLES / "first_cut.py")
+        video, sound = probe(self.folder / "first_cut.mp4")
+        self.assertEqual((video["width"], video["height"], video["nb_frames"]), (1920, 1080, "90"))
+        self.assertEqual(sound["codec_name"], "aac")
+
+    def test_edits_reach_the_film(self):
+        self.footage("灰.mp4", 2)
+        self.footage("black.mp4", 1, "black")
+        self.script("""
+            clip = api.AddClip("灰.mp4", 7, 500)
+            assert clip and api.GetMediaDuration(0, 0) == 2000 and api.GetMediaDuration(0, 1) == 0
+            api.CutClip(clip, 200)
+            assert api.DeleteClip(0, 1000) and not api.DeleteClip(0, 1000)
+            assert api.ReplaceClip(0, 0, "black.mp4", "") and not api.ReplaceClip(0, 0, "missing.mp4", "")
+            assert api.AddSubtitle("字幕 Text", "", 20, -1, 100, 1000)
+            assert api.ExportAll("film.mp4")
+            """)
+        film = self.folder / "film.mp4"
+        self.assertEqual(probe(film)[0]["nb_frames"], "33")
+        self.assertLess(max(grey_frame(film, 0)), 30)
+        self.assertGreater(max(grey_frame(film, 4, "iw:ih/3:0:ih*2/3")), 200)
+        self.assertLess(max(grey_frame(film, 4, "iw:ih/2:0:0")), 30)
+
+    def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
+        self.footage("a.mp4", 1)
+        printed = self.script("""
+            assert not api.ExportAll("empty.mp4")
+            assert api.AddClip("missing.mp4") is None and api.AddClip(None) is None
+            assert api.OpenTemplate(None) is None and api.OpenTemplate("a.mp4") is None
+            assert not api.OpenProject("nowhere") and api.GetProjectPath() is None
+            clip = api.AddClip("a.mp4")
+            assert not api.ExportAll("nowhere/film.mp4")
+            assert api.DeleteClip(clip) and api.DeleteClip(clip) and api.CutClip(clip, 500)
+            """)
+        self.assertIn("打开模板失败: 模板文件加载失败", printed)
+        self.assertIn("Open project failed", printed)
+        self.assertFalse((self.folder / "empty.mp4").exists())
+
+    def test_media_can_be_inspected_by_one_object_after_another(self):
+        self.footage("a.mp4", 1)
+        self.script("""
+            import shutil
+            for name in ("first.png", "second.png"):
+                assert api.GetMediaInfo("a.mp4") == (320, 180) and api.GetMediaInfo("missing.mp4") == (0, 0)
+                assert api.GetFrameData("missing.mp4", 0, 0, 0) is None
+                shutil.copy(api.GetFrameData("a.mp4", 500, 64, 0), name)
+                assert api.AddClip("a.mp4") and api.ExportAll(name + ".mp4")
+                del api
+                api = VeldraAPI()
+            """)
+        self.assertEqual([probe(self.folder / "second.png")[0][side] for side in ("width", "height")], [64, 36])
+        self.assertEqual(probe(self.folder / "second.png.mp4")[0]["nb_frames"], "30")
+
+    def test_wrong_arguments_raise_and_call_nothing(self):
+        cases = {
+            "api.CutClip(None, 0)": "TypeError: in method 'VeldraAPI_CutClip', argument 2 of type 'U7TrackClip *'",
+            "api.DeleteClip(None)": "TypeError: Wrong number or type of arguments for overloaded function",
+            "api.AddClip('a', 'b')": "TypeError: Wrong number or type of arguments for overloaded function",
+            "api.ReplaceClip(2**40, 0, '', '')": "OverflowError: in method 'VeldraAPI_ReplaceClip', argument 2",
+            "_VeldraAPI.VeldraAPI_CloseProject(None)": "TypeError: in method 'VeldraAPI_CloseProject', argument 1",
+            "_VeldraAPI.VeldraAPI_GetMediaInfo(api, '', 0, 0)": "TypeError: in method 'VeldraAPI_GetMediaInfo', argument 3",
+            "_VeldraAPI.VeldraAPI_GetMediaInfo(api, '', None, None)": "TypeError: invalid null reference in method",
+        }
+        printed = self.script(f"""
+            _VeldraAPI.delete_VeldraAPI(None)
+            for call in {list(cases)!r}:
+                try:
+                    eval(call)
+                except Exception as error:
+                    print(type(error).__name__ + ":", str(error).splitlines()[0])
+            """)
+        for expected, line in zip(cases.values(), printed.splitlines(), strict=True):
+            self.assertTrue(line.startswith(expected), line)
+
+    def test_the_console_program_exports_five_seconds(self):
+        self.run_program(BIN / "VeldraAPITest")
+        self.assertFalse((self.folder / "test.mp4").exists())
+        self.footage("b.mp4", 6)
+        self.run_program(BIN / "VeldraAPITest")
+        self.assertEqual(probe(self.folder / "test.mp4")[0]["nb_frames"], "150")
+
+
+if __name__ == "__main__":
+    unittest.main()
