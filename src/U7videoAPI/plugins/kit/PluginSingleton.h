@@ -1,9 +1,7 @@
 #pragma once
 
 #include "PlatformPaths.h"
-
-#include <mutex>
-#include <utility>
+#include "foundation/LazyInstance.h"
 
 /// Gives a registry its process-wide instance, which reads the plug-in folders beside the program.
 template <class Registry>
@@ -11,21 +9,12 @@ class PluginSingleton {
 public:
     static Registry* GetInstance()
     {
-        const std::lock_guard lock(s_instanceMutex);
-        if (!s_instance)
-            s_instance = new Registry(platform::ProgramFolder());
-        return s_instance;
+        return &s_instance.Get([] { return new Registry(platform::ProgramFolder()); });
     }
 
     /// For engine teardown, when no other thread uses the registry any more.
-    static void ReleaseInstance()
-    {
-        const std::lock_guard lock(s_instanceMutex);
-        delete std::exchange(s_instance, nullptr);
-    }
+    static void ReleaseInstance() { s_instance.Release(); }
 
 private:
-    // A plain pointer, because teardown may run after the static objects are gone.
-    static inline Registry* s_instance = nullptr;
-    static inline std::mutex s_instanceMutex;
+    static inline LazyInstance<Registry> s_instance;
 };
