@@ -1,6 +1,7 @@
 #include "foundation/U7ImageUtility.h"
 
 #include <QDebug>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,10 @@ std::vector<float> SquaredDistances(const QImage& rgba, bool toInside)
 
 QImage LoadOrWarn(const QString& path, const char* warning)
 {
-    QImage image(path);
+    // Upright, as a sticker shows it.
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
     if (image.isNull())
         qWarning() << warning << path;
     return image;

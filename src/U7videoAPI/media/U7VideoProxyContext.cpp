@@ -103,7 +103,6 @@ bool U7VideoProxyContext::EnsureCpuPlayFrame(std::int64_t ms)
 
 bool U7VideoProxyContext::AudioInitialize(const QString& path)
 {
-    m_audioPath = path;
     return m_audio->Initialize(path);
 }
 
@@ -180,22 +179,4 @@ void U7VideoProxyContext::SetVolumeScale(float scale)
 void U7VideoProxyContext::SetPlaySpeed(float speed)
 {
     m_audio->SetPlaySpeed(speed);
-}
-
-bool U7VideoProxyContext::SetAudioSplitted()
-{
-    if (AudioInitialized()) {
-        AudioUnitialize();
-        m_audioSplitted = true;
-    }
-    return m_audioSplitted;
-}
-
-bool U7VideoProxyContext::RestoreAudio()
-{
-    if (!AudioInitialized()) {
-        m_audio->Initialize(m_audioPath);
-        m_audioSplitted = false;
-    }
-    return AudioInitialized();
 }

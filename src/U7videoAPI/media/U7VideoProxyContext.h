@@ -65,13 +65,6 @@ public:
     void SetVolumeScale(float scale);
     void SetPlaySpeed(float speed);
 
-    /// Whether the sound has been moved to an audio clip of its own.
-    bool AudioSplitted() const { return m_audioSplitted; }
-    /// Closes the sound, if there is any, and marks it as moved. Returns the mark.
-    bool SetAudioSplitted();
-    /// Opens the sound again and clears the mark. Returns whether there is sound.
-    bool RestoreAudio();
-
 private:
     const U7VideoContext& Active() const { return m_usesProxy ? m_proxy : m_source; }
     U7VideoContext& ChooseDecoder();
@@ -85,6 +78,4 @@ private:
     QString m_offeredProxy;
 
     std::unique_ptr<U7AudioContext> m_audio;
-    QString m_audioPath;
-    bool m_audioSplitted = false;
 };
