@@ -3,7 +3,7 @@
 import subprocess
 
 _FFMPEG_ARGUMENTS = {
-    "video.mp4": "-f lavfi -i testsrc2=size=320x180:rate=30:duration=2 -f lavfi -i sine=440:duration=2 -pix_fmt yuv420p",
+    "video.mp4": "-f lavfi -i testsrc2=size=320x180:rate=30 -f lavfi -i sine=440 -t 2 -pix_fmt yuv420p",
     "picture.png": "-f lavfi -i testsrc2=size=160x90 -frames:v 1",
     "sticker.gif": "-f lavfi -i testsrc2=size=96x64:rate=10:duration=1",
     "sound.mp3": "-f lavfi -i sine=440:duration=2",

@@ -20,7 +20,8 @@ def _process_record(state, job):
         kind = job.params["processType"]
         picture = state.sample("picture.png", job.id)
         output = picture if kind == "ImageErase" else state.sample("video.mp4", job.id)
-        record[kind[0].lower() + kind[1:]] = {"outputMedia": output, "outputMediaInvert": picture, "outputCover": picture}
+        result = {"outputMedia": output, "outputMediaInvert": picture, "outputCover": picture}
+        record[kind[0].lower() + kind[1:]] = result
     return record
 
 
@@ -87,7 +88,8 @@ def update_translation(state, request):
 def translation_info(state, request):
     user = state.user(request)
     if "mediaProcessId" in request.json:
-        return {"mediaProcessInfo": _translation_record(state, state.poll(TRANSLATION, user, request["mediaProcessId"]))}
+        job = state.poll(TRANSLATION, user, request["mediaProcessId"])
+        return {"mediaProcessInfo": _translation_record(state, job)}
     jobs = [state.poll(TRANSLATION, user, job_id) for job_id in request["mediaProcessIds"]]
     return {"mediaProcessInfos": [_translation_record(state, job) for job in jobs]}
 

@@ -44,7 +44,8 @@ def translate(_, request):
 def voices(state, request):
     user = state.user(request) if "access-token" in request.headers else None
     listed = SYSTEM_VOICES + [voice for owner, voice in state.voices if owner is user]
-    return {"voiceTemplateList": [each | {"demoVoiceResource": state.sample("sound.mp3", each["id"])} for each in listed]}
+    records = [each | {"demoVoiceResource": state.sample("sound.mp3", each["id"])} for each in listed]
+    return {"voiceTemplateList": records}
 
 
 @route("POST", "/aiVoice/createVoiceTemplate")
