@@ -1,5 +1,7 @@
 #include "foundation/BackgroundTaskManager.h"
 
+#include "foundation/LazyInstance.h"
+
 #include <QThread>
 
 #include <algorithm>
@@ -9,8 +11,7 @@ namespace {
 
 constexpr unsigned long kStopPatienceMs = 3000;
 
-QMutex sInstanceMutex;
-BackgroundTaskManager* sInstance = nullptr;
+LazyInstance<BackgroundTaskManager> sInstance;
 
 } // namespace
 
@@ -61,18 +62,12 @@ private:
 
 BackgroundTaskManager* BackgroundTaskManager::GetInstance()
 {
-    const QMutexLocker lock(&sInstanceMutex);
-    if (!sInstance)
-        sInstance = new BackgroundTaskManager;
-    return sInstance;
+    return &sInstance.Get([] { return new BackgroundTaskManager; });
 }
 
 void BackgroundTaskManager::ReleaseInstance()
 {
-    QMutexLocker lock(&sInstanceMutex);
-    BackgroundTaskManager* manager = std::exchange(sInstance, nullptr);
-    lock.unlock();
-    delete manager;
+    sInstance.Release();
 }
 
 BackgroundTaskManager::~BackgroundTaskManager()

@@ -28,11 +28,12 @@ public:
     QThread* GetTaskThread(BackgroundTask* task) const;
     bool IsTaskRegistered(BackgroundTask* task) const;
 
+    ~BackgroundTaskManager() override;
+
 private:
     class TaskThread;
 
     BackgroundTaskManager() = default;
-    ~BackgroundTaskManager() override;
 
     std::shared_ptr<TaskThread> Find(const BackgroundTask* task) const;
     void onThreadFinished(const std::shared_ptr<TaskThread>& thread);

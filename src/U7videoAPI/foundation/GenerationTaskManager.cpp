@@ -1,31 +1,27 @@
 #include "foundation/GenerationTaskManager.h"
 
+#include "foundation/LazyInstance.h"
+
 #include <QTime>
 
 #include <algorithm>
 #include <atomic>
-#include <utility>
 
 namespace {
 
-std::mutex s_instanceMutex;
-GenerationTaskManager* s_instance = nullptr;
+LazyInstance<GenerationTaskManager> s_instance;
 std::atomic<int> mGenId = 1;
 
 } // namespace
 
 GenerationTaskManager* GenerationTaskManager::GetInstance()
 {
-    const std::lock_guard lock(s_instanceMutex);
-    if (!s_instance)
-        s_instance = new GenerationTaskManager;
-    return s_instance;
+    return &s_instance.Get([] { return new GenerationTaskManager; });
 }
 
 void GenerationTaskManager::ReleaseInstance()
 {
-    const std::lock_guard lock(s_instanceMutex);
-    delete std::exchange(s_instance, nullptr);
+    s_instance.Release();
 }
 
 QString GenerationTaskManager::StartTask(GenerationType type, const QString& prompt)

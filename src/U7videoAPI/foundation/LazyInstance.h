@@ -21,6 +21,13 @@ public:
         return Get([] { return new Service; });
     }
 
+    /// Null when the service has not been made, or has been ended.
+    Service* Find()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_service;
+    }
+
     /// Only when no other thread uses the service any more.
     void Release()
     {

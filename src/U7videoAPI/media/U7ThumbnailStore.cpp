@@ -1,6 +1,7 @@
 #include "media/U7ThumbnailStore.h"
 
 #include "clipmodel/U7Material.h"
+#include "foundation/LazyInstance.h"
 #include "media/StripImage.h"
 #include "media/ThumbnailDiskCache.h"
 #include "media/U7VideoContext.h"
@@ -27,8 +28,7 @@ constexpr qsizetype kMemoryBytes = 96 << 20;
 constexpr qint64 kFinestCoarseIntervalMs = 1000;
 constexpr qint64 kMostCoarseThumbnails = 1200;
 
-std::mutex g_instanceMutex;
-U7ThumbnailStore* g_instance = nullptr;
+LazyInstance<U7ThumbnailStore> g_instance;
 
 qint64 FileTime(const QString& path)
 {
@@ -171,16 +171,12 @@ U7ThumbnailStore::~U7ThumbnailStore() = default;
 
 U7ThumbnailStore* U7ThumbnailStore::Instance()
 {
-    const std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new U7ThumbnailStore;
-    return g_instance;
+    return &g_instance.Get([] { return new U7ThumbnailStore; });
 }
 
 void U7ThumbnailStore::Destroy()
 {
-    const std::lock_guard lock(g_instanceMutex);
-    delete std::exchange(g_instance, nullptr);
+    g_instance.Release();
 }
 
 QString U7ThumbnailStore::MediaIdFromPath(const QString& path)

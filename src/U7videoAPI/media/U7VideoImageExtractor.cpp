@@ -36,7 +36,7 @@ void U7VideoImageExtractor::RunExtraction(const std::stop_token& stop, const U7M
                                           int intervalFrames)
 {
     U7VideoContext video;
-    video.Initialize(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true), height);
+    video.Initialize(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true, stop), height);
     U7Time time;
     for (int pass = 0; pass < kMostImages && !video.PlayEnd() && !stop.stop_requested(); ++pass) {
         video.Play(time.toNormalTime());

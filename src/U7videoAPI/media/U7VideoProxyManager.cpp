@@ -1,6 +1,7 @@
 #include "media/U7VideoProxyManager.h"
 
 #include "foundation/DirectoryUtility.h"
+#include "foundation/LazyInstance.h"
 #include "foundation/U7FileUtility.h"
 #include "media/ThreadPool.h"
 #include "media/U7VideoProxyContext.h"
@@ -17,16 +18,15 @@ constexpr int kWorkers = 2;
 constexpr int kProxyKeyFrameInterval = 10;
 constexpr std::int64_t kSlowSeekKeyFrameDistanceMs = 2000;
 
-std::mutex g_instanceMutex;
-U7VideoProxyManager* g_instance = nullptr;
+LazyInstance<U7VideoProxyManager> g_instance;
 std::atomic<int> g_originalsOnlyScopes = 0;
 
 /// The finished proxy; empty when the media needs none or none could be made.
-QString ConvertVideo(const U7Material& material, const QString& proxyPath, const std::function<bool()>& isCancelled)
+QString ConvertVideo(const U7Material& material, const QString& proxyPath, const std::stop_token& stop)
 {
-    const QString source = CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true);
+    const QString source = CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true, stop);
     U7VideoContext video;
-    if (isCancelled() || !video.Initialize(source))
+    if (stop.stop_requested() || !video.Initialize(source))
         return {};
     const int keyFrames = video.GetKeyFrameNum();
     if (keyFrames > 0 && video.GetDuration() / keyFrames < kSlowSeekKeyFrameDistanceMs)
@@ -34,7 +34,7 @@ QString ConvertVideo(const U7Material& material, const QString& proxyPath, const
 
     U7VideoTranscode transcode(source, proxyPath);
     transcode.keyFrameInterval = kProxyKeyFrameInterval;
-    transcode.isCancelled = isCancelled;
+    transcode.isCancelled = [&stop] { return stop.stop_requested(); };
     if (transcode.Transcode())
         return transcode.destinationPath;
     U7FileUtility::RemoveFile(transcode.destinationPath);
@@ -49,7 +49,7 @@ struct U7VideoProxyManager::Job {
     const U7Material material;
     std::vector<U7VideoProxyContext*> waiting;
     bool submitted = false;
-    std::atomic<bool> cancelled = false;
+    std::stop_source cancel;
 };
 
 U7VideoProxyManager::OriginalsOnly::OriginalsOnly()
@@ -78,16 +78,12 @@ U7VideoProxyManager::~U7VideoProxyManager()
 
 U7VideoProxyManager* U7VideoProxyManager::GetInstance()
 {
-    const std::lock_guard lock(g_instanceMutex);
-    if (!g_instance)
-        g_instance = new U7VideoProxyManager;
-    return g_instance;
+    return &g_instance.Get([] { return new U7VideoProxyManager; });
 }
 
 void U7VideoProxyManager::Destroy()
 {
-    const std::lock_guard lock(g_instanceMutex);
-    delete std::exchange(g_instance, nullptr);
+    g_instance.Release();
 }
 
 void U7VideoProxyManager::AddTask(U7VideoProxyContext* context, const U7Material& material)
@@ -108,11 +104,11 @@ void U7VideoProxyManager::AddTask(U7VideoProxyContext* context, const U7Material
 
 void U7VideoProxyManager::RemoveTask(U7VideoProxyContext* context)
 {
-    const std::lock_guard instanceLock(g_instanceMutex);
-    if (!g_instance)
+    U7VideoProxyManager* manager = g_instance.Find();
+    if (!manager)
         return;
-    const std::lock_guard lock(g_instance->m_mutex);
-    for (const auto& job : g_instance->m_jobs)
+    const std::lock_guard lock(manager->m_mutex);
+    for (const auto& job : manager->m_jobs)
         std::erase(job->waiting, context);
 }
 
@@ -120,7 +116,7 @@ void U7VideoProxyManager::ClearTasks()
 {
     const std::lock_guard lock(m_mutex);
     for (const auto& job : std::exchange(m_jobs, {}))
-        job->cancelled = true;
+        job->cancel.request_stop();
 }
 
 void U7VideoProxyManager::ClearVideos()
@@ -158,8 +154,8 @@ void U7VideoProxyManager::SubmitTask(const std::shared_ptr<Job>& job)
     if (m_folder.isEmpty())
         m_folder = U7TempFileManager::GetInstance().GetTempDir("videoproxy");
     m_pool->submit([this, job, proxyPath = m_folder + '/' + QString::number(m_jobCounter++)] {
-        if (!job->cancelled)
-            SetTranscodeResult(job, ConvertVideo(job->material, proxyPath, [&job] { return job->cancelled.load(); }));
+        if (!job->cancel.stop_requested())
+            SetTranscodeResult(job, ConvertVideo(job->material, proxyPath, job->cancel.get_token()));
     });
 }
 
@@ -167,7 +163,7 @@ void U7VideoProxyManager::SetTranscodeResult(const std::shared_ptr<Job>& job, co
 {
     const std::lock_guard lock(m_mutex);
     std::erase(m_jobs, job);
-    if (job->cancelled || proxyPath.isEmpty())
+    if (job->cancel.stop_requested() || proxyPath.isEmpty())
         return;
     m_proxies[job->material.GetFilePath()] = proxyPath;
     for (U7VideoProxyContext* context : job->waiting)

@@ -133,7 +133,7 @@ QString CloudMediaManager::GetLocalFile(const QString& address)
     return m_state->index.Find(address);
 }
 
-QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool wait)
+QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop)
 {
     QString address = material->GetFilePath();
     if (material->GetSubType() == ResourceSubType::Local)
@@ -152,11 +152,11 @@ QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool 
         DownloadFile(address, m_state->ClaimPath(address, FolderOf(material->GetType())));
     if (!wait)
         return address;
-    WaitForDownload(address);
+    WaitForDownload(address, stop);
     return GetLocalFile(address);
 }
 
-void CloudMediaManager::WaitForDownload(const QString& address)
+void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_token& stop)
 {
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
     const auto endsSoon = [&] {
@@ -167,7 +167,7 @@ void CloudMediaManager::WaitForDownload(const QString& address)
         // The window goes on painting, but a click must not start an edit in the middle of the caller's.
         if (OnMainThread())
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        else if (QThread::currentThread()->isInterruptionRequested())
+        else if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested())
             return;
     }
 }

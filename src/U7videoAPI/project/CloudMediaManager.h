@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 class U7Material;
 
@@ -28,8 +29,8 @@ public:
     /// The cached copy of an address, a local path itself, or nothing.
     QString GetLocalFile(const QString& address);
     /// The file to open for a material. On the main thread a missing copy starts to download. Without `wait` the
-    /// answer is then the address; with it, the copy, or nothing after a failure or a minute.
-    QString TryGetLocalFilePath(const U7Material* material, bool wait);
+    /// answer is then the address; with it, the copy, or nothing after a failure, a minute or a stop request.
+    QString TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop = {});
 
     /// Where a download of the material belongs. No two addresses get the same path.
     QString GetMediaSavePath(const U7Material* material);
@@ -45,7 +46,7 @@ private:
     struct State;
 
     void handleDownloadFinished(bool success, const QString& address);
-    void WaitForDownload(const QString& address);
+    void WaitForDownload(const QString& address, const std::stop_token& stop);
 
     std::unique_ptr<State> m_state;
 };

@@ -127,10 +127,13 @@ void U7VideoTranscodeImpl::QueueTimestamp(const AVFrame& decoded)
         return av_rescale_q(value, m_source.Stream()->time_base, m_encoder->time_base);
     };
     const bool first = m_lastTimestamp == AV_NOPTS_VALUE;
-    if (decoded.best_effort_timestamp != AV_NOPTS_VALUE)
-        m_lastTimestamp = std::max(inEncoderUnits(decoded.best_effort_timestamp), m_lastTimestamp + 1);
-    else
+    if (decoded.best_effort_timestamp == AV_NOPTS_VALUE) {
         m_lastTimestamp = first ? 0 : m_lastTimestamp + inEncoderUnits(m_source.FramePeriod());
+    } else {
+        if (first && !m_source.StatesPresentationTimes())
+            m_decoderDelay = decoded.best_effort_timestamp;
+        m_lastTimestamp = std::max(inEncoderUnits(decoded.best_effort_timestamp - m_decoderDelay), m_lastTimestamp + 1);
+    }
     m_timestamps.push(m_lastTimestamp);
 }
 

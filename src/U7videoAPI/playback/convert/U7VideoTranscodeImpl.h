@@ -47,6 +47,7 @@ private:
     /// A dropped frame leaves its timestamp to the next one, so that the output has no gaps.
     std::queue<std::int64_t> m_timestamps;
     std::int64_t m_lastTimestamp = AV_NOPTS_VALUE;
+    std::int64_t m_decoderDelay = 0;
     std::mt19937 m_random{std::random_device()()};
 };
 

@@ -1,0 +1,241 @@
+#include "foundation/BackgroundDownloadTask.h"
+#include "foundation/BackgroundUploadTask.h"
+#include "foundation/U7DownloadThread.h"
+#include "foundation/U7FileDownloadWorker.h"
+#include "foundation/U7FileUtility.h"
+#include "foundation/UserPrompts.h"
+#include "project/U7TempFileManager.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/TaskReport.h"
+#include "transport/DownloadTaskManager.h"
+#include "transport/HttpAsyncRequestManager.h"
+#include "transport/UploadTaskManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::ReadFile;
+using test::ScratchPath;
+
+const QByteArray kBytes(300'000, 'v');
+/// Half the file, then silence. Qt reports no progress in a transfer's first 100 ms.
+const test::Fault kStall{.delayMs = 200, .hang = true, .cut = true, .times = test::Fault::kAlways};
+
+class Transfers : public testing::Test {
+protected:
+    Transfers()
+    {
+        HttpAsyncRequestManager::getInstance()->initialize(3, 6);
+        UserPrompts::Current() = {
+            [this](QWidget*, const QString& title, const QString&) { warnings << title; },
+            [this](QWidget*, const QString&, const QString& name, const QString& filter) {
+                offered = name + ' ' + filter;
+                return target;
+            },
+        };
+    }
+
+    ~Transfers() override
+    {
+        BackgroundTaskManager::ReleaseInstance();
+        DownloadTaskManager::releaseInstance();
+        UploadTaskManager::releaseInstance();
+        HttpAsyncRequestManager::releaseInstance();
+        U7TempFileManager::ReleaseInstance();
+    }
+
+    /// Records each outcome as its message up to the colon, behind a "+" for success.
+    template <typename Downloader>
+    void Watch(Downloader& downloader)
+    {
+        QObject::connect(&downloader, &Downloader::downloadFinished,
+                         [this](bool success, const QString&, const QString& message) {
+                             EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                             outcomes << (success ? "+" : "") + message.section(':', 0, 0);
+                         });
+    }
+
+    QString NextOutcome()
+    {
+        EXPECT_TRUE(test::WaitUntil([this] { return !outcomes.isEmpty(); }));
+        return std::exchange(outcomes, {}).join(' ');
+    }
+
+    QStringList SavedFiles() const { return QFileInfo(target).dir().entryList(QDir::Files | QDir::Hidden); }
+
+    test::CloudService service;
+    const QString url = service.Serve("/media/a.mp4", kBytes);
+    const QString target = ScratchPath("saved/片.mp4");
+    QStringList outcomes;
+    QStringList warnings;
+    QString offered;
+};
+
+TEST_F(Transfers, TheDownloadThreadReportsEachOutcomeOnce)
+{
+    U7DownloadThread download;
+    Watch(download);
+    const auto fetch = [&](const QString& from, const QString& to) {
+        download.Download(from, to);
+        return NextOutcome();
+    };
+    EXPECT_EQ(fetch(url, target + "/no/folder"), "无法创建文件");
+    EXPECT_EQ(fetch(test::CloudService::ClosedUrl(), target), "下载错误");
+    for (const test::Fault& fault : {test::Fault{.status = 404}, test::Fault{.cut = true}}) {
+        service.Script("/media/a.mp4", fault);
+        EXPECT_EQ(fetch(url, target), "下载错误");
+    }
+    {
+        const test::FullDisk disk(kBytes.size() - 1);
+        EXPECT_EQ(fetch(url, target), "下载错误");
+    }
+    EXPECT_EQ(fetch(url, target), "+下载完成");
+    EXPECT_EQ(ReadFile(target), kBytes);
+
+    service.Script("/media/a.mp4", kStall);
+    download.Download(url, target);
+    download.Cancel();
+    download.Cancel();
+    EXPECT_EQ(NextOutcome(), "下载已取消");
+
+    bool underWay = false;
+    QObject::connect(&download, &U7DownloadThread::progressChanged, [&underWay] { underWay = true; });
+    download.Download(url, target);
+    EXPECT_TRUE(test::WaitUntil([&] { return underWay; })) << "and it is destroyed in the middle of that one";
+}
+
+TEST_F(Transfers, AStalledDownloadTimesOut)
+{
+    U7FileDownloadWorker worker(std::chrono::milliseconds(500));
+    Watch(worker);
+    service.Script("/media/a.mp4", kStall);
+    worker.startDownload(url, target);
+    EXPECT_EQ(NextOutcome(), "下载超时");
+}
+
+TEST_F(Transfers, ALocalCopyBelongsToOneAddressAndIsNeverAFailedDownload)
+{
+    QString folder;
+    service.Script("/media/a.mp4", {.status = 404});
+    EXPECT_EQ(U7FileUtility::ToLocalFile(url, folder), url);
+    EXPECT_TRUE(folder.endsWith("/tolocalfile"));
+
+    EXPECT_EQ(U7FileUtility::ToLocalFile(url, folder), folder + "/a.mp4");
+    EXPECT_EQ(ReadFile(U7FileUtility::ToLocalFile(service.Serve("/other/a.mp4", "other"), folder)), "other");
+    EXPECT_EQ(ReadFile(U7FileUtility::ToLocalFile(url, folder)), kBytes);
+    EXPECT_EQ(service.Requests("/media/a.mp4").size(), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"a(1).mp4", "a.mp4"}));
+}
+
+TEST_F(Transfers, ImagesLoadFromAddressesAndPaths)
+{
+    QImage image;
+    ASSERT_TRUE(U7FileUtility::DownloadImage(service.ServeFile("/p", test::MakePicture("a.png", {160, 90}, 5)), image));
+    EXPECT_FALSE(U7FileUtility::DownloadImage(test::CloudService::ClosedUrl(), image));
+    EXPECT_EQ(test::NumberOf(image), 5);
+    EXPECT_FALSE(U7FileUtility::DownloadImage(url, image));
+    EXPECT_TRUE(U7FileUtility::DownloadImage(test::MakePicture("100% 图.png"), image));
+}
+
+TEST_F(Transfers, SavingAnImageReplacesTheChosenFile)
+{
+    test::WriteFile(target, "old");
+    U7FileUtility::DownloadFile(nullptr, test::WriteFile(ScratchPath("a.v2.png"), "local"), url);
+    EXPECT_EQ(offered, "a.v2.png 图片 (*.v2.png)");
+    U7FileUtility::DownloadFile(nullptr, target, url);
+    EXPECT_EQ(ReadFile(target), "local");
+
+    U7FileUtility::DownloadFile(nullptr, {}, url);
+    EXPECT_TRUE(test::WaitUntil([&] { return ReadFile(target) == kBytes; }));
+}
+
+TEST_F(Transfers, SavingAVideoWarnsOfAFailureAndThenKeepsTheOldFile)
+{
+    test::WriteFile(target, "old");
+    service.Script("/media/a.mp4", {.cut = true});
+    U7FileUtility::DownloadVideoFile(nullptr, url);
+    EXPECT_EQ(ReadFile(target), "old");
+
+    U7FileUtility::DownloadVideoFile(nullptr, url);
+    EXPECT_EQ(offered, "a.mp4 视频 (*.mp4)");
+    EXPECT_EQ(ReadFile(target), kBytes);
+    EXPECT_EQ(warnings, QStringList{"下载失败"});
+    EXPECT_EQ(SavedFiles().size(), 1);
+}
+
+TEST_F(Transfers, SavingAVideoShowsProgressAndCancelsSilently)
+{
+    service.Script("/media/a.mp4", kStall);
+    QTimer user;
+    user.callOnTimeout([&user] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->value() <= 0)
+            return;
+        user.stop();
+        EXPECT_TRUE(dialog->labelText().contains("/ 293.0 KB（")) << dialog->labelText().toStdString();
+        dialog->findChild<QPushButton*>()->click();
+    });
+    user.start(10);
+    QTimer::singleShot(30'000, &user, [] { DownloadTaskManager::getInstance()->cancelAllTasks(); });
+    U7FileUtility::DownloadVideoFile(nullptr, url);
+    EXPECT_FALSE(user.isActive());
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_TRUE(SavedFiles().isEmpty());
+}
+
+TEST_F(Transfers, ADownloadTaskReportsOnlyItsOwnDownload)
+{
+    const auto taskFor = [](const QString& from, const QString& to) {
+        auto* task = new BackgroundDownloadTask("key");
+        task->setDownloadFile(from, to);
+        return task;
+    };
+    service.Script("/media/a.mp4", {.delayMs = 300});
+    BackgroundTaskManager::GetInstance()->RegisterTask(taskFor(service.Serve("/quick", "q"), ScratchPath("quick")));
+    const test::TaskReport report = test::RunTask(taskFor(url, target));
+    EXPECT_EQ(report.code, 0);
+    EXPECT_EQ(ReadFile(report.message), kBytes);
+    EXPECT_EQ(report.data, "key");
+
+    EXPECT_EQ(test::RunTask(taskFor(test::CloudService::ClosedUrl(), target)).code, -1);
+    EXPECT_EQ(test::RunTask(taskFor({}, target)).code, -1);
+}
+
+TEST_F(Transfers, AnUploadTaskGivesEachFileItsResourceId)
+{
+    const auto upload = [](const QStringList& files) {
+        auto* task = new BackgroundUploadTask("key");
+        task->setUploadFiles(files);
+        return test::RunTask(task);
+    };
+    const QString first = test::WriteFile(ScratchPath("1.png"), "first");
+    const test::TaskReport report = upload({first, {}, test::WriteFile(ScratchPath("3.png"), "third")});
+    ASSERT_EQ(report.code, 0);
+    const QVariantList ids = report.data.toList();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(service.Uploaded(ids[0].toInt()), "first");
+    EXPECT_EQ(ids[1], 0);
+    EXPECT_EQ(service.Uploaded(ids[2].toInt()), "third");
+
+    EXPECT_EQ(upload({ScratchPath("missing.png"), first}).message, "文件上传失败");
+    EXPECT_EQ(upload({}).code, -1);
+}
+
+TEST(ByteSizes, ChangeUnitAtEachPowerOf1024)
+{
+    const std::pair<std::int64_t, const char*> cases[] = {{-5, "0 B"},          {1023, "1023 B"},
+                                                          {1024, "1.0 KB"},     {(1 << 20) - 1, "1024.0 KB"},
+                                                          {1 << 20, "1.00 MB"}, {1 << 30, "1.00 GB"}};
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(U7FileUtility::FormatByteSize(bytes), text);
+}
+
+} // namespace

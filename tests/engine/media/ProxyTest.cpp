@@ -1,0 +1,133 @@
+#include "media/U7VideoProxyManager.h"
+
+#include "media/U7VideoProxyContext.h"
+#include "project/U7TempFileManager.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Proxies : public testing::Test {
+protected:
+    ~Proxies() override
+    {
+        U7VideoProxyManager::Destroy();
+        U7TempFileManager::ReleaseInstance();
+    }
+
+    static U7Material Video(const QString& name, int frames = 120, int keyFrameInterval = 250)
+    {
+        const QStringList options{"-g", QString::number(keyFrameInterval), "-sc_threshold", "0"};
+        return {ResourceType::Video, test::MakeVideo(name, {.frames = frames, .options = options}), name};
+    }
+
+    static int NumberAt(U7VideoProxyContext& clip, std::int64_t ms)
+    {
+        clip.Play(ms);
+        return test::NumberOf(clip.GetPlayFrame().ToQImage());
+    }
+
+    static QStringList ProxyFiles()
+    {
+        return QDir(U7TempFileManager::GetInstance().GetTempDir("videoproxy")).entryList(QDir::Files);
+    }
+
+    bool JobsEnd() const
+    {
+        return test::WaitUntil([this] { return !manager.IsBusy(); });
+    }
+
+    U7VideoProxyManager& manager = *U7VideoProxyManager::GetInstance();
+};
+
+TEST_F(Proxies, ShowTheSameFramesAsTheirSources)
+{
+    for (const QString suffix : {"mp4", "mkv", "flv", "avi", "ts"}) {
+        SCOPED_TRACE(suffix.toStdString());
+        U7VideoProxyContext clip;
+        ASSERT_TRUE(clip.Initialize(Video("a." + suffix)));
+        ASSERT_TRUE(JobsEnd());
+        for (const int frame : {101, 0, 119, 2, 59, 60})
+            EXPECT_EQ(NumberAt(clip, frame * 1000 / 30), frame);
+        EXPECT_TRUE(clip.UsesProxy());
+    }
+    EXPECT_EQ(ProxyFiles(), QStringList({"0.mov", "1.mkv", "2.flv", "3.avi", "4.ts"}));
+}
+
+TEST_F(Proxies, OneJobServesEveryClipOfAMediaOnceTheSceneIsLoaded)
+{
+    const U7Material material = Video("a.mp4");
+    U7VideoProxyContext first;
+    U7VideoProxyContext late;
+    manager.StartLoadScene();
+    U7VideoProxyContext().Initialize(material);
+    ASSERT_TRUE(first.Initialize(material));
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(ProxyFiles().isEmpty());
+
+    manager.EndLoadScene();
+    ASSERT_TRUE(JobsEnd());
+    ASSERT_TRUE(late.Initialize(material));
+    for (U7VideoProxyContext* clip : {&first, &late}) {
+        clip->Play(0);
+        EXPECT_TRUE(clip->UsesProxy());
+    }
+    EXPECT_EQ(ProxyFiles(), QStringList{"0.mov"});
+}
+
+TEST_F(Proxies, AreMadeOnlyWhereTheyPay)
+{
+    const U7Material longGop = Video("long.mp4");
+    U7VideoProxyContext clip;
+    ASSERT_TRUE(clip.Initialize(Video("one-second.mp4", 30)));
+    EXPECT_FALSE(manager.IsBusy());
+    ASSERT_TRUE(clip.Initialize(Video("dense.mkv", 120, 50)));
+    manager.EnableTranscode(false);
+    ASSERT_TRUE(clip.Initialize(longGop));
+    manager.EnableTranscode(true);
+    clip.SetAutoProxy(false);
+    ASSERT_TRUE(clip.Initialize(longGop));
+    ASSERT_TRUE(JobsEnd());
+    EXPECT_TRUE(ProxyFiles().isEmpty());
+}
+
+TEST_F(Proxies, AnExportReadsTheOriginal)
+{
+    U7VideoProxyContext clip;
+    ASSERT_TRUE(clip.Initialize(Video("a.mp4")));
+    ASSERT_TRUE(JobsEnd());
+    {
+        const U7VideoProxyManager::OriginalsOnly exporting;
+        EXPECT_EQ(NumberAt(clip, 1000), 30);
+        EXPECT_FALSE(clip.UsesProxy());
+    }
+    clip.Play(1000);
+    EXPECT_TRUE(clip.UsesProxy());
+}
+
+TEST_F(Proxies, AClipFallsBackToItsSourceWhenTheProxyIsRemoved)
+{
+    U7VideoProxyContext clip;
+    ASSERT_TRUE(clip.Initialize(Video("a.mp4")));
+    ASSERT_TRUE(JobsEnd());
+    clip.SetPlayPos(0);
+    ASSERT_TRUE(clip.UsesProxy());
+    manager.ClearVideos();
+    EXPECT_TRUE(ProxyFiles().isEmpty());
+    EXPECT_EQ(NumberAt(clip, 2000), 60);
+}
+
+TEST_F(Proxies, ATrimmedClipShowsEveryFrameOnce)
+{
+    U7VideoProxyContext clip;
+    ASSERT_TRUE(clip.Initialize(Video("a.mp4", 20)));
+    constexpr int kTrimmedFrames = 2;
+    for (int frame = 0; frame < 10; ++frame)
+        EXPECT_EQ(NumberAt(clip, kTrimmedFrames * 1000 / 30 + frame * 1000 / 30), kTrimmedFrames + frame);
+}
+
+} // namespace
