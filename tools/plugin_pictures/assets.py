@@ -35,7 +35,7 @@ def dust(u, v):
 
 
 def gate(u, v):
-    return (0.0, smooth(0.62, 1.06, (abs(2 * u - 1)**5 + abs(2 * v - 1)**5)**0.2))
+    return (0.0, smooth(0.84, 1.16, (abs(2 * u - 1)**5 + abs(2 * v - 1)**5)**0.2))
 
 
 def ink_arrival(u, v):

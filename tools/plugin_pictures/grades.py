@@ -26,9 +26,9 @@ class Grade:
 
 
 def teal_orange(colour):
-    tone = Grade(1.1, 0.35)(colour)
-    warmth = (luma(tone) - 0.45) * 0.2 + (tone[0] - tone[2]) * 0.15
-    return (tone[0] + warmth, tone[1] + 0.01 + max(-warmth, 0) * 0.25, tone[2] - warmth * 0.9)
+    tone = Grade(0.9, 0.35)(colour)
+    warmth = (luma(tone) - 0.55) * 0.2
+    return (tone[0] + warmth, tone[1] + 0.01 + max(-warmth, 0) * 0.45, tone[2] - warmth * 0.9)
 
 
 CUBES = {

@@ -23,8 +23,8 @@ def plate_layer(plate):
     """Every plate fills the same band of the thumbnail."""
     half_width, half_height = 0.46, 0.27
     if "texture" not in plate:
-        radius = half_height * plate["radius"] / 100
-        return lambda u, v: (rgb(plate["color"]), smooth(0, -0.01, box(u - 0.5, v - 0.5, half_width, half_height, radius)))
+        shape = (half_width, half_height, half_height * plate["radius"] / 100)
+        return lambda u, v: (rgb(plate["color"]), smooth(0, -0.01, box(u - 0.5, v - 0.5, *shape)))
     texture = load(f"{FOLDER}/{plate['texture']}", (147, 86))
 
     def layer(u, v):
@@ -39,7 +39,8 @@ def layers_of(style):
     bubble = "background" in style
 
     def text(**options):
-        glyphs = lettering("气泡" if bubble else "花字", SIZE, 38 if bubble else 58, style.get("bold", False), **options)
+        word, font_size = ("气泡", 38) if bubble else ("花字", 58)
+        glyphs = lettering(word, SIZE, font_size, style.get("bold", False), **options)
         slant = 0.2 if style.get("italic") else 0.0
         return lambda u, v: glyphs(u + (v - 0.5) * slant, v)
 

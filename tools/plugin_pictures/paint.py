@@ -2,10 +2,12 @@
 
 import math
 import subprocess
+from functools import cache
 from pathlib import Path
 
 CONTENT = Path(__file__).resolve().parents[2] / "content"
 PIXEL_FORMATS = {1: "gray", 2: "ya8", 3: "rgb24", 4: "rgba"}
+SAMPLE_PIXELS = 448
 WHITE = (1.0, 1.0, 1.0)
 BLACK = (0.0, 0.0, 0.0)
 
@@ -97,8 +99,8 @@ def load(path, size):
 
 def lettering(text, size, font_size, bold=True, outline=0, blur=0):
     """How much centred text covers each point: one channel."""
-    font = "Noto Sans CJK SC" + ("\\:bold" if bold else "")
-    filters = (f"drawtext=font='{font}':text={text}:fontsize={font_size}:fontcolor=white:x=(w-tw)/2:y=(h-th)/2"
+    font = "Noto Sans CJK SC\\:style=" + ("Bold" if bold else "Regular")
+    filters = (f"drawtext=fontfile='{font}':text={text}:fontsize={font_size}:fontcolor=white:x=(w-tw)/2:y=(h-th)/2"
                f":borderw={outline}:bordercolor=white,format=gray,gblur=sigma={blur}:steps=3")
     source = "color=black:%dx%d,format=rgb24" % size
     return Bitmap(size, 1, ffmpeg("-f", "lavfi", "-i", source, "-vf", filters, "-frames:v", 1, "-f", "rawvideo", "-"))
@@ -108,14 +110,16 @@ def landscape(sky, horizon, sun, sun_at, hills, phase):
     """Sky, a sun and three ranges of hills: the sample that previews work on."""
     sky, horizon, sun, *hills = map(rgb, (sky, horizon, sun, *hills))
 
-    def picture(u, v):
+    @cache
+    def pixel(x, y):
+        u, v = x / SAMPLE_PIXELS, y / SAMPLE_PIXELS
         colour = mix(mix(sky, horizon, smooth(0, 0.65, v)), sun, 1 - smooth(0.1, 0.11, math.dist((u, v), sun_at)))
         for i, hill in enumerate(hills):
             peaks = abs((u * (2.2 - 0.6 * i) + phase + 0.37 * i) % 1 - 0.5)
             colour = mix(colour, hill, smooth(0, 0.01, v - (0.46 + 0.17 * i + (0.4 - 0.12 * i) * peaks)))
         return colour
 
-    return picture
+    return lambda u, v: pixel(round(u * SAMPLE_PIXELS), round(v * SAMPLE_PIXELS))
 
 
 DAY = landscape("4a9be8", "cfeaf7", "fff3b8", (0.7, 0.26), ("7f9fc9", "3f9a72", "1f6650"), 0.0)

@@ -13,15 +13,17 @@ from paint import (BLACK, DAY, DUSK, WHITE, add, average, chance, clamp, encode,
 SIZE = (112, 112)
 FRAMES = 12
 HELD_FRAMES = 4
+POSTER_FRAME = 4  # The cycle starts here, because a card at rest shows the first frame.
 BACKDROP = rgb("26282e")
 PALETTE = [rgb(code) for code in ("ff1ba7", "9900f8", "ff6f27")]
 
 
 def save_gif(path, sketch, loops=False):
     """An animation that does not loop by itself rests on its last frame."""
-    times = [i / FRAMES for i in range(FRAMES)] + [1.0] * (0 if loops else HELD_FRAMES)
-    palette = "split[a][b];[a]palettegen=max_colors=64[p];[b][p]paletteuse=dither=none:diff_mode=rectangle"
-    encode(f"{path}.gif", SIZE, [partial(sketch, t) for t in times], "-vf", palette, rate=10)
+    frames = [partial(sketch, i / FRAMES) for i in range(FRAMES)]
+    frames += [cache(partial(sketch, 1.0))] * (0 if loops else HELD_FRAMES)
+    palette = "split[a][b];[a]palettegen=max_colors=96[p];[b][p]paletteuse=dither=none:diff_mode=rectangle"
+    encode(f"{path}.gif", SIZE, frames[POSTER_FRAME:] + frames[:POSTER_FRAME], "-vf", palette, rate=10)
 
 
 def unmap(u, v, scale=1.0, turn=0.0, right=0.0, down=0.0, pivot=(0.5, 0.5)):
@@ -175,7 +177,8 @@ def aged(t, u, v):
 
 EFFECTS = {
     "blur/soft_blur": lambda t, u, v: blurred(DAY, u, v, 0.06 * there_and_back(t)),
-    "blur/oval_focus": lambda t, u, v: blurred(DUSK, u, v, 0.08 * there_and_back(t) * smooth(0.25, 0.4, from_centre(u, v))),
+    "blur/oval_focus":
+        lambda t, u, v: blurred(DUSK, u, v, 0.08 * there_and_back(t) * smooth(0.25, 0.4, from_centre(u, v))),
     "blur/tilt_shift": lambda t, u, v: blurred(DAY, u, v, 0.08 * there_and_back(t) * smooth(0.1, 0.25, abs(v - 0.55))),
     "blur/motion_blur": lambda t, u, v: smeared(DUSK, u, v, right=0.16 * there_and_back(t)),
     "blur/zoom_blur": lambda t, u, v: smeared(DAY, u, v, scale=0.4 * there_and_back(t)),
