@@ -1,3 +1,4 @@
+#include "kit/Theme.h"
 #include "kit/Translations.h"
 
 #include "support/Sandbox.h"
@@ -15,7 +16,9 @@ TEST(Resources, EveryPathInTheCodeResolves)
     const QRegularExpression path(R"((?<!\w)(:/(?!font/)\w+/(?:[\w.-]+/)*)([\w-]+\.\w+)?)");
     QDirIterator sources(test::SourcePath("src"), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
     while (sources.hasNext()) {
-        for (const auto& match : path.globalMatch(QString::fromUtf8(test::ReadFile(sources.next()))))
+        QString text = QString::fromUtf8(test::ReadFile(sources.next()));
+        text.replace(QRegularExpression(R"(@icons/|Theme::Icon\(")"), Theme::Icon({}));
+        for (const auto& match : path.globalMatch(text))
             EXPECT_TRUE(QFile::exists(match.captured())) << qPrintable(sources.fileName() + ": " + match.captured());
     }
 }

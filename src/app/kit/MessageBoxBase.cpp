@@ -1,0 +1,29 @@
+#include "kit/MessageBoxBase.h"
+
+#include "kit/Buttons.h"
+
+#include <QBoxLayout>
+
+MessageBoxBase::MessageBoxBase(QWidget* parent)
+    : DialogBase(parent),
+      m_view(new QVBoxLayout),
+      m_yes(new PrimaryPushButton(tr("确定"), this)),
+      m_cancel(new PushButton(tr("取消"), this))
+{
+    setModal(true);
+    setMinimumWidth(360);
+    m_view->setSpacing(12);
+    m_yes->setDefault(true);
+    connect(m_yes, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    buttons->addWidget(m_yes, 1);
+    buttons->addWidget(m_cancel, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(24);
+    layout->addLayout(m_view, 1);
+    layout->addLayout(buttons);
+}

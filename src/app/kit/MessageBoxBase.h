@@ -1,0 +1,23 @@
+#pragma once
+
+#include "kit/DialogBase.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+/// A modal box with room for content above a button that accepts and one that rejects.
+class MessageBoxBase : public DialogBase {
+    Q_OBJECT
+
+public:
+    explicit MessageBoxBase(QWidget* parent = nullptr);
+
+    QVBoxLayout* viewLayout() const { return m_view; }
+    QPushButton* yesButton() const { return m_yes; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+private:
+    QVBoxLayout* m_view;
+    QPushButton* m_yes;
+    QPushButton* m_cancel;
+};

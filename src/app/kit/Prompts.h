@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QMessageBox>
+#include <QStringList>
+
+/// Every message box and every file and colour dialog goes through here, so that a test can answer in the user's place.
+/// All calls block. A cancelled choice is empty or invalid. GUI thread.
+class Prompts {
+public:
+    struct Message {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;
+        /// The captions of the buttons; none means a single "OK".
+        QStringList buttons = {};
+        int defaultButton = 0;
+    };
+
+    enum class FileChoice { OpenOne, OpenMany, Save, Folder };
+
+    static void Information(QWidget* parent, const QString& title, const QString& text);
+    static void Warning(QWidget* parent, const QString& title, const QString& text);
+    static void Critical(QWidget* parent, const QString& title, const QString& text);
+    /// True for the first button. Empty captions are "确定" and "取消".
+    static bool Question(QWidget* parent, const QString& title, const QString& text, const QString& yes = {},
+                         const QString& no = {});
+    /// The index of the button pressed; closing the box counts as the last one.
+    static int Ask(QWidget* parent, const Message& message);
+
+    static QString OpenFile(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+    static QStringList OpenFiles(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+    static QString SaveFile(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+    static QString Folder(QWidget* parent, const QString& title, const QString& start);
+    static QColor Color(QWidget* parent, const QString& title, const QColor& initial, bool withAlpha = false);
+
+    /// Sends the engine's own few questions through here too.
+    static void ServeEngine();
+
+    /// Shows Qt's dialogs. A subclass takes their place for as long as it lives.
+    Prompts();
+    virtual ~Prompts();
+    Q_DISABLE_COPY_MOVE(Prompts)
+
+protected:
+    virtual int ShowMessage(QWidget* parent, const Message& message);
+    virtual QStringList ChooseFiles(QWidget* parent, FileChoice choice, const QString& title, const QString& start,
+                                    const QString& filter);
+    virtual QColor ChooseColor(QWidget* parent, const QString& title, const QColor& initial, bool withAlpha);
+
+private:
+    static Prompts& Current();
+
+    Prompts* m_replaced;
+};
