@@ -1,7 +1,7 @@
 """Makes every picture, video and colour table in content/: `python3 tools/plugin_pictures [step...]`.
 
-The results are committed. Run this again only after changing it or a letter style. It needs the ffmpeg program and,
-for lettering, the font Noto Sans CJK SC.
+The results are committed. Run this again only after changing it or a letter style or a text template. It needs the
+ffmpeg program and, for lettering, the Noto CJK fonts.
 """
 
 import sys
@@ -10,9 +10,11 @@ import assets
 import grades
 import letters
 import previews
+import templates
 
 # In this order, because previews and thumbnails show the assets.
-STEPS = {"assets": assets.make, "grades": grades.make, "letters": letters.make, "previews": previews.make}
+STEPS = {"assets": assets.make, "grades": grades.make, "letters": letters.make, "previews": previews.make,
+         "templates": templates.make}
 
 for step in sys.argv[1:] or STEPS:
     STEPS[step]()

@@ -97,7 +97,7 @@ def load(path, size):
     return Bitmap(size, 4, data)
 
 
-def lettering(text, size, font_size, bold=True, outline=0, blur=0):
+def lettering(text, size, font_size, bold=True, outline=0, blur=0, family="Noto Sans CJK SC"):
     """How much centred text covers each point: one channel."""
     font = "Noto Sans CJK SC\\:style=" + ("Bold" if bold else "Regular")
     filters = (f"drawtext=fontfile='{font}':text={text}:fontsize={font_size}:fontcolor=white:x=(w-tw)/2:y=(h-th)/2"

@@ -2,6 +2,7 @@
 
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7Material.h"
+#include "foundation/LazyInstance.h"
 #include "project/CloudMediaManager.h"
 #include "text/U7FontDatabase.h"
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-cloud::Singleton<U7CloudFontManager> s_instance;
+LazyInstance<U7CloudFontManager> s_instance;
 
 QString SavePathOf(const QString& address)
 {
@@ -22,7 +23,7 @@ QString SavePathOf(const QString& address)
 
 U7CloudFontManager* U7CloudFontManager::GetInstance()
 {
-    return s_instance.Get();
+    return &s_instance.Get([] { return new U7CloudFontManager; });
 }
 
 void U7CloudFontManager::ReleaseInstance()

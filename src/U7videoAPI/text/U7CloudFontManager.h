@@ -1,7 +1,6 @@
 #pragma once
 
 #include "api/CloudRecords.h"
-#include "transport/Singleton.h"
 
 #include <QMutex>
 #include <QObject>
@@ -35,8 +34,6 @@ public:
     QString GetFontPreviewImage(const QString& name) const;
 
 private:
-    friend class cloud::Singleton<U7CloudFontManager>;
-
     U7CloudFontManager() = default;
 
     void HandleCloudFontList(const std::vector<CloudFontInfo>& fonts);

@@ -1,6 +1,7 @@
 #include "text/U7FontDatabase.h"
 
 #include "PlatformFonts.h"
+#include "foundation/LazyInstance.h"
 #include "text/font/FontNames.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ namespace {
 
 const QStringList kFontSuffixes = {"ttf", "ttc", "otf"};
 
-cloud::Singleton<U7FontDatabase> s_instance;
+LazyInstance<U7FontDatabase> s_instance;
 
 /// Every font file once, in the order of registration: a later file replaces an earlier one of the same family.
 QStringList SystemFontFiles()
@@ -65,7 +66,7 @@ QString U7FontDatabase::DefaultFamily()
 
 U7FontDatabase* U7FontDatabase::GetInstance()
 {
-    return s_instance.Get();
+    return &s_instance.Get([] { return new U7FontDatabase; });
 }
 
 void U7FontDatabase::ReleaseInstance()

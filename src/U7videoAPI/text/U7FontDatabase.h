@@ -1,7 +1,5 @@
 #pragma once
 
-#include "transport/Singleton.h"
-
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -48,8 +46,6 @@ public:
     QString GetRandomFont(const QString& language) const;
 
 private:
-    friend class cloud::Singleton<U7FontDatabase>;
-
     U7FontDatabase() = default;
 
     void AddFontFile(const QString& path);

@@ -155,6 +155,8 @@ int U7TextClip::GetFontPixelSize(int fontSize) const
 void U7TextClip::AfterChangeParam()
 {
     LoadChangedMedia();
+    if (!m_path.IsPointIndex(m_path.selectedIndex))
+        m_path.selectedIndex = -1;
     // A font that was missing is tried again once it has been installed.
     const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_font);
     if (reference != m_loadedFont) {

@@ -1,12 +1,13 @@
 #include "text/U7TextGroupManager.h"
 
+#include "foundation/LazyInstance.h"
 #include "text/U7TextClip.h"
 
 #include <algorithm>
 
 namespace {
 
-cloud::Singleton<U7TextGroupManager> s_instance;
+LazyInstance<U7TextGroupManager> s_instance;
 
 bool IsGroupIndex(int index)
 {
@@ -17,7 +18,7 @@ bool IsGroupIndex(int index)
 
 U7TextGroupManager* U7TextGroupManager::GetInstance()
 {
-    return s_instance.Get();
+    return &s_instance.Get([] { return new U7TextGroupManager; });
 }
 
 void U7TextGroupManager::ReleaseInstance()

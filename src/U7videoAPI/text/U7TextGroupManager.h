@@ -1,7 +1,5 @@
 #pragma once
 
-#include "transport/Singleton.h"
-
 #include <QMutex>
 #include <QString>
 
@@ -40,8 +38,6 @@ public:
     void IsLoading(bool loading) { m_loading = loading; }
 
 private:
-    friend class cloud::Singleton<U7TextGroupManager>;
-
     U7TextGroupManager() = default;
 
     std::set<U7TextClip*> Members(int index) const;

@@ -120,14 +120,14 @@ void U7TextClip::ReadMotionGroups(StreamReader& in)
         if (curve.size() >= 2)
             SetPathProgressCurve(curve);
     }
-    TextAnimTiming read;
-    if (ReadGroupInto(in, read.enterId, read.enterSec, read.exitId, read.exitSec, read.loopId, read.loopCycleSec)) {
-        SetTextEnterAnimId(read.enterId);
-        SetTextEnterAnimDuration(read.enterSec);
-        SetTextExitAnimId(read.exitId);
-        SetTextExitAnimDuration(read.exitSec);
-        SetTextLoopAnimId(read.loopId);
-        SetTextLoopCycle(read.loopCycleSec);
+    // Not through the setters: their bounds depend on the present animations, and an undo must be exact.
+    if (ReadGroupInto(in, m_anims.enterId, m_anims.enterSec, m_anims.exitId, m_anims.exitSec, m_anims.loopId,
+                      m_anims.loopCycleSec)) {
+        for (QString* id : {&m_anims.enterId, &m_anims.exitId, &m_anims.loopId})
+            *id = TextAnimTiming::IdFromName(*id);
+        for (float* seconds : {&m_anims.enterSec, &m_anims.exitSec})
+            *seconds = std::max(0.f, *seconds);
+        m_anims.loopCycleSec = std::max(TextAnimTiming::kMinSec, m_anims.loopCycleSec);
     }
 }
 

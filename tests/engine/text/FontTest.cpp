@@ -1,0 +1,142 @@
+#include "TextFixture.h"
+#include "text/TextBlock.h"
+
+#include <QtEndian>
+
+#include <thread>
+
+namespace {
+
+using Fonts = TextFixture;
+
+struct NameRecord {
+    quint16 platform, encoding, language;
+    QString family;
+};
+
+/// A real font whose naming table holds only those family names.
+QByteArray FontNamed(const std::vector<NameRecord>& records)
+{
+    QByteArray table;
+    QByteArray strings;
+    QDataStream out(&table, QIODevice::WriteOnly);
+    out << quint16(0) << quint16(records.size()) << quint16(6 + 12 * records.size());
+    for (const NameRecord& record : records) {
+        const QByteArray bytes = QStringEncoder(QStringEncoder::Utf16BE).encode(record.family);
+        out << record.platform << record.encoding << record.language << quint16(1) << quint16(bytes.size())
+            << quint16(strings.size());
+        strings += bytes;
+    }
+    table += strings;
+
+    QByteArray font = test::ReadFile(U7FontDatabase::GetInstance()->GetTtfPath("DejaVu Sans Mono"));
+    const qsizetype entry = font.indexOf("name");
+    qToBigEndian<quint32>(font.size(), font.data() + entry + 8);
+    qToBigEndian<quint32>(table.size(), font.data() + entry + 12);
+    return font + table;
+}
+
+TEST_F(Fonts, CommonChineseFamiliesResolveAndFilesKeepTheirOwnName)
+{
+    const U7FontDatabase* fonts = U7FontDatabase::GetInstance();
+    const QString noto = fonts->GetTtfPath("Noto Sans CJK SC");
+    EXPECT_THAT(noto.toStdString(), testing::ContainsRegex("Regular.ttc#[0-9]$"));
+    for (const char* alias : {"宋体", "黑体", "Microsoft YaHei"}) {
+        EXPECT_EQ(fonts->GetTtfPath(alias), noto);
+        EXPECT_EQ(fonts->GetFontDisplayName(alias), alias);
+    }
+    EXPECT_EQ(fonts->GetDefaultFont(), noto);
+    EXPECT_EQ(fonts->GetFontDisplayName(noto), "Noto Sans CJK SC");
+    EXPECT_EQ(fonts->GetTtfPath("No Such Family"), "");
+    EXPECT_EQ(fonts->GetTtfPath(test::WriteFile(test::ScratchPath("a.fon"), "x")), "");
+    const QString unregistered = test::WriteFile(test::ScratchPath("a.TTC"), "x") + "#2";
+    EXPECT_EQ(fonts->GetTtfPath(unregistered), unregistered);
+    EXPECT_EQ(fonts->GetFontDisplayName(unregistered), "");
+}
+
+TEST_F(Fonts, UserFontsAreListedByTheirChineseNameAndDamagedOnesPassedOver)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::FontsLocation) + "/子目录/";
+    const QString both =
+        test::WriteFile(folder + "both.ttf", FontNamed({{3, 1, 1033, "Brush"}, {3, 1, 2052, "毛笔𠮷"}}));
+    const QString symbol =
+        test::WriteFile(folder + "symbol.otf", FontNamed({{3, 0, 2052, "符号"}, {3, 1, 1042, "한글"}}));
+    const QString real = test::WriteFile(folder + "song.ttf", FontNamed({{3, 1, 2052, "黑体"}}));
+    test::WriteFile(folder + "damaged.ttf", "not a font");
+
+    U7FontDatabase::ReleaseInstance();
+    U7FontDatabase* fonts = U7FontDatabase::GetInstance();
+    fonts->AddSystemFont();
+    EXPECT_EQ(fonts->GetTtfPath("毛笔𠮷"), both);
+    EXPECT_FALSE(fonts->HasFont("Brush"));
+    EXPECT_EQ(fonts->GetTtfPath("한글"), symbol);
+    EXPECT_TRUE(fonts->HasFont(fonts->GetRandomFont("kor")));
+    EXPECT_EQ(fonts->GetRandomFont("xx"), "");
+    EXPECT_EQ(fonts->GetTtfPath("黑体"), real) << "an installed family needs no stand-in";
+}
+
+TEST(FontReference, SplitsOnlyAtATrailingNumber)
+{
+    const std::tuple<QString, QString, int> cases[] = {
+        {"a#b.ttc#12", "a#b.ttc", 12}, {"#3", "", 3}, {"a.ttc#", "a.ttc#", 0}, {"a.ttc#x", "a.ttc#x", 0}};
+    for (const auto& [reference, expectedPath, index] : cases) {
+        QString path;
+        EXPECT_EQ(SplitFontFaceIndex(reference, path), index);
+        EXPECT_EQ(path, expectedPath);
+    }
+}
+
+TEST_F(Fonts, MeasuresAgreeWithTheBitmapsThatAreMadeLater)
+{
+    for (const char* family : {"宋体", "DejaVu Serif"}) {
+        for (const int pixelSize : {13, 47}) {
+            TextBlock block;
+            ASSERT_TRUE(block.SetFont(family));
+            block.SetPixelSize(pixelSize);
+            block.LayOut("一国gj_.W ", {});
+            GlyphCache::Instance().Prepare(block.Glyphs());
+            for (const auto& [code, glyph] : block.Glyphs()) {
+                const QImage image = glyph.Image();
+                EXPECT_EQ(image.size(), QSize(glyph.width, glyph.rows)) << family << ' ' << code;
+                EXPECT_EQ(image.bytesPerLine(), glyph.width);
+                EXPECT_GT(glyph.advanceX, 0);
+                EXPECT_EQ(image.isNull(), code == ' ');
+            }
+            // A full stop is ink in the middle of its field, just above the baseline.
+            const CharacterGlyph& stop = block.Glyph('.');
+            EXPECT_GT(qGray(stop.Image().pixel(stop.width / 2, stop.rows / 2)), 128);
+            EXPECT_LT(qGray(stop.Image().pixel(0, 0)), 10);
+            EXPECT_NEAR(stop.top - stop.rows, -GlyphCache::kSpread, 1);
+        }
+    }
+}
+
+TEST_F(Fonts, TheGlyphCacheSharesFacesAndBitmapsAndKeepsItsBound)
+{
+    constexpr std::size_t kBound = 8000;
+    GlyphCache cache(kBound);
+    const QString reference = U7FontDatabase::GetInstance()->GetDefaultFont();
+    const auto face = cache.OpenFace(reference);
+    EXPECT_EQ(cache.OpenFace(reference), face);
+    EXPECT_EQ(cache.OpenFace("/missing.ttf"), nullptr);
+
+    const CharacterGlyph first = *cache.Measure(face, 24, 'A');
+    EXPECT_LT(cache.UsedBytes(), std::size_t(first.width * first.rows)) << "measuring must not rasterise";
+    const QImage image = cache.Rasterize(first);
+    EXPECT_EQ(cache.Rasterize(first).constBits(), image.constBits());
+    {
+        std::vector<std::jthread> threads;
+        for (const int pixelSize : {20, 30, 40}) {
+            threads.emplace_back([&, pixelSize] {
+                for (std::uint32_t code = 'B'; code <= 'Z'; ++code) {
+                    const CharacterGlyph glyph = *cache.Measure(face, pixelSize, code);
+                    EXPECT_EQ(cache.Rasterize(glyph).size(), QSize(glyph.width, glyph.rows));
+                }
+            });
+        }
+    }
+    EXPECT_LE(cache.UsedBytes(), kBound);
+    EXPECT_EQ(cache.Rasterize(first), image);
+}
+
+} // namespace
