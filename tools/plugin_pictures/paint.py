@@ -99,7 +99,7 @@ def load(path, size):
 
 def lettering(text, size, font_size, bold=True, outline=0, blur=0, family="Noto Sans CJK SC"):
     """How much centred text covers each point: one channel."""
-    font = "Noto Sans CJK SC\\:style=" + ("Bold" if bold else "Regular")
+    font = family + "\\:style=" + ("Bold" if bold else "Regular")
     filters = (f"drawtext=fontfile='{font}':text={text}:fontsize={font_size}:fontcolor=white:x=(w-tw)/2:y=(h-th)/2"
                f":borderw={outline}:bordercolor=white,format=gray,gblur=sigma={blur}:steps=3")
     source = "color=black:%dx%d,format=rgb24" % size
