@@ -12,6 +12,13 @@ public:
         return &s_instance.Get([] { return new Registry(platform::ProgramFolder()); });
     }
 
+    /// Replaces the instance by one that reads the plug-in folders of `programDir`. No other thread may be using it.
+    static void OpenInstance(const QString& programDir)
+    {
+        const std::lock_guard lock(s_instanceMutex);
+        delete std::exchange(s_instance, new Registry(programDir));
+    }
+
     /// For engine teardown, when no other thread uses the registry any more.
     static void ReleaseInstance() { s_instance.Release(); }
 
