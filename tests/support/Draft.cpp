@@ -88,8 +88,7 @@ std::string Draft::Saved() const
     std::string text = SceneDocumentToText(Cutter()->SaveScene(context));
     for (const auto& content : context.templateClipContents)
         text += SceneDocumentToText(content.document);
-    // One value to a line, so that a failed comparison shows as a short difference.
-    return QString::fromStdString(text).replace(kUuid, "id").replace(",\"", ",\n\"").toStdString();
+    return QString::fromStdString(text).replace(kUuid, "id").toStdString();
 }
 
 std::string Draft::Layout() const

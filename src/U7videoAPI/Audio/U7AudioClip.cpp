@@ -100,9 +100,15 @@ std::vector<float> U7AudioClip::GetAudioData(int msPerValue)
 
 void U7AudioClip::SetPlaySpeed(float speed)
 {
-    m_playSpeed = std::isfinite(speed) && speed > 0 ? speed : 1;
+    if (StorePlaySpeed(speed))
+        TimeScaleFactorChanged();
+}
+
+bool U7AudioClip::StorePlaySpeed(float speed)
+{
+    const float previous = std::exchange(m_playSpeed, std::isfinite(speed) && speed > 0 ? speed : 1);
     m_context.SetPlaySpeed(m_playSpeed);
-    TimeScaleFactorChanged();
+    return m_playSpeed != previous;
 }
 
 float U7AudioClip::GetVolume(int frameOffset) const
@@ -165,7 +171,8 @@ void U7AudioClip::deserialize(QDataStream& in)
 {
     U7TrackClip::deserialize(in);
     StreamReader read(in);
-    SetPlaySpeed(read.Next(m_playSpeed));
+    // The record's times and keys are those at its speed already.
+    StorePlaySpeed(read.Next(m_playSpeed));
     read(m_volume.StaticValue());
     SetFadeIn(read.Next(GetFadeIn()));
     SetFadeOut(read.Next(GetFadeOut()));

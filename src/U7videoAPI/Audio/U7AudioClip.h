@@ -57,6 +57,8 @@ protected:
     std::int64_t MarkPositionAt(const U7Time& time) const override;
 
 private:
+    /// Re-times nothing. True when the speed is another one now.
+    bool StorePlaySpeed(float speed);
     static const ParamTable<U7AudioClip>& Params();
     bool OpenMaterial();
     std::int64_t MaterialTimeAt(const U7Time& time) const;

@@ -8,6 +8,19 @@
 #include "editing/TextGroupsMuted.h"
 #include "project/ClipFactory.h"
 
+namespace {
+
+std::vector<U7TrackClip*> WithInnerClips(U7TrackClip& clip)
+{
+    std::vector<U7TrackClip*> clips;
+    if (auto* composite = dynamic_cast<U7CompositeClipInterface*>(&clip))
+        clips = composite->GetSubSceneContainer()->GetClips();
+    clips.insert(clips.begin(), &clip);
+    return clips;
+}
+
+} // namespace
+
 ParamMap ParametersOf(const U7TrackClip& clip)
 {
     ParamMap parameters;
@@ -22,10 +35,27 @@ void RestoreParameters(U7TrackClip& clip, const ParamMap& parameters)
         clip.SetParameters(parameters);
 }
 
-ClipSnapshot::ClipSnapshot(const U7TrackClip& clip) : m_material(clip.GetMaterial()), m_parameters(ParametersOf(clip))
+void Settle(U7TrackClip& clip)
+{
+    const TextGroupsMuted muted;
+    clip.SetParameters(ParametersOf(clip));
+}
+
+ClipSnapshot::ClipSnapshot(U7TrackClip& clip) : m_material(clip.GetMaterial())
 {
     RecordStream stream(&m_stream);
     clip.serialize(stream);
+    for (const U7TrackClip* each : WithInnerClips(clip))
+        m_parameters.push_back(ParametersOf(*each));
+}
+
+void ClipSnapshot::RestoreAllParameters(U7TrackClip& clip) const
+{
+    RestoreParameters(clip, m_parameters.front());
+    // Listed only now: a text template may have built its inner clips anew.
+    const std::vector<U7TrackClip*> clips = WithInnerClips(clip);
+    for (std::size_t i = 1; i < clips.size() && i < m_parameters.size(); ++i)
+        RestoreParameters(*clips[i], m_parameters[i]);
 }
 
 void ClipSnapshot::Restore(U7TrackClip& clip) const
@@ -33,7 +63,7 @@ void ClipSnapshot::Restore(U7TrackClip& clip) const
     const TextGroupsMuted muted;
     RecordStream stream(m_stream);
     clip.deserialize(stream);
-    RestoreParameters(clip, m_parameters);
+    RestoreAllParameters(clip);
 }
 
 std::unique_ptr<U7TrackClip> ClipSnapshot::Revive(SceneBaseContainer& scene) const
@@ -43,7 +73,7 @@ std::unique_ptr<U7TrackClip> ClipSnapshot::Revive(SceneBaseContainer& scene) con
     RecordStream stream(m_stream);
     if (!clip || !clip->Duplicate(stream, scene.GetPreviewSettings()))
         return nullptr;
-    RestoreParameters(*clip, m_parameters);
+    RestoreAllParameters(*clip);
     AdoptIntoScene(*clip, scene);
     return clip;
 }

@@ -14,6 +14,9 @@ class U7VideoClip;
 struct Subtitle;
 struct TransitionRecord;
 
+/// Such a clip can be neither cut nor trimmed, as its curve spans whatever it plays.
+bool HasSpeedCurve(const U7TrackClip* clip);
+
 /// The inverse of every primitive edit of one command, oldest first.
 using EditJournal = std::vector<std::function<bool()>>;
 
@@ -68,7 +71,7 @@ public:
     bool DoMoveClip(U7TrackClip* clip, const U7Time& time, U7Track* target);
     void DoRemoveClip(const std::vector<U7TrackClip*>& clips);
     /// `mode` is a `U7Cutter::CutMode`. Returns the right piece of a split, else the clip; null when the
-    /// time is not strictly inside the clip.
+    /// time is not strictly inside the clip, or the clip has a speed curve.
     U7TrackClip* DoCutClip(const U7Time& time, U7TrackClip* clip, int mode);
     /// Lets a split of a video fall exactly on a shot change; times are milliseconds of the material.
     void SnapShotSplitBoundary(U7TrackClip* left, U7TrackClip* right, std::int64_t boundary, std::int64_t kept);

@@ -3,6 +3,7 @@
 #include "Audio/U7MarkableClip.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7CompositeClipInterface.h"
+#include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/ClipSnapshot.h"
 #include "editing/TextGroupsMuted.h"
@@ -31,6 +32,12 @@ void DropMarksBeforeStart(U7TrackClip* clip)
 }
 
 } // namespace
+
+bool HasSpeedCurve(const U7TrackClip* clip)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    return video && !video->GetPlaySpeedCurveTimes().empty();
+}
 
 /// Finds out which clips a track pushes aside to make room for another.
 class TimelineEditor::PushWatch {
@@ -75,6 +82,7 @@ U7TrackClip* TimelineEditor::DoAddClip(U7Track* track, std::unique_ptr<U7TrackCl
 {
     if (!track || !clip || clip->GetDuration() <= U7Time())
         return nullptr;
+    Settle(*clip);
     const PushWatch pushes(*track, nullptr);
     const U7Time position = std::max(clip->GetTrackPos(), U7Time());
     U7TrackClip* added = track->InsertClip(std::move(clip), position);
@@ -175,7 +183,7 @@ void TimelineEditor::ForgetSubScene(U7TrackClip& clip)
 
 U7TrackClip* TimelineEditor::DoCutClip(const U7Time& time, U7TrackClip* clip, int mode)
 {
-    if (!clip || time <= clip->GetTrackPos() || time >= clip->GetEndPos())
+    if (!clip || time <= clip->GetTrackPos() || time >= clip->GetEndPos() || HasSpeedCurve(clip))
         return nullptr;
     if (mode == U7Cutter::kCutSplit)
         return SplitClip(time, clip);
@@ -187,6 +195,7 @@ U7TrackClip* TimelineEditor::DoCutClip(const U7Time& time, U7TrackClip* clip, in
         clip->SetDuration(time - clip->GetTrackPos(), true);
         DropMarksFrom(clip, clip->GetMaterialStartPos() + clip->GetRawDuration() + 1);
     }
+    Settle(*clip);
     m_cutter.RefreshScene();
     return clip;
 }
@@ -207,6 +216,7 @@ U7TrackClip* TimelineEditor::SplitClip(const U7Time& time, U7TrackClip* clip)
     RememberState(clip);
     const U7Time offset = time - clip->GetTrackPos();
     clip->SetDuration(offset, true);
+    Settle(*clip);
     piece->SetTrackPos(time);
     piece->MoveMaterialStartPos(offset);
     DropMarksFrom(clip, piece->GetMaterialStartPos());

@@ -46,7 +46,6 @@ std::unique_ptr<U7TextClip> MakeSubtitle(const QString& words, const QString& fo
     clip->SetOutLineWidth(1, 0);
     clip->SetOutLineWidth(2, kSubtitleOutlineWidth);
     clip->SetOutLineColor(2, QColor(0, 0, 255, 0));
-    clip->OnAnimPropertyChanged();
     return clip;
 }
 

@@ -30,12 +30,6 @@ bool Run(U7CommandBase* command)
     return U7CommandManager::Instance()->CallCommand(command);
 }
 
-bool HasSpeedCurve(const U7TrackClip* clip)
-{
-    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
-    return video && !video->GetPlaySpeedCurveTimes().empty();
-}
-
 bool IsVideoTemplate(const U7TrackClip* clip)
 {
     return clip->IsCompositeClip() && clip->GetType() != ResourceType::TextTemplate;
@@ -294,6 +288,7 @@ bool U7Cutter::RemoveTrack(int index)
 
 bool U7Cutter::RemoveClipsWithTrack(int index)
 {
+    StopPlay();
     const U7Track* track = GetTrack(index);
     return track && m_editor->Transact([&] {
         std::vector<U7TrackClip*> clips = track->GetClips();

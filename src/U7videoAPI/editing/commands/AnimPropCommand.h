@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/ClipAddress.h"
+#include "editing/TextGroupMemo.h"
 #include "editing/U7CommandBase.h"
 
 #include <QByteArray>
@@ -29,4 +30,5 @@ protected:
 private:
     U7Cutter& m_cutter;
     ClipRef m_clip;
+    TextGroupMemo m_group;
 };

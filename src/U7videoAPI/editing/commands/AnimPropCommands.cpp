@@ -52,6 +52,7 @@ U7AnimPropChangeCommand::U7AnimPropChangeCommand(U7Cutter* cutter, U7TrackClip* 
 bool U7AnimPropChangeCommand::Redo()
 {
     return Edit(notifyOnRedo, [this](const U7TrackClip& clip, U7AnimPropertyInterface& property) {
+        m_group.Capture(m_cutter, clip);
         const KeyPlace key(clip, m_time);
         property.SetValue(key.offset, key.clipTimeMs, m_value);
     });
@@ -59,8 +60,11 @@ bool U7AnimPropChangeCommand::Redo()
 
 bool U7AnimPropChangeCommand::Undo()
 {
-    return Edit(notifyOnUndo,
-                [this](const U7TrackClip&, U7AnimPropertyInterface& property) { property.FromString(oldStateText); });
+    const bool undone = Edit(notifyOnUndo, [this](const U7TrackClip&, U7AnimPropertyInterface& property) {
+        property.FromString(oldStateText);
+    });
+    m_group.Restore(m_cutter);
+    return undone;
 }
 
 bool U7AnimPropChangeCommand::Edit(bool notify,
@@ -90,7 +94,10 @@ bool AnimPropCommand::Redo()
 {
     m_cutter.StopIfPlaying();
     U7TrackClip* clip = m_clip.Get();
-    if (!clip || !Apply(*clip))
+    if (!clip)
+        return false;
+    m_group.Capture(m_cutter, *clip);
+    if (!Apply(*clip))
         return false;
     clip->OnAnimPropertyChanged();
     Announce(m_cutter, m_clip, refreshScene);
@@ -105,6 +112,7 @@ bool AnimPropCommand::Undo()
         return false;
     U7AnimPropSnapshotCommand::Restore(clip, m_ids, m_before);
     clip->OnAnimPropertyChanged();
+    m_group.Restore(m_cutter);
     Announce(m_cutter, m_clip, refreshScene);
     return true;
 }

@@ -100,6 +100,7 @@ bool U7AdjustClipPosCommand::Apply(TimelineEditor& editor)
     if (m_newStart == m_oldStart && m_newEnd == m_oldEnd)
         return false;
     m_cutter.SetClipDuration(clip, m_newStart, m_newEnd, m_startEdge, true);
+    Settle(*clip);
     m_after.emplace(*clip);
     return clip->GetTrackPos() != m_oldStart || clip->GetEndPos() != m_oldEnd;
 }

@@ -65,6 +65,20 @@ U7ClipPropertyChangeCommand::U7ClipPropertyChangeCommand(U7Cutter* cutter, U7Tra
         m_new = m_old = ParametersOf(*clip);
 }
 
+bool U7ClipPropertyChangeCommand::Redo()
+{
+    if (const U7TrackClip* clip = m_clip.Get())
+        m_group.Capture(m_cutter, *clip);
+    return Set(m_new);
+}
+
+bool U7ClipPropertyChangeCommand::Undo()
+{
+    const bool undone = Set(m_old);
+    m_group.Restore(m_cutter);
+    return undone;
+}
+
 bool U7ClipPropertyChangeCommand::Set(const ParamMap& parameters)
 {
     m_cutter.StopIfPlaying();
@@ -162,7 +176,8 @@ bool U7CropClipCommand::Apply(TimelineEditor& editor)
 {
     U7TrackClip* clip = m_clip.Get();
     auto* picture = dynamic_cast<U7ImageInterface*>(clip);
-    if (!picture)
+    // Text takes its size from its glyphs, and stores no crop.
+    if (!picture || picture->IsGlRender())
         return clip != nullptr;
     editor.RememberParameters(clip);
     // A keyframed picture gets a key at this time, so it must lie within the clip.

@@ -33,6 +33,7 @@ bool RetimeCommand::Apply(TimelineEditor& editor)
         return false;
     const ClipSnapshot before(*clip);
     const bool done = Retime(*clip) && clip->GetDuration() > U7Time() && editor.RelieveOverlap(clip);
+    Settle(*clip);
     // Noted last, so that the clip has its old length again before it goes back between its old neighbours.
     editor.OnRewind(clip, [this, &editor, before](U7TrackClip& current) {
         editor.RestoreState(current, before);

@@ -8,10 +8,9 @@ bool TimelineCommand::Redo()
         m_cutter.StopIfPlaying();
     TimelineEditor& editor = m_cutter.Editor();
     m_journal.clear();
-    if (!editor.Transact(m_journal, [&] { return Apply(editor); }))
-        return false;
+    const bool done = editor.Transact(m_journal, [&] { return Apply(editor); });
     Announce();
-    return true;
+    return done;
 }
 
 bool TimelineCommand::Undo()

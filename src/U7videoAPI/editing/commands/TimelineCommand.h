@@ -17,7 +17,7 @@ protected:
 
     /// Makes the change; always meets the timeline as it was at the first run.
     virtual bool Apply(TimelineEditor& editor) = 0;
-    /// Sends the notices that follow a run as well as an undo.
+    /// Sends the notices that follow a run, also a refused one, as well as an undo.
     virtual void Announce() {}
     /// False for changes that the user may well make while watching or listening.
     virtual bool StopsPlayback() const { return true; }

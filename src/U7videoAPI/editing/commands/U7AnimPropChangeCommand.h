@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/ClipAddress.h"
+#include "editing/TextGroupMemo.h"
 #include "editing/U7CommandBase.h"
 #include "foundation/U7Time.h"
 
@@ -31,6 +32,7 @@ private:
 
     U7Cutter& m_cutter;
     ClipRef m_clip;
+    TextGroupMemo m_group;
     int m_propertyId;
     U7Time m_time;
     std::string m_value;

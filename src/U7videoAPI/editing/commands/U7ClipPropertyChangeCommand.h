@@ -2,6 +2,7 @@
 
 #include "clipmodel/ParamMap.h"
 #include "editing/ClipAddress.h"
+#include "editing/TextGroupMemo.h"
 #include "editing/U7CommandBase.h"
 
 class U7Cutter;
@@ -15,8 +16,8 @@ public:
     /// The value that undo returns to, where a live drag has changed the clip already.
     void SetInitProperty(const std::string& key, const std::string& value) { m_old[key] = value; }
 
-    bool Redo() override { return Set(m_new); }
-    bool Undo() override { return Set(m_old); }
+    bool Redo() override;
+    bool Undo() override;
 
     /// Emit `updateScene` instead of only previewing.
     bool refreshScene = false;
@@ -28,6 +29,7 @@ private:
 
     U7Cutter& m_cutter;
     ClipRef m_clip;
+    TextGroupMemo m_group;
     ParamMap m_old;
     ParamMap m_new;
 };

@@ -90,6 +90,7 @@ void U7TextClip::SetFontCommonParams(const ParamMap& params)
 
 void U7TextClip::OnAnimPropertyChanged()
 {
+    AfterChangeParam();
     if (m_groupIndex < 0)
         return;
     ParamMap params;
