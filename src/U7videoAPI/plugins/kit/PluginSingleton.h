@@ -15,8 +15,8 @@ public:
     /// Replaces the instance by one that reads the plug-in folders of `programDir`. No other thread may be using it.
     static void OpenInstance(const QString& programDir)
     {
-        const std::lock_guard lock(s_instanceMutex);
-        delete std::exchange(s_instance, new Registry(programDir));
+        s_instance.Release();
+        s_instance.Get([&] { return new Registry(programDir); });
     }
 
     /// For engine teardown, when no other thread uses the registry any more.
