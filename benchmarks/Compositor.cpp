@@ -1,12 +1,14 @@
 // What a 1080p frame costs the compositor, decoding aside. "passes" is that cost in plain full-frame blended passes,
 // timed in turn with the frames so that both meet the same load.
 #include "clipmodel/U7Track.h"
+#include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "plugins/U7Transition.h"
 #include "render/GpuResources.h"
 #include "render/IU7RenderDevice.h"
 #include "support/EngineStage.h"
 #include "support/Media.h"
+#include "text/U7FontDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +70,7 @@ double Median(std::vector<double> values)
 
 void Frame(benchmark::State& state, void (*build)(Stage&))
 {
+    U7VideoClip::SetGenProxyVideo(false);
     Stage stage(kFullHd);
     build(stage);
     // Compiles the programs and fills the caches.
@@ -101,6 +104,7 @@ void VideoOverlayAndTitle(Stage& stage)
     stage.AddVideo(
         Video(),
         {{"image_scale_x", "0.5"}, {"image_scale_y", "0.5"}, {"image_origin_x", "400"}, {"image_origin_y", "0"}});
+    U7FontDatabase::GetInstance()->AddSystemFont();
     stage.Add({ResourceType::Text, {}, "title"}, {{"text", "A still title"}});
 }
 

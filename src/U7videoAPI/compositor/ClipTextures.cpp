@@ -45,16 +45,18 @@ void ClipTextures::Refresh(IU7RenderDevice& device, VisualClip& clip)
 {
     const auto* video = dynamic_cast<const U7VideoClip*>(&clip);
     const VideoFramePlanes planes = video ? video->GetFramePlanes() : VideoFramePlanes();
+    const U7Image image = planes ? U7Image() : clip.GetPlayFrame();
     std::optional<std::uint64_t> version;
     if (planes)
         version = planes.serial;
     else if (const auto* sticker = dynamic_cast<const U7DecalClip*>(&clip))
         version = sticker->GetFrameGeneration();
-    if (m_picture && version && version == m_version)
+    if (m_picture && version && version == m_version && image.Data() == m_image.Data())
         return;
 
-    m_picture = planes ? UploadPlanes(device, planes) : UploadImage(device, clip.GetPlayFrame());
+    m_picture = planes ? UploadPlanes(device, planes) : UploadImage(device, image);
     m_version = version;
+    m_image = image;
     m_appliedCrop.reset();
 }
 

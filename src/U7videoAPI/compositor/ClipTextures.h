@@ -27,6 +27,8 @@ private:
     ClipPicture m_picture;
     /// Identifies what was uploaded, where the clip can tell.
     std::optional<std::uint64_t> m_version;
+    /// A sticker's version counts only its own pictures; the pixels tell it from one of another draft with the same id.
+    U7Image m_image;
     GpuTarget m_cropped;
     /// The crop that `m_cropped` holds of the current picture.
     std::optional<U7ImageInterface::CropConfig> m_appliedCrop;

@@ -1,6 +1,7 @@
 // Filters, effects, transitions and animations. The plug-ins are tiny ones of the test's own.
 #include "Scenes.h"
 
+#include "PlatformPaths.h"
 #include "clipmodel/U7Track.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "plugins/U7EffectLocalPluginManager.h"
@@ -69,7 +70,7 @@ constexpr std::pair<const char*, const char*> kPluginFiles[] = {
     {"lut_filter/a/bare/lut.json", R"({"name": "Bare", "type": "strip2d"})"},
 };
 
-void InstallPlugins()
+void WritePlugins()
 {
     const auto path = [](const QString& name) { return test::ScratchPath("plugins/" + name); };
     for (const auto& [name, text] : kPluginFiles)
@@ -78,8 +79,10 @@ void InstallPlugins()
     FlatPicture({512, 512}, kTeal).save(path("lut_filter/a/strip/filter.png"));
     FlatPicture({512, 512}, kTeal).save(path("lut_filter/a/skin/filter_bg.png"));
     FlatPicture({512, 512}, kWhite).save(path("lut_filter/a/skin/filter_skin.png"));
+}
 
-    const QString folder = test::ScratchPath("plugins");
+void OpenPlugins(const QString& folder)
+{
     U7EffectLocalPluginManager::OpenInstance(folder);
     U7EffectPluginManager::OpenInstance(folder);
     U7TransitionPluginManager::OpenInstance(folder);
@@ -87,11 +90,14 @@ void InstallPlugins()
     U7LutFilterManager::OpenInstance(folder);
 }
 
+/// They stand in for the shipped plug-ins for as long as the stage lives.
 std::vector<Scene> WithPlugins(std::vector<Scene> scenes)
 {
     for (Scene& scene : scenes) {
         scene.build = [build = scene.build](Stage& stage) {
-            InstallPlugins();
+            WritePlugins();
+            OpenPlugins(test::ScratchPath("plugins"));
+            QObject::connect(&stage, &QObject::destroyed, [] { OpenPlugins(platform::ProgramFolder()); });
             build(stage);
         };
     }
@@ -137,9 +143,9 @@ std::vector<Scene> Filters()
         builtin("Unknown", "1", kBrown),
         lut("Cube", "100", FlatPicture(kCanvas, qRgb(255, 0, 0)), {{10, 10, qRgb(0, 255, 255)}}),
         lut("Strip", "25", quarters, {{10, 10, Mix(kTL, kTeal, 0.25)}, {10, 80, Mix(kBL, kTeal, 0.25)}}),
-        // Skin weighs 0.833 in this colour and nothing in the black around it.
+        // Skin weighs 0.833 in this colour and 0.093 in the black around it.
         lut("Skin", "100", FlatPicture({40, 20}, qRgb(170, 180, 100)),
-            {{80, 45, Mix(kTeal, kWhite, 0.833)}, {10, 80, kTeal}}),
+            {{80, 45, Mix(kTeal, kWhite, 0.833)}, {10, 80, Mix(kTeal, kWhite, 0.093)}}),
         lut("Bare", "100", quarters, {{10, 10, kTL}}),
     });
 }
