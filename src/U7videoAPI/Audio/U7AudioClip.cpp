@@ -160,6 +160,14 @@ void U7AudioClip::SetParameters(const ParamMap& params)
     Params().Read(*this, params);
 }
 
+bool U7AudioClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)
+{
+    // The record's length and keys are those at its speed. Taken beforehand, that speed re-times nothing.
+    if (data.scaledDuration != 0)
+        StorePlaySpeed(U7DraftParam::GetOr(data.properties, "play_speed", 1.0f));
+    return U7TrackClip::LoadScene(data, context);
+}
+
 void U7AudioClip::serialize(QDataStream& out) const
 {
     U7TrackClip::serialize(out);

@@ -50,6 +50,7 @@ public:
 
     void GetParameters(ParamMap& params, bool omitDefaults) const override;
     void SetParameters(const ParamMap& params) override;
+    bool LoadScene(const ClipData& data, U7SceneLoadContext& context) override;
     void serialize(QDataStream& out) const override;
     void deserialize(QDataStream& in) override;
 

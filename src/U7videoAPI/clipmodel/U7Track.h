@@ -102,7 +102,7 @@ public:
     /// Joins `clip` to the clip that touches its end, on a video track, when neither has a transition there; else
     /// null. It goes to the end of the list unless `listIndex` names a place, as an undo needs.
     U7Transition* AddTransition(const U7Material* material, U7TrackClip* clip, int listIndex = -1);
-    /// The same without any check, for an undo that brings the clips back together afterwards.
+    /// The same for clips that need not touch, for an undo that brings the clips back together afterwards.
     U7Transition* Link(std::unique_ptr<U7Transition> transition, U7TrackClip* first, U7TrackClip* second,
                        int listIndex);
     /// Unlinks and deletes it; false when it is not on this track.

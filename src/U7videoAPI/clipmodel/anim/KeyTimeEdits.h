@@ -38,6 +38,15 @@ bool U7AnimPropertyBase<T>::RequireKeyValueAtTime(int offset, std::int64_t& clip
 template <class T>
 void U7AnimPropertyBase<T>::KeepShapeAt(int offset)
 {
+    if (GetKeyBound(offset) != std::pair(true, true))
+        return;
+    // The keys at the cut get other neighbours, from which an automatic tangent would be recomputed.
+    for (Key* key : {&std::prev(m_keys.upper_bound(offset))->second, &m_keys.lower_bound(offset)->second}) {
+        for (AnimTangentMode* mode : {&key->meta.inMode, &key->meta.outMode}) {
+            if (*mode == AnimTangentMode::Auto)
+                *mode = AnimTangentMode::Free;
+        }
+    }
     if (std::int64_t clipTimeMs = 0; RequireKeyValueAtTime(offset, clipTimeMs))
         InsertKeyPreserveShape(offset, clipTimeMs);
 }

@@ -1,0 +1,187 @@
+#include "TestClip.h"
+
+#include "clipmodel/ParamTable.h"
+#include "clipmodel/StreamIO.h"
+#include "project/U7SceneLoadContext.h"
+#include "project/U7SceneSaveContext.h"
+#include "support/Sandbox.h"
+
+#include <gmock/gmock.h>
+
+using test::Frame;
+using testing::ElementsAre;
+using testing::Key;
+using AttrType = CustomizeAttrManager::AttrType;
+
+namespace {
+
+void Edit(TestClip& clip)
+{
+    clip.SetTrackPos(Frame(7));
+    clip.ChangeTrackPos(Frame(10), true);
+    clip.SetImageParam({.x = -4, .y = 9, .width = 64, .height = 32, .rotation = 5, .scaleX = 1.5f}, Frame(10));
+    clip.Rotation().AddKey(4, 233, 90);
+    clip.SetExitAnimId("zoom_out");
+    clip.SetExitAnimDuration(0.25f);
+    clip.AddCustomizeAttr("note", AttrType::String, false, "备注");
+    clip.AddCustomizeAttr("seen", AttrType::Bool, true, {});
+}
+
+ClipData RecordOf(const U7TrackClip& clip)
+{
+    U7SceneSaveContext context;
+    return clip.SaveScene(context);
+}
+
+void Load(U7TrackClip& clip, const ClipData& record, int version = U7SceneLoadContext::kCurrentFileVersion)
+{
+    U7SceneLoadContext context;
+    context.fileVersion = version;
+    clip.LoadScene(record, context);
+}
+
+/// Stands in for the file beside the program.
+void Define(const QByteArray& definitions)
+{
+    *CustomizeAttrManager::GetInstance() =
+        CustomizeAttrManager(test::WriteFile(test::ScratchPath("attributes.txt"), definitions));
+}
+
+} // namespace
+
+TEST(ClipRecord, LeavesDefaultsOutAndRestoresEverything)
+{
+    TestClip clip(60);
+    EXPECT_THAT(RecordOf(clip).properties, ElementsAre(Key("0"), Key("image_height"), Key("image_origin_x"),
+                                                       Key("image_origin_y"), Key("image_width")));
+    Edit(clip);
+    clip.SetUserLabelColor(8);
+    TestClip loaded(1);
+    Load(loaded, RecordOf(clip));
+    EXPECT_EQ(RecordOf(loaded), RecordOf(clip));
+    EXPECT_EQ(loaded.Parameters(false), clip.Parameters(false));
+}
+
+TEST(ClipRecord, OldDraftsAreConverted)
+{
+    ClipData record;
+    record.duration = 2000;
+    record.trackPos = 1010;
+    record.materialStartPos = 1020;
+    record.refStartPos = 9;
+    record.properties = {{"image_left", "0"},
+                         {"image_top", "0"},
+                         {"image_width", "960"},
+                         {"image_height", "540"},
+                         {"1", "0,2,0,0,30,90"}};
+    TestClip clip(1);
+    Load(clip, record, 20260602);
+    EXPECT_EQ(clip.GetIDString().size(), 36);
+    EXPECT_EQ(clip.GetTrackPos(), Frame(30));
+    EXPECT_EQ(clip.GetDuration(), Frame(60));
+    EXPECT_EQ(clip.GetMaterialStartPos(), 1033);
+    EXPECT_EQ(std::pair(clip.GetRefStartPos(), clip.GetRefMaterialPos()), std::pair(0, std::int64_t{1020}));
+    EXPECT_EQ(clip.GetImageParam(U7Time()).x, -480);
+    EXPECT_EQ(clip.GetImageParam(U7Time()).y, 270);
+    clip.SetSpeed(2);
+    EXPECT_THAT(clip.Rotation().GetKeyTimes(), ElementsAre(0, 15));
+}
+
+TEST(ClipRecord, HalfAPairIsSkippedAndValuesAreLimited)
+{
+    ClipData record;
+    record.properties = {{"image_left", "5"},
+                         {"image_origin_x", "7"},
+                         {"image_scale_x", "10"},
+                         {"image_scale_y", "nan"},
+                         {"user_label_color", "12"}};
+    TestClip clip(1);
+    Load(clip, record);
+    EXPECT_EQ(clip.GetImageParam(U7Time()), (ImageParam{0, 0, 0, 0, 0, 5.0f, 0.01f}));
+    EXPECT_EQ(clip.GetUserLabelColor(), 0);
+}
+
+TEST(ClipRecord, ATemplateNamesEachFileOnce)
+{
+    U7SceneSaveContext context;
+    context.templateSave = true;
+    std::vector<std::string> names;
+    for (const char* path : {"/a.mp4", "/b.mp3", "/a.mp4", "/c.png"})
+        names.push_back(TestClip(1, GetMediaType(path), path).SaveScene(context).media_path);
+    EXPECT_THAT(names, ElementsAre("0", "1", "0", "2"));
+    EXPECT_EQ(context.namedCount, 2);
+}
+
+TEST(ClipStream, CopiesAllButTheIdAndRefusesEveryShortRecord)
+{
+    TestClip clip(60);
+    Edit(clip);
+    TestClip copy(1);
+    ASSERT_TRUE(clip.Duplicate(&copy, {}));
+    ClipData expected = RecordOf(clip);
+    EXPECT_NE(std::exchange(expected.id, copy.GetIDString().toStdString()), copy.GetIDString().toStdString());
+    EXPECT_EQ(RecordOf(copy), expected);
+
+    QByteArray bytes;
+    RecordStream out(&bytes);
+    clip.serialize(out);
+    for (qsizetype size = 0; size < bytes.size(); ++size) {
+        RecordStream in(bytes.left(size));
+        ASSERT_FALSE(TestClip(1).Duplicate(in, {})) << size;
+    }
+    constexpr int kAttributeCountOffset = 103;
+    ASSERT_EQ(bytes.mid(kAttributeCountOffset, 4).toHex(), "00000002");
+    RecordStream hugeCount(bytes.replace(kAttributeCountOffset, 4, "\x7f\xff\xff\xff"));
+    EXPECT_FALSE(copy.Duplicate(hugeCount, {}));
+    EXPECT_TRUE(copy.GetCustomizeAttrs().empty());
+}
+
+TEST(CustomAttributes, NewClipsGetTheDefinitionsOfTheirKind)
+{
+    Define("# Video bool comment 1\n*, string, Owner, anyone\nVideo\tenum，Kind b a|b||c\nVideo text owner me\n"
+           "video bool case 1\nVideo bool\nVideo bool Seen no\nVideo bool seen TRUE\n");
+    const auto attributesOf = [](ResourceType type) {
+        ParamMap params = TestClip(1, type).Parameters(false);
+        std::erase_if(params, [](const auto& entry) { return !entry.first.starts_with("clip_customize_"); });
+        return params;
+    };
+    EXPECT_EQ(
+        attributesOf(ResourceType::Video),
+        (ParamMap{{"clip_customize_kind", "b||a|b|c"}, {"clip_customize_owner", "me"}, {"clip_customize_seen", "1"}}));
+    EXPECT_EQ(attributesOf(ResourceType::Audio), (ParamMap{{"clip_customize_owner", "anyone"}}));
+}
+
+TEST(CustomAttributes, OneAtItsDefaultComesBackWithItAndARemovedOneStaysAway)
+{
+    Define("Video bool seen 1\nVideo enum kind b a|b\nVideo string gone x\n");
+    TestClip clip(30);
+    clip.RemoveCustomizeAttr("gone");
+    const ClipData record = RecordOf(clip);
+    EXPECT_FALSE(record.properties.contains("clip_customize_seen"));
+    TestClip loaded(1);
+    Load(loaded, record);
+    EXPECT_EQ(loaded.Parameters(false), clip.Parameters(false));
+}
+
+TEST(ParamTable, EachRuleAppliesToItsRowAlone)
+{
+    struct Block {
+        int blur = 40;
+        bool on = false;
+        QColor tint = Qt::red;
+        U7FloatAnimProperty amount{9, 0.2f};
+    } block;
+    const ParamTable<Block> table = {Param("blur", &Block::blur, 40).Range(0, 100).ResetWhenMissing(),
+                                     Param("on", &Block::on, false).Always(), Param("tint", &Block::tint, Qt::red),
+                                     Param("amount", &Block::amount, 0.2)};
+    const auto changed = [&] {
+        ParamMap params;
+        table.Write(block, params, true);
+        return params;
+    };
+    EXPECT_EQ(changed(), (ParamMap{{"on", "0"}}));
+    table.Read(block, {{"blur", "250"}, {"on", "true"}, {"tint", "1|2|3|4"}, {"amount", "1e-7x"}});
+    EXPECT_EQ(changed(), (ParamMap{{"blur", "100"}, {"on", "0"}, {"tint", "1|2|3|4"}, {"amount", "0.000000"}}));
+    table.Read(block, {{"tint", "9|9|9"}});
+    EXPECT_EQ(changed(), (ParamMap{{"on", "0"}, {"tint", "1|2|3|4"}, {"amount", "0.000000"}}));
+}

@@ -1,0 +1,118 @@
+#include "DraftFixture.h"
+
+#include "foundation/DirectoryUtility.h"
+#include "project/CloudMediaManager.h"
+#include "project/U7NetWorkResourceUtil.h"
+#include "support/CloudService.h"
+#include "support/Wait.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <future>
+
+namespace {
+
+class CloudMedia : public testing::Test {
+protected:
+    CloudMedia() { Cache().Initialize(root); }
+    ~CloudMedia() override { CloudMediaManager::ReleaseInstance(); }
+
+    static CloudMediaManager& Cache() { return CloudMediaManager::GetInstance(); }
+    static QString Fetch(const QString& address, bool wait = true)
+    {
+        const U7Material material(ResourceType::Video, address, {}, ResourceSubType::Network);
+        return Cache().TryGetLocalFilePath(&material, wait);
+    }
+    void Restart()
+    {
+        CloudMediaManager::ReleaseInstance();
+        Cache().Initialize(root);
+    }
+
+    const test::CloudService service;
+    const QString root = test::ScratchPath("root");
+    const QString folder = root + "/.cloudMediaCache";
+};
+
+} // namespace
+
+TEST_F(CloudMedia, AddressesOfOneNameKeepTheirOwnBytesFromRunToRun)
+{
+    const QString first = service.Serve("/files/a/clip.mp4", "first");
+    const QString second = service.Serve("/files/b/clip.mp4", "second");
+    EXPECT_EQ(Fetch(first, false), first);
+    EXPECT_EQ(test::ReadFile(Fetch(second)), "second");
+    EXPECT_EQ(Fetch(first), folder + "/Video/clip.mp4");
+
+    Restart();
+    EXPECT_EQ(test::ReadFile(Cache().GetLocalFile(first + "?signature=new")), "first");
+    EXPECT_EQ(test::ReadFile(Fetch(second)), "second");
+    EXPECT_EQ(service.Requests("/files/a/clip.mp4").size() + service.Requests("/files/b/clip.mp4").size(), 2);
+    const QByteArray lastUse = test::ReadFile(folder + "/medias.txt").trimmed().split('|').last();
+    EXPECT_NEAR(lastUse.toDouble(), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 3'600'000);
+}
+
+TEST_F(CloudMedia, AFailedOrDeletedDownloadLeavesNothingAndIsFetchedAgain)
+{
+    const QString address = service.Serve("/files/clip.mp4", QByteArray(5000, 'x'));
+    for (const test::Fault& fault : {test::Fault{.status = 404}, test::Fault{.cut = true}}) {
+        service.Script("/files/clip.mp4", fault);
+        EXPECT_EQ(Fetch(address), "");
+        EXPECT_THAT(StateOf(folder + "/Video"), testing::IsEmpty());
+    }
+    for (int round = 0; round < 2; ++round) {
+        const QString copy = Fetch(address);
+        EXPECT_EQ(test::ReadFile(copy).size(), 5000);
+        QFile::remove(copy);
+    }
+}
+
+TEST_F(CloudMedia, AWorkerWaitsForADownloadButStartsNoneAndExitAbandonsIt)
+{
+    const QString address = service.Serve("/files/clip.mp4", "bytes");
+    const auto onWorker = [&] { return std::async(std::launch::async, [&] { return Fetch(address); }).get(); };
+    EXPECT_EQ(onWorker(), "");
+
+    service.Script("/files/clip.mp4", {.hang = true, .cut = true});
+    Fetch(address, false);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests("/files/clip.mp4").isEmpty(); }));
+    Restart();
+    EXPECT_THAT(StateOf(folder + "/Video"), testing::IsEmpty());
+
+    Fetch(address, false);
+    EXPECT_EQ(test::ReadFile(onWorker()), "bytes") << "although the main thread is blocked";
+}
+
+TEST_F(CloudMedia, ExitTrimsTheLongestUnusedAndNothingOutside)
+{
+    CloudMediaManager::ReleaseInstance();
+    // Sparse files: any two fit into the cache's share of the volume, three do not.
+    const qint64 size = std::max<qint64>(DirectoryUtility::GetDiskInfo(root).totalBytes / 25, 800'000'000);
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(QFile::resize(test::WriteFile(folder + "/Video/" + name, {}), size));
+    test::WriteFile(root + "/outside", "the user's");
+    test::WriteFile(folder + "/medias.txt", "h//x|/../outside|1\nh//a|/Video/a|30\nh//b|/Video/b|20\n"
+                                            "h//c|/Video/c|10\ntwo|fields\n");
+    Cache().Initialize(root);
+    EXPECT_EQ(Cache().GetLocalFile("https://h/c"), folder + "/Video/c");
+    CloudMediaManager::ReleaseInstance();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Video/b"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Video/c"));
+    EXPECT_TRUE(QFileInfo::exists(root + "/outside"));
+}
+
+TEST_F(CloudMedia, AGeneratedVoiceIsLookedUpWithTheUsersToken)
+{
+    const auto voice = [](const char* status, const char* address) {
+        return QJsonObject{{"generateStatus", status}, {"resultVoice", QJsonObject{{"previewUrl", address}}}};
+    };
+    const QString path = "/aiVoice/getVoiceGenerateInfo";
+    service.Answer(
+        path,
+        {{"data", QJsonObject{{"voiceGenerateList", QJsonArray{voice("Complete", "done"), voice("Error", "bad")}}}}});
+    EXPECT_EQ(U7NetWorkResourceUtil::GetNetworkResourceFromId(ResourceType::Audio, ResourceSubType::AiVoiceFromText, 5,
+                                                              "token"),
+              "done");
+    EXPECT_EQ(service.Requests(path).value(0).headers["access-token"], "token");
+}

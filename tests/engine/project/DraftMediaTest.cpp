@@ -1,0 +1,150 @@
+#include "DraftFixture.h"
+
+#include "project/AssetLibraryManager.h"
+#include "project/MediaLinkManager.h"
+#include "project/U7DraftResourceMgr.h"
+#include "support/CloudService.h"
+
+#include <QFileInfo>
+
+using testing::ElementsAre;
+
+namespace {
+
+class DraftMedia : public DraftFixture {
+protected:
+    U7DraftResourceMgr& media = U7DraftResourceMgr::GetInstance();
+    AssetLibraryManager& assets = AssetLibraryManager::GetInstance();
+};
+
+/// The page of local music.
+struct MusicPage : IAssetObserver {
+    MusicPage()
+    {
+        pageType = AssetUIPageType::MUSIC_LOCAL;
+        AssetLibraryManager::GetInstance().AttachAssetObserver(kType, kSource, this);
+    }
+    ~MusicPage() override { AssetLibraryManager::GetInstance().DetachAssetObserver(kType, kSource, this); }
+
+    void UpdateAsset(const AssetInfo& asset, bool added) override { heard << (added ? "+" : "-") + Describe(asset); }
+    void RelinkAsset(const AssetInfo& previous, const AssetInfo& current) override
+    {
+        heard << Describe(previous) + " > " + Describe(current);
+    }
+    void ClearAsset() override { heard << "clear"; }
+    static QString Describe(const AssetInfo& asset)
+    {
+        return GetMediaName(asset.path) + ' ' + QString::number(asset.duration);
+    }
+
+    static constexpr auto kType = AssetType::MUSIC_ASSET;
+    static constexpr auto kSource = AssetSourceType::LOCAL_MEDIA;
+    QStringList heard;
+};
+
+} // namespace
+
+TEST_F(DraftMedia, ACopyReusesAnEqualFileAndNeverReplacesADifferentOne)
+{
+    const auto copy = [&](const QString& name, const QByteArray& bytes) {
+        return media.AbsoluteToRelativePath(media.ToDraftResource(test::WriteFile(test::ScratchPath(name), bytes)));
+    };
+    EXPECT_EQ(copy("a/plate.v2.png", "one"), "Medias/plate.v2.png");
+    EXPECT_EQ(copy("b/plate.v2.png", "two"), "Medias/plate.v2(1).png");
+    EXPECT_EQ(copy("c/plate.v2.png", "two"), "Medias/plate.v2(1).png");
+    EXPECT_EQ(test::ReadFile(media.ToDraftResource(folder + "/Medias/plate.v2.png")), "one");
+    EXPECT_EQ(media.ToDraftResource(QString("/missing.png")), "/missing.png");
+}
+
+TEST_F(DraftMedia, OnlyCloudMediaAreCopiedIntoTheDraft)
+{
+    const test::CloudService service;
+    const QString local = test::MakeVideo("a.mp4");
+    const U7Material remote(ResourceType::Video, service.ServeFile("/files/b.mp4", local), "b",
+                            ResourceSubType::Network, 9);
+    EXPECT_EQ(draft.Add(local)->GetFilepath(), local);
+    const U7TrackClip* clip = draft.Add(remote);
+    EXPECT_EQ(clip->GetFilepath(), folder + "/Medias/b.mp4");
+    EXPECT_EQ(clip->GetResourceId(), -1);
+}
+
+TEST_F(DraftMedia, PathsAreRelativeOnlyInsideTheDraftAndComeBack)
+{
+    const QString oddName = test::WriteFile(test::ScratchPath("back\\slash.mp4 "), "x");
+    const std::pair<QString, QString> cases[] = {
+        {folder + "/Medias/x.mp4", "Medias/x.mp4"},
+        {folder, "."},
+        {folder + "2/x.mp4", folder + "2/x.mp4"},
+        {folder.toUpper() + "/x.mp4", folder.toUpper() + "/x.mp4"},
+        {"https://example.com//a.mp4", "https://example.com//a.mp4"},
+        {oddName, oddName},
+        {"", ""},
+    };
+    for (const auto& [absolute, stored] : cases) {
+        EXPECT_EQ(media.AbsoluteToRelativePath(absolute), stored);
+        EXPECT_EQ(media.RelativeToAbsolutePath(stored), absolute);
+    }
+}
+
+TEST(LostMedia, AReplacementMustBeOfTheSameKindSizeAndLength)
+{
+    const QString video = test::MakeVideo("a.mp4");
+    const QString sound = test::MakeSound("a.wav", 2);
+    const QString picture = test::MakePicture("a.png");
+    const struct {
+        const char* lost;
+        int durationMs, width, height;
+        QString candidate;
+        bool matches;
+    } cases[] = {{"/1.mov", 2900, 320, 180, video, true},   {"/2.mp4", 3100, 320, 180, video, false},
+                 {"/3.mp4", 2000, 640, 360, video, false},  {"/4.mp3", 1000, 0, 0, sound, true},
+                 {"/5.mp3", 999, 0, 0, sound, false},       {"/6.mp3", 2000, 0, 0, video, false},
+                 {"/7.jpg", 0, 160, 90, picture, true},     {"/8.png", 0, 90, 160, picture, false},
+                 {"/9.png", 0, 0, 0, "/missing.png", false}};
+    MediaLinkManager& links = MediaLinkManager::GetInstance();
+    for (const auto& row : cases) {
+        links.AddLostMaterial(row.lost, row.durationMs, row.width, row.height);
+        links.AddLostMaterial(row.lost, 0, 1, 1);
+        EXPECT_EQ(links.IsFileMatch(row.lost, row.candidate), row.matches) << row.lost;
+    }
+
+    QStringList relinked;
+    QObject::connect(&links, &MediaLinkManager::materialRelinked,
+                     [&](const QString& from, const QString& to) { relinked << from << to; });
+    links.FixLostMaterial("/2.mp4", {});
+    links.FixLostMaterial("/1.mov", video);
+    EXPECT_THAT(relinked, ElementsAre("/1.mov", video));
+    EXPECT_FALSE(links.HasLostMaterial("/1.mov"));
+    EXPECT_TRUE(links.HasLostMaterial("/2.mp4"));
+}
+
+TEST_F(DraftMedia, APageFollowsItsAssetsThroughEditsUndoAndReopening)
+{
+    const QString first = test::MakeSound("a.wav", 1);
+    const QString second = test::MakeSound("b.wav", 2);
+    assets.AddAsset(MusicPage::kType, MusicPage::kSource, first, AssetUIPageType::MUSIC_LOCAL);
+    assets.AddAsset(MusicPage::kType, MusicPage::kSource, "/voice.wav", AssetUIPageType::MUSIC_AIVOICE);
+    MusicPage page;
+    assets.UpdateAsset(MusicPage::kType, MusicPage::kSource, first, {.path = second});
+    draft.Undo();
+    QFile::remove(first);
+    assets.RemoveAsset(MusicPage::kType, MusicPage::kSource, {.path = first});
+    draft.Undo();
+    manager.SaveProject();
+    Reopen();
+    EXPECT_THAT(page.heard, ElementsAre("+a.wav 1000", "a.wav 1000 > b.wav 2000", "b.wav 2000 > a.wav 1000",
+                                        "-a.wav 1000", "+a.wav 1000", "clear", "+a.wav 1000"));
+}
+
+TEST_F(DraftMedia, OldOddAndUnreachableAssetRecordsAreKept)
+{
+    assets.LoadScene({{"-1", "/a.png", "DECAL_ASSET", "LOCAL_MEDIA", 0, 4, 3},
+                      {"12", "", "MUSIC_ASSET|TEXT|more", "AIGENERATE_VOICE_FROM_TEXT", 900},
+                      {"-1", "/b.mp4", "MEDIA_ASSET|", "elsewhere"},
+                      {"-1", "/c.ttf", "FONT_ASSET", "LOCAL_MEDIA"}},
+                     {});
+    EXPECT_THAT(assets.SaveScene(),
+                ElementsAre(AssetData{"-1", "/b.mp4", "MEDIA_ASSET|", ""},
+                            AssetData{"12", "", "MUSIC_ASSET|TEXT", "AIGENERATE_VOICE_FROM_TEXT", 900},
+                            AssetData{"-1", "/a.png", "DECAL_ASSET|DECAL", "LOCAL_MEDIA", 0, 4, 3}));
+}

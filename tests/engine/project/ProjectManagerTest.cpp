@@ -1,0 +1,177 @@
+#include "DraftFixture.h"
+
+#include "project/U7DraftResourceMgr.h"
+#include "project/U7TempFileManager.h"
+#include "support/Wait.h"
+#include "transport/U7HttpCallUtil.h"
+
+#include <QDir>
+#include <QImage>
+
+using testing::ElementsAre;
+using testing::Key;
+
+namespace {
+
+class ProjectManager : public DraftFixture {
+protected:
+    QStringList Listed() const
+    {
+        std::vector<U7ProjectManager::DraftEntry> drafts;
+        manager.GetProjectDirs(drafts);
+        QStringList names;
+        for (const auto& entry : drafts)
+            names << QDir(root).relativeFilePath(entry.second);
+        return names;
+    }
+
+    const QString root = manager.DefaultProjectRoot();
+};
+
+} // namespace
+
+TEST_F(ProjectManager, ListsEveryDraftNewestFirst)
+{
+    manager.ClearProject();
+    const QStringList sceneFiles = {"v1.2/v1.2.json", "v1.2(1)/v1.2(1).json", "group/a/a.json", "b/b.old.json"};
+    ASSERT_TRUE(manager.CreateProject("v1.2", "me"));
+    ASSERT_TRUE(manager.CreateProject("v1.2", "me"));
+    for (const char* file : {"group/a/a.json", "group/a/inner/inner.json", "b/b.old.json", "b/a.json",
+                             "c/ProjInfo.json", ".user/k/k.json"})
+        test::WriteFile(root + '/' + file, "{}");
+    QFile::link(root, root + "/group/circle");
+    for (int age = 0; age < sceneFiles.size(); ++age) {
+        QFile file(root + '/' + sceneFiles[age]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        file.setFileTime(QDateTime::currentDateTime().addDays(-age), QFileDevice::FileModificationTime);
+    }
+    EXPECT_THAT(Listed(), ElementsAre("v1.2", "v1.2(1)", "group/a", "b"));
+    EXPECT_EQ(manager.OpenProject(root + "/v1.2/", {}), LoadError::None);
+}
+
+TEST_F(ProjectManager, ASaveLeavesTheLengthAndAThumbnailForTheList)
+{
+    ASSERT_TRUE(draft->InitializeOutput(nullptr));
+    draft.Add(test::MakeVideo("a.mp4"));
+    ASSERT_TRUE(manager.SaveProject());
+    EXPECT_EQ(manager.GetDurationTime(folder), 2000);
+    EXPECT_EQ(manager.GetDurationTime(root), 0);
+    const QImage thumbnail(manager.GetThumbnailFile(folder));
+    ASSERT_EQ(thumbnail.size() * 5, QSize(draft->GetPreviewSettings().width, draft->GetPreviewSettings().height));
+    const QRgb corner = thumbnail.pixel(thumbnail.width() / 4, thumbnail.height() * 3 / 4);
+    EXPECT_NEAR(qBlue(corner), qBlue(test::kBottomLeft), 12);
+    EXPECT_NEAR(qRed(corner), qRed(test::kBottomLeft), 12);
+}
+
+TEST_F(ProjectManager, WhatIsNoDraftDoesNotOpenAndLeavesTheLastOneAlone)
+{
+    draft.AddText("words");
+    manager.SaveProject();
+    const FolderState before = StateOf(root);
+    for (const QString& path : {root + "/missing", sceneFile, root, QString()}) {
+        ASSERT_EQ(Reopen(), LoadError::None);
+        EXPECT_EQ(manager.OpenProject(path, {}), LoadError::NotFound) << qPrintable(path);
+        EXPECT_EQ(draft->GetTrackCount(), 0);
+        EXPECT_FALSE(manager.SaveProject());
+        manager.ClearProject();
+        ASSERT_TRUE(StateOf(root) == before);
+    }
+    Reopen();
+    manager.CloseProject();
+    EXPECT_FALSE(manager.SaveProject()) << "it would store the empty scene";
+}
+
+TEST_F(ProjectManager, DeletingADraftSparesWhatElseIsInItsFolder)
+{
+    const QString picked = test::ScratchPath("Holiday");
+    for (const char* file : {"notes.txt", "Template/letter.doc", "Assets/logo.png", "Medias/beach.mp4"})
+        test::WriteFile(picked + '/' + file, "the user's");
+    const FolderState before = StateOf(picked);
+    U7DraftResourceMgr::GetInstance().ToDraftResource(test::MakePicture("a.png"));
+
+    ASSERT_TRUE(manager.SaveProjectAs(picked));
+    ASSERT_EQ(manager.OpenProject(picked, {}), LoadError::None);
+    manager.AutoSave();
+    manager.ClearProject();
+    manager.AutoSave();
+    EXPECT_TRUE(StateOf(picked) == before);
+
+    ASSERT_EQ(Reopen(), LoadError::None);
+    manager.ClearProject();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST_F(ProjectManager, ADraftFindsItsOwnMediaAfterAMoveAndOthersAfterSaveAs)
+{
+    draft.Add(U7DraftResourceMgr::GetInstance().ToDraftResource(test::MakePicture("a.png")));
+    manager.SaveProject();
+    manager.CloseProject();
+    const QString moved = test::ScratchPath("moved/草稿");
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_EQ(manager.OpenProject(moved, {}), LoadError::None);
+    ASSERT_TRUE(manager.SaveProjectAs(root + "/copy"));
+    ASSERT_EQ(manager.OpenProject(root + "/copy", {}), LoadError::None);
+    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), moved + "/Medias/a.png");
+}
+
+TEST_F(ProjectManager, ABrokenAutoSaveFallsBackToTheDraftWithItsMedia)
+{
+    draft.Add(U7DraftResourceMgr::GetInstance().ToDraftResource(test::MakePicture("a.png")));
+    manager.SaveProject();
+    manager.CloseProject();
+    test::WriteFile(folder + "/.autosave/autosave.json", "{\"doc\":");
+    AnswerAutoSave(true);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), folder + "/Medias/a.png");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.autosave"));
+}
+
+TEST_F(ProjectManager, TheTimerAutoSavesAnOldDraftInTheCurrentFormat)
+{
+    ASSERT_EQ(Open(R"({"global_settings":{"version":"20240101"}})"), LoadError::None);
+    auto* timer = manager.findChild<QTimer*>();
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 60'000);
+    timer->setInterval(1);
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return test::ReadFile(folder + "/.autosave/autosave.json").contains("20260911"); }));
+    manager.CloseProject();
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.autosave"));
+}
+
+TEST(DraftsRoot, FollowsTheEditionAndKeepsTheMarkers)
+{
+    EXPECT_TRUE(U7ProjectManager::DefaultProjectRoot().endsWith("/veldra"));
+    sVeldraBranchCode = "EC";
+    EXPECT_TRUE(U7ProjectManager::DefaultProjectRoot().endsWith("/veldra_cormy"));
+    U7ProjectManager::SetDefaultRoot(test::ScratchPath("new") + "/root");
+    EXPECT_TRUE(U7ProjectManager::IsAppFirstLoad());
+    U7ProjectManager::MarkAppLoaded();
+    EXPECT_FALSE(U7ProjectManager::IsAppFirstLoad());
+    EXPECT_TRUE(U7ProjectManager::ShouldShowNewUserOnboarding());
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    EXPECT_THAT(StateOf(test::ScratchPath("new/root")), ElementsAre(Key(".firstLoad"), Key(".newUserOnboardingDone")));
+}
+
+TEST(Engine, StopsInTheMiddleOfPlaybackLeavingOnlyTheAutoSaveAndStartsAgain)
+{
+    const QString video = test::MakeVideo("a.mp4", {.frames = 300, .sound = "sine=440"});
+    for (int run = 0; run < 2; ++run) {
+        QString temporary, folder;
+        {
+            test::Draft draft;
+            ASSERT_TRUE(draft->InitializeOutput(nullptr));
+            draft.Add(video);
+            draft.AddText("words");
+            U7ProjectManager::Instance().AutoSave();
+            folder = U7ProjectManager::Instance().GetProjectPath();
+            temporary = QFileInfo(U7TempFileManager::GetInstance().GetTempDir("purpose")).path();
+            EXPECT_FALSE(QFileInfo(temporary).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther));
+            draft->StartPlay(PlayContent::All);
+            ASSERT_TRUE(test::WaitUntil([&] { return draft->GetCurTime() > test::Frame(3); }));
+        }
+        EXPECT_FALSE(QFileInfo::exists(temporary));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/.autosave/autosave.json"));
+    }
+}

@@ -1,0 +1,254 @@
+#include "DraftFixture.h"
+
+#include "editing/commands/U7ChangeSceneRatioCommand.h"
+#include "plugins/U7EffectLocalPluginManager.h"
+#include "plugins/U7EffectPluginManager.h"
+#include "plugins/U7LutFilterManager.h"
+#include "plugins/U7Transition.h"
+#include "plugins/U7TransitionPluginManager.h"
+#include "project/AssetLibraryManager.h"
+#include "project/ClipFactory.h"
+#include "project/U7TemplateScene.h"
+#include "support/CloudService.h"
+#include "support/DecimalComma.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using test::Frame;
+
+namespace {
+
+class SceneFile : public DraftFixture {
+protected:
+    void AddEveryKind()
+    {
+        const QString templateFile = MakeTemplate("intro", 45);
+        const QString video = test::MakeVideo("片段.mp4", {.sound = "sine=440"});
+        U7TrackClip* first = draft.Add(video);
+        U7TrackClip* second = draft.Add(video, Frame(60), 0);
+        U7TrackClip* picture = draft.Add(test::MakePicture("a.png"), Frame(120), 0);
+        draft.Set(picture, {{"enter_anim", "zoom"}, {"1", "0,2,0,0,20,90,unSupportScaleTime"}, {"temperature", "0.3"}});
+        picture->GetAnimProperty(U7TrackClip::kRotationId)->ApplySegmentPreset(0, AnimEasePreset::EaseIn);
+        draft.AddFade(first);
+        const auto plugin = [](ResourceType type, ResourceSubType subType, const auto* registry) {
+            const QString name = registry->GetPluginList().first();
+            return U7Material(type, name, name, subType);
+        };
+        using enum ResourceSubType;
+        const auto transition = plugin(ResourceType::Transition, LocalPlugin, U7TransitionPluginManager::GetInstance());
+        draft->AddTransition(&transition, second);
+        draft.Add(plugin(ResourceType::Effect, LocalPlugin, U7EffectLocalPluginManager::GetInstance()));
+        draft.Add(plugin(ResourceType::Effect, Local, U7EffectPluginManager::GetInstance()));
+        draft.Add(plugin(ResourceType::Filter, LutFilter, U7LutFilterManager::GetInstance()));
+        draft.Add(U7Material(ResourceType::Filter, "黑白", "黑白"));
+        draft.Add(U7Material(ResourceType::Decoratedletter, "Gold", "Gold"));
+        draft.AddText("你好, \"world\"\n", Frame(7));
+        draft.Set(draft.Add(video, Frame(11)), {{"play_speed", "1.37"}});
+        U7TrackClip* sound = draft.Add(test::MakeSound("a.wav", 2), Frame(1));
+        draft.Set(sound, {{"play_speed", "1.5"}});
+        draft->CutClip(Frame(19), {sound}, U7Cutter::kCutSplit);
+        U7TemplateScene::ImportTemplate(templateFile);
+        AssetLibraryManager::GetInstance().AddAsset(AssetType::MEDIA_ASSET, AssetSourceType::LOCAL_MEDIA, video,
+                                                    AssetUIPageType::MEDIA_LOCAL);
+        draft.Run(new U7ChangeSceneRatioCommand(draft.Cutter(), U7PreviewSetting::RatioType::Ratio1x1));
+        ASSERT_EQ(draft->GetClips().size(), 13u);
+        ASSERT_EQ(first->GetTrack()->GetTransitionCount(), 2);
+    }
+
+    /// One video track of one-second clips; `clips` holds what else their records say.
+    static QByteArray TrackOf(const QByteArrayList& clips, const QByteArray& transitions = {})
+    {
+        QByteArrayList records;
+        for (const QByteArray& clip : clips)
+            records << R"({"duration":1000,"trackPos":)" + QByteArray::number(records.size() * 1000) + ',' + clip + '}';
+        return R"({"doc":{"tracks":[{"type":1,"clips":[)" + records.join(',') + R"(],"transitions":[)" + transitions +
+               "]}]}}";
+    }
+
+    QJsonArray SavedClips()
+    {
+        EXPECT_TRUE(manager.SaveProject());
+        return QJsonDocument::fromJson(test::ReadFile(sceneFile))["doc"]["tracks"][0]["clips"].toArray();
+    }
+};
+
+} // namespace
+
+TEST_F(SceneFile, OpenAndSaveChangeNoByte)
+{
+    const test::DecimalComma locale;
+    ASSERT_NO_FATAL_FAILURE(AddEveryKind());
+    const std::string layout = draft.Layout();
+    ASSERT_TRUE(manager.SaveProject());
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(draft.Layout(), layout);
+    ASSERT_TRUE(manager.SaveProject());
+    const std::string document = Content();
+    const FolderState files = StateOf(folder);
+
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_TRUE(manager.SaveProject());
+    EXPECT_EQ(Content(), document);
+    EXPECT_TRUE(StateOf(folder) == files);
+    EXPECT_TRUE(files.at("草稿.json").contains("片段.mp4"));
+}
+
+TEST_F(SceneFile, WhatWasEditedIsWhatOpens)
+{
+    ASSERT_NO_FATAL_FAILURE(AddEveryKind());
+    const std::string edited = Content();
+    ASSERT_TRUE(manager.SaveProject());
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(Content(), edited);
+}
+
+TEST_F(SceneFile, ADuplicateOfEveryKindHasTheSameParameters)
+{
+    ASSERT_NO_FATAL_FAILURE(AddEveryKind());
+    for (U7TrackClip* clip : draft->GetClips()) {
+        clip->SetUserLabelColor(3);
+        const auto copy = DuplicateClip(clip, draft->GetPreviewSettings());
+        ASSERT_TRUE(copy);
+        ParamMap original, copied;
+        clip->GetParameters(original, true);
+        copy->GetParameters(copied, true);
+        EXPECT_EQ(copied, original) << qPrintable(clip->GetLabel());
+        EXPECT_EQ(copy->GetEndPos(), clip->GetEndPos());
+        EXPECT_NE(copy->GetIDString(), clip->GetIDString());
+    }
+}
+
+TEST_F(SceneFile, OneWrittenByHandOpens)
+{
+    test::WriteFile(folder + "/Medias/a.mp4", test::ReadFile(test::MakeVideo("a.mp4")));
+    ASSERT_EQ(Open(R"({
+        "unknown": [1, 2], "ui_settings": {"play_window": {"width": 640, "scale": 2}, "timeline_window": null},
+        "global_settings": {"version": "20250518", "playerhead_time": "12"},
+        "doc": {
+            "tracks": [
+                {"type": 4, "clips": [{"type": 99, "resource_id": -1}]},
+                {"type": 3, "curPos": 33, "enableAudio": false,
+                 "clips": [
+                    {"type": 1, "resource_id": -1, "media_path": "Medias\\a.mp4 ", "duration": 1000.9},
+                    {"type": 1, "resource_id": -1, "media_path": "Medias/a.mp4", "duration": 1000, "trackPos": 1000,
+                     "scaledDuration": 500, "materialStartPos": 1000, "id": "second",
+                     "properties": {"play_speed": "2", "image_rotation": "90"}},
+                    {"type": 1, "resource_id": -1, "media_path": "C:\\Videos\\b.mp4", "duration": 2000, "trackPos": 3000}],
+                 "transitions": [{"transitionType": 3, "secClipIndex": 1}]}],
+            "preview_settings": {"width": 1080, "height": 1080}, "preview_ratio": 6,
+            "export_setting": {"export_format": "MOV"}}
+    } and a remark)"),
+              LoadError::None);
+
+    EXPECT_EQ(draft.Layout(), "0-30 ~ 30-45 90-150");
+    EXPECT_EQ(draft->GetRatio(), U7PreviewSetting::RatioType::Ratio1x1);
+    EXPECT_FALSE(draft->GetTrack(0)->GetEnableAudio());
+    EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), folder + "/Medias/a.mp4");
+    EXPECT_EQ(draft->GetClip(0, 0)->GetTransition(false)->GetTimeLen(), 5000);
+    EXPECT_EQ(draft->FindClip("second")->GetImageParam(Frame(30)).rotation, 90);
+
+    const QJsonArray clips = SavedClips();
+    EXPECT_EQ(clips[0]["media_path"], "Medias/a.mp4");
+    EXPECT_EQ(clips[2]["media_path"], "C:/Videos/b.mp4");
+    const std::string text = test::ReadFile(sceneFile).toStdString();
+    EXPECT_THAT(text, testing::StartsWith(R"({"doc":{"export_setting":{"export_bitrate":"Recommend",)"));
+    for (const char* kept : {R"("export_format":"mov")", R"("curPos":33,)", R"("playerhead_time":"12")",
+                             R"("version":"20260911")", R"("play_window":{"height":0,"scale":2.0,"width":640})"})
+        EXPECT_THAT(text, testing::HasSubstr(kept));
+}
+
+TEST_F(SceneFile, ADamagedOrNewerOneIsRefusedAndNoFileChanges)
+{
+    draft.AddText("words");
+    manager.SaveProject();
+    manager.AutoSave();
+    Crash();
+    const QByteArray whole = test::ReadFile(sceneFile);
+    using enum LoadError;
+    const std::pair<QByteArray, LoadError> cases[] = {
+        {"", Unreadable},
+        {whole.left(whole.size() / 2), Unreadable},
+        {whole.chopped(1), Unreadable},
+        {QByteArray(200'000, '[') + QByteArray(200'000, ']'), Unreadable},
+        {R"({"doc":"text"})", Unreadable},
+        {R"({"doc":{"preview_ratio":true}})", Unreadable},
+        {R"({"doc":{"preview_settings":{"width":"1920"}}})", Unreadable},
+        {R"({"doc":{"preview_settings":{"height":0}}})", Unreadable},
+        {R"({"doc":{"original_preview_settings":{"width":-1}},"global_settings":{"version":"20260911"}})", Unreadable},
+        {R"({"doc":{"tracks":[{"clips":[{"properties":{"volume":1}}]}]}})", Unreadable},
+        {R"({"global_settings":{"version":20260911}})", Unreadable},
+        {R"({"global_settings":{"version":"20260912"}})", NewerVersion},
+        {R"({"global_settings":{"version":"202609110"}})", NewerVersion},
+    };
+    for (const auto& [text, error] : cases) {
+        SCOPED_TRACE(text.left(100).toStdString());
+        test::WriteFile(sceneFile, text);
+        const FolderState before = StateOf(folder);
+        EXPECT_EQ(Reopen(), error);
+        // What the editor goes on to do with a draft that shows no track.
+        EXPECT_FALSE(manager.AutoSave());
+        EXPECT_FALSE(manager.SaveProject());
+        manager.ClearProject();
+        manager.CloseProject();
+        ASSERT_TRUE(StateOf(folder) == before);
+    }
+    EXPECT_EQ(Open("{}"), None);
+}
+
+TEST_F(SceneFile, ASkippedClipTakesOnlyItsOwnTransitionsAlong)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    QByteArrayList transitions;
+    for (const auto& [first, second] : {std::pair(0, 1), {1, 2}, {0, 2}, {2, 3}, {2, 3}, {4, 5}, {-1, 0}})
+        transitions << QString(R"({"firstClipIndex":%1,"secClipIndex":%2})").arg(first).arg(second).toUtf8();
+    ASSERT_EQ(
+        Open(TrackOf({picture, R"("type":99,"resource_id":-1)", picture, picture, picture}, transitions.join(','))),
+        LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120 120-150");
+    EXPECT_EQ(draft->GetTrack(0)->GetTransitionCount(), 1);
+}
+
+TEST_F(SceneFile, CloudClipsOutliveAnOpenAndSaveWithoutTheService)
+{
+    const test::CloudService service;
+    const QString lookUp = "/material/getMaterialInfo";
+    const auto cloud = [](int id) {
+        return R"("type":1,"subType":2,"properties":{"volume":"0.5"},"resource_id":)" + QByteArray::number(id);
+    };
+    service.Script(lookUp, {.status = 502});
+    ASSERT_EQ(Open(TrackOf({cloud(11), cloud(12), cloud(11)}, R"({"secClipIndex":1})")), LoadError::None);
+    EXPECT_EQ(service.Requests(lookUp).size(), 1);
+    EXPECT_EQ(draft.Layout(), "0-30 ~ 30-60 60-90");
+    const QJsonArray clips = SavedClips();
+    EXPECT_EQ(clips[1]["resource_id"], 12);
+    EXPECT_EQ(clips[1]["media_path"], "");
+    EXPECT_EQ(clips[1]["properties"]["volume"], "0.500000");
+
+    const QString address = service.SampleUrl("video.mp4");
+    service.Answer(
+        lookUp,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    service.Script(lookUp, {.code = 404});
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(service.Requests(lookUp).size(), 3);
+    EXPECT_EQ(draft.Layout(), "0-30 ~ 30-60 60-90");
+    EXPECT_EQ(draft->GetClip(0, 2)->GetMaterial().GetOriginalFilePath(), address);
+}
+
+TEST_F(SceneFile, LostMediaOfEveryKindKeepTheirPlace)
+{
+    const QStringList files = {test::MakeVideo("a.mp4"), test::MakePicture("a.png"), test::MakeSound("a.wav", 2)};
+    for (const QString& file : files)
+        draft.Add(file, Frame(30));
+    const std::string before = Content();
+    manager.SaveProject();
+    manager.CloseProject();
+    for (const bool gone : {false, true}) {
+        for (const QString& file : files)
+            gone ? QFile::remove(file) : !test::WriteFile(file, "no longer media").isEmpty();
+        ASSERT_EQ(Reopen(), LoadError::None);
+        EXPECT_EQ(Content(), before) << gone;
+    }
+}
