@@ -6,6 +6,13 @@
 
 #include <optional>
 
+#if VELDRA_TESTS_ON_SCREEN
+#include "shell/U7Application.h"
+using Application = U7Application;
+#else
+using Application = QApplication;
+#endif
+
 // CTest runs each test in a process of its own, so each has a fresh HOME and fresh singletons.
 // The application's tests, and any test with "OnScreen" in its name, also get a display of their own.
 int main(int argc, char** argv)
@@ -18,6 +25,6 @@ int main(int argc, char** argv)
     std::optional<test::PrivateDisplay> display;
     if (VELDRA_TESTS_ON_SCREEN || GTEST_FLAG_GET(filter).find("OnScreen") != std::string::npos)
         display.emplace();
-    const QApplication application(argc, argv);
+    Application application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,19 +10,33 @@
 #include <QRegularExpression>
 
 namespace test {
+namespace {
+
+void OpenNewDraft()
+{
+    if (!U7ProjectManager::Instance().CreateProject("草稿", "tester"))
+        qFatal("No draft could be created");
+}
+
+} // namespace
 
 Draft::Draft()
 {
     U7VideoAPI::Initialize("1.5.0.0", "200");
     // A proxy would be made of every test video, and be used or not by chance.
     U7VideoProxyManager::GetInstance()->EnableTranscode(false);
-    if (!U7ProjectManager::Instance().CreateProject("草稿", "tester"))
-        qFatal("No draft could be created");
+    OpenNewDraft();
+}
+
+Draft::Draft(EngineRuns) : m_ownsEngine(false)
+{
+    OpenNewDraft();
 }
 
 Draft::~Draft()
 {
-    U7VideoAPI::Uninitialize();
+    if (m_ownsEngine)
+        U7VideoAPI::Uninitialize();
 }
 
 U7TrackClip* Draft::Add(const U7Material& material, const U7Time& time, int track)

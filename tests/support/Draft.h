@@ -47,6 +47,14 @@ public:
     std::string Saved() const;
     /// The timeline in frames, such as "0-60 ~ 60-90 | 10-40": tracks apart by "|", transitions as "~".
     std::string Layout() const;
+
+protected:
+    /// For when someone else starts and stops the engine.
+    struct EngineRuns {};
+    explicit Draft(EngineRuns);
+
+private:
+    bool m_ownsEngine = true;
 };
 
 } // namespace test

@@ -1,0 +1,72 @@
+#include "shell/U7AppConfig.h"
+
+#include "compositor/PreviewReferenceLine.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/DirectoryUtility.h"
+#include "project/U7ProjectManager.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+constexpr QStringView kBackendKey = u"renderBackend";
+constexpr QStringView kTemplatesKey = u"referenceLineTemplates";
+
+constexpr std::pair<QStringView, bool U7AppConfig::*> kFlags[] = {
+    {u"showSafetyZone", &U7AppConfig::showSafetyZone},
+    {u"showTransparentGrid", &U7AppConfig::showTransparentGrid},
+    {u"rulerEnabled", &U7AppConfig::rulerEnabled},
+};
+
+} // namespace
+
+U7AppConfig& U7AppConfig::Instance()
+{
+    static U7AppConfig config;
+    return config;
+}
+
+QString U7AppConfig::configFilePath()
+{
+    return U7ProjectManager::DefaultProjectRoot() + "/appConfig.json";
+}
+
+void U7AppConfig::load()
+{
+    QFile file(configFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+    for (const auto& [key, flag] : kFlags) {
+        if (stored.contains(key))
+            this->*flag = stored[key].toBool();
+    }
+    if (stored.contains(kBackendKey))
+        renderBackend = stored[kBackendKey].toString().trimmed().toLower();
+    if (stored.contains(kTemplatesKey))
+        PreviewReferenceLine::Instance().SetTemplates(ReferenceLineTemplatesFromJson(stored[kTemplatesKey].toArray()));
+}
+
+void U7AppConfig::save() const
+{
+    QJsonObject stored;
+    for (const auto& [key, flag] : kFlags)
+        stored[key] = this->*flag;
+    if (!renderBackend.isEmpty())
+        stored[kBackendKey] = renderBackend;
+    stored[kTemplatesKey] = ReferenceLineTemplatesToJson(PreviewReferenceLine::Instance().Templates());
+
+    if (!DirectoryUtility::createDirectory(U7ProjectManager::DefaultProjectRoot()) ||
+        !AtomicFile::Write(configFilePath(), QJsonDocument(stored).toJson()))
+        qWarning() << "U7AppConfig: cannot write" << configFilePath();
+}
+
+void U7AppConfig::applyRenderBackendEnv() const
+{
+    constexpr auto kVariable = "U7_RENDER_BACKEND";
+    if ((renderBackend == u"d3d11" || renderBackend == u"opengl") && !qEnvironmentVariableIsSet(kVariable))
+        qputenv(kVariable, renderBackend.toUtf8());
+}

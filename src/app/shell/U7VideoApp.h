@@ -1,0 +1,242 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+class QNetworkAccessManager;
+class QThread;
+class QUrl;
+class U7VideoHttpCall;
+
+/// The sign-up promotion; all empty unless the service has one.
+struct RegisterActivity {
+    bool hasActivity = false;
+    QString fullBannerUrl;
+    QString leftBannerUrl;
+    QString fullButtonText;
+};
+
+/// The application singleton: the engine runs while it lives, it holds the user's session, and the pages reach the
+/// cloud through it. It lives on the GUI thread. The session may be read and the cloud called from any thread, except
+/// by the calls that may ask for a login.
+class U7VideoApp : public QObject {
+    Q_OBJECT
+
+public:
+    /// The first call starts the engine.
+    static U7VideoApp* GetU7VideoApp();
+    static void Destroy();
+
+    /// Starts the queued cloud calls and the signals that answer them.
+    void Initialize();
+    U7VideoHttpCall* GetHttpCall() const { return m_http.get(); }
+    static std::string GetVersion();
+    /// Offers the download when the service knows a later version.
+    void CheckVersion();
+
+    /// @name The session
+    /// Its file lies below `folder`; an empty one is the drafts root.
+    /// @{
+    bool IsLoggedIn() const;
+    /// Empty when nobody is logged in.
+    QString GetUserToken() const;
+    bool GetUserAccountInfo(QString& name, QString& token, QString& refreshToken, QImage& avatar) const;
+    /// Asks for a login first if need be; empty when the user declines. A null parent is the editor's window.
+    QString GetUserTokenWithTryLogin(QWidget* parent = nullptr);
+    /// Runs the login dialog, after logging that usage event. False when this build has none, which the user is told.
+    bool RunLoginDialog(QWidget* parent, const std::string& event = {}, bool onTop = false);
+    /// Restores the session. A file that is damaged or has expired is deleted.
+    bool ReadToken(const QString& folder = {});
+    void SaveToken(const QString& folder = {});
+    void DoLogout(const QString& folder);
+    void Logout() { DoLogout({}); }
+    /// Answers through `loginSuccess`.
+    void GetCurUserInfo(const QString& token);
+    void UpdateCurUserInfo();
+    /// @}
+
+    /// @name Logging in
+    /// Those that return a text block; it is empty on success. The others answer through the signal of their name.
+    /// @{
+    QString SendPhoneVerifyCode(const QString& phone);
+    QString PhoneCodeVerify(const QString& phone, const QString& code);
+    QString PhonePasswordRegister(const QString& phone, const QString& code, const QString& username,
+                                  const QString& password);
+    QString ResetPasswdWithPhone(const QString& phone, const QString& code, const QString& newPassword);
+    QString PhoneVerifyLoginOrRegister(const QString& phone, const QString& code);
+    void PhonePasswordLogin(const QString& username, const QString& password);
+    /// One poll of the QR code on show.
+    void QRCodeLogin(int sceneId, const QString& ticket);
+    void ParvaneLogin(const QString& token, const QString& version);
+    void UserRegister(const QString& username, const QString& phone, const QString& password);
+    static QString GetParvaneToken();
+    /// Asks whether to quit rather than log in, and on "yes" ends the process at once.
+    void confirmExit();
+    /// @}
+
+    /// @name Generation
+    /// Each registers a job with GenerationTaskManager, whose id comes back in the answering signal.
+    /// @{
+    QString TextToVideoSubmitGenerate(const QString& token, int count, const QString& prompt,
+                                      const QString& generateType, const QString& modelName, const QString& time,
+                                      const QString& startImage, const QString& endImage, const QString& ratio,
+                                      const QString& quality, const QString& style, const QString& frameMode = {},
+                                      const QList<int>& imageResourceIds = {});
+    QString TextToImageAgentSubmitGenerate(const QString& token, int count, const QString& prompt,
+                                           const QString& resolution, const QStringList& imageResourceIds,
+                                           const QString& ratio, const QString& quality);
+    QString imageToVideoAgentSubmitGenerate(const QString& token, const QString& prompt, const QString& ratio,
+                                            const QString& quality, const QString& modelName,
+                                            const QString& refResourceType, const QStringList& imageResources);
+    void submitMediaProcessDigitalHumanSubmitGenerate(const QString& mediaType, int mediaResourceId,
+                                                      int mediaCoverResourceId, int faceResourceId, int voiceTemplateId,
+                                                      const QString& content, const QString& prompt,
+                                                      const QString& token);
+    void submitSunoAPI(const QString& token, int count, const QString& prompt, const QString& lyrics, bool custom,
+                       bool backgroundMusic, const QString& style);
+    /// @}
+
+    /// @name Media processing and tools
+    /// Here and below a QByteArray is the service's reply, and empty when none came. See U7VideoHttpCall.
+    /// @{
+    void submitMediaProcess(const QString& processType, int inputResourceId, int inputCoverResourceId,
+                            const QString& targetScale, const QString& token);
+    void submitMediaProcessFaceTransplant(const QString& processType, const QString& inputMediaType, int inputMediaId,
+                                          int inputCoverId, int faceImageId, const QString& token);
+    /// `input` is a resource id or an address, and is its own cover.
+    QByteArray submitEraseTask(const QString& token, const QString& input, qint64 startMs, qint64 endMs,
+                               const QList<int>& box, const QList<int>& frameSize, int isSubtitles);
+    QByteArray submitWaterMarkTask(const QString& token, const QString& input, const QString& cover, qint64 startMs,
+                                   qint64 endMs, const QList<int>& box, const QList<int>& frameSize, int isSubtitles);
+    void submitTransferTask(const QString& videoUrl, qint64 start, qint64 end, const QString& style, bool preview);
+    QByteArray getTransferTaskStatus(const QString& taskId);
+    QByteArray getTransferResult(const QString& taskId);
+    QByteArray getMediaProcessInfo(int id, const QString& token);
+    /// U7VideoHttpCallAsync answers.
+    void submitTitleGenerate(const QString& prompt);
+    /// Empty after an error.
+    QStringList Translate(const QStringList& texts, const QString& from, const QString& to);
+    void submitFeedback(const QString& token, const QString& content, const QString& contact, const QString& version,
+                        const QString& sessionId);
+    /// @}
+
+    /// @name Calls that may ask for a login
+    /// @{
+    bool AudioToStr(const QString& audioFile, int trackIndex, int clipIndex, const QString& from, const QString& to);
+    QByteArray GetSrtResult(const QString& taskId, int trackIndex = 0, int clipIndex = 0);
+    QByteArray GetSrtResults(const QStringList& taskIds);
+    void createVoiceTemplate();
+    /// @}
+
+    /// @name Lists and deletions
+    /// @{
+    QByteArray fetchAiMaterialType(const QString& token, const QString& mediaType, int page, int pageSize);
+    QByteArray getUserGenerateListV2(const QString& token, const QString& mediaType, int page, int pageSize);
+    QByteArray fetchDigitalManType(const QString& token, int page, int pageSize);
+    QByteArray fetchDigitalManStatus(const QString& token, const std::set<int>& ids);
+    QByteArray getDigitalHumanPreset(int page, int pageSize);
+    QByteArray fetchMediaProcessType(const QString& token, const QString& processType, int page, int pageSize,
+                                     int isSubtitles);
+    QByteArray getAIVoiceGenerateListV2(const QString& token, int page, int pageSize);
+    QByteArray getDeleteAiGenerate(const QString& generateCode, const QString& token);
+    QByteArray getDeleteDigitalHuman(const QString& generateCode, const QString& token);
+    QByteArray getDeleteMediaProcess(int id, const QString& token);
+    QByteArray getDeleteVoiceGenerate(int id, const QString& token);
+    /// @}
+
+    /// @name Files and the promotion
+    /// @{
+    QByteArray getThumbImage(const QString& url);
+    QByteArray checkResourceIdValid(int resourceId);
+    QByteArray GetUploadParam(const QString& path, const QString& name, qint64 size, const QString& mimeType,
+                              const QString& md5);
+    /// Sends `data`, or the file when that is empty.
+    bool uploadFile(const QString& path, const QByteArray& uploadParams, const QString& mimeType,
+                    const QByteArray& data = {});
+    /// Returns the id of the task in UploadTaskManager.
+    QString uploadFile_v2(const QString& path);
+    bool downloadFile(const QUrl& url, const QString& target);
+    RegisterActivity GetRegisterActivity();
+    /// The same without waiting: `done` runs on the GUI thread, if `context` still lives. While one query is under
+    /// way, others are dropped.
+    void QueryRegisterActivity(QObject* context, std::function<void(const RegisterActivity&)> done);
+    /// @}
+
+Q_SIGNALS:
+    /// After a login and whenever more is known of the user; after a logout, with an empty name.
+    void loginSuccess(const QString& userName, const QImage& avatar);
+    /// Once for each login, of any kind.
+    void qrLoginSuccess(const QString& userName, const QImage& avatar);
+    void phonePasswordLogin(int code, const QString& msg);
+    void qrCodeLogin(int code, const QString& msg, const QString& uuid);
+    void parvaneLogin(int code, const QString& msg);
+    void userRegister(int code, const QString& msg);
+    /// The process is about to end, without closing any window.
+    void forceExit();
+
+    // The cloud client's answers, relayed. Every listener gets them all, and keeps those with an id of its own.
+    void submitImageGenerateVideoFinished(int code, const QString& msg, const QString& genId);
+    void submitTextGenerateVideoFinished(int code, const QString& msg, const QString& genId);
+    void submitGenerateImageFinished(int code, const QString& msg, const QString& genId);
+    void submitGenerateFissionImageFinished(int code, const QString& msg, const QString& genId);
+    void submitCreateVoiceTemplateFinished(int code, const QString& templateName, const QString& templateCode,
+                                           const QString& text);
+    void submitMediaProcessFinished(int processId, const QString& processCode);
+    void submitMediaProcessFaceTransplantFinished(int processId, const QString& processCode);
+    void submitMediaProcessDigitalHumanSubmitFinished(int code, int processId, const QString& genId);
+    void submitTransferFinished(int code, const QString& result, const QString& msg, const QString& clientId);
+    void submitSunoAPIFinished(int code, const QString& msg, const QString& genId);
+    void submitAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
+    void submitFeedbackFinished(int code, const QString& msg);
+    void eraseWaterMarkerStart(int processId);
+
+    // Emitted by others: how the canvas and the pages agree on a drawn box without knowing each other.
+    void drawRectModeStart();
+    void drawRectModeEnd();
+    void drawRectBboxChanged(QList<int> box, const QSize& frame);
+    void drawRectBboxChangedFromWidget(QList<int> box);
+
+private:
+    struct Session {
+        bool loggedIn = false;
+        QString uuid;
+        QString accessToken;
+        QString refreshToken;
+        QString userName;
+        QString avatarUrl;
+        QImage avatar;
+    };
+
+    U7VideoApp();
+    ~U7VideoApp() override;
+
+    void ConnectLogins();
+    void ConnectRelays();
+
+    Session CurrentSession() const;
+    void ChangeSession(const std::function<void(Session&)>& change);
+    /// Also asks for the user's profile.
+    void BeginSession(const QString& uuid, const QString& accessToken, const QString& refreshToken);
+    void AnnounceUser();
+    void AnnounceLogin();
+    void OnProfile(const QString& name, const QString& avatarUrl);
+    void OnLoginExpired();
+
+    std::unique_ptr<U7VideoHttpCall> m_http;
+    std::unique_ptr<QNetworkAccessManager> m_avatarLoader;
+    std::unique_ptr<QThread> m_activityQuery;
+
+    mutable std::mutex m_sessionMutex;
+    Session m_session;
+    /// Where the session was restored from, which need not be where it is saved.
+    QString m_restoredFile;
+};

@@ -1,0 +1,330 @@
+// U7VideoApp: who is logged in, and the ways to log in and out.
+
+#include "shell/U7VideoApp.h"
+
+#include "api/U7VideoHttpCall.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "foundation/EventLog.h"
+#include "kit/Prompts.h"
+#include "kit/U7UIUtility.h"
+#include "project/U7TempFileManager.h"
+#include "shell/Features.h"
+#include "shell/SessionFile.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <cstdio>
+#include <cstdlib>
+
+using cloud::ReplyEnvelope;
+
+/// Set by the build of a partner channel.
+QString _g_ParvaneToken;
+
+namespace {
+
+/// Empty only when the service agreed.
+QString RefusalIn(const QByteArray& reply)
+{
+    const auto envelope = ReplyEnvelope::Parse(reply);
+    if (envelope && envelope->code == 0)
+        return {};
+    return envelope && !envelope->msg.isEmpty() ? envelope->msg : U7VideoApp::tr("请求失败，请检查网络后重试");
+}
+
+} // namespace
+
+void U7VideoApp::ConnectLogins()
+{
+    using Http = U7VideoHttpCall;
+    const Http* http = m_http.get();
+
+    connect(http, &Http::userRegister, this, [this](int code, const QString& msg, const QString& uuid) {
+        if (code == 0)
+            ChangeSession([&](Session& session) { session.uuid = uuid; });
+        Q_EMIT userRegister(code, msg);
+    });
+    connect(http, &Http::phonePasswordLogin, this,
+            [this](int code, const QString& msg, const QString& uuid, const QString& token, const QString& refresh) {
+                if (code == 0 && !token.isEmpty()) {
+                    BeginSession(uuid, token, refresh);
+                    AnnounceLogin();
+                }
+                Q_EMIT phonePasswordLogin(code, msg);
+            });
+    connect(http, &Http::qrCodeLogin, this,
+            [this](int code, const QString& msg, const QString& uuid, const QString& token, const QString& refresh) {
+                if (code == 0 && !uuid.isEmpty()) {
+                    ChangeSession([&](Session& session) { session.userName = uuid; });
+                    BeginSession(uuid, token, refresh);
+                    Q_EMIT qrLoginSuccess(uuid, CurrentSession().avatar);
+                }
+                Q_EMIT qrCodeLogin(code, msg, uuid);
+            });
+    connect(http, &Http::parvaneLogin, this,
+            [this](int code, const QString& msg, const QString& uuid, const QString& token, const QString& refresh) {
+                if (code == 0) {
+                    BeginSession(uuid, token, refresh);
+                    AnnounceLogin();
+                }
+                Q_EMIT parvaneLogin(code, msg);
+            });
+    connect(http, &Http::getCurUserInfo, this, [this](int code, const QString&, const Http::UserInfo& user) {
+        // An answer that comes after a logout must not bring the user back.
+        if (code == 0 && !user.profileName.isEmpty() && IsLoggedIn())
+            OnProfile(user.profileName, user.avatar);
+    });
+
+    const auto onError = [this](int code) {
+        if (cloud::IsLoginExpired(code))
+            OnLoginExpired();
+    };
+    connect(http, &Http::httpError, this, onError, Qt::QueuedConnection);
+    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError, this, onError, Qt::QueuedConnection);
+}
+
+U7VideoApp::Session U7VideoApp::CurrentSession() const
+{
+    const std::lock_guard lock(m_sessionMutex);
+    return m_session;
+}
+
+void U7VideoApp::ChangeSession(const std::function<void(Session&)>& change)
+{
+    const std::lock_guard lock(m_sessionMutex);
+    change(m_session);
+}
+
+void U7VideoApp::BeginSession(const QString& uuid, const QString& accessToken, const QString& refreshToken)
+{
+    ChangeSession([&](Session& session) {
+        session.loggedIn = true;
+        session.uuid = uuid;
+        session.accessToken = accessToken;
+        session.refreshToken = refreshToken;
+    });
+    GetCurUserInfo(accessToken);
+}
+
+void U7VideoApp::AnnounceUser()
+{
+    const Session session = CurrentSession();
+    Q_EMIT loginSuccess(session.userName, session.avatar);
+}
+
+void U7VideoApp::AnnounceLogin()
+{
+    const Session session = CurrentSession();
+    Q_EMIT loginSuccess(session.userName, session.avatar);
+    Q_EMIT qrLoginSuccess(session.userName, session.avatar);
+}
+
+void U7VideoApp::OnProfile(const QString& name, const QString& avatarUrl)
+{
+    ChangeSession([&](Session& session) {
+        session.userName = name;
+        session.avatarUrl = avatarUrl;
+    });
+    QNetworkReply* reply = m_avatarLoader->get(QNetworkRequest(QUrl(avatarUrl)));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, avatarUrl] {
+        reply->deleteLater();
+        const QImage avatar = reply->isOpen() ? QImage::fromData(reply->readAll()) : QImage();
+        if (avatar.isNull() || CurrentSession().avatarUrl != avatarUrl)
+            return;
+        ChangeSession([&](Session& session) { session.avatar = avatar; });
+        AnnounceUser();
+    });
+    AnnounceUser();
+}
+
+void U7VideoApp::OnLoginExpired()
+{
+    Prompts::Information(U7UIUtility::GetTopLevelWidget(), tr("提示"), tr("请求失败。登录信息已经超时，请重新登录"));
+    Logout();
+    QCoreApplication::processEvents();
+    if (Features::Account().login)
+        RunLoginDialog(U7UIUtility::GetTopLevelWidget());
+}
+
+bool U7VideoApp::IsLoggedIn() const
+{
+    return CurrentSession().loggedIn;
+}
+
+QString U7VideoApp::GetUserToken() const
+{
+    return CurrentSession().accessToken;
+}
+
+bool U7VideoApp::GetUserAccountInfo(QString& name, QString& token, QString& refreshToken, QImage& avatar) const
+{
+    const Session session = CurrentSession();
+    if (!session.loggedIn)
+        return false;
+    name = session.userName;
+    token = session.accessToken;
+    refreshToken = session.refreshToken;
+    avatar = session.avatar;
+    return true;
+}
+
+QString U7VideoApp::GetUserTokenWithTryLogin(QWidget* parent)
+{
+    if (!IsLoggedIn()) {
+        if (QWidget* window = parent ? parent : U7UIUtility::GetMainWindow())
+            RunLoginDialog(window, "login_dialog_open_feature_required", true);
+    }
+    return GetUserToken();
+}
+
+bool U7VideoApp::RunLoginDialog(QWidget* parent, const std::string& event, bool onTop)
+{
+    if (!Features::Account().login) {
+        Features::SayUnavailable(parent);
+        return false;
+    }
+    // Events go on while the service is asked, and may take the parent away.
+    const QPointer<QWidget> owner = parent;
+    const QString bannerUrl = GetRegisterActivity().leftBannerUrl;
+    QDialog* dialog = Features::Account().login(owner, bannerUrl);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (onTop)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (!event.empty())
+        EventLog::GetInstance().submitEvent(event);
+    dialog->exec();
+    return true;
+}
+
+bool U7VideoApp::ReadToken(const QString& folder)
+{
+    if (IsLoggedIn())
+        return true;
+    const QString path = SessionFile::PathIn(folder);
+    const auto stored = SessionFile::Read(path);
+    if (!stored || !SessionFile::IsValidToken(stored->token)) {
+        QFile::remove(path);
+        return false;
+    }
+    m_restoredFile = path;
+    ChangeSession([&](Session& session) { session.userName = stored->name; });
+    BeginSession(stored->uuid, stored->token, {});
+    // An older version left the token in the clear.
+    if (!stored->sealed)
+        SessionFile::Write(path, *stored);
+    return true;
+}
+
+void U7VideoApp::SaveToken(const QString& folder)
+{
+    const Session session = CurrentSession();
+    if (!session.loggedIn)
+        return;
+    const QString path = SessionFile::PathIn(folder);
+    const auto stored = SessionFile::Read(path);
+    if (!stored || !stored->sealed || stored->name != session.userName || stored->token != session.accessToken)
+        SessionFile::Write(path, {session.userName, session.uuid, session.avatarUrl, session.accessToken});
+}
+
+void U7VideoApp::DoLogout(const QString& folder)
+{
+    if (IsLoggedIn())
+        QFile::remove(SessionFile::PathIn(folder));
+    if (!m_restoredFile.isEmpty())
+        QFile::remove(std::exchange(m_restoredFile, {}));
+    ChangeSession([](Session& session) { session = {}; });
+    AnnounceUser();
+}
+
+void U7VideoApp::GetCurUserInfo(const QString& token)
+{
+    m_http->GetCurUserInfo(token);
+}
+
+void U7VideoApp::UpdateCurUserInfo()
+{
+    if (const QString token = GetUserToken(); !token.isEmpty())
+        GetCurUserInfo(token);
+}
+
+QString U7VideoApp::SendPhoneVerifyCode(const QString& phone)
+{
+    return RefusalIn(m_http->SendPhoneVerifyCode(phone));
+}
+
+QString U7VideoApp::PhoneCodeVerify(const QString& phone, const QString& code)
+{
+    return RefusalIn(m_http->PhoneCodeVerify(phone, code));
+}
+
+QString U7VideoApp::PhonePasswordRegister(const QString& phone, const QString& code, const QString& username,
+                                          const QString& password)
+{
+    return RefusalIn(m_http->PhonePasswordRegister(phone, code, username, password));
+}
+
+QString U7VideoApp::ResetPasswdWithPhone(const QString& phone, const QString& code, const QString& newPassword)
+{
+    return RefusalIn(m_http->ResetPasswdWithPhone(phone, code, newPassword));
+}
+
+QString U7VideoApp::PhoneVerifyLoginOrRegister(const QString& phone, const QString& code)
+{
+    const QByteArray reply = m_http->PhoneVerifyLoginOrRegister(phone, code);
+    if (QString refusal = RefusalIn(reply); !refusal.isEmpty())
+        return refusal;
+
+    const ReplyEnvelope envelope = *ReplyEnvelope::Parse(reply);
+    const QJsonValue data = envelope.Data();
+    if (const QString token = data[u"accessToken"].toString(); !token.isEmpty()) {
+        BeginSession(data[u"uuid"].toString(), token, data[u"refreshToken"].toString());
+        AnnounceLogin();
+    }
+    Q_EMIT phonePasswordLogin(0, envelope.msg);
+    return {};
+}
+
+void U7VideoApp::PhonePasswordLogin(const QString& username, const QString& password)
+{
+    ChangeSession([&](Session& session) { session.userName = username; });
+    m_http->PhonePasswordLogin(username, password);
+}
+
+void U7VideoApp::QRCodeLogin(int sceneId, const QString& ticket)
+{
+    m_http->QRCodeLogin(sceneId, ticket);
+}
+
+void U7VideoApp::ParvaneLogin(const QString& token, const QString& version)
+{
+    m_http->ParvaneLogin(token, version);
+}
+
+void U7VideoApp::UserRegister(const QString& username, const QString& phone, const QString& password)
+{
+    m_http->UserRegister(username, phone, password);
+}
+
+QString U7VideoApp::GetParvaneToken()
+{
+    return _g_ParvaneToken;
+}
+
+void U7VideoApp::confirmExit()
+{
+    if (!Prompts::Question(nullptr, tr("确认退出"), tr("取消注册/登录将退出程序，确认退出吗"), tr("是"), tr("否")))
+        return;
+    Q_EMIT forceExit();
+    U7TempFileManager::GetInstance().Uninitialize();
+    // The engine's threads are still running, and must not see the static objects destroyed.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}

@@ -1,0 +1,39 @@
+#include "support/AppSession.h"
+
+#include "kit/Theme.h"
+#include "kit/Translations.h"
+#include "media/U7VideoProxyManager.h"
+#include "shell/SessionFile.h"
+#include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
+
+#include <QCoreApplication>
+
+namespace test {
+
+AppSession::AppSession(Language language)
+{
+    Theme::Apply();
+    Prompts::ServeEngine();
+    U7VideoApp::GetU7VideoApp()->Initialize();
+    // A proxy would be made of every test video, and be used or not by chance.
+    U7VideoProxyManager::GetInstance()->EnableTranscode(false);
+    U7Controller::GetU7Controller()->SetUiLanguage(language == Language::English);
+    InstallTranslations(language == Language::English);
+}
+
+AppSession::~AppSession()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    U7Controller::Destroy();
+    U7VideoApp::Destroy();
+}
+
+void AppSession::LogIn(const QString& token, const QString& name)
+{
+    if (!SessionFile::Write(SessionFile::PathIn({}), {name, {}, {}, token}) ||
+        !U7VideoApp::GetU7VideoApp()->ReadToken())
+        qFatal("The token was not accepted");
+}
+
+} // namespace test

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "support/AppPrompts.h"
+#include "support/Draft.h"
+
+namespace test {
+
+enum class Language { Chinese, English };
+
+/// The application as the launcher leaves it before the first window: themed, translated, with the engine and the
+/// singletons running, and every prompt scripted. Make it after a CloudService and before any widget.
+class AppSession {
+public:
+    explicit AppSession(Language language = Language::Chinese);
+    ~AppSession();
+    Q_DISABLE_COPY_MOVE(AppSession)
+
+    /// Logs in with a token of CloudService::SignIn, without a dialog.
+    void LogIn(const QString& token, const QString& name = "tester");
+
+    ScriptedPrompts prompts;
+};
+
+/// An AppSession with a new and empty draft open.
+class AppDraft : public AppSession, public Draft {
+public:
+    explicit AppDraft(Language language = Language::Chinese) : AppSession(language), Draft(EngineRuns()) {}
+};
+
+} // namespace test
