@@ -46,10 +46,10 @@ QPointF ShadowShift(const FrameContext& frame, const VisualClip& clip)
            100;
 }
 
-/// Draws the clip's shape alone, in one colour, on transparent.
+/// Draws the clip's shape alone, in one colour, on a cleared target.
 void DrawSilhouette(const FrameContext& frame, const GpuTarget& target, const VisualClip& clip,
-                    const ClipPicture& picture, const std::array<float, 4>& color, QPointF shift = {},
-                    const ScreenMask& mask = {})
+                    const ClipPicture& picture, const std::array<float, 4>& color, const U7ClearValue& ground,
+                    QPointF shift = {}, const ScreenMask& mask = {})
 {
     constexpr int kAlphaOfTexture = 2;
     U7ImageDrawParams params = BuildClipImageDrawParams(frame, clip, clip.IsMirror());
@@ -60,7 +60,7 @@ void DrawSilhouette(const FrameContext& frame, const GpuTarget& target, const Vi
     params.invert = mask.invert;
     if (!frame.BeginPass(target, U7BuiltinProgram::MaterialLostOverlay, Oriented(params, picture)))
         return;
-    target.BindAndClear();
+    target.BindAndClear(ground);
     frame.Draw({picture.texture, {}, mask.texture});
 }
 
@@ -72,7 +72,9 @@ U7GpuHandle DrawShadowShape(const FrameContext& frame, const VisualClip& clip, c
     const float opacity = static_cast<float>(clip.GetDropShadowOpacity(clipFrame)) / 100;
     const QPointF shift = ShadowShift(frame, clip);
     const GpuTarget& sharp = frame.targets.Work(Slot::Scratch);
-    DrawSilhouette(frame, sharp, clip, picture, {color.redF(), color.greenF(), color.blueF(), opacity}, shift,
+    // Transparent in the shadow's own colour, so that the blur does not darken its edge.
+    const U7ClearValue ground{color.redF(), color.greenF(), color.blueF(), 0};
+    DrawSilhouette(frame, sharp, clip, picture, {ground.r, ground.g, ground.b, opacity}, ground, shift,
                    DrawMask(frame, clip, shift));
 
     const int passPairs = U7BackgroundFillBlurPassCount(clip.GetDropShadowBlur(clipFrame));
@@ -121,7 +123,7 @@ void DrawClipDropShadow(const FrameContext& frame, const VisualClip& clip, const
     PictureLook look;
     if (innerPass) {
         const GpuTarget& inside = frame.targets.Work(Slot::MaskScreen);
-        DrawSilhouette(frame, inside, clip, picture, {1, 1, 1, 1});
+        DrawSilhouette(frame, inside, clip, picture, {1, 1, 1, 1}, {});
         params.useMask = 1;
         look.screenMask = inside.Texture();
     }

@@ -89,7 +89,7 @@ struct U7ImageDrawParams {
     /// Flips the texture vertically.
     int f = 0;
     int mirror = 0;
-    /// Multiplies the colour by the screen mask on texture unit 2.
+    /// Multiplies the alpha by the screen mask on texture unit 2.
     int useMask = 0;
     float feather = 0;
     int invert = 0;

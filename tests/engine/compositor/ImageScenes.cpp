@@ -204,8 +204,9 @@ std::vector<Scene> Masks()
          masked(4, {{"mask_x", "40"}, {"mask_y", "20"}, {"mask_s", "0.5"}, {"mask_s_height", "0.25"}}),
          {{103, 57, kWhite}, {136, 72, kWhite}, {101, 57, kBlack}, {136, 75, kBlack}}},
         {"Turned", masked(1, {{"mask_r", "90"}}), {{79, 80, kWhite}, {80, 10, kBlack}}},
-        // The mask scales colour and alpha alike, so coverage 0.517 and 0.825 count twice.
-        {"Feathered", masked(1, {{"mask_feather", "50"}}), {{80, 44, qRgb(68, 68, 68)}, {80, 34, qRgb(173, 173, 173)}}},
+        {"Feathered",
+         masked(1, {{"mask_feather", "50"}}),
+         {{80, 44, Mix(kBlack, kWhite, 0.517)}, {80, 34, Mix(kBlack, kWhite, 0.825)}}},
         {"FollowsItsClipAndStaysRound",
          Small({{"mask_type", "3"}, {"image_origin_x", "-40"}, {"image_origin_y", "0"}}),
          {{33, 44, kTL}, {30, 44, kBlack}, {40, 51, kBR}, {40, 54, kBlack}}},
@@ -250,8 +251,9 @@ std::vector<Scene> Decorations()
         {"ShadowOfAMirroredShape", shadow(half, {{"is_morror", "1"}}), {{75, 45, kGrey}, {105, 45, shaded}}},
         {"ShadowOfAMask", shadow(white, {{"mask_type", "1"}}), {{105, 40, shaded}, {105, 50, kGrey}}},
         {"BlurredShadow",
-         shadow(FlatPicture({40, 40}, kWhite), {{"drop_shadow_blur", "12"}, {"drop_shadow_opacity", "100"}}),
-         {{120, 45, Mix(kGrey, kBlack, 0.459)}, {135, 45, kGrey}}},
+         shadow(FlatPicture({40, 40}, kWhite),
+                {{"drop_shadow_blur", "12"}, {"drop_shadow_opacity", "100"}, {"drop_shadow_color", "255|0|0|255"}}),
+         {{120, 45, Mix(kGrey, qRgb(255, 0, 0), 0.459)}, {135, 45, kGrey}}},
     };
 }
 

@@ -8,5 +8,6 @@ vec4 ApplyScreenMask(vec4 color)
     if (useMask <= 0)
         return color;
     float m = texelFetch(maskScreen, ivec2(gl_FragCoord.xy), 0).r;
-    return color * (invert > 0 ? 1.0 - m : m);
+    // The colour has straight alpha: scaling it too would darken a feathered edge.
+    return vec4(color.rgb, color.a * (invert > 0 ? 1.0 - m : m));
 }

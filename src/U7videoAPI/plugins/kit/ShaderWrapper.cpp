@@ -57,7 +57,7 @@ constexpr char ClipAnimShaderHeader[] = "#version 330 core\n"
                                         "\t\t{\n"
                                         "\t\t\tm = 1.0 - m;\n"
                                         "\t\t}\n"
-                                        "\t\tcolor *= m;\n"
+                                        "\t\tcolor.a *= m;\n"
                                         "\t}\n"
                                         "\treturn color;\n"
                                         "}\n";
