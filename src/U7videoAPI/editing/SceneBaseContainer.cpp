@@ -306,9 +306,3 @@ std::pair<int, int> SceneBaseContainer::AdaptToResolution(int width, int height)
     }
     return previous;
 }
-
-U7VideoOutputBase* SceneBaseContainer::GetNearestOutput()
-{
-    U7VideoOutputBase* output = GetOutput();
-    return output || !m_parent ? output : m_parent->GetNearestOutput();
-}

@@ -112,8 +112,6 @@ public:
     /// Null for a sub-scene, and for a scene that is not bound to a window.
     virtual const U7VideoOutputBase* GetOutput() const { return nullptr; }
     virtual U7VideoOutputBase* GetOutput() { return nullptr; }
-    /// The output of this container or of its nearest ancestor that has one.
-    U7VideoOutputBase* GetNearestOutput();
     /// @}
 
     /// @name Stored forms

@@ -5,8 +5,10 @@
 #include "editing/TimelineEditor.h"
 #include "editing/U7Cutter.h"
 
-U7TrackClip* TimelineEditor::DoSplitAudioFromVideo(U7VideoClip* video) {
-    const U7Material material(ResourceType::Audio, video->GetFilepath(), video->GetLabel(), video->GetSubType(), video->GetResourceId());
+U7TrackClip* TimelineEditor::DoSplitAudioFromVideo(U7VideoClip* video)
+{
+    const U7Material material(ResourceType::Audio, video->GetFilepath(), video->GetLabel(), video->GetSubType(),
+                              video->GetResourceId());
     auto audio = std::make_unique<U7AudioClip>(&material);
     if (!audio->Initialize(m_cutter.GetPreviewSettings()))
         return nullptr;
@@ -21,11 +23,9 @@ U7TrackClip* TimelineEditor::DoSplitAudioFromVideo(U7VideoClip* video) {
     return DoAddClip(InsertTrack(U7Track::TrackType::Audio, -1), std::move(audio));
 }
 
-void TimelineEditor::SetAudioSplitted(U7VideoClip* video, bool splitted) {
+void TimelineEditor::SetAudioSplitted(U7VideoClip* video, bool splitted)
+{
+    RememberState(video);
     splitted ? video->SetAudioSplitted() : video->RestoreAudio();
-    OnRewind(video, [this, splitted](U7TrackClip& current) {
-        if (auto* same = dynamic_cast<U7VideoClip*>(&current))
-            SetAudioSplitted(same, !splitted);
-    });
     m_cutter.RefreshScene();
 }

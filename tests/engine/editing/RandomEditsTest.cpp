@@ -321,6 +321,7 @@ TEST_P(RandomEdits, UndoAndRedoAreExactAndTheTimelineStaysSound)
         {ResourceType::Decal, test::MakePicture("still.png"), "still"},
         {ResourceType::Text, {}, "text"},
         {ResourceType::Decoratedletter, "Gold", "Gold"},
+        {ResourceType::TextTemplate, "lower_third", "lower third"},
         {ResourceType::Filter, "黑白", "黑白"},
         {ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin},
         {ResourceType::Cloudfont, "refused", "refused"},

@@ -2,7 +2,7 @@
 
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualClip.h"
 #include "editing/ClipSnapshot.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
@@ -175,9 +175,9 @@ U7CropClipCommand::U7CropClipCommand(U7Cutter* cutter, U7TrackClip* clip, const 
 bool U7CropClipCommand::Apply(TimelineEditor& editor)
 {
     U7TrackClip* clip = m_clip.Get();
-    auto* picture = dynamic_cast<U7ImageInterface*>(clip);
-    // Text takes its size from its glyphs, and stores no crop.
-    if (!picture || picture->IsGlRender())
+    // Only videos and stickers store a crop.
+    U7ImageInterface* picture = dynamic_cast<VisualClip*>(clip);
+    if (!picture)
         return clip != nullptr;
     editor.RememberParameters(clip);
     // A keyframed picture gets a key at this time, so it must lie within the clip.
