@@ -19,4 +19,11 @@ void PrepareWindowlessApplication()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
+void PrepareWindowedApplication()
+{
+    // The monitor draws into an X11 window, under Wayland too.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 } // namespace platform

@@ -7,9 +7,11 @@
 
 U7Controller* U7Controller::U7CONTROLLER = nullptr;
 
-U7Controller::U7Controller()
-    : m_previewScene(&GetCutter()), m_english(deployment::Value(deployment::Setting::UiLanguage) == u"en")
+U7Controller::U7Controller() : m_previewScene(&GetCutter()), m_english(StartsInEnglish()) {}
+
+bool U7Controller::StartsInEnglish()
 {
+    return deployment::Value(deployment::Setting::UiLanguage) == u"en";
 }
 
 U7Controller* U7Controller::GetU7Controller()

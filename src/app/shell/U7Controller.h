@@ -21,7 +21,9 @@ public:
     static U7Cutter& GetCutter();
     U7MaterialPreview& GetPreviewScene() { return m_previewScene; }
 
-    /// True for English. It starts as the deployment says, and setting it installs no translation.
+    /// The deployment's choice, which is the first value of the language.
+    static bool StartsInEnglish();
+    /// True for English. Setting it installs no translation.
     bool GetUiLanguage() const { return m_english; }
     void SetUiLanguage(bool english) { m_english = english; }
 

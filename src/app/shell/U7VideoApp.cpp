@@ -9,6 +9,7 @@
 #include "project/U7VideoAPI.h"
 #include "shell/AppIdentity.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
 #include <QThread>
@@ -18,6 +19,8 @@ using AppIdentity::kChannel;
 using AppIdentity::kVersion;
 
 namespace {
+
+constexpr int kLastEventsWaitMs = 1000;
 
 U7VideoApp* s_instance = nullptr;
 
@@ -56,7 +59,10 @@ U7VideoApp::~U7VideoApp()
         m_activityQuery->quit();
         m_activityQuery->wait();
     }
+    // The event loop has ended, and would never run a flush that was asked for.
+    QCoreApplication::sendPostedEvents(&EventLog::GetInstance(), QEvent::MetaCall);
     U7VideoAPI::Uninitialize();
+    m_http->WaitForEventLogs(kLastEventsWaitMs);
 }
 
 U7VideoApp* U7VideoApp::GetU7VideoApp()

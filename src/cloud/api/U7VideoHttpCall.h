@@ -84,6 +84,8 @@ public:
     /// Queued, with no answer.
     void sendBatchEventLog(const QJsonArray& events, qint64 batchStartTimeMs, const QString& sessionId,
                            const QString& appVersion);
+    /// Gives the batches still on their way that long to arrive, for when the program is about to end.
+    void WaitForEventLogs(int timeoutMs);
     /// Returns at once, with no answer.
     void sendPageUseData(const std::string& event, const QString& sessionId, const QString& appVersion);
     bool SubmitDumpFile(const QString& filePath);

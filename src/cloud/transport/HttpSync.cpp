@@ -104,7 +104,15 @@ void HttpSync::Download(const QString& url, const QString& savePath)
 
 void HttpSync::PostFireAndForget(const QString& url, const QJsonObject& param, const StringMap& headers, int timeoutMs)
 {
+    ++m_forgottenPosts;
     Q_EMIT postFireAndForget(url, param, headers, timeoutMs, QPrivateSignal());
+}
+
+void HttpSync::WaitForForgottenPosts(int timeoutMs)
+{
+    const int begun = m_forgottenPosts;
+    if (m_forgottenPostsEnded.tryAcquire(begun, timeoutMs))
+        m_forgottenPosts -= begun;
 }
 
 void HttpSync::Get_v3(const QString& url, const StringMap& headers)
@@ -145,6 +153,7 @@ void HttpSync::PostFireAndForgetInternal(const QString& url, const QJsonObject& 
         request.setRawHeader(cloud::kContentType, "application/json");
     auto* exchange = new cloud::HttpExchange(m_networkManager->post(request, cloud::CompactJson(param)));
     exchange->LimitSilence(std::chrono::milliseconds(timeoutMs));
+    connect(exchange, &cloud::HttpExchange::finished, this, [this] { m_forgottenPostsEnded.release(); });
 }
 
 StringMap HttpSync::WithCommonHeaders(StringMap headers) const

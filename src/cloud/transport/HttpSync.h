@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QSemaphore>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 
 class HttpClient;
@@ -51,6 +53,8 @@ public:
     /// No answer; given up when no data moves for `timeoutMs`.
     void PostFireAndForget(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
                            int timeoutMs);
+    /// Blocks, without an event loop, until those posts have ended or the time is up.
+    void WaitForForgottenPosts(int timeoutMs);
     /// A GET with no answer.
     void Get_v3(const QString& url, const cloud::StringMap& headers);
 
@@ -81,4 +85,6 @@ private:
 
     QNetworkAccessManager* m_networkManager;
     cloud::AppInfo m_appInfo;
+    std::atomic<int> m_forgottenPosts = 0;
+    QSemaphore m_forgottenPostsEnded;
 };

@@ -42,6 +42,11 @@ void U7VideoHttpCall::sendBatchEventLog(const QJsonArray& events, qint64 batchSt
     m_helper->PostFireAndForget(ApiCall("/point/pcBatchView").url, body, {}, kSilenceLimitMs);
 }
 
+void U7VideoHttpCall::WaitForEventLogs(int timeoutMs)
+{
+    m_helper->WaitForForgottenPosts(timeoutMs);
+}
+
 void U7VideoHttpCall::sendPageUseData(const std::string& event, const QString& sessionId, const QString& appVersion)
 {
     static std::atomic<int> counter = 0;

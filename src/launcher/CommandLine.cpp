@@ -1,0 +1,29 @@
+#include "CommandLine.h"
+
+namespace {
+
+constexpr QLatin1String kBackendOption("--render-backend");
+
+} // namespace
+
+std::optional<CommandLine> CommandLine::Parse(QStringList arguments)
+{
+    QStringList backends;
+    QStringList words;
+    while (!arguments.isEmpty()) {
+        const QString argument = arguments.takeFirst();
+        if (argument.startsWith(kBackendOption + u'='))
+            backends.append(argument.mid(kBackendOption.size() + 1));
+        else if (argument != kBackendOption)
+            words.append(argument);
+        else if (!arguments.isEmpty())
+            backends.append(arguments.takeFirst());
+    }
+
+    const bool namesDraft = words.value(0) == u"-p" && words.value(2) == u"-s" &&
+                            (words.size() == 4 || (words.size() == 6 && words[4] == u"-b"));
+    if (!words.isEmpty() && !namesDraft)
+        return std::nullopt;
+    return CommandLine{backends.isEmpty() ? std::nullopt : std::optional(backends.first()), words.value(1),
+                       words.value(3), words.value(5)};
+}

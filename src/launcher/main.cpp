@@ -1,0 +1,80 @@
+#include "CommandLine.h"
+#include "OpenGlGate.h"
+#include "PlatformApplication.h"
+#include "PlatformCrash.h"
+#include "home/InitialWidget.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "kit/Translations.h"
+#include "shell/SplashScreen.h"
+#include "shell/U7AppConfig.h"
+#include "shell/U7Application.h"
+#include "shell/U7CERUtility.h"
+#include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
+#include "transport/U7HttpCallUtil.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kCannotStart = -1;
+
+int Run(const CommandLine& command)
+{
+    SplashScreen splash(SplashScreen::Occasion::Starting);
+    splash.Show(Tr("加载中..."));
+
+    U7VideoApp::GetU7VideoApp()->Initialize();
+    U7CERUtility::NoteEngineStarted();
+    // After the windows, which use both to the last.
+    const auto singletons = qScopeGuard([] {
+        U7Controller::Destroy();
+        U7VideoApp::Destroy();
+    });
+
+    const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
+    InitialWidget home(folder, EditorWindow::Factory());
+    QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
+    splash.close();
+    if (folder.isEmpty())
+        home.show();
+    else
+        home.OpenSceneInProject(folder, command.sceneName);
+    return QApplication::exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (platform::IsCrashReporter(argv[0]))
+        return U7CERUtility::ReportCrash(argc, argv);
+    U7CERUtility::InstallCrashHandlers();
+
+    const auto command = CommandLine::Parse(QStringList(argv + 1, argv + argc));
+    if (!command) {
+        std::printf("Usage: %s -p Project_Dir -s Scene_Name [--render-backend=d3d11|opengl]\n", argv[0]);
+        return kCannotStart;
+    }
+    if (command->renderBackend)
+        qputenv("U7_RENDER_BACKEND", command->renderBackend->toUtf8());
+    sVeldraBranchCode = command->edition.toStdString();
+
+    platform::PrepareWindowedApplication();
+    // Qt is not shown the arguments: it would take a draft named "-style" for an option of its own.
+    int programOnly = 1;
+    U7Application application(programOnly, argv);
+    // No window is on show between the start window and the editor, where closing a message would end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Theme::Apply();
+    InstallTranslations(U7Controller::StartsInEnglish());
+    Prompts::ServeEngine();
+
+    U7AppConfig::Instance().load();
+    U7AppConfig::Instance().applyRenderBackendEnv();
+    return PassOpenGlGate() ? Run(*command) : kCannotStart;
+}
