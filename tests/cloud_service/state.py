@@ -1,6 +1,8 @@
 """Everything the service remembers while it runs."""
 
+import base64
 import itertools
+import json
 import secrets
 import threading
 import time
@@ -109,7 +111,9 @@ class State:
         return self.accounts[-1]
 
     def sign_in(self, account):
-        token = "token-" + secrets.token_hex(8)
+        # The application reads the expiry out of a stored token.
+        claims = json.dumps({"sub": account.uuid, "exp": int(time.time()) + 24 * 3600})
+        token = f"token.{base64.urlsafe_b64encode(claims.encode()).decode().rstrip('=')}.{secrets.token_hex(8)}"
         self.tokens[token] = account
         return {"uuid": account.uuid, "accessToken": token, "refreshToken": "refresh-" + secrets.token_hex(8)}
 

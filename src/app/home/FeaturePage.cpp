@@ -21,12 +21,18 @@ FeaturePage::FeaturePage(bool recommends, QWidget* parent)
     m_column->addWidget(functions);
     m_column->addWidget(m_heading);
     m_column->addWidget(m_recommendations);
-    m_heading->setVisible(recommends);
     m_recommendations->setVisible(recommends);
 
     connect(banner, &Tile::clicked, this, [this] { Q_EMIT createProjectClicked({}); });
     connect(functions, &FunctionWidget2::doFunction, this, &FeaturePage::doFunction);
     connect(m_recommendations, &RecommendFuncWidget::doFunction, this, &FeaturePage::doRecFunction);
+}
+
+void FeaturePage::showEvent(QShowEvent* event)
+{
+    // No heading over nothing.
+    m_heading->setHidden(m_recommendations->isHidden() || m_recommendations->childrenRect().isEmpty());
+    QWidget::showEvent(event);
 }
 
 void FeaturePage::changeEvent(QEvent* event)

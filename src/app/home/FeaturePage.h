@@ -24,6 +24,7 @@ protected:
     /// Where a subclass appends what comes below the tiles.
     QVBoxLayout* Column() const { return m_column; }
     RecommendFuncWidget* Recommendations() const { return m_recommendations; }
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

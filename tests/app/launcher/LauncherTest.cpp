@@ -1,1 +1,131 @@
-#include <gtest/gtest.h>
+#include "Program.h"
+
+#include "project/U7ProjectManager.h"
+#include "shell/SessionFile.h"
+#include "support/CloudService.h"
+
+#include <gmock/gmock.h>
+
+using namespace test;
+
+namespace {
+
+constexpr int kRefused = 255;
+const QString kGateTitle = "设备检查错误";
+
+QByteArray EventsSentTo(const CloudService& service)
+{
+    QByteArray events;
+    for (const LoggedRequest& request : service.Requests("/point/pcBatchView"))
+        events += request.body;
+    return events;
+}
+
+} // namespace
+
+TEST(Launcher, AnyOtherCommandLineGetsTheUsage)
+{
+    for (const char* line : {"--help", "-p D", "-s N -p D", "-p D -s N -x Y", "-p D -s N -b", "-P D -s N", "-b EC",
+                             "--render-backend=opengl D", "-p D -s --render-backend N"}) {
+        Program veldra(QString(line).split(' '));
+        EXPECT_EQ(veldra.ExitCode(), kRefused) << line;
+        EXPECT_EQ(veldra.readAllStandardOutput(),
+                  "Usage: " + veldra.program().toUtf8() +
+                      " -p Project_Dir -s Scene_Name [--render-backend=d3d11|opengl]\n");
+    }
+    EXPECT_FALSE(QDir(U7ProjectManager::DefaultProjectRoot()).exists());
+}
+
+TEST(Launcher, StartsWithNoServiceInEitherLanguageAndEndsWithItsWindow)
+{
+    for (const auto& [language, title, key] : {std::tuple{"", "Veldra", "Escape"}, {"en", "Sorne", "alt+F4"}}) {
+        qputenv("U7_UI_LANGUAGE", language);
+        Program veldra;
+        ASSERT_TRUE(veldra.Shows(title));
+        veldra.Press(key);
+        EXPECT_EQ(veldra.ExitCode(), 0) << qPrintable(veldra.Log());
+        EXPECT_THAT(QDir::temp().entryList({"U7Temp_*"}), testing::IsEmpty());
+    }
+}
+
+TEST(Launcher, TheLastEventsReachTheService)
+{
+    const CloudService service;
+    Program veldra;
+    ASSERT_TRUE(veldra.Shows("Veldra"));
+    veldra.Press("Escape");
+    ASSERT_EQ(veldra.ExitCode(), 0);
+    EXPECT_TRUE(EventsSentTo(service).contains("AppInit"));
+    EXPECT_TRUE(EventsSentTo(service).contains("AppExit"));
+}
+
+TEST(Launcher, ASilentServiceHoldsUpNeitherTheStartNorTheEnd)
+{
+    const CloudService service;
+    service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
+    Program veldra;
+    ASSERT_TRUE(veldra.Shows("Veldra"));
+    veldra.Press("Escape");
+    EXPECT_EQ(veldra.ExitCode(), 0);
+}
+
+TEST(Launcher, TheBackendComesFromTheCommandLineThenTheEnvironmentThenTheConfiguration)
+{
+    const struct {
+        QStringList arguments;
+        QByteArray inherited;
+        QByteArray configured;
+        bool openGl;
+    } cases[] = {
+        {{}, {}, {}, false},
+        {{"--render-backend"}, {}, " OpenGL ", true},
+        {{}, "opengl", "d3d11", true},
+        {{"--render-backend", "opengl"}, "d3d11", {}, true},
+        {{"--render-backend=d3d11", "--render-backend", "opengl"}, "opengl", "opengl", false},
+    };
+    const QString root = U7ProjectManager::DefaultProjectRoot();
+    for (const auto& [arguments, inherited, configured, openGl] : cases) {
+        QFile::remove(root + "/.firstLoad");
+        WriteFile(root + "/appConfig.json", R"({"renderBackend": ")" + configured + "\"}");
+        inherited.isEmpty() ? qunsetenv("U7_RENDER_BACKEND") : qputenv("U7_RENDER_BACKEND", inherited);
+        const Program veldra(arguments);
+        ASSERT_TRUE(WaitUntil([] { return !U7ProjectManager::IsAppFirstLoad(); }));
+        EXPECT_NE(veldra.Log().contains("Skipping OpenGL version gate"), openGl) << qPrintable(arguments.join(' '));
+    }
+}
+
+TEST(Launcher, ADraftOnTheCommandLineBringsItsEditionAndTheSessionAboveItsFolder)
+{
+    const CloudService service;
+    const QString token = service.SignIn();
+    const QString folder = ScratchPath("外部/草稿 箱");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(SessionFile::Write(SessionFile::PathIn(ScratchPath("外部")), {"tester", {}, {}, token}));
+
+    const Program veldra({"-p", folder, "--render-backend", "opengl", "-s", "旅行", "-b", "EC"});
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/user/userInfo").isEmpty(); }));
+    const auto headers = service.Requests("/user/userInfo").first().headers;
+    EXPECT_EQ(headers["access-token"], token);
+    EXPECT_EQ(headers["branch-code"], "EC");
+    EXPECT_FALSE(veldra.Log().contains("Skipping OpenGL version gate"));
+}
+
+TEST(OpenGlGate, ADriverThatCannotRunTheProgramEndsIt)
+{
+    qputenv("MESA_GL_VERSION_OVERRIDE", "3.3COMPAT");
+    Program veldra({"--render-backend=opengl"});
+    ASSERT_TRUE(veldra.Shows(kGateTitle));
+    veldra.Press("Return");
+    EXPECT_EQ(veldra.ExitCode(), kRefused);
+    EXPECT_TRUE(U7ProjectManager::IsAppFirstLoad());
+}
+
+TEST(OpenGlGate, AnOldDriverGetsAWarningAndIsCheckedAgain)
+{
+    qputenv("MESA_GL_VERSION_OVERRIDE", "4.2COMPAT");
+    const Program veldra({"--render-backend=opengl"});
+    ASSERT_TRUE(veldra.Shows(kGateTitle));
+    veldra.Press("Return");
+    EXPECT_TRUE(veldra.Shows("Veldra"));
+    EXPECT_TRUE(U7ProjectManager::IsAppFirstLoad());
+}

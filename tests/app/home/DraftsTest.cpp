@@ -1,0 +1,174 @@
+#include "Home.h"
+
+#include "home/DraftFiles.h"
+
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace test;
+using testing::UnorderedElementsAre;
+
+namespace {
+
+enum MenuEntry { kRename, kCopy, kExport, kDelete };
+
+class Drafts : public testing::TestWithParam<Language> {
+protected:
+    QString MakeDraft(const QString& name, int ageMinutes = 0) const
+    {
+        EXPECT_TRUE(U7ProjectManager::Instance().CreateProject(name, {}));
+        U7ProjectManager::Instance().CloseProject();
+        QFile scene(root + name + '/' + name + ".json");
+        EXPECT_TRUE(scene.open(QIODevice::Append));
+        scene.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes), QFile::FileModificationTime);
+        return root + name;
+    }
+
+    static void Choose(const Home& home, const QString& draft, MenuEntry entry)
+    {
+        home.ClickOn(draft, "menuLabel");
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(entry)).center());
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static void Rename(const Home& home, const QString& draft, const QString& name)
+    {
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->findChild<QLineEdit*>()->insert(name);
+                QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
+            }
+        });
+        typist.start(10);
+        Choose(home, draft, kRename);
+    }
+
+    AppSession session{GetParam()};
+    const QString root = U7ProjectManager::DefaultProjectRoot() + '/';
+};
+
+using DraftFaults = Drafts;
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(In, Drafts, testing::Values(Language::Chinese, Language::English));
+INSTANTIATE_TEST_SUITE_P(In, DraftFaults, testing::Values(Language::Chinese));
+
+TEST_P(Drafts, AreCreatedListedCopiedRenamedAndDeleted)
+{
+    MakeDraft("Older", 2);
+    MakeDraft("旅行", 1);
+    Home home;
+    EXPECT_EQ(home.Names(), QStringList({"旅行", "Older"}));
+    const DraftItem* untouched = home.Items().last();
+
+    home.Click("widget_create");
+    EXPECT_FALSE(home.window.isVisible());
+    const U7Material video(ResourceType::Video, MakeVideo("a.mp4", {.frames = 45}), "a");
+    U7Cutter::Instance().AddClip(&video);
+    home.Editor()->Leave();
+    EXPECT_TRUE(home.window.isVisible());
+    EXPECT_EQ(home.Names(), QStringList({"新草稿", "旅行", "Older"}));
+    EXPECT_EQ(home.Items().first()->findChildren<QLabel*>().last()->text(), "00:00:01.15");
+
+    Choose(home, "新草稿", kCopy);
+    Choose(home, "新草稿", kCopy);
+    Rename(home, "新草稿(1)", " 我的 影片.v2 ");
+    Choose(home, "新草稿", kDelete);
+    EXPECT_THAT(home.Names(), UnorderedElementsAre("我的 影片.v2", "新草稿(2)", "旅行", "Older"));
+    EXPECT_EQ(home.Items().last(), untouched);
+    EXPECT_EQ(home.Button("label_project")->text(), GetParam() == Language::English ? "Drafts (4)" : "草稿 (4)");
+    EXPECT_FALSE(QDir(root + "新草稿").exists());
+
+    home.ClickOn("我的 影片.v2", "thumbnail");
+    EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(45));
+    EXPECT_EQ(session.prompts.texts, QStringList());
+}
+
+TEST_P(DraftFaults, MediaInsideADraftFollowsItsCopyAndItsNewName)
+{
+    const QString folder = MakeDraft("Trip");
+    const QString media = WriteFile(folder + "/Medias/a.mp4", ReadFile(MakeVideo("a.mp4")));
+    Home home;
+    home.ClickOn("Trip", "thumbnail");
+    const U7Material video(ResourceType::Video, media, "a");
+    U7Cutter::Instance().AddClip(&video);
+    home.Editor()->Leave();
+
+    Choose(home, "Trip", kCopy);
+    Rename(home, "Trip", "trip");
+    for (const QString name : {"trip", "Trip(1)"}) {
+        home.ClickOn(name, "thumbnail");
+        ASSERT_TRUE(U7Cutter::Instance().GetClip(0, 0));
+        EXPECT_EQ(U7Cutter::Instance().GetClip(0, 0)->GetMaterial().GetFilePath(), root + name + "/Medias/a.mp4");
+        home.Editor()->Leave();
+    }
+}
+
+TEST_P(DraftFaults, ARefusedNameChangesNothing)
+{
+    MakeDraft("Trip");
+    MakeDraft("Other");
+    WriteFile(root + "Trip/taken.json", "{}");
+    const Home home;
+    const std::pair<QString, QStringList> cases[] = {
+        {"Trip ", {}},
+        {" ", {"名称不能为空"}},
+        {"../Trip", {"名称包含非法字符"}},
+        {"Other", {"已存在同名草稿"}},
+        {"taken", {"重命名失败"}},
+    };
+    for (const auto& [name, told] : cases) {
+        Rename(home, "Trip", name);
+        EXPECT_EQ(std::exchange(session.prompts.texts, {}), told);
+        EXPECT_THAT(home.Names(), UnorderedElementsAre("Trip", "Other"));
+    }
+
+    QDir(root + "Trip").removeRecursively();
+    Rename(home, "Trip", "New");
+    EXPECT_EQ(session.prompts.texts, QStringList{"草稿不存在或已被删除"});
+    EXPECT_EQ(home.Names(), QStringList{"Other"});
+}
+
+TEST_P(DraftFaults, ACopyThatFailsLeavesNothingAndSaysSo)
+{
+    WriteFile(MakeDraft("Trip") + "/Medias/large.bin", QByteArray(200'000, 'x'));
+    const Home home;
+    {
+        const FullDisk full(100'000);
+        Choose(home, "Trip", kCopy);
+    }
+    EXPECT_EQ(session.prompts.texts, QStringList{"复制草稿失败"});
+    EXPECT_FALSE(QDir(root + "Trip(1)").exists());
+}
+
+TEST_P(DraftFaults, ADraftThatDoesNotOpenLeavesTheUserAtTheStart)
+{
+    WriteFile(MakeDraft("Broken") + "/Broken.json", "{");
+    MakeDraft("Good");
+    Home home;
+    home.ClickOn("Broken", "thumbnail");
+    EXPECT_TRUE(home.window.isVisible());
+    Choose(home, "Broken", kExport);
+    Choose(home, "Good", kExport);
+    EXPECT_EQ(home.Editor()->asked, QStringList({"export Good", "reset"}));
+    EXPECT_FALSE(home.Editor()->isVisible());
+    EXPECT_FALSE(U7ProjectManager::Instance().SaveProject());
+}
+
+TEST(DraftName, MustSuitEveryFileSystemAndNotHideTheDraft)
+{
+    for (const char* name : {"Trip", "旅行 2.0", "CONsole", "COM0", "a.con"})
+        EXPECT_TRUE(DraftFiles::isValidProjectName(name)) << name;
+    for (const char* name :
+         {"", ".", "..", ".hidden", "Trip.", "Trip ", "a\tb", "a\\b", "a:b", "a|b", "con.draft", "LPT9"})
+        EXPECT_FALSE(DraftFiles::isValidProjectName(name)) << name;
+}

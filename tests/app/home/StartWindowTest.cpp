@@ -1,0 +1,267 @@
+#include "Home.h"
+
+#include "home/FeatureTiles.h"
+#include "home/NewUserOnboardingGuide.h"
+#include "home/Tile.h"
+#include "shell/Features.h"
+#include "shell/QuickStartPage.h"
+#include "shell/SessionFile.h"
+#include "shell/U7AppConfig.h"
+#include "shell/U7VideoApp.h"
+#include "transport/U7HttpCallUtil.h"
+
+#include "support/CloudService.h"
+#include "support/Sandbox.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace test;
+
+TEST(StartWindow, OpensOneDraftAtATime)
+{
+    const AppSession session;
+    Home home;
+    EXPECT_TRUE(home.window.onOpenOrCreateProjectClicked({}));
+    EXPECT_TRUE(home.window.onOpenOrCreateProjectClicked({}));
+    EXPECT_TRUE(WaitUntil([&] { return home.Editor()->tourOffered; }));
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_EQ(window->isVisible(), window == home.Editor()) << window->metaObject()->className();
+    home.Editor()->Leave();
+    EXPECT_EQ(home.Names().size(), 1);
+}
+
+TEST(StartWindow, ADraftNamedAtTheStartOpensWithoutIt)
+{
+    const AppSession session;
+    const QString folder = ScratchPath("草稿箱");
+    InitialWidget home(folder, [] { return std::make_unique<BareEditor>(); });
+    ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
+    U7ProjectManager::Instance().CloseProject();
+
+    home.OpenSceneInProject(folder, "旅行");
+    EXPECT_EQ(U7Cutter::Instance().GetProjectPath(), folder + "/旅行");
+    EXPECT_TRUE(home.Editor()->isVisible());
+    EXPECT_FALSE(home.isVisible());
+}
+
+TEST(StartWindow, EveryWayOfClosingSavesTheConfiguration)
+{
+    const AppSession session;
+    const std::function<void(Home&)> ways[] = {
+        [](Home& home) { home.Click("pushButton_close"); },
+        [](Home& home) { QTest::keyClick(&home.window, Qt::Key_Escape); },
+        [](Home& home) { home.window.close(); },
+    };
+    for (const auto& close : ways) {
+        Home home;
+        const QSignalSpy finished(&home.window, &QDialog::finished);
+        home.Click("widget_create");
+        home.Editor()->Leave();
+        close(home);
+        EXPECT_EQ(finished.size(), 1);
+        EXPECT_FALSE(home.Editor());
+        EXPECT_TRUE(QFile::remove(U7AppConfig::configFilePath()));
+    }
+    // With no editor there is nothing new to save.
+    Home().Click("pushButton_close");
+    EXPECT_FALSE(QFile::exists(U7AppConfig::configFilePath()));
+}
+
+TEST(StartWindow, OffersThePagesOfItsEditionThatExist)
+{
+    const AppSession session;
+    const auto offered = [](const Home& home) {
+        QStringList names;
+        for (const Tile* entry : home.window.findChild<HomeNavigation*>()->findChildren<Tile*>()) {
+            if (entry->isVisible())
+                names << entry->objectName();
+        }
+        return names;
+    };
+    EXPECT_EQ(offered(Home()), QStringList{"widget_home"});
+    sVeldraBranchCode = "EC";
+    EXPECT_EQ(offered(Home()), QStringList({"widget_home", "widget_video_agent"}));
+
+    QList<QWidget*> made;
+    Features::Pages<HomePage>::Register(HomePage::ProductImages,
+                                        [&](QWidget* parent) { return made.emplace_back(new QWidget(parent)); });
+    const Home home;
+    for (const char* entry : {"widget_picture_agent", "widget_video_agent", "widget_picture_agent"})
+        home.Click(entry);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made[0]->isVisible());
+}
+
+TEST(StartWindow, ShowsTheStoredUserOfflineAndLogsOutWhenAskedTwice)
+{
+    AppSession session;
+    const QString token = QByteArray(R"({"exp": 1e12})").toBase64();
+    ASSERT_TRUE(SessionFile::Write(SessionFile::PathIn({}), {"小明", {}, {}, token}));
+    const Home home;
+    const auto* name = home.window.findChild<QLabel*>("label_username");
+    session.prompts.buttons = {1, 0};
+    home.Click("logWidget");
+    EXPECT_EQ(name->text(), "小明");
+    home.Click("logWidget");
+    EXPECT_EQ(name->text(), "登录/注册");
+    EXPECT_FALSE(QFile::exists(SessionFile::PathIn({})));
+}
+
+TEST(StartWindow, IsOnShowBeforeThePromotionArrivesAndOffersItOnce)
+{
+    constexpr char kPath[] = "/system/getRegisterActivity";
+    const CloudService service;
+    const AppSession session;
+    QStringList offers;
+    Features::Account().promotion = [&](QWidget* parent, const RegisterActivity& activity) {
+        offers << activity.fullButtonText;
+        return new QDialog(parent);
+    };
+    service.Script(kPath, {.body = R"({"data": {"hasActivity": true, "activityInfo": {"fullButtonText": "注册"}}})",
+                           .hold = true});
+    const Home home;
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPath).size() == 1; }));
+    EXPECT_EQ(offers, QStringList());
+    service.Release(kPath);
+    ASSERT_TRUE(WaitUntil([&] { return offers == QStringList{"注册"}; }));
+
+    U7VideoApp::GetU7VideoApp()->Logout();
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(service.Requests(kPath).size(), 1);
+}
+
+TEST(StartWindow, TheECommerceEditionAsksForALoginUntilThereIsOne)
+{
+    const CloudService service;
+    const AppSession session;
+    sVeldraBranchCode = "EC";
+    service.SignIn("tester", "secret");
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    int dialogs = 0;
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QObject::connect(app, &U7VideoApp::qrLoginSuccess, dialog, &QDialog::accept);
+        if (++dialogs < 3)
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+        else
+            app->PhonePasswordLogin("tester", "secret");
+        return dialog;
+    };
+    const Home home;
+    ASSERT_TRUE(WaitUntil([&] { return app->IsLoggedIn(); }));
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(SessionFile::Read(SessionFile::PathIn({}))->token, app->GetUserToken());
+}
+
+TEST(QuickFunctions, ATileMakesADraftAndSetsItsToolGoing)
+{
+    struct ToolPage : QWidget, QuickStartPage {
+        void QuickStart(const QString& videoFile) override { started << videoFile; }
+        QStringList started;
+    } page;
+    BareEditor::page = &page;
+    AppSession session;
+    Home home;
+    const auto click = [&](FunctionWidget2::FuncType function) {
+        Tile* tile = home.window.findChild<FunctionWidget2*>()->findChildren<Tile*>().at(function);
+        EXPECT_TRUE(tile->isHidden());
+        tile->show();
+        QTest::mouseClick(tile, Qt::LeftButton);
+        tile->hide();
+    };
+
+    click(FunctionWidget2::VideoCompress);
+    EXPECT_FALSE(home.Editor()) << "no file was chosen";
+    session.prompts.files = {{"chosen.mp4"}};
+    click(FunctionWidget2::VideoCompress);
+    home.Editor()->Leave();
+    click(FunctionWidget2::VoiceClone);
+
+    EXPECT_EQ(home.Editor()->asked, QStringList({"page 8/30", "properties 25"}));
+    EXPECT_EQ(page.started, QStringList({"chosen.mp4", ""}));
+    EXPECT_EQ(U7Cutter::Instance().GetSelectedClips(ResourceType::Text).size(), 1u);
+}
+
+TEST(FunctionStrip, HasAnArrowAtEachEndBeyondWhichThereIsMore)
+{
+    FunctionWidget strip;
+    strip.setFixedWidth(300);
+    strip.show();
+    const auto arrows = strip.findChildren<QToolButton*>();
+    const auto shows = [&](bool left, bool right) {
+        return WaitUntil([&] { return arrows[0]->isVisible() == left && arrows[1]->isVisible() == right; });
+    };
+    ASSERT_TRUE(shows(false, true));
+    QTest::mouseClick(arrows[1], Qt::LeftButton);
+    ASSERT_TRUE(shows(true, false));
+    strip.setFixedWidth(900);
+    EXPECT_TRUE(shows(false, false));
+}
+
+namespace {
+
+class Tour : public testing::Test {
+protected:
+    Tour()
+    {
+        editor.resize(800, 600);
+        import->setGeometry(20, 40, 100, 30);
+        editor.timeline = new QWidget(&editor);
+        editor.timeline->setGeometry(0, 400, 800, 200);
+        editor.exportButton = new QWidget(&editor);
+        editor.exportButton->setGeometry(720, 5, 70, 24);
+        editor.show();
+        guide->presentStep1Import(import, "第一步");
+        bubble = editor.findChild<QWidget*>("onboardingBubble");
+    }
+
+    /// The part of the window that no shade covers.
+    QRect Lit() const
+    {
+        QRegion lit(editor.rect());
+        for (const QWidget* child : editor.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible() && !child->styleSheet().isEmpty())
+                lit -= child->geometry();
+        }
+        return lit.boundingRect();
+    }
+    QPushButton* Skip() const { return bubble->findChildren<QPushButton*>().first(); }
+    QPushButton* Next() const { return bubble->findChildren<QPushButton*>().last(); }
+
+    AppSession session;
+    BareEditor editor;
+    QWidget* import = new QWidget(&editor);
+    QPointer<NewUserOnboardingGuide> guide = new NewUserOnboardingGuide(&editor);
+    QWidget* bubble = nullptr;
+};
+
+} // namespace
+
+TEST_F(Tour, LightsEachAnchorInTurnAndIsThenOverForGood)
+{
+    import->move(30, 50);
+    for (const QWidget* anchor : {import, editor.timeline, editor.exportButton}) {
+        EXPECT_EQ(Lit(), anchor->geometry());
+        EXPECT_TRUE(editor.rect().contains(bubble->geometry()));
+        EXPECT_FALSE(bubble->geometry().intersects(anchor->geometry()));
+        EXPECT_EQ(Skip()->isVisible(), anchor != editor.exportButton);
+        EXPECT_EQ(Next()->text(), anchor == editor.exportButton ? "完成" : "下一步");
+        EXPECT_TRUE(U7ProjectManager::ShouldShowNewUserOnboarding());
+        QTest::mouseClick(Next(), Qt::LeftButton);
+    }
+    EXPECT_EQ(Lit(), editor.rect());
+    EXPECT_FALSE(U7ProjectManager::ShouldShowNewUserOnboarding());
+    EXPECT_TRUE(WaitUntil([&] { return !guide; }));
+}
+
+TEST_F(Tour, OutlivesItsAnchorAndCanBeSkipped)
+{
+    delete import;
+    editor.resize(900, 700);
+    QTest::mouseClick(Skip(), Qt::LeftButton);
+    EXPECT_FALSE(U7ProjectManager::ShouldShowNewUserOnboarding());
+}

@@ -1,0 +1,259 @@
+#include "api/U7VideoHttpCall.h"
+#include "shell/Features.h"
+#include "shell/SessionFile.h"
+#include "shell/U7VideoApp.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Sandbox.h"
+#include "support/SignalLog.h"
+#include "support/Wait.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+using namespace test;
+
+namespace {
+
+U7VideoApp* App()
+{
+    return U7VideoApp::GetU7VideoApp();
+}
+
+QString TokenOf(const QByteArray& payload, QByteArray::Base64Options form = QByteArray::Base64Encoding)
+{
+    return "head." + payload.toBase64(form) + ".signature";
+}
+
+QByteArray LastingFor(qint64 seconds)
+{
+    // The question marks and tildes encode to both of the letters in which the two alphabets differ.
+    return R"({"name": "???~~~", "exp": )" + QByteArray::number(QDateTime::currentSecsSinceEpoch() + seconds) + '}';
+}
+
+class Session : public testing::Test {
+protected:
+    void Restart()
+    {
+        app.reset();
+        app.emplace();
+    }
+
+    void LogInByPassword()
+    {
+        service.SignIn("小明", "secret");
+        QSignalSpy answered(App(), &U7VideoApp::phonePasswordLogin);
+        App()->PhonePasswordLogin("小明", "secret");
+        ASSERT_TRUE(answered.wait());
+        ASSERT_TRUE(App()->IsLoggedIn());
+    }
+
+    CloudService service;
+    std::optional<AppSession> app{std::in_place};
+    const QString file = SessionFile::PathIn({});
+};
+
+} // namespace
+
+TEST(Token, IsValidWhileItsPayloadLastsAnotherMinute)
+{
+    const std::pair<QString, bool> cases[] = {
+        {TokenOf(LastingFor(70)), true},
+        {TokenOf(LastingFor(70), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals), true},
+        {LastingFor(70).toBase64(), true},
+        {TokenOf(R"({"exp": 1e300})"), true},
+        {TokenOf(LastingFor(59)), false},
+        {TokenOf(R"({"exp": "99999999999"})"), false},
+        {TokenOf("no JSON"), false},
+        {{}, false},
+    };
+    for (const auto& [token, valid] : cases)
+        EXPECT_EQ(SessionFile::IsValidToken(token), valid) << qPrintable(token);
+}
+
+TEST_F(Session, SurvivesARestartInAFileThatDoesNotRevealTheToken)
+{
+    LogInByPassword();
+    const QString token = App()->GetUserToken();
+    App()->SaveToken();
+
+    const QJsonObject stored = QJsonDocument::fromJson(ReadFile(file)).object();
+    EXPECT_EQ(stored["name"], QJsonArray({0x5C0F, 0x660E}));
+    const QByteArray key = stored["key"].toString().toUtf8();
+    EXPECT_FALSE((ReadFile(file) + QByteArray::fromBase64(key)).contains(token.right(12).toUtf8()));
+    EXPECT_FALSE(QFile::permissions(QDir::homePath() + "/.config/Veldra/secret.key") &
+                 (QFile::ReadGroup | QFile::ReadOther));
+
+    Restart();
+    ASSERT_TRUE(App()->ReadToken());
+    EXPECT_EQ(App()->GetUserToken(), token);
+    QSignalSpy announced(App(), &U7VideoApp::loginSuccess);
+    ASSERT_TRUE(WaitUntil([&] { return announced.size() == 2; }));
+    EXPECT_EQ(announced.last()[0], "小明");
+    EXPECT_FALSE(announced.last()[1].value<QImage>().isNull());
+}
+
+TEST_F(Session, AFileThatIsOfNoUseIsDeleted)
+{
+    const auto write = [this](qint64 life) {
+        ASSERT_TRUE(SessionFile::Write(file, {"a", {}, {}, TokenOf(LastingFor(life))}));
+    };
+    const std::function<void()> damages[] = {
+        [&] { write(10); },
+        [&] { WriteFile(file, "[1"); },
+        [&] { WriteFile(file, R"({"key": [97, "b"]})"); },
+        [&] { WriteFile(file, R"({"key": "AAAA"})"); },
+        [&] {
+            write(3600);
+            WriteFile(QDir::homePath() + "/.config/Veldra/secret.key", QByteArray(32, 'k'));
+        },
+    };
+    for (const auto& damage : damages) {
+        damage();
+        EXPECT_FALSE(App()->ReadToken());
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
+TEST_F(Session, ATokenLeftInTheClearIsAcceptedAndSealed)
+{
+    const QString token = service.SignIn();
+    QJsonArray units;
+    for (const QChar unit : token)
+        units.append(unit.unicode());
+    WriteFile(file, QJsonDocument(QJsonObject{{"key", units}, {"name", 5}}).toJson());
+
+    ASSERT_TRUE(App()->ReadToken());
+    EXPECT_EQ(App()->GetUserToken(), token);
+    EXPECT_TRUE(SessionFile::Read(file)->sealed);
+}
+
+TEST_F(Session, TheFileIsRewrittenForANewTokenOfTheSameUserOnly)
+{
+    LogInByPassword();
+    App()->SaveToken();
+    const QByteArray first = ReadFile(file);
+    App()->SaveToken();
+    EXPECT_EQ(ReadFile(file), first);
+
+    ASSERT_TRUE(SessionFile::Write(file, {"小明", {}, {}, "an earlier token"}));
+    App()->SaveToken();
+    EXPECT_EQ(SessionFile::Read(file)->token, App()->GetUserToken());
+}
+
+TEST_F(Session, LogoutDeletesEveryCopyAndOutlastsALateProfile)
+{
+    const QString elsewhere = ScratchPath("elsewhere");
+    ASSERT_TRUE(SessionFile::Write(SessionFile::PathIn(elsewhere), {"tester", {}, {}, service.SignIn()}));
+    ASSERT_TRUE(App()->ReadToken(elsewhere));
+    App()->SaveToken();
+
+    SignalLog log(App());
+    QSignalSpy profile(App()->GetHttpCall(), &U7VideoHttpCall::getCurUserInfo);
+    App()->Logout();
+    ASSERT_TRUE(profile.wait());
+    EXPECT_THAT(log.Take(), testing::ElementsAre(Emitted("loginSuccess", "", QImage())));
+    EXPECT_EQ(App()->GetUserToken(), "");
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(SessionFile::PathIn(elsewhere)));
+}
+
+TEST_F(Session, AnSmsLoginNeedsTheRightCode)
+{
+    SignalLog log(App());
+    ASSERT_EQ(App()->SendPhoneVerifyCode("13800000000"), "");
+    EXPECT_EQ(App()->PhoneVerifyLoginOrRegister("13800000000", "wrong"), "验证码错误");
+    EXPECT_EQ(log.Count(), 0);
+
+    EXPECT_EQ(App()->PhoneVerifyLoginOrRegister("13800000000", service.VerificationCode("13800000000")), "");
+    EXPECT_TRUE(App()->IsLoggedIn());
+    const auto named = [](const char* signal) { return testing::Field(&Emission::signal, signal); };
+    EXPECT_THAT(log.Take(),
+                testing::ElementsAre(named("loginSuccess"), named("qrLoginSuccess"), named("phonePasswordLogin")));
+}
+
+TEST_F(Session, NoReadableReplyIsAFailure)
+{
+    service.Script(CloudService::kAnyPath, {.body = "<html>", .times = Fault::kAlways});
+    const SignalLog log(App());
+    EXPECT_THAT((QStringList{App()->SendPhoneVerifyCode("1"), App()->PhoneCodeVerify("1", "2"),
+                             App()->PhonePasswordRegister("1", "2", "3", "4"),
+                             App()->ResetPasswdWithPhone("1", "2", "3"), App()->PhoneVerifyLoginOrRegister("1", "2")}),
+                testing::Each(testing::Ne("")));
+    EXPECT_EQ(log.Count(), 0);
+}
+
+TEST_F(Session, AQrCodeLogsInOnceItIsScanned)
+{
+    QSignalSpy generated(App()->GetHttpCall(), &U7VideoHttpCall::qrCodeGenerate);
+    App()->GetHttpCall()->GenerateQRCode();
+    ASSERT_TRUE(generated.wait());
+    QSignalSpy polled(App(), &U7VideoApp::qrCodeLogin);
+    QSignalSpy loggedIn(App(), &U7VideoApp::qrLoginSuccess);
+    for (const bool scanned : {false, true}) {
+        if (scanned)
+            service.ScanQrCodes("tester");
+        App()->QRCodeLogin(generated[0][3].toInt(), generated[0][4].toString());
+        ASSERT_TRUE(polled.wait());
+        EXPECT_EQ(App()->IsLoggedIn(), scanned);
+        EXPECT_EQ(loggedIn.size(), scanned);
+    }
+}
+
+TEST_F(Session, AnExpiredLoginIsEndedAndAskedForAgain)
+{
+    QStringList banners;
+    Features::Account().login = [&](QWidget* parent, const QString& banner) {
+        banners.append(banner);
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    service.Answer("/system/getRegisterActivity",
+                   {{"code", 0}, {"data", QJsonObject{{"activityInfo", QJsonObject{{"leftBannerUrl", "left.png"}}}}}});
+    const QString token = service.SignIn();
+    service.ExpireLogins();
+    app->LogIn(token);
+
+    ASSERT_TRUE(WaitUntil([&] { return !banners.isEmpty(); }));
+    EXPECT_EQ(banners, QStringList{"left.png"});
+    EXPECT_EQ(app->prompts.texts, QStringList{"请求失败。登录信息已经超时，请重新登录"});
+    EXPECT_FALSE(App()->IsLoggedIn());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(Session, AFeatureThatNeedsALoginGetsItsTokenFromTheDialog)
+{
+    QWidget window;
+    EXPECT_EQ(App()->GetUserTokenWithTryLogin(&window), "");
+    EXPECT_EQ(app->prompts.texts, QStringList{"当前版本暂不提供此功能"});
+
+    service.SignIn("tester", "secret");
+    Features::Account().login = [](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QObject::connect(App(), &U7VideoApp::qrLoginSuccess, dialog, &QDialog::accept);
+        App()->PhonePasswordLogin("tester", "secret");
+        return dialog;
+    };
+    EXPECT_NE(App()->GetUserTokenWithTryLogin(&window), "");
+}
+
+TEST(SessionDeathTest, DecliningToLogInEndsTheProcessOnlyWhenConfirmed)
+{
+    ScriptedPrompts prompts;
+    prompts.buttons = {1, 0};
+    // The singleton's threads would not come along into the forked process, so it is made there.
+    EXPECT_EXIT(
+        {
+            App()->confirmExit();
+            std::fputs("declined", stderr);
+            App()->confirmExit();
+        },
+        testing::ExitedWithCode(0), "declined");
+}
