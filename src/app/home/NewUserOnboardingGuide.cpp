@@ -58,8 +58,9 @@ void NewUserOnboardingGuide::presentStep1Import(QWidget* anchor, const QString& 
 
 void NewUserOnboardingGuide::dismiss()
 {
-    if (m_editor)
-        m_editor->removeEventFilter(this);
+    // Not through m_editor, which is half destroyed when it deletes its children.
+    if (parent())
+        parent()->removeEventFilter(this);
     if (m_anchor)
         m_anchor->removeEventFilter(this);
     m_anchor.clear();

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScreen>
 
 DialogBase::DialogBase(QWidget* parent, const QColor& background, bool resizable)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
@@ -14,6 +15,22 @@ DialogBase::DialogBase(QWidget* parent, const QColor& background, bool resizable
       m_grip(new WindowGrip(this, resizable))
 {
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DialogBase::setVisible(bool visible)
+{
+    // QDialog centres itself only after its native window exists. Under a busy window manager Qt can then take the
+    // window to be at the screen's corner, and opens menus and popups there.
+    if (visible && !windowHandle() && !testAttribute(Qt::WA_Moved)) {
+        if (!testAttribute(Qt::WA_Resized))
+            adjustSize();
+        const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        const QRect room = (owner ? owner : this)->screen()->availableGeometry();
+        const QPoint corner = (owner && owner->isVisible() ? owner->geometry() : room).center() - rect().center();
+        move(std::max(std::min(corner.x(), room.right() + 1 - width()), room.left()),
+             std::max(std::min(corner.y(), room.bottom() + 1 - height()), room.top()));
+    }
+    QDialog::setVisible(visible);
 }
 
 QHBoxLayout* DialogBase::MakeTitleRow(const QString& title)

@@ -14,6 +14,8 @@ class DialogBase : public QDialog {
 public:
     explicit DialogBase(QWidget* parent = nullptr, const QColor& background = Theme::kDialog, bool resizable = false);
 
+    void setVisible(bool visible) override;
+
 protected:
     WindowGrip& Grip() const { return *m_grip; }
     /// A row for the top of the dialog: its title, and a button that closes it as Esc does.

@@ -75,8 +75,12 @@ void WindowGrip::Drag(const QPoint& pointer)
     if (!m_edges) {
         if (travel.isNull())
             return;
+        const QSize normalSize = m_window->isMaximized() ? m_window->normalGeometry().size() : QSize();
         if (onMove)
             onMove();
+        // The window manager restores the size only later, and a move until then would keep the large one.
+        if (!normalSize.isEmpty() && !m_window->isMaximized())
+            m_window->resize(normalSize);
         // A window that has just left its maximised size must stay under the pointer.
         QPoint grip = m_pressedAt - m_geometryAtPress.topLeft();
         grip.rx() = grip.x() * m_window->width() / std::max(m_geometryAtPress.width(), 1);

@@ -71,6 +71,20 @@ TEST(StartWindow, EveryWayOfClosingSavesTheConfiguration)
     EXPECT_FALSE(QFile::exists(U7AppConfig::configFilePath()));
 }
 
+TEST(StartWindow, ADragRestoresItFromTheMaximisedSize)
+{
+    const AppSession session;
+    Home home;
+    const QSize normal = home.window.size();
+    home.Click("pushButton_max");
+    ASSERT_TRUE(WaitUntil([&] { return home.window.size() != normal; }));
+    QTest::mousePress(home.window.windowHandle(), Qt::LeftButton, {}, {600, 15});
+    QTest::mouseMove(home.window.windowHandle(), {610, 60});
+    QTest::mouseRelease(home.window.windowHandle(), Qt::LeftButton, {}, {610, 60});
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitUntil([&] { return !home.window.isMaximized() && home.window.size() == normal; }));
+}
+
 TEST(StartWindow, OffersThePagesOfItsEditionThatExist)
 {
     const AppSession session;
