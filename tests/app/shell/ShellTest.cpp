@@ -200,14 +200,16 @@ TEST_F(CloudCalls, AnUploadHasAnIdOnlyWhenItArrived)
 {
     const QString file = WriteFile(ScratchPath("素材.bin"), "contents");
     EXPECT_EQ(service.Uploaded(U7FileTimeUtil::uploadFile(file)), "contents");
-    const QString storage = service.Requests().last().path;
+    const auto requests = service.Requests();
+    const auto storage = std::ranges::find_if(requests, [](const auto& request) { return !request.parts.isEmpty(); });
+    ASSERT_NE(storage, requests.end());
     const QImage picture = NumberedPicture({64, 48}, 3);
     EXPECT_EQ(NumberOf(QImage::fromData(service.Uploaded(U7FileTimeUtil::uploadImageFile(picture, "a.png")), "PNG")),
               3);
 
     EXPECT_EQ(U7FileTimeUtil::uploadFile(file + ".gone"), -1);
     EXPECT_EQ(U7FileTimeUtil::uploadImageFile({}, "a.png"), -1);
-    service.Script(storage, {.status = 500});
+    service.Script(storage->path, {.status = 500});
     EXPECT_EQ(U7FileTimeUtil::uploadFile(file), -1);
     service.Script("/file/requestUploadDemoPost", {.code = 500});
     EXPECT_EQ(U7FileTimeUtil::uploadFile(file), -1);
