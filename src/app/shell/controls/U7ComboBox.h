@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QComboBox>
+
+/// The drop-down list with the grey gradient. The wheel does not change its choice.
+class U7ComboBox : public QComboBox {
+    Q_OBJECT
+
+public:
+    explicit U7ComboBox(QWidget* parent = nullptr);
+
+protected:
+    void wheelEvent(QWheelEvent* /*event*/) override {}
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class FontListPopup;
+class QPushButton;
+
+/// The font chooser of the text pages: a button with the current family that opens the list of fonts.
+class U7FontComboBox : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit U7FontComboBox(QWidget* parent = nullptr);
+
+    /// Empty in the mixed state.
+    QString currentFont() const { return m_font; }
+    /// Emits `fontChanged` when that is another family.
+    void setCurrentFont(const QString& family);
+    /// Stands for several fonts that differ. Emits nothing.
+    void setMixed();
+    /// Takes the first installed family when there is no current one. Emits nothing.
+    void refreshFontList();
+
+Q_SIGNALS:
+    void fontChanged(const QString& fontFamily);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void onButtonClicked();
+
+    QPushButton* m_button;
+    /// Made when it is first opened.
+    FontListPopup* m_popup = nullptr;
+    QString m_font;
+};
