@@ -60,7 +60,9 @@ ClipPicture FrameComposer::ResolvePicture(const FrameContext& frame, U7TrackClip
         return visual->IsMaterialLost() ? ClipPicture() : cache.textures.ResolveClipColorTexture(frame, *visual);
     if (auto* nested = dynamic_cast<U7TemplateClip*>(&clip))
         return ComposeTemplate(frame, *nested, cache);
-    return {};
+    if (!cache.drawn)
+        cache.drawn = DrawnPicture::CreateFor(clip);
+    return cache.drawn ? ClipPicture{cache.drawn->DrawCacheTexture(frame, clip)} : ClipPicture();
 }
 
 ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7TemplateClip& clip, ClipCache& cache)

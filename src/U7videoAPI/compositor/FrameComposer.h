@@ -2,6 +2,7 @@
 
 #include "compositor/ClipTextures.h"
 #include "compositor/FrameContext.h"
+#include "compositor/text/DrawnPicture.h"
 
 #include <QString>
 
@@ -31,6 +32,7 @@ private:
         bool used = false;
         ClipTextures textures;
         std::unique_ptr<FrameComposer> subScene;
+        std::unique_ptr<DrawnPicture> drawn;
     };
 
     void DrawClip(const FrameContext& frame, U7TrackClip& clip);

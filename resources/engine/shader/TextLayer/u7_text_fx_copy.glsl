@@ -1,0 +1,4 @@
+vec4 textAnim(vec2 uv)
+{
+    return getRawColor(uv);
+}

@@ -1,0 +1,174 @@
+#include "compositor/text/TextPicture.h"
+
+#include "compositor/FrameContext.h"
+#include "compositor/text/GlyphPainter.h"
+
+namespace {
+
+using Part = GlyphLayerAtlas::Part;
+
+DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, QSize size)
+{
+    const int clipFrame = frame.ClipFrame(clip);
+    const bool onPath = clip.IsPathTextEnabled();
+    DecoratedLetterParam param{
+        .size = size,
+        .lines = clip.GetLineLayout(),
+        .characterGlyph = clip.GetCharacterGlyph(),
+        .centerOffset = onPath ? QPoint() : clip.GetCenterOffset(),
+        .horizontal = clip.GetTextDirection() == TextDirection::Horizontal,
+        .bold = clip.IsBold(),
+        .italic = clip.IsItalic(),
+        .underLine = clip.IsUnderline() && !onPath,
+        .underLineThick = clip.GetUnderLineThick(),
+        .color = clip.GetFontColor(clipFrame),
+        .fontTexture = clip.GetFillMode() == TextFillMode::Texture ? clip.GetFontTextureImage() : QImage(),
+        .stretchFontTexture = clip.GetFontTileType() == TextureTileType::Stretch,
+    };
+    if (onPath)
+        clip.WarpLineLayoutToPath(frame.timeMs, param.lines);
+    if (clip.GetFillMode() == TextFillMode::Gradient) {
+        param.gradient = {static_cast<float>(clip.GetGradientAngle(clipFrame)), clip.GetLinearGradient().stops};
+        param.gradientContentRect =
+            clip.GradientContentRect(param.lines, param.centerOffset.x(), param.centerOffset.y());
+    }
+    return param;
+}
+
+TextEffects EffectsOf(const TextStyle& style, int frame)
+{
+    TextEffects effects;
+    if (style.IsEnableShadow() && style.GetShadowAlpha(frame) > 0)
+        effects.shadow = {style.GetShadowColor(frame), style.GetShadowAlpha(frame), style.GetShadowDis(frame),
+                          style.GetShadowRotation(frame), style.GetShadowBlur(frame)};
+    if (style.IsEnableExtrude() && style.GetExtrudeThickness(frame) > 0)
+        effects.extrusion = {style.GetExtrudeColor(frame), style.GetExtrudeThickness(frame),
+                             style.GetExtrudeAngle(frame), style.IsOutlineOutsideExtrude()};
+    if (style.IsEnableBloom() && style.GetBloomBlur(frame) > 0) {
+        const int range = style.GetBloomRange(frame);
+        effects.bloom = {.color = style.GetBloomColor(frame),
+                         .blur = style.GetBloomBlur(frame),
+                         .rays = style.GetBloomStyle() == TextStyle::kRayBloom,
+                         .range = range < 0 ? style.GetBloomBlur(frame) : range,
+                         .angleH = style.GetBloomAngleH(frame),
+                         .angleV = style.GetBloomAngleV(frame),
+                         .fontSize = style.GetFontSize(frame)};
+    }
+    for (int layer = 0; style.IsEnableOutLine() && layer < TextStyle::kOutlineLayerCount; ++layer) {
+        if (const int width = style.GetOutLineWidth(layer, frame); width > 0)
+            effects.outlines.push_back({style.GetOutLineColor(layer, frame), width});
+    }
+    return effects;
+}
+
+TextLayer PaintPart(TextLayerPasses& passes, const GlyphPainter& painter, const GlyphPainter::Lines& lines,
+                    const Part& part)
+{
+    if (part.face == Part::Face::Silhouette)
+        return painter.Silhouette(lines, Qt::white).Finish();
+    const TextCanvas canvas(passes);
+    painter.DrawDecoratedLetterOutline(canvas, lines, part.outlines);
+    if (part.face == Part::Face::Fill)
+        painter.DrawDecoratedLetter(canvas, lines);
+    return canvas.Finish();
+}
+
+TextLayer PaintBackground(TextLayerPasses& passes, const U7TextClip& clip, const DecoratedLetterParam& param)
+{
+    const int frame = passes.Frame().ClipFrame(clip);
+    const PlateLook look{clip.GetBackgroundImageAt(passes.Frame().timeMs),
+                         clip.GetBackgroundTextureTileType() == TextureTileType::Tile, clip.GetBackgroundColor(frame),
+                         clip.GetBackgroundAlpha(frame), clip.GetBackgroundRadius(frame)};
+    const TextCanvas canvas(passes);
+    if (clip.BackgroundTexturePerChar() || clip.GetBackgroundPerLine()) {
+        const auto collect = clip.BackgroundTexturePerChar() ? &U7TextClip::CollectPerCharBackgroundPlates
+                                                             : &U7TextClip::CollectPerLineBackgroundPlates;
+        std::vector<TextCharBackgroundPlate> plates;
+        (clip.*collect)(param.lines, param.centerOffset.x(), param.centerOffset.y(), frame, plates);
+        canvas.DrawPerCharTextBackground(look, plates);
+    } else {
+        const QPoint corner(clip.GetBackgroundOffsetPixelX(frame), clip.GetBackgroundOffsetPixelY(frame));
+        canvas.DrawDecoratedLetterBackground(look, {corner, clip.GetBackgroundSize()});
+    }
+    return canvas.Finish();
+}
+
+TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip)
+{
+    const int frame = passes.Frame().ClipFrame(clip);
+    const QPoint corner(clip.GetFrontgroundOffsetPixelX(frame), clip.GetFrontgroundOffsetPixelY(frame));
+    const TextCanvas canvas(passes);
+    canvas.DrawDecoratedLetterDecals({.image = clip.GetFrontgroundImageAt(passes.Frame().timeMs),
+                                      .tiled = clip.GetFrontgroundTextureTileType() == TextureTileType::Tile,
+                                      .alpha = clip.GetFrontgroundAlpha(frame),
+                                      .radius = clip.GetFrontgroundRadius(frame)},
+                                     {corner, clip.GetFrontgroundSize()});
+    return canvas.Finish();
+}
+
+} // namespace
+
+U7GpuHandle TextPicture::DrawCacheTexture(const FrameContext& frame, U7TrackClip& trackClip)
+{
+    auto& clip = dynamic_cast<U7TextClip&>(trackClip);
+    const auto [width, height] = clip.GetImageSize(0, 0);
+    const RasterKey rasterKey{clip.GetSyncCount(), clip.GetTextRasterCacheKey(frame.timeMs), {width, height}};
+    const std::int64_t animKey = clip.GetTextAnimSampleKey(frame.timeMs);
+    if (rasterKey == m_rasterKey && animKey == m_animKey) {
+        // It stands still, and may do so for long.
+        m_scratch.Trim();
+        return TextureOf(m_output);
+    }
+
+    m_output.reset();
+    ++m_version;
+    TextLayerPasses passes(frame, m_scratch, rasterKey.size);
+    if (rasterKey != m_rasterKey)
+        PaintLayers(passes, clip);
+    m_output = Compose(passes, clip.EvalTextAnimFrame(frame.ClipFrame(clip)));
+    m_rasterKey = rasterKey;
+    m_animKey = animKey;
+    return TextureOf(m_output);
+}
+
+void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
+{
+    const FrameContext& frame = passes.Frame();
+    m_param = ParamOf(clip, frame, passes.Size());
+    m_effects = EffectsOf(clip, frame.ClipFrame(clip));
+    m_atlasIsCurrent = false;
+    m_layers = {};
+
+    const bool aroundSolid = m_effects.OutlineOutsideExtrude();
+    const int maxOutLineWidth = WidestOutline(m_effects.outlines) + (aroundSolid ? m_effects.extrusion->thickness : 0);
+    m_glyphs.Upload(frame.device, PackTextAnimGlyphBytes(m_param, maxOutLineWidth));
+
+    const GlyphPainter painter(passes, m_param);
+    m_layers.glyphs = PaintPart(passes, painter, m_param.lines,
+                                aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
+    if (m_effects.NeedsMask())
+        m_layers.glyphMask = PaintPart(passes, painter, m_param.lines, {Part::Face::Silhouette});
+    if (clip.IsEnableBackground())
+        m_layers.background = PaintBackground(passes, clip, m_param);
+    if (clip.IsEnableFrontground() && clip.HasFrontgroundMedia())
+        m_layers.foreground = PaintForeground(passes, clip);
+}
+
+TextLayer TextPicture::Compose(TextLayerPasses& passes, const U7TextClip::TextAnimFrame& animation)
+{
+    if (GlyphLayerAtlas::IsGlyphLayerAnim(animation)) {
+        if (!std::exchange(m_atlasIsCurrent, true)) {
+            const GlyphPainter painter(passes, m_param);
+            m_atlas.BuildGlyphLayerAtlas(passes, m_param, m_effects, m_glyphs.table,
+                                         [&](const GlyphPainter::Lines& lines, const Part& part) {
+                                             return PaintPart(passes, painter, lines, part);
+                                         });
+        }
+        const TextLayer picture = m_atlas.ComposeGlyphAnimLayersRhi(passes, m_layers, animation);
+        if (!passes.TakeFailure() && picture)
+            return picture;
+    }
+    const TextLayer picture = ComposeTextLayersRhi(passes, m_layers, m_effects, animation, m_glyphs);
+    // The bare words are better than none.
+    return passes.TakeFailure() ? passes.Flipped(m_layers.glyphs) : picture;
+}
