@@ -7,6 +7,7 @@
 #include "compositor/FilterPainter.h"
 #include "compositor/ImagePainter.h"
 #include "compositor/TransitionPainter.h"
+#include "compositor/overlay/PreviewAids.h"
 #include "editing/SceneBaseContainer.h"
 
 FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip)
@@ -20,6 +21,8 @@ void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
         return;
     const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip};
     m_targets.ClearFrame({0, 0, 0, 1});
+    if (request.transparentGrid)
+        DrawTransparentGridFboBackground(frame);
 
     for (auto& [id, cache] : m_clipCaches)
         cache.used = false;
@@ -73,6 +76,7 @@ ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7Template
     const U7PreviewSetting& canvas = clip.GetSubSceneContainer()->GetPreviewSettings();
     FrameRequest request = frame;
     request.size = {canvas.width, canvas.height};
+    request.transparentGrid = false;
     request.timeMs = clip.ToLocalTime(frame.timeMs);
     cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));
     return {.texture = cache.subScene->Targets().Frame().Texture(), .bottomRowFirst = !m_targetFlip};

@@ -15,6 +15,8 @@ struct FrameRequest {
     std::int64_t timeMs = 0;
     /// For the preview window rather than for a file or a thumbnail.
     bool isPreview = false;
+    /// The frame starts as a checkerboard instead of black.
+    bool transparentGrid = false;
     /// Pictures that are on the GPU already are drawn as they are.
     bool reusePictures = false;
     /// Colour keys are off, so that the colour they would remove can be picked.

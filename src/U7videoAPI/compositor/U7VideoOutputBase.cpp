@@ -3,6 +3,8 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "compositor/FrameComposer.h"
+#include "compositor/overlay/PreviewAids.h"
+#include "compositor/overlay/SelectionOverlay.h"
 #include "editing/SceneBaseContainer.h"
 #include "plugins/PluginGpuResources.h"
 
@@ -102,9 +104,11 @@ void U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7Track
 {
     if (!BeginDrawing())
         return;
-    Compose(
-        {.timeMs = timeMs, .isPreview = m_previewBackgroundActive, .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
-        clips);
+    Compose({.timeMs = timeMs,
+             .isPreview = m_previewBackgroundActive,
+             .transparentGrid = m_previewBackgroundActive && m_showTransparentGrid,
+             .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
+            clips);
 }
 
 void U7VideoOutputBase::PrepareOutputFramebuffer()
@@ -150,10 +154,41 @@ void U7VideoOutputBase::SwapBuffer()
         m_device->Present();
 }
 
-void U7VideoOutputBase::UpdateOutput(std::int64_t)
+void U7VideoOutputBase::UpdateOutput(std::int64_t timeMs)
 {
     DrawOutput();
+    DrawOverlays(timeMs);
     SwapBuffer();
+}
+
+void U7VideoOutputBase::DrawOverlays(std::int64_t timeMs)
+{
+    if (GetOutputRect().isEmpty() || !BeginDrawing())
+        return;
+    const std::lock_guard sceneLock(m_container.Mutex());
+    m_device->BindRenderTarget({});
+    if (!m_container.GetClips().empty())
+        DrawRectangle(*this, OverlayCanvas(*m_device, OutputViewport()));
+    if (m_showSelectionRect)
+        DrawSelectRect(timeMs);
+    DrawPreviewOverlays(*this, OverlayCanvas(*m_device, OutputViewport()));
+}
+
+void U7VideoOutputBase::DrawSelectRect(std::int64_t timeMs)
+{
+    const std::vector<U7TrackClip*> clips = m_container.GetSelectImageClipsOnCurTime();
+    if (clips.empty()) {
+        ClearMergedSelectRotationOverlay();
+        SetRect(0, 0, 0, 0, 0, 0);
+        return;
+    }
+    const std::optional<MergedSelectRotation> drag = [this] {
+        const std::lock_guard lock(m_mutex);
+        return m_mergedSelectRotation;
+    }();
+    const QSize window = GetWindowRect().size();
+    const OverlayCanvas canvas(*m_device, {0, 0, window.width(), window.height()});
+    SelectionOverlay(*this, canvas, m_textures->GetRotateTexture()).DrawSelectRect(timeMs, clips, drag);
 }
 
 const std::uint8_t* U7VideoOutputBase::MapFrameData()
@@ -224,6 +259,25 @@ U7VideoOutputBase::SelectionRect U7VideoOutputBase::GetSelectionRect() const
 {
     const std::lock_guard lock(m_mutex);
     return m_selectionRect;
+}
+
+void U7VideoOutputBase::BeginMergedSelectRotationOverlay(const QPoint points[5], const QPointF& pivot)
+{
+    const std::lock_guard lock(m_mutex);
+    m_mergedSelectRotation = {{points[0], points[1], points[2], points[3], points[4]}, pivot, 0};
+}
+
+void U7VideoOutputBase::UpdateMergedSelectRotationOverlay(float angleDegrees)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_mergedSelectRotation)
+        m_mergedSelectRotation->angle = angleDegrees;
+}
+
+void U7VideoOutputBase::ClearMergedSelectRotationOverlay()
+{
+    const std::lock_guard lock(m_mutex);
+    m_mergedSelectRotation.reset();
 }
 
 U7VideoOutputBase::CanvasAlignSnapState U7VideoOutputBase::CanvasAlignSnap() const

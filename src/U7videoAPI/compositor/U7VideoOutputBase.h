@@ -8,10 +8,12 @@
 #include <QRect>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -59,6 +61,15 @@ public:
     struct SelectionRect {
         int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         QSize referenceSize;
+    };
+
+    /// A drag of the rotation handle of several selected clips, in window pixels.
+    struct MergedSelectRotation {
+        /// Their common frame when the drag began, in the order of GetRectPoints.
+        std::array<QPoint, 5> windowPoints;
+        QPointF pivot;
+        /// Degrees counter-clockwise.
+        float angle;
     };
 
     /// Takes the container's preview resolution. Creates no GPU object.
@@ -136,6 +147,12 @@ public:
     void SetRectOnWindow(int x1, int x2, int y1, int y2);
     SelectionRect GetSelectionRect() const;
 
+    /// From Begin to Clear the common frame of a selection is drawn as those points turned about the pivot, rather
+    /// than around the clips. A frame with nothing selected also ends that.
+    void BeginMergedSelectRotationOverlay(const QPoint points[5], const QPointF& pivot);
+    void UpdateMergedSelectRotationOverlay(float angleDegrees);
+    void ClearMergedSelectRotationOverlay();
+
     CanvasAlignSnapState CanvasAlignSnap() const;
     void SetCanvasAlignSnap(const CanvasAlignSnapState& state);
     void ConfigureCanvasAlignSnap(bool enabled, int snapDistance, int releaseDistance);
@@ -181,6 +198,9 @@ private:
     bool BeginDrawing();
     QSize OutputSize() const;
     void Compose(FrameRequest request, const std::vector<U7TrackClip*>& clips);
+    /// Into the window's back buffer, so that the composed frame never holds them.
+    void DrawOverlays(std::int64_t timeMs);
+    void DrawSelectRect(std::int64_t timeMs);
     /// The output rectangle as the device counts it.
     U7Viewport OutputViewport() const;
     QPoint NormalizedToWindow(const QPointF& point) const;
@@ -202,6 +222,7 @@ private:
     mutable std::mutex m_mutex;
     platform::WindowHandle m_window;
     SelectionRect m_selectionRect;
+    std::optional<MergedSelectRotation> m_mergedSelectRotation;
     CanvasAlignSnapState m_canvasAlignSnap;
     std::set<QString> m_staleClipIds;
 };

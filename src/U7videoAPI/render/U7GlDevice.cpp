@@ -309,6 +309,7 @@ void U7GlDevice::DrawOverlay(U7OverlayTopology topology, std::span<const U7Overl
     SetUniform("uRoundPoint", roundPoint);
     BindTexture2D(0, texture);
     glLineWidth(lineWidth);
+    glEnable(GL_LINE_SMOOTH);
     DrawVertices(topology == U7OverlayTopology::Lines ? GL_LINES : GL_TRIANGLES, vertices, U7BlendState::StraightAlpha);
 }
 
