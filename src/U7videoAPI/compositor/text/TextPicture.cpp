@@ -3,9 +3,23 @@
 #include "compositor/FrameContext.h"
 #include "compositor/text/GlyphPainter.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 using Part = GlyphLayerAtlas::Part;
+
+/// The layout runs upward, so it starts with the last line, and a column with its last character. Animations bring
+/// the glyphs in as they are listed, and must start where the reader does.
+void PutInReadingOrder(std::vector<LineLayout>& lines, bool horizontal)
+{
+    std::ranges::reverse(lines);
+    if (horizontal)
+        return;
+    for (LineLayout& column : lines)
+        std::ranges::reverse(column.characters);
+}
 
 DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, QSize size)
 {
@@ -27,6 +41,7 @@ DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, 
     };
     if (onPath)
         clip.WarpLineLayoutToPath(frame.timeMs, param.lines);
+    PutInReadingOrder(param.lines, param.horizontal);
     if (clip.GetFillMode() == TextFillMode::Gradient) {
         param.gradient = {static_cast<float>(clip.GetGradientAngle(clipFrame)), clip.GetLinearGradient().stops};
         param.gradientContentRect =
