@@ -1,0 +1,187 @@
+#include "shell/controls/AngleDialWidget.h"
+#include "shell/controls/DarkComboBox.h"
+#include "shell/controls/DoubleNumberBox.h"
+#include "shell/controls/NumberBox.h"
+#include "shell/controls/U7FloatSlider.h"
+
+#include "support/AppInput.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// A box beside another field that can take the focus from it.
+template <typename Box>
+struct Form {
+    Form()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(other);
+        layout->addWidget(box);
+        EXPECT_TRUE(test::ShowActive(window));
+    }
+
+    void Type(const QString& text) const
+    {
+        box->GetEdit()->setFocus();
+        box->GetEdit()->selectAll();
+        QTest::keyClicks(box->GetEdit(), text);
+    }
+    void Leave() const { other->setFocus(); }
+    void Press(const char* button) const
+    {
+        QTest::mouseClick(box->template findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+    std::string Text() const { return box->GetEdit()->text().toStdString(); }
+
+    QWidget window;
+    QLineEdit* other = new QLineEdit;
+    Box* box = new Box;
+};
+
+struct Typing {
+    const char* keys;
+    const char* whileTyping;
+    const char* afterwards;
+    double value;
+};
+
+/// The owner hands every number back, as a page that follows its clip does.
+template <typename Box>
+void CheckTyping(const Form<Box>& form, std::initializer_list<Typing> cases)
+{
+    double value = 0;
+    const QObject owner;
+    QObject::connect(form.box, &Box::numberChanged, &owner, [&](auto number) {
+        value = number;
+        form.box->SetValue(number);
+    });
+    for (const Typing& typing : cases) {
+        SCOPED_TRACE(typing.keys);
+        form.Type(typing.keys);
+        EXPECT_EQ(form.Text(), typing.whileTyping);
+        EXPECT_EQ(value, typing.value);
+        form.Leave();
+        EXPECT_EQ(form.Text(), typing.afterwards);
+    }
+}
+
+} // namespace
+
+TEST(NumberBox, ATooSmallNumberCanBeTypedOnAndIsRaisedOnlyAtTheEnd)
+{
+    const Form<NumberBox> form;
+    form.box->SetMin(10);
+    form.box->SetMax(100);
+    CheckTyping(form, {{"15", "15", "15", 15},
+                       {"5", "5", "10", 10},
+                       {"150", "100", "100", 100},
+                       {"4x2", "42", "42", 42},
+                       {"-", "-", "42", 42}});
+}
+
+TEST(DoubleNumberBox, TheTextIsFormattedOnlyAtTheEndOrPastTheMaximum)
+{
+    const Form<DoubleNumberBox> form;
+    form.box->SetMin(0.1);
+    form.box->SetMax(20);
+    CheckTyping(form, {{"12", "12", "12.00", 12},
+                       {"0.5", "0.5", "0.50", 0.5},
+                       {"25", "20.00", "20.00", 20},
+                       {"0", "0", "0.10", 0.1},
+                       {".", ".", "0.10", 0.1}});
+
+    form.box->SetValue(19.5);
+    const QSignalSpy changes(form.box, &DoubleNumberBox::numberChanged);
+    form.Press("upBtn");
+    form.Press("upBtn");
+    EXPECT_EQ(form.Text(), "20.00");
+    EXPECT_EQ(changes.size(), 1);
+}
+
+TEST(NumberBox, AMixedBoxEmptiesForTypingAndStepsFromItsDefault)
+{
+    const Form<NumberBox> form;
+    const QSignalSpy changes(form.box, &NumberBox::numberChanged);
+    form.box->SetDefault(7);
+    form.Leave();
+    form.box->SetMixed();
+    form.Type("");
+    EXPECT_EQ(form.Text(), "");
+    form.Leave();
+    EXPECT_EQ(form.Text(), "多个值");
+    EXPECT_FALSE(form.box->HasValue());
+    EXPECT_TRUE(changes.isEmpty());
+
+    form.Press("upBtn");
+    form.box->SetValue(8);
+    EXPECT_EQ(changes, (QList<QVariantList>{{8}}));
+
+    const QSignalSpy downs(form.box, &NumberBox::downBtnClicked);
+    form.box->SetCustom(true);
+    form.Type("30");
+    form.Press("downBtn");
+    EXPECT_EQ(std::tuple(changes.size(), downs.size(), form.box->GetNumber()), std::tuple(1, 1, 30));
+}
+
+TEST(Slider, ADragIsPressedOnceMovedAndReleasedOnceNoLongerDown)
+{
+    U7Slider slider;
+    slider.setRange(0, 100);
+    slider.setFixedSize(200, 20);
+    ASSERT_TRUE(test::ShowActive(slider));
+    QStringList seen;
+    QObject::connect(&slider, &QSlider::sliderPressed, [&] { seen << "pressed"; });
+    QObject::connect(&slider, &QSlider::valueChanged, [&](int value) { seen << QString::number(value); });
+    QObject::connect(&slider, &QSlider::sliderReleased,
+                     [&] { seen << (slider.isSliderDown() ? "still down" : "released"); });
+
+    test::DragBetween(&slider, {100, 10}, {250, 10});
+    for (const Qt::Key key : {Qt::Key_Left, Qt::Key_Down})
+        QTest::keyClick(&slider, key);
+    EXPECT_EQ(seen.join(' ').toStdString(), "pressed 50 100 released 99");
+}
+
+TEST(Slider, AFloatSliderRoundsAndReportsWhatWasAskedFor)
+{
+    U7FloatSlider slider;
+    slider.setRange(0, 1);
+    const QSignalSpy changes(&slider, &U7FloatSlider::valueChanged);
+    slider.setValue(0.12346);
+    slider.setValue(0.5, true);
+    slider.setValue(5.0);
+    EXPECT_EQ(changes, (QList<QVariantList>{{0.1235}, {5.0}}));
+    EXPECT_EQ(slider.value(), 1.0);
+}
+
+TEST(Wheel, ChangesNeitherASliderNorAChoice)
+{
+    U7Slider slider;
+    slider.setValue(50);
+    DarkComboBox choice;
+    choice.addItems({"a", "b"});
+    for (QWidget* widget : std::initializer_list<QWidget*>{&slider, &choice}) {
+        QWheelEvent turn({5, 5}, {5, 5}, {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &turn);
+    }
+    EXPECT_EQ(slider.value(), 50);
+    EXPECT_EQ(choice.currentIndex(), 0);
+}
+
+TEST(AngleDial, FollowsThePointerAndWrapsWhatItIsGiven)
+{
+    AngleDialWidget dial;
+    const QSignalSpy changes(&dial, &AngleDialWidget::angleChanged);
+    for (const QPoint point : {QPoint(14, 2), {14, 26}, {2, 14}})
+        QTest::mouseClick(&dial, Qt::LeftButton, {}, point);
+    for (const auto& [given, shown] : {std::pair{540, 180}, {181, -179}, {-181, 179}, {-450, -90}}) {
+        dial.setAngle(given);
+        EXPECT_EQ(dial.angle(), shown);
+    }
+    EXPECT_EQ(changes, (QList<QVariantList>{{90}, {-90}, {180}}));
+}

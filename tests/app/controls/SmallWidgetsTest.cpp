@@ -1,0 +1,169 @@
+#include "shell/controls/CopyTextWidget.h"
+#include "shell/controls/DropableWidget.h"
+#include "shell/controls/ElideLabel.h"
+#include "shell/controls/HoverTooltipFilter.h"
+#include "shell/controls/ImagePreviewItem.h"
+#include "shell/controls/NavigationBar.h"
+#include "shell/controls/ProgressDialog.h"
+#include "shell/controls/UploadFileWidget.h"
+
+#include "kit/Theme.h"
+#include "support/AppInput.h"
+#include "support/AppSession.h"
+#include "support/Media.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+/// Whether the widget took the files.
+bool Drop(QWidget& widget, const QStringList& paths)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    std::ranges::transform(paths, std::back_inserter(urls), &QUrl::fromLocalFile);
+    data.setUrls(urls);
+    QDragEnterEvent enter({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(&widget, &enter);
+    QDropEvent drop({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, {});
+    return enter.isAccepted() && QApplication::sendEvent(&widget, &drop);
+}
+
+} // namespace
+
+TEST(ProgressDialog, TheUserCancelsInThreeWaysUnlessForbiddenAndTheOwnerNever)
+{
+    using Ending = std::function<void(ProgressDialog&)>;
+    const Ending button = [](auto& dialog) {
+        QTest::mouseClick(dialog.template findChild<QPushButton*>(), Qt::LeftButton);
+    };
+    const Ending escape = [](auto& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); };
+    const Ending windowManager = [](auto& dialog) {
+        QCloseEvent request;
+        QSpontaneKeyEvent::setSpontaneous(&request);
+        qApp->notify(&dialog, &request);
+    };
+    const Ending finished = [](auto& dialog) { dialog.SetValue(100); };
+    const Ending closed = [](auto& dialog) { dialog.close(); };
+
+    for (const auto& [ending, forbidden, cancelled, stillOpen] : {std::tuple{button, false, true, false},
+                                                                  {escape, false, true, false},
+                                                                  {windowManager, false, true, false},
+                                                                  {escape, true, false, true},
+                                                                  {windowManager, true, false, true},
+                                                                  {finished, true, false, false},
+                                                                  {closed, false, false, false}}) {
+        ProgressDialog dialog("正在导出");
+        const QSignalSpy cancels(&dialog, &ProgressDialog::Canceled);
+        dialog.SetNoCloseButton(forbidden);
+        dialog.show();
+        dialog.SetProgress(100);
+        ending(dialog);
+        EXPECT_EQ(std::tuple(dialog.IsCancelled(), cancels.size() == 1, dialog.isVisible()),
+                  std::tuple(cancelled, cancelled, stillOpen));
+    }
+}
+
+TEST(ClickableLabel, ADoubleClickIsOneClick)
+{
+    ElideLabel label;
+    const QSignalSpy clicks(&label, &ClickableLabel::clicked);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
+TEST(Drops, OnlyFilesOfTheAcceptedKindsAreTaken)
+{
+    DropableWidget area;
+    area.SetAcceptedSuffixes({"png"});
+    const QSignalSpy drops(&area, &DropableWidget::fileDroped);
+    EXPECT_FALSE(Drop(area, {"/a/notes.txt"}));
+    EXPECT_TRUE(Drop(area, {"/a/notes.txt", "/a/图.PNG"}));
+    EXPECT_EQ(drops, (QList<QVariantList>{{QStringList{"/a/图.PNG"}}}));
+}
+
+TEST(UploadArea, ShowsADroppedVideoRefusesALongerOneAndEmptiesAgain)
+{
+    test::AppSession session;
+    const QString video = test::MakeVideo("short.MP4", {.frames = 10});
+    UploadFileWidget area;
+    area.show();
+    const QSignalSpy changes(&area, &UploadFileWidget::videoChanged);
+    ASSERT_TRUE(Drop(area, {video}));
+    EXPECT_EQ(area.findChild<ImageWidget*>()->Image().size(), QSize(320, 180));
+
+    area.findChild<ImagePreviewItem2*>()->maxVideoSeconds = 1;
+    session.prompts.files = {{test::MakeVideo("long.mp4", {.frames = 90})}};
+    area.findChild<QPushButton*>("pushButton_change")->click();
+    EXPECT_EQ(session.prompts.texts, QStringList{"文件超过最大时长1秒限制"});
+    EXPECT_EQ(area.getUploadedFile(), video);
+
+    area.findChild<QPushButton*>("pushButton_del")->click();
+    EXPECT_EQ(changes, (QList<QVariantList>{{video}, {QString()}}));
+    EXPECT_EQ(area.getUploadedFile(), "");
+}
+
+TEST(NavigationBar, SelectsOnThePressAndOffersAnArrowOnlyWhenItOverflows)
+{
+    U7::NavigationBar bar;
+    for (int i = 0; i < 9; ++i)
+        bar.AddButton(Theme::Icon("ComboArrow.png"), Theme::Icon("ComboArrow.png"), "Category", i == 1);
+    bar.FinishAddButton();
+    bar.resize(900, 52);
+    ASSERT_TRUE(test::ShowActive(bar));
+    const QSignalSpy clicks(&bar, &U7::NavigationBar::buttonClicked);
+    QTest::mousePress(bar.findChildren<U7::NavigationButton*>().at(2), Qt::LeftButton);
+    EXPECT_EQ(clicks, (QList<QVariantList>{{2}}));
+
+    auto* arrow = bar.findChild<QPushButton*>("navArrow");
+    EXPECT_FALSE(arrow->isVisible());
+    bar.resize(250, 52);
+    ASSERT_TRUE(test::WaitUntil([&] { return arrow->isVisible(); }));
+    const QScrollBar* scroll = bar.findChild<QAbstractScrollArea*>()->horizontalScrollBar();
+    QCoreApplication::processEvents();
+    arrow->click();
+    EXPECT_TRUE(test::WaitUntil([&] { return scroll->value() == scroll->maximum(); }));
+    bar.resetUI();
+    EXPECT_EQ(scroll->value(), 0);
+}
+
+TEST(StreamedText, TheAnswerReplacesTheReasoningAndIsWhatIsCopied)
+{
+    CopyTextWidget2 card;
+    card.appendReasoningResponse("a");
+    card.appendReasoningResponse("b");
+    EXPECT_EQ(card.findChild<QTextEdit*>()->toPlainText(), "思考过程：ab");
+    card.appendAnswerResponse("c");
+    EXPECT_EQ(card.findChild<QTextEdit*>()->toPlainText(), "c");
+    QTest::mouseClick(card.findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_EQ(QApplication::clipboard()->text(), "c");
+}
+
+TEST(HoverTooltip, AppearsOnTheScreenAndGoesWithThePointer)
+{
+    QWidget widget;
+    widget.setGeometry(0, 0, 50, 50);
+    HoverTooltipFilter filter;
+    filter.registerWidget(&widget, {.text = "tip", .showDelayMs = 1});
+    const auto tooltip = []() -> QWidget* {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::ranges::find_if(windows, &QWidget::isVisible);
+        return found == windows.end() ? nullptr : *found;
+    };
+    QEnterEvent enter({}, {}, {});
+    QApplication::sendEvent(&widget, &enter);
+    ASSERT_TRUE(test::WaitUntil(tooltip));
+    EXPECT_GE(tooltip()->y(), 0);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&widget, &leave);
+    EXPECT_FALSE(tooltip());
+}

@@ -1,0 +1,71 @@
+#include "kit/FlowLayout.h"
+#include "kit/FramelessWindows.h"
+#include "kit/Prompts.h"
+#include "kit/U7PixmapUtil.h"
+
+#include "support/AppInput.h"
+#include "support/Media.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(FramelessWindow, ItsSurfaceMovesItAndItsEdgesResizeItDownToItsMinimum)
+{
+    struct Case {
+        QPoint from, travel;
+        QRect geometry;
+    };
+    for (const Case& drag : {Case{{100, 100}, {30, -20}, {330, 280, 400, 300}},
+                             {{398, 298}, {50, 10}, {300, 300, 450, 310}},
+                             {{2, 2}, {-40, 30}, {260, 330, 440, 270}},
+                             {{2, 150}, {390, 0}, {500, 300, 200, 300}}}) {
+        FramelessWindow window;
+        window.setMinimumSize(200, 100);
+        window.setGeometry(300, 300, 400, 300);
+        QTest::mousePress(&window, Qt::LeftButton, {}, drag.from);
+        QTest::mouseMove(&window, drag.from + drag.travel);
+        EXPECT_EQ(window.geometry(), drag.geometry) << drag.travel.x();
+        QTest::mouseRelease(&window, Qt::LeftButton);
+    }
+}
+
+TEST(FlowLayout, WrapsAtItsWidthAndClosesTheGapOfAHiddenWidget)
+{
+    QWidget panel;
+    auto* layout = new FlowLayout(&panel, true, true);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto* tile = new QWidget;
+        tile->setFixedSize(100, 50);
+        layout->addWidget(tile);
+    }
+    layout->itemAt(1)->widget()->hide();
+    panel.setFixedSize(210, 200);
+    panel.show();
+    EXPECT_EQ(layout->itemAt(2)->geometry().topLeft(), QPoint(110, 0));
+    EXPECT_EQ(layout->itemAt(3)->geometry().topLeft(), QPoint(0, 60));
+    EXPECT_EQ(layout->heightForWidth(209), 170);
+}
+
+TEST(RoundedPictures, FitTheHeightAndSurviveAMissingPicture)
+{
+    const QPixmap portrait = QPixmap::fromImage(test::NumberedPicture({300, 600}, 0));
+    const QImage fitted = U7PixmapUtil::CreateRoundedPixmapWithRatio(portrait, {160, 120}, 10).toImage();
+    EXPECT_EQ(fitted.size(), QSize(60, 120));
+    EXPECT_EQ(fitted.pixelColor(0, 119).alpha(), 0);
+    const QImage plate = U7PixmapUtil::CreateRoundedPixmapScaleWithRatio(portrait, {160, 120}, 10).toImage();
+    EXPECT_EQ(plate.pixelColor(45, 100), QColor(Qt::black));
+    EXPECT_EQ(plate.pixel(55, 100), test::kBottomLeft);
+
+    EXPECT_TRUE(U7PixmapUtil::CreateRoundedPixmapWithRatio({}, {160, 120}, 10).isNull());
+    EXPECT_EQ(U7PixmapUtil::CreateRoundedPixmapScaleWithRatio({}, {160, 120}, 10).size(), QSize(160, 120));
+}
+
+TEST(Prompts, ReturnSaysYesAndEscapeNo)
+{
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTimer::singleShot(0, [key] { QTest::keyClick(QApplication::activeModalWidget(), key); });
+        EXPECT_EQ(Prompts::Question(nullptr, "title", "text"), key == Qt::Key_Return);
+    }
+}
