@@ -1,0 +1,23 @@
+#pragma once
+
+#include "clipmodel/ResourceType.h"
+#include "project/IAssetObserver.h"
+
+#include <vector>
+
+class U7TrackClip;
+
+/// The local files in the open draft's libraries. GUI thread.
+namespace LocalAssets {
+
+inline constexpr AssetType kLibraries[] = {AssetType::MEDIA_ASSET, AssetType::MUSIC_ASSET, AssetType::DECAL_ASSET};
+
+bool Contains(const QString& path, AssetUIPageType page);
+/// Enters a video, sound or picture in the library of its kind, as an undo step, unless that page has it already.
+void Add(const QString& path, AssetUIPageType page = AssetUIPageType::MEDIA_LOCAL);
+/// Takes the file off that page and its clips off the timeline, as one undo step.
+void Remove(const QString& path, AssetUIPageType page);
+/// The clips of the timeline that play the file.
+std::vector<U7TrackClip*> ClipsOf(const QString& path);
+
+} // namespace LocalAssets
