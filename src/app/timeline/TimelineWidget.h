@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QSlider;
+class QToolButton;
+class TimelineScene;
+class TimelineView;
+class U7TrackClip;
+enum class PageSubType : int;
+enum class PageType : int;
+enum class PropertyPageId : int;
+
+/// The timeline panel of the editor window: the toolbar, and under it the tracks of the open draft. It follows the
+/// draft by itself, and empties itself when the draft closes. The key bindings are the window's. GUI thread.
+class TimelineWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TimelineWidget(QWidget* parent = nullptr);
+    ~TimelineWidget() override;
+
+    /// Forgets the draft that was closed, and switches the pointer modes off.
+    void ResetUI();
+    TimelineScene* GetScene() const { return m_scene; }
+    TimelineView* GetView() const { return m_view; }
+
+public Q_SLOTS:
+    void removeItem();
+    /// `kind` is a `U7Cutter::CutMode`.
+    void cutItem(int kind);
+    void batchCutItem();
+    void markClip();
+    /// One level finer or coarser.
+    void zoomTimeline(bool in);
+    void switchAttachMode();
+    /// Mouse cut mode on or off.
+    void onSelectModeChanged(bool on);
+    void switchMouseMovePreview();
+
+Q_SIGNALS:
+    /// The resource panel should show that category.
+    void switchToPanel(int category);
+    /// The resource panel should open its eraser on that file.
+    void removeWatermarker(const QString& path);
+    /// For the window's `switchPage` and `switchPropertyUI`. Only pages that have a factory are asked for.
+    void pageRequested(PageType type, PageSubType subType);
+    void propertyPageRequested(PropertyPageId page, U7TrackClip* clip);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* BuildToolbar();
+    void AddEditButtons(QHBoxLayout* row);
+    void AddViewButtons(QHBoxLayout* row);
+    void TranslateToolTips();
+    void UpdateHistoryButtons();
+    void UpdateSelectionButtons();
+    void UpdateModeButtons();
+    void StepZoom(bool coarser);
+    void AddText();
+    void showChangeSpeedMenu();
+
+    TimelineScene* m_scene;
+    TimelineView* m_view = nullptr;
+    QSlider* m_zoom = nullptr;
+    QToolButton* m_undo = nullptr;
+    QToolButton* m_redo = nullptr;
+    QToolButton* m_speed = nullptr;
+    QToolButton* m_textToSpeech = nullptr;
+    QToolButton* m_speechToText = nullptr;
+    QToolButton* m_autoAttach = nullptr;
+    QToolButton* m_mouseCut = nullptr;
+};
