@@ -38,6 +38,13 @@ void DecoderPool::Remove(const Decoder& decoder)
     std::erase_if(m_entries, [&](const Entry& entry) { return entry.decoder == decoder; });
 }
 
+void DecoderPool::CloseUnusedSince(Clock::time_point time)
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_entries.empty() && m_entries.front().lastUse < time)
+        CloseOldest(lock);
+}
+
 std::size_t DecoderPool::Size() const
 {
     const std::lock_guard lock(m_mutex);

@@ -30,6 +30,8 @@ public:
     void Add(const Decoder& decoder, std::size_t limit);
     void MarkUsed(const Decoder& decoder);
     void Remove(const Decoder& decoder);
+    /// For a reader that never turns back, and need not wait for the idle limit.
+    void CloseUnusedSince(Clock::time_point time);
     std::size_t Size() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "editing/U7Cutter.h"
+#include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
 #include "playback/export/ExportStage.h"
 #include "playback/export/U7VideoEncode.h"
@@ -134,11 +135,14 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     };
     const std::int64_t lengthMs = (end - start).toNormalTime();
 
+    const auto began = DecoderPool::Clock::now();
     for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs; ++count, ++m_framesWritten) {
         // The timeline has only its own frames. Between two, a clip would show a frame beyond its cut.
         if (!WriteFrame(std::min(start + U7Time(writtenMs(), true), end - U7Time::FromFrame(1))))
             return false;
     }
+    // Clips that have ended give their memory back, so a long film needs no more than a short one.
+    DecoderPool::Shared().CloseUnusedSince(began);
     m_progress =
         kFirstVideoProgress + static_cast<int>(kVideoProgressSpan * std::min(writtenMs(), lengthMs) / lengthMs);
     if (writtenMs() < lengthMs)

@@ -11,8 +11,6 @@ using namespace u7video::av;
 
 namespace {
 
-using SharedFrame = std::shared_ptr<AVFrame>;
-
 constexpr int kAudioBitRate = 64000;
 constexpr int kPicturesPerGroup = 12;
 
@@ -27,12 +25,13 @@ AVRational GetFps(ExportFrameRate rate)
     return av_mul_q({qRound(U7ExportSetting::GetFrameRate(rate) * 100), 1}, {1, 100});
 }
 
-FramePtr RgbaFrame(const std::uint8_t* pixels, int width, int height)
+/// Fills an RGBA frame from tightly packed rows; false for a null frame.
+bool Fill(AVFrame* frame, const std::uint8_t* pixels)
 {
-    FramePtr frame = MakeVideoFrame(AV_PIX_FMT_RGBA, width, height);
     if (frame)
-        av_image_copy_plane(frame->data[0], frame->linesize[0], pixels, 4 * width, 4 * width, height);
-    return frame;
+        av_image_copy_plane(frame->data[0], frame->linesize[0], pixels, 4 * frame->width, 4 * frame->width,
+                            frame->height);
+    return frame != nullptr;
 }
 
 /// An empty frame of the encoder's size, format and colours.
@@ -71,9 +70,9 @@ public:
             return false;
         m_stream->disposition |= AV_DISPOSITION_ATTACHED_PIC;
 
-        const FramePtr rgba = RgbaFrame(cover.Data(), cover.Width(), cover.Height());
+        const FramePtr rgba = MakeVideoFrame(AV_PIX_FMT_RGBA, cover.Width(), cover.Height());
         m_frame = FrameFor(*m_encoder);
-        return rgba && m_frame && Scaler().Convert(*rgba, *m_frame);
+        return Fill(rgba.get(), cover.Data()) && m_frame && Scaler().Convert(*rgba, *m_frame);
     }
 
     /// After the header is written.
@@ -138,17 +137,19 @@ bool U7VideoEncodeImpl::OpenVideo(const Format& format)
 
 bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba)
 {
-    const SharedFrame frame = RgbaFrame(rgba, m_video->width, m_video->height);
-    return frame && m_converting.Post([this, frame, index = m_frameCount++] { return Convert(*frame, index); });
+    AVFrame* frame =
+        m_rgbaFrames.Next([this] { return MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height); });
+    return Fill(frame, rgba) &&
+           m_converting.Post([this, frame, index = m_frameCount++] { return Convert(*frame, index); });
 }
 
 bool U7VideoEncodeImpl::Convert(const AVFrame& rgba, std::int64_t index)
 {
-    const SharedFrame frame = FrameFor(*m_video);
+    AVFrame* frame = m_convertedFrames.Next([this] { return FrameFor(*m_video); });
     if (!frame || !m_scaler.Convert(rgba, *frame))
         return false;
     frame->pts = index;
-    return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame.get(), *m_videoStream); });
+    return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame, *m_videoStream); });
 }
 
 bool U7VideoEncodeImpl::WriteRemainVideo()

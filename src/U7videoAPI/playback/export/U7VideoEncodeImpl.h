@@ -4,6 +4,7 @@
 #include "foundation/ffmpeg/FormatOutput.h"
 #include "foundation/ffmpeg/Scaler.h"
 #include "playback/U7ExportSetting.h"
+#include "playback/export/FrameRing.h"
 #include "playback/export/WorkQueue.h"
 
 class U7Image;
@@ -36,6 +37,8 @@ protected:
     virtual void FillVideoEncodeOptions(AVCodecID /*codec*/, u7video::av::Dictionary& /*options*/) const {}
 
 private:
+    static constexpr std::size_t kQueuedFrames = 3;
+
     bool OpenVideo(const Format& format);
     bool Convert(const AVFrame& rgba, std::int64_t index);
 
@@ -45,10 +48,12 @@ private:
     std::unique_ptr<AudioEncoder> m_audio;
     u7video::av::Scaler m_scaler{SWS_FAST_BILINEAR};
     std::int64_t m_frameCount = 0;
+    FrameRing m_rgbaFrames{kQueuedFrames + 1};
+    FrameRing m_convertedFrames{kQueuedFrames + 1};
 
     // Last, and in this order: each stage ends before what it uses.
-    WorkQueue m_encoding{3};
-    WorkQueue m_converting{3};
+    WorkQueue m_encoding{kQueuedFrames};
+    WorkQueue m_converting{kQueuedFrames};
 };
 
 class U7VideoEncodeSoftImpl final : public U7VideoEncodeImpl {
