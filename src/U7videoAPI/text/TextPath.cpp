@@ -2,12 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace {
 
 double Fraction(double value)
 {
     return value - std::floor(value);
+}
+
+/// A layout lists its last line first, and a column from its foot.
+template <typename Lines, typename Visit> void InReadingOrder(Lines& lines, TextDirection direction, Visit visit)
+{
+    for (auto& line : std::views::reverse(lines)) {
+        if (direction == TextDirection::Horizontal)
+            std::ranges::for_each(line.characters, visit);
+        else
+            std::ranges::for_each(std::views::reverse(line.characters), visit);
+    }
 }
 
 /// Hands out the place on the curve of one character after another.
@@ -73,15 +85,13 @@ void TextPath::Warp(const TextBlock& block, const TextFlow& flow, int frame, QPo
     Pen pen(*this, block, flow, frame);
     if (!pen.IsUsable())
         return;
-    for (LineLayout& line : lines) {
-        for (Character& character : line.characters) {
+    InReadingOrder(lines, flow.direction, [&](Character& character) {
             const Pen::Place place = pen.Next(character);
             character.onPath = true;
             character.pathX = static_cast<float>(origin.x() + place.centre.x());
             character.pathY = static_cast<float>(origin.y() + place.centre.y());
             character.pathAngle = static_cast<float>(place.angle);
-        }
-    }
+    });
 }
 
 QRectF TextPath::ContentBounds(const TextBlock& block, const TextFlow& flow, int frame) const
@@ -91,14 +101,12 @@ QRectF TextPath::ContentBounds(const TextBlock& block, const TextFlow& flow, int
         return {};
     const double halfLine = std::max(block.Metrics().lineHeight * 0.5, 8.0);
     QRectF bounds;
-    for (const LineLayout& line : block.Lines()) {
-        for (const Character& character : line.characters) {
+    InReadingOrder(block.Lines(), flow.direction, [&](const Character& character) {
             const Pen::Place place = pen.Next(character);
             const int rows = block.Glyph(character.code).rows;
             const double half = std::max(rows > 0 ? rows / 2.0 : halfLine, place.advance / 2.0);
             bounds |= QRectF(place.centre - QPointF(half, half), QSizeF(2 * half, 2 * half));
-        }
-    }
+    });
     if (!bounds.isNull())
         return bounds;
     return QRectF(pen.PointAhead(0), pen.PointAhead(std::max(block.Size().width(), 8)))

@@ -63,6 +63,27 @@ TEST_F(TextMotion, CharactersFollowThePathAndStayInsideTheImage)
     EXPECT_GT(selection.top(), image.height() / 2) << "the text is on the lower half of the path";
 }
 
+TEST_F(TextMotion, LinesAndColumnsFollowThePathInReadingOrder)
+{
+    for (const char* alignment : {"3", "0"}) {
+        auto clip = MakeClip({{"text", "你好\n世界"},
+                              {"text_v_align", alignment},
+                              {"path_enabled", "1"},
+                              {"path_points", "-500,0;500,0"}});
+        std::vector<LineLayout> lines = clip->GetLineLayout();
+        clip->WarpLineLayoutToPath(0, lines);
+        std::map<float, char32_t> alongThePath;
+        for (const LineLayout& line : lines) {
+            for (const Character& character : line.characters)
+                alongThePath[character.pathX] = character.code;
+        }
+        QString read;
+        for (const auto& [x, code] : alongThePath)
+            read += QString::fromUcs4(&code, 1);
+        EXPECT_EQ(read.toStdString(), "你好世界") << alignment;
+    }
+}
+
 TEST_F(TextMotion, TheTextTravelsByItsProgressCurve)
 {
     auto clip = MakeClip({{"path_enabled", "1"}, {"path_offset", "25"}, {"path_duration_ms", "2000"}});
