@@ -48,6 +48,10 @@ constexpr std::pair<const char*, const char*> kPluginFiles[] = {
     {"transition_plugin/a/chain/first.glsl", "vec4 transition(vec2 uv) { return getFromColor(uv); }"},
     {"transition_plugin/a/chain/halves.glsl",
      "vec4 transition(vec2 uv) { return uv.x < 0.5 ? getFromColor(uv) : getToColor(uv); }"},
+    {"transition_plugin/a/reveal/reveal.json", R"({"name": "Reveal", "shader": "reveal.glsl", "sequence": true,
+        "textures": ["none.png", "corner.png", "none.png"]})"},
+    {"transition_plugin/a/reveal/reveal.glsl",
+     "vec4 transition(vec2 uv) { return mix(getFromColor(uv), getToColor(uv), SampleTexture(texture3, uv).a); }"},
     {"transition_plugin/a/broken/broken.json", R"({"name": "Broken", "shader": "broken.glsl"})"},
     {"transition_plugin/a/broken/broken.glsl", "nonsense"},
 
@@ -67,6 +71,8 @@ constexpr std::pair<const char*, const char*> kPluginFiles[] = {
     {"lut_filter/a/cube/filter.cube", "LUT_3D_SIZE 2\n1 1 1\n0 1 1\n1 0 1\n0 0 1\n1 1 0\n0 1 0\n1 0 0\n0 0 0\n"},
     {"lut_filter/a/strip/lut.json", R"({"name": "Strip", "type": "strip2d"})"},
     {"lut_filter/a/skin/lut.json", R"({"name": "Skin", "type": "skin_bg"})"},
+    {"lut_filter/a/face/lut.json", R"({"name": "Face", "type": "skin_bg",
+        "lutBg": "../skin/filter_bg.png", "lutSkin": "../skin/filter_skin.png"})"},
     {"lut_filter/a/bare/lut.json", R"({"name": "Bare", "type": "strip2d"})"},
 };
 
@@ -79,6 +85,13 @@ void WritePlugins()
     FlatPicture({512, 512}, kTeal).save(path("lut_filter/a/strip/filter.png"));
     FlatPicture({512, 512}, kTeal).save(path("lut_filter/a/skin/filter_bg.png"));
     FlatPicture({512, 512}, kWhite).save(path("lut_filter/a/skin/filter_skin.png"));
+
+    QImage mask(kCanvas, QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    mask.save(path("transition_plugin/a/reveal/none.png"));
+    QPainter(&mask).fillRect(0, 0, 80, 45, Qt::white);
+    mask.save(path("transition_plugin/a/reveal/corner.png"));
+    mask.save(path("lut_filter/a/face/facemask.png"));
 }
 
 void OpenPlugins(const QString& folder)
@@ -141,11 +154,12 @@ std::vector<Scene> Filters()
         builtin("Sierra", "1", qRgb(181, 122, 71)),
         builtin("Vertigo", "0.5", Mix(kBrown, qRgb(199, 104, 55), 0.5)),
         builtin("Unknown", "1", kBrown),
-        lut("Cube", "100", FlatPicture(kCanvas, qRgb(255, 0, 0)), {{10, 10, qRgb(0, 255, 255)}}),
+        lut("Cube", "100", FlatPicture({40, 20}, kBrown), {{80, 45, qRgb(75, 145, 195)}, {10, 10, kWhite}}),
         lut("Strip", "25", quarters, {{10, 10, Mix(kTL, kTeal, 0.25)}, {10, 80, Mix(kBL, kTeal, 0.25)}}),
         // Skin weighs 0.833 in this colour and 0.093 in the black around it.
         lut("Skin", "100", FlatPicture({40, 20}, qRgb(170, 180, 100)),
             {{80, 45, Mix(kTeal, kWhite, 0.833)}, {10, 80, Mix(kTeal, kWhite, 0.093)}}),
+        lut("Face", "100", quarters, {{10, 10, kWhite}, {150, 10, kTeal}, {10, 80, kTeal}}),
         lut("Bare", "100", quarters, {{10, 10, kTL}}),
     });
 }
@@ -248,6 +262,7 @@ std::vector<Scene> Transitions()
         {"OuterRound", Joined("圆形外"), {{105, 44, kTeal}, {108, 44, kTR}, {80, 19, kTeal}, {80, 16, kTR}}, early},
         {"Plugin", Joined("Push", plugin), {{10, 35, kTL}, {10, 36, kTeal}}, early},
         {"PassesStayUpright", Joined("Chain", plugin), {{10, 10, kTL}, {10, 80, kBL}, {150, 10, kTeal}}, early},
+        {"MaskSequence", Joined("Reveal", plugin), {{10, 10, kTeal}, {150, 10, kTR}, {10, 80, kBL}}, early},
         {"BrokenFades", Joined("Broken", plugin), faded, early},
     });
 }

@@ -7,5 +7,8 @@ uniform float intensity;
 void main()
 {
     vec3 rgb = texture(texture1, FlippedCoord()).rgb;
-    FragColor = vec4(mix(rgb, texture(textureLUT3D, rgb).rgb, clamp(intensity, 0.0, 1.0)), 1.0);
+    // The entries for 0 and 1 lie at the centres of the outermost texels.
+    vec3 size = vec3(textureSize(textureLUT3D, 0));
+    vec3 graded = texture(textureLUT3D, (rgb * (size - 1.0) + 0.5) / size).rgb;
+    FragColor = vec4(mix(rgb, graded, clamp(intensity, 0.0, 1.0)), 1.0);
 }
