@@ -2,6 +2,7 @@
 #include "OpenGlGate.h"
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
+#include "editor/MainWindow.h"
 #include "home/InitialWidget.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -37,7 +38,7 @@ int Run(const CommandLine& command)
     });
 
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
-    InitialWidget home(folder, EditorWindow::Factory());
+    InitialWidget home(folder, [] { return std::make_unique<MainWindow>(); });
     QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
     splash.close();
     if (folder.isEmpty())

@@ -36,6 +36,18 @@ void ProgressInfoBar::setContent(const QString& content)
     Place();
 }
 
+void ProgressInfoBar::Finish(bool succeeded)
+{
+    auto* spinner = findChild<Spinner*>();
+    if (!spinner)
+        return;
+    auto* mark = new QLabel(this);
+    mark->setPixmap(
+        QIcon(succeeded ? Theme::Icon("CheckBoxSel.png") : Theme::Icon("Failed.png")).pixmap(spinner->size()));
+    delete layout()->replaceWidget(spinner, mark);
+    delete spinner;
+}
+
 bool ProgressInfoBar::eventFilter(QObject* /*watched*/, QEvent* event)
 {
     if (event->type() == QEvent::Resize)

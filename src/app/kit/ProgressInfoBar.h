@@ -14,6 +14,8 @@ public:
 
     void setTitle(const QString& title);
     void setContent(const QString& content);
+    /// Puts a tick or a cross in the spinner's place.
+    void Finish(bool succeeded);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,0 +1,132 @@
+#include "editor/DraftOutput.h"
+
+#include "editor/EditorServices.h"
+#include "editor/dialogs/ExportPropertyDialog.h"
+#include "editor/dialogs/ExportSuccessDialog.h"
+#include "kit/Prompts.h"
+#include "kit/Translations.h"
+#include "playback/U7Muxer.h"
+#include "project/U7TemplateScene.h"
+#include "shell/controls/ProgressDialog.h"
+#include "text/U7TextGroupManager.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <functional>
+
+using namespace editor;
+
+namespace {
+
+enum class Outcome { Completed, Cancelled, Failed };
+
+/// Runs a job behind a progress box. `step` is told whether to cancel, and answers the progress or a negative number.
+Outcome RunSteps(QWidget* parent, const QString& text, const std::function<int(bool cancel)>& step)
+{
+    ProgressDialog progress(text, parent);
+    // A floating panel is a window of its own, and must not edit the draft meanwhile either.
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.show();
+    for (int percent = 0; percent < 100;) {
+        progress.SetProgress(percent);
+        QCoreApplication::processEvents();
+        if (progress.IsCancelled()) {
+            step(true);
+            return Outcome::Cancelled;
+        }
+        percent = step(false);
+        if (percent < 0)
+            return Outcome::Failed;
+    }
+    return Outcome::Completed;
+}
+
+/// Empty when the user cancels. The chosen settings become the draft's.
+QString AskExportFile(QWidget* parent, U7Image& cover)
+{
+    ReportUse("ExportPropertyDialog@Show");
+    ExportPropertyDialog dialog(parent);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.SetCoverImage(cover);
+    dialog.SetExportSetting(Cutter().GetExportSetting());
+    LogEvent("export_dialog_open");
+    dialog.exec();
+    cover = dialog.GetCoverImage();
+    if (!dialog.GetExportFile().isEmpty())
+        Cutter().SetExportSetting(dialog.GetExportSetting());
+    return dialog.GetExportFile();
+}
+
+Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover)
+{
+    Cutter().SuspendUserPreviewAndPlayback();
+    const auto resume = qScopeGuard([] {
+        Cutter().ResumeUserPreviewAndPlayback();
+        Controller().RePreview();
+    });
+    Cutter().StopPlay();
+    LogEvent("export_progress_start");
+    U7Muxer muxer(Cutter(), file, Cutter().GetExportSetting(), cover);
+    return RunSteps(parent, Tr("导出中...请耐心等待"), [&muxer](bool cancel) { return muxer.StepMux(cancel); });
+}
+
+} // namespace
+
+void DraftOutput::ExportVideo(QWidget* parent, U7Image& cover)
+{
+    LogEvent("export_btn_click");
+    Controller().SwitchToCutter();
+    if (Cutter().GetTimeLength() == U7Time()) {
+        LogEvent("export_btn_click_empty");
+        return Prompts::Information(parent, Tr("Empty draft"), Tr("No content to export, please add content at first"));
+    }
+    Cutter().StopIfPlaying();
+    const QString file = AskExportFile(parent, cover);
+    if (file.isEmpty())
+        return;
+
+    switch (WriteVideo(parent, file, cover)) {
+    case Outcome::Cancelled: return LogEvent("export_progress_cancelled");
+    case Outcome::Failed:
+        LogEvent("export_progress_failed");
+        return Prompts::Critical(parent, Tr("导出失败"), WriteFailure(file));
+    case Outcome::Completed:
+        LogEvent("export_success_dialog_open");
+        auto* notice = new ExportSuccessDialog(parent, file);
+        notice->setWindowModality(Qt::WindowModal);
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->show();
+    }
+}
+
+void DraftOutput::SaveTemplate(QWidget* parent)
+{
+    if (Cutter().GetTimeLength() == U7Time())
+        return Prompts::Information(parent, Tr("Empty draft"), Tr("No content to save, please add content at first"));
+    if (Cutter().HasChildContainer())
+        return Prompts::Information(parent, Tr("Fail to save"), Tr("The draft can not contain template"));
+    U7TextGroupManager* groups = U7TextGroupManager::GetInstance();
+    if (groups->HasGroup() &&
+        !Prompts::Question(parent, Tr("存在字幕文本组"), Tr("不能导出带有字幕文本组的模板，是否将文本组解散然后导出？"),
+                           Tr("是"), Tr("否")))
+        return;
+    const QString file = Prompts::SaveFile(parent, Tr("Save as template file"), {}, Tr("Template File(*.tpl)"));
+    if (file.isEmpty())
+        return;
+    // Only now, as there is no way back from it.
+    groups->DisassembleGroups();
+
+    // Not every desktop's file dialog adds the suffix. A name that the user was not asked about replaces nothing.
+    const bool addSuffix = QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file + ".tpl");
+    U7TemplateScene scene(addSuffix ? file + ".tpl" : file);
+    const auto step = [&scene](bool cancel) { return scene.StepSaveTemplate(cancel); };
+    if (RunSteps(parent, Tr("Saving... Please wait a moment"), step) == Outcome::Failed)
+        Prompts::Critical(parent, Tr("Fail to save"), WriteFailure(file));
+}
+
+QString DraftOutput::WriteFailure(const QString& path)
+{
+    return Tr("无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(path);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class U7Image;
+
+/// Turning the open draft into a file, from the user's choices to the report. Each returns when the job has ended, and
+/// keeps the event loop going meanwhile. `parent` is that of every box and dialog. GUI thread.
+namespace DraftOutput {
+
+/// `cover` is offered as the cover, and becomes the one last chosen, also when nothing is exported.
+void ExportVideo(QWidget* parent, U7Image& cover);
+void SaveTemplate(QWidget* parent);
+/// What the user is told of a file or folder that could not be written.
+QString WriteFailure(const QString& path);
+
+} // namespace DraftOutput

@@ -1,0 +1,246 @@
+#include "editor/MainWindow.h"
+
+#include "editor/EditorServices.h"
+#include "editor/EditorTitleBar.h"
+#include "editor/MonitorWidget.h"
+#include "editor/PreviewReveal.h"
+#include "editor/PreviewWidget.h"
+#include "home/NewUserOnboardingGuide.h"
+#include "kit/ProgressInfoBar.h"
+#include "kit/Prompts.h"
+#include "project/U7ProjectManager.h"
+#include "shell/AppIdentity.h"
+#include "shell/U7AppConfig.h"
+#include "shell/U7Application.h"
+#include "shell/controls/DockTitleWidget.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdlib>
+
+using namespace editor;
+
+namespace {
+
+constexpr QSize kNormalSize{1440, 900};
+constexpr int kDockGripHeight = 10;
+constexpr double kSidePanelShare = 0.3;
+constexpr double kTimelineShare = 0.38;
+/// The time that the window manager gets to maximise the window before it is laid out.
+constexpr int kSettleMs = 100;
+constexpr int kProgressLingerMs = 1000;
+
+QDockWidget* DockOf(const QWidget* panel)
+{
+    return qobject_cast<QDockWidget*>(panel->parentWidget());
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
+{
+    setObjectName("MainWindow");
+    // Before the canvas makes the native window.
+    const QRect room = screen()->availableGeometry();
+    QRect normal({}, kNormalSize.boundedTo(room.size()));
+    normal.moveCenter(room.center());
+    setGeometry(normal);
+    setContentsMargins(5, 0, 5, 5);
+    setFocusPolicy(Qt::WheelFocus);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(true);
+    setDockNestingEnabled(true);
+    Theme::SetStyle(this, "QMainWindow::separator { background: @window; width: 6px; height: 4px; }");
+
+    m_titleBar = new EditorTitleBar(this);
+    setMenuWidget(m_titleBar);
+    setDragableWidget(m_titleBar);
+    connect(m_titleBar, &EditorTitleBar::menuPressed, this, &MainWindow::popMenu);
+    connect(m_titleBar, &EditorTitleBar::feedbackClicked, this, &MainWindow::feedback);
+    connect(m_titleBar, &EditorTitleBar::exportClicked, this, [this] { DoExport(this); });
+
+    QDockWidget* player = MakeDock(QT_TR_NOOP("播放器"), nullptr);
+    player->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    player->setMinimumHeight(400);
+    m_monitor = new MonitorWidget(player);
+    player->setWidget(m_monitor);
+    setCentralWidget(player);
+    if (!m_monitor->InitOutput()) {
+        Prompts::Critical(nullptr, tr("错误"), tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
+        // No draft is open yet, and the engine's threads would not survive the destructors of statics.
+        std::_Exit(EXIT_FAILURE);
+    }
+    applyAppConfig();
+    m_reveal = new PreviewReveal(this, m_monitor->previewWidget());
+    connect(m_reveal, &PreviewReveal::revealed, this, &EditorWindow::windowRevealed);
+
+    CreatePanels();
+    ConnectDrafts();
+    retranslateUi();
+    setWindowState(Qt::WindowMaximized);
+    setFocus();
+}
+
+MainWindow::~MainWindow()
+{
+    // The play thread must end while the native windows still exist, and QWidget destroys them.
+    delete m_monitor;
+}
+
+void MainWindow::showWhenPreviewReady()
+{
+    m_reveal->Show();
+}
+
+void MainWindow::connectAppEvent()
+{
+    disconnectAppEvent();
+}
+
+void MainWindow::disconnectAppEvent()
+{
+    disconnect(m_tabKey);
+}
+
+void MainWindow::showMediaLinkDialog() {}
+
+void MainWindow::showNewUserOnboardingStep1IfNeeded() {}
+
+void MainWindow::ResetUI()
+{
+    m_cover = {};
+    m_monitor->ResetUI();
+}
+
+void MainWindow::applyAppConfig()
+{
+    const U7AppConfig& config = U7AppConfig::Instance();
+    m_monitor->previewWidget()->setShowSafetyZone(config.showSafetyZone);
+    m_monitor->previewWidget()->setShowTransparentGrid(config.showTransparentGrid);
+    m_monitor->setRulerEnabled(config.rulerEnabled);
+}
+
+void MainWindow::saveAppConfig()
+{
+    U7AppConfig& config = U7AppConfig::Instance();
+    config.showSafetyZone = m_monitor->previewWidget()->showSafetyZone();
+    config.showTransparentGrid = m_monitor->previewWidget()->showTransparentGrid();
+    config.rulerEnabled = m_monitor->rulerEnabled();
+}
+
+QWidget* MainWindow::switchPage(PageType, PageSubType)
+{
+    return nullptr;
+}
+
+QWidget* MainWindow::switchPropertyUI(PropertyPageId, U7TrackClip*)
+{
+    return nullptr;
+}
+
+QWidget* MainWindow::timelineViewWidget() const
+{
+    return nullptr;
+}
+
+QWidget* MainWindow::exportButtonWidget() const
+{
+    return m_titleBar->ExportButton();
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    EditorWindow::showEvent(event);
+    QTimer::singleShot(m_docksLaidOut ? 0 : kSettleMs, this, [this] {
+        if (!std::exchange(m_docksLaidOut, true))
+            LayOutDocks();
+        m_reveal->RequestFrame();
+    });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    event->setAccepted(!isVisible() || showInitialWidget());
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    if (event->type() == QEvent::WindowStateChange)
+        m_titleBar->ShowMaximized(isMaximized());
+    EditorWindow::changeEvent(event);
+}
+
+void MainWindow::winMoved()
+{
+    if (isMaximized())
+        showNormal();
+}
+
+void MainWindow::mousePressCallback()
+{
+    Controller().SwitchToCutter();
+}
+
+QDockWidget* MainWindow::MakeDock(const char* title, QWidget* panel)
+{
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(title);
+    // Not closable: nothing would bring a closed panel back.
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* grip = new DockTitleWidget(dock);
+    grip->SetHeight(kDockGripHeight);
+    dock->setTitleBarWidget(grip);
+    dock->setWidget(panel);
+    return dock;
+}
+
+void MainWindow::CreatePanels() {}
+
+void MainWindow::LayOutDocks()
+{
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (dock == DockOf(m_monitor))
+            continue;
+        if (dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+            resizeDocks({dock}, {static_cast<int>(height() * kTimelineShare)}, Qt::Vertical);
+        else
+            resizeDocks({dock}, {static_cast<int>(width() * kSidePanelShare)}, Qt::Horizontal);
+    }
+}
+
+void MainWindow::retranslateUi()
+{
+    setWindowTitle(Controller().GetUiLanguage() && !AppIdentity::IsCormy() ? "Sorne" : "Veldra");
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+        dock->setWindowTitle(tr(dock->objectName().toUtf8().constData()));
+}
+
+void MainWindow::showProgressDetail(const QString& title, const QString& content)
+{
+    if (m_progressBar)
+        m_progressBar->close();
+    m_progressBar = new ProgressInfoBar(title, content, this);
+    m_progressBar->show();
+}
+
+void MainWindow::setProgressDetail(const QString& title, const QString& content)
+{
+    if (!m_progressBar)
+        return;
+    m_progressBar->setTitle(title);
+    m_progressBar->setContent(content);
+}
+
+void MainWindow::hideProgressDetail(int state)
+{
+    constexpr int kFailed = 1;
+    if (!m_progressBar)
+        return;
+    m_progressBar->Finish(state != kFailed);
+    QTimer::singleShot(kProgressLingerMs, m_progressBar, &QWidget::close);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "clipmodel/U7Image.h"
+#include "home/EditorWindow.h"
+
+#include <QPointer>
+
+class EditorTitleBar;
+class MonitorWidget;
+class NewUserOnboardingGuide;
+class PreviewReveal;
+class ProgressInfoBar;
+class PropertyWidget;
+class QDockWidget;
+class SplitManager;
+class TimelineWidget;
+
+/// The editor's window: the title bar, the four panels, the menu and the keys, and the life of the open draft. It is
+/// hidden between drafts. The start window owns it, and destroys it before the engine stops.
+class MainWindow : public EditorWindow {
+    Q_OBJECT
+public:
+    /// Ends the process, with a message, when no render device starts.
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// @name The draft
+    /// Whatever fails, the user is told.
+    /// @{
+    bool openProject(const QString& folder) override;
+    bool createProject() override;
+    void newProject();
+    bool saveProject();
+    void saveProjectAs();
+    void saveAsTemplate();
+    void importTemplate();
+    void DoExport(QWidget* dialogParent) override;
+    /// Closes the draft and hands back to the start window. False when the user stays with a draft that did not save.
+    bool showInitialWidget();
+    /// @}
+
+    void showWhenPreviewReady() override;
+    void connectAppEvent() override;
+    void disconnectAppEvent() override;
+    void showMediaLinkDialog() override;
+    void showNewUserOnboardingStep1IfNeeded() override;
+    void ResetUI() override;
+    void applyAppConfig();
+    void saveAppConfig() override;
+
+    QWidget* switchPage(PageType page, PageSubType subPage) override;
+    QWidget* switchPropertyUI(PropertyPageId page, U7TrackClip* clip) override;
+    QWidget* timelineViewWidget() const override;
+    QWidget* exportButtonWidget() const override;
+    MonitorWidget* monitorWidget() const { return m_monitor; }
+    TimelineWidget* timelineWidget() const { return m_timeline; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void winMoved() override;
+    void mousePressCallback() override;
+
+private:
+    // The window.
+    QDockWidget* MakeDock(const char* title, QWidget* panel);
+    void CreatePanels();
+    void LayOutDocks();
+    void retranslateUi();
+    void showProgressDetail(const QString& title, const QString& content);
+    void setProgressDetail(const QString& title, const QString& content);
+    void hideProgressDetail(int state);
+
+    // The menu and the keys.
+    void popMenu(const QPoint& position);
+    void AddFileEntries(QMenu* menu);
+    void AddEditEntries(QMenu* menu);
+    void AddHelpEntries(QMenu* menu);
+    void feedback();
+
+    // The draft.
+    void ConnectDrafts();
+    /// Saves the draft, or deletes an empty one, and closes it. False when the user stays instead.
+    bool CloseDraft();
+    void LeaveEditor();
+
+    EditorTitleBar* m_titleBar;
+    MonitorWidget* m_monitor;
+    PreviewReveal* m_reveal;
+    SplitManager* m_resources = nullptr;
+    PropertyWidget* m_properties = nullptr;
+    TimelineWidget* m_timeline = nullptr;
+    QPointer<ProgressInfoBar> m_progressBar;
+    QPointer<NewUserOnboardingGuide> m_tour;
+    QMetaObject::Connection m_tabKey;
+    /// The cover last chosen for an export of this draft.
+    U7Image m_cover;
+    bool m_docksLaidOut = false;
+};

@@ -1,0 +1,151 @@
+// The menu and the keys of MainWindow.
+
+#include "editing/U7CommandManager.h"
+#include "editor/EditorServices.h"
+#include "editor/EditorTitleBar.h"
+#include "editor/MainWindow.h"
+#include "editor/MonitorWidget.h"
+#include "editor/dialogs/FeedbackDialog.h"
+#include "kit/RoundMenu.h"
+#include "shell/U7VideoApp.h"
+#include "transport/DeploymentSettings.h"
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <functional>
+
+using namespace editor;
+
+namespace {
+
+struct KeyBinding {
+    enum Match { Exactly, AtLeast };
+
+    QKeyCombination keys;
+    Match match;
+    std::function<void()> act;
+
+    bool Matches(const QKeyEvent& event) const
+    {
+        const Qt::KeyboardModifiers wanted = keys.keyboardModifiers();
+        return event.key() == keys.key() &&
+               (match == Exactly ? event.modifiers() : event.modifiers() & wanted) == wanted;
+    }
+};
+
+/// The keys are only shown: the window's key handler carries them out.
+QAction* AddEntry(QMenu* menu, const char* name, const QString& text, const std::function<void()>& act,
+                  const QKeySequence& keys = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutVisibleInContextMenu(true);
+    QObject::connect(action, &QAction::triggered, action, act);
+    return action;
+}
+
+void Undo()
+{
+    U7CommandManager::Instance()->Undo();
+}
+
+void Redo()
+{
+    U7CommandManager::Instance()->Redo();
+}
+
+void SplitAudio()
+{
+    Cutter().SplitAudioFromVideo();
+}
+
+void OpenManual()
+{
+    const QString release = QString::fromStdString(U7VideoApp::GetVersion()).section('.', 0, -2);
+    QDesktopServices::openUrl(deployment::Value(deployment::Setting::DocsBase) +
+                              QString("/%1/%2").arg(release, Controller().GetUiLanguage() ? "en" : "zh"));
+}
+
+} // namespace
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    using enum KeyBinding::Match;
+    const KeyBinding bindings[] = {
+        {Qt::Key_Left, AtLeast, [] { Cutter().FrameChanged(false); }},
+        {Qt::Key_Right, AtLeast, [] { Cutter().FrameChanged(true); }},
+        {Qt::Key_Space, AtLeast, [this] { m_monitor->Playclick(); }},
+        {Qt::CTRL | Qt::Key_F, AtLeast, [this] { m_monitor->fullScreenClicked(); }},
+        {Qt::CTRL | Qt::Key_S, Exactly, [this] { saveProject(); }},
+        {Qt::CTRL | Qt::Key_N, Exactly, [this] { newProject(); }},
+        {Qt::CTRL | Qt::Key_E, Exactly, [this] { DoExport(this); }},
+        {Qt::CTRL | Qt::Key_K, Exactly, [this] { m_titleBar->FocusSearch(); }},
+        {Qt::CTRL | Qt::Key_Z, AtLeast, Undo},
+        {Qt::CTRL | Qt::Key_Y, AtLeast, Redo},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_S, AtLeast, SplitAudio},
+        // Other programs close with these two, so they must not cut.
+        {Qt::CTRL | Qt::Key_Q, AtLeast, [] {}},
+        {Qt::CTRL | Qt::Key_W, AtLeast, [] {}},
+    };
+    for (const KeyBinding& binding : bindings) {
+        if (binding.Matches(*event))
+            return binding.act();
+    }
+    if (event->matches(QKeySequence::SaveAs))
+        saveProjectAs();
+    else
+        event->ignore();
+}
+
+void MainWindow::popMenu(const QPoint& position)
+{
+    Controller().SwitchToCutter();
+    ReportUse("MainWindow::Menu@Pop");
+    auto* menu = new RoundMenu(this);
+    AddFileEntries(menu->AddSubMenu(tr("文件")));
+    AddEditEntries(menu->AddSubMenu(tr("编辑")));
+    AddHelpEntries(menu->AddSubMenu(tr("帮助")));
+    menu->ExecAndDelete(position);
+}
+
+void MainWindow::AddFileEntries(QMenu* menu)
+{
+    AddEntry(
+        menu, "action_create", tr("新建草稿"), [this] { newProject(); }, Qt::CTRL | Qt::Key_N);
+    AddEntry(menu, "action_open", tr("打开草稿"), [this] { showInitialWidget(); });
+    AddEntry(menu, "action_save", tr("保存草稿"), [this] { saveProject(); });
+    AddEntry(menu, "action_saveas", tr("另存草稿为"), [this] { saveProjectAs(); });
+    AddEntry(
+        menu, "action_export", tr("导出"), [this] { DoExport(this); }, Qt::CTRL | Qt::Key_E);
+    menu->addSeparator();
+    AddEntry(menu, "actionSave_as_template", tr("Save as template"), [this] { saveAsTemplate(); });
+    AddEntry(menu, "actionImport_template", tr("Import template"), [this] { importTemplate(); });
+    menu->addSeparator();
+    AddEntry(menu, "action_quite", tr("退出"), [this] { showInitialWidget(); });
+}
+
+void MainWindow::AddEditEntries(QMenu* menu)
+{
+    const U7CommandManager* history = U7CommandManager::Instance();
+    AddEntry(menu, "action_undo", tr("撤销"), Undo, Qt::CTRL | Qt::Key_Z)->setEnabled(history->CanUndo());
+    AddEntry(menu, "action_redo", tr("重做"), Redo, Qt::CTRL | Qt::Key_Y)->setEnabled(history->CanRedo());
+    AddEntry(menu, "action_splitAudio", tr("分离音频/还原音频"), SplitAudio, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+}
+
+void MainWindow::AddHelpEntries(QMenu* menu)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    if (!deployment::Value(deployment::Setting::DocsBase).isEmpty())
+        AddEntry(menu, "action_manual", tr("教程"), OpenManual);
+    AddEntry(menu, "action_feedback", tr("反馈"), [this] { feedback(); });
+    AddEntry(menu, "action_logout", tr("退出登录"), [app] { app->Logout(); })->setEnabled(app->IsLoggedIn());
+}
+
+void MainWindow::feedback()
+{
+    LogEvent("MainWindow::Feedback@Show");
+    FeedbackDialog(this).exec();
+}

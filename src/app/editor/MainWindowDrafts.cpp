@@ -1,0 +1,176 @@
+// How MainWindow opens, saves and closes drafts.
+
+#include "editor/DraftOutput.h"
+#include "editor/EditorServices.h"
+#include "editor/EditorTitleBar.h"
+#include "editor/MainWindow.h"
+#include "editor/PreviewReveal.h"
+#include "foundation/TimeAlgor.h"
+#include "kit/Prompts.h"
+#include "media/U7VideoProxyManager.h"
+#include "project/U7ProjectManager.h"
+#include "project/U7TemplateScene.h"
+#include "shell/U7VideoApp.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace editor;
+
+namespace {
+
+U7ProjectManager& Projects()
+{
+    return U7ProjectManager::Instance();
+}
+
+void prepareSwitchProject()
+{
+    Controller().SwitchToCutter();
+    Cutter().StopPlay();
+}
+
+/// False when the draft has content that could not be saved.
+bool SaveOrClear()
+{
+    if (Cutter().GetTrackCount() > 0)
+        return Projects().SaveProject();
+    Projects().ClearProject();
+    return true;
+}
+
+} // namespace
+
+bool MainWindow::openProject(const QString& folder)
+{
+    prepareSwitchProject();
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    U7VideoProxyManager::GetInstance()->StartLoadScene();
+    const U7Scene::LoadError error = Projects().OpenProject(folder, app->GetUserToken());
+    U7VideoProxyManager::GetInstance()->EndLoadScene();
+    if (error == U7Scene::LoadError::None) {
+        app->UpdateCurUserInfo();
+        return true;
+    }
+    ResetUI();
+    QWidget* parent = isVisible() ? this : nullptr;
+    if (error == U7Scene::LoadError::NewerVersion) {
+        Prompts::Critical(parent, tr("打开草稿失败"), tr("更新的草稿版本，请更新Veldra应用程序到最新版本，程序将退出"));
+        // Queued, as the event loop may not have started yet.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(EXIT_SUCCESS); }, Qt::QueuedConnection);
+    } else {
+        Prompts::Critical(parent, tr("打开草稿失败"), tr("草稿文件加载失败，请检查草稿文件是否已损坏"));
+    }
+    return false;
+}
+
+bool MainWindow::createProject()
+{
+    prepareSwitchProject();
+    const QString name = QString::fromStdString(TimeAlgor::getTimeStamp(true, Controller().GetUiLanguage()));
+    if (!Projects().CreateProject(name, "test")) {
+        Prompts::Critical(isVisible() ? this : nullptr, tr("新建草稿失败"),
+                          DraftOutput::WriteFailure(U7ProjectManager::DefaultProjectRoot()));
+        return false;
+    }
+    U7VideoApp::GetU7VideoApp()->UpdateCurUserInfo();
+    return true;
+}
+
+void MainWindow::newProject()
+{
+    if (!CloseDraft())
+        return;
+    if (createProject())
+        Controller().PreviewCutter({});
+    else
+        LeaveEditor();
+}
+
+bool MainWindow::saveProject()
+{
+    if (Projects().SaveProject())
+        return true;
+    Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::WriteFailure(Projects().GetProjectPath()));
+    return false;
+}
+
+void MainWindow::saveProjectAs()
+{
+    prepareSwitchProject();
+    const QString folder = Prompts::Folder(this, tr("Save veldra project to"), U7ProjectManager::DefaultProjectRoot());
+    if (!folder.isEmpty() && !Projects().SaveProjectAs(folder))
+        Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::WriteFailure(folder));
+}
+
+void MainWindow::saveAsTemplate()
+{
+    prepareSwitchProject();
+    DraftOutput::SaveTemplate(this);
+}
+
+void MainWindow::importTemplate()
+{
+    const QString file = Prompts::OpenFile(this, tr("Specify template file"),
+                                           QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                           tr("Template File(*.tpl)"));
+    if (!file.isEmpty() && !U7TemplateScene::ImportTemplate(file))
+        Prompts::Critical(this, tr("打开模板失败"), tr("模板文件加载失败，请检查模板文件是否已损坏"));
+}
+
+void MainWindow::DoExport(QWidget* dialogParent)
+{
+    DraftOutput::ExportVideo(dialogParent, m_cover);
+}
+
+bool MainWindow::showInitialWidget()
+{
+    if (!CloseDraft())
+        return false;
+    LogEvent("DraftWindowExit");
+    LeaveEditor();
+    return true;
+}
+
+void MainWindow::ConnectDrafts()
+{
+    Projects().SetAutoSavePrompt([](const U7ProjectManager::AutoSaveQuestion& question) {
+        // Closing the box presses the last button, which must not be the one that throws work away.
+        return Prompts::Ask(nullptr, {QMessageBox::Question,
+                                      question.title,
+                                      question.text,
+                                      {question.ignoreLabel, question.applyLabel},
+                                      1}) == 1;
+    });
+    connect(&Projects(), &U7ProjectManager::ProjectJsonPathChanged, this,
+            [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).baseName()); });
+    connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
+        if (isVisible())
+            SaveOrClear();
+    });
+}
+
+bool MainWindow::CloseDraft()
+{
+    prepareSwitchProject();
+    if (!SaveOrClear()) {
+        const QString reason = DraftOutput::WriteFailure(Projects().GetProjectPath());
+        if (Prompts::Ask(this,
+                         {QMessageBox::Critical, tr("保存草稿失败"), reason, {tr("放弃更改"), tr("继续编辑")}, 1}) != 0)
+            return false;
+    }
+    Cutter().EnablePreview(false);
+    Projects().CloseProject();
+    ResetUI();
+    Cutter().EnablePreview(true);
+    return true;
+}
+
+void MainWindow::LeaveEditor()
+{
+    hide();
+    m_reveal->Cancel();
+    Q_EMIT showInitialWindow();
+}

@@ -1,0 +1,48 @@
+#include "editor/dialogs/FeedbackDialog.h"
+
+#include "foundation/UsageStatisticsUtil.h"
+#include "kit/Labels.h"
+#include "kit/LineEdit.h"
+#include "kit/Prompts.h"
+#include "shell/AppIdentity.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/U7TextEdit.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+FeedbackDialog::FeedbackDialog(QWidget* parent)
+    : MessageBoxBase(parent), m_content(new U7TextEdit(this)), m_contact(new LineEdit(this))
+{
+    setMinimumWidth(400);
+    viewLayout()->addLayout(MakeTitleRow(tr("反馈")));
+    viewLayout()->addWidget(MakeLabel(tr("反馈内容:"), this));
+    viewLayout()->addWidget(m_content, 1);
+    viewLayout()->addWidget(MakeLabel(tr("联系方式:"), this));
+    viewLayout()->addWidget(m_contact);
+    yesButton()->setText(tr("提交"));
+    m_content->setFocus();
+    connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitFeedbackFinished, this, &FeedbackDialog::OnAnswer);
+}
+
+void FeedbackDialog::accept()
+{
+    constexpr int kMinLength = 3;
+    const QString content = m_content->toPlainText();
+    if (const auto length = content.trimmed().size(); length < kMinLength)
+        return Prompts::Warning(this, tr("提示"), length == 0 ? tr("请输入反馈内容") : tr("反馈内容不少于3个字符"));
+    yesButton()->setEnabled(false);
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    app->submitFeedback(app->GetUserToken(), content, m_contact->text(),
+                        QString("PC-%1-%2").arg(AppIdentity::kVersion, AppIdentity::kChannel),
+                        UsageStatisticsUtil::GetInstance().getSessionId());
+}
+
+void FeedbackDialog::OnAnswer(int code)
+{
+    yesButton()->setEnabled(true);
+    if (code != 0)
+        return Prompts::Warning(this, tr("提示"), tr("反馈提交失败，请稍后重试"));
+    Prompts::Information(this, tr("反馈成功"), tr("您的反馈已成功提交！"));
+    MessageBoxBase::accept();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "kit/MessageBoxBase.h"
+
+class QLineEdit;
+class QTextEdit;
+
+/// Sends the user's words to the service. It stays open, with what was typed, until they have arrived.
+class FeedbackDialog : public MessageBoxBase {
+    Q_OBJECT
+public:
+    explicit FeedbackDialog(QWidget* parent = nullptr);
+
+    /// Submits; the service's answer closes the dialog.
+    void accept() override;
+
+private:
+    void OnAnswer(int code);
+
+    QTextEdit* m_content;
+    QLineEdit* m_contact;
+};
