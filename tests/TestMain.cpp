@@ -13,6 +13,11 @@ using Application = U7Application;
 using Application = QApplication;
 #endif
 
+#if __has_include("media/U7ThumbnailStore.h")
+#include "media/U7ThumbnailStore.h"
+#define VELDRA_TESTS_WITH_ENGINE
+#endif
+
 // CTest runs each test in a process of its own, so each has a fresh HOME and fresh singletons.
 // The application's tests, and any test with "OnScreen" in its name, also get a display of their own.
 int main(int argc, char** argv)
@@ -26,5 +31,10 @@ int main(int argc, char** argv)
     if (VELDRA_TESTS_ON_SCREEN || GTEST_FLAG_GET(filter).find("OnScreen") != std::string::npos)
         display.emplace();
     Application application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef VELDRA_TESTS_WITH_ENGINE
+    // Every video clip starts this worker, which must not decode on while the process exits.
+    U7ThumbnailStore::Destroy();
+#endif
+    return result;
 }
