@@ -3,10 +3,10 @@
 #include "clips/U7CompositeClipInterface.h"
 #include "clips/U7VideoClip.h"
 #include "editing/TextGroupsMuted.h"
+#include "editing/TextPreset.h"
 #include "editing/TimelineEditor.h"
 #include "editing/U7Cutter.h"
 #include "foundation/SrtSubtitle.h"
-#include "plugins/U7DecoratedLetterPluginManager.h"
 #include "project/ClipFactory.h"
 #include "text/U7TextClip.h"
 
@@ -18,17 +18,6 @@ namespace {
 
 constexpr int kSubtitleFontSize = 40;
 constexpr int kSubtitleOutlineWidth = 3;
-
-void ApplyTextPreset(U7TextClip& text, const U7Material& material)
-{
-    if (material.GetType() == ResourceType::Decoratedletter) {
-        const auto* styles = U7DecoratedLetterPluginManager::GetInstance();
-        if (const DecoratedLetterPluginDesc style = styles->GetPluginDesc(material.GetLabel()); !style.name.isEmpty())
-            text.ApplyDecoratedLetterPreset(style);
-    } else if (!material.GetTextStylePresetPath().isEmpty()) {
-        text.ApplyStylePresetFile(material.GetTextStylePresetPath());
-    }
-}
 
 std::unique_ptr<U7TextClip> MakeSubtitle(const QString& words, const QString& fontName, const U7PreviewSetting& canvas)
 {
@@ -133,8 +122,7 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
         if (setsCanvas && material.GetType() == ResourceType::Template)
             SetCanvasSize(own.width, own.height);
     }
-    if (auto* text = dynamic_cast<U7TextClip*>(clip.get()))
-        ApplyTextPreset(*text, material);
+    ApplyTextPreset(*clip);
     return clip;
 }
 

@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "editing/TextPreset.h"
 #include "media/U7VideoProxyManager.h"
 #include "playback/U7PlayThread.h"
 #include "project/ClipFactory.h"
@@ -30,6 +31,7 @@ bool U7MaterialPreview::PreviewMaterial(const U7Material* material, const U7Prev
     U7VideoProxyManager::GetInstance()->EnableTranscode(false);
     clip->Initialize(setting);
     U7VideoProxyManager::GetInstance()->EnableTranscode(true);
+    ApplyTextPreset(*clip);
     {
         const std::lock_guard lock(Mutex());
         AppendTrack(std::make_unique<U7Track>(material->GetType()))->InsertClip(std::move(clip), {});

@@ -30,6 +30,14 @@ constexpr BuiltinFilter kFilters[] = {
 
 U7FilterLocal::U7FilterLocal(const U7Material* material) : U7FilterClip(material, kFullIntensity) {}
 
+std::vector<std::pair<FilterType, QString>> U7FilterLocal::MaterialPaths()
+{
+    std::vector<std::pair<FilterType, QString>> paths;
+    for (const BuiltinFilter& filter : kFilters)
+        paths.emplace_back(filter.type, filter.materialPath.toString());
+    return paths;
+}
+
 QString U7FilterLocal::GetFilterName(FilterType type)
 {
     const auto* filter = std::ranges::find(kFilters, type, &BuiltinFilter::type);

@@ -25,6 +25,8 @@ public:
 
     /// None until the clip is initialised, and for a material that names no built-in filter.
     FilterType GetFilterType() const { return m_filterType; }
+    /// Every built-in filter, with the path by which a material names it.
+    static std::vector<std::pair<FilterType, QString>> MaterialPaths();
     /// In the interface language; empty for None.
     static QString GetFilterName(FilterType type);
 

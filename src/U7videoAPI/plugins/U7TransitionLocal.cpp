@@ -37,6 +37,11 @@ TransitionType U7TransitionLocal::GetTransitionType(const U7Material* material)
     return TransitionType::None;
 }
 
+std::vector<std::pair<TransitionType, QString>> U7TransitionLocal::MaterialPaths()
+{
+    return {std::begin(kNames), std::end(kNames)};
+}
+
 QString U7TransitionLocal::GetTransitionName(TransitionType type)
 {
     for (const auto& [candidate, name] : kNames) {

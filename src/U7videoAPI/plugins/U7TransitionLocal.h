@@ -24,6 +24,8 @@ public:
     TransitionType GetTransitionType() const { return m_type; }
     /// The type whose name, translated or not, is the material's path.
     static TransitionType GetTransitionType(const U7Material* material);
+    /// Every built-in transition, with the path by which a material names it in any language.
+    static std::vector<std::pair<TransitionType, QString>> MaterialPaths();
     /// In the interface language; empty for None.
     static QString GetTransitionName(TransitionType type);
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class ManagerItem;
 class QMimeData;
 
 /// What a drag out of the resource panel carries. Any program can send these formats, so an address is believed only
@@ -27,6 +28,8 @@ struct Dragged {
     /// False while a card's file is downloading.
     bool ready = true;
 };
+
+QByteArray AddressOf(const ManagerItem* item);
 
 /// Nothing when the data holds none of the three formats, or names something that does not exist.
 std::optional<Dragged> Resolve(const QMimeData* data);

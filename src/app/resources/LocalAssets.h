@@ -12,11 +12,14 @@ namespace LocalAssets {
 
 inline constexpr AssetType kLibraries[] = {AssetType::MEDIA_ASSET, AssetType::MUSIC_ASSET, AssetType::DECAL_ASSET};
 
+/// The page NONE stands for any.
 bool Contains(const QString& path, AssetUIPageType page);
 /// Enters a video, sound or picture in the library of its kind, as an undo step, unless that page has it already.
 void Add(const QString& path, AssetUIPageType page = AssetUIPageType::MEDIA_LOCAL);
 /// Takes the file off that page and its clips off the timeline, as one undo step.
 void Remove(const QString& path, AssetUIPageType page);
+/// Replaces a file by another in the libraries and in every clip, as one undo step.
+void Relink(const QString& oldPath, const QString& newPath);
 /// The clips of the timeline that play the file.
 std::vector<U7TrackClip*> ClipsOf(const QString& path);
 

@@ -11,7 +11,7 @@ class ManagerItem;
 class MediaImporter;
 class QHBoxLayout;
 class QPushButton;
-class ThumbnailLoader;
+class WorkQueue;
 
 /// Shows the files of the open draft's libraries that belong to one page, and imports, relinks and deletes them.
 class LocalLibraryPage : public QWidget, public ResourcePageInterface, private IAssetObserver {
@@ -43,6 +43,7 @@ private:
 
     ManagerItem* FindItem(const QString& path) const;
     void ShowAsset(ManagerItem* item, const AssetInfo& asset);
+    void Forget(const QString& path);
     void Delete(const QString& path);
     void AskAboutLost(const QString& path);
 
@@ -50,5 +51,5 @@ private:
     QList<std::pair<QPushButton*, const char*>> m_buttons;
     ItemGrid* m_grid;
     MediaImporter* m_importer;
-    ThumbnailLoader* m_thumbnails;
+    WorkQueue* m_thumbnails;
 };

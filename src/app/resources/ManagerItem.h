@@ -27,6 +27,7 @@ public:
 
     /// Null when the item has none.
     U7Material* GetMaterial() { return m_material ? &*m_material : nullptr; }
+    const U7Material* GetMaterial() const { return m_material ? &*m_material : nullptr; }
     void updateMaterial(ResourceType type, const QString& path, const QString& label, ResourceSubType subType,
                         int resourceId);
     QString GetFilePath() const { return m_filePath; }

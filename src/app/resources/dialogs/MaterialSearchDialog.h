@@ -19,6 +19,7 @@ public:
 
 private:
     explicit MaterialSearchDialog(QWidget* parent);
+    bool IsClosing() const;
     void playShowAnimation();
     void playCloseAnimation();
     void FadeTo(double opacity);

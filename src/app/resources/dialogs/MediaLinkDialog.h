@@ -32,7 +32,6 @@ public:
 private:
     QWidget* MakeTableFrame();
     void Refresh();
-    void ColorRows();
     int firstUnlinkedRow() const;
     void linkSelectedOrPrompt();
     void linkViaFolder(const QString& folder);

@@ -1,0 +1,89 @@
+#include "resources/CategoryManager.h"
+
+#include "resources/MaterialListPage.h"
+#include "resources/PageMediaLocal2.h"
+#include "resources/PageVideoCompressWidget.h"
+#include "resources/PageVideoTranscodeWidget.h"
+#include "shell/Features.h"
+
+namespace {
+
+template <class Page, auto... kArguments>
+QWidget* Make()
+{
+    return new Page(kArguments...);
+}
+
+template <MaterialLists::List kList>
+constexpr auto kListOf = Make<MaterialListPage, kList>;
+
+struct TabRow {
+    PageType category;
+    PageSubType type;
+    const char* title;
+    /// Null for a page that another folder registers.
+    QWidget* (*make)() = nullptr;
+};
+
+using enum PageType;
+using enum PageSubType;
+
+constexpr TabRow kTabs[] = {
+    {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>},
+    {Media, Cloud_Media, QT_TR_NOOP("云空间")},
+    {Audio, Local_Audio, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::MUSIC_LOCAL>},
+    {Audio, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
+    {Audio, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
+    {Text, Default_Text, QT_TR_NOOP("新建文本"), kListOf<MaterialLists::DefaultText>},
+    {Text, Preset_Text, QT_TR_NOOP("我的预设"), kListOf<MaterialLists::TextStylePresets>},
+    {Text, Decorated_Text, QT_TR_NOOP("花字"), kListOf<MaterialLists::DecoratedLetters>},
+    {Text, Bubble_Text, QT_TR_NOOP("气泡字"), kListOf<MaterialLists::BubbleLetters>},
+    {Text, Template_Text, QT_TR_NOOP("文字模板"), kListOf<MaterialLists::TextTemplates>},
+    {Text, Subtitle, QT_TR_NOOP("智能字幕")},
+    {Decal, Local_Decal, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::DECAL>},
+    {Effect, Shader_Effect, QT_TR_NOOP("画面特效"), kListOf<MaterialLists::ShaderEffects>},
+    {Effect, Texture_Effect, QT_TR_NOOP("贴图特效"), kListOf<MaterialLists::TextureEffects>},
+    {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸")},
+    {Transition, Local_Transition, QT_TR_NOOP("转场"), kListOf<MaterialLists::Transitions>},
+    {Filter, Local_Filter, QT_TR_NOOP("滤镜"), kListOf<MaterialLists::Filters>},
+    {AI, AI_Draw, QT_TR_NOOP("图片生成")},
+    {AI, AI_GenVideo, QT_TR_NOOP("视频生成")},
+    {AI, AI_I2V, QT_TR_NOOP("图文成片")},
+    {AI, AI_I2V_2, QT_TR_NOOP("商品视频")},
+    {AI, AI_Script, QT_TR_NOOP("标题脚本")},
+    {AI, DigitalHuman_Media, QT_TR_NOOP("数字人")},
+    {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译")},
+    {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译")},
+    {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
+    {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
+    {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印")},
+    {Toolbox, AI_HighResolution, QT_TR_NOOP("高清修复")},
+    {Toolbox, AI_HighResolutionLocal, QT_TR_NOOP("本地修复")},
+};
+
+} // namespace
+
+CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManagerUI(parent), m_category(category)
+{
+    for (const TabRow& row : kTabs) {
+        if (row.category == category && (row.make || Features::Pages<PageSubType>::Has(row.type)))
+            addPage(nullptr, tr(row.title), row.type);
+    }
+    // The libraries are first tabs, so they exist before a draft is opened and notice its lost files.
+    highlightDefaultButton(0);
+}
+
+QWidget* CategoryManager::GetPageUI(PageSubType type)
+{
+    const TabRow* row = std::ranges::find(kTabs, type, &TabRow::type);
+    return row->make ? row->make() : Features::Pages<PageSubType>::Create(type, this);
+}
+
+void CategoryManager::retranslateUi()
+{
+    for (const TabRow& row : kTabs) {
+        if (row.category == m_category)
+            SetTitle(row.type, tr(row.title));
+    }
+    PageManagerUI::retranslateUi();
+}

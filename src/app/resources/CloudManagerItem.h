@@ -1,0 +1,38 @@
+#pragma once
+
+#include "resources/ManagerItem.h"
+
+#include <functional>
+
+class U7DownloadThread;
+
+/// An item whose file may lie in the cloud. It is fetched into the media cache when it is first wanted.
+class CloudManagerItem : public ManagerItem {
+    Q_OBJECT
+public:
+    using ManagerItem::ManagerItem;
+
+    void SetMaterial(const U7Material* material);
+    void SetCanAddToTimeline(bool can) { setDragDisabled(!can); }
+    /// Whether the material's file is on this machine.
+    bool isClipReady() const;
+    /// Also starts the download.
+    QMimeData* MakeDragData() override;
+
+protected:
+    /// Runs `then` at once or when the download has ended well; a later wish replaces one that still waits.
+    void WhenReady(std::function<void()> then);
+
+    void Preview() override;
+    void AddToTimeline() override;
+    void PaintOverlay(QPainter& painter) override;
+
+private:
+    void Download();
+    void OnDownloaded(bool success, const QString& address, const QString& file);
+
+    U7DownloadThread* m_download = nullptr;
+    std::function<void()> m_then;
+    int m_percent = 0;
+    bool m_failed = false;
+};

@@ -1,0 +1,79 @@
+#include "resources/MaterialSearchResultWidget.h"
+
+#include "api/U7VideoHttpCall.h"
+#include "foundation/U7FileUtility.h"
+#include "resources/SearchResultCardWidget.h"
+#include "resources/WorkQueue.h"
+#include "shell/U7VideoApp.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kPauseMs = 600;
+constexpr int kCoverThreads = 4;
+
+U7VideoHttpCall* Service()
+{
+    return U7VideoApp::GetU7VideoApp()->GetHttpCall();
+}
+
+} // namespace
+
+MaterialSearchResultWidget::MaterialSearchResultWidget(QWidget* parent)
+    : ItemGrid(parent),
+      m_pause(new QTimer(this)),
+      m_searches(new WorkQueue(1, this)),
+      m_covers(new WorkQueue(kCoverThreads, this))
+{
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(kPauseMs);
+    connect(m_pause, &QTimer::timeout, this, &MaterialSearchResultWidget::Search);
+    connect(Service(), &U7VideoHttpCall::searchMaterialFinished, this,
+            [this](int code, const QString& /*message*/, const QJsonObject& data) { ShowResults(code, data); });
+}
+
+void MaterialSearchResultWidget::updateQueryContent(const QString& query)
+{
+    const QString wanted = query.simplified();
+    if (wanted.isEmpty() || wanted == m_query)
+        return;
+    m_query = wanted;
+    SetPlaceholder(tr("正在搜索…"));
+    m_pause->start();
+}
+
+void MaterialSearchResultWidget::Search()
+{
+    m_searches->DropWaiting();
+    m_searches->Run([service = Service(), query = m_query] { service->searchMaterial(query); });
+}
+
+void MaterialSearchResultWidget::ShowResults(int code, const QJsonObject& data)
+{
+    m_covers->DropWaiting();
+    Clear();
+    SetPlaceholder(code == 0 ? tr("没有找到相关素材") : tr("搜索失败，请稍后重试"));
+    // So that the same words can be tried again.
+    if (code != 0 && !m_pause->isActive())
+        m_query.clear();
+    for (const QJsonValue found : data["materialList"].toArray())
+        AddCard(found.toObject());
+}
+
+void MaterialSearchResultWidget::AddCard(const QJsonObject& found)
+{
+    const QString address = found["sourceFile"].toString();
+    const QString title = found["materialName"].toString();
+    const ResourceType kind = GetMediaType(U7FileUtility::GetFileNameFromUrl(address));
+    if (U7FileUtility::IsLocalPath(address) || kind == ResourceType::None)
+        return;
+    auto* card = new SearchResultCardWidget(U7Material(kind, address, title, ResourceSubType::Network), title);
+    Add(card);
+    m_covers->Run(
+        card,
+        [service = Service(), cover = found["coverImage"].toString()] {
+            return QImage::fromData(service->getThumbImage(cover));
+        },
+        [card](const QImage& picture) { card->SetPicture(picture); });
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "resources/ItemGrid.h"
+
+class QJsonObject;
+class QTimer;
+class WorkQueue;
+
+/// The cards of the stock material that matches a query. The service is asked off the GUI thread.
+class MaterialSearchResultWidget : public ItemGrid {
+    Q_OBJECT
+public:
+    explicit MaterialSearchResultWidget(QWidget* parent = nullptr);
+
+    /// Searches when the query has stood still for a moment. An empty or unchanged one is ignored.
+    void updateQueryContent(const QString& query);
+
+private:
+    void Search();
+    void ShowResults(int code, const QJsonObject& data);
+    void AddCard(const QJsonObject& found);
+
+    QString m_query;
+    QTimer* m_pause;
+    /// One thread, so that the answers come in the order of the queries.
+    WorkQueue* m_searches;
+    WorkQueue* m_covers;
+};

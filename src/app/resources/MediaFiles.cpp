@@ -1,0 +1,72 @@
+#include "resources/MediaFiles.h"
+
+#include "foundation/U7videoUtility.h"
+#include "kit/Translations.h"
+#include "project/MediaMeasure.h"
+
+#include <QImageReader>
+
+namespace MediaFiles {
+namespace {
+
+/// Twice a tile's picture, for dense screens.
+constexpr QSize kThumbnailSize(260, 176);
+
+QImage ReadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+} // namespace
+
+QString Filter(ResourceType kind)
+{
+    switch (kind) {
+    case ResourceType::Video: return Tr("视频文件 (*.mp4 *.avi *.mkv *.wmv *.mov);;所有文件 (*.*)");
+    case ResourceType::Audio: return Tr("音频文件 (*.mp3 *.wav *.flac *.ogg *.m4a *.wma);;所有文件 (*.*)");
+    case ResourceType::Decal: return Tr("图片文件 (*.gif *.png *.jpg *.jpeg);;所有文件 (*.*)");
+    default:
+        return Tr("媒体文件 (*.mp4 *.avi *.mkv *.wmv *.mov *.mp3 *.wav *.flac *.ogg *.m4a *.wma *.gif *.png *.jpg "
+                  "*.jpeg);;所有文件 (*.*)");
+    }
+}
+
+bool IsPlayable(const QString& path)
+{
+    const ResourceType kind = GetMediaType(path);
+    if (kind == ResourceType::None)
+        return false;
+    if (kind == ResourceType::Decal)
+        return !ReadPicture(path).isNull();
+    const MediaMeasure measure = MediaMeasure::Of(path, kind);
+    return measure.durationMs > 0 && (kind == ResourceType::Audio || measure.width > 0);
+}
+
+QImage Thumbnail(const QString& path, ResourceType kind)
+{
+    if (kind == ResourceType::Audio)
+        return QImage(":/image/resources/panel/AudioCover.png");
+    QImage picture;
+    if (kind == ResourceType::Video)
+        U7videoUtility::GetFrameData(path, 0, 0, kThumbnailSize.height(), picture);
+    else
+        picture = ReadPicture(path);
+    if (picture.width() <= kThumbnailSize.width() && picture.height() <= kThumbnailSize.height())
+        return picture;
+    return picture.scaled(kThumbnailSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QString FormatDuration(qint64 ms)
+{
+    if (ms <= 0)
+        return "--:--";
+    const auto twoDigits = [](qint64 number) { return QString::number(number).rightJustified(2, u'0'); };
+    const qint64 seconds = ms / 1000;
+    const QString text = twoDigits(seconds / 60 % 60) + u':' + twoDigits(seconds % 60);
+    return seconds < 3600 ? text : twoDigits(seconds / 3600) + u':' + text;
+}
+
+} // namespace MediaFiles

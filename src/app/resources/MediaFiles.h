@@ -1,0 +1,19 @@
+#pragma once
+
+#include "clipmodel/ResourceType.h"
+
+#include <QImage>
+
+/// Media files as the panel meets them. Any thread.
+namespace MediaFiles {
+
+/// For a file dialog: the files of that kind or, for any other type, of all three kinds.
+QString Filter(ResourceType kind);
+/// Whether the file holds what its suffix promises.
+bool IsPlayable(const QString& path);
+/// A small picture of a video, a picture or, as a symbol, a sound. Null when the file gives none.
+QImage Thumbnail(const QString& path, ResourceType kind);
+/// "01:05" or "01:00:00"; "--:--" when it is not positive.
+QString FormatDuration(qint64 ms);
+
+} // namespace MediaFiles

@@ -1,0 +1,64 @@
+#include "resources/PageLoadingBase.h"
+
+#include "kit/Spinner.h"
+#include "resources/ItemGrid.h"
+
+#include <QBoxLayout>
+
+PageLoadingBase::PageLoadingBase(QWidget* parent)
+    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_grid(new ItemGrid(this)), m_spinner(new Spinner(this))
+{
+    m_layout->setContentsMargins(0, 7, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_grid, 1);
+}
+
+void PageLoadingBase::SetHeader(QWidget* header)
+{
+    m_layout->insertWidget(0, header);
+}
+
+void PageLoadingBase::Reload()
+{
+    m_stale = true;
+    LoadIfNeeded();
+}
+
+void PageLoadingBase::LoadIfNeeded()
+{
+    if (!m_stale || !isVisible() || m_loader.joinable())
+        return;
+    m_stale = false;
+    m_spinner->show();
+    PrepareLoad();
+    m_loader = std::jthread([this] {
+        LoadContent();
+        const auto finish = [this] {
+            WaitForLoader();
+            onContentLoaded();
+            LoadIfNeeded();
+        };
+        QMetaObject::invokeMethod(this, finish, Qt::QueuedConnection);
+    });
+}
+
+void PageLoadingBase::WaitForLoader()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+}
+
+void PageLoadingBase::onContentLoaded()
+{
+    m_spinner->hide();
+}
+
+void PageLoadingBase::showEvent(QShowEvent* /*event*/)
+{
+    LoadIfNeeded();
+}
+
+void PageLoadingBase::resizeEvent(QResizeEvent* /*event*/)
+{
+    m_spinner->move(rect().center() - m_spinner->rect().center());
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+#include <thread>
+
+class ItemGrid;
+class QVBoxLayout;
+class Spinner;
+
+/// A page of tiles whose content is read on a thread of its own when the page is first shown.
+class PageLoadingBase : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageLoadingBase(QWidget* parent = nullptr);
+
+protected:
+    /// Runs on the GUI thread, just before the loader starts.
+    virtual void PrepareLoad() {}
+    /// Runs on the loader thread. A subclass calls `WaitForLoader` in its destructor.
+    virtual void LoadContent() = 0;
+    /// Follows on the GUI thread, and hides the loading indicator.
+    virtual void onContentLoaded();
+    /// Loads again: now, or when the page is next shown.
+    void Reload();
+    void WaitForLoader();
+
+    ItemGrid& Grid() const { return *m_grid; }
+    /// Puts a widget above the tiles.
+    void SetHeader(QWidget* header);
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void LoadIfNeeded();
+
+    QVBoxLayout* m_layout;
+    ItemGrid* m_grid;
+    Spinner* m_spinner;
+    std::jthread m_loader;
+    bool m_stale = true;
+};

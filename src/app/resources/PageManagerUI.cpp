@@ -1,0 +1,106 @@
+#include "resources/PageManagerUI.h"
+
+#include "resources/ResourcePageInterface.h"
+#include "resources/TabButton.h"
+
+#include <QBoxLayout>
+#include <QStackedWidget>
+
+namespace {
+
+constexpr int kTabWidth = 76;
+
+} // namespace
+
+PageManagerUI::PageManagerUI(QWidget* parent)
+    : QWidget(parent), m_column(new QVBoxLayout), m_stack(new QStackedWidget(this))
+{
+    m_column->setContentsMargins(6, 10, 0, 10);
+    m_column->setSpacing(6);
+    m_column->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins({});
+    layout->setSpacing(0);
+    layout->addLayout(m_column);
+    layout->addWidget(m_stack, 1);
+}
+
+QPushButton* PageManagerUI::addPage(QWidget* page, const QString& title, PageSubType type)
+{
+    const int index = static_cast<int>(m_tabs.size());
+    auto* button = new TabButton(title, this);
+    button->ensurePolished();
+    button->setMinimumWidth(kTabWidth);
+    m_column->insertWidget(index, button);
+    connect(button, &QPushButton::clicked, this, [this, index] { highlightDefaultButton(index); });
+    if (page)
+        m_stack->addWidget(page);
+    m_tabs.append({button, type, page});
+    return button;
+}
+
+int PageManagerUI::IndexOf(PageSubType type) const
+{
+    const auto found = std::ranges::find(m_tabs, type, &Tab::type);
+    return found == m_tabs.end() ? -1 : static_cast<int>(found - m_tabs.begin());
+}
+
+void PageManagerUI::highlightDefaultButton(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    m_current = index;
+    m_tabs[index].button->setChecked(true);
+    onShowPage();
+    Q_EMIT switchToSubPage(CurrentType());
+}
+
+QWidget* PageManagerUI::changeToPage(PageSubType type)
+{
+    const int index = IndexOf(type);
+    highlightDefaultButton(index);
+    return index < 0 ? nullptr : m_tabs[index].page;
+}
+
+void PageManagerUI::onShowPage()
+{
+    if (m_current < 0)
+        return;
+    QWidget*& page = m_tabs[m_current].page;
+    if (!page) {
+        page = GetPageUI(CurrentType());
+        if (!page)
+            return;
+        m_stack->addWidget(page);
+    }
+    m_stack->setCurrentWidget(page);
+}
+
+void PageManagerUI::removeSharedPage(PageSubType type, QWidget* page)
+{
+    const int index = IndexOf(type);
+    if (index >= 0 && std::exchange(m_tabs[index].page, nullptr))
+        m_stack->removeWidget(page);
+}
+
+void PageManagerUI::SetTitle(PageSubType type, const QString& title)
+{
+    if (const int index = IndexOf(type); index >= 0)
+        m_tabs[index].button->setText(title);
+}
+
+void PageManagerUI::clearPages()
+{
+    for (const Tab& tab : m_tabs) {
+        if (auto* page = dynamic_cast<ResourcePageInterface*>(tab.page))
+            page->clearPage();
+    }
+}
+
+void PageManagerUI::retranslateUi()
+{
+    for (const Tab& tab : m_tabs) {
+        if (auto* page = dynamic_cast<ResourcePageInterface*>(tab.page))
+            page->retranslateUi();
+    }
+}
