@@ -20,7 +20,10 @@ bool NameSceneAfterFolder(const QString& folder, const QString& sceneFileName)
 {
     const QString current = QDir(folder).absoluteFilePath(sceneFileName);
     const QString wanted = DraftFolder(folder).NewSceneFile();
-    return !sceneFileName.isEmpty() && (current == wanted || QFile::rename(current, wanted));
+    // The next save would write the draft's information over a scene of that file's name.
+    if (sceneFileName.isEmpty() || wanted == QFileInfo(DraftFolder(folder).InfoFile()).absoluteFilePath())
+        return false;
+    return current == wanted || QFile::rename(current, wanted);
 }
 
 } // namespace

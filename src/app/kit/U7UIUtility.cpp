@@ -63,8 +63,15 @@ QMainWindow* GetMainWindow()
 
 QWidget* GetTopLevelWidget()
 {
-    QWidget* window = GetMainWindow();
-    return window ? window : QApplication::topLevelWidgets().value(0);
+    if (QWidget* editor = GetMainWindow())
+        return editor;
+    // Menus, tooltips and splash screens are top-level too, and may be deleted with a message still on them.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const bool isWindow = widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog;
+        if (isWindow && widget->isVisible() && !widget->parentWidget() && !widget->testAttribute(Qt::WA_DeleteOnClose))
+            return widget;
+    }
+    return nullptr;
 }
 
 double GetScreenScale()

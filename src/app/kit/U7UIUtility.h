@@ -17,7 +17,7 @@ QFrame* CreateVerticleLine(QWidget* parent);
 
 /// The editor's window; null while there is none.
 QMainWindow* GetMainWindow();
-/// The editor's window, else any window, else null.
+/// The editor's window, else a lasting window that is on show, else null.
 QWidget* GetTopLevelWidget();
 /// The screen's logical resolution over 96 dots per inch.
 double GetScreenScale();

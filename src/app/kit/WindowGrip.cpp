@@ -11,8 +11,8 @@ WindowGrip::WindowGrip(QWidget* window, bool resizable) : QObject(window), m_win
 
 bool WindowGrip::eventFilter(QObject* watched, QEvent* event)
 {
-    // Only the native window sees the pointer pass from the edge onto a child.
-    if (event->type() == QEvent::Show && watched == m_window && m_resizable && m_window->windowHandle())
+    // Only the native window sees the pointer pass from the edge onto a child, and a release that a child keeps.
+    if (event->type() == QEvent::Show && watched == m_window && m_window->windowHandle())
         m_window->windowHandle()->installEventFilter(this);
     if (!event->isSinglePointEvent())
         return false;

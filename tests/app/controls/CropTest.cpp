@@ -55,6 +55,8 @@ TEST_F(Crop, TheScaleFillsTheAreaAtOnceAndAStoredCropComesBack)
     EXPECT_NEAR(Config().scale, 500 / 300.0, 1e-4);
     widget.SetRotation(-30);
     EXPECT_NEAR(Config().scale, (500 * 0.5 + 300 * 0.8660) / 300, 1e-3);
+    test::DragBetween(&widget, {10, 160}, {900, 160});
+    EXPECT_NEAR(Config().scale, (500 * 0.5 + 300 * 0.8660) / 300, 1e-3) << "a narrow crop of the same height";
 
     widget.SetRectMode(Ratio3x4);
     const auto stored = Config();

@@ -83,6 +83,9 @@ TEST(NumberBox, ATooSmallNumberCanBeTypedOnAndIsRaisedOnlyAtTheEnd)
                        {"150", "100", "100", 100},
                        {"4x2", "42", "42", 42},
                        {"-", "-", "42", 42}});
+
+    form.Type("1");
+    EXPECT_EQ(form.box->GetNumber(), 10) << "an owner that asks before the typing has ended";
 }
 
 TEST(DoubleNumberBox, TheTextIsFormattedOnlyAtTheEndOrPastTheMaximum)

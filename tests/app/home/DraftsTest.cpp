@@ -118,6 +118,7 @@ TEST_P(DraftFaults, ARefusedNameChangesNothing)
     MakeDraft("Trip");
     MakeDraft("Other");
     WriteFile(root + "Trip/taken.json", "{}");
+    QFile::remove(root + "Trip/ProjInfo.json");
     const Home home;
     const std::pair<QString, QStringList> cases[] = {
         {"Trip ", {}},
@@ -125,6 +126,7 @@ TEST_P(DraftFaults, ARefusedNameChangesNothing)
         {"../Trip", {"名称包含非法字符"}},
         {"Other", {"已存在同名草稿"}},
         {"taken", {"重命名失败"}},
+        {"ProjInfo", {"重命名失败"}},
     };
     for (const auto& [name, told] : cases) {
         Rename(home, "Trip", name);

@@ -2,11 +2,14 @@
 #include "kit/FramelessWindows.h"
 #include "kit/Prompts.h"
 #include "kit/U7PixmapUtil.h"
+#include "kit/U7UIUtility.h"
 
 #include "support/AppInput.h"
 #include "support/Media.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -28,6 +31,35 @@ TEST(FramelessWindow, ItsSurfaceMovesItAndItsEdgesResizeItDownToItsMinimum)
         EXPECT_EQ(window.geometry(), drag.geometry) << drag.travel.x();
         QTest::mouseRelease(&window, Qt::LeftButton);
     }
+}
+
+TEST(Dialog, IsNotDraggedByAPressWhoseReleaseAChildKept)
+{
+    struct Tile : QWidget {
+        using QWidget::QWidget;
+        void mouseReleaseEvent(QMouseEvent*) override {}
+    };
+    FramelessDialog dialog;
+    dialog.resize(400, 300);
+    (new Tile(&dialog))->setGeometry(0, 0, 100, 100);
+    (new QPushButton(&dialog))->setGeometry(200, 200, 50, 50);
+    ASSERT_TRUE(test::ShowActive(dialog));
+    const QPoint place = dialog.pos();
+
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, {50, 50});
+    QTest::mousePress(dialog.windowHandle(), Qt::LeftButton, {}, {210, 210});
+    for (const int x : {300, 310})
+        QTest::mouseMove(dialog.windowHandle(), {x, 210});
+    EXPECT_EQ(dialog.pos(), place);
+}
+
+TEST(TopLevelWidget, IsAWindowOnShowAndNeverAMenu)
+{
+    const QMenu menu;
+    FramelessDialog start;
+    EXPECT_EQ(U7UIUtility::GetTopLevelWidget(), nullptr);
+    start.show();
+    EXPECT_EQ(U7UIUtility::GetTopLevelWidget(), &start);
 }
 
 TEST(FlowLayout, WrapsAtItsWidthAndClosesTheGapOfAHiddenWidget)

@@ -85,10 +85,11 @@ double AdjustableImageWidget::Scale() const
 {
     const double cosine = std::abs(std::cos(qDegreesToRadians(m_rotation)));
     const double sine = std::abs(std::sin(qDegreesToRadians(m_rotation)));
-    const double missingWidth = m_area.width() * (cosine - 1) + m_area.height() * sine;
-    const double missingHeight = m_area.height() * (cosine - 1) + m_area.width() * sine;
-    return 1 +
-           std::max({missingWidth / std::max(m_crop.width(), 1), missingHeight / std::max(m_crop.height(), 1), 0.0});
+    // The short side always falls short by more.
+    const auto [shortSide, longSide] = std::minmax({m_area.width(), m_area.height()});
+    const double missing = shortSide * (cosine - 1) + longSide * sine;
+    const int cropSide = m_area.height() < m_area.width() ? m_crop.height() : m_crop.width();
+    return 1 + missing / std::max(cropSide, 1);
 }
 
 void AdjustableImageWidget::mousePressEvent(QMouseEvent* event)

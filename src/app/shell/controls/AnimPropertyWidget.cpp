@@ -139,7 +139,9 @@ void AnimPropertyWidget::onNextKey()
 void AnimPropertyWidget::onKey()
 {
     U7Cutter& cutter = U7Cutter::Instance();
-    const int offset = PlayHeadOffset();
+    // Read once: during playback the play head moves on between the commands.
+    const U7Time time = cutter.GetCurTime();
+    const int offset = m_host->GetFrameOffset(time);
     const bool add = !AllKeyedAt(offset);
     EventLog::GetInstance().submitEvent(add ? "timeline_keyframe_add" : "timeline_keyframe_remove");
 
@@ -151,7 +153,7 @@ void AnimPropertyWidget::onKey()
     bool anyCommand = false;
     for (U7AnimPropertyInterface* property : properties) {
         if (property->HasKey(offset) != add)
-            anyCommand |= m_host->CreateKeyCommand(&cutter, property, cutter.GetCurTime(), add) != nullptr;
+            anyCommand |= m_host->CreateKeyCommand(&cutter, property, time, add) != nullptr;
     }
     if (anyCommand)
         U7CommandManager::Instance()->CallCommand(step.release());

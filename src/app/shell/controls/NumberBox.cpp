@@ -22,7 +22,11 @@ void NumberBox::SetValue(int value)
 
 int NumberBox::GetNumber() const
 {
-    return HasValue() ? GetEdit()->text().toInt() : Clamped(m_default);
+    if (!HasValue())
+        return Clamped(m_default);
+    // What is still being typed may lie outside the bounds.
+    const int number = GetEdit()->text().toInt();
+    return !m_custom && GetEdit()->isModified() ? Clamped(number) : number;
 }
 
 bool NumberBox::HasValue() const

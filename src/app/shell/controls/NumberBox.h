@@ -23,7 +23,7 @@ public:
     void SetValue(int value);
     void setValue(int value) { SetValue(value); }
     void NumberChanged(int value) { SetValue(value); }
-    /// The number in the field, unclamped; without one, the default.
+    /// The number in the field, unclamped only in a custom box; without one, the default.
     int GetNumber() const;
     bool HasValue() const;
 
