@@ -26,7 +26,8 @@ bool U7AudioClip::OpenMaterial()
 bool U7AudioClip::Initialize(const U7PreviewSetting& /*setting*/)
 {
     m_minMaterialStartPos = 0;
-    if (!OpenMaterial())
+    m_materialLost = !OpenMaterial();
+    if (m_materialLost)
         m_maxDuration = 0;
     SetRawDuration(m_maxDuration);
     return true;
@@ -165,7 +166,11 @@ bool U7AudioClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)
     // The record's length and keys are those at its speed. Taken beforehand, that speed re-times nothing.
     if (data.scaledDuration != 0)
         StorePlaySpeed(U7DraftParam::GetOr(data.properties, "play_speed", 1.0f));
-    return U7TrackClip::LoadScene(data, context);
+    const bool loaded = U7TrackClip::LoadScene(data, context);
+    // A lost file was at least this long; any less, and the next trim or cut would empty the clip.
+    if (m_materialLost)
+        m_maxDuration = m_materialStartPos + m_rawDuration;
+    return loaded;
 }
 
 void U7AudioClip::serialize(QDataStream& out) const

@@ -6,7 +6,7 @@
 #include "clipmodel/U7TrackClip.h"
 
 /// The clip of audio tracks: the sound of one file at a constant speed, with a keyframed volume, fades and marks.
-/// A clip whose file does not open is silent.
+/// A clip whose file does not open is lost and silent.
 class U7AudioClip : public U7TrackClip, public U7AudioInterface, public U7MarkableClip {
 public:
     static constexpr int kVolumeId = 4;

@@ -66,7 +66,7 @@ struct Scans {
 
     std::mutex mutex;
     std::map<QString, std::weak_ptr<U7AudioImageExtractor>> byFile;
-    std::atomic<bool> stopping = false;
+    std::stop_source stop;
     QThreadPool workers;
 };
 
@@ -91,8 +91,8 @@ std::shared_ptr<U7AudioImageExtractor> U7AudioImageExtractor::Extractor(const U7
 
     auto waveform = std::make_shared<U7AudioImageExtractor>();
     scans.byFile[key] = waveform;
-    scans.workers.start([weak = std::weak_ptr(waveform), material] {
-        Scan(weak, material);
+    scans.workers.start([weak = std::weak_ptr(waveform), material, stop = scans.stop.get_token()] {
+        Scan(weak, material, stop);
         if (const auto scanned = weak.lock())
             scanned->m_done = true;
     });
@@ -103,18 +103,18 @@ void U7AudioImageExtractor::StopAll()
 {
     Scans& scans = AllScans();
     const std::scoped_lock lock(scans.mutex);
-    scans.stopping = true;
+    std::exchange(scans.stop, {}).request_stop();
     scans.workers.waitForDone();
-    scans.stopping = false;
     scans.byFile.clear();
 }
 
-void U7AudioImageExtractor::Scan(const std::weak_ptr<U7AudioImageExtractor>& waveform, const U7Material& material)
+void U7AudioImageExtractor::Scan(const std::weak_ptr<U7AudioImageExtractor>& waveform, const U7Material& material,
+                                 const std::stop_token& stop)
 {
-    const auto wanted = [&] { return !waveform.expired() && !AllScans().stopping; };
+    const auto wanted = [&] { return !waveform.expired() && !stop.stop_requested(); };
     if (!wanted())
         return;
-    AudioReader reader(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true));
+    AudioReader reader(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true, stop));
     ColumnMeter meter;
     while (wanted()) {
         const auto columns = meter.Measure(reader.Read(U7Audio::kSamplesPerStep));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 class U7Material;
@@ -28,7 +29,8 @@ public:
 private:
     using Column = std::array<float, 3>;
 
-    static void Scan(const std::weak_ptr<U7AudioImageExtractor>& waveform, const U7Material& material);
+    static void Scan(const std::weak_ptr<U7AudioImageExtractor>& waveform, const U7Material& material,
+                     const std::stop_token& stop);
     void AppendImages(const std::vector<Column>& columns);
 
     mutable std::mutex m_mutex;

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stop_token>
 
 namespace {
 
@@ -24,6 +25,12 @@ QImage Thumbnail(const QImage& frame, int height)
         .scaledToHeight(height, Qt::FastTransformation);
 }
 
+QThreadPool& Workers()
+{
+    static QThreadPool workers;
+    return workers;
+}
+
 } // namespace
 
 /// Shared by the extractor and its worker, so that either may go first.
@@ -33,7 +40,7 @@ struct U7DecalImageExtractor::Job {
     void Run(int height);
 
     const U7Material material;
-    std::atomic<bool> cancelled = false;
+    std::stop_source cancel;
     std::atomic<bool> done = false;
     std::mutex mutex;
     std::vector<QImage> thumbnails;
@@ -41,14 +48,15 @@ struct U7DecalImageExtractor::Job {
 
 void U7DecalImageExtractor::Job::Run(int height)
 {
-    const auto image = AnimatedImage::Open(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true));
+    const auto image =
+        AnimatedImage::Open(CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true, cancel.get_token()));
     if (!image)
         return;
 
     const std::int64_t count = std::max<std::int64_t>(U7Time(image->Length()).frameNum(), 1);
     QImage thumbnail;
     int shown = -1;
-    for (std::int64_t frame = 0; frame < count && !cancelled; ++frame) {
+    for (std::int64_t frame = 0; frame < count && !cancel.stop_requested(); ++frame) {
         if (const int index = image->FrameIndexAt(U7Time::FromFrame(frame).toNormalTime()); index != shown) {
             shown = index;
             thumbnail = Thumbnail(image->Frame(index), height);
@@ -62,16 +70,21 @@ U7DecalImageExtractor::U7DecalImageExtractor(const U7Material& material) : m_job
 
 U7DecalImageExtractor::~U7DecalImageExtractor()
 {
-    m_job->cancelled = true;
+    m_job->cancel.request_stop();
 }
 
 void U7DecalImageExtractor::Extractor(int height)
 {
-    QThreadPool::globalInstance()->start([job = m_job, height] {
-        if (!job->cancelled)
+    Workers().start([job = m_job, height] {
+        if (!job->cancel.stop_requested())
             job->Run(height);
         job->done = true;
     });
+}
+
+void U7DecalImageExtractor::WaitForAll()
+{
+    Workers().waitForDone();
 }
 
 void U7DecalImageExtractor::AppendImages(std::vector<QImage>& images)

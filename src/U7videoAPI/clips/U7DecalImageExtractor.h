@@ -18,6 +18,8 @@ public:
 
     /// Starts the worker and returns at once.
     void Extractor(int height);
+    /// Waits for every worker, since they use the engine's services. Part of engine teardown.
+    static void WaitForAll();
     /// Moves the thumbnails made so far to the end of `images`.
     void AppendImages(std::vector<QImage>& images);
     /// Once true, one more `AppendImages` takes the last thumbnails.

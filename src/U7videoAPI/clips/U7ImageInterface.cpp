@@ -3,6 +3,8 @@
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 
+#include <cmath>
+
 namespace {
 
 using Crop = U7ImageInterface::CropConfig;
@@ -56,6 +58,17 @@ void StreamPlacement(auto& param, auto& io)
 }
 
 } // namespace
+
+ImageParam U7ImageInterface::CropConfig::FitInto(ImageParam box) const
+{
+    if (width <= 0 || height <= 0 || box.width <= 0 || box.height <= 0)
+        return box;
+    if (std::int64_t{width} * box.height > std::int64_t{height} * box.width)
+        box.height = static_cast<int>(std::lround(static_cast<double>(box.width) * height / width));
+    else
+        box.width = static_cast<int>(std::lround(static_cast<double>(box.height) * width / height));
+    return box;
+}
 
 ImageParam U7ImageInterface::GetDefaultImageParam(int canvasWidth, int canvasHeight, int mediumWidth, int mediumHeight)
 {

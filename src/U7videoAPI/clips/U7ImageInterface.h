@@ -28,6 +28,8 @@ public:
         /// The zoom that goes with the rotation.
         float scale = 1.0f;
 
+        /// The largest part of the box that has the crop's shape.
+        ImageParam FitInto(ImageParam box) const;
         bool operator==(const CropConfig&) const = default;
     };
 

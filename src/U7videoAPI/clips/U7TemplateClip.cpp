@@ -219,6 +219,7 @@ int U7TemplateClip::Replace(int trackIndex, int clipIndex, const QString& path, 
     if (!placed)
         return kReplaceFailed;
     m_scene->ClearSelectClip();
+    m_hasAudio = std::ranges::any_of(m_scene->GetClips(), &U7TrackClip::HasAudio);
     m_scene->SetTplVolume(GetTplVolume());
     if (const auto slot = FindSlot(trackIndex, clipIndex)) {
         m_replaced.resize(std::max(m_replaced.size(), m_slots.size()));

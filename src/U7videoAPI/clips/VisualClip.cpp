@@ -25,6 +25,24 @@ int VisualClip::GetTransparent(int frame) const
     return static_cast<int>(std::clamp(std::lround(opacity), 0L, 100L));
 }
 
+void VisualClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int height)
+{
+    if (!GetCrop().enabled || !HasPreCropImageParam() || oldSize == std::pair(width, height))
+        return U7TrackClip::AdaptToResolution(oldSize, width, height);
+
+    // The whole picture is placed on the new canvas, and then cropped again.
+    ImageParam whole = GetPreCropImageParam();
+    std::tie(m_imageWidth, m_imageHeight) = std::pair(whole.width, whole.height);
+    U7TrackClip::AdaptToResolution(oldSize, width, height);
+    whole.x = static_cast<int>(std::int64_t{whole.x} * width / std::max(oldSize.first, 1));
+    whole.y = static_cast<int>(std::int64_t{whole.y} * height / std::max(oldSize.second, 1));
+    std::tie(whole.width, whole.height) = std::pair(m_imageWidth, m_imageHeight);
+    SetPreCropImageParam(whole);
+
+    const ImageParam cropped = GetCrop().FitInto(whole);
+    std::tie(m_imageWidth, m_imageHeight) = std::pair(cropped.width, cropped.height);
+}
+
 int VisualClip::GetAnimPropertyNum() const
 {
     return U7BeautyRetouchParams::kFirstId + U7BeautyRetouchParams::kCount;

@@ -22,6 +22,9 @@ public:
     /// Includes the fading of the enter and exit animations.
     int GetTransparent(int frame) const override;
 
+    /// A cropped picture keeps the shape of its crop.
+    void AdaptToResolution(std::pair<int, int> oldSize, int width, int height) override;
+
     int GetAnimPropertyNum() const override;
     U7AnimPropertyInterface* ExtraAnimProperty(int id) override;
     void ForEachAnimProperty(const std::function<void(U7AnimPropertyInterface*)>& visit) const override;

@@ -50,7 +50,7 @@ bool BeginEffectPass(const FrameContext& frame, Slot slot, U7GpuHandle program, 
     SetDynamicParameterUniform(device, effect.params);
     device.SetUniform("Time", effect.seconds);
     device.SetUniform("elapsedTime", effect.seconds);
-    device.SetUniform("iResolution", frame.size.width(), frame.size.height());
+    device.SetUniform("iResolution", frame.resolution.width(), frame.resolution.height());
     return true;
 }
 

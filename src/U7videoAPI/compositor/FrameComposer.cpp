@@ -17,7 +17,7 @@ FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures,
 
 void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7TrackClip*>& clips)
 {
-    if (!m_targets.Initialize(request.size))
+    if (!m_targets.Initialize(request.resolution))
         return;
     const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip};
     m_targets.ClearFrame({0, 0, 0, 1});
@@ -75,7 +75,7 @@ ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7Template
 
     const U7PreviewSetting& canvas = clip.GetSubSceneContainer()->GetPreviewSettings();
     FrameRequest request = frame;
-    request.size = {canvas.width, canvas.height};
+    request.size = request.resolution = {canvas.width, canvas.height};
     request.transparentGrid = false;
     request.timeMs = clip.ToLocalTime(frame.timeMs);
     cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));

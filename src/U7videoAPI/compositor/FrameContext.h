@@ -11,7 +11,10 @@ class U7TrackClip;
 
 /// Which frame is wanted, and what for.
 struct FrameRequest {
+    /// The canvas, in whose pixels clips are placed and measured.
     QSize size;
+    /// The pixels of the frame, over which the canvas is stretched.
+    QSize resolution;
     std::int64_t timeMs = 0;
     /// For the preview window rather than for a file or a thumbnail.
     bool isPreview = false;

@@ -68,8 +68,9 @@ U7GpuHandle ResolveClipAnimRgbaSource(const FrameContext& frame, const U7TrackCl
     if (picture.IsPlain() && FeaturesOf(look.adjust) == U7VideoFeatures{})
         return picture.texture;
     const ImageParam placement = clip.GetImageParam(frame.timeMs);
-    const GpuTarget& source =
-        frame.targets.Work(Slot::ClipAnimSource, QSize(placement.width, placement.height).expandedTo({8, 8}));
+    const double density = static_cast<double>(frame.resolution.height()) / frame.size.height();
+    const QSize size = QSize(placement.width, placement.height) * density;
+    const GpuTarget& source = frame.targets.Work(Slot::ClipAnimSource, size.expandedTo({8, 8}));
     DrawPicture(frame, source, picture, {.f = frame.targetFlip}, false, look);
     return source.Texture();
 }

@@ -96,7 +96,9 @@ void U7VideoOutputBase::Compose(FrameRequest request, const std::vector<U7TrackC
     for (const QString& id : staleClipIds)
         m_composer->ClearClipCache(id);
 
-    request.size = OutputSize();
+    request.resolution = OutputSize();
+    if (request.size.isEmpty())
+        request.size = request.resolution;
     m_composer->DrawClips(request, clips);
 }
 
@@ -109,6 +111,12 @@ void U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7Track
              .transparentGrid = m_previewBackgroundActive && m_showTransparentGrid,
              .reusePictures = cacheFlag == DrawCacheFlag::Reuse},
             clips);
+}
+
+void U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips)
+{
+    if (BeginDrawing())
+        Compose({.size = canvas, .timeMs = timeMs}, clips);
 }
 
 void U7VideoOutputBase::PrepareOutputFramebuffer()

@@ -120,7 +120,8 @@ std::pair<int, int> U7PreviewScene::AdaptToResolution(int width, int height)
 {
     const auto previous = SceneBaseContainer::AdaptToResolution(width, height);
     if (_playThread && previous != std::pair(width, height)) {
-        StopPlay();
+        // An edit holds the scene's lock here, so a preview frame that has begun cannot be waited for.
+        StopIfPlaying();
         _playThread->SetResolution(width, height);
     }
     return previous;

@@ -214,8 +214,10 @@ void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
 void U7PlayWorker::playClips(RenderImageBuffer& buffer)
 {
     {
-        const std::scoped_lock lock(m_scene.load()->Mutex());
-        Compose(*m_output, buffer.time, buffer.clips, DrawCacheFlag::Normal);
+        U7PreviewScene& scene = *m_scene;
+        const std::scoped_lock lock(scene.Mutex());
+        const U7PreviewSetting& canvas = scene.GetPreviewSettings();
+        m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips);
     }
     buffer.PushImageData(m_output->MapFrameData());
 }

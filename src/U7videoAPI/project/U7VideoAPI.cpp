@@ -3,6 +3,7 @@
 #include "Audio/U7AudioImageExtractor.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CustomizeAttrManager.h"
+#include "clips/U7DecalImageExtractor.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
@@ -22,6 +23,8 @@
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/UploadTaskManager.h"
 
+#include <QImageReader>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -32,6 +35,8 @@ constexpr int kRequestsInFlight = 3;
 constexpr int kRequestPoolSize = 6;
 constexpr int kUploadsAtOnce = 1;
 constexpr int kDownloadsAtOnce = 3;
+/// Qt's own limit refuses the photos of a 48-megapixel camera.
+constexpr int kLargestPictureMegabytes = 1024;
 
 /// Ends everything that uses the services. The draft is not closed, so its autosave stays.
 void StopUsers()
@@ -43,6 +48,7 @@ void StopUsers()
     cutter.UninitializeOutput();
     BackgroundTaskManager::ReleaseInstance();
     U7AudioImageExtractor::StopAll();
+    U7DecalImageExtractor::WaitForAll();
 }
 
 } // namespace
@@ -51,6 +57,7 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
 {
     // By default every encoder prints its statistics.
     av_log_set_level(AV_LOG_ERROR);
+    QImageReader::setAllocationLimit(kLargestPictureMegabytes);
     U7VideoHttpCallAsync::getInstance()->SetAppInfo(QString::fromStdString(version), QString::fromStdString(channel));
     HttpAsyncRequestManager::getInstance()->initialize(kRequestsInFlight, kRequestPoolSize);
     UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);

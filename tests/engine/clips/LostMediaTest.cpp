@@ -1,5 +1,6 @@
 #include "ClipTest.h"
 
+#include "Audio/U7AudioClip.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
 #include "media/DecoderPool.h"
@@ -80,6 +81,17 @@ TEST_P(LostMedia, ADraftKeepsTheClipWholeUntilItsFileIsRelinked)
 }
 
 INSTANTIATE_TEST_SUITE_P(, LostMedia, testing::ValuesIn(kMedia), [](const auto& info) { return info.param.name; });
+
+using LostSound = ClipTest;
+
+TEST_F(LostSound, ADamagedFileGivesALostClipThatKeepsItsLengthThroughACut)
+{
+    const QString path = test::MakeSound("a.wav", 2);
+    auto& lost = Reopened(Add<U7AudioClip>(ResourceType::Audio, path), [&] { test::WriteFile(path, "x"); });
+    EXPECT_TRUE(lost.IsMaterialLost());
+    m_draft->CutClip(Frame(20), {&lost}, U7Cutter::kCutSplit);
+    EXPECT_EQ(m_draft.Layout(), "0-20 20-60");
+}
 
 using LostVideo = ClipTest;
 

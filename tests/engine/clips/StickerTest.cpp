@@ -20,6 +20,13 @@ protected:
     }
 };
 
+TEST_F(Sticker, APhotoOfFortyEightMegapixelsOpens)
+{
+    const QString path = test::ScratchPath("photo.jpg");
+    test::Ffmpeg({"-f", "lavfi", "-i", "color=red:s=8000x6000", "-frames:v", "1", path});
+    EXPECT_EQ(Add<U7DecalClip>(ResourceType::Decal, path).GetPlayFrame().Width(), 8000);
+}
+
 TEST_F(Sticker, AnAnimationLoopsWithItsOwnDelaysAndChangesItsPictureOnlyWithTheFrame)
 {
     auto& clip = Add<U7DecalClip>(ResourceType::Decal, MakeGif("wave.gif"), Frame(50));

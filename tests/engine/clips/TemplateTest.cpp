@@ -3,6 +3,7 @@
 #include "PlatformWindow.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
+#include "playback/sound/U7SoundCompositor.h"
 #include "project/SceneDocument.h"
 
 #include <QBuffer>
@@ -52,6 +53,14 @@ TEST_F(Template, PlaysItsSceneFromItsOwnPlaceOnTheTimeline)
 
     clip.ChangeTrackPos(Frame(331), true);
     EXPECT_EQ(Shown(clip, 5), 35);
+}
+
+TEST_F(Template, ItsVideosSoundAndItsMusicAreMixed)
+{
+    auto& clip = AddTemplate();
+    const int apart = Level(clip, 0) + Level(clip, 1);
+    m_draft->Play((clip.GetTrackPos() + Frame(11)).toNormalTime(), PlayContent::Audio);
+    EXPECT_NEAR(std::ranges::max(U7SoundCompositorCPU().MixClips(m_draft->GetPlayClips()).Values()), apart, apart / 10);
 }
 
 TEST_F(Template, IsHitFromItsFirstFrameWhereItsKeysPutIt)

@@ -111,6 +111,11 @@ TEST_F(Properties, ACropFitsIntoTheBoxOfTheUncroppedPicture)
     EXPECT_EQ(crop(true, 90, 160), QSize(608, 1080));
     EXPECT_EQ(crop(true, 320, 90), QSize(1920, 540));
     EXPECT_EQ(crop(false, 0, 0), QSize(1920, 1080));
+
+    crop(true, 320, 90);
+    ExpectStep(new U7ChangeSceneRatioCommand(cutter, U7PreviewSetting::RatioType::Ratio9x16), "0-60");
+    EXPECT_EQ(clip->GetImageParam(U7Time()).height, 304) << "the crop keeps its shape on another canvas";
+    EXPECT_EQ(crop(false, 0, 0), QSize(1080, 607));
 }
 
 TEST_F(Properties, UndoOfARatioChangePutsEveryPictureBackExactly)

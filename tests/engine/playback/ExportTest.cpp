@@ -1,5 +1,6 @@
 #include "playback/U7Muxer.h"
 
+#include "editing/commands/U7CropClipCommand.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -163,12 +164,14 @@ TEST_F(Export, FlashAndClickStayTogetherThroughManyCuts)
     }
 }
 
-TEST_F(Export, TracksAreMixedAndAMutedOneIsLeftOut)
+TEST_F(Export, TracksAreMixedAlsoWhenHiddenAndAMutedOneIsLeftOut)
 {
     for (const char* backend : {"d3d11", "opengl"}) {
         qputenv("U7_RENDER_BACKEND", backend);
         draft->Reset();
-        draft.Add(test::MakeVideo("footage.mp4", {.frames = 30, .sound = test::ClickAt({0.1})}));
+        draft.Add(test::MakeVideo("footage.mp4", {.frames = 30, .sound = test::ClickAt({0.1})}))
+            ->GetTrack()
+            ->SetEnableVideo(false);
         draft.Add(test::MakeSound("music.wav", 0.71, test::ClickAt({0.4})));
         draft.Add(test::MakeSound("muted.wav", 1, test::ClickAt({0.7})))->GetTrack()->SetEnableAudio(false);
         ASSERT_EQ(Run(), (std::vector{4, 5, 34, 64, 94, 96, 100}));
@@ -183,21 +186,44 @@ TEST_F(Export, TracksAreMixedAndAMutedOneIsLeftOut)
     }
 }
 
-TEST_F(Export, AMovingPictureTakesTheSameWayAtAnySizeAndTheDraftIsKept)
+TEST_F(Export, AFilmLooksTheSameAtAnySizeAndTheDraftIsKept)
 {
-    U7TrackClip* clip = draft.Add(test::MakeVideo("footage.mp4", {.frames = 5}));
-    U7TrackClip* still = draft.Add(test::MakeVideo("inset.mp4", {.frames = 1}));
-    still->GetAnimProperty(U7TrackClip::kPositionId)->SetValue(0, 0, "101,-53");
-    auto& position = dynamic_cast<U7Vector2AnimProperty&>(*clip->GetAnimProperty(U7TrackClip::kPositionId));
+    const auto place = [](U7TrackClip* clip, QPoint position, float scale) {
+        const ImageParam now = clip->GetImageParam(0);
+        clip->SetImageParam({position.x(), position.y(), now.width, now.height, 0, scale, scale}, 0);
+        return clip;
+    };
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 2});
+    U7TrackClip* moving = place(draft.Add(footage), {}, 0.3f);
+    auto& position = dynamic_cast<U7Vector2AnimProperty&>(*moving->GetAnimProperty(U7TrackClip::kPositionId));
     position.AddKey(0, 0, QPoint(0, 0));
-    position.AddKey(4, 133, QPoint(draft->GetPreviewSettings().width / 2, 0));
+    position.AddKey(1, 33, QPoint(-601, 353));
+    draft.Set(place(draft.Add(footage), {0, 353}, 0.3f), {{"mask_type", "3"}, {"mask_x", "150"}});
+    draft.Run(new U7CropClipCommand(draft.Cutter(), place(draft.Add(footage), {650, 353}, 0.3f),
+                                    {true, 320, 180, 20, 0, 120, 160}));
+    place(draft.Add(test::MakePicture("sticker.png", {300, 200})), {-601, -53}, 1);
+    draft.Set(place(draft.AddText("标题"), {500, -53}, 1), {{"enable_outline", "1"}, {"enable_shadow", "1"}});
+    place(draft.Add(U7Material(ResourceType::TextTemplate, "lower_third", "人名条")), {0, -353}, 1);
     const std::string before = draft.Saved();
-    ASSERT_EQ(Run().back(), 100);
 
-    const QImage last = test::DecodeFrames(film).back();
-    EXPECT_LT(qRed(last.pixel(155, 60)), 10);
-    EXPECT_NEAR(qRed(last.pixel(165, 60)), qRed(test::kTopLeft), 10);
-    EXPECT_EQ(draft.Saved(), before);
+    const auto secondFrame = [&](ExportResolution resolution) {
+        U7Muxer muxer(*draft.Cutter(), film, {.resolution = resolution});
+        while (muxer.StepClipMux(Frame(1), Frame(2), false) % 100 > 0) {
+        }
+        EXPECT_EQ(draft.Saved(), before);
+        return test::DecodeFrames(film, {96, 54}).at(0);
+    };
+    const QImage onItsCanvas = secondFrame(Res1080P);
+    EXPECT_NEAR(qRed(onItsCanvas.pixel(10, 6)), qRed(test::kTopLeft), 30) << "where the keys put the picture";
+    for (const ExportResolution resolution : {Res480P, Res2K}) {
+        const QImage frame = secondFrame(resolution);
+        int worst = 0;
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x)
+                worst = std::max(worst, std::abs(qGray(frame.pixel(x, y)) - qGray(onItsCanvas.pixel(x, y))));
+        }
+        EXPECT_LT(worst, 24) << U7ExportSetting::GetResolutionStr(resolution);
+    }
 }
 
 TEST_F(Export, AStretchOfTheTimelineExportsAlone)

@@ -1,6 +1,7 @@
 #include "playback/U7PlayThread.h"
 
 #include "Audio/U7AudioRecordHelper.h"
+#include "editing/SceneEditScope.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/sound/U7AudioPlayer.h"
 #include "support/Draft.h"
@@ -129,6 +130,18 @@ TEST_F(Playback, TenScrubsDuringOneFrameDrawOneMore)
     PlayThread().WaitForRequests();
     QCoreApplication::processEvents();
     EXPECT_EQ(drawn, 2);
+}
+
+TEST_F(Playback, ACanvasChangeDoesNotGiveUpOnAFrameThatWaitsForTheEdit)
+{
+    draft.Add(test::MakeVideo("footage.mp4"));
+    PlayThread().WaitForRequests();
+    const SceneEditScope edit(*draft.Cutter());
+    PlayThread().Preview(Frame(1));
+    ASSERT_TRUE(test::WaitUntil([&] { return PlayThread().IsUserMediaBusy(); }));
+    draft->ChangeResolutionRatio(U7PreviewSetting::RatioType::Ratio9x16);
+    // Waiting for that frame would freeze the editor until the wait ran out and the frame was written off.
+    EXPECT_TRUE(PlayThread().IsUserMediaBusy());
 }
 
 TEST_F(Playback, StillsAreSpreadOverTheTimeline)

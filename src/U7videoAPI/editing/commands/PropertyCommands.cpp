@@ -33,20 +33,6 @@ void GiveLook(U7TrackClip& clip, const QByteArray& look)
         adjustable->deserializeParam(stream);
 }
 
-/// The largest part of the box that has the crop's shape.
-ImageParam FitCrop(ImageParam box, const U7ImageInterface::CropConfig& crop)
-{
-    if (crop.width <= 0 || crop.height <= 0 || box.width <= 0 || box.height <= 0)
-        return box;
-    const double width = crop.width;
-    const double height = crop.height;
-    if (width * box.height > height * box.width)
-        box.height = static_cast<int>(std::lround(box.width * height / width));
-    else
-        box.width = static_cast<int>(std::lround(box.height * width / height));
-    return box;
-}
-
 void SetCustomizeAttrs(U7TrackClip& clip, const std::vector<U7TrackClip::CustomizeAttr>& attrs)
 {
     for (const auto& attr : std::vector(clip.GetCustomizeAttrs()))
@@ -187,7 +173,7 @@ bool U7CropClipCommand::Apply(TimelineEditor& editor)
     if (m_config.enabled) {
         if (!picture->HasPreCropImageParam())
             picture->SetPreCropImageParam(clip->GetImageParam(time));
-        clip->SetImageParam(FitCrop(picture->GetPreCropImageParam(), m_config), time);
+        clip->SetImageParam(m_config.FitInto(picture->GetPreCropImageParam()), time);
     } else if (picture->HasPreCropImageParam()) {
         clip->SetImageParam(picture->GetPreCropImageParam(), time);
         picture->ClearPreCropImageParam();

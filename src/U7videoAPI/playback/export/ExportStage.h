@@ -1,14 +1,15 @@
 #pragma once
 
-#include "clipmodel/U7TrackClip.h"
+#include "foundation/U7Time.h"
 #include "media/U7VideoProxyManager.h"
 
 #include <QSize>
 
 class U7Cutter;
 
-/// While it lives, the draft is set up for export: its canvas has the export's size, clips decode their originals,
-/// and nothing is previewed or autosaved. Afterwards the draft is exactly as it was. GUI thread.
+/// While it lives, the engine is set up for export: frames are drawn at the export's size, clips decode their
+/// originals, and nothing is previewed or autosaved. The draft keeps its canvas, because stickers, masks, crops and
+/// text styles are measured in its pixels. GUI thread.
 class ExportStage {
 public:
     ExportStage(U7Cutter& cutter, QSize size);
@@ -16,16 +17,8 @@ public:
     Q_DISABLE_COPY_MOVE(ExportStage)
 
 private:
-    /// A change of canvas rounds positions to whole pixels, so changing back would not undo it.
-    struct Placement {
-        QString clipId;
-        U7Vector2AnimProperty position;
-    };
-
     U7Cutter& m_cutter;
     U7VideoProxyManager::OriginalsOnly m_originalsOnly;
     bool m_wasSuspended;
     U7Time m_playTime;
-    QSize m_canvas;
-    std::vector<Placement> m_placements;
 };
