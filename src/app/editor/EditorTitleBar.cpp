@@ -117,6 +117,7 @@ void EditorTitleBar::AddSearchBox()
     m_search = new LineEdit(this);
     m_search->setObjectName("lineEdit_Search");
     m_search->setFixedSize(220, kButtonHeight);
+    m_search->setStyleSheet(m_search->styleSheet() + "LineEdit { padding: 0 8px; }");
     m_search->setFocusPolicy(Qt::ClickFocus);
     m_search->setTextMargins(0, 0, 44, 0);
     m_searchButton = new TransparentToolButton(m_search);

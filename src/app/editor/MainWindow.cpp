@@ -163,7 +163,10 @@ void MainWindow::showEvent(QShowEvent* event)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    event->setAccepted(!isVisible() || showInitialWidget());
+    // Hidden but never closed: Qt would destroy the native window that the engine draws into.
+    event->ignore();
+    if (isVisible())
+        showInitialWidget();
 }
 
 void MainWindow::changeEvent(QEvent* event)

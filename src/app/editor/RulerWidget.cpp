@@ -106,17 +106,14 @@ void RulerWidget::PaintLabel(QPainter& painter, int value) const
 {
     const QString text = QString::number(value);
     const int advance = painter.fontMetrics().horizontalAdvance(text);
-    const int pixel = mapValueToPixel(value);
+    const int start = std::min(std::max(mapValueToPixel(value) - advance / 2, m_offset), m_offset + m_length - advance);
     painter.setPen(kLabelColor);
-    if (m_orientation == Orientation::Horizontal) {
-        const int x = std::min(std::max(pixel - advance / 2, m_offset), m_offset + m_length - advance);
-        painter.drawText(x, height() - 7, text);
-        return;
-    }
+    if (m_orientation == Orientation::Horizontal)
+        return painter.drawText(start, height() - 7, text);
     const int lineHeight = painter.fontMetrics().height();
     painter.save();
-    painter.translate(width() - lineHeight - 6, pixel);
+    painter.translate(width() - lineHeight - 6, start + advance);
     painter.rotate(-90);
-    painter.drawText(QRect(-advance / 2, 0, advance, lineHeight), Qt::AlignHCenter | Qt::AlignBottom, text);
+    painter.drawText(QRect(0, 0, advance, lineHeight), Qt::AlignHCenter | Qt::AlignBottom, text);
     painter.restore();
 }

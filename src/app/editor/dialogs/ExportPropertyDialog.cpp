@@ -194,6 +194,7 @@ QLineEdit* ExportPropertyDialog::MakeField(const QString& name, const QString& t
     auto* field = new LineEdit(this);
     field->setObjectName(name);
     field->setFixedHeight(kRowHeight);
+    field->setStyleSheet(field->styleSheet() + "LineEdit { padding: 0 8px; }");
     field->setText(text);
     return field;
 }

@@ -1,0 +1,165 @@
+#include "editing/U7CommandManager.h"
+#include "kit/MessageBoxBase.h"
+#include "project/U7ProjectManager.h"
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QDirIterator>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+class Drafts : public testing::Test {
+protected:
+    static QString Folder() { return U7ProjectManager::Instance().GetProjectPath(); }
+
+    static QMap<QString, QByteArray> EveryFile()
+    {
+        QMap<QString, QByteArray> files;
+        for (QDirIterator walk(U7ProjectManager::DefaultProjectRoot(), QDir::Files | QDir::Hidden,
+                               QDirIterator::Subdirectories);
+             walk.hasNext();) {
+            const QString path = walk.next();
+            files[path] = ReadFile(path);
+        }
+        return files;
+    }
+
+    AppEditor editor;
+    const QString folder = Folder();
+    QSignalSpy left{&editor.window, &EditorWindow::showInitialWindow};
+};
+
+TEST_F(Drafts, ClosingTheWindowSavesAndTheDraftOpensAgain)
+{
+    editor.Add(MakeVideo("film.mp4"));
+    const std::string saved = editor.Saved();
+    editor.window.close();
+    EXPECT_EQ(left.count(), 1);
+    EXPECT_FALSE(editor.window.isVisible());
+
+    ASSERT_TRUE(editor.window.openProject(folder));
+    editor.window.showWhenPreviewReady();
+    EXPECT_EQ(editor.Saved(), saved);
+    EXPECT_TRUE(editor.MonitorShows(0));
+}
+
+TEST_F(Drafts, ANewDraftStartsWithNoHistoryAndAnEmptyOneIsDeleted)
+{
+    editor.Add(MakePicture("still.png"));
+    editor.Press(Qt::Key_N, Qt::ControlModifier);
+    const QString empty = Folder();
+    EXPECT_NE(empty, folder);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+    editor.ChooseFromMenu("action_quite");
+    EXPECT_TRUE(QDir(folder).exists());
+    EXPECT_FALSE(QDir(empty).exists());
+}
+
+TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesDoesNotTakeThemWithIt)
+{
+    const QString letter = WriteFile(ScratchPath("documents/letter.txt"), "Dear");
+    editor.prompts.files = {{QFileInfo(letter).path()}};
+    editor.ChooseFromMenu("action_saveas");
+    ASSERT_EQ(Folder(), QFileInfo(letter).path());
+    editor.window.close();
+    EXPECT_EQ(ReadFile(letter), "Dear");
+}
+
+TEST_F(Drafts, ADamagedOrMissingDraftIsReportedAndNoFileChanges)
+{
+    editor.Add(MakePicture("still.png"));
+    editor.window.close();
+    const QString root = U7ProjectManager::DefaultProjectRoot();
+    WriteFile(root + "/damaged/damaged.json", "{\"tracks\": [");
+    const auto before = EveryFile();
+    for (const char* name : {"/damaged", "/missing"}) {
+        EXPECT_FALSE(editor.window.openProject(root + name));
+        EXPECT_EQ(std::exchange(editor.prompts.texts, {}), QStringList{"草稿文件加载失败，请检查草稿文件是否已损坏"});
+        editor.window.showInitialWidget();
+        EXPECT_EQ(EveryFile(), before);
+    }
+}
+
+TEST_F(Drafts, AFailedSaveIsReportedAndTheUserMayStay)
+{
+    editor.Add(MakePicture("still.png"));
+    {
+        const FullDisk full(16);
+        editor.Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(editor.prompts.texts.size(), 1);
+        editor.prompts.buttons = {1};
+        editor.window.close();
+    }
+    EXPECT_EQ(editor.prompts.texts.size(), 2);
+    EXPECT_TRUE(editor.window.isVisible());
+    EXPECT_EQ(left.count(), 0);
+    EXPECT_EQ(editor->GetClips().size(), 1);
+}
+
+TEST_F(Drafts, AFailedCreateIsReportedAndLeadsBackToTheStartWindow)
+{
+    U7ProjectManager::SetDefaultRoot(WriteFile(ScratchPath("not a folder"), "x"));
+    editor.Press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(left.count(), 1);
+}
+
+TEST_F(Drafts, AnAutoSaveIsOfferedAfterACrash)
+{
+    editor.Add(MakePicture("still.png"));
+    ASSERT_TRUE(U7ProjectManager::Instance().AutoSave());
+    const auto atTheCrash = EveryFile();
+    editor.window.close();
+    for (const auto& [path, bytes] : atTheCrash.asKeyValueRange())
+        WriteFile(path, bytes);
+    editor.prompts.buttons = {1};
+    ASSERT_TRUE(editor.window.openProject(folder));
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(editor->GetClips().size(), 1);
+}
+
+TEST_F(Drafts, ATemplateIsSavedAndImportedAndAFailureIsReported)
+{
+    editor.Add(MakeVideo("film.mp4"));
+    editor.prompts.files = {
+        {WriteFile(ScratchPath("file"), "x") + "/opening.tpl"}, {ScratchPath("opening")}, {ScratchPath("opening.tpl")}};
+    editor.ChooseFromMenu("actionSave_as_template");
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    editor.ChooseFromMenu("actionSave_as_template");
+    editor.ChooseFromMenu("actionImport_template");
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(editor->GetTrackCount(), 2);
+}
+
+TEST(Feedback, StaysOpenUntilTheServiceHasIt)
+{
+    const CloudService service;
+    service.Script("/feedback/submitFeedback", {.code = 500});
+    AppEditor editor;
+    WhenDialogOpens("FeedbackDialog", [&](QWidget& dialog) {
+        const auto& box = dynamic_cast<MessageBoxBase&>(dialog);
+        for (const char* words : {"  ab  ", " abc ", " abc "}) {
+            const auto shown = editor.prompts.texts.size();
+            EXPECT_TRUE(dialog.isVisible());
+            dialog.findChild<QTextEdit*>()->setPlainText(words);
+            QTest::mouseClick(box.yesButton(), Qt::LeftButton);
+            EXPECT_TRUE(WaitUntil([&] { return editor.prompts.texts.size() > shown; }));
+        }
+    });
+    editor.ChooseFromMenu("action_feedback");
+    EXPECT_EQ(editor.prompts.texts,
+              (QStringList{"反馈内容不少于3个字符", "反馈提交失败，请稍后重试", "您的反馈已成功提交！"}));
+    EXPECT_TRUE(service.Requests("/feedback/submitFeedback").last().body.contains("PC-1.5.0.0-200"));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "Audio/U7MarkableClip.h"
+#include "editor/MonitorWidget.h"
+#include "editor/PreviewWidget.h"
+#include "editor/RulerWidget.h"
+#include "support/AppEditor.h"
+#include "support/Media.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+class Monitor : public testing::Test {
+protected:
+    Monitor()
+    {
+        editor.Add(MakeVideo("film.mp4"));
+        editor->ClearSelection();
+        editor->Preview({});
+    }
+
+    QLabel* Label(const char* name) const { return editor.window.findChild<QLabel*>(name); }
+
+    static void ChooseFromPopup(const QString& text)
+    {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_TRUE(menu);
+        menu->hide();
+        for (QAction* entry : menu->findChildren<QAction*>()) {
+            if (entry->text() == text)
+                return entry->trigger();
+        }
+        FAIL() << qPrintable(text);
+    }
+
+    void ChooseFromContextMenu(const QString& text)
+    {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, {20, 20}, editor.Canvas()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(editor.Canvas(), &request);
+        ChooseFromPopup(text);
+    }
+
+    AppEditor editor;
+};
+
+TEST_F(Monitor, ShowsTheFrameUprightStepsAndPlays)
+{
+    EXPECT_TRUE(editor.MonitorShows(0));
+    for (const auto key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
+        editor.Press(key);
+    EXPECT_TRUE(editor.MonitorShows(2));
+    EXPECT_EQ(Label("label_CurrentTime")->text(), "00:00:00.02");
+    EXPECT_EQ(Label("label_SumTime")->text(), "00:00:02.00");
+    editor.Press(Qt::Key_Space);
+    EXPECT_TRUE(editor.MonitorShows(59));
+}
+
+TEST_F(Monitor, DrawsAgainWhenItIsUncovered)
+{
+    ASSERT_TRUE(editor.MonitorShows(0));
+    QWidget cover(nullptr, Qt::ToolTip);
+    cover.setGeometry(editor.window.geometry());
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    cover.hide();
+    EXPECT_TRUE(editor.MonitorShows(0));
+}
+
+TEST_F(Monitor, GoesToFullScreenFromTheCanvasAndComesBack)
+{
+    const QSize docked = editor.Canvas()->size();
+    editor.Canvas()->setFocus();
+    editor.Press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return editor.Canvas()->size() == editor.window.screen()->size() && editor.Canvas()->hasFocus(); }));
+    ChooseFromContextMenu("下一秒");
+    EXPECT_TRUE(editor.MonitorShows(30));
+    QTest::keyClick(editor.Canvas(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitUntil([&] { return editor.Canvas()->size() == docked; }));
+    EXPECT_TRUE(editor.MonitorShows(30));
+}
+
+TEST_F(Monitor, TheMenuSeeksWithinTheDraft)
+{
+    editor->MarkClip(Frame(15), {dynamic_cast<U7MarkableClip*>(editor->GetClips()[0])});
+    const std::pair<const char*, int> steps[] = {{"下一个标记点", 15}, {"下一个标记点", 15}, {"上一秒", 0},
+                                                 {"项目结尾处", 59},   {"下一秒", 59},       {"上一个标记点", 15},
+                                                 {"停止", 0}};
+    for (const auto& [entry, frame] : steps) {
+        ChooseFromContextMenu(entry);
+        EXPECT_EQ(editor->GetCurTime().frameNum(), frame) << entry;
+    }
+}
+
+TEST_F(Monitor, TheRatioIsAnUndoStepThatTheLabelFollows)
+{
+    QTest::mouseClick(Label("label_ratio"), Qt::LeftButton);
+    ChooseFromPopup("1:1");
+    EXPECT_EQ(editor->GetPreviewSettings().width, editor->GetPreviewSettings().height);
+    EXPECT_EQ(Label("label_ratio")->text(), "1:1");
+    editor.Undo();
+    EXPECT_EQ(Label("label_ratio")->text(), "比例");
+}
+
+TEST(Ruler, TicksKeepTheirDistance)
+{
+    const std::array<int, 4> cases[] = {
+        {1920, 960, 250, 25}, {1080, 400, 200, 20}, {5, 500, 1, 0}, {100000, 100, 10000, 0}};
+    for (const auto& [maximum, length, major, minor] : cases) {
+        EXPECT_EQ(RulerWidget::chooseMajorInterval(maximum, length), major);
+        EXPECT_EQ(RulerWidget::chooseMinorInterval(major, maximum, length), minor);
+    }
+}
+
+} // namespace
