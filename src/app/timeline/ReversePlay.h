@@ -1,0 +1,9 @@
+#pragma once
+
+class U7VideoClip;
+
+enum class ReversePlayUiResult { ReverseApplied, ReverseRemoved, Cancelled, Failed };
+
+/// Switches a clip to a reversed copy of its media, or back, as one undo step, and tells the user how it went. A copy
+/// that does not exist yet is made behind a progress box, which the call waits for. GUI thread.
+ReversePlayUiResult RequestToggleVideoClipReverse(U7VideoClip* clip);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QGraphicsView>
+
+class TimelineScene;
+
+/// The window onto the timeline scene, and the target of drops from the resource panel and from file managers. It
+/// leaves every key to the editor window. GUI thread.
+class TimelineView : public QGraphicsView {
+    Q_OBJECT
+
+public:
+    /// The scene must outlive the view.
+    explicit TimelineView(TimelineScene& scene, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    /// A dropped file has been added to the draft's library.
+    void switchToMediaPanel();
+    void zoomTimeline(bool in);
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    TimelineScene& m_scene;
+};

@@ -1,0 +1,341 @@
+#include "timeline/TimelineWidget.h"
+
+#include "clips/U7VideoClip.h"
+#include "editing/U7CommandManager.h"
+#include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "foundation/NumberText.h"
+#include "kit/RoundMenu.h"
+#include "kit/Slider.h"
+#include "kit/Theme.h"
+#include "kit/Translations.h"
+#include "resources/PageSubType.h"
+#include "resources/PageType.h"
+#include "shell/Features.h"
+#include "timeline/ReversePlay.h"
+#include "timeline/TimelineCalls.h"
+#include "timeline/TimelineScene.h"
+#include "timeline/TimelineView.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QPointer>
+#include <QToolButton>
+
+using namespace timeline;
+
+namespace {
+
+constexpr PropertyPageId kVideoSpeedPage{11};
+constexpr PropertyPageId kAudioSpeedPage{16};
+constexpr PropertyPageId kTextToSpeechPage{24};
+constexpr PropertyPageId kSpeedCurvePage{54};
+
+constexpr int kZoomButtonStep = 10;
+constexpr int kButtonSize = 26;
+constexpr int kIconSize = 18;
+/// The property of a button that holds its untranslated tooltip.
+constexpr char kTipSource[] = "tipSource";
+
+constexpr char kStyle[] = R"(
+    #widget_bar, #widgetBottom { background: @panel; border: 1px solid @line; }
+    #widget_bar { border-top-left-radius: 10px; border-top-right-radius: 10px; }
+    #widgetBottom { border-top: none; border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }
+    QToolButton { background: transparent; border: none; border-radius: 4px; }
+    QToolButton:hover { background: @hover; })";
+
+void SetIcon(QToolButton* button, const char* name)
+{
+    const QPixmap picture(Theme::Icon(name));
+    QIcon icon(picture);
+    icon.addPixmap(picture, QIcon::Disabled);
+    button->setIcon(icon);
+}
+
+QToolButton* AddButton(QHBoxLayout* row, const char* name, const char* icon, const char* tip,
+                       std::function<void()> action)
+{
+    auto* button = new QToolButton(row->parentWidget());
+    button->setObjectName(QString("toolButton_") + name);
+    button->setProperty(kTipSource, QByteArray(tip));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(kButtonSize, kButtonSize);
+    button->setIconSize({kIconSize, kIconSize});
+    SetIcon(button, icon);
+    QObject::connect(button, &QToolButton::clicked, button, std::move(action));
+    row->addWidget(button);
+    return button;
+}
+
+void SetSpeed(float speed)
+{
+    U7TrackClip* clip = Cutter().GetSelectTrackClip();
+    if (!clip)
+        return;
+    auto* command = new U7ClipPropertyChangeCommand(&Cutter(), clip);
+    command->SetProperty("play_speed", NumberText::Fixed(speed));
+    if (clip->GetType() == ResourceType::Video)
+        command->SetProperty("speed_curve_type", "0");
+    command->refreshScene = true;
+    command->reportLength = true;
+    Run(command);
+}
+
+} // namespace
+
+TimelineWidget::TimelineWidget(QWidget* parent) : QWidget(parent), m_scene(new TimelineScene(this))
+{
+    setObjectName("TimelineWidgetClass");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Theme::SetStyle(this, kStyle);
+
+    auto* tracks = new QWidget(this);
+    tracks->setObjectName("widgetBottom");
+    m_view = new TimelineView(*m_scene, tracks);
+    m_view->setMinimumHeight(100);
+    auto* tracksLayout = new QHBoxLayout(tracks);
+    tracksLayout->setContentsMargins(1, 0, 1, Theme::kWindowRadius);
+    tracksLayout->addWidget(m_view);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins({});
+    column->setSpacing(0);
+    column->addWidget(BuildToolbar());
+    column->addWidget(tracks, 1);
+
+    connect(m_scene, &TimelineScene::stepMsAdjust, this, [this](int level) {
+        ReportUse("TimelineWidget::StepMsAdjust");
+        m_zoom->setValue(level);
+    });
+    connect(m_scene, &TimelineScene::removeWatermarker, this, &TimelineWidget::removeWatermarker);
+    connect(m_view, &TimelineView::zoomTimeline, this, &TimelineWidget::zoomTimeline);
+    connect(m_view, &TimelineView::switchToMediaPanel, this,
+            [this] { Q_EMIT switchToPanel(static_cast<int>(PageType::Media)); });
+    connect(&Cutter(), &U7Cutter::clipSelected, this, &TimelineWidget::UpdateSelectionButtons);
+    connect(&Cutter(), &U7Cutter::sceneLoaded, this, &TimelineWidget::UpdateHistoryButtons, Qt::QueuedConnection);
+    U7CommandManager::Instance()->AddChangeCallback([self = QPointer(this)] {
+        if (self)
+            self->UpdateHistoryButtons();
+    });
+    TranslateToolTips();
+    UpdateHistoryButtons();
+    UpdateSelectionButtons();
+}
+
+TimelineWidget::~TimelineWidget()
+{
+    delete m_view;
+}
+
+QWidget* TimelineWidget::BuildToolbar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName("widget_bar");
+    bar->setMinimumHeight(44);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(6);
+    AddEditButtons(row);
+    row->addStretch();
+    AddViewButtons(row);
+    return bar;
+}
+
+void TimelineWidget::AddEditButtons(QHBoxLayout* row)
+{
+    m_undo = AddButton(row, "undo", "Undo.png", QT_TR_NOOP("撤销(Ctrl+Z)"), [] {
+        ReportUse("TimelineWidget::Undo");
+        U7CommandManager::Instance()->Undo();
+    });
+    m_redo = AddButton(row, "redo", "Redo.png", QT_TR_NOOP("重做"), [] {
+        ReportUse("TimelineWidget::Redo");
+        U7CommandManager::Instance()->Redo();
+    });
+    AddButton(row, "cut", "timeline/cut.png", QT_TR_NOOP("分割(Ctrl+B)"), [this] { cutItem(U7Cutter::kCutSplit); });
+    AddButton(row, "cutLeft", "timeline/cutLeft.png", QT_TR_NOOP("向左裁剪(Q)"),
+              [this] { cutItem(U7Cutter::kCutRemoveBefore); });
+    AddButton(row, "cutRight", "timeline/cutRight.png", QT_TR_NOOP("向右裁剪(W)"),
+              [this] { cutItem(U7Cutter::kCutRemoveAfter); });
+    AddButton(row, "remove", "timeline/remove.png", QT_TR_NOOP("删除(Del)"), [this] { removeItem(); });
+    AddButton(row, "dadian", "DaDian.png", QT_TR_NOOP("添加标记(Ctrl+J)"), [this] { markClip(); });
+    AddButton(row, "text", "timeline/text.png", QT_TR_NOOP("添加文字"), [this] { AddText(); });
+    m_speed = AddButton(row, "changeSpeed", "timeline/speedChange.png", QT_TR_NOOP("变速"),
+                        [this] { showChangeSpeedMenu(); });
+    m_textToSpeech = AddButton(row, "text2audio", "timeline/t2a.png", QT_TR_NOOP("文字转语音"), [this] {
+        Q_EMIT propertyPageRequested(kTextToSpeechPage, Cutter().GetSelectTrackClip());
+    });
+    m_speechToText = AddButton(row, "audio2text", "timeline/a2t.png", QT_TR_NOOP("语音转文字"),
+                               [this] { Q_EMIT pageRequested(PageType::Text, PageSubType::Subtitle); });
+}
+
+void TimelineWidget::AddViewButtons(QHBoxLayout* row)
+{
+    if (Features::Pages<PageSubType>::Has(PageSubType::AI_Draw)) {
+        AddButton(row, "t2i", "timeline/t2i.png", QT_TR_NOOP("文生图片"),
+                  [this] { Q_EMIT pageRequested(PageType::Media, PageSubType::AI_Draw); });
+    }
+    m_autoAttach =
+        AddButton(row, "autoattach", "AutoAttach0.png", QT_TR_NOOP("自动吸附(N)"), [this] { switchAttachMode(); });
+    m_mouseCut = AddButton(row, "mousemode", "MouseMode0.png", QT_TR_NOOP("鼠标分割模式(B)"),
+                           [this] { onSelectModeChanged(!m_scene->mouseCutMode); });
+    AddButton(row, "bestsize", "BestSize.png", QT_TR_NOOP("全局轨道缩放"), [this] { m_scene->FitToScene(); });
+    AddButton(row, "down", "Shrink.png", QT_TR_NOOP("放大时间轴(Ctrl++)"), [this] { StepZoom(false); });
+    m_zoom = new Slider(Qt::Horizontal, row->parentWidget());
+    m_zoom->setObjectName("horizontalSlider");
+    m_zoom->setFocusPolicy(Qt::NoFocus);
+    m_zoom->setFixedWidth(150);
+    m_zoom->setRange(0, TimeScale::kMaxLevel);
+    m_zoom->setValue(TimeScale::kMaxLevel / 2);
+    connect(m_zoom, &QSlider::valueChanged, m_scene, &TimelineScene::SetStepMs);
+    row->addWidget(m_zoom);
+    AddButton(row, "up", "Enlarge.png", QT_TR_NOOP("缩小时间轴(Ctrl+-)"), [this] { StepZoom(true); });
+}
+
+void TimelineWidget::TranslateToolTips()
+{
+    for (QToolButton* button : findChildren<QToolButton*>())
+        button->setToolTip(Tr(button->property(kTipSource).toByteArray().constData()));
+}
+
+void TimelineWidget::UpdateHistoryButtons()
+{
+    const U7CommandManager* history = U7CommandManager::Instance();
+    m_undo->setEnabled(history->CanUndo());
+    SetIcon(m_undo, history->CanUndo() ? "Undo.png" : "Undo2.png");
+    m_redo->setEnabled(history->CanRedo());
+    SetIcon(m_redo, history->CanRedo() ? "Redo.png" : "Redo2.png");
+}
+
+void TimelineWidget::UpdateSelectionButtons()
+{
+    const std::size_t all = Cutter().GetSelectTrackClips().size();
+    const std::size_t videos = Cutter().GetSelectedClips(ResourceType::Video).size();
+    const std::size_t sounds = Cutter().GetSelectedClips(ResourceType::Audio).size();
+    const bool oneText = all == 1 && !Cutter().GetSelectedClips(ResourceType::Text).empty();
+    m_speed->setVisible(all > 0 && (videos == all || sounds == all));
+    m_textToSpeech->setVisible(oneText && Features::Pages<PropertyPageId>::Has(kTextToSpeechPage));
+    m_speechToText->setVisible(videos + sounds > 0 && Features::Pages<PageSubType>::Has(PageSubType::Subtitle));
+}
+
+void TimelineWidget::UpdateModeButtons()
+{
+    SetIcon(m_autoAttach, m_scene->autoAttach ? "AutoAttach.png" : "AutoAttach0.png");
+    SetIcon(m_mouseCut, m_scene->mouseCutMode ? "MouseMode.png" : "MouseMode0.png");
+    m_scene->update();
+}
+
+void TimelineWidget::ResetUI()
+{
+    m_scene->autoAttach = false;
+    m_scene->mouseCutMode = false;
+    m_scene->Reset();
+    UpdateModeButtons();
+    UpdateHistoryButtons();
+    for (QToolButton* button : {m_speed, m_textToSpeech, m_speechToText})
+        button->hide();
+}
+
+void TimelineWidget::removeItem()
+{
+    m_scene->RemoveItem();
+}
+
+void TimelineWidget::cutItem(int kind)
+{
+    m_scene->CutItem(kind);
+}
+
+void TimelineWidget::batchCutItem()
+{
+    m_scene->BatchCutItem();
+}
+
+void TimelineWidget::markClip()
+{
+    m_scene->MarkClip();
+}
+
+void TimelineWidget::zoomTimeline(bool in)
+{
+    m_zoom->setValue(m_zoom->value() + (in ? -1 : 1));
+}
+
+void TimelineWidget::StepZoom(bool coarser)
+{
+    // At least a whole step, and onto the grid of steps.
+    const int level = m_zoom->value();
+    const int steps = coarser ? (level + kZoomButtonStep - 1) / kZoomButtonStep + 1 : level / kZoomButtonStep - 1;
+    m_zoom->setValue(steps * kZoomButtonStep);
+}
+
+void TimelineWidget::switchAttachMode()
+{
+    m_scene->autoAttach = !m_scene->autoAttach;
+    UpdateModeButtons();
+}
+
+void TimelineWidget::onSelectModeChanged(bool on)
+{
+    m_scene->mouseCutMode = on;
+    UpdateModeButtons();
+}
+
+void TimelineWidget::switchMouseMovePreview()
+{
+    m_scene->hoverPreview = !m_scene->hoverPreview;
+    m_scene->update();
+}
+
+void TimelineWidget::AddText()
+{
+    const std::vector<U7TrackClip*> before = Cutter().GetClips();
+    const U7Material text(ResourceType::Text, {}, {});
+    Cutter().AddClip(&text);
+    for (U7TrackClip* clip : Cutter().GetClips()) {
+        if (clip->GetType() == ResourceType::Text && std::ranges::find(before, clip) == before.end())
+            Cutter().SelectTrackClip({clip});
+    }
+}
+
+void TimelineWidget::showChangeSpeedMenu()
+{
+    const bool isVideo = dynamic_cast<U7VideoClip*>(Cutter().GetSelectTrackClip()) != nullptr;
+    auto* menu = new RoundMenu(this);
+    const auto addPage = [&](const QString& text, PropertyPageId page, bool enabled, const QString& keys) {
+        if (Features::Pages<PropertyPageId>::Has(page))
+            AddEntry(
+                menu, text, this, [=, this] { Q_EMIT propertyPageRequested(page, Cutter().GetSelectTrackClip()); },
+                enabled, keys);
+    };
+    const auto addSpeeds = [&](const QString& title, std::initializer_list<float> speeds) {
+        RoundMenu* subMenu = menu->AddSubMenu(title);
+        for (const float speed : speeds)
+            AddEntry(subMenu, QString::number(speed, 'g', 3) + "x", this, [speed] { SetSpeed(speed); });
+    };
+    addPage(tr("常规变速"), isVideo ? kVideoSpeedPage : kAudioSpeedPage, true, "Ctrl+R");
+    addPage(tr("曲线变速"), kSpeedCurvePage, isVideo, {});
+    menu->addSeparator();
+    addSpeeds(tr("慢"), {0.5f, 0.25f, 0.1f});
+    addSpeeds(tr("快"), {2, 4, 8, 10});
+    AddEntry(menu, tr("正常"), this, [] { SetSpeed(1); });
+    menu->addSeparator();
+    const auto reverse = [] {
+        RequestToggleVideoClipReverse(dynamic_cast<U7VideoClip*>(Cutter().GetSelectTrackClip()));
+    };
+    AddEntry(menu, tr("倒放"), this, reverse, isVideo);
+    menu->ExecAndDelete(m_speed->mapToGlobal(QPoint(0, m_speed->height())));
+}
+
+void TimelineWidget::showEvent(QShowEvent*)
+{
+    UpdateHistoryButtons();
+    Cutter().Repreview();
+}
+
+void TimelineWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        TranslateToolTips();
+        m_scene->update();
+    }
+    QWidget::changeEvent(event);
+}

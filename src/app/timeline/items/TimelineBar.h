@@ -1,0 +1,20 @@
+#pragma once
+
+#include "timeline/items/SizedItem.h"
+
+class TimelineScene;
+
+/// The time ruler along the top of the view. Presses go through it.
+class TimelineBar : public SizedItem {
+public:
+    explicit TimelineBar(const TimelineScene& scene);
+
+    void Cover(const QRectF& visible);
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+private:
+    void DrawFrames(QPainter* painter, double left, double right) const;
+    void DrawSeconds(QPainter* painter, double left, double right) const;
+
+    const TimelineScene& m_scene;
+};
