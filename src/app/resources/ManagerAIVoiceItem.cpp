@@ -1,0 +1,78 @@
+#include "resources/ManagerAIVoiceItem.h"
+
+#include "api/U7VideoHttpCall.h"
+#include "clipmodel/U7TrackClip.h"
+#include "resources/MediaFiles.h"
+#include "resources/WorkQueue.h"
+#include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
+
+#include <QPainter>
+
+namespace {
+
+U7MaterialPreview& Monitor()
+{
+    return U7Controller::GetU7Controller()->GetPreviewScene();
+}
+
+} // namespace
+
+ManagerAIVoiceItem::ManagerAIVoiceItem(const U7Material* material, int id, const QString& musicUrl,
+                                       const QString& coverUrl, QWidget* parent)
+    : ManagerAiItem(material, MediaFiles::Thumbnail({}, ResourceType::Audio),
+                    material ? material->GetLabel() : QString(), musicUrl, false, parent),
+      m_id(id),
+      m_coverUrl(coverUrl)
+{
+    for (const auto signal : {&U7PreviewScene::startPlay, &U7PreviewScene::endPlay})
+        connect(&Monitor(), signal, this, qOverload<>(&QWidget::update));
+}
+
+void ManagerAIVoiceItem::setMusicUrl(const QString& url, const QString& id)
+{
+    m_id = id.toInt();
+    SetFilePath(url);
+}
+
+void ManagerAIVoiceItem::loadUrlCover()
+{
+    if (m_coverUrl.isEmpty())
+        return;
+    auto* loader = new WorkQueue(1, this);
+    loader->Run(
+        this,
+        [service = U7VideoApp::GetU7VideoApp()->GetHttpCall(), url = m_coverUrl] {
+            return QImage::fromData(service->getThumbImage(url));
+        },
+        [this, loader](const QImage& cover) {
+            if (!cover.isNull())
+                SetPicture(cover);
+            loader->deleteLater();
+        });
+}
+
+bool ManagerAIVoiceItem::IsPlaying() const
+{
+    const std::vector<U7TrackClip*> shown = Monitor().GetClips();
+    return Monitor().IsPlaying() && GetMaterial() && !shown.empty() && shown.front()->GetMaterial() == *GetMaterial();
+}
+
+void ManagerAIVoiceItem::Preview()
+{
+    if (IsPlaying())
+        Monitor().StopPlay();
+    else
+        ManagerAiItem::Preview();
+}
+
+void ManagerAIVoiceItem::PaintOverlay(QPainter& painter)
+{
+    ManagerAiItem::PaintOverlay(painter);
+    if (!HasResult())
+        return;
+    QRect control(0, 0, 28, 28);
+    control.moveCenter(PictureRect().center());
+    painter.drawPixmap(control, QPixmap(IsPlaying() ? ":/icon/resources/icon/panel/Pause.png"
+                                                    : ":/icon/resources/icon/panel/Play.png"));
+}

@@ -1,0 +1,240 @@
+#include "Panel.h"
+
+#include "clipmodel/U7TrackClip.h"
+#include "clips/VisualClip.h"
+#include "project/MediaLinkManager.h"
+#include "project/U7ProjectManager.h"
+#include "resources/DragPayload.h"
+#include "resources/dialogs/DeleteLibraryItemDialog.h"
+#include "resources/dialogs/DownloadMessageBox.h"
+#include "resources/dialogs/MaterialIncompatibleDialog.h"
+#include "resources/dialogs/MediaLinkDialog.h"
+#include "shell/U7Controller.h"
+
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+using namespace test;
+
+namespace {
+
+void Reopen(const std::function<void()>& whileClosed = [] {})
+{
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    const QString folder = U7Cutter::Instance().GetProjectPath();
+    ASSERT_TRUE(projects.SaveProject());
+    projects.CloseProject();
+    whileClosed();
+    ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
+}
+
+QString MoveAway(const QString& file)
+{
+    const QString moved = ScratchPath("moved/" + QFileInfo(file).fileName());
+    EXPECT_TRUE(QFile::rename(file, moved));
+    return moved;
+}
+
+} // namespace
+
+TEST(Library, ImportedMediaPreviewReachTheTimelineAndAreBackAfterReopening)
+{
+    Panel panel;
+    panel->InitializeOutput(nullptr);
+    const QStringList files{MakeVideo("片段.mp4"), MakeSound("tone.wav", 2), MakePicture("still.png")};
+    panel.Import(files + files, 3);
+
+    for (ManagerItem* item : Tiles(panel.Media())) {
+        ASSERT_TRUE(WaitUntil([&] { return !item->picture.isNull(); }));
+        QTest::mouseClick(item, Qt::LeftButton);
+        EXPECT_TRUE(U7Controller::GetU7Controller()->IsPreviewingMaterial());
+        ClickAddIcon(item);
+        EXPECT_FALSE(U7Controller::GetU7Controller()->IsPreviewingMaterial());
+    }
+    EXPECT_EQ(Tiles(panel.Media())[0]->duration, 2000);
+
+    Reopen([&] { EXPECT_TRUE(Tiles(panel.Media()).isEmpty()); });
+    EXPECT_EQ(Names(panel.Media()), (QStringList{"片段.mp4", "tone.wav", "still.png"}));
+    EXPECT_EQ(panel->GetClips().size(), 3);
+}
+
+TEST(Library, UnsupportedDamagedAndMisplacedFilesAreRefusedInOneMessage)
+{
+    Panel panel;
+    QWidget* music = panel.widget.changeToPage(PageType::Audio, PageSubType::Local_Audio);
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : {WriteFile(ScratchPath("notes.txt"), "a"), WriteFile(ScratchPath("bad.mp3"), "noise"),
+                                MakePicture("still.png"), MakeSound("tone.wav", 1)})
+        urls << QUrl::fromLocalFile(file);
+    data.setUrls(urls);
+    QDragEnterEvent enter({9, 9}, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QDropEvent drop({9, 9}, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(music, &enter);
+    QApplication::sendEvent(music, &drop);
+
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    ASSERT_TRUE(WaitUntil([&] { return !panel.prompts.texts.isEmpty(); }));
+    EXPECT_TRUE(panel.prompts.texts[0].endsWith("\nnotes.txt\nbad.mp3\nstill.png"));
+    EXPECT_EQ(Names(music), QStringList{"tone.wav"});
+    EXPECT_TRUE(Tiles(panel.Media()).isEmpty());
+}
+
+TEST(Library, TheEventLoopRunsThroughALongImportAndClosingTheDraftEndsIt)
+{
+    Panel panel;
+    const QString video = MakeVideo("video.mp4", {.frames = 5});
+    QStringList files;
+    for (int i = 0; i < 200; ++i)
+        files << WriteFile(ScratchPath(QString("many/%1.mp4").arg(i)), ReadFile(video));
+
+    std::set<qsizetype> countsSeen;
+    QTimer pulse;
+    QWidget* page = panel.Media();
+    QObject::connect(&pulse, &QTimer::timeout, [&] { countsSeen.insert(Tiles(page).size()); });
+    pulse.start(0);
+    panel.Import(files, 200);
+    EXPECT_GT(countsSeen.size(), 50);
+
+    panel.prompts.files << QStringList{video};
+    panel.widget.onImportMedia();
+    Reopen();
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Tiles(page).size(), 200);
+}
+
+TEST(Library, DeletingAUsedItemAsksAndTakesItsClipsInOneStep)
+{
+    Panel panel;
+    const QString video = MakeVideo("video.mp4");
+    panel.Import({video}, 1);
+    panel.Add(video);
+    panel.Add(video, Frame(90));
+    panel.AddText("stays");
+    const std::string before = panel.Layout();
+    const auto deleteAnswering = [&](const QString& answer) {
+        WhenShown<DeleteLibraryItemDialog>([answer](auto* dialog) { Press(dialog, answer); });
+        ManagerItem* item = Tiles(panel.Media())[0];
+        Q_EMIT item->actionTriggered(ManagerItem::Delete, item);
+    };
+
+    deleteAnswering("取消");
+    EXPECT_EQ(panel.Layout(), before);
+    deleteAnswering("删除");
+    EXPECT_EQ(panel->GetClips().size(), 1);
+    EXPECT_TRUE(Tiles(panel.Media()).isEmpty());
+    EXPECT_TRUE(QFile::exists(video));
+
+    panel.Undo();
+    EXPECT_EQ(panel.Layout(), before);
+    EXPECT_EQ(Names(panel.Media()), QStringList{"video.mp4"});
+}
+
+TEST(LostMedia, RelinkingMendsTileAndClipAndCanBeUndone)
+{
+    Panel panel;
+    const QString video = MakeVideo("video.mp4");
+    panel.Import({video}, 1);
+    panel.Add(video);
+    QString moved;
+    Reopen([&] { moved = MoveAway(video); });
+    const auto clip = [&] { return dynamic_cast<VisualClip*>(panel->GetClip(0, 0)); };
+    ManagerItem* item = Tiles(panel.Media())[0];
+    ASSERT_TRUE(item->IsLost());
+    ASSERT_TRUE(clip()->IsMaterialLost());
+
+    panel.prompts.files = {{MakeVideo("other.mp4", {.size = {160, 90}})}, {moved}};
+    WhenShown<MaterialIncompatibleDialog>([](auto* dialog) { Press(dialog, "重新连接"); });
+    WhenShown<MediaLinkDialog>([](MediaLinkDialog* dialog) {
+        Press(dialog, "链接媒体");
+        EXPECT_EQ(dialog->linkedCount(), 0);
+        Press(dialog, "链接媒体");
+    });
+    QTest::mouseClick(item, Qt::LeftButton);
+    EXPECT_FALSE(item->IsLost());
+    EXPECT_EQ(clip()->GetFilepath(), moved);
+    EXPECT_FALSE(clip()->IsMaterialLost());
+
+    panel.Undo();
+    EXPECT_TRUE(item->IsLost());
+    EXPECT_EQ(clip()->GetFilepath(), video);
+    EXPECT_TRUE(MediaLinkManager::GetInstance().HasLostMaterial(video));
+
+    panel.Redo();
+    Reopen();
+    EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial());
+    EXPECT_EQ(clip()->GetFilepath(), moved);
+}
+
+TEST(LostMedia, OneChoiceLinksTheRestOfItsFolderAndEscapeLinksNothing)
+{
+    Panel panel;
+    const QStringList files{MakePicture("a.png"), MakeSound("b.wav", 1), MakePicture("c.png")};
+    panel.Import(files, 3);
+    QString first;
+    Reopen([&] {
+        first = MoveAway(files[0]);
+        MoveAway(files[1]);
+        QFile::remove(files[2]);
+    });
+
+    for (const bool confirm : {false, true}) {
+        panel.prompts.files = {{first}};
+        WhenShown<MediaLinkDialog>([confirm](MediaLinkDialog* dialog) {
+            Press(dialog, "链接媒体");
+            EXPECT_EQ(dialog->linkedCount(), 2);
+            confirm ? Press(dialog, "关闭") : QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        ShowMediaLinkDialog(&panel.widget, {});
+        EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), confirm ? 1 : 3);
+    }
+}
+
+TEST(Library, ALinkInSharedTextIsDownloadedAndAWebPageIsNot)
+{
+    CloudService service;
+    Panel panel;
+    const auto download = [&](const QString& link) {
+        WhenShown<DownloadMessageBox>([link](DownloadMessageBox* box) {
+            box->findChild<QLineEdit*>()->setText("看看这个 " + link + " 复制");
+            Press(box, "开始下载");
+        });
+        Press(panel.Media(), "链接下载");
+    };
+
+    download(service.Serve("/page", "<html></html>"));
+    EXPECT_EQ(panel.prompts.texts.size(), 1);
+    download(service.ServeFile("/film.mp4", MakeVideo("video.mp4")));
+    ASSERT_TRUE(WaitUntil([&] { return Names(panel.Media()) == QStringList{"film.mp4"}; }));
+    EXPECT_EQ(QDir(DownloadMessageBox::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"film.mp4"});
+}
+
+TEST(DragPayload, OnlyALivingItemResolves)
+{
+    AppSession session;
+    const U7Material material(ResourceType::Filter, "Amaro", "Amaro");
+    auto item = std::make_unique<ManagerItem>(&material, QImage(), "", "", false);
+    QTest::mousePress(item.get(), Qt::LeftButton, {}, {30, 20});
+    const std::unique_ptr<QMimeData> data(item->MakeDragData());
+    ASSERT_TRUE(DragPayload::Resolve(data.get()));
+    EXPECT_EQ(DragPayload::Resolve(data.get())->material.GetLabel(), "Amaro");
+    EXPECT_EQ(DragPayload::Resolve(data.get())->hotSpot, QPoint(30, 20));
+    item.reset();
+    EXPECT_FALSE(DragPayload::Resolve(data.get()));
+
+    const QLabel stranger;
+    for (const char* format : {DragPayload::kItem, DragPayload::kSearchCard, DragPayload::kTextStylePreset}) {
+        for (const QByteArray& forged :
+             {QByteArray("4096"), QByteArray("../.."), QByteArray::number(reinterpret_cast<quintptr>(&stranger))}) {
+            QMimeData foreign;
+            foreign.setData(format, forged);
+            EXPECT_FALSE(DragPayload::Resolve(&foreign)) << format << forged.data();
+        }
+    }
+}

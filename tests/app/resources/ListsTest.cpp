@@ -1,0 +1,148 @@
+#include "Panel.h"
+
+#include "kit/Translations.h"
+#include "resources/DragPayload.h"
+#include "resources/TextStylePresetStore.h"
+#include "shell/Features.h"
+#include "shell/U7Controller.h"
+#include "text/U7TextClip.h"
+
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QMimeData>
+
+using namespace test;
+
+namespace {
+
+struct ListCase {
+    const char* name;
+    PageType category;
+    PageSubType tab;
+    ResourceSubType subType = ResourceSubType::Local;
+};
+
+constexpr ListCase kLists[] = {
+    {"DefaultText", PageType::Text, PageSubType::Default_Text},
+    {"ArtText", PageType::Text, PageSubType::Decorated_Text},
+    {"BubbleText", PageType::Text, PageSubType::Bubble_Text},
+    {"TextTemplate", PageType::Text, PageSubType::Template_Text},
+    {"TextureEffect", PageType::Effect, PageSubType::Texture_Effect},
+    {"ShaderEffect", PageType::Effect, PageSubType::Shader_Effect, ResourceSubType::LocalPlugin},
+    {"BuiltInFilter", PageType::Filter, PageSubType::Local_Filter},
+    {"LutFilter", PageType::Filter, PageSubType::Local_Filter, ResourceSubType::LutFilter},
+    {"BuiltInTransition", PageType::Transition, PageSubType::Local_Transition},
+    {"PluginTransition", PageType::Transition, PageSubType::Local_Transition, ResourceSubType::LocalPlugin},
+};
+
+class EveryList : public testing::TestWithParam<ListCase> {};
+
+} // namespace
+
+TEST_P(EveryList, HasCoversAndItsFirstItemChangesTheFrame)
+{
+    Panel panel;
+    ASSERT_TRUE(panel->InitializeOutput(nullptr));
+    panel.Add(MakeVideo("first.mp4", {.frames = 30}));
+    panel.Add(MakeVideo("second.mp4", {.options = {"-vf", "vflip"}}), Frame(30), 0);
+    const QImage before = panel->GetThumbnail(Frame(28));
+    ASSERT_FALSE(before.isNull());
+    panel->Preview(Frame(0));
+
+    QList<ManagerItem*> items = Tiles(panel.List(GetParam().category, GetParam().tab));
+    items.removeIf([](ManagerItem* item) { return item->GetMaterial()->GetSubType() != GetParam().subType; });
+    ASSERT_FALSE(items.isEmpty());
+    for (const ManagerItem* item : items)
+        EXPECT_FALSE(item->picture.isNull()) << qPrintable(item->GetText());
+    QTest::mouseClick(items[0], Qt::LeftButton);
+    ClickAddIcon(items[0]);
+
+    const QImage after = panel->GetThumbnail(Frame(28));
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after != before) << panel.Layout();
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryList, testing::ValuesIn(kLists), [](const auto& info) { return info.param.name; });
+
+TEST(Lists, NoEffectIsListedTwiceAndACategoryNarrowsTheList)
+{
+    Panel panel;
+    QStringList effects = Names(panel.List(PageType::Effect, PageSubType::Shader_Effect)) +
+                          Names(panel.List(PageType::Effect, PageSubType::Texture_Effect));
+    EXPECT_EQ(effects.removeDuplicates(), 0);
+
+    QWidget* filters = panel.List(PageType::Filter, PageSubType::Local_Filter);
+    ASSERT_TRUE(WaitUntil([&] { return Button(filters, "内置"); }));
+    Press(filters, "内置");
+    for (ManagerItem* item : Tiles(filters))
+        EXPECT_EQ(item->isVisible(), item->GetMaterial()->GetSubType() == ResourceSubType::Local);
+}
+
+TEST(Frame, ShowsOnlyTabsThatHaveAPageAndFollowsTheLanguage)
+{
+    Features::Pages<PageSubType>::Register(PageSubType::Subtitle, [](QWidget* parent) { return new QLabel(parent); });
+    Panel panel;
+    QList<PageSubType> shown;
+    QObject::connect(&panel.widget, &SplitManager::switchToSubPage, [&](PageSubType tab) { shown << tab; });
+
+    EXPECT_FALSE(panel.widget.changeToPage(PageType::AI, PageSubType::AI_Draw));
+    EXPECT_TRUE(qobject_cast<QLabel*>(panel.widget.changeToPage(PageType::Text, PageSubType::Subtitle)));
+    QWidget* filters = panel.List(PageType::Filter, PageSubType::Local_Filter);
+    panel.widget.onSwitchPanel();
+    panel.widget.onSwitchPanel();
+    EXPECT_EQ(shown, (QList{PageSubType::Subtitle, PageSubType::Local_Filter, PageSubType::Tool_VideoCompress,
+                            PageSubType::Local_Media}));
+
+    U7Controller::GetU7Controller()->SetUiLanguage(true);
+    InstallTranslations(true);
+    EXPECT_TRUE(WaitUntil([&] { return Button(&panel.widget, "Import"); }));
+    panel.widget.changeToPage(PageType::Filter, PageSubType::Local_Filter);
+    EXPECT_TRUE(WaitUntil([&] { return Button(filters, "Built-in"); }));
+}
+
+TEST(TextStylePresets, ASavedStyleOutlivesItsPicturesAndMakesAClipLikeIt)
+{
+    Panel panel;
+    auto* clip = static_cast<U7TextClip*>(panel.AddText("标题"));
+    const QString texture = MakePicture("texture.png");
+    panel.Set(clip, {{"fontSize", "77"}, {"font_texture", texture.toStdString()}});
+    QWidget* page = panel.widget.changeToPage(PageType::Text, PageSubType::Preset_Text);
+    ASSERT_TRUE(TextStylePresetStore::Instance().SaveFromClip(clip));
+    QFile::remove(texture);
+    ASSERT_TRUE(WaitUntil([&] { return Names(page) == QStringList{"文本预设1"}; }));
+
+    const std::unique_ptr<QMimeData> data(Tiles(page)[0]->MakeDragData());
+    ParamMap made;
+    panel.Add(DragPayload::Resolve(data.get()).value().material)->GetParameters(made, false);
+    EXPECT_EQ(made["text"], "标题");
+    EXPECT_EQ(made["fontSize"], "77");
+    EXPECT_FALSE(made["font_texture"].empty());
+
+    Q_EMIT Tiles(page)[0]->actionTriggered(ManagerItem::Delete, Tiles(page)[0]);
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(page).isEmpty(); }));
+    EXPECT_FALSE(DragPayload::Resolve(data.get()));
+}
+
+TEST(TextStylePresets, TheIndexIsReadBackWithoutStrayIdsAndAFailedSaveLeavesNothing)
+{
+    AppDraft draft;
+    auto* clip = static_cast<U7TextClip*>(draft.AddText("words"));
+    const QString root = ScratchPath("presets");
+    WriteFile(root + "/index.json", R"({"presets": [{"id": "..", "name": "escape"}]})");
+    TextStylePresetStore store(root);
+    EXPECT_FALSE(store.Remove(".."));
+    {
+        const FullDisk full(10);
+        EXPECT_FALSE(store.SaveFromClip(clip));
+    }
+    EXPECT_TRUE(QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+
+    ASSERT_TRUE(store.SaveFromClip(clip));
+    ASSERT_TRUE(store.SaveFromClip(clip));
+    const TextStylePresetStore again(root);
+    ASSERT_EQ(again.Presets().size(), 2);
+    EXPECT_EQ(again.Presets()[1].name, "文本预设2");
+    EXPECT_EQ(again.PresetText(again.Presets()[1].id), "words");
+}

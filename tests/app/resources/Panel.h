@@ -1,0 +1,99 @@
+#pragma once
+
+#include "resources/ItemGrid.h"
+#include "resources/ManagerItem.h"
+#include "resources/SplitManager.h"
+
+#include "support/AppSession.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace test {
+
+inline QPushButton* Button(QWidget* parent, const QString& text)
+{
+    for (QPushButton* button : parent->findChildren<QPushButton*>()) {
+        if (button->text() == text && button->isVisibleTo(parent))
+            return button;
+    }
+    return nullptr;
+}
+
+inline void Press(QWidget* parent, const QString& text)
+{
+    QPushButton* button = Button(parent, text);
+    ASSERT_TRUE(button) << qPrintable(text);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+inline QList<ManagerItem*> Tiles(QWidget* page)
+{
+    auto* grid = qobject_cast<ItemGrid*>(page);
+    return (grid ? grid : page->findChild<ItemGrid*>())->Items();
+}
+
+inline QStringList Names(QWidget* page)
+{
+    QStringList names;
+    for (const ManagerItem* item : Tiles(page))
+        names << item->GetText();
+    return names;
+}
+
+inline void ClickAddIcon(ManagerItem* item)
+{
+    QTest::mouseClick(item, Qt::LeftButton, {}, item->AddIconRect().center());
+}
+
+/// Runs `answer` on the next modal dialog of that class, from inside its event loop.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog*)> answer)
+{
+    auto* watch = new QTimer(qApp);
+    QObject::connect(watch, &QTimer::timeout, [watch, answer] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            watch->stop();
+            answer(dialog);
+        }
+    });
+    watch->start(10);
+}
+
+/// The resource panel on screen, beside an open draft.
+class Panel : public AppDraft {
+public:
+    explicit Panel(Language language = Language::Chinese) : AppDraft(language)
+    {
+        widget.resize(520, 460);
+        widget.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    }
+
+    QWidget* Media() { return widget.changeToPage(PageType::Media, PageSubType::Local_Media); }
+
+    /// Imports files as the user does, and waits until the page has that many tiles.
+    void Import(const QStringList& files, qsizetype tiles)
+    {
+        prompts.files << files;
+        Press(Media(), QObject::tr("导入"));
+        ASSERT_TRUE(WaitUntil([&] { return Tiles(Media()).size() == tiles; }, std::chrono::minutes(2)));
+    }
+
+    /// Shows a list and waits for its tiles.
+    QWidget* List(PageType category, PageSubType tab)
+    {
+        QWidget* page = widget.changeToPage(category, tab);
+        EXPECT_TRUE(WaitUntil([&] { return !Tiles(page).isEmpty(); }));
+        return page;
+    }
+
+    SplitManager widget;
+};
+
+} // namespace test

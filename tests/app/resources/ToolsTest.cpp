@@ -1,0 +1,168 @@
+#include "Panel.h"
+
+#include "ai/GenerationResultWidget.h"
+#include "resources/DragPayload.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/MaterialSearchResultWidget.h"
+#include "resources/RefMaterialPanel.h"
+#include "resources/VideoToolPage.h"
+#include "resources/dialogs/MaterialSearchDialog.h"
+#include "shell/U7VideoApp.h"
+
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QMimeData>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSearchPath[] = "/search/searchMaterial";
+
+ManagerAiItem* RunTool(Panel& panel, PageSubType tool, const QString& video, const QString& choice)
+{
+    auto* page = qobject_cast<VideoToolPage*>(panel.widget.changeToPage(PageType::Toolbox, tool));
+    page->QuickStart(video);
+    page->findChild<QComboBox*>()->setCurrentText(choice);
+    Press(page, "开始");
+    auto* item = qobject_cast<ManagerAiItem*>(Tiles(page).first());
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(WaitUntil([&] { return item->state() != ItemState::Generating; }));
+    return item;
+}
+
+class Results : public GenerationResultWidget {
+public:
+    using GenerationResultWidget::AddNewItems;
+    using GenerationResultWidget::ItemFinished;
+    using GenerationResultWidget::RemoveUIItem;
+
+    void Arrive(const QString& id) { AddUIItem(id, new ManagerItem(nullptr, {}, id, {}, false)); }
+
+    QList<QStringList> polls;
+    QList<int> pagesAsked;
+
+private:
+    void onUpdate(const QList<QString>& ids) override { polls << ids; }
+    bool LoadHistoryPage() override
+    {
+        pagesAsked << pageIndex();
+        return pageIndex() == 1;
+    }
+};
+
+} // namespace
+
+TEST(Toolbox, EveryFormatGivesAResultThatGoesOnTheTimeline)
+{
+    Panel panel;
+    const QString video = MakeVideo("video.mp4", {.frames = 15, .sound = "sine=440"});
+    for (const QString format : {"mp4", "flv", "avi", "gif"}) {
+        ManagerAiItem* item = RunTool(panel, PageSubType::Tool_VideoTranscode, video, format);
+        ASSERT_EQ(item->state(), ItemState::Ready) << qPrintable(format);
+        EXPECT_EQ(item->GetText(), "video." + format);
+        EXPECT_TRUE(WaitUntil([&] { return !item->picture.isNull(); }));
+        ClickAddIcon(item);
+    }
+    EXPECT_EQ(panel->GetClips().size(), 4);
+}
+
+TEST(Toolbox, DeletingAResultRemovesItsFileAndAFailedOneCannotBeUsed)
+{
+    Panel panel;
+    const QString video = MakeVideo("video.mp4", {.frames = 15});
+    ManagerAiItem* item = RunTool(panel, PageSubType::Tool_VideoCompress, video, "体积优先");
+    const QString result = item->GetFilePath();
+    EXPECT_FALSE(Probe(result).isEmpty());
+    Q_EMIT item->actionTriggered(ManagerItem::Delete, item);
+    EXPECT_FALSE(QFile::exists(result));
+    EXPECT_TRUE(QFile::exists(video));
+
+    item = RunTool(panel, PageSubType::Tool_VideoCompress, WriteFile(ScratchPath("bad.mp4"), "noise"), "均衡");
+    EXPECT_EQ(item->state(), ItemState::Failed);
+    EXPECT_FALSE(item->CanAddToTimeline());
+}
+
+TEST(StockSearch, TypingSearchesOnceAndACardCarriesItsFileOnceDownloaded)
+{
+    CloudService service;
+    Panel panel;
+    for (const char* typed : {"风", "风景", " 风景1 "})
+        MaterialSearchDialog::showDialog(&panel.widget, "素材搜索", typed);
+    auto* dialog = panel.widget.findChild<MaterialSearchDialog*>();
+    QWidget* results = dialog->getMaterialSearchResultWidget();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(results).size() == 11 && !Tiles(results)[0]->picture.isNull(); }));
+    EXPECT_EQ(service.Requests(kSearchPath).size(), 1);
+
+    ManagerItem* card = Tiles(results)[0];
+    std::unique_ptr<QMimeData> data(card->MakeDragData());
+    EXPECT_FALSE(DragPayload::Resolve(data.get()).value().ready);
+    ASSERT_TRUE(WaitUntil([&] { return DragPayload::Resolve(data.get()).value().ready; }));
+    data.reset(card->MakeDragData());
+    EXPECT_FALSE(Probe(data->urls().value(0).toLocalFile()).isEmpty());
+
+    ClickAddIcon(Tiles(results)[1]);
+    EXPECT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }));
+    MaterialSearchDialog::hideDialog();
+    EXPECT_TRUE(WaitUntil([&] { return dialog->isHidden(); }));
+}
+
+TEST(StockSearch, WithNoServiceItSaysSo)
+{
+    AppSession session;
+    MaterialSearchResultWidget results;
+    results.updateQueryContent("风景");
+    EXPECT_TRUE(WaitUntil([&] { return results.findChild<QLabel*>()->text() == "搜索失败，请稍后重试"; }));
+}
+
+TEST(GenerationResults, PollingGoesOnAfterAFirstPollThatGotNoAnswer)
+{
+    AppSession session;
+    Results results;
+    results.AddNewItems({"b", "a"}, true, false);
+    ASSERT_TRUE(WaitUntil([&] { return results.polls.size() == 1; }));
+    results.ItemFinished("a");
+    ASSERT_TRUE(WaitUntil([&] { return results.polls.size() == 2; }));
+    EXPECT_EQ(results.polls, (QList<QStringList>{{"a", "b"}, {"b"}}));
+}
+
+TEST(GenerationResults, TilesKeepTheirOrderAndTheHistoryNeedsALogin)
+{
+    CloudService service;
+    AppSession session;
+    Results results;
+    results.show();
+    EXPECT_TRUE(results.pagesAsked.isEmpty());
+    session.LogIn(service.SignIn());
+    for (int i = 0; i < 3; ++i)
+        Press(&results, "查看更多");
+    EXPECT_EQ(results.pagesAsked, (QList{1, 2, 2}));
+
+    results.AddNewItems({"a", "b", "c"}, true, true);
+    results.AddNewItems({"new"}, true, false);
+    for (const char* id : {"c", "stray", "a", "new"})
+        results.Arrive(id);
+    results.RemoveUIItem("a");
+    results.Arrive("b");
+    EXPECT_EQ(Names(&results), (QStringList{"new", "b", "c", "stray"}));
+
+    U7VideoApp::GetU7VideoApp()->Logout();
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(&results).isEmpty(); }));
+}
+
+TEST(RefMaterials, EachKindKeepsItsLimit)
+{
+    AppSession session;
+    RefMaterialPanel panel;
+    panel.setLimits(1, -1, 2);
+    const QString sound = MakeSound("tone.wav", 1);
+    panel.addFiles({MakePicture("a.png"), MakePicture("b.png"), MakeVideo("video.mp4"), sound, sound});
+    EXPECT_EQ(Names(&panel), (QStringList{"a.png", "tone.wav"}));
+    EXPECT_EQ(session.prompts.texts.size(), 1);
+
+    Q_EMIT Tiles(&panel)[0]->actionTriggered(ManagerItem::Delete, Tiles(&panel)[0]);
+    EXPECT_EQ(panel.findChild<QLabel*>()->text(), "参考素材 1/3");
+}
