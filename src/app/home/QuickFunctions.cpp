@@ -5,6 +5,8 @@
 #include "editing/U7Cutter.h"
 #include "home/InitialWidget.h"
 #include "project/AssetLibraryManager.h"
+#include "resources/PageSubType.h"
+#include "resources/PageType.h"
 #include "shell/QuickStartPage.h"
 #include "shell/U7FileTimeUtil.h"
 
@@ -17,21 +19,16 @@ struct Tool {
     PageSubType page;
 };
 
-constexpr PageType kMedia{0};
-constexpr PageType kAudio{1};
-constexpr PageType kAi{7};
-constexpr PageType kToolbox{8};
-
-constexpr Tool kLocalMedia{kMedia, PageSubType{1}};
-constexpr Tool kDubbing{kAudio, PageSubType{8}};
-constexpr Tool kDigitalHuman{kAi, PageSubType{4}};
-constexpr Tool kTextToVideo{kAi, PageSubType{27}};
-constexpr Tool kImageToVideo{kAi, PageSubType{33}};
-constexpr Tool kVideoTranslation{kAi, PageSubType{34}};
-constexpr Tool kHighResolution{kToolbox, PageSubType{25}};
-constexpr Tool kRemoveWatermark{kToolbox, PageSubType{29}};
-constexpr Tool kCompress{kToolbox, PageSubType{30}};
-constexpr Tool kTranscode{kToolbox, PageSubType{31}};
+constexpr Tool kLocalMedia{PageType::Media, PageSubType::Local_Media};
+constexpr Tool kDubbing{PageType::Audio, PageSubType::AIBubbling_Audio};
+constexpr Tool kDigitalHuman{PageType::AI, PageSubType::DigitalHuman_Media};
+constexpr Tool kTextToVideo{PageType::AI, PageSubType::AI_GenVideo};
+constexpr Tool kImageToVideo{PageType::AI, PageSubType::AI_I2V};
+constexpr Tool kVideoTranslation{PageType::AI, PageSubType::AI_VideoTranslate};
+constexpr Tool kHighResolution{PageType::Toolbox, PageSubType::AI_HighResolution};
+constexpr Tool kRemoveWatermark{PageType::Toolbox, PageSubType::Tool_RemoveWaterMark};
+constexpr Tool kCompress{PageType::Toolbox, PageSubType::Tool_VideoCompress};
+constexpr Tool kTranscode{PageType::Toolbox, PageSubType::Tool_VideoTranscode};
 
 constexpr PropertyPageId kColorKeyProperties{3};
 constexpr PropertyPageId kVoiceCloneProperties{25};
