@@ -9,6 +9,10 @@
 #include "kit/ProgressInfoBar.h"
 #include "kit/Prompts.h"
 #include "project/U7ProjectManager.h"
+#include "resources/PageMediaLocal2.h"
+#include "resources/SplitManager.h"
+#include "resources/dialogs/MaterialSearchDialog.h"
+#include "resources/dialogs/MediaLinkDialog.h"
 #include "shell/AppIdentity.h"
 #include "shell/U7AppConfig.h"
 #include "shell/U7Application.h"
@@ -98,6 +102,8 @@ void MainWindow::showWhenPreviewReady()
 void MainWindow::connectAppEvent()
 {
     disconnectAppEvent();
+    if (const U7Application* application = U7Application::Instance())
+        m_tabKey = connect(application, &U7Application::switchPanel, m_resources, &SplitManager::onSwitchPanel);
 }
 
 void MainWindow::disconnectAppEvent()
@@ -105,13 +111,27 @@ void MainWindow::disconnectAppEvent()
     disconnect(m_tabKey);
 }
 
-void MainWindow::showMediaLinkDialog() {}
+void MainWindow::showMediaLinkDialog()
+{
+    ShowMediaLinkDialog(this, {});
+}
 
-void MainWindow::showNewUserOnboardingStep1IfNeeded() {}
+void MainWindow::showNewUserOnboardingStep1IfNeeded()
+{
+    if (m_tour || !isVisible() || !U7ProjectManager::ShouldShowNewUserOnboarding())
+        return;
+    const auto* page = qobject_cast<PageMediaLocal2*>(switchPage(PageType::Media, PageSubType::Local_Media));
+    if (!page || !page->importButtonWidget())
+        return;
+    m_tour = new NewUserOnboardingGuide(this);
+    m_tour->presentStep1Import(page->importButtonWidget(), tr("第一步：导入素材文件"));
+}
 
 void MainWindow::ResetUI()
 {
     m_cover = {};
+    MaterialSearchDialog::hideDialog();
+    m_resources->resetUI();
     m_monitor->ResetUI();
 }
 
@@ -131,9 +151,9 @@ void MainWindow::saveAppConfig()
     config.rulerEnabled = m_monitor->rulerEnabled();
 }
 
-QWidget* MainWindow::switchPage(PageType, PageSubType)
+QWidget* MainWindow::switchPage(PageType page, PageSubType subPage)
 {
-    return nullptr;
+    return m_resources->changeToPage(page, subPage);
 }
 
 QWidget* MainWindow::switchPropertyUI(PropertyPageId, U7TrackClip*)
@@ -202,7 +222,16 @@ QDockWidget* MainWindow::MakeDock(const char* title, QWidget* panel)
     return dock;
 }
 
-void MainWindow::CreatePanels() {}
+void MainWindow::CreatePanels()
+{
+    m_resources = new SplitManager(this);
+    addDockWidget(Qt::LeftDockWidgetArea, MakeDock(QT_TR_NOOP("素材窗"), m_resources));
+    DockOf(m_resources)->setMinimumWidth(500);
+    m_resources->highlightDefaultButtons();
+    connect(m_titleBar, &EditorTitleBar::searchRequested, this,
+            [this](const QString& text) { MaterialSearchDialog::showDialog(this, tr("素材搜索"), text); });
+    connect(m_titleBar, &EditorTitleBar::searchCleared, this, [] { MaterialSearchDialog::hideDialog(); });
+}
 
 void MainWindow::LayOutDocks()
 {

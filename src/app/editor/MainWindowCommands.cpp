@@ -7,6 +7,7 @@
 #include "editor/MonitorWidget.h"
 #include "editor/dialogs/FeedbackDialog.h"
 #include "kit/RoundMenu.h"
+#include "resources/SplitManager.h"
 #include "shell/U7VideoApp.h"
 #include "transport/DeploymentSettings.h"
 
@@ -82,6 +83,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         {Qt::CTRL | Qt::Key_S, Exactly, [this] { saveProject(); }},
         {Qt::CTRL | Qt::Key_N, Exactly, [this] { newProject(); }},
         {Qt::CTRL | Qt::Key_E, Exactly, [this] { DoExport(this); }},
+        {Qt::CTRL | Qt::Key_I, Exactly, [this] { m_resources->onImportMedia(); }},
         {Qt::CTRL | Qt::Key_K, Exactly, [this] { m_titleBar->FocusSearch(); }},
         {Qt::CTRL | Qt::Key_Z, AtLeast, Undo},
         {Qt::CTRL | Qt::Key_Y, AtLeast, Redo},
@@ -113,6 +115,8 @@ void MainWindow::popMenu(const QPoint& position)
 
 void MainWindow::AddFileEntries(QMenu* menu)
 {
+    AddEntry(
+        menu, "action_import", tr("导入视频/图像"), [this] { m_resources->onImportMedia(); }, Qt::CTRL | Qt::Key_I);
     AddEntry(
         menu, "action_create", tr("新建草稿"), [this] { newProject(); }, Qt::CTRL | Qt::Key_N);
     AddEntry(menu, "action_open", tr("打开草稿"), [this] { showInitialWidget(); });
