@@ -14,6 +14,7 @@
 #include "text/U7TextTemplatePluginManager.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 
 namespace {
 
@@ -31,7 +32,8 @@ MaterialListPage::MaterialListPage(MaterialLists::List list, QWidget* parent)
     : PageLoadingBase(parent),
       m_list(list),
       m_categoryBar(new QWidget(this)),
-      m_categoryRow(new FlowLayout(m_categoryBar))
+      m_categoryRow(new FlowLayout(m_categoryBar)),
+      m_categoryButtons(new QButtonGroup(this))
 {
     m_categoryRow->setContentsMargins(7, 3, 10, 7);
     m_categoryRow->setHorizontalSpacing(4);
@@ -122,7 +124,7 @@ void MaterialListPage::AddCategoryButtons(const QStringList& categories)
     U7UIUtility::ClearLayout(m_categoryRow);
     m_categoryBar->setVisible(categories.size() > 1);
     for (const QString& category : QStringList(QString()) + categories) {
-        auto* button = new TabButton(category.isEmpty() ? tr("全部") : category, m_categoryBar);
+        auto* button = new TabButton(category.isEmpty() ? tr("全部") : category, m_categoryButtons, m_categoryBar);
         button->setChecked(category.isEmpty());
         m_categoryRow->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, category] { ShowCategory(category); });

@@ -8,6 +8,7 @@
 
 class FlowLayout;
 class ManagerItem;
+class QButtonGroup;
 
 /// The tiles of one of the MaterialLists, below a row of its categories.
 class MaterialListPage : public PageLoadingBase, public ResourcePageInterface {
@@ -33,6 +34,7 @@ private:
     MaterialLists::List m_list;
     QWidget* m_categoryBar;
     FlowLayout* m_categoryRow;
+    QButtonGroup* m_categoryButtons;
     // The loader's, while it runs.
     MaterialLists::Entries m_entries;
     std::vector<QImage> m_covers;

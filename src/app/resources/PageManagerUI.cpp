@@ -4,6 +4,7 @@
 #include "resources/TabButton.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QStackedWidget>
 
 namespace {
@@ -13,10 +14,11 @@ constexpr int kTabWidth = 76;
 } // namespace
 
 PageManagerUI::PageManagerUI(QWidget* parent)
-    : QWidget(parent), m_column(new QVBoxLayout), m_stack(new QStackedWidget(this))
+    : QWidget(parent), m_column(new QVBoxLayout), m_buttons(new QButtonGroup(this)), m_stack(new QStackedWidget(this))
 {
     m_column->setContentsMargins(6, 10, 0, 10);
     m_column->setSpacing(6);
+    m_column->addStrut(kTabWidth);
     m_column->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins({});
@@ -28,9 +30,7 @@ PageManagerUI::PageManagerUI(QWidget* parent)
 QPushButton* PageManagerUI::addPage(QWidget* page, const QString& title, PageSubType type)
 {
     const int index = static_cast<int>(m_tabs.size());
-    auto* button = new TabButton(title, this);
-    button->ensurePolished();
-    button->setMinimumWidth(kTabWidth);
+    auto* button = new TabButton(title, m_buttons, this);
     m_column->insertWidget(index, button);
     connect(button, &QPushButton::clicked, this, [this, index] { highlightDefaultButton(index); });
     if (page)

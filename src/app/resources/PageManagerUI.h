@@ -5,6 +5,7 @@
 #include <QList>
 #include <QWidget>
 
+class QButtonGroup;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -51,6 +52,7 @@ private:
     int IndexOf(PageSubType type) const;
 
     QVBoxLayout* m_column;
+    QButtonGroup* m_buttons;
     QStackedWidget* m_stack;
     QList<Tab> m_tabs;
     int m_current = -1;

@@ -73,6 +73,8 @@ TEST(Lists, NoEffectIsListedTwiceAndACategoryNarrowsTheList)
                           Names(panel.List(PageType::Effect, PageSubType::Texture_Effect));
     EXPECT_EQ(effects.removeDuplicates(), 0);
 
+    EXPECT_FALSE(Button(&panel.widget, "画面特效")->isChecked());
+
     QWidget* filters = panel.List(PageType::Filter, PageSubType::Local_Filter);
     ASSERT_TRUE(WaitUntil([&] { return Button(filters, "内置"); }));
     Press(filters, "内置");

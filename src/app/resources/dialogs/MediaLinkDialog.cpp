@@ -23,7 +23,7 @@ constexpr char kHintName[] = "linkFailureHint";
 constexpr char kTableStyle[] =
     "#tableFrame { background: @dialog; border: 1px solid @line; border-radius: 8px; }"
     "QTableWidget { background: @panel; gridline-color: @hover; font-size: 12px; border: none; outline: none; }"
-    "QTableWidget::item { padding: 6px 8px; }"
+    "QTableWidget::item { padding: 6px 8px; border: none; }"
     "QTableWidget::item:selected { background: @hover; color: %1; }"
     "QHeaderView::section { background: @button; color: @text; font-size: 12px; padding: 8px; border: none;"
     " border-bottom: 1px solid @line; }";
