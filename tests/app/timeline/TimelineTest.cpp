@@ -1,0 +1,422 @@
+#include "clips/U7VideoClip.h"
+#include "editing/U7CommandManager.h"
+#include "editing/commands/U7AnimPropKeyCommand.h"
+#include "plugins/U7Transition.h"
+#include "project/U7ProjectManager.h"
+#include "resources/DragPayload.h"
+#include "support/AppSession.h"
+#include "support/Media.h"
+#include "support/Wait.h"
+#include "timeline/ClipboardManager.h"
+#include "timeline/TimelineScene.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TimelineWidget.h"
+#include "timeline/items/TimelineItem.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using test::Frame;
+
+namespace {
+
+/// 20 ms to the pixel: five pixels are three frames.
+constexpr int kHandyLevel = 29;
+
+class Timeline : public testing::Test {
+protected:
+    Timeline()
+    {
+        panel.resize(1200, 520);
+        panel.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    }
+
+    TimelineScene& Scene() const { return *panel.GetScene(); }
+    QWidget* Port() const { return panel.GetView()->viewport(); }
+    QSlider& Slider() const { return *panel.findChild<QSlider*>("horizontalSlider"); }
+    void Zoom(int level = kHandyLevel)
+    {
+        Slider().setValue(level);
+        QApplication::processEvents();
+        panel.GetView()->horizontalScrollBar()->setValue(0);
+    }
+
+    /// A picture clip over those frames.
+    U7TrackClip* Picture(int start, int end, int track = test::Draft::kNewTrack)
+    {
+        U7TrackClip* clip = draft.Add(picture, draft->GetTimeLength(), track);
+        draft->MoveClip(clip, Frame(start), clip->GetTrack()->GetIndex());
+        draft->SetClipDuration(clip, Frame(start), Frame(end), false, true);
+        return clip;
+    }
+
+    QPoint At(int frame, int track) const
+    {
+        const TrackRows::Row& row = Scene().Rows()[track];
+        return panel.GetView()->mapFromScene(Scene().Scale().XOf(Frame(frame)), row.top + row.height * 0.75);
+    }
+
+    QRect RectOf(const U7TrackClip* clip) const
+    {
+        const TimelineItem* item = Scene().FindTimeLineItem(clip);
+        return QRect(panel.GetView()->mapFromScene(item->pos()), item->Body().size().toSize());
+    }
+
+    QPoint Middle(const U7TrackClip* clip) const { return RectOf(clip).center() + QPoint(0, 8); }
+    void Click(const QPoint& point, Qt::KeyboardModifiers keys = {})
+    {
+        QTest::mouseClick(Port(), Qt::LeftButton, keys, point);
+    }
+    void Push(const QString& button)
+    {
+        QTest::mouseClick(panel.findChild<QToolButton*>("toolButton_" + button), Qt::LeftButton);
+    }
+    void ClickSwitch(int x, int track) { Click({x + 6, At(0, track).y() - Scene().Rows()[track].height / 4}); }
+
+    void Drag(const QPoint& from, const QPoint& by)
+    {
+        QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+        for (const QPoint& point : {from + by / 2 + QPoint(3, 0), from + by}) {
+            QMouseEvent move(QEvent::MouseMove, point, Port()->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(Port(), &move);
+        }
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, from + by);
+    }
+
+    /// False when the view refuses the drag.
+    bool Drop(const QMimeData& data, const QPoint& point)
+    {
+        QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(Port(), &enter);
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        return enter.isAccepted() && QApplication::sendEvent(Port(), &drop);
+    }
+
+    bool DropFile(const QString& file, const QPoint& point)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        return Drop(data, point);
+    }
+
+    /// Runs an entry of the menu that is open, or of one of its submenus.
+    void Choose(const QString& text)
+    {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_TRUE(menu);
+        const QList<QAction*> entries = menu->findChildren<QAction*>();
+        const auto entry = std::ranges::find(entries, text, &QAction::text);
+        ASSERT_NE(entry, entries.end()) << text.toStdString();
+        menu->hide();
+        (*entry)->trigger();
+    }
+
+    void ChooseAt(const QPoint& point, const QString& text)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, Port()->mapToGlobal(point));
+        QApplication::sendEvent(Port(), &event);
+        Choose(text);
+    }
+
+    /// Checks that the gesture gives that timeline in one undo step, and leaves it undone.
+    void ExpectOneStep(const std::string& layout, const std::function<void()>& gesture)
+    {
+        const std::string before = draft.Saved();
+        U7CommandManager::Instance()->ClearAllCommands();
+        gesture();
+        EXPECT_EQ(draft.Layout(), layout);
+        EXPECT_TRUE(U7CommandManager::Instance()->CanUndo());
+        draft.Undo();
+        EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+        EXPECT_EQ(draft.Saved(), before);
+    }
+
+    void ExpectNoEdit(const std::function<void()>& gesture)
+    {
+        const std::string before = draft.Layout();
+        U7CommandManager::Instance()->ClearAllCommands();
+        gesture();
+        EXPECT_EQ(draft.Layout(), before);
+        EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+    }
+
+    test::AppDraft draft;
+    TimelineWidget panel;
+    const QString picture = test::MakePicture("picture.png");
+};
+
+std::string Span(std::int64_t start, std::int64_t end)
+{
+    return std::to_string(start) + "-" + std::to_string(end);
+}
+
+class TimelineAtZoom : public Timeline, public testing::WithParamInterface<int> {};
+
+TEST_P(TimelineAtZoom, EveryEditLandsOnItsFrameInOneStep)
+{
+    // No edge is a whole number of milliseconds, and the clip is about 200 pixels long.
+    const int msPerPixel = TimeScale(GetParam()).MsPerPixel();
+    const int start = 7;
+    const int end = 8 + 6 * msPerPixel;
+    const int travel = 3 * msPerPixel / 2; // 50 pixels
+    U7TrackClip* clip = Picture(start, end);
+    Zoom(GetParam());
+    const QPoint left(RectOf(clip).left() + 2, Middle(clip).y());
+    const QPoint right(RectOf(clip).right() - 2, left.y());
+
+    ExpectNoEdit([&] {
+        Click(left);
+        Click(right);
+        Drag(Middle(clip), {0, 5});
+    });
+    ExpectOneStep(Span(start + travel, end + travel), [&] { Drag(Middle(clip), {50, 0}); });
+    ExpectOneStep(Span(start + travel, end), [&] { Drag(left, {50, 0}); });
+    ExpectOneStep(Span(start, end - travel), [&] { Drag(right, {-50, 0}); });
+    ExpectOneStep(Span(start, end), [&] { Drag(Middle(clip), {0, -80}); });
+
+    const int cut = start + travel + 1;
+    Click(Middle(clip));
+    draft->Preview(Frame(cut));
+    ExpectOneStep(Span(start, cut) + " " + Span(cut, end), [&] { Push("cut"); });
+    Click(Middle(draft->GetClip(0, 0)));
+    ExpectOneStep(Span(cut, end), [&] { Push("cutLeft"); });
+
+    Push("mousemode");
+    ExpectOneStep(Span(start, 3 * travel) + " " + Span(3 * travel, end), [&] { Click(At(3 * travel, 0)); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TimelineAtZoom, testing::Values(0, 20, 50, 100));
+
+TEST(TimeScale, LevelsAndFit)
+{
+    for (const auto& [level, ms] :
+         {std::pair(0, 2), {1, 2}, {19, 8}, {20, 10}, {kHandyLevel, 20}, {50, 110}, {100, 6000}})
+        EXPECT_EQ(TimeScale(level).MsPerPixel(), ms) << level;
+    EXPECT_EQ(TimeScale::LevelToFit(U7Time(60'000), 800), 49);
+    EXPECT_EQ(TimeScale::LevelToFit({}, 800), 0);
+}
+
+TEST_F(Timeline, PressesAndDragsMoveThePlayHead)
+{
+    Picture(0, 300);
+    Zoom();
+    Click({At(61, 0).x(), 5});
+    EXPECT_EQ(draft->GetCurTime(), Frame(61));
+    Drag({At(61, 0).x(), 5}, {50, 0});
+    EXPECT_EQ(draft->GetCurTime(), Frame(91));
+    Click({50, 5});
+    Click(At(200, 0));
+    EXPECT_EQ(draft->GetCurTime(), Frame(91));
+    Drag({At(91, 0).x(), 60}, {-250, 0});
+    EXPECT_EQ(draft->GetCurTime(), Frame(0));
+}
+
+TEST_F(Timeline, ZoomControlsAndAltWheel)
+{
+    Picture(0, 9000);
+    for (const auto& [button, from, to] :
+         {std::tuple("down", 55, 40), {"up", 55, 70}, {"up", 50, 60}, {"down", 0, 0}}) {
+        Zoom(from);
+        Push(button);
+        EXPECT_EQ(Scene().Scale(), TimeScale(to));
+    }
+    const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers keys) {
+        QWheelEvent event({300, 50}, {}, {}, angle, {}, keys, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Port(), &event);
+    };
+    wheel({120, 0}, Qt::AltModifier);
+    EXPECT_EQ(panel.GetView()->horizontalScrollBar()->value(), 3);
+    wheel({0, -120}, Qt::ControlModifier);
+    EXPECT_EQ(Slider().value(), 1);
+    Push("bestsize");
+    EXPECT_LT(RectOf(draft->GetClip(0, 0)).right(), Port()->width());
+    EXPECT_GT(RectOf(draft->GetClip(0, 0)).right(), Port()->width() * 3 / 4);
+}
+
+TEST_F(Timeline, AttachesToTheNeighboursExactFrame)
+{
+    Picture(0, 61);
+    U7TrackClip* clip = Picture(93, 124, 0);
+    Picture(200, 260, 0);
+    Zoom();
+    ExpectOneStep("0-61 63-94 200-260", [&] { Drag(Middle(clip), {-50, 0}); });
+    Push("autoattach");
+    ExpectOneStep("0-61 61-92 200-260", [&] { Drag(Middle(clip), {-50, 0}); });
+    ExpectOneStep("0-61 169-200 200-260", [&] { Drag(Middle(clip), {123, 0}); });
+}
+
+TEST_F(Timeline, MovesASelectionWithItsTransition)
+{
+    U7TrackClip* first = Picture(0, 61);
+    U7TrackClip* second = Picture(61, 122, 0);
+    U7TrackClip* upper = Picture(10, 71);
+    ASSERT_TRUE(draft.AddFade(first));
+    Zoom();
+    Click(Middle(first));
+    for (const QPoint& point : {Middle(second), Middle(upper), At(61, 0)})
+        Click(point, Qt::ControlModifier);
+    ExpectOneStep("30-91 ~ 91-152 | 40-101", [&] {
+        Drag(Middle(first), {50, 0});
+        EXPECT_EQ(draft->GetSelectTransitions(), std::vector{first->GetTransition(false)});
+    });
+    ExpectOneStep("", [&] { Push("remove"); });
+    EXPECT_EQ(RectOf(draft->GetClip(0, 1)).left(), At(61, 0).x());
+    EXPECT_TRUE(Scene().FindTransitionItem(panel.GetView()->mapToScene(At(61, 0))));
+}
+
+TEST_F(Timeline, ALockedTrackTakesNoEditAlsoAfterReopening)
+{
+    Picture(0, 60);
+    Picture(100, 160);
+    Picture(200, 260, 1);
+    ClickSwitch(33, 0);
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    ASSERT_TRUE(projects.SaveProject());
+    projects.OpenProject(projects.GetProjectPath(), {});
+    ASSERT_EQ(draft.Layout(), "0-60 | 100-160 200-260");
+    Zoom();
+    ExpectNoEdit([&] {
+        Drag(At(30, 0), {50, 0});
+        Drag(At(59, 0), {50, 0});
+        Drag(At(130, 1), {0, 76});
+        Click(At(230, 1), Qt::ControlModifier);
+        EXPECT_EQ(draft->GetSelectTrackClips().size(), 2u);
+        Drag(At(130, 1), {0, 76});
+    });
+    DropFile(picture, At(300, 0));
+    EXPECT_EQ(draft.Layout(), "0-60 | 100-160 200-260");
+    ClickSwitch(33, 0);
+    ExpectOneStep("30-90 | 100-160 200-260", [&] { Drag(At(30, 0), {50, 0}); });
+}
+
+TEST_F(Timeline, DropsLandOnTheirFrameAndSoundStaysBelow)
+{
+    const QString video = test::MakeVideo("VIDEO.MP4", {.options = {"-f", "mp4"}});
+    ASSERT_TRUE(DropFile(video, {400, 200}));
+    Zoom();
+    ASSERT_TRUE(DropFile(video, At(100, 0)));
+    ASSERT_TRUE(DropFile(test::MakeSound("sound.wav", 1), At(31, 0)));
+    EXPECT_EQ(draft.Layout(), "31-61 | 0-60 100-160");
+
+    EXPECT_FALSE(DropFile("/nowhere/picture.bmp", At(0, 0)));
+    QMimeData forged;
+    forged.setData(DragPayload::kItem, "4096");
+    EXPECT_FALSE(Drop(forged, At(0, 0)));
+}
+
+TEST_F(Timeline, PastesItsOwnClipsAndNothingForeign)
+{
+    U7TrackClip* first = Picture(0, 61);
+    U7TrackClip* second = Picture(61, 122, 0);
+    draft->SetTimelineSelection({first, second}, {draft.AddFade(first)}, false);
+    Zoom();
+    ChooseAt(Middle(first), "红");
+    ChooseAt(Middle(first), "复制");
+    draft->Preview(Frame(200));
+    ExpectOneStep("0-61 ~ 61-122 | 200-261 ~ 261-322", [&] {
+        ChooseAt(At(400, 0), "粘贴");
+        EXPECT_EQ(draft->GetClips().back()->GetUserLabelColor(), 1);
+    });
+
+    const QByteArray whole = ClipboardManager::GetInstance()->pasteableData();
+    for (const QByteArray& payload :
+         {whole.left(whole.size() / 3), whole.chopped(1), QByteArray(64, '\x7f'), QByteArray()}) {
+        auto* data = new QMimeData;
+        data->setData("application/x-clip-objects-v2", payload);
+        QApplication::clipboard()->setMimeData(data);
+        ExpectNoEdit([&] { ChooseAt(At(400, 0), "粘贴"); });
+    }
+}
+
+TEST_F(Timeline, ClosesGaps)
+{
+    Picture(10, 41);
+    Picture(100, 131, 0);
+    Zoom();
+    draft->Preview(Frame(0));
+    ExpectOneStep("0-31 100-131", [&] { ChooseAt(At(70, 0), "闭合空隙"); });
+    ExpectOneStep("0-31 31-62", [&] { ChooseAt(At(70, 0), "批量闭合空隙"); });
+}
+
+TEST_F(Timeline, DragsAKeyframeNoFurtherThanTheLastFrame)
+{
+    U7TrackClip* clip = Picture(0, 100);
+    draft.Run(new U7AnimPropKeyCommand(draft.Cutter(), clip, clip->GetAnimProperty(U7TrackClip::kRotationId), Frame(31),
+                                       true));
+    Zoom();
+    Click(At(80, 0));
+    for (const auto& [pixels, frame] : {std::pair(50, 61), {400, 99}}) {
+        ExpectOneStep("0-100", [&, by = pixels, to = frame] {
+            Drag({At(31, 0).x(), RectOf(clip).center().y()}, {by, 0});
+            EXPECT_EQ(clip->GetKeyTimes(), std::vector{Frame(to)});
+        });
+    }
+}
+
+TEST_F(Timeline, MarksAndBeats)
+{
+    U7TrackClip* clip = draft.Add(test::MakeSound("beats.wav", 12, "aevalsrc='sin(2000*t)*exp(-40*mod(t,0.5))'"));
+    const ClipMarks& marks = *Scene().FindTimeLineItem(clip)->Marks();
+    Zoom();
+    Push("cut");
+    EXPECT_EQ(Scene().PromptText(), "请先选择需要分割的剪辑");
+    Click(Middle(clip));
+    draft->Preview(Frame(40));
+    Push("dadian");
+    draft->Preview(Frame(0));
+    const QPoint pin(At(40, 0).x(), RectOf(clip).top() + 2);
+    Click(pin);
+    EXPECT_EQ(draft->GetCurTime(), Frame(40));
+    ChooseAt(pin, "删除标记");
+    EXPECT_TRUE(marks.Pins().empty());
+
+    ChooseAt(Middle(clip), "节奏一");
+    EXPECT_TRUE(test::WaitUntil([&] { return marks.Pins().size() >= 10; }));
+}
+
+TEST_F(Timeline, ChangesSpeedAndReverses)
+{
+    auto* video = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("video.mp4")));
+    Click(Middle(video));
+    ExpectOneStep("0-30", [&] {
+        Push("changeSpeed");
+        Choose("2x");
+    });
+    ChooseAt(Middle(video), "倒放");
+    ASSERT_TRUE(video->IsReversePlay());
+    EXPECT_EQ(test::NumberOf(test::DecodeFrames(video->GetReverseMediaPath()).front()), 59);
+    ChooseAt(Middle(video), "倒放");
+    EXPECT_FALSE(video->IsReversePlay());
+    EXPECT_EQ(Scene().PromptText(), "倒放已取消");
+}
+
+TEST_F(Timeline, DrawsFilmStripAndWaveformAndEmptiesWithTheDraft)
+{
+    const U7TrackClip* video = draft.Add(test::MakeVideo("video.mp4", {.sound = "sine=440"}));
+    const auto shows = [&](const QRect& area, const QColor& color) {
+        const QImage shot = Port()->grab(area).toImage();
+        for (int pixel = 0; pixel < shot.width() * shot.height(); ++pixel) {
+            const QColor seen = shot.pixelColor(pixel % shot.width(), pixel / shot.width());
+            if (std::abs(seen.red() - color.red()) + std::abs(seen.green() - color.green()) +
+                    std::abs(seen.blue() - color.blue()) <
+                70)
+                return true;
+        }
+        return false;
+    };
+    const QRect strip = RectOf(video).adjusted(20, 20, -20, -12);
+    EXPECT_TRUE(test::WaitUntil([&] { return shows(strip, test::kTopRight); }));
+    EXPECT_TRUE(test::WaitUntil([&] { return shows(RectOf(video).adjusted(20, 62, -20, 0), Qt::white); }));
+    U7ProjectManager::Instance().CloseProject();
+    EXPECT_FALSE(shows(strip, test::kTopRight));
+}
+
+} // namespace
