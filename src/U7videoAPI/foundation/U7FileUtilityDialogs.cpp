@@ -156,12 +156,18 @@ void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
     if (target.isEmpty())
         return;
     if (isLocal) {
-        if (local != QFileInfo(target))
-            std::ignore = AtomicFile::Copy(localPath, target);
+        if (local != QFileInfo(target) && !AtomicFile::Copy(localPath, target))
+            UserPrompts::Current().warn(parent, QObject::tr("下载失败"), QObject::tr("无法创建文件: %1").arg(target));
         return;
     }
     auto* task = new BackgroundDownloadTask;
-    task->setDownloadFile(url, target);
+    // The chosen file is replaced only by a whole download.
+    const auto file = std::make_shared<PartialFile>(target);
+    task->setDownloadFile(url, file->Path());
+    QObject::connect(task, &BackgroundTask::taskFinished, task, [file, target](int code) {
+        if (code != 0 || !file->Commit())
+            qWarning() << "DownloadFile: cannot save" << target;
+    });
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
 }
 

@@ -1,6 +1,7 @@
 #include "project/FileCompare.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 bool HaveSameContents(const QString& firstPath, const QString& secondPath)
 {
@@ -15,4 +16,13 @@ bool HaveSameContents(const QString& firstPath, const QString& secondPath)
             return false;
     }
     return true;
+}
+
+QString PlaceForCopy(const QFileInfo& source, const QString& folder)
+{
+    const QString suffix = source.fileName().mid(source.completeBaseName().size());
+    QString path = folder + '/' + source.fileName();
+    for (int number = 1; QFileInfo::exists(path) && !HaveSameContents(source.filePath(), path); ++number)
+        path = folder + '/' + source.completeBaseName() + '(' + QString::number(number) + ')' + suffix;
+    return path;
 }

@@ -4,6 +4,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/U7FileUtility.h"
+#include "project/FileCompare.h"
 #include "project/U7TempFileManager.h"
 
 #include <QCryptographicHash>
@@ -28,6 +29,24 @@ QStringList StagingFoldersIn(const QString& folder)
     return QDir(folder).entryList({kStagingName + '*'}, QDir::Dirs | QDir::Hidden);
 }
 
+QStringList ClipFilesIn(const QString& folder)
+{
+    return QDir(folder).entryList({"tpl_*.cpl"}, QDir::Files | QDir::CaseSensitive);
+}
+
+/// Whether a clip names a packed file that was not unpacked. Such names are numbers.
+bool LacksResources(const SceneDocument& document, const std::map<QString, QString>& unpacked)
+{
+    const auto isLacking = [&](const ClipData& clip) {
+        const QString name = QString::fromStdString(clip.media_path);
+        bool isNumber = false;
+        name.toUInt(&isNumber);
+        return isNumber && !unpacked.contains(name);
+    };
+    return std::ranges::any_of(document.tracks,
+                               [&](const TrackData& track) { return std::ranges::any_of(track.clips, isLacking); });
+}
+
 bool SaveTemplate(const U7SceneSaveContext::TemplateClipContent& content, const QString& folder)
 {
     using namespace U7TemplateUtil;
@@ -46,7 +65,7 @@ QString TemplateClipFiles::StagingFolder(QByteArrayView sceneText) const
     return m_folder + '/' + kStagingName + '-' + QCryptographicHash::hash(sceneText, QCryptographicHash::Sha1).toHex();
 }
 
-std::vector<U7SceneLoadContext::TemplateClipContent> TemplateClipFiles::LoadTemplates(QByteArrayView sceneText) const
+TemplateClipFiles::Loaded TemplateClipFiles::LoadTemplates(QByteArrayView sceneText) const
 {
     if (!QFileInfo::exists(m_folder)) {
         qDebug() << "U7Scene: Directory does not exist:" << m_folder;
@@ -59,7 +78,7 @@ std::vector<U7SceneLoadContext::TemplateClipContent> TemplateClipFiles::LoadTemp
     if (!StagingFoldersIn(m_folder).isEmpty())
         files = QDir(StagingFolder(sceneText)).entryInfoList(QDir::Files) + files;
 
-    std::vector<U7SceneLoadContext::TemplateClipContent> contents;
+    Loaded loaded;
     for (const QFileInfo& file : files) {
         const QStringList nameParts = file.baseName().split(u'_');
         if (nameParts.size() != 3 || nameParts[0] != u"tpl")
@@ -67,14 +86,28 @@ std::vector<U7SceneLoadContext::TemplateClipContent> TemplateClipFiles::LoadTemp
         U7SceneLoadContext::TemplateClipContent content;
         content.trackIndex = nameParts[1].toInt();
         content.clipIndex = nameParts[2].toInt();
-        if (auto document = U7TemplateUtil::ReadCPL(file.filePath(), content.resourceMap, content.resourceFolder)) {
-            content.document = std::move(*document);
-            contents.push_back(std::move(content));
-        } else {
+        auto document = U7TemplateUtil::ReadCPL(file.filePath(), content.resourceMap, content.resourceFolder);
+        if (!document || LacksResources(*document, content.resourceMap)) {
             qWarning() << "U7Scene: damaged template clip file" << file.filePath();
+            loaded.whole = false;
+        }
+        if (document) {
+            content.document = std::move(*document);
+            loaded.contents.push_back(std::move(content));
         }
     }
-    return contents;
+    return loaded;
+}
+
+bool TemplateClipFiles::BackUp() const
+{
+    const QString backups = m_folder + "/Backup";
+    return std::ranges::all_of(ClipFilesIn(m_folder), [&](const QString& name) {
+        const QFileInfo file(m_folder + '/' + name);
+        const QString copy = PlaceForCopy(file, backups);
+        return QFileInfo::exists(copy) ||
+               (DirectoryUtility::createDirectory(backups) && AtomicFile::Copy(file.filePath(), copy));
+    });
 }
 
 bool TemplateClipFiles::SaveWithScene(const QString& sceneFile, QByteArrayView sceneText,
@@ -140,7 +173,7 @@ void TemplateClipFiles::RemoveStagingFolders() const
 void TemplateClipFiles::RemoveFilesExcept(const QStringList& kept) const
 {
     QDir folder(m_folder);
-    for (const QString& name : folder.entryList({"tpl_*.cpl"}, QDir::Files | QDir::CaseSensitive)) {
+    for (const QString& name : ClipFilesIn(m_folder)) {
         if (!kept.contains(name))
             folder.remove(name);
     }

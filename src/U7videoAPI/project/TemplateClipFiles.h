@@ -16,10 +16,18 @@
 /// files are its own.
 class TemplateClipFiles {
 public:
+    struct Loaded {
+        std::vector<U7SceneLoadContext::TemplateClipContent> contents;
+        /// False when some file, or some of the media in one, could not be read.
+        bool whole = true;
+    };
+
     explicit TemplateClipFiles(QString folder) : m_folder(std::move(folder)) {}
 
     /// Unpacks the files that belong to a scene file with this text. Changes nothing in the folder.
-    std::vector<U7SceneLoadContext::TemplateClipContent> LoadTemplates(QByteArrayView sceneText) const;
+    Loaded LoadTemplates(QByteArrayView sceneText) const;
+    /// Copies the files into the sub-folder "Backup", which no save touches. Equal contents are kept once.
+    bool BackUp() const;
     /// Replaces the scene file and the template clip files together; on false the old ones stand.
     bool SaveWithScene(const QString& sceneFile, QByteArrayView sceneText,
                        const std::vector<U7SceneSaveContext::TemplateClipContent>& contents) const;

@@ -31,16 +31,6 @@ QString Resolved(const QString& draft, const QString& path)
     return draft.isEmpty() || HasDriveLetter(path) ? path : QDir::cleanPath(QDir(draft).filePath(path));
 }
 
-/// The first of name.ext, name(1).ext... in `folder` that is free or holds the same bytes as `source`.
-QString PlaceFor(const QFileInfo& source, const QString& folder)
-{
-    const QString suffix = source.fileName().mid(source.completeBaseName().size());
-    QString path = folder + '/' + source.fileName();
-    for (int number = 1; QFileInfo::exists(path) && !HaveSameContents(source.filePath(), path); ++number)
-        path = folder + '/' + source.completeBaseName() + '(' + QString::number(number) + ')' + suffix;
-    return path;
-}
-
 } // namespace
 
 U7DraftResourceMgr& U7DraftResourceMgr::GetInstance()
@@ -74,7 +64,7 @@ QString U7DraftResourceMgr::ToDraftResource(const QString& path) const
     if (!folder.isEmpty()) {
         if (source.absoluteFilePath().startsWith(folder + '/'))
             return path;
-        const QString copy = PlaceFor(source, folder);
+        const QString copy = PlaceForCopy(source, folder);
         if (QFileInfo::exists(copy) || AtomicFile::Copy(path, copy))
             return copy;
     }

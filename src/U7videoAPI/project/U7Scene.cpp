@@ -7,6 +7,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/U7FileUtility.h"
 #include "project/AssetLibraryManager.h"
+#include "project/DraftFolder.h"
 #include "project/SceneJson.h"
 #include "project/TemplateClipFiles.h"
 #include "project/U7NetWorkResourceUtil.h"
@@ -34,11 +35,18 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
         return LoadError::NewerVersion;
     }
 
+    // The draft stays usable without a template's content, but its next save replaces the file that may still hold it.
+    // It is the draft's own files that are at stake, also when this is its autosave.
+    TemplateClipFiles::Loaded templates = TemplateClipFiles(templateFolder).LoadTemplates(text);
+    const DraftFolder draft(U7Cutter::Instance().GetProjectPath());
+    if (!templates.whole && !TemplateClipFiles(draft.TemplateFolder()).BackUp())
+        return LoadError::Unreadable;
+
     m_globalSettings = scene->global_settings;
     m_uiSettings = scene->ui_settings;
     U7SceneLoadContext context;
     context.templateFolder = templateFolder;
-    context.templateClipContents = TemplateClipFiles(templateFolder).LoadTemplates(text);
+    context.templateClipContents = std::move(templates.contents);
     context.rootContainer = &U7Cutter::Instance();
     context.fileVersion = NumberText::ToInt(version);
 

@@ -153,6 +153,15 @@ TEST_F(Transfers, SavingAnImageReplacesTheChosenFile)
     U7FileUtility::DownloadFile(nullptr, target, url);
     EXPECT_EQ(ReadFile(target), "local");
 
+    service.Script("/media/a.mp4", {.cut = true});
+    bool failed = false;
+    QObject listener;
+    QObject::connect(DownloadTaskManager::getInstance(), &DownloadTaskManager::taskFailed, &listener,
+                     [&] { failed = true; });
+    U7FileUtility::DownloadFile(nullptr, {}, url);
+    ASSERT_TRUE(test::WaitUntil([&] { return failed; }));
+    EXPECT_EQ(ReadFile(target), "local");
+
     U7FileUtility::DownloadFile(nullptr, {}, url);
     EXPECT_TRUE(test::WaitUntil([&] { return ReadFile(target) == kBytes; }));
 }

@@ -96,11 +96,17 @@ TEST(LostMedia, AReplacementMustBeOfTheSameKindSizeAndLength)
         int durationMs, width, height;
         QString candidate;
         bool matches;
-    } cases[] = {{"/1.mov", 2900, 320, 180, video, true},   {"/2.mp4", 3100, 320, 180, video, false},
-                 {"/3.mp4", 2000, 640, 360, video, false},  {"/4.mp3", 1000, 0, 0, sound, true},
-                 {"/5.mp3", 999, 0, 0, sound, false},       {"/6.mp3", 2000, 0, 0, video, false},
-                 {"/7.jpg", 0, 160, 90, picture, true},     {"/8.png", 0, 90, 160, picture, false},
-                 {"/9.png", 0, 0, 0, "/missing.png", false}};
+    } cases[] = {{"/1.mov", 2900, 320, 180, video, true},
+                 {"/2.mp4", 3100, 320, 180, video, false},
+                 {"/3.mp4", 2000, 640, 360, video, false},
+                 {"/4.mp3", 1000, 0, 0, sound, true},
+                 {"/5.mp3", 999, 0, 0, sound, false},
+                 {"/6.mp3", 2000, 0, 0, video, false},
+                 {"/7.jpg", 0, 160, 90, picture, true},
+                 {"/8.png", 0, 90, 160, picture, false},
+                 {"/9.png", 0, 0, 0, "/missing.png", false},
+                 {"/10.mkv", 2000, 320, 180, test::MakeVideo("a.mkv"), true},
+                 {"/11.flac", 2000, 0, 0, test::MakeSound("a.flac", 2), true}};
     MediaLinkManager& links = MediaLinkManager::GetInstance();
     for (const auto& row : cases) {
         links.AddLostMaterial(row.lost, row.durationMs, row.width, row.height);

@@ -82,6 +82,37 @@ TEST_F(TemplateScene, ADamagedOrNewerOneIsRefusedAndNoFileChanges)
     EXPECT_EQ(manager.OpenTemplate("new", file + ".missing", {}), LoadError::NotFound);
 }
 
+TEST_F(TemplateScene, AClipFileThatCannotBeReadOutlastsTheNextSave)
+{
+    ASSERT_TRUE(U7TemplateScene::ImportTemplate(MakeTemplate("a", 20)));
+    ASSERT_TRUE(manager.SaveProject());
+    ASSERT_EQ(Reopen(), LoadError::None);
+    const FolderState saved = StateOf(folder);
+    const QString file = folder + "/Template/tpl_0_0.cpl";
+    const QString backups = folder + "/Template/Backup";
+    const QByteArray whole = test::ReadFile(file);
+    EXPECT_FALSE(QFileInfo::exists(backups));
+
+    for (const QByteArray& damaged : {QByteArray(whole).replace(0, 1, "X"), whole.left(100), whole.chopped(1)}) {
+        Restore(folder, saved);
+        test::WriteFile(file, damaged);
+        ASSERT_EQ(Reopen(), LoadError::None);
+        ASSERT_EQ(Reopen(), LoadError::None);
+        EXPECT_EQ(draft->GetTrackCount(), 1);
+        ASSERT_TRUE(manager.SaveProject());
+        EXPECT_TRUE(StateOf(backups) == FolderState({{"tpl_0_0.cpl", damaged}})) << damaged.size();
+    }
+
+    // Without room to unpack it or to copy it, the draft is not opened at all.
+    Restore(folder, saved);
+    {
+        const test::FullDisk disk(10);
+        EXPECT_EQ(Reopen(), LoadError::Unreadable);
+    }
+    EXPECT_FALSE(manager.SaveProject());
+    EXPECT_TRUE(test::ReadFile(file) == whole);
+}
+
 TEST_F(TemplateScene, ANameInsideOneCannotWriteOutsideItsFolder)
 {
     const QString file = MakeTemplate("a", 20);
