@@ -1,11 +1,15 @@
+#include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7AnimPropKeyCommand.h"
+#include "editing/commands/U7ImportTemplateCommand.h"
 #include "plugins/U7Transition.h"
 #include "project/U7ProjectManager.h"
+#include "project/U7TemplateScene.h"
 #include "resources/DragPayload.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "timeline/ClipboardManager.h"
 #include "timeline/TimelineScene.h"
@@ -396,6 +400,26 @@ TEST_F(Timeline, ChangesSpeedAndReverses)
     ChooseAt(Middle(video), "倒放");
     EXPECT_FALSE(video->IsReversePlay());
     EXPECT_EQ(Scene().PromptText(), "倒放已取消");
+}
+
+TEST_F(Timeline, ReplacesATemplatesSlotFromItsStrip)
+{
+    const QString file = test::ScratchPath("template.tpl");
+    draft.Add(test::MakeVideo("video.mp4"));
+    U7TemplateScene saving(file);
+    for (int step = 0; step != U7TemplateScene::kFinished; step = saving.StepSaveTemplate(false))
+        ASSERT_NE(step, U7TemplateScene::kFailed);
+    draft.Undo();
+    ASSERT_TRUE(draft.Run(new U7ImportTemplateCommand(draft.Cutter(), file)));
+    const auto* clip = dynamic_cast<U7TemplateClip*>(draft->GetClip(0, 0));
+
+    Click(RectOf(clip).center());
+    const QGraphicsItem* strip = Scene().FindTimeLineItem(clip)->childItems().front();
+    ASSERT_TRUE(strip->isVisible());
+    Port()->repaint();
+    draft.prompts.files = {{test::MakeVideo("other.mp4", {.frames = 90})}};
+    Click(panel.GetView()->mapFromScene(strip->mapToScene(55, 41)));
+    EXPECT_TRUE(test::WaitUntil([&] { return clip->HasReplaced(0, 0); }));
 }
 
 TEST_F(Timeline, DrawsFilmStripAndWaveformAndEmptiesWithTheDraft)
