@@ -1,6 +1,7 @@
 #include "editor/EditorTitleBar.h"
 
 #include "editor/EditorServices.h"
+#include "editor/dialogs/ShortCutDialog.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
@@ -50,6 +51,12 @@ EditorTitleBar::EditorTitleBar(QWidget* parent)
     m_row->addWidget(m_title, 1);
 
     AddUserArea();
+    QToolButton* shortcuts = AddWindowButton("pushButton_shortcut", Theme::Icon("Keyboard.png"));
+    connect(shortcuts, &QToolButton::clicked, this, [this] {
+        auto* sheet = new ShortCutDialog(window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+    });
     m_export = AddButton(new PrimaryPushButton(this), "pushButton_Export", Theme::Icon("Export.png"));
     connect(m_export, &QPushButton::clicked, this, &EditorTitleBar::exportClicked);
     m_row->addSpacing(14);
@@ -174,6 +181,7 @@ void EditorTitleBar::retranslateUi()
     m_search->setPlaceholderText(tr("搜索素材..."));
     m_searchButton->setText(tr("搜索"));
     m_login->setText(tr("登录"));
+    findChild<QToolButton*>("pushButton_shortcut")->setToolTip(tr("快捷键说明"));
     m_export->setText(tr("导出"));
     setLoginUI();
 }

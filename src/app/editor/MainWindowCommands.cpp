@@ -5,6 +5,8 @@
 #include "editor/EditorTitleBar.h"
 #include "editor/MainWindow.h"
 #include "editor/MonitorWidget.h"
+#include "editor/dialogs/AboutWindow.h"
+#include "editor/dialogs/ContactWindow.h"
 #include "editor/dialogs/FeedbackDialog.h"
 #include "kit/RoundMenu.h"
 #include "resources/SplitManager.h"
@@ -145,6 +147,9 @@ void MainWindow::AddHelpEntries(QMenu* menu)
     if (!deployment::Value(deployment::Setting::DocsBase).isEmpty())
         AddEntry(menu, "action_manual", tr("教程"), OpenManual);
     AddEntry(menu, "action_feedback", tr("反馈"), [this] { feedback(); });
+    AddEntry(menu, "action_about", tr("关于Veldra"), [this] { AboutWindow(this).exec(); });
+    if (!ContactWindow::Details().isEmpty())
+        AddEntry(menu, "action_contact", tr("联系我们"), [this] { ContactWindow(this).exec(); });
     AddEntry(menu, "action_logout", tr("退出登录"), [app] { app->Logout(); })->setEnabled(app->IsLoggedIn());
 }
 

@@ -21,6 +21,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineColors.h"
 #include "timeline/TimelineScene.h"
+#include "timeline/dialogs/VideoSizeAdjustDialog.h"
 #include "timeline/items/ClipKindItems.h"
 
 #include <QMainWindow>
@@ -103,6 +104,7 @@ void AddPictureEntries(RoundMenu* menu, TimelineScene& scene, const TimelineItem
 {
     U7TrackClip* clip = item.GetTrackClip();
     auto* video = dynamic_cast<U7VideoClip*>(clip);
+    AddEntry(menu, Tr("裁剪"), &item, [id = clip->GetIDString()] { CropClip(id); });
     RoundMenu* basics = menu->AddSubMenu(Tr("基础编辑"));
     if (video) {
         AddEntry(

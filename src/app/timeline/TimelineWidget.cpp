@@ -15,6 +15,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/TimelineView.h"
+#include "timeline/dialogs/VideoSizeAdjustDialog.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -64,6 +65,25 @@ QToolButton* AddButton(QHBoxLayout* row, const char* name, const char* icon, con
     QObject::connect(button, &QToolButton::clicked, button, std::move(action));
     row->addWidget(button);
     return button;
+}
+
+/// The last video or picture that was selected.
+const U7TrackClip* CropTarget()
+{
+    const U7TrackClip* target = nullptr;
+    for (const U7TrackClip* clip : Cutter().GetSelectTrackClips()) {
+        if (clip->GetType() == ResourceType::Video || clip->GetType() == ResourceType::Decal)
+            target = clip;
+    }
+    return target;
+}
+
+void cropSelectedClip()
+{
+    if (const U7TrackClip* clip = CropTarget()) {
+        ReportUse("TimelineWidget::Crop");
+        CropClip(clip->GetIDString());
+    }
 }
 
 void SetSpeed(float speed)
@@ -156,6 +176,7 @@ void TimelineWidget::AddEditButtons(QHBoxLayout* row)
     AddButton(row, "cutRight", "timeline/cutRight.png", QT_TR_NOOP("向右裁剪(W)"),
               [this] { cutItem(U7Cutter::kCutRemoveAfter); });
     AddButton(row, "remove", "timeline/remove.png", QT_TR_NOOP("删除(Del)"), [this] { removeItem(); });
+    m_crop = AddButton(row, "crop", "timeline/crop.png", QT_TR_NOOP("裁剪"), cropSelectedClip);
     AddButton(row, "dadian", "DaDian.png", QT_TR_NOOP("添加标记(Ctrl+J)"), [this] { markClip(); });
     AddButton(row, "text", "timeline/text.png", QT_TR_NOOP("添加文字"), [this] { AddText(); });
     m_speed = AddButton(row, "changeSpeed", "timeline/speedChange.png", QT_TR_NOOP("变速"),
@@ -211,6 +232,8 @@ void TimelineWidget::UpdateSelectionButtons()
     const std::size_t videos = Cutter().GetSelectedClips(ResourceType::Video).size();
     const std::size_t sounds = Cutter().GetSelectedClips(ResourceType::Audio).size();
     const bool oneText = all == 1 && !Cutter().GetSelectedClips(ResourceType::Text).empty();
+    m_crop->setEnabled(CropTarget());
+    SetIcon(m_crop, CropTarget() ? "timeline/crop.png" : "timeline/crop0.png");
     m_speed->setVisible(all > 0 && (videos == all || sounds == all));
     m_textToSpeech->setVisible(oneText && Features::Pages<PropertyPageId>::Has(kTextToSpeechPage));
     m_speechToText->setVisible(videos + sounds > 0 && Features::Pages<PageSubType>::Has(PageSubType::Subtitle));
@@ -230,6 +253,7 @@ void TimelineWidget::ResetUI()
     m_scene->Reset();
     UpdateModeButtons();
     UpdateHistoryButtons();
+    UpdateSelectionButtons();
     for (QToolButton* button : {m_speed, m_textToSpeech, m_speechToText})
         button->hide();
 }

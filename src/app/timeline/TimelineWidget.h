@@ -69,6 +69,7 @@ private:
     QSlider* m_zoom = nullptr;
     QToolButton* m_undo = nullptr;
     QToolButton* m_redo = nullptr;
+    QToolButton* m_crop = nullptr;
     QToolButton* m_speed = nullptr;
     QToolButton* m_textToSpeech = nullptr;
     QToolButton* m_speechToText = nullptr;

@@ -7,6 +7,7 @@
 #include "editor/EditorServices.h"
 #include "editor/MonitorWidget.h"
 #include "editor/PreviewWidget.h"
+#include "editor/dialogs/ReferenceLineDialogs.h"
 #include "kit/RoundMenu.h"
 #include "kit/Translations.h"
 
@@ -102,9 +103,29 @@ void AddNavigationEntries(QMenu* menu)
         menu, Tr("项目结尾处"), [] { Seek(Cutter().GetTimeLength()); }, Qt::Key_End);
 }
 
-void AddGuideTemplateEntries(QMenu* menu)
+/// False when the user gives up.
+bool AddGuideLine(QWidget* monitor)
+{
+    CreateReferenceLineDialog dialog(monitor);
+    if (const U7VideoOutputBase* output = Cutter().GetOutput())
+        dialog.setSceneSize(output->GetOutputParam().width, output->GetOutputParam().height);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
+    guides.AddLine(dialog.direction() == ReferenceLineDirection::Vertical, dialog.position(), dialog.color());
+    guides.SetLastUsedColor(dialog.color());
+    return true;
+}
+
+void AddGuideTemplateEntries(QMenu* menu, QWidget* monitor)
 {
     PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
+    AddEntry(menu, Tr("保存为参考线模板"), [monitor] {
+        SaveGuidesAsTemplate(monitor);
+    })->setEnabled(guides.HasAnyGuides());
+    AddEntry(menu, Tr("管理参考线模板"), [monitor] {
+        ManageReferenceLineTemplateDialog(monitor).exec();
+    })->setEnabled(!guides.Templates().empty());
     AddSwitch(menu, Tr("十字参考线"), guides.IsCrosshairEnabled(), [&guides](bool on) {
         guides.SetCrosshairEnabled(on);
         Controller().RePreview();
@@ -153,7 +174,7 @@ void MonitorWidget::showContextMenu(const QPoint& globalPos)
         menu, tr("标尺"), m_rulerEnabled, [this](bool on) { setRulerEnabled(on); }, Qt::CTRL | Qt::Key_P)
         ->setEnabled(docked);
     AddGuideEntries(addSubMenu(tr("参考线"), docked && m_rulerEnabled));
-    AddGuideTemplateEntries(addSubMenu(tr("参考线模板"), docked && m_rulerEnabled));
+    AddGuideTemplateEntries(addSubMenu(tr("参考线模板"), docked && m_rulerEnabled), this);
     menu->ExecAndDelete(globalPos);
 }
 
@@ -174,6 +195,10 @@ void MonitorWidget::AddZoomEntries(QMenu* menu)
 void MonitorWidget::AddGuideEntries(QMenu* menu)
 {
     PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
+    AddEntry(menu, tr("添加参考线"), [this] {
+        if (AddGuideLine(this))
+            SetGuidesHidden(m_guidesHidden);
+    });
     QAction* hide = AddEntry(menu, m_guidesHidden ? tr("显示参考线") : tr("隐藏参考线"),
                              [this] { SetGuidesHidden(!m_guidesHidden); });
     hide->setEnabled(guides.HasAnyGuides());

@@ -3,6 +3,7 @@
 #include "clips/U7TemplateClip.h"
 #include "editing/commands/U7TemplateReplaceResourceCommand.h"
 #include "kit/Prompts.h"
+#include "kit/RoundMenu.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "kit/U7PixmapUtil.h"
@@ -10,6 +11,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineColors.h"
 #include "timeline/TimelineScene.h"
+#include "timeline/dialogs/TemplateReplaceResourceDialog.h"
 #include "timeline/items/ItemPainting.h"
 
 #include <QCursor>
@@ -64,6 +66,15 @@ void ReplaceFromLocal(const QString& clipId, const VideoImageInfo& slot)
         Cutter().RefreshScene();
 }
 
+void EditSlot(const QString& clipId, const VideoImageInfo& slot)
+{
+    auto* menu = new RoundMenu(U7UIUtility::GetMainWindow());
+    AddEntry(menu, Tr("Replace From Local"), menu, [=] { ReplaceFromLocal(clipId, slot); });
+    AddEntry(menu, Tr("Select Video Segment"), menu,
+             [=] { SelectVideoSegment(clipId, slot.trackIndex, slot.clipIndex); });
+    menu->ExecAndDelete(QCursor::pos());
+}
+
 } // namespace
 
 /// One cell for each slot of a template: its picture, its length and a button that replaces its media.
@@ -112,9 +123,9 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override
     {
         if (const int index = ButtonAt(event->pos()); index >= 0 && event->button() == Qt::LeftButton)
-            QTimer::singleShot(
-                0, scene(),
-                std::bind_front(ReplaceFromLocal, m_clip.GetIDString(), m_clip.GetVideoFirstImages()[index]));
+            QTimer::singleShot(0, scene(),
+                               std::bind_front(IsReplaced(index) ? EditSlot : ReplaceFromLocal, m_clip.GetIDString(),
+                                               m_clip.GetVideoFirstImages()[index]));
     }
 
 private:

@@ -1,0 +1,172 @@
+#include "compositor/PreviewReferenceLine.h"
+#include "editor/dialogs/ReferenceLineDialogs.h"
+#include "editor/dialogs/ShortCutDialog.h"
+#include "editor/dialogs/TextFeatureConflictDialog.h"
+#include "shell/controls/ImageWidget.h"
+#include "support/AppEditor.h"
+#include "support/AppInput.h"
+#include "support/Media.h"
+#include "timeline/TimelineWidget.h"
+#include "timeline/dialogs/TemplateImageSequenceWidget.h"
+#include "timeline/dialogs/TemplateReplaceResourceDialog.h"
+#include "timeline/dialogs/VideoSizeAdjustDialog.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+void Click(QWidget& parent, const char* name)
+{
+    QTest::mouseClick(parent.findChild<QAbstractButton*>(name), Qt::LeftButton);
+}
+
+void Enter(QWidget& dialog, const QString& text)
+{
+    dialog.findChild<QLineEdit*>()->setText(text);
+    QTest::keyClick(&dialog, Qt::Key_Return);
+}
+
+TEST(CropDialog, ToolbarCropsAsOneUndoStepAndEscapeCancels)
+{
+    AppDraft editor;
+    TimelineWidget timeline;
+    ASSERT_TRUE(ShowActive(timeline));
+    U7TrackClip* clip = editor.Add(MakeVideo("film.mp4"));
+    const auto before = editor.Saved();
+    editor->SelectTrackClip(std::vector{clip});
+    WhenDialogOpens("VideoSizeAdjustDialog", [](QWidget& dialog) {
+        dialog.findChild<QComboBox*>()->setCurrentIndex(1);
+        dialog.findChild<QSlider*>("horizontalSlider_rotation")->setValue(30);
+        Click(dialog, "pushButton_ok");
+    });
+    Click(timeline, "toolButton_crop");
+    const auto crop = dynamic_cast<U7ImageInterface*>(clip)->GetCrop();
+    EXPECT_NEAR(crop.width, 180, 1);
+    EXPECT_NEAR(crop.height, 180, 1);
+    EXPECT_EQ(crop.rotation, 30);
+
+    const auto cropped = editor.Saved();
+    WhenDialogOpens("VideoSizeAdjustDialog", [](QWidget& dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox*>()->currentIndex(), 1);
+        Click(dialog, "pushButton_reset");
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    CropClip(clip->GetIDString());
+    EXPECT_EQ(editor.Saved(), cropped);
+    editor.Undo();
+    EXPECT_EQ(editor.Saved(), before);
+}
+
+TEST(CropDialog, PictureHasNoTimeStripAndALostFileIsRefused)
+{
+    AppDraft draft;
+    const QString path = MakePicture("still.png");
+    const U7TrackClip* clip = draft.Add(path);
+    VideoSizeAdjustDialog dialog;
+    ASSERT_TRUE(dialog.setClip(clip, {}));
+    EXPECT_FALSE(dialog.findChild<QSlider*>("horizontalSlider_time")->isVisibleTo(&dialog));
+    QFile::remove(path);
+    EXPECT_FALSE(dialog.setClip(clip, {}));
+}
+
+TEST(ShortcutSheet, OpensFromTheTitleBar)
+{
+    AppEditor editor(Language::English);
+    Click(editor.window, "pushButton_shortcut");
+    const auto* sheet = editor.window.findChild<ShortCutDialog*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isModal());
+}
+
+TEST(GuideDialogs, PositionMustLieInsideThePictureInItsDirection)
+{
+    AppSession session;
+    CreateReferenceLineDialog dialog;
+    dialog.setSceneSize(1080, 1920);
+    ASSERT_TRUE(ShowActive(dialog));
+    for (const char* refused : {"", "1081"}) {
+        Enter(dialog, refused);
+        EXPECT_TRUE(dialog.isVisible()) << refused;
+    }
+    dialog.findChildren<QRadioButton*>().last()->click();
+    Enter(dialog, "1920");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.direction(), ReferenceLineDirection::Horizontal);
+    EXPECT_EQ(dialog.position(), 1920);
+}
+
+TEST(GuideDialogs, TemplatesAreOverwrittenAfterAskingAndDeleted)
+{
+    AppSession session;
+    PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
+    guides.AddLine(true, 10, Qt::red);
+    guides.SaveCurrentLinesAsTemplate("first");
+    guides.SaveCurrentLinesAsTemplate("second");
+    guides.AddLine(false, 20, Qt::red);
+    WhenDialogOpens("SaveReferenceLineTemplateDialog", [](QWidget& dialog) {
+        Enter(dialog, "  ");
+        EXPECT_TRUE(dialog.isVisible());
+        WhenDialogOpens("OverwriteReferenceLineTemplateDialog",
+                        [](QWidget& question) { QTest::keyClick(&question, Qt::Key_Return); });
+        Enter(dialog, " second ");
+    });
+    SaveGuidesAsTemplate(nullptr);
+
+    ManageReferenceLineTemplateDialog manager;
+    ASSERT_TRUE(ShowActive(manager));
+    Click(manager, "removeButton");
+    ASSERT_EQ(guides.Templates().size(), 1u);
+    EXPECT_EQ(guides.Templates()[0].lines.size(), 2u);
+}
+
+TEST(SegmentDialog, SlidingStopsAtBothEndsOfTheMaterial)
+{
+    AppDraft draft;
+    U7TrackClip* clip = draft.Add(MakeVideo("film.mp4"));
+    clip->SetDuration(Frame(45), true);
+    TemplateReplaceResourceDialog dialog;
+    dialog.SetClip(*clip);
+    ASSERT_TRUE(ShowActive(dialog));
+    auto* strip = dialog.findChild<TemplateImageSequenceWidget*>();
+    DragBetween(strip, {290, 20}, {1, 20});
+    EXPECT_EQ(dialog.Start(), Frame(15));
+    EXPECT_EQ(NumberOf(dialog.findChild<ImageWidget*>()->Image()), 15);
+    DragBetween(strip, {60, 20}, {349, 20});
+    EXPECT_EQ(dialog.Start(), Frame(0));
+}
+
+TEST(ConflictDialog, EnterGoesOn)
+{
+    AppSession session;
+    TextFeatureConflictDialog dialog("animation");
+    ASSERT_TRUE(ShowActive(dialog));
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(AboutWindow, LinksToTheAgreementsOfTheDeployment)
+{
+    qputenv("U7_WEB_BASE", "https://example.org");
+    AppEditor editor;
+    QString texts;
+    WhenDialogOpens("AboutWindow", [&texts](QWidget& dialog) {
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            texts += label->text();
+        dialog.close();
+    });
+    editor.ChooseFromMenu("action_about");
+    EXPECT_TRUE(texts.contains("https://example.org/veldraai_user.html"));
+}
+
+} // namespace
