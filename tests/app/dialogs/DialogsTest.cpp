@@ -1,17 +1,26 @@
+#include "clips/U7TemplateClip.h"
 #include "compositor/PreviewReferenceLine.h"
+#include "editing/commands/U7ImportTemplateCommand.h"
+#include "editing/commands/U7TemplateReplaceResourceCommand.h"
+#include "editor/MonitorWidget.h"
 #include "editor/dialogs/ReferenceLineDialogs.h"
 #include "editor/dialogs/ShortCutDialog.h"
 #include "editor/dialogs/TextFeatureConflictDialog.h"
+#include "project/U7TemplateScene.h"
 #include "shell/controls/ImageWidget.h"
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 #include "timeline/TimelineWidget.h"
 #include "timeline/dialogs/TemplateImageSequenceWidget.h"
 #include "timeline/dialogs/TemplateReplaceResourceDialog.h"
 #include "timeline/dialogs/VideoSizeAdjustDialog.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,6 +115,26 @@ TEST(GuideDialogs, PositionMustLieInsideThePictureInItsDirection)
     EXPECT_EQ(dialog.position(), 1920);
 }
 
+TEST(GuideDialogs, MonitorMenuAddsALine)
+{
+    AppEditor editor;
+    auto* monitor = editor.window.findChild<MonitorWidget*>();
+    monitor->setRulerEnabled(true);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, monitor->rect().center(),
+                            monitor->mapToGlobal(monitor->rect().center()));
+    QApplication::sendEvent(monitor, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu);
+    const auto entries = menu->findChildren<QAction*>();
+    const auto add = std::find_if(entries.begin(), entries.end(),
+                                  [](const QAction* entry) { return entry->text() == "添加参考线"; });
+    ASSERT_NE(add, entries.end());
+    WhenDialogOpens("CreateReferenceLineDialog", [](QWidget& dialog) { Enter(dialog, "300"); });
+    menu->close();
+    (*add)->trigger();
+    EXPECT_EQ(PreviewReferenceLine::Instance().Lines(), (std::vector{ReferenceLineGuide{.position = 300}}));
+}
+
 TEST(GuideDialogs, TemplatesAreOverwrittenAfterAskingAndDeleted)
 {
     AppSession session;
@@ -144,6 +173,30 @@ TEST(SegmentDialog, SlidingStopsAtBothEndsOfTheMaterial)
     EXPECT_EQ(NumberOf(dialog.findChild<ImageWidget*>()->Image()), 15);
     DragBetween(strip, {60, 20}, {349, 20});
     EXPECT_EQ(dialog.Start(), Frame(0));
+}
+
+TEST(SegmentDialog, MovesTheSlotOfATemplateAsOneUndoStep)
+{
+    AppDraft draft;
+    const QString file = ScratchPath("template.tpl");
+    draft.Add(MakeVideo("film.mp4"));
+    U7TemplateScene saving(file);
+    for (int step = 0; step != U7TemplateScene::kFinished; step = saving.StepSaveTemplate(false))
+        ASSERT_NE(step, U7TemplateScene::kFailed);
+    draft.Undo();
+    ASSERT_TRUE(draft.Run(new U7ImportTemplateCommand(draft.Cutter(), file)));
+    auto* clip = dynamic_cast<U7TemplateClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(draft.Run(
+        new U7TemplateReplaceResourceCommand(draft.Cutter(), clip, 0, 0, MakeVideo("longer.mp4", {.frames = 90}))));
+
+    WhenDialogOpens("TemplateReplaceResourceDialog", [](QWidget& dialog) {
+        DragBetween(dialog.findChild<TemplateImageSequenceWidget*>(), {290, 20}, {1, 20});
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    SelectVideoSegment(clip->GetIDString(), 0, 0);
+    EXPECT_EQ(clip->GetTemplateClip(0, 0)->GetMaterialStartPos(), 1000);
+    draft.Undo();
+    EXPECT_EQ(clip->GetTemplateClip(0, 0)->GetMaterialStartPos(), 0);
 }
 
 TEST(ConflictDialog, EnterGoesOn)

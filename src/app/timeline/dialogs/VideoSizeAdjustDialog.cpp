@@ -94,6 +94,7 @@ QLayout* VideoSizeAdjustDialog::MakeSettings()
     m_rotation->setObjectName("horizontalSlider_rotation");
     m_rotation->setRange(-kMaxRotation, kMaxRotation);
     auto* degrees = new NumberBox(this);
+    degrees->GetLabel()->clear();
     degrees->SetMin(-kMaxRotation);
     degrees->SetMax(kMaxRotation);
     degrees->SetValue(0);
