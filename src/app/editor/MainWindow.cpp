@@ -1,5 +1,6 @@
 #include "editor/MainWindow.h"
 
+#include "clipmodel/U7TrackClip.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorTitleBar.h"
 #include "editor/MonitorWidget.h"
@@ -17,6 +18,8 @@
 #include "shell/U7AppConfig.h"
 #include "shell/U7Application.h"
 #include "shell/controls/DockTitleWidget.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TimelineWidget.h"
 
 #include <QCloseEvent>
 #include <QDockWidget>
@@ -132,6 +135,7 @@ void MainWindow::ResetUI()
     m_cover = {};
     MaterialSearchDialog::hideDialog();
     m_resources->resetUI();
+    m_timeline->ResetUI();
     m_monitor->ResetUI();
 }
 
@@ -163,7 +167,7 @@ QWidget* MainWindow::switchPropertyUI(PropertyPageId, U7TrackClip*)
 
 QWidget* MainWindow::timelineViewWidget() const
 {
-    return nullptr;
+    return m_timeline->GetView();
 }
 
 QWidget* MainWindow::exportButtonWidget() const
@@ -231,6 +235,13 @@ void MainWindow::CreatePanels()
     connect(m_titleBar, &EditorTitleBar::searchRequested, this,
             [this](const QString& text) { MaterialSearchDialog::showDialog(this, tr("素材搜索"), text); });
     connect(m_titleBar, &EditorTitleBar::searchCleared, this, [] { MaterialSearchDialog::hideDialog(); });
+
+    m_timeline = new TimelineWidget(this);
+    addDockWidget(Qt::BottomDockWidgetArea, MakeDock(QT_TR_NOOP("轨道窗"), m_timeline));
+    connect(m_timeline, &TimelineWidget::switchToPanel, m_resources, &SplitManager::onCurrentInterfaceChanged);
+    connect(m_timeline, &TimelineWidget::removeWatermarker, m_resources, &SplitManager::onRemoveWatermarker);
+    connect(m_timeline, &TimelineWidget::pageRequested, this, &MainWindow::switchPage);
+    connect(m_timeline, &TimelineWidget::propertyPageRequested, this, &MainWindow::switchPropertyUI);
 }
 
 void MainWindow::LayOutDocks()

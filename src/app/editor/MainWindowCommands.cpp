@@ -11,6 +11,8 @@
 #include "kit/RoundMenu.h"
 #include "resources/SplitManager.h"
 #include "shell/U7VideoApp.h"
+#include "timeline/ClipboardManager.h"
+#include "timeline/TimelineWidget.h"
 #include "transport/DeploymentSettings.h"
 
 #include <QDesktopServices>
@@ -60,6 +62,24 @@ void Redo()
     U7CommandManager::Instance()->Redo();
 }
 
+void Copy()
+{
+    if (const auto clips = Cutter().GetSelectTrackClips(); !clips.empty())
+        ClipboardManager::GetInstance()->copyObjects(clips, Cutter().GetSelectTransitions());
+}
+
+void Cut()
+{
+    Copy();
+    if (Cutter().GetSelectTrackClip() || !Cutter().GetSelectTransitions().empty())
+        Cutter().RemoveClip(Cutter().GetSelectTrackClips(), Cutter().GetSelectTransitions());
+}
+
+void Paste()
+{
+    ClipboardManager::GetInstance()->Paste();
+}
+
 void SplitAudio()
 {
     Cutter().SplitAudioFromVideo();
@@ -89,10 +109,25 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         {Qt::CTRL | Qt::Key_K, Exactly, [this] { m_titleBar->FocusSearch(); }},
         {Qt::CTRL | Qt::Key_Z, AtLeast, Undo},
         {Qt::CTRL | Qt::Key_Y, AtLeast, Redo},
+        {Qt::CTRL | Qt::Key_C, Exactly, Copy},
+        {Qt::CTRL | Qt::Key_X, Exactly, Cut},
+        {Qt::CTRL | Qt::Key_V, Exactly, Paste},
         {Qt::CTRL | Qt::SHIFT | Qt::Key_S, AtLeast, SplitAudio},
+        {Qt::Key_Delete, AtLeast, [this] { m_timeline->removeItem(); }},
+        {Qt::Key_A, Exactly, [this] { m_timeline->onSelectModeChanged(false); }},
+        {Qt::Key_B, Exactly, [this] { m_timeline->onSelectModeChanged(true); }},
+        {Qt::Key_S, Exactly, [this] { m_timeline->switchMouseMovePreview(); }},
+        {Qt::Key_N, Exactly, [this] { m_timeline->switchAttachMode(); }},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_B, AtLeast, [this] { m_timeline->batchCutItem(); }},
+        {Qt::CTRL | Qt::Key_B, Exactly, [this] { m_timeline->cutItem(U7Cutter::kCutSplit); }},
         // Other programs close with these two, so they must not cut.
         {Qt::CTRL | Qt::Key_Q, AtLeast, [] {}},
         {Qt::CTRL | Qt::Key_W, AtLeast, [] {}},
+        {Qt::Key_Q, AtLeast, [this] { m_timeline->cutItem(U7Cutter::kCutRemoveBefore); }},
+        {Qt::Key_W, AtLeast, [this] { m_timeline->cutItem(U7Cutter::kCutRemoveAfter); }},
+        {Qt::CTRL | Qt::Key_J, Exactly, [this] { m_timeline->markClip(); }},
+        {Qt::CTRL | Qt::Key_Equal, Exactly, [this] { m_timeline->zoomTimeline(true); }},
+        {Qt::CTRL | Qt::Key_Minus, Exactly, [this] { m_timeline->zoomTimeline(false); }},
     };
     for (const KeyBinding& binding : bindings) {
         if (binding.Matches(*event))
@@ -138,7 +173,18 @@ void MainWindow::AddEditEntries(QMenu* menu)
     const U7CommandManager* history = U7CommandManager::Instance();
     AddEntry(menu, "action_undo", tr("撤销"), Undo, Qt::CTRL | Qt::Key_Z)->setEnabled(history->CanUndo());
     AddEntry(menu, "action_redo", tr("重做"), Redo, Qt::CTRL | Qt::Key_Y)->setEnabled(history->CanRedo());
+    AddEntry(menu, "action_copy", tr("复制"), Copy, Qt::CTRL | Qt::Key_C);
+    AddEntry(menu, "action_past", tr("粘贴"), Paste, Qt::CTRL | Qt::Key_V);
+    AddEntry(
+        menu, "action_delete", tr("删除"), [this] { m_timeline->removeItem(); }, Qt::Key_Delete);
+    AddEntry(
+        menu, "action_split", tr("分割"), [this] { m_timeline->cutItem(U7Cutter::kCutSplit); }, Qt::CTRL | Qt::Key_B);
+    AddEntry(
+        menu, "action_batchSplit", tr("批量分割"), [this] { m_timeline->batchCutItem(); },
+        Qt::CTRL | Qt::SHIFT | Qt::Key_B);
     AddEntry(menu, "action_splitAudio", tr("分离音频/还原音频"), SplitAudio, Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    AddEntry(
+        menu, "action_addMarker", tr("手动踩点"), [this] { m_timeline->markClip(); }, Qt::CTRL | Qt::Key_J);
 }
 
 void MainWindow::AddHelpEntries(QMenu* menu)
