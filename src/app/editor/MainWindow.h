@@ -55,6 +55,11 @@ public:
     MonitorWidget* monitorWidget() const { return m_monitor; }
     TimelineWidget* timelineWidget() const { return m_timeline; }
 
+    /// The notice of a long job. It ends as failed with state 1, and else as done.
+    void showProgressDetail(const QString& title, const QString& content);
+    void setProgressDetail(const QString& title, const QString& content);
+    void hideProgressDetail(int state);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -69,9 +74,6 @@ private:
     void CreatePanels();
     void LayOutDocks();
     void retranslateUi();
-    void showProgressDetail(const QString& title, const QString& content);
-    void setProgressDetail(const QString& title, const QString& content);
-    void hideProgressDetail(int state);
 
     // The menu and the keys.
     void popMenu(const QPoint& position);

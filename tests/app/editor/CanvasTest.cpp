@@ -27,7 +27,7 @@ protected:
     /// A selected picture, a third of the canvas wide, with its centre that far from the canvas's.
     U7TrackClip* AddSmallPicture(const QPoint& offset = {})
     {
-        U7TrackClip* clip = editor.Add(MakePicture(QString("%1.png").arg(editor->GetTrackCount())));
+        U7TrackClip* clip = editor.Add(MakePicture(QString("%1.png").arg(editor->GetTrackCount()), {1920, 1080}));
         editor->SelectTrackClip({clip});
         editor->ScaleTrackClipSize(clip, Placement(clip), 0.33f, 0.33f, true);
         editor->MoveTrackClipPos(clip, Placement(clip), offset.x(), -offset.y(), true);
@@ -80,7 +80,7 @@ TEST_F(Canvas, ACornerScalesAndAReleaseBeyondTheCentreKeepsTheLastStep)
 
 TEST_F(Canvas, ACornerStraightAboveTheCentreScalesBothAxesAlike)
 {
-    U7TrackClip* clip = editor.Add(MakePicture("square.png", {90, 90}));
+    U7TrackClip* clip = editor.Add(MakePicture("square.png", {1080, 1080}));
     editor->SelectTrackClip({clip});
     editor->ScaleTrackClipSize(clip, Placement(clip), 0.4f, 0.4f, true);
     editor->RotateTrackClip(clip, Placement(clip), 45, true);
