@@ -59,12 +59,12 @@ TEST_F(Canvas, AClipFollowsThePointerAndSnapsToTheCentre)
     EXPECT_LE((Centre() - start - QPoint(80, -40)).manhattanLength(), 2);
 
     Drag({Centre(), start + QPoint(4, -40)});
-    EXPECT_EQ(Placement(clip).x, 0);
+    EXPECT_NEAR(Centre().x(), start.x(), 1);
     EXPECT_GT(Placement(clip).y, 0);
 
     editor.Canvas()->setCanvasSnapEnabled(false);
     Drag({Centre(), Centre() + QPoint(4, 0)});
-    EXPECT_GT(Placement(clip).x, 0);
+    EXPECT_GE(Centre().x(), start.x() + 3);
 }
 
 TEST_F(Canvas, ACornerScalesAndAReleaseBeyondTheCentreKeepsTheLastStep)
