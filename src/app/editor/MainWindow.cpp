@@ -10,6 +10,7 @@
 #include "kit/ProgressInfoBar.h"
 #include "kit/Prompts.h"
 #include "project/U7ProjectManager.h"
+#include "properties/PropertyWidget.h"
 #include "resources/PageMediaLocal2.h"
 #include "resources/SplitManager.h"
 #include "resources/dialogs/MaterialSearchDialog.h"
@@ -135,6 +136,7 @@ void MainWindow::ResetUI()
     m_cover = {};
     MaterialSearchDialog::hideDialog();
     m_resources->resetUI();
+    m_properties->ResetProperty();
     m_timeline->ResetUI();
     m_monitor->ResetUI();
 }
@@ -160,9 +162,9 @@ QWidget* MainWindow::switchPage(PageType page, PageSubType subPage)
     return m_resources->changeToPage(page, subPage);
 }
 
-QWidget* MainWindow::switchPropertyUI(PropertyPageId, U7TrackClip*)
+QWidget* MainWindow::switchPropertyUI(PropertyPageId page, U7TrackClip* clip)
 {
-    return nullptr;
+    return m_properties->changeToPage(page, clip);
 }
 
 QWidget* MainWindow::timelineViewWidget() const
@@ -235,6 +237,10 @@ void MainWindow::CreatePanels()
     connect(m_titleBar, &EditorTitleBar::searchRequested, this,
             [this](const QString& text) { MaterialSearchDialog::showDialog(this, tr("素材搜索"), text); });
     connect(m_titleBar, &EditorTitleBar::searchCleared, this, [] { MaterialSearchDialog::hideDialog(); });
+
+    m_properties = new PropertyWidget(this);
+    addDockWidget(Qt::RightDockWidgetArea, MakeDock(QT_TR_NOOP("属性窗"), m_properties));
+    DockOf(m_properties)->setMinimumWidth(360);
 
     m_timeline = new TimelineWidget(this);
     addDockWidget(Qt::BottomDockWidgetArea, MakeDock(QT_TR_NOOP("轨道窗"), m_timeline));

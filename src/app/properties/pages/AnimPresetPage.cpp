@@ -1,0 +1,140 @@
+#include "properties/pages/AnimPresetPage.h"
+
+#include "editor/dialogs/TextFeatureConflictDialog.h"
+#include "foundation/NumberText.h"
+#include "plugins/U7ClipAnimPluginManager.h"
+#include "shell/U7Controller.h"
+#include "shell/controls/AnimPresetCard.h"
+#include "text/U7TextClip.h"
+#include "text/anim/U7TextAnimPluginManager.h"
+
+#include <QGridLayout>
+
+using enum PropertyPageId;
+
+namespace {
+
+enum Slot { kEnter, kExit, kLoop };
+
+constexpr int kColumns = 3;
+constexpr double kShortestSeconds = 0.1;
+constexpr double kLongestCycleSeconds = 10;
+
+} // namespace
+
+AnimPresetPage::AnimPresetPage(PropertyPageId id, QWidget* parent)
+    : ClipPage(id, parent), m_slot(static_cast<int>(id) - static_cast<int>(IsForText() ? Text_Anim_In : Video_Anim_In))
+{
+    if (IsForText()) {
+        const auto& registry = *U7TextAnimPluginManager::GetInstance();
+        AddCards(registry, registry.GetPluginList(static_cast<TextAnimSlot>(m_slot)));
+    } else {
+        const auto& registry = *U7ClipAnimPluginManager::GetInstance();
+        AddCards(registry, registry.GetPluginList(static_cast<ClipAnimSlot>(m_slot)));
+    }
+    AddDurationBar();
+}
+
+bool AnimPresetPage::IsForText() const
+{
+    return PageId() != Video_Anim_In && PageId() != Video_Anim_Out;
+}
+
+std::string AnimPresetPage::TypeParam() const
+{
+    constexpr const char* kKeys[] = {"enter_anim", "exit_anim", "loop_anim"};
+    return std::string(IsForText() ? "text_" : "") + kKeys[m_slot];
+}
+
+std::string AnimPresetPage::DurationParam() const
+{
+    return m_slot == kLoop ? "text_loop_cycle" : TypeParam() + "_duration";
+}
+
+QString AnimPresetPage::CurrentAnimId() const
+{
+    const U7TrackClip* clip = Clips().back();
+    if (const auto* text = dynamic_cast<const U7TextClip*>(clip))
+        return std::array{text->GetTextEnterAnimId(), text->GetTextExitAnimId(), text->GetTextLoopAnimId()}[m_slot];
+    return m_slot == kEnter ? clip->GetEnterAnimId() : clip->GetExitAnimId();
+}
+
+double AnimPresetPage::LongestDuration(U7TrackClip& clip) const
+{
+    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip)) {
+        if (m_slot == kLoop)
+            return std::min<double>(text->MaxTextLoopCycleSec(), kLongestCycleSeconds);
+        return m_slot == kEnter ? text->MaxTextEnterDurationSec() : text->MaxTextExitDurationSec();
+    }
+    return m_slot == kEnter ? clip.MaxEnterDurationSec() : clip.MaxExitDurationSec();
+}
+
+U7Time AnimPresetPage::PreviewTime(U7TrackClip& clip) const
+{
+    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip))
+        return text->GetTextAnimPreviewTime(static_cast<TextAnimSlot>(m_slot));
+    return m_slot == kEnter ? clip.GetEnterAnimPreviewTime() : clip.GetExitAnimPreviewTime();
+}
+
+template <class Registry>
+void AnimPresetPage::AddCards(const Registry& registry, QStringList ids)
+{
+    const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
+    auto* grid = new QGridLayout(Add(new QWidget));
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    ids.prepend(QString());
+    for (int index = 0; index < ids.size(); ++index) {
+        const QString id = ids[index];
+        auto* card = id.isEmpty() ? new AnimPresetCard(tr("无"))
+                                  : new AnimPresetCard(registry.GetDisplayName(id, english), registry.GetPluginGif(id));
+        card->setObjectName(id.isEmpty() ? "none" : id);
+        grid->addWidget(card, index / kColumns, index % kColumns, Qt::AlignTop);
+        connect(card, &AnimPresetCard::clicked, this, [=, this] { OnCardClicked(id); });
+        OnRefresh([=, this] { card->setSelected(std::max<qsizetype>(ids.indexOf(CurrentAnimId()), 0) == index); });
+    }
+}
+
+void AnimPresetPage::AddDurationBar()
+{
+    const bool loop = m_slot == kLoop;
+    const ClipValue duration = ClipValue::Parameter(DurationParam());
+    auto* bar = new PropertyRow(loop ? tr("动画快慢") : tr("动画时长"), {kShortestSeconds, 1, loop ? 1 : 2}, "s", this);
+    bar->setObjectName("duration");
+    bar->setContentsMargins(14, 4, 14, 0);
+    InsertExtraWidget(bar);
+    connect(bar, &PropertyRow::edited, this, [=, this](double seconds, bool commit) {
+        Apply([&](U7TrackClip& clip) { return duration.write(clip, seconds); }, commit);
+    });
+    OnRefresh([=, this] {
+        U7TrackClip& clip = *Clips().back();
+        const double shortest = std::min<double>(clip.ClipDurationSec(), kShortestSeconds);
+        bar->setVisible(!CurrentAnimId().isEmpty());
+        bar->SetRange(shortest, std::max(LongestDuration(clip), shortest));
+        bar->ShowValue(duration.read(clip));
+    });
+}
+
+void AnimPresetPage::OnCardClicked(const QString& id)
+{
+    if (!Clips().empty() && id != CurrentAnimId())
+        ApplyAnimType(id);
+    if (!Clips().empty())
+        U7Controller::GetU7Controller()->PreviewCutter(PreviewTime(*Clips().back()));
+}
+
+void AnimPresetPage::ApplyAnimType(const QString& id)
+{
+    ClipChange change{.parameters = {{TypeParam(), id.isEmpty() ? "none" : id.toStdString()}}};
+    if (const auto* text = dynamic_cast<const U7TextClip*>(Clips().back())) {
+        if (!id.isEmpty() && text->IsPathTextEnabled()) {
+            if (TextFeatureConflictDialog(tr("路径文字"), window()).exec() != QDialog::Accepted)
+                return;
+            change.parameters["path_enabled"] = "0";
+        }
+    } else if (const auto plugin = U7ClipAnimPluginManager::GetInstance()->GetPlugin(id)) {
+        if (const double seconds = std::min<double>(plugin->duration, LongestDuration(*Clips().back())); seconds > 0)
+            change.parameters[DurationParam()] = NumberText::Fixed(seconds);
+    }
+    Apply([&](U7TrackClip&) { return change; });
+}

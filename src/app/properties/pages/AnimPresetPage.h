@@ -1,0 +1,32 @@
+#pragma once
+
+#include "properties/ClipPage.h"
+
+class U7Time;
+
+/// The cards of the enter, exit or loop animations of a picture or a text, above the length of the chosen one.
+/// The page's id says which.
+class AnimPresetPage : public ClipPage {
+    Q_OBJECT
+
+public:
+    AnimPresetPage(PropertyPageId id, QWidget* parent);
+
+private:
+    bool IsForText() const;
+    /// The parameter that holds the animation's id.
+    std::string TypeParam() const;
+    std::string DurationParam() const;
+    QString CurrentAnimId() const;
+    double LongestDuration(U7TrackClip& clip) const;
+    U7Time PreviewTime(U7TrackClip& clip) const;
+
+    template <class Registry>
+    void AddCards(const Registry& registry, QStringList ids);
+    void AddDurationBar();
+    void OnCardClicked(const QString& id);
+    void ApplyAnimType(const QString& id);
+
+    /// 0 enter, 1 exit, 2 loop.
+    int m_slot;
+};

@@ -1,0 +1,35 @@
+#include "properties/pages/CommonPages.h"
+
+#include "properties/pages/AnimPresetPage.h"
+#include "properties/pages/AudioPages.h"
+#include "properties/pages/DefaultWidget.h"
+#include "properties/pages/PluginClipPage.h"
+#include "properties/pages/TransformPage.h"
+#include "properties/pages/TransitionPropety.h"
+#include "shell/Features.h"
+
+namespace {
+
+template <class Page>
+void Register(std::initializer_list<PropertyPageId> ids)
+{
+    using Factories = Features::Pages<PropertyPageId>;
+    for (const PropertyPageId id : ids) {
+        if (!Factories::Has(id))
+            Factories::Register(id, [id](QWidget* parent) { return new Page(id, parent); });
+    }
+}
+
+} // namespace
+
+void RegisterCommonPages()
+{
+    using enum PropertyPageId;
+    Register<DefaultWidget>({Default_Project});
+    Register<TransformPage>({Video_Base_Base, Decal_Base_Base, Template_Basic, Text_Text, DecoratedLetter});
+    Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
+    Register<AudioSpeedPropety>({Audio_Speed, Video_Speed});
+    Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});
+    Register<PluginClipPage>({Effect_Param, Filter_Param});
+    Register<TransitionPropety>({Transition_Param});
+}

@@ -1,0 +1,47 @@
+#include "properties/pages/DefaultWidget.h"
+
+#include "editing/U7Cutter.h"
+#include "kit/Labels.h"
+#include "project/U7ProjectManager.h"
+#include "properties/parts/PropertyRow.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+
+DefaultWidget::DefaultWidget(PropertyPageId id, QWidget* parent)
+    : PropertyContentWidgetBase(id, parent),
+      m_name(AddFact(tr("草稿名称:"))),
+      m_location(AddFact(tr("保存位置:"))),
+      m_ratio(AddFact(tr("比例:"))),
+      m_resolution(AddFact(tr("分辨率:")))
+{
+    AddFact(tr("草稿帧率:"), "30" + tr("帧/秒"));
+    AddFact(tr("导入方式:"), tr("保留在原有位置"));
+    connect(&U7ProjectManager::Instance(), &U7ProjectManager::ProjectJsonPathChanged, this, &DefaultWidget::Refresh);
+    connect(&U7Cutter::Instance(), &U7Cutter::resolutionChanged, this, &DefaultWidget::Refresh);
+    connect(&U7Cutter::Instance(), &U7Cutter::ratioSetted, this, &DefaultWidget::Refresh);
+}
+
+QLabel* DefaultWidget::AddFact(const QString& caption, const QString& value)
+{
+    auto* row = Add(new CaptionRow(caption));
+    QLabel* label = MakeLabel(value, row, "@softText");
+    label->setWordWrap(true);
+    // A long path must not widen the page.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->Row()->addWidget(label, 1);
+    return label;
+}
+
+void DefaultWidget::Refresh()
+{
+    const U7Cutter& cutter = U7Cutter::Instance();
+    const QString path = U7ProjectManager::Instance().GetProjectPath();
+    const QStringList ratios{tr("适应"), "16:9", "4:3", "2:1", "9:16", "3:4", "1:1"};
+    m_name->setText(QFileInfo(path).fileName());
+    m_location->setText(path);
+    m_location->setToolTip(path);
+    m_ratio->setText(ratios.value(static_cast<int>(cutter.GetRatio()), m_ratio->text()));
+    const U7PreviewSetting& canvas = cutter.GetPreviewSettings();
+    m_resolution->setText(QString("%1x%2").arg(canvas.width).arg(canvas.height));
+}

@@ -1,0 +1,93 @@
+#include "properties/pages/PluginClipPage.h"
+
+#include "editing/U7Cutter.h"
+#include "kit/Labels.h"
+#include "plugins/U7EffectLocalPlugin.h"
+#include "plugins/U7EffectLocalPluginManager.h"
+#include "plugins/U7EffectPluginManager.h"
+#include "plugins/U7FilterLocal.h"
+#include "plugins/U7LutFilterManager.h"
+#include "properties/parts/GeneratedRows.h"
+#include "shell/U7Controller.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+QString DisplayName(const U7TrackClip& clip)
+{
+    const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
+    if (const auto* builtIn = dynamic_cast<const U7FilterLocal*>(&clip))
+        return builtIn->GetFilterName();
+    if (const auto* shader = dynamic_cast<const U7EffectLocalPlugin*>(&clip))
+        return U7EffectLocalPluginManager::GetInstance()->GetDisplayName(shader->GetEffectName(), english);
+    if (const auto* effect = dynamic_cast<const U7EffectClip*>(&clip))
+        return U7EffectPluginManager::GetInstance()->GetDisplayName(effect->GetEffectName(), english);
+    return U7LutFilterManager::GetInstance()->GetDisplayName(clip.GetLabel(), english);
+}
+
+} // namespace
+
+void PluginClipPage::OnBound()
+{
+    m_edits.Abandon();
+    // The old rows hold their clip until they are deleted.
+    for (QObject* sender : findChildren<GeneratedRows*>())
+        sender->disconnect(this);
+    for (QObject* sender : findChildren<PropertyRow*>())
+        sender->disconnect(this);
+    ClearControls();
+    if (Clips().empty())
+        return;
+    U7TrackClip& clip = *Clips().back();
+    auto* name = Add(new CaptionRow(tr("名称")));
+    name->Row()->addWidget(MakeLabel(DisplayName(clip), name), 1);
+
+    if (const auto* effect = dynamic_cast<U7EffectClip*>(&clip); effect && effect->IsPluginMissing()) {
+        Add(MakeLabel(tr("特效插件未安装或已删除，预览将跳过该片段。请确认 effect_plugin 目录完整。"), this, "@danger"))
+            ->setWordWrap(true);
+    } else if (auto* plugin = dynamic_cast<U7GenerateClipInterface*>(&clip)) {
+        AddParameters(clip, *plugin);
+    } else if (!effect) {
+        AddIntensity(clip);
+    }
+}
+
+void PluginClipPage::AddIntensity(U7TrackClip& clip)
+{
+    // A built-in filter stores a fraction, a colour table a percentage.
+    const ClipValue intensity = ClipValue::Parameter("intensity", 6, dynamic_cast<U7FilterLocal*>(&clip) ? 100 : 1);
+    auto* row = Add(new PropertyRow(tr("强度"), {0, 100, 1}));
+    row->setObjectName("intensity");
+    connect(row, &PropertyRow::edited, this, [=, this, &clip](double value, bool commit) {
+        m_edits.Apply(
+            {&clip}, [&](U7TrackClip&) { return intensity.write(clip, value); }, commit);
+    });
+    OnRefresh([=, &clip] { row->ShowValue(intensity.read(clip)); });
+}
+
+void PluginClipPage::AddParameters(U7TrackClip& clip, U7GenerateClipInterface& plugin)
+{
+    auto* rows = Add(new GeneratedRows(plugin.GetParamDefs()));
+    const auto edit = [this, &clip, &plugin](const std::string& name, const std::string& value, bool commit) {
+        ClipChange change;
+        if (const U7AnimPropertyInterface* property = plugin.GetAnimPropertyByName(name))
+            change.animated[property->GetId()] = plugin.FormatAnimValueFromUiString(name, value);
+        else
+            change.parameters[plugin.GetFullParamName(name)] = value;
+        m_edits.Apply(
+            {&clip}, [&](U7TrackClip&) { return change; }, commit);
+    };
+    connect(rows, &GeneratedRows::edited, this, edit);
+    for (const ParamDef& definition : plugin.GetParamDefs()) {
+        const U7AnimPropertyInterface* property = plugin.GetAnimPropertyByName(definition.name);
+        if (CaptionRow* row = rows->RowOf(definition.name); row && property)
+            AddKeyButtons(row, Keys(property->GetId()));
+    }
+    const auto show = [rows, &clip, &plugin] {
+        const std::lock_guard lock(U7Cutter::Instance().Mutex());
+        plugin.ApplyGenerateParamsAtTime(PlayHeadOffset(clip));
+        rows->UpdateUI(plugin.GetParamDefs());
+    };
+    OnRefresh(show, true);
+}

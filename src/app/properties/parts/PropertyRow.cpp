@@ -1,0 +1,103 @@
+#include "properties/parts/PropertyRow.h"
+
+#include "kit/Labels.h"
+#include "shell/controls/DoubleNumberBox.h"
+#include "shell/controls/U7Slider.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kCaptionWidth = 84;
+constexpr QSize kBoxSize{92, 26};
+
+} // namespace
+
+CaptionRow::CaptionRow(const QString& caption, QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(this))
+{
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(10);
+    QLabel* label = MakeLabel(caption, this);
+    label->setMinimumWidth(kCaptionWidth);
+    m_row->addWidget(label);
+}
+
+PropertyRow::PropertyRow(const QString& caption, const NumberRange& range, const QString& unit, QWidget* parent)
+    : CaptionRow(caption, parent),
+      m_scale(std::pow(10.0, range.decimals)),
+      m_slider(nullptr),
+      m_box(new DoubleNumberBox(this))
+{
+    if (range.slider) {
+        m_slider = new U7Slider(this);
+        Row()->addWidget(m_slider, 1);
+        connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
+            m_dragged = m_slider->isSliderDown();
+            ShowValue(position / m_scale);
+            Q_EMIT edited(position / m_scale, !m_dragged);
+        });
+        connect(m_slider, &QSlider::sliderReleased, this, [this] {
+            if (std::exchange(m_dragged, false))
+                Q_EMIT edited(m_slider->value() / m_scale, true);
+        });
+    } else {
+        Row()->addStretch();
+    }
+    m_box->setFixedSize(kBoxSize);
+    m_box->SetDecimals(range.decimals);
+    m_box->SetStep(range.decimals > 0 ? 0.1 : 1);
+    m_box->GetLabel()->setText(unit);
+    Row()->addWidget(m_box);
+    SetRange(range.minimum, range.maximum);
+    connect(m_box, &DoubleNumberBox::numberChanged, this, &PropertyRow::OnBoxChanged);
+    connect(m_box->GetEdit(), &QLineEdit::textEdited, this, [this] { m_typing = true; });
+    connect(m_box->GetEdit(), &QLineEdit::editingFinished, this, &PropertyRow::FinishTyping);
+}
+
+void PropertyRow::SetRange(double minimum, double maximum)
+{
+    m_box->SetMin(minimum);
+    m_box->SetMax(maximum);
+    if (m_slider) {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setRange(qRound(minimum * m_scale), qRound(maximum * m_scale));
+    }
+}
+
+void PropertyRow::ShowValue(std::optional<double> value)
+{
+    if (m_typing)
+        return;
+    const QSignalBlocker quietBox(m_box);
+    if (!value)
+        return m_box->SetMixed();
+    m_box->SetValue(*value);
+    if (m_slider && !m_slider->isSliderDown()) {
+        const QSignalBlocker quietSlider(m_slider);
+        m_slider->setValue(qRound(m_box->value() * m_scale));
+    }
+}
+
+void PropertyRow::CancelTyping()
+{
+    m_typing = m_dragged = false;
+    m_box->GetEdit()->setModified(false);
+}
+
+void PropertyRow::OnBoxChanged(double value)
+{
+    // A number is one edit however many keys it takes.
+    if (m_typing && m_box->GetEdit()->isModified())
+        return;
+    m_typing = false;
+    Q_EMIT edited(std::round(value * m_scale) / m_scale, true);
+}
+
+void PropertyRow::FinishTyping()
+{
+    if (std::exchange(m_typing, false) && !m_box->IsMixed())
+        OnBoxChanged(m_box->value());
+}

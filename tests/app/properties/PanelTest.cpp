@@ -1,0 +1,179 @@
+#include "plugins/U7FilterLocal.h"
+#include "plugins/U7Transition.h"
+#include "properties/PropertyContentWidgetBase.h"
+#include "properties/PropertyWidget.h"
+#include "properties/parts/PropertyRow.h"
+#include "shell/controls/NumberField.h"
+#include "support/AppInput.h"
+#include "support/AppSession.h"
+#include "support/Media.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+using enum PropertyPageId;
+
+namespace {
+
+QString Video()
+{
+    static const QString file = test::MakeVideo("video.mp4");
+    return file;
+}
+
+QString Sound()
+{
+    static const QString file = test::MakeSound("sound.wav", 4);
+    return file;
+}
+
+class PropertyPanel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.resize(420, 560);
+        ASSERT_TRUE(test::ShowActive(panel));
+    }
+
+    template <class Widget = PropertyRow>
+    Widget* Find(const QString& name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return panel.CurrentPage()->findChild<Widget*>(name);
+    }
+    QString Shown(const QString& row) { return Find(row)->findChild<QLineEdit*>()->text(); }
+    void Type(const QString& row, const QString& text)
+    {
+        auto* edit = Find(row)->findChild<QLineEdit*>();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    void Drag(const QString& row)
+    {
+        auto* slider = Find(row)->findChild<QSlider*>();
+        const int y = slider->height() / 2;
+        test::DragBetween(slider, {slider->width() / 2, y}, {slider->width() * 3 / 4, y});
+    }
+    static std::string Stored(const U7TrackClip* clip, const std::string& key)
+    {
+        ParamMap parameters;
+        clip->GetParameters(parameters, false);
+        return parameters[key];
+    }
+    PropertyPageId PageId() const { return qobject_cast<PropertyContentWidgetBase*>(panel.CurrentPage())->PageId(); }
+
+    test::AppDraft draft;
+    PropertyWidget panel;
+};
+
+struct BoundRow {
+    PropertyPageId page;
+    const char* name;
+    const char* typed;
+};
+
+class EveryRow : public PropertyPanel, public testing::WithParamInterface<BoundRow> {};
+
+TEST_P(EveryRow, EditsSeveralClipsAsOneStepThatUndoesToEachOwnValue)
+{
+    const auto [page, row, typed] = GetParam();
+    const QString file = page == Video_Base_Base || page == Video_Speed ? Video() : Sound();
+    U7TrackClip* first = draft.Add(file);
+    U7TrackClip* second = draft.Add(file);
+    draft->SelectTrackClip({first});
+    ASSERT_TRUE(panel.changeToPage(page, first));
+    Type(row, typed);
+    EXPECT_EQ(Shown(row), typed);
+
+    draft->SelectTrackClip({first, second});
+    EXPECT_TRUE(Find(row)->findChild<NumberField*>()->IsMixed());
+    const std::string before = draft.Saved();
+    Type(row, typed);
+    EXPECT_NE(draft.Saved(), before);
+    EXPECT_EQ(Shown(row), typed);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+
+    if (!Find(row)->findChild<QSlider*>())
+        return;
+    Drag(row);
+    const std::string after = draft.Saved();
+    EXPECT_NE(after, before);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    draft.Redo();
+    EXPECT_EQ(draft.Saved(), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(PropertyPanel, EveryRow,
+                         testing::Values(BoundRow{Video_Base_Base, "scale", "105"},
+                                         BoundRow{Video_Base_Base, "x", "-120"},
+                                         BoundRow{Video_Base_Base, "rotation", "45"},
+                                         BoundRow{Video_Speed, "speed", "2.5"}, BoundRow{Audio_Base, "volume", "1.5"},
+                                         BoundRow{Audio_Base, "fadeIn", "0.5"}, BoundRow{Audio_Speed, "speed", "2.0"}));
+
+TEST_F(PropertyPanel, FollowsTheSelectionAndLetsGoOfARemovedClip)
+{
+    U7TrackClip* video = draft.Add(Video());
+    U7TrackClip* sound = draft.Add(Sound());
+    draft->SelectTrackClip({video, sound});
+    EXPECT_EQ(panel.CurrentPage(), nullptr);
+    draft->SelectTrackClip({sound});
+    EXPECT_EQ(PageId(), Audio_Base);
+    draft.Undo();
+    draft->Preview(test::Frame(3));
+    EXPECT_EQ(PageId(), Default_Project);
+}
+
+TEST_F(PropertyPanel, ABuiltInFilterShowsItsFractionAsAPercentage)
+{
+    draft.Add(Video());
+    const QString path = U7FilterLocal::MaterialPaths().front().second;
+    U7TrackClip* filter =
+        draft.Add(*draft->ImportMaterial(ResourceType::Filter, path, path, ResourceSubType::Local, 0));
+    draft->SelectTrackClip({filter});
+    EXPECT_EQ(Shown("intensity"), "100.0");
+    Type("intensity", "40");
+    EXPECT_EQ(Stored(filter, "intensity"), "0.400000");
+}
+
+TEST_F(PropertyPanel, ADragOfATransitionsLengthIsOneStep)
+{
+    U7TrackClip* first = draft.Add(Video());
+    draft.Add(Video(), first->GetEndPos(), 0);
+    U7Transition* fade = draft.AddFade(first);
+    draft->SelectTransition(fade);
+    Type("timeLen", "0.4");
+    EXPECT_EQ(fade->GetTimeLen(), 400);
+    Drag("timeLen");
+    EXPECT_GT(fade->GetTimeLen(), 400);
+    draft.Undo();
+    EXPECT_EQ(Shown("timeLen"), "0.40");
+}
+
+TEST_F(PropertyPanel, ACardGivesAnAnimationWhoseLengthCanThenBeSet)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
+    EXPECT_TRUE(Find("duration")->isHidden());
+    QTest::mouseClick(Find<QWidget>("fade_in"), Qt::LeftButton);
+    EXPECT_EQ(video->GetEnterAnimId(), "fade_in");
+    Type("duration", "0.75");
+    EXPECT_FLOAT_EQ(video->GetEnterAnimDuration(), 0.75f);
+}
+
+TEST_F(PropertyPanel, MarkupInATextStaysPlainText)
+{
+    U7TrackClip* text = draft.AddText("<b>a</b>");
+    draft->SelectTrackClip({text});
+    QTest::keyClicks(Find<QPlainTextEdit>("wording"), "xy");
+    EXPECT_EQ(Stored(text, "text"), "xy<b>a</b>");
+}
+
+} // namespace
