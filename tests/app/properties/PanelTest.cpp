@@ -1,3 +1,5 @@
+#include "kit/Translations.h"
+#include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7FilterLocal.h"
 #include "plugins/U7Transition.h"
 #include "properties/PropertyContentWidgetBase.h"
@@ -10,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <gtest/gtest.h>
 
@@ -140,6 +143,41 @@ TEST_F(PropertyPanel, ABuiltInFilterShowsItsFractionAsAPercentage)
     EXPECT_EQ(Shown("intensity"), "100.0");
     Type("intensity", "40");
     EXPECT_EQ(Stored(filter, "intensity"), "0.400000");
+}
+
+TEST_F(PropertyPanel, ADragOfAPluginsParameterIsOneStep)
+{
+    draft.Add(Video());
+    int dragged = 0;
+    for (const QString& name : U7EffectLocalPluginManager::GetInstance()->GetPluginList()) {
+        const U7Material* material =
+            draft->ImportMaterial(ResourceType::Filter, name, name, ResourceSubType::LocalPlugin, 0);
+        draft->SelectTrackClip({draft.Add(*material)});
+        const PropertyRow* row = Find({});
+        if (!row || !row->findChild<QSlider*>())
+            continue;
+        const std::string before = draft.Saved();
+        Drag(row->objectName());
+        EXPECT_NE(draft.Saved(), before) << name.toStdString();
+        draft.Undo();
+        EXPECT_EQ(draft.Saved(), before) << name.toStdString();
+        ++dragged;
+    }
+    EXPECT_GT(dragged, 0);
+}
+
+TEST_F(PropertyPanel, AKeyedValueFollowsThePlayHeadAlsoAfterAChangeOfLanguage)
+{
+    draft->SelectTrackClip({draft.Add(Video())});
+    QTest::mouseClick(Find("rotation")->findChild<QPushButton*>("label_key"), Qt::LeftButton);
+    draft->Preview(test::Frame(20));
+    Type("rotation", "90");
+    InstallTranslations(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown("rotation"), "90");
+    draft->Preview(test::Frame(0));
+    Q_EMIT draft->updateTime(test::Frame(0));
+    EXPECT_EQ(Shown("rotation"), "0");
 }
 
 TEST_F(PropertyPanel, ADragOfATransitionsLengthIsOneStep)
