@@ -136,7 +136,7 @@ QImage BuildMaskFeatherSdf(const QImage& mask)
         for (int x = 0; x < shape.width(); ++x, ++at, pixel += 4) {
             const float distance = IsInside(shape, x, y) ? std::sqrt(toOutside[at]) : -std::sqrt(toInside[at]);
             const auto value =
-                static_cast<unsigned>(std::clamp(0.5F + 0.5F * distance / reach, 0.F, 1.F) * 65535 + 0.5F);
+                static_cast<unsigned>(std::lround(std::clamp(0.5F + 0.5F * distance / reach, 0.F, 1.F) * 65535));
             pixel[0] = static_cast<uchar>(value >> 8);
             pixel[1] = static_cast<uchar>(value);
             pixel[2] = 0;

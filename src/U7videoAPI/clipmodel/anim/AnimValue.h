@@ -24,6 +24,7 @@ inline constexpr int kChannelCount = kIsPoint<T> ? 2 : (std::is_arithmetic_v<T> 
 template <class T>
 bool HasChannel(int channel)
 {
+    // NOLINTNEXTLINE(misc-redundant-expression): a colour has no channels
     return channel >= 0 && channel < kChannelCount<T>;
 }
 
