@@ -12,7 +12,8 @@ double Fraction(double value)
 }
 
 /// A layout lists its last line first, and a column from its foot.
-template <typename Lines, typename Visit> void InReadingOrder(Lines& lines, TextDirection direction, Visit visit)
+template <typename Lines, typename Visit>
+void InReadingOrder(Lines& lines, TextDirection direction, Visit visit)
 {
     for (auto& line : std::views::reverse(lines)) {
         if (direction == TextDirection::Horizontal)
@@ -86,11 +87,11 @@ void TextPath::Warp(const TextBlock& block, const TextFlow& flow, int frame, QPo
     if (!pen.IsUsable())
         return;
     InReadingOrder(lines, flow.direction, [&](Character& character) {
-            const Pen::Place place = pen.Next(character);
-            character.onPath = true;
-            character.pathX = static_cast<float>(origin.x() + place.centre.x());
-            character.pathY = static_cast<float>(origin.y() + place.centre.y());
-            character.pathAngle = static_cast<float>(place.angle);
+        const Pen::Place place = pen.Next(character);
+        character.onPath = true;
+        character.pathX = static_cast<float>(origin.x() + place.centre.x());
+        character.pathY = static_cast<float>(origin.y() + place.centre.y());
+        character.pathAngle = static_cast<float>(place.angle);
     });
 }
 
@@ -102,10 +103,10 @@ QRectF TextPath::ContentBounds(const TextBlock& block, const TextFlow& flow, int
     const double halfLine = std::max(block.Metrics().lineHeight * 0.5, 8.0);
     QRectF bounds;
     InReadingOrder(block.Lines(), flow.direction, [&](const Character& character) {
-            const Pen::Place place = pen.Next(character);
-            const int rows = block.Glyph(character.code).rows;
-            const double half = std::max(rows > 0 ? rows / 2.0 : halfLine, place.advance / 2.0);
-            bounds |= QRectF(place.centre - QPointF(half, half), QSizeF(2 * half, 2 * half));
+        const Pen::Place place = pen.Next(character);
+        const int rows = block.Glyph(character.code).rows;
+        const double half = std::max(rows > 0 ? rows / 2.0 : halfLine, place.advance / 2.0);
+        bounds |= QRectF(place.centre - QPointF(half, half), QSizeF(2 * half, 2 * half));
     });
     if (!bounds.isNull())
         return bounds;
