@@ -25,7 +25,7 @@ int TimeScale::LevelToFit(const U7Time& length, double viewWidth)
         return 0;
     const double msPerPixel = static_cast<double>(length.toNormalTime()) / (viewWidth - kOriginX) / kFittedShare;
     const double level = std::log(msPerPixel / kFinestMsPerPixel) * kMaxLevel / std::log(kZoomRange);
-    return std::clamp(static_cast<int>(level + 0.5) + 1, 0, kMaxLevel);
+    return std::clamp(static_cast<int>(std::lround(level)) + 1, 0, kMaxLevel);
 }
 
 U7Time TimeScale::LengthOf(double pixels) const
