@@ -6,6 +6,7 @@
 #include "properties/pages/PluginClipPage.h"
 #include "properties/pages/TransformPage.h"
 #include "properties/pages/TransitionPropety.h"
+#include "properties/video/VideoPages.h"
 #include "shell/Features.h"
 
 namespace {
@@ -25,8 +26,9 @@ void Register(std::initializer_list<PropertyPageId> ids)
 void RegisterCommonPages()
 {
     using enum PropertyPageId;
+    RegisterVideoPages();
     Register<DefaultWidget>({Default_Project});
-    Register<TransformPage>({Video_Base_Base, Decal_Base_Base, Template_Basic, Text_Text, DecoratedLetter});
+    Register<TransformPage>({Template_Basic, Text_Text, DecoratedLetter});
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
     Register<AudioSpeedPropety>({Audio_Speed, Video_Speed});
     Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});

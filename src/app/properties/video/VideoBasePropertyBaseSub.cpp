@@ -1,0 +1,264 @@
+#include "properties/video/VideoBasePropertyBaseSub.h"
+
+#include "clipmodel/U7TrackClip.h"
+#include "clips/U7ImageInterface.h"
+#include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualPropertyId.h"
+#include "editing/U7Cutter.h"
+#include "foundation/NumberText.h"
+#include "kit/Labels.h"
+#include "kit/Theme.h"
+#include "properties/video/BackgroundFillSection.h"
+#include "properties/video/CustomAttributesSection.h"
+#include "properties/video/DropShadowSection.h"
+#include "properties/video/Placement.h"
+#include "shell/controls/U7FixedPushButton.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+using Placement::Alignment;
+
+namespace {
+
+constexpr double kPercent = 100;
+constexpr NumberRange kScaleRange{1, 500};
+
+struct AlignmentButton {
+    const char* name;
+    const char* icon;
+    Alignment alignment;
+};
+
+constexpr AlignmentButton kAlignmentButtons[] = {
+    {"leftAlignBtn", "LeftAlignUnsel.png", Alignment::Left},
+    {"hCenterAlignBtn", "HCenterUnsel.png", Alignment::HorizontalCentre},
+    {"rightAlignBtn", "RightAlignUnsel.png", Alignment::Right},
+    {"topAlignBtn", "TopAlignUnsel.png", Alignment::Top},
+    {"vCenterAlignBtn", "VCenterUnsel.png", Alignment::VerticalCentre},
+    {"bottomAlignBtn", "BottomAlignUnsel.png", Alignment::Bottom},
+};
+
+ClipChange MoveTo(const QPoint& position)
+{
+    return {.animated = {{U7TrackClip::kPositionId, Placement::PositionText(position.x(), position.y())}}};
+}
+
+/// One coordinate, typed or dragged; the other stays at the clip's own value.
+ClipValue Coordinate(int ImageParam::*axis)
+{
+    return {[axis](U7TrackClip& clip) { return Placement::AtPlayHead(clip).*axis; },
+            [axis](U7TrackClip& clip, double value) {
+                ImageParam at = Placement::AtPlayHead(clip);
+                at.*axis = static_cast<int>(value);
+                return MoveTo({at.x, at.y});
+            }};
+}
+
+ClipValue ScaleFactor(float ImageParam::*axis)
+{
+    return {[axis](U7TrackClip& clip) { return Placement::Percent(Placement::AtPlayHead(clip).*axis); },
+            [axis](U7TrackClip&, double percent) {
+                const int id = axis == &ImageParam::scaleX ? U7TrackClip::kScaleXId : U7TrackClip::kScaleYId;
+                return ClipChange{.animated = {{id, NumberText::Fixed(percent / kPercent)}}};
+            }};
+}
+
+/// Scale X, and scale Y along with it in a clip that keeps its ratio.
+ClipChange ScaleWidth(U7TrackClip& clip, double percent)
+{
+    const double scale = percent / kPercent;
+    ClipChange change{.animated = {{U7TrackClip::kScaleXId, NumberText::Fixed(scale)}}};
+    if (Placement::KeepsRatio(clip)) {
+        const ImageParam at = Placement::AtPlayHead(clip);
+        change.animated[U7TrackClip::kScaleYId] =
+            NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
+    }
+    return change;
+}
+
+QFrame* MakeSeparator()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedHeight(1);
+    line->setStyleSheet("background-color:#4E4E4E;");
+    return line;
+}
+
+} // namespace
+
+VideoBasePropertyBaseSub::VideoBasePropertyBaseSub(PropertyPageId id, QWidget* parent) : ClipPage(id, parent)
+{
+    auto* title = Add(new CaptionRow(tr("位置大小")));
+    QPushButton* reset = MakeIconButton(Theme::Icon("Reset.png"), {14, 14}, title);
+    reset->setObjectName("resetBtn");
+    connect(reset, &QPushButton::pressed, this, &VideoBasePropertyBaseSub::ResetPlacement);
+    title->Row()->addStretch();
+    title->Row()->addWidget(reset);
+    AddScale();
+    AddPosition();
+    AddAlignment();
+    AddBlend();
+    m_lowerSections = Add(new QWidget);
+    auto* lower = new QVBoxLayout(m_lowerSections);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(12);
+    m_attributes = Add(new CustomAttributesSection(*this));
+    OnRefresh([this] { SyncSections(); });
+}
+
+VideoBasePropertyBaseSub::~VideoBasePropertyBaseSub() = default;
+
+void VideoBasePropertyBaseSub::AddScale()
+{
+    const auto keyed = [](U7TrackClip& clip) {
+        return Placement::KeepsRatio(clip) ? std::vector{U7TrackClip::kScaleXId, U7TrackClip::kScaleYId}
+                                           : std::vector{U7TrackClip::kScaleXId};
+    };
+    PropertyRow* width =
+        AddRow("scale", tr("缩放宽度"), kScaleRange, {ScaleFactor(&ImageParam::scaleX).read, ScaleWidth}, keyed);
+    m_scaleCaption = width->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* height = AddRow("scaleHeight", tr("缩放高度"), kScaleRange, ScaleFactor(&ImageParam::scaleY),
+                             Keys(U7TrackClip::kScaleYId));
+    const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
+    AddSwitch("equalScaleCheckBox", tr("等比缩放"), {keepsRatio, ClipValue::Parameter("scale_same_ratio", 0).write});
+    OnRefresh([=, this] {
+        const bool allKeep =
+            std::ranges::all_of(Clips(), [](U7TrackClip* clip) { return Placement::KeepsRatio(*clip); });
+        height->setVisible(!allKeep);
+        m_scaleCaption->setText(allKeep ? tr("缩放") : tr("缩放宽度"));
+    });
+}
+
+void VideoBasePropertyBaseSub::AddPosition()
+{
+    const NumberRange whole = NumberRange::Unbounded(0);
+    AddRow("x", tr("位置"), whole, Coordinate(&ImageParam::x), Keys(U7TrackClip::kPositionId), "X");
+    AddRow("y", {}, whole, Coordinate(&ImageParam::y), {}, "Y");
+    const ClipValue rotation{[](U7TrackClip& clip) { return Placement::AtPlayHead(clip).rotation; },
+                             ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
+    AddRow("rotation", tr("旋转"), whole, rotation, Keys(U7TrackClip::kRotationId));
+}
+
+void VideoBasePropertyBaseSub::AddAlignment()
+{
+    auto* row = Add(new CaptionRow(tr("排布")));
+    row->Row()->addStretch();
+    auto* frame = new QWidget(row);
+    frame->setObjectName("widget_5");
+    frame->setStyleSheet("#widget_5 { border: 1px solid #363636; border-radius: 4px; }");
+    auto* buttons = new QHBoxLayout(frame);
+    buttons->setContentsMargins(12, 2, 12, 2);
+    buttons->setSpacing(20);
+    row->Row()->addWidget(frame);
+    for (const AlignmentButton& button : kAlignmentButtons) {
+        QPushButton* push = MakeIconButton(Theme::Icon(button.icon), {22, 22}, frame);
+        push->setObjectName(button.name);
+        buttons->addWidget(push);
+        connect(push, &QPushButton::pressed, this, [this, alignment = button.alignment] {
+            const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
+            Apply([&](U7TrackClip& clip) {
+                return MoveTo(Placement::Aligned(alignment, Placement::AtPlayHead(clip), canvas.width, canvas.height));
+            });
+        });
+    }
+}
+
+void VideoBasePropertyBaseSub::AddBlend()
+{
+    const QStringList modes{tr("Normal"),        tr("Lighten"),       tr("Filter"),     tr("Darken"),
+                            tr("Add"),           tr("Hard Light"),    tr("Soft Light"), tr("Color Deepening"),
+                            tr("Linear Deepen"), tr("Color Dodging"), tr("Multiply")};
+    const int opacity = VisualPropertyId::Transparent;
+    m_blend = {
+        Add(MakeSeparator()),
+        AddSwitch("blendCB", tr("Blend"), ClipValue::Parameter("blend_enabled", 0))->parentWidget(),
+        AddChoice("blendModeComboBox", tr("Blend Mode"), modes, ClipValue::Parameter("blend_mode", 0))->parentWidget(),
+        AddRow("opacity", tr("Transparent"), {0, 100}, ClipValue::Animated(opacity, 0), Keys(opacity))};
+}
+
+void VideoBasePropertyBaseSub::ResetPlacement()
+{
+    std::vector<U7TrackClip*> pictures = Clips();
+    std::erase_if(pictures, [](U7TrackClip* clip) { return !dynamic_cast<U7ImageInterface*>(clip); });
+    const U7PreviewSetting canvas = U7Cutter::Instance().GetPreviewSettings();
+    PropertyBatchApply::ApplyReset(
+        pictures, {U7TrackClip::kPositionId, U7TrackClip::kRotationId, U7TrackClip::kScaleXId, U7TrackClip::kScaleYId},
+        [&](U7TrackClip& clip) {
+            return Placement::DefaultTexts(dynamic_cast<U7ImageInterface&>(clip), canvas.width, canvas.height);
+        });
+}
+
+PropertyRow* VideoBasePropertyBaseSub::AddSectionRow(QBoxLayout* layout, const QString& name, const QString& caption,
+                                                     const NumberRange& range, const ClipValue& value,
+                                                     const KeyedIds& keyed, const QString& unit)
+{
+    auto* row = new PropertyRow(caption, range, unit);
+    row->setObjectName(name);
+    layout->addWidget(row);
+    connect(row, &PropertyRow::edited, this, [=, this](double number, bool commit) {
+        Apply([&](U7TrackClip& clip) { return value.write(clip, number); }, commit);
+    });
+    // A folded section is shown anew when it opens, not at each step of the play head.
+    OnRefresh(
+        [=, this] {
+            if (row->isVisible())
+                row->ShowValue(CommonValue(value));
+        },
+        bool(keyed));
+    if (keyed)
+        AddKeyButtons(row, keyed);
+    return row;
+}
+
+void VideoBasePropertyBaseSub::SetNonTransformSectionsVisible(bool visible)
+{
+    m_sectionsWanted = visible;
+    SyncSections();
+}
+
+bool VideoBasePropertyBaseSub::HasVisualProperties() const
+{
+    return std::ranges::all_of(Clips(),
+                               [](U7TrackClip* clip) { return dynamic_cast<U7VideoPropertyInterface*>(clip); });
+}
+
+void VideoBasePropertyBaseSub::SyncSections()
+{
+    // Property 4 is the opacity only of videos and stickers.
+    m_sectionsShown = m_sectionsWanted && HasVisualProperties();
+    for (QWidget* part : m_blend)
+        part->setVisible(m_sectionsShown);
+    m_lowerSections->setVisible(m_sectionsShown);
+    m_attributes->setVisible(ShowsPerClipControls());
+}
+
+void VideoBasePropertyBaseSub::OnBound()
+{
+    m_attributes->Clear();
+    SyncSections();
+}
+
+void VideoBasePropertyBaseSub::showEvent(QShowEvent* event)
+{
+    ClipPage::showEvent(event);
+    if (std::exchange(m_buildScheduled, true))
+        return;
+    QTimer::singleShot(0, this, &VideoBasePropertyBaseSub::BuildLowerSections);
+}
+
+void VideoBasePropertyBaseSub::BuildLowerSections()
+{
+    if (m_backgroundFill)
+        return;
+    auto* layout = static_cast<QBoxLayout*>(m_lowerSections->layout());
+    m_backgroundFill = new BackgroundFillSection(*this);
+    layout->addWidget(m_backgroundFill);
+    m_dropShadow = new DropShadowSection(*this);
+    layout->addWidget(m_dropShadow);
+    Refresh();
+}

@@ -1,0 +1,208 @@
+#include "VideoPageFixture.h"
+
+#include "clips/U7ImageInterface.h"
+#include "clips/VisualPropertyId.h"
+#include "properties/video/Placement.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using enum PropertyPageId;
+using Placement::Alignment;
+
+namespace {
+
+struct AlignCase {
+    Alignment alignment;
+    QPoint expected;
+};
+
+class Aligning : public testing::TestWithParam<AlignCase> {};
+
+TEST_P(Aligning, PutsTheScaledPictureAgainstItsEdgeAndKeepsTheOtherAxis)
+{
+    // A 1280 x 720 picture at half size on a 1920 x 1080 canvas, placed off centre.
+    const ImageParam at{.x = 30, .y = -20, .width = 1280, .height = 720, .scaleX = 0.5f, .scaleY = 0.5f};
+    EXPECT_EQ(Placement::Aligned(GetParam().alignment, at, 1920, 1080), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, Aligning,
+                         testing::Values(AlignCase{Alignment::Left, {-640, -20}},
+                                         AlignCase{Alignment::HorizontalCentre, {0, -20}},
+                                         AlignCase{Alignment::Right, {640, -20}}, AlignCase{Alignment::Top, {30, 360}},
+                                         AlignCase{Alignment::VerticalCentre, {30, 0}},
+                                         AlignCase{Alignment::Bottom, {30, -360}}));
+
+TEST(Placement, KeepsTheRatioOfTheScalesAndRoundsPercentages)
+{
+    EXPECT_DOUBLE_EQ(Placement::RatioKeptScale(1.5, 1.0, 0.5), 0.75);
+    EXPECT_DOUBLE_EQ(Placement::RatioKeptScale(1.5, 0.0, 0.5), 1.5);
+    for (const int percent : {53, 59, 105, 106, 117, 118})
+        EXPECT_EQ(Placement::Percent(percent / 100.0f), percent);
+}
+
+using TransformPage = test::VideoPanel;
+
+/// A row of a page, for one clip kind, typed and dragged over two clips.
+struct BoundRow {
+    const char* name;
+    const char* typed;
+    int propertyId;
+    const char* parameter;
+};
+
+class EveryVideoRow : public TransformPage, public testing::WithParamInterface<BoundRow> {};
+
+TEST_P(EveryVideoRow, WritesBothClipsAsOneStepThatUndoesToEachOwnValue)
+{
+    const BoundRow row = GetParam();
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    for (U7TrackClip* clip : {first, second})
+        draft.Set(clip, {{"scale_same_ratio", "0"}});
+    draft->SelectTrackClip({first});
+    if (row.parameter == std::string("bg_fill_blur_level"))
+        draft.Set(first, {{"bg_fill_enabled", "1"}}), draft.Set(second, {{"bg_fill_enabled", "1"}});
+    if (row.parameter == std::string("drop_shadow_enabled"))
+        draft.Set(first, {{"drop_shadow_enabled", "1"}}), draft.Set(second, {{"drop_shadow_enabled", "1"}});
+    Type(row.name, row.typed);
+    EXPECT_EQ(Shown(row.name).toDouble(), QString(row.typed).toDouble());
+    const auto value = [&](U7TrackClip* clip) {
+        return row.propertyId >= 0 ? Animated(clip, row.propertyId) : Stored(clip, row.parameter);
+    };
+    const std::string own = value(first);
+
+    draft->SelectTrackClip({first, second});
+    EXPECT_TRUE(IsMixed(row.name));
+    const std::string before = draft.Saved();
+    Drag(row.name);
+    EXPECT_EQ(value(first), value(second));
+    EXPECT_NE(draft.Saved(), before);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(value(first), own);
+    EXPECT_NE(value(second), own);
+}
+
+INSTANTIATE_TEST_SUITE_P(TransformPage, EveryVideoRow,
+                         testing::Values(BoundRow{"opacity", "60", VisualPropertyId::Transparent, ""},
+                                         BoundRow{"scaleHeight", "150", U7TrackClip::kScaleYId, ""},
+                                         BoundRow{"bgFillBlur", "75", -1, "bg_fill_blur_level"},
+                                         BoundRow{"shadowDistance", "55", VisualPropertyId::DropShadowDistance,
+                                                  "drop_shadow_enabled"}));
+
+TEST_F(TransformPage, ATypedScaleKeepsTheRatioInOneStep)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"scale_same_ratio", "0"}});
+    draft->SelectTrackClip({video});
+    Type("scaleHeight", "50");
+    Click("equalScaleCheckBox");
+    ASSERT_EQ(Stored(video, "scale_same_ratio"), "1");
+    EXPECT_TRUE(Find("scaleHeight")->isHidden());
+    EXPECT_EQ(Find("scale")->findChild<QLabel*>()->text(), "缩放");
+
+    const std::string before = draft.Saved();
+    Type("scale", "150");
+    EXPECT_EQ(Animated(video, U7TrackClip::kScaleXId), "1.5");
+    EXPECT_EQ(Animated(video, U7TrackClip::kScaleYId), "0.75");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(TransformPage, AMixedRatioLockShowsBothScales)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    draft.Set(second, {{"scale_same_ratio", "0"}});
+    draft->SelectTrackClip({first, second});
+    EXPECT_EQ(Find<QCheckBox>("equalScaleCheckBox")->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(Find("scaleHeight")->isHidden());
+    EXPECT_EQ(Find("scale")->findChild<QLabel*>()->text(), "缩放宽度");
+    // Under a multi-selection no row offers keyframe buttons.
+    for (const QWidget* buttons : panel.CurrentPage()->findChildren<QWidget*>("label_key"))
+        EXPECT_FALSE(buttons->isVisible());
+}
+
+TEST_F(TransformPage, EachClipIsAlignedByItsOwnSize)
+{
+    U7TrackClip* wide = draft.Add(Video());
+    U7TrackClip* narrow = draft.Add(Narrow());
+    draft->SelectTrackClip({wide, narrow});
+    const std::string before = draft.Saved();
+    Press("leftAlignBtn");
+    const int canvas = draft->GetPreviewSettings().width;
+    for (U7TrackClip* clip : {wide, narrow}) {
+        const ImageParam at = Placement::AtPlayHead(*clip);
+        EXPECT_EQ(at.x, static_cast<int>((at.width * at.scaleX - canvas) * 0.5));
+    }
+    EXPECT_NE(Placement::AtPlayHead(*wide).x, Placement::AtPlayHead(*narrow).x);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(TransformPage, ResetClearsThePlacementAndItsKeysOnly)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    QTest::mouseClick(Find("rotation")->findChild<QWidget*>("label_key"), Qt::LeftButton);
+    Type("rotation", "30");
+    Type("x", "-50");
+    Type("opacity", "40");
+    Press("resetBtn");
+    EXPECT_EQ(video->GetAnimProperty(U7TrackClip::kRotationId)->GetKeyCount(), 0u);
+    EXPECT_EQ(Placement::AtPlayHead(*video).rotation, 0);
+    EXPECT_EQ(Placement::AtPlayHead(*video).x, 0);
+    EXPECT_EQ(Animated(video, VisualPropertyId::Transparent), "40");
+    EXPECT_EQ(Shown("rotation"), "0");
+}
+
+TEST_F(TransformPage, TheLowerSectionsFollowAfterOneTurnAboveTheAttributes)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    QWidget* page = panel.CurrentPage();
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->findChild<QWidget*>("backgroundFill"));
+    Settle();
+    const QWidget* fill = page->findChild<QWidget*>("backgroundFill");
+    const QWidget* shadow = page->findChild<QWidget*>("dropShadow");
+    const QWidget* attributes = page->findChild<QWidget*>("customAttributes");
+    ASSERT_TRUE(fill && shadow && attributes);
+    const auto top = [&](const QWidget* widget) { return widget->mapTo(page, QPoint()).y(); };
+    EXPECT_LT(top(Find("opacity")), top(fill));
+    EXPECT_LT(top(fill), top(shadow));
+    EXPECT_LT(top(shadow), top(attributes));
+}
+
+TEST_F(TransformPage, TextAmongTheClipsLeavesOnlyThePlacement)
+{
+    U7TrackClip* video = draft.Add(Video());
+    U7TrackClip* text = draft.AddText("a");
+    draft->SelectTrackClip({video, text});
+    EXPECT_EQ(qobject_cast<PropertyContentWidgetBase*>(panel.CurrentPage())->PageId(), Video_Base_Base);
+    for (const char* hidden : {"opacity", "backgroundFill", "dropShadow", "customAttributes"})
+        EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;
+    Type("rotation", "20");
+    EXPECT_EQ(Placement::AtPlayHead(*text).rotation, 20);
+    EXPECT_EQ(Placement::AtPlayHead(*video).rotation, 20);
+}
+
+TEST_F(TransformPage, RemovingTheShownClipOrClosingTheDraftIsSafe)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    Settle();
+    draft.Undo();
+    Settle();
+    Q_EMIT draft->updateTime(test::Frame(2));
+    U7TrackClip* again = draft.Add(Video());
+    draft->SelectTrackClip({again});
+    Settle();
+    draft->Reset();
+    Q_EMIT draft->sceneLoaded();
+    Q_EMIT draft->updateTime(test::Frame(1));
+    Settle();
+}
+
+} // namespace
