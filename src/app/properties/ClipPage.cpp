@@ -3,17 +3,47 @@
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/NumberText.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "kit/Translations.h"
+#include "properties/PropertyMixedUi.h"
 #include "properties/parts/Switch.h"
 #include "shell/controls/AnimPropertyWidget.h"
 #include "shell/controls/DarkComboBox.h"
+#include "shell/controls/U7FixedPushButton.h"
 
 #include <QHBoxLayout>
+#include <QStringList>
 
 #include <cmath>
 
 namespace {
 
 constexpr double kSameValue = 1e-4;
+constexpr QSize kColourButton{80, 20};
+
+QColor ColourOf(U7TrackClip& clip, int id, const std::string& key)
+{
+    if (id < 0) {
+        ParamMap parameters;
+        clip.GetParameters(parameters, false);
+        const QStringList parts = QString::fromStdString(parameters[key]).split('|');
+        if (parts.size() < 3)
+            return {};
+        const auto part = [&](int index) { return std::clamp(parts.value(index, "255").toInt(), 0, 255); };
+        return QColor(part(0), part(1), part(2), part(3));
+    }
+    const U7AnimPropertyInterface* property = clip.GetAnimProperty(id);
+    if (!property)
+        return {};
+    const int offset = PlayHeadOffset(clip);
+    const auto channel = [&](int index) {
+        if (index >= property->GetChannelCount())
+            return 255;
+        return std::clamp(static_cast<int>(std::lround(property->EvaluateChannel(offset, index))), 0, 255);
+    };
+    return QColor(channel(0), channel(1), channel(2), channel(3));
+}
 
 } // namespace
 
@@ -45,6 +75,16 @@ ClipValue ClipValue::Animated(int id, int decimals, double divisor)
             }};
 }
 
+ClipPage::ClipPage(PropertyPageId id, QWidget* parent) : PropertyContentWidgetBase(id, parent)
+{
+    SetupUI(ClipPage::SetupContentUI());
+}
+
+void ClipPage::BindTrackClip(U7TrackClip* clip)
+{
+    BindTrackClips(clip ? std::vector{clip} : std::vector<U7TrackClip*>());
+}
+
 void ClipPage::BindTrackClips(const std::vector<U7TrackClip*>& clips)
 {
     if (clips != m_clips) {
@@ -64,30 +104,43 @@ void ClipPage::Refresh()
     Show(false);
 }
 
-void ClipPage::UpdateClipAnimProperty()
+void ClipPage::UpdateClipAnimProperty(const U7Time& /*time*/)
 {
     Show(true);
 }
 
-void ClipPage::Show(bool animatedOnly)
+bool ClipPage::Shows(const Shower& shower) const
+{
+    return !shower.section || shower.section->IsOpen();
+}
+
+void ClipPage::Show(bool animatedOnly, const FoldableSection* only)
 {
     if (m_clips.empty() || !isVisible())
         return;
     for (const Shower& shower : m_showers) {
-        if (shower.animated || !animatedOnly)
+        if ((shower.animated || !animatedOnly) && Shows(shower) && (!only || shower.section == only))
             shower.show();
     }
 }
 
 void ClipPage::OnRefresh(std::function<void()> show, bool animated)
 {
-    m_showers.push_back({std::move(show), animated});
+    m_showers.push_back({std::move(show), animated, m_building});
 }
 
 void ClipPage::ClearControls()
 {
     m_showers.clear();
     ClearContent();
+}
+
+void ClipPage::AddWidget(QWidget* widget)
+{
+    if (m_building)
+        m_building->Body()->addWidget(widget);
+    else
+        PropertyContentWidgetBase::Add(widget);
 }
 
 std::optional<double> ClipPage::CommonValue(const ClipValue& value) const
@@ -122,6 +175,11 @@ ClipPage::KeyedIds ClipPage::Keys(int id)
     return [id](U7TrackClip&) { return std::vector{id}; };
 }
 
+ClipPage::KeyedIds ClipPage::Keys(std::vector<int> ids)
+{
+    return [ids = std::move(ids)](U7TrackClip&) { return ids; };
+}
+
 void ClipPage::AddKeyButtons(CaptionRow* row, const KeyedIds& keyed)
 {
     auto* buttons = new AnimPropertyWidget(row);
@@ -154,10 +212,110 @@ QComboBox* ClipPage::AddChoice(const QString& name, const QString& caption, cons
     auto* row = Add(new CaptionRow(caption));
     auto* box = new DarkComboBox(row);
     box->setObjectName(name);
-    box->setPlaceholderText(tr("多个值"));
     box->addItems(items);
     row->Row()->addWidget(box, 1);
-    connect(box, &QComboBox::activated, this, [=, this](int index) { Write(value, index); });
-    OnRefresh([=, this] { box->setCurrentIndex(qRound(CommonValue(value).value_or(-1))); });
+    connect(box, &QComboBox::activated, this, [=, this] {
+        if (const int index = PropertyMixedUi::ComboRealIndex(box); index >= 0)
+            Write(value, index);
+    });
+    OnRefresh([=, this] {
+        const std::optional<double> common = CommonValue(value);
+        PropertyMixedUi::ApplyComboIndex(box, common ? std::optional(qRound(*common)) : std::nullopt);
+    });
     return box;
+}
+
+QPushButton* ClipPage::AddColour(const QString& name, const QString& caption, int id, const std::string& key)
+{
+    auto* row = Add(new CaptionRow(caption));
+    auto* button = new U7FixedPushButton(row);
+    button->setObjectName(name);
+    button->setMinimumSize(kColourButton);
+    button->setCursor(Qt::PointingHandCursor);
+    row->Row()->addStretch();
+    row->Row()->addWidget(button);
+    const auto common = [=, this] {
+        return PropertyMixedUi::CommonValue<QColor>(m_clips,
+                                                    [&](U7TrackClip* clip) { return ColourOf(*clip, id, key); });
+    };
+    connect(button, &QPushButton::clicked, this, [=, this] {
+        if (m_clips.empty())
+            return;
+        const QColor initial = common().value_or(ColourOf(*m_clips.back(), id, key));
+        const QColor chosen = Prompts::Color(window(), tr("选择颜色"), initial, true);
+        if (!chosen.isValid())
+            return;
+        const std::string text = PropertyMixedUi::ColorToPropString(chosen);
+        Apply([&](U7TrackClip&) {
+            return id < 0 ? ClipChange{.parameters = {{key, text}}} : ClipChange{.animated = {{id, text}}};
+        });
+    });
+    OnRefresh(
+        [=] {
+            const std::optional<QColor> colour = common();
+            button->setText(colour ? QString() : PropertyMixedUi::MixedText());
+            const QString sheet =
+                QString("QPushButton { background: %1; color: @text; border: none; border-radius: 4px; }")
+                    .arg(colour && colour->isValid() ? colour->name() : "@field");
+            Theme::SetStyle(button, sheet);
+        },
+        id >= 0);
+    if (id >= 0)
+        AddKeyButtons(row, Keys(id));
+    return button;
+}
+
+FoldableSection* ClipPage::AddSection(const SectionSpec& spec)
+{
+    auto* section = Add(new FoldableSection(spec, this));
+    const int enable = spec.enableKey ? 0 : -1;
+    if (enable == 0) {
+        const ClipValue on = ClipValue::Parameter(spec.enableKey, 0);
+        connect(section->Switch(), &QCheckBox::clicked, this, [=, this](bool checked) {
+            if (m_clips.empty())
+                return;
+            Write(on, checked);
+            if (checked && !section->IsOpen())
+                section->SetOpen(true);
+        });
+        OnRefresh([=, this] { static_cast<Switch*>(section->Switch())->ShowValue(CommonValue(on)); });
+    }
+    return section;
+}
+
+void ClipPage::BuildSection(FoldableSection* section, const SectionSpec& spec)
+{
+    m_building = section;
+    for (const SectionRow& row : spec.rows)
+        AddSectionRow(row);
+    Q_EMIT section->built();
+    m_building = nullptr;
+}
+
+void ClipPage::AddSectionRow(const SectionRow& row)
+{
+    const int decimals = row.range.decimals > 0 ? 6 : 0;
+    const ClipValue value = row.id >= 0 ? ClipValue::Animated(row.id, decimals, row.divisor)
+                                        : ClipValue::Parameter(row.key, decimals, row.divisor);
+    const KeyedIds keyed = row.id >= 0 ? Keys(row.id) : KeyedIds();
+    QWidget* made = nullptr;
+    switch (row.kind) {
+    case SectionRow::Kind::Number: made = AddRow(row.name, Tr(row.caption), row.range, value, keyed); break;
+    case SectionRow::Kind::Colour:
+        made = AddColour(row.name, Tr(row.caption), row.id, row.key ? row.key : "")->parentWidget();
+        break;
+    case SectionRow::Kind::Choice: {
+        QStringList items;
+        for (const char* item : row.items)
+            items << Tr(item);
+        QComboBox* box = AddChoice(row.name, Tr(row.caption), items, value);
+        made = box->parentWidget();
+        if (row.id >= 0)
+            AddKeyButtons(static_cast<CaptionRow*>(made), keyed);
+        break;
+    }
+    case SectionRow::Kind::Switch: made = AddSwitch(row.name, Tr(row.caption), value)->parentWidget(); break;
+    }
+    if (row.shownWhen)
+        OnRefresh([this, made, shown = row.shownWhen] { made->setVisible(shown(m_clips)); });
 }

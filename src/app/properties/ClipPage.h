@@ -1,11 +1,16 @@
 #pragma once
 
+#include "properties/ClipPropertyWidgetInterface.h"
 #include "properties/PropertyBatchApply.h"
 #include "properties/PropertyContentWidgetBase.h"
+#include "properties/parts/FoldableSection.h"
 #include "properties/parts/PropertyRow.h"
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 
 /// How a control reads a number from a clip, and what it writes.
 struct ClipValue {
@@ -21,19 +26,27 @@ struct ClipValue {
 /// The frame of the clip that is nearest to the play head.
 int PlayHeadOffset(const U7TrackClip& clip);
 
-/// A page of controls that are bound to the selected clips. Each shows the value that the clips share, or the mixed
-/// state, and edits them all as one undo step. Its host unbinds it before the clips go.
-class ClipPage : public PropertyContentWidgetBase {
+/// A page of controls that are bound to the selected clips: the one bound property row of every page. Each control
+/// shows the value that the clips share, or the mixed state, and edits them all as one undo step; the steps of a drag
+/// undo to each clip's own value at press. Hidden pages and folded sections are refreshed when they are shown, not
+/// while hidden. Keyframe buttons show for one clip. Unbinding drops every clip that the page, its rows and its
+/// keyframe buttons hold.
+class ClipPage : public PropertyContentWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
 public:
-    using PropertyContentWidgetBase::PropertyContentWidgetBase;
+    ClipPage(PropertyPageId id, QWidget* parent);
 
+    void BindTrackClip(U7TrackClip* clip) override;
+    void UnbindTrackClip() override { BindTrackClips({}); }
     /// An empty list unbinds.
-    void BindTrackClips(const std::vector<U7TrackClip*>& clips);
+    void BindTrackClips(const std::vector<U7TrackClip*>& clips) override;
+    void UpdateClipProperty(U7TrackClip* /*clip*/) override { Refresh(); }
+    void UpdateClipProperties(const std::vector<U7TrackClip*>& /*clips*/) override { Refresh(); }
+    void UpdateClipAnimProperty(const U7Time& time) override;
+    QWidget* SetupContentUI() override { return MakeColumnContent(); }
     void Refresh() override;
-    /// The play head has moved: shows the keyframed values anew.
-    void UpdateClipAnimProperty();
+    const std::vector<U7TrackClip*>& GetBindClips() const { return m_clips; }
 
 protected:
     /// The ids of the properties that a row's keyframe buttons key together.
@@ -44,29 +57,53 @@ protected:
     virtual void OnBound() {}
     void Apply(const PropertyBatchApply::Edit& edit, bool record = true) { m_batch.Apply(m_clips, edit, record); }
 
+    /// Appends to the column, or to the section being made.
+    template <class Widget>
+    Widget* Add(Widget* widget)
+    {
+        AddWidget(widget);
+        return widget;
+    }
     /// `name` becomes the control's object name. A row with `keyed` follows the play head.
     PropertyRow* AddRow(const QString& name, const QString& caption, const NumberRange& range, const ClipValue& value,
                         const KeyedIds& keyed = {}, const QString& unit = {});
     QCheckBox* AddSwitch(const QString& name, const QString& caption, const ClipValue& value);
     QComboBox* AddChoice(const QString& name, const QString& caption, const QStringList& items, const ClipValue& value);
+    /// A colour of the keyframed property `id`, or of the parameter `key` when `id` is negative.
+    QPushButton* AddColour(const QString& name, const QString& caption, int id, const std::string& key = {});
     void AddKeyButtons(CaptionRow* row, const KeyedIds& keyed);
     static KeyedIds Keys(int id);
-    /// Runs at every refresh, which is only while clips are bound, and if `animated` also when the play head moves.
+    static KeyedIds Keys(std::vector<int> ids);
+    /// A section whose rows are made when it first opens.
+    FoldableSection* AddSection(const SectionSpec& spec);
+    /// Runs at every refresh, which is only while clips are bound and the page (and the section that is being made,
+    /// if any) shows; if `animated`, also when the play head moves.
     void OnRefresh(std::function<void()> show, bool animated = false);
     void ClearControls();
     /// Empty when the clips differ.
     std::optional<double> CommonValue(const ClipValue& value) const;
 
 private:
+    friend class FoldableSection;
+
     struct Shower {
         std::function<void()> show;
         bool animated;
+        /// Null: the page's own.
+        const FoldableSection* section;
     };
 
+    void AddWidget(QWidget* widget);
     void Write(const ClipValue& value, double number, bool record = true);
-    void Show(bool animatedOnly);
+    bool Shows(const Shower& shower) const;
+    void Show(bool animatedOnly, const FoldableSection* only = nullptr);
+    /// Makes the rows of the table into the section's body.
+    void BuildSection(FoldableSection* section, const SectionSpec& spec);
+    void AddSectionRow(const SectionRow& row);
 
     std::vector<U7TrackClip*> m_clips;
     std::vector<Shower> m_showers;
     PropertyBatchApply m_batch;
+    /// While a section is made: where its rows go.
+    FoldableSection* m_building = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "clipmodel/ParamMap.h"
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 class U7TrackClip;
@@ -24,11 +26,26 @@ public:
     /// Forgets an unfinished drag, whose clips may be gone.
     void Abandon() { m_beforeDrag.clear(); }
 
-    /// Drops the keys of those properties and gives each the clip's value at the same index, as one undo step.
-    static void ApplyReset(const std::vector<U7TrackClip*>& clips, const std::vector<int>& ids,
-                           const std::function<std::vector<std::string>(U7TrackClip&)>& values);
+    using ValueGetter = std::function<std::string(U7TrackClip*)>;
+
+    // One edit of every clip given, as one undo step when `record`; false when there was nothing to do. Null clips
+    // are passed over. Inside an open composite the commands join it, and run when it does.
+
+    static bool ApplyClipProp(const std::vector<U7TrackClip*>& clips, const std::string& key, const std::string& value,
+                              bool record = true, bool updateScene = false, bool lengthChanged = false);
+    static bool ApplyClipProps(const std::vector<U7TrackClip*>& clips, const std::map<std::string, std::string>& values,
+                               bool record = true);
+    /// The property's value at the play head. Clips without the property are passed over. With `record`, a non-empty
+    /// `undoLookup` gives what undo returns each clip to: its text from before a drag.
+    static bool ApplyAnim(const std::vector<U7TrackClip*>& clips, int id, const ValueGetter& value, bool record,
+                          const ValueGetter& undoLookup = {});
+    static bool ApplyAnim(const std::vector<U7TrackClip*>& clips, int id, const std::string& value, bool record,
+                          const ValueGetter& undoLookup = {});
     /// A clip that grows into its successor moves onto a track of its own.
-    static void ApplyPlaySpeed(const std::vector<U7TrackClip*>& clips, float speed);
+    static bool ApplyPlaySpeed(const std::vector<U7TrackClip*>& clips, float speed, bool record = true);
+    /// Drops the keys of those properties and gives each the clip's value at the same index, as one undo step.
+    static bool ApplyReset(const std::vector<U7TrackClip*>& clips, const std::vector<int>& ids,
+                           const std::function<std::vector<std::string>(U7TrackClip&)>& values);
 
 private:
     /// The commands join the open composite.

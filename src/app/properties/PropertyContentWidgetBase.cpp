@@ -3,50 +3,128 @@
 #include "foundation/UsageStatisticsUtil.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
+#include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
-PropertyContentWidgetBase::PropertyContentWidgetBase(PropertyPageId id, QWidget* parent)
-    : QWidget(parent), m_id(id), m_column(new QVBoxLayout)
-{
-    auto* content = new QWidget;
-    content->setObjectName("content");
-    auto* topAligned = new QVBoxLayout(content);
-    topAligned->setContentsMargins(14, 12, 14, 12);
-    topAligned->addLayout(m_column);
-    topAligned->addStretch();
-    m_column->setSpacing(12);
+PropertyContentWidgetBase::PropertyContentWidgetBase(QWidget* parent) : QWidget(parent) {}
 
-    auto* scrollArea = new U7ScrollArea(this);
-    scrollArea->setObjectName("scrollArea");
-    Theme::SetStyle(scrollArea, "#scrollArea, #content { background: @panel; border: none; }");
-    scrollArea->setWidgetResizable(true);
-    scrollArea->setWidget(content);
-    auto* main = new QVBoxLayout(this);
-    main->setContentsMargins(1, 0, 1, Theme::kPanelRadius);
-    main->addWidget(scrollArea, 1);
+PropertyContentWidgetBase::PropertyContentWidgetBase(PropertyPageId id, QWidget* parent) : QWidget(parent), m_id(id) {}
+
+void PropertyContentWidgetBase::SetupUI(QWidget* content, const QString& processText, const QString& secondText)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(1);
+    policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
+    setSizePolicy(policy);
+    setObjectName("contentWidget");
+    content->setObjectName("content");
+    Theme::SetStyle(this, "#contentWidget, #content { background: @panel; border-bottom-left-radius: 10px; "
+                          "border-bottom-right-radius: 10px; }");
+
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_scrollArea = new U7ScrollArea(this);
+    m_scrollArea->setObjectName("scrollArea");
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Theme::SetStyle(m_scrollArea, "#scrollArea { background: @panel; border: none; border-bottom-left-radius: 10px; "
+                                  "border-bottom-right-radius: 10px; }");
+    m_scrollArea->setWidget(content);
+    content->adjustSize();
+    m_mainLayout->addWidget(m_scrollArea, 1);
+    m_buttonRow = new QHBoxLayout;
+    m_mainLayout->addLayout(m_buttonRow);
+    if (processText.isEmpty())
+        return;
+    m_processRow = new ProcessButtonWidget(processText, this);
+    m_buttonRow->addWidget(m_processRow);
+    if (!secondText.isEmpty()) {
+        // Hidden until the page shows it.
+        m_processRow->ShowSecondButton(secondText);
+        m_processRow->HideSecondButton();
+    }
 }
 
-void PropertyContentWidgetBase::Append(QWidget* widget)
+U7ProcessPushButton* PropertyContentWidgetBase::ProcessButton() const
 {
-    m_column->addWidget(widget);
+    return m_processRow ? m_processRow->MainButton() : nullptr;
+}
+
+U7ProcessPushButton* PropertyContentWidgetBase::SecondProcessButton() const
+{
+    return m_processRow ? m_processRow->SecondButton() : nullptr;
+}
+
+void PropertyContentWidgetBase::SetProcessButtonVisible(bool visible)
+{
+    if (m_processRow)
+        m_processRow->setVisible(visible);
+}
+
+void PropertyContentWidgetBase::SetProcessButtonWidget(const QString& text)
+{
+    if (!m_buttonRow)
+        return;
+    if (m_processRow) {
+        m_buttonRow->removeWidget(m_processRow);
+        delete m_processRow;
+    }
+    m_processRow = new ProcessButtonWidget(text, this);
+    m_buttonRow->addWidget(m_processRow);
+    update();
 }
 
 void PropertyContentWidgetBase::InsertExtraWidget(QWidget* widget)
 {
-    layout()->addWidget(widget);
+    if (!m_mainLayout)
+        return;
+    // Always just above the process row, which is the last item.
+    m_mainLayout->insertWidget(m_mainLayout->count() - 1, widget);
+}
+
+QWidget* PropertyContentWidgetBase::MakeColumnContent()
+{
+    auto* content = new QWidget;
+    auto* topAligned = new QVBoxLayout(content);
+    topAligned->setContentsMargins(14, 12, 14, 12);
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(12);
+    topAligned->addLayout(m_column);
+    topAligned->addStretch();
+    return content;
+}
+
+void PropertyContentWidgetBase::AddToColumn(QWidget* widget)
+{
+    if (m_column)
+        m_column->addWidget(widget);
 }
 
 void PropertyContentWidgetBase::ClearContent()
 {
-    U7UIUtility::ClearLayout(m_column);
+    if (m_column)
+        U7UIUtility::ClearLayout(m_column);
 }
 
 void PropertyContentWidgetBase::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     Refresh();
-    if (m_id != PropertyPageId::Unknown && m_id != PropertyPageId::Default_Project)
-        UsageStatisticsUtil::GetInstance().submitUseData(std::string("PropertyPageId::") + PropertyPageName(m_id));
+    if (m_id == PropertyPageId::Unknown || m_id == PropertyPageId::Default_Project)
+        return;
+    if (const char* name = PropertyPageName(m_id); name && *name)
+        UsageStatisticsUtil::GetInstance().submitUseData(std::string("PropertyPageId::") + name);
+}
+
+void PropertyContentWidgetBase::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }

@@ -4,35 +4,67 @@
 
 #include <QWidget>
 
+class ProcessButtonWidget;
+class QHBoxLayout;
 class QVBoxLayout;
+class U7ProcessPushButton;
+class U7ScrollArea;
 
-/// A page that shows a column of controls in a scroll area, and reports its use each time it is shown.
+/// The base of every page that shows a column of controls: the property pages of clips and the tool pages of the
+/// resource panel. Its content scrolls; below it may sit one extra widget and a row with a process button. Each time it
+/// is shown it reports its use. A subclass constructor sets its id and calls `SetupUI(SetupContentUI(), ...)`.
+/// GUI thread.
 class PropertyContentWidgetBase : public QWidget {
     Q_OBJECT
 
 public:
+    explicit PropertyContentWidgetBase(QWidget* parent = nullptr);
     PropertyContentWidgetBase(PropertyPageId id, QWidget* parent);
 
     PropertyPageId PageId() const { return m_id; }
+    /// Returns the controls to their first state.
+    virtual void ResetUI() {}
+    virtual void retranslateUi() {}
+    /// Builds the page's content widget.
+    virtual QWidget* SetupContentUI() = 0;
     /// Shows the present values of what the page edits.
     virtual void Refresh() {}
 
 protected:
-    /// Appends to the column.
+    void SetPageId(PropertyPageId id) { m_id = id; }
+    /// Lays the page out. With an empty `processText` there is no process row, and `secondText` is ignored.
+    void SetupUI(QWidget* content, const QString& processText = {}, const QString& secondText = {});
+    /// Null without a process row.
+    U7ProcessPushButton* ProcessButton() const;
+    U7ProcessPushButton* SecondProcessButton() const;
+    void SetProcessButtonVisible(bool visible);
+    /// A new process row, whose buttons the page connects anew.
+    void SetProcessButtonWidget(const QString& text);
+    /// Between the scroll area and the process row.
+    void InsertExtraWidget(QWidget* widget);
+
+    /// A content widget holding one column, to which `Add` appends: what most pages' `SetupContentUI` returns.
+    QWidget* MakeColumnContent();
+    QVBoxLayout* Column() const { return m_column; }
     template <class Widget>
     Widget* Add(Widget* widget)
     {
-        Append(widget);
+        AddToColumn(widget);
         return widget;
     }
-    /// Below the scroll area, where it always shows.
-    void InsertExtraWidget(QWidget* widget);
+    /// Takes every widget out of the column.
     void ClearContent();
+
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void Append(QWidget* widget);
+    void AddToColumn(QWidget* widget);
 
-    PropertyPageId m_id;
-    QVBoxLayout* m_column;
+    PropertyPageId m_id = PropertyPageId::Unknown;
+    ProcessButtonWidget* m_processRow = nullptr;
+    U7ScrollArea* m_scrollArea = nullptr;
+    QHBoxLayout* m_buttonRow = nullptr;
+    QVBoxLayout* m_mainLayout = nullptr;
+    QVBoxLayout* m_column = nullptr;
 };

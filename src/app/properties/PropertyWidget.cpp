@@ -151,7 +151,7 @@ void PropertyWidget::TimeChanged()
     if (!IsBindingCurrent())
         ShowSelection();
     else if (auto* page = qobject_cast<ClipPage*>(CurrentPage()))
-        page->UpdateClipAnimProperty();
+        page->UpdateClipAnimProperty(U7Cutter::Instance().GetCurTime());
 }
 
 QWidget* PropertyWidget::changeToPage(PropertyPageId page, U7TrackClip* clip)

@@ -10,7 +10,7 @@
 
 DefaultWidget::DefaultWidget(PropertyPageId id, QWidget* parent)
     : PropertyContentWidgetBase(id, parent),
-      m_name(AddFact(tr("草稿名称:"))),
+      m_name((SetupUI(DefaultWidget::SetupContentUI()), AddFact(tr("草稿名称:")))),
       m_location(AddFact(tr("保存位置:"))),
       m_ratio(AddFact(tr("比例:"))),
       m_resolution(AddFact(tr("分辨率:")))

@@ -12,6 +12,7 @@ public:
     DefaultWidget(PropertyPageId id, QWidget* parent);
 
     void Refresh() override;
+    QWidget* SetupContentUI() override { return MakeColumnContent(); }
 
 private:
     QLabel* AddFact(const QString& caption, const QString& value = {});

@@ -19,6 +19,11 @@ constexpr double kMsPerSecond = 1000;
 
 } // namespace
 
+TransitionPropety::TransitionPropety(PropertyPageId id, QWidget* parent) : PropertyContentWidgetBase(id, parent)
+{
+    SetupUI(TransitionPropety::SetupContentUI());
+}
+
 void TransitionPropety::BindTransition(U7Transition* transition)
 {
     if (transition == m_transition)

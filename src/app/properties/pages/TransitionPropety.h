@@ -12,10 +12,11 @@ class TransitionPropety : public PropertyContentWidgetBase {
     Q_OBJECT
 
 public:
-    using PropertyContentWidgetBase::PropertyContentWidgetBase;
+    TransitionPropety(PropertyPageId id, QWidget* parent);
 
     void BindTransition(U7Transition* transition);
     void Refresh() override;
+    QWidget* SetupContentUI() override { return MakeColumnContent(); }
 
 private:
     void Write(const std::string& key, const std::string& value, bool record);

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "properties/parts/PropertyRow.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+class AnimPropertyWidget;
+class ClipPage;
+class QCheckBox;
+class QPushButton;
+class QVBoxLayout;
+class U7TrackClip;
+
+/// One row of a foldable section, as a table states it. A row edits the keyframed property `id`, or, with no id, the
+/// clip parameter `key`.
+struct SectionRow {
+    enum class Kind {
+        /// Slider and box; a keyframed one has keyframe buttons.
+        Number,
+        /// A button that shows the colour and opens the colour dialog; stored as `ColorToPropString` writes it.
+        Colour,
+        /// A list whose index is the value.
+        Choice,
+        /// An on/off switch, "1" or "0".
+        Switch,
+    };
+
+    const char* name;
+    /// Translated when the row is made.
+    const char* caption;
+    Kind kind;
+    int id = -1;
+    const char* key = nullptr;
+    NumberRange range = {0, 100};
+    /// The shown number is the stored one times this.
+    double divisor = 1;
+    std::span<const char* const> items = {};
+    /// Shown only while every bound clip passes; null: always.
+    bool (*shownWhen)(const std::vector<U7TrackClip*>& clips) = nullptr;
+};
+
+/// A foldable section: its header, and the table of its rows.
+struct SectionSpec {
+    const char* name;
+    const char* caption;
+    /// The clip parameter that the header's switch turns on ("1") and off ("0"); null: the header has no switch.
+    const char* enableKey = nullptr;
+    /// Keyed together by keyframe buttons in the header; empty: none there.
+    std::span<const int> headerKeys = {};
+    std::span<const SectionRow> rows = {};
+    /// The body shows only while the switch is on.
+    bool bodyNeedsSwitch = false;
+};
+
+/// A titled part of a `ClipPage` that folds. Its rows are made the first time it opens, and they are refreshed only
+/// while it is open, and when it opens. Ticking its switch opens it; unticking leaves it as it is. Owned by its page.
+class FoldableSection : public QWidget {
+    Q_OBJECT
+
+public:
+    FoldableSection(const SectionSpec& spec, ClipPage* page);
+
+    bool IsBuilt() const { return m_built; }
+    bool IsOpen() const { return m_built && !m_body->isHidden(); }
+    void SetOpen(bool open);
+    /// Null without one.
+    QCheckBox* Switch() const { return m_switch; }
+    QPushButton* FoldButton() const { return m_fold; }
+    /// Where a page puts rows of its own; they are made when the section is first opened (see `built`).
+    QVBoxLayout* Body() const { return m_bodyLayout; }
+
+Q_SIGNALS:
+    /// Once, when the rows have just been made: the moment for a page to add rows of its own.
+    void built();
+
+private:
+    void Build();
+
+    ClipPage* m_page;
+    SectionSpec m_spec;
+    QCheckBox* m_switch = nullptr;
+    QPushButton* m_fold;
+    QWidget* m_body;
+    QVBoxLayout* m_bodyLayout;
+    bool m_built = false;
+};
