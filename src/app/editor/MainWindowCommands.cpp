@@ -107,6 +107,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         {Qt::CTRL | Qt::Key_E, Exactly, [this] { DoExport(this); }},
         {Qt::CTRL | Qt::Key_I, Exactly, [this] { m_resources->onImportMedia(); }},
         {Qt::CTRL | Qt::Key_K, Exactly, [this] { m_titleBar->FocusSearch(); }},
+        {Qt::ALT | Qt::Key_K, Exactly, [this] { m_timeline->toggleKeyframeCurve(); }},
         {Qt::CTRL | Qt::Key_Z, AtLeast, Undo},
         {Qt::CTRL | Qt::Key_Y, AtLeast, Redo},
         {Qt::CTRL | Qt::Key_C, Exactly, Copy},

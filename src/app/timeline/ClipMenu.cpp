@@ -21,6 +21,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineColors.h"
 #include "timeline/TimelineScene.h"
+#include "timeline/curves/KeyframeCurveOps.h"
 #include "timeline/dialogs/VideoSizeAdjustDialog.h"
 #include "timeline/items/ClipKindItems.h"
 
@@ -135,6 +136,22 @@ void AddFileEntries(RoundMenu* menu, const TimelineItem& item)
         U7FileUtility::IsLocalPath(path));
 }
 
+/// Opens the panel with the key at the play head selected, when there is one.
+void AddCurveEntry(RoundMenu* menu, TimelineScene& scene, const TimelineItem& item)
+{
+    U7TrackClip* clip = item.GetTrackClip();
+    if (!KeyframeCurveOps::ClipSupportsKeyframes(clip))
+        return;
+    const auto show = [&scene, id = clip->GetIDString()] {
+        U7TrackClip* found = KeyframeCurveOps::ResolveClip(id);
+        if (!found)
+            return;
+        const int offset = found->GetOffsetFrame(Cutter().GetCurTime());
+        scene.ShowKeyframeCurve(found, -1, offset >= 0 && offset <= found->GetLastKeyFrameOffset() ? offset : -1);
+    };
+    AddEntry(menu, Tr("显示关键帧曲线"), &item, show, KeyframeCurveOps::ClipHasAnimationKeyframes(clip), "Alt+K");
+}
+
 } // namespace
 
 void FillClipMenu(RoundMenu* menu, TimelineScene& scene, TimelineItem& item)
@@ -148,6 +165,7 @@ void FillClipMenu(RoundMenu* menu, TimelineScene& scene, TimelineItem& item)
     AddEntry(
         menu, Tr("删除"), &item, [&scene] { scene.RemoveItem(); }, true, "Delete");
     menu->addSeparator();
+    AddCurveEntry(menu, scene, item);
     AddColorEntries(menu, item);
     if (item.Marks())
         item.Marks()->AddBeatMarkerActions(menu);

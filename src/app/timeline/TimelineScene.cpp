@@ -7,6 +7,7 @@
 #include "plugins/U7Transition.h"
 #include "project/U7ProjectManager.h"
 #include "timeline/TimelineCalls.h"
+#include "timeline/curves/TimelineKeyframeCurveItem.h"
 #include "timeline/items/ClipKindItems.h"
 #include "timeline/items/TimeLineTransitionItem.h"
 #include "timeline/items/TimelineBar.h"
@@ -57,6 +58,7 @@ TimelineScene::TimelineScene(QObject* parent)
             [this] { RepaintSoon(kThumbnailRepaintMs); });
     connect(this, &QGraphicsScene::selectionChanged, this, &TimelineScene::SendSelection);
     FollowDraft();
+    FollowCurveClip();
 }
 
 TimelineScene::~TimelineScene()
@@ -123,6 +125,7 @@ void TimelineScene::Reset()
 {
     const QScopedValueRollback mirroring(m_mirroring, true);
     m_prompt->Dismiss();
+    DestroyCurveItem();
     m_clipItems.clear();
     m_transitionItems.clear();
     m_headers.clear();
@@ -140,7 +143,7 @@ void TimelineScene::Layout()
         return;
     const bool wasEmpty = m_clipItems.empty();
     const QSizeF view = VisibleRect().size();
-    m_rows = TrackRows(Cutter(), static_cast<int>(view.height()));
+    m_rows = TrackRows(Cutter(), static_cast<int>(view.height()), PrepareCurve());
     double width = view.width();
     {
         const QScopedValueRollback mirroring(m_mirroring, true);
@@ -150,6 +153,9 @@ void TimelineScene::Layout()
             width = std::max(width, std::ceil(m_scale.WidthOf(track.GetTrackLength())) + kSpareWidth);
         }
     }
+    PlaceCurve();
+    if (m_curve)
+        width = std::max(width, std::ceil(m_curve->x() + m_curve->boundingRect().width()));
     setSceneRect(0, 0, width, m_rows.SceneHeight());
     ShowSelection();
     PinToView();

@@ -12,6 +12,7 @@
 class TimeLineTransitionItem;
 class TimelineBar;
 class TimelineItem;
+class TimelineKeyframeCurveItem;
 class TimelineMarker;
 class TimelinePrompt;
 class TimelineTrackHeaderColumn;
@@ -69,6 +70,22 @@ public:
     /// Splits that clip at a scene x.
     void CutItem(const TimelineItem& item, double x);
 
+    /// @name The keyframe curve panel, above the clip in its track
+    /// @{
+    /// Only for a clip with keys; a property id or key offset of -1 picks the default.
+    void ShowKeyframeCurve(U7TrackClip* clip, int propertyId, int keyOffset);
+    /// For the selected clip, with the key at the play head selected.
+    void ToggleKeyframeCurve();
+    void HideKeyframeCurve();
+    /// Deletes the panel's selected keys when the Delete key is the panel's; false when it is not.
+    bool HandleKeyframeCurveDelete();
+    /// The key offsets selected in the panel, when it shows that clip.
+    std::vector<int> KeyframeCurveSelection(const U7TrackClip* clip) const;
+    bool IsKeyframeCurveShownFor(const QString& clipId) const;
+    /// Null while none is shown.
+    TimelineKeyframeCurveItem* KeyframeCurve() const { return m_curve; }
+    /// @}
+
     /// Shows where a drop would make a new track; nothing for an existing track or for no target.
     void ShowDropTarget(const std::optional<TrackRows::Target>& target);
     void HideHoverLine();
@@ -106,6 +123,15 @@ private:
     void SendSelection();
     void ShowSelection();
 
+    void FollowCurveClip();
+    /// The panel's track, or -1 when its clip or track has gone.
+    int CurveTrackIndex() const;
+    /// Refreshes the panel, and deletes it when its clip has gone. Then its track's room, or none.
+    TrackRows::Reserve PrepareCurve();
+    void PlaceCurve();
+    void DestroyCurveItem();
+    void ApplyPendingCurveClip();
+
     void HighlightGap(int track, bool all);
     void DrawEmptyHint(QPainter* painter) const;
     void DrawHoverLine(QPainter* painter) const;
@@ -121,6 +147,9 @@ private:
     TimelineVirtualMarker* m_markerHandle;
     TimelineTrackHeaderColumn* m_headerColumn;
     TimelinePrompt* m_prompt;
+    TimelineKeyframeCurveItem* m_curve = nullptr;
+    /// The clip that the panel is to show once the mouse is released.
+    QString m_pendingCurveClip;
     QTimer m_repaintTimer;
 
     bool m_fitPending = true;

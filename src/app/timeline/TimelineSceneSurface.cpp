@@ -8,6 +8,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineColors.h"
 #include "timeline/TimelineScene.h"
+#include "timeline/curves/TimelineKeyframeCurveItem.h"
 #include "timeline/items/TimelineItem.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -52,6 +53,8 @@ void TimelineScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     m_pressOnTransition = FindTransitionItem(event->scenePos()) != nullptr;
     QGraphicsScene::mousePressEvent(event);
+    if (m_curve && mouseGrabberItem() != m_curve)
+        m_curve->ClearKeyFocus();
     if (!event->isAccepted() && event->button() == Qt::LeftButton && !IsInTrackHeader(event->scenePos().x()))
         Seek(m_scale.TimeAt(event->scenePos().x()));
 }

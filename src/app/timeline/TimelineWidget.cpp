@@ -260,7 +260,13 @@ void TimelineWidget::ResetUI()
 
 void TimelineWidget::removeItem()
 {
-    m_scene->RemoveItem();
+    if (!m_scene->HandleKeyframeCurveDelete())
+        m_scene->RemoveItem();
+}
+
+void TimelineWidget::toggleKeyframeCurve()
+{
+    m_scene->ToggleKeyframeCurve();
 }
 
 void TimelineWidget::cutItem(int kind)

@@ -27,7 +27,9 @@ public:
     TimelineView* GetView() const { return m_view; }
 
 public Q_SLOTS:
+    /// The keys selected in the keyframe curve panel, when the Delete key is the panel's; else the selected clips.
     void removeItem();
+    void toggleKeyframeCurve();
     /// `kind` is a `U7Cutter::CutMode`.
     void cutItem(int kind);
     void batchCutItem();

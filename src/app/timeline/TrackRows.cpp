@@ -25,13 +25,16 @@ int TrackRows::HeightOf(TrackType type)
     }
 }
 
-TrackRows::TrackRows(const SceneBaseContainer& draft, int viewHeight) : m_sceneHeight(viewHeight)
+TrackRows::TrackRows(const SceneBaseContainer& draft, int viewHeight) : TrackRows(draft, viewHeight, Reserve()) {}
+
+TrackRows::TrackRows(const SceneBaseContainer& draft, int viewHeight, Reserve reserve) : m_sceneHeight(viewHeight)
 {
     int total = -kRowGap;
     for (int index = 0; index < draft.GetTrackCount(); ++index) {
         const U7Track& track = *draft.GetTrack(index);
-        m_rows.push_back({track.GetType(), !track.GetEnable(), 0, HeightOf(track.GetType())});
-        total += m_rows.back().height + kRowGap;
+        const int reserved = index == reserve.track ? reserve.height + kRowGap : 0;
+        m_rows.push_back({track.GetType(), !track.GetEnable(), 0, HeightOf(track.GetType()), reserved});
+        total += reserved + m_rows.back().height + kRowGap;
     }
     if (m_rows.empty())
         return;
@@ -39,13 +42,14 @@ TrackRows::TrackRows(const SceneBaseContainer& draft, int viewHeight) : m_sceneH
     int bottom = (m_sceneHeight - total) / 2 + total;
     for (Row& row : m_rows) {
         row.top = bottom - row.height;
-        bottom = row.top - kRowGap;
+        bottom = row.top - row.reserved - kRowGap;
     }
 }
 
 int TrackRows::TrackAt(double y) const
 {
-    const auto row = std::ranges::find_if(m_rows, [y](const Row& each) { return y >= each.top && y <= each.Bottom(); });
+    const auto row = std::ranges::find_if(
+        m_rows, [y](const Row& each) { return y >= each.top - each.reserved && y <= each.Bottom(); });
     return row == m_rows.end() ? -1 : static_cast<int>(row - m_rows.begin());
 }
 

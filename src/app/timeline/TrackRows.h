@@ -14,6 +14,8 @@ public:
         bool locked;
         int top;
         int height;
+        /// Above `top`, for the keyframe curve panel and its gap.
+        int reserved = 0;
 
         int Bottom() const { return top + height; }
     };
@@ -24,11 +26,18 @@ public:
         bool existing = false;
     };
 
+    /// Room above one track's row.
+    struct Reserve {
+        int track = -1;
+        int height = 0;
+    };
+
     static int HeightOf(U7Track::TrackType type);
 
     TrackRows() = default;
     /// The rows are centred in a view that has room for them.
     TrackRows(const SceneBaseContainer& draft, int viewHeight);
+    TrackRows(const SceneBaseContainer& draft, int viewHeight, Reserve reserve);
 
     int Count() const { return static_cast<int>(m_rows.size()); }
     const Row& operator[](int track) const { return m_rows[track]; }

@@ -28,6 +28,7 @@ enum : int {
     kClip = 9,
     kTransition,
     kRaisedClip,
+    kCurvePanel = 50,
     kRuler = 100,
     kMarker,
     kHeaderColumn = 120,

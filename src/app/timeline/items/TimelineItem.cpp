@@ -173,10 +173,13 @@ void TimelineItem::DrawMissing(QPainter* painter, const QString& text) const
 
 void TimelineItem::DrawKeys(QPainter* painter) const
 {
+    // The keys selected in the curve panel are marked like the one being dragged.
+    const std::vector<int> chosen = m_scene.KeyframeCurveSelection(&m_clip);
     for (const U7Time& key : ShownKeys()) {
         const bool dragged = m_drag.grip == Grip::Key && key == m_drag.from;
+        const bool marked = dragged || std::ranges::find(chosen, m_clip.GetOffsetFrame(key)) != chosen.end();
         DrawIcon(painter, KeyRect(dragged ? m_drag.to : key),
-                 dragged ? "animation/BlueKey.png" : "animation/WhiteKey.png");
+                 marked ? "animation/BlueKey.png" : "animation/WhiteKey.png");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineDrops.h"
 #include "timeline/TimelineScene.h"
+#include "timeline/curves/KeyframeCurveOps.h"
 #include "timeline/items/TimelineItem.h"
 
 #include <QCursor>
@@ -155,6 +156,11 @@ void TimelineItem::FinishDrag(const QPointF& delta)
 
 void TimelineItem::contextMenuEvent(QGraphicsSceneContextMenuEvent* event)
 {
+    if (const auto key = PinAt(event->pos()) ? std::nullopt : KeyAt(event->pos())) {
+        KeyframeCurveOps::ExecMenu(&m_scene, KeyframeCurveOps::CollectClipKeysAt(&m_clip, m_clip.GetOffsetFrame(*key)),
+                                   event->screenPos());
+        return;
+    }
     auto* menu = new RoundMenu(event->widget());
     if (const auto pin = PinAt(event->pos())) {
         m_marks->AddPinActions(menu, *pin);
