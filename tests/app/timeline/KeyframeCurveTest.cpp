@@ -1,0 +1,374 @@
+#include "clipmodel/U7AnimPropertyInterface.h"
+#include "editing/KeyPlace.h"
+#include "editing/U7CommandManager.h"
+#include "project/U7ProjectManager.h"
+#include "support/AppSession.h"
+#include "support/Media.h"
+#include "support/Wait.h"
+#include "timeline/TimelineScene.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TimelineWidget.h"
+#include "timeline/curves/KeyframeCurveOps.h"
+#include "timeline/curves/TimelineKeyframeCurveItem.h"
+#include "timeline/items/TimelineItem.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using test::Frame;
+
+namespace {
+
+/// 20 ms to the pixel: five pixels are three frames.
+constexpr int kHandyLevel = 29;
+constexpr int kScaleX = U7TrackClip::kScaleXId;
+constexpr int kRotation = U7TrackClip::kRotationId;
+/// Item y of the middle of the first row, and of the top of the graph with one row.
+constexpr int kFirstRowY = 32;
+constexpr int kGraphTop = 66;
+
+const QColor kSelectedKey(0, 220, 255);
+const QColor kHandle(255, 196, 0);
+
+/// A picture of 100 frames whose scale X has keys 1.0 at frame 10 and 3.0 at frame 60.
+class KeyframeCurve : public testing::Test {
+protected:
+    KeyframeCurve()
+    {
+        panel.resize(1200, 560);
+        panel.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        clip = draft.Add(test::MakePicture("picture.png"));
+        draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
+        SetKey(kScaleX, 10, 1.0);
+        SetKey(kScaleX, 60, 3.0);
+        Zoom(kHandyLevel);
+    }
+
+    void SetKey(int id, int offset, double value, U7TrackClip* owner = nullptr)
+    {
+        owner = owner ? owner : clip;
+        U7AnimPropertyInterface* property = owner->GetAnimProperty(id);
+        property->AddKey(offset, KeyPlace(*owner, Frame(offset)).clipTimeMs);
+        property->SetKeyChannelValue(offset, 0, value);
+        U7CommandManager::Instance()->ClearAllCommands();
+        Scene().Layout();
+    }
+
+    U7AnimPropertyInterface& Scale() const { return *clip->GetAnimProperty(kScaleX); }
+    TimelineScene& Scene() const { return *panel.GetScene(); }
+    TimelineKeyframeCurveItem* Curve() const { return Scene().KeyframeCurve(); }
+    QWidget* Port() const { return panel.GetView()->viewport(); }
+
+    void Zoom(int level)
+    {
+        panel.findChild<QSlider*>("horizontalSlider")->setValue(level);
+        QApplication::processEvents();
+        panel.GetView()->horizontalScrollBar()->setValue(0);
+    }
+
+    /// Opens the panel as Alt+K does, on the selected clip with the key at the play head.
+    void Open(int playhead = 10)
+    {
+        draft->SetTimelineSelection({clip}, {}, false);
+        draft->Preview(Frame(playhead));
+        panel.toggleKeyframeCurve();
+        ASSERT_TRUE(Curve());
+    }
+
+    /// A point of the panel, in the viewport.
+    QPoint Map(const QPointF& point) const { return panel.GetView()->mapFromScene(Curve()->mapToScene(point)); }
+    double XOf(int frame) const { return Scene().Scale().WidthOf(Frame(frame)); }
+    QPoint RowKey(int frame, int row = 0) const { return Map({XOf(frame), kFirstRowY + 20.0 * row}); }
+
+    /// The middle of the pixels of that colour in the graph, as the screen shows it.
+    std::optional<QPoint> FindInGraph(const QColor& color) const
+    {
+        const QRect graph(Map({0, kGraphTop}), Map({Curve()->boundingRect().width(), kGraphTop + 120.0}));
+        const QImage shot = Port()->grab(graph).toImage();
+        QPoint sum;
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                if (shot.pixelColor(x, y) == color) {
+                    sum += QPoint(x, y);
+                    ++count;
+                }
+            }
+        }
+        return count > 0 ? std::optional(graph.topLeft() + sum / count) : std::nullopt;
+    }
+
+    /// A plain press, then moves with those keys held.
+    void Drag(const QPoint& from, const QPoint& by, Qt::KeyboardModifiers keys = {})
+    {
+        QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+        for (const QPoint& point : {from + by / 2 + QPoint(0, by.y() ? 0 : 1), from + by}) {
+            QMouseEvent move(QEvent::MouseMove, point, Port()->mapToGlobal(point), Qt::NoButton, Qt::LeftButton, keys);
+            QApplication::sendEvent(Port(), &move);
+        }
+        QTest::mouseRelease(Port(), Qt::LeftButton, keys, from + by);
+    }
+
+    void RightClick(const QPoint& point)
+    {
+        QTest::mousePress(Port(), Qt::RightButton, {}, point);
+        QTest::mouseRelease(Port(), Qt::RightButton, {}, point);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, Port()->mapToGlobal(point));
+        QApplication::sendEvent(Port(), &event);
+    }
+
+    /// Runs an entry of the menu that is open, or of one of its submenus.
+    static void Choose(const QString& text)
+    {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_TRUE(menu);
+        const QList<QAction*> entries = menu->findChildren<QAction*>();
+        const auto entry = std::ranges::find(entries, text, &QAction::text);
+        ASSERT_NE(entry, entries.end()) << text.toStdString();
+        menu->hide();
+        (*entry)->trigger();
+    }
+
+    /// Checks that the gesture is one undo step, which undo takes back whole.
+    void ExpectOneStep(const std::function<void()>& gesture)
+    {
+        const std::string before = draft.Saved();
+        U7CommandManager::Instance()->ClearAllCommands();
+        gesture();
+        EXPECT_NE(draft.Saved(), before);
+        EXPECT_TRUE(U7CommandManager::Instance()->CanUndo());
+        draft.Undo();
+        EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+        EXPECT_EQ(draft.Saved(), before);
+    }
+
+    void ExpectNoEdit(const std::function<void()>& gesture)
+    {
+        const std::string before = draft.Saved();
+        U7CommandManager::Instance()->ClearAllCommands();
+        gesture();
+        EXPECT_EQ(draft.Saved(), before);
+        EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+    }
+
+    test::AppDraft draft;
+    TimelineWidget panel;
+    U7TrackClip* clip = nullptr;
+};
+
+TEST_F(KeyframeCurve, OpensAboveItsClipFromTheClipMenuAndClosesAgain)
+{
+    const QPointF alone = Scene().FindTimeLineItem(clip)->scenePos();
+    const QPoint body = panel.GetView()->mapFromScene(alone + QPointF(50, 40));
+    RightClick(body);
+    Choose("显示关键帧曲线");
+    ASSERT_TRUE(Curve());
+    EXPECT_EQ(Curve()->ClipId(), clip->GetIDString());
+
+    // The panel takes room in the clip's row, at the clip's own x.
+    const TimelineItem& item = *Scene().FindTimeLineItem(clip);
+    EXPECT_EQ(Curve()->x(), item.x());
+    EXPECT_EQ(item.y() - Curve()->y(), Curve()->PanelHeight() + 4);
+    EXPECT_EQ(Curve()->boundingRect().width(), 480);
+    EXPECT_TRUE(Scene().IsKeyframeCurveShownFor(clip->GetIDString()));
+
+    RightClick(RowKey(10));
+    Choose("隐藏关键帧曲线");
+    EXPECT_FALSE(Curve());
+    EXPECT_EQ(Scene().FindTimeLineItem(clip)->scenePos(), alone);
+
+    // The close button, at the top right of the panel.
+    Open();
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, Map({Curve()->boundingRect().width() - 14, 11}));
+    EXPECT_TRUE(test::WaitUntil([&] { return !Curve(); }));
+}
+
+TEST_F(KeyframeCurve, AClipWithoutKeysOffersNoPanel)
+{
+    U7TrackClip* plain = draft.Add(test::MakePicture("plain.png"));
+    Scene().Layout();
+    draft->SetTimelineSelection({plain}, {}, false);
+    panel.toggleKeyframeCurve();
+    EXPECT_FALSE(Curve());
+    draft->SetTimelineSelection({}, {}, false);
+    panel.toggleKeyframeCurve();
+    EXPECT_EQ(Scene().PromptText(), "请先选中一个片段");
+}
+
+struct RowDrag {
+    int level;
+    int pixels;
+    int frame;
+};
+
+class KeyframeCurveAtZoom : public KeyframeCurve, public testing::WithParamInterface<RowDrag> {};
+
+TEST_P(KeyframeCurveAtZoom, ARowKeyMovesWholeFramesInOneStepAndStopsBeforeItsNeighbour)
+{
+    Zoom(GetParam().level);
+    Open();
+    // A press without travel selects and seeks, and records nothing.
+    draft->Preview(Frame(0));
+    ExpectNoEdit([&] { QTest::mouseClick(Port(), Qt::LeftButton, {}, RowKey(60)); });
+    EXPECT_EQ(draft->GetCurTime(), Frame(60));
+    EXPECT_EQ(Curve()->SelectedOffsets(), std::vector{60});
+
+    ExpectOneStep([&] {
+        // Upward travel does not change the value of a key dragged in its row, whatever the keys held.
+        Drag(RowKey(10), {GetParam().pixels, -30}, Qt::ShiftModifier);
+        EXPECT_EQ(Scale().GetKeyTimes(), (std::vector{GetParam().frame, 60}));
+        EXPECT_EQ(Scale().GetKeyChannelValue(GetParam().frame, 0), 1.0);
+        EXPECT_EQ(Curve()->SelectedOffsets(), std::vector{GetParam().frame});
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KeyframeCurveAtZoom,
+                         testing::Values(RowDrag{0, 40, 12}, RowDrag{0, -500, 0}, RowDrag{kHandyLevel, 40, 34},
+                                         RowDrag{kHandyLevel, 300, 59}, RowDrag{50, 6, 30}, RowDrag{50, 60, 59}));
+
+TEST_F(KeyframeCurve, AGraphKeyTakesItsValueFromThePointerAndShiftHoldsItsTime)
+{
+    Open();
+    const std::optional<QPoint> key = FindInGraph(kSelectedKey);
+    ASSERT_TRUE(key);
+    ExpectOneStep([&] {
+        // The range is 0.8 to 3.2 over 100 pixels, so 20 pixels up are 0.48.
+        Drag(*key, {2, -20}, Qt::ShiftModifier);
+        EXPECT_EQ(Scale().GetKeyTimes(), (std::vector{10, 60}));
+        EXPECT_NEAR(Scale().GetKeyChannelValue(10, 0), 1.48, 1e-6);
+    });
+    ExpectOneStep([&] {
+        Drag(*key, {25, 0});
+        EXPECT_EQ(Scale().GetKeyTimes(), (std::vector{25, 60}));
+    });
+}
+
+TEST_F(KeyframeCurve, AHandleDragTurnsTheTangentAndAltBreaksIt)
+{
+    Open();
+    const std::optional<QPoint> handle = FindInGraph(kHandle);
+    ASSERT_TRUE(handle);
+    const AnimChannelTangent before = Scale().GetKeyTangent(10, 0);
+    ExpectOneStep([&] {
+        Drag(*handle, {0, -30});
+        const AnimChannelTangent after = Scale().GetKeyTangent(10, 0);
+        EXPECT_GT(after.outSlope, before.outSlope);
+        EXPECT_EQ(after.inSlope, after.outSlope);
+        EXPECT_FALSE(Scale().GetKeyMeta(10).broken);
+    });
+    ExpectOneStep([&] {
+        Drag(*handle, {0, -30}, Qt::AltModifier);
+        EXPECT_TRUE(Scale().GetKeyMeta(10).broken);
+        EXPECT_NE(Scale().GetKeyTangent(10, 0).inSlope, Scale().GetKeyTangent(10, 0).outSlope);
+    });
+}
+
+TEST_F(KeyframeCurve, ADoubleClickInsertsAKeyThatKeepsTheCurve)
+{
+    Open();
+    const double value = Scale().EvaluateChannel(35, 0);
+    ExpectOneStep([&] {
+        QTest::mouseDClick(Port(), Qt::LeftButton, {}, Map({XOf(35), kGraphTop + 100.0}));
+        EXPECT_EQ(Scale().GetKeyTimes(), (std::vector{10, 35, 60}));
+        EXPECT_NEAR(Scale().GetKeyChannelValue(35, 0), value, 1e-6);
+        EXPECT_EQ(Curve()->SelectedOffsets(), std::vector{35});
+    });
+    // Beyond the clip's end the panel is still 480 wide, but nothing is inserted there.
+    ExpectNoEdit([&] { QTest::mouseDClick(Port(), Qt::LeftButton, {}, Map({XOf(100) + 40, kGraphTop + 100.0})); });
+}
+
+TEST_F(KeyframeCurve, TheDeleteKeyTakesThePanelsKeysOnlyWhileThePanelHasIt)
+{
+    Open();
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, RowKey(60));
+    ExpectOneStep([&] {
+        panel.removeItem();
+        EXPECT_EQ(Scale().GetKeyTimes(), std::vector{10});
+        EXPECT_EQ(draft.Layout(), "0-100");
+    });
+
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, RowKey(60));
+    QTest::mouseClick(Port(), Qt::LeftButton, {},
+                      panel.GetView()->mapFromScene(Scene().FindTimeLineItem(clip)->scenePos() + QPointF(50, 40)));
+    panel.removeItem();
+    EXPECT_EQ(draft.Layout(), "");
+    EXPECT_TRUE(test::WaitUntil([&] { return !Curve(); }));
+}
+
+TEST_F(KeyframeCurve, TheKeyMenuSetsPresetsOnTheSelectedKeys)
+{
+    Open();
+    ExpectOneStep([&] {
+        RightClick(RowKey(10));
+        Choose("缓出");
+        EXPECT_EQ(KeyframeCurveOps::CurrentPreset({clip->GetIDString(), {{kScaleX, 10}}}), AnimEasePreset::EaseOut);
+    });
+    ExpectOneStep([&] {
+        RightClick(RowKey(60));
+        Choose("删除关键帧");
+        EXPECT_EQ(Scale().GetKeyTimes(), std::vector{10});
+    });
+}
+
+TEST_F(KeyframeCurve, FollowsTheSelectionAndGoesWithItsClip)
+{
+    U7TrackClip* other = draft.Add(test::MakePicture("other.png"), Frame(0));
+    SetKey(kRotation, 5, 45, other);
+    Open();
+    QTest::mouseClick(Port(), Qt::LeftButton, {},
+                      panel.GetView()->mapFromScene(Scene().FindTimeLineItem(other)->scenePos() + QPointF(30, 40)));
+    EXPECT_TRUE(test::WaitUntil([&] { return Curve()->ClipId() == other->GetIDString(); }));
+
+    draft->RemoveClip({other}, {});
+    EXPECT_FALSE(Curve());
+    Open();
+    U7ProjectManager::Instance().CloseProject();
+    EXPECT_FALSE(Curve());
+}
+
+TEST_F(KeyframeCurve, EditsOfATargetAreOneStepOrNone)
+{
+    SetKey(kRotation, 10, 30);
+    const QString id = clip->GetIDString();
+    const KeyframeCurveTarget both{id, {{kScaleX, 10}, {kRotation, 10}, {kScaleX, 60}}};
+    EXPECT_EQ(KeyframeCurveOps::UniquePropIds(both), (std::vector{kScaleX, kRotation}));
+
+    ExpectOneStep([&] { EXPECT_TRUE(KeyframeCurveOps::DeleteKeys(both)); });
+    ExpectOneStep([&] { EXPECT_TRUE(KeyframeCurveOps::ApplyTangent(both, KeyframeTangentAction::Break)); });
+    ASSERT_TRUE(KeyframeCurveOps::ApplyTangent(both, KeyframeTangentAction::Break));
+    ExpectNoEdit([&] {
+        EXPECT_FALSE(KeyframeCurveOps::ApplyTangent(both, KeyframeTangentAction::Break));
+        // Rotation has a single key, which has no segment.
+        EXPECT_FALSE(KeyframeCurveOps::ApplyPreset({id, {{kRotation, 10}}}, AnimEasePreset::Hold));
+        EXPECT_FALSE(KeyframeCurveOps::DeleteKeys({"no such clip", {{kScaleX, 10}}}));
+        EXPECT_FALSE(KeyframeCurveOps::DeleteKeys({id, {}}));
+    });
+    ASSERT_TRUE(KeyframeCurveOps::ApplyPreset({id, {{kScaleX, 10}}}, AnimEasePreset::EaseIn));
+    EXPECT_EQ(KeyframeCurveOps::CurrentPreset({id, {{kScaleX, 10}, {kRotation, 10}}}), AnimEasePreset::EaseIn);
+    EXPECT_EQ(KeyframeCurveOps::CurrentPreset({id, {{kRotation, 10}}}), AnimEasePreset::Custom);
+}
+
+TEST_F(KeyframeCurve, NamesAChannelByItsPropertyAndClip)
+{
+    U7TrackClip* text = draft.AddText("abc");
+    for (const auto& [owner, id, channels, name] : {
+             std::tuple(clip, 0, 2, "位置 X"),
+             {clip, 21, 2, "蒙版位置 X"},
+             {clip, 31, 1, "参数 31"},
+             {clip, 4, 1, "不透明度"},
+             {text, 4, 1, "字号"},
+             {text, 31, 1, "不透明度"},
+             {static_cast<U7TrackClip*>(nullptr), 4, 1, "参数 4"},
+         })
+        EXPECT_EQ(KeyframeCurveOps::PropertyName(owner, id, 0, channels), name) << id;
+    EXPECT_EQ(KeyframeCurveOps::PropertyName(clip, 0, 1, 2), "位置 Y");
+}
+
+} // namespace
