@@ -78,11 +78,11 @@ void LocalResultWidget::oneGenerateFinished(int code, const QString& message, co
 
 void LocalResultWidget::DeleteResult(const QString& key, const QString& file)
 {
-    if (!LocalAssets::ClipsOf(file).empty()) {
-        if (DeleteLibraryItemDialog(window()).exec() != QDialog::Accepted)
-            return;
+    const bool used = !LocalAssets::ClipsOf(file).empty();
+    if (used && DeleteLibraryItemDialog(window()).exec() != QDialog::Accepted)
+        return;
+    if (used || LocalAssets::Contains(file, AssetUIPageType::MEDIA_LOCAL))
         LocalAssets::Remove(file, AssetUIPageType::MEDIA_LOCAL);
-    }
     U7FileUtility::RemoveFile(file);
     if (const auto job = m_jobItems.extract(key))
         m_grid->Remove(job.mapped());

@@ -5,7 +5,10 @@
 #include "editing/U7CommandManager.h"
 #include "editing/U7CompositeCommand.h"
 #include "editing/U7Cutter.h"
+#include "foundation/U7FileUtility.h"
 #include "project/AssetLibraryManager.h"
+
+#include <QFileInfo>
 
 namespace LocalAssets {
 namespace {
@@ -73,10 +76,18 @@ bool Contains(const QString& path, AssetUIPageType page)
 
 void Add(const QString& path, AssetUIPageType page)
 {
+    if (!U7FileUtility::IsLocalPath(path) || !QFileInfo(path).isFile())
+        return;
     for (const AssetType library : kLibraries) {
         if (AssetUtil::GetResourceType(library) == GetMediaType(path) && !Contains(path, page))
             AssetLibraryManager::GetInstance().AddAsset(library, kSource, path, page);
     }
+}
+
+void Adopt(const QString& path)
+{
+    if (!Contains(path, AssetUIPageType::NONE))
+        Add(path);
 }
 
 void Remove(const QString& path, AssetUIPageType page)

@@ -15,7 +15,11 @@ inline constexpr AssetType kLibraries[] = {AssetType::MEDIA_ASSET, AssetType::MU
 /// The page NONE stands for any.
 bool Contains(const QString& path, AssetUIPageType page);
 /// Enters a video, sound or picture in the library of its kind, as an undo step, unless that page has it already.
+/// Anything else, and a file that is not on this machine, is left out.
 void Add(const QString& path, AssetUIPageType page = AssetUIPageType::MEDIA_LOCAL);
+/// For a file that the draft is to use: enters it in the media page unless a page has it, so that it can be relinked
+/// when it goes missing.
+void Adopt(const QString& path);
 /// Takes the file off that page and its clips off the timeline, as one undo step.
 void Remove(const QString& path, AssetUIPageType page);
 /// Replaces a file by another in the libraries and in every clip, as one undo step.

@@ -4,6 +4,7 @@
 #include "kit/RoundMenu.h"
 #include "kit/Theme.h"
 #include "resources/DragPayload.h"
+#include "resources/LocalAssets.h"
 #include "resources/MediaFiles.h"
 #include "shell/U7Controller.h"
 
@@ -134,6 +135,7 @@ void ManagerItem::Preview()
 
 void ManagerItem::AddToTimeline()
 {
+    LocalAssets::Adopt(GetMaterial()->GetOriginalFilePath());
     U7Controller::GetU7Controller()->SwitchToCutter();
     U7Controller::GetCutter().AddClip(GetMaterial());
 }

@@ -122,6 +122,7 @@ void TimelineView::dropEvent(QDropEvent* event)
     } else if (event->mimeData()->hasFormat(DragPayload::kTextStylePreset)) {
         timeline::DropTextStylePreset(m_scene, dragged->material, point);
     } else {
+        LocalAssets::Adopt(dragged->material.GetOriginalFilePath());
         // A clip starts at the left edge of the dragged thumbnail; a transition is aimed with the pointer.
         const bool isClip = dragged->material.GetType() != ResourceType::Transition;
         timeline::DropMaterial(m_scene, dragged->material, point - QPointF(isClip ? dragged->hotSpot.x() : 0, 0));

@@ -3,7 +3,6 @@
 #include "clipmodel/U7TrackClip.h"
 #include "clips/VisualClip.h"
 #include "project/MediaLinkManager.h"
-#include "project/U7ProjectManager.h"
 #include "resources/DragPayload.h"
 #include "resources/dialogs/DeleteLibraryItemDialog.h"
 #include "resources/dialogs/DownloadMessageBox.h"
@@ -21,27 +20,6 @@
 #include <QMimeData>
 
 using namespace test;
-
-namespace {
-
-void Reopen(const std::function<void()>& whileClosed = [] {})
-{
-    U7ProjectManager& projects = U7ProjectManager::Instance();
-    const QString folder = U7Cutter::Instance().GetProjectPath();
-    ASSERT_TRUE(projects.SaveProject());
-    projects.CloseProject();
-    whileClosed();
-    ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
-}
-
-QString MoveAway(const QString& file)
-{
-    const QString moved = ScratchPath("moved/" + QFileInfo(file).fileName());
-    EXPECT_TRUE(QFile::rename(file, moved));
-    return moved;
-}
-
-} // namespace
 
 TEST(Library, ImportedMediaPreviewReachTheTimelineAndAreBackAfterReopening)
 {

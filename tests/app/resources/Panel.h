@@ -4,6 +4,9 @@
 #include "resources/ManagerItem.h"
 #include "resources/SplitManager.h"
 
+#include "project/U7ProjectManager.h"
+#include "support/Sandbox.h"
+
 #include "support/AppSession.h"
 #include "support/Wait.h"
 
@@ -63,6 +66,25 @@ void WhenShown(std::function<void(Dialog*)> answer)
         }
     });
     watch->start(10);
+}
+
+/// Saves and closes the draft, and opens it again.
+inline void Reopen(const std::function<void()>& whileClosed = [] {})
+{
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    const QString folder = U7Cutter::Instance().GetProjectPath();
+    ASSERT_TRUE(projects.SaveProject());
+    projects.CloseProject();
+    whileClosed();
+    ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
+}
+
+/// Returns the new path.
+inline QString MoveAway(const QString& file)
+{
+    const QString moved = ScratchPath("moved/" + QFileInfo(file).fileName());
+    EXPECT_TRUE(QFile::rename(file, moved));
+    return moved;
 }
 
 /// The resource panel on screen, beside an open draft.

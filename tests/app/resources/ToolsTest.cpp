@@ -1,12 +1,14 @@
 #include "Panel.h"
 
 #include "ai/GenerationResultWidget.h"
+#include "clips/VisualClip.h"
 #include "resources/DragPayload.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/MaterialSearchResultWidget.h"
 #include "resources/RefMaterialPanel.h"
 #include "resources/VideoToolPage.h"
 #include "resources/dialogs/MaterialSearchDialog.h"
+#include "resources/dialogs/MediaLinkDialog.h"
 #include "shell/U7VideoApp.h"
 
 #include "support/CloudService.h"
@@ -77,13 +79,37 @@ TEST(Toolbox, DeletingAResultRemovesItsFileAndAFailedOneCannotBeUsed)
     ManagerAiItem* item = RunTool(panel, PageSubType::Tool_VideoCompress, video, "体积优先");
     const QString result = item->GetFilePath();
     EXPECT_FALSE(Probe(result).isEmpty());
+    ClickAddIcon(item);
+    WhenShown<QDialog>([](QDialog* dialog) { Press(dialog, "删除"); });
     Q_EMIT item->actionTriggered(ManagerItem::Delete, item);
     EXPECT_FALSE(QFile::exists(result));
     EXPECT_TRUE(QFile::exists(video));
+    EXPECT_TRUE(panel->GetClips().empty());
+    EXPECT_TRUE(Tiles(panel.Media()).isEmpty());
 
     item = RunTool(panel, PageSubType::Tool_VideoCompress, WriteFile(ScratchPath("bad.mp4"), "noise"), "均衡");
     EXPECT_EQ(item->state(), ItemState::Failed);
     EXPECT_FALSE(item->CanAddToTimeline());
+}
+
+TEST(Toolbox, AResultOnTheTimelineJoinsTheLibrarySoThatItCanBeRelinked)
+{
+    Panel panel;
+    ManagerAiItem* item = RunTool(panel, PageSubType::Tool_VideoCompress, MakeVideo("video.mp4"), "均衡");
+    const QString result = item->GetFilePath();
+    ClickAddIcon(item);
+    ASSERT_EQ(Names(panel.Media()), QStringList{QFileInfo(result).fileName()});
+
+    QString moved;
+    Reopen([&] { moved = MoveAway(result); });
+    const auto clip = [&] { return dynamic_cast<VisualClip*>(panel->GetClip(0, 0)); };
+    ASSERT_TRUE(clip()->IsMaterialLost());
+    panel.prompts.files = {{moved}};
+    WhenShown<MediaLinkDialog>([](MediaLinkDialog* dialog) { Press(dialog, "链接媒体"); });
+    ShowMediaLinkDialog(&panel.widget, result);
+    EXPECT_EQ(clip()->GetFilepath(), moved);
+    EXPECT_FALSE(clip()->IsMaterialLost());
+    EXPECT_FALSE(Tiles(panel.Media())[0]->IsLost());
 }
 
 TEST(StockSearch, TypingSearchesOnceAndACardCarriesItsFileOnceDownloaded)
