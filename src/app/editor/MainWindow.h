@@ -100,4 +100,6 @@ private:
     /// The cover last chosen for an export of this draft.
     U7Image m_cover;
     bool m_docksLaidOut = false;
+    /// The draft lies in a folder that the user chose, not in one that the program made in the drafts root.
+    bool m_userFolder = false;
 };

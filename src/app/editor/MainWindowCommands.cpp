@@ -97,7 +97,13 @@ void OpenManual()
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     using enum KeyBinding::Match;
+    const auto monitorMenu = [this](QKeyCombination keys) {
+        return [this, keys] { m_monitor->RunMenuShortcut(keys); };
+    };
     const KeyBinding bindings[] = {
+        // The monitor's menu shows these as a second's steps.
+        {Qt::SHIFT | Qt::Key_Left, Exactly, monitorMenu(Qt::SHIFT | Qt::Key_Left)},
+        {Qt::SHIFT | Qt::Key_Right, Exactly, monitorMenu(Qt::SHIFT | Qt::Key_Right)},
         {Qt::Key_Left, AtLeast, [] { Cutter().FrameChanged(false); }},
         {Qt::Key_Right, AtLeast, [] { Cutter().FrameChanged(true); }},
         {Qt::Key_Space, AtLeast, [this] { m_monitor->Playclick(); }},
@@ -136,7 +142,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     }
     if (event->matches(QKeySequence::SaveAs))
         saveProjectAs();
-    else
+    else if (!m_monitor->RunMenuShortcut(
+                 QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key()))))
         event->ignore();
 }
 

@@ -13,6 +13,7 @@
 #include "shell/U7VideoApp.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -31,10 +32,17 @@ void prepareSwitchProject()
     Cutter().StopPlay();
 }
 
-/// False when the draft has content that could not be saved.
-bool SaveOrClear()
+bool IsInDraftsRoot(const QString& folder)
 {
-    if (Cutter().GetTrackCount() > 0)
+    return QFileInfo(QDir(folder).absolutePath()).absolutePath() ==
+           QDir(U7ProjectManager::DefaultProjectRoot()).absolutePath();
+}
+
+/// False when the draft has content that could not be saved. An empty draft goes only from a folder that the
+/// program made for it: one that the user chose may hold the user's own files.
+bool SaveOrClear(bool userFolder)
+{
+    if (Cutter().GetTrackCount() > 0 || userFolder)
         return Projects().SaveProject();
     Projects().ClearProject();
     return true;
@@ -50,6 +58,7 @@ bool MainWindow::openProject(const QString& folder)
     const U7Scene::LoadError error = Projects().OpenProject(folder, app->GetUserToken());
     U7VideoProxyManager::GetInstance()->EndLoadScene();
     if (error == U7Scene::LoadError::None) {
+        m_userFolder = !IsInDraftsRoot(folder);
         app->UpdateCurUserInfo();
         return true;
     }
@@ -75,6 +84,7 @@ bool MainWindow::createProject()
                           DraftOutput::WriteFailure(U7ProjectManager::DefaultProjectRoot()));
         return false;
     }
+    m_userFolder = false;
     U7VideoApp::GetU7VideoApp()->UpdateCurUserInfo();
     return true;
 }
@@ -101,7 +111,11 @@ void MainWindow::saveProjectAs()
 {
     prepareSwitchProject();
     const QString folder = Prompts::Folder(this, tr("Save veldra project to"), U7ProjectManager::DefaultProjectRoot());
-    if (!folder.isEmpty() && !Projects().SaveProjectAs(folder))
+    if (folder.isEmpty())
+        return;
+    if (Projects().SaveProjectAs(folder))
+        m_userFolder = true;
+    else
         Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::WriteFailure(folder));
 }
 
@@ -148,14 +162,14 @@ void MainWindow::ConnectDrafts()
             [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).baseName()); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
         if (isVisible())
-            SaveOrClear();
+            SaveOrClear(m_userFolder);
     });
 }
 
 bool MainWindow::CloseDraft()
 {
     prepareSwitchProject();
-    if (!SaveOrClear()) {
+    if (!SaveOrClear(m_userFolder)) {
         const QString reason = DraftOutput::WriteFailure(Projects().GetProjectPath());
         if (Prompts::Ask(this,
                          {QMessageBox::Critical, tr("保存草稿失败"), reason, {tr("放弃更改"), tr("继续编辑")}, 1}) != 0)

@@ -6,8 +6,10 @@ class ClickableLabel;
 class PreviewWidget;
 class QGridLayout;
 class QLabel;
+class QKeySequence;
 class QMenu;
 class QToolButton;
+class RoundMenu;
 class RulerWidget;
 class U7Time;
 
@@ -32,6 +34,8 @@ public:
     void Playclick();
     /// Enters or leaves full screen.
     void fullScreenClicked();
+    /// Does what the entry of the context menu that shows `keys` does, if it could be chosen now. False when none.
+    bool RunMenuShortcut(const QKeySequence& keys);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -56,6 +60,7 @@ private:
 
     // The context menu.
     void showContextMenu(const QPoint& globalPos);
+    RoundMenu* MakeContextMenu();
     void AddZoomEntries(QMenu* menu);
     void AddGuideEntries(QMenu* menu);
     void SetGuidesHidden(bool hidden);

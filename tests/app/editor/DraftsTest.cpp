@@ -65,14 +65,21 @@ TEST_F(Drafts, ANewDraftStartsWithNoHistoryAndAnEmptyOneIsDeleted)
     EXPECT_FALSE(QDir(empty).exists());
 }
 
-TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesDoesNotTakeThemWithIt)
+TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesStaysThereWithThem)
 {
     const QString letter = WriteFile(ScratchPath("documents/letter.txt"), "Dear");
     editor.prompts.files = {{QFileInfo(letter).path()}};
     editor.ChooseFromMenu("action_saveas");
     ASSERT_EQ(Folder(), QFileInfo(letter).path());
+    const QString sceneFile = Folder() + "/" + QFileInfo(Folder()).fileName() + ".json";
+    ASSERT_TRUE(QFileInfo::exists(sceneFile));
     editor.window.close();
     EXPECT_EQ(ReadFile(letter), "Dear");
+    EXPECT_TRUE(QFileInfo::exists(sceneFile));
+
+    ASSERT_TRUE(editor.window.openProject(QFileInfo(letter).path()));
+    editor.window.close();
+    EXPECT_TRUE(QFileInfo::exists(sceneFile));
 }
 
 TEST_F(Drafts, ADamagedOrMissingDraftIsReportedAndNoFileChanges)

@@ -1,4 +1,5 @@
 #include "Audio/U7MarkableClip.h"
+#include "compositor/PreviewReferenceLine.h"
 #include "editor/MonitorWidget.h"
 #include "editor/PreviewWidget.h"
 #include "editor/RulerWidget.h"
@@ -98,6 +99,32 @@ TEST_F(Monitor, TheMenuSeeksWithinTheDraft)
         ChooseFromContextMenu(entry);
         EXPECT_EQ(editor->GetCurTime().frameNum(), frame) << entry;
     }
+}
+
+TEST_F(Monitor, TheKeysThatItsMenuShowsDoWhatTheEntriesDo)
+{
+    editor.Press(Qt::Key_End);
+    EXPECT_EQ(editor->GetCurTime().frameNum(), 59);
+    editor.Press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(editor->GetCurTime().frameNum(), 29);
+    editor.Press(Qt::Key_Left);
+    EXPECT_EQ(editor->GetCurTime().frameNum(), 28);
+    editor.Press(Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetCurTime().frameNum(), 0);
+
+    const auto* monitor = editor.window.monitorWidget();
+    editor.Press(Qt::Key_P, Qt::ControlModifier);
+    ASSERT_TRUE(monitor->rulerEnabled());
+    PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
+    guides.AddLine(true, 100, Qt::red);
+    editor.Press(Qt::Key_Semicolon, Qt::ControlModifier);
+    editor.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(guides.HasAnyGuides());
+    editor.Press(Qt::Key_Semicolon, Qt::ControlModifier);
+    editor.Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(guides.HasAnyGuides());
+    editor.Press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_FALSE(monitor->rulerEnabled());
 }
 
 TEST_F(Monitor, TheRatioIsAnUndoStepThatTheLabelFollows)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <set>
 
 using namespace editor;
@@ -140,9 +141,38 @@ void AddGuideTemplateEntries(QMenu* menu, QWidget* monitor)
     }
 }
 
+/// The entry of `menu` or of its submenus that the user could choose now and that shows `keys`.
+QAction* EnabledEntryOf(const QMenu& menu, const QKeySequence& keys)
+{
+    for (QAction* action : menu.actions()) {
+        if (const QMenu* subMenu = action->menu()) {
+            if (QAction* found = subMenu->isEnabled() ? EnabledEntryOf(*subMenu, keys) : nullptr)
+                return found;
+        } else if (action->isEnabled() && !action->isSeparator() && action->shortcut() == keys) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void MonitorWidget::showContextMenu(const QPoint& globalPos)
+{
+    MakeContextMenu()->ExecAndDelete(globalPos);
+}
+
+bool MonitorWidget::RunMenuShortcut(const QKeySequence& keys)
+{
+    // The menu as it would open now, so that a key does exactly what its entry would do, and only when it could.
+    const std::unique_ptr<QMenu> menu(MakeContextMenu());
+    QAction* entry = EnabledEntryOf(*menu, keys);
+    if (entry)
+        entry->trigger();
+    return entry;
+}
+
+RoundMenu* MonitorWidget::MakeContextMenu()
 {
     const bool docked = !isPreviewDetached();
     const bool showsDraft = !Controller().IsPreviewingMaterial();
@@ -175,7 +205,7 @@ void MonitorWidget::showContextMenu(const QPoint& globalPos)
         ->setEnabled(docked);
     AddGuideEntries(addSubMenu(tr("参考线"), docked && m_rulerEnabled));
     AddGuideTemplateEntries(addSubMenu(tr("参考线模板"), docked && m_rulerEnabled), this);
-    menu->ExecAndDelete(globalPos);
+    return menu;
 }
 
 void MonitorWidget::AddZoomEntries(QMenu* menu)
