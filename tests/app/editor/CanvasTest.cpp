@@ -59,7 +59,7 @@ TEST_F(Canvas, AClipFollowsThePointerAndSnapsToTheCentre)
     EXPECT_LE((Centre() - start - QPoint(80, -40)).manhattanLength(), 2);
 
     Drag({Centre(), start + QPoint(4, -40)});
-    EXPECT_NEAR(Centre().x(), start.x(), 1);
+    EXPECT_EQ(Placement(clip).x, 0);
     EXPECT_GT(Placement(clip).y, 0);
 
     editor.Canvas()->setCanvasSnapEnabled(false);
