@@ -5,6 +5,7 @@
 #include "editing/U7Cutter.h"
 #include "home/InitialWidget.h"
 #include "project/AssetLibraryManager.h"
+#include "properties/PropertyPageId.h"
 #include "resources/PageSubType.h"
 #include "resources/PageType.h"
 #include "shell/QuickStartPage.h"
@@ -30,8 +31,8 @@ constexpr Tool kRemoveWatermark{PageType::Toolbox, PageSubType::Tool_RemoveWater
 constexpr Tool kCompress{PageType::Toolbox, PageSubType::Tool_VideoCompress};
 constexpr Tool kTranscode{PageType::Toolbox, PageSubType::Tool_VideoTranscode};
 
-constexpr PropertyPageId kColorKeyProperties{3};
-constexpr PropertyPageId kVoiceCloneProperties{25};
+constexpr PropertyPageId kColorKeyProperties = PropertyPageId::Video_Base_ColorFilter;
+constexpr PropertyPageId kVoiceCloneProperties = PropertyPageId::Text_Read_Clone;
 
 /// Null when no draft came of it.
 EditorWindow* OpenNewDraft(InitialWidget& start)

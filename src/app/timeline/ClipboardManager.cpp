@@ -50,8 +50,8 @@ std::vector<const U7Transition*> TransitionsBetween(const std::vector<U7TrackCli
     const std::set<const U7TrackClip*> copied(clips.begin(), clips.end());
     std::vector<const U7Transition*> kept;
     for (const U7Transition* each : transitions) {
-        if (each && copied.contains(each->FirstTrackClip()) && copied.contains(each->SecondTrackClip()) &&
-            std::ranges::find(kept, each) == kept.end())
+        if (each && each->GetTrack() && copied.contains(each->FirstTrackClip()) &&
+            copied.contains(each->SecondTrackClip()) && std::ranges::find(kept, each) == kept.end())
             kept.push_back(each);
     }
     return kept;

@@ -25,7 +25,11 @@ int TimeScale::LevelToFit(const U7Time& length, double viewWidth)
         return 0;
     const double msPerPixel = static_cast<double>(length.toNormalTime()) / (viewWidth - kOriginX) / kFittedShare;
     const double level = std::log(msPerPixel / kFinestMsPerPixel) * kMaxLevel / std::log(kZoomRange);
-    return std::clamp(static_cast<int>(std::lround(level)) + 1, 0, kMaxLevel);
+    int fitted = std::clamp(static_cast<int>(std::lround(level)) + 1, 0, kMaxLevel);
+    // The fine scales are rounded to multiples of 4, which can make a scale a fifth finer than its level.
+    while (fitted < kMaxLevel && TimeScale(fitted).WidthOf(length) > viewWidth - kOriginX)
+        ++fitted;
+    return fitted;
 }
 
 U7Time TimeScale::LengthOf(double pixels) const

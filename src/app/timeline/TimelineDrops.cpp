@@ -37,7 +37,10 @@ Landing AttachedLandingOf(const TimelineScene& scene, const U7TrackClip& clip, c
     if (!scene.autoAttach || !landing.target.existing)
         return landing;
     std::vector<U7TrackClip*> neighbours = Cutter().GetTrack(landing.target.track)->GetClips();
-    std::erase_if(neighbours, [&](const U7TrackClip* each) { return scene.FindTimeLineItem(each)->isSelected(); });
+    std::erase_if(neighbours, [&](const U7TrackClip* each) {
+        const TimelineItem* item = scene.FindTimeLineItem(each);
+        return &clip == each || (item && item->isSelected());
+    });
     const auto isSmall = [&](const U7Time& gap) {
         return gap > U7Time() && scene.Scale().WidthOf(gap) < kAttachPixels;
     };

@@ -102,6 +102,17 @@ void TimelineScene::FollowDraft()
         m_transitionItems.erase(transition);
     });
 
+    // A transition comes with no notice of a changed scene, and its item is made once the edit that made it has ended.
+    connect(cutter, &U7Cutter::transitionAdded, this, [this] {
+        if (!std::exchange(m_layoutQueued, true))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_layoutQueued = false;
+                    Layout();
+                },
+                Qt::QueuedConnection);
+    });
     connect(cutter, &U7Cutter::transitionPropertyChanged, this, &TimelineScene::Layout);
     connect(cutter, &U7Cutter::clipPropertyChanged, this, [this](const U7TrackClip* clip) {
         if (TimelineItem* item = FindTimeLineItem(clip))

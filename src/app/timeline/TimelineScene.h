@@ -158,6 +158,7 @@ private:
     /// While the items change to match the engine, their selection is not sent back to it.
     bool m_mirroring = false;
     bool m_pressOnTransition = false;
+    bool m_layoutQueued = false;
     std::optional<QPointF> m_hoverPoint;
     std::optional<int> m_newTrackIndex;
     QRectF m_gapHighlight;

@@ -8,6 +8,7 @@
 #include "kit/Slider.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
+#include "properties/PropertyPageId.h"
 #include "resources/PageSubType.h"
 #include "resources/PageType.h"
 #include "shell/Features.h"
@@ -25,11 +26,6 @@
 using namespace timeline;
 
 namespace {
-
-constexpr PropertyPageId kVideoSpeedPage{11};
-constexpr PropertyPageId kAudioSpeedPage{16};
-constexpr PropertyPageId kTextToSpeechPage{24};
-constexpr PropertyPageId kSpeedCurvePage{54};
 
 constexpr int kZoomButtonStep = 10;
 constexpr int kButtonSize = 26;
@@ -182,7 +178,7 @@ void TimelineWidget::AddEditButtons(QHBoxLayout* row)
     m_speed = AddButton(row, "changeSpeed", "timeline/speedChange.png", QT_TR_NOOP("变速"),
                         [this] { showChangeSpeedMenu(); });
     m_textToSpeech = AddButton(row, "text2audio", "timeline/t2a.png", QT_TR_NOOP("文字转语音"), [this] {
-        Q_EMIT propertyPageRequested(kTextToSpeechPage, Cutter().GetSelectTrackClip());
+        Q_EMIT propertyPageRequested(PropertyPageId::Text_Read_Basic, Cutter().GetSelectTrackClip());
     });
     m_speechToText = AddButton(row, "audio2text", "timeline/a2t.png", QT_TR_NOOP("语音转文字"),
                                [this] { Q_EMIT pageRequested(PageType::Text, PageSubType::Subtitle); });
@@ -235,7 +231,7 @@ void TimelineWidget::UpdateSelectionButtons()
     m_crop->setEnabled(CropTarget());
     SetIcon(m_crop, CropTarget() ? "timeline/crop.png" : "timeline/crop0.png");
     m_speed->setVisible(all > 0 && (videos == all || sounds == all));
-    m_textToSpeech->setVisible(oneText && Features::Pages<PropertyPageId>::Has(kTextToSpeechPage));
+    m_textToSpeech->setVisible(oneText && Features::Pages<PropertyPageId>::Has(PropertyPageId::Text_Read_Basic));
     m_speechToText->setVisible(videos + sounds > 0 && Features::Pages<PageSubType>::Has(PageSubType::Subtitle));
 }
 
@@ -341,8 +337,8 @@ void TimelineWidget::showChangeSpeedMenu()
         for (const float speed : speeds)
             AddEntry(subMenu, QString::number(speed, 'g', 3) + "x", this, [speed] { SetSpeed(speed); });
     };
-    addPage(tr("常规变速"), isVideo ? kVideoSpeedPage : kAudioSpeedPage, true, "Ctrl+R");
-    addPage(tr("曲线变速"), kSpeedCurvePage, isVideo, {});
+    addPage(tr("常规变速"), isVideo ? PropertyPageId::Video_Speed : PropertyPageId::Audio_Speed, true, "Ctrl+R");
+    addPage(tr("曲线变速"), PropertyPageId::Video_Curve_Speed, isVideo, {});
     menu->addSeparator();
     addSpeeds(tr("慢"), {0.5f, 0.25f, 0.1f});
     addSpeeds(tr("快"), {2, 4, 8, 10});

@@ -12,6 +12,7 @@
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "timeline/ClipboardManager.h"
+#include "timeline/TimelineDrops.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TimelineWidget.h"
@@ -205,6 +206,8 @@ TEST(TimeScale, LevelsAndFit)
          {std::pair(0, 2), {1, 2}, {19, 8}, {20, 10}, {kHandyLevel, 20}, {50, 110}, {100, 6000}})
         EXPECT_EQ(TimeScale(level).MsPerPixel(), ms) << level;
     EXPECT_EQ(TimeScale::LevelToFit(U7Time(60'000), 800), 49);
+    // 12 would be 4 ms to the pixel, 2,000 pixels.
+    EXPECT_EQ(TimeScale::LevelToFit(U7Time(8'000), 1905), 13);
     EXPECT_EQ(TimeScale::LevelToFit({}, 800), 0);
 }
 
@@ -274,6 +277,29 @@ TEST_F(Timeline, MovesASelectionWithItsTransition)
     ExpectOneStep("", [&] { Push("remove"); });
     EXPECT_EQ(RectOf(draft->GetClip(0, 1)).left(), At(61, 0).x());
     EXPECT_TRUE(Scene().FindTransitionItem(panel.GetView()->mapToScene(At(61, 0))));
+}
+
+TEST_F(Timeline, ShowsATransitionAsSoonAsItComesAndGoes)
+{
+    Picture(0, 61);
+    Picture(61, 122, 0);
+    Zoom();
+    const QPointF joint = panel.GetView()->mapToScene(At(61, 0));
+    const auto shown = [&] {
+        QApplication::processEvents();
+        return Scene().FindTransitionItem(joint) != nullptr;
+    };
+    const U7Material fade(ResourceType::Transition, "渐变", "渐变");
+    timeline::DropMaterial(Scene(), fade, joint - QPointF(3, 0));
+    ASSERT_EQ(draft.Layout(), "0-61 ~ 61-122");
+    EXPECT_TRUE(shown());
+    draft.Undo();
+    EXPECT_FALSE(shown());
+    draft.Redo();
+    EXPECT_TRUE(shown());
+
+    timeline::DropMaterial(Scene(), fade, panel.GetView()->mapToScene(At(200, 0)));
+    EXPECT_EQ(Scene().PromptText(), "当前位置无连续片段，无法添加转场");
 }
 
 TEST_F(Timeline, ALockedTrackTakesNoEditAlsoAfterReopening)

@@ -102,13 +102,25 @@ void ClipMarks::AddBeatMarkerActions(RoundMenu* menu)
         AddEntry(
             modes, Tr(kBeatModes[mode - 1].name), this, [this, mode] { startAutoBeatDetection(mode); }, hasSound);
     const auto clear = [this] {
-        RunAndSay(new U7AutoBeatMarkCommand(&Cutter(), {}, {&m_marks}, {}, 0), tr("已清空音乐节奏标记"));
+        if (m_marks.CaptureMarkState().beatMarkers.empty())
+            Prompt(tr("该片段没有音乐节奏标记"));
+        else
+            RunAndSay(new U7AutoBeatMarkCommand(&Cutter(), {}, {&m_marks}, {}, 0), tr("已清空音乐节奏标记"));
     };
     AddEntry(menu, tr("清空音乐节奏标记"), this, clear, hasBeats);
 }
 
 void ClipMarks::startAutoBeatDetection(int mode)
 {
+    const auto* video = dynamic_cast<const U7VideoClip*>(&m_clip);
+    if (!dynamic_cast<const U7AudioInterface*>(&m_clip)) {
+        Prompt(tr("该片段不包含可识别的音频"));
+        return;
+    }
+    if (video && !video->HasAudio() && !video->AudioSplitted()) {
+        Prompt(tr("该视频片段不包含音频"));
+        return;
+    }
     if (m_pollTimer.isActive()) {
         Prompt(tr("正在识别音乐节拍，请稍候"));
         return;
@@ -122,7 +134,7 @@ void ClipMarks::startAutoBeatDetection(int mode)
 
 void ClipMarks::finishAutoBeatDetection()
 {
-    if (!dynamic_cast<U7AudioInterface&>(m_clip).IsAudioDataReady())
+    if (auto* audio = dynamic_cast<U7AudioInterface*>(&m_clip); !audio || !audio->IsAudioDataReady())
         return;
     m_pollTimer.stop();
     const std::vector<U7Time> beats = DetectBeats();
