@@ -20,6 +20,8 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QToolButton>
 
@@ -39,6 +41,54 @@ constexpr char kStyle[] = R"(
     #widgetBottom { border-top: none; border-bottom-left-radius: 10px; border-bottom-right-radius: 10px; }
     QToolButton { background: transparent; border: none; border-radius: 4px; }
     QToolButton:hover { background: @hover; })";
+
+constexpr char kTipStyle[] =
+    "#customTip { background: @text; color: @panel; border: 1px solid #C0C0C0; padding: 2px; }";
+/// Where the tip stands from the pointer.
+constexpr QPoint kTipOffset{10, 20};
+
+/// Shows a button's tooltip as a light label of its own in place of the platform's. Owned by the button.
+class ToolButtonTipFilter : public QObject {
+public:
+    explicit ToolButtonTipFilter(QWidget* button) : QObject(button), m_button(button)
+    {
+        button->installEventFilter(this);
+    }
+    ~ToolButtonTipFilter() override { delete m_tip; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_button)
+            return false;
+        switch (event->type()) {
+        case QEvent::ToolTip: {
+            if (!m_tip) {
+                m_tip = new QLabel(nullptr, Qt::ToolTip);
+                m_tip->setObjectName("customTip");
+                m_tip->setWordWrap(true);
+                Theme::SetStyle(m_tip, kTipStyle);
+            }
+            m_tip->setText(m_button->toolTip());
+            m_tip->adjustSize();
+            m_tip->move(static_cast<QHelpEvent*>(event)->globalPos() + kTipOffset);
+            m_tip->show();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::Leave:
+        case QEvent::Hide:
+            if (m_tip)
+                m_tip->hide();
+            return false;
+        default: return false;
+        }
+    }
+
+private:
+    QWidget* m_button;
+    QPointer<QLabel> m_tip;
+};
 
 void SetIcon(QToolButton* button, const char* name)
 {
@@ -132,6 +182,10 @@ TimelineWidget::TimelineWidget(QWidget* parent) : QWidget(parent), m_scene(new T
         if (self)
             self->UpdateHistoryButtons();
     });
+    // The buttons that start a page or a dialog keep the platform's tooltip.
+    for (const char* name : {"autoattach", "bestsize", "cut", "cutLeft", "cutRight", "dadian", "down", "mousemode",
+                             "redo", "remove", "crop", "undo", "up"})
+        new ToolButtonTipFilter(findChild<QToolButton*>(QString("toolButton_") + name));
     TranslateToolTips();
     UpdateHistoryButtons();
     UpdateSelectionButtons();

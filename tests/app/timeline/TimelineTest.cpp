@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -246,6 +247,21 @@ TEST_F(Timeline, ZoomControlsAndAltWheel)
     Push("bestsize");
     EXPECT_LT(RectOf(draft->GetClip(0, 0)).right(), Port()->width());
     EXPECT_GT(RectOf(draft->GetClip(0, 0)).right(), Port()->width() * 3 / 4);
+}
+
+TEST_F(Timeline, ToolButtonsShowTheirOwnTip)
+{
+    QToolButton* cut = panel.findChild<QToolButton*>("toolButton_cut");
+    const QPoint at = cut->mapToGlobal(QPoint(5, 5));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), at);
+    EXPECT_TRUE(QApplication::sendEvent(cut, &help));
+    const auto* tip = qobject_cast<QLabel*>(QApplication::topLevelAt(at + QPoint(12, 22)));
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(tip->objectName(), "customTip");
+    EXPECT_EQ(tip->text(), "分割(Ctrl+B)");
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(cut, &leave);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 TEST_F(Timeline, AttachesToTheNeighboursExactFrame)
