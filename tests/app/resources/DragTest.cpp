@@ -6,34 +6,9 @@
 
 #include "support/Media.h"
 
-#include <QProcess>
 #include <gmock/gmock.h>
 
 using namespace test;
-
-namespace {
-
-/// With the display's own pointer, because a drag between widgets runs an event loop that QTest cannot feed.
-void DragOnScreen(const QPoint& from, const QPoint& to)
-{
-    QStringList script;
-    const auto moveTo = [&](const QPoint& point) {
-        script << "mousemove" << QString::number(point.x()) << QString::number(point.y()) << "sleep"
-               << "0.1";
-    };
-    moveTo(from);
-    script << "mousedown"
-           << "1";
-    for (int step = 1; step <= 8; ++step)
-        moveTo(from + (to - from) * step / 8);
-    script << "mouseup"
-           << "1";
-    QProcess pointer;
-    pointer.start("xdotool", script);
-    ASSERT_TRUE(WaitUntil([&] { return pointer.state() == QProcess::NotRunning; }));
-}
-
-} // namespace
 
 TEST(Drag, AVideoASoundAndAPictureLandOnTheTimeline)
 {

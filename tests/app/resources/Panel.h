@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -66,6 +67,26 @@ void WhenShown(std::function<void(Dialog*)> answer)
         }
     });
     watch->start(10);
+}
+
+/// With the display's own pointer, because a drag between widgets runs an event loop that QTest cannot feed.
+inline void DragOnScreen(const QPoint& from, const QPoint& to)
+{
+    QStringList script;
+    const auto moveTo = [&](const QPoint& point) {
+        script << "mousemove" << QString::number(point.x()) << QString::number(point.y()) << "sleep"
+               << "0.1";
+    };
+    moveTo(from);
+    script << "mousedown"
+           << "1";
+    for (int step = 1; step <= 8; ++step)
+        moveTo(from + (to - from) * step / 8);
+    script << "mouseup"
+           << "1";
+    QProcess pointer;
+    pointer.start("xdotool", script);
+    ASSERT_TRUE(WaitUntil([&] { return pointer.state() == QProcess::NotRunning; }));
 }
 
 /// Saves and closes the draft, and opens it again.
