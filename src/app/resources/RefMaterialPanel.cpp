@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QImageReader>
 
 #include <numeric>
 
@@ -36,7 +37,12 @@ RefMaterialPanel::RefMaterialPanel(QWidget* parent)
 
 QImage RefMaterialPanel::thumbnailOf(const Item& item)
 {
-    return item.tile->picture;
+    if (item.kind != Image)
+        return item.tile->picture;
+    // The whole picture, upright, as the service is to see it; the tile's is only a small copy.
+    QImageReader reader(item.filePath);
+    reader.setAutoTransform(true);
+    return reader.read();
 }
 
 void RefMaterialPanel::setLimits(int maxImages, int maxVideos, int maxAudios)

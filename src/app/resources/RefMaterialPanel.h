@@ -28,7 +28,7 @@ public:
     /// In the order in which they were added.
     const QList<Item>& items() const { return m_items; }
     static QString filePathOf(const Item& item) { return item.filePath; }
-    /// Null when the file gives none.
+    /// An image whole and upright, the sound symbol, or a video's first frame. Null when the file gives none.
     static QImage thumbnailOf(const Item& item);
     /// A negative limit counts as 0.
     void setLimits(int maxImages, int maxVideos, int maxAudios);

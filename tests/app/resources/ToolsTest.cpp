@@ -185,9 +185,11 @@ TEST(RefMaterials, EachKindKeepsItsLimit)
     RefMaterialPanel panel;
     panel.setLimits(1, -1, 2);
     const QString sound = MakeSound("tone.wav", 1);
-    panel.addFiles({MakePicture("a.png"), MakePicture("b.png"), MakeVideo("video.mp4"), sound, sound});
+    panel.addFiles({MakePicture("a.png", {640, 360}), MakePicture("b.png"), MakeVideo("video.mp4"), sound, sound});
     EXPECT_EQ(Names(&panel), (QStringList{"a.png", "tone.wav"}));
     EXPECT_EQ(session.prompts.texts.size(), 1);
+    EXPECT_EQ(RefMaterialPanel::thumbnailOf(panel.items()[0]).size(), QSize(640, 360));
+    EXPECT_FALSE(RefMaterialPanel::thumbnailOf(panel.items()[1]).isNull());
 
     Q_EMIT Tiles(&panel)[0]->actionTriggered(ManagerItem::Delete, Tiles(&panel)[0]);
     EXPECT_EQ(panel.findChild<QLabel*>()->text(), "参考素材 1/3");
