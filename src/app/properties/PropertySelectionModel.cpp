@@ -1,6 +1,7 @@
 #include "properties/PropertySelectionModel.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "properties/video/VideoHost.h"
 
 #include <algorithm>
 #include <set>
@@ -29,7 +30,6 @@ PropertySelectionResult WithColourPages(PropertyWidgetType host, std::vector<Pro
 PropertySelectionResult SeveralOfOneKind(PropertyWidgetType host)
 {
     switch (host) {
-    case Widget_Video: return WithColourPages(host, {Video_Base_Base, Video_Speed});
     case Widget_Decal: return WithColourPages(host, {Decal_Base_Base});
     case Widget_Audio: return {host, {Audio_Base, Audio_Speed}, true};
     case Widget_Text: return {host, {Text_Text}, true};
@@ -54,12 +54,14 @@ PropertySelectionResult PropertySelectionModel::Resolve(const std::vector<U7Trac
         return {};
     if (kinds.size() == 1) {
         const PropertyWidgetType host = WidgetTypeFromResource(*kinds.begin());
+        if (host == Widget_Video)
+            return VideoHost::Resolve(clips);
         if (host == Widget_Default)
             return kNoCommonHost;
         return clips.size() > 1 ? SeveralOfOneKind(host) : PropertySelectionResult{host};
     }
     if (kinds == std::set{ResourceType::Video, ResourceType::Decal})
-        return WithColourPages(Widget_Video, {Video_Base_Base});
+        return VideoHost::Resolve(clips);
     return std::ranges::all_of(kinds, IsVisual) ? kPlacementOnly : kNoCommonHost;
 }
 

@@ -9,6 +9,7 @@
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/MultiSelectEmptyPropertyWidget.h"
 #include "properties/pages/TransitionPropety.h"
+#include "properties/video/VideoHost.h"
 
 #include <QEvent>
 #include <QStackedWidget>
@@ -26,13 +27,7 @@ std::vector<PropertyWidgetBase::Tab> TabsOf(PropertyWidgetType type)
     const Tab adjust{QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}};
     switch (type) {
     case Widget_Default: return {{QT_TR_NOOP("草稿参数"), {Default_Project}}};
-    case Widget_Video:
-        return {{QT_TR_NOOP("画面"),
-                 {Video_Base_Base, Video_Base_ColorFilter, Video_Base_ColorRubber, Video_Base_Mask, Video_Beauty}},
-                {QT_TR_NOOP("音频"), {Video_Audio_Base}},
-                {QT_TR_NOOP("变速"), {Video_Speed, Video_Curve_Speed}},
-                animation,
-                adjust};
+    case Widget_Video: return VideoHost::Tabs();
     case Widget_Audio: return {{QT_TR_NOOP("基础"), {Audio_Base}}, {QT_TR_NOOP("调速"), {Audio_Speed}}};
     case Widget_Text:
         return {{QT_TR_NOOP("文本"), {Text_Text}}, {QT_TR_NOOP("动画"), {Text_Anim_In, Text_Anim_Out, Text_Anim_Loop}}};

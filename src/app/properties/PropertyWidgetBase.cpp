@@ -27,6 +27,7 @@ const char* titleForPageId(PropertyPageId id)
     case Video_Adjust_Wheel: return QT_TR_NOOP("色轮");
     case Video_Speed: return QT_TR_NOOP("常规变速");
     case Video_Curve_Speed: return QT_TR_NOOP("曲线变速");
+    case Video_Audio_VoiceChange: return QT_TR_NOOP("换音色");
     case Video_Anim_In:
     case Text_Anim_In: return QT_TR_NOOP("入场");
     case Video_Anim_Out:

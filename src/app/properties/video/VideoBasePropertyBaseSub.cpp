@@ -260,5 +260,8 @@ void VideoBasePropertyBaseSub::BuildLowerSections()
     layout->addWidget(m_backgroundFill);
     m_dropShadow = new DropShadowSection(*this);
     layout->addWidget(m_dropShadow);
+    // A layout would show them only on the next turn, and rows that are not shown are not refreshed.
+    m_backgroundFill->show();
+    m_dropShadow->show();
     Refresh();
 }

@@ -1,15 +1,28 @@
 #include "properties/video/VideoPages.h"
 
+#include "properties/video/VideoAudioVoiceChangePropertySub.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
+#include "properties/video/VideoColorFilterPropetySub.h"
+#include "properties/video/VideoMaskPropetySub.h"
 #include "shell/Features.h"
 
 namespace {
+
+using Factories = Features::Pages<PropertyPageId>;
 
 template <class Page>
 void Register(std::initializer_list<PropertyPageId> ids)
 {
     for (const PropertyPageId id : ids)
-        Features::Pages<PropertyPageId>::Register(id, [id](QWidget* parent) { return new Page(id, parent); });
+        Factories::Register(id, [id](QWidget* parent) { return new Page(id, parent); });
+}
+
+/// For a page that has one id wherever it shows.
+template <class Page>
+void RegisterOneId(std::initializer_list<PropertyPageId> ids)
+{
+    for (const PropertyPageId id : ids)
+        Factories::Register(id, [](QWidget* parent) { return new Page(parent); });
 }
 
 } // namespace
@@ -18,4 +31,7 @@ void RegisterVideoPages()
 {
     using enum PropertyPageId;
     Register<VideoBasePropertyBaseSub>({Video_Base_Base, Decal_Base_Base});
+    RegisterOneId<VideoColorFilterPropetySub>({Video_Base_ColorFilter});
+    RegisterOneId<VideoMaskPropetySub>({Video_Base_Mask, Decal_Base_Mask});
+    RegisterOneId<VideoAudioVoiceChangePropertySub>({Video_Audio_VoiceChange});
 }

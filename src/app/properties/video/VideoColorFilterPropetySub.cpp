@@ -1,0 +1,168 @@
+#include "properties/video/VideoColorFilterPropetySub.h"
+
+#include "clipmodel/U7TrackClip.h"
+#include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualPropertyId.h"
+#include "editing/U7Cutter.h"
+#include "kit/Labels.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr auto kPickStyle = "image:url(:/icon/resources/icon/PickColor.png);\nbackground:%1;\nborder-radius:4px;";
+
+const U7VideoPropertyInterface* KeyOf(const U7TrackClip& clip)
+{
+    return dynamic_cast<const U7VideoPropertyInterface*>(&clip);
+}
+
+QColor KeyColour(const U7TrackClip& clip)
+{
+    const U7VideoPropertyInterface* visual = KeyOf(clip);
+    return visual ? visual->FilterColor().color : QColor();
+}
+
+ClipChange SetKeyColour(const QColor& colour)
+{
+    return {.parameters = {{"filter_color_red", std::to_string(colour.red())},
+                           {"filter_color_green", std::to_string(colour.green())},
+                           {"filter_color_blue", std::to_string(colour.blue())}}};
+}
+
+} // namespace
+
+VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
+    : ClipPage(PropertyPageId::Video_Base_ColorFilter, parent)
+{
+    setObjectName("VideoColorFilterPropety");
+    setMouseTracking(true);
+    const ClipValue keyOn{[](U7TrackClip& clip) { return double(KeyColour(clip).alpha() > 0); },
+                          [](U7TrackClip&, double on) {
+                              return ClipChange{.parameters = {{"filter_color_alpha", on != 0 ? "255" : "0"}}};
+                          }};
+    AddSwitch("colorCheckBox", tr("色度抠像"), keyOn);
+
+    auto* picker = Add(new CaptionRow(tr("取色器")));
+    m_pickButton = new QPushButton(picker);
+    m_pickButton->setObjectName("pickColorBtn");
+    m_pickButton->setFixedSize(24, 24);
+    m_pickButton->setCursor(Qt::PointingHandCursor);
+    m_pickButton->setStyleSheet(QString(kPickStyle).arg("#282828"));
+    picker->Row()->addWidget(m_pickButton);
+    m_swatch = new QLabel(picker);
+    m_swatch->setObjectName("colorLabel");
+    m_swatch->setFixedSize(24, 24);
+    m_swatch->setAutoFillBackground(true);
+    picker->Row()->addWidget(m_swatch);
+    picker->Row()->addStretch();
+    connect(m_pickButton, &QPushButton::pressed, this, &VideoColorFilterPropetySub::HandlePickColorBtnClick);
+    QLabel* hint = Add(MakeLabel(tr("先吸取画面颜色，再调节强度"), nullptr, "#666565"));
+    hint->setWordWrap(true);
+
+    const ClipValue intensity{
+        [](U7TrackClip& clip) { return KeyOf(clip) ? KeyOf(clip)->FilterColor().intensity : 0.0; },
+        ClipValue::Parameter("filter_color_intensity").write};
+    AddRow("intensity", tr("强度"), {0, 1, 2}, intensity);
+    const ClipValue transparency{[](U7TrackClip& clip) {
+                                     const U7AnimPropertyInterface* property =
+                                         clip.GetAnimProperty(VisualPropertyId::FilterColorTransparent);
+                                     return property ? property->EvaluateChannel(PlayHeadOffset(clip), 0) : 1.0;
+                                 },
+                                 ClipValue::Parameter("filter_color_transparent").write};
+    AddRow("transparent", tr("透明度"), {0, 1, 2}, transparency);
+    OnRefresh([this] {
+        QColor shown = KeyColour(*Clips().back());
+        shown.setAlpha(255);
+        QPalette palette = m_swatch->palette();
+        palette.setColor(QPalette::Window, shown);
+        m_swatch->setPalette(palette);
+    });
+}
+
+VideoColorFilterPropetySub::~VideoColorFilterPropetySub()
+{
+    StopPicking();
+}
+
+void VideoColorFilterPropetySub::OnBound()
+{
+    // The clip of a picking may be gone; its live colour went with it, or stays with an undo step of its own.
+    StopPicking();
+    m_pick.Abandon();
+    m_shownLive = false;
+}
+
+void VideoColorFilterPropetySub::HandlePickColorBtnClick()
+{
+    if (Clips().size() != 1 || KeyColour(*Clips().front()).alpha() == 0)
+        return;
+    m_before = KeyColour(*Clips().front());
+    m_shownLive = false;
+    m_picking = true;
+    m_pickButton->setStyleSheet(QString(kPickStyle).arg("#A8A8A8"));
+    grabMouse(Qt::CrossCursor);
+}
+
+void VideoColorFilterPropetySub::StopPicking()
+{
+    if (!std::exchange(m_picking, false))
+        return;
+    releaseMouse();
+    m_pickButton->setStyleSheet(QString(kPickStyle).arg("#282828"));
+}
+
+void VideoColorFilterPropetySub::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_picking)
+        PickColor(event->globalPosition().toPoint(), true);
+    ClipPage::mouseMoveEvent(event);
+}
+
+void VideoColorFilterPropetySub::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_picking)
+        return ClipPage::mousePressEvent(event);
+    StopPicking();
+    PickColor(event->globalPosition().toPoint(), false);
+}
+
+QColor VideoColorFilterPropetySub::ColourAt(const QPoint& global) const
+{
+    if (Clips().size() != 1)
+        return {};
+    QWidget* under = QApplication::widgetAt(global);
+    while (under && !under->property("output_widget").toBool())
+        under = under->parentWidget();
+    if (!under)
+        return {};
+    const QPointF local = under->mapFromGlobal(QPointF(global)) * devicePixelRatioF();
+    const int x = static_cast<int>(std::round(local.x()));
+    const int y = static_cast<int>(std::round(local.y()));
+    U7Cutter& cutter = U7Cutter::Instance();
+    U7TrackClip* clip = Clips().front();
+    if (cutter.HitTest(x, y).clip != clip)
+        return {};
+    return cutter.PickColor(clip, x, y);
+}
+
+void VideoColorFilterPropetySub::PickColor(const QPoint& global, bool live)
+{
+    const QColor colour = ColourAt(global);
+    if (colour.isValid()) {
+        m_shownLive = live && (m_shownLive || live);
+        m_pick.Apply(
+            Clips(), [&](U7TrackClip&) { return SetKeyColour(colour); }, !live);
+        return;
+    }
+    if (live || !std::exchange(m_shownLive, false))
+        return;
+    // A click beside the clip takes back what the pointer showed on the way.
+    m_pick.Apply(
+        Clips(), [&](U7TrackClip&) { return SetKeyColour(m_before); }, false);
+    m_pick.Abandon();
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "properties/PropertySelectionModel.h"
+#include "properties/PropertyWidgetBase.h"
+
+/// The host of video clips, and of videos selected together with stickers: its tabs "Base", "动画", "Adjust",
+/// "Speed" and "音频", and which of them, and of their pages, a selection may see. The sound's tab shows only when a
+/// bound video has sound; several clips lose the animation, and with a sticker among them also speed and sound.
+namespace VideoHost {
+
+std::vector<PropertyWidgetBase::Tab> Tabs();
+
+/// The pages that the clips may see; for a selection of videos, possibly with stickers.
+PropertySelectionResult Resolve(const std::vector<U7TrackClip*>& clips);
+
+} // namespace VideoHost

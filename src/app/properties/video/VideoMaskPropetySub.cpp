@@ -1,0 +1,204 @@
+#include "properties/video/VideoMaskPropetySub.h"
+
+#include "clipmodel/U7TrackClip.h"
+#include "clips/U7MaskProperty.h"
+#include "clips/VisualPropertyId.h"
+#include "foundation/NumberText.h"
+#include "kit/FlowLayout.h"
+#include "kit/Labels.h"
+#include "properties/video/Placement.h"
+#include "shell/controls/U7FixedPushButton.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace VisualPropertyId;
+
+/// The icons of the shapes, in the order of their stored numbers.
+const QString itemImg[7] = {
+    ":/icon/resources/icon/Null.png",      ":/icon/resources/icon/Linear.png",
+    ":/icon/resources/icon/Mirror.png",    ":/icon/resources/icon/Stencil_Circle.png",
+    ":/icon/resources/icon/Rectangle.png", ":/icon/resources/icon/LoveHeart.png",
+    ":/icon/resources/icon/Star.png",
+};
+
+namespace {
+
+constexpr double kPercent = 100;
+constexpr const char* kShapeCaptions[] = {
+    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "无"),   QT_TRANSLATE_NOOP("VideoMaskPropetySub", "线性"),
+    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "镜面"), QT_TRANSLATE_NOOP("VideoMaskPropetySub", "圆形"),
+    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "矩形"), QT_TRANSLATE_NOOP("VideoMaskPropetySub", "爱心"),
+    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "星形")};
+constexpr auto kTile = "background-color:#282828;border-radius:6px;";
+constexpr auto kChosenTile = "background-color:#5552FF;border-radius:6px;";
+
+const U7MaskProperty* MaskOf(const U7TrackClip& clip)
+{
+    return dynamic_cast<const U7MaskProperty*>(&clip);
+}
+
+double Channel(U7TrackClip& clip, int id, int channel = 0)
+{
+    const U7AnimPropertyInterface* property = MaskOf(clip) ? clip.GetAnimProperty(id) : nullptr;
+    return property ? property->EvaluateChannel(PlayHeadOffset(clip), channel) : 0;
+}
+
+/// One coordinate of the mask's centre; the other keeps the clip's own value, however far out it lies.
+ClipValue Coordinate(int channel)
+{
+    return {[=](U7TrackClip& clip) { return std::round(Channel(clip, MaskPosition, channel)); },
+            [=](U7TrackClip& clip, double value) {
+                int x = static_cast<int>(std::round(Channel(clip, MaskPosition, 0)));
+                int y = static_cast<int>(std::round(Channel(clip, MaskPosition, 1)));
+                (channel == 0 ? x : y) = static_cast<int>(value);
+                return ClipChange{.animated = {{MaskPosition, Placement::PositionText(x, y)}}};
+            }};
+}
+
+/// A scale factor shown in percent, rounded.
+ClipValue Scale(int id)
+{
+    return {[=](U7TrackClip& clip) { return std::round(Channel(clip, id) * kPercent); },
+            [=](U7TrackClip&, double percent) {
+                return ClipChange{.animated = {{id, NumberText::Fixed(percent / kPercent)}}};
+            }};
+}
+
+bool LocksRatio(const U7TrackClip& clip)
+{
+    const U7MaskProperty* mask = MaskOf(clip);
+    return mask && mask->Mask().sameRatio;
+}
+
+/// The width, and under the lock the height in the same proportion, taken from the mask's own scales.
+ClipChange Width(U7TrackClip& clip, double percent)
+{
+    const double width = percent / kPercent;
+    ClipChange change{.animated = {{MaskWidth, NumberText::Fixed(width)}}};
+    if (LocksRatio(clip))
+        change.animated[MaskHeight] =
+            NumberText::Fixed(Placement::RatioKeptScale(width, Channel(clip, MaskWidth), Channel(clip, MaskHeight)));
+    return change;
+}
+
+ClipValue MaskSwitch(const std::string& key, bool U7MaskProperty::MaskParam::*field)
+{
+    return {[=](U7TrackClip& clip) { return double(MaskOf(clip) && MaskOf(clip)->Mask().*field); },
+            ClipValue::Parameter(key, 0).write};
+}
+
+} // namespace
+
+VideoMaskItem::VideoMaskItem(const QString& caption, const QString& icon, QWidget* parent)
+    : QWidget(parent),
+      m_tile(new QWidget(this)),
+      m_button(new U7FixedPushButton(m_tile)),
+      m_label(MakeLabel(caption, this))
+{
+    setObjectName("VideoMaskItem");
+    setFixedSize(72, 93);
+    m_tile->setObjectName("widget");
+    m_tile->setFixedSize(72, 72);
+    m_tile->setAttribute(Qt::WA_StyledBackground);
+    m_tile->setStyleSheet(kTile);
+    m_button->setObjectName("pushButton");
+    m_button->setFlat(true);
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setIcon(QIcon(icon));
+    m_button->setIconSize({30, 30});
+    m_button->setStyleSheet("QPushButton { border: none; background: transparent; }");
+    m_button->setGeometry(0, 0, 72, 72);
+    m_label->setObjectName("label");
+    m_label->setAlignment(Qt::AlignCenter);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(m_tile);
+    column->addWidget(m_label);
+}
+
+VideoMaskPropetySub::VideoMaskPropetySub(QWidget* parent) : ClipPage(PropertyPageId::Video_Base_Mask, parent)
+{
+    setMouseTracking(true);
+    AddShapes();
+    AddPosition();
+    AddSize();
+    AddFeatherAndInvert();
+}
+
+void VideoMaskPropetySub::AddShapes()
+{
+    auto* shapes = Add(new QWidget);
+    shapes->setObjectName("VideoMaskItemContent");
+    auto* flow = new FlowLayout(shapes, true, false);
+    flow->setAnimation(250, QEasingCurve::OutQuad);
+    flow->setContentsMargins(11, 12, 12, 12);
+    flow->setVerticalSpacing(13);
+    flow->setHorizontalSpacing(14);
+    for (int index = 0; index < static_cast<int>(std::size(kShapeCaptions)); ++index) {
+        auto* item = new VideoMaskItem(tr(kShapeCaptions[index]), itemImg[index], shapes);
+        item->setProperty("index", index);
+        item->GetButton()->setObjectName(QString("maskShape%1").arg(index));
+        connect(item->GetButton(), &QPushButton::pressed, this, [this, index] { HandleMaskBtnClicked(index); });
+        flow->addWidget(item);
+        m_items.push_back(item);
+    }
+    OnRefresh([this] {
+        const U7MaskProperty* mask = MaskOf(*Clips().back());
+        UpdateBtnStatus(mask ? static_cast<int>(mask->Mask().type) : -1);
+    });
+}
+
+void VideoMaskPropetySub::AddPosition()
+{
+    AddRow("maskX", tr("位置"), {-1920, 1920}, Coordinate(0), Keys(MaskPosition), "X");
+    AddRow("maskY", {}, {-1080, 1080}, Coordinate(1), {}, "Y");
+    AddRow("maskRotation", tr("旋转"), {0, 359},
+           {[](U7TrackClip& clip) { return std::round(Channel(clip, MaskRotation)); },
+            ClipValue::Animated(MaskRotation, 0).write},
+           Keys(MaskRotation));
+}
+
+void VideoMaskPropetySub::AddSize()
+{
+    // Under the lock the height is keyed with the width, so that keys keep the ratio too.
+    const auto widthKeys = [](U7TrackClip& clip) {
+        return LocksRatio(clip) ? std::vector<int>{MaskWidth, MaskHeight} : std::vector<int>{MaskWidth};
+    };
+    PropertyRow* width = AddRow("maskWidth", tr("缩放宽度"), {1, 500}, {Scale(MaskWidth).read, Width}, widthKeys);
+    QLabel* caption = width->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* height = AddRow("maskHeight", tr("缩放高度"), {1, 500}, Scale(MaskHeight), Keys(MaskHeight));
+    AddSwitch("maskSameRatio", tr("等比缩放"), MaskSwitch("mask_s_same_ratio", &U7MaskProperty::MaskParam::sameRatio));
+    OnRefresh([=, this] {
+        const bool locked = LocksRatio(*Clips().back());
+        height->setVisible(!locked);
+        caption->setText(locked ? tr("缩放") : tr("缩放宽度"));
+    });
+}
+
+void VideoMaskPropetySub::AddFeatherAndInvert()
+{
+    const ClipValue feather{
+        [](U7TrackClip& clip) { return std::round(std::clamp(Channel(clip, MaskFeather), 0.0, 100.0)); },
+        ClipValue::Animated(MaskFeather, 0).write};
+    AddRow("maskFeather", tr("羽化"), {0, 100}, feather, Keys(MaskFeather), "%");
+    AddSwitch("maskInvert", tr("反转蒙版"), MaskSwitch("mask_invert", &U7MaskProperty::MaskParam::invert));
+}
+
+void VideoMaskPropetySub::HandleMaskBtnClicked(int index)
+{
+    const int shape = index >= 1 && index <= 6 ? index : 0;
+    UpdateBtnStatus(shape);
+    std::vector<U7TrackClip*> masked = Clips();
+    std::erase_if(masked, [](const U7TrackClip* clip) { return !MaskOf(*clip); });
+    if (masked.empty())
+        return;
+    Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{"mask_type", std::to_string(shape)}}}; });
+}
+
+void VideoMaskPropetySub::UpdateBtnStatus(int index)
+{
+    for (VideoMaskItem* item : m_items)
+        item->GetWidget()->setStyleSheet(item->property("index").toInt() == index ? kChosenTile : kTile);
+}

@@ -1,0 +1,144 @@
+#include "VideoPageFixture.h"
+
+#include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualPropertyId.h"
+#include "properties/video/AddCustomizeAttrDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTimer>
+
+namespace {
+
+using Sections = test::VideoPanel;
+using namespace VisualPropertyId;
+
+TEST_F(Sections, BackgroundFillWritesEveryClipAndShowsWhatTheyShare)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    draft.Set(first, {{"bg_fill_enabled", "1"}});
+    draft->SelectTrackClip({first, second});
+    auto* enabled = Find<QCheckBox>("bgFillEnabled");
+    EXPECT_EQ(enabled->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(Find<QWidget>("bgFillType")->isVisible());
+    QTest::mouseClick(enabled, Qt::LeftButton);
+    EXPECT_EQ(Stored(second, "bg_fill_enabled"), "1");
+    ASSERT_TRUE(Find<QWidget>("blurLevel40")->isVisible());
+
+    draft.Set(second, {{"bg_fill_blur_level", "70"}});
+    EXPECT_TRUE(IsMixed("bgFillBlur"));
+    Click("bgFillBlurReset");
+    for (const U7TrackClip* clip : {first, second})
+        EXPECT_EQ(Stored(clip, "bg_fill_blur_level"), "40");
+    EXPECT_TRUE(Find<QPushButton>("blurLevel40")->isChecked());
+
+    auto* type = Find<QComboBox>("bgFillType");
+    type->setCurrentIndex(1);
+    Q_EMIT type->activated(1);
+    Click("bgFillColour#FF3B30");
+    EXPECT_EQ(Stored(first, "bg_fill_color"), "#ff3b30");
+    draft.prompts.colors = {QColor(10, 20, 30)};
+    Click("bgFillCustomColour");
+    EXPECT_EQ(Stored(second, "bg_fill_color"), "#0a141e");
+    draft.Undo();
+    EXPECT_EQ(Stored(second, "bg_fill_color"), "#ff3b30");
+}
+
+TEST_F(Sections, AnInnerShadowTakesItsAngleAndColourInOneStep)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"drop_shadow_enabled", "1"}});
+    draft->SelectTrackClip({video});
+    const std::string before = draft.Saved();
+    Click("shadowInner");
+    const auto* shadow = dynamic_cast<U7VideoPropertyInterface*>(video);
+    EXPECT_EQ(shadow->GetDropShadowKind(0), U7VideoPropertyInterface::DropShadowKind::Inner);
+    EXPECT_EQ(shadow->GetDropShadowAngle(0), -45);
+    EXPECT_EQ(shadow->GetDropShadowColor(0), QColor(173, 216, 230));
+    EXPECT_EQ(Shown("shadowAngle"), "-45");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+
+    // A transparent choice is stored opaque.
+    draft.prompts.colors = {QColor(1, 2, 3, 0)};
+    Click("shadowColour");
+    EXPECT_EQ(shadow->GetDropShadowColor(0), QColor(1, 2, 3, 255));
+}
+
+TEST_F(Sections, TheShadowSettingsShowOnlyWhileItIsOn)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    EXPECT_FALSE(Find<QWidget>("shadowDistance")->isVisible());
+    Click("dropShadowEnabled");
+    EXPECT_EQ(Stored(video, "drop_shadow_enabled"), "1");
+    EXPECT_TRUE(Find<QWidget>("shadowDistance")->isVisible());
+    EXPECT_EQ(Shown("shadowDistance"), "10");
+}
+
+/// Fills the dialog that the add button opens, once it shows, and confirms it if it can.
+void AnswerAttributeDialog(const QString& name, int type, const QString& options, bool* couldConfirm = nullptr)
+{
+    // Asks again until the dialog shows.
+    auto* poll = new QTimer;
+    poll->start(10);
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<AddCustomizeAttrDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->deleteLater();
+        dialog->findChild<QLineEdit*>("nameEdit")->setText(name);
+        dialog->findChild<QComboBox*>("typeCombo")->setCurrentIndex(type);
+        dialog->findChild<QLineEdit*>("enumOptionsEdit")->insert(options);
+        auto* confirm = dialog->findChild<QPushButton*>("confirmButton");
+        if (couldConfirm)
+            *couldConfirm = confirm->isEnabled();
+        confirm->isEnabled() ? QTest::mouseClick(confirm, Qt::LeftButton) : dialog->reject();
+    });
+}
+
+TEST_F(Sections, AttributesAreAddedChangedAndRemovedAsUndoSteps)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    AnswerAttributeDialog("sex", 2, " 男 |女||  未知 ");
+    Click("addAttrBtn");
+    EXPECT_EQ(Stored(video, "clip_customize_sex"), "男||男|女|未知");
+
+    auto* choice = Find<QWidget>("attr_sex")->findChild<QComboBox*>("editor");
+    ASSERT_EQ(choice->count(), 3);
+    choice->setCurrentIndex(1);
+    Q_EMIT choice->activated(1);
+    EXPECT_EQ(Stored(video, "clip_customize_sex"), "女||男|女|未知");
+
+    bool couldConfirm = true;
+    AnswerAttributeDialog("sex", 0, {}, &couldConfirm);
+    Click("addAttrBtn");
+    EXPECT_FALSE(couldConfirm);
+    EXPECT_EQ(video->GetCustomizeAttrs().size(), 1u);
+
+    AnswerAttributeDialog("done", 0, {});
+    Click("addAttrBtn");
+    auto* flag = Find<QWidget>("attr_done")->findChild<QComboBox*>("editor");
+    flag->setCurrentIndex(1);
+    Q_EMIT flag->activated(1);
+    EXPECT_EQ(Stored(video, "clip_customize_done"), "1");
+    draft.Undo();
+    EXPECT_EQ(Stored(video, "clip_customize_done"), "0");
+
+    QTest::mouseClick(Find<QWidget>("attr_sex")->findChild<QPushButton*>("removeAttr"), Qt::LeftButton);
+    EXPECT_FALSE(Find<QWidget>("attr_sex"));
+    draft.Undo();
+    EXPECT_TRUE(Find<QWidget>("attr_sex"));
+}
+
+TEST(EnumText, ReadsStoredFormsAsTheDialogWritesThem)
+{
+    EXPECT_EQ(AddCustomizeAttrDialog::ReadEnumText("女||男| 女 ||未知"),
+              (std::pair<QString, QStringList>{"女", {"男", "女", "未知"}}));
+    EXPECT_EQ(AddCustomizeAttrDialog::ReadEnumText("单个"), (std::pair<QString, QStringList>{"单个", {"单个"}}));
+    EXPECT_EQ(AddCustomizeAttrDialog::ReadEnumText(" a ||"), (std::pair<QString, QStringList>{" a ", {"a"}}));
+}
+
+} // namespace
