@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using test::Frame;
@@ -419,6 +420,17 @@ TEST_F(Timeline, MarksAndBeats)
     Push("dadian");
     draft->Preview(Frame(0));
     const QPoint pin(At(40, 0).x(), RectOf(clip).top() + 2);
+    for (const QPoint& point : {Middle(clip), pin}) {
+        QMouseEvent move(QEvent::MouseMove, point, Port()->mapToGlobal(point), Qt::NoButton, {}, {});
+        QApplication::sendEvent(Port(), &move);
+    }
+    EXPECT_TRUE(QToolTip::text().startsWith("类型：手动标记\n")) << QToolTip::text().toStdString();
+    // What the view does once the pointer has rested.
+    QHelpEvent rest(QEvent::ToolTip, pin, Port()->mapToGlobal(pin));
+    QApplication::sendEvent(Port(), &rest);
+    QTest::qWait(500);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().startsWith("类型：手动标记\n")) << QToolTip::text().toStdString();
     Click(pin);
     EXPECT_EQ(draft->GetCurTime(), Frame(40));
     ChooseAt(pin, "删除标记");

@@ -34,8 +34,11 @@ void TimelineItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 {
     const std::optional<ClipMarks::Pin> pin = PinAt(event->pos());
     const bool pinChanged = std::exchange(m_hoveredPin, pin) != pin;
-    if (pinChanged)
-        QToolTip::showText(event->screenPos(), pin ? pin->ToolTip() : QString(), event->widget());
+    if (pinChanged) {
+        // Once the pointer rests, the view shows the tip of the item under it, and hides any other.
+        setToolTip(pin ? pin->ToolTip() : QString());
+        QToolTip::showText(event->screenPos(), toolTip(), event->widget());
+    }
 
     const Grip grip = GripAt(event->pos());
     m_razorX = grip == Grip::Body ? std::optional(event->pos().x()) : std::nullopt;
@@ -51,8 +54,10 @@ void TimelineItem::hoverMoveEvent(QGraphicsSceneHoverEvent* event)
 
 void TimelineItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 {
-    if (std::exchange(m_hoveredPin, std::nullopt))
+    if (std::exchange(m_hoveredPin, std::nullopt)) {
+        setToolTip({});
         QToolTip::hideText();
+    }
     m_razorX.reset();
     update();
 }
