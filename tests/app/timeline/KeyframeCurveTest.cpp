@@ -1,3 +1,4 @@
+#include "OpenMenu.h"
 #include "clipmodel/U7AnimPropertyInterface.h"
 #include "editing/KeyPlace.h"
 #include "editing/U7CommandManager.h"
@@ -31,10 +32,13 @@ constexpr int kScaleX = U7TrackClip::kScaleXId;
 constexpr int kRotation = U7TrackClip::kRotationId;
 /// Item y of the middle of the first row, and of the top of the graph with one row.
 constexpr int kFirstRowY = 32;
+constexpr int kToolbarTop = 42;
 constexpr int kGraphTop = 66;
 
 const QColor kSelectedKey(0, 220, 255);
 const QColor kHandle(255, 196, 0);
+const QColor kButton(58, 58, 58);
+const QColor kCheckedButton(0, 150, 190);
 
 /// A picture of 100 frames whose scale X has keys 1.0 at frame 10 and 3.0 at frame 60.
 class KeyframeCurve : public testing::Test {
@@ -105,6 +109,26 @@ protected:
         return count > 0 ? std::optional(graph.topLeft() + sum / count) : std::nullopt;
     }
 
+    /// The toolbar's buttons from left to right, as the screen shows them.
+    std::vector<QPoint> Buttons() const
+    {
+        const int y = Map({0, kToolbarTop + 4.0}).y();
+        const QImage shot = Port()->grab(QRect(0, y, Port()->width(), 1)).toImage();
+        std::vector<QPoint> centres;
+        int start = -1;
+        for (int x = 0; x <= shot.width(); ++x) {
+            const QColor seen = x < shot.width() ? shot.pixelColor(x, 0) : QColor();
+            const bool onButton = seen == kButton || seen == kCheckedButton;
+            if (onButton && start < 0)
+                start = x;
+            if (!onButton && start >= 0) {
+                centres.emplace_back((start + x - 1) / 2, y + 7);
+                start = -1;
+            }
+        }
+        return centres;
+    }
+
     /// A plain press, then moves with those keys held.
     void Drag(const QPoint& from, const QPoint& by, Qt::KeyboardModifiers keys = {})
     {
@@ -122,18 +146,6 @@ protected:
         QTest::mouseRelease(Port(), Qt::RightButton, {}, point);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, Port()->mapToGlobal(point));
         QApplication::sendEvent(Port(), &event);
-    }
-
-    /// Runs an entry of the menu that is open, or of one of its submenus.
-    static void Choose(const QString& text)
-    {
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_TRUE(menu);
-        const QList<QAction*> entries = menu->findChildren<QAction*>();
-        const auto entry = std::ranges::find(entries, text, &QAction::text);
-        ASSERT_NE(entry, entries.end()) << text.toStdString();
-        menu->hide();
-        (*entry)->trigger();
     }
 
     /// Checks that the gesture is one undo step, which undo takes back whole.
@@ -168,7 +180,7 @@ TEST_F(KeyframeCurve, OpensAboveItsClipFromTheClipMenuAndClosesAgain)
     const QPointF alone = Scene().FindTimeLineItem(clip)->scenePos();
     const QPoint body = panel.GetView()->mapFromScene(alone + QPointF(50, 40));
     RightClick(body);
-    Choose("显示关键帧曲线");
+    test::ChooseFromOpenMenu("显示关键帧曲线");
     ASSERT_TRUE(Curve());
     EXPECT_EQ(Curve()->ClipId(), clip->GetIDString());
 
@@ -180,7 +192,7 @@ TEST_F(KeyframeCurve, OpensAboveItsClipFromTheClipMenuAndClosesAgain)
     EXPECT_TRUE(Scene().IsKeyframeCurveShownFor(clip->GetIDString()));
 
     RightClick(RowKey(10));
-    Choose("隐藏关键帧曲线");
+    test::ChooseFromOpenMenu("隐藏关键帧曲线");
     EXPECT_FALSE(Curve());
     EXPECT_EQ(Scene().FindTimeLineItem(clip)->scenePos(), alone);
 
@@ -302,17 +314,66 @@ TEST_F(KeyframeCurve, TheDeleteKeyTakesThePanelsKeysOnlyWhileThePanelHasIt)
     EXPECT_TRUE(test::WaitUntil([&] { return !Curve(); }));
 }
 
+TEST_F(KeyframeCurve, TheToolbarStepsThroughKeysTogglesThemAndSetsPresets)
+{
+    Open(0);
+    const auto press = [&](std::size_t index) {
+        const std::vector<QPoint> buttons = Buttons();
+        // Five presets, then previous, toggle and next key.
+        ASSERT_EQ(buttons.size(), 8u);
+        QTest::mouseClick(Port(), Qt::LeftButton, {}, buttons[index]);
+    };
+    enum { kEaseIn = 1, kPrevious = 5, kToggle = 6, kNext = 7 };
+    ExpectNoEdit([&] {
+        press(kNext);
+        EXPECT_EQ(draft->GetCurTime(), Frame(10));
+        press(kNext);
+        press(kPrevious);
+        EXPECT_EQ(draft->GetCurTime(), Frame(10));
+        EXPECT_EQ(Curve()->SelectedOffsets(), std::vector{10});
+    });
+    ExpectOneStep([&] {
+        press(kEaseIn);
+        EXPECT_EQ(Scale().GetSegmentPreset(10), AnimEasePreset::EaseIn);
+    });
+    ExpectOneStep([&] {
+        press(kToggle);
+        EXPECT_EQ(Scale().GetKeyTimes(), std::vector{60});
+    });
+    draft->Preview(Frame(30));
+    ExpectOneStep([&] {
+        press(kToggle);
+        EXPECT_EQ(Scale().GetKeyTimes(), (std::vector{10, 30, 60}));
+    });
+}
+
+TEST_F(KeyframeCurve, ShiftWheelZoomsTheValuesUnderThePointer)
+{
+    Open();
+    const std::optional<QPoint> key = FindInGraph(kSelectedKey);
+    ASSERT_TRUE(key);
+    QWheelEvent wheel(*key, Port()->mapToGlobal(*key), {}, {0, 120}, Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(Port(), &wheel);
+    // A fit button has joined the toolbar, and the key under the pointer has stayed there.
+    EXPECT_EQ(Buttons().size(), 9u);
+    EXPECT_LE((*FindInGraph(kSelectedKey) - *key).manhattanLength(), 1);
+    // 20 pixels are now 0.8 of what they were.
+    Drag(*key, {0, -20}, Qt::ShiftModifier);
+    EXPECT_NEAR(Scale().GetKeyChannelValue(10, 0), 1.0 + 0.48 * 0.8, 1e-6);
+}
+
 TEST_F(KeyframeCurve, TheKeyMenuSetsPresetsOnTheSelectedKeys)
 {
     Open();
     ExpectOneStep([&] {
         RightClick(RowKey(10));
-        Choose("缓出");
+        test::ChooseFromOpenMenu("缓出");
         EXPECT_EQ(KeyframeCurveOps::CurrentPreset({clip->GetIDString(), {{kScaleX, 10}}}), AnimEasePreset::EaseOut);
     });
     ExpectOneStep([&] {
         RightClick(RowKey(60));
-        Choose("删除关键帧");
+        test::ChooseFromOpenMenu("删除关键帧");
         EXPECT_EQ(Scale().GetKeyTimes(), std::vector{10});
     });
 }

@@ -1,3 +1,4 @@
+#include "OpenMenu.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
@@ -114,23 +115,11 @@ protected:
         return Drop(data, point);
     }
 
-    /// Runs an entry of the menu that is open, or of one of its submenus.
-    void Choose(const QString& text)
-    {
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_TRUE(menu);
-        const QList<QAction*> entries = menu->findChildren<QAction*>();
-        const auto entry = std::ranges::find(entries, text, &QAction::text);
-        ASSERT_NE(entry, entries.end()) << text.toStdString();
-        menu->hide();
-        (*entry)->trigger();
-    }
-
     void ChooseAt(const QPoint& point, const QString& text)
     {
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, Port()->mapToGlobal(point));
         QApplication::sendEvent(Port(), &event);
-        Choose(text);
+        test::ChooseFromOpenMenu(text);
     }
 
     /// Checks that the gesture gives that timeline in one undo step, and leaves it undone.
@@ -446,7 +435,7 @@ TEST_F(Timeline, ChangesSpeedAndReverses)
     Click(Middle(video));
     ExpectOneStep("0-30", [&] {
         Push("changeSpeed");
-        Choose("2x");
+        test::ChooseFromOpenMenu("2x");
     });
     ChooseAt(Middle(video), "倒放");
     ASSERT_TRUE(video->IsReversePlay());
