@@ -3,6 +3,7 @@
 #include "editing/KeyPlace.h"
 #include "editing/U7CommandManager.h"
 #include "project/U7ProjectManager.h"
+#include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/Wait.h"
@@ -14,6 +15,7 @@
 #include "timeline/items/TimelineItem.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
@@ -294,6 +296,33 @@ TEST_F(KeyframeCurve, ADoubleClickInsertsAKeyThatKeepsTheCurve)
     });
     // Beyond the clip's end the panel is still 480 wide, but nothing is inserted there.
     ExpectNoEdit([&] { QTest::mouseDClick(Port(), Qt::LeftButton, {}, Map({XOf(100) + 40, kGraphTop + 100.0})); });
+}
+
+TEST_F(KeyframeCurve, ADoubleClickOnAKeyTypesItsValue)
+{
+    Open();
+    const auto answer = [](double value, bool ok) {
+        test::WhenDialogOpens("QInputDialog", [=](QWidget& dialog) {
+            auto& input = static_cast<QInputDialog&>(dialog);
+            EXPECT_EQ(input.windowTitle(), "关键帧数值");
+            EXPECT_EQ(input.doubleValue(), 3.0);
+            EXPECT_EQ(input.doubleDecimals(), 2);
+            input.setDoubleValue(value);
+            ok ? input.accept() : input.reject();
+        });
+    };
+    ExpectOneStep([&] {
+        answer(2.5, true);
+        QTest::mouseDClick(Port(), Qt::LeftButton, {}, RowKey(60));
+        EXPECT_EQ(Scale().GetKeyChannelValue(60, 0), 2.5);
+    });
+    ExpectNoEdit([&] {
+        answer(2.5, false);
+        QTest::mouseDClick(Port(), Qt::LeftButton, {}, RowKey(60));
+        // Typed unchanged: no step either.
+        answer(3.0, true);
+        QTest::mouseDClick(Port(), Qt::LeftButton, {}, RowKey(60));
+    });
 }
 
 TEST_F(KeyframeCurve, TheDeleteKeyTakesThePanelsKeysOnlyWhileThePanelHasIt)

@@ -18,6 +18,7 @@
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
 #include <QInputDialog>
+#include <QPointer>
 
 #include <cmath>
 
@@ -392,11 +393,12 @@ void TimelineKeyframeCurveItem::EditKeyValue(int key)
     const QString label = row >= 0 ? m_rows[row].name : QString();
     QWidget* parent = m_scene ? m_scene->views().value(0) : nullptr;
     bool ok = false;
+    const QPointer<TimelineKeyframeCurveItem> alive(this);
     const double value =
         QInputDialog::getDouble(parent, Tr("关键帧数值"), label, property->GetKeyChannelValue(key, m_channel),
                                 -kValueLimit, kValueLimit, 2, &ok, {}, 1.0);
-    // The dialog ran an event loop, in which the clip may have gone.
-    if (!ok || Clip() != clip || CurrentProp() != property)
+    // The dialog ran an event loop, in which the clip, or the panel, may have gone.
+    if (!ok || !alive || Clip() != clip || CurrentProp() != property)
         return;
     KeyframeCurveOps::EditWithUndo(clip, {m_propId},
                                    [&] { return property->SetKeyChannelValue(key, m_channel, value); });
