@@ -6,6 +6,7 @@
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
 #include "playback/U7Muxer.h"
+#include "playback/U7PlayThread.h"
 #include "project/U7TemplateScene.h"
 #include "shell/controls/ProgressDialog.h"
 #include "text/U7TextGroupManager.h"
@@ -59,8 +60,18 @@ QString AskExportFile(QWidget* parent, U7Image& cover)
     return dialog.GetExportFile();
 }
 
+/// The canvas is not drawn while the export runs, so it would go on showing what the closed dialogs left on it.
+void RedrawCanvas()
+{
+    QCoreApplication::processEvents();
+    Controller().RePreview();
+    if (U7PlayThread* thread = Cutter().GetPlayThread())
+        thread->WaitForRequests();
+}
+
 Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover)
 {
+    RedrawCanvas();
     Cutter().SuspendUserPreviewAndPlayback();
     const auto resume = qScopeGuard([] {
         Cutter().ResumeUserPreviewAndPlayback();
