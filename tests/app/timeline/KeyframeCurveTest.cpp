@@ -462,3 +462,36 @@ TEST_F(KeyframeCurve, NamesAChannelByItsPropertyAndClip)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KeyframeCurveInTheEditor, AltKShowsThePanelAndDeleteTakesItsKeys)
+{
+    test::AppEditor editor;
+    U7TrackClip* clip = editor.Add(test::MakePicture("picture.png"));
+    U7AnimPropertyInterface& scale = *clip->GetAnimProperty(kScaleX);
+    for (const int key : {10, 60})
+        scale.AddKey(key, KeyPlace(*clip, Frame(key)).clipTimeMs);
+    TimelineWidget& timeline = *editor.window.timelineWidget();
+    TimelineScene& scene = *timeline.GetScene();
+    scene.Layout();
+    QGraphicsView& view = *timeline.GetView();
+    const auto click = [&](const QPointF& point) {
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(point));
+    };
+    click(scene.FindTimeLineItem(clip)->scenePos() + QPointF(30, 40));
+    editor->Preview(Frame(10));
+
+    editor.Press(Qt::Key_K, Qt::AltModifier);
+    ASSERT_TRUE(scene.KeyframeCurve());
+    click(scene.KeyframeCurve()->mapToScene(scene.Scale().WidthOf(Frame(60)), kFirstRowY));
+    ASSERT_EQ(scene.KeyframeCurve()->SelectedOffsets(), std::vector{60});
+    editor.Press(Qt::Key_Delete);
+    EXPECT_EQ(scale.GetKeyTimes(), std::vector{10});
+    EXPECT_EQ(editor.Layout(), "0-150");
+
+    editor.Press(Qt::Key_K, Qt::AltModifier);
+    EXPECT_FALSE(scene.KeyframeCurve());
+}
+
+} // namespace
