@@ -392,6 +392,27 @@ TEST_F(KeyframeCurve, ShiftWheelZoomsTheValuesUnderThePointer)
     EXPECT_NEAR(Scale().GetKeyChannelValue(10, 0), 1.0 + 0.48 * 0.8, 1e-6);
 }
 
+TEST_F(KeyframeCurve, SixOfSevenRowsShowAndTheWheelScrollsThem)
+{
+    for (const int id : {U7TrackClip::kPositionId, kRotation, U7TrackClip::kScaleYId, 4})
+        SetKey(id, 20, 0.5);
+    // Only the last row's property has a key at 25.
+    SetKey(6, 25, 0.5);
+    Open(25);
+    EXPECT_EQ(Curve()->PanelHeight(), 22 + 6 * 20 + 24 + 120 + 6);
+    const auto current = [&](int slot) {
+        const QPoint point = Map({300, kFirstRowY + 20.0 * slot});
+        return Port()->grab(QRect(point, QSize(1, 1))).toImage().pixelColor(0, 0) == QColor(46, 62, 72);
+    };
+    // The row was scrolled into the last slot.
+    EXPECT_TRUE(current(5));
+    const QPoint rows = Map({300, kFirstRowY});
+    QWheelEvent wheel(rows, Port()->mapToGlobal(rows), {}, {0, 120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Port(), &wheel);
+    EXPECT_FALSE(current(5));
+    EXPECT_FALSE(current(4));
+}
+
 TEST_F(KeyframeCurve, TheKeyMenuSetsPresetsOnTheSelectedKeys)
 {
     Open();
