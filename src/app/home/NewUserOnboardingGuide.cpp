@@ -88,14 +88,17 @@ void NewUserOnboardingGuide::ensureWidgets()
 {
     if (m_bubble)
         return;
+    // The monitor is a native window, and a plain widget is drawn under it and gets none of its clicks. Native
+    // overlays are stacked above it when raised.
     for (QPointer<QWidget>& shade : m_shades) {
         shade = new QWidget(m_editor);
+        shade->setAttribute(Qt::WA_NativeWindow);
         shade->setStyleSheet("background-color: rgba(0, 0, 0, 150);");
     }
 
     m_bubble = new BubbleFrame(m_editor);
     m_bubble->setObjectName("onboardingBubble");
-    m_bubble->setAttribute(Qt::WA_TranslucentBackground);
+    m_bubble->setAttribute(Qt::WA_NativeWindow);
     m_text = MakeLabel({}, m_bubble, "@text", 14);
     m_text->setObjectName("onboardingBubbleText");
     m_text->setWordWrap(true);

@@ -30,7 +30,7 @@ PageManagerUI::PageManagerUI(QWidget* parent)
 QPushButton* PageManagerUI::addPage(QWidget* page, const QString& title, PageSubType type)
 {
     const int index = static_cast<int>(m_tabs.size());
-    auto* button = new TabButton(title, m_buttons, this);
+    auto* button = new TabButton(title, m_buttons, this, TabButton::AtLeft);
     m_column->insertWidget(index, button);
     connect(button, &QPushButton::clicked, this, [this, index] { highlightDefaultButton(index); });
     if (page)

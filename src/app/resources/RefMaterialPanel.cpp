@@ -6,6 +6,7 @@
 #include "resources/ItemGrid.h"
 #include "resources/ManagerItem.h"
 #include "resources/MediaFiles.h"
+#include "shell/AppConstants.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,6 +18,11 @@ namespace {
 
 /// By kind.
 constexpr std::array kTypes{ResourceType::Decal, ResourceType::Video, ResourceType::Audio};
+
+bool HasSuffixIn(const QString& path, const QStringList& suffixes)
+{
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
 
 } // namespace
 
@@ -33,6 +39,21 @@ RefMaterialPanel::RefMaterialPanel(QWidget* parent)
             [this] { addFiles(Prompts::OpenFiles(this, tr("导入"), {}, Filter())); });
     connect(this, &RefMaterialPanel::materialsChanged, this, &RefMaterialPanel::retranslateUi);
     retranslateUi();
+}
+
+bool RefMaterialPanel::isAudioFile(const QString& path)
+{
+    return HasSuffixIn(path, RefAudioExtensions);
+}
+
+bool RefMaterialPanel::isImageFile(const QString& path)
+{
+    return HasSuffixIn(path, RefImageExtensions);
+}
+
+bool RefMaterialPanel::isVideoFile(const QString& path)
+{
+    return HasSuffixIn(path, RefVideoExtensions);
 }
 
 QImage RefMaterialPanel::thumbnailOf(const Item& item)
@@ -88,7 +109,10 @@ bool RefMaterialPanel::Add(const QString& path)
 {
     if (std::ranges::count(m_items, path, &Item::filePath) > 0 || !MediaFiles::IsPlayable(path))
         return false;
-    const auto kind = static_cast<Kind>(std::ranges::find(kTypes, GetMediaType(path)) - kTypes.begin());
+    const bool image = isImageFile(path);
+    if (!image && !isVideoFile(path) && !isAudioFile(path))
+        return false;
+    const Kind kind = image ? Image : isVideoFile(path) ? Video : Audio;
     if (!HasRoom(kind))
         return false;
     auto* tile =

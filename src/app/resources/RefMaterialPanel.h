@@ -25,6 +25,11 @@ public:
 
     explicit RefMaterialPanel(QWidget* parent = nullptr);
 
+    /// By the file name's suffix, in any case; a name without one is of no kind.
+    static bool isAudioFile(const QString& path);
+    static bool isImageFile(const QString& path);
+    static bool isVideoFile(const QString& path);
+
     /// In the order in which they were added.
     const QList<Item>& items() const { return m_items; }
     static QString filePathOf(const Item& item) { return item.filePath; }

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr char kCurrentFormat[] = "application/x-clip-objects-v2";
-constexpr char kLegacyFormat[] = "application/x-clip-objects";
-
 void WriteClips(QDataStream& stream, const std::vector<U7TrackClip*>& clips, bool withLabelColor)
 {
     stream << static_cast<qint32>(clips.size());
@@ -79,8 +76,8 @@ void ClipboardManager::copyObjects(const std::vector<U7TrackClip*>& clips,
         WriteClips(legacyStream, clips, false);
     }
     auto* data = new QMimeData;
-    data->setData(kCurrentFormat, current);
-    data->setData(kLegacyFormat, legacy);
+    data->setData(MIME_TYPE_V2, current);
+    data->setData(MIME_TYPE, legacy);
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
@@ -89,14 +86,14 @@ int ClipboardManager::pasteFormatVersion() const
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return 0;
-    return data->hasFormat(kCurrentFormat) ? 2 : data->hasFormat(kLegacyFormat) ? 1 : 0;
+    return data->hasFormat(MIME_TYPE_V2) ? 2 : data->hasFormat(MIME_TYPE) ? 1 : 0;
 }
 
 QByteArray ClipboardManager::pasteableData() const
 {
     const int version = pasteFormatVersion();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return version == 0 || !data ? QByteArray() : data->data(version == 2 ? kCurrentFormat : kLegacyFormat);
+    return version == 0 || !data ? QByteArray() : data->data(version == 2 ? MIME_TYPE_V2 : MIME_TYPE);
 }
 
 bool ClipboardManager::Paste() const

@@ -10,6 +10,10 @@ class U7Transition;
 /// Copies clips to the system clipboard and pastes them from it, also between two running editors. GUI thread.
 class ClipboardManager {
 public:
+    /// The clipboard formats of copied clips: the first without label colours and transitions, the second with them.
+    static constexpr char MIME_TYPE[] = "application/x-clip-objects";
+    static constexpr char MIME_TYPE_V2[] = "application/x-clip-objects-v2";
+
     static ClipboardManager* GetInstance();
 
     /// A transition is copied only together with both of its clips.

@@ -7,15 +7,11 @@
 
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTimer>
 
 using namespace test;
 using testing::UnorderedElementsAre;
 
 namespace {
-
-enum MenuEntry { kRename, kCopy, kExport, kDelete };
 
 class Drafts : public testing::TestWithParam<Language> {
 protected:
@@ -27,28 +23,6 @@ protected:
         EXPECT_TRUE(scene.open(QIODevice::Append));
         scene.setFileTime(QDateTime::currentDateTime().addSecs(-60 * ageMinutes), QFile::FileModificationTime);
         return root + name;
-    }
-
-    static void Choose(const Home& home, const QString& draft, MenuEntry entry)
-    {
-        home.ClickOn(draft, "menuLabel");
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_TRUE(menu);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(entry)).center());
-        QCoreApplication::sendPostedEvents();
-    }
-
-    static void Rename(const Home& home, const QString& draft, const QString& name)
-    {
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                box->findChild<QLineEdit*>()->insert(name);
-                QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
-            }
-        });
-        typist.start(10);
-        Choose(home, draft, kRename);
     }
 
     AppSession session{GetParam()};
@@ -79,10 +53,10 @@ TEST_P(Drafts, AreCreatedListedCopiedRenamedAndDeleted)
     EXPECT_EQ(home.Names(), QStringList({"新草稿", "旅行", "Older"}));
     EXPECT_EQ(home.Items().first()->findChildren<QLabel*>().last()->text(), "00:00:01.15");
 
-    Choose(home, "新草稿", kCopy);
-    Choose(home, "新草稿", kCopy);
-    Rename(home, "新草稿(1)", " 我的 影片.v2 ");
-    Choose(home, "新草稿", kDelete);
+    home.Choose("新草稿", Home::kCopy);
+    home.Choose("新草稿", Home::kCopy);
+    home.Rename("新草稿(1)", " 我的 影片.v2 ");
+    home.Choose("新草稿", Home::kDelete);
     EXPECT_THAT(home.Names(), UnorderedElementsAre("我的 影片.v2", "新草稿(2)", "旅行", "Older"));
     EXPECT_EQ(home.Items().last(), untouched);
     EXPECT_EQ(home.Button("label_project")->text(), GetParam() == Language::English ? "Drafts (4)" : "草稿 (4)");
@@ -103,8 +77,8 @@ TEST_P(DraftFaults, MediaInsideADraftFollowsItsCopyAndItsNewName)
     U7Cutter::Instance().AddClip(&video);
     home.Editor()->Leave();
 
-    Choose(home, "Trip", kCopy);
-    Rename(home, "Trip", "trip");
+    home.Choose("Trip", Home::kCopy);
+    home.Rename("Trip", "trip");
     for (const QString name : {"trip", "Trip(1)"}) {
         home.ClickOn(name, "thumbnail");
         ASSERT_TRUE(U7Cutter::Instance().GetClip(0, 0));
@@ -129,13 +103,13 @@ TEST_P(DraftFaults, ARefusedNameChangesNothing)
         {"ProjInfo", {"重命名失败"}},
     };
     for (const auto& [name, told] : cases) {
-        Rename(home, "Trip", name);
+        home.Rename("Trip", name);
         EXPECT_EQ(std::exchange(session.prompts.texts, {}), told);
         EXPECT_THAT(home.Names(), UnorderedElementsAre("Trip", "Other"));
     }
 
     QDir(root + "Trip").removeRecursively();
-    Rename(home, "Trip", "New");
+    home.Rename("Trip", "New");
     EXPECT_EQ(session.prompts.texts, QStringList{"草稿不存在或已被删除"});
     EXPECT_EQ(home.Names(), QStringList{"Other"});
 }
@@ -146,7 +120,7 @@ TEST_P(DraftFaults, ACopyThatFailsLeavesNothingAndSaysSo)
     const Home home;
     {
         const FullDisk full(100'000);
-        Choose(home, "Trip", kCopy);
+        home.Choose("Trip", Home::kCopy);
     }
     EXPECT_EQ(session.prompts.texts, QStringList{"复制草稿失败"});
     EXPECT_FALSE(QDir(root + "Trip(1)").exists());
@@ -159,8 +133,8 @@ TEST_P(DraftFaults, ADraftThatDoesNotOpenLeavesTheUserAtTheStart)
     Home home;
     home.ClickOn("Broken", "thumbnail");
     EXPECT_TRUE(home.window.isVisible());
-    Choose(home, "Broken", kExport);
-    Choose(home, "Good", kExport);
+    home.Choose("Broken", Home::kExport);
+    home.Choose("Good", Home::kExport);
     EXPECT_EQ(home.Editor()->asked, QStringList({"export Good", "reset"}));
     EXPECT_FALSE(home.Editor()->isVisible());
     EXPECT_FALSE(U7ProjectManager::Instance().SaveProject());

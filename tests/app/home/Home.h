@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 namespace test {
@@ -68,10 +70,14 @@ public:
     static inline QWidget* page = nullptr;
 };
 
-/// The start window on show, over a BareEditor.
+/// The start window on show, over a BareEditor unless told otherwise.
 class Home {
 public:
-    explicit Home(const QString& folder = {}) : window(folder, [] { return std::make_unique<BareEditor>(); })
+    enum MenuEntry { kRename, kCopy, kExport, kDelete };
+
+    explicit Home(
+        const QString& folder = {}, EditorWindow::Factory makeEditor = [] { return std::make_unique<BareEditor>(); })
+        : window(folder, std::move(makeEditor))
     {
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -100,6 +106,28 @@ public:
     void ClickOn(const QString& draft, const QString& part) const
     {
         QTest::mouseClick(Items().at(Names().indexOf(draft))->findChild<QWidget*>(part), Qt::LeftButton);
+    }
+    /// From the draft's menu.
+    void Choose(const QString& draft, MenuEntry entry) const
+    {
+        ClickOn(draft, "menuLabel");
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(entry)).center());
+        QCoreApplication::sendPostedEvents();
+    }
+    /// Types the name after the one that the box offers.
+    void Rename(const QString& draft, const QString& name) const
+    {
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->findChild<QLineEdit*>()->insert(name);
+                QTest::keyClick(box->findChild<QLineEdit*>(), Qt::Key_Return);
+            }
+        });
+        typist.start(10);
+        Choose(draft, kRename);
     }
 
     InitialWidget window;

@@ -194,3 +194,34 @@ TEST(RefMaterials, EachKindKeepsItsLimit)
     Q_EMIT Tiles(&panel)[0]->actionTriggered(ManagerItem::Delete, Tiles(&panel)[0]);
     EXPECT_EQ(panel.findChild<QLabel*>()->text(), "参考素材 1/3");
 }
+
+TEST(RefMaterials, TakeTheirKindFromTheSuffixInAnyCase)
+{
+    const struct {
+        const char* name;
+        bool audio, image, video;
+    } files[] = {
+        {"CLIP.MP4", false, false, true},
+        {"photo.JPEG", false, true, false},
+        {"song.Flac", true, false, false},
+        {"movie.m4v", false, false, false},
+        {"archive.tar.gz", false, false, false},
+        {"wav", false, false, false},
+        {"folder.mp4/still.webp", false, true, false},
+    };
+    for (const auto& file : files) {
+        EXPECT_EQ(RefMaterialPanel::isAudioFile(file.name), file.audio) << file.name;
+        EXPECT_EQ(RefMaterialPanel::isImageFile(file.name), file.image) << file.name;
+        EXPECT_EQ(RefMaterialPanel::isVideoFile(file.name), file.video) << file.name;
+    }
+}
+
+TEST(RefMaterials, AVideoOfAnotherSuffixIsRefused)
+{
+    AppSession session;
+    RefMaterialPanel panel;
+    panel.setLimits(1, 1, 1);
+    panel.addFiles({MakeVideo("film.m4v", {.options = {"-f", "mp4"}})});
+    EXPECT_TRUE(Names(&panel).isEmpty());
+    EXPECT_EQ(session.prompts.texts.size(), 1);
+}

@@ -3,6 +3,7 @@
 #include "kit/SingleDirectionScrollArea.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
+#include "shell/AppConstants.h"
 
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
@@ -18,11 +19,7 @@ NavigationButton::NavigationButton(QWidget* parent) : U7FixedPushButton(parent)
 
 void NavigationButton::SetImage(const QString& icon, const QString& selectedIcon)
 {
-    Theme::SetStyle(this, QString(R"(
-        QPushButton { background: transparent url(%1) no-repeat top center; color: @dimText; border: none;
-                      padding: 19px 0 0 0; font-size: 12px; outline: none; }
-        QPushButton:hover, QPushButton[select="1"] { background-image: url(%2); color: @text; })")
-                              .arg(icon, selectedIcon));
+    Theme::SetStyle(this, qss.arg(icon, selectedIcon));
 }
 
 void NavigationButton::SetSelect(bool selected)
@@ -33,9 +30,12 @@ void NavigationButton::SetSelect(bool selected)
 NavigationButtonSub::NavigationButtonSub(QWidget* parent) : QPushButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    Theme::SetStyle(this, R"(
-        QPushButton { background: transparent; color: @dimText; border: none; border-bottom: 1px solid @line; font-size: 16px; }
-        QPushButton:hover, QPushButton[select="1"] { color: @text; border-bottom-color: @accent; })");
+    setStyle();
+}
+
+void NavigationButtonSub::setStyle()
+{
+    Theme::SetStyle(this, NavigationButtonSub_qss);
 }
 
 void NavigationButtonSub::SetSelect(bool selected)

@@ -31,6 +31,8 @@ public:
     explicit NavigationButtonSub(QWidget* parent = nullptr);
 
     void SetSelect(bool selected);
+    /// Applies its style sheet again.
+    void setStyle();
     QSize sizeHint() const override { return {100, 32}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 };

@@ -1,0 +1,151 @@
+#include "Home.h"
+
+#include "editor/MainWindow.h"
+#include "editor/dialogs/ExportSuccessDialog.h"
+#include "home/FeatureTiles.h"
+#include "home/Tile.h"
+#include "resources/PageVideoCompressWidget.h"
+#include "shell/controls/UploadFileWidget.h"
+
+#include "support/AppEditor.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+using namespace test;
+
+namespace {
+
+/// The start window over the editor's real window, as the launcher makes them.
+class WithTheEditor : public testing::TestWithParam<Language> {
+protected:
+    MainWindow* Editor() const { return static_cast<MainWindow*>(home.window.Editor()); }
+    bool EditorIsUp() const
+    {
+        return WaitUntil([&] { return Editor() && Editor()->isVisible() && !home.window.isVisible(); });
+    }
+    bool StartIsBack() const
+    {
+        return WaitUntil([&] { return home.window.isVisible() && !Editor()->isVisible(); });
+    }
+    /// The tour's bubble as the screen shows it: its colour, unless something covers it there.
+    static bool ShowsBubbleAt(const QWidget* bubble, QPoint point)
+    {
+        const QPoint global = bubble->mapToGlobal(point);
+        const QRgb seen = bubble->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixel(0, 0);
+        return qAbs(qRed(seen) - 49) + qAbs(qGreen(seen) - 93) + qAbs(qBlue(seen) - 175) < 30;
+    }
+
+    AppSession session{GetParam()};
+    Home home{{}, [] { return std::make_unique<MainWindow>(); }};
+    const QString root = U7ProjectManager::DefaultProjectRoot() + '/';
+};
+
+INSTANTIATE_TEST_SUITE_P(In, WithTheEditor, testing::Values(Language::Chinese, Language::English));
+
+} // namespace
+
+TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAgain)
+{
+    home.Click("widget_create");
+    ASSERT_TRUE(EditorIsUp());
+
+    // The tour, over the whole window: its second bubble lies partly over the monitor.
+    ASSERT_TRUE(WaitUntil([&] { return Editor()->findChild<QWidget*>("onboardingBubble"); }));
+    for (int step = 1; step <= 3; ++step) {
+        QWidget* bubble = Editor()->findChild<QWidget*>("onboardingBubble");
+        ASSERT_TRUE(bubble);
+        EXPECT_TRUE(WaitUntil([&] { return ShowsBubbleAt(bubble, {bubble->width() / 2, 3}); })) << "step " << step;
+        QTest::mouseClick(bubble->findChildren<QPushButton*>().last(), Qt::LeftButton);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !Editor()->findChild<QWidget*>("onboardingBubble"); }));
+    EXPECT_FALSE(U7ProjectManager::ShouldShowNewUserOnboarding());
+
+    const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 45}), "film");
+    U7Cutter::Instance().AddClip(&video);
+    Editor()->close();
+    ASSERT_TRUE(StartIsBack());
+    ASSERT_EQ(home.Names().size(), 1);
+    const QString draft = home.Names().first();
+    EXPECT_EQ(home.Items().first()->findChildren<QLabel*>().last()->text(), "00:00:01.15");
+
+    const QString renamed = "夏日 旅行";
+    home.Rename(draft, renamed);
+    ASSERT_EQ(home.Names(), QStringList{renamed});
+    const QString film = ScratchPath("成片/夏日.mp4");
+    WhenDialogOpens("ExportPropertyDialog", [&](QWidget& dialog) {
+        dialog.findChild<QLineEdit*>("lineEdit")->setText("夏日");
+        dialog.findChild<QLineEdit*>("lineEdit_2")->setText(QFileInfo(film).path());
+        dialog.findChild<QComboBox*>("comboBox_resolution")->setCurrentText("480P");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("pushButton_export"), Qt::LeftButton);
+    });
+    home.Choose(renamed, Home::kExport);
+    ASSERT_TRUE(WaitUntil([&] { return home.window.findChild<ExportSuccessDialog*>(); }));
+    EXPECT_NEAR(Probe(film)["format"].toObject()["duration"].toString().toDouble(), 1.5, 0.05);
+    EXPECT_TRUE(home.window.isVisible());
+    EXPECT_FALSE(Editor()->isVisible());
+
+    home.ClickOn(renamed, "thumbnail");
+    ASSERT_TRUE(EditorIsUp());
+    EXPECT_EQ(U7Cutter::Instance().GetProjectPath(), root + renamed);
+    EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(45));
+    EXPECT_EQ(session.prompts.texts, QStringList());
+    Editor()->close();
+    EXPECT_TRUE(StartIsBack());
+}
+
+TEST_P(WithTheEditor, EveryTileMakesADraftAndBringsUpItsTool)
+{
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    const auto click = [&](QWidget* grid, int index) {
+        Tile* tile = grid->findChildren<Tile*>().at(index);
+        tile->show();
+        QTest::mouseClick(tile, Qt::LeftButton);
+        tile->hide();
+    };
+    auto* tiles = home.window.findChild<FunctionWidget2*>();
+    auto* recommended = home.window.findChild<RecommendFuncWidget*>();
+    const QString film = MakeVideo("film.mp4");
+
+    click(tiles, FunctionWidget2::VideoCompress);
+    EXPECT_FALSE(Editor()) << "no file was chosen";
+    session.prompts.files = {{film}};
+    click(tiles, FunctionWidget2::VideoCompress);
+    ASSERT_TRUE(EditorIsUp());
+    const auto* compress = Editor()->findChild<PageVideoCompressWidget*>();
+    ASSERT_TRUE(compress);
+    EXPECT_TRUE(compress->isVisible());
+    EXPECT_EQ(compress->findChild<UploadFileWidget*>()->getUploadedFile(), film);
+    Editor()->close();
+    ASSERT_TRUE(StartIsBack());
+
+    click(tiles, FunctionWidget2::VoiceClone);
+    ASSERT_TRUE(EditorIsUp());
+    ASSERT_TRUE(U7Cutter::Instance().GetClip(0, 0));
+    EXPECT_EQ(U7Cutter::Instance().GetSelectedClips(ResourceType::Text).size(), 1u);
+    Editor()->close();
+    ASSERT_TRUE(StartIsBack());
+
+    // Their tools come with later pages of the editor: a new draft is open all the same.
+    const std::pair<QWidget*, int> others[] = {
+        {tiles, FunctionWidget2::Bubbling},
+        {tiles, FunctionWidget2::VideoGen},
+        {tiles, FunctionWidget2::RemoveWaterMarker},
+        {recommended, RecommendFuncWidget::DigitalHuman},
+        {recommended, RecommendFuncWidget::ArticleVideo},
+        {recommended, RecommendFuncWidget::VideoTranslation},
+    };
+    for (const auto& [grid, index] : others) {
+        click(grid, index);
+        ASSERT_TRUE(EditorIsUp()) << index;
+        EXPECT_TRUE(U7Cutter::Instance().GetProjectPath().startsWith(root));
+        Editor()->close();
+        ASSERT_TRUE(StartIsBack());
+    }
+    EXPECT_EQ(home.Names().size(), 1) << "only the voice's draft has a clip";
+    EXPECT_EQ(session.prompts.texts, QStringList());
+}
