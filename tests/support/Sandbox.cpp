@@ -1,6 +1,7 @@
 #include "support/Sandbox.h"
 
 #include "PlatformPaths.h"
+#include "SandboxPaths.h"
 
 #include <QDir>
 #include <QFile>
