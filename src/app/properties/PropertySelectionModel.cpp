@@ -1,7 +1,6 @@
 #include "properties/PropertySelectionModel.h"
 
 #include "clipmodel/U7TrackClip.h"
-#include "properties/video/VideoHost.h"
 
 #include <algorithm>
 #include <set>
@@ -11,8 +10,8 @@ using enum PropertyWidgetType;
 
 namespace {
 
-const PropertySelectionResult kNoCommonHost{Widget_MultiSelectEmpty, {}, true, false};
-const PropertySelectionResult kPlacementOnly{Widget_CommonTransform, {Video_Base_Base}, true};
+const std::vector<PropertyPageId> kColourPages{Video_Beauty, Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve,
+                                               Video_Adjust_Wheel};
 
 bool IsVisual(ResourceType type)
 {
@@ -20,49 +19,102 @@ bool IsVisual(ResourceType type)
     return std::set{Video, Decal, Text, Template, Decoratedletter, TextTemplate}.contains(type);
 }
 
-PropertySelectionResult WithColourPages(PropertyWidgetType host, std::vector<PropertyPageId> pages)
+std::int32_t KindOf(ResourceType type)
 {
-    pages.insert(pages.end(),
-                 {Video_Beauty, Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel});
-    return {host, std::move(pages), true};
+    switch (type) {
+    case ResourceType::Video: return Kind_Video;
+    case ResourceType::Audio: return Kind_Audio;
+    case ResourceType::Decal: return Kind_Decal;
+    case ResourceType::Text: return Kind_Text;
+    case ResourceType::Filter: return Kind_Filter;
+    case ResourceType::Template: return Kind_Template;
+    case ResourceType::Decoratedletter: return Kind_DecoratedLetter;
+    case ResourceType::Effect: return Kind_Effect;
+    case ResourceType::TextTemplate: return Kind_TextTemplate;
+    default: return Kind_Unsupported;
+    }
 }
 
-PropertySelectionResult SeveralOfOneKind(PropertyWidgetType host)
+std::vector<PropertyPageId> WithColourPages(std::vector<PropertyPageId> pages)
 {
-    switch (host) {
-    case Widget_Decal: return WithColourPages(host, {Decal_Base_Base});
-    case Widget_Audio: return {host, {Audio_Base, Audio_Speed}, true};
-    case Widget_Text: return {host, {Text_Text}, true};
-    case Widget_Filter: return {host, {Filter_Param}, true};
-    case Widget_DecoratedLetter: return {host, {DecoratedLetter}, true};
-    case Widget_Template:
-    case Widget_TextTemplate: return kPlacementOnly;
-    default: return {host};
+    pages.insert(pages.end(), kColourPages.begin(), kColourPages.end());
+    return pages;
+}
+
+/// What a multi-selection of one kind may edit; `restrict` is false for a kind without a restriction.
+std::vector<PropertyPageId> PagesOfSeveral(ResourceType type, bool& restrict)
+{
+    restrict = true;
+    switch (type) {
+    case ResourceType::Video: return WithColourPages({Video_Base_Base, Video_Speed});
+    case ResourceType::Decal: return WithColourPages({Decal_Base_Base});
+    case ResourceType::Audio: return {Audio_Base, Audio_Speed};
+    case ResourceType::Text: return {Text_Text};
+    case ResourceType::Filter: return {Filter_Param};
+    case ResourceType::Decoratedletter: return {DecoratedLetter};
+    default: restrict = false; return {};
     }
+}
+
+void MarkSeveral(PropertySelectionResult& result)
+{
+    result.restrictPages = true;
+    result.multiSelection = true;
+    std::ranges::fill(result.reserved, true);
 }
 
 } // namespace
 
 PropertySelectionResult PropertySelectionModel::Resolve(const std::vector<U7TrackClip*>& clips)
 {
+    PropertySelectionResult result;
+    result.clipCount = static_cast<std::int32_t>(clips.size());
+    if (!clips.empty() && clips.back())
+        result.displayWidgetType = WidgetTypeFromResource(clips.back()->GetType());
     std::set<ResourceType> kinds;
     for (const U7TrackClip* clip : clips) {
         if (clip)
             kinds.insert(clip->GetType());
     }
     if (kinds.empty())
-        return {};
+        return result;
+    result.multiSelection = clips.size() > 1;
+
     if (kinds.size() == 1) {
-        const PropertyWidgetType host = WidgetTypeFromResource(*kinds.begin());
-        if (host == Widget_Video)
-            return VideoHost::Resolve(clips);
-        if (host == Widget_Default)
-            return kNoCommonHost;
-        return clips.size() > 1 ? SeveralOfOneKind(host) : PropertySelectionResult{host};
+        const ResourceType type = *kinds.begin();
+        result.kind = KindOf(type);
+        result.widgetType = WidgetTypeFromResource(type);
+        result.bindable = result.kind != Kind_Unsupported;
+        if (clips.size() <= 1)
+            return result;
+        if (type == ResourceType::Template || type == ResourceType::TextTemplate) {
+            result.kind = Kind_CommonVisual;
+            result.widgetType = Widget_CommonTransform;
+            result.allowedPages = {Video_Base_Base};
+            MarkSeveral(result);
+            return result;
+        }
+        bool restrict = true;
+        result.allowedPages = PagesOfSeveral(type, restrict);
+        std::ranges::fill(result.reserved, true);
+        result.restrictPages = restrict;
+        return result;
     }
-    if (kinds == std::set{ResourceType::Video, ResourceType::Decal})
-        return VideoHost::Resolve(clips);
-    return std::ranges::all_of(kinds, IsVisual) ? kPlacementOnly : kNoCommonHost;
+    MarkSeveral(result);
+    if (kinds == std::set{ResourceType::Video, ResourceType::Decal}) {
+        result.kind = Kind_Video;
+        result.widgetType = Widget_Video;
+        result.allowedPages = WithColourPages({Video_Base_Base});
+    } else if (std::ranges::all_of(kinds, IsVisual)) {
+        result.kind = Kind_CommonVisual;
+        result.widgetType = Widget_CommonTransform;
+        result.allowedPages = {Video_Base_Base};
+    } else {
+        result.kind = Kind_Unsupported;
+        result.widgetType = Widget_MultiSelectEmpty;
+        result.bindable = false;
+    }
+    return result;
 }
 
 bool PropertySelectionModel::AllowsPage(const PropertySelectionResult& result, PropertyPageId page)
@@ -70,9 +122,14 @@ bool PropertySelectionModel::AllowsPage(const PropertySelectionResult& result, P
     return !result.restrictPages || std::ranges::count(result.allowedPages, page) > 0;
 }
 
-PropertyWidgetType PropertySelectionModel::WidgetTypeFromResource(ResourceType type)
+U7TrackClip* PropertySelectionModel::DisplayClip(const std::vector<U7TrackClip*>& clips)
 {
-    switch (type) {
+    return clips.empty() ? nullptr : clips.back();
+}
+
+PropertyWidgetType PropertySelectionModel::WidgetTypeFromResource(int resourceType)
+{
+    switch (static_cast<ResourceType>(resourceType)) {
     case ResourceType::Video: return Widget_Video;
     case ResourceType::Audio: return Widget_Audio;
     case ResourceType::Decal: return Widget_Decal;

@@ -4,12 +4,13 @@
 #include "editing/U7Cutter.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
-#include "properties/ClipPage.h"
-#include "properties/PropertyWidgetBase.h"
+#include "properties/PropertyTabsHost.h"
 #include "properties/pages/CommonPages.h"
-#include "properties/pages/MultiSelectEmptyPropertyWidget.h"
-#include "properties/pages/TransitionPropety.h"
+#include "properties/pages/SmallHosts.h"
 #include "properties/video/VideoHost.h"
+#include "resources/PageSubType.h"
+#include "shell/Features.h"
+#include "shell/U7VideoApp.h"
 
 #include <QEvent>
 #include <QStackedWidget>
@@ -20,13 +21,15 @@ using enum PropertyWidgetType;
 
 namespace {
 
-std::vector<PropertyWidgetBase::Tab> TabsOf(PropertyWidgetType type)
+using HostFactories = Features::Pages<PropertyWidgetType>;
+
+/// The tabs of the hosts that are made from a table.
+std::vector<PropertyTabsHost::Tab> TabsOf(PropertyWidgetType type)
 {
-    using Tab = PropertyWidgetBase::Tab;
+    using Tab = PropertyTabsHost::Tab;
     const Tab animation{QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}};
     const Tab adjust{QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}};
     switch (type) {
-    case Widget_Default: return {{QT_TR_NOOP("草稿参数"), {Default_Project}}};
     case Widget_Video: return VideoHost::Tabs();
     case Widget_Audio: return {{QT_TR_NOOP("基础"), {Audio_Base}}, {QT_TR_NOOP("调速"), {Audio_Speed}}};
     case Widget_Text:
@@ -35,128 +38,325 @@ std::vector<PropertyWidgetBase::Tab> TabsOf(PropertyWidgetType type)
         return {{QT_TR_NOOP("基础"), {Decal_Base_Base, Video_Base_ColorFilter, Decal_Base_Mask, Video_Beauty}},
                 animation,
                 adjust};
-    case Widget_Transition: return {{QT_TR_NOOP("转场"), {Transition_Param}}};
     case Widget_Filter: return {{QT_TR_NOOP("滤镜"), {Filter_Param}}};
     case Widget_Effect: return {{QT_TR_NOOP("特效"), {Effect_Param}}, {QT_TR_NOOP("蒙版"), {Video_Base_Mask}}};
     case Widget_DecoratedLetter: return {{QT_TR_NOOP("属性"), {DecoratedLetter}}};
     case Widget_Template:
     case Widget_TextTemplate: return {{QT_TR_NOOP("属性"), {Template_Basic}}};
-    default: return {{QT_TR_NOOP("属性"), {Video_Base_Base}}};
+    default: return {};
     }
 }
 
-/// The selected transition, unless clips have the focus.
-U7Transition* FocusedTransition()
+bool IsClipHost(PropertyWidgetType type)
 {
-    const U7Cutter& cutter = U7Cutter::Instance();
-    const std::vector<U7Transition*> transitions = cutter.GetSelectTransitions();
-    const bool focused = cutter.GetSelectTrackClips().empty() || cutter.IsSelectionFocusOnTransition();
-    return focused && !transitions.empty() ? transitions.back() : nullptr;
+    switch (type) {
+    case Widget_Video:
+    case Widget_Audio:
+    case Widget_Text:
+    case Widget_Decal:
+    case Widget_Filter:
+    case Widget_Effect:
+    case Widget_Template:
+    case Widget_DecoratedLetter:
+    case Widget_TextTemplate: return true;
+    default: return false;
+    }
 }
+
+/// The signals that a host may have, to be passed on by the panel.
+constexpr const char* kProgressSignals[][2] = {
+    {SIGNAL(showProgressBar(QString, QString)), SIGNAL(showProgressBar(QString, QString))},
+    {SIGNAL(hideProgressBar(int)), SIGNAL(hideProgressBar(int))},
+    {SIGNAL(setProgressBar(QString, QString)), SIGNAL(setProgressBar(QString, QString))},
+};
 
 } // namespace
 
-PropertyWidget::PropertyWidget(QWidget* parent)
-    : QWidget(parent), m_stack(new QStackedWidget(this)), m_notice(new MultiSelectEmptyPropertyWidget(m_stack))
+PropertyWidget::PropertyWidget(QWidget* parent) : QWidget(parent), m_stack(new QStackedWidget(this))
 {
     RegisterCommonPages();
     m_stack->setObjectName("propStacked");
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(1);
+    m_stack->setSizePolicy(policy);
     Theme::SetStyle(m_stack, "#propStacked { background: @panel; border: 1px solid @line; border-radius: 10px; }");
-    m_stack->addWidget(m_notice);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(m_stack);
+    GetPropertyWidget(Widget_Text);
 
     const U7Cutter* cutter = &U7Cutter::Instance();
-    connect(cutter, &U7Cutter::clipSelected, this, &PropertyWidget::ShowSelection);
-    connect(cutter, &U7Cutter::transitionSelected, this, &PropertyWidget::ShowSelection);
-    connect(cutter, &U7Cutter::clipRemoved, this, &PropertyWidget::ResetProperty);
-    connect(cutter, &U7Cutter::transitionRemoved, this, &PropertyWidget::ResetProperty);
-    connect(cutter, &U7Cutter::sceneLoaded, this, &PropertyWidget::ResetProperty);
-    connect(cutter, &U7Cutter::clipPropertyChanged, this, &PropertyWidget::RefreshPage);
-    connect(cutter, &U7Cutter::transitionPropertyChanged, this, &PropertyWidget::RefreshPage);
-    connect(cutter, &U7Cutter::updateScene, this, &PropertyWidget::RefreshPage);
+    connect(cutter, &U7Cutter::clipSelected, this, &PropertyWidget::TrackClipSelected);
+    connect(cutter, &U7Cutter::clipRemoved, this, &PropertyWidget::TrackClipRemoved);
+    connect(cutter, &U7Cutter::clipPropertyChanged, this, &PropertyWidget::TrackClipPropertyChanged);
+    connect(cutter, &U7Cutter::transitionSelected, this, &PropertyWidget::TransitionSelected);
+    connect(cutter, &U7Cutter::transitionPropertyChanged, this, &PropertyWidget::TransitionPropertyChanged);
     connect(cutter, &U7Cutter::updateTime, this, &PropertyWidget::TimeChanged);
-    ResetProperty();
+    // Not in the selection's own notices: a transition about to go, a new draft, and edits that change the selection.
+    connect(cutter, &U7Cutter::transitionRemoved, this, &PropertyWidget::TransitionRemoved);
+    connect(cutter, &U7Cutter::sceneLoaded, this, &PropertyWidget::ResetProperty);
+    connect(cutter, &U7Cutter::updateScene, this, &PropertyWidget::SceneChanged);
+
+    m_sidePages = {{PageSubType::AIMusicGen_Audio, Widget_Default},
+                   {PageSubType::AI_HighResolution, Widget_AiHighDefinitionFix},
+                   {PageSubType::AI_HighResolutionLocal, Widget_Default}};
+    ShowDefaultProperty();
+}
+
+PropertyWidgetBase* PropertyWidget::MakeHost(PropertyWidgetType type)
+{
+    if (HostFactories::Has(type))
+        return qobject_cast<PropertyWidgetBase*>(HostFactories::Create(type, m_stack));
+    switch (type) {
+    case Widget_Default: return new DefaultPropertyWidget(m_stack);
+    case Widget_Transition: return new TransitionPropertyWidget(m_stack);
+    case Widget_MultiSelectEmpty: return new MultiSelectEmptyPropertyWidget(m_stack);
+    case Widget_CommonTransform: return new CommonTransformPropertyWidget(m_stack);
+    case Widget_Video: return new PropertyTabsHost(TabsOf(type), m_stack, &VideoHost::Resolve);
+    default: return IsClipHost(type) ? new PropertyTabsHost(TabsOf(type), m_stack) : nullptr;
+    }
 }
 
 PropertyWidgetBase* PropertyWidget::GetPropertyWidget(PropertyWidgetType type)
 {
-    PropertyWidgetBase*& host = m_hosts[type];
-    if (!host) {
-        host = new PropertyWidgetBase(TabsOf(type), m_stack);
-        m_stack->addWidget(host);
+    if (const auto found = m_hosts.find(type); found != m_hosts.end())
+        return found->second;
+    PropertyWidgetBase* host = MakeHost(type);
+    if (!host)
+        return nullptr;
+    m_hosts[type] = host;
+    m_stack->addWidget(host);
+    for (const auto& [from, to] : kProgressSignals) {
+        if (host->metaObject()->indexOfSignal(QMetaObject::normalizedSignature(from + 1)) >= 0)
+            connect(host, from, this, to);
     }
     return host;
 }
 
+PropertyWidgetBase* PropertyWidget::GetClipPropWidget(U7TrackClip* clip)
+{
+    if (!clip)
+        return nullptr;
+    const PropertyWidgetType type = PropertySelectionModel::WidgetTypeFromResource(clip->GetType());
+    return type == Widget_Default ? nullptr : GetPropertyWidget(type);
+}
+
+QWidget* PropertyWidget::CurrentHost() const
+{
+    return m_stack->currentWidget();
+}
+
 QWidget* PropertyWidget::CurrentPage() const
 {
-    return m_host ? m_host->CurrentPage() : nullptr;
+    if (qobject_cast<MultiSelectEmptyPropertyWidget*>(CurrentHost()))
+        return nullptr;
+    return ShownLeafPage(CurrentHost());
 }
 
-void PropertyWidget::ShowSelection()
+ClipPropertyWidgetInterface* PropertyWidget::ShownClipHost() const
 {
-    U7Transition* transition = FocusedTransition();
-    ShowPropety(transition ? std::vector<U7TrackClip*>() : U7Cutter::Instance().GetSelectTrackClips(), transition);
-}
-
-void PropertyWidget::ShowPropety(const std::vector<U7TrackClip*>& clips, U7Transition* transition)
-{
-    const PropertySelectionResult selection =
-        transition ? PropertySelectionResult{Widget_Transition} : PropertySelectionModel::Resolve(clips);
-    PropertyWidgetBase* host = selection.bindable ? GetPropertyWidget(selection.widgetType) : nullptr;
-    if (host != m_host)
-        Unbind();
-    m_host = host;
-    m_clips = clips;
-    m_transition = transition;
-    if (host)
-        host->BindTrackClips(clips, selection);
-    if (auto* page = qobject_cast<TransitionPropety*>(CurrentPage()))
-        page->BindTransition(transition);
-    m_stack->setCurrentWidget(host ? host : m_notice);
+    return dynamic_cast<ClipPropertyWidgetInterface*>(qobject_cast<PropertyWidgetBase*>(CurrentHost()));
 }
 
 void PropertyWidget::Unbind()
 {
-    if (auto* page = qobject_cast<TransitionPropety*>(CurrentPage()))
-        page->BindTransition(nullptr);
-    if (m_host)
-        m_host->UnbindTrackClip();
-    m_host = nullptr;
+    if (m_bound)
+        m_bound->UnbindTrackClip();
+    m_bound = nullptr;
+    m_boundClips.clear();
+}
+
+void PropertyWidget::UnbindAll()
+{
+    for (const auto& [type, host] : m_hosts) {
+        if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(host))
+            bound->UnbindTrackClip();
+        if (auto* transitions = qobject_cast<TransitionPropertyWidget*>(host))
+            transitions->BindTransition(nullptr);
+    }
+    m_bound = nullptr;
+    m_boundClips.clear();
+    m_transition = nullptr;
+}
+
+void PropertyWidget::ShowDefaultProperty()
+{
+    m_lastResult = {};
+    if (PropertyWidgetBase* project = GetPropertyWidget(Widget_Default))
+        m_stack->setCurrentWidget(project);
+    Unbind();
+    m_transition = nullptr;
+}
+
+void PropertyWidget::ShowPropety(U7TrackClip* clip)
+{
+    ShowPropety(clip ? std::vector{clip} : std::vector<U7TrackClip*>());
+}
+
+void PropertyWidget::ShowPropety(const std::vector<U7TrackClip*>& clips)
+{
+    m_lastResult = PropertySelectionModel::Resolve(clips);
+    if (clips.empty() || m_lastResult.kind == Kind_None)
+        return ShowDefaultProperty();
+    m_transition = nullptr;
+    if (m_lastResult.kind != Kind_Unsupported && m_lastResult.bindable) {
+        PropertyWidgetBase* host = GetPropertyWidget(m_lastResult.widgetType);
+        auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(host);
+        if (!bound)
+            return;
+        // The hosts share pages: the old one lets go before the new one binds.
+        if (bound != m_bound)
+            Unbind();
+        bound->BindTrackClips(clips);
+        m_stack->setCurrentWidget(host);
+        m_bound = bound;
+        m_boundClips = clips;
+        return;
+    }
+    if (PropertyWidgetBase* notice = GetPropertyWidget(Widget_MultiSelectEmpty))
+        m_stack->setCurrentWidget(notice);
+    Unbind();
+}
+
+void PropertyWidget::ShowTransition(U7Transition* transition, bool rebind)
+{
+    auto* host = qobject_cast<TransitionPropertyWidget*>(GetPropertyWidget(Widget_Transition));
+    if (!host)
+        return;
+    Unbind();
+    if (rebind)
+        host->BindTransition(transition);
+    else
+        host->UpdateTransition(transition);
+    m_stack->setCurrentWidget(host);
+    m_lastResult = {};
+    m_transition = transition;
+}
+
+void PropertyWidget::ResetProperty()
+{
+    for (const auto& [type, host] : m_hosts)
+        host->ResetUI();
+    UnbindAll();
+    ShowDefaultProperty();
 }
 
 bool PropertyWidget::IsBindingCurrent() const
 {
-    return m_transition == FocusedTransition() &&
-           (m_transition || m_clips == U7Cutter::Instance().GetSelectTrackClips());
+    if (m_transition)
+        return true;
+    return !m_bound || m_boundClips == U7Cutter::Instance().GetSelectTrackClips();
 }
 
-void PropertyWidget::RefreshPage()
+void PropertyWidget::TrackClipSelected(U7TrackClip* /*clip*/)
 {
-    if (!IsBindingCurrent())
-        ShowSelection();
-    else if (auto* page = qobject_cast<PropertyContentWidgetBase*>(CurrentPage()))
-        page->Refresh();
+    ShowPropety(U7Cutter::Instance().GetSelectTrackClips());
 }
 
-void PropertyWidget::TimeChanged()
+void PropertyWidget::TrackClipRemoved(int /*trackIndex*/, int /*clipIndex*/)
+{
+    // The clip is gone already: no page may touch it again, hidden ones neither.
+    UnbindAll();
+    ShowDefaultProperty();
+}
+
+void PropertyWidget::TrackClipPropertyChanged(U7TrackClip* clip)
+{
+    if (!clip)
+        return;
+    if (!IsBindingCurrent())
+        return ShowPropety(U7Cutter::Instance().GetSelectTrackClips());
+    ClipPropertyWidgetInterface* host = ShownClipHost();
+    if (!host)
+        return;
+    if (!m_lastResult.multiSelection)
+        host->UpdateClipProperty(clip);
+    else
+        host->UpdateClipProperties(U7Cutter::Instance().GetSelectTrackClips());
+}
+
+void PropertyWidget::TimeChanged(const U7Time& time)
 {
     if (!IsBindingCurrent())
-        ShowSelection();
-    else if (auto* page = qobject_cast<ClipPage*>(CurrentPage()))
-        page->UpdateClipAnimProperty(U7Cutter::Instance().GetCurTime());
+        return ShowPropety(U7Cutter::Instance().GetSelectTrackClips());
+    if (ClipPropertyWidgetInterface* host = ShownClipHost())
+        host->UpdateClipAnimProperty(time);
+}
+
+void PropertyWidget::SceneChanged()
+{
+    if (!IsBindingCurrent())
+        ShowPropety(U7Cutter::Instance().GetSelectTrackClips());
+}
+
+void PropertyWidget::TransitionSelected(U7Transition* transition)
+{
+    const U7Cutter& cutter = U7Cutter::Instance();
+    const std::vector<U7TrackClip*> clips = cutter.GetSelectTrackClips();
+    if (transition) {
+        if (clips.empty() || cutter.IsSelectionFocusOnTransition())
+            ShowTransition(transition, true);
+        return;
+    }
+    if (clips.empty())
+        return ShowDefaultProperty();
+    ShowPropety(clips);
+}
+
+void PropertyWidget::TransitionPropertyChanged(U7Transition* transition, bool isSelected)
+{
+    if (!isSelected)
+        return;
+    if (!transition)
+        return ShowDefaultProperty();
+    ShowTransition(transition, transition != m_transition);
+}
+
+void PropertyWidget::TransitionRemoved(U7Transition* transition)
+{
+    if (auto* host = qobject_cast<TransitionPropertyWidget*>(m_hosts[Widget_Transition]))
+        host->BindTransition(nullptr);
+    if (transition == m_transition)
+        ShowDefaultProperty();
+}
+
+void PropertyWidget::OnPageChanged(PageSubType subPage)
+{
+    const auto side = m_sidePages.find(subPage);
+    if (side == m_sidePages.end())
+        return;
+    PropertyWidgetBase* host = GetPropertyWidget(side->second);
+    if (!host)
+        return;
+    Q_EMIT U7VideoApp::GetU7VideoApp()->drawRectModeEnd();
+    U7Cutter::Instance().ClearSelection();
+    m_stack->setCurrentWidget(host);
 }
 
 QWidget* PropertyWidget::changeToPage(PropertyPageId page, U7TrackClip* clip)
 {
     U7Cutter& cutter = U7Cutter::Instance();
-    // Only a selected clip reports its changes.
-    if (clip && cutter.GetSelectTrackClips().empty())
+    std::vector<U7TrackClip*> clips = cutter.GetSelectTrackClips();
+    if (clips.empty() && clip) {
+        // Only a selected clip reports its changes to the panel.
         cutter.SelectTrackClip({clip});
-    ShowSelection();
-    return m_host ? m_host->SwitchToSubPage(page == Text_Anim ? Text_Anim_In : page) : nullptr;
+        clips = cutter.GetSelectTrackClips();
+    }
+    if (clips.size() >= 2) {
+        const PropertySelectionResult result = PropertySelectionModel::Resolve(clips);
+        if (!result.bindable || !PropertySelectionModel::AllowsPage(result, page)) {
+            ShowPropety(clips);
+            return nullptr;
+        }
+    }
+    ShowPropety(clips);
+    // The host that the selection brought up; a sticker's own for its animations.
+    auto* host = qobject_cast<PropertyWidgetBase*>(CurrentHost());
+    if (!host || !ShownClipHost())
+        return nullptr;
+    QWidget* shown = host->SwitchToSubPage(page);
+    return page == Audio_Speed ? nullptr : shown;
 }
 
 void PropertyWidget::changeEvent(QEvent* event)
@@ -164,11 +364,18 @@ void PropertyWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange)
         return;
-    // Pages take their texts when they are made.
-    Unbind();
+    // Most pages take their texts when they are made: make them anew.
+    UnbindAll();
     for (const auto& [type, host] : std::exchange(m_hosts, {})) {
         m_stack->removeWidget(host);
         host->deleteLater();
     }
-    ShowSelection();
+    GetPropertyWidget(Widget_Text);
+    if (const std::vector<U7TrackClip*> clips = U7Cutter::Instance().GetSelectTrackClips(); !clips.empty())
+        ShowPropety(clips);
+    else if (const std::vector<U7Transition*> transitions = U7Cutter::Instance().GetSelectTransitions();
+             !transitions.empty())
+        ShowTransition(transitions.back(), true);
+    else
+        ShowDefaultProperty();
 }

@@ -2,160 +2,457 @@
 
 #include "kit/Theme.h"
 #include "kit/Translations.h"
-#include "properties/ClipPage.h"
-#include "shell/Features.h"
-#include "shell/controls/U7FixedPushButton.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QStackedWidget>
 
 namespace {
 
-using Factories = Features::Pages<PropertyPageId>;
+constexpr QSize kInitialSize{531, 550};
+constexpr int kTitleBarHeight = 52;
 
-const char* titleForPageId(PropertyPageId id)
-{
-    using enum PropertyPageId;
-    switch (id) {
-    case Video_Base_ColorFilter: return QT_TR_NOOP("抠图");
-    case Video_Base_ColorRubber: return QT_TR_NOOP("智能橡皮");
-    case Video_Base_Mask:
-    case Decal_Base_Mask: return QT_TR_NOOP("蒙版");
-    case Video_Beauty: return QT_TR_NOOP("美颜");
-    case Video_Adjust_HSL: return "HSL";
-    case Video_Adjust_Curve: return QT_TR_NOOP("曲线");
-    case Video_Adjust_Wheel: return QT_TR_NOOP("色轮");
-    case Video_Speed: return QT_TR_NOOP("常规变速");
-    case Video_Curve_Speed: return QT_TR_NOOP("曲线变速");
-    case Video_Audio_VoiceChange: return QT_TR_NOOP("换音色");
-    case Video_Anim_In:
-    case Text_Anim_In: return QT_TR_NOOP("入场");
-    case Video_Anim_Out:
-    case Text_Anim_Out: return QT_TR_NOOP("出场");
-    case Text_Anim_Loop: return QT_TR_NOOP("循环");
-    default: return QT_TR_NOOP("基础");
-    }
-}
+/// Delivered to a page whose title has just been pressed.
+constexpr auto kActivated = QEvent::User;
 
-QWidget* MakeBar(const char* name, const QMargins& margins, QWidget* parent)
-{
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(name);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(margins);
-    row->setSpacing(0);
-    return bar;
-}
+constexpr auto kNormalSubButton =
+    "QPushButton { background: #282828; border-radius: 4px; font-size: 12px; color: #818080; border: none; }";
+constexpr auto kSelectedSubButton =
+    "QPushButton { background: #666565; border-radius: 4px; font-size: 12px; color: #ffffff; border: none; }";
 
-QPushButton* AddButton(const char* text, QWidget* bar)
+QSizePolicy Expanding()
 {
-    auto* button = new U7FixedPushButton(Tr(text), bar);
-    button->setCheckable(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCursor(Qt::PointingHandCursor);
-    bar->layout()->addWidget(button);
-    return button;
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHorizontalStretch(1);
+    return policy;
 }
 
 } // namespace
 
-PropertyWidgetBase::PropertyWidgetBase(const std::vector<Tab>& tabs, QWidget* parent)
-    : QWidget(parent), m_buttonRow(MakeBar("buttonRow", {14, 12, 14, 0}, this)), m_stack(new QStackedWidget(this))
+PropertyTitleButton::PropertyTitleButton(const QString& text, QWidget* parent) : U7FixedPushButton(text, parent)
 {
-    Theme::SetStyle(this, R"(
-        #titleBar { border-bottom: 1px solid @line; }
-        #titleBar QPushButton, #buttonRow QPushButton { border: none; color: @dimText; font-size: 12px; }
-        #titleBar QPushButton { background: transparent; padding: 0 14px; height: 46px; }
-        #buttonRow QPushButton { background: @field; border-radius: 4px; height: 28px; padding: 0; }
-        #titleBar QPushButton:checked { color: @text; }
-        #buttonRow QPushButton:checked { color: @text; background: @groove; })");
-    QWidget* titleBar = MakeBar("titleBar", {0, 0, 0, 1}, this);
-    for (const Tab& tab : tabs) {
-        QPushButton* title = AddButton(tab.title, titleBar);
-        connect(title, &QPushButton::clicked, this, [this, title] {
-            const auto isFirstOfTab = [&](const Entry& entry) { return entry.title == title && IsOffered(entry); };
-            if (const auto first = std::ranges::find_if(m_entries, isFirstOfTab); first != m_entries.end())
-                Activate(*first);
-        });
-        for (const PropertyPageId id : tab.pages) {
-            m_entries.push_back({id, title, AddButton(titleForPageId(id), m_buttonRow)});
-            connect(m_entries.back().button, &QPushButton::clicked, this, [this, id] { SwitchToSubPage(id); });
-        }
-    }
-    static_cast<QHBoxLayout*>(titleBar->layout())->addStretch();
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumSize(60, 24);
+    setMaximumSize(120, 24);
+    setCursor(Qt::PointingHandCursor);
+    setFlat(true);
+    setFocusPolicy(Qt::NoFocus);
+}
 
+PropertyWidgetBase::PropertyWidgetBase(QWidget* parent, bool singlePage) : QWidget(parent), m_singlePage(singlePage)
+{
+    SetupUI();
+}
+
+void PropertyWidgetBase::SetupUI()
+{
+    resize(kInitialSize);
+    setSizePolicy(Expanding());
+    setObjectName("propetyWidgetBase");
+    Theme::SetStyle(this, "#propetyWidgetBase { background: @panel; border-bottom-left-radius: 10px; "
+                          "border-bottom-right-radius: 10px; }"
+                          "#widget { border-bottom: 1px solid @line; }"
+                          "#stacked { background: @panel; border-bottom-left-radius: 10px; "
+                          "border-bottom-right-radius: 10px; }");
     auto* column = new QVBoxLayout(this);
+    column->setSpacing(10);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(titleBar);
-    column->addWidget(m_buttonRow);
+
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName("widget");
+    m_titleBar->setMinimumSize(200, kTitleBarHeight);
+    m_titleBar->setFixedHeight(kTitleBarHeight);
+    m_titleLayout = new QHBoxLayout(m_titleBar);
+    if (m_singlePage) {
+        m_titleLayout->setObjectName("horizontalLayout");
+        m_titleLayout->setSpacing(0);
+        m_titleLayout->setContentsMargins(12, 0, 12, 0);
+    } else {
+        m_titleLayout->setObjectName("horizontalLayout_titlebar");
+        m_titleLayout->setSpacing(10);
+        m_titleLayout->setContentsMargins(10, 25, 0, 10);
+    }
+    m_titleLayout->addSpacerItem(new QSpacerItem(m_singlePage ? 740 : 0, 20, QSizePolicy::Expanding));
+    column->addWidget(m_titleBar);
+
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName("stacked");
     column->addWidget(m_stack, 1);
 }
 
-bool PropertyWidgetBase::IsOffered(const Entry& entry) const
+void PropertyWidgetBase::AddSubPage(const QString& title, QWidget* page)
 {
-    return Factories::Has(entry.id) && PropertySelectionModel::AllowsPage(m_selection, entry.id);
-}
-
-void PropertyWidgetBase::BindTrackClips(const std::vector<U7TrackClip*>& clips,
-                                        const PropertySelectionResult& selection)
-{
-    m_clips = clips;
-    m_selection = selection;
-    Entry* shown = nullptr;
-    for (Entry& entry : m_entries) {
-        if (IsOffered(entry) && (!shown || (entry.page && entry.page == CurrentPage())))
-            shown = &entry;
+    if (m_singlePage) {
+        auto* label = new QLabel(title, m_titleBar);
+        label->setObjectName("labelTitle");
+        label->setMinimumSize(120, 48);
+        label->setStyleSheet("color: #ffffff; font-size: 12px;");
+        m_titleLayout->insertWidget(0, label);
+        m_singlePageWidget = page;
+        if (page)
+            m_stack->addWidget(page);
+        return;
     }
-    shown ? Activate(*shown) : BindCurrentPage({});
+    auto* button = new PropertyTitleButton(title, m_titleBar);
+    SetTitleStyle(button, m_titleButtons.empty());
+    m_titleLayout->insertWidget(m_titleLayout->count() - 1, button);
+    m_titleButtons.push_back(button);
+    connect(button, &QPushButton::pressed, this, [this, button] { activateTitleButton(button); });
+    if (page) {
+        m_stack->addWidget(page);
+        m_pages[button] = page;
+    }
 }
 
-void PropertyWidgetBase::UnbindTrackClip()
+QWidget* PropertyWidgetBase::SwitchToSubPage(PropertyPageId /*page*/)
 {
-    m_clips.clear();
-    BindCurrentPage({});
+    return m_singlePage ? m_singlePageWidget : nullptr;
 }
 
-QWidget* PropertyWidgetBase::SwitchToSubPage(PropertyPageId page)
-{
-    const auto entry = std::ranges::find(m_entries, page, &Entry::id);
-    if (entry == m_entries.end() || !IsOffered(*entry))
-        return nullptr;
-    Activate(*entry);
-    return entry->page;
-}
-
-QWidget* PropertyWidgetBase::CurrentPage() const
+QWidget* PropertyWidgetBase::CurrentSubPage() const
 {
     return m_stack->currentWidget();
 }
 
-void PropertyWidgetBase::Activate(Entry& entry)
+QWidget* PropertyWidgetBase::PageOf(int index) const
 {
-    if (entry.page != CurrentPage())
-        BindCurrentPage({});
-    if (!entry.page) {
-        entry.page = Factories::Create(entry.id, m_stack);
-        m_stack->addWidget(entry.page);
-    }
-    m_stack->setCurrentWidget(entry.page);
-    BindCurrentPage(m_clips);
-
-    std::map<QPushButton*, int> offeredPages;
-    for (const Entry& other : m_entries) {
-        offeredPages[other.title] += IsOffered(other);
-        other.button->setVisible(other.title == entry.title && IsOffered(other));
-        other.button->setChecked(&other == &entry);
-    }
-    for (const auto& [title, count] : offeredPages) {
-        title->setVisible(count > 0);
-        title->setChecked(title == entry.title);
-    }
-    m_buttonRow->setVisible(offeredPages[entry.title] > 1);
+    if (index < 0 || index >= static_cast<int>(m_titleButtons.size()))
+        return nullptr;
+    const auto found = m_pages.find(m_titleButtons[static_cast<std::size_t>(index)]);
+    return found == m_pages.end() ? nullptr : found->second;
 }
 
-void PropertyWidgetBase::BindCurrentPage(const std::vector<U7TrackClip*>& clips)
+int PropertyWidgetBase::IndexOf(const QPushButton* button) const
 {
-    if (auto* page = qobject_cast<ClipPage*>(CurrentPage()))
-        page->BindTrackClips(clips);
+    const auto found = std::ranges::find(m_titleButtons, button);
+    return found == m_titleButtons.end() ? -1 : static_cast<int>(found - m_titleButtons.begin());
+}
+
+void PropertyWidgetBase::DoSwitchPage(const QString& title)
+{
+    // A copy: a press may build pages, and hosts may add titles meanwhile.
+    const std::vector<QPushButton*> buttons = m_titleButtons;
+    for (QPushButton* button : buttons) {
+        if (button->text() == title)
+            activateTitleButton(button);
+    }
+}
+
+void PropertyWidgetBase::setSubPageTitle(int index, const QString& title)
+{
+    if (index >= 0 && index < static_cast<int>(m_titleButtons.size()))
+        m_titleButtons[static_cast<std::size_t>(index)]->setText(title);
+}
+
+QLabel* PropertyWidgetBase::singlePageTitleLabel() const
+{
+    return findChild<QLabel*>("labelTitle");
+}
+
+void PropertyWidgetBase::activateTitleButton(QPushButton* button)
+{
+    const auto mapped = m_pages.find(button);
+    if (mapped == m_pages.end() || m_stack->indexOf(mapped->second) < 0) {
+        m_pages.erase(button);
+        const int index = IndexOf(button);
+        if (index < 0)
+            return;
+        QWidget* page = ConstructSubPage(index);
+        if (!page)
+            return;
+        if (m_stack->indexOf(page) < 0)
+            m_stack->addWidget(page);
+        m_pages[button] = page;
+    }
+    HightlightTitle(button);
+    QCoreApplication::postEvent(m_pages[button], new QEvent(kActivated));
+}
+
+void PropertyWidgetBase::HightlightTitle(QPushButton* button)
+{
+    m_currentIndex = IndexOf(button);
+    for (QPushButton* other : m_titleBar->findChildren<QPushButton*>())
+        SetTitleStyle(other, other == button);
+    if (const auto mapped = m_pages.find(button); mapped != m_pages.end())
+        m_stack->setCurrentWidget(mapped->second);
+}
+
+void PropertyWidgetBase::SetTitleStyle(QPushButton* button, bool current)
+{
+    button->setStyleSheet(QString("QPushButton { color: %1; font-size: 12px; border: none; background: transparent; }")
+                              .arg(current ? "#ffffff" : "#818080"));
+}
+
+void PropertyWidgetBase::SetOnlyFirstSubPageVisible(bool onlyFirst)
+{
+    if (m_singlePage)
+        return;
+    for (std::size_t i = 0; i < m_titleButtons.size(); ++i)
+        m_titleButtons[i]->setVisible(!onlyFirst || i == 0);
+    if (!onlyFirst || m_titleButtons.empty())
+        return;
+    QPushButton* first = m_titleButtons.front();
+    if (m_pages.contains(first))
+        HightlightTitle(first);
+    else
+        activateTitleButton(first);
+}
+
+void PropertyWidgetBase::SetSubPageIndicesVisible(const std::vector<int>& indices)
+{
+    if (m_singlePage)
+        return;
+    QPushButton* firstVisible = nullptr;
+    bool currentVisible = false;
+    for (std::size_t i = 0; i < m_titleButtons.size(); ++i) {
+        QPushButton* button = m_titleButtons[i];
+        const bool visible = indices.empty() || std::ranges::count(indices, static_cast<int>(i)) > 0;
+        button->setVisible(visible);
+        if (!visible)
+            continue;
+        firstVisible = firstVisible ? firstVisible : button;
+        const auto mapped = m_pages.find(button);
+        currentVisible = currentVisible || (mapped != m_pages.end() && mapped->second == m_stack->currentWidget());
+    }
+    if (indices.empty() || currentVisible || !firstVisible)
+        return;
+    if (m_pages.contains(firstVisible))
+        HightlightTitle(firstVisible);
+    else
+        activateTitleButton(firstVisible);
+}
+
+void PropertyWidgetBase::ensureCurrentSubPage()
+{
+    if (m_singlePage || m_guard || m_currentIndex < 0 || m_currentIndex >= static_cast<int>(m_titleButtons.size()))
+        return;
+    QPushButton* current = m_titleButtons[static_cast<std::size_t>(m_currentIndex)];
+    const auto mapped = m_pages.find(current);
+    const bool built = mapped != m_pages.end() && m_stack->indexOf(mapped->second) >= 0;
+    if (!current->isHidden()) {
+        if (built)
+            return;
+        m_guard = true;
+        activateTitleButton(current);
+        m_guard = false;
+        return;
+    }
+    for (QPushButton* button : m_titleButtons) {
+        const auto page = m_pages.find(button);
+        if (!button->isHidden() && page != m_pages.end() && page->second == m_stack->currentWidget()) {
+            if (button != current)
+                HightlightTitle(button);
+            return;
+        }
+    }
+}
+
+void PropertyWidgetBase::detachSharedPage(QWidget* page)
+{
+    if (!page)
+        return;
+    std::erase_if(m_pages, [page](const auto& entry) { return entry.second == page; });
+    page->hide();
+    if (m_stack->indexOf(page) >= 0)
+        m_stack->removeWidget(page);
+}
+
+void PropertyWidgetBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ensureCurrentSubPage();
+}
+
+void PropertyWidgetBase::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateSubPageTitles();
+    QWidget::changeEvent(event);
+}
+
+PropertySubWidgetBase::PropertySubWidgetBase(QWidget* parent) : QWidget(parent)
+{
+    SetupUI();
+}
+
+void PropertySubWidgetBase::SetupUI()
+{
+    resize(kInitialSize);
+    setSizePolicy(Expanding());
+    setObjectName("propertySubWidgetBase");
+    Theme::SetStyle(this, "#propertySubWidgetBase, #stacked { background: @panel; border-bottom-left-radius: 10px; "
+                          "border-bottom-right-radius: 10px; }"
+                          "#widget_3 { background: #282828; border-radius: 4px; }");
+    auto* column = new QVBoxLayout(this);
+    column->setObjectName("mainLayout");
+    column->setSpacing(10);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_buttonBar = new QWidget(this);
+    m_buttonBar->setObjectName("widget_3");
+    m_buttonRow = new QHBoxLayout(m_buttonBar);
+    m_buttonRow->setObjectName("_horizontalLayout_titlebar");
+    m_buttonRow->setSpacing(0);
+    m_buttonRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_buttonBar);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName("stacked");
+    column->addWidget(m_stack, 1);
+}
+
+QPushButton* PropertySubWidgetBase::AddSubPage(const QString& title, QWidget* page, PropertyPageId id)
+{
+    auto* button = new U7FixedPushButton(title, m_buttonBar);
+    button->setObjectName("baseBtn");
+    button->setFixedHeight(28);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(m_subPages.empty() ? kSelectedSubButton : kNormalSubButton);
+    m_buttonRow->addWidget(button);
+    m_subPages.push_back({button, page, id});
+    connect(button, &QPushButton::pressed, this, [this, button] { OnPageButtonPressed(button); });
+    if (page)
+        m_stack->addWidget(page);
+    return button;
+}
+
+void PropertySubWidgetBase::OnPageButtonPressed(U7FixedPushButton* button)
+{
+    for (const SubPageInfo& info : m_subPages)
+        info.button->setStyleSheet(info.button == button ? kSelectedSubButton : kNormalSubButton);
+    const auto found = std::ranges::find(m_subPages, button, &SubPageInfo::button);
+    if (found == m_subPages.end())
+        return;
+    m_currentIndex = static_cast<int>(found - m_subPages.begin());
+    if (!found->page) {
+        QWidget* page = ConstructSubPage(found->id);
+        // The list may have grown meanwhile; find the record again.
+        const auto again = std::ranges::find(m_subPages, button, &SubPageInfo::button);
+        if (!page || again == m_subPages.end())
+            return;
+        again->page = page;
+    }
+    QWidget* page = m_subPages[static_cast<std::size_t>(m_currentIndex)].page;
+    if (m_stack->indexOf(page) < 0)
+        m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+}
+
+QWidget* PropertySubWidgetBase::SwitchPage(PropertyPageId id)
+{
+    const auto found = std::ranges::find(m_subPages, id, &SubPageInfo::id);
+    if (found == m_subPages.end())
+        return nullptr;
+    U7FixedPushButton* button = found->button;
+    OnPageButtonPressed(button);
+    const auto again = std::ranges::find(m_subPages, button, &SubPageInfo::button);
+    return again == m_subPages.end() ? nullptr : again->page;
+}
+
+QWidget* PropertySubWidgetBase::CurrentSubPage() const
+{
+    return m_stack->currentWidget();
+}
+
+void PropertySubWidgetBase::SetOnlyFirstSubPageVisible(bool onlyFirst)
+{
+    for (std::size_t i = 0; i < m_subPages.size(); ++i)
+        m_subPages[i].button->setVisible(!onlyFirst || i == 0);
+    if (onlyFirst && !m_subPages.empty())
+        OnPageButtonPressed(m_subPages.front().button);
+}
+
+void PropertySubWidgetBase::SetSubPagesVisible(const std::vector<PropertyPageId>& ids)
+{
+    U7FixedPushButton* firstVisible = nullptr;
+    bool currentVisible = false;
+    for (const SubPageInfo& info : m_subPages) {
+        const bool visible = ids.empty() || std::ranges::count(ids, info.id) > 0;
+        info.button->setVisible(visible);
+        if (!visible)
+            continue;
+        firstVisible = firstVisible ? firstVisible : info.button;
+        currentVisible = currentVisible || (info.page && info.page == m_stack->currentWidget());
+    }
+    if (!ids.empty() && !currentVisible && firstVisible)
+        OnPageButtonPressed(firstVisible);
+}
+
+void PropertySubWidgetBase::ensureCurrentPage()
+{
+    if (m_guard || m_subPages.empty() || m_currentIndex < 0 || m_currentIndex >= static_cast<int>(m_subPages.size()))
+        return;
+    const SubPageInfo& current = m_subPages[static_cast<std::size_t>(m_currentIndex)];
+    m_guard = true;
+    if (current.button->isHidden()) {
+        const auto shown = std::ranges::find_if(m_subPages, [this](const SubPageInfo& info) {
+            return !info.button->isHidden() && info.page && info.page == m_stack->currentWidget();
+        });
+        if (shown != m_subPages.end() && shown - m_subPages.begin() != m_currentIndex)
+            OnPageButtonPressed(shown->button);
+    } else if (!current.page || m_stack->indexOf(current.page) < 0) {
+        OnPageButtonPressed(current.button);
+    }
+    m_guard = false;
+}
+
+QString PropertySubWidgetBase::titleForPageId(PropertyPageId id) const
+{
+    using enum PropertyPageId;
+    switch (id) {
+    case Video_Base_Base:
+    case Video_Adjust_Base: return Tr("Base");
+    case Video_Base_ColorFilter: return Tr("Keying");
+    case Video_Base_ColorRubber: return Tr("智能橡皮");
+    case Video_Base_Mask:
+    case Decal_Base_Mask: return Tr("Mask");
+    case Video_Beauty: return Tr("美颜");
+    case Video_Adjust_HSL: return Tr("HSL");
+    case Video_Adjust_Curve: return Tr("Curve");
+    case Video_Adjust_Wheel: return Tr("色轮");
+    case Video_Speed: return Tr("常规变速");
+    case Video_Audio_Base:
+    case Decal_Base_Base: return Tr("基础");
+    case Video_Audio_VoiceChange: return Tr("换音色");
+    case Text_Read_Basic: return Tr("Base Effect");
+    case Text_Read_Clone: return Tr("Voice Clone");
+    case Video_Curve_Speed: return Tr("曲线变速");
+    case Video_Anim_In:
+    case Text_Anim_In: return Tr("入场");
+    case Video_Anim_Out:
+    case Text_Anim_Out: return Tr("出场");
+    case Text_Anim_Loop: return Tr("循环");
+    default: return {};
+    }
+}
+
+void PropertySubWidgetBase::detachSharedPage(QWidget* page)
+{
+    if (!page)
+        return;
+    for (SubPageInfo& info : m_subPages) {
+        if (info.page == page)
+            info.page = nullptr;
+    }
+    page->hide();
+    if (m_stack->indexOf(page) >= 0)
+        m_stack->removeWidget(page);
+}
+
+void PropertySubWidgetBase::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    ensureCurrentPage();
+}
+
+void PropertySubWidgetBase::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        for (const SubPageInfo& info : m_subPages) {
+            if (const QString title = titleForPageId(info.id); !title.isEmpty())
+                info.button->setText(title);
+        }
+    }
+    QWidget::changeEvent(event);
 }

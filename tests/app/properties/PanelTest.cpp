@@ -89,7 +89,8 @@ TEST_P(EveryRow, EditsSeveralClipsAsOneStepThatUndoesToEachOwnValue)
     U7TrackClip* first = draft.Add(file);
     U7TrackClip* second = draft.Add(file);
     draft->SelectTrackClip({first});
-    ASSERT_TRUE(panel.changeToPage(page, first));
+    panel.changeToPage(page, first);
+    ASSERT_EQ(PageId(), page);
     Type(row, typed);
     EXPECT_EQ(Shown(row), typed);
 

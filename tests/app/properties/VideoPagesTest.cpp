@@ -1,5 +1,7 @@
 #include "VideoPageFixture.h"
 
+#include "properties/PropertyWidgetBase.h"
+
 #include "clips/U7MaskProperty.h"
 #include "clips/VisualPropertyId.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
@@ -91,14 +93,10 @@ TEST_F(VideoPages, PickingOnlyWithTheKeyOnAndAClickBesideTheMonitorChangesNothin
 QStringList VisibleTabs(const QWidget& panel)
 {
     QStringList shown;
-    for (const QWidget* bar : panel.findChildren<QWidget*>("titleBar")) {
-        if (!bar->isVisible())
-            continue;
-        for (const QPushButton* button : bar->findChildren<QPushButton*>()) {
-            // The colour pages come with another issue; their tab shows once they are registered.
-            if (button->isVisible() && button->text() != "调节")
-                shown.push_back(button->text());
-        }
+    for (const QPushButton* button : panel.findChildren<PropertyTitleButton*>()) {
+        // The colour pages come with another issue; their tab shows once they are registered.
+        if (button->isVisible() && button->text() != "调节")
+            shown.push_back(button->text());
     }
     return shown;
 }

@@ -17,9 +17,11 @@ DefaultWidget::DefaultWidget(PropertyPageId id, QWidget* parent)
 {
     AddFact(tr("草稿帧率:"), "30" + tr("帧/秒"));
     AddFact(tr("导入方式:"), tr("保留在原有位置"));
-    connect(&U7ProjectManager::Instance(), &U7ProjectManager::ProjectJsonPathChanged, this, &DefaultWidget::Refresh);
-    connect(&U7Cutter::Instance(), &U7Cutter::resolutionChanged, this, &DefaultWidget::Refresh);
-    connect(&U7Cutter::Instance(), &U7Cutter::ratioSetted, this, &DefaultWidget::Refresh);
+    m_ratio->setText(tr("适应"));
+    connect(&U7ProjectManager::Instance(), &U7ProjectManager::ProjectJsonPathChanged, this,
+            &DefaultWidget::UpdateProjectInfo);
+    connect(&U7Cutter::Instance(), &U7Cutter::resolutionChanged, this, &DefaultWidget::UpdateProjectInfo);
+    connect(&U7Cutter::Instance(), &U7Cutter::ratioSetted, this, &DefaultWidget::UpdateRatio);
 }
 
 QLabel* DefaultWidget::AddFact(const QString& caption, const QString& value)
@@ -35,13 +37,22 @@ QLabel* DefaultWidget::AddFact(const QString& caption, const QString& value)
 
 void DefaultWidget::Refresh()
 {
-    const U7Cutter& cutter = U7Cutter::Instance();
+    UpdateProjectInfo();
+    UpdateRatio(U7Cutter::Instance().GetRatio());
+}
+
+void DefaultWidget::UpdateProjectInfo()
+{
     const QString path = U7ProjectManager::Instance().GetProjectPath();
-    const QStringList ratios{tr("适应"), "16:9", "4:3", "2:1", "9:16", "3:4", "1:1"};
     m_name->setText(QFileInfo(path).fileName());
     m_location->setText(path);
     m_location->setToolTip(path);
-    m_ratio->setText(ratios.value(static_cast<int>(cutter.GetRatio()), m_ratio->text()));
-    const U7PreviewSetting& canvas = cutter.GetPreviewSettings();
+    const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
     m_resolution->setText(QString("%1x%2").arg(canvas.width).arg(canvas.height));
+}
+
+void DefaultWidget::UpdateRatio(U7PreviewSetting::RatioType type)
+{
+    const QStringList ratios{tr("适应"), "16:9", "4:3", "2:1", "9:16", "3:4", "1:1"};
+    m_ratio->setText(ratios.value(static_cast<int>(type), m_ratio->text()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipmodel/U7PreviewSetting.h"
 #include "properties/PropertyContentWidgetBase.h"
 
 class QLabel;
@@ -11,8 +12,14 @@ class DefaultWidget : public PropertyContentWidgetBase {
 public:
     DefaultWidget(PropertyPageId id, QWidget* parent);
 
+    /// Shows the facts anew, the ratio included.
     void Refresh() override;
     QWidget* SetupContentUI() override { return MakeColumnContent(); }
+
+private Q_SLOTS:
+    void UpdateProjectInfo();
+    /// A type outside the known ones leaves the ratio as it is.
+    void UpdateRatio(U7PreviewSetting::RatioType type);
 
 private:
     QLabel* AddFact(const QString& caption, const QString& value = {});

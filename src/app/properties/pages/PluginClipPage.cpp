@@ -9,8 +9,10 @@
 #include "plugins/U7LutFilterManager.h"
 #include "properties/parts/GeneratedRows.h"
 #include "shell/U7Controller.h"
+#include "shell/controls/ClipAnimTimeHost.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -31,9 +33,11 @@ QString DisplayName(const U7TrackClip& clip)
 void PluginClipPage::OnBound()
 {
     m_edits.Abandon();
+    m_clip = nullptr;
+    m_plugin = nullptr;
+    SetAnimTimeHost({});
+    GenerateUI(nullptr, nullptr);
     // The old rows hold their clip until they are deleted.
-    for (QObject* sender : findChildren<GeneratedRows*>())
-        sender->disconnect(this);
     for (QObject* sender : findChildren<PropertyRow*>())
         sender->disconnect(this);
     ClearControls();
@@ -68,26 +72,25 @@ void PluginClipPage::AddIntensity(U7TrackClip& clip)
 
 void PluginClipPage::AddParameters(U7TrackClip& clip, U7GenerateClipInterface& plugin)
 {
-    auto* rows = Add(new GeneratedRows(plugin.GetParamDefs()));
-    const auto edit = [this, &clip, &plugin](const std::string& name, const std::string& value, bool commit) {
-        ClipChange change;
-        if (const U7AnimPropertyInterface* property = plugin.GetAnimPropertyByName(name))
-            change.animated[property->GetId()] = plugin.FormatAnimValueFromUiString(name, value);
-        else
-            change.parameters[plugin.GetFullParamName(name)] = value;
-        m_edits.Apply(
-            {&clip}, [&](U7TrackClip&) { return change; }, commit);
-    };
-    connect(rows, &GeneratedRows::edited, this, edit);
-    for (const ParamDef& definition : plugin.GetParamDefs()) {
-        const U7AnimPropertyInterface* property = plugin.GetAnimPropertyByName(definition.name);
-        if (CaptionRow* row = rows->RowOf(definition.name); row && property)
-            AddKeyButtons(row, Keys(property->GetId()));
-    }
-    const auto show = [rows, &clip, &plugin] {
-        const std::lock_guard lock(U7Cutter::Instance().Mutex());
-        plugin.ApplyGenerateParamsAtTime(PlayHeadOffset(clip));
-        rows->UpdateUI(plugin.GetParamDefs());
-    };
-    OnRefresh(show, true);
+    m_clip = &clip;
+    m_plugin = &plugin;
+    SetAnimTimeHost(std::make_shared<ClipAnimTimeHost>(&clip));
+    auto* rows = Add(new QWidget);
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    GenerateUI(&plugin, layout);
+    OnRefresh([this, &plugin] { UpdateAnimUI(&plugin, U7Cutter::Instance().GetCurTime()); }, true);
+}
+
+void PluginClipPage::onPropertyValueChange(const std::string& name, const std::string& value)
+{
+    if (!m_clip || !m_plugin)
+        return;
+    ClipChange change;
+    if (const U7AnimPropertyInterface* property = m_plugin->GetAnimPropertyByName(name))
+        change.animated[property->GetId()] = m_plugin->FormatAnimValueFromUiString(name, value);
+    else
+        change.parameters[m_plugin->GetFullParamName(name)] = value;
+    m_edits.Apply(
+        {m_clip}, [&](U7TrackClip&) { return change; }, EditIsFinal());
 }

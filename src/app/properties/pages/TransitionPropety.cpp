@@ -7,11 +7,11 @@
 #include "kit/Labels.h"
 #include "plugins/U7TransitionPlugin.h"
 #include "plugins/U7TransitionPluginManager.h"
-#include "properties/parts/GeneratedRows.h"
 #include "properties/parts/PropertyRow.h"
 #include "shell/U7Controller.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -19,10 +19,7 @@ constexpr double kMsPerSecond = 1000;
 
 } // namespace
 
-TransitionPropety::TransitionPropety(PropertyPageId id, QWidget* parent) : PropertyContentWidgetBase(id, parent)
-{
-    SetupUI(TransitionPropety::SetupContentUI());
-}
+TransitionPropety::TransitionPropety(PropertyPageId id, QWidget* parent) : GenerateClipProperty(id, parent) {}
 
 void TransitionPropety::BindTransition(U7Transition* transition)
 {
@@ -31,12 +28,14 @@ void TransitionPropety::BindTransition(U7Transition* transition)
     // A row that loses the keyboard as it goes must not write into the next transition.
     m_transition = nullptr;
     m_beforeDrag.clear();
+    GenerateUI(nullptr, m_parameters);
     ClearContent();
+    m_parameters = nullptr;
     m_transition = transition;
     if (!transition)
         return;
 
-    const auto* plugin = dynamic_cast<U7GenerateClipInterface*>(transition);
+    auto* plugin = dynamic_cast<U7GenerateClipInterface*>(transition);
     QString name = transition->GetTransitionName();
     if (plugin)
         name = U7TransitionPluginManager::GetInstance()->GetDisplayName(
@@ -49,11 +48,12 @@ void TransitionPropety::BindTransition(U7Transition* transition)
     connect(m_length, &PropertyRow::edited, this, [this](double seconds, bool commit) {
         Write("timeLen", NumberText::Fixed(seconds * kMsPerSecond), commit);
     });
-    m_parameters = Add(new GeneratedRows(plugin ? plugin->GetParamDefs() : std::vector<ParamDef>()));
-    connect(m_parameters, &GeneratedRows::edited, this,
-            [this](const std::string& parameter, const std::string& value, bool commit) {
-                Write(U7GenerateClipInterface::GetFullParamName(parameter), value, commit);
-            });
+    auto* rows = Add(new QWidget);
+    m_parameters = new QVBoxLayout(rows);
+    m_parameters->setContentsMargins(0, 0, 0, 0);
+    // A transition's parameters have no keys.
+    SetAnimTimeHost({});
+    GenerateUI(plugin, m_parameters);
     Refresh();
 }
 
@@ -62,8 +62,12 @@ void TransitionPropety::Refresh()
     if (!m_transition)
         return;
     m_length->ShowValue(m_transition->GetTimeLen() / kMsPerSecond);
-    if (const auto* plugin = dynamic_cast<U7GenerateClipInterface*>(m_transition))
-        m_parameters->UpdateUI(plugin->GetParamDefs());
+    UpdateUI(dynamic_cast<U7GenerateClipInterface*>(m_transition));
+}
+
+void TransitionPropety::onPropertyValueChange(const std::string& name, const std::string& value)
+{
+    Write(U7GenerateClipInterface::GetFullParamName(name), value, EditIsFinal());
 }
 
 void TransitionPropety::Write(const std::string& key, const std::string& value, bool record)

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "clipmodel/ParamMap.h"
-#include "properties/PropertyContentWidgetBase.h"
+#include "properties/GenerateClipProperty.h"
 
-class GeneratedRows;
 class PropertyRow;
+class QVBoxLayout;
 class U7Transition;
 
 /// The name, the length and the parameters of a transition. The panel unbinds it before the transition goes.
-class TransitionPropety : public PropertyContentWidgetBase {
+class TransitionPropety : public GenerateClipProperty {
     Q_OBJECT
 
 public:
@@ -16,13 +16,15 @@ public:
 
     void BindTransition(U7Transition* transition);
     void Refresh() override;
-    QWidget* SetupContentUI() override { return MakeColumnContent(); }
+
+protected:
+    void onPropertyValueChange(const std::string& name, const std::string& value) override;
 
 private:
     void Write(const std::string& key, const std::string& value, bool record);
 
     U7Transition* m_transition = nullptr;
     PropertyRow* m_length = nullptr;
-    GeneratedRows* m_parameters = nullptr;
+    QVBoxLayout* m_parameters = nullptr;
     ParamMap m_beforeDrag;
 };

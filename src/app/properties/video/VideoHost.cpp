@@ -34,7 +34,7 @@ SelectionSummary SummarizeSelection(const std::vector<U7TrackClip*>& clips)
 
 namespace VideoHost {
 
-std::vector<PropertyWidgetBase::Tab> Tabs()
+std::vector<PropertyTabsHost::Tab> Tabs()
 {
     return {{QT_TRANSLATE_NOOP("VideoPropertyWidget", "Base"),
              {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty}},
@@ -64,7 +64,15 @@ PropertySelectionResult Resolve(const std::vector<U7TrackClip*>& clips)
         }
     }
     pages.insert(pages.end(), kAdjust.begin(), kAdjust.end());
-    return {PropertyWidgetType::Widget_Video, std::move(pages), true};
+    PropertySelectionResult result;
+    result.kind = Kind_Video;
+    result.widgetType = PropertyWidgetType::Widget_Video;
+    result.displayWidgetType = PropertyWidgetType::Widget_Video;
+    result.allowedPages = std::move(pages);
+    result.restrictPages = true;
+    result.multiSelection = summary.multiple;
+    result.clipCount = static_cast<std::int32_t>(clips.size());
+    return result;
 }
 
 } // namespace VideoHost

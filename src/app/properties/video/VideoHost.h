@@ -1,14 +1,14 @@
 #pragma once
 
 #include "properties/PropertySelectionModel.h"
-#include "properties/PropertyWidgetBase.h"
+#include "properties/PropertyTabsHost.h"
 
 /// The host of video clips, and of videos selected together with stickers: its tabs "Base", "动画", "Adjust",
 /// "Speed" and "音频", and which of them, and of their pages, a selection may see. The sound's tab shows only when a
 /// bound video has sound; several clips lose the animation, and with a sticker among them also speed and sound.
 namespace VideoHost {
 
-std::vector<PropertyWidgetBase::Tab> Tabs();
+std::vector<PropertyTabsHost::Tab> Tabs();
 
 /// The pages that the clips may see; for a selection of videos, possibly with stickers.
 PropertySelectionResult Resolve(const std::vector<U7TrackClip*>& clips);

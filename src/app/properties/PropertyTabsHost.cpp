@@ -1,0 +1,189 @@
+#include "properties/PropertyTabsHost.h"
+
+#include "kit/Translations.h"
+#include "properties/PropertyContentWidgetBase.h"
+#include "shell/Features.h"
+#include "shell/controls/U7FixedPushButton.h"
+
+namespace {
+
+using Factories = Features::Pages<PropertyPageId>;
+
+} // namespace
+
+/// The sub pages of a tab that has several.
+class PropertyTabsHost::Pages : public PropertySubWidgetBase {
+public:
+    Pages(const Tab& tab, PropertyTabsHost* host) : PropertySubWidgetBase(host), m_host(host)
+    {
+        for (const PropertyPageId id : tab.pages)
+            AddSubPage(titleForPageId(id), nullptr, id);
+    }
+
+protected:
+    QWidget* ConstructSubPage(PropertyPageId page) override
+    {
+        QWidget* made = Factories::Create(page, this);
+        if (made)
+            m_host->Adopt(made);
+        return made;
+    }
+
+private:
+    PropertyTabsHost* m_host;
+};
+
+PropertyTabsHost::PropertyTabsHost(const std::vector<Tab>& tabs, QWidget* parent, Offer offer)
+    : PropertyWidgetBase(parent, false),
+      m_tabs(tabs),
+      m_offer(offer ? std::move(offer) : Offer(&PropertySelectionModel::Resolve))
+{
+    for (const Tab& tab : tabs)
+        AddSubPage(Tr(tab.title), nullptr);
+    ShowOfferedPages();
+}
+
+void PropertyTabsHost::retranslateSubPageTitles()
+{
+    for (std::size_t i = 0; i < m_tabs.size(); ++i)
+        setSubPageTitle(static_cast<int>(i), Tr(m_tabs[i].title));
+}
+
+bool PropertyTabsHost::IsOffered(PropertyPageId id) const
+{
+    return Factories::Has(id) && PropertySelectionModel::AllowsPage(m_selection, id);
+}
+
+std::vector<PropertyPageId> PropertyTabsHost::OfferedPages(const Tab& tab) const
+{
+    std::vector<PropertyPageId> offered;
+    std::ranges::copy_if(tab.pages, std::back_inserter(offered), [this](PropertyPageId id) { return IsOffered(id); });
+    return offered;
+}
+
+void PropertyTabsHost::ShowOfferedPages()
+{
+    std::vector<int> visible;
+    for (std::size_t i = 0; i < m_tabs.size(); ++i) {
+        const std::vector<PropertyPageId> offered = OfferedPages(m_tabs[i]);
+        if (!offered.empty())
+            visible.push_back(static_cast<int>(i));
+        if (auto* pages = dynamic_cast<Pages*>(PageOf(static_cast<int>(i))))
+            pages->SetSubPagesVisible(offered);
+    }
+    // A host whose tabs are all hidden keeps one title: an empty list would show every tab.
+    if (visible.empty())
+        visible.push_back(0);
+    SetSubPageIndicesVisible(visible);
+}
+
+QWidget* PropertyTabsHost::ConstructSubPage(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_tabs.size()))
+        return nullptr;
+    const Tab& tab = m_tabs[static_cast<std::size_t>(index)];
+    if (tab.pages.size() == 1) {
+        QWidget* page = Factories::Create(tab.pages.front(), this);
+        if (page)
+            Adopt(page);
+        return page;
+    }
+    auto* pages = new Pages(tab, this);
+    pages->SetSubPagesVisible(OfferedPages(tab));
+    return pages;
+}
+
+void PropertyTabsHost::Adopt(QWidget* page)
+{
+    m_built.emplace_back(page);
+    if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(page))
+        bound->BindTrackClips(m_clips);
+}
+
+std::vector<ClipPropertyWidgetInterface*> PropertyTabsHost::BuiltPages() const
+{
+    std::vector<ClipPropertyWidgetInterface*> pages;
+    for (const QPointer<QWidget>& page : m_built) {
+        if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(page.data()))
+            pages.push_back(bound);
+    }
+    return pages;
+}
+
+void PropertyTabsHost::BindTrackClip(U7TrackClip* clip)
+{
+    BindTrackClips(clip ? std::vector{clip} : std::vector<U7TrackClip*>());
+}
+
+void PropertyTabsHost::UnbindTrackClip()
+{
+    m_clips.clear();
+    for (ClipPropertyWidgetInterface* page : BuiltPages())
+        page->UnbindTrackClip();
+}
+
+void PropertyTabsHost::BindTrackClips(const std::vector<U7TrackClip*>& clips)
+{
+    m_clips = clips;
+    m_selection = m_offer(clips);
+    ShowOfferedPages();
+    for (ClipPropertyWidgetInterface* page : BuiltPages())
+        page->BindTrackClips(clips);
+}
+
+void PropertyTabsHost::UpdateClipProperty(U7TrackClip* clip)
+{
+    for (ClipPropertyWidgetInterface* page : BuiltPages())
+        page->UpdateClipProperty(clip);
+}
+
+void PropertyTabsHost::UpdateClipProperties(const std::vector<U7TrackClip*>& clips)
+{
+    for (ClipPropertyWidgetInterface* page : BuiltPages())
+        page->UpdateClipProperties(clips);
+}
+
+void PropertyTabsHost::UpdateClipAnimProperty(const U7Time& time)
+{
+    for (ClipPropertyWidgetInterface* page : BuiltPages())
+        page->UpdateClipAnimProperty(time);
+}
+
+void PropertyTabsHost::ResetUI()
+{
+    for (const QPointer<QWidget>& page : m_built) {
+        if (auto* content = qobject_cast<PropertyContentWidgetBase*>(page.data()))
+            content->ResetUI();
+    }
+}
+
+QWidget* PropertyTabsHost::SwitchToSubPage(PropertyPageId page)
+{
+    if (page == PropertyPageId::Text_Anim)
+        page = PropertyPageId::Text_Anim_In;
+    if (!IsOffered(page))
+        return nullptr;
+    const auto tab = std::ranges::find_if(m_tabs, [page](const Tab& t) { return std::ranges::count(t.pages, page); });
+    if (tab == m_tabs.end())
+        return nullptr;
+    const int index = static_cast<int>(tab - m_tabs.begin());
+    Q_EMIT TitleButtons()[static_cast<std::size_t>(index)]->pressed();
+    QWidget* shown = PageOf(index);
+    if (auto* pages = dynamic_cast<Pages*>(shown))
+        return pages->SwitchPage(page);
+    return shown;
+}
+
+QWidget* ShownLeafPage(QWidget* host)
+{
+    QWidget* shown = host;
+    for (int depth = 0; shown && depth < 4; ++depth) {
+        if (auto* base = qobject_cast<PropertyWidgetBase*>(shown))
+            shown = base->CurrentSubPage();
+        else if (auto* sub = qobject_cast<PropertySubWidgetBase*>(shown))
+            shown = sub->CurrentSubPage();
+        else
+            return shown;
+    }
+    return shown;
+}

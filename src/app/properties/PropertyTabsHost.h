@@ -1,0 +1,59 @@
+#pragma once
+
+#include "properties/PropertySelectionModel.h"
+#include "properties/PropertyWidgetBase.h"
+
+#include <QPointer>
+
+#include <functional>
+
+/// A host made from a table of titled tabs, each of one page or of several sub pages, the pages coming from
+/// `Features::Pages<PropertyPageId>` when first opened (a page without a factory is not offered). Every built page is
+/// bound to the host's clips, and dropped when the host is unbound; pages that a multi-selection does not allow are
+/// not offered. GUI thread.
+class PropertyTabsHost : public PropertyWidgetBase, public ClipPropertyWidgetInterface {
+    Q_OBJECT
+
+public:
+    struct Tab {
+        const char* title;
+        std::vector<PropertyPageId> pages;
+    };
+
+    /// Decides which pages a selection may see; by default the selection model does.
+    using Offer = std::function<PropertySelectionResult(const std::vector<U7TrackClip*>& clips)>;
+
+    PropertyTabsHost(const std::vector<Tab>& tabs, QWidget* parent, Offer offer = {});
+
+    void BindTrackClip(U7TrackClip* clip) override;
+    void UnbindTrackClip() override;
+    void BindTrackClips(const std::vector<U7TrackClip*>& clips) override;
+    void UpdateClipProperty(U7TrackClip* clip) override;
+    void UpdateClipProperties(const std::vector<U7TrackClip*>& clips) override;
+    void UpdateClipAnimProperty(const U7Time& time) override;
+    QWidget* SwitchToSubPage(PropertyPageId page) override;
+    void ResetUI() override;
+
+protected:
+    QWidget* ConstructSubPage(int index) override;
+    void retranslateSubPageTitles() override;
+
+private:
+    class Pages;
+
+    bool IsOffered(PropertyPageId id) const;
+    std::vector<PropertyPageId> OfferedPages(const Tab& tab) const;
+    void ShowOfferedPages();
+    /// A page that has just been built: it is bound at once.
+    void Adopt(QWidget* page);
+    std::vector<ClipPropertyWidgetInterface*> BuiltPages() const;
+
+    std::vector<Tab> m_tabs;
+    Offer m_offer;
+    std::vector<QPointer<QWidget>> m_built;
+    std::vector<U7TrackClip*> m_clips;
+    PropertySelectionResult m_selection;
+};
+
+/// The page on show in a host, through its sub pages; null when none is.
+QWidget* ShownLeafPage(QWidget* host);

@@ -1,0 +1,360 @@
+#include "properties/ClipPage.h"
+#include "properties/PropertyMixedUi.h"
+#include "properties/PropertySelectionModel.h"
+#include "properties/PropertyWidget.h"
+#include "properties/PropertyWidgetBase.h"
+#include "properties/SharedPropertyWidgetManager.h"
+#include "shell/Features.h"
+#include "support/AppInput.h"
+#include "support/AppSession.h"
+#include "support/Media.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using enum PropertyPageId;
+using enum PropertyWidgetType;
+
+namespace {
+
+QString Video()
+{
+    static const QString file = test::MakeVideo("video.mp4");
+    return file;
+}
+
+QString Sound()
+{
+    static const QString file = test::MakeSound("sound.wav", 4);
+    return file;
+}
+
+QString Picture()
+{
+    static const QString file = test::MakePicture("picture.png");
+    return file;
+}
+
+// The selection model.
+
+struct Selection {
+    const char* name;
+    std::vector<const char*> kinds;
+    PropertyWidgetType host;
+    bool bindable;
+    std::vector<PropertyPageId> allowed;
+    std::vector<PropertyPageId> refused;
+};
+
+class Resolving : public testing::TestWithParam<Selection> {
+protected:
+    test::AppDraft draft;
+};
+
+TEST_P(Resolving, PicksTheHostAndThePagesThatStayReachable)
+{
+    std::vector<U7TrackClip*> clips;
+    for (const std::string kind : GetParam().kinds) {
+        if (kind == "null")
+            clips.push_back(nullptr);
+        else if (kind == "text")
+            clips.push_back(draft.AddText("a"));
+        else
+            clips.push_back(draft.Add(kind == "video" ? Video() : kind == "sound" ? Sound() : Picture()));
+    }
+    const PropertySelectionResult result = PropertySelectionModel::Resolve(clips);
+    EXPECT_EQ(result.widgetType, GetParam().host);
+    EXPECT_EQ(result.bindable, GetParam().bindable);
+    EXPECT_EQ(result.clipCount, static_cast<int>(clips.size()));
+    EXPECT_EQ(result.multiSelection, clips.size() > 1);
+    for (const PropertyPageId page : GetParam().allowed)
+        EXPECT_TRUE(PropertySelectionModel::AllowsPage(result, page)) << static_cast<int>(page);
+    for (const PropertyPageId page : GetParam().refused)
+        EXPECT_FALSE(PropertySelectionModel::AllowsPage(result, page)) << static_cast<int>(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selection, Resolving,
+    testing::Values(
+        Selection{"Nothing", {}, Widget_Default, true, {Video_Speed}, {}},
+        Selection{"OnlyNull", {"null"}, Widget_Default, true, {}, {}},
+        Selection{"OneSound", {"sound"}, Widget_Audio, true, {Audio_Base, Video_Speed}, {}},
+        Selection{"TwoSounds", {"sound", "sound"}, Widget_Audio, true, {Audio_Base, Audio_Speed}, {Audio_AIVoice}},
+        Selection{"TwoVideos",
+                  {"video", "null", "video"},
+                  Widget_Video,
+                  true,
+                  {Video_Base_Base, Video_Speed, Video_Adjust_Curve},
+                  {Video_Base_Mask, Video_Anim_In}},
+        Selection{"TwoStickers", {"picture", "picture"}, Widget_Decal, true, {Decal_Base_Base}, {Video_Base_Base}},
+        Selection{"VideoAndSticker",
+                  {"video", "picture"},
+                  Widget_Video,
+                  true,
+                  {Video_Base_Base, Video_Beauty, Video_Adjust_Wheel},
+                  {Video_Speed}},
+        Selection{"VideoAndText",
+                  {"video", "text"},
+                  Widget_CommonTransform,
+                  true,
+                  {Video_Base_Base},
+                  {Text_Text, Video_Speed}},
+        Selection{
+            "VideoAndSound", {"video", "sound"}, Widget_MultiSelectEmpty, false, {}, {Video_Base_Base, Audio_Base}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The host base.
+
+/// Counts what it builds.
+class CountingHost : public PropertyWidgetBase {
+public:
+    explicit CountingHost(bool singlePage = false) : PropertyWidgetBase(nullptr, singlePage) {}
+
+    QWidget* ConstructSubPage(int index) override
+    {
+        ++built[index];
+        auto* page = new QLabel(QString::number(index));
+        page->setObjectName(QString("page%1").arg(index));
+        return page;
+    }
+    void detachSharedPage(QWidget* page) override
+    {
+        ++detached;
+        PropertyWidgetBase::detachSharedPage(page);
+    }
+    using PropertyWidgetBase::TitleButtons;
+
+    std::map<int, int> built;
+    int detached = 0;
+};
+
+TEST(HostBase, BuildsOnlyTheFirstPageWhenShownAndTheOthersWhenPressed)
+{
+    test::AppSession session;
+    CountingHost host;
+    for (const char* title : {"a", "b", "c"})
+        host.AddSubPage(title, nullptr);
+    EXPECT_TRUE(host.built.empty());
+    host.show();
+    EXPECT_EQ(host.built, (std::map<int, int>{{0, 1}}));
+
+    host.SetSubPageIndicesVisible({2});
+    EXPECT_TRUE(host.TitleButtons()[0]->isHidden());
+    EXPECT_EQ(host.CurrentSubPage()->objectName(), "page2");
+    host.SetSubPageIndicesVisible({});
+    EXPECT_FALSE(host.TitleButtons()[0]->isHidden());
+    EXPECT_EQ(host.CurrentSubPage()->objectName(), "page2");
+    QTest::mouseClick(host.TitleButtons()[0], Qt::LeftButton);
+    EXPECT_EQ(host.CurrentSubPage()->objectName(), "page0");
+    EXPECT_EQ(host.built, (std::map<int, int>{{0, 1}, {2, 1}}));
+}
+
+TEST(HostBase, ASinglePageHostReturnsItsPageForAnyId)
+{
+    test::AppSession session;
+    CountingHost host(true);
+    auto* page = new QLabel("page");
+    host.AddSubPage("title", page);
+    EXPECT_EQ(host.SwitchToSubPage(Video_Speed), page);
+    EXPECT_EQ(host.SwitchToSubPage(Unknown), page);
+    EXPECT_EQ(host.findChild<QLabel*>("labelTitle")->text(), "title");
+}
+
+/// Builds its sub pages as the shared pages of one kind.
+class SharingSub : public PropertySubWidgetBase {
+public:
+    QWidget* ConstructSubPage(PropertyPageId /*page*/) override
+    {
+        ++built;
+        return SharedPropertyWidgetManager::GetInstance()->acquire<QLabel>(SharedPropertyWidgetManager::Shared_Mask,
+                                                                           this);
+    }
+    void detachSharedPage(QWidget* page) override
+    {
+        ++detached;
+        PropertySubWidgetBase::detachSharedPage(page);
+    }
+
+    int built = 0;
+    int detached = 0;
+};
+
+TEST(SharedPages, MoveBetweenHostsAndComeBackWhenTheirButtonIsPressed)
+{
+    test::AppSession session;
+    SharingSub first;
+    SharingSub second;
+    first.AddSubPage("Mask", nullptr, Video_Base_Mask);
+    second.AddSubPage("Mask", nullptr, Video_Base_Mask);
+    QWidget* page = first.SwitchPage(Video_Base_Mask);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(second.SwitchPage(Video_Base_Mask), page);
+    EXPECT_EQ(first.detached, 1);
+    EXPECT_EQ(second.SwitchPage(Video_Base_Mask), page);
+    EXPECT_EQ(first.detached, 1) << "the holder asks again: nobody is told";
+
+    // The first host's button builds (acquires) it again.
+    QTest::mouseClick(first.SubPages().front().button, Qt::LeftButton);
+    EXPECT_EQ(first.CurrentSubPage(), page);
+    EXPECT_EQ(second.detached, 1);
+    EXPECT_EQ(first.built, 2);
+    EXPECT_EQ(first.SwitchPage(Video_Speed), nullptr);
+}
+
+TEST(SharedPages, APageThatWentWithItsHostIsMadeAnewAndBadArgumentsGetNone)
+{
+    test::AppSession session;
+    auto* manager = SharedPropertyWidgetManager::GetInstance();
+    QPointer<QWidget> page;
+    {
+        SharingSub holder;
+        holder.AddSubPage("Mask", nullptr, Video_Base_Mask);
+        page = holder.SwitchPage(Video_Base_Mask);
+    }
+    EXPECT_TRUE(page.isNull());
+    SharingSub next;
+    EXPECT_EQ(manager->OwnerOf(SharedPropertyWidgetManager::Shared_Mask), nullptr);
+    EXPECT_TRUE(manager->acquire<QLabel>(SharedPropertyWidgetManager::Shared_Mask, &next));
+    EXPECT_EQ(manager->acquire<QLabel>(static_cast<SharedPropertyWidgetManager::SharedWidgetType>(6), &next), nullptr);
+    EXPECT_EQ(manager->acquire<QLabel>(SharedPropertyWidgetManager::Shared_ClipAnim, nullptr), nullptr);
+    EXPECT_EQ(manager->acquire(SharedPropertyWidgetManager::Shared_ClipAnim, &next, nullptr), nullptr);
+    SharedPropertyWidgetManager::ReleaseInstance();
+}
+
+// Mixed values.
+
+TEST(MixedValues, AComboShowsOneMixedItemAndSelectingItAppliesNothing)
+{
+    test::AppSession session;
+    QComboBox box;
+    box.addItems({"a", "b"});
+    QSignalSpy changed(&box, &QComboBox::currentIndexChanged);
+    PropertyMixedUi::ApplyComboIndex(&box, std::nullopt);
+    PropertyMixedUi::ApplyComboIndex(&box, std::nullopt);
+    EXPECT_EQ(box.count(), 3);
+    EXPECT_EQ(PropertyMixedUi::ComboRealIndex(&box), -1);
+    EXPECT_EQ(box.currentText(), PropertyMixedUi::MixedText());
+    PropertyMixedUi::ApplyComboIndex(&box, 1);
+    EXPECT_EQ(box.count(), 2);
+    EXPECT_EQ(PropertyMixedUi::ComboRealIndex(&box), 1);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(PropertyMixedUi::ColorToPropString(QColor(255, 128, 0)), "255|128|0|255");
+    EXPECT_EQ(PropertyMixedUi::ColorToPropString(QColor(0, 0, 0, 0)), "0|0|0|0");
+}
+
+// The panel.
+
+/// A page that counts its refreshes.
+class CountingPage : public ClipPage {
+public:
+    CountingPage(PropertyPageId id, QWidget* parent) : ClipPage(id, parent)
+    {
+        setObjectName("counting");
+        OnRefresh([this] { ++shown; }, true);
+    }
+    void ResetUI() override { ++resets; }
+
+    int shown = 0;
+    int resets = 0;
+};
+
+class Panel : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Features::Pages<PropertyPageId>::Register(
+            Video_Beauty, [](QWidget* parent) { return new CountingPage(Video_Beauty, parent); });
+        panel.resize(420, 560);
+        ASSERT_TRUE(test::ShowActive(panel));
+    }
+    PropertyWidgetBase* Host() const { return qobject_cast<PropertyWidgetBase*>(panel.CurrentHost()); }
+    CountingPage* Counting() const { return static_cast<CountingPage*>(panel.findChild<ClipPage*>("counting")); }
+
+    test::AppDraft draft;
+    PropertyWidget panel;
+};
+
+TEST_F(Panel, AHiddenPageIsRefreshedWhenShownAndNotAtEachTick)
+{
+    draft->SelectTrackClip({draft.Add(Video())});
+    ASSERT_TRUE(Host()->SwitchToSubPage(Video_Beauty));
+    CountingPage* page = Counting();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(panel.CurrentPage(), page);
+    ASSERT_TRUE(Host()->SwitchToSubPage(Video_Base_Base));
+    const int shown = page->shown;
+    for (int frame = 0; frame < 10; ++frame)
+        Q_EMIT draft->updateTime(test::Frame(frame));
+    EXPECT_EQ(page->shown, shown);
+    Host()->SwitchToSubPage(Video_Beauty);
+    EXPECT_GT(page->shown, shown);
+}
+
+TEST_F(Panel, AnotherHostUnbindsTheLastOneAndEveryPageOfItLetsGo)
+{
+    U7TrackClip* video = draft.Add(Video());
+    U7TrackClip* sound = draft.Add(Sound());
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(Host()->SwitchToSubPage(Video_Beauty));
+    Host()->SwitchToSubPage(Video_Base_Base);
+    EXPECT_EQ(Counting()->GetBindClips(), std::vector{video});
+
+    draft->SelectTrackClip({video, sound});
+    EXPECT_TRUE(Counting()->GetBindClips().empty());
+    EXPECT_EQ(panel.CurrentPage(), nullptr);
+    draft->SelectTrackClip({sound});
+    EXPECT_TRUE(Counting()->GetBindClips().empty());
+}
+
+TEST_F(Panel, RemovingUndoingOrClosingWithAPageShowingLeavesNoClipBound)
+{
+    struct Step {
+        const char* name;
+        std::function<void(test::AppDraft&, PropertyWidget&)> act;
+    };
+    const Step steps[] = {
+        {"remove", [](test::AppDraft& d, PropertyWidget&) { d->RemoveClip(d->GetSelectTrackClips(), {}); }},
+        {"undo its creation", [](test::AppDraft& d, PropertyWidget&) { d.Undo(); }},
+        {"reset", [](test::AppDraft&, PropertyWidget& p) { p.ResetProperty(); }},
+    };
+    for (const Step& step : steps) {
+        U7TrackClip* video = draft.Add(Video());
+        draft->SelectTrackClip({video});
+        ASSERT_TRUE(Host()->SwitchToSubPage(Video_Beauty)) << step.name;
+        step.act(draft, panel);
+        Q_EMIT draft->updateTime(test::Frame(2));
+        EXPECT_TRUE(Counting()->GetBindClips().empty()) << step.name;
+        EXPECT_TRUE(qobject_cast<PropertyWidgetBase*>(panel.CurrentHost())) << step.name;
+    }
+}
+
+TEST_F(Panel, ResetAsksEveryHostOnceToResetItsPages)
+{
+    draft->SelectTrackClip({draft.Add(Video())});
+    ASSERT_TRUE(Host()->SwitchToSubPage(Video_Beauty));
+    panel.ResetProperty();
+    EXPECT_EQ(Counting()->resets, 1);
+    EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));
+}
+
+TEST_F(Panel, ChangeToPageOffersAPageOnlyWhereTheSelectionAllowsIt)
+{
+    U7TrackClip* video = draft.Add(Video());
+    QWidget* speed = panel.changeToPage(Video_Speed, video);
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(panel.CurrentPage(), speed);
+    EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{video});
+
+    U7TrackClip* other = draft.Add(Video());
+    draft->SelectTrackClip({video, other});
+    EXPECT_EQ(panel.changeToPage(Video_Speed, nullptr), speed);
+
+    U7TrackClip* sticker = draft.Add(Picture());
+    draft->SelectTrackClip({video, sticker});
+    EXPECT_EQ(panel.changeToPage(Video_Speed, nullptr), nullptr);
+    EXPECT_EQ(PropertySelectionModel::Resolve(draft->GetSelectTrackClips()).widgetType, Widget_Video);
+}
+
+} // namespace
