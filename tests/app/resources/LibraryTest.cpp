@@ -174,7 +174,7 @@ TEST(LostMedia, OneChoiceLinksTheRestOfItsFolderAndEscapeLinksNothing)
     }
 }
 
-TEST(Library, ALinkInSharedTextIsDownloadedAndAWebPageIsNot)
+TEST(Library, ALinkInSharedTextIsDownloadedAndAWebPageOrADeadLinkIsNot)
 {
     CloudService service;
     Panel panel;
@@ -188,6 +188,9 @@ TEST(Library, ALinkInSharedTextIsDownloadedAndAWebPageIsNot)
 
     download(service.Serve("/page", "<html></html>"));
     EXPECT_EQ(panel.prompts.texts.size(), 1);
+    download("http://127.0.0.1:1/gone.mp4");
+    ASSERT_EQ(panel.prompts.texts.size(), 2);
+    EXPECT_EQ(panel.prompts.texts[1], "下载失败");
     download(service.ServeFile("/film.mp4", MakeVideo("video.mp4")));
     ASSERT_TRUE(WaitUntil([&] { return Names(panel.Media()) == QStringList{"film.mp4"}; }));
     EXPECT_EQ(QDir(DownloadMessageBox::Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"film.mp4"});
