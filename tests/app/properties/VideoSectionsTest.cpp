@@ -19,9 +19,10 @@ TEST_F(Sections, BackgroundFillWritesEveryClipAndShowsWhatTheyShare)
     U7TrackClip* second = draft.Add(Video());
     draft.Set(first, {{"bg_fill_enabled", "1"}});
     draft->SelectTrackClip({first, second});
-    auto* enabled = Find<QCheckBox>("bgFillEnabled");
+    auto* enabled = Find<QCheckBox>("backgroundFillSwitch");
     EXPECT_EQ(enabled->checkState(), Qt::PartiallyChecked);
-    EXPECT_FALSE(Find<QWidget>("bgFillType")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("bgFillType"));
+    // Ticking the switch opens the section.
     QTest::mouseClick(enabled, Qt::LeftButton);
     EXPECT_EQ(Stored(second, "bg_fill_enabled"), "1");
     ASSERT_TRUE(Find<QWidget>("blurLevel40")->isVisible());
@@ -50,6 +51,7 @@ TEST_F(Sections, AnInnerShadowTakesItsAngleAndColourInOneStep)
     U7TrackClip* video = draft.Add(Video());
     draft.Set(video, {{"drop_shadow_enabled", "1"}});
     draft->SelectTrackClip({video});
+    Press("dropShadowFold");
     const std::string before = draft.Saved();
     Click("shadowInner");
     const auto* shadow = dynamic_cast<U7VideoPropertyInterface*>(video);
@@ -66,12 +68,12 @@ TEST_F(Sections, AnInnerShadowTakesItsAngleAndColourInOneStep)
     EXPECT_EQ(shadow->GetDropShadowColor(0), QColor(1, 2, 3, 255));
 }
 
-TEST_F(Sections, TheShadowSettingsShowOnlyWhileItIsOn)
+TEST_F(Sections, TickingTheShadowOpensItsSettings)
 {
     U7TrackClip* video = draft.Add(Video());
     draft->SelectTrackClip({video});
-    EXPECT_FALSE(Find<QWidget>("shadowDistance")->isVisible());
-    Click("dropShadowEnabled");
+    EXPECT_FALSE(Find<QWidget>("shadowDistance"));
+    Click("dropShadowSwitch");
     EXPECT_EQ(Stored(video, "drop_shadow_enabled"), "1");
     EXPECT_TRUE(Find<QWidget>("shadowDistance")->isVisible());
     EXPECT_EQ(Shown("shadowDistance"), "10");

@@ -107,7 +107,9 @@ void AddCustomizeAttrDialog::updateConfirm()
 {
     // Rows and stored keys go by the name, so a second attribute of a name would overwrite the first.
     const QString name = GetAttrName();
-    m_confirm->setEnabled(!name.isEmpty() && !m_taken.contains(name));
+    const bool acceptable = !name.isEmpty() && !m_taken.contains(name);
+    m_confirm->setEnabled(acceptable);
+    m_confirm->setEnable(acceptable);
 }
 
 void AddCustomizeAttrDialog::updateDefaultEditorByType()

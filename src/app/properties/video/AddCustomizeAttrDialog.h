@@ -7,6 +7,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class U7ProcessPushButton;
 
 /// Asks for a new custom attribute of a clip: its name, its type and its first value. Made for one use, window-modal.
 class AddCustomizeAttrDialog : public DialogBase {
@@ -45,5 +46,5 @@ private:
     QLineEdit* m_options;
     QLabel* m_enumDefaultLabel;
     QComboBox* m_enumDefault;
-    QPushButton* m_confirm;
+    U7ProcessPushButton* m_confirm;
 };

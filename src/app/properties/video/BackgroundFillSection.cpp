@@ -6,18 +6,18 @@
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "properties/parts/Switch.h"
+#include "properties/PropertyMixedUi.h"
+#include "properties/parts/FoldableSection.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
-#include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QGridLayout>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
 using Fill = U7VideoPropertyInterface::BackgroundFillParam;
+using FillType = U7VideoPropertyInterface::BackgroundFillType;
 
 constexpr int kDefaultLevel = 40;
 constexpr int kLevels[] = {20, 40, 60};
@@ -37,15 +37,33 @@ Fill FillOf(const U7TrackClip& clip)
 template <class Value>
 std::optional<Value> Shared(const std::vector<U7TrackClip*>& clips, Value (*read)(const Fill&))
 {
-    if (clips.empty())
-        return std::nullopt;
-    const Value first = read(FillOf(*clips.front()));
-    for (const U7TrackClip* clip : clips) {
-        if (read(FillOf(*clip)) != first)
-            return std::nullopt;
-    }
-    return first;
+    return PropertyMixedUi::CommonValue<Value>(clips, [&](U7TrackClip* clip) { return read(FillOf(*clip)); });
 }
+
+bool AllOfType(const std::vector<U7TrackClip*>& clips, FillType type)
+{
+    return Shared<int>(clips, [](const Fill& fill) { return int(fill.type); }) == int(type);
+}
+
+bool AllBlurred(const std::vector<U7TrackClip*>& clips)
+{
+    return AllOfType(clips, FillType::Blur);
+}
+
+constexpr const char* kTypes[] = {QT_TR_NOOP("模糊"), QT_TR_NOOP("颜色"), QT_TR_NOOP("样式")};
+constexpr SectionRow kFillRows[] = {
+    {"bgFillType", QT_TR_NOOP("类型"), SectionRow::Kind::Choice, -1, "bg_fill_type", {0, 2}, 1, kTypes},
+    {"bgFillBlur",
+     QT_TR_NOOP("模糊程度"),
+     SectionRow::Kind::Number,
+     -1,
+     "bg_fill_blur_level",
+     {0, 100},
+     1,
+     {},
+     AllBlurred},
+};
+constexpr SectionSpec kFill{"backgroundFill", QT_TR_NOOP("背景填充"), "bg_fill_enabled", {}, kFillRows};
 
 /// A grey block whose edge softens with the level.
 QPixmap BlurLevelIcon(int percent)
@@ -80,59 +98,33 @@ QWidget* MakeColumn(QWidget* parent, QBoxLayout** layout, int spacing)
 
 } // namespace
 
-BackgroundFillSection::BackgroundFillSection(VideoBasePropertyBaseSub& page) : QWidget(&page), m_page(page)
+BackgroundFillSection::BackgroundFillSection(VideoBasePropertyBaseSub& page)
+    : QObject(&page), m_page(page), m_section(page.AddSection(kFill))
 {
-    setObjectName("backgroundFill");
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet("background-color:#4E4E4E;");
-    column->addWidget(line);
-
-    auto* header = new CaptionRow(tr("背景填充"), this);
-    column->addWidget(header);
-    m_enabled = new Switch(header);
-    m_enabled->setObjectName("bgFillEnabled");
-    connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) {
-        Write("bg_fill_enabled", on ? "1" : "0");
-        SyncPanels();
-    });
-
-    auto* typeRow = new CaptionRow(tr("类型"), this);
-    m_typeRow = typeRow;
-    column->addWidget(typeRow);
-    m_type = new DarkComboBox(typeRow);
-    m_type->setObjectName("bgFillType");
-    m_type->setPlaceholderText(tr("多个值"));
-    m_type->addItems({tr("模糊"), tr("颜色"), tr("样式")});
-    typeRow->Row()->addWidget(m_type, 1);
-    connect(m_type, &QComboBox::activated, this, [this](int type) {
-        Write("bg_fill_type", QString::number(type));
-        SyncPanels();
-    });
-
-    // Before the blur row's, which shows only while its panel is open.
-    m_page.OnRefresh([this] { Show(); });
-    AddBlurPanel();
-    AddColourRow();
-    AddPatternGrid();
+    connect(m_section, &FoldableSection::built, this, &BackgroundFillSection::AddOwnRows);
 }
 
-void BackgroundFillSection::AddBlurPanel()
+void BackgroundFillSection::AddOwnRows()
 {
-    QBoxLayout* panel = nullptr;
-    m_blurPanel = MakeColumn(this, &panel, 8);
-    layout()->addWidget(m_blurPanel);
-    auto* levels = new QHBoxLayout;
+    QVBoxLayout* body = m_section->Body();
+    AddBlurLevels(body);
+    AddColourRow(body);
+    AddPatternGrid(body);
+    m_page.OnRefresh([this] { Show(); });
+}
+
+void BackgroundFillSection::AddBlurLevels(QVBoxLayout* body)
+{
+    m_blurLevels = new QWidget(m_section);
+    // Above the blur row.
+    body->insertWidget(1, m_blurLevels);
+    auto* levels = new QHBoxLayout(m_blurLevels);
+    levels->setContentsMargins(0, 0, 0, 0);
     levels->setSpacing(12);
-    panel->addLayout(levels);
     for (const int level : kLevels) {
         QBoxLayout* cell = nullptr;
-        levels->addWidget(MakeColumn(m_blurPanel, &cell, 4));
-        auto* button = new U7FixedPushButton(m_blurPanel);
+        levels->addWidget(MakeColumn(m_blurLevels, &cell, 4));
+        auto* button = new U7FixedPushButton(m_blurLevels);
         button->setObjectName(QString("blurLevel%1").arg(level));
         button->setCheckable(true);
         button->setFixedSize(56, 56);
@@ -142,34 +134,31 @@ void BackgroundFillSection::AddBlurPanel()
         button->setStyleSheet("QPushButton { background-color: #222222; border: 1px solid #2A2A2A; border-radius: 8px; "
                               "padding: 2px; }QPushButton:checked { border: 2px solid #4D8DFF; }");
         button->setProperty("blurPercent", level);
-        connect(button, &QPushButton::clicked, this, [this, level] { SetLevel(level); });
+        connect(button, &QPushButton::clicked, this,
+                [this, level] { Write("bg_fill_blur_level", QString::number(level)); });
         cell->addWidget(button);
-        QLabel* caption = MakeLabel(QString("%1%").arg(level), m_blurPanel, "#A0A0A0");
+        QLabel* caption = MakeLabel(QString("%1%").arg(level), m_blurLevels, "#A0A0A0");
         caption->setAlignment(Qt::AlignCenter);
         cell->addWidget(caption);
         m_levels.push_back(button);
     }
     levels->addStretch();
-    QPushButton* reset = MakeIconButton(Theme::Icon("Reset.png"), {14, 14}, m_blurPanel);
+    QPushButton* reset = MakeIconButton(Theme::Icon("Reset.png"), {14, 14}, m_blurLevels);
     reset->setObjectName("bgFillBlurReset");
     levels->addWidget(reset, 0, Qt::AlignTop);
-    connect(reset, &QPushButton::clicked, this, [this] { SetLevel(kDefaultLevel); });
-
-    const ClipValue level{[](U7TrackClip& clip) { return double(FillOf(clip).blurLevel); },
-                          ClipValue::Parameter("bg_fill_blur_level", 0).write};
-    m_page.AddSectionRow(panel, "bgFillBlur", tr("模糊程度"), {0, 100}, level);
+    connect(reset, &QPushButton::clicked, this,
+            [this] { Write("bg_fill_blur_level", QString::number(kDefaultLevel)); });
 }
 
-void BackgroundFillSection::AddColourRow()
+void BackgroundFillSection::AddColourRow(QVBoxLayout* body)
 {
-    auto* row = new QWidget(this);
-    m_colourRow = row;
-    layout()->addWidget(row);
-    auto* swatches = new QHBoxLayout(row);
+    m_colourRow = new QWidget(m_section);
+    body->addWidget(m_colourRow);
+    auto* swatches = new QHBoxLayout(m_colourRow);
     swatches->setContentsMargins(0, 0, 0, 0);
     swatches->setSpacing(6);
     for (const char* name : kPresetColours) {
-        auto* button = new U7FixedPushButton(row);
+        auto* button = new U7FixedPushButton(m_colourRow);
         button->setObjectName(QString("bgFillColour") + name);
         button->setFixedSize(18, 18);
         button->setCursor(Qt::PointingHandCursor);
@@ -177,7 +166,7 @@ void BackgroundFillSection::AddColourRow()
         swatches->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, name] { Write("bg_fill_color", QColor(name).name()); });
     }
-    m_customColour = new U7FixedPushButton(row);
+    m_customColour = new U7FixedPushButton(m_colourRow);
     m_customColour->setObjectName("bgFillCustomColour");
     m_customColour->setFixedSize(80, 20);
     m_customColour->setCursor(Qt::PointingHandCursor);
@@ -186,10 +175,10 @@ void BackgroundFillSection::AddColourRow()
     connect(m_customColour, &QPushButton::clicked, this, &BackgroundFillSection::ChooseColour);
 }
 
-void BackgroundFillSection::AddPatternGrid()
+void BackgroundFillSection::AddPatternGrid(QVBoxLayout* body)
 {
-    m_patternGrid = new QWidget(this);
-    layout()->addWidget(m_patternGrid);
+    m_patternGrid = new QWidget(m_section);
+    body->addWidget(m_patternGrid);
     auto* grid = new QGridLayout(m_patternGrid);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(8);
@@ -218,42 +207,21 @@ void BackgroundFillSection::Write(const char* key, const QString& text)
     m_page.Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, text.toStdString()}}}; });
 }
 
-void BackgroundFillSection::SetLevel(int level)
-{
-    Write("bg_fill_blur_level", QString::number(std::clamp(level, 0, 100)));
-}
-
 void BackgroundFillSection::ChooseColour()
 {
-    const U7TrackClip* primary = m_page.Clips().empty() ? nullptr : m_page.Clips().back();
-    if (!primary)
+    if (m_page.Clips().empty())
         return;
-    const QColor colour = Prompts::Color(&m_page, tr("背景颜色"), FillOf(*primary).color);
+    const QColor colour = Prompts::Color(&m_page, tr("背景颜色"), FillOf(*m_page.Clips().back()).color);
     if (colour.isValid())
         Write("bg_fill_color", colour.name());
-}
-
-void BackgroundFillSection::SyncPanels()
-{
-    const bool on = m_enabled->checkState() == Qt::Checked;
-    const int type = m_type->currentIndex();
-    m_typeRow->setVisible(on);
-    m_blurPanel->setVisible(on && type == 0);
-    m_colourRow->setVisible(on && type == 1);
-    m_patternGrid->setVisible(on && type == 2);
 }
 
 void BackgroundFillSection::Show()
 {
     const auto& clips = m_page.Clips();
-    const std::optional<bool> on = Shared<bool>(clips, [](const Fill& fill) { return fill.enabled; });
-    m_enabled->ShowValue(on ? std::optional<double>(*on) : std::nullopt);
-    const auto type = Shared<int>(clips, [](const Fill& fill) { return int(fill.type); });
-    {
-        const QSignalBlocker quiet(m_type);
-        m_type->setCurrentIndex(type.value_or(-1));
-    }
-    SyncPanels();
+    m_blurLevels->setVisible(AllOfType(clips, FillType::Blur));
+    m_colourRow->setVisible(AllOfType(clips, FillType::Color));
+    m_patternGrid->setVisible(AllOfType(clips, FillType::Pattern));
     const auto level = Shared<int>(clips, [](const Fill& fill) { return fill.blurLevel; });
     for (QPushButton* button : m_levels)
         button->setChecked(level && button->property("blurPercent").toInt() == *level);

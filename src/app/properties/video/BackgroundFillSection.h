@@ -1,41 +1,39 @@
 #pragma once
 
-#include <QWidget>
+#include <QObject>
 
-#include <optional>
-
-class QComboBox;
+class FoldableSection;
 class QPushButton;
-class Switch;
+class QVBoxLayout;
+class QWidget;
 class VideoBasePropertyBaseSub;
 
-/// What fills the canvas behind the bound videos and stickers: a blurred copy of the clip, a colour or a pattern.
-/// A lower section of the transform page, which binds it and applies its edits.
-class BackgroundFillSection : public QWidget {
+/// What fills the canvas behind the bound videos and stickers: a blurred copy of the clip, a colour or a pattern. A
+/// foldable section of the transform page, which binds it and applies its edits; its rows are made when it first
+/// opens.
+class BackgroundFillSection : public QObject {
     Q_OBJECT
 
 public:
     explicit BackgroundFillSection(VideoBasePropertyBaseSub& page);
 
+    FoldableSection* Widget() const { return m_section; }
+
 private:
-    void AddBlurPanel();
-    void AddColourRow();
-    void AddPatternGrid();
+    void AddOwnRows();
+    void AddBlurLevels(QVBoxLayout* body);
+    void AddColourRow(QVBoxLayout* body);
+    void AddPatternGrid(QVBoxLayout* body);
     void Write(const char* key, const QString& text);
-    void SetLevel(int level);
     void ChooseColour();
-    /// Shows the panel of the fill type, only while the fill is on for every clip.
-    void SyncPanels();
     void Show();
 
     VideoBasePropertyBaseSub& m_page;
-    Switch* m_enabled;
-    QWidget* m_typeRow;
-    QComboBox* m_type;
-    QWidget* m_blurPanel;
+    FoldableSection* m_section;
+    QWidget* m_blurLevels = nullptr;
     std::vector<QPushButton*> m_levels;
-    QWidget* m_colourRow;
-    QPushButton* m_customColour;
-    QWidget* m_patternGrid;
+    QWidget* m_colourRow = nullptr;
+    QPushButton* m_customColour = nullptr;
+    QWidget* m_patternGrid = nullptr;
     std::vector<QPushButton*> m_patterns;
 };

@@ -1,35 +1,36 @@
 #pragma once
 
-#include <QWidget>
+#include <QObject>
 
+class AngleDialWidget;
+class FoldableSection;
 class QButtonGroup;
 class QPushButton;
-class AngleDialWidget;
-class Switch;
+class QVBoxLayout;
 class VideoBasePropertyBaseSub;
 
-/// The drop shadow of the bound videos and stickers: on or off, outer or inner, and its keyframed angle, colour,
-/// distance, blur and opacity at the play head. A lower section of the transform page, which binds it and applies
-/// its edits.
-class DropShadowSection : public QWidget {
+/// The drop shadow of the bound videos and stickers, a foldable section of the transform page: on or off, outer or
+/// inner, and its keyframed angle, colour, distance, blur and opacity at the play head. The page binds it and
+/// applies its edits; its rows are made when it first opens.
+class DropShadowSection : public QObject {
     Q_OBJECT
 
 public:
     explicit DropShadowSection(VideoBasePropertyBaseSub& page);
 
+    FoldableSection* Widget() const { return m_section; }
+
 private:
-    void AddKindRow(QWidget* settings);
-    void AddAngleRow(QWidget* settings);
-    void AddColourRow(QWidget* settings);
+    void AddOwnRows();
+    void AddKindRow(QVBoxLayout* body);
+    void AddColourRow(QVBoxLayout* body);
     void SetKind(int kind);
     void ChooseColour();
-    void Show();
     void ShowAtPlayHead();
 
     VideoBasePropertyBaseSub& m_page;
-    Switch* m_enabled;
-    QWidget* m_settings;
-    QButtonGroup* m_kinds;
-    AngleDialWidget* m_dial;
-    QPushButton* m_colour;
+    FoldableSection* m_section;
+    QButtonGroup* m_kinds = nullptr;
+    AngleDialWidget* m_dial = nullptr;
+    QPushButton* m_colour = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "foundation/NumberText.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
+#include "properties/parts/FoldableSection.h"
 #include "properties/video/BackgroundFillSection.h"
 #include "properties/video/CustomAttributesSection.h"
 #include "properties/video/DropShadowSection.h"
@@ -193,28 +194,6 @@ void VideoBasePropertyBaseSub::ResetPlacement()
         });
 }
 
-PropertyRow* VideoBasePropertyBaseSub::AddSectionRow(QBoxLayout* layout, const QString& name, const QString& caption,
-                                                     const NumberRange& range, const ClipValue& value,
-                                                     const KeyedIds& keyed, const QString& unit)
-{
-    auto* row = new PropertyRow(caption, range, unit);
-    row->setObjectName(name);
-    layout->addWidget(row);
-    connect(row, &PropertyRow::edited, this, [=, this](double number, bool commit) {
-        Apply([&](U7TrackClip& clip) { return value.write(clip, number); }, commit);
-    });
-    // A folded section is shown anew when it opens, not at each step of the play head.
-    OnRefresh(
-        [=, this] {
-            if (row->isVisible())
-                row->ShowValue(CommonValue(value));
-        },
-        bool(keyed));
-    if (keyed)
-        AddKeyButtons(row, keyed);
-    return row;
-}
-
 void VideoBasePropertyBaseSub::SetNonTransformSectionsVisible(bool visible)
 {
     m_sectionsWanted = visible;
@@ -257,11 +236,13 @@ void VideoBasePropertyBaseSub::BuildLowerSections()
         return;
     auto* layout = static_cast<QBoxLayout*>(m_lowerSections->layout());
     m_backgroundFill = new BackgroundFillSection(*this);
-    layout->addWidget(m_backgroundFill);
     m_dropShadow = new DropShadowSection(*this);
-    layout->addWidget(m_dropShadow);
-    // A layout would show them only on the next turn, and rows that are not shown are not refreshed.
-    m_backgroundFill->show();
-    m_dropShadow->show();
+    for (QWidget* section :
+         {static_cast<QWidget*>(m_backgroundFill->Widget()), static_cast<QWidget*>(m_dropShadow->Widget())}) {
+        // From the end of the page to their place above the custom attributes.
+        Column()->removeWidget(section);
+        layout->addWidget(section);
+        section->show();
+    }
     Refresh();
 }

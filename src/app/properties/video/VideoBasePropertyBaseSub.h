@@ -5,7 +5,6 @@
 class BackgroundFillSection;
 class CustomAttributesSection;
 class DropShadowSection;
-class QBoxLayout;
 class QLabel;
 
 /// The placement of the clips that have a picture: scale, position, rotation, alignment and reset, then, for videos
@@ -42,11 +41,6 @@ private:
     bool HasVisualProperties() const;
     /// At most one clip, with its sections on show.
     bool ShowsPerClipControls() const { return Clips().size() <= 1 && m_sectionsShown; }
-
-    /// A row of a section, bound as the page's own rows are.
-    PropertyRow* AddSectionRow(QBoxLayout* layout, const QString& name, const QString& caption,
-                               const NumberRange& range, const ClipValue& value, const KeyedIds& keyed = {},
-                               const QString& unit = {});
 
     QLabel* m_scaleCaption = nullptr;
     /// The separator, the switch and the rows of the blending.
