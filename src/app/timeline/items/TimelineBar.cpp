@@ -15,8 +15,8 @@ constexpr int kBandHeight = 10;
 constexpr int kHeight = 30;
 /// How far a label reaches from its tick.
 constexpr int kLabelReach = 50;
+/// Below it every frame is at least 4 pixels wide, since the zoom makes only even scales there.
 constexpr int kFinestSecondScale = 10;
-constexpr double kNarrowestFrame = 4;
 
 void DrawTick(QPainter* painter, double x, bool major, const QString& label = {})
 {
@@ -86,13 +86,9 @@ void TimelineBar::DrawFrames(QPainter* painter, double left, double right) const
 {
     const TimeScale& scale = m_scene.Scale();
     const int framesPerLabel = FramesPerLabel(scale.PixelsPerFrame());
-    // Ticks closer than this would run together; the labelled frames keep theirs.
-    const int framesPerTick = scale.PixelsPerFrame() >= kNarrowestFrame ? 1 : 2;
     for (U7Time time = scale.TimeAt(left); time <= scale.TimeAt(right); ++time) {
         const int frame = time.getFrameNo() % U7Time::kFrameRate;
         const bool major = frame % framesPerLabel == 0;
-        if (!major && time.getFrameNo() % framesPerTick != 0)
-            continue;
         QString label;
         if (frame == 0)
             label = TimeAlgor::toStamp(static_cast<int>(time.toNormalTime()));
