@@ -372,6 +372,26 @@ TEST_F(Timeline, PastesItsOwnClipsAndNothingForeign)
     }
 }
 
+TEST_F(Timeline, LabelsTheSelectionInOneStep)
+{
+    std::vector<U7TrackClip*> clips;
+    for (int index = 0; index < 4; ++index)
+        clips.push_back(Picture(index * 40, index * 40 + 31, index == 0 ? test::Draft::kNewTrack : 0));
+    Zoom();
+    draft->SetTimelineSelection({clips[1]}, {}, false);
+    ChooseAt(Middle(clips[1]), "绿");
+    draft->SetTimelineSelection(clips, {}, false);
+    const std::string layout = draft.Layout();
+    ExpectOneStep(layout, [&] {
+        ChooseAt(Middle(clips[0]), "绿");
+        for (const U7TrackClip* clip : clips)
+            EXPECT_EQ(clip->GetUserLabelColor(), 4);
+    });
+    EXPECT_EQ(clips[1]->GetUserLabelColor(), 4);
+    draft->SetTimelineSelection({clips[1]}, {}, false);
+    ExpectNoEdit([&] { ChooseAt(Middle(clips[1]), "绿"); });
+}
+
 TEST_F(Timeline, ClosesGaps)
 {
     Picture(10, 41);
