@@ -1,20 +1,15 @@
-"""The decorations of the text templates, and their thumbnails, which are drawn from the template files."""
+"""The decorations of the text templates, and their thumbnails, which the engine draws from the template files."""
 
-import json
 import math
+import subprocess
+from pathlib import Path
 
 from assets import box
-from letters import over
-from paint import CONTENT, WHITE, average, lettering, load, mix, rgb, save_png, smooth, star
+from paint import CONTENT, WHITE, mix, rgb, smooth, save_png, star
 
 FOLDER = "TextTemplatePlugin"
-THUMBNAIL = (240, 136)
-# Thumbnails are drawn at twice their size and then averaged.
-CANVAS = (480, 272)
-BACKDROP = (rgb("39415c"), rgb("1b1d2b"))
-PIXELS_PER_POINT = 2.37
-LINE_HEIGHT = 1.448
-NARROW = {" ": 0.25, "I": 0.3, "·": 0.6}
+# Built with the rest (`./dev build content_frames`); it draws every template through the engine's own compositor.
+FRAMES = Path(__file__).resolve().parents[2] / "build/tools/plugin_pictures/frames/content_frames"
 
 
 def shape(size, distance, top, bottom=None):
@@ -69,145 +64,10 @@ DECORATIONS = {
 }
 
 
-def read(path):
-    return json.loads((CONTENT / path).read_text(encoding="utf-8"))
-
-
-def anchored(anchor, size):
-    """An anchor's place, from the centre of a box of that size."""
-    return (size[0] / 2 * (("right" in anchor) - ("left" in anchor)),
-            size[1] / 2 * (("bottom" in anchor) - ("top" in anchor)))
-
-
-class Text:
-    """A text of a template, measured roughly as the engine measures it."""
-
-    def __init__(self, style):
-        self.style = style
-        self.em = self.number("fontSize") * PIXELS_PER_POINT
-        self.places, self.block = self.lay_out()
-        blur = self.number("shadow_blur")
-        pad = self.number("out_line_width_2")
-        pad += self.number("enable_shadow") * (self.number("shadow_dis") + math.sqrt(blur) * 8.55 + blur + 2)
-        pad += self.number("fontSize") * 0.69 * (self.number("bloom_range") / 100) ** 2
-        self.plate = [side * (1 + self.number(key) / 100)
-                      for side, key in zip(self.block, ("background_width", "background_height"))]
-        self.size = [max(side + 2 * pad, plate) for side, plate in zip(self.block, self.plate)]
-        self.centre = (0, 0)
-
-    def number(self, key):
-        return float(self.style.get(key, 0))
-
-    def colour(self, prefix, suffix=""):
-        return tuple(int(self.style.get(f"{prefix}_{channel}{suffix}", 255)) / 255 for channel in "rgb")
-
-    def lay_out(self):
-        """Each character with its centre, from the centre of the block; and the size of the block."""
-        lines = self.style["text"].split("\n")
-        vertical = self.style.get("text_v_align", "3") != "3"
-        pitch = self.em + self.number("line_distance") if vertical else self.em * LINE_HEIGHT
-        places, longest = [], 0
-        for row, line in enumerate(lines):
-            steps = [self.advance(character, vertical) for character in line]
-            longest = max(longest, sum(steps))
-            across = (row - (len(lines) - 1) / 2) * pitch
-            for i, character in enumerate(line):
-                along = sum(steps[:i]) + (steps[i] - sum(steps)) / 2
-                places.append((character, -across, along) if vertical else (character, along, across))
-        return places, (pitch * len(lines), longest) if vertical else (longest, pitch * len(lines))
-
-    def advance(self, character, vertical):
-        if vertical:
-            return self.em * 1.2 + 16 + self.number("char_distance")
-        return self.em * (NARROW.get(character, 0.64 if character.isascii() else 1)) + self.number("char_distance")
-
-    def layers(self, zoom):
-        """From back to front; each takes a point of the template and gives a colour and an opacity."""
-        if self.number("enable_background"):
-            half = [side / 2 for side in self.plate]
-            radius = min(half) * self.number("background_radius") / 100
-            plate = self.colour("background_color")
-            yield lambda x, y: (plate, smooth(1, -1, zoom * box(x - self.centre[0], y - self.centre[1], *half, radius)))
-        if self.number("enable_bloom"):
-            yield self.inked(zoom, lambda y: self.colour("bloom_color"), outline=2, blur=self.em * zoom / 9)
-        if self.number("enable_outline"):
-            width = math.ceil(self.number("out_line_width_2") * zoom)
-            yield self.inked(zoom, lambda y: self.colour("out_line_color", "_2"), outline=width)
-        stops = [[int(channel) / 255 for channel in stop.split(",")[1:4]]
-                 for stop in self.style.get("gradient_stops", "").split(";") if stop] or [self.colour("color")]
-        yield self.inked(zoom, lambda y: mix(stops[-1], stops[0], smooth(-0.4, 0.4, y / self.em)))
-
-    def inked(self, zoom, colour_at, **options):
-        side = math.ceil(self.em * zoom) * 2
-        family = self.style["font"] if "Serif" in self.style["font"] else "Noto Sans CJK SC"
-        cells = [(lettering(character, (side, side), round(self.em * zoom), bool(self.number("isBold")), family=family,
-                            **options), x, y) for character, x, y in self.places if character != " "]
-        slant = 0.2 * self.number("isItalic")
-        reach = side / zoom
-
-        def layer(x, y):
-            y -= self.centre[1]
-            x += y * slant - self.centre[0]
-            near = (cell((x - cx) / reach + 0.5, (y - cy) / reach + 0.5)[0] for cell, cx, cy in cells
-                    if abs(x - cx) < reach / 2)
-            return colour_at(y), max(near, default=0)
-
-        return layer
-
-
-class Decoration:
-    """An image of a template, at rest."""
-
-    def __init__(self, folder, entry, text):
-        self.path = f"{FOLDER}/{folder}/{entry['file']}"
-        self.size = [side * entry["scale"] for side in DECORATIONS[f"{folder}/{entry['file']}"][0]]
-        self.centre = [centre + anchor + entry["offset"][axis]
-                       for centre, anchor, axis in zip(text.centre, anchored(entry["anchor"], text.size), "xy")]
-
-    def layers(self, zoom):
-        pixels = load(self.path, tuple(round(side * zoom) for side in self.size))
-
-        def layer(x, y):
-            *colour, alpha = pixels((x - self.centre[0]) / self.size[0] + 0.5, (y - self.centre[1]) / self.size[1] + 0.5)
-            return colour, alpha
-
-        yield layer
-
-
-def parts_of(folder):
-    """The texts and decorations, placed, from back to front."""
-    texts = {}
-    for entry in read(f"{FOLDER}/{folder}/template.json")["texts"]:
-        text = texts[entry["id"]] = Text(read(f"{FOLDER}/{folder}/{entry['text_file']}"))
-        if placement := entry.get("placement"):
-            target = texts[placement["relative_to"]]
-            there = anchored(placement["target_anchor"], target.size)
-            here = anchored(placement["self_anchor"], text.size)
-            text.centre = [target.centre[i] + there[i] - here[i] + placement["offset"][axis] for i, axis in enumerate("xy")]
-        yield text
-        yield from (Decoration(folder, image, text) for image in entry.get("images", []))
-
-
-def thumbnail(folder):
-    parts = list(parts_of(folder))
-    low = [min(part.centre[i] - part.size[i] / 2 for part in parts) for i in (0, 1)]
-    high = [max(part.centre[i] + part.size[i] / 2 for part in parts) for i in (0, 1)]
-    zoom = 0.88 * min(CANVAS[i] / (high[i] - low[i]) for i in (0, 1))
-    layers = [layer for part in parts for layer in part.layers(zoom)]
-
-    def sample(u, v):
-        x, y = ((low[i] + high[i]) / 2 + (share - 0.5) * CANVAS[i] / zoom for i, share in enumerate((u, v)))
-        result = (*mix(*BACKDROP, (u + v) / 2), 1.0)
-        for layer in layers:
-            result = over(result, *layer(x, y))
-        return result[:3]
-
-    corners = [(i / CANVAS[0], j / CANVAS[1]) for i in (-0.5, 0.5) for j in (-0.5, 0.5)]
-    return lambda u, v: average([sample(u + du, v + dv) for du, dv in corners])
-
-
 def make():
     for path, (size, picture) in DECORATIONS.items():
         save_png(f"{FOLDER}/{path}", size, picture)
-    for folder in sorted(path.name for path in (CONTENT / FOLDER).iterdir()):
-        save_png(f"{FOLDER}/{folder}/thumb.png", THUMBNAIL, thumbnail(folder))
+    if not FRAMES.exists():
+        raise SystemExit(f"Build {FRAMES.name} first: the thumbnails are drawn by the engine")
+    # Its contact sheets are only for looking at; the thumbnails land in content/.
+    subprocess.run([FRAMES, CONTENT, CONTENT.parent / "build/content_frames", "--thumbnails"], check=True)

@@ -33,8 +33,11 @@ QString StyleFile(const QString& name)
     return name.isEmpty() ? name : QDir(Styles().GetPluginRootDir()).filePath(name);
 }
 
+/// Null for a style without that picture; Qt would warn about the empty file name.
 QImage StyleImage(const QString& name)
 {
+    if (name.isEmpty())
+        return {};
     return QImage(StyleFile(name)).convertToFormat(QImage::Format_RGBA8888);
 }
 

@@ -300,6 +300,29 @@ TEST_F(Text, FillsAndPlatesStandUpright)
     expectQuartered([](QRgb color) { return Mix(kBackdrop, color, 0.5); });
 }
 
+TEST_F(Text, KeyframedForegroundMovesWhileTheImageKeepsItsSize)
+{
+    constexpr int kFrontgroundOffsetX = 16;
+    U7TextClip& text = AddText("■");
+    text.EnableFrontground(true);
+    text.SetFrontgroundImage(Saved(FlatPicture({8, 8}, kGreen), "front.png"));
+    text.SetFrontgroundWidth(-80);
+    text.SetFrontgroundHeight(-80);
+    U7AnimPropertyInterface* offset = text.GetAnimProperty(kFrontgroundOffsetX);
+    offset->AddKey(0, 0);
+    offset->SetValue(0, 0, "0");
+    offset->SetValue(30, 1000, "60");
+
+    const QRect start = BoxOf(stage.Render(0), kGreen);
+    const auto sizeAtStart = text.GetImageSize(0, 0);
+    const QRect end = BoxOf(stage.Render(1000), kGreen);
+    ASSERT_EQ(text.GetImageSize(0, 0), sizeAtStart);
+    const int shift = text.GetFrontgroundOffsetPixelX(30) - text.GetFrontgroundOffsetPixelX(0);
+    ASSERT_GT(shift, 5);
+    EXPECT_EQ(end.size(), start.size());
+    EXPECT_NEAR(end.left() - start.left(), shift, 1);
+}
+
 TEST_F(Text, PlateOnASteepPathKeepsItsShape)
 {
     U7TextClip& text = AddText("·");

@@ -1,0 +1,326 @@
+// Draws the shipped text plug-ins through the engine's own compositor: contact sheets of the text animations, the
+// decorated-letter styles and the text templates, to look at; and the templates' thumbnails, which are content.
+// Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails]
+// With --thumbnails each template's thumb.png in CONTENT_FOLDER is drawn anew.
+
+#include "compositor/U7VideoOutputBase.h"
+#include "compositor/U7VideoOutputFactory.h"
+#include "clipmodel/U7Track.h"
+#include "editing/SceneBaseContainer.h"
+#include "plugins/U7DecoratedLetterPluginManager.h"
+#include "project/ClipFactory.h"
+#include "text/U7FontDatabase.h"
+#include "text/U7TextClip.h"
+#include "text/U7TextTemplateClip.h"
+#include "text/anim/U7TextAnimPluginManager.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr QSize kCell(480, 270);
+/// The size that the shipped styles and templates are measured for.
+constexpr QSize kFullCanvas(1920, 1080);
+constexpr int kLabelWidth = 170;
+constexpr std::int64_t kClipMs = 6000;
+const QColor kBackdropTop(0x39, 0x41, 0x5c);
+const QColor kBackdropBottom(0x1b, 0x1d, 0x2b);
+constexpr QSize kThumbnail(240, 136);
+
+QImage Backdrop(QSize size)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, kBackdropTop);
+    gradient.setColorAt(1, kBackdropBottom);
+    painter.fillRect(picture.rect(), gradient);
+    return picture;
+}
+
+/// A scene of its own with an output that draws on this thread, as an export would.
+class Stage : public SceneBaseContainer {
+public:
+    Stage(QSize canvas, const QString& scratch) : m_scratch(scratch)
+    {
+        m_previewSettings = U7PreviewSetting::FromSize(canvas.width(), canvas.height());
+        m_output = U7VideoOutputFactory::Create(*this, U7RenderBackend::OpenGL);
+        if (!m_output->Initialize({}))
+            qFatal("The video output did not start");
+        const QString backdrop = m_scratch + "/backdrop.png";
+        Backdrop(canvas).save(backdrop);
+        Add(U7Material(ResourceType::Decal, backdrop, "backdrop"),
+            {{"image_width", std::to_string(canvas.width())}, {"image_height", std::to_string(canvas.height())}});
+    }
+
+    U7TrackClip* Add(const U7Material& material, const ParamMap& parameters = {})
+    {
+        auto clip = GenerateTrackClip(&material);
+        if (!clip || !clip->Initialize(m_previewSettings))
+            qFatal("No clip could be made of %s", qPrintable(material.GetFilePath()));
+        clip->SetDuration(U7Time(kClipMs), true);
+        clip->SetParameters(parameters);
+        U7Track* track = AppendTrack(std::make_unique<U7Track>(clip->GetType()));
+        U7TrackClip* placed = track->InsertClip(std::move(clip), U7Time());
+        CountTimeLength();
+        return placed;
+    }
+
+    QImage Render(std::int64_t timeMs)
+    {
+        const U7Time time(timeMs, true);
+        PreviewClip(time);
+        m_output->DrawClips(timeMs, GetClipPreview(time));
+        const auto [width, height] = m_output->GetOutputParam();
+        return QImage(m_output->MapFrameData(), width, height, QImage::Format_RGBA8888).copy();
+    }
+
+private:
+    QString m_scratch;
+    std::unique_ptr<U7VideoOutputBase> m_output;
+};
+
+/// Rows of frames with a name in front of each row and a caption above each column.
+class Sheet {
+public:
+    Sheet(const QStringList& captions, int rows, QSize cell = kCell)
+        : m_cell(cell),
+          m_captions(captions),
+          m_picture(kLabelWidth + cell.width() * static_cast<int>(captions.size()), 24 + cell.height() * rows,
+                    QImage::Format_RGB32)
+    {
+        m_picture.fill(Qt::black);
+        QPainter painter(&m_picture);
+        painter.setPen(Qt::white);
+        for (int column = 0; column < captions.size(); ++column)
+            painter.drawText(QRect(kLabelWidth + column * cell.width(), 0, cell.width(), 24), Qt::AlignCenter,
+                             captions[column]);
+    }
+
+    void Put(int row, int column, const QImage& frame, const QString& label = {})
+    {
+        QPainter painter(&m_picture);
+        const QPoint corner(kLabelWidth + column * m_cell.width(), 24 + row * m_cell.height());
+        painter.drawImage(QRect(corner, m_cell), frame);
+        painter.setPen(QColor(255, 255, 255, 60));
+        painter.drawRect(QRect(corner, m_cell).adjusted(0, 0, -1, -1));
+        if (!label.isEmpty()) {
+            painter.setPen(Qt::white);
+            painter.drawText(QRect(8, corner.y(), kLabelWidth - 16, m_cell.height()), Qt::AlignVCenter | Qt::TextWordWrap,
+                             label);
+        }
+    }
+
+    bool Save(const QString& path) const { return m_picture.save(path); }
+
+private:
+    QSize m_cell;
+    QStringList m_captions;
+    QImage m_picture;
+};
+
+U7TextClip& AddWords(Stage& stage, const QString& words)
+{
+    auto& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "text"}));
+    text.SetFontSize(64);
+    text.SetFontColor(qRgb(255, 255, 255));
+    text.EnableOutLine(true);
+    text.SetOutLineColor(2, qRgb(230, 60, 120));
+    text.SetOutLineWidth(2, 4);
+    text.EnableShadow(true);
+    text.SetShadowColor(Qt::black);
+    text.SetShadowAlpha(60);
+    text.SetShadowDis(6);
+    text.SetShadowRotation(315);
+    text.SetText(words);
+    return text;
+}
+
+/// Every text animation of every slot, at five moments of its run.
+bool DrawAnimations(const QString& scratch, const QString& output)
+{
+    const std::vector<double> moments = {0.1, 0.3, 0.5, 0.7, 0.95};
+    QStringList captions;
+    for (const double moment : moments)
+        captions << QString("%1 %").arg(moment * 100);
+    U7TextAnimPluginManager* registry = U7TextAnimPluginManager::GetInstance();
+    QStringList names;
+    for (const TextAnimSlot slot : {TextAnimSlot::Enter, TextAnimSlot::Exit, TextAnimSlot::Loop})
+        names << registry->GetPluginList(slot);
+
+    Sheet sheet(captions, static_cast<int>(names.size()));
+    Stage stage(kCell, scratch);
+    U7TextClip& text = AddWords(stage, "Veldra 字幕\n第二行 Text");
+    for (int row = 0; row < names.size(); ++row) {
+        const auto plugin = registry->GetPlugin(names[row]);
+        text.SetTextEnterAnimId("none");
+        text.SetTextExitAnimId("none");
+        text.SetTextLoopAnimId("none");
+        const double seconds = plugin->slot == TextAnimSlot::Loop ? plugin->cycle : 1.0;
+        std::function<std::int64_t(double)> timeOf;
+        if (plugin->slot == TextAnimSlot::Enter) {
+            text.SetTextEnterAnimId(names[row]);
+            text.SetTextEnterAnimDuration(1);
+            timeOf = [](double moment) { return std::llround(moment * 1000); };
+        } else if (plugin->slot == TextAnimSlot::Exit) {
+            text.SetTextExitAnimId(names[row]);
+            text.SetTextExitAnimDuration(1);
+            timeOf = [](double moment) { return kClipMs - 1000 + std::llround(moment * 1000); };
+        } else {
+            text.SetTextLoopAnimId(names[row]);
+            timeOf = [seconds](double moment) { return std::llround(moment * seconds * 1000); };
+        }
+        for (int column = 0; column < std::ssize(moments); ++column)
+            sheet.Put(row, column, stage.Render(timeOf(moments[column])),
+                      column == 0 ? registry->GetDisplayName(names[row], true) : QString());
+    }
+    return sheet.Save(output + "/text_animations.png");
+}
+
+QStringList TemplateFolders(const QString& content)
+{
+    const QDir folder(content + "/TextTemplatePlugin");
+    QStringList paths;
+    for (const QString& name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        paths << folder.filePath(name);
+    return paths;
+}
+
+QRect InkBox(const QImage& frame, const QImage& empty)
+{
+    QRect box;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb a = frame.pixel(x, y);
+            const QRgb b = empty.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+/// A box of that shape around the ink, with some room, and at least `least` large.
+QRect Framing(const QRect& ink, QSize canvas, QSize shape, QSize least = {})
+{
+    const double aspect = static_cast<double>(shape.width()) / shape.height();
+    double width = std::max(ink.width() * 1.16, static_cast<double>(least.width()));
+    double height = std::max(ink.height() * 1.16, static_cast<double>(least.height()));
+    if (width / height < aspect)
+        width = height * aspect;
+    else
+        height = width / aspect;
+    width = std::min(width, static_cast<double>(canvas.width()));
+    height = std::min(height, static_cast<double>(canvas.height()));
+    const QPointF centre = ink.isValid() ? QRectF(ink).center() : QRectF(QPoint(), canvas).center();
+    QRectF box(centre.x() - width / 2, centre.y() - height / 2, width, height);
+    box.moveLeft(std::clamp(box.left(), 0.0, canvas.width() - width));
+    box.moveTop(std::clamp(box.top(), 0.0, canvas.height() - height));
+    return box.toAlignedRect() & QRect(QPoint(), canvas);
+}
+
+/// The frames of one row, cut to one box around all that they show.
+std::vector<QImage> Framed(const std::vector<QImage>& frames, const QImage& empty)
+{
+    QRect ink;
+    for (const QImage& frame : frames)
+        ink |= InkBox(frame, empty);
+    const QRect box = Framing(ink, empty.size(), kCell, kCell);
+    std::vector<QImage> framed;
+    for (const QImage& frame : frames)
+        framed.push_back(frame.copy(box));
+    return framed;
+}
+
+/// Each decorated-letter style on its own, and on two lines.
+bool DrawLetterStyles(const QString& scratch, const QString& output)
+{
+    const U7DecoratedLetterPluginManager* letters = U7DecoratedLetterPluginManager::GetInstance();
+    const QStringList names = letters->PluginRegistry::GetPluginList();
+    Sheet sheet({"Veldra 花字", "两行\nTwo lines"}, static_cast<int>(names.size()));
+    const QImage empty = Stage(kFullCanvas, scratch).Render(0);
+    for (int row = 0; row < names.size(); ++row) {
+        Stage stage(kFullCanvas, scratch);
+        U7TrackClip* letter = stage.Add({ResourceType::Decoratedletter, names[row], names[row]});
+        stage.Render(0);
+        std::vector<QImage> frames;
+        for (const QString& words : {"Veldra 花字", "两行\nTwo lines"}) {
+            letter->SetParameters({{"text", words.toStdString()}});
+            frames.push_back(stage.Render(0));
+        }
+        frames = Framed(frames, empty);
+        for (int column = 0; column < std::ssize(frames); ++column)
+            sheet.Put(row, column, frames[column], column == 0 ? names[row] : QString());
+    }
+    return sheet.Save(output + "/letter_styles.png");
+}
+
+/// Each template at five moments of its clip; with `thumbnails`, its thumbnail from the moment after it has entered.
+bool DrawTemplates(const QString& scratch, const QString& content, const QString& output, bool thumbnails)
+{
+    const std::vector<std::int64_t> times = {200, 500, 1000, 2500, kClipMs - 300};
+    QStringList captions;
+    for (const std::int64_t time : times)
+        captions << QString("%1 ms").arg(time);
+    const QStringList folders = TemplateFolders(content);
+    Sheet sheet(captions, static_cast<int>(folders.size()));
+    const QImage empty = Stage(kFullCanvas, scratch).Render(0);
+    bool written = true;
+    for (int row = 0; row < folders.size(); ++row) {
+        Stage stage(kFullCanvas, scratch);
+        stage.Add({ResourceType::TextTemplate, folders[row], QFileInfo(folders[row]).fileName()});
+        std::vector<QImage> frames;
+        for (const std::int64_t time : times)
+            frames.push_back(stage.Render(time));
+        frames = Framed(frames, empty);
+        for (int column = 0; column < std::ssize(frames); ++column)
+            sheet.Put(row, column, frames[column], column == 0 ? QFileInfo(folders[row]).fileName() : QString());
+        if (!thumbnails)
+            continue;
+        const QImage rest = stage.Render(2500);
+        const QRect box = Framing(InkBox(rest, empty), kFullCanvas, kThumbnail);
+        const QImage thumbnail =
+            rest.copy(box).scaled(kThumbnail, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(
+                QImage::Format_RGB32);
+        written = thumbnail.save(folders[row] + "/thumb.png") && written;
+    }
+    return sheet.Save(output + "/templates.png") && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication application(argc, argv);
+    const QStringList arguments = QGuiApplication::arguments();
+    if (arguments.size() < 3) {
+        std::fputs("Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails]\n", stderr);
+        return 2;
+    }
+    const QString content = QDir(arguments[1]).absolutePath();
+    const QString output = QDir(arguments[2]).absolutePath();
+    QDir().mkpath(output);
+    const QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 1;
+
+    U7FontDatabase::GetInstance()->AddSystemFont();
+    U7TextAnimPluginManager::OpenInstance(content);
+    U7DecoratedLetterPluginManager::OpenInstance(content);
+    const bool drawn = DrawAnimations(scratch.path(), output) && DrawLetterStyles(scratch.path(), output) &&
+                       DrawTemplates(scratch.path(), content, output, arguments.contains("--thumbnails"));
+    if (!drawn)
+        std::fputs("content_frames: a picture could not be written\n", stderr);
+    return drawn ? 0 : 1;
+}
