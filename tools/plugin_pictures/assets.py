@@ -64,6 +64,12 @@ def lightning(u, v):
     return (*mix(rgb("6fb4ff"), WHITE, smooth(0.4, 1, light)), clamp(light) * ends)
 
 
+def spotlight(u, v):
+    """A warm pool of light in a picture twice as wide as high."""
+    light = (1 - smooth(0, 1, math.hypot(2 * u - 1, 2 * v - 1))) ** 1.6
+    return (*mix(rgb("ffb347"), rgb("fff3d6"), light), light * 0.9)
+
+
 def twinkles(t, u, v):
     """A row of nine stars in a picture three times as wide as high."""
     column = int(u * 9)
@@ -129,6 +135,7 @@ def make():
                      partial(mask, frame / (MASK_FRAMES - 1)))
 
     save_png("text_anim_plugin/in/lightning.png", (512, 128), lightning)
+    save_png("text_anim_plugin/in/spotlight.png", (512, 256), spotlight)
     encode("text_anim_plugin/loop/sparkle.mp4", (768, 128), [partial(sparkle_video, i / 36) for i in range(36)],
            "-c:v", "libx264", "-crf", "24", "-pix_fmt", "yuv420p", rate=18)
 

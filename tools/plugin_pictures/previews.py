@@ -120,6 +120,14 @@ def struck(t, u, v):
     return mix(whole(u, v, opacity=lit, colour=mix(rgb("a8d4ff"), WHITE, t)), bolt, strength * lit * (t < 0.6))
 
 
+def spotlit(t, u, v):
+    """A pool of light that swells behind the letters as they fade in, and goes again."""
+    *light, strength = assets.spotlight(clamp((u - 0.5) / 1.1 + 0.5), clamp((v - 0.5) / 0.7 + 0.5))
+    lit = mix(BACKDROP, light, strength * clamp(min(t / 0.35, (1 - t) / 0.65)))
+    ink = max(glyph(i)(u - (i - 1) * 0.22, v)[0] for i in range(3))
+    return mix(lit, WHITE, ink * t)
+
+
 def rainbow(position):
     return [0.6 + 0.4 * math.cos(math.tau * (position + channel / 3)) for channel in range(3)]
 
@@ -130,6 +138,7 @@ TEXT_ANIMATIONS = {
     "in/pop_in": lambda t, u, v: word(u, v, lambda i: {"scale": turn_of(t, i) + 0.6 * there_and_back(turn_of(t, i))}),
     "in/color_rush": lambda t, u, v: word(u, v, partial(rushing, t)),
     "in/lightning_glow": struck,
+    "in/spotlight": spotlit,
     "in/blur_in": lambda t, u, v: blurred(partial(whole, opacity=t * 2), u, v, 0.08 * (1 - t)),
     "in/reveal_up": lambda t, u, v: whole(u, v, opacity=t * 3, down=0.5 * (1 - t)**2),
     "in/reveal_down": lambda t, u, v: whole(u, v, opacity=t * 3, down=-0.5 * (1 - t)**2),
