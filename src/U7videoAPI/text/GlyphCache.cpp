@@ -49,24 +49,49 @@ std::shared_ptr<FontFace> GlyphCache::OpenFace(const QString& reference)
 }
 
 std::optional<CharacterGlyph> GlyphCache::Measure(const std::shared_ptr<FontFace>& face, int pixelSize,
-                                                  std::uint32_t code)
+                                                  std::uint32_t code, bool box)
 {
     const Key key{face->Id(), pixelSize, code};
     const QMutexLocker lock(&m_mutex);
-    const Entry* cached = m_glyphs.object(key);
-    std::optional<CharacterGlyph> glyph = cached ? cached->glyph : face->Measure(pixelSize, code);
+    Entry* cached = m_glyphs.object(key);
+    if (cached && (cached->glyph.boxKnown || !box)) {
+        CharacterGlyph glyph = cached->glyph;
+        glyph.face = face;
+        return glyph;
+    }
+    std::optional<CharacterGlyph> glyph = box ? face->Measure(pixelSize, code) : face->Advance(pixelSize, code);
     if (!glyph)
         return std::nullopt;
     glyph->face = face;
     glyph->pixelSize = pixelSize;
     glyph->code = code;
-    if (!cached)
+    if (cached) {
+        cached->glyph = *glyph;
+        cached->glyph.face.reset();
+    } else {
         StoreUnlocked(*glyph, QImage());
+    }
     return glyph;
 }
 
-QImage GlyphCache::Rasterize(const CharacterGlyph& glyph)
+void GlyphCache::MeasureBoxes(GlyphMap& glyphs)
 {
+    for (auto& [code, glyph] : glyphs) {
+        if (!glyph.boxKnown)
+            glyph = WithBox(glyph);
+    }
+}
+
+CharacterGlyph GlyphCache::WithBox(const CharacterGlyph& glyph)
+{
+    if (glyph.boxKnown || !glyph.face)
+        return glyph;
+    return Measure(glyph.face, glyph.pixelSize, glyph.code).value_or(glyph);
+}
+
+QImage GlyphCache::Rasterize(const CharacterGlyph& measured)
+{
+    const CharacterGlyph glyph = WithBox(measured);
     if (glyph.width == 0)
         return {};
     QImage image = CachedImage(glyph);
@@ -81,16 +106,17 @@ QImage GlyphCache::Rasterize(const CharacterGlyph& glyph)
 
 void GlyphCache::Prepare(const GlyphMap& glyphs)
 {
-    std::vector<const CharacterGlyph*> missing;
-    for (const auto& [code, glyph] : glyphs) {
+    std::vector<CharacterGlyph> missing;
+    for (const auto& [code, measured] : glyphs) {
+        CharacterGlyph glyph = WithBox(measured);
         if (glyph.width > 0 && CachedImage(glyph).isNull())
-            missing.push_back(&glyph);
+            missing.push_back(std::move(glyph));
     }
 
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         for (std::size_t i = next++; i < missing.size(); i = next++)
-            Rasterize(*missing[i]);
+            Rasterize(missing[i]);
     };
     std::vector<std::jthread> workers;
     while (workers.size() + 1 < std::min<std::size_t>(missing.size(), std::thread::hardware_concurrency()))

@@ -15,7 +15,8 @@ class FontFace;
 class FreeTypeLibrary;
 
 /// One character of one font at one pixel size. The numbers describe its distance-field bitmap, which is only made
-/// when Image() is called. A blank character has an advance and no bitmap.
+/// when Image() is called. A blank character has an advance and no bitmap. A glyph measured for its advance alone
+/// has no box yet: GlyphCache::MeasureBoxes() adds it.
 struct CharacterGlyph {
     int width = 0;
     int rows = 0;
@@ -23,6 +24,7 @@ struct CharacterGlyph {
     int top = 0;  ///< From the baseline up to the bitmap's top edge.
     int advanceX = 0;
     int advanceY = 0;
+    bool boxKnown = false; ///< Whether the four numbers above are measured.
 
     std::shared_ptr<FontFace> face;
     int pixelSize = 0;
@@ -46,8 +48,12 @@ public:
 
     /// The face of a font reference, shared by all its users; null when it cannot be opened.
     std::shared_ptr<FontFace> OpenFace(const QString& reference);
-    /// Measures a character without rasterising it; nothing when the face cannot load it.
-    std::optional<CharacterGlyph> Measure(const std::shared_ptr<FontFace>& face, int pixelSize, std::uint32_t code);
+    /// Measures a character without rasterising it; nothing when the face cannot load it. Without `box` only the
+    /// advance is read, which is far quicker: a layout needs no more unless it stacks characters or turns them.
+    std::optional<CharacterGlyph> Measure(const std::shared_ptr<FontFace>& face, int pixelSize, std::uint32_t code,
+                                          bool box = true);
+    /// Adds the boxes that the glyphs lack. Call it before drawing them.
+    void MeasureBoxes(GlyphMap& glyphs);
     /// The glyph's distance field, rasterised now unless it is cached.
     QImage Rasterize(const CharacterGlyph& glyph);
     /// Rasterises, on all cores, those of the glyphs that are not cached. Call it before drawing a whole text.
@@ -72,6 +78,7 @@ private:
         QImage image;
     };
 
+    CharacterGlyph WithBox(const CharacterGlyph& glyph);
     QImage CachedImage(const CharacterGlyph& glyph) const;
     void StoreUnlocked(const CharacterGlyph& glyph, const QImage& image);
 

@@ -82,12 +82,13 @@ void TextBlock::LoadGlyphs(const QString& text)
     for (const std::uint32_t code : text.toUcs4()) {
         if (code == '\r' || code == '\n' || glyphs.contains(code))
             continue;
-        if (m_glyphs.contains(code)) {
-            glyphs.insert(m_glyphs.extract(code));
+        if (const auto known = m_glyphs.find(code);
+            known != m_glyphs.end() && (known->second.boxKnown || !m_needsBoxes)) {
+            glyphs.insert(m_glyphs.extract(known));
             continue;
         }
         const std::shared_ptr<FontFace>& face = m_face->HasCharacter(code) ? m_face : m_defaultFace;
-        if (std::optional<CharacterGlyph> glyph = GlyphCache::Instance().Measure(face, m_pixelSize, code))
+        if (std::optional<CharacterGlyph> glyph = GlyphCache::Instance().Measure(face, m_pixelSize, code, m_needsBoxes))
             glyphs.emplace(code, std::move(*glyph));
     }
     m_glyphs = std::move(glyphs);

@@ -37,12 +37,15 @@ public:
     /// Call LayOut() afterwards.
     void SetPixelSize(int pixelSize);
     int PixelSize() const { return m_pixelSize; }
+    /// Whether glyphs are measured with their boxes (the default) or for their advances alone, which a plain line of
+    /// text is laid out by. Call LayOut() afterwards.
+    void SetNeedsBoxes(bool needed) { m_needsBoxes = needed; }
 
     /// Measures the characters that are new and places all of them. Lines are stored last line first.
     void LayOut(const QString& text, const TextFlow& flow);
 
     const FontMetrics& Metrics() const { return m_metrics; }
-    /// The glyphs of the text that was laid out last.
+    /// The glyphs of the text that was laid out last; see SetNeedsBoxes().
     const GlyphMap& Glyphs() const { return m_glyphs; }
     /// All zero for a character that no font could load.
     const CharacterGlyph& Glyph(std::uint32_t code) const;
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<FontFace> m_face;
     std::shared_ptr<FontFace> m_defaultFace;
     int m_pixelSize = 0;
+    bool m_needsBoxes = true;
     FontMetrics m_metrics;
     GlyphMap m_glyphs;
     std::vector<LineLayout> m_lines;

@@ -169,6 +169,8 @@ void U7TextClip::AfterChangeParam()
 void U7TextClip::Relayout()
 {
     m_block.SetPixelSize(GetFontPixelSize(GetFontSize()));
+    // Glyph boxes wait for the first drawing, unless the layout or the image size depends on them.
+    m_block.SetNeedsBoxes(GetTextDirection() != TextDirection::Horizontal || m_path.enabled || IsEnableExtrude());
     m_block.LayOut(m_text, GetFlow());
     AdjustImageSize();
 }

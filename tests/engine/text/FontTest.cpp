@@ -111,6 +111,36 @@ TEST_F(Fonts, MeasuresAgreeWithTheBitmapsThatAreMadeLater)
     }
 }
 
+TEST_F(Fonts, ALineLaidOutFromAdvancesAloneGetsItsBoxesWhenDrawn)
+{
+    const auto laidOut = [](bool boxes) {
+        TextBlock block;
+        EXPECT_TRUE(block.SetFont("DejaVu Serif"));
+        block.SetPixelSize(31);
+        block.SetNeedsBoxes(boxes);
+        block.LayOut("Wj 一国.\n第二行", {});
+        return block;
+    };
+    const TextBlock quick = laidOut(false);
+    const TextBlock full = laidOut(true);
+    EXPECT_EQ(quick.Size(), full.Size());
+    for (std::size_t line = 0; line < full.Lines().size(); ++line) {
+        for (std::size_t i = 0; i < full.Lines()[line].characters.size(); ++i)
+            EXPECT_EQ(quick.Lines()[line].characters[i].x, full.Lines()[line].characters[i].x) << line << ' ' << i;
+    }
+
+    GlyphMap glyphs = quick.Glyphs();
+    EXPECT_TRUE(std::ranges::none_of(glyphs, [](const auto& entry) { return entry.second.boxKnown; }));
+    GlyphCache::Instance().MeasureBoxes(glyphs);
+    for (const auto& [code, glyph] : full.Glyphs()) {
+        const CharacterGlyph& measured = glyphs.at(code);
+        EXPECT_EQ(std::tuple(measured.width, measured.rows, measured.left, measured.top, measured.advanceX),
+                  std::tuple(glyph.width, glyph.rows, glyph.left, glyph.top, glyph.advanceX))
+            << code;
+        EXPECT_EQ(quick.Glyph(code).Image().size(), QSize(glyph.width, glyph.rows)) << "drawn without its box";
+    }
+}
+
 TEST_F(Fonts, TheGlyphCacheSharesFacesAndBitmapsAndKeepsItsBound)
 {
     constexpr std::size_t kBound = 8000;

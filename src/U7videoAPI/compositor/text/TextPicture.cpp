@@ -39,6 +39,7 @@ DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, 
         .fontTexture = clip.GetFillMode() == TextFillMode::Texture ? clip.GetFontTextureImage() : QImage(),
         .stretchFontTexture = clip.GetFontTileType() == TextureTileType::Stretch,
     };
+    GlyphCache::Instance().MeasureBoxes(param.characterGlyph);
     if (onPath)
         clip.WarpLineLayoutToPath(frame.timeMs, param.lines);
     PutInReadingOrder(param.lines, param.horizontal);

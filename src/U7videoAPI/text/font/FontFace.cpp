@@ -1,6 +1,7 @@
 #include "text/font/FontFace.h"
 
 #include <QScopeGuard>
+#include FT_ADVANCES_H
 #include FT_GLYPH_H
 
 #include <atomic>
@@ -45,16 +46,31 @@ FontMetrics FontFace::Metrics(int pixelSize) const
             pixels(m_face->underline_thickness)};
 }
 
+std::optional<CharacterGlyph> FontFace::Advance(int pixelSize, std::uint32_t code)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (!SizeUnlocked(pixelSize))
+        return std::nullopt;
+    const std::optional<int> advance = AdvanceUnlocked(code);
+    if (!advance)
+        return std::nullopt;
+    CharacterGlyph glyph;
+    glyph.advanceX = *advance;
+    return glyph;
+}
+
 std::optional<CharacterGlyph> FontFace::Measure(int pixelSize, std::uint32_t code)
 {
     const QMutexLocker lock(&m_mutex);
-    if (!LoadUnlocked(pixelSize, code))
+    const std::optional<int> advance = SizeUnlocked(pixelSize) ? AdvanceUnlocked(code) : std::nullopt;
+    if (!advance || !LoadUnlocked(pixelSize, code))
         return std::nullopt;
 
     const FT_GlyphSlot slot = m_face->glyph;
     CharacterGlyph glyph;
-    glyph.advanceX = static_cast<int>(slot->advance.x >> 6);
-    glyph.advanceY = static_cast<int>(slot->advance.y >> 6);
+    // The same advance as without the box, so that a layout stays where it is when boxes are measured later.
+    glyph.advanceX = *advance;
+    glyph.boxKnown = true;
     // Loading works out the box of the plain bitmap; the distance field is that box with the spread around it.
     if (slot->bitmap.width > 0 && slot->bitmap.rows > 0) {
         glyph.width = static_cast<int>(slot->bitmap.width) + 2 * GlyphCache::kSpread;
@@ -83,12 +99,27 @@ QImage FontFace::Rasterize(int pixelSize, std::uint32_t code)
     return PackedCopy(reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap);
 }
 
-bool FontFace::LoadUnlocked(int pixelSize, std::uint32_t code)
+bool FontFace::SizeUnlocked(int pixelSize)
 {
     if (pixelSize != m_pixelSize)
         m_pixelSize = FT_Set_Pixel_Sizes(m_face.get(), 0, static_cast<FT_UInt>(pixelSize)) ? 0 : pixelSize;
+    return m_pixelSize != 0;
+}
+
+std::optional<int> FontFace::AdvanceUnlocked(std::uint32_t code)
+{
+    // Unhinted, the advance comes straight from the metrics table; an outline font takes a long while to load.
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(m_face.get(), FT_Get_Char_Index(m_face.get(), code), FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP,
+                       &advance))
+        return std::nullopt;
+    return static_cast<int>((advance + 0x8000) >> 16);
+}
+
+bool FontFace::LoadUnlocked(int pixelSize, std::uint32_t code)
+{
     // Some fonts carry ready-made bitmaps for small sizes, which have no contour to measure distances from.
-    if (m_pixelSize != 0 && !FT_Load_Char(m_face.get(), code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP))
+    if (SizeUnlocked(pixelSize) && !FT_Load_Char(m_face.get(), code, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP))
         return true;
     qDebug("ERROR::FREETYTPE: Failed to load Glyph");
     return false;

@@ -19,12 +19,16 @@ public:
 
     bool HasCharacter(std::uint32_t code);
     FontMetrics Metrics(int pixelSize) const;
-    /// The numbers of the bitmap that Rasterize() would make.
+    /// The advance alone, read from the font's metrics without loading the outline: a glyph without its box.
+    std::optional<CharacterGlyph> Advance(int pixelSize, std::uint32_t code);
+    /// The advance and the numbers of the bitmap that Rasterize() would make.
     std::optional<CharacterGlyph> Measure(int pixelSize, std::uint32_t code);
     /// Null on failure. Several glyphs of one face can be rasterised at once.
     QImage Rasterize(int pixelSize, std::uint32_t code);
 
 private:
+    bool SizeUnlocked(int pixelSize);
+    std::optional<int> AdvanceUnlocked(std::uint32_t code);
     bool LoadUnlocked(int pixelSize, std::uint32_t code);
 
     const std::uint64_t m_id;
