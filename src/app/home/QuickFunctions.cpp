@@ -54,7 +54,7 @@ void SetGoing(QWidget* page, const QString& videoFile = {})
 
 void RunOnChosenVideo(InitialWidget& start, const Tool& tool)
 {
-    if (const QString file = U7FileTimeUtil::selectVideo(&start); !file.isEmpty())
+    if (const QString file = U7FileTimeUtil::selectVideo(&start, QObject::tr("选择素材")); !file.isEmpty())
         SetGoing(OpenTool(start, tool), file);
 }
 

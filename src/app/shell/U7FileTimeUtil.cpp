@@ -82,9 +82,9 @@ QStringList selectImages(QWidget* parent, const QString& patterns)
     return Prompts::OpenFiles(parent, Tr("选择图片"), {}, Tr("选择图片(%1)").arg(offered));
 }
 
-QString selectVideo(QWidget* parent)
+QString selectVideo(QWidget* parent, const QString& caption)
 {
-    return Prompts::OpenFile(parent, Tr("选择视频"), {}, VideoFilter());
+    return Prompts::OpenFile(parent, caption.isEmpty() ? Tr("选择视频") : caption, {}, VideoFilter());
 }
 
 QStringList selectVideos(QWidget* parent)

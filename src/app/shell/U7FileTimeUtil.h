@@ -26,7 +26,8 @@ std::string toString(const std::filesystem::file_time_type& time, const std::str
 QString selectImage(QWidget* parent);
 /// `patterns` such as "*.png *.jpg"; none offers every kind of picture.
 QStringList selectImages(QWidget* parent, const QString& patterns = {});
-QString selectVideo(QWidget* parent);
+/// Asks for one video; the caption is "选择视频" unless one is given.
+QString selectVideo(QWidget* parent, const QString& caption = {});
 QStringList selectVideos(QWidget* parent);
 QStringList selectAudios(QWidget* parent);
 QStringList selectMediaFiles(QWidget* parent);

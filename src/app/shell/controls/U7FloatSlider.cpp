@@ -36,13 +36,13 @@ void U7FloatSlider::setMaximum(double maximum)
     Q_EMIT rangeChanged(minimum(), this->maximum());
 }
 
-void U7FloatSlider::setValue(double value, bool blockSignals)
+void U7FloatSlider::setValue(double value, bool BlockSignals)
 {
     const int steps = ToInt(std::round(value * kScale));
     {
         const QSignalBlocker quiet(this);
         QSlider::setValue(steps);
     }
-    if (!blockSignals)
+    if (!BlockSignals)
         Q_EMIT valueChanged(steps / kScale);
 }

@@ -16,7 +16,7 @@ public:
     double maximum() const { return QSlider::maximum() / kScale; }
     double value() const { return QSlider::value() / kScale; }
     /// The signal carries the value asked for, also when the slider has clamped it.
-    void setValue(double value, bool blockSignals = false);
+    void setValue(double value, bool BlockSignals = false);
 
 Q_SIGNALS:
     void valueChanged(double value);
