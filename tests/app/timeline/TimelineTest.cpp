@@ -8,10 +8,12 @@
 #include "project/U7ProjectManager.h"
 #include "project/U7TemplateScene.h"
 #include "resources/DragPayload.h"
+#include "resources/TextStylePresetStore.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
+#include "text/U7TextClip.h"
 #include "timeline/ClipboardManager.h"
 #include "timeline/TimelineDrops.h"
 #include "timeline/TimelineScene.h"
@@ -390,6 +392,55 @@ TEST_F(Timeline, LabelsTheSelectionInOneStep)
     EXPECT_EQ(clips[1]->GetUserLabelColor(), 4);
     draft->SetTimelineSelection({clips[1]}, {}, false);
     ExpectNoEdit([&] { ChooseAt(Middle(clips[1]), "绿"); });
+}
+
+TEST_F(Timeline, AStylePresetRestylesAGroupedTextOrAddsOne)
+{
+    auto* styled = dynamic_cast<U7TextClip*>(draft.AddText("标题"));
+    draft.Set(styled, {{"fontSize", "77"}});
+    ASSERT_TRUE(TextStylePresetStore::Instance().SaveFromClip(styled));
+    draft.Undo();
+    draft.Undo();
+    auto* grouped = dynamic_cast<U7TextClip*>(draft.AddText("正文"));
+    grouped->SetGroupIndex(0);
+    Zoom();
+    QMimeData preset;
+    preset.setData(DragPayload::kTextStylePreset, TextStylePresetStore::Instance().Presets().back().id.toUtf8());
+    const auto size = [](const U7TrackClip* clip) {
+        ParamMap parameters;
+        clip->GetParameters(parameters, false);
+        return parameters["fontSize"] + " " + parameters["text"];
+    };
+    ExpectOneStep(draft.Layout(), [&] {
+        ASSERT_TRUE(Drop(preset, Middle(grouped)));
+        EXPECT_EQ(size(grouped), "77 正文");
+    });
+    // Below the rows: on a new track at the bottom.
+    ExpectOneStep("60-135 | 0-75", [&] {
+        ASSERT_TRUE(Drop(preset, At(60, 0) + QPoint(0, 60)));
+        EXPECT_EQ(size(draft->GetClip(0, 0)), "77 标题");
+    });
+}
+
+TEST_F(Timeline, HeaderSwitchesFlipTheirTrackOnly)
+{
+    draft.Add(test::MakeSound("sound.wav", 1));
+    Picture(0, 30);
+    Zoom();
+    const auto state = [&](int track) {
+        const U7Track& each = *draft->GetTrack(track);
+        return std::tuple(each.GetEnable(), each.GetEnableVideo(), each.GetEnableAudio());
+    };
+    // The sound track has no picture switch where the picture track has one.
+    for (const auto& [x, track, after] : {std::tuple(59, 0, std::tuple(true, true, true)),
+                                          {85, 0, {true, true, false}},
+                                          {59, 1, {true, false, true}},
+                                          {85, 1, {true, false, false}},
+                                          {33, 1, {false, false, false}}}) {
+        ClickSwitch(x, track);
+        EXPECT_EQ(state(track), after) << x << " " << track;
+    }
+    EXPECT_EQ(state(0), std::tuple(true, true, false));
 }
 
 TEST_F(Timeline, ClosesGaps)
