@@ -7,7 +7,6 @@
 #include "properties/PropertyTabsHost.h"
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/SmallHosts.h"
-#include "properties/video/VideoHost.h"
 #include "resources/PageSubType.h"
 #include "shell/Features.h"
 #include "shell/U7VideoApp.h"
@@ -30,7 +29,6 @@ std::vector<PropertyTabsHost::Tab> TabsOf(PropertyWidgetType type)
     const Tab animation{QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}};
     const Tab adjust{QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}};
     switch (type) {
-    case Widget_Video: return VideoHost::Tabs();
     case Widget_Audio: return {{QT_TR_NOOP("基础"), {Audio_Base}}, {QT_TR_NOOP("调速"), {Audio_Speed}}};
     case Widget_Text:
         return {{QT_TR_NOOP("文本"), {Text_Text}}, {QT_TR_NOOP("动画"), {Text_Anim_In, Text_Anim_Out, Text_Anim_Loop}}};
@@ -113,7 +111,6 @@ PropertyWidgetBase* PropertyWidget::MakeHost(PropertyWidgetType type)
     case Widget_Transition: return new TransitionPropertyWidget(m_stack);
     case Widget_MultiSelectEmpty: return new MultiSelectEmptyPropertyWidget(m_stack);
     case Widget_CommonTransform: return new CommonTransformPropertyWidget(m_stack);
-    case Widget_Video: return new PropertyTabsHost(TabsOf(type), m_stack, &VideoHost::Resolve);
     default: return IsClipHost(type) ? new PropertyTabsHost(TabsOf(type), m_stack) : nullptr;
     }
 }

@@ -5,6 +5,7 @@
 #include "clips/U7MaskProperty.h"
 #include "clips/VisualPropertyId.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
+#include "properties/video/VideoPropertyWidget.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -118,6 +119,7 @@ TEST_F(VideoPages, TheTabsFollowTheSelection)
         EXPECT_EQ(VisibleTabs(panel), expected) << selection.size();
     }
     draft->SelectTrackClip({silent});
+    EXPECT_TRUE(panel.findChild<VideoPropertyWidget*>()->isVisible());
     EXPECT_FALSE(panel.changeToPage(Video_Audio_Base, silent));
 }
 

@@ -1,9 +1,11 @@
 #include "properties/video/VideoPages.h"
 
+#include "properties/PropertySelectionModel.h"
 #include "properties/video/VideoAudioVoiceChangePropertySub.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
 #include "properties/video/VideoMaskPropetySub.h"
+#include "properties/video/VideoPropertyWidget.h"
 #include "shell/Features.h"
 
 namespace {
@@ -34,4 +36,6 @@ void RegisterVideoPages()
     RegisterOneId<VideoColorFilterPropetySub>({Video_Base_ColorFilter});
     RegisterOneId<VideoMaskPropetySub>({Video_Base_Mask, Decal_Base_Mask});
     RegisterOneId<VideoAudioVoiceChangePropertySub>({Video_Audio_VoiceChange});
+    Features::Pages<PropertyWidgetType>::Register(PropertyWidgetType::Widget_Video,
+                                                  [](QWidget* parent) { return new VideoPropertyWidget(parent); });
 }
