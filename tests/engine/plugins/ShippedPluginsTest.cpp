@@ -202,6 +202,14 @@ TEST_F(Shipped, TextAnimationsRunBetweenNothingAndTheRestingText)
                     kSize);
                 EXPECT_LE(Difference(drawn, atRest ? text : nothing), 1) << qPrintable(name);
             }
+            // Nor may the blur, glow and media layers of a composite one be seen at rest.
+            const TextFxEval rest = EvalTextFx(textAnims.GetPlugin(name)->package, slot == TextAnimSlot::Enter);
+            EXPECT_LT(rest.blurRadius, 0.4f) << qPrintable(name);
+            EXPECT_LT(rest.glowIntensity, 0.01f) << qPrintable(name);
+            for (const auto& layer : rest.foregroundLayers)
+                EXPECT_LT(layer.opacity, 0.001f) << qPrintable(name) << " layer " << layer.index;
+            for (const auto& layer : rest.backgroundLayers)
+                EXPECT_LT(layer.opacity, 0.001f) << qPrintable(name) << " layer " << layer.index;
         }
     }
 }
