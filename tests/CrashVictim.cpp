@@ -43,6 +43,8 @@ __attribute__((no_sanitize("undefined"))) int main(int argc, char** argv)
         s_noFunction("abc", "no", std::string(60, 'x').c_str());
     } else if (way == "overflow") {
         Recurse(0);
+    } else if (way == "thread-overflow") {
+        const std::jthread other([] { Recurse(0); });
     } else if (way == "uncaught") {
         throw way;
     }

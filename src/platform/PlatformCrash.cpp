@@ -8,8 +8,12 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -24,8 +28,11 @@ constexpr std::array kRegisterSlots{REG_RDI, REG_RSI, REG_RDX, REG_RCX, REG_R8, 
 constexpr int kDwarfFramePointer = 6;
 constexpr int kReporterWaitMs = 60000;
 
+constexpr std::size_t kHandlerStackBytes = 128 * 1024;
+
 char s_reporterName[] = "veldra-crash-reporter";
-char s_handlerStack[128 * 1024];
+char s_handlerStack[kHandlerStackBytes];
+std::atomic<bool> s_installed = false;
 CrashRecord s_record;
 std::atomic<pid_t> s_crashedThread = 0;
 sigjmp_buf s_walkEnd;
@@ -127,6 +134,47 @@ void OnFatalSignal(int number, siginfo_t* info, void* context)
     raise(number);
 }
 
+/// The stack on which the handler runs in a thread that is not the main one: a thread whose own stack overflowed
+/// could run nothing. It lives as long as the thread, and it is given back last.
+class ThreadHandlerStack {
+public:
+    ThreadHandlerStack()
+        : m_memory(
+              mmap(nullptr, kHandlerStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0))
+    {
+        if (m_memory == MAP_FAILED)
+            return;
+        const stack_t stack{m_memory, 0, kHandlerStackBytes};
+        sigaltstack(&stack, nullptr);
+    }
+    ~ThreadHandlerStack()
+    {
+        if (m_memory == MAP_FAILED)
+            return;
+        const stack_t none{nullptr, SS_DISABLE, 0};
+        sigaltstack(&none, nullptr);
+        munmap(m_memory, kHandlerStackBytes);
+    }
+    Q_DISABLE_COPY_MOVE(ThreadHandlerStack)
+
+private:
+    void* m_memory;
+};
+
+struct ThreadStart {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* StartWithHandlerStack(void* start)
+{
+    const ThreadStart own = *static_cast<ThreadStart*>(start);
+    delete static_cast<ThreadStart*>(start);
+    // Made before anything else of the thread, so destroyed after it.
+    thread_local const ThreadHandlerStack stack;
+    return own.routine(own.argument);
+}
+
 } // namespace
 
 void InstallCrashHandlers()
@@ -141,6 +189,7 @@ void InstallCrashHandlers()
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     for (const int number : kFatalSignals)
         sigaction(number, &action, nullptr);
+    s_installed = true;
 }
 
 void SetCrashNote(const QByteArray& note)
@@ -210,3 +259,21 @@ QByteArray CrashedProcess::Locate(std::uint64_t address) const
 }
 
 } // namespace platform
+
+/// Every thread started once the crash handlers are installed (by Qt, the standard library or anyone else in the
+/// process) gets a stack for the handler, so that its crashes, stack overflows included, are reported too.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
+                              void* argument) noexcept
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto create = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (!platform::s_installed)
+        return create(thread, attributes, routine, argument);
+    auto* start = new (std::nothrow) platform::ThreadStart{routine, argument};
+    if (!start)
+        return EAGAIN;
+    const int result = create(thread, attributes, platform::StartWithHandlerStack, start);
+    if (result != 0)
+        delete start;
+    return result;
+}

@@ -80,10 +80,14 @@ TEST_F(Crash, ACallThroughNullNamesItsCallerAndShowsItsTexts)
                       ContainsRegex("arg1\\(rsi\\)=0x[0-9A-F]+\r"), HasSubstr(" \"" + std::string(47, 'x') + "...\"")));
 }
 
-TEST_F(Crash, AStackOverflowIsReported)
+TEST_F(Crash, AStackOverflowIsReportedInAnyThread)
 {
-    Cause("overflow");
-    EXPECT_THAT(Uploads(3)["stack.txt"], ContainsRegex("#63 0x[0-9A-F]{16} CrashVictim"));
+    int uploads = 0;
+    for (const char* way : {"overflow", "thread-overflow"}) {
+        Cause(way);
+        uploads += 3;
+        EXPECT_THAT(Uploads(uploads)["stack.txt"], ContainsRegex("#63 0x[0-9A-F]{16} CrashVictim")) << way;
+    }
 }
 
 TEST_F(Crash, AnUncaughtExceptionIsReportedAndARefusedDumpIsSentOnceMore)
