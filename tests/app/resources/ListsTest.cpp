@@ -116,11 +116,19 @@ TEST(TextStylePresets, ASavedStyleOutlivesItsPicturesAndMakesAClipLikeIt)
     ASSERT_TRUE(WaitUntil([&] { return Names(page) == QStringList{"文本预设1"}; }));
 
     const std::unique_ptr<QMimeData> data(Tiles(page)[0]->MakeDragData());
-    ParamMap made;
-    panel.Add(DragPayload::Resolve(data.get()).value().material)->GetParameters(made, false);
-    EXPECT_EQ(made["text"], "标题");
-    EXPECT_EQ(made["fontSize"], "77");
-    EXPECT_FALSE(made["font_texture"].empty());
+    // Once as the timeline takes a drop, once by the add icon.
+    panel.Add(DragPayload::Resolve(data.get()).value().material);
+    ClickAddIcon(Tiles(page)[0]);
+    ASSERT_EQ(panel->GetClips().size(), 3);
+    for (const U7TrackClip* made : panel->GetClips()) {
+        if (made == clip)
+            continue;
+        ParamMap style;
+        made->GetParameters(style, false);
+        EXPECT_EQ(style["text"], "标题");
+        EXPECT_EQ(style["fontSize"], "77");
+        EXPECT_FALSE(style["font_texture"].empty());
+    }
 
     Q_EMIT Tiles(page)[0]->actionTriggered(ManagerItem::Delete, Tiles(page)[0]);
     EXPECT_TRUE(WaitUntil([&] { return Tiles(page).isEmpty(); }));
