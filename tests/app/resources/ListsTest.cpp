@@ -1,16 +1,19 @@
 #include "Panel.h"
 
+#include "kit/MessageBoxBase.h"
 #include "kit/Translations.h"
 #include "resources/DragPayload.h"
 #include "resources/TextStylePresetStore.h"
 #include "shell/Features.h"
 #include "shell/U7Controller.h"
 #include "text/U7TextClip.h"
+#include "text/U7TextTemplatePluginManager.h"
 
 #include "support/Media.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QMimeData>
 
 using namespace test;
@@ -80,6 +83,44 @@ TEST(Lists, NoEffectIsListedTwiceAndACategoryNarrowsTheList)
     Press(filters, "内置");
     for (ManagerItem* item : Tiles(filters))
         EXPECT_EQ(item->isVisible(), item->GetMaterial()->GetSubType() == ResourceSubType::Local);
+}
+
+TEST(Lists, ASavedTemplatePresetJoinsTheTemplatesAndCanBeUsedRenamedAndDeleted)
+{
+    Panel panel;
+    auto* clip = static_cast<U7TextClip*>(panel.AddText("片头"));
+    QWidget* page = panel.List(PageType::Text, PageSubType::Template_Text);
+    const qsizetype builtIn = Tiles(page).size();
+    ASSERT_TRUE(U7TextTemplatePluginManager::GetInstance()->SaveUserPreset(clip));
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(page).size() == builtIn + 1 && Button(page, "我的预设"); }));
+    Press(page, "我的预设");
+    const auto shown = [&] {
+        QStringList names;
+        for (const ManagerItem* item : Tiles(page)) {
+            if (item->isVisible())
+                names << item->GetText();
+        }
+        return names;
+    };
+    ASSERT_EQ(shown(), QStringList{"模板预设1"});
+
+    ClickAddIcon(Tiles(page).last());
+    ASSERT_EQ(panel->GetClips().size(), 2);
+    EXPECT_EQ(panel->GetClips().back()->GetType(), ResourceType::TextTemplate);
+
+    WhenShown<MessageBoxBase>([](MessageBoxBase* box) {
+        box->findChild<QLineEdit*>()->setText("我的片头");
+        QTest::mouseClick(box->yesButton(), Qt::LeftButton);
+    });
+    Q_EMIT Tiles(page).last()->actionTriggered(ManagerItem::Rename, Tiles(page).last());
+    ASSERT_TRUE(WaitUntil([&] { return Names(page).contains("我的片头"); }));
+
+    panel.prompts.buttons = {1};
+    Q_EMIT Tiles(page).last()->actionTriggered(ManagerItem::Delete, Tiles(page).last());
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(Tiles(page).size(), builtIn + 1);
+    Q_EMIT Tiles(page).last()->actionTriggered(ManagerItem::Delete, Tiles(page).last());
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(page).size() == builtIn; }));
 }
 
 TEST(Frame, ShowsOnlyTabsThatHaveAPageAndFollowsTheLanguage)
