@@ -14,7 +14,9 @@ bool WindowGrip::eventFilter(QObject* watched, QEvent* event)
     // Only the native window sees the pointer pass from the edge onto a child, and a release that a child keeps.
     if (event->type() == QEvent::Show && watched == m_window && m_window->windowHandle())
         m_window->windowHandle()->installEventFilter(this);
-    if (!event->isSinglePointEvent())
+    // Hover and wheel events are single-point events too, but no mouse events.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
         return false;
 
     const auto& mouse = static_cast<const QMouseEvent&>(*event);
