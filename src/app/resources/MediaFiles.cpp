@@ -36,7 +36,11 @@ QString Filter(ResourceType kind)
 
 bool IsPlayable(const QString& path)
 {
-    const ResourceType kind = GetMediaType(path);
+    return IsPlayable(path, GetMediaType(path));
+}
+
+bool IsPlayable(const QString& path, ResourceType kind)
+{
     if (kind == ResourceType::None)
         return false;
     if (kind == ResourceType::Decal)

@@ -11,6 +11,8 @@ namespace MediaFiles {
 QString Filter(ResourceType kind);
 /// Whether the file holds what its suffix promises.
 bool IsPlayable(const QString& path);
+/// Whether the file holds a picture (Decal), a video or a sound, whatever its suffix.
+bool IsPlayable(const QString& path, ResourceType kind);
 /// A small picture of a video, a picture or, as a symbol, a sound. Null when the file gives none.
 QImage Thumbnail(const QString& path, ResourceType kind);
 /// "01:05" or "01:00:00"; "--:--" when it is not positive.

@@ -107,13 +107,13 @@ void RefMaterialPanel::addFiles(const QStringList& paths)
 
 bool RefMaterialPanel::Add(const QString& path)
 {
-    if (std::ranges::count(m_items, path, &Item::filePath) > 0 || !MediaFiles::IsPlayable(path))
+    if (std::ranges::count(m_items, path, &Item::filePath) > 0)
         return false;
     const bool image = isImageFile(path);
     if (!image && !isVideoFile(path) && !isAudioFile(path))
         return false;
     const Kind kind = image ? Image : isVideoFile(path) ? Video : Audio;
-    if (!HasRoom(kind))
+    if (!HasRoom(kind) || !MediaFiles::IsPlayable(path, kTypes[kind]))
         return false;
     auto* tile =
         new ManagerItem(nullptr, MediaFiles::Thumbnail(path, kTypes[kind]), QFileInfo(path).fileName(), path, true);

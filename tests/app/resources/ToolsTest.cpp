@@ -193,6 +193,13 @@ TEST(RefMaterials, EachKindKeepsItsLimit)
 
     Q_EMIT Tiles(&panel)[0]->actionTriggered(ManagerItem::Delete, Tiles(&panel)[0]);
     EXPECT_EQ(panel.findChild<QLabel*>()->text(), "参考素材 1/3");
+
+    // Kinds that the libraries do not take.
+    RefMaterialPanel others;
+    others.setLimits(1, 1, 1);
+    others.addFiles({MakePicture("c.webp"), MakeVideo("clip.flv"), MakeSound("voice.aac", 1)});
+    EXPECT_EQ(Names(&others), (QStringList{"c.webp", "clip.flv", "voice.aac"}));
+    EXPECT_EQ(session.prompts.texts.size(), 1);
 }
 
 TEST(RefMaterials, TakeTheirKindFromTheSuffixInAnyCase)
