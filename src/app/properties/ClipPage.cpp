@@ -1,5 +1,6 @@
 #include "properties/ClipPage.h"
 
+#include "clipmodel/U7AnimPropertyBase.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/NumberText.h"
@@ -33,16 +34,9 @@ QColor ColourOf(U7TrackClip& clip, int id, const std::string& key)
         const auto part = [&](int index) { return std::clamp(parts.value(index, "255").toInt(), 0, 255); };
         return QColor(part(0), part(1), part(2), part(3));
     }
-    const U7AnimPropertyInterface* property = clip.GetAnimProperty(id);
-    if (!property)
-        return {};
-    const int offset = PlayHeadOffset(clip);
-    const auto channel = [&](int index) {
-        if (index >= property->GetChannelCount())
-            return 255;
-        return std::clamp(static_cast<int>(std::lround(property->EvaluateChannel(offset, index))), 0, 255);
-    };
-    return QColor(channel(0), channel(1), channel(2), channel(3));
+    // A colour has no channels of numbers: it is read as a colour.
+    const auto* property = dynamic_cast<const U7AnimPropertyBase<QColor>*>(clip.GetAnimProperty(id));
+    return property ? property->GetValueAtTime(PlayHeadOffset(clip)) : QColor();
 }
 
 } // namespace

@@ -5,12 +5,21 @@
 
 #include <QBoxLayout>
 
-PageLoadingBase::PageLoadingBase(QWidget* parent)
-    : QWidget(parent), m_layout(new QVBoxLayout(this)), m_grid(new ItemGrid(this)), m_spinner(new Spinner(this))
+PageLoadingBase::PageLoadingBase(QWidget* parent) : PropertyContentWidgetBase(parent), m_spinner(new Spinner(this))
 {
+    SetupUI(PageLoadingBase::SetupContentUI());
+    m_spinner->raise();
+}
+
+QWidget* PageLoadingBase::SetupContentUI()
+{
+    auto* content = new QWidget;
+    m_layout = new QVBoxLayout(content);
     m_layout->setContentsMargins(0, 7, 0, 0);
     m_layout->setSpacing(0);
+    m_grid = new ItemGrid(content);
     m_layout->addWidget(m_grid, 1);
+    return content;
 }
 
 void PageLoadingBase::SetHeader(QWidget* header)
@@ -53,12 +62,14 @@ void PageLoadingBase::onContentLoaded()
     m_spinner->hide();
 }
 
-void PageLoadingBase::showEvent(QShowEvent* /*event*/)
+void PageLoadingBase::showEvent(QShowEvent* event)
 {
+    PropertyContentWidgetBase::showEvent(event);
     LoadIfNeeded();
 }
 
-void PageLoadingBase::resizeEvent(QResizeEvent* /*event*/)
+void PageLoadingBase::resizeEvent(QResizeEvent* event)
 {
+    PropertyContentWidgetBase::resizeEvent(event);
     m_spinner->move(rect().center() - m_spinner->rect().center());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "properties/PropertyContentWidgetBase.h"
 
 #include <thread>
 
@@ -8,11 +8,14 @@ class ItemGrid;
 class QVBoxLayout;
 class Spinner;
 
-/// A page of tiles whose content is read on a thread of its own when the page is first shown.
-class PageLoadingBase : public QWidget {
+/// A content page of tiles whose content is read on a thread of its own when the page is first shown.
+class PageLoadingBase : public PropertyContentWidgetBase {
     Q_OBJECT
 public:
     explicit PageLoadingBase(QWidget* parent = nullptr);
+
+    /// The tiles, which scroll by themselves, under an optional header.
+    QWidget* SetupContentUI() override;
 
 protected:
     /// Runs on the GUI thread, just before the loader starts.
@@ -35,8 +38,8 @@ protected:
 private:
     void LoadIfNeeded();
 
-    QVBoxLayout* m_layout;
-    ItemGrid* m_grid;
+    QVBoxLayout* m_layout = nullptr;
+    ItemGrid* m_grid = nullptr;
     Spinner* m_spinner;
     std::jthread m_loader;
     bool m_stale = true;

@@ -338,6 +338,27 @@ TEST_F(Section, ItsRowsEditEveryClipAsOneStepAndShowMixedValues)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(Section, AColourRowShowsEachClipsColourAndWritesItAsOneStep)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    SetAnim(draft, first, VisualPropertyId::DropShadowColor, "255|0|0|255");
+    page.BindTrackClip(first);
+    page.section->SetOpen(true);
+    auto* button = page.findChild<QPushButton*>("colour");
+    EXPECT_TRUE(button->styleSheet().contains("#ff0000")) << button->styleSheet().toStdString();
+
+    page.BindTrackClips({first, second});
+    EXPECT_FALSE(button->text().isEmpty()) << "mixed";
+    const std::string before = draft.Saved();
+    draft.prompts.colors = {QColor(0, 0, 255, 128)};
+    QTest::mouseClick(button, Qt::LeftButton);
+    for (U7TrackClip* clip : {first, second})
+        EXPECT_EQ(Stored(clip, "drop_shadow_color"), "0|0|255|128");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(Section, UnbindingDropsTheClipsOfRowsAndKeyframeButtons)
 {
     U7TrackClip* clip = draft.Add(Video());
