@@ -220,20 +220,17 @@ void TimelineWidget::AddEditButtons(QHBoxLayout* row)
         ReportUse("TimelineWidget::Redo");
         U7CommandManager::Instance()->Redo();
     });
-    AddButton(row, "cut", "timeline/cut.png", QT_TR_NOOP("分割(Ctrl+B)"), [this] { cutItem(U7Cutter::kCutSplit); });
-    AddButton(row, "cutLeft", "timeline/cutLeft.png", QT_TR_NOOP("向左裁剪(Q)"),
-              [this] { cutItem(U7Cutter::kCutRemoveBefore); });
-    AddButton(row, "cutRight", "timeline/cutRight.png", QT_TR_NOOP("向右裁剪(W)"),
-              [this] { cutItem(U7Cutter::kCutRemoveAfter); });
+    AddButton(row, "cut", "timeline/cut.png", QT_TR_NOOP("分割(Ctrl+B)"), [this] { cutItemMid(); });
+    AddButton(row, "cutLeft", "timeline/cutLeft.png", QT_TR_NOOP("向左裁剪(Q)"), [this] { cutItemLeft(); });
+    AddButton(row, "cutRight", "timeline/cutRight.png", QT_TR_NOOP("向右裁剪(W)"), [this] { cutItemRight(); });
     AddButton(row, "remove", "timeline/remove.png", QT_TR_NOOP("删除(Del)"), [this] { removeItem(); });
     m_crop = AddButton(row, "crop", "timeline/crop.png", QT_TR_NOOP("裁剪"), cropSelectedClip);
     AddButton(row, "dadian", "DaDian.png", QT_TR_NOOP("添加标记(Ctrl+J)"), [this] { markClip(); });
     AddButton(row, "text", "timeline/text.png", QT_TR_NOOP("添加文字"), [this] { AddText(); });
     m_speed = AddButton(row, "changeSpeed", "timeline/speedChange.png", QT_TR_NOOP("变速"),
                         [this] { showChangeSpeedMenu(); });
-    m_textToSpeech = AddButton(row, "text2audio", "timeline/t2a.png", QT_TR_NOOP("文字转语音"), [this] {
-        Q_EMIT propertyPageRequested(PropertyPageId::Text_Read_Basic, Cutter().GetSelectTrackClip());
-    });
+    m_textToSpeech =
+        AddButton(row, "text2audio", "timeline/t2a.png", QT_TR_NOOP("文字转语音"), [this] { text2Audio(); });
     m_speechToText = AddButton(row, "audio2text", "timeline/a2t.png", QT_TR_NOOP("语音转文字"),
                                [this] { Q_EMIT pageRequested(PageType::Text, PageSubType::Subtitle); });
 }
@@ -247,9 +244,9 @@ void TimelineWidget::AddViewButtons(QHBoxLayout* row)
     m_autoAttach =
         AddButton(row, "autoattach", "AutoAttach0.png", QT_TR_NOOP("自动吸附(N)"), [this] { switchAttachMode(); });
     m_mouseCut = AddButton(row, "mousemode", "MouseMode0.png", QT_TR_NOOP("鼠标分割模式(B)"),
-                           [this] { onSelectModeChanged(!m_scene->mouseCutMode); });
-    AddButton(row, "bestsize", "BestSize.png", QT_TR_NOOP("全局轨道缩放"), [this] { m_scene->FitToScene(); });
-    AddButton(row, "down", "Shrink.png", QT_TR_NOOP("放大时间轴(Ctrl++)"), [this] { StepZoom(false); });
+                           [this] { onSelectModeBtnClicked(); });
+    AddButton(row, "bestsize", "BestSize.png", QT_TR_NOOP("全局轨道缩放"), [this] { onBestSizeBtnClicked(); });
+    AddButton(row, "down", "Shrink.png", QT_TR_NOOP("放大时间轴(Ctrl++)"), [this] { onSliderDownPressed(); });
     m_zoom = new Slider(Qt::Horizontal, row->parentWidget());
     m_zoom->setObjectName("horizontalSlider");
     m_zoom->setFocusPolicy(Qt::NoFocus);
@@ -258,7 +255,7 @@ void TimelineWidget::AddViewButtons(QHBoxLayout* row)
     m_zoom->setValue(TimeScale::kMaxLevel / 2);
     connect(m_zoom, &QSlider::valueChanged, m_scene, &TimelineScene::SetStepMs);
     row->addWidget(m_zoom);
-    AddButton(row, "up", "Enlarge.png", QT_TR_NOOP("缩小时间轴(Ctrl+-)"), [this] { StepZoom(true); });
+    AddButton(row, "up", "Enlarge.png", QT_TR_NOOP("缩小时间轴(Ctrl+-)"), [this] { onSliderUpPressed(); });
 }
 
 void TimelineWidget::TranslateToolTips()
@@ -278,15 +275,34 @@ void TimelineWidget::UpdateHistoryButtons()
 
 void TimelineWidget::UpdateSelectionButtons()
 {
+    updateChangeSpeedButtonVisibility();
+    updateText2AudioButtonVisibility();
+    const bool hasSound = !Cutter().GetSelectedClips(ResourceType::Video).empty() ||
+                          !Cutter().GetSelectedClips(ResourceType::Audio).empty();
+    m_speechToText->setVisible(hasSound && Features::Pages<PageSubType>::Has(PageSubType::Subtitle));
+    updateCropButtonState();
+}
+
+void TimelineWidget::updateChangeSpeedButtonVisibility()
+{
+    // All of one kind: the menu's entries act on a video or on a sound.
     const std::size_t all = Cutter().GetSelectTrackClips().size();
     const std::size_t videos = Cutter().GetSelectedClips(ResourceType::Video).size();
     const std::size_t sounds = Cutter().GetSelectedClips(ResourceType::Audio).size();
-    const bool oneText = all == 1 && !Cutter().GetSelectedClips(ResourceType::Text).empty();
+    m_speed->setVisible(all > 0 && (videos == all || sounds == all));
+}
+
+void TimelineWidget::updateText2AudioButtonVisibility()
+{
+    const bool oneText =
+        Cutter().GetSelectTrackClips().size() == 1 && !Cutter().GetSelectedClips(ResourceType::Text).empty();
+    m_textToSpeech->setVisible(oneText && Features::Pages<PropertyPageId>::Has(PropertyPageId::Text_Read_Basic));
+}
+
+void TimelineWidget::updateCropButtonState()
+{
     m_crop->setEnabled(CropTarget());
     SetIcon(m_crop, CropTarget() ? "timeline/crop.png" : "timeline/crop0.png");
-    m_speed->setVisible(all > 0 && (videos == all || sounds == all));
-    m_textToSpeech->setVisible(oneText && Features::Pages<PropertyPageId>::Has(PropertyPageId::Text_Read_Basic));
-    m_speechToText->setVisible(videos + sounds > 0 && Features::Pages<PageSubType>::Has(PageSubType::Subtitle));
 }
 
 void TimelineWidget::UpdateModeButtons()
@@ -324,6 +340,21 @@ void TimelineWidget::cutItem(int kind)
     m_scene->CutItem(kind);
 }
 
+void TimelineWidget::cutItemMid()
+{
+    cutItem(U7Cutter::kCutSplit);
+}
+
+void TimelineWidget::cutItemLeft()
+{
+    cutItem(U7Cutter::kCutRemoveBefore);
+}
+
+void TimelineWidget::cutItemRight()
+{
+    cutItem(U7Cutter::kCutRemoveAfter);
+}
+
 void TimelineWidget::batchCutItem()
 {
     m_scene->BatchCutItem();
@@ -337,6 +368,21 @@ void TimelineWidget::markClip()
 void TimelineWidget::zoomTimeline(bool in)
 {
     m_zoom->setValue(m_zoom->value() + (in ? -1 : 1));
+}
+
+void TimelineWidget::onSliderUpPressed()
+{
+    StepZoom(true);
+}
+
+void TimelineWidget::onSliderDownPressed()
+{
+    StepZoom(false);
+}
+
+void TimelineWidget::onBestSizeBtnClicked()
+{
+    m_scene->FitToScene();
 }
 
 void TimelineWidget::StepZoom(bool coarser)
@@ -357,6 +403,17 @@ void TimelineWidget::onSelectModeChanged(bool on)
 {
     m_scene->mouseCutMode = on;
     UpdateModeButtons();
+}
+
+void TimelineWidget::onSelectModeBtnClicked()
+{
+    onSelectModeChanged(!m_scene->mouseCutMode);
+}
+
+void TimelineWidget::text2Audio()
+{
+    if (U7TrackClip* clip = Cutter().GetSelectTrackClip(); clip && clip->GetType() == ResourceType::Text)
+        Q_EMIT propertyPageRequested(PropertyPageId::Text_Read_Basic, clip);
 }
 
 void TimelineWidget::switchMouseMovePreview()

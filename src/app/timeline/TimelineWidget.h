@@ -32,14 +32,26 @@ public Q_SLOTS:
     void toggleKeyframeCurve();
     /// `kind` is a `U7Cutter::CutMode`.
     void cutItem(int kind);
+    void cutItemMid();
+    void cutItemLeft();
+    void cutItemRight();
     void batchCutItem();
     void markClip();
     /// One level finer or coarser.
     void zoomTimeline(bool in);
+    /// A whole step of the zoom buttons coarser, onto their grid.
+    void onSliderUpPressed();
+    /// A whole step finer, onto the grid.
+    void onSliderDownPressed();
+    /// Fits the whole draft into the view.
+    void onBestSizeBtnClicked();
     void switchAttachMode();
     /// Mouse cut mode on or off.
     void onSelectModeChanged(bool on);
+    void onSelectModeBtnClicked();
     void switchMouseMovePreview();
+    /// The read-aloud page of the selected text.
+    void text2Audio();
 
 Q_SIGNALS:
     /// The resource panel should show that category.
@@ -61,6 +73,9 @@ private:
     void TranslateToolTips();
     void UpdateHistoryButtons();
     void UpdateSelectionButtons();
+    void updateChangeSpeedButtonVisibility();
+    void updateText2AudioButtonVisibility();
+    void updateCropButtonState();
     void UpdateModeButtons();
     void StepZoom(bool coarser);
     void AddText();
