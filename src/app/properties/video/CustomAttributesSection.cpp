@@ -87,7 +87,7 @@ void CustomAttributesSection::Sync()
                 row->second.row->deleteLater();
                 m_rowsByName.erase(row);
             }
-            AddRow(name, attr.type, attr.flag, attr.value);
+            CreateAttrUI(name, attr.type, attr.flag, attr.value);
         }
     }
     for (auto row = m_rowsByName.begin(); row != m_rowsByName.end();) {
@@ -100,7 +100,7 @@ void CustomAttributesSection::Sync()
     }
 }
 
-void CustomAttributesSection::AddRow(const QString& name, AttrType type, bool flag, const QString& value)
+void CustomAttributesSection::CreateAttrUI(const QString& name, AttrType type, bool flag, const QString& value)
 {
     auto* row = new QWidget(this);
     row->setObjectName("attr_" + name);

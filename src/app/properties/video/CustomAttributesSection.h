@@ -30,7 +30,7 @@ private:
 
     U7TrackClip* Clip() const;
     void Sync();
-    void AddRow(const QString& name, CustomizeAttrManager::AttrType type, bool flag, const QString& value);
+    void CreateAttrUI(const QString& name, CustomizeAttrManager::AttrType type, bool flag, const QString& value);
     void ShowValue(const Row& row, bool flag, const QString& value);
     void SetValue(const QString& name, const QString& value);
     void Remove(const QString& name, CustomizeAttrManager::AttrType type);

@@ -12,6 +12,7 @@
 #include "properties/video/BackgroundFillSection.h"
 #include "properties/video/CustomAttributesSection.h"
 #include "properties/video/DropShadowSection.h"
+#include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "shell/controls/U7FixedPushButton.h"
 
@@ -138,8 +139,8 @@ void VideoBasePropertyBaseSub::AddScale()
 void VideoBasePropertyBaseSub::AddPosition()
 {
     const NumberRange whole = NumberRange::Unbounded(0);
-    AddRow("x", tr("位置"), whole, Coordinate(&ImageParam::x), Keys(U7TrackClip::kPositionId), "X");
-    AddRow("y", {}, whole, Coordinate(&ImageParam::y), {}, "Y");
+    PropertyRow* x = AddRow("x", tr("位置"), whole, Coordinate(&ImageParam::x), Keys(U7TrackClip::kPositionId), "X");
+    LineUpWithKeyedRow(AddRow("y", {}, whole, Coordinate(&ImageParam::y), {}, "Y"), x);
     const ClipValue rotation{[](U7TrackClip& clip) { return Placement::AtPlayHead(clip).rotation; },
                              ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
     AddRow("rotation", tr("旋转"), whole, rotation, Keys(U7TrackClip::kRotationId));

@@ -6,6 +6,7 @@
 #include "foundation/NumberText.h"
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
+#include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "shell/controls/U7FixedPushButton.h"
 
@@ -152,8 +153,8 @@ void VideoMaskPropetySub::AddShapes()
 
 void VideoMaskPropetySub::AddPosition()
 {
-    AddRow("maskX", tr("位置"), {-1920, 1920}, Coordinate(0), Keys(MaskPosition), "X");
-    AddRow("maskY", {}, {-1080, 1080}, Coordinate(1), {}, "Y");
+    PropertyRow* x = AddRow("maskX", tr("位置"), {-1920, 1920}, Coordinate(0), Keys(MaskPosition), "X");
+    LineUpWithKeyedRow(AddRow("maskY", {}, {-1080, 1080}, Coordinate(1), {}, "Y"), x);
     AddRow("maskRotation", tr("旋转"), {0, 359},
            {[](U7TrackClip& clip) { return std::round(Channel(clip, MaskRotation)); },
             ClipValue::Animated(MaskRotation, 0).write},
