@@ -20,6 +20,16 @@
 
 #include <cstdio>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+/// The session bus library keeps a buffer until the process ends, which the leak checker would take for ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+#endif
+#endif
+
 namespace {
 
 constexpr int kCannotStart = -1;
