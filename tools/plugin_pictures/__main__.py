@@ -1,7 +1,8 @@
 """Makes every picture, video and colour table in content/: `python3 tools/plugin_pictures [step...]`.
 
 The results are committed. Run this again only after changing it or a letter style or a text template. It needs the
-ffmpeg program and, for lettering, the Noto CJK fonts; the template thumbnails need the built content_frames tool.
+ffmpeg program and, for lettering, the Noto CJK fonts; the template thumbnails and the text
+animations' previews need the built content_frames tool.
 """
 
 import sys

@@ -1,29 +1,45 @@
 """The animated previews on the plug-ins' cards.
 
-Each is a sketch of what the plug-in's shader does, as a function of (t, u, v) with t running from 0 to 1.
+Those of the text animations are drawn by the engine (see templates.FRAMES). Each of the others is a sketch of what the
+plug-in's shader does, as a function of (t, u, v) with t running from 0 to 1.
 """
 
 import math
+import subprocess
 from functools import cache, partial
 
 import assets
-from paint import (BLACK, DAY, DUSK, WHITE, add, average, chance, clamp, encode, lettering, luma, mix, rgb, smooth,
+from paint import (BLACK, CONTENT, DAY, DUSK, WHITE, add, average, chance, clamp, encode, load, luma, mix, rgb, smooth,
                    star)
+from templates import FRAMES as FRAMES_TOOL
 
 SIZE = (112, 112)
 FRAMES = 12
 HELD_FRAMES = 4
 POSTER_FRAME = 4  # The cycle starts here, because a card at rest shows the first frame.
 BACKDROP = rgb("26282e")
-PALETTE = [rgb(code) for code in ("ff1ba7", "9900f8", "ff6f27")]
 
 
 def save_gif(path, sketch, loops=False):
-    """An animation that does not loop by itself rests on its last frame."""
-    frames = [partial(sketch, i / FRAMES) for i in range(FRAMES)]
-    frames += [cache(partial(sketch, 1.0))] * (0 if loops else HELD_FRAMES)
+    save_frames(path, [partial(sketch, i / FRAMES) for i in range(FRAMES)] + [cache(partial(sketch, 1.0))], loops)
+
+
+def save_frames(path, frames, loops):
+    """From the pictures at t = 0, 1 / FRAMES, ..., 1. An animation that does not loop by itself rests on its last."""
+    frames = frames[:FRAMES] + frames[FRAMES:] * (0 if loops else HELD_FRAMES)
     palette = "split[a][b];[a]palettegen=max_colors=96[p];[b][p]paletteuse=dither=none:diff_mode=rectangle"
     encode(f"{path}.gif", SIZE, frames[POSTER_FRAME:] + frames[:POSTER_FRAME], "-vf", palette, rate=10)
+
+
+def save_drawn_text_animations():
+    """The engine draws the frames of every text animation at four times the card's size."""
+    if not FRAMES_TOOL.exists():
+        raise SystemExit(f"Build {FRAMES_TOOL.name} first: the text animations' previews are drawn by the engine")
+    output = CONTENT.parent / "build/content_frames"
+    subprocess.run([FRAMES_TOOL, CONTENT, output, "--previews"], check=True)
+    for folder in sorted((output / "previews").glob("*/*")):
+        frames = [load(folder / f"{i}.png", SIZE) for i in range(FRAMES + 1)]
+        save_frames(f"text_anim_plugin/{folder.parent.name}/{folder.name}", frames, folder.parent.name == "loop")
 
 
 def unmap(u, v, scale=1.0, turn=0.0, right=0.0, down=0.0, pivot=(0.5, 0.5)):
@@ -74,84 +90,6 @@ CLIP_ANIMATIONS = {
     "out/slide_out_down": lambda t, u, v: card(u, v, down=t**3),
     "out/spin_out": lambda t, u, v: card(u, v, 3 - t * 3, scale=1 - 0.9 * t**3, turn=3 * t**3),
     "out/iris_out": lambda t, u, v: card(u, v, smooth(0, 0.02, 0.73 * (1 - t) - from_centre(u, v))),
-}
-
-
-@cache
-def glyph(index):
-    return lettering("ABC"[index], SIZE, 36)
-
-
-def word(u, v, pose):
-    """Three letters. `pose(i)` gives a letter's opacity, colour and placement."""
-    result = BACKDROP
-    for i in range(3):
-        placement = pose(i)
-        opacity, colour = clamp(placement.pop("opacity", 1.0)), placement.pop("colour", WHITE)
-        place = (i - 1) * 0.22
-        x, y = unmap(u, v, **{"pivot": (0.5 + place, 0.5), **placement})
-        result = mix(result, colour, glyph(i)(x - place, y)[0] * opacity)
-    return result
-
-
-def whole(u, v, **pose):
-    return word(u, v, lambda i: {"pivot": (0.5, 0.5), **pose})
-
-
-def turn_of(t, i):
-    """The progress of one letter when the letters take turns."""
-    return clamp((t - i * 0.25) / 0.5)
-
-
-def rushing(t, i):
-    rest = (1 - turn_of(t, i))**2
-    return {"opacity": turn_of(t, i) * 4, "scale": 1 + rest, "right": 0.3 * rest,
-            "colour": mix(PALETTE[i], WHITE, smooth(0.6, 1, turn_of(t, i)))}
-
-
-def twirling(t, i):
-    gone = turn_of(t, 2 - i)
-    return {"opacity": 1 - gone, "scale": 1 - gone, "turn": 2 * gone}
-
-
-def struck(t, u, v):
-    lit = t > 0.6 or round(t * FRAMES) % 3 > 0
-    *bolt, strength = assets.lightning(u, clamp((v - 0.25) * 2))
-    return mix(whole(u, v, opacity=lit, colour=mix(rgb("a8d4ff"), WHITE, t)), bolt, strength * lit * (t < 0.6))
-
-
-def spotlit(t, u, v):
-    """A pool of light that swells behind the letters as they fade in, and goes again."""
-    *light, strength = assets.spotlight(clamp((u - 0.5) / 1.1 + 0.5), clamp((v - 0.5) / 0.7 + 0.5))
-    lit = mix(BACKDROP, light, strength * clamp(min(t / 0.35, (1 - t) / 0.65)))
-    ink = max(glyph(i)(u - (i - 1) * 0.22, v)[0] for i in range(3))
-    return mix(lit, WHITE, ink * t)
-
-
-def rainbow(position):
-    return [0.6 + 0.4 * math.cos(math.tau * (position + channel / 3)) for channel in range(3)]
-
-
-TEXT_ANIMATIONS = {
-    "in/fade_in": lambda t, u, v: whole(u, v, opacity=t),
-    "in/typewriter": lambda t, u, v: word(u, v, lambda i: {"opacity": t * 3 > i}),
-    "in/pop_in": lambda t, u, v: word(u, v, lambda i: {"scale": turn_of(t, i) + 0.6 * there_and_back(turn_of(t, i))}),
-    "in/color_rush": lambda t, u, v: word(u, v, partial(rushing, t)),
-    "in/lightning_glow": struck,
-    "in/spotlight": spotlit,
-    "in/blur_in": lambda t, u, v: blurred(partial(whole, opacity=t * 2), u, v, 0.08 * (1 - t)),
-    "in/reveal_up": lambda t, u, v: whole(u, v, opacity=t * 3, down=0.5 * (1 - t)**2),
-    "in/reveal_down": lambda t, u, v: whole(u, v, opacity=t * 3, down=-0.5 * (1 - t)**2),
-    "in/reveal_left": lambda t, u, v: whole(u, v, opacity=t * 3, right=0.7 * (1 - t)**2),
-    "in/reveal_right": lambda t, u, v: whole(u, v, opacity=t * 3, right=-0.7 * (1 - t)**2),
-    "out/fade_out": lambda t, u, v: whole(u, v, opacity=1 - t),
-    "out/wipe_out": lambda t, u, v: whole(u, v, opacity=smooth(-0.2, 0, u - t * 1.2)),
-    "out/twirl_out": lambda t, u, v: word(u, v, partial(twirling, t)),
-    "out/blur_out": lambda t, u, v: blurred(partial(whole, opacity=2 - t * 2), u, v, 0.08 * t),
-    "loop/arc_up": lambda t, u, v: word(u, v, lambda i: {"down": -0.13 * there_and_back(turn_of(t, i))}),
-    "loop/pulse": lambda t, u, v: whole(u, v, scale=1 - 0.18 * there_and_back(t)**2),
-    "loop/rainbow": lambda t, u, v: whole(u, v, colour=rainbow(u - t)),
-    "loop/sparkle": lambda t, u, v: mix(whole(u, v), rgb("ffe27a"), assets.twinkles(t, u * 0.55, (v - 0.2) / 0.6)),
 }
 
 
@@ -235,8 +173,8 @@ TRANSITIONS = {
 
 
 def make():
-    for root, sketches in (("clip_anim_plugin", CLIP_ANIMATIONS), ("text_anim_plugin", TEXT_ANIMATIONS),
-                           ("transition_plugin", TRANSITIONS)):
+    save_drawn_text_animations()
+    for root, sketches in (("clip_anim_plugin", CLIP_ANIMATIONS), ("transition_plugin", TRANSITIONS)):
         for path, sketch in sketches.items():
             save_gif(f"{root}/{path}", sketch, loops=path.startswith("loop/"))
     for root, sketches in (("effect_plugin", EFFECTS), ("effect_tex_plugin", TEXTURE_EFFECTS)):

@@ -1,7 +1,8 @@
 // Draws the shipped text plug-ins through the engine's own compositor: contact sheets of the text animations, the
 // decorated-letter styles and the text templates, to look at; and the templates' thumbnails, which are content.
-// Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails]
-// With --thumbnails each template's thumb.png in CONTENT_FOLDER is drawn anew.
+// Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails] [--previews]
+// With --thumbnails each template's thumb.png in CONTENT_FOLDER is drawn anew. With --previews the frames of the text
+// animations' cards go to OUTPUT_FOLDER/previews/SLOT/NAME/N.png, N = 0 to kPreviewSteps, for the GIFs.
 
 #include "compositor/U7VideoOutputBase.h"
 #include "compositor/U7VideoOutputFactory.h"
@@ -36,14 +37,18 @@ constexpr std::int64_t kClipMs = 6000;
 const QColor kBackdropTop(0x39, 0x41, 0x5c);
 const QColor kBackdropBottom(0x1b, 0x1d, 0x2b);
 constexpr QSize kThumbnail(240, 136);
+/// Four times the size of a card, which is scaled down afterwards.
+constexpr QSize kPreviewCanvas(448, 448);
+constexpr int kPreviewSteps = 12;
+const QColor kCardBackdrop(0x26, 0x28, 0x2e);
 
-QImage Backdrop(QSize size)
+QImage Backdrop(QSize size, const QColor& flat = {})
 {
     QImage picture(size, QImage::Format_ARGB32);
     QPainter painter(&picture);
     QLinearGradient gradient(0, 0, size.width(), size.height());
-    gradient.setColorAt(0, kBackdropTop);
-    gradient.setColorAt(1, kBackdropBottom);
+    gradient.setColorAt(0, flat.isValid() ? flat : kBackdropTop);
+    gradient.setColorAt(1, flat.isValid() ? flat : kBackdropBottom);
     painter.fillRect(picture.rect(), gradient);
     return picture;
 }
@@ -51,24 +56,26 @@ QImage Backdrop(QSize size)
 /// A scene of its own with an output that draws on this thread, as an export would.
 class Stage : public SceneBaseContainer {
 public:
-    Stage(QSize canvas, const QString& scratch) : m_scratch(scratch)
+    Stage(QSize canvas, const QString& scratch, const QColor& backdropColor = {}) : m_scratch(scratch)
     {
         m_previewSettings = U7PreviewSetting::FromSize(canvas.width(), canvas.height());
         m_output = U7VideoOutputFactory::Create(*this, U7RenderBackend::OpenGL);
         if (!m_output->Initialize({}))
             qFatal("The video output did not start");
-        const QString backdrop = m_scratch + "/backdrop.png";
-        Backdrop(canvas).save(backdrop);
+        const QString backdrop = m_scratch + QString("/backdrop%1.png").arg(backdropColor.name().mid(1));
+        Backdrop(canvas, backdropColor).save(backdrop);
+        // It outlasts the others, which are gone at their very end.
         Add(U7Material(ResourceType::Decal, backdrop, "backdrop"),
-            {{"image_width", std::to_string(canvas.width())}, {"image_height", std::to_string(canvas.height())}});
+            {{"image_width", std::to_string(canvas.width())}, {"image_height", std::to_string(canvas.height())}},
+            2 * kClipMs);
     }
 
-    U7TrackClip* Add(const U7Material& material, const ParamMap& parameters = {})
+    U7TrackClip* Add(const U7Material& material, const ParamMap& parameters = {}, std::int64_t durationMs = kClipMs)
     {
         auto clip = GenerateTrackClip(&material);
         if (!clip || !clip->Initialize(m_previewSettings))
             qFatal("No clip could be made of %s", qPrintable(material.GetFilePath()));
-        clip->SetDuration(U7Time(kClipMs), true);
+        clip->SetDuration(U7Time(durationMs), true);
         clip->SetParameters(parameters);
         U7Track* track = AppendTrack(std::make_unique<U7Track>(clip->GetType()));
         U7TrackClip* placed = track->InsertClip(std::move(clip), U7Time());
@@ -146,6 +153,59 @@ U7TextClip& AddWords(Stage& stage, const QString& words)
     return text;
 }
 
+/// Puts the animation alone on the text, and gives the clip's time at a share of its run.
+std::function<std::int64_t(double)> Play(U7TextClip& text, const TextAnimPluginDesc& plugin)
+{
+    text.SetTextEnterAnimId("none");
+    text.SetTextExitAnimId("none");
+    text.SetTextLoopAnimId("none");
+    if (plugin.slot == TextAnimSlot::Enter) {
+        text.SetTextEnterAnimId(plugin.name);
+        text.SetTextEnterAnimDuration(1);
+        return [](double share) { return std::llround(share * 1000); };
+    }
+    if (plugin.slot == TextAnimSlot::Exit) {
+        text.SetTextExitAnimId(plugin.name);
+        text.SetTextExitAnimDuration(1);
+        return [](double share) { return kClipMs - 1000 + std::llround(share * 1000); };
+    }
+    text.SetTextLoopAnimId(plugin.name);
+    const double cycleMs = plugin.cycle * 1000.0;
+    return [cycleMs](double share) { return std::llround(share * cycleMs); };
+}
+
+QStringList TextAnimationNames()
+{
+    QStringList names;
+    for (const TextAnimSlot slot : {TextAnimSlot::Enter, TextAnimSlot::Exit, TextAnimSlot::Loop})
+        names << U7TextAnimPluginManager::GetInstance()->GetPluginList(slot);
+    return names;
+}
+
+/// The frames of each text animation's card: plain white letters, as the cards of the other kinds show their media.
+bool DrawPreviews(const QString& scratch, const QString& output)
+{
+    U7TextAnimPluginManager* registry = U7TextAnimPluginManager::GetInstance();
+    Stage stage(kPreviewCanvas, scratch, kCardBackdrop);
+    U7TextClip& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "text"}));
+    text.SetFontSize(195);
+    text.SetBold(true);
+    text.SetFontColor(qRgb(255, 255, 255));
+    text.SetText("ABC");
+    bool written = true;
+    for (const QString& name : TextAnimationNames()) {
+        const auto plugin = registry->GetPlugin(name);
+        const auto timeOf = Play(text, *plugin);
+        const QString folder = QString("%1/previews/%2").arg(output, QFileInfo(plugin->folder).fileName() + '/' + name);
+        QDir().mkpath(folder);
+        for (int step = 0; step <= kPreviewSteps; ++step) {
+            const QImage frame = stage.Render(timeOf(static_cast<double>(step) / kPreviewSteps));
+            written = frame.save(QString("%1/%2.png").arg(folder).arg(step)) && written;
+        }
+    }
+    return written;
+}
+
 /// Every text animation of every slot, at five moments of its run.
 bool DrawAnimations(const QString& scratch, const QString& output)
 {
@@ -154,32 +214,12 @@ bool DrawAnimations(const QString& scratch, const QString& output)
     for (const double moment : moments)
         captions << QString("%1 %").arg(moment * 100);
     U7TextAnimPluginManager* registry = U7TextAnimPluginManager::GetInstance();
-    QStringList names;
-    for (const TextAnimSlot slot : {TextAnimSlot::Enter, TextAnimSlot::Exit, TextAnimSlot::Loop})
-        names << registry->GetPluginList(slot);
-
+    const QStringList names = TextAnimationNames();
     Sheet sheet(captions, static_cast<int>(names.size()));
     Stage stage(kCell, scratch);
     U7TextClip& text = AddWords(stage, "Veldra 字幕\n第二行 Text");
     for (int row = 0; row < names.size(); ++row) {
-        const auto plugin = registry->GetPlugin(names[row]);
-        text.SetTextEnterAnimId("none");
-        text.SetTextExitAnimId("none");
-        text.SetTextLoopAnimId("none");
-        const double seconds = plugin->slot == TextAnimSlot::Loop ? plugin->cycle : 1.0;
-        std::function<std::int64_t(double)> timeOf;
-        if (plugin->slot == TextAnimSlot::Enter) {
-            text.SetTextEnterAnimId(names[row]);
-            text.SetTextEnterAnimDuration(1);
-            timeOf = [](double moment) { return std::llround(moment * 1000); };
-        } else if (plugin->slot == TextAnimSlot::Exit) {
-            text.SetTextExitAnimId(names[row]);
-            text.SetTextExitAnimDuration(1);
-            timeOf = [](double moment) { return kClipMs - 1000 + std::llround(moment * 1000); };
-        } else {
-            text.SetTextLoopAnimId(names[row]);
-            timeOf = [seconds](double moment) { return std::llround(moment * seconds * 1000); };
-        }
+        const auto timeOf = Play(text, *registry->GetPlugin(names[row]));
         for (int column = 0; column < std::ssize(moments); ++column)
             sheet.Put(row, column, stage.Render(timeOf(moments[column])),
                       column == 0 ? registry->GetDisplayName(names[row], true) : QString());
@@ -305,7 +345,7 @@ int main(int argc, char** argv)
     const QGuiApplication application(argc, argv);
     const QStringList arguments = QGuiApplication::arguments();
     if (arguments.size() < 3) {
-        std::fputs("Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails]\n", stderr);
+        std::fputs("Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails] [--previews]\n", stderr);
         return 2;
     }
     const QString content = QDir(arguments[1]).absolutePath();
@@ -319,7 +359,8 @@ int main(int argc, char** argv)
     U7TextAnimPluginManager::OpenInstance(content);
     U7DecoratedLetterPluginManager::OpenInstance(content);
     const bool drawn = DrawAnimations(scratch.path(), output) && DrawLetterStyles(scratch.path(), output) &&
-                       DrawTemplates(scratch.path(), content, output, arguments.contains("--thumbnails"));
+                       DrawTemplates(scratch.path(), content, output, arguments.contains("--thumbnails")) &&
+                       (!arguments.contains("--previews") || DrawPreviews(scratch.path(), output));
     if (!drawn)
         std::fputs("content_frames: a picture could not be written\n", stderr);
     return drawn ? 0 : 1;
