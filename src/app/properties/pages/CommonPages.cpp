@@ -28,7 +28,7 @@ void RegisterCommonPages()
     using enum PropertyPageId;
     RegisterVideoPages();
     Register<DefaultWidget>({Default_Project});
-    Register<TransformPage>({Template_Basic, Text_Text, DecoratedLetter});
+    Register<TransformPage>({Text_Text, DecoratedLetter});
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
     Register<AudioSpeedPropety>({Audio_Speed, Video_Speed});
     Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "properties/ClipPage.h"
+#include "properties/video/VideoBasePropertyBaseSub.h"
 
-/// The placement of any clips with a picture. Above it the wording of a text, and below it the blending of videos
-/// and stickers.
-class TransformPage : public ClipPage {
+/// The placement of a text or a decorated letter, below the wording that it shows.
+class TransformPage : public VideoBasePropertyBaseSub {
     Q_OBJECT
 
 public:
@@ -12,9 +11,4 @@ public:
 
 private:
     void AddWording();
-    void AddScale();
-    void AddPosition();
-    void AddAlignment();
-    void AddBlend();
-    void ResetPlacement();
 };

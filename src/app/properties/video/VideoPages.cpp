@@ -32,7 +32,7 @@ void RegisterOneId(std::initializer_list<PropertyPageId> ids)
 void RegisterVideoPages()
 {
     using enum PropertyPageId;
-    Register<VideoBasePropertyBaseSub>({Video_Base_Base, Decal_Base_Base});
+    Register<VideoBasePropertyBaseSub>({Video_Base_Base, Decal_Base_Base, Template_Basic});
     RegisterOneId<VideoColorFilterPropetySub>({Video_Base_ColorFilter});
     RegisterOneId<VideoMaskPropetySub>({Video_Base_Mask, Decal_Base_Mask});
     RegisterOneId<VideoAudioVoiceChangePropertySub>({Video_Audio_VoiceChange});
