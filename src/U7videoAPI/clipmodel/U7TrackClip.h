@@ -196,6 +196,8 @@ public:
     virtual void AdaptToResolution(std::pair<int, int> oldSize, int width, int height);
     /// Writes kRectPointCount points in the output's pixels.
     void GetRectPoints(std::int64_t timeMs, QPoint* points, const U7VideoOutputBase* output);
+    /// The same before they are rounded to whole pixels.
+    void GetExactRectPoints(std::int64_t timeMs, QPointF* points, const U7VideoOutputBase* output);
     /// The clip under that point of the output, or null.
     virtual U7TrackClip* HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output);
 
@@ -316,6 +318,8 @@ private:
 
     std::int64_t MaterialStartAfterShift(int frames) const;
     void ShiftLeftEdgeInMaterial(int frames);
+    /// What the frame of GetRectPoints surrounds: the drawn text of a text clip, else (null) the whole picture.
+    QRect FramedPart(std::int64_t timeMs);
     void GrowToMaterialStart();
     QString MediaPathToStore(U7SceneSaveContext& context) const;
 

@@ -80,10 +80,20 @@ void U7TrackClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int 
 
 void U7TrackClip::GetRectPoints(std::int64_t timeMs, QPoint* points, const U7VideoOutputBase* output)
 {
+    output->GetRectPoints(points, GetImageParam(timeMs), FramedPart(timeMs));
+}
+
+void U7TrackClip::GetExactRectPoints(std::int64_t timeMs, QPointF* points, const U7VideoOutputBase* output)
+{
+    output->GetExactRectPoints(points, GetImageParam(timeMs), FramedPart(timeMs));
+}
+
+QRect U7TrackClip::FramedPart(std::int64_t timeMs)
+{
     QRect part;
     if (auto* text = dynamic_cast<U7TextClip*>(this); !text || !text->TryGetTextSelectImageRect(timeMs, part))
         part = {};
-    output->GetRectPoints(points, GetImageParam(timeMs), part);
+    return part;
 }
 
 U7TrackClip* U7TrackClip::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output)

@@ -5,6 +5,8 @@
 
 #include <QtMath>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -54,8 +56,13 @@ QPointF U7VideoOutputBase::ConverToOpenGLPointNormalize(const QPoint& outputPoin
 
 QPoint U7VideoOutputBase::NormalizedToWindow(const QPointF& point) const
 {
+    return Rounded(NormalizedToExactWindow(point));
+}
+
+QPointF U7VideoOutputBase::NormalizedToExactWindow(const QPointF& point) const
+{
     const QSize window = GetWindowRect().size();
-    return Rounded({window.width() * (point.x() + 1) / 2, window.height() * (point.y() + 1) / 2});
+    return {window.width() * (point.x() + 1) / 2, window.height() * (point.y() + 1) / 2};
 }
 
 QPointF U7VideoOutputBase::OutputRotateNormalize(const QPointF& point, const QPointF& centre, int angle, float scaleX,
@@ -79,6 +86,13 @@ QPoint U7VideoOutputBase::GetRotatePoint(const QPoint& point, const QPoint& cent
 
 void U7VideoOutputBase::GetRectPoints(QPoint points[5], const ImageParam& param, const QRect& part) const
 {
+    QPointF exact[5];
+    GetExactRectPoints(exact, param, part);
+    std::transform(std::begin(exact), std::end(exact), points, Rounded);
+}
+
+void U7VideoOutputBase::GetExactRectPoints(QPointF points[5], const ImageParam& param, const QRect& part) const
+{
     const QPoint topLeft = u7_vout_detail::TopLeftOf(param, OutputSize());
     const QRect box = (part.isValid() ? part : QRect(0, 0, param.width, param.height)).translated(topLeft);
     const QPointF centre = ConverToOpenGLPointNormalize(topLeft + QPoint(param.width / 2, param.height / 2));
@@ -89,12 +103,13 @@ void U7VideoOutputBase::GetRectPoints(QPoint points[5], const ImageParam& param,
     const std::array corners = {corner(0, 0), corner(box.width(), 0), corner(box.width(), box.height()),
                                 corner(0, box.height())};
     for (std::size_t index = 0; index < corners.size(); ++index)
-        points[index] = NormalizedToWindow(corners[index]);
+        points[index] = NormalizedToExactWindow(corners[index]);
 
     const QPointF top = (corners[0] + corners[1]) / 2;
     const QPointF bottom = (corners[2] + corners[3]) / 2;
     const double height = std::max(box.height(), 1) * static_cast<double>(param.scaleY);
-    points[4] = NormalizedToWindow(height == 0 ? bottom : bottom + (bottom - top) * kRotationHandleDistance / height);
+    points[4] =
+        NormalizedToExactWindow(height == 0 ? bottom : bottom + (bottom - top) * kRotationHandleDistance / height);
 }
 
 QPoint U7VideoOutputBase::ClipImageToWindow(const ImageParam& param, const QPointF& imagePoint) const

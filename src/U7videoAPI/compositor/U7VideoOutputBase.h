@@ -171,6 +171,8 @@ public:
     /// The frame of a picture, or of a part of it, in window pixels: the corners top left, top right, bottom right
     /// and bottom left, then the rotation handle.
     void GetRectPoints(QPoint points[5], const ImageParam& param, const QRect& part = {}) const;
+    /// The same before they are rounded to whole window pixels.
+    void GetExactRectPoints(QPointF points[5], const ImageParam& param, const QRect& part = {}) const;
     QPoint ClipImageToWindow(const ImageParam& param, const QPointF& imagePoint) const;
     /// (0, 0) for a picture without area.
     QPointF WindowToClipImage(const ImageParam& param, const QPointF& windowPoint) const;
@@ -206,6 +208,7 @@ private:
     /// The output rectangle as the device counts it.
     U7Viewport OutputViewport() const;
     QPoint NormalizedToWindow(const QPointF& point) const;
+    QPointF NormalizedToExactWindow(const QPointF& point) const;
 
     SceneBaseContainer& m_container;
     std::unique_ptr<IU7RenderDevice> m_device;

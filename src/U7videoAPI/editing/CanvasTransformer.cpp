@@ -14,12 +14,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr int kCornerCount = 4;
-/// Window and canvas pixels differ in size, so one correction may leave the picture a pixel off.
-constexpr int kSnapRefinements = 3;
 
 std::string PositionText(QPoint position)
 {
@@ -37,13 +36,12 @@ int Rounded(double value)
 }
 
 /// A distance in the window as canvas pixels.
-int CanvasStep(int offset, int canvasSide, int windowSide, bool atLeastOne)
+int CanvasStep(double offset, int canvasSide, int windowSide)
 {
-    const int step = Rounded(static_cast<double>(offset) * canvasSide / windowSide);
-    return step == 0 && atLeastOne ? (offset > 0) - (offset < 0) : step;
+    return Rounded(offset * canvasSide / windowSide);
 }
 
-bool Snaps(int offset, int threshold)
+bool Snaps(double offset, int threshold)
 {
     return threshold >= 1 && std::abs(offset) <= threshold;
 }
@@ -229,22 +227,29 @@ QPoint CanvasTransformer::ToCanvasTravel(U7TrackClip* clip, QSize travel) const
     return {travel.width() * canvas.width / param.width, travel.height() * canvas.height / param.height};
 }
 
-QPoint CanvasTransformer::OffsetFromCenter(const Grips& grips, const std::vector<QPoint>& positions)
+QPointF CanvasTransformer::OffsetFromCenter(const Grips& grips, const std::vector<QPoint>& positions)
 {
-    std::vector<U7TrackClip*> clips;
-    for (std::size_t i = 0; i < grips.size(); ++i) {
+    for (std::size_t i = 0; i < grips.size(); ++i)
         Write(grips[i].clip, U7TrackClip::kPositionId, PositionText(positions[i]));
-        clips.push_back(grips[i].clip);
+    // Unrounded, as a window pixel spans more than one canvas pixel.
+    const U7VideoOutputBase& output = *m_cutter.GetOutput();
+    const std::int64_t timeMs = m_cutter.GetCurTime().toNormalTime();
+    const QPointF shownCenter = QRectF(output.GetOutputRect()).center();
+    QPointF points[U7TrackClip::kRectPointCount];
+    if (grips.size() == 1) {
+        grips.front().clip->GetExactRectPoints(timeMs, points, &output);
+        return (points[0] + points[2]) / 2 - shownCenter;
     }
-    const QRect shown = m_cutter.GetOutput()->GetOutputRect();
-    const QPoint canvasCenter = shown.topLeft() + QPoint(shown.width() / 2, shown.height() / 2);
-    if (clips.size() == 1) {
-        QPoint points[U7TrackClip::kRectPointCount];
-        m_cutter.GetClipRectPoints(clips.front(), points);
-        return QRect(points[0], points[2]).center() - canvasCenter;
+    QPointF low(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity());
+    QPointF high = -low;
+    for (const Grip& grip : grips) {
+        grip.clip->GetExactRectPoints(timeMs, points, &output);
+        for (int corner = 0; corner < kCornerCount; ++corner) {
+            low = QPointF(std::min(low.x(), points[corner].x()), std::min(low.y(), points[corner].y()));
+            high = QPointF(std::max(high.x(), points[corner].x()), std::max(high.y(), points[corner].y()));
+        }
     }
-    const QRect box = BoundsOf(clips);
-    return QPoint(Rounded((box.left() + box.right()) / 2.0), Rounded((box.top() + box.bottom()) / 2.0)) - canvasCenter;
+    return (low + high) / 2 - shownCenter;
 }
 
 void CanvasTransformer::ApplyCanvasCenterSnap(const Grips& grips, std::vector<QPoint>& positions)
@@ -257,27 +262,11 @@ void CanvasTransformer::ApplyCanvasCenterSnap(const Grips& grips, std::vector<QP
         canvas.height < 1)
         return output.ResetCanvasAlignDrag();
 
-    QPoint offset = OffsetFromCenter(grips, positions);
+    const QPointF offset = OffsetFromCenter(grips, positions);
     snap.lockedX = snap.showVerticalGuide = Snaps(offset.x(), snap.lockedX ? snap.releaseDistance : snap.snapDistance);
     snap.lockedY = snap.showHorizontalGuide =
         Snaps(offset.y(), snap.lockedY ? snap.releaseDistance : snap.snapDistance);
     output.SetCanvasAlignSnap(snap);
-
-    const auto stepFor = [&](bool atLeastOne) {
-        return QPoint(snap.lockedX ? CanvasStep(offset.x(), canvas.width, shown.width(), atLeastOne) : 0,
-                      snap.lockedY ? CanvasStep(offset.y(), canvas.height, shown.height(), atLeastOne) : 0);
-    };
-    ShiftBack(positions, stepFor(false));
-    offset = OffsetFromCenter(grips, positions);
-    for (int pass = 0; pass < kSnapRefinements; ++pass) {
-        const QPoint step = stepFor(true);
-        if (step.isNull())
-            return;
-        ShiftBack(positions, step);
-        const QPoint before = std::exchange(offset, OffsetFromCenter(grips, positions));
-        const QPoint overshoot(std::abs(offset.x()) > std::abs(before.x()) ? step.x() : 0,
-                               std::abs(offset.y()) > std::abs(before.y()) ? step.y() : 0);
-        if (!overshoot.isNull())
-            return ShiftBack(positions, -overshoot);
-    }
+    ShiftBack(positions, QPoint(snap.lockedX ? CanvasStep(offset.x(), canvas.width, shown.width()) : 0,
+                                snap.lockedY ? CanvasStep(offset.y(), canvas.height, shown.height()) : 0));
 }

@@ -62,7 +62,7 @@ private:
     /// Pulls the positions onto the canvas centre when they come close to it.
     void ApplyCanvasCenterSnap(const Grips& grips, std::vector<QPoint>& positions);
     /// Writes the positions, and says how far their middle then lies from the canvas centre in the window.
-    QPoint OffsetFromCenter(const Grips& grips, const std::vector<QPoint>& positions);
+    QPointF OffsetFromCenter(const Grips& grips, const std::vector<QPoint>& positions);
 
     U7Cutter& m_cutter;
     /// By clip id and property id.

@@ -122,6 +122,41 @@ TEST_F(Canvas, CtrlClickGathersClipsThatThenMoveTurnAndScaleTogether)
     EXPECT_TRUE(editor->GetSelectTrackClips().empty());
 }
 
+TEST_F(Canvas, OneClipOrTheMiddleOfSeveralSnapsExactlyOntoTheCentreLines)
+{
+    struct Case {
+        QPoint landing;
+        float scale;
+        int clips;
+    };
+    const Case cases[] = {
+        {{3, -3}, 0.33f, 1}, {{-3, 2}, 0.21f, 1}, {{3, 3}, 0.33f, 2}, {{-2, -3}, 0.27f, 2}, {{1, 2}, 0.19f, 3}};
+    for (const auto& [landing, scale, count] : cases) {
+        editor->RemoveClip(editor->GetClips(), {});
+        const int apart = Picture().width() / 5;
+        std::vector<U7TrackClip*> clips;
+        for (int i = 0; i < count; ++i) {
+            U7TrackClip* clip = editor.Add(MakePicture(QString("%1.png").arg(i), {1920, 1080}));
+            editor->ScaleTrackClipSize(clip, Placement(clip), scale, scale, true);
+            editor->MoveTrackClipPos(clip, Placement(clip), (2 * i - count + 1) * apart / 2 + 37 * i, 50 + 11 * i,
+                                     true);
+            clips.push_back(clip);
+        }
+        editor->SelectTrackClip(clips);
+        QPoint corners[U7TrackClip::kRectPointCount];
+        editor->GetClipRectPoints(clips[0], corners);
+        const QPoint grip = (corners[0] + corners[2]) / 2;
+        const QPoint travel = Picture().center() + landing - Centre();
+        Drag({grip, grip + QPoint(60, 40), grip + travel});
+        // The clips are alike, so the middle of their frames lies amid the outermost positions. It may lie half a
+        // canvas pixel beside the line: the window shows the frames only to its own, larger pixels.
+        const auto [left, right] = std::ranges::minmax(clips, {}, [&](auto* clip) { return Placement(clip).x; });
+        const auto [low, high] = std::ranges::minmax(clips, {}, [&](auto* clip) { return Placement(clip).y; });
+        EXPECT_LE(std::abs(Placement(left).x + Placement(right).x), 1) << landing.x() << " of " << count;
+        EXPECT_LE(std::abs(Placement(low).y + Placement(high).y), 1) << landing.y() << " of " << count;
+    }
+}
+
 TEST_F(Canvas, AClipThatGoesDuringItsDragIsLeftAlone)
 {
     U7TrackClip* clip = AddSmallPicture();
