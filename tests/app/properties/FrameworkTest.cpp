@@ -1,3 +1,8 @@
+#include "clips/VisualPropertyId.h"
+#include "editing/U7CommandManager.h"
+#include "editing/U7CompositeCommand.h"
+#include "kit/Translations.h"
+#include "project/U7ProjectManager.h"
 #include "properties/ClipPage.h"
 #include "properties/PropertyMixedUi.h"
 #include "properties/PropertySelectionModel.h"
@@ -5,11 +10,13 @@
 #include "properties/PropertyWidgetBase.h"
 #include "properties/SharedPropertyWidgetManager.h"
 #include "shell/Features.h"
+#include "shell/controls/U7ProcessPushButton.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -221,6 +228,126 @@ TEST(SharedPages, APageThatWentWithItsHostIsMadeAnewAndBadArgumentsGetNone)
     EXPECT_EQ(manager->acquire<QLabel>(SharedPropertyWidgetManager::Shared_ClipAnim, nullptr), nullptr);
     EXPECT_EQ(manager->acquire(SharedPropertyWidgetManager::Shared_ClipAnim, &next, nullptr), nullptr);
     SharedPropertyWidgetManager::ReleaseInstance();
+}
+
+TEST(HostBase, ASubPageTakesItsTitleAgainOnAChangeOfLanguage)
+{
+    test::AppSession session;
+    PropertySubWidgetBase sub;
+    QPushButton* speed = sub.AddSubPage("x", nullptr, Video_Speed);
+    QPushButton* other = sub.AddSubPage("mine", nullptr, Audio_AIVoice);
+    InstallTranslations(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(speed->text(), Tr("常规变速"));
+    EXPECT_EQ(other->text(), "mine");
+    EXPECT_EQ(sub.SwitchPage(Audio_AIVoice), nullptr) << "nothing builds it";
+}
+
+// The content page base.
+
+class ContentPage : public PropertyContentWidgetBase {
+public:
+    ContentPage(const QString& process, const QString& second) : PropertyContentWidgetBase(Audio_Base, nullptr)
+    {
+        SetupUI(ContentPage::SetupContentUI(), process, second);
+    }
+    QWidget* SetupContentUI() override { return MakeColumnContent(); }
+    using PropertyContentWidgetBase::InsertExtraWidget;
+    using PropertyContentWidgetBase::ProcessButton;
+    using PropertyContentWidgetBase::SecondProcessButton;
+    using PropertyContentWidgetBase::SetProcessButtonWidget;
+};
+
+TEST(ContentBase, AProcessRowOnlyWithAProcessTextAndExtrasAboveIt)
+{
+    test::AppSession session;
+    ContentPage bare({}, "ignored");
+    EXPECT_EQ(bare.ProcessButton(), nullptr);
+    EXPECT_EQ(bare.SecondProcessButton(), nullptr);
+    bare.SetProcessButtonWidget("go");
+    ASSERT_TRUE(bare.ProcessButton());
+    EXPECT_EQ(bare.ProcessButton()->text(), "go");
+
+    ContentPage page("go", "again");
+    ASSERT_TRUE(page.SecondProcessButton());
+    EXPECT_TRUE(page.SecondProcessButton()->isHidden());
+    page.SetProcessButtonWidget("anew");
+    auto* extra = new QLabel("extra");
+    page.InsertExtraWidget(extra);
+    page.resize(300, 400);
+    page.show();
+    QCoreApplication::processEvents();
+    const QWidget* row = page.ProcessButton()->parentWidget();
+    EXPECT_GT(extra->y(), page.findChild<QWidget*>("scrollArea")->y());
+    EXPECT_LT(extra->y(), row->y());
+}
+
+// The project page.
+
+TEST(ProjectPage, ShowsTheDraftsFolderAndFollowsTheRatio)
+{
+    test::AppDraft draft;
+    PropertyWidget panel;
+    panel.show();
+    QCoreApplication::processEvents();
+    const QStringList texts = [&] {
+        QStringList all;
+        for (const QLabel* label : panel.CurrentPage()->findChildren<QLabel*>())
+            all << label->text();
+        return all;
+    }();
+    const QString path = U7ProjectManager::Instance().GetProjectPath();
+    EXPECT_TRUE(texts.contains(QFileInfo(path).fileName()));
+    EXPECT_TRUE(texts.contains(path));
+    Q_EMIT draft->ratioSetted(static_cast<U7PreviewSetting::RatioType>(4));
+    const auto hasText = [&](const QString& text) {
+        return std::ranges::any_of(panel.CurrentPage()->findChildren<QLabel*>(),
+                                   [&](const QLabel* label) { return label->text() == text; });
+    };
+    EXPECT_TRUE(hasText("9:16"));
+    Q_EMIT draft->ratioSetted(static_cast<U7PreviewSetting::RatioType>(9));
+    EXPECT_TRUE(hasText("9:16"));
+}
+
+// Batch application.
+
+TEST(BatchApply, OneUndoStepForAnyNumberOfClipsAndNoneWithoutRecording)
+{
+    test::AppDraft draft;
+    std::vector<U7TrackClip*> clips{nullptr};
+    for (int i = 0; i < 3; ++i)
+        clips.push_back(draft.Add(Sound()));
+    const std::string before = draft.Saved();
+    EXPECT_TRUE(PropertyBatchApply::ApplyClipProp(clips, "fade_in", "1.000000"));
+    EXPECT_NE(draft.Saved(), before);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+
+    U7CommandManager::Instance()->ClearAllCommands();
+    EXPECT_TRUE(PropertyBatchApply::ApplyClipProp(clips, "fade_in", "0.500000", false));
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+    EXPECT_FALSE(PropertyBatchApply::ApplyClipProp({nullptr}, "fade_in", "1"));
+    EXPECT_FALSE(PropertyBatchApply::ApplyClipProps(clips, {}));
+    EXPECT_FALSE(PropertyBatchApply::ApplyReset(clips, {}, [](U7TrackClip&) { return std::vector<std::string>(); }));
+    // Only the clips that have the property.
+    U7TrackClip* video = draft.Add(Video());
+    EXPECT_TRUE(PropertyBatchApply::ApplyAnim({video, clips[1]}, VisualPropertyId::DropShadowDistance, "40", true));
+    EXPECT_FALSE(PropertyBatchApply::ApplyAnim({clips[1]}, VisualPropertyId::DropShadowDistance, "40", true));
+}
+
+TEST(BatchApply, InsideAnOpenCompositeTheCommandsRunWithIt)
+{
+    test::AppDraft draft;
+    U7TrackClip* first = draft.Add(Sound());
+    U7TrackClip* second = draft.Add(Sound());
+    const std::string before = draft.Saved();
+    auto* outer = new U7CompositeCommand;
+    EXPECT_TRUE(PropertyBatchApply::ApplyClipProp({first, second}, "fade_out", "1.000000"));
+    EXPECT_EQ(draft.Saved(), before);
+    draft.Run(outer);
+    EXPECT_NE(draft.Saved(), before);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
 }
 
 // Mixed values.
