@@ -20,26 +20,6 @@ using namespace test;
 
 namespace {
 
-struct ListCase {
-    const char* name;
-    PageType category;
-    PageSubType tab;
-    ResourceSubType subType = ResourceSubType::Local;
-};
-
-constexpr ListCase kLists[] = {
-    {"DefaultText", PageType::Text, PageSubType::Default_Text},
-    {"ArtText", PageType::Text, PageSubType::Decorated_Text},
-    {"BubbleText", PageType::Text, PageSubType::Bubble_Text},
-    {"TextTemplate", PageType::Text, PageSubType::Template_Text},
-    {"TextureEffect", PageType::Effect, PageSubType::Texture_Effect},
-    {"ShaderEffect", PageType::Effect, PageSubType::Shader_Effect, ResourceSubType::LocalPlugin},
-    {"BuiltInFilter", PageType::Filter, PageSubType::Local_Filter},
-    {"LutFilter", PageType::Filter, PageSubType::Local_Filter, ResourceSubType::LutFilter},
-    {"BuiltInTransition", PageType::Transition, PageSubType::Local_Transition},
-    {"PluginTransition", PageType::Transition, PageSubType::Local_Transition, ResourceSubType::LocalPlugin},
-};
-
 class EveryList : public testing::TestWithParam<ListCase> {};
 
 } // namespace

@@ -69,6 +69,27 @@ void WhenShown(std::function<void(Dialog*)> answer)
     watch->start(10);
 }
 
+/// A list of the panel, and the sub-type of the items that stand for it.
+struct ListCase {
+    const char* name;
+    PageType category;
+    PageSubType tab;
+    ResourceSubType subType = ResourceSubType::Local;
+};
+
+inline constexpr ListCase kLists[] = {
+    {"DefaultText", PageType::Text, PageSubType::Default_Text},
+    {"ArtText", PageType::Text, PageSubType::Decorated_Text},
+    {"BubbleText", PageType::Text, PageSubType::Bubble_Text},
+    {"TextTemplate", PageType::Text, PageSubType::Template_Text},
+    {"TextureEffect", PageType::Effect, PageSubType::Texture_Effect},
+    {"ShaderEffect", PageType::Effect, PageSubType::Shader_Effect, ResourceSubType::LocalPlugin},
+    {"BuiltInFilter", PageType::Filter, PageSubType::Local_Filter},
+    {"LutFilter", PageType::Filter, PageSubType::Local_Filter, ResourceSubType::LutFilter},
+    {"BuiltInTransition", PageType::Transition, PageSubType::Local_Transition},
+    {"PluginTransition", PageType::Transition, PageSubType::Local_Transition, ResourceSubType::LocalPlugin},
+};
+
 /// With the display's own pointer, because a drag between widgets runs an event loop that QTest cannot feed.
 inline void DragOnScreen(const QPoint& from, const QPoint& to)
 {

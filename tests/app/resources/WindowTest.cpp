@@ -1,6 +1,8 @@
 #include "Panel.h"
 
+#include "clipmodel/U7TrackClip.h"
 #include "clips/VisualClip.h"
+#include "editor/dialogs/ExportSuccessDialog.h"
 #include "resources/dialogs/MediaLinkDialog.h"
 #include "shell/U7Controller.h"
 #include "timeline/TimelineView.h"
@@ -134,22 +136,59 @@ TEST_F(Window, AMovedFileIsLostUntilItIsRelinkedAndThenPlaysAgain)
     EXPECT_TRUE(editor.MonitorShows(10));
 }
 
-TEST_F(Window, AFilterFromItsListChangesTheExportedFilm)
-{
-    editor.Add(MakeVideo("video.mp4", {.frames = 30}));
-    auto* filters = editor.window.switchPage(PageType::Filter, PageSubType::Local_Filter);
-    ASSERT_TRUE(WaitUntil([&] { return !Tiles(filters).isEmpty(); }));
-    ClickAddIcon(Tiles(filters)[0]);
-    ASSERT_EQ(editor->GetClips().size(), 2);
+/// One item of each list, put on a film of two clips with its add icon, changes the exported frame near the cut.
+class EveryListInTheWindow : public Window, public testing::WithParamInterface<ListCase> {
+protected:
+    QImage ExportedFrame(const QString& name)
+    {
+        const QString file = ScratchPath(name);
+        editor.Export(file);
+        // It would keep the keys of the next export.
+        for (ExportSuccessDialog* done : editor.window.findChildren<ExportSuccessDialog*>())
+            delete done;
+        const std::vector<QImage> frames = DecodeFrames(file);
+        return frames.size() > kNearTheCut ? frames[kNearTheCut] : QImage();
+    }
 
-    const QString file = ScratchPath("film.mp4");
-    editor.Export(file);
-    const std::vector<QImage> frames = DecodeFrames(file);
-    ASSERT_FALSE(frames.empty());
-    const QRgb seen = frames[0].pixel(40, 60);
-    const int change = std::abs(qRed(seen) - qRed(kTopLeft)) + std::abs(qGreen(seen) - qGreen(kTopLeft)) +
-                       std::abs(qBlue(seen) - qBlue(kTopLeft));
-    EXPECT_GT(change, 30) << qRed(seen) << " " << qGreen(seen) << " " << qBlue(seen);
+    static constexpr std::size_t kNearTheCut = 28;
+    static constexpr int kFilmLength = 40;
+};
+
+TEST_P(EveryListInTheWindow, ChangesTheExportedFrame)
+{
+    editor.Add(MakeVideo("first.mp4", {.frames = 30}));
+    editor.Add(MakeVideo("second.mp4", {.frames = kFilmLength - 30, .options = {"-vf", "vflip"}}), Frame(30), 0);
+    const QImage before = ExportedFrame("before.mp4");
+    ASSERT_FALSE(before.isNull());
+
+    QWidget* page = editor.window.switchPage(GetParam().category, GetParam().tab);
+    ASSERT_TRUE(WaitUntil([&] { return !Tiles(page).isEmpty(); }));
+    QList<ManagerItem*> items = Tiles(page);
+    items.removeIf([](ManagerItem* item) { return item->GetMaterial()->GetSubType() != GetParam().subType; });
+    ASSERT_FALSE(items.isEmpty());
+    ClickAddIcon(items[0]);
+    // What a list gives lasts longer than the film, and an export of ten seconds through software GL is slow.
+    for (U7TrackClip* clip : editor->GetClips()) {
+        if (clip->GetEndPos() > Frame(kFilmLength))
+            clip->SetDuration(Frame(kFilmLength) - clip->GetTrackPos(), true);
+    }
+    editor->RefreshLength();
+
+    const QImage after = ExportedFrame("after.mp4");
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            const QRgb a = after.pixel(x, y);
+            const QRgb b = before.pixel(x, y);
+            changed += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))}) > 8;
+        }
+    }
+    EXPECT_GT(changed, 50) << qPrintable(items[0]->GetText()) << " " << editor.Layout();
 }
+
+INSTANTIATE_TEST_SUITE_P(, EveryListInTheWindow, testing::ValuesIn(kLists),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
