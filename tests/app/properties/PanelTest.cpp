@@ -11,9 +11,9 @@
 #include "support/Media.h"
 
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using enum PropertyPageId;
@@ -211,7 +211,7 @@ TEST_F(PropertyPanel, MarkupInATextStaysPlainText)
 {
     U7TrackClip* text = draft.AddText("<b>a</b>");
     draft->SelectTrackClip({text});
-    QTest::keyClicks(Find<QPlainTextEdit>("wording"), "xy");
+    QTest::keyClicks(Find<QTextEdit>("textEdit"), "xy");
     EXPECT_EQ(Stored(text, "text"), "xy<b>a</b>");
 }
 

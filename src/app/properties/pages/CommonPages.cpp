@@ -6,6 +6,7 @@
 #include "properties/pages/PluginClipPage.h"
 #include "properties/pages/TransformPage.h"
 #include "properties/pages/TransitionPropety.h"
+#include "properties/text/TextPropertyWidget.h"
 #include "properties/video/VideoPages.h"
 #include "shell/Features.h"
 
@@ -27,6 +28,7 @@ void RegisterCommonPages()
 {
     using enum PropertyPageId;
     RegisterVideoPages();
+    RegisterTextPages();
     Register<DefaultWidget>({Default_Project});
     Register<TransformPage>({Text_Text, DecoratedLetter});
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});

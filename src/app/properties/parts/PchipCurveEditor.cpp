@@ -55,6 +55,28 @@ std::vector<QPointF> PchipCurveEditor::Points() const
     return points;
 }
 
+void PchipCurveEditor::SetMarker(double x)
+{
+    if (x == m_marker)
+        return;
+    m_marker = x;
+    update();
+}
+
+bool PchipCurveEditor::AddPointAt(double x)
+{
+    const std::vector<double>& xs = m_curve.x_values();
+    if (m_readOnly || x <= kMinGap || x >= 1 - kMinGap ||
+        std::ranges::any_of(xs, [&](double each) { return std::abs(each - x) < kMinGap; }))
+        return false;
+    Q_EMIT editStarted();
+    // On the curve as it stands, so that its shape stays.
+    const bool added = m_curve.add_point(x, std::clamp(m_curve(x), 0.0, 1.0)) != tkspline::pchip::npos;
+    update();
+    Q_EMIT editFinished(Points());
+    return added;
+}
+
 void PchipCurveEditor::SetCurveColor(const QColor& color)
 {
     m_color = color;
@@ -199,6 +221,11 @@ void PchipCurveEditor::paintEvent(QPaintEvent* /*event*/)
     }
     painter.setPen(QPen(m_color, 1.5));
     painter.drawPath(path);
+    if (m_marker >= 0) {
+        painter.setPen(QPen(QColor(224, 192, 64), 1, Qt::DashLine));
+        const double x = plot.left() + plot.width() * std::min(m_marker, 1.0);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
     for (const QPointF& point : Points())

@@ -26,6 +26,10 @@ public:
     void SetCurveColor(const QColor& color);
     /// While read-only the curve shows and nothing can be edited.
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    /// A dashed upright line at x in [0, 1], such as the play head; a negative x shows none.
+    void SetMarker(double x);
+    /// Adds a point on the curve at x, as one edit; false when x lies too near another point or an end.
+    bool AddPointAt(double x);
 
     QSize sizeHint() const override { return {240, 240}; }
 
@@ -56,4 +60,5 @@ private:
     QColor m_color{255, 255, 255};
     int m_dragged = -1;
     bool m_readOnly = false;
+    double m_marker = -1;
 };

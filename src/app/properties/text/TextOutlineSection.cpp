@@ -1,0 +1,81 @@
+#include "properties/text/TextOutlineSection.h"
+
+#include "properties/parts/FoldableSection.h"
+#include "properties/text/TextPropertyIds.h"
+#include "properties/text/TextPropertySub.h"
+#include "shell/controls/DarkComboBox.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+using TextPropertyId::OutlineColor;
+using TextPropertyId::OutlineWidth;
+using Kind = SectionRow::Kind;
+
+constexpr const char* kLayerNames[] = {QT_TR_NOOP("外层"), QT_TR_NOOP("中层"), QT_TR_NOOP("内层")};
+
+constexpr SectionRow kOutlineRows[] = {
+    {"outlineColour0", QT_TR_NOOP("颜色"), Kind::Colour, OutlineColor(0)},
+    {"outlineWidth0", QT_TR_NOOP("粗细"), Kind::Number, OutlineWidth(0)},
+    {"outlineColour1", QT_TR_NOOP("颜色"), Kind::Colour, OutlineColor(1)},
+    {"outlineWidth1", QT_TR_NOOP("粗细"), Kind::Number, OutlineWidth(1)},
+    {"outlineColour2", QT_TR_NOOP("颜色"), Kind::Colour, OutlineColor(2)},
+    {"outlineWidth2", QT_TR_NOOP("粗细"), Kind::Number, OutlineWidth(2)},
+    {"checkBox_outline_outside_extrude", QT_TR_NOOP("在立体边缘外描边"), Kind::Switch, -1, "outline_outside_extrude"},
+};
+
+constexpr SectionSpec kOutline{"outline", QT_TR_NOOP("描边"), "enable_outline", {}, kOutlineRows};
+
+} // namespace
+
+TextOutlineSection::TextOutlineSection(TextPropertySub& page) : QObject(&page), m_page(page)
+{
+    m_section = m_page.AddSection(kOutline);
+    connect(m_section, &FoldableSection::built, this, &TextOutlineSection::AddLayerChoice);
+}
+
+void TextOutlineSection::AddLayerChoice()
+{
+    for (int layer = 0; layer < kLayers; ++layer) {
+        QWidget* colour = m_section->findChild<QWidget*>(QString("outlineColour%1").arg(layer));
+        m_rows[layer] = {colour ? colour->parentWidget() : nullptr,
+                         m_section->findChild<QWidget*>(QString("outlineWidth%1").arg(layer))};
+    }
+    auto* row = new CaptionRow(tr("图层"));
+    m_choice = new DarkComboBox(row);
+    m_choice->setObjectName("comboBox_outline_index");
+    m_choice->setFixedSize(100, 24);
+    for (const char* name : kLayerNames)
+        m_choice->addItem(tr(name));
+    row->Row()->addStretch();
+    row->Row()->addWidget(m_choice);
+    m_section->Body()->insertWidget(0, row);
+    connect(m_choice, &QComboBox::currentIndexChanged, this, &TextOutlineSection::ShowLayer);
+    ShowLayer(m_layer);
+}
+
+void TextOutlineSection::ShowLayer(int layer)
+{
+    if (layer < 0 || layer >= kLayers)
+        return;
+    m_layer = layer;
+    if (m_choice) {
+        const QSignalBlocker quiet(m_choice);
+        m_choice->setCurrentIndex(layer);
+    }
+    for (int each = 0; each < kLayers; ++each) {
+        for (QWidget* row : m_rows[each]) {
+            if (row)
+                row->setVisible(each == layer);
+        }
+    }
+}
+
+void TextOutlineSection::OnBound()
+{
+    if (m_section->IsBuilt())
+        m_section->SetOpen(false);
+    ShowLayer(kInnerLayer);
+}

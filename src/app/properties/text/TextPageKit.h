@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QFrame;
+class QPushButton;
+class QWidget;
+
+/// Small pieces that several sections of the text page share. GUI thread.
+namespace TextPageKit {
+
+/// The thin line between groups of rows.
+QFrame* MakeSeparator();
+/// A checkable button of a style (bold and the like): pressed when `on`, released when off or mixed.
+void ShowToggle(QPushButton* button, std::optional<bool> on);
+/// An icon of the text page: ":/icon/resources/icon/textProp/" + name.
+QString Icon(const QString& name);
+
+} // namespace TextPageKit

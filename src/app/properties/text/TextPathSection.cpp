@@ -1,0 +1,168 @@
+#include "properties/text/TextPathSection.h"
+
+#include "editor/dialogs/TextFeatureConflictDialog.h"
+#include "kit/Theme.h"
+#include "properties/parts/PchipCurveEditor.h"
+#include "properties/parts/Switch.h"
+#include "properties/text/TextPropertySub.h"
+#include "shell/controls/U7FixedPushButton.h"
+#include "text/TextPath.h"
+
+#include <QHBoxLayout>
+
+namespace {
+
+constexpr int kMsPerSecond = 1000;
+constexpr NumberRange kOffsetRange{0, 100};
+constexpr NumberRange kSecondsRange{0, 60, 0, false};
+
+std::string CurveText(const std::vector<QPointF>& points)
+{
+    return TextPathSpline::EncodePointsStd(points);
+}
+
+/// A stored duration in whole seconds, rounded, and back.
+const ClipValue kDuration{
+    [](U7TrackClip& clip) {
+        const U7TextClip* text = AsText(&clip);
+        return text ? (text->GetPathDurationMs() + kMsPerSecond / 2) / kMsPerSecond : 0;
+    },
+    [](U7TrackClip&, double seconds) {
+        return ClipChange{
+            .parameters = {{"path_duration_ms", std::to_string(std::max(0, int(seconds)) * kMsPerSecond)}}};
+    }};
+
+} // namespace
+
+TextPathSection::TextPathSection(TextPropertySub& page) : QObject(&page), m_page(page)
+{
+    auto* row = m_page.Add(new CaptionRow(tr("路径文字")));
+    auto* enable = new Switch(row);
+    m_enable = enable;
+    m_enable->setObjectName("pathTextCB");
+    connect(m_enable, &QCheckBox::clicked, this, &TextPathSection::EnableClicked);
+    AddSettings();
+    AddCurve();
+    m_page.OnRefresh([this, enable] {
+        const std::optional<bool> on = m_page.Common<bool>([](const U7TextClip& t) { return t.IsPathTextEnabled(); });
+        enable->ShowValue(on ? std::optional<double>(*on) : std::nullopt);
+        for (QWidget* widget : m_settings)
+            widget->setVisible(on.value_or(false));
+    });
+}
+
+void TextPathSection::AddSettings()
+{
+    m_settings.push_back(
+        m_page.AddRow("pathOffset", tr("路径位移"), kOffsetRange, ClipValue::Parameter("path_offset", 0)));
+    m_settings.push_back(m_page.AddRow("pathDuration", tr("动画时长"), kSecondsRange, kDuration, {}, tr("秒")));
+    m_settings.push_back(
+        m_page.AddSwitch("pathLoopCB", tr("循环"), ClipValue::Parameter("path_loop", 0))->parentWidget());
+    auto* row = m_page.Add(new CaptionRow({}));
+    m_settings.push_back(row);
+    row->Row()->addStretch();
+    auto* reset = new U7FixedPushButton(tr("重置路径"), row);
+    reset->setObjectName("pathResetBtn");
+    row->Row()->addWidget(reset);
+    connect(reset, &QPushButton::clicked, this, &TextPathSection::ResetPaths);
+}
+
+void TextPathSection::AddCurve()
+{
+    auto* row = m_page.Add(new CaptionRow(tr("进度曲线")));
+    m_settings.push_back(row);
+    row->Row()->addStretch();
+    auto* add = new U7FixedPushButton("+", row);
+    add->setObjectName("pathCurveAddBtn");
+    add->setFixedSize(22, 22);
+    add->setToolTip(tr("在播放头处添加点"));
+    QPushButton* reset = MakeIconButton(Theme::Icon("Reset.png"), {14, 14}, row);
+    reset->setObjectName("pathCurveResetBtn");
+    reset->setToolTip(tr("重置进度曲线"));
+    row->Row()->addWidget(add);
+    row->Row()->addWidget(reset);
+    m_curve = m_page.Add(new PchipCurveEditor);
+    m_curve->setObjectName("pathProgressEditor");
+    m_curve->setMinimumHeight(140);
+    m_curve->SetCurveColor(QColor(58, 160, 232));
+    m_settings.push_back(m_curve);
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (m_page.BoundText())
+            m_curve->AddPointAt(m_marker);
+    });
+    connect(reset, &QPushButton::clicked, this, [this] {
+        const std::vector<QPointF> straight = TextPathSpline::DefaultProgressCurve();
+        if (m_page.Common<std::string>([](const U7TextClip& t) { return CurveText(t.GetPathProgressCurve()); }) !=
+            CurveText(straight))
+            WriteCurve(straight, true);
+    });
+    connect(m_curve, &PchipCurveEditor::editStarted, this, [this] { m_curveEdited = false; });
+    connect(m_curve, &PchipCurveEditor::pointsChanged, this, [this](const auto& points) {
+        m_curveEdited = true;
+        WriteCurve(points, false);
+    });
+    connect(m_curve, &PchipCurveEditor::editFinished, this, [this](const auto& points) {
+        // A press that moved nothing leaves no step.
+        const bool changes = std::ranges::any_of(m_page.BoundTexts(), [&](const U7TextClip* text) {
+            return CurveText(text->GetPathProgressCurve()) != CurveText(points);
+        });
+        if (std::exchange(m_curveEdited, false) || changes)
+            WriteCurve(points, true);
+    });
+    m_page.OnRefresh([this] { ShowCurve(); }, true);
+}
+
+void TextPathSection::ShowCurve()
+{
+    if (m_curve->isHidden())
+        return;
+    const U7TextClip* text = m_page.BoundText();
+    if (!text)
+        return;
+    // With several clips the curve shown last stays, and an edit gives it to them all.
+    if (m_page.IsSingle() && m_curve->Points() != text->GetPathProgressCurve() && !m_curveEdited)
+        m_curve->SetPoints(text->GetPathProgressCurve());
+    const int frames = std::max(text->GetDuration().getFrameNo(), 1);
+    const double marker = std::clamp(double(PlayHeadOffset(*text)) / frames, 0.0, 1.0);
+    m_marker = marker;
+    m_curve->SetMarker(marker);
+}
+
+void TextPathSection::WriteCurve(const std::vector<QPointF>& points, bool record)
+{
+    // Each step of a drag shows on every clip; the recorded end returns each clip to its own curve.
+    m_page.ApplyParameters({{"path_progress", CurveText(points)}}, record);
+}
+
+void TextPathSection::EnableClicked(bool checked)
+{
+    const std::vector<U7TextClip*> texts = m_page.BoundTexts();
+    if (texts.empty())
+        return;
+    const bool animated = std::ranges::any_of(texts, [](const U7TextClip* text) { return text->HasTextAnim(); });
+    if (checked && animated) {
+        if (TextFeatureConflictDialog(tr("文本动画"), m_page.window()).exec() != QDialog::Accepted) {
+            m_page.Refresh();
+            return;
+        }
+        m_page.ApplyParameters({{"path_enabled", "1"},
+                                {"text_enter_anim", "none"},
+                                {"text_exit_anim", "none"},
+                                {"text_loop_anim", "none"}});
+        return;
+    }
+    m_page.ApplyParameter("path_enabled", checked ? "1" : "0");
+}
+
+void TextPathSection::ResetPaths()
+{
+    // Each clip gets the default path of its own text's size.
+    m_page.Apply([](U7TrackClip& clip) {
+        const U7TextClip* text = AsText(&clip);
+        if (!text)
+            return ClipChange{};
+        TextPath path;
+        path.ResetToDefault(text->GetTextSize());
+        return ClipChange{.parameters = {{"path_points", TextPathSpline::EncodePointsStd(path.points)}}};
+    });
+}

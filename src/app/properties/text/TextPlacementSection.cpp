@@ -1,0 +1,151 @@
+#include "properties/text/TextPlacementSection.h"
+
+#include "editing/U7Cutter.h"
+#include "foundation/NumberText.h"
+#include "properties/text/TextPageKit.h"
+#include "properties/text/TextPropertyIds.h"
+#include "properties/text/TextPropertySub.h"
+#include "properties/video/Placement.h"
+#include "shell/controls/U7FixedPushButton.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+using Placement::Alignment;
+
+namespace {
+
+constexpr double kPercent = 100;
+constexpr NumberRange kScaleRange{1, 500};
+
+struct CanvasButton {
+    const char* name;
+    const char* icon;
+    Alignment alignment;
+};
+
+constexpr CanvasButton kCanvasButtons[] = {
+    {"pushButton_video_left", "Text10.png", Alignment::Left},
+    {"pushButton_video_center", "Text11.png", Alignment::HorizontalCentre},
+    {"pushButton_video_right", "Text12.png", Alignment::Right},
+    {"pushButton_video_top", "Text14.png", Alignment::Top},
+    {"pushButton_video_vert_center", "Text15.png", Alignment::VerticalCentre},
+    {"pushButton_video_bottom", "Text16.png", Alignment::Bottom},
+};
+
+ClipChange MoveTo(const QPoint& position)
+{
+    return {.animated = {{U7TrackClip::kPositionId, Placement::PositionText(position.x(), position.y())}}};
+}
+
+/// A typed coordinate; the other one stays at each clip's own value.
+ClipValue Coordinate(int ImageParam::*axis)
+{
+    return {[axis](U7TrackClip& clip) { return Placement::AtPlayHead(clip).*axis; },
+            [axis](U7TrackClip& clip, double value) {
+                ImageParam at = Placement::AtPlayHead(clip);
+                at.*axis = static_cast<int>(value);
+                return MoveTo({at.x, at.y});
+            }};
+}
+
+double ScalePercent(U7TrackClip& clip, float ImageParam::*axis)
+{
+    return Placement::Percent(Placement::AtPlayHead(clip).*axis);
+}
+
+/// Scale X, and scale Y in the same ratio as before for a clip that keeps its ratio.
+ClipChange ScaleWidth(U7TrackClip& clip, double percent)
+{
+    const double scale = percent / kPercent;
+    ClipChange change{.animated = {{U7TrackClip::kScaleXId, NumberText::Fixed(scale)}}};
+    if (Placement::KeepsRatio(clip)) {
+        const ImageParam at = Placement::AtPlayHead(clip);
+        change.animated[U7TrackClip::kScaleYId] =
+            NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
+    }
+    return change;
+}
+
+ClipChange ScaleHeight(U7TrackClip&, double percent)
+{
+    return {.animated = {{U7TrackClip::kScaleYId, NumberText::Fixed(percent / kPercent)}}};
+}
+
+} // namespace
+
+TextPlacementSection::TextPlacementSection(TextPropertySub& page) : QObject(&page), m_page(page)
+{
+    m_page.Add(TextPageKit::MakeSeparator());
+    m_page.Add(new CaptionRow(tr("Position Size")))->setObjectName("pos_size_Label");
+    AddScale();
+    AddPosition();
+    AddCanvasAlignment();
+    AddBlend();
+}
+
+void TextPlacementSection::AddScale()
+{
+    const auto keyed = [](U7TrackClip& clip) {
+        return Placement::KeepsRatio(clip) ? std::vector{U7TrackClip::kScaleXId, U7TrackClip::kScaleYId}
+                                           : std::vector{U7TrackClip::kScaleXId};
+    };
+    const auto width = [](U7TrackClip& clip) { return ScalePercent(clip, &ImageParam::scaleX); };
+    const auto height = [](U7TrackClip& clip) { return ScalePercent(clip, &ImageParam::scaleY); };
+    PropertyRow* scale = m_page.AddRow("scale", tr("缩放宽度"), kScaleRange, {width, ScaleWidth}, keyed);
+    auto* caption = scale->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* heightRow = m_page.AddRow("scaleHeight", tr("Scale Height"), kScaleRange, {height, ScaleHeight},
+                                       TextPropertySub::Keys(U7TrackClip::kScaleYId));
+    const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
+    m_page.AddSwitch("checkBox_scale", tr("Scale Same Ratio"),
+                     {keepsRatio, ClipValue::Parameter("scale_same_ratio", 0).write});
+    m_page.OnRefresh([this, caption, heightRow] {
+        const bool allKeep =
+            std::ranges::all_of(m_page.Clips(), [](U7TrackClip* c) { return Placement::KeepsRatio(*c); });
+        heightRow->setVisible(!allKeep);
+        caption->setText(allKeep ? tr("缩放") : tr("缩放宽度"));
+    });
+}
+
+void TextPlacementSection::AddPosition()
+{
+    const NumberRange whole = NumberRange::Unbounded(0);
+    m_page.AddRow("posX", tr("Position"), whole, Coordinate(&ImageParam::x),
+                  TextPropertySub::Keys(U7TrackClip::kPositionId), "X");
+    m_page.AddRow("posY", {}, whole, Coordinate(&ImageParam::y), {}, "Y");
+    const ClipValue rotation{[](U7TrackClip& clip) { return Placement::AtPlayHead(clip).rotation; },
+                             ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
+    m_page.AddRow("rotation", tr("Rotation"), whole, rotation, TextPropertySub::Keys(U7TrackClip::kRotationId));
+}
+
+void TextPlacementSection::AddCanvasAlignment()
+{
+    auto* row = m_page.Add(new CaptionRow({}));
+    row->Row()->addStretch();
+    auto* frame = new QWidget(row);
+    frame->setObjectName("widget_video_align");
+    frame->setStyleSheet("#widget_video_align { border: 1px solid #363636; border-radius: 4px; }");
+    auto* buttons = new QHBoxLayout(frame);
+    buttons->setContentsMargins(8, 2, 8, 2);
+    buttons->setSpacing(10);
+    row->Row()->addWidget(frame);
+    for (const CanvasButton& button : kCanvasButtons) {
+        QPushButton* push = MakeIconButton(TextPageKit::Icon(button.icon), {22, 22}, frame);
+        push->setObjectName(button.name);
+        buttons->addWidget(push);
+        connect(push, &QPushButton::clicked, this, [this, alignment = button.alignment] {
+            const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
+            m_page.Apply([&](U7TrackClip& clip) {
+                return MoveTo(Placement::Aligned(alignment, Placement::AtPlayHead(clip), canvas.width, canvas.height));
+            });
+        });
+    }
+}
+
+void TextPlacementSection::AddBlend()
+{
+    m_page.Add(TextPageKit::MakeSeparator());
+    m_page.AddSwitch("blendCB", tr("混合"), ClipValue::Parameter("blend_enabled", 0));
+    m_page.AddRow("transparent", tr("不透明度"), {0, 100}, ClipValue::Animated(TextPropertyId::Transparent, 0),
+                  TextPropertySub::Keys(TextPropertyId::Transparent));
+}

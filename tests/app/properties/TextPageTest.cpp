@@ -1,0 +1,417 @@
+#include "VideoPageFixture.h"
+
+#include "editing/U7Cutter.h"
+#include "editor/dialogs/TextFeatureConflictDialog.h"
+#include "properties/PropertyWidgetBase.h"
+#include "properties/parts/PchipCurveEditor.h"
+#include "properties/text/TextGradientBar.h"
+#include "properties/text/TextPropertyIds.h"
+#include "properties/text/TextPropertySub.h"
+#include "properties/text/TextPropertyWidget.h"
+#include "properties/video/Placement.h"
+#include "resources/TextStylePresetStore.h"
+#include "shell/controls/AnimPropertyWidget.h"
+#include "text/TextPathSpline.h"
+#include "text/U7TextClip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+
+using enum PropertyPageId;
+
+namespace {
+
+using namespace TextPropertyId;
+
+class TextPage : public test::VideoPanel {
+protected:
+    U7TextClip* AddText(const QString& words = "abc")
+    {
+        return static_cast<U7TextClip*>(draft.AddText(words, test::Frame(0)));
+    }
+    void Show(const std::vector<U7TrackClip*>& clips)
+    {
+        draft->SelectTrackClip(clips);
+        Settle();
+    }
+    /// Sets a keyframed property's value without a step, as a stored draft would hold it.
+    static void SetAnimated(U7TrackClip* clip, int id, const std::string& value)
+    {
+        clip->GetAnimProperty(id)->SetValue(0, 0, value);
+    }
+    TextPropertyWidget* Host() { return qobject_cast<TextPropertyWidget*>(panel.CurrentHost()); }
+    QStringList VisibleTitles()
+    {
+        QStringList shown;
+        for (const QPushButton* button : panel.CurrentHost()->findChildren<PropertyTitleButton*>()) {
+            if (button->isVisible())
+                shown.push_back(button->text());
+        }
+        return shown;
+    }
+    bool KeyButtonsShown()
+    {
+        const auto buttons = panel.CurrentPage()->findChildren<AnimPropertyWidget*>();
+        return std::ranges::any_of(buttons, [](const AnimPropertyWidget* b) { return b->isVisible(); });
+    }
+};
+
+/// A typed value: the key or property it writes, and what that holds afterwards.
+struct Typed {
+    const char* row;
+    const char* typed;
+    std::string key;
+    int id;
+    std::string stored;
+};
+
+TEST_F(TextPage, EachTypedValueWritesItsKeyAsOneStep)
+{
+    const Typed cases[] = {
+        {"fontSize", "400", {}, FontSize, "400"},
+        {"charDist", "-30", "char_distance", -1, "-20"},
+        {"lineDist", "12", "line_distance", -1, "12"},
+        {"scaleHeight", "150", {}, U7TrackClip::kScaleYId, "1.5"},
+        {"rotation", "33", {}, U7TrackClip::kRotationId, "33"},
+        {"transparent", "40", {}, Transparent, "40"},
+        {"posX", "120", {}, U7TrackClip::kPositionId, "120"},
+    };
+    U7TextClip* text = AddText();
+    Show({text});
+    for (const Typed& typed : cases) {
+        const std::string before = draft.Saved();
+        Type(typed.row, typed.typed);
+        EXPECT_EQ(typed.id < 0 ? Stored(text, typed.key) : Animated(text, typed.id), typed.stored) << typed.row;
+        draft.Undo();
+        EXPECT_EQ(draft.Saved(), before) << typed.row;
+        draft.Redo();
+    }
+}
+
+TEST_F(TextPage, ButtonsWriteTheirKeysAndShowTheirState)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    Click("b_btn");
+    EXPECT_EQ(Stored(text, "isBold"), "1");
+    EXPECT_TRUE(Find<QPushButton>("b_btn")->isChecked());
+    Click("pushButton_align_bottom");
+    EXPECT_EQ(Stored(text, "text_h_align"), "3");
+    EXPECT_EQ(Stored(text, "text_v_align"), "2");
+    Click("pushButton_align_left");
+    EXPECT_EQ(Stored(text, "text_h_align"), "0");
+    EXPECT_EQ(Stored(text, "text_v_align"), "3");
+    Click("blendCB");
+    EXPECT_EQ(Stored(text, "blend_enabled"), "1");
+    const std::string before = draft.Saved();
+    Click("i_btn");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(TextPage, TheCanvasButtonsPutTheBoxAgainstAnEdge)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    const ImageParam at = Placement::AtPlayHead(*text);
+    const U7PreviewSetting& canvas = draft->GetPreviewSettings();
+    Click("pushButton_video_left");
+    EXPECT_EQ(Placement::AtPlayHead(*text).x, static_cast<int>((at.width * at.scaleX - canvas.width) / 2));
+    EXPECT_EQ(Placement::AtPlayHead(*text).y, at.y);
+    Click("pushButton_video_top");
+    EXPECT_EQ(Placement::AtPlayHead(*text).y, static_cast<int>((canvas.height - at.height * at.scaleY) / 2));
+}
+
+TEST_F(TextPage, ALockedScaleKeepsEachClipsRatioAsOneStep)
+{
+    U7TextClip* keeps = AddText();
+    U7TextClip* free = AddText("de");
+    draft.Set(keeps, {{"scale_same_ratio", "1"}});
+    draft.Set(free, {{"scale_same_ratio", "0"}});
+    SetAnimated(keeps, U7TrackClip::kScaleYId, "2");
+    Show({keeps, free});
+    EXPECT_TRUE(Find<QCheckBox>("checkBox_scale")->checkState() == Qt::PartiallyChecked);
+    const std::string before = draft.Saved();
+    Type("scale", "150");
+    EXPECT_EQ(Animated(keeps, U7TrackClip::kScaleXId), "1.5");
+    EXPECT_EQ(Animated(keeps, U7TrackClip::kScaleYId), "3");
+    EXPECT_EQ(Animated(free, U7TrackClip::kScaleXId), "1.5");
+    EXPECT_EQ(Animated(free, U7TrackClip::kScaleYId), "1");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(TextPage, ADragOverSeveralClipsUndoesToEachOnesValue)
+{
+    U7TextClip* first = AddText();
+    U7TextClip* second = AddText("de");
+    SetAnimated(first, Transparent, "70");
+    SetAnimated(second, Transparent, "90");
+    Show({first, second});
+    EXPECT_TRUE(IsMixed("transparent"));
+    Drag("transparent");
+    EXPECT_EQ(Animated(first, Transparent), Animated(second, Transparent));
+    EXPECT_NE(Animated(first, Transparent), "70");
+    draft.Undo();
+    EXPECT_EQ(Animated(first, Transparent), "70");
+    EXPECT_EQ(Animated(second, Transparent), "90");
+}
+
+TEST_F(TextPage, SeveralClipsShowTheirDifferencesAndOnlyTheTextTitle)
+{
+    U7TextClip* first = AddText();
+    U7TextClip* second = AddText("de");
+    SetAnimated(first, FontSize, "40");
+    SetAnimated(second, FontSize, "50");
+    draft.Set(first, {{"isBold", "1"}});
+    Show({first});
+    EXPECT_EQ(VisibleTitles(), (QStringList{"文本", "动画"}));
+    EXPECT_TRUE(KeyButtonsShown());
+    EXPECT_TRUE(Find<QPushButton>("savePresetButton")->isEnabled());
+    Show({first, second});
+    EXPECT_EQ(VisibleTitles(), QStringList{"文本"});
+    EXPECT_TRUE(IsMixed("fontSize"));
+    EXPECT_FALSE(Find<QPushButton>("b_btn")->isChecked());
+    EXPECT_FALSE(Find<QTextEdit>("textEdit")->isVisible());
+    EXPECT_FALSE(KeyButtonsShown());
+    EXPECT_FALSE(Find<QPushButton>("savePresetButton")->isEnabled());
+    Type("fontSize", "44");
+    EXPECT_EQ(Animated(first, FontSize), "44");
+    EXPECT_EQ(Animated(second, FontSize), "44");
+}
+
+TEST_F(TextPage, TheHostOpensItsPagesByTheirIds)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    TextPropertyWidget* host = Host();
+    ASSERT_TRUE(host);
+    QWidget* entrance = host->SwitchToSubPage(Text_Anim);
+    ASSERT_TRUE(entrance);
+    EXPECT_EQ(qobject_cast<PropertyContentWidgetBase*>(entrance)->PageId(), Text_Anim_In);
+    EXPECT_EQ(host->SwitchToSubPage(Text_Anim_Loop), panel.CurrentPage());
+    EXPECT_EQ(host->SwitchToSubPage(Text_Read_Clone), nullptr);
+    EXPECT_EQ(host->SwitchToSubPage(DecoratedLetter), nullptr);
+    EXPECT_EQ(host->SwitchToSubPage(Text_Text), host->TextPage());
+    Show({text, AddText("x")});
+    EXPECT_EQ(panel.CurrentPage(), host->TextPage());
+}
+
+TEST_F(TextPage, TheOutlineEditsTheChosenLayerAndGoesBackToTheInnerOne)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    Click("outlineSwitch");
+    EXPECT_EQ(Stored(text, "enable_outline"), "1");
+    auto* layers = Find<QComboBox>("comboBox_outline_index");
+    ASSERT_TRUE(layers && layers->isVisible());
+    EXPECT_EQ(layers->currentIndex(), 2);
+    EXPECT_EQ(Shown("outlineWidth2"), "10");
+    layers->setCurrentIndex(0);
+    EXPECT_FALSE(Find("outlineWidth2")->isVisible());
+    Type("outlineWidth0", "5");
+    EXPECT_EQ(Animated(text, OutlineWidth(0)), "5");
+    test::ScriptedPrompts& prompts = draft.prompts;
+    prompts.colors = {QColor(255, 0, 0)};
+    Click("outlineColour0");
+    EXPECT_EQ(text->GetOutLineColor(0, 0), QColor(255, 0, 0));
+    Show({AddText("other")});
+    EXPECT_EQ(layers->currentIndex(), 2);
+    EXPECT_FALSE(layers->isVisible());
+}
+
+TEST_F(TextPage, AGradientDragIsOneStepThatRestoresTheStops)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    auto* mode = Find<QComboBox>("fillMode");
+    mode->setCurrentIndex(2);
+    Q_EMIT mode->activated(2);
+    ASSERT_EQ(Stored(text, "fill_mode"), "2");
+    auto* bar = Find<TextGradientBar>("gradientBar");
+    ASSERT_TRUE(bar->isVisible());
+    const std::string before = draft.Saved();
+    const std::string stops = Stored(text, "gradient_stops");
+    const int y = bar->height() / 2;
+    QTest::mousePress(bar, Qt::LeftButton, {}, {8, y});
+    for (int x : {20, 40, 60, 60})
+        QTest::mouseMove(bar, {x, y});
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, {60, y});
+    EXPECT_NE(Stored(text, "gradient_stops"), stops);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(TextPage, ACurveEditOverSeveralClipsUndoesToEachOnesCurve)
+{
+    U7TextClip* first = AddText();
+    U7TextClip* second = AddText("de");
+    draft.Set(first, {{"path_enabled", "1"}, {"path_progress", "0,0;0.5,0.8;1,1"}});
+    draft.Set(second, {{"path_enabled", "1"}, {"path_progress", "0,0;1,0.6"}});
+    Show({first, second});
+    auto* curve = Find<PchipCurveEditor>("pathProgressEditor");
+    ASSERT_TRUE(curve && curve->isVisible());
+    const std::string firstCurve = Stored(first, "path_progress");
+    const std::string secondCurve = Stored(second, "path_progress");
+    test::DragBetween(curve, {curve->width() / 2, curve->height() - 20}, {curve->width() / 2, 20});
+    EXPECT_EQ(Stored(first, "path_progress"), Stored(second, "path_progress"));
+    draft.Undo();
+    EXPECT_EQ(Stored(first, "path_progress"), firstCurve);
+    EXPECT_EQ(Stored(second, "path_progress"), secondCurve);
+}
+
+TEST_F(TextPage, PathTextAgainstAnAnimationAsksFirst)
+{
+    U7TextClip* text = AddText();
+    draft.Set(text, {{"text_enter_anim", "fade_in"}});
+    ASSERT_TRUE(text->HasTextAnim());
+    Show({text});
+    // Answers the question once it shows.
+    const auto answer = [](int result) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, result] {
+            for (QWidget* shown : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<TextFeatureConflictDialog*>(shown); dialog && dialog->isVisible()) {
+                    dialog->done(result);
+                    poll->deleteLater();
+                }
+            }
+        });
+        poll->start(10);
+    };
+    answer(QDialog::Rejected);
+    Click("pathTextCB");
+    EXPECT_EQ(Stored(text, "path_enabled"), "0");
+    EXPECT_EQ(Find<QCheckBox>("pathTextCB")->checkState(), Qt::Unchecked);
+    const std::string before = draft.Saved();
+    answer(QDialog::Accepted);
+    Click("pathTextCB");
+    EXPECT_EQ(Stored(text, "path_enabled"), "1");
+    EXPECT_FALSE(text->HasTextAnim());
+    EXPECT_TRUE(Find("pathOffset")->isVisible());
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(TextPage, ThePathRowsWriteTheirKeys)
+{
+    U7TextClip* text = AddText();
+    draft.Set(text, {{"path_enabled", "1"}, {"path_duration_ms", "1500"}});
+    Show({text});
+    EXPECT_EQ(Shown("pathDuration"), "2");
+    Type("pathDuration", "75");
+    EXPECT_EQ(Stored(text, "path_duration_ms"), "60000");
+    Type("pathOffset", "30");
+    EXPECT_EQ(Stored(text, "path_offset"), "30");
+    Click("pathLoopCB");
+    EXPECT_EQ(Stored(text, "path_loop"), "1");
+}
+
+TEST_F(TextPage, SavingAStyleNeedsOneClipAndSaysWhereItWent)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    QSignalSpy said(draft.Cutter(), &U7Cutter::timelinePrompt);
+    const auto count = TextStylePresetStore::Instance().Presets().size();
+    Click("savePresetButton");
+    EXPECT_EQ(TextStylePresetStore::Instance().Presets().size(), count + 1);
+    EXPECT_EQ(said.size(), 1);
+    Show({text, AddText("x")});
+    Find<QPushButton>("savePresetButton")->click();
+    EXPECT_EQ(TextStylePresetStore::Instance().Presets().size(), count + 1);
+}
+
+TEST_F(TextPage, MarkupStaysWordsAndTheEditWritesThem)
+{
+    U7TextClip* text = AddText("<b>a</b>");
+    Show({text});
+    auto* edit = Find<QTextEdit>("textEdit");
+    EXPECT_EQ(edit->toPlainText(), "<b>a</b>");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(Stored(text, "text"), "");
+}
+
+TEST_F(TextPage, RemovingTheClipOrClosingTheDraftIsSafe)
+{
+    U7TextClip* text = AddText();
+    Show({text});
+    Click("outlineFold");
+    draft.Undo();
+    Settle();
+    Q_EMIT draft->updateTime(test::Frame(2));
+    U7TextClip* again = AddText();
+    U7TextClip* other = AddText("x");
+    Show({again, other});
+    draft->RemoveClip({other}, {});
+    Settle();
+    Q_EMIT draft->updateTime(test::Frame(1));
+    draft->Reset();
+    Q_EMIT draft->sceneLoaded();
+    Q_EMIT draft->updateTime(test::Frame(1));
+    Settle();
+}
+
+// The gradient bar alone.
+
+class GradientBar : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        bar.resize(216, 28);
+        bar.show();
+    }
+    QPoint At(float position) const { return {static_cast<int>(8 + 200 * position), 14}; }
+
+    test::AppSession session;
+    TextGradientBar bar;
+};
+
+TEST_F(GradientBar, APressWithoutAMoveCancelsAndADragSortsOnRelease)
+{
+    bar.SetStops({{0, Qt::red}, {0.5F, Qt::green}, {1, Qt::blue}});
+    QSignalSpy began(&bar, &TextGradientBar::stopsDragBegan);
+    QSignalSpy canceled(&bar, &TextGradientBar::stopsDragCanceled);
+    QSignalSpy preview(&bar, &TextGradientBar::stopsPreview);
+    QSignalSpy edited(&bar, &TextGradientBar::stopsEdited);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, At(0));
+    QTest::mouseMove(&bar, At(0) + QPoint(1, 1));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, At(0));
+    EXPECT_EQ(began.size(), 1);
+    EXPECT_EQ(canceled.size(), 1);
+    EXPECT_TRUE(edited.isEmpty());
+    QTest::mousePress(&bar, Qt::LeftButton, {}, At(0));
+    QTest::mouseMove(&bar, At(0.75F));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, At(0.75F));
+    ASSERT_FALSE(preview.isEmpty());
+    const auto unsorted = preview.last().at(0).value<std::vector<TextGradientStop>>();
+    EXPECT_GT(unsorted.front().position, unsorted[1].position);
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_EQ(bar.Stops()[1].color, QColor(Qt::red));
+    EXPECT_EQ(bar.SelectedIndex(), 1);
+}
+
+TEST_F(GradientBar, AddsUpToTenStopsAndKeepsTwo)
+{
+    QSignalSpy edited(&bar, &TextGradientBar::stopsEdited);
+    for (int i = 1; i < 12; ++i)
+        QTest::mouseDClick(&bar, Qt::LeftButton, {}, At(i / 12.0F));
+    EXPECT_EQ(bar.Stops().size(), 10U);
+    bar.SetStops({});
+    EXPECT_EQ(TextGradientFill::EncodeStops(bar.Stops()), "0.0000,255,255,255,255;1.0000,47,107,255,255");
+    QTest::mousePress(&bar, Qt::LeftButton, {}, At(1));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, At(1));
+    EXPECT_FALSE(bar.CanDeleteSelected());
+    const auto before = edited.size();
+    bar.SetMixed(true);
+    QTest::mousePress(&bar, Qt::LeftButton, {}, At(0.3F));
+    EXPECT_EQ(edited.size(), before + 1);
+    EXPECT_FALSE(bar.IsMixed());
+}
+
+} // namespace
