@@ -1,3 +1,4 @@
+#include "VideoPageFixture.h"
 #include "kit/Translations.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7FilterLocal.h"
@@ -20,58 +21,15 @@ using enum PropertyPageId;
 
 namespace {
 
-QString Video()
-{
-    static const QString file = test::MakeVideo("video.mp4");
-    return file;
-}
-
 QString Sound()
 {
     static const QString file = test::MakeSound("sound.wav", 4);
     return file;
 }
 
-class PropertyPanel : public testing::Test {
+class PropertyPanel : public test::VideoPanel {
 protected:
-    void SetUp() override
-    {
-        panel.resize(420, 560);
-        ASSERT_TRUE(test::ShowActive(panel));
-    }
-
-    template <class Widget = PropertyRow>
-    Widget* Find(const QString& name)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        return panel.CurrentPage()->findChild<Widget*>(name);
-    }
-    QString Shown(const QString& row) { return Find(row)->findChild<QLineEdit*>()->text(); }
-    void Type(const QString& row, const QString& text)
-    {
-        auto* edit = Find(row)->findChild<QLineEdit*>();
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    void Drag(const QString& row)
-    {
-        auto* slider = Find(row)->findChild<QSlider*>();
-        const int y = slider->height() / 2;
-        test::DragBetween(slider, {slider->width() / 2, y}, {slider->width() * 3 / 4, y});
-    }
-    static std::string Stored(const U7TrackClip* clip, const std::string& key)
-    {
-        ParamMap parameters;
-        clip->GetParameters(parameters, false);
-        return parameters[key];
-    }
     PropertyPageId PageId() const { return qobject_cast<PropertyContentWidgetBase*>(panel.CurrentPage())->PageId(); }
-
-    test::AppDraft draft;
-    PropertyWidget panel;
 };
 
 struct BoundRow {

@@ -50,8 +50,6 @@ struct SectionSpec {
     /// Keyed together by keyframe buttons in the header; empty: none there.
     std::span<const int> headerKeys = {};
     std::span<const SectionRow> rows = {};
-    /// The body shows only while the switch is on.
-    bool bodyNeedsSwitch = false;
 };
 
 /// A titled part of a `ClipPage` that folds. Its rows are made the first time it opens, and they are refreshed only
