@@ -6,6 +6,7 @@
 #include "properties/pages/PluginClipPage.h"
 #include "properties/pages/TransformPage.h"
 #include "properties/pages/TransitionPropety.h"
+#include "properties/text/DecoratedLetterPropertyWidget.h"
 #include "properties/text/TextPropertyWidget.h"
 #include "properties/video/VideoPages.h"
 #include "shell/Features.h"
@@ -30,7 +31,8 @@ void RegisterCommonPages()
     RegisterVideoPages();
     RegisterTextPages();
     Register<DefaultWidget>({Default_Project});
-    Register<TransformPage>({Text_Text, DecoratedLetter});
+    Register<TransformPage>({Text_Text});
+    RegisterDecoratedLetterPages();
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
     Register<AudioSpeedPropety>({Audio_Speed, Video_Speed});
     Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});
