@@ -1,4 +1,5 @@
-"""The decorations of the text templates, and their thumbnails, which the engine draws from the template files."""
+"""The decorations of the text templates; and the thumbnails of the templates and of the letter styles, which the
+engine draws from their files."""
 
 import math
 import subprocess

@@ -1,7 +1,7 @@
 // Draws the shipped text plug-ins through the engine's own compositor: contact sheets of the text animations, the
 // decorated-letter styles and the text templates, to look at; and the templates' thumbnails, which are content.
 // Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails] [--previews]
-// With --thumbnails each template's thumb.png in CONTENT_FOLDER is drawn anew. With --previews the frames of the text
+// With --thumbnails each template's thumb.png and each letter style's picture in CONTENT_FOLDER are drawn anew. With --previews the frames of the text
 // animations' cards go to OUTPUT_FOLDER/previews/SLOT/NAME/N.png, N = 0 to kPreviewSteps, for the GIFs.
 
 #include "compositor/U7VideoOutputBase.h"
@@ -37,6 +37,7 @@ constexpr std::int64_t kClipMs = 6000;
 const QColor kBackdropTop(0x39, 0x41, 0x5c);
 const QColor kBackdropBottom(0x1b, 0x1d, 0x2b);
 constexpr QSize kThumbnail(240, 136);
+constexpr QSize kLetterThumbnail(160, 160);
 /// Four times the size of a card, which is scaled down afterwards.
 constexpr QSize kPreviewCanvas(448, 448);
 constexpr int kPreviewSteps = 12;
@@ -236,14 +237,15 @@ QStringList TemplateFolders(const QString& content)
     return paths;
 }
 
-QRect InkBox(const QImage& frame, const QImage& empty)
+/// Where the frame differs from the empty one by more than `least` (the sum over the three channels).
+QRect InkBox(const QImage& frame, const QImage& empty, int least = 24)
 {
     QRect box;
     for (int y = 0; y < frame.height(); ++y) {
         for (int x = 0; x < frame.width(); ++x) {
             const QRgb a = frame.pixel(x, y);
             const QRgb b = empty.pixel(x, y);
-            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24)
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > least)
                 box |= QRect(x, y, 1, 1);
         }
     }
@@ -282,8 +284,52 @@ std::vector<QImage> Framed(const std::vector<QImage>& frames, const QImage& empt
     return framed;
 }
 
+/// The style's card: its two words alone, with the transparency that they leave. Drawn over black and over white,
+/// the difference between the two is what the style lets through.
+QImage LetterThumbnail(const QString& scratch, const QString& name, const QImage& emptyBlack, const QImage& emptyWhite)
+{
+    const auto drawnOver = [&](const QColor& color) {
+        Stage stage(kFullCanvas, scratch, color);
+        U7TrackClip* letter = stage.Add({ResourceType::Decoratedletter, name, name});
+        stage.Render(0);
+        const bool bubble = U7DecoratedLetterPluginManager::GetInstance()->GetPluginList(DecoratedLetterType::Bubble)
+                                .contains(name);
+        letter->SetParameters({{"text", bubble ? "气泡" : "花字"}});
+        return stage.Render(0);
+    };
+    const QImage overBlack = drawnOver(Qt::black);
+    const QImage overWhite = drawnOver(Qt::white);
+    // Faint rays and glows may reach past the card, so that the words keep a size that can be read.
+    constexpr int kClearlyInked = 150;
+    const QRect box = Framing(InkBox(overBlack, emptyBlack, kClearlyInked) | InkBox(overWhite, emptyWhite, kClearlyInked),
+                              overBlack.size(), kLetterThumbnail);
+    // What is cut off there fades out instead of ending in an edge.
+    const double fade = box.width() / 14.0;
+    QImage matted(box.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < box.height(); ++y) {
+        for (int x = 0; x < box.width(); ++x) {
+            const QRgb black = overBlack.pixel(box.x() + x, box.y() + y);
+            const QRgb white = overWhite.pixel(box.x() + x, box.y() + y);
+            const double edge = std::min({x + 0.5, box.width() - x - 0.5, y + 0.5, box.height() - y - 0.5}) / fade;
+            const double share = std::min(edge, 1.0);
+            const auto faded = [share](int value) { return static_cast<int>(std::lround(value * share)); };
+            const int alpha = faded(std::clamp(255 - (qGreen(white) - qGreen(black)), 0, 255));
+            const auto premultiplied = [&](int channel) { return std::min(faded(channel), alpha); };
+            matted.setPixel(x, y, qRgba(premultiplied(qRed(black)), premultiplied(qGreen(black)),
+                                        premultiplied(qBlue(black)), alpha));
+        }
+    }
+    // The box may be a pixel off the square at the canvas's edge.
+    const QImage scaled = matted.scaled(kLetterThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage thumbnail(kLetterThumbnail, QImage::Format_ARGB32_Premultiplied);
+    thumbnail.fill(Qt::transparent);
+    QPainter(&thumbnail).drawImage((kLetterThumbnail.width() - scaled.width()) / 2,
+                                   (kLetterThumbnail.height() - scaled.height()) / 2, scaled);
+    return thumbnail.convertToFormat(QImage::Format_ARGB32);
+}
+
 /// Each decorated-letter style on its own, and on two lines.
-bool DrawLetterStyles(const QString& scratch, const QString& output)
+bool DrawLetterStyles(const QString& scratch, const QString& content, const QString& output, bool thumbnails)
 {
     const U7DecoratedLetterPluginManager* letters = U7DecoratedLetterPluginManager::GetInstance();
     const QStringList names = letters->PluginRegistry::GetPluginList();
@@ -302,7 +348,16 @@ bool DrawLetterStyles(const QString& scratch, const QString& output)
         for (int column = 0; column < std::ssize(frames); ++column)
             sheet.Put(row, column, frames[column], column == 0 ? names[row] : QString());
     }
-    return sheet.Save(output + "/letter_styles.png");
+    bool written = sheet.Save(output + "/letter_styles.png");
+    if (!thumbnails)
+        return written;
+    const QImage emptyBlack = Stage(kFullCanvas, scratch, Qt::black).Render(0);
+    const QImage emptyWhite = Stage(kFullCanvas, scratch, Qt::white).Render(0);
+    for (const QString& name : names) {
+        const QString path = QString("%1/decorated_letter_plugins/%2.png").arg(content, name);
+        written = LetterThumbnail(scratch, name, emptyBlack, emptyWhite).save(path) && written;
+    }
+    return written;
 }
 
 /// Each template at five moments of its clip; with `thumbnails`, its thumbnail from the moment after it has entered.
@@ -358,7 +413,7 @@ int main(int argc, char** argv)
     U7FontDatabase::GetInstance()->AddSystemFont();
     U7TextAnimPluginManager::OpenInstance(content);
     U7DecoratedLetterPluginManager::OpenInstance(content);
-    const bool drawn = DrawAnimations(scratch.path(), output) && DrawLetterStyles(scratch.path(), output) &&
+    const bool drawn = DrawAnimations(scratch.path(), output) && DrawLetterStyles(scratch.path(), content, output, arguments.contains("--thumbnails")) &&
                        DrawTemplates(scratch.path(), content, output, arguments.contains("--thumbnails")) &&
                        (!arguments.contains("--previews") || DrawPreviews(scratch.path(), output));
     if (!drawn)
