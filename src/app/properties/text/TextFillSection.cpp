@@ -27,7 +27,7 @@ std::string StopsText(const std::vector<TextGradientStop>& stops)
 
 TextFillSection::TextFillSection(TextPropertySub& page) : QObject(&page), m_page(page)
 {
-    const QStringList modes{tr("纯色"), tr("图片"), tr("渐变")};
+    const QStringList modes{tr("纯色"), tr("图片"), tr("渐变色")};
     m_page.AddChoice("fillMode", tr("填充"), modes, ClipValue::Parameter("fill_mode", 0));
     m_colourRow = m_page.AddColour("color_btn", tr("Color"), TextPropertyId::FontColor)->parentWidget();
     AddGradient();
@@ -38,7 +38,7 @@ TextFillSection::TextFillSection(TextPropertySub& page) : QObject(&page), m_page
 
 void TextFillSection::AddGradient()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("渐变")));
+    auto* row = m_page.Add(new CaptionRow(tr("渐变色")));
     m_gradientRow = row;
     row->Row()->setContentsMargins(16, 0, 0, 0);
     m_bar = new TextGradientBar(row);

@@ -1,21 +1,23 @@
 #include "properties/text/TextPlacementSection.h"
 
 #include "editing/U7Cutter.h"
-#include "foundation/NumberText.h"
 #include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
+#include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
+#include "properties/video/PlacementValues.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 using Placement::Alignment;
+using PlacementValues::Coordinate;
+using PlacementValues::MoveTo;
 
 namespace {
 
-constexpr double kPercent = 100;
 constexpr NumberRange kScaleRange{1, 500};
 
 struct CanvasButton {
@@ -32,45 +34,6 @@ constexpr CanvasButton kCanvasButtons[] = {
     {"pushButton_video_vert_center", "Text15.png", Alignment::VerticalCentre},
     {"pushButton_video_bottom", "Text16.png", Alignment::Bottom},
 };
-
-ClipChange MoveTo(const QPoint& position)
-{
-    return {.animated = {{U7TrackClip::kPositionId, Placement::PositionText(position.x(), position.y())}}};
-}
-
-/// A typed coordinate; the other one stays at each clip's own value.
-ClipValue Coordinate(int ImageParam::*axis)
-{
-    return {[axis](U7TrackClip& clip) { return Placement::AtPlayHead(clip).*axis; },
-            [axis](U7TrackClip& clip, double value) {
-                ImageParam at = Placement::AtPlayHead(clip);
-                at.*axis = static_cast<int>(value);
-                return MoveTo({at.x, at.y});
-            }};
-}
-
-double ScalePercent(U7TrackClip& clip, float ImageParam::*axis)
-{
-    return Placement::Percent(Placement::AtPlayHead(clip).*axis);
-}
-
-/// Scale X, and scale Y in the same ratio as before for a clip that keeps its ratio.
-ClipChange ScaleWidth(U7TrackClip& clip, double percent)
-{
-    const double scale = percent / kPercent;
-    ClipChange change{.animated = {{U7TrackClip::kScaleXId, NumberText::Fixed(scale)}}};
-    if (Placement::KeepsRatio(clip)) {
-        const ImageParam at = Placement::AtPlayHead(clip);
-        change.animated[U7TrackClip::kScaleYId] =
-            NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
-    }
-    return change;
-}
-
-ClipChange ScaleHeight(U7TrackClip&, double percent)
-{
-    return {.animated = {{U7TrackClip::kScaleYId, NumberText::Fixed(percent / kPercent)}}};
-}
 
 } // namespace
 
@@ -90,11 +53,12 @@ void TextPlacementSection::AddScale()
         return Placement::KeepsRatio(clip) ? std::vector{U7TrackClip::kScaleXId, U7TrackClip::kScaleYId}
                                            : std::vector{U7TrackClip::kScaleXId};
     };
-    const auto width = [](U7TrackClip& clip) { return ScalePercent(clip, &ImageParam::scaleX); };
-    const auto height = [](U7TrackClip& clip) { return ScalePercent(clip, &ImageParam::scaleY); };
-    PropertyRow* scale = m_page.AddRow("scale", tr("缩放宽度"), kScaleRange, {width, ScaleWidth}, keyed);
+    const ClipValue width = PlacementValues::ScalePercent(&ImageParam::scaleX);
+    PropertyRow* scale =
+        m_page.AddRow("scale", tr("缩放宽度"), kScaleRange, {width.read, PlacementValues::ScaleWidth}, keyed);
     auto* caption = scale->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    QWidget* heightRow = m_page.AddRow("scaleHeight", tr("Scale Height"), kScaleRange, {height, ScaleHeight},
+    QWidget* heightRow = m_page.AddRow("scaleHeight", tr("Scale Height"), kScaleRange,
+                                       PlacementValues::ScalePercent(&ImageParam::scaleY),
                                        TextPropertySub::Keys(U7TrackClip::kScaleYId));
     const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
     m_page.AddSwitch("checkBox_scale", tr("Scale Same Ratio"),
@@ -110,9 +74,9 @@ void TextPlacementSection::AddScale()
 void TextPlacementSection::AddPosition()
 {
     const NumberRange whole = NumberRange::Unbounded(0);
-    m_page.AddRow("posX", tr("Position"), whole, Coordinate(&ImageParam::x),
-                  TextPropertySub::Keys(U7TrackClip::kPositionId), "X");
-    m_page.AddRow("posY", {}, whole, Coordinate(&ImageParam::y), {}, "Y");
+    PropertyRow* x = m_page.AddRow("posX", tr("Position"), whole, Coordinate(&ImageParam::x),
+                                   TextPropertySub::Keys(U7TrackClip::kPositionId), "X");
+    LineUpWithKeyedRow(m_page.AddRow("posY", {}, whole, Coordinate(&ImageParam::y), {}, "Y"), x);
     const ClipValue rotation{[](U7TrackClip& clip) { return Placement::AtPlayHead(clip).rotation; },
                              ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
     m_page.AddRow("rotation", tr("Rotation"), whole, rotation, TextPropertySub::Keys(U7TrackClip::kRotationId));

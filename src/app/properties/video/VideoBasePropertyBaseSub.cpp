@@ -5,7 +5,6 @@
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualPropertyId.h"
 #include "editing/U7Cutter.h"
-#include "foundation/NumberText.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
 #include "properties/parts/FoldableSection.h"
@@ -14,6 +13,7 @@
 #include "properties/video/DropShadowSection.h"
 #include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
+#include "properties/video/PlacementValues.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QFrame>
@@ -22,10 +22,12 @@
 #include <QTimer>
 
 using Placement::Alignment;
+using PlacementValues::Coordinate;
+using PlacementValues::MoveTo;
+using PlacementValues::ScaleWidth;
 
 namespace {
 
-constexpr double kPercent = 100;
 constexpr NumberRange kScaleRange{1, 500};
 
 struct AlignmentButton {
@@ -42,44 +44,6 @@ constexpr AlignmentButton kAlignmentButtons[] = {
     {"vCenterAlignBtn", "VCenterUnsel.png", Alignment::VerticalCentre},
     {"bottomAlignBtn", "BottomAlignUnsel.png", Alignment::Bottom},
 };
-
-ClipChange MoveTo(const QPoint& position)
-{
-    return {.animated = {{U7TrackClip::kPositionId, Placement::PositionText(position.x(), position.y())}}};
-}
-
-/// One coordinate, typed or dragged; the other stays at the clip's own value.
-ClipValue Coordinate(int ImageParam::*axis)
-{
-    return {[axis](U7TrackClip& clip) { return Placement::AtPlayHead(clip).*axis; },
-            [axis](U7TrackClip& clip, double value) {
-                ImageParam at = Placement::AtPlayHead(clip);
-                at.*axis = static_cast<int>(value);
-                return MoveTo({at.x, at.y});
-            }};
-}
-
-ClipValue ScaleFactor(float ImageParam::*axis)
-{
-    return {[axis](U7TrackClip& clip) { return Placement::Percent(Placement::AtPlayHead(clip).*axis); },
-            [axis](U7TrackClip&, double percent) {
-                const int id = axis == &ImageParam::scaleX ? U7TrackClip::kScaleXId : U7TrackClip::kScaleYId;
-                return ClipChange{.animated = {{id, NumberText::Fixed(percent / kPercent)}}};
-            }};
-}
-
-/// Scale X, and scale Y along with it in a clip that keeps its ratio.
-ClipChange ScaleWidth(U7TrackClip& clip, double percent)
-{
-    const double scale = percent / kPercent;
-    ClipChange change{.animated = {{U7TrackClip::kScaleXId, NumberText::Fixed(scale)}}};
-    if (Placement::KeepsRatio(clip)) {
-        const ImageParam at = Placement::AtPlayHead(clip);
-        change.animated[U7TrackClip::kScaleYId] =
-            NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
-    }
-    return change;
-}
 
 QFrame* MakeSeparator()
 {
@@ -121,11 +85,11 @@ void VideoBasePropertyBaseSub::AddScale()
         return Placement::KeepsRatio(clip) ? std::vector{U7TrackClip::kScaleXId, U7TrackClip::kScaleYId}
                                            : std::vector{U7TrackClip::kScaleXId};
     };
-    PropertyRow* width =
-        AddRow("scale", tr("缩放宽度"), kScaleRange, {ScaleFactor(&ImageParam::scaleX).read, ScaleWidth}, keyed);
+    PropertyRow* width = AddRow("scale", tr("缩放宽度"), kScaleRange,
+                                {PlacementValues::ScalePercent(&ImageParam::scaleX).read, ScaleWidth}, keyed);
     m_scaleCaption = width->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    QWidget* height = AddRow("scaleHeight", tr("缩放高度"), kScaleRange, ScaleFactor(&ImageParam::scaleY),
-                             Keys(U7TrackClip::kScaleYId));
+    QWidget* height = AddRow("scaleHeight", tr("缩放高度"), kScaleRange,
+                             PlacementValues::ScalePercent(&ImageParam::scaleY), Keys(U7TrackClip::kScaleYId));
     const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
     AddSwitch("equalScaleCheckBox", tr("等比缩放"), {keepsRatio, ClipValue::Parameter("scale_same_ratio", 0).write});
     OnRefresh([=, this] {

@@ -1,0 +1,51 @@
+#include "properties/video/PlacementValues.h"
+
+#include "clipmodel/U7TrackClip.h"
+#include "foundation/NumberText.h"
+#include "properties/video/Placement.h"
+
+namespace {
+
+constexpr double kPercent = 100;
+
+} // namespace
+
+namespace PlacementValues {
+
+ClipChange MoveTo(const QPoint& position)
+{
+    return {.animated = {{U7TrackClip::kPositionId, Placement::PositionText(position.x(), position.y())}}};
+}
+
+ClipValue Coordinate(int ImageParam::*axis)
+{
+    return {[axis](U7TrackClip& clip) { return Placement::AtPlayHead(clip).*axis; },
+            [axis](U7TrackClip& clip, double value) {
+                ImageParam at = Placement::AtPlayHead(clip);
+                at.*axis = static_cast<int>(value);
+                return MoveTo({at.x, at.y});
+            }};
+}
+
+ClipValue ScalePercent(float ImageParam::*axis)
+{
+    return {[axis](U7TrackClip& clip) { return Placement::Percent(Placement::AtPlayHead(clip).*axis); },
+            [axis](U7TrackClip&, double percent) {
+                const int id = axis == &ImageParam::scaleX ? U7TrackClip::kScaleXId : U7TrackClip::kScaleYId;
+                return ClipChange{.animated = {{id, NumberText::Fixed(percent / kPercent)}}};
+            }};
+}
+
+ClipChange ScaleWidth(U7TrackClip& clip, double percent)
+{
+    const double scale = percent / kPercent;
+    ClipChange change{.animated = {{U7TrackClip::kScaleXId, NumberText::Fixed(scale)}}};
+    if (Placement::KeepsRatio(clip)) {
+        const ImageParam at = Placement::AtPlayHead(clip);
+        change.animated[U7TrackClip::kScaleYId] =
+            NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
+    }
+    return change;
+}
+
+} // namespace PlacementValues
