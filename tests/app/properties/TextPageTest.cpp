@@ -312,6 +312,30 @@ TEST_F(TextPage, ThePathRowsWriteTheirKeys)
     EXPECT_EQ(Stored(text, "path_loop"), "1");
 }
 
+TEST_F(TextPage, TheCurveButtonAddsAPointAtThePlayHeadAndRemovesTheSelectedOne)
+{
+    U7TextClip* text = AddText();
+    draft.Set(text, {{"path_enabled", "1"}});
+    Show({text});
+    auto* button = Find<QPushButton>("pathCurveAddBtn");
+    Click("pathCurveAddBtn");
+    EXPECT_EQ(text->GetPathProgressCurve().size(), 2U) << "no point at the very start";
+    const U7Time middle = test::Frame(text->GetDuration().getFrameNo() / 2);
+    draft->SetPlayPos(middle);
+    Q_EMIT draft->updateTime(middle);
+    const std::string before = draft.Saved();
+    Click("pathCurveAddBtn");
+    ASSERT_EQ(text->GetPathProgressCurve().size(), 3U);
+    EXPECT_NEAR(text->GetPathProgressCurve()[1].x(), 0.5, 0.02);
+    EXPECT_EQ(button->text(), "-");
+    Click("pathCurveAddBtn");
+    EXPECT_EQ(text->GetPathProgressCurve().size(), 2U);
+    EXPECT_EQ(button->text(), "+");
+    draft.Undo();
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(TextPage, SavingAStyleNeedsOneClipAndSaysWhereItWent)
 {
     U7TextClip* text = AddText();

@@ -44,6 +44,8 @@ void PchipCurveEditor::SetPoints(const std::vector<QPointF>& points)
     else
         m_curve.set_points(xs, ys);
     m_dragged = -1;
+    if (m_selected >= static_cast<int>(m_curve.x_values().size()))
+        Select(-1);
     update();
 }
 
@@ -66,15 +68,27 @@ void PchipCurveEditor::SetMarker(double x)
 bool PchipCurveEditor::AddPointAt(double x)
 {
     const std::vector<double>& xs = m_curve.x_values();
-    if (m_readOnly || x <= kMinGap || x >= 1 - kMinGap ||
+    if (m_readOnly || x <= kMinGap || x >= 1 - kMinGap || static_cast<int>(xs.size()) >= m_maxPoints ||
         std::ranges::any_of(xs, [&](double each) { return std::abs(each - x) < kMinGap; }))
         return false;
     Q_EMIT editStarted();
     // On the curve as it stands, so that its shape stays.
-    const bool added = m_curve.add_point(x, std::clamp(m_curve(x), 0.0, 1.0)) != tkspline::pchip::npos;
+    const std::size_t added = m_curve.add_point(x, std::clamp(m_curve(x), 0.0, 1.0));
     update();
     Q_EMIT editFinished(Points());
-    return added;
+    if (added == tkspline::pchip::npos)
+        return false;
+    Select(static_cast<int>(added));
+    return true;
+}
+
+void PchipCurveEditor::Select(int index)
+{
+    if (index == m_selected)
+        return;
+    m_selected = index;
+    update();
+    Q_EMIT selectionChanged(index);
 }
 
 void PchipCurveEditor::SetCurveColor(const QColor& color)
@@ -127,6 +141,7 @@ bool PchipCurveEditor::Remove(int index)
     m_curve.remove_point(static_cast<std::size_t>(index));
     update();
     Q_EMIT editFinished(Points());
+    Select(-1);
     return true;
 }
 
@@ -144,18 +159,21 @@ void PchipCurveEditor::mousePressEvent(QMouseEvent* event)
     Q_EMIT editStarted();
     if (hit >= 0) {
         m_dragged = hit;
+        Select(hit);
         return;
     }
     const QPointF at = ToCurve(event->position());
     const std::vector<double>& xs = m_curve.x_values();
     const bool crowded = std::ranges::any_of(xs, [&](double x) { return std::abs(x - at.x()) < kMinGap; });
-    const std::size_t added = crowded ? tkspline::pchip::npos : m_curve.add_point(at.x(), at.y());
+    const bool full = static_cast<int>(xs.size()) >= m_maxPoints;
+    const std::size_t added = crowded || full ? tkspline::pchip::npos : m_curve.add_point(at.x(), at.y());
     if (added == tkspline::pchip::npos) {
         // Nothing changed, yet the edit that began must end.
         Q_EMIT editFinished(Points());
         return;
     }
     m_dragged = static_cast<int>(added);
+    Select(m_dragged);
     update();
     Q_EMIT pointsChanged(Points());
 }
@@ -228,6 +246,11 @@ void PchipCurveEditor::paintEvent(QPaintEvent* /*event*/)
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_color);
-    for (const QPointF& point : Points())
-        painter.drawEllipse(ToWidget(point.x(), point.y()), kPointRadius, kPointRadius);
+    const std::vector<QPointF> points = Points();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const bool selected = static_cast<int>(i) == m_selected;
+        painter.setBrush(selected ? QColor(Qt::white) : m_color);
+        const double radius = selected ? kPointRadius + 1 : kPointRadius;
+        painter.drawEllipse(ToWidget(points[i].x(), points[i].y()), radius, radius);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <limits>
 #include <vector>
 
 /// Edits a curve through points with a monotone cubic (it never overshoots its points), as the text path's progress
@@ -28,8 +29,15 @@ public:
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     /// A dashed upright line at x in [0, 1], such as the play head; a negative x shows none.
     void SetMarker(double x);
-    /// Adds a point on the curve at x, as one edit; false when x lies too near another point or an end.
+    /// No point is added beyond that many.
+    void SetMaxPoints(int count) { m_maxPoints = count; }
+    /// Adds a point on the curve at x, as one edit, and selects it; false when x lies too near another point or an
+    /// end, or the curve is full.
     bool AddPointAt(double x);
+    /// The point pressed or added last; -1 for none.
+    int SelectedPoint() const { return m_selected; }
+    /// Removes the selected point, as one edit; false for an end point or none.
+    bool RemoveSelected() { return Remove(m_selected); }
 
     QSize sizeHint() const override { return {240, 240}; }
 
@@ -40,6 +48,8 @@ Q_SIGNALS:
     void pointsChanged(const std::vector<QPointF>& points);
     /// The edit is done: one undo step.
     void editFinished(const std::vector<QPointF>& points);
+    /// Another point, or none (-1), is selected.
+    void selectionChanged(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,10 +65,13 @@ private:
     /// -1 when no point lies under the position.
     int PointAt(const QPointF& position) const;
     bool Remove(int index);
+    void Select(int index);
 
     tkspline::pchip m_curve;
     QColor m_color{255, 255, 255};
     int m_dragged = -1;
     bool m_readOnly = false;
     double m_marker = -1;
+    int m_selected = -1;
+    int m_maxPoints = std::numeric_limits<int>::max();
 };

@@ -15,6 +15,7 @@ namespace {
 constexpr int kMsPerSecond = 1000;
 constexpr NumberRange kOffsetRange{0, 100};
 constexpr NumberRange kSecondsRange{0, 60, 0, false};
+constexpr int kMaxCurvePoints = 12;
 
 std::string CurveText(const std::vector<QPointF>& points)
 {
@@ -86,9 +87,18 @@ void TextPathSection::AddCurve()
     m_curve->setMinimumHeight(140);
     m_curve->SetCurveColor(QColor(58, 160, 232));
     m_settings.push_back(m_curve);
+    m_curve->SetMaxPoints(kMaxCurvePoints);
+    // The button adds a point at the play head, or removes the selected point between the ends.
     connect(add, &QPushButton::clicked, this, [this] {
-        if (m_page.BoundText())
+        if (m_page.BoundTexts().empty())
+            return;
+        if (!m_curve->RemoveSelected())
             m_curve->AddPointAt(m_marker);
+    });
+    connect(m_curve, &PchipCurveEditor::selectionChanged, add, [this, add](int index) {
+        const bool inner = index > 0 && index + 1 < static_cast<int>(m_curve->Points().size());
+        add->setText(inner ? "-" : "+");
+        add->setToolTip(inner ? tr("删除选中的点") : tr("在播放头处添加点"));
     });
     connect(reset, &QPushButton::clicked, this, [this] {
         const std::vector<QPointF> straight = TextPathSpline::DefaultProgressCurve();
