@@ -3,10 +3,12 @@
 #include "editing/U7Cutter.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "properties/text/TextEffectSections.h"
 #include "properties/text/TextFillSection.h"
 #include "properties/text/TextOutlineSection.h"
 #include "properties/text/TextPathSection.h"
 #include "properties/text/TextPlacementSection.h"
+#include "properties/text/TextPlateSection.h"
 #include "properties/text/TextWordingSection.h"
 #include "resources/TextStylePresetStore.h"
 #include "shell/controls/U7FixedPushButton.h"
@@ -40,6 +42,9 @@ TextPropertySub::TextPropertySub(QWidget* parent) : ClipPage(PropertyPageId::Tex
     m_effects = new QVBoxLayout(effects);
     m_effects->setContentsMargins(0, 0, 0, 0);
     m_effects->setSpacing(12);
+    new TextPlateSection(*this, TextPlateSection::Plate::Background);
+    new TextPlateSection(*this, TextPlateSection::Plate::Foreground);
+    new TextEffectSections(*this);
     m_path = std::make_unique<TextPathSection>(*this);
     AddPresetButtons();
 }

@@ -47,6 +47,8 @@ private:
     friend class TextPathSection;
     friend class TextPlacementSection;
     friend class TextWordingSection;
+    friend class TextPlateSection;
+    friend class TextEffectSections;
 
     /// Sets `key` of every bound clip, as one undo step.
     void ApplyParameters(const ParamMap& parameters, bool record = true);

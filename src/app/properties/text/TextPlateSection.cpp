@@ -1,0 +1,286 @@
+#include "properties/text/TextPlateSection.h"
+
+#include "editing/U7Cutter.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "properties/PropertyMixedUi.h"
+#include "properties/parts/FoldableSection.h"
+#include "properties/text/TextPropertyIds.h"
+#include "properties/text/TextPropertySub.h"
+#include "shell/controls/DarkComboBox.h"
+#include "shell/controls/U7FixedPushButton.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using Kind = SectionRow::Kind;
+using Source = TextBackgroundSource;
+using namespace TextPropertyId;
+
+/// What tells the two plates apart.
+struct TextPlateKind {
+    const SectionSpec& spec;
+    const TextPlate& (TextStyle::*plate)() const;
+    /// The plate's frame at a time of the timeline.
+    QImage (U7TextClip::*frameAt)(std::int64_t timeMs) const;
+    /// When the picture row and the video row show.
+    bool (*textureShown)(const std::vector<U7TrackClip*>& clips);
+    bool (*videoShown)(const std::vector<U7TrackClip*>& clips);
+    const char* textureKey;
+    const char* videoKey;
+    /// The row above which the picture row goes, and the one above which the video row goes.
+    const char* beforeTexture;
+    const char* beforeVideo;
+};
+
+namespace {
+
+constexpr QSize kMediaButton{20, 20};
+constexpr int kNoSource = -1;
+
+/// The source that every bound clip's plate has; none when they differ.
+template <const TextPlate& (TextStyle::*plate)() const, Source neutral>
+int CommonSource(const std::vector<U7TrackClip*>& clips)
+{
+    return PropertyMixedUi::CommonValue<int>(clips,
+                                             [](U7TrackClip* clip) {
+                                                 const U7TextClip* text = AsText(clip);
+                                                 return int(text ? ((*text).*plate)().source : neutral);
+                                             })
+        .value_or(kNoSource);
+}
+
+template <const TextPlate& (TextStyle::*plate)() const, Source neutral, Source... shown>
+bool SourceIs(const std::vector<U7TrackClip*>& clips)
+{
+    const int common = CommonSource<plate, neutral>(clips);
+    return ((common == int(shown)) || ...);
+}
+
+template <const TextPlate& (TextStyle::*plate)() const, Source neutral>
+bool SourceIsNotVideo(const std::vector<U7TrackClip*>& clips)
+{
+    const int common = CommonSource<plate, neutral>(clips);
+    return common != kNoSource && common != int(Source::Video);
+}
+
+constexpr auto kBackground = &TextStyle::GetBackground;
+constexpr auto kForeground = &TextStyle::GetFrontground;
+constexpr auto BackgroundIsColour = SourceIs<kBackground, Source::Color, Source::Color>;
+constexpr auto BackgroundIsPicture = SourceIs<kBackground, Source::Color, Source::Image>;
+constexpr auto BackgroundIsVideo = SourceIs<kBackground, Source::Color, Source::Video>;
+constexpr auto BackgroundHasMedia = SourceIs<kBackground, Source::Color, Source::Image, Source::Video>;
+constexpr auto ForegroundIsVideo = SourceIs<kForeground, Source::Image, Source::Video>;
+constexpr auto ForegroundIsPicture = SourceIsNotVideo<kForeground, Source::Image>;
+
+constexpr const char* kBackgroundSources[] = {QT_TR_NOOP("颜色"), QT_TR_NOOP("贴图"), QT_TR_NOOP("视频")};
+constexpr const char* kPlayModes[] = {QT_TR_NOOP("循环播放"), QT_TR_NOOP("对齐时长")};
+constexpr const char* kTiles[] = {QT_TR_NOOP("拉伸"), QT_TR_NOOP("平铺"), QT_TR_NOOP("等比")};
+constexpr NumberRange kPercent{0, 100};
+constexpr NumberRange kBackgroundSize{0, 1000};
+// A foreground may be smaller than the words that it covers.
+constexpr NumberRange kForegroundSize{-90, 1000};
+constexpr NumberRange kOffset{-500, 500};
+
+constexpr SectionRow kBackgroundRows[] = {
+    {"background_source_combo",
+     QT_TR_NOOP("颜色"),
+     Kind::Choice,
+     -1,
+     "background_source",
+     {0, 2},
+     1,
+     kBackgroundSources},
+    {"background_color_btn", QT_TR_NOOP("颜色"), Kind::Colour, BackgroundColor, nullptr, {}, 1, {}, BackgroundIsColour},
+    {"checkBox_background_per_char",
+     QT_TR_NOOP("应用到每个文字"),
+     Kind::Switch,
+     -1,
+     "background_per_char",
+     {},
+     1,
+     {},
+     BackgroundIsPicture},
+    {"background_video_play_combo",
+     QT_TR_NOOP("播放模式"),
+     Kind::Choice,
+     -1,
+     "background_video_play_mode",
+     {0, 1},
+     1,
+     kPlayModes,
+     BackgroundIsVideo},
+    {"checkbox_background_video_luma",
+     QT_TR_NOOP("亮度做为透明度"),
+     Kind::Switch,
+     -1,
+     "background_video_luma_alpha",
+     {},
+     1,
+     {},
+     BackgroundIsVideo},
+    {"comboBox_background_align",
+     QT_TR_NOOP("对齐方式"),
+     Kind::Choice,
+     -1,
+     "background_tile",
+     {0, 2},
+     1,
+     kTiles,
+     BackgroundHasMedia},
+    {"slider_background_alpha", QT_TR_NOOP("不透明度"), Kind::Number, BackgroundAlpha, nullptr, kPercent},
+    {"slider_background_radius", QT_TR_NOOP("圆角"), Kind::Number, BackgroundRadius, nullptr, kPercent},
+    {"slider_background_width", QT_TR_NOOP("宽度"), Kind::Number, BackgroundWidth, nullptr, kBackgroundSize},
+    {"slider_background_height", QT_TR_NOOP("高度"), Kind::Number, BackgroundHeight, nullptr, kBackgroundSize},
+    {"slider_background_offset_x", QT_TR_NOOP("左右偏移"), Kind::Number, BackgroundOffsetX, nullptr, kOffset},
+    {"slider_background_offset_y", QT_TR_NOOP("上下偏移"), Kind::Number, BackgroundOffsetY, nullptr, kOffset},
+};
+
+constexpr SectionRow kForegroundRows[] = {
+    {"frontground_video_play_combo",
+     QT_TR_NOOP("播放模式"),
+     Kind::Choice,
+     -1,
+     "frontground_video_play_mode",
+     {0, 1},
+     1,
+     kPlayModes,
+     ForegroundIsVideo},
+    {"checkbox_frontground_video_luma",
+     QT_TR_NOOP("亮度做为透明度"),
+     Kind::Switch,
+     -1,
+     "frontground_video_luma_alpha",
+     {},
+     1,
+     {},
+     ForegroundIsVideo},
+    {"slider_frontground_alpha", QT_TR_NOOP("不透明度"), Kind::Number, FrontgroundAlpha, nullptr, kPercent},
+    {"slider_frontground_radius", QT_TR_NOOP("圆角"), Kind::Number, FrontgroundRadius, nullptr, kPercent},
+    {"slider_frontground_width", QT_TR_NOOP("宽度"), Kind::Number, FrontgroundWidth, nullptr, kForegroundSize},
+    {"slider_frontground_height", QT_TR_NOOP("高度"), Kind::Number, FrontgroundHeight, nullptr, kForegroundSize},
+    {"slider_frontground_offset_x", QT_TR_NOOP("左右偏移"), Kind::Number, FrontgroundOffsetX, nullptr, kOffset},
+    {"slider_frontground_offset_y", QT_TR_NOOP("上下偏移"), Kind::Number, FrontgroundOffsetY, nullptr, kOffset},
+    {"comboBox_frontground_align", QT_TR_NOOP("对齐方式"), Kind::Choice, -1, "frontground_tile", {0, 2}, 1, kTiles},
+};
+
+constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), "enable_background", {}, kBackgroundRows};
+constexpr SectionSpec kForegroundSpec{"frontground", QT_TR_NOOP("前景"), "enable_frontground", {}, kForegroundRows};
+
+const TextPlateKind kBackgroundPlate{kBackgroundSpec,
+                                     kBackground,
+                                     &U7TextClip::GetBackgroundImageAt,
+                                     BackgroundIsPicture,
+                                     BackgroundIsVideo,
+                                     "background_texture",
+                                     "background_video",
+                                     "checkBox_background_per_char",
+                                     "background_video_play_combo"};
+const TextPlateKind kForegroundPlate{kForegroundSpec,     kForeground,       &U7TextClip::GetFrontgroundImageAt,
+                                     ForegroundIsPicture, ForegroundIsVideo, "frontground_texture",
+                                     "frontground_video", nullptr,           "frontground_video_play_combo"};
+
+/// The row that holds the control of that name.
+QWidget* RowOf(FoldableSection* section, const char* name)
+{
+    auto* control = section->findChild<QWidget*>(name);
+    return qobject_cast<CaptionRow*>(control) ? control : control->parentWidget();
+}
+
+} // namespace
+
+TextPlateSection::TextPlateSection(TextPropertySub& page, Plate plate)
+    : QObject(&page),
+      m_page(page),
+      m_kind(plate == Plate::Background ? kBackgroundPlate : kForegroundPlate),
+      m_section(page.AddSection(m_kind.spec))
+{
+    page.Column()->removeWidget(m_section);
+    page.EffectSections()->addWidget(m_section);
+    connect(m_section, &FoldableSection::built, this, &TextPlateSection::AddOwnRows);
+}
+
+void TextPlateSection::AddOwnRows()
+{
+    QVBoxLayout* body = m_section->Body();
+    const bool background = &m_kind == &kBackgroundPlate;
+    if (!background)
+        AddForegroundSource(body);
+    const int texture = background ? body->indexOf(RowOf(m_section, m_kind.beforeTexture)) : 1;
+    AddMediaRow(body, texture, tr("贴图"), false);
+    AddMediaRow(body, body->indexOf(RowOf(m_section, m_kind.beforeVideo)), tr("视频"), true);
+}
+
+void TextPlateSection::AddForegroundSource(QVBoxLayout* body)
+{
+    // The foreground's list starts at the picture: its index is one below the stored source.
+    const ClipValue source{
+        [](U7TrackClip& clip) {
+            const U7TextClip* text = AsText(&clip);
+            return double(text && text->GetFrontground().source == Source::Video);
+        },
+        [](U7TrackClip&, double index) {
+            return ClipChange{.parameters = {{"frontground_source", std::to_string(int(index) + 1)}}};
+        }};
+    QComboBox* box = m_page.AddChoice("frontground_source_combo", tr("贴图"), {tr("贴图"), tr("视频")}, source);
+    body->insertWidget(0, box->parentWidget());
+}
+
+void TextPlateSection::AddMediaRow(QVBoxLayout* body, int at, const QString& caption, bool video)
+{
+    auto* row = new CaptionRow(caption);
+    body->insertWidget(at, row);
+    row->Row()->setContentsMargins(16, 0, 0, 0);
+    row->Row()->addStretch();
+    const QString prefix = QString(m_kind.spec.name) + (video ? "_video" : "_texture");
+    auto* choose = new U7FixedPushButton(row);
+    choose->setObjectName(prefix + "_btn");
+    choose->setFixedSize(kMediaButton);
+    choose->setIconSize(kMediaButton);
+    choose->setCursor(Qt::PointingHandCursor);
+    choose->setStyleSheet("background-color:#1E1E1E;");
+    QPushButton* forget = MakeIconButton(Theme::Icon("Remove.png"), kMediaButton, row);
+    forget->setObjectName(prefix + "_delete");
+    forget->setStyleSheet("background-color:#1E1E1E;");
+    row->Row()->addWidget(choose);
+    row->Row()->addWidget(forget);
+    connect(choose, &QPushButton::clicked, this, [this, video] { Choose(video); });
+    connect(forget, &QPushButton::clicked, this,
+            [this, video] { m_page.ApplyParameter(video ? m_kind.videoKey : m_kind.textureKey, {}); });
+    m_media[video] = choose;
+    m_mediaRows[video] = row;
+    // The video's thumbnail is its frame at the play head.
+    m_page.OnRefresh([this, video] { ShowMedia(video); }, video);
+}
+
+void TextPlateSection::Choose(bool video)
+{
+    if (m_page.Clips().empty())
+        return;
+    const QString path = video ? Prompts::OpenFile(&m_page, tr("选择视频"), QDir::homePath(),
+                                                   tr("视频文件(*.mp4 *.mov *.mkv *.webm *.avi)"))
+                               : Prompts::OpenFile(&m_page, tr("选择图片"), QDir::homePath(), {});
+    if (path.isEmpty())
+        return;
+    // The clip keeps the path as chosen; nothing is copied.
+    m_page.ApplyParameter(video ? m_kind.videoKey : m_kind.textureKey, path.toStdString());
+}
+
+void TextPlateSection::ShowMedia(bool video)
+{
+    const std::vector<U7TrackClip*>& clips = m_page.Clips();
+    m_mediaRows[video]->setVisible((video ? m_kind.videoShown : m_kind.textureShown)(clips));
+
+    const auto path = PropertyMixedUi::CommonValue<QString>(clips, [&](U7TrackClip* clip) {
+        const U7TextClip* text = AsText(clip);
+        return text ? (video ? ((*text).*m_kind.plate)().video : ((*text).*m_kind.plate)().texture) : QString();
+    });
+    const U7TextClip* bound = m_page.BoundText();
+    QImage frame;
+    if (path && !path->isEmpty() && bound) {
+        frame = video ? (bound->*m_kind.frameAt)(U7Cutter::Instance().GetCurTime().toNormalTime())
+                      : ((*bound).*m_kind.plate)().Image().Play(0);
+    }
+    m_media[video]->setIcon(frame.isNull() ? QIcon(Theme::Icon("AddImage.png")) : QIcon(QPixmap::fromImage(frame)));
+}
