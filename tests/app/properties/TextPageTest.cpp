@@ -152,6 +152,7 @@ TEST_F(TextPage, ADragOverSeveralClipsUndoesToEachOnesValue)
     U7TextClip* second = AddText("de");
     SetAnimated(first, Transparent, "70");
     SetAnimated(second, Transparent, "90");
+    draft.Set(first, {{"scale_same_ratio", "0"}});
     Show({first, second});
     EXPECT_TRUE(IsMixed("transparent"));
     Drag("transparent");
@@ -160,6 +161,13 @@ TEST_F(TextPage, ADragOverSeveralClipsUndoesToEachOnesValue)
     draft.Undo();
     EXPECT_EQ(Animated(first, Transparent), "70");
     EXPECT_EQ(Animated(second, Transparent), "90");
+    // A percentage is stored as a factor, also while it is dragged over several clips.
+    Drag("scaleHeight");
+    const float dragged = first->GetAnimProperty(U7TrackClip::kScaleYId)->EvaluateChannel(0, 0);
+    EXPECT_GT(dragged, 0.0F);
+    EXPECT_LE(dragged, 5.0F);
+    EXPECT_NE(dragged, 1.0F);
+    EXPECT_EQ(Animated(second, U7TrackClip::kScaleYId), Animated(first, U7TrackClip::kScaleYId));
 }
 
 TEST_F(TextPage, SeveralClipsShowTheirDifferencesAndOnlyTheTextTitle)
