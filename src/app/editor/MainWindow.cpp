@@ -241,6 +241,7 @@ void MainWindow::CreatePanels()
     m_properties = new PropertyWidget(this);
     addDockWidget(Qt::RightDockWidgetArea, MakeDock(QT_TR_NOOP("属性窗"), m_properties));
     DockOf(m_properties)->setMinimumWidth(360);
+    connect(m_resources, &SplitManager::switchToSubPage, m_properties, &PropertyWidget::OnPageChanged);
 
     m_timeline = new TimelineWidget(this);
     addDockWidget(Qt::BottomDockWidgetArea, MakeDock(QT_TR_NOOP("轨道窗"), m_timeline));

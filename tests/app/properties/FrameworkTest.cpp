@@ -9,6 +9,7 @@
 #include "properties/PropertyWidget.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/SharedPropertyWidgetManager.h"
+#include "resources/PageSubType.h"
 #include "shell/Features.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "support/AppInput.h"
@@ -464,6 +465,20 @@ TEST_F(Panel, ResetAsksEveryHostOnceToResetItsPages)
     panel.ResetProperty();
     EXPECT_EQ(Counting()->resets, 1);
     EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));
+}
+
+TEST_F(Panel, ASidePageOfTheResourcePanelClearsTheSelectionAndShowsItsHost)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    panel.OnPageChanged(PageSubType::AI_HighResolution);
+    EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{video}) << "its host is not in this build";
+    panel.OnPageChanged(PageSubType::AIMusicGen_Audio);
+    EXPECT_TRUE(draft->GetSelectTrackClips().empty());
+    EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));
+    draft->SelectTrackClip({video});
+    panel.OnPageChanged(PageSubType::Local_Media);
+    EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{video});
 }
 
 TEST_F(Panel, ChangeToPageOffersAPageOnlyWhereTheSelectionAllowsIt)
