@@ -162,7 +162,9 @@ TEST_F(TextPage, ADragOverSeveralClipsUndoesToEachOnesValue)
     EXPECT_EQ(Animated(first, Transparent), "70");
     EXPECT_EQ(Animated(second, Transparent), "90");
     // A percentage is stored as a factor, also while it is dragged over several clips.
-    Drag("scaleHeight");
+    auto* height = Find("scaleHeight")->findChild<QSlider*>();
+    const int y = height->height() / 2;
+    test::DragBetween(height, {height->width() / 4, y}, {height->width() * 3 / 4, y});
     const float dragged = first->GetAnimProperty(U7TrackClip::kScaleYId)->EvaluateChannel(0, 0);
     EXPECT_GT(dragged, 0.0F);
     EXPECT_LE(dragged, 5.0F);
