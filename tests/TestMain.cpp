@@ -1,3 +1,4 @@
+#include "LeakSuppressions.h"
 #include "support/Sandbox.h"
 #include "support/Servers.h"
 

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "LeakSuppressions.h"
 #include "OpenGlGate.h"
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
@@ -19,16 +20,6 @@
 #include <QScopeGuard>
 
 #include <cstdio>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-/// The session bus library keeps a buffer until the process ends, which the leak checker would take for ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-#endif
-#endif
 
 namespace {
 
