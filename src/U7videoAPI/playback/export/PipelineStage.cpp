@@ -1,11 +1,11 @@
-#include "playback/export/WorkQueue.h"
+#include "playback/export/PipelineStage.h"
 
-WorkQueue::WorkQueue(std::size_t capacity)
+PipelineStage::PipelineStage(std::size_t capacity)
     : m_capacity(capacity), m_thread([this](const std::stop_token& stop) { Run(stop); })
 {
 }
 
-bool WorkQueue::Post(Job job)
+bool PipelineStage::Post(Job job)
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.size() < m_capacity; });
@@ -16,14 +16,14 @@ bool WorkQueue::Post(Job job)
     return true;
 }
 
-bool WorkQueue::Drain()
+bool PipelineStage::Drain()
 {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.empty(); });
     return !m_failed;
 }
 
-void WorkQueue::Run(const std::stop_token& stop)
+void PipelineStage::Run(const std::stop_token& stop)
 {
     std::unique_lock lock(m_mutex);
     while (m_changed.wait(lock, stop, [this] { return !m_jobs.empty(); }) && !stop.stop_requested()) {

@@ -8,11 +8,11 @@
 
 /// One stage of a pipeline: a thread that runs jobs in order. A full queue holds up whoever feeds it, which bounds the
 /// memory in flight. After the first job that fails, the rest are dropped. Destruction drops what has not begun.
-class WorkQueue {
+class PipelineStage {
 public:
     using Job = std::function<bool()>;
 
-    explicit WorkQueue(std::size_t capacity);
+    explicit PipelineStage(std::size_t capacity);
 
     /// False when an earlier job has failed.
     bool Post(Job job);

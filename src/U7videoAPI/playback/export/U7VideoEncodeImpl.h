@@ -5,7 +5,7 @@
 #include "foundation/ffmpeg/Scaler.h"
 #include "playback/U7ExportSetting.h"
 #include "playback/export/FrameRing.h"
-#include "playback/export/WorkQueue.h"
+#include "playback/export/PipelineStage.h"
 
 class U7Image;
 
@@ -52,8 +52,8 @@ private:
     FrameRing m_convertedFrames{kQueuedFrames + 1};
 
     // Last, and in this order: each stage ends before what it uses.
-    WorkQueue m_encoding{kQueuedFrames};
-    WorkQueue m_converting{kQueuedFrames};
+    PipelineStage m_encoding{kQueuedFrames};
+    PipelineStage m_converting{kQueuedFrames};
 };
 
 class U7VideoEncodeSoftImpl final : public U7VideoEncodeImpl {
