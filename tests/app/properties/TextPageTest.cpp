@@ -257,6 +257,23 @@ TEST_F(TextPage, AGradientDragIsOneStepThatRestoresTheStops)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(TextPage, MixedFillModesHideTheirRowsAndAPictureLeavesTheMode)
+{
+    U7TextClip* plain = AddText();
+    U7TextClip* graded = AddText("de");
+    draft.Set(graded, {{"fill_mode", "2"}});
+    Show({plain, graded});
+    auto* mode = Find<QComboBox>("fillMode");
+    EXPECT_EQ(mode->currentText(), "多个值");
+    for (const char* hidden : {"color_btn", "gradientBar", "texture_btn"})
+        EXPECT_FALSE(Find<QWidget>(hidden)->isVisible()) << hidden;
+    Show({plain});
+    draft.prompts.files = {{Picture()}};
+    Click("texture_btn");
+    EXPECT_EQ(Stored(plain, "font_texture"), Picture().toStdString());
+    EXPECT_EQ(Stored(plain, "fill_mode"), "0");
+}
+
 TEST_F(TextPage, ACurveEditOverSeveralClipsUndoesToEachOnesCurve)
 {
     U7TextClip* first = AddText();
