@@ -1,4 +1,5 @@
 #include "VideoPageFixture.h"
+#include "editing/U7CommandManager.h"
 #include "kit/Translations.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7FilterLocal.h"
@@ -123,6 +124,22 @@ TEST_F(PropertyPanel, ADragOfAPluginsParameterIsOneStep)
         ++dragged;
     }
     EXPECT_GT(dragged, 0);
+}
+
+TEST_F(PropertyPanel, ShowingAPluginsParametersAtEachTickWritesNothing)
+{
+    draft.Add(Video());
+    const QString name = U7EffectLocalPluginManager::GetInstance()->GetPluginList().front();
+    const U7Material* material =
+        draft->ImportMaterial(ResourceType::Filter, name, name, ResourceSubType::LocalPlugin, 0);
+    draft->SelectTrackClip({draft.Add(*material)});
+    ASSERT_TRUE(panel.CurrentPage()->findChild<QWidget*>("label_key")) << "keyed parameters have keyframe buttons";
+    const std::string before = draft.Saved();
+    U7CommandManager::Instance()->ClearAllCommands();
+    for (int frame = 0; frame < 5; ++frame)
+        Q_EMIT draft->updateTime(test::Frame(frame));
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
 }
 
 TEST_F(PropertyPanel, AKeyedValueFollowsThePlayHeadAlsoAfterAChangeOfLanguage)
