@@ -6,6 +6,7 @@
 #include "properties/video/VideoColorFilterPropetySub.h"
 #include "properties/video/VideoMaskPropetySub.h"
 #include "properties/video/VideoPropertyWidget.h"
+#include "properties/video/adjust/VideoAdjustPages.h"
 #include "shell/Features.h"
 
 namespace {
@@ -36,6 +37,7 @@ void RegisterVideoPages()
     RegisterOneId<VideoColorFilterPropetySub>({Video_Base_ColorFilter});
     RegisterOneId<VideoMaskPropetySub>({Video_Base_Mask, Decal_Base_Mask});
     RegisterOneId<VideoAudioVoiceChangePropertySub>({Video_Audio_VoiceChange});
+    RegisterVideoAdjustPages();
     Features::Pages<PropertyWidgetType>::Register(PropertyWidgetType::Widget_Video,
                                                   [](QWidget* parent) { return new VideoPropertyWidget(parent); });
 }

@@ -1,0 +1,193 @@
+#include "VideoPageFixture.h"
+
+#include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualPropertyId.h"
+#include "properties/PropertyWidgetBase.h"
+#include "properties/parts/PchipCurveEditor.h"
+#include "properties/video/adjust/ColorWheel.h"
+
+#include <QLabel>
+
+namespace {
+
+using Adjust = test::VideoPanel;
+using namespace VisualPropertyId;
+using enum PropertyPageId;
+
+class AdjustPages : public Adjust {
+protected:
+    /// Selects the clips as the user does and opens the page of the colour tab.
+    void Open(const std::vector<U7TrackClip*>& clips, PropertyPageId page)
+    {
+        draft->SelectTrackClip(clips);
+        Settle();
+        auto* host = qobject_cast<PropertyWidgetBase*>(panel.CurrentHost());
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->SwitchToSubPage(page)) << int(page);
+        Settle();
+    }
+    static double Value(U7TrackClip* clip, int id) { return clip->GetAnimProperty(id)->EvaluateChannel(0, 0); }
+    /// The widget position of a curve point; the editor's plot is inset by 8 pixels.
+    static QPoint On(const QWidget* editor, double x, double y)
+    {
+        return {8 + static_cast<int>(x * (editor->width() - 16)),
+                editor->height() - 8 - static_cast<int>(y * (editor->height() - 16))};
+    }
+};
+
+struct TypedEdit {
+    PropertyPageId page;
+    const char* row;
+    const char* typed;
+    int id;
+    double stored;
+    /// Empty when the page has no switch.
+    std::string enable;
+};
+
+const TypedEdit kTypedEdits[] = {
+    {Video_Adjust_Base, "temperature", "50", FirstAdjustment, 0.5, ""},
+    {Video_Adjust_Base, "black", "-30", FirstAdjustment + 8, -0.3, ""},
+    {Video_Adjust_HSL, "hslSaturation0", "-40", FirstHslSaturation, -40, "adjust_hsl_enable"},
+    {Video_Adjust_Wheel, "wheelLuma1", "30", FirstWheel + 5, 30, "adjust_wheel_enable"},
+};
+
+TEST_F(AdjustPages, ATypedValueIsStoredAndTurnsItsSectionOnInTheSameStep)
+{
+    for (const QString& file : {Video(), Picture()}) {
+        U7TrackClip* clip = draft.Add(file);
+        for (const TypedEdit& edit : kTypedEdits) {
+            Open({clip}, edit.page);
+            const std::string before = draft.Saved();
+            Type(edit.row, edit.typed);
+            EXPECT_NEAR(Value(clip, edit.id), edit.stored, 1e-4) << edit.row;
+            if (!edit.enable.empty())
+                EXPECT_EQ(Stored(clip, edit.enable), "1") << edit.row;
+            draft.Undo();
+            EXPECT_EQ(draft.Saved(), before) << edit.row;
+        }
+    }
+}
+
+TEST_F(AdjustPages, ADragOverSeveralClipsIsOneStepBackToEachClipsOwnValue)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Picture());
+    draft.Set(second, {{"adjust_hsl_enable", "1"},
+                       {"adjust_hsl_param", "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                                            "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 25"}});
+    Open({first, second}, Video_Adjust_HSL);
+    Click("hslBand7");
+    EXPECT_TRUE(IsMixed("hslLightness7"));
+    const std::string before = draft.Saved();
+    Drag("hslLightness7");
+    EXPECT_LT(Value(first, FirstHslLightness + 7), 0);
+    EXPECT_EQ(Value(first, FirstHslLightness + 7), Value(second, FirstHslLightness + 7));
+    EXPECT_EQ(Stored(first, "adjust_hsl_enable"), "1");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(Value(second, FirstHslLightness + 7), 25);
+    EXPECT_EQ(Stored(first, "adjust_hsl_enable"), "0");
+}
+
+TEST_F(AdjustPages, AWheelDragSetsHueAndSaturationOfEveryClipAsOneStep)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    draft.Set(second, {{"adjust_wheel_enable", "1"}, {"adjust_wheel_param", "0, 0, 0, 0, 0, 0, 200, 50, 0"}});
+    Open({first, second}, Video_Adjust_Wheel);
+    auto* highlights = Find<ColorWheel>("wheel2");
+    ASSERT_TRUE(highlights);
+    const std::string before = draft.Saved();
+    const QPoint centre(highlights->width() / 2, highlights->height() / 2);
+    test::DragBetween(highlights, centre, centre - QPoint(0, highlights->height() / 4));
+    for (U7TrackClip* clip : {first, second}) {
+        EXPECT_EQ(Value(clip, FirstWheel + 6), 90);
+        EXPECT_GT(Value(clip, FirstWheel + 7), 30);
+        EXPECT_EQ(Stored(clip, "adjust_wheel_enable"), "1");
+    }
+    EXPECT_EQ(highlights->Hue(), 90);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(Value(second, FirstWheel + 6), 200);
+}
+
+TEST_F(AdjustPages, ACurveEditOverSeveralClipsUndoesEachToItsOwnCurve)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    draft.Set(first, {{"adjust_curve_enable", "1"},
+                      {"adjust_curve_luma", "0, 0, 0.5, 0.7, 1, 1"},
+                      {"adjust_curve_r", "0, 0.1, 1, 0.9"}});
+    draft.Set(second, {{"adjust_curve_enable", "1"}, {"adjust_curve_luma", "0, 0.2, 1, 0.8"}});
+    const std::string before = draft.Saved();
+    Open({first, second}, Video_Adjust_Curve);
+    // Showing the curve writes nothing.
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_TRUE(Find<QLabel>("curveMixed")->isVisible());
+
+    auto* editor = Find<PchipCurveEditor>("curveEditor");
+    test::DragBetween(editor, On(editor, 0.5, 0.7), On(editor, 0.5, 0.3));
+    for (U7TrackClip* clip : {first, second})
+        EXPECT_EQ(Stored(clip, "adjust_curve_luma").substr(0, 7), "0, 0, 0") << Stored(clip, "adjust_curve_luma");
+    EXPECT_EQ(Stored(first, "adjust_curve_r"), "0, 0.1, 1, 0.9");
+    EXPECT_FALSE(Find<QLabel>("curveMixed")->isVisible());
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(Stored(second, "adjust_curve_luma"), "0, 0.2, 1, 0.8");
+
+    // A channel of its own, with a fresh section: turned on in the same step.
+    U7TrackClip* plain = draft.Add(Video());
+    Open({plain}, Video_Adjust_Curve);
+    Click("curveChannel3");
+    const std::string plainBefore = draft.Saved();
+    editor = Find<PchipCurveEditor>("curveEditor");
+    QTest::mouseClick(editor, Qt::LeftButton, {}, On(editor, 0.5, 0.8));
+    EXPECT_EQ(Stored(plain, "adjust_curve_enable"), "1");
+    EXPECT_EQ(Stored(plain, "adjust_curve_luma"), "");
+    EXPECT_NE(Stored(plain, "adjust_curve_b"), "");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), plainBefore);
+}
+
+TEST_F(AdjustPages, ResetClearsTheNineAndApplyToAllCopiesTheLook)
+{
+    U7TrackClip* source = draft.Add(Video());
+    U7TrackClip* other = draft.Add(Picture());
+    Open({source}, Video_Adjust_Base);
+    Type("contrast", "60");
+    Type("tint", "-20");
+    Click("adjustApplyAll");
+    EXPECT_NEAR(Value(other, FirstAdjustment + 4), 0.6, 1e-4);
+    EXPECT_NEAR(Value(other, FirstAdjustment + 1), -0.2, 1e-4);
+    const std::string before = draft.Saved();
+    Click("adjustReset");
+    EXPECT_EQ(Value(source, FirstAdjustment + 4), 0);
+    EXPECT_EQ(Shown("contrast"), "0");
+    EXPECT_NEAR(Value(other, FirstAdjustment + 4), 0.6, 1e-4);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(AdjustPages, RemovingTheClipOrClosingTheDraftIsSafeOnEveryPage)
+{
+    for (const PropertyPageId page : {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}) {
+        U7TrackClip* video = draft.Add(Video());
+        U7TrackClip* sticker = draft.Add(Picture());
+        Open({video, sticker}, page);
+        draft->RemoveClip({sticker}, {});
+        Settle();
+        Q_EMIT draft->updateTime(test::Frame(2));
+        Open({video}, page);
+        draft.Undo();
+        Settle();
+        Q_EMIT draft->updateTime(test::Frame(1));
+        Open({draft.Add(Video())}, page);
+        draft->Reset();
+        Q_EMIT draft->sceneLoaded();
+        Q_EMIT draft->updateTime(test::Frame(1));
+        Settle();
+    }
+}
+
+} // namespace
