@@ -2,8 +2,11 @@
 
 #include "properties/PropertyMixedUi.h"
 #include "properties/parts/FoldableSection.h"
+#include "properties/text/TextPlateSection.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
+
+#include <QComboBox>
 
 #include <QVBoxLayout>
 
@@ -64,5 +67,9 @@ TextEffectSections::TextEffectSections(TextPropertySub& page) : QObject(&page)
         FoldableSection* section = page.AddSection(spec);
         page.Column()->removeWidget(section);
         page.EffectSections()->addWidget(section);
+        if (QString(spec.name) == "bloom") {
+            connect(section, &FoldableSection::built, this,
+                    [section] { NarrowChoice(section->findChild<QComboBox*>("bloomStyle"), 100, 112); });
+        }
     }
 }

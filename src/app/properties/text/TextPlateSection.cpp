@@ -7,6 +7,8 @@
 #include "properties/parts/FoldableSection.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
+#include "shell/U7Controller.h"
+#include "shell/controls/AnimPropertyWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7FixedPushButton.h"
 
@@ -92,7 +94,6 @@ constexpr SectionRow kBackgroundRows[] = {
      {0, 2},
      1,
      kBackgroundSources},
-    {"background_color_btn", QT_TR_NOOP("颜色"), Kind::Colour, BackgroundColor, nullptr, {}, 1, {}, BackgroundIsColour},
     {"checkBox_background_per_char",
      QT_TR_NOOP("应用到每个文字"),
      Kind::Switch,
@@ -190,6 +191,13 @@ QWidget* RowOf(FoldableSection* section, const char* name)
 
 } // namespace
 
+void NarrowChoice(QComboBox* box, int width, int englishWidth)
+{
+    box->setFixedSize(U7Controller::GetU7Controller()->GetUiLanguage() ? englishWidth : width, 24);
+    auto* row = static_cast<CaptionRow*>(box->parentWidget());
+    row->Row()->insertStretch(row->Row()->indexOf(box));
+}
+
 TextPlateSection::TextPlateSection(TextPropertySub& page, Plate plate)
     : QObject(&page),
       m_page(page),
@@ -210,6 +218,43 @@ void TextPlateSection::AddOwnRows()
     const int texture = background ? body->indexOf(RowOf(m_section, m_kind.beforeTexture)) : 1;
     AddMediaRow(body, texture, tr("贴图"), false);
     AddMediaRow(body, body->indexOf(RowOf(m_section, m_kind.beforeVideo)), tr("视频"), true);
+    NarrowChoices();
+    if (background)
+        JoinColourToSource();
+}
+
+void TextPlateSection::NarrowChoices()
+{
+    constexpr struct {
+        const char* suffix;
+        int width;
+        int english;
+    } kWidths[] = {{"_source_combo", 88, 104}, {"_video_play_combo", 112, 140}};
+    for (const auto& [suffix, width, english] : kWidths)
+        NarrowChoice(m_section->findChild<QComboBox*>(QString(m_kind.spec.name) + suffix), width, english);
+    for (const char* align : {"comboBox_background_align", "comboBox_frontground_align"}) {
+        if (auto* box = m_section->findChild<QComboBox*>(align))
+            NarrowChoice(box, 100, 100);
+    }
+}
+
+void TextPlateSection::JoinColourToSource()
+{
+    // Made in a row of its own, which then gives the button and its keyframe buttons to the row of the source.
+    QPushButton* colour = m_page.AddColour("background_color_btn", {}, BackgroundColor);
+    auto* made = colour->parentWidget();
+    auto* keys = made->findChild<AnimPropertyWidget*>();
+    auto* source = static_cast<CaptionRow*>(RowOf(m_section, "background_source_combo"));
+    source->Row()->addWidget(colour);
+    source->Row()->addWidget(keys);
+    delete made;
+    m_page.OnRefresh(
+        [this, colour, keys] {
+            const bool shown = BackgroundIsColour(m_page.Clips());
+            colour->setVisible(shown);
+            keys->setVisible(shown && m_page.Clips().size() == 1);
+        },
+        true);
 }
 
 void TextPlateSection::AddForegroundSource(QVBoxLayout* body)

@@ -3,10 +3,14 @@
 #include <QObject>
 
 class FoldableSection;
+class QComboBox;
 class QPushButton;
 class QVBoxLayout;
 class TextPropertySub;
 struct TextPlateKind;
+
+/// Gives a list of a section's row its own width, which is wider in English, at the row's end.
+void NarrowChoice(QComboBox* box, int width, int englishWidth);
 
 /// A plate of the bound texts, a foldable section of the text page: the background behind the words, of a colour, a
 /// picture or a video, or the foreground over them, of a picture or a video. Its source, media and their options,
@@ -25,6 +29,9 @@ public:
 private:
     void AddOwnRows();
     void AddForegroundSource(QVBoxLayout* body);
+    /// The colour button of a plate of colour sits beside the choice of source.
+    void JoinColourToSource();
+    void NarrowChoices();
     /// A row with a button that chooses the file of `key` and shows it, and one that forgets it.
     void AddMediaRow(QVBoxLayout* body, int at, const QString& caption, bool video);
     void Choose(bool video);
