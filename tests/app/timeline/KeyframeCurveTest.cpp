@@ -428,6 +428,18 @@ TEST_F(KeyframeCurve, TheKeyMenuSetsPresetsOnTheSelectedKeys)
     });
 }
 
+TEST_F(KeyframeCurve, TheDeleteKeyWorksInTheOpenKeyMenu)
+{
+    Open();
+    ExpectOneStep([&] {
+        RightClick(RowKey(60));
+        ASSERT_TRUE(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Delete);
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_EQ(Scale().GetKeyTimes(), std::vector{10});
+    });
+}
+
 TEST_F(KeyframeCurve, FollowsTheSelectionAndGoesWithItsClip)
 {
     U7TrackClip* other = draft.Add(test::MakePicture("other.png"), Frame(0));
@@ -464,6 +476,39 @@ TEST_F(KeyframeCurve, EditsOfATargetAreOneStepOrNone)
     ASSERT_TRUE(KeyframeCurveOps::ApplyPreset({id, {{kScaleX, 10}}}, AnimEasePreset::EaseIn));
     EXPECT_EQ(KeyframeCurveOps::CurrentPreset({id, {{kScaleX, 10}, {kRotation, 10}}}), AnimEasePreset::EaseIn);
     EXPECT_EQ(KeyframeCurveOps::CurrentPreset({id, {{kRotation, 10}}}), AnimEasePreset::Custom);
+}
+
+TEST_F(KeyframeCurve, EachTangentEntryShapesTheKeyAsItsNameSays)
+{
+    using enum KeyframeTangentAction;
+    using Mode = AnimTangentMode;
+    struct Case {
+        KeyframeTangentAction action;
+        bool broken;
+        Mode mode;
+        /// Only where the entry sets them.
+        std::optional<float> slope;
+    };
+    // Each starts from a broken key whose sides are free, with slopes 0.01 in and 0.03 out.
+    for (const Case& each : {Case{Auto, false, Mode::Auto, {}},
+                             {Smooth, false, Mode::Free, 0.02f},
+                             {Break, true, Mode::Free, {}},
+                             {Flat, false, Mode::Free, 0.0f},
+                             {Linear, true, Mode::Linear, {}}}) {
+        ASSERT_TRUE(Scale().SetKeyBroken(10, true));
+        ASSERT_TRUE(Scale().SetKeyTangent(10, 0, {.inSlope = 0.01f, .outSlope = 0.03f}));
+        KeyframeCurveOps::ApplyTangent({clip->GetIDString(), {{kScaleX, 10}}}, each.action);
+        const AnimCurveKeyMeta meta = Scale().GetKeyMeta(10);
+        const AnimChannelTangent tangent = Scale().GetKeyTangent(10, 0);
+        const int row = static_cast<int>(each.action);
+        EXPECT_EQ(meta.broken, each.broken) << row;
+        EXPECT_EQ(meta.inMode, each.mode) << row;
+        EXPECT_EQ(meta.outMode, each.mode) << row;
+        if (each.slope) {
+            EXPECT_FLOAT_EQ(tangent.inSlope, *each.slope) << row;
+            EXPECT_FLOAT_EQ(tangent.outSlope, *each.slope) << row;
+        }
+    }
 }
 
 TEST_F(KeyframeCurve, NamesAChannelByItsPropertyAndClip)

@@ -11,6 +11,7 @@
 
 #include <QGraphicsView>
 #include <QPointer>
+#include <QShortcut>
 
 #include <algorithm>
 #include <map>
@@ -82,7 +83,9 @@ bool ApplyTangentTo(U7AnimPropertyInterface& property, int offset, KeyframeTange
     using enum KeyframeTangentAction;
     if (!property.HasKey(offset))
         return false;
-    property.SetKeyBroken(offset, action == Break);
+    // Linear sides leave the key broken or joined as it was.
+    if (action != Linear)
+        property.SetKeyBroken(offset, action == Break);
     if (action == Break)
         return true;
     const AnimTangentMode mode = action == Auto     ? AnimTangentMode::Auto
@@ -99,6 +102,23 @@ bool ApplyTangentTo(U7AnimPropertyInterface& property, int offset, KeyframeTange
         property.SetKeyTangent(offset, channel, tangent);
     }
     return true;
+}
+
+/// Makes the keys shown beside the menu's entries work while it is open. An open popup takes the keyboard, and the
+/// shortcuts of its own entries are not reached from it: they count only for menus that hang in a window's menus.
+void ArmEntryKeys(QMenu* menu)
+{
+    for (QAction* entry : menu->actions()) {
+        if (entry->shortcut().isEmpty())
+            continue;
+        auto* key = new QShortcut(entry->shortcut(), menu);
+        QObject::connect(key, &QShortcut::activated, entry, [menu, entry] {
+            if (!entry->isEnabled())
+                return;
+            menu->close();
+            entry->trigger();
+        });
+    }
 }
 
 } // namespace
@@ -264,6 +284,7 @@ void ExecMenu(TimelineScene* scene, const KeyframeCurveTarget& target, const QPo
     AddEntry(
         menu, Tr("删除关键帧"), menu, [target] { DeleteKeys(target); }, hasKeys, "Delete");
     DisableDeadSubMenus(menu);
+    ArmEntryKeys(menu);
     menu->ExecAndDelete(screenPos);
 }
 
