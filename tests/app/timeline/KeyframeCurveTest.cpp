@@ -428,9 +428,19 @@ TEST_F(KeyframeCurve, TheKeyMenuSetsPresetsOnTheSelectedKeys)
     });
 }
 
-TEST_F(KeyframeCurve, TheDeleteKeyWorksInTheOpenKeyMenu)
+TEST_F(KeyframeCurve, TheKeysShownInTheKeyMenuWorkWhileItIsOpen)
 {
-    Open();
+    // Alt+K on the clip's key icon opens the panel on that key.
+    draft->SetTimelineSelection({clip}, {}, false);
+    Scene().Layout();
+    const TimelineItem& item = *Scene().FindTimeLineItem(clip);
+    RightClick(panel.GetView()->mapFromScene(item.mapToScene(XOf(60), item.boundingRect().center().y())));
+    ASSERT_TRUE(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_K, Qt::AltModifier);
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    ASSERT_TRUE(Curve());
+    EXPECT_EQ(Curve()->SelectedOffsets(), std::vector{60});
+
     ExpectOneStep([&] {
         RightClick(RowKey(60));
         ASSERT_TRUE(QApplication::activePopupWidget());

@@ -10,6 +10,7 @@
 #include "timeline/TimelineScene.h"
 
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QShortcut>
 
@@ -104,10 +105,25 @@ bool ApplyTangentTo(U7AnimPropertyInterface& property, int offset, KeyframeTange
     return true;
 }
 
+/// Keeps a menu open when Alt goes down, which would close it before the rest of a key such as Alt+K arrives.
+class AltKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 /// Makes the keys shown beside the menu's entries work while it is open. An open popup takes the keyboard, and the
 /// shortcuts of its own entries are not reached from it: they count only for menus that hang in a window's menus.
 void ArmEntryKeys(QMenu* menu)
 {
+    menu->installEventFilter(new AltKeeper(menu));
     for (QAction* entry : menu->actions()) {
         if (entry->shortcut().isEmpty())
             continue;
