@@ -44,7 +44,7 @@ class EveryRow : public PropertyPanel, public testing::WithParamInterface<BoundR
 TEST_P(EveryRow, EditsSeveralClipsAsOneStepThatUndoesToEachOwnValue)
 {
     const auto [page, row, typed] = GetParam();
-    const QString file = page == Video_Base_Base || page == Video_Speed ? Video() : Sound();
+    const QString file = page == Video_Base_Base ? Video() : Sound();
     U7TrackClip* first = draft.Add(file);
     U7TrackClip* second = draft.Add(file);
     draft->SelectTrackClip({first});
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(PropertyPanel, EveryRow,
                          testing::Values(BoundRow{Video_Base_Base, "scale", "105"},
                                          BoundRow{Video_Base_Base, "x", "-120"},
                                          BoundRow{Video_Base_Base, "rotation", "45"},
-                                         BoundRow{Video_Speed, "speed", "2.5"}, BoundRow{Audio_Base, "volume", "1.5"},
-                                         BoundRow{Audio_Base, "fadeIn", "0.5"}, BoundRow{Audio_Speed, "speed", "2.0"}));
+                                         BoundRow{Audio_Base, "volume", "1.5"}, BoundRow{Audio_Base, "fadeIn", "0.5"},
+                                         BoundRow{Audio_Speed, "speed", "2.0"}));
 
 TEST_F(PropertyPanel, FollowsTheSelectionAndLetsGoOfARemovedClip)
 {

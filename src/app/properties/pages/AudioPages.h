@@ -10,7 +10,7 @@ public:
     AudiBasePropety(PropertyPageId id, QWidget* parent);
 };
 
-/// The constant play speed of sound and video clips.
+/// The constant play speed of sound clips.
 class AudioSpeedPropety : public ClipPage {
     Q_OBJECT
 

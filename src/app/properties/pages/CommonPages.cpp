@@ -6,6 +6,7 @@
 #include "properties/pages/PluginClipPage.h"
 #include "properties/pages/TransformPage.h"
 #include "properties/pages/TransitionPropety.h"
+#include "properties/speed/SpeedPages.h"
 #include "properties/text/DecoratedLetterPropertyWidget.h"
 #include "properties/text/TextPropertyWidget.h"
 #include "properties/video/VideoPages.h"
@@ -29,12 +30,13 @@ void RegisterCommonPages()
 {
     using enum PropertyPageId;
     RegisterVideoPages();
+    RegisterSpeedPages();
     RegisterTextPages();
     Register<DefaultWidget>({Default_Project});
     Register<TransformPage>({Text_Text});
     RegisterDecoratedLetterPages();
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
-    Register<AudioSpeedPropety>({Audio_Speed, Video_Speed});
+    Register<AudioSpeedPropety>({Audio_Speed});
     Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});
     Register<PluginClipPage>({Effect_Param, Filter_Param});
     Register<TransitionPropety>({Transition_Param});

@@ -1,0 +1,173 @@
+#include "properties/speed/VideoSpeedPropertyNormalSub.h"
+
+#include "clips/U7VideoClip.h"
+#include "properties/PropertyBatchApply.h"
+#include "properties/parts/PropertySliders.h"
+#include "shell/controls/NumberBox.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kMinSpeed = 0.1F;
+constexpr float kMaxSpeed = 10.0F;
+constexpr float kStep = 0.1F;
+/// Speeds this near the first clip's count as the same.
+constexpr double kSameSpeed = 0.05;
+
+constexpr const char* kSliderStyle = "QSlider::groove\n{\n\theight: 2px;\n  \tborder-radius:2px;\n     "
+                                     "background:rgba(102, 101, 101, 1);\n} \n\nQSlider::handle\n{\n\twidth:10px;\n "
+                                     "   \theight:2px;\n     margin-top: -4px;\n     margin-left: 0px;\n     "
+                                     "margin-bottom: -4px;\n     margin-right: 0px;\n     "
+                                     "image:url(:/icon/resources/icon/Circle.png)\n}\n\nQSlider::add-page\n{\n\twidth:"
+                                     "0px;\n     background:rgba(102, 101, 101, 1);\n}\n\nQSlider::sub-page\n "
+                                     "{\n \twidth:0px;\n     background:rgba(255,255,255,1);\n}";
+
+float SpeedOf(const U7TrackClip* clip)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    return video ? video->GetPlaySpeed() : 1.0F;
+}
+
+} // namespace
+
+VideoSpeedPropertyNormalSub::VideoSpeedPropertyNormalSub(QWidget* parent)
+    : PropertyContentWidgetBase(PropertyPageId::Video_Speed, parent)
+{
+    SetupUI(SetupContentUI());
+    m_box->SetCustom(true);
+    m_box->GetEdit()->setReadOnly(true);
+    connect(m_box, &NumberBox::downBtnClicked, this, &VideoSpeedPropertyNormalSub::DownClicked);
+    connect(m_box, &NumberBox::upBtnClicked, this, &VideoSpeedPropertyNormalSub::UpClicked);
+    // The slider is bound to no clip: it writes nothing while dragged, and its release is the one change.
+    m_slider->SetProperty("play_speed");
+    m_slider->SetUpdateScene(true);
+    m_slider->setMinimum(kMinSpeed);
+    m_slider->setMaximum(kMaxSpeed);
+    m_slider->SetApplyFunction([this](float, float released) { OnValueChanged(SpeedOf(m_video), released); });
+    connect(m_slider, &U7FloatSlider::valueChanged, this, [this](double speed) {
+        if (m_slider->isSliderDown())
+            m_box->GetEdit()->setText(QString::number(speed, 'f', 1));
+        else
+            OnValueChanged(SpeedOf(m_video), static_cast<float>(speed));
+    });
+}
+
+QWidget* VideoSpeedPropertyNormalSub::SetupContentUI()
+{
+    auto* form = new QWidget;
+    form->setObjectName("VideoSpeedPropety");
+    form->setStyleSheet("#VideoSpeedPropety\n{\n\tbackground:#1E1E1E;\n\tborder-bottom-left-radius:10px;\n\tborder-"
+                        "bottom-right-radius:10px;\n}");
+    auto* column = new QVBoxLayout(form);
+    column->setObjectName("verticalLayout");
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* captionRow = new QWidget(form);
+    captionRow->setObjectName("widget");
+    auto* captionLayout = new QHBoxLayout(captionRow);
+    captionLayout->setObjectName("horizontalLayout_2");
+    auto* caption = new QLabel(tr("倍速"), captionRow);
+    caption->setObjectName("label");
+    caption->setStyleSheet("color:#ffffffff;");
+    captionLayout->addWidget(caption);
+    column->addWidget(captionRow);
+
+    auto* controls = new QWidget(form);
+    controls->setObjectName("widget_2");
+    auto* controlLayout = new QHBoxLayout(controls);
+    controlLayout->setObjectName("horizontalLayout");
+    m_slider = new U7FloatPropertySlider(controls);
+    m_slider->setObjectName("speedSlider");
+    m_slider->setOrientation(Qt::Horizontal);
+    m_slider->setStyleSheet(kSliderStyle);
+    m_box = new NumberBox(controls);
+    m_box->setObjectName("speedBox");
+    m_box->GetLabel()->clear();
+    controlLayout->addWidget(m_slider, 1);
+    controlLayout->addWidget(m_box);
+    column->addWidget(controls);
+    column->addSpacerItem(new QSpacerItem(17, 283, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return form;
+}
+
+void VideoSpeedPropertyNormalSub::BindTrackClip(U7TrackClip* clip)
+{
+    BindTrackClips(clip ? std::vector{clip} : std::vector<U7TrackClip*>());
+}
+
+void VideoSpeedPropertyNormalSub::BindTrackClips(const std::vector<U7TrackClip*>& clips)
+{
+    m_clips = clips;
+    m_video = clips.empty() ? nullptr : dynamic_cast<U7VideoClip*>(clips.back());
+    RefreshSpeedUi();
+}
+
+void VideoSpeedPropertyNormalSub::UpdateClipProperties(const std::vector<U7TrackClip*>& /*clips*/)
+{
+    RefreshSpeedUi();
+}
+
+void VideoSpeedPropertyNormalSub::UpdateClipProperty(U7TrackClip* /*clip*/)
+{
+    // The bound clips are the panel's selection; a clip handed in here is one of them.
+    RefreshSpeedUi();
+}
+
+void VideoSpeedPropertyNormalSub::RefreshSpeedUi()
+{
+    const QSignalBlocker quietSlider(m_slider);
+    const QSignalBlocker quietBox(m_box);
+    std::vector<const U7TrackClip*> clips;
+    std::ranges::copy_if(m_clips, std::back_inserter(clips), [](const U7TrackClip* clip) { return clip; });
+    if (clips.empty() && m_video)
+        clips.push_back(m_video);
+    const bool same = !clips.empty() && std::ranges::all_of(clips, [&](const U7TrackClip* clip) {
+        return std::abs(SpeedOf(clip) - SpeedOf(clips.front())) <= kSameSpeed;
+    });
+    if (!same)
+        return m_box->SetMixed();
+    const float speed = SpeedOf(clips.front());
+    m_box->SetValue(0);
+    m_box->GetEdit()->setText(QString::number(speed, 'f', 1));
+    if (!m_slider->isSliderDown())
+        m_slider->setValue(speed, true);
+}
+
+void VideoSpeedPropertyNormalSub::UpClicked()
+{
+    Step(kStep);
+}
+
+void VideoSpeedPropertyNormalSub::DownClicked()
+{
+    Step(-kStep);
+}
+
+void VideoSpeedPropertyNormalSub::Step(float by)
+{
+    const bool fromOne = m_box->IsMixed() || m_box->GetEdit()->text().isEmpty();
+    const float base = fromOne ? 1.0F : static_cast<float>(m_slider->value());
+    OnValueChanged(base, std::clamp(base + by, kMinSpeed, kMaxSpeed));
+}
+
+void VideoSpeedPropertyNormalSub::OnValueChanged(float /*oldSpeed*/, float newSpeed)
+{
+    std::vector<U7TrackClip*> clips;
+    std::ranges::copy_if(m_clips, std::back_inserter(clips), [](const U7TrackClip* clip) { return clip; });
+    // One clip must be a video; undo gives each clip the speed that it has now.
+    if (clips.size() < 2 && !m_video)
+        return RefreshSpeedUi();
+    if (clips.size() < 2)
+        clips = {m_video};
+    const bool unchanged =
+        std::ranges::all_of(clips, [&](const U7TrackClip* clip) { return std::abs(SpeedOf(clip) - newSpeed) < 1e-6F; });
+    if (!unchanged)
+        PropertyBatchApply::ApplyPlaySpeed(clips, newSpeed, true);
+    RefreshSpeedUi();
+}
