@@ -7,6 +7,7 @@
 #include "properties/pages/TransformPage.h"
 #include "properties/pages/TransitionPropety.h"
 #include "properties/speed/SpeedPages.h"
+#include "properties/template/TemplatePages.h"
 #include "properties/text/DecoratedLetterPropertyWidget.h"
 #include "properties/text/TextPropertyWidget.h"
 #include "properties/video/VideoPages.h"
@@ -32,6 +33,7 @@ void RegisterCommonPages()
     RegisterVideoPages();
     RegisterSpeedPages();
     RegisterTextPages();
+    RegisterTemplatePages();
     Register<DefaultWidget>({Default_Project});
     Register<TransformPage>({Text_Text});
     RegisterDecoratedLetterPages();

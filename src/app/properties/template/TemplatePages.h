@@ -1,0 +1,29 @@
+#pragma once
+
+#include "properties/ClipPage.h"
+
+/// The hosts of video-template and text-template clips and their pages, entered into the panel's factories.
+void RegisterTemplatePages();
+
+/// The words of a template: one edit per text clip inside a video template, or per slot of a text template; for a
+/// text template also each slot's arrangement, the timing of its text animations and its images, written as the
+/// template's layout, which is refused when the texts would no longer hang together. One clip; GUI thread.
+class TemplateTextPage : public ClipPage {
+    Q_OBJECT
+
+public:
+    explicit TemplateTextPage(QWidget* parent = nullptr);
+
+private:
+    void OnBound() override;
+    void AddTextEdit(int index, const QString& caption);
+    void AddSlotLayout(int index);
+};
+
+/// The two volumes of a video template: its videos' own sound and its music.
+class TemplateAudioPage : public ClipPage {
+    Q_OBJECT
+
+public:
+    explicit TemplateAudioPage(QWidget* parent = nullptr);
+};
