@@ -39,8 +39,6 @@ std::vector<PropertyTabsHost::Tab> TabsOf(PropertyWidgetType type)
     case Widget_Filter: return {{QT_TR_NOOP("滤镜"), {Filter_Param}}};
     case Widget_Effect: return {{QT_TR_NOOP("特效"), {Effect_Param}}, {QT_TR_NOOP("蒙版"), {Video_Base_Mask}}};
     case Widget_DecoratedLetter: return {{QT_TR_NOOP("属性"), {DecoratedLetter}}};
-    case Widget_Template:
-    case Widget_TextTemplate: return {{QT_TR_NOOP("属性"), {Template_Basic}}};
     default: return {};
     }
 }
