@@ -40,6 +40,7 @@ public:
     /// Whether glyphs are measured with their boxes (the default) or for their advances alone, which a plain line of
     /// text is laid out by. Call LayOut() afterwards.
     void SetNeedsBoxes(bool needed) { m_needsBoxes = needed; }
+    bool NeedsBoxes() const { return m_needsBoxes; }
 
     /// Measures the characters that are new and places all of them. Lines are stored last line first.
     void LayOut(const QString& text, const TextFlow& flow);

@@ -169,14 +169,24 @@ void U7TextClip::AfterChangeParam()
 void U7TextClip::Relayout()
 {
     m_block.SetPixelSize(GetFontPixelSize(GetFontSize()));
-    // Glyph boxes wait for the first drawing, unless the layout or the image size depends on them.
-    m_block.SetNeedsBoxes(GetTextDirection() != TextDirection::Horizontal || m_path.enabled || IsEnableExtrude());
+    m_block.SetNeedsBoxes(NeedsGlyphBoxes());
     m_block.LayOut(m_text, GetFlow());
     AdjustImageSize();
 }
 
+bool U7TextClip::NeedsGlyphBoxes() const
+{
+    // Glyph boxes wait for the first drawing, unless the layout or the image size depends on them.
+    return GetTextDirection() != TextDirection::Horizontal || m_path.enabled || IsEnableExtrude();
+}
+
 void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
 {
+    // A path or an extrusion may be switched on without a new layout.
+    if (NeedsGlyphBoxes() && !m_block.NeedsBoxes()) {
+        m_block.SetNeedsBoxes(true);
+        m_block.LayOut(m_text, GetFlow());
+    }
     TextImageSizer sizer(*this, m_block, m_anims, timeMs ? OptionalFrame(FrameAt(*timeMs)) : std::nullopt, m_extent);
     if (m_path.enabled) {
         if (m_path.PointCount() < TextPath::kMinPoints)

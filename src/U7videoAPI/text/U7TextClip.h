@@ -217,6 +217,7 @@ private:
     /// Brings media, font, layout and image size in line with the fields.
     void AfterChangeParam();
     void Relayout();
+    bool NeedsGlyphBoxes() const;
     /// With a time, for the keyframed values at that time; without, for the static ones.
     void AdjustImageSize(std::optional<std::int64_t> timeMs = {});
     void PathChanged(bool relayout);

@@ -116,6 +116,22 @@ TEST_F(TextLayout, TheImageMakesRoomForEffectsPlatesAndAnimations)
     }
 }
 
+TEST_F(TextLayout, AnExtrusionOrAPathSwitchedOnAloneGetsTheRoomOfOneSetWithTheText)
+{
+    // Plain text waits for its glyph boxes until it is drawn; these two need them for the image's size.
+    const auto sizeOf = [](const ParamMap& params) { return ImageSize(*MakeClip(params)); };
+    const ParamMap extruded = {{"text", "jW国"}, {"enable_extrude", "1"}, {"extrude_thickness", "20"}};
+    auto clip = MakeClip({{"text", "jW国"}, {"extrude_thickness", "20"}});
+    clip->EnableExtrude(true);
+    clip->Play(0, PlayContent::All);
+    EXPECT_EQ(ImageSize(*clip), sizeOf(extruded));
+
+    auto onPath = MakeClip({{"text", "jW国"}});
+    onPath->EnablePathText(true);
+    auto pathFromTheStart = MakeClip({{"text", "jW国"}, {"path_enabled", "1"}});
+    EXPECT_EQ(ImageSize(*onPath), ImageSize(*pathFromTheStart));
+}
+
 TEST_F(TextLayout, TheLayersOfACompositeAnimationFitInTheImage)
 {
     auto clip = MakeClip({{"text", "一段相当长的标题文字"}, {"text_enter_anim", "lightning_glow"}});
