@@ -372,4 +372,41 @@ TEST_F(SpeedPages, ACurvePageMadeForOneClipLetsItGoWhenSeveralAreSelected)
     EXPECT_EQ(CurveType(video), SpeedCurveType::None);
 }
 
+TEST(SpeedCurveEditor, SamplesOneSpeedPerColumnAndAgainAfterAResize)
+{
+    test::AppSession session;
+    SpeedCurveEditorWidget editor;
+    editor.resize(408, 240);
+    ASSERT_TRUE(test::ShowActive(editor));
+    int finals = 0;
+    QObject::connect(&editor, &SpeedCurveEditorWidget::curveChanged, [&](bool final) { finals += final; });
+    editor.SetControlPoints(SpeedCurveType::Customize, SpeedCurve::DefaultPoints(SpeedCurveType::Customize), true);
+    EXPECT_EQ(finals, 1);
+    ASSERT_EQ(editor.GetCurveSample().size(), 1U);
+    const std::vector<double>& speeds = editor.GetCurveSample().front().speeds;
+    // A column each across the 400 pixels of the graph; the inner points' columns are not counted twice.
+    EXPECT_EQ(speeds.size(), 400U - 3);
+    EXPECT_TRUE(std::ranges::all_of(speeds, [](double speed) { return speed == 1.0; }));
+    EXPECT_DOUBLE_EQ(SpeedCurveEditorWidget::SpeedOf(0), 0.1);
+    EXPECT_DOUBLE_EQ(SpeedCurveEditorWidget::SpeedOf(1), 10);
+
+    editor.resize(328, 240);
+    QCoreApplication::processEvents();
+    editor.repaint();
+    EXPECT_EQ(editor.GetCurveSample().front().speeds.size(), 320U - 3);
+
+    // A time on no inner point, and a curve of none: adding does nothing.
+    editor.SetCurTime(0.25);
+    editor.AddControlPoint();
+    EXPECT_EQ(editor.SelectedPoint(), 1) << "a point lies there already";
+    editor.SetControlPoints(SpeedCurveType::None, {}, true);
+    editor.AddControlPoint();
+    SpeedCurveType type{};
+    SpeedCurvePoints pieces;
+    editor.GetCurveData(type, pieces);
+    EXPECT_TRUE(pieces.empty());
+    editor.GetPreCurveData(type, pieces, *std::make_unique<std::vector<SpeedCurveSampleData>>());
+    EXPECT_EQ(type, SpeedCurveType::Customize);
+}
+
 } // namespace

@@ -343,19 +343,24 @@ bool SpeedCurveEditorWidget::SelectAtTimeLine()
     return piece != m_selPiece || point != m_selPoint;
 }
 
+double SpeedCurveEditorWidget::clampNeighborControlPoint(int piece, int point, double x) const
+{
+    const auto& points = m_pieces[piece].points;
+    const double own = points[point].x();
+    if (point == 0 || point + 1 >= static_cast<int>(points.size()))
+        return own;
+    const double low = points[point - 1].x() + kMinGap;
+    const double high = points[point + 1].x() - kMinGap;
+    return low <= high ? std::clamp(x, low, high) : own;
+}
+
 void SpeedCurveEditorWidget::DragPoint(const QPointF& norm)
 {
     int p = m_drag.piece;
     int i = m_drag.point;
     auto* points = &m_pieces[p].points;
     const int count = static_cast<int>(points->size());
-    const QPointF own = (*points)[i];
-    double x = own.x();
-    if (i > 0 && i < count - 1) {
-        const double low = (*points)[i - 1].x() + kMinGap;
-        const double high = (*points)[i + 1].x() - kMinGap;
-        x = low <= high ? std::clamp(norm.x(), low, high) : own.x();
-    }
+    const double x = clampNeighborControlPoint(p, i, norm.x());
     const double y = std::clamp(norm.y(), 0.0, 1.0);
     const int pieces = static_cast<int>(m_pieces.size());
     const bool inside = i > 0 && i < count - 1;
