@@ -3,7 +3,7 @@
 #include "properties/pages/AnimPresetPage.h"
 #include "properties/pages/AudioPages.h"
 #include "properties/pages/DefaultWidget.h"
-#include "properties/pages/PluginClipPage.h"
+#include "properties/pages/PluginHosts.h"
 #include "properties/pages/TransformPage.h"
 #include "properties/pages/TransitionPropety.h"
 #include "properties/speed/SpeedPages.h"
@@ -40,6 +40,6 @@ void RegisterCommonPages()
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
     Register<AudioSpeedPropety>({Audio_Speed});
     Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});
-    Register<PluginClipPage>({Effect_Param, Filter_Param});
+    RegisterPluginHosts();
     Register<TransitionPropety>({Transition_Param});
 }
