@@ -31,6 +31,8 @@ struct TextPlateKind {
     bool (*videoShown)(const std::vector<U7TrackClip*>& clips);
     const char* textureKey;
     const char* videoKey;
+    /// The buttons that choose and forget the picture, and those of the video.
+    const char* mediaButtons[2][2];
     /// The row above which the picture row goes, and the one above which the video row goes.
     const char* beforeTexture;
     const char* beforeVideo;
@@ -169,18 +171,28 @@ constexpr SectionRow kForegroundRows[] = {
 constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), "enable_background", {}, kBackgroundRows};
 constexpr SectionSpec kForegroundSpec{"frontground", QT_TR_NOOP("前景"), "enable_frontground", {}, kForegroundRows};
 
-const TextPlateKind kBackgroundPlate{kBackgroundSpec,
-                                     kBackground,
-                                     &U7TextClip::GetBackgroundImageAt,
-                                     BackgroundIsPicture,
-                                     BackgroundIsVideo,
-                                     "background_texture",
-                                     "background_video",
-                                     "checkBox_background_per_char",
-                                     "background_video_play_combo"};
-const TextPlateKind kForegroundPlate{kForegroundSpec,     kForeground,       &U7TextClip::GetFrontgroundImageAt,
-                                     ForegroundIsPicture, ForegroundIsVideo, "frontground_texture",
-                                     "frontground_video", nullptr,           "frontground_video_play_combo"};
+const TextPlateKind kBackgroundPlate{
+    kBackgroundSpec,
+    kBackground,
+    &U7TextClip::GetBackgroundImageAt,
+    BackgroundIsPicture,
+    BackgroundIsVideo,
+    "background_texture",
+    "background_video",
+    {{"background_texture_btn", "background_texture_delete"}, {"background_video_btn", "background_video_delete"}},
+    "checkBox_background_per_char",
+    "background_video_play_combo"};
+const TextPlateKind kForegroundPlate{
+    kForegroundSpec,
+    kForeground,
+    &U7TextClip::GetFrontgroundImageAt,
+    ForegroundIsPicture,
+    ForegroundIsVideo,
+    "frontground_texture",
+    "frontground_video",
+    {{"frontground_texture_btn", "frontground_texture_delete"}, {"frontground_video_btn", "frontground_video_delete"}},
+    nullptr,
+    "frontground_video_play_combo"};
 
 /// The row that holds the control of that name.
 QWidget* RowOf(FoldableSection* section, const char* name)
@@ -278,15 +290,14 @@ void TextPlateSection::AddMediaRow(QVBoxLayout* body, int at, const QString& cap
     body->insertWidget(at, row);
     row->Row()->setContentsMargins(16, 0, 0, 0);
     row->Row()->addStretch();
-    const QString prefix = QString(m_kind.spec.name) + (video ? "_video" : "_texture");
     auto* choose = new U7FixedPushButton(row);
-    choose->setObjectName(prefix + "_btn");
+    choose->setObjectName(m_kind.mediaButtons[video][0]);
     choose->setFixedSize(kMediaButton);
     choose->setIconSize(kMediaButton);
     choose->setCursor(Qt::PointingHandCursor);
     choose->setStyleSheet("background-color:#1E1E1E;");
     QPushButton* forget = MakeIconButton(Theme::Icon("Remove.png"), kMediaButton, row);
-    forget->setObjectName(prefix + "_delete");
+    forget->setObjectName(m_kind.mediaButtons[video][1]);
     forget->setStyleSheet("background-color:#1E1E1E;");
     row->Row()->addWidget(choose);
     row->Row()->addWidget(forget);
