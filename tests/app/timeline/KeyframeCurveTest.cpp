@@ -346,17 +346,25 @@ TEST_F(KeyframeCurve, TheDeleteKeyTakesThePanelsKeysOnlyWhileThePanelHasIt)
 TEST_F(KeyframeCurve, TheToolbarStepsThroughKeysTogglesThemAndSetsPresets)
 {
     Open(0);
-    const auto press = [&](std::size_t index) {
+    const auto press = [&](std::size_t index, bool twice = false) {
         const std::vector<QPoint> buttons = Buttons();
         // Five presets, then previous, toggle and next key.
         ASSERT_EQ(buttons.size(), 8u);
         QTest::mouseClick(Port(), Qt::LeftButton, {}, buttons[index]);
+        if (twice) {
+            // As the window system tells a double click: its second press comes as the double click.
+            QTest::mouseDClick(Port(), Qt::LeftButton, {}, buttons[index]);
+            QTest::mouseRelease(Port(), Qt::LeftButton, {}, buttons[index]);
+        }
     };
     enum { kEaseIn = 1, kPrevious = 5, kToggle = 6, kNext = 7 };
     ExpectNoEdit([&] {
         press(kNext);
         EXPECT_EQ(draft->GetCurTime(), Frame(10));
-        press(kNext);
+        draft->Preview(Frame(0));
+        // Both clicks of a double click count.
+        press(kNext, true);
+        EXPECT_EQ(draft->GetCurTime(), Frame(60));
         press(kPrevious);
         EXPECT_EQ(draft->GetCurTime(), Frame(10));
         EXPECT_EQ(Curve()->SelectedOffsets(), std::vector{10});

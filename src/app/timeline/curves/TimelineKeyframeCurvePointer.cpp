@@ -341,7 +341,11 @@ void TimelineKeyframeCurveItem::LivePreview(bool force)
     }
     m_previewTimer.restart();
     if (U7TrackClip* clip = Clip()) {
-        clip->OnAnimPropertyChanged();
+        {
+            // A text clip lays itself out again here, which a frame being drawn must not see half done.
+            const SceneEditScope edit(Cutter());
+            clip->OnAnimPropertyChanged();
+        }
         Cutter().onClipPropertyChanged(clip);
         Cutter().Preview(Cutter().GetCurTime());
     }
@@ -354,8 +358,13 @@ void TimelineKeyframeCurveItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* 
         event->ignore();
         return;
     }
-    m_drag = {};
     const QPointF point = event->pos();
+    // The second click of a double click on a toolbar button is a click like the first.
+    if (const std::vector<Button> buttons = BuildButtons(); HitButton(buttons, point)) {
+        mousePressEvent(event);
+        return;
+    }
+    m_drag = {};
     const int row = HitRow(point);
     if (row >= 0 || GraphRect().contains(point)) {
         const int key = row >= 0 ? HitRowKey(row, point) : HitGraphKey(point);
