@@ -114,6 +114,8 @@ public:
         : QPlainTextEdit(parent), m_commit(std::move(commit))
     {
         setFixedHeight(kTextHeight);
+        // Else the column would share the page's spare height with it, and give it to the caption above.
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     void Show(const QString& text)
     {
