@@ -310,8 +310,11 @@ void PropertyWidget::TransitionPropertyChanged(U7Transition* transition, bool is
 
 void PropertyWidget::TransitionRemoved(U7Transition* transition)
 {
-    if (auto* host = qobject_cast<TransitionPropertyWidget*>(m_hosts[Widget_Transition]))
-        host->BindTransition(nullptr);
+    // Looked up, not made: a panel that never showed a transition has nothing bound to it.
+    if (const auto found = m_hosts.find(Widget_Transition); found != m_hosts.end()) {
+        if (auto* host = qobject_cast<TransitionPropertyWidget*>(found->second))
+            host->BindTransition(nullptr);
+    }
     if (transition == m_transition)
         ShowDefaultProperty();
 }

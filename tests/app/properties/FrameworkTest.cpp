@@ -2,6 +2,7 @@
 #include "editing/U7CommandManager.h"
 #include "editing/U7CompositeCommand.h"
 #include "kit/Translations.h"
+#include "plugins/U7Transition.h"
 #include "project/U7ProjectManager.h"
 #include "properties/ClipPage.h"
 #include "properties/PropertyMixedUi.h"
@@ -456,6 +457,19 @@ TEST_F(Panel, RemovingUndoingOrClosingWithAPageShowingLeavesNoClipBound)
         EXPECT_TRUE(Counting()->GetBindClips().empty()) << step.name;
         EXPECT_TRUE(qobject_cast<PropertyWidgetBase*>(panel.CurrentHost())) << step.name;
     }
+}
+
+TEST_F(Panel, ATransitionThatGoesBeforeItsHostWasEverShownLeavesThePanelWhole)
+{
+    U7TrackClip* first = draft.Add(Video());
+    draft.Add(Video(), first->GetEndPos(), 0);
+    ASSERT_TRUE(draft.AddFade(first));
+    draft.Undo();
+    panel.ResetProperty();
+    U7Transition* fade = draft.AddFade(first);
+    ASSERT_TRUE(fade);
+    draft->SelectTransition(fade);
+    EXPECT_EQ(panel.CurrentHost()->metaObject()->className(), std::string("TransitionPropertyWidget"));
 }
 
 TEST_F(Panel, ResetAsksEveryHostOnceToResetItsPages)
