@@ -354,14 +354,20 @@ double SpeedCurveEditorWidget::clampNeighborControlPoint(int piece, int point, d
     return low <= high ? std::clamp(x, low, high) : own;
 }
 
+QPointF SpeedCurveEditorWidget::clampControlPoint(int piece, int point, const QPointF& wanted) const
+{
+    return {clampNeighborControlPoint(piece, point, wanted.x()), std::clamp(wanted.y(), 0.0, 1.0)};
+}
+
 void SpeedCurveEditorWidget::DragPoint(const QPointF& norm)
 {
     int p = m_drag.piece;
     int i = m_drag.point;
     auto* points = &m_pieces[p].points;
     const int count = static_cast<int>(points->size());
-    const double x = clampNeighborControlPoint(p, i, norm.x());
-    const double y = std::clamp(norm.y(), 0.0, 1.0);
+    const QPointF clamped = clampControlPoint(p, i, norm);
+    const double x = clamped.x();
+    const double y = clamped.y();
     const int pieces = static_cast<int>(m_pieces.size());
     const bool inside = i > 0 && i < count - 1;
     const bool splits = std::abs(y - points->back().y()) > kMinGap;

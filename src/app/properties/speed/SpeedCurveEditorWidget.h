@@ -100,6 +100,8 @@ private:
     bool hitCurve(const QPointF& pos) const;
     /// The first point whose column lies within 8 pixels of `x`.
     Hit inControlPointRange(double x) const;
+    /// Where a dragged point may go: its x as below, its y within the graph.
+    QPointF clampControlPoint(int piece, int point, const QPointF& wanted) const;
     /// The x that an inner point may take between its neighbours; the ends of a piece keep theirs.
     double clampNeighborControlPoint(int piece, int point, double x) const;
     QPointF screenToNorm(const QPointF& pos) const;
