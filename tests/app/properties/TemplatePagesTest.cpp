@@ -118,9 +118,13 @@ TEST_F(TemplatePages, ALayoutEditIsOneStepAndABrokenChainIsRefused)
     anchor->setCurrentIndex(0);
     Q_EMIT anchor->activated(0);
     EXPECT_EQ(clip->GetSegmentEdits()[1].selfAnchor, "center");
-    draft.Undo();
-    draft.Undo();
-    draft.Undo();
+    auto* exit = Find<QComboBox>("slotExitAnim1");
+    ASSERT_GT(exit->count(), 1);
+    exit->setCurrentIndex(1);
+    Q_EMIT exit->activated(1);
+    EXPECT_EQ(clip->GetSegmentEdits()[1].exitAnim, exit->itemData(1).toString());
+    for (int step = 0; step < 4; ++step)
+        draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
 
     // The name hanging on the role, which hangs on the name: no root is left.

@@ -7,8 +7,10 @@
 #include "properties/PropertyMixedUi.h"
 #include "properties/template/TemplatePropertyWidget.h"
 #include "shell/Features.h"
+#include "shell/U7Controller.h"
 #include "shell/controls/DarkComboBox.h"
 #include "text/U7TextTemplateClip.h"
+#include "text/anim/U7TextAnimPluginManager.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -270,6 +272,7 @@ void TemplateTextPage::AddSlotLayout(int index)
                [slot](U7TrackClip& clip, double on) {
                    return LayoutChange(clip, slot, [&](SegmentEdit& s) { s.backgroundSplitByLine = on > 0; });
                }});
+    AddAnimationChoices(index);
     AddRow("slotEnter" + number, tr("入场时长"), kSeconds,
            SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.enterDuration; }), {}, "s");
     AddRow("slotExit" + number, tr("出场时长"), kSeconds,
@@ -287,6 +290,40 @@ void TemplateTextPage::AddSlotLayout(int index)
         AddRow(name + "Y", {}, kOffset, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetY)), {}, "Y");
         AddRow(name + "Scale", tr("缩放"), kScale,
                SegmentNumber(slot, field(&TextTemplate::ImageEdit::scaleX), kPercent), {}, "%");
+    }
+}
+
+void TemplateTextPage::AddAnimationChoices(int index)
+{
+    const auto slot = static_cast<std::size_t>(index);
+    const struct {
+        const char* name;
+        const char* caption;
+        TextAnimSlot kind;
+        QString SegmentEdit::*id;
+    } kinds[] = {{"slotEnterAnim", QT_TR_NOOP("入场动画"), TextAnimSlot::Enter, &SegmentEdit::enterAnim},
+                 {"slotExitAnim", QT_TR_NOOP("出场动画"), TextAnimSlot::Exit, &SegmentEdit::exitAnim},
+                 {"slotLoopAnim", QT_TR_NOOP("循环动画"), TextAnimSlot::Loop, &SegmentEdit::loopAnim}};
+    const auto& registry = *U7TextAnimPluginManager::GetInstance();
+    const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
+    for (const auto& kind : kinds) {
+        auto* row = Add(new CaptionRow(tr(kind.caption)));
+        auto* box = new DarkComboBox(row);
+        box->setObjectName(kind.name + QString::number(index));
+        row->Row()->addWidget(box, 1);
+        box->addItem(tr("无"), QStringLiteral("none"));
+        for (const QString& name : registry.GetPluginList(kind.kind))
+            box->addItem(registry.GetDisplayName(name, english), name);
+        const auto id = kind.id;
+        connect(box, &QComboBox::activated, this, [this, box, slot, id] {
+            const QString chosen = box->currentData().toString();
+            Apply([&](U7TrackClip& clip) { return LayoutChange(clip, slot, [&](SegmentEdit& s) { s.*id = chosen; }); });
+        });
+        OnRefresh([this, box, slot, id] {
+            const std::vector<SegmentEdit> now = SegmentsOf(*Clips().front());
+            if (slot < now.size())
+                box->setCurrentIndex(std::max(box->findData(now[slot].*id), 0));
+        });
     }
 }
 

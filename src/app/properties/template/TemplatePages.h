@@ -18,6 +18,8 @@ private:
     void OnBound() override;
     void AddTextEdit(int index, const QString& caption);
     void AddSlotLayout(int index);
+    /// The enter, exit and loop animations of a slot's text.
+    void AddAnimationChoices(int index);
 };
 
 /// The two volumes of a video template: its videos' own sound and its music.
