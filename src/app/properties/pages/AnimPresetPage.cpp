@@ -2,13 +2,20 @@
 
 #include "editor/dialogs/TextFeatureConflictDialog.h"
 #include "foundation/NumberText.h"
+#include "kit/Labels.h"
+#include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/AnimPresetCard.h"
+#include "shell/controls/U7FixedPushButton.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 
 using enum PropertyPageId;
 
@@ -19,6 +26,13 @@ enum Slot { kEnter, kExit, kLoop };
 constexpr int kColumns = 3;
 constexpr double kShortestSeconds = 0.1;
 constexpr double kLongestCycleSeconds = 10;
+constexpr QSize kFoldIcon{9, 8};
+constexpr const char* kTypeTitles[] = {QT_TR_NOOP("入场类型"), QT_TR_NOOP("出场类型"), QT_TR_NOOP("循环类型")};
+
+QString FoldIcon(bool expanded)
+{
+    return Theme::Icon(expanded ? "UpExpand.png" : "DownExpand.png");
+}
 
 } // namespace
 
@@ -33,6 +47,41 @@ AnimPresetPage::AnimPresetPage(PropertyPageId id, QWidget* parent)
         AddCards(registry, registry.GetPluginList(static_cast<ClipAnimSlot>(m_slot)));
     }
     AddDurationBar();
+    if (IsForText())
+        AddTypeHeader();
+}
+
+void AnimPresetPage::AddTypeHeader()
+{
+    auto* header = new QWidget(this);
+    header->setObjectName("typeHeader");
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 10, 12, 4);
+    row->setSpacing(4);
+    m_typeTitle = MakeLabel(Tr(kTypeTitles[m_slot]), header);
+    m_typeTitle->setObjectName("typeTitle");
+    row->addWidget(m_typeTitle);
+    auto* fold = MakeIconButton(FoldIcon(true), kFoldIcon, header);
+    fold->setObjectName("typeFold");
+    row->addWidget(fold);
+    row->addStretch();
+    // Above the scroll area of the cards, so that folding leaves the header and the bar in place.
+    if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
+        column->insertWidget(0, header, 0, Qt::AlignTop);
+    connect(fold, &QPushButton::pressed, this, [this, fold] {
+        m_expanded = !m_expanded;
+        if (auto* cards = findChild<QScrollArea*>("scrollArea"))
+            cards->setVisible(m_expanded);
+        fold->setIcon(QIcon(FoldIcon(m_expanded)));
+    });
+}
+
+void AnimPresetPage::retranslateUi()
+{
+    if (m_typeTitle)
+        m_typeTitle->setText(Tr(kTypeTitles[m_slot]));
+    ClipPage::retranslateUi();
 }
 
 bool AnimPresetPage::IsForText() const

@@ -2,6 +2,7 @@
 
 #include "properties/ClipPage.h"
 
+class QLabel;
 class U7Time;
 
 /// The cards of the enter, exit or loop animations of a picture or a text, above the length of the chosen one.
@@ -12,8 +13,13 @@ class AnimPresetPage : public ClipPage {
 public:
     AnimPresetPage(PropertyPageId id, QWidget* parent);
 
+protected:
+    void retranslateUi() override;
+
 private:
     bool IsForText() const;
+    /// The text pages' title of their kind, whose button folds the cards away.
+    void AddTypeHeader();
     /// The parameter that holds the animation's id.
     std::string TypeParam() const;
     std::string DurationParam() const;
@@ -29,4 +35,6 @@ private:
 
     /// 0 enter, 1 exit, 2 loop.
     int m_slot;
+    QLabel* m_typeTitle = nullptr;
+    bool m_expanded = true;
 };
