@@ -6,6 +6,7 @@
 #include "properties/PropertyTabsHost.h"
 #include "properties/pages/PluginHosts.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <functional>
@@ -108,6 +109,23 @@ TEST_F(PluginPages, RemovingUndoingOrClosingWithTheFilterShowingLeavesNoClipBoun
         Settle();
         EXPECT_TRUE(page->GetBindClips().empty()) << name;
     }
+}
+
+TEST_F(PluginPages, AnEffectWhosePlugInIsGoneShowsTheWarningItsRawNameAndNoRows)
+{
+    draft.Add(Video());
+    U7TrackClip* gone = draft.Add(U7Material(ResourceType::Effect, "Gone Away", "Gone Away", ResourceSubType::Local));
+    ASSERT_TRUE(gone);
+    draft->SelectTrackClip({gone});
+    ASSERT_TRUE(qobject_cast<EffectPropertyWidget*>(panel.CurrentHost()));
+    ASSERT_TRUE(qobject_cast<EffectPropety*>(panel.CurrentPage()));
+    EXPECT_EQ(Tabs(), (QStringList{"特效", "蒙版"}));
+    QStringList texts;
+    for (const QLabel* label : panel.CurrentPage()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Gone Away")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.filter("特效插件未安装").size() == 1) << texts.join('|').toStdString();
+    EXPECT_TRUE(panel.CurrentPage()->findChildren<QSlider*>().empty());
 }
 
 } // namespace
