@@ -114,6 +114,7 @@ TEST_F(TemplatePages, ALayoutEditIsOneStepAndABrokenChainIsRefused)
     EXPECT_FLOAT_EQ(clip->GetSegmentEdits()[1].offsetY, 30);
     Type("slot0Image0Scale", "80");
     EXPECT_FLOAT_EQ(clip->GetSegmentEdits()[0].images[0].scaleX, 0.8F);
+    EXPECT_FLOAT_EQ(clip->GetSegmentEdits()[0].images[0].scaleY, 0.8F);
     auto* anchor = Find<QComboBox>("slotSelfAnchor1");
     anchor->setCurrentIndex(0);
     Q_EMIT anchor->activated(0);

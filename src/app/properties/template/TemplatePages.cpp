@@ -288,8 +288,19 @@ void TemplateTextPage::AddSlotLayout(int index)
         Add(new QLabel(tr("图片 %1").arg(image + 1)));
         AddRow(name + "X", tr("偏移"), kOffset, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetX)), {}, "X");
         AddRow(name + "Y", {}, kOffset, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetY)), {}, "Y");
+        // One scale for both sides, so that the picture keeps its shape; the height follows the width's factor.
+        const ClipValue width = SegmentNumber(slot, field(&TextTemplate::ImageEdit::scaleX), kPercent);
         AddRow(name + "Scale", tr("缩放"), kScale,
-               SegmentNumber(slot, field(&TextTemplate::ImageEdit::scaleX), kPercent), {}, "%");
+               {width.read,
+                [=](U7TrackClip& clip, double value) {
+                    return LayoutChange(clip, slot, [&](SegmentEdit& s) {
+                        TextTemplate::ImageEdit& picture = s.images[image];
+                        const float factor = static_cast<float>(value / kPercent);
+                        picture.scaleY = picture.scaleX > 0 ? picture.scaleY * factor / picture.scaleX : factor;
+                        picture.scaleX = factor;
+                    });
+                }},
+               {}, "%");
     }
 }
 
