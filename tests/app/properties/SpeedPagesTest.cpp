@@ -221,6 +221,7 @@ TEST_F(SpeedPages, TheTimeLineAndThePlayHeadFollowEachOther)
     U7VideoClip* video = AddVideo();
     ASSERT_TRUE(ShowCurve(video));
     Pick("Customize.png");
+    EXPECT_EQ(Editor()->CurTime(), 0) << "a new curve finds the play head at the clip's start";
     const auto& times = video->GetPlaySpeedCurveTimes();
     const U7Time middle(times[50]);
     draft->Preview(middle);

@@ -189,6 +189,7 @@ void VideoSpeedPropertyCurveSub::BindTrackClip(U7TrackClip* clip)
     m_sourceDuration->setText(U7Time(m_clip->GetRawDuration()).toString2());
     ShowDuration(m_clip->GetDuration().toString2());
     UpdateCurveEditor();
+    onSceneTimeChanged(U7Cutter::Instance().GetCurTime());
 }
 
 void VideoSpeedPropertyCurveSub::BindTrackClips(const std::vector<U7TrackClip*>& clips)
@@ -328,6 +329,7 @@ void VideoSpeedPropertyCurveSub::onCurveChanged(bool final)
     SpeedCurvePoints beforePoints;
     std::vector<SpeedCurveSampleData> beforeSamples;
     m_editor->GetPreCurveData(beforeType, beforePoints, beforeSamples);
+    const bool wasOff = !on;
     m_busy = true;
     auto* command = new U7VideoSpeedCurveCommand(&U7Cutter::Instance(), m_clip);
     command->SetBakCurveData(beforeType, beforePoints, EngineSamples(beforeType, beforePoints));
@@ -335,6 +337,9 @@ void VideoSpeedPropertyCurveSub::onCurveChanged(bool final)
     U7CommandManager::Instance()->CallCommand(command);
     m_busy = false;
     UpdateClipProperty(m_clip);
+    // A curve that was not there had no times for the play head: the time line finds it now.
+    if (wasOff)
+        onSceneTimeChanged(U7Cutter::Instance().GetCurTime());
 }
 
 void VideoSpeedPropertyCurveSub::onSceneTimeChanged(const U7Time& time)
