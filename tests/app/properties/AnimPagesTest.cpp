@@ -55,6 +55,25 @@ TEST_F(AnimPages, AnEnterDurationIsRoundedToAHundredthAndIsOneStep)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(AnimPages, TheEnterPageAlsoSetsTheExitLengthWhereThereIsOne)
+{
+    U7TrackClip* video = draft.Add(Video());
+    const auto& registry = *U7ClipAnimPluginManager::GetInstance();
+    draft.Set(video, {{"enter_anim", registry.GetPluginList(ClipAnimSlot::In).front().toStdString()}});
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
+    EXPECT_TRUE(Find("otherDuration")->isHidden());
+    draft.Set(video, {{"exit_anim", registry.GetPluginList(ClipAnimSlot::Out).front().toStdString()}});
+    ASSERT_FALSE(Find("otherDuration")->isHidden());
+    const std::string enter = Stored(video, "enter_anim_duration");
+    const std::string before = draft.Saved();
+    Type("otherDuration", "0.7");
+    EXPECT_EQ(Stored(video, "exit_anim_duration"), "0.700000");
+    EXPECT_EQ(Stored(video, "enter_anim_duration"), enter);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(AnimPages, ATextPageFoldsItsCardsAndKeepsItsBar)
 {
     U7TrackClip* text = draft.AddText("a");

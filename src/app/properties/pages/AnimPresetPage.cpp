@@ -89,33 +89,36 @@ bool AnimPresetPage::IsForText() const
     return PageId() != Video_Anim_In && PageId() != Video_Anim_Out;
 }
 
-std::string AnimPresetPage::TypeParam() const
+std::string AnimPresetPage::TypeParam(int slot) const
 {
     constexpr const char* kKeys[] = {"enter_anim", "exit_anim", "loop_anim"};
-    return std::string(IsForText() ? "text_" : "") + kKeys[m_slot];
+    return std::string(IsForText() ? "text_" : "") + kKeys[slot < 0 ? m_slot : slot];
 }
 
-std::string AnimPresetPage::DurationParam() const
+std::string AnimPresetPage::DurationParam(int slot) const
 {
-    return m_slot == kLoop ? "text_loop_cycle" : TypeParam() + "_duration";
+    slot = slot < 0 ? m_slot : slot;
+    return slot == kLoop ? "text_loop_cycle" : TypeParam(slot) + "_duration";
 }
 
-QString AnimPresetPage::CurrentAnimId() const
+QString AnimPresetPage::CurrentAnimId(int slot) const
 {
+    slot = slot < 0 ? m_slot : slot;
     const U7TrackClip* clip = Clips().back();
     if (const auto* text = dynamic_cast<const U7TextClip*>(clip))
-        return std::array{text->GetTextEnterAnimId(), text->GetTextExitAnimId(), text->GetTextLoopAnimId()}[m_slot];
-    return m_slot == kEnter ? clip->GetEnterAnimId() : clip->GetExitAnimId();
+        return std::array{text->GetTextEnterAnimId(), text->GetTextExitAnimId(), text->GetTextLoopAnimId()}[slot];
+    return slot == kEnter ? clip->GetEnterAnimId() : clip->GetExitAnimId();
 }
 
-double AnimPresetPage::LongestDuration(U7TrackClip& clip) const
+double AnimPresetPage::LongestDuration(U7TrackClip& clip, int slot) const
 {
+    slot = slot < 0 ? m_slot : slot;
     if (const auto* text = dynamic_cast<const U7TextClip*>(&clip)) {
-        if (m_slot == kLoop)
+        if (slot == kLoop)
             return std::min<double>(text->MaxTextLoopCycleSec(), kLongestCycleSeconds);
-        return m_slot == kEnter ? text->MaxTextEnterDurationSec() : text->MaxTextExitDurationSec();
+        return slot == kEnter ? text->MaxTextEnterDurationSec() : text->MaxTextExitDurationSec();
     }
-    return m_slot == kEnter ? clip.MaxEnterDurationSec() : clip.MaxExitDurationSec();
+    return slot == kEnter ? clip.MaxEnterDurationSec() : clip.MaxExitDurationSec();
 }
 
 U7Time AnimPresetPage::PreviewTime(U7TrackClip& clip) const
@@ -146,10 +149,21 @@ void AnimPresetPage::AddCards(const Registry& registry, QStringList ids)
 
 void AnimPresetPage::AddDurationBar()
 {
-    const bool loop = m_slot == kLoop;
-    const ClipValue duration = ClipValue::Parameter(DurationParam());
-    auto* bar = new PropertyRow(loop ? tr("动画快慢") : tr("动画时长"), {kShortestSeconds, 1, loop ? 1 : 2}, "s", this);
-    bar->setObjectName("duration");
+    AddDurationRow(m_slot, "duration");
+    // Either side's bar also sets the other side's length, where the clip has that animation.
+    if (m_slot != kLoop)
+        AddDurationRow(m_slot == kEnter ? kExit : kEnter, "otherDuration");
+}
+
+void AnimPresetPage::AddDurationRow(int slot, const QString& name)
+{
+    constexpr const char* kCaptions[] = {QT_TR_NOOP("入场时长"), QT_TR_NOOP("出场时长")};
+    const bool loop = slot == kLoop;
+    const bool own = slot == m_slot;
+    const ClipValue duration = ClipValue::Parameter(DurationParam(slot));
+    const QString caption = loop ? tr("动画快慢") : own ? tr("动画时长") : Tr(kCaptions[slot]);
+    auto* bar = new PropertyRow(caption, {kShortestSeconds, 1, loop ? 1 : 2}, "s", this);
+    bar->setObjectName(name);
     bar->setContentsMargins(14, 4, 14, 0);
     InsertExtraWidget(bar);
     connect(bar, &PropertyRow::edited, this, [=, this](double seconds, bool commit) {
@@ -158,8 +172,8 @@ void AnimPresetPage::AddDurationBar()
     OnRefresh([=, this] {
         U7TrackClip& clip = *Clips().back();
         const double shortest = std::min<double>(clip.ClipDurationSec(), kShortestSeconds);
-        bar->setVisible(!CurrentAnimId().isEmpty());
-        bar->SetRange(shortest, std::max(LongestDuration(clip), shortest));
+        bar->setVisible(!CurrentAnimId().isEmpty() && !CurrentAnimId(slot).isEmpty());
+        bar->SetRange(shortest, std::max(LongestDuration(clip, slot), shortest));
         bar->ShowValue(duration.read(clip));
     });
 }

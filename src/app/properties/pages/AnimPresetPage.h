@@ -21,15 +21,18 @@ private:
     /// The text pages' title of their kind, whose button folds the cards away.
     void AddTypeHeader();
     /// The parameter that holds the animation's id.
-    std::string TypeParam() const;
-    std::string DurationParam() const;
-    QString CurrentAnimId() const;
-    double LongestDuration(U7TrackClip& clip) const;
+    /// Of the page's own slot, or of another (0 enter, 1 exit, 2 loop).
+    std::string TypeParam(int slot = -1) const;
+    std::string DurationParam(int slot = -1) const;
+    QString CurrentAnimId(int slot = -1) const;
+    double LongestDuration(U7TrackClip& clip, int slot = -1) const;
     U7Time PreviewTime(U7TrackClip& clip) const;
 
     template <class Registry>
     void AddCards(const Registry& registry, QStringList ids);
     void AddDurationBar();
+    /// The length of one side; hidden unless the clip has this page's animation and that side's.
+    void AddDurationRow(int slot, const QString& name);
     void OnCardClicked(const QString& id);
     void ApplyAnimType(const QString& id);
 
