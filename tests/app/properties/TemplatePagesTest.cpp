@@ -134,6 +134,11 @@ TEST_F(TemplatePages, ALayoutEditIsOneStepAndABrokenChainIsRefused)
     Q_EMIT relative->activated(1);
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_EQ(Find<QComboBox>("slotRelative0")->currentIndex(), 0);
+    // Neither that nor the same anchor again left a step behind: the next undo takes the clip away.
+    auto* same = Find<QComboBox>("slotSelfAnchor1");
+    Q_EMIT same->activated(same->currentIndex());
+    draft.Undo();
+    EXPECT_TRUE(draft->GetClips().empty());
 }
 
 TEST_F(TemplatePages, RemovingTheTemplateOrClosingTheDraftIsSafe)

@@ -75,7 +75,7 @@ ClipChange LayoutChange(U7TrackClip& clip, std::size_t index, const std::functio
         return {};
     change(segments[index]);
     const QString json = texts->MakeLayoutJson(segments);
-    if (!texts->CanApplyLayoutJson(json))
+    if (json == texts->ExportLayoutJson() || !texts->CanApplyLayoutJson(json))
         return {};
     return {.parameters = {{"template_layout", json.toStdString()}}};
 }
@@ -90,22 +90,6 @@ ClipValue SegmentNumber(std::size_t index, const std::function<float&(SegmentEdi
             [=](U7TrackClip& clip, double value) {
                 return LayoutChange(
                     clip, index, [&](SegmentEdit& segment) { field(segment) = static_cast<float>(value / divisor); });
-            }};
-}
-
-ClipValue SegmentAnchor(std::size_t index, QString SegmentEdit::*anchor)
-{
-    return {[=](U7TrackClip& clip) {
-                std::vector<SegmentEdit> segments = SegmentsOf(clip);
-                if (index >= segments.size())
-                    return 0.0;
-                const auto found = std::ranges::find(kAnchors, segments[index].*anchor);
-                return found == std::end(kAnchors) ? 0.0 : double(found - std::begin(kAnchors));
-            },
-            [=](U7TrackClip& clip, double value) {
-                const auto chosen =
-                    static_cast<std::size_t>(std::clamp(qRound(value), 0, int(std::size(kAnchors)) - 1));
-                return LayoutChange(clip, index, [&](SegmentEdit& segment) { segment.*anchor = kAnchors[chosen]; });
             }};
 }
 
@@ -232,34 +216,18 @@ void TemplateTextPage::AddSlotLayout(int index)
     const QString number = QString::number(index);
 
     // What the text hangs on: the template's origin or another text. A choice that would break the chain is refused.
-    auto* row = Add(new CaptionRow(tr("跟随")));
-    auto* target = new DarkComboBox(row);
-    target->setObjectName("slotRelative" + number);
-    row->Row()->addWidget(target, 1);
     const std::vector<SegmentEdit> segments = SegmentsOf(*Clips().front());
-    target->addItem(tr("画布"), QString());
+    std::vector<std::pair<QString, QString>> targets{{tr("画布"), QString()}};
     for (const SegmentEdit& other : segments) {
         if (other.id != segments[slot].id)
-            target->addItem(other.id, other.id);
+            targets.emplace_back(other.id, other.id);
     }
-    connect(target, &QComboBox::activated, this, [this, target, slot] {
-        const QString chosen = target->currentData().toString();
-        const ClipChange change = LayoutChange(*Clips().front(), slot, [&](SegmentEdit& s) { s.relativeTo = chosen; });
-        if (!change.parameters.empty())
-            Apply([&](U7TrackClip&) { return change; });
-        Refresh();
-    });
-    OnRefresh([this, target, slot] {
-        const std::vector<SegmentEdit> now = SegmentsOf(*Clips().front());
-        if (slot < now.size())
-            target->setCurrentIndex(std::max(target->findData(now[slot].relativeTo), 0));
-    });
-
-    QStringList anchors;
-    for (const char* caption : kAnchorCaptions)
-        anchors << tr(caption);
-    AddChoice("slotSelfAnchor" + number, tr("自身锚点"), anchors, SegmentAnchor(slot, &SegmentEdit::selfAnchor));
-    AddChoice("slotTargetAnchor" + number, tr("目标锚点"), anchors, SegmentAnchor(slot, &SegmentEdit::targetAnchor));
+    AddSegmentChoice("slotRelative" + number, tr("跟随"), targets, slot, &SegmentEdit::relativeTo);
+    std::vector<std::pair<QString, QString>> anchors;
+    for (std::size_t anchor = 0; anchor < std::size(kAnchors); ++anchor)
+        anchors.emplace_back(tr(kAnchorCaptions[anchor]), kAnchors[anchor]);
+    AddSegmentChoice("slotSelfAnchor" + number, tr("自身锚点"), anchors, slot, &SegmentEdit::selfAnchor);
+    AddSegmentChoice("slotTargetAnchor" + number, tr("目标锚点"), anchors, slot, &SegmentEdit::targetAnchor);
     AddRow("slotOffsetX" + number, tr("偏移"), kOffset,
            SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.offsetX; }), {}, "X");
     AddRow("slotOffsetY" + number, {}, kOffset, SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.offsetY; }),
@@ -318,24 +286,36 @@ void TemplateTextPage::AddAnimationChoices(int index)
     const auto& registry = *U7TextAnimPluginManager::GetInstance();
     const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
     for (const auto& kind : kinds) {
-        auto* row = Add(new CaptionRow(tr(kind.caption)));
-        auto* box = new DarkComboBox(row);
-        box->setObjectName(kind.name + QString::number(index));
-        row->Row()->addWidget(box, 1);
-        box->addItem(tr("无"), QStringLiteral("none"));
+        std::vector<std::pair<QString, QString>> items{{tr("无"), QStringLiteral("none")}};
         for (const QString& name : registry.GetPluginList(kind.kind))
-            box->addItem(registry.GetDisplayName(name, english), name);
-        const auto id = kind.id;
-        connect(box, &QComboBox::activated, this, [this, box, slot, id] {
-            const QString chosen = box->currentData().toString();
-            Apply([&](U7TrackClip& clip) { return LayoutChange(clip, slot, [&](SegmentEdit& s) { s.*id = chosen; }); });
-        });
-        OnRefresh([this, box, slot, id] {
-            const std::vector<SegmentEdit> now = SegmentsOf(*Clips().front());
-            if (slot < now.size())
-                box->setCurrentIndex(std::max(box->findData(now[slot].*id), 0));
-        });
+            items.emplace_back(registry.GetDisplayName(name, english), name);
+        AddSegmentChoice(kind.name + QString::number(index), tr(kind.caption), items, slot, kind.id);
     }
+}
+
+void TemplateTextPage::AddSegmentChoice(const QString& name, const QString& caption,
+                                        const std::vector<std::pair<QString, QString>>& items, std::size_t slot,
+                                        QString SegmentEdit::*field)
+{
+    auto* row = Add(new CaptionRow(caption));
+    auto* box = new DarkComboBox(row);
+    box->setObjectName(name);
+    row->Row()->addWidget(box, 1);
+    for (const auto& [shown, stored] : items)
+        box->addItem(shown, stored);
+    connect(box, &QComboBox::activated, this, [this, box, slot, field] {
+        const QString chosen = box->currentData().toString();
+        // The same choice again, or one that is refused, is no step at all.
+        const ClipChange change = LayoutChange(*Clips().front(), slot, [&](SegmentEdit& s) { s.*field = chosen; });
+        if (!change.parameters.empty())
+            Apply([&](U7TrackClip&) { return change; });
+        Refresh();
+    });
+    OnRefresh([this, box, slot, field] {
+        const std::vector<SegmentEdit> now = SegmentsOf(*Clips().front());
+        if (slot < now.size())
+            box->setCurrentIndex(std::max(box->findData(now[slot].*field), 0));
+    });
 }
 
 TemplateAudioPage::TemplateAudioPage(QWidget* parent) : ClipPage(Template_Audio, parent)

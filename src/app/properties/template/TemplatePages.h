@@ -1,6 +1,7 @@
 #pragma once
 
 #include "properties/ClipPage.h"
+#include "text/TextTemplateParts.h"
 
 /// The hosts of video-template and text-template clips and their pages, entered into the panel's factories.
 void RegisterTemplatePages();
@@ -20,6 +21,10 @@ private:
     void AddSlotLayout(int index);
     /// The enter, exit and loop animations of a slot's text.
     void AddAnimationChoices(int index);
+    /// A choice of one text field of a slot's record: shown texts and the values stored.
+    void AddSegmentChoice(const QString& name, const QString& caption,
+                          const std::vector<std::pair<QString, QString>>& items, std::size_t slot,
+                          QString TextTemplate::SegmentEdit::*field);
 };
 
 /// The two volumes of a video template: its videos' own sound and its music.
