@@ -113,6 +113,29 @@ TEST_F(TransformPage, ATypedScaleKeepsTheRatioInOneStep)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(TransformPage, AScaleDragKeepsEachClipsOwnRatioAndUndoesBothScalesOfEach)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    const std::pair<U7TrackClip*, const char*> heights[] = {{first, "50"}, {second, "80"}};
+    for (const auto& [clip, height] : heights) {
+        draft.Set(clip, {{"scale_same_ratio", "0"}});
+        draft->SelectTrackClip({clip});
+        Type("scaleHeight", height);
+        draft.Set(clip, {{"scale_same_ratio", "1"}});
+    }
+    draft->SelectTrackClip({first, second});
+    const std::string before = draft.Saved();
+    Drag("scale");
+    for (const auto& [clip, height] : heights) {
+        const ImageParam at = Placement::AtPlayHead(*clip);
+        EXPECT_NE(at.scaleX, 1.0f);
+        EXPECT_NEAR(at.scaleY, at.scaleX * QString(height).toDouble() / 100, 1e-4);
+    }
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(TransformPage, AMixedRatioLockShowsBothScales)
 {
     U7TrackClip* first = draft.Add(Video());

@@ -46,6 +46,22 @@ TEST_F(VideoPages, ALockedMaskWidthTakesItsHeightAlongFromTheMasksOwnScales)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(VideoPages, ALockedMaskWidthDragKeepsTheRatioAndIsOneStep)
+{
+    U7TrackClip* video = draft.Add(Video());
+    ASSERT_TRUE(panel.changeToPage(Video_Base_Mask, video));
+    Click("maskSameRatio");
+    Type("maskHeight", "50");
+    Click("maskSameRatio");
+    const std::string before = draft.Saved();
+    Drag("maskWidth");
+    const auto* width = video->GetAnimProperty(MaskWidth);
+    ASSERT_NE(width->EvaluateChannel(0, 0), 1.0);
+    EXPECT_NEAR(video->GetAnimProperty(MaskHeight)->EvaluateChannel(0, 0), width->EvaluateChannel(0, 0) * 0.5, 1e-4);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(VideoPages, AMaskCoordinateKeepsTheOtherOneBeyondTheSlidersRange)
 {
     U7TrackClip* video = draft.Add(Video());
