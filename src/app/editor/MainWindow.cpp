@@ -242,6 +242,9 @@ void MainWindow::CreatePanels()
     addDockWidget(Qt::RightDockWidgetArea, MakeDock(QT_TR_NOOP("属性窗"), m_properties));
     DockOf(m_properties)->setMinimumWidth(360);
     connect(m_resources, &SplitManager::switchToSubPage, m_properties, &PropertyWidget::OnPageChanged);
+    connect(m_properties, &PropertyWidget::showProgressBar, this, &MainWindow::showProgressDetail);
+    connect(m_properties, &PropertyWidget::setProgressBar, this, &MainWindow::setProgressDetail);
+    connect(m_properties, &PropertyWidget::hideProgressBar, this, &MainWindow::hideProgressDetail);
 
     m_timeline = new TimelineWidget(this);
     addDockWidget(Qt::BottomDockWidgetArea, MakeDock(QT_TR_NOOP("轨道窗"), m_timeline));

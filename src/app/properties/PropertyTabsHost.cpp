@@ -61,6 +61,21 @@ std::vector<PropertyPageId> PropertyTabsHost::OfferedPages(const Tab& tab) const
     return offered;
 }
 
+std::vector<PropertyPageId> PropertyTabsHost::OfferedPages(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_tabs.size()))
+        return {};
+    return OfferedPages(m_tabs[static_cast<std::size_t>(index)]);
+}
+
+PropertySubWidgetBase* PropertyTabsHost::SubPagesOf(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_tabs.size()) ||
+        m_tabs[static_cast<std::size_t>(index)].pages.size() < 2)
+        return nullptr;
+    return qobject_cast<PropertySubWidgetBase*>(PageOf(index));
+}
+
 void PropertyTabsHost::ShowOfferedPages()
 {
     std::vector<int> visible;
@@ -68,7 +83,7 @@ void PropertyTabsHost::ShowOfferedPages()
         const std::vector<PropertyPageId> offered = OfferedPages(m_tabs[i]);
         if (!offered.empty())
             visible.push_back(static_cast<int>(i));
-        if (auto* pages = dynamic_cast<Pages*>(PageOf(static_cast<int>(i))))
+        if (PropertySubWidgetBase* pages = SubPagesOf(static_cast<int>(i)))
             pages->SetSubPagesVisible(offered);
     }
     // A host whose tabs are all hidden keeps one title: an empty list would show every tab.
@@ -168,10 +183,9 @@ QWidget* PropertyTabsHost::SwitchToSubPage(PropertyPageId page)
         return nullptr;
     const int index = static_cast<int>(tab - m_tabs.begin());
     Q_EMIT TitleButtons()[static_cast<std::size_t>(index)]->pressed();
-    QWidget* shown = PageOf(index);
-    if (auto* pages = dynamic_cast<Pages*>(shown))
+    if (PropertySubWidgetBase* pages = SubPagesOf(index))
         return pages->SwitchPage(page);
-    return shown;
+    return PageOf(index);
 }
 
 QWidget* ShownLeafPage(QWidget* host)

@@ -37,6 +37,10 @@ public:
 protected:
     QWidget* ConstructSubPage(int index) override;
     void retranslateSubPageTitles() override;
+    /// A page that has just been built: it is bound at once, and refreshed and unbound with the host.
+    void Adopt(QWidget* page);
+    /// The pages of the tab at `index` that the selection may see.
+    std::vector<PropertyPageId> OfferedPages(int index) const;
 
 private:
     class Pages;
@@ -44,8 +48,8 @@ private:
     bool IsOffered(PropertyPageId id) const;
     std::vector<PropertyPageId> OfferedPages(const Tab& tab) const;
     void ShowOfferedPages();
-    /// A page that has just been built: it is bound at once.
-    void Adopt(QWidget* page);
+    /// The page of the tab at `index` when it is one of several sub pages.
+    PropertySubWidgetBase* SubPagesOf(int index) const;
     std::vector<ClipPropertyWidgetInterface*> BuiltPages() const;
 
     std::vector<Tab> m_tabs;

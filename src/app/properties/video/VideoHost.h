@@ -8,6 +8,10 @@
 /// bound video has sound; several clips lose the animation, and with a sticker among them also speed and sound.
 namespace VideoHost {
 
+/// The places of the tabs that the host makes itself.
+constexpr int kBaseTab = 0;
+constexpr int kAudioTab = 4;
+
 std::vector<PropertyTabsHost::Tab> Tabs();
 
 /// The pages that the clips may see; for a selection of videos, possibly with stickers.

@@ -2,18 +2,31 @@
 
 #include "properties/PropertyTabsHost.h"
 
+class VideoAudioPropertySub;
+class VideoBasePropertySub;
+
 /// The host of video clips, and of videos selected together with stickers: the tabs of `VideoHost::Tabs`, shown as
-/// `VideoHost::Resolve` allows for the selection, each built when first opened. It edits nothing itself. The panel
-/// makes it once and passes on the progress of its pages' long jobs. GUI thread.
+/// `VideoHost::Resolve` allows for the selection. The base tab is made with the host, the others when first opened.
+/// It edits nothing itself. The panel makes it once and passes on the progress of its pages' long jobs, which the base
+/// tab reports. GUI thread.
 class VideoPropertyWidget : public PropertyTabsHost {
     Q_OBJECT
 
 public:
     explicit VideoPropertyWidget(QWidget* parent);
 
+    VideoBasePropertySub* BasePage() const { return m_base; }
+
 Q_SIGNALS:
-    /// The progress of a page's long job, for the panel's progress bar.
+    /// The progress of a page's long job, for the editor's progress bar.
     void showProgressBar(QString title, QString text);
     void hideProgressBar(int code);
     void setProgressBar(QString title, QString text);
+
+protected:
+    QWidget* ConstructSubPage(int index) override;
+
+private:
+    VideoBasePropertySub* m_base = nullptr;
+    VideoAudioPropertySub* m_audio = nullptr;
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "properties/PropertyWidgetBase.h"
+
+#include <QPointer>
+
+class VideoBasePropertyBaseSub;
+
+/// The "Base" tab of the video host: sub pages for the placement, the colour key and the mask of the selected
+/// clips (and the beauty page once it is offered). The pages are shared with other hosts and borrowed from
+/// `SharedPropertyWidgetManager` when their button is pressed; a page that another host holds is neither bound nor
+/// refreshed from here, and is bound to this tab's clips again when it comes back. The colour key and the mask work
+/// on one clip: under a multi-selection they keep the clip they had. The tab passes on the progress of its pages'
+/// long jobs. GUI thread.
+class VideoBasePropertySub : public PropertySubWidgetBase, public ClipPropertyWidgetInterface {
+    Q_OBJECT
+
+public:
+    explicit VideoBasePropertySub(QWidget* parent);
+
+    void BindTrackClip(U7TrackClip* clip) override;
+    void BindTrackClips(const std::vector<U7TrackClip*>& clips) override;
+    void UnbindTrackClip() override;
+    void UpdateClipProperty(U7TrackClip* clip) override;
+    void UpdateClipProperties(const std::vector<U7TrackClip*>& clips) override;
+    void UpdateClipAnimProperty(const U7Time& time) override;
+
+    /// The clip that the single-clip pages follow: the last one bound; null when none is.
+    U7TrackClip* GetBindClip() const { return m_clips.empty() ? nullptr : m_clips.back(); }
+    const std::vector<U7TrackClip*>& GetBindClips() const { return m_clips; }
+
+Q_SIGNALS:
+    /// The progress of a page's long job, for the editor's progress bar.
+    void showProgressBar(QString title, QString text);
+    void hideProgressBar(int code);
+    void setProgressBar(QString title, QString text);
+
+protected:
+    QWidget* ConstructSubPage(PropertyPageId id) override;
+
+private:
+    enum Slot { Transform, ColourKey, Mask, Beauty, SlotCount };
+
+    /// Borrows the page of `slot` for this tab; null when it cannot be made.
+    QWidget* Acquire(Slot slot);
+    /// The page of `slot` while this tab holds it.
+    ClipPropertyWidgetInterface* Held(Slot slot) const;
+    /// Binds the page of `slot` as this tab's clips say: the whole selection, or the one clip of a single one.
+    void BindHeld(Slot slot, bool keepOnMultiple);
+
+    std::array<QPointer<QWidget>, SlotCount> m_pages{};
+    std::vector<U7TrackClip*> m_clips;
+};
