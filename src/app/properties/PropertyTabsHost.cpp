@@ -61,13 +61,6 @@ std::vector<PropertyPageId> PropertyTabsHost::OfferedPages(const Tab& tab) const
     return offered;
 }
 
-std::vector<PropertyPageId> PropertyTabsHost::OfferedPages(int index) const
-{
-    if (index < 0 || index >= static_cast<int>(m_tabs.size()))
-        return {};
-    return OfferedPages(m_tabs[static_cast<std::size_t>(index)]);
-}
-
 PropertySubWidgetBase* PropertyTabsHost::SubPagesOf(int index) const
 {
     if (index < 0 || index >= static_cast<int>(m_tabs.size()) ||
@@ -97,6 +90,15 @@ QWidget* PropertyTabsHost::ConstructSubPage(int index)
     if (index < 0 || index >= static_cast<int>(m_tabs.size()))
         return nullptr;
     const Tab& tab = m_tabs[static_cast<std::size_t>(index)];
+    if (tab.make) {
+        QWidget* page = tab.make();
+        if (!page)
+            return nullptr;
+        Adopt(page);
+        if (auto* pages = qobject_cast<PropertySubWidgetBase*>(page); pages && tab.pages.size() > 1)
+            pages->SetSubPagesVisible(OfferedPages(tab));
+        return page;
+    }
     if (tab.pages.size() == 1) {
         QWidget* page = Factories::Create(tab.pages.front(), this);
         if (page)
@@ -166,10 +168,22 @@ void PropertyTabsHost::UpdateClipAnimProperty(const U7Time& time)
 
 void PropertyTabsHost::ResetUI()
 {
+    // A tab made by its own maker holds its sub pages itself; each page is reset once.
+    std::vector<PropertyContentWidgetBase*> pages;
+    const auto add = [&pages](QWidget* page) {
+        auto* content = qobject_cast<PropertyContentWidgetBase*>(page);
+        if (content && std::ranges::count(pages, content) == 0)
+            pages.push_back(content);
+    };
     for (const QPointer<QWidget>& page : m_built) {
-        if (auto* content = qobject_cast<PropertyContentWidgetBase*>(page.data()))
-            content->ResetUI();
+        add(page.data());
+        if (auto* sub = qobject_cast<PropertySubWidgetBase*>(page.data())) {
+            for (const PropertySubWidgetBase::SubPageInfo& info : sub->SubPages())
+                add(info.page);
+        }
     }
+    for (PropertyContentWidgetBase* page : pages)
+        page->ResetUI();
 }
 
 QWidget* PropertyTabsHost::SwitchToSubPage(PropertyPageId page)

@@ -18,6 +18,8 @@ public:
     struct Tab {
         const char* title;
         std::vector<PropertyPageId> pages;
+        /// Makes the tab's page, for a host whose tab is more than its pages' factories; it has no parent yet.
+        std::function<QWidget*()> make = {};
     };
 
     /// Decides which pages a selection may see; by default the selection model does.
@@ -37,13 +39,12 @@ public:
 protected:
     QWidget* ConstructSubPage(int index) override;
     void retranslateSubPageTitles() override;
-    /// A page that has just been built: it is bound at once, and refreshed and unbound with the host.
-    void Adopt(QWidget* page);
-    /// The pages of the tab at `index` that the selection may see.
-    std::vector<PropertyPageId> OfferedPages(int index) const;
 
 private:
     class Pages;
+
+    /// A page that has just been built: it is bound at once, and refreshed and unbound with the host.
+    void Adopt(QWidget* page);
 
     bool IsOffered(PropertyPageId id) const;
     std::vector<PropertyPageId> OfferedPages(const Tab& tab) const;

@@ -20,6 +20,8 @@ public:
     using Factory = std::function<QWidget*(QWidget* parent)>;
 
     static void Register(Key key, Factory factory) { s_factories[key] = std::move(factory); }
+    /// The entry is hidden again.
+    static void Unregister(Key key) { s_factories.erase(key); }
     static bool Has(Key key) { return s_factories.contains(key); }
     /// Null when the key has no factory.
     static QWidget* Create(Key key, QWidget* parent) { return Has(key) ? s_factories.at(key)(parent) : nullptr; }

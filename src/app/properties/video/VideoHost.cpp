@@ -1,6 +1,8 @@
 #include "properties/video/VideoHost.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "properties/video/VideoAudioPropertySub.h"
+#include "properties/video/VideoBasePropertySub.h"
 
 using enum PropertyPageId;
 
@@ -37,11 +39,14 @@ namespace VideoHost {
 std::vector<PropertyTabsHost::Tab> Tabs()
 {
     return {{QT_TRANSLATE_NOOP("VideoPropertyWidget", "Base"),
-             {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty}},
+             {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty},
+             [] { return new VideoBasePropertySub(nullptr); }},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "动画"), {Video_Anim_In, Video_Anim_Out}},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Adjust"), kAdjust},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"), {Video_Speed, Video_Curve_Speed}},
-            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"), {Video_Audio_Base, Video_Audio_VoiceChange}}};
+            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"), {Video_Audio_Base, Video_Audio_VoiceChange}, [] {
+                 return new VideoAudioPropertySub(nullptr);
+             }}};
 }
 
 PropertySelectionResult Resolve(const std::vector<U7TrackClip*>& clips)

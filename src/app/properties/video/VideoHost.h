@@ -8,9 +8,8 @@
 /// bound video has sound; several clips lose the animation, and with a sticker among them also speed and sound.
 namespace VideoHost {
 
-/// The places of the tabs that the host makes itself.
+/// The place of the base tab, which is made with the host.
 constexpr int kBaseTab = 0;
-constexpr int kAudioTab = 4;
 
 std::vector<PropertyTabsHost::Tab> Tabs();
 

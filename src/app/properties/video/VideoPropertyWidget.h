@@ -2,7 +2,6 @@
 
 #include "properties/PropertyTabsHost.h"
 
-class VideoAudioPropertySub;
 class VideoBasePropertySub;
 
 /// The host of video clips, and of videos selected together with stickers: the tabs of `VideoHost::Tabs`, shown as
@@ -15,6 +14,7 @@ class VideoPropertyWidget : public PropertyTabsHost {
 public:
     explicit VideoPropertyWidget(QWidget* parent);
 
+    /// The base tab; never null.
     VideoBasePropertySub* BasePage() const { return m_base; }
 
 Q_SIGNALS:
@@ -23,10 +23,6 @@ Q_SIGNALS:
     void hideProgressBar(int code);
     void setProgressBar(QString title, QString text);
 
-protected:
-    QWidget* ConstructSubPage(int index) override;
-
 private:
     VideoBasePropertySub* m_base = nullptr;
-    VideoAudioPropertySub* m_audio = nullptr;
 };
