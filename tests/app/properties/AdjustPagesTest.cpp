@@ -148,6 +148,13 @@ TEST_F(AdjustPages, ACurveEditOverSeveralClipsUndoesEachToItsOwnCurve)
     EXPECT_NE(Stored(plain, "adjust_curve_b"), "");
     draft.Undo();
     EXPECT_EQ(draft.Saved(), plainBefore);
+
+    // A click on a point that moves nothing is no step: the next undo takes back the curve that was set.
+    draft.Set(plain, {{"adjust_curve_enable", "1"}, {"adjust_curve_b", "0, 0, 0.5, 0.8, 1, 1"}});
+    QTest::mouseClick(editor, Qt::LeftButton, {}, On(editor, 0.5, 0.8));
+    EXPECT_EQ(Stored(plain, "adjust_curve_b"), "0, 0, 0.5, 0.8, 1, 1");
+    draft.Undo();
+    EXPECT_EQ(Stored(plain, "adjust_curve_b"), "");
 }
 
 TEST_F(AdjustPages, ResetClearsTheNineAndApplyToAllCopiesTheLook)

@@ -245,6 +245,7 @@ VideoAdjustCurvePage::VideoAdjustCurvePage(QWidget* parent) : ClipPage(Video_Adj
 void VideoAdjustCurvePage::OnBound()
 {
     m_editing = false;
+    m_moved = false;
     ShowCurve();
 }
 
@@ -275,6 +276,17 @@ void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record
 {
     const std::string key = kChannels[Channel()].key;
     const std::string text = CurveText(points);
+    const bool moved = std::exchange(m_moved, !record);
+    // A press that moved nothing, on clips that have this curve on already, is no step.
+    const auto unchanged = [&](U7TrackClip* clip) {
+        ParamMap parameters;
+        clip->GetParameters(parameters, false);
+        return !LookOf(*clip) || (parameters[key] == text && parameters["adjust_curve_enable"] == "1");
+    };
+    if (record && !moved && std::ranges::all_of(Clips(), unchanged)) {
+        ShowCurve();
+        return;
+    }
     // The other channels keep each clip's own curve: the command starts from the clip's own parameters.
     Apply(
         [&](U7TrackClip& clip) {

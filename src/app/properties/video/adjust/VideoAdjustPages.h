@@ -59,6 +59,8 @@ private:
     QLabel* m_mixed;
     /// Between the press and the release of an edit, which a reload of the editor would end.
     bool m_editing = false;
+    /// Live steps of the edit have changed the clips.
+    bool m_moved = false;
 };
 
 /// Shadows, midtones and highlights: a wheel of hue and saturation with a luma row each.
