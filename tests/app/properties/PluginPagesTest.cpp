@@ -3,6 +3,7 @@
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7FilterLocal.h"
 #include "plugins/U7FilterLut.h"
+#include "plugins/U7Transition.h"
 #include "properties/PropertyTabsHost.h"
 #include "properties/pages/PluginHosts.h"
 
@@ -126,6 +127,21 @@ TEST_F(PluginPages, AnEffectWhosePlugInIsGoneShowsTheWarningItsRawNameAndNoRows)
     EXPECT_TRUE(texts.contains("Gone Away")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.filter("特效插件未安装").size() == 1) << texts.join('|').toStdString();
     EXPECT_TRUE(panel.CurrentPage()->findChildren<QSlider*>().empty());
+}
+
+TEST_F(PluginPages, ATypedTransitionLengthIsStoredInMillisecondsWithinItsRange)
+{
+    U7TrackClip* first = draft.Add(Video());
+    draft.Add(Video(), first->GetEndPos(), 0);
+    U7Transition* fade = draft.AddFade(first);
+    draft->SelectTransition(fade);
+    for (const auto& [typed, stored] : {std::pair{"1.5", 1500}, {"20", 10000}, {"0.01", 100}}) {
+        const std::string before = draft.Saved();
+        Type("timeLen", typed);
+        EXPECT_EQ(fade->GetTimeLen(), stored) << typed;
+        draft.Undo();
+        EXPECT_EQ(draft.Saved(), before) << typed;
+    }
 }
 
 } // namespace
