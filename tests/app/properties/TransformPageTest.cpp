@@ -157,6 +157,8 @@ TEST_F(TransformPage, EachClipIsAlignedByItsOwnSize)
     draft->SelectTrackClip({wide, narrow});
     const std::string before = draft.Saved();
     Press("leftAlignBtn");
+    // Where they are already, a second press is no second step.
+    Press("leftAlignBtn");
     const int canvas = draft->GetPreviewSettings().width;
     for (U7TrackClip* clip : {wide, narrow}) {
         const ImageParam at = Placement::AtPlayHead(*clip);

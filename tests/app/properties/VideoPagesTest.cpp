@@ -23,10 +23,24 @@ TEST_F(VideoPages, AMaskShapeIsOneStepAndShowsItsCard)
     ASSERT_TRUE(panel.changeToPage(Video_Base_Mask, video));
     Press("maskShape3");
     Press("maskShape6");
+    // The card of the shape that the mask has is no second step.
+    Press("maskShape6");
     EXPECT_EQ(Stored(video, "mask_type"), "6");
     draft.Undo();
     EXPECT_EQ(Stored(video, "mask_type"), "3");
     EXPECT_EQ(Find<QWidget>("maskShape3")->parentWidget()->styleSheet(), "background-color:#5552FF;border-radius:6px;");
+}
+
+TEST_F(VideoPages, AStickersMaskPageReportsTheVideosPageAndEditsTheSticker)
+{
+    U7TrackClip* sticker = draft.Add(Picture());
+    QWidget* page = panel.changeToPage(Decal_Base_Mask, sticker);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(qobject_cast<PropertyContentWidgetBase*>(page)->PageId(), Video_Base_Mask);
+    Press("maskShape4");
+    Type("maskRotation", "45");
+    EXPECT_EQ(Stored(sticker, "mask_type"), "4");
+    EXPECT_EQ(Animated(sticker, MaskRotation), "45");
 }
 
 TEST_F(VideoPages, ALockedMaskWidthTakesItsHeightAlongFromTheMasksOwnScales)

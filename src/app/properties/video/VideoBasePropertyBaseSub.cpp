@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
+
 using Placement::Alignment;
 using PlacementValues::Coordinate;
 using PlacementValues::MoveTo;
@@ -127,8 +130,17 @@ void VideoBasePropertyBaseSub::AddAlignment()
         buttons->addWidget(push);
         connect(push, &QPushButton::pressed, this, [this, alignment = button.alignment] {
             const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
+            // Clips that are there already are left out, and a press that moves none leaves no empty undo step.
+            const auto moved = [&](U7TrackClip& clip) -> std::optional<QPoint> {
+                const ImageParam at = Placement::AtPlayHead(clip);
+                const QPoint aligned = Placement::Aligned(alignment, at, canvas.width, canvas.height);
+                return aligned == QPoint(at.x, at.y) ? std::nullopt : std::optional(aligned);
+            };
+            if (std::ranges::none_of(Clips(), [&](U7TrackClip* clip) { return moved(*clip).has_value(); }))
+                return;
             Apply([&](U7TrackClip& clip) {
-                return MoveTo(Placement::Aligned(alignment, Placement::AtPlayHead(clip), canvas.width, canvas.height));
+                const std::optional<QPoint> to = moved(clip);
+                return to ? MoveTo(*to) : ClipChange{};
             });
         });
     }

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace VisualPropertyId;
 
 /// The icons of the shapes, in the order of their stored numbers.
@@ -192,10 +194,18 @@ void VideoMaskPropetySub::HandleMaskBtnClicked(int index)
     const int shape = index >= 1 && index <= 6 ? index : 0;
     UpdateBtnStatus(shape);
     std::vector<U7TrackClip*> masked = Clips();
-    std::erase_if(masked, [](const U7TrackClip* clip) { return !MaskOf(*clip); });
+    // The shape that a mask has already is no edit, and leaves no empty undo step.
+    std::erase_if(masked, [shape](const U7TrackClip* clip) {
+        const U7MaskProperty* mask = MaskOf(*clip);
+        return !mask || static_cast<int>(mask->Mask().type) == shape;
+    });
     if (masked.empty())
         return;
-    Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{"mask_type", std::to_string(shape)}}}; });
+    Apply([&](U7TrackClip& clip) {
+        if (std::ranges::find(masked, &clip) == masked.end())
+            return ClipChange{};
+        return ClipChange{.parameters = {{"mask_type", std::to_string(shape)}}};
+    });
 }
 
 void VideoMaskPropetySub::UpdateBtnStatus(int index)
