@@ -178,6 +178,12 @@ TEST_F(TransformPage, ResetClearsThePlacementAndItsKeysOnly)
     Type("x", "-50");
     Type("opacity", "40");
     Press("resetBtn");
+    const std::string reset = draft.Saved();
+    // Nothing left to reset is no second step.
+    Press("resetBtn");
+    draft.Undo();
+    EXPECT_NE(draft.Saved(), reset);
+    draft.Redo();
     EXPECT_EQ(video->GetAnimProperty(U7TrackClip::kRotationId)->GetKeyCount(), 0u);
     EXPECT_EQ(Placement::AtPlayHead(*video).rotation, 0);
     EXPECT_EQ(Placement::AtPlayHead(*video).x, 0);

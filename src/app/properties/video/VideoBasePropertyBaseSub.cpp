@@ -161,14 +161,28 @@ void VideoBasePropertyBaseSub::AddBlend()
 
 void VideoBasePropertyBaseSub::ResetPlacement()
 {
-    std::vector<U7TrackClip*> pictures = Clips();
-    std::erase_if(pictures, [](U7TrackClip* clip) { return !dynamic_cast<U7ImageInterface*>(clip); });
+    const std::vector<int> ids{U7TrackClip::kPositionId, U7TrackClip::kRotationId, U7TrackClip::kScaleXId,
+                               U7TrackClip::kScaleYId};
     const U7PreviewSetting canvas = U7Cutter::Instance().GetPreviewSettings();
-    PropertyBatchApply::ApplyReset(
-        pictures, {U7TrackClip::kPositionId, U7TrackClip::kRotationId, U7TrackClip::kScaleXId, U7TrackClip::kScaleYId},
-        [&](U7TrackClip& clip) {
-            return Placement::DefaultTexts(dynamic_cast<U7ImageInterface&>(clip), canvas.width, canvas.height);
+    // A picture that has its default placement and no keys on it is left out: a reset of none is no undo step.
+    const auto atDefault = [&](U7TrackClip* clip) {
+        auto* picture = dynamic_cast<U7ImageInterface*>(clip);
+        if (!picture)
+            return true;
+        const ImageParam at = Placement::AtPlayHead(*clip);
+        const ImageParam start = picture->GetDefaultParam(canvas.width, canvas.height);
+        const bool unkeyed = std::ranges::all_of(ids, [clip](int id) {
+            const U7AnimPropertyInterface* property = clip->GetAnimProperty(id);
+            return !property || property->GetKeyCount() == 0;
         });
+        return unkeyed && at.x == start.x && at.y == start.y && at.rotation == start.rotation &&
+               at.scaleX == start.scaleX && at.scaleY == start.scaleY;
+    };
+    std::vector<U7TrackClip*> pictures = Clips();
+    std::erase_if(pictures, atDefault);
+    PropertyBatchApply::ApplyReset(pictures, ids, [&](U7TrackClip& clip) {
+        return Placement::DefaultTexts(dynamic_cast<U7ImageInterface&>(clip), canvas.width, canvas.height);
+    });
 }
 
 void VideoBasePropertyBaseSub::SetNonTransformSectionsVisible(bool visible)
