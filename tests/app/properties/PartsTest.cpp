@@ -180,6 +180,62 @@ INSTANTIATE_TEST_SUITE_P(Bound, EverySlider,
                                                     }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Bound, AClipBoundWhileTheHandleIsHeldUndoesToItsOwnValue)
+{
+    struct Case {
+        const char* name;
+        std::function<QSlider*(QWidget*, U7TrackClip*)> make;
+        std::function<std::string(U7TrackClip*)> written;
+        std::function<void(U7TrackClip*)> bind;
+        /// Gives the second clip a value of its own.
+        std::function<void(U7TrackClip*)> differ;
+    };
+    // An undo during a drag may select another clip, which the page binds before the release.
+    U7FloatPropertySlider* fade = nullptr;
+    U7IntAnimPropertySlider* rotation = nullptr;
+    const Case cases[] = {
+        {"parameter",
+         [&](QWidget* parent, U7TrackClip* clip) {
+             fade = Make<U7FloatPropertySlider>(parent, 0, 2);
+             fade->SetProperty("fade_in");
+             fade->SetClip(clip);
+             return fade;
+         },
+         [](U7TrackClip* clip) { return Stored(clip, "fade_in"); }, [&](U7TrackClip* clip) { fade->SetClip(clip); },
+         [&](U7TrackClip* clip) {
+             draft.Set(clip, {{"fade_in", "0.300000"}});
+         }},
+        {"keyframed",
+         [&](QWidget* parent, U7TrackClip* clip) {
+             rotation = Make<U7IntAnimPropertySlider>(parent, -180, 180);
+             rotation->SetProperty(U7TrackClip::kRotationId);
+             rotation->SetClip(clip);
+             return rotation;
+         },
+         [](U7TrackClip* clip) { return clip->GetAnimProperty(U7TrackClip::kRotationId)->ToString(); },
+         [&](U7TrackClip* clip) { rotation->SetClip(clip); },
+         [&](U7TrackClip* clip) { SetAnim(draft, clip, U7TrackClip::kRotationId, "-30"); }},
+    };
+    for (const Case& c : cases) {
+        U7TrackClip* first = draft.Add(std::string(c.name) == "parameter" ? Sound() : Video());
+        U7TrackClip* second = draft.Add(std::string(c.name) == "parameter" ? Sound() : Video());
+        c.differ(second);
+        QSlider* slider = c.make(&window, first);
+        slider->setGeometry(0, 0, 280, 24);
+        slider->show();
+        const std::string secondBefore = c.written(second);
+        const int y = slider->height() / 2;
+        QTest::mousePress(slider, Qt::LeftButton, {}, {slider->width() / 4, y});
+        QTest::mouseMove(slider, {slider->width() * 3 / 4, y});
+        c.bind(second);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, {slider->width() * 3 / 4, y});
+        EXPECT_NE(c.written(second), secondBefore) << c.name;
+        draft.Undo();
+        EXPECT_EQ(c.written(second), secondBefore) << c.name;
+        delete slider;
+    }
+}
+
 TEST_F(Bound, TheKeepRatioScaleFollowsItsOwnPairAndAScaleOfNothing)
 {
     struct Case {

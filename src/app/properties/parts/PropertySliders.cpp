@@ -76,6 +76,13 @@ void U7FloatPropertySlider::mousePressEvent(QMouseEvent* event)
     U7FloatSlider::mousePressEvent(event);
 }
 
+void U7FloatPropertySlider::SetClip(U7TrackClip* clip)
+{
+    if (clip != m_clip)
+        m_textAtPress.clear();
+    m_clip = clip;
+}
+
 void U7FloatPropertySlider::onValueChanged(double value)
 {
     if (!m_clip)
@@ -85,7 +92,8 @@ void U7FloatPropertySlider::onValueChanged(double value)
     auto* command = new U7ClipPropertyChangeCommand(&Facade(), m_clip);
     command->SetProperty(m_key, NumberText::Fixed(value));
     command->refreshScene = command->reportLength = m_updateScene;
-    if (m_releasing)
+    // Empty when the clip was bound after the press: the command keeps the state it finds.
+    if (m_releasing && !m_textAtPress.empty())
         command->SetInitProperty(m_key, m_textAtPress);
     Run(command, record);
 }
@@ -145,13 +153,20 @@ void U7IntPropertySlider::mousePressEvent(QMouseEvent* event)
     U7Slider::mousePressEvent(event);
 }
 
+void U7IntPropertySlider::SetClip(U7TrackClip* clip)
+{
+    if (clip != m_clip)
+        m_textAtPress.clear();
+    m_clip = clip;
+}
+
 void U7IntPropertySlider::onValueChanged(int value)
 {
     if (!m_clip)
         return;
     auto* command = new U7ClipPropertyChangeCommand(&Facade(), m_clip);
     command->SetProperty(m_key, std::to_string(value));
-    if (m_releasing)
+    if (m_releasing && !m_textAtPress.empty())
         command->SetInitProperty(m_key, m_textAtPress);
     Run(command, m_releasing || !isSliderDown());
 }
@@ -190,6 +205,13 @@ void U7IntAnimPropertySlider::mousePressEvent(QMouseEvent* event)
     U7Slider::mousePressEvent(event);
 }
 
+void U7IntAnimPropertySlider::SetClip(U7TrackClip* clip)
+{
+    if (clip != m_clip)
+        m_pressed = false;
+    m_clip = clip;
+}
+
 void U7IntAnimPropertySlider::onValueChanged(int value)
 {
     if (!m_clip)
@@ -223,6 +245,13 @@ void U7ScalePropertySlider::mousePressEvent(QMouseEvent* event)
         m_otherTextAtPress = m_keepRatio ? PropertyText(*m_clip, m_id + 1) : std::string();
     }
     U7Slider::mousePressEvent(event);
+}
+
+void U7ScalePropertySlider::SetClip(U7TrackClip* clip)
+{
+    if (clip != m_clip)
+        m_pressed = false;
+    m_clip = clip;
 }
 
 void U7ScalePropertySlider::onValueChanged(int value)

@@ -20,7 +20,8 @@ class U7FloatPropertySlider : public U7FloatSlider {
 public:
     explicit U7FloatPropertySlider(QWidget* parent = nullptr);
 
-    void SetClip(U7TrackClip* clip) { m_clip = clip; }
+    /// Another clip, bound while the handle is held, does not inherit the first one's state at press.
+    void SetClip(U7TrackClip* clip);
     U7TrackClip* GetClip() const { return m_clip; }
     void SetProperty(const std::string& key) { m_key = key; }
     /// The commands also lay the timeline out anew and recount its length, as a play speed needs.
@@ -72,7 +73,8 @@ class U7IntPropertySlider : public U7Slider {
 public:
     explicit U7IntPropertySlider(QWidget* parent = nullptr);
 
-    void SetClip(U7TrackClip* clip) { m_clip = clip; }
+    /// Another clip, bound while the handle is held, does not inherit the first one's state at press.
+    void SetClip(U7TrackClip* clip);
     U7TrackClip* GetClip() const { return m_clip; }
     void SetProperty(const std::string& key) { m_key = key; }
 
@@ -97,7 +99,8 @@ class U7IntAnimPropertySlider : public U7Slider {
 public:
     explicit U7IntAnimPropertySlider(QWidget* parent = nullptr);
 
-    void SetClip(U7TrackClip* clip) { m_clip = clip; }
+    /// Another clip, bound while the handle is held, does not inherit the first one's state at press.
+    void SetClip(U7TrackClip* clip);
     U7TrackClip* GetClip() const { return m_clip; }
     void SetProperty(int id) { m_id = id; }
     int GetProperty() const { return m_id; }
@@ -130,7 +133,8 @@ class U7ScalePropertySlider : public U7Slider {
 public:
     explicit U7ScalePropertySlider(QWidget* parent = nullptr);
 
-    void SetClip(U7TrackClip* clip) { m_clip = clip; }
+    /// Another clip, bound while the handle is held, does not inherit the first one's state at press.
+    void SetClip(U7TrackClip* clip);
     U7TrackClip* GetClip() const { return m_clip; }
     void SetProperty(int id) { m_id = id; }
     void SetScaleDivisor(int divisor) { m_divisor = divisor > 0 ? divisor : 1; }
