@@ -1,5 +1,6 @@
 #include "VideoPageFixture.h"
 #include "plugins/U7ClipAnimPluginManager.h"
+#include "properties/pages/AnimPresetPage.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
@@ -62,6 +63,7 @@ TEST_F(AnimPages, TheEnterPageAlsoSetsTheExitLengthWhereThereIsOne)
     draft.Set(video, {{"enter_anim", registry.GetPluginList(ClipAnimSlot::In).front().toStdString()}});
     draft->SelectTrackClip({video});
     ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
+    EXPECT_TRUE(qobject_cast<ClipAnimPresetPage*>(panel.CurrentPage()));
     EXPECT_TRUE(Find("otherDuration")->isHidden());
     draft.Set(video, {{"exit_anim", registry.GetPluginList(ClipAnimSlot::Out).front().toStdString()}});
     ASSERT_FALSE(Find("otherDuration")->isHidden());
@@ -80,6 +82,7 @@ TEST_F(AnimPages, ATextPageFoldsItsCardsAndKeepsItsBar)
     draft.Set(text, {{"text_enter_anim", FirstTextAnim(TextAnimSlot::Enter).toStdString()}});
     draft->SelectTrackClip({text});
     ASSERT_TRUE(panel.changeToPage(Text_Anim_In, text));
+    EXPECT_TRUE(qobject_cast<TextAnimPresetPage*>(panel.CurrentPage()));
     EXPECT_EQ(Find<QLabel>("typeTitle")->text(), "入场类型");
     auto* cards = Find<QWidget>("scrollArea");
     ASSERT_TRUE(cards);

@@ -41,3 +41,19 @@ private:
     QLabel* m_typeTitle = nullptr;
     bool m_expanded = true;
 };
+
+/// The enter or exit animation of a video, picture or sticker.
+class ClipAnimPresetPage : public AnimPresetPage {
+    Q_OBJECT
+
+public:
+    using AnimPresetPage::AnimPresetPage;
+};
+
+/// The enter, exit or loop animation of a text, under its fold header.
+class TextAnimPresetPage : public AnimPresetPage {
+    Q_OBJECT
+
+public:
+    using AnimPresetPage::AnimPresetPage;
+};

@@ -39,7 +39,8 @@ void RegisterCommonPages()
     RegisterDecoratedLetterPages();
     Register<AudiBasePropety>({Audio_Base, Video_Audio_Base});
     Register<AudioSpeedPropety>({Audio_Speed});
-    Register<AnimPresetPage>({Video_Anim_In, Video_Anim_Out, Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});
+    Register<ClipAnimPresetPage>({Video_Anim_In, Video_Anim_Out});
+    Register<TextAnimPresetPage>({Text_Anim_In, Text_Anim_Out, Text_Anim_Loop});
     RegisterPluginHosts();
     Register<TransitionPropety>({Transition_Param});
 }
