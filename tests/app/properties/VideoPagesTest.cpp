@@ -41,6 +41,10 @@ TEST_F(VideoPages, AStickersMaskPageReportsTheVideosPageAndEditsTheSticker)
     Type("maskRotation", "45");
     EXPECT_EQ(Stored(sticker, "mask_type"), "4");
     EXPECT_EQ(Animated(sticker, MaskRotation), "45");
+    // The same number typed again is no second step.
+    Type("maskRotation", "45");
+    draft.Undo();
+    EXPECT_EQ(Animated(sticker, MaskRotation), "0");
 }
 
 TEST_F(VideoPages, ALockedMaskWidthTakesItsHeightAlongFromTheMasksOwnScales)

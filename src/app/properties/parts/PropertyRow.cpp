@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kCaptionWidth = 84;
 constexpr QSize kBoxSize{92, 26};
+constexpr double kSameValue = 1e-6;
 
 } // namespace
 
@@ -71,6 +72,7 @@ void PropertyRow::ShowValue(std::optional<double> value)
 {
     if (m_typing)
         return;
+    m_shown = value;
     const QSignalBlocker quietBox(m_box);
     if (!value)
         return m_box->SetMixed();
@@ -93,7 +95,11 @@ void PropertyRow::OnBoxChanged(double value)
     if (m_typing && m_box->GetEdit()->isModified())
         return;
     m_typing = false;
-    Q_EMIT edited(std::round(value * m_scale) / m_scale, true);
+    const double number = std::round(value * m_scale) / m_scale;
+    // The value that the clips have already is no edit, and leaves no empty undo step.
+    if (m_shown && std::abs(*m_shown - number) < kSameValue)
+        return;
+    Q_EMIT edited(number, true);
 }
 
 void PropertyRow::FinishTyping()

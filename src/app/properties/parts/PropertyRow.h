@@ -57,4 +57,6 @@ private:
     DoubleNumberBox* m_box;
     bool m_typing = false;
     bool m_dragged = false;
+    /// What the clips hold, before the controls clamp it; none when mixed.
+    std::optional<double> m_shown;
 };
