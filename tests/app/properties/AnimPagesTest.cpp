@@ -1,9 +1,12 @@
 #include "VideoPageFixture.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "properties/pages/AnimPresetPage.h"
+#include "properties/pages/ClipAnimDurationBar.h"
+#include "support/AppInput.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
+#include <QImage>
 #include <QLabel>
 
 using enum PropertyPageId;
@@ -15,6 +18,39 @@ protected:
     static QString FirstTextAnim(TextAnimSlot slot)
     {
         return U7TextAnimPluginManager::GetInstance()->GetPluginList(slot).front();
+    }
+    static std::string FirstClipAnim(ClipAnimSlot slot)
+    {
+        return U7ClipAnimPluginManager::GetInstance()->GetPluginList(slot).front().toStdString();
+    }
+    /// A video with the given animations, on show at the enter page.
+    U7TrackClip* AnimatedVideo(bool enter, bool exit)
+    {
+        U7TrackClip* video = draft.Add(Video());
+        ParamMap parameters;
+        if (enter)
+            parameters["enter_anim"] = FirstClipAnim(ClipAnimSlot::In);
+        if (exit)
+            parameters["exit_anim"] = FirstClipAnim(ClipAnimSlot::Out);
+        draft.Set(video, parameters);
+        draft->SelectTrackClip({video});
+        EXPECT_TRUE(panel.changeToPage(enter ? Video_Anim_In : Video_Anim_Out, video));
+        return video;
+    }
+    void TypeBox(const QString& box, const QString& text)
+    {
+        auto* edit = Find<QWidget>(box)->findChild<QLineEdit*>();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QWidget* Slider() { return Find<QWidget>("durationSlider"); }
+    /// Where on the slider's track a time of the clip lies.
+    QPoint At(const U7TrackClip* clip, double seconds)
+    {
+        const double width = Slider()->width() - 20;
+        return {qRound(10 + width * seconds / clip->ClipDurationSec()), Slider()->height() / 2};
     }
 };
 
@@ -50,7 +86,7 @@ TEST_F(AnimPages, AnEnterDurationIsRoundedToAHundredthAndIsOneStep)
     ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
     Click(U7ClipAnimPluginManager::GetInstance()->GetPluginList(ClipAnimSlot::In).front());
     const std::string before = draft.Saved();
-    Type("duration", "0.456");
+    TypeBox("enterBox", "0.456");
     EXPECT_EQ(Stored(video, "enter_anim_duration"), "0.460000");
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
@@ -64,16 +100,80 @@ TEST_F(AnimPages, TheEnterPageAlsoSetsTheExitLengthWhereThereIsOne)
     draft->SelectTrackClip({video});
     ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
     EXPECT_TRUE(qobject_cast<ClipAnimPresetPage*>(panel.CurrentPage()));
-    EXPECT_TRUE(Find("otherDuration")->isHidden());
+    EXPECT_TRUE(Find<QWidget>("exitBox")->isHidden());
     draft.Set(video, {{"exit_anim", registry.GetPluginList(ClipAnimSlot::Out).front().toStdString()}});
-    ASSERT_FALSE(Find("otherDuration")->isHidden());
+    ASSERT_FALSE(Find<QWidget>("exitBox")->isHidden());
     const std::string enter = Stored(video, "enter_anim_duration");
     const std::string before = draft.Saved();
-    Type("otherDuration", "0.7");
+    TypeBox("exitBox", "0.7");
     EXPECT_EQ(Stored(video, "exit_anim_duration"), "0.700000");
     EXPECT_EQ(Stored(video, "enter_anim_duration"), enter);
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
+}
+
+struct HandleCase {
+    const char* name;
+    bool enter;
+    const char* key;
+};
+
+class EveryHandle : public AnimPages, public testing::WithParamInterface<HandleCase> {};
+
+// Each handle of the slider sets its own side's length, and a whole drag undoes in one step.
+TEST_P(EveryHandle, ADragWritesItsLengthAsOneStep)
+{
+    U7TrackClip* video = AnimatedVideo(true, true);
+    draft.Set(video, {{"enter_anim_duration", "0.500000"}, {"exit_anim_duration", "0.500000"}});
+    const double length = video->ClipDurationSec();
+    const std::string other = Stored(video, GetParam().enter ? "exit_anim_duration" : "enter_anim_duration");
+    const std::string before = draft.Saved();
+    const QPoint from = At(video, GetParam().enter ? 0.5 : length - 0.5);
+    const QPoint to = At(video, GetParam().enter ? 1.0 : length - 1.0);
+    QTest::mousePress(Slider(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(Slider(), At(video, GetParam().enter ? 0.8 : length - 0.8));
+    QTest::mouseMove(Slider(), to);
+    QTest::mouseRelease(Slider(), Qt::LeftButton, {}, to);
+    EXPECT_NEAR(std::stod(Stored(video, GetParam().key)), 1.0, 0.02);
+    EXPECT_EQ(Stored(video, GetParam().enter ? "exit_anim_duration" : "enter_anim_duration"), other);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnimPages, EveryHandle,
+                         testing::Values(HandleCase{"Enter", true, "enter_anim_duration"},
+                                         HandleCase{"Exit", false, "exit_anim_duration"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AnimPages, TheHandlesCannotCross)
+{
+    U7TrackClip* video = AnimatedVideo(true, true);
+    draft.Set(video, {{"enter_anim_duration", "0.500000"}, {"exit_anim_duration", "1.000000"}});
+    const double length = video->ClipDurationSec();
+    test::DragBetween(Slider(), At(video, 0.5), {Slider()->width(), Slider()->height() / 2});
+    EXPECT_NEAR(video->GetEnterAnimDuration(), length - 1.0, 0.006);
+    EXPECT_EQ(Stored(video, "exit_anim_duration"), "1.000000");
+    test::DragBetween(Slider(), At(video, length - 1.0 + 0.2), {0, Slider()->height() / 2});
+    EXPECT_LE(video->GetEnterAnimDuration() + video->GetExitAnimDuration(), length + 0.006);
+}
+
+// Only the side that the clip has is drawn, boxed and moved.
+TEST_F(AnimPages, AClipWithOneAnimationShowsOneHandle)
+{
+    U7TrackClip* video = AnimatedVideo(true, false);
+    draft.Set(video, {{"enter_anim_duration", "0.500000"}});
+    EXPECT_FALSE(Find<QWidget>("enterBox")->isHidden());
+    EXPECT_TRUE(Find<QWidget>("exitBox")->isHidden());
+    const QImage drawn = Slider()->grab().toImage();
+    const auto isHandle = [&](QPoint at) { return qGray(drawn.pixel(at)) > 235; };
+    const QPoint enterAt = At(video, 0.5);
+    EXPECT_TRUE(isHandle(enterAt));
+    EXPECT_FALSE(isHandle(At(video, video->ClipDurationSec())));
+    // A press far from the enter handle still moves it, as it is the only one.
+    const std::string exit = Stored(video, "exit_anim_duration");
+    test::DragBetween(Slider(), At(video, video->ClipDurationSec() - 0.1), At(video, 1.0));
+    EXPECT_EQ(Stored(video, "enter_anim_duration"), "1.000000");
+    EXPECT_EQ(Stored(video, "exit_anim_duration"), exit);
 }
 
 TEST_F(AnimPages, ATextPageFoldsItsCardsAndKeepsItsBar)

@@ -175,10 +175,14 @@ TEST_F(PropertyPanel, ACardGivesAnAnimationWhoseLengthCanThenBeSet)
     U7TrackClip* video = draft.Add(Video());
     draft->SelectTrackClip({video});
     ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
-    EXPECT_TRUE(Find("duration")->isHidden());
+    EXPECT_TRUE(Find<QWidget>("durationBar")->isHidden());
     QTest::mouseClick(Find<QWidget>("fade_in"), Qt::LeftButton);
     EXPECT_EQ(video->GetEnterAnimId(), "fade_in");
-    Type("duration", "0.75");
+    auto* edit = Find<QWidget>("enterBox")->findChild<QLineEdit*>();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "0.75");
+    QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_FLOAT_EQ(video->GetEnterAnimDuration(), 0.75f);
 }
 

@@ -6,6 +6,7 @@
 #include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "plugins/U7ClipAnimPluginManager.h"
+#include "properties/pages/ClipAnimDurationBar.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/AnimPresetCard.h"
 #include "shell/controls/U7FixedPushButton.h"
@@ -81,7 +82,15 @@ void AnimPresetPage::retranslateUi()
 {
     if (m_typeTitle)
         m_typeTitle->setText(Tr(kTypeTitles[m_slot]));
+    if (m_clipBar)
+        m_clipBar->Retranslate();
     ClipPage::retranslateUi();
+}
+
+void AnimPresetPage::OnBound()
+{
+    if (m_clipBar)
+        m_clipBar->SetClip(Clips().empty() ? nullptr : Clips().back());
 }
 
 bool AnimPresetPage::IsForText() const
@@ -149,6 +158,17 @@ void AnimPresetPage::AddCards(const Registry& registry, QStringList ids)
 
 void AnimPresetPage::AddDurationBar()
 {
+    if (!IsForText()) {
+        using Slot = ClipAnimDurationBar::Slot;
+        m_clipBar = new ClipAnimDurationBar(m_slot == kEnter ? Slot::Enter : Slot::Exit, this);
+        InsertExtraWidget(m_clipBar);
+        connect(m_clipBar, &ClipAnimDurationBar::durationEdited, this, [this](bool enter, double seconds, bool commit) {
+            const std::string key = DurationParam(enter ? kEnter : kExit);
+            Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, NumberText::Fixed(seconds)}}}; }, commit);
+        });
+        OnRefresh([this] { m_clipBar->SyncFromClip(); });
+        return;
+    }
     AddDurationRow(m_slot, "duration");
     // Either side's bar also sets the other side's length, where the clip has that animation.
     if (m_slot != kLoop)

@@ -2,6 +2,7 @@
 
 #include "properties/ClipPage.h"
 
+class ClipAnimDurationBar;
 class QLabel;
 class U7Time;
 
@@ -15,6 +16,7 @@ public:
 
 protected:
     void retranslateUi() override;
+    void OnBound() override;
 
 private:
     bool IsForText() const;
@@ -31,7 +33,7 @@ private:
     template <class Registry>
     void AddCards(const Registry& registry, QStringList ids);
     void AddDurationBar();
-    /// The length of one side; hidden unless the clip has this page's animation and that side's.
+    /// The length of one side of a text; hidden unless the clip has this page's animation and that side's.
     void AddDurationRow(int slot, const QString& name);
     void OnCardClicked(const QString& id);
     void ApplyAnimType(const QString& id);
@@ -39,6 +41,8 @@ private:
     /// 0 enter, 1 exit, 2 loop.
     int m_slot;
     QLabel* m_typeTitle = nullptr;
+    /// A picture's enter and exit lengths; null on the text pages.
+    ClipAnimDurationBar* m_clipBar = nullptr;
     bool m_expanded = true;
 };
 
