@@ -172,6 +172,8 @@ TEST_F(AdjustPages, ResetClearsTheNineAndApplyToAllCopiesTheLook)
     EXPECT_EQ(Value(source, FirstAdjustment + 4), 0);
     EXPECT_EQ(Shown("contrast"), "0");
     EXPECT_NEAR(Value(other, FirstAdjustment + 4), 0.6, 1e-4);
+    // Nothing left to reset: no step, so one undo takes back the reset before.
+    Click("adjustReset");
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
 }

@@ -152,8 +152,16 @@ void VideoAdjustBasePage::Reset()
     std::vector<int> ids;
     for (int index = 0; index < kBasicCount; ++index)
         ids.push_back(FirstAdjustment + index);
-    PropertyBatchApply::ApplyReset(Clips(), ids,
-                                   [](U7TrackClip&) { return std::vector<std::string>(kBasicCount, "0"); });
+    // A clip whose nine are 0 with no keys on them is left out: a reset of none is no undo step.
+    const auto atZero = [&](U7TrackClip* clip) {
+        return std::ranges::all_of(ids, [clip](int id) {
+            const U7AnimPropertyInterface* property = clip->GetAnimProperty(id);
+            return !property || (property->GetKeyCount() == 0 && property->EvaluateChannel(0, 0) == 0);
+        });
+    };
+    std::vector<U7TrackClip*> clips = Clips();
+    std::erase_if(clips, atZero);
+    PropertyBatchApply::ApplyReset(clips, ids, [](U7TrackClip&) { return std::vector<std::string>(kBasicCount, "0"); });
     Refresh();
 }
 
