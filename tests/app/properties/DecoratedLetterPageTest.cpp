@@ -1,6 +1,7 @@
 #include "VideoPageFixture.h"
 
 #include "clips/U7DecoratedLetterClip.h"
+#include "editing/U7Cutter.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "project/ClipFactory.h"
 #include "project/U7ProjectManager.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTextEdit>
 
 using enum PropertyPageId;
@@ -62,8 +64,11 @@ TEST_F(LetterPage, AStoredLetterShowsItsWordsAsPlainTextAndEachChangeIsAStep)
     const std::string before = draft.Saved();
     edit->setFocus();
     edit->moveCursor(QTextCursor::End);
+    const QSignalSpy laidOut(&U7Cutter::Instance(), &U7Cutter::updateScene);
     QTest::keyClicks(edit, "x");
     EXPECT_EQ(Stored(letter, "text"), "<b>a</b>x");
+    // New words change the letter's size, so the scene is laid out anew.
+    EXPECT_GE(laidOut.count(), 1);
     EXPECT_EQ(static_cast<U7DecoratedLetterClip*>(letter)->GetText(), "<b>a</b>x");
     // The caret stays where the user types after the page refreshes.
     EXPECT_EQ(edit->textCursor().position(), 9);

@@ -1,6 +1,7 @@
 #include "properties/text/DecoratedLetterPropertySub.h"
 
 #include "clips/U7DecoratedLetterClip.h"
+#include "properties/PropertyBatchApply.h"
 #include "shell/controls/U7TextEdit.h"
 
 #include <QVBoxLayout>
@@ -38,8 +39,8 @@ void DecoratedLetterPropertySub::AddWording()
     connect(m_text, &QTextEdit::textChanged, this, [this] {
         if (Clips().size() != 1 || !AsLetter(Clips().back()))
             return;
-        const std::string text = m_text->toPlainText().toStdString();
-        Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{"text", text}}}; });
+        // New words change the letter's size: the scene is laid out anew.
+        PropertyBatchApply::ApplyClipProp(Clips(), "text", m_text->toPlainText().toStdString(), true, true);
     });
     OnRefresh([this] {
         m_text->setVisible(Clips().size() == 1);
