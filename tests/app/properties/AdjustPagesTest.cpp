@@ -155,6 +155,19 @@ TEST_F(AdjustPages, ACurveEditOverSeveralClipsUndoesEachToItsOwnCurve)
     EXPECT_EQ(Stored(plain, "adjust_curve_b"), "0, 0, 0.5, 0.8, 1, 1");
     draft.Undo();
     EXPECT_EQ(Stored(plain, "adjust_curve_b"), "");
+
+    // A reset turns no section on: on a fresh clip it changes nothing and is no step.
+    U7TrackClip* fresh = draft.Add(Video());
+    Open({fresh}, Video_Adjust_Curve);
+    Click("curveChannel2");
+    const std::string freshBefore = draft.Saved();
+    Click("curveReset");
+    EXPECT_EQ(draft.Saved(), freshBefore);
+    draft.Set(fresh, {{"adjust_curve_enable", "1"}, {"adjust_curve_g", "0, 0.2, 1, 1"}});
+    Click("curveReset");
+    EXPECT_EQ(Stored(fresh, "adjust_curve_g"), "");
+    draft.Undo();
+    EXPECT_EQ(Stored(fresh, "adjust_curve_g"), "0, 0.2, 1, 1");
 }
 
 TEST_F(AdjustPages, ResetClearsTheNineAndApplyToAllCopiesTheLook)

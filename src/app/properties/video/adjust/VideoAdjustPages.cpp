@@ -246,7 +246,8 @@ VideoAdjustCurvePage::VideoAdjustCurvePage(QWidget* parent) : ClipPage(Video_Adj
         m_editing = false;
         Write(points, true);
     });
-    connect(reset, &QPushButton::clicked, this, [this] { Write({}, true); });
+    // A reset turns nothing on: pressed on a channel that has no curve, it is no step at all.
+    connect(reset, &QPushButton::clicked, this, [this] { Write({}, true, false); });
     OnRefresh([this] { ShowCurve(); });
 }
 
@@ -280,7 +281,7 @@ void VideoAdjustCurvePage::ShowCurve()
     m_editor->SetPoints(shown);
 }
 
-void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record)
+void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record, bool enable)
 {
     const std::string key = kChannels[Channel()].key;
     const std::string text = CurveText(points);
@@ -289,7 +290,7 @@ void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record
     const auto unchanged = [&](U7TrackClip* clip) {
         ParamMap parameters;
         clip->GetParameters(parameters, false);
-        return !LookOf(*clip) || (parameters[key] == text && parameters["adjust_curve_enable"] == "1");
+        return !LookOf(*clip) || (parameters[key] == text && (!enable || parameters["adjust_curve_enable"] == "1"));
     };
     if (record && !moved && std::ranges::all_of(Clips(), unchanged)) {
         ShowCurve();
@@ -300,7 +301,10 @@ void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record
         [&](U7TrackClip& clip) {
             if (!LookOf(clip))
                 return ClipChange{};
-            return ClipChange{.parameters = {{key, text}, {"adjust_curve_enable", "1"}}};
+            ClipChange change{.parameters = {{key, text}}};
+            if (enable)
+                change.parameters["adjust_curve_enable"] = "1";
+            return change;
         },
         record);
     if (record)

@@ -52,7 +52,8 @@ private:
     void OnBound() override;
     void ShowCurve();
     int Channel() const;
-    void Write(const std::vector<QPointF>& points, bool record);
+    /// An edit turns the section on; a reset of the channel (`enable` false) leaves the switch as it is.
+    void Write(const std::vector<QPointF>& points, bool record, bool enable = true);
 
     PchipCurveEditor* m_editor;
     QButtonGroup* m_channels;
