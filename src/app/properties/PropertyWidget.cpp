@@ -5,6 +5,7 @@
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
 #include "properties/PropertyTabsHost.h"
+#include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/SmallHosts.h"
 #include "resources/PageSubType.h"
@@ -26,7 +27,8 @@ using HostFactories = Features::Pages<PropertyWidgetType>;
 std::vector<PropertyTabsHost::Tab> TabsOf(PropertyWidgetType type)
 {
     using Tab = PropertyTabsHost::Tab;
-    const Tab animation{QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}};
+    const Tab animation{
+        QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}, [] { return new ClipAnimPropertySub(nullptr); }};
     const Tab adjust{QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}};
     switch (type) {
     case Widget_Audio: return {{QT_TR_NOOP("基础"), {Audio_Base}}, {QT_TR_NOOP("调速"), {Audio_Speed}}};

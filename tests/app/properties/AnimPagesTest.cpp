@@ -2,6 +2,7 @@
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "properties/pages/AnimPresetPage.h"
 #include "properties/pages/ClipAnimDurationBar.h"
+#include "properties/pages/ClipAnimPropertySub.h"
 #include "support/AppInput.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
@@ -174,6 +175,29 @@ TEST_F(AnimPages, AClipWithOneAnimationShowsOneHandle)
     test::DragBetween(Slider(), At(video, video->ClipDurationSec() - 0.1), At(video, 1.0));
     EXPECT_EQ(Stored(video, "enter_anim_duration"), "1.000000");
     EXPECT_EQ(Stored(video, "exit_anim_duration"), exit);
+}
+
+// The exit page is made when first shown, for the clip that the tab holds; removing the clip drops it from both.
+TEST_F(AnimPages, TheAnimationTabMakesItsExitPageForItsClipAndDropsItFromBoth)
+{
+    U7TrackClip* video = AnimatedVideo(true, true);
+    auto* enter = qobject_cast<ClipAnimPresetPage*>(panel.CurrentPage());
+    ASSERT_TRUE(enter);
+    auto* tab = qobject_cast<ClipAnimPropertySub*>(enter->parentWidget()->parentWidget());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->findChildren<ClipAnimPresetPage*>().size(), 1);
+    ASSERT_TRUE(panel.changeToPage(Video_Anim_Out, video));
+    auto* exit = qobject_cast<ClipAnimPresetPage*>(panel.CurrentPage());
+    ASSERT_TRUE(exit && exit != enter);
+    EXPECT_EQ(exit->GetBindClips(), std::vector{video});
+    EXPECT_FALSE(Find<QWidget>("enterBox")->isHidden());
+    TypeBox("exitBox", "0.6");
+    EXPECT_EQ(Stored(video, "exit_anim_duration"), "0.600000");
+    draft->RemoveClip(draft->GetSelectTrackClips(), {});
+    Q_EMIT draft->updateTime(test::Frame(2));
+    Settle();
+    EXPECT_TRUE(enter->GetBindClips().empty());
+    EXPECT_TRUE(exit->GetBindClips().empty());
 }
 
 TEST_F(AnimPages, ATextPageFoldsItsCardsAndKeepsItsBar)

@@ -1,6 +1,7 @@
 #include "properties/video/VideoHost.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/video/VideoAudioPropertySub.h"
 #include "properties/video/VideoBasePropertySub.h"
 
@@ -41,7 +42,9 @@ std::vector<PropertyTabsHost::Tab> Tabs()
     return {{QT_TRANSLATE_NOOP("VideoPropertyWidget", "Base"),
              {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty},
              [] { return new VideoBasePropertySub(nullptr); }},
-            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "动画"), {Video_Anim_In, Video_Anim_Out}},
+            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "动画"),
+             {Video_Anim_In, Video_Anim_Out},
+             [] { return new ClipAnimPropertySub(nullptr); }},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Adjust"), kAdjust},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"), {Video_Speed, Video_Curve_Speed}},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"), {Video_Audio_Base, Video_Audio_VoiceChange}, [] {
