@@ -1,5 +1,6 @@
 #include "home/NewUserOnboardingGuide.h"
 
+#include "editing/U7Cutter.h"
 #include "home/EditorWindow.h"
 #include "kit/Labels.h"
 #include "project/U7ProjectManager.h"
@@ -19,6 +20,7 @@ constexpr int kBubbleWidth = 360;
 /// With less than this below the anchor, the bubble goes above it.
 constexpr int kBubbleRoom = 152;
 constexpr QColor kBubbleColor{49, 93, 175};
+constexpr QColor kShadeColor{0, 0, 0, 150};
 
 constexpr auto kButtonStyle = "QPushButton { min-width: 72px; padding: 6px 14px; border-radius: 4px; font-size: 12px;"
                               " background-color: @hover; color: @text; border: none; }"
@@ -37,6 +39,39 @@ protected:
         painter.setBrush(kBubbleColor);
         painter.drawRoundedRect(rect().adjusted(1, 1, -1, -1), 8, 8);
     }
+};
+
+/// Dims what lies under it. A native window is composed from the editor's backing store, which holds nothing valid
+/// where a window paints itself on the screen (the monitor): there it paints what the empty monitor shows, the
+/// canvas letterboxed in the panel's grey, dimmed alike with or without a compositor.
+class Shade : public QWidget {
+public:
+    explicit Shade(QWidget* window) : QWidget(window), m_window(window) { setAttribute(Qt::WA_NativeWindow); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QSize canvas(U7Cutter::Instance().GetPreviewSettings().width,
+                           U7Cutter::Instance().GetPreviewSettings().height);
+        for (const QWidget* onScreen : m_window->findChildren<QWidget*>()) {
+            if (!onScreen->testAttribute(Qt::WA_PaintOnScreen) || !onScreen->isVisible())
+                continue;
+            const QRect area(mapFromGlobal(onScreen->mapToGlobal(QPoint())), onScreen->size());
+            if (!area.intersects(rect()))
+                continue;
+            painter.fillRect(area, Theme::kPanel);
+            if (canvas.isEmpty())
+                continue;
+            QRect frame({}, canvas.scaled(area.size(), Qt::KeepAspectRatio));
+            frame.moveCenter(area.center());
+            painter.fillRect(frame, Qt::black);
+        }
+        painter.fillRect(rect(), kShadeColor);
+    }
+
+private:
+    QWidget* m_window;
 };
 
 } // namespace
@@ -61,6 +96,10 @@ void NewUserOnboardingGuide::dismiss()
     // Not through m_editor, which is half destroyed when it deletes its children.
     if (parent())
         parent()->removeEventFilter(this);
+    for (const QPointer<QWidget>& onScreen : m_onScreen)
+        if (onScreen)
+            onScreen->removeEventFilter(this);
+    m_onScreen.clear();
     if (m_anchor)
         m_anchor->removeEventFilter(this);
     m_anchor.clear();
@@ -81,6 +120,10 @@ bool NewUserOnboardingGuide::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize || type == QEvent::Show || (type == QEvent::Move && watched == m_anchor))
         updateLayout();
+    if ((type == QEvent::Resize || type == QEvent::Move) && std::ranges::count(m_onScreen, watched) > 0)
+        for (QWidget* shade : m_shades)
+            if (shade)
+                shade->update();
     return false;
 }
 
@@ -90,10 +133,14 @@ void NewUserOnboardingGuide::ensureWidgets()
         return;
     // The monitor is a native window, and a plain widget is drawn under it and gets none of its clicks. Native
     // overlays are stacked above it when raised.
-    for (QPointer<QWidget>& shade : m_shades) {
-        shade = new QWidget(m_editor);
-        shade->setAttribute(Qt::WA_NativeWindow);
-        shade->setStyleSheet("background-color: rgba(0, 0, 0, 150);");
+    for (QPointer<QWidget>& shade : m_shades)
+        shade = new Shade(m_editor);
+    // Where the monitor lies moves with the layout, after the window's own resize.
+    for (QWidget* onScreen : m_editor->findChildren<QWidget*>()) {
+        if (onScreen->testAttribute(Qt::WA_PaintOnScreen)) {
+            onScreen->installEventFilter(this);
+            m_onScreen.emplace_back(onScreen);
+        }
     }
 
     m_bubble = new BubbleFrame(m_editor);

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include <array>
+#include <vector>
 
 class EditorWindow;
 class QLabel;
@@ -38,6 +39,8 @@ private:
     QPointer<QWidget> m_anchor;
     /// Above, below, left and right of the anchor.
     std::array<QPointer<QWidget>, 4> m_shades;
+    /// The windows that paint themselves on the screen (the monitor), which the shades paint over themselves.
+    std::vector<QPointer<QWidget>> m_onScreen;
     QPointer<QWidget> m_bubble;
     QLabel* m_text = nullptr;
     QLabel* m_counter = nullptr;

@@ -1,6 +1,7 @@
 #include "Home.h"
 
 #include "editor/MainWindow.h"
+#include "editor/PreviewWidget.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
 #include "home/FeatureTiles.h"
 #include "home/Tile.h"
@@ -39,6 +40,29 @@ protected:
         const QRgb seen = bubble->screen()->grabWindow(0, global.x(), global.y(), 1, 1).toImage().pixel(0, 0);
         return qAbs(qRed(seen) - 49) + qAbs(qGreen(seen) - 93) + qAbs(qBlue(seen) - 175) < 30;
     }
+    /// A grid of points of a widget as the screen shows them, the native windows over it included.
+    static std::vector<QRgb> SeenOn(const QWidget* widget)
+    {
+        const QPoint origin = widget->mapToGlobal(QPoint());
+        const QImage seen =
+            widget->screen()->grabWindow(0, origin.x(), origin.y(), widget->width(), widget->height()).toImage();
+        std::vector<QRgb> points;
+        for (int row = 1; row < 8; ++row)
+            for (int column = 1; column < 8; ++column)
+                points.push_back(seen.pixel(seen.width() * column / 8, seen.height() * row / 8));
+        return points;
+    }
+    /// Each point of the dimmed picture is the bare one, darker by the same share everywhere.
+    static bool IsDimmed(const std::vector<QRgb>& dimmed, const std::vector<QRgb>& bare)
+    {
+        const auto close = [](int seen, int from) { return qAbs(seen - from * 105 / 255) <= 3; };
+        for (std::size_t i = 0; i < dimmed.size(); ++i) {
+            if (!close(qRed(dimmed[i]), qRed(bare[i])) || !close(qGreen(dimmed[i]), qGreen(bare[i])) ||
+                !close(qBlue(dimmed[i]), qBlue(bare[i])))
+                return false;
+        }
+        return true;
+    }
 
     AppSession session{GetParam()};
     Home home{{}, [] { return std::make_unique<MainWindow>(); }};
@@ -56,13 +80,20 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
 
     // The tour, over the whole window: its second bubble lies partly over the monitor.
     ASSERT_TRUE(WaitUntil([&] { return Editor()->findChild<QWidget*>("onboardingBubble"); }));
+    const auto* monitor = Editor()->findChild<PreviewWidget*>();
+    ASSERT_TRUE(monitor);
+    std::vector<QRgb> dimmedMonitor;
     for (int step = 1; step <= 3; ++step) {
         QWidget* bubble = Editor()->findChild<QWidget*>("onboardingBubble");
         ASSERT_TRUE(bubble);
         EXPECT_TRUE(WaitUntil([&] { return ShowsBubbleAt(bubble, {bubble->width() / 2, 3}); })) << "step " << step;
+        if (step == 1)
+            dimmedMonitor = SeenOn(monitor);
         QTest::mouseClick(bubble->findChildren<QPushButton*>().last(), Qt::LeftButton);
     }
     EXPECT_TRUE(WaitUntil([&] { return !Editor()->findChild<QWidget*>("onboardingBubble"); }));
+    // The shades lay over the monitor the same picture that it shows once they are gone, only darker.
+    EXPECT_TRUE(WaitUntil([&] { return IsDimmed(dimmedMonitor, SeenOn(monitor)); }));
     EXPECT_FALSE(U7ProjectManager::ShouldShowNewUserOnboarding());
 
     const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 45}), "film");
