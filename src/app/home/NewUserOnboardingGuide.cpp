@@ -133,8 +133,10 @@ void NewUserOnboardingGuide::ensureWidgets()
         return;
     // The monitor is a native window, and a plain widget is drawn under it and gets none of its clicks. Native
     // overlays are stacked above it when raised.
-    for (QPointer<QWidget>& shade : m_shades)
+    for (QPointer<QWidget>& shade : m_shades) {
         shade = new Shade(m_editor);
+        shade->setObjectName("onboardingShade");
+    }
     // Where the monitor lies moves with the layout, after the window's own resize.
     for (QWidget* onScreen : m_editor->findChildren<QWidget*>()) {
         if (onScreen->testAttribute(Qt::WA_PaintOnScreen)) {

@@ -238,7 +238,7 @@ protected:
     {
         QRegion lit(editor.rect());
         for (const QWidget* child : editor.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (child->isVisible() && !child->styleSheet().isEmpty())
+            if (child->isVisible() && child->objectName() == "onboardingShade")
                 lit -= child->geometry();
         }
         return lit.boundingRect();
