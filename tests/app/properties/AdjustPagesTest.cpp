@@ -110,6 +110,15 @@ TEST_F(AdjustPages, AWheelDragSetsHueAndSaturationOfEveryClipAsOneStep)
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_EQ(Value(second, FirstWheel + 6), 200);
+
+    // A click on the centre of a neutral wheel that is on moves nothing and is no step: undo takes back the drag.
+    draft.Redo();
+    const std::string dragged = draft.Saved();
+    auto* shadows = Find<ColorWheel>("wheel0");
+    QTest::mouseClick(shadows, Qt::LeftButton, {}, QPoint(shadows->width() / 2, shadows->height() / 2));
+    EXPECT_EQ(draft.Saved(), dragged);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
 }
 
 TEST_F(AdjustPages, ACurveEditOverSeveralClipsUndoesEachToItsOwnCurve)

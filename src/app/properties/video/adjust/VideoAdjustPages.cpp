@@ -319,6 +319,7 @@ VideoAdjustWheelPage::VideoAdjustWheelPage(QWidget* parent) : ClipPage(Video_Adj
 
 void VideoAdjustWheelPage::OnBound()
 {
+    m_moved = false;
     m_switch.Finish();
 }
 
@@ -338,6 +339,20 @@ void VideoAdjustWheelPage::AddWheel(int wheel)
             m_switch.Finish();
     });
     connect(disc, &ColorWheel::edited, this, [=, this](int hue, int saturation, bool commit) {
+        const bool unchanged = std::ranges::all_of(Clips(), [&](U7TrackClip* clip) {
+            return !clip->GetAnimProperty(hueId) ||
+                   (IntAt(*clip, hueId) == hue && IntAt(*clip, saturationId) == saturation && m_switch.IsOn(*clip));
+        });
+        // A press that moves the handle nowhere, on clips that have the wheels on already, writes nothing and is no
+        // step; nor does it keep a state at press that a later gesture would take for its own.
+        if (!m_moved && unchanged) {
+            if (commit) {
+                m_switch.Finish();
+                Refresh();
+            }
+            return;
+        }
+        m_moved = !commit;
         Apply(
             [&](U7TrackClip& clip) {
                 if (!clip.GetAnimProperty(hueId))

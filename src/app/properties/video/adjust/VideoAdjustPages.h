@@ -76,4 +76,6 @@ private:
     void AddWheel(int wheel);
 
     AdjustSwitch m_switch{"adjust_wheel_enable"};
+    /// A step of the wheel's gesture changed some clip: its release is recorded even when it ends where it began.
+    bool m_moved = false;
 };
