@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace test;
 using testing::AllOf;
@@ -55,7 +57,10 @@ TEST_F(Crash, TheRunningProgramLeavesAndUploadsItsReports)
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
     ASSERT_EQ(QDir::temp().entryList({"U7Temp_*"}).size(), 1);
-    kill(static_cast<pid_t>(veldra.processId()), SIGSEGV);
+    // To the main thread: a signal sent to the process may land on any of its threads, whose stack holds no frame of
+    // ours.
+    const auto pid = static_cast<pid_t>(veldra.processId());
+    syscall(SYS_tgkill, pid, pid, SIGSEGV);
     ASSERT_TRUE(veldra.waitForFinished());
     EXPECT_EQ(veldra.exitStatus(), QProcess::CrashExit);
 
