@@ -120,9 +120,15 @@ TEST_F(TextPage, TheCanvasButtonsPutTheBoxAgainstAnEdge)
     Show({text});
     const ImageParam at = Placement::AtPlayHead(*text);
     const U7PreviewSetting& canvas = draft->GetPreviewSettings();
+    const std::string before = draft.Saved();
+    Click("pushButton_video_left");
+    // Where it is already, a second press is no second step.
     Click("pushButton_video_left");
     EXPECT_EQ(Placement::AtPlayHead(*text).x, static_cast<int>((at.width * at.scaleX - canvas.width) / 2));
     EXPECT_EQ(Placement::AtPlayHead(*text).y, at.y);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    draft.Redo();
     Click("pushButton_video_top");
     EXPECT_EQ(Placement::AtPlayHead(*text).y, static_cast<int>((canvas.height - at.height * at.scaleY) / 2));
 }

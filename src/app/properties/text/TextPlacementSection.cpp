@@ -1,6 +1,5 @@
 #include "properties/text/TextPlacementSection.h"
 
-#include "editing/U7Cutter.h"
 #include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
@@ -14,19 +13,12 @@
 
 using Placement::Alignment;
 using PlacementValues::Coordinate;
-using PlacementValues::MoveTo;
 
 namespace {
 
 constexpr NumberRange kScaleRange{1, 500};
 
-struct CanvasButton {
-    const char* name;
-    const char* icon;
-    Alignment alignment;
-};
-
-constexpr CanvasButton kCanvasButtons[] = {
+constexpr PlacementValues::AlignmentButton kCanvasButtons[] = {
     {"pushButton_video_left", "Text10.png", Alignment::Left},
     {"pushButton_video_center", "Text11.png", Alignment::HorizontalCentre},
     {"pushButton_video_right", "Text12.png", Alignment::Right},
@@ -93,15 +85,13 @@ void TextPlacementSection::AddCanvasAlignment()
     buttons->setContentsMargins(8, 2, 8, 2);
     buttons->setSpacing(10);
     row->Row()->addWidget(frame);
-    for (const CanvasButton& button : kCanvasButtons) {
+    for (const PlacementValues::AlignmentButton& button : kCanvasButtons) {
         QPushButton* push = MakeIconButton(TextPageKit::Icon(button.icon), {22, 22}, frame);
         push->setObjectName(button.name);
         buttons->addWidget(push);
         connect(push, &QPushButton::clicked, this, [this, alignment = button.alignment] {
-            const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
-            m_page.Apply([&](U7TrackClip& clip) {
-                return MoveTo(Placement::Aligned(alignment, Placement::AtPlayHead(clip), canvas.width, canvas.height));
-            });
+            if (const auto edit = PlacementValues::AlignEdit(m_page.Clips(), alignment))
+                m_page.Apply(*edit);
         });
     }
 }

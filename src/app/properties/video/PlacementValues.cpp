@@ -1,8 +1,11 @@
 #include "properties/video/PlacementValues.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "editing/U7Cutter.h"
 #include "foundation/NumberText.h"
 #include "properties/video/Placement.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +49,23 @@ ClipChange ScaleWidth(U7TrackClip& clip, double percent)
             NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
     }
     return change;
+}
+
+std::optional<PropertyBatchApply::Edit> AlignEdit(const std::vector<U7TrackClip*>& clips,
+                                                  Placement::Alignment alignment)
+{
+    const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
+    const auto moved = [alignment, width = canvas.width, height = canvas.height](const U7TrackClip& clip) {
+        const ImageParam at = Placement::AtPlayHead(clip);
+        const QPoint aligned = Placement::Aligned(alignment, at, width, height);
+        return aligned == QPoint(at.x, at.y) ? std::nullopt : std::optional(aligned);
+    };
+    if (std::ranges::none_of(clips, [&](const U7TrackClip* clip) { return moved(*clip).has_value(); }))
+        return std::nullopt;
+    return [moved](U7TrackClip& clip) {
+        const std::optional<QPoint> to = moved(clip);
+        return to ? MoveTo(*to) : ClipChange{};
+    };
 }
 
 } // namespace PlacementValues

@@ -22,22 +22,15 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
 
 using Placement::Alignment;
+using PlacementValues::AlignmentButton;
 using PlacementValues::Coordinate;
-using PlacementValues::MoveTo;
 using PlacementValues::ScaleWidth;
 
 namespace {
 
 constexpr NumberRange kScaleRange{1, 500};
-
-struct AlignmentButton {
-    const char* name;
-    const char* icon;
-    Alignment alignment;
-};
 
 constexpr AlignmentButton kAlignmentButtons[] = {
     {"leftAlignBtn", "LeftAlignUnsel.png", Alignment::Left},
@@ -129,19 +122,8 @@ void VideoBasePropertyBaseSub::AddAlignment()
         push->setObjectName(button.name);
         buttons->addWidget(push);
         connect(push, &QPushButton::pressed, this, [this, alignment = button.alignment] {
-            const U7PreviewSetting& canvas = U7Cutter::Instance().GetPreviewSettings();
-            // Clips that are there already are left out, and a press that moves none leaves no empty undo step.
-            const auto moved = [&](U7TrackClip& clip) -> std::optional<QPoint> {
-                const ImageParam at = Placement::AtPlayHead(clip);
-                const QPoint aligned = Placement::Aligned(alignment, at, canvas.width, canvas.height);
-                return aligned == QPoint(at.x, at.y) ? std::nullopt : std::optional(aligned);
-            };
-            if (std::ranges::none_of(Clips(), [&](U7TrackClip* clip) { return moved(*clip).has_value(); }))
-                return;
-            Apply([&](U7TrackClip& clip) {
-                const std::optional<QPoint> to = moved(clip);
-                return to ? MoveTo(*to) : ClipChange{};
-            });
+            if (const auto edit = PlacementValues::AlignEdit(Clips(), alignment))
+                Apply(*edit);
         });
     }
 }
