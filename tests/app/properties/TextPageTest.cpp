@@ -11,12 +11,16 @@
 #include "properties/video/Placement.h"
 #include "resources/TextStylePresetStore.h"
 #include "shell/controls/AnimPropertyWidget.h"
+#include "shell/controls/FontListPopup.h"
+#include "shell/controls/U7FontComboBox.h"
 #include "text/TextPathSpline.h"
+#include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -381,6 +385,41 @@ TEST_F(TextPage, SavingAStyleNeedsOneClipAndSaysWhereItWent)
     Show({text, AddText("x")});
     Find<QPushButton>("savePresetButton")->click();
     EXPECT_EQ(TextStylePresetStore::Instance().Presets().size(), count + 1);
+}
+
+TEST_F(TextPage, APickedFontIsSetOnTheBoundTextEvenWhenTheChooserShowsItAlready)
+{
+    const QStringList families = FontListPopup::LocalFamilies();
+    ASSERT_FALSE(families.isEmpty());
+    const QString shown = families.front();
+    ASSERT_TRUE(U7FontDatabase::GetInstance()->HasFont(shown));
+    U7TextClip* first = AddText();
+    draft.Set(first, {{"font", shown.toStdString()}});
+    // A stored font that this machine lacks: the chooser keeps showing the first text's family.
+    U7TextClip* second = AddText("x");
+    second->SetParameters({{"font", "No Such Family"}});
+    Show({first});
+    Show({second});
+    auto* box = Find<U7FontComboBox>("fontBox");
+    ASSERT_EQ(box->currentFont(), shown);
+
+    const auto pick = [&](const QString& family) {
+        QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+        auto* list = box->findChild<FontListPopup*>()->findChild<QListWidget*>();
+        const QList<QListWidgetItem*> items = list->findItems(family, Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty());
+        list->scrollToItem(items.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.front()).center());
+        Settle();
+    };
+    const std::string before = draft.Saved();
+    pick(shown);
+    EXPECT_EQ(Stored(second, "font"), shown.toStdString());
+    EXPECT_EQ(Stored(first, "font"), shown.toStdString());
+    // Picked again, it changes nothing and is no step: one undo returns to before the first pick.
+    pick(shown);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
 }
 
 TEST_F(TextPage, MarkupStaysWordsAndTheEditWritesThem)

@@ -11,6 +11,8 @@
 
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 using Align = TextStyle::TextAlignType;
 
 namespace {
@@ -108,7 +110,11 @@ void TextWordingSection::AddFont()
     box->setMaximumWidth(300);
     row->Row()->addWidget(box, 1);
     connect(box, &U7FontComboBox::fontChanged, this, [this](const QString& family) {
-        if (U7FontDatabase::GetInstance()->HasFont(family))
+        if (!U7FontDatabase::GetInstance()->HasFont(family))
+            return;
+        // A pick of the family that every text has already is no step.
+        const std::vector<U7TextClip*> texts = m_page.BoundTexts();
+        if (std::ranges::any_of(texts, [&](const U7TextClip* text) { return FontNameOf(*text) != family; }))
             m_page.ApplyParameter("font", family.toStdString());
     });
     m_page.OnRefresh([this, box] {

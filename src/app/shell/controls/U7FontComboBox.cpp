@@ -32,6 +32,13 @@ void U7FontComboBox::setCurrentFont(const QString& family)
     Q_EMIT fontChanged(family);
 }
 
+void U7FontComboBox::onFontPicked(const QString& family)
+{
+    m_font = family;
+    m_button->setText(family);
+    Q_EMIT fontChanged(family);
+}
+
 void U7FontComboBox::setMixed()
 {
     m_font.clear();
@@ -55,7 +62,7 @@ void U7FontComboBox::onButtonClicked()
 {
     if (!m_popup) {
         m_popup = new FontListPopup(this);
-        connect(m_popup, &FontListPopup::fontPicked, this, &U7FontComboBox::setCurrentFont);
+        connect(m_popup, &FontListPopup::fontPicked, this, &U7FontComboBox::onFontPicked);
     }
     if (m_popup->isVisible())
         m_popup->hide();

@@ -22,6 +22,8 @@ public:
     void refreshFontList();
 
 Q_SIGNALS:
+    /// A family was set, or picked from the list. A pick always tells, even of the family shown: what the chooser
+    /// shows may be left from other text, and the pick is meant for the text now being edited.
     void fontChanged(const QString& fontFamily);
 
 protected:
@@ -29,6 +31,7 @@ protected:
 
 private:
     void onButtonClicked();
+    void onFontPicked(const QString& family);
 
     QPushButton* m_button;
     /// Made when it is first opened.
