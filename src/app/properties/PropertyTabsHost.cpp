@@ -90,6 +90,17 @@ QWidget* PropertyTabsHost::ConstructSubPage(int index)
     if (index < 0 || index >= static_cast<int>(m_tabs.size()))
         return nullptr;
     const Tab& tab = m_tabs[static_cast<std::size_t>(index)];
+    if (tab.shared) {
+        QWidget* page =
+            SharedPropertyWidgetManager::GetInstance()->acquire(tab.shared->type, this, tab.shared->factory);
+        if (!page)
+            return nullptr;
+        // Whatever it showed for another host, it now shows this host's clips.
+        Adopt(page, tab.shared->type);
+        if (auto* pages = qobject_cast<PropertySubWidgetBase*>(page); pages && tab.pages.size() > 1)
+            pages->SetSubPagesVisible(OfferedPages(tab));
+        return page;
+    }
     if (tab.make) {
         QWidget* page = tab.make();
         if (!page)
@@ -110,9 +121,10 @@ QWidget* PropertyTabsHost::ConstructSubPage(int index)
     return pages;
 }
 
-void PropertyTabsHost::Adopt(QWidget* page)
+void PropertyTabsHost::Adopt(QWidget* page, std::optional<SharedPropertyWidgetManager::SharedWidgetType> shared)
 {
-    m_built.emplace_back(page);
+    if (std::ranges::none_of(m_built, [page](const Built& built) { return built.page == page; }))
+        m_built.push_back({page, shared});
     if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(page))
         bound->BindTrackClips(m_clips);
 }
@@ -120,8 +132,11 @@ void PropertyTabsHost::Adopt(QWidget* page)
 std::vector<ClipPropertyWidgetInterface*> PropertyTabsHost::BuiltPages() const
 {
     std::vector<ClipPropertyWidgetInterface*> pages;
-    for (const QPointer<QWidget>& page : m_built) {
-        if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(page.data()))
+    for (const Built& built : m_built) {
+        // A shared page that another host has borrowed meanwhile is that host's to bind.
+        if (built.shared && SharedPropertyWidgetManager::GetInstance()->OwnerOf(*built.shared) != this)
+            continue;
+        if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(built.page.data()))
             pages.push_back(bound);
     }
     return pages;
@@ -175,9 +190,9 @@ void PropertyTabsHost::ResetUI()
         if (content && std::ranges::count(pages, content) == 0)
             pages.push_back(content);
     };
-    for (const QPointer<QWidget>& page : m_built) {
-        add(page.data());
-        if (auto* sub = qobject_cast<PropertySubWidgetBase*>(page.data())) {
+    for (const Built& built : m_built) {
+        add(built.page.data());
+        if (auto* sub = qobject_cast<PropertySubWidgetBase*>(built.page.data())) {
             for (const PropertySubWidgetBase::SubPageInfo& info : sub->SubPages())
                 add(info.page);
         }

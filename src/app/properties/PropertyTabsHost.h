@@ -2,15 +2,18 @@
 
 #include "properties/PropertySelectionModel.h"
 #include "properties/PropertyWidgetBase.h"
+#include "properties/SharedPropertyWidgetManager.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 /// A host made from a table of titled tabs, each of one page or of several sub pages, the pages coming from
 /// `Features::Pages<PropertyPageId>` when first opened (a page without a factory is not offered). Every built page is
 /// bound to the host's clips, and dropped when the host is unbound; pages that a multi-selection does not allow are
-/// not offered. GUI thread.
+/// not offered. A tab may show a page that other hosts share: it is borrowed when the tab opens, and while another
+/// host holds it this one neither binds nor refreshes it. GUI thread.
 class PropertyTabsHost : public PropertyWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
@@ -20,7 +23,22 @@ public:
         std::vector<PropertyPageId> pages;
         /// Makes the tab's page, for a host whose tab is more than its pages' factories; it has no parent yet.
         std::function<QWidget*()> make = {};
+        /// A tab whose page is shared: the kind the manager lends it under, and what makes it first.
+        struct Shared {
+            SharedPropertyWidgetManager::SharedWidgetType type;
+            QWidget* (*factory)();
+        };
+        std::optional<Shared> shared = {};
     };
+
+    /// The tab of a shared page of class `Page`.
+    template <class Page>
+    static Tab SharedTab(const char* title, std::vector<PropertyPageId> pages,
+                         SharedPropertyWidgetManager::SharedWidgetType type)
+    {
+        return {
+            title, std::move(pages), {}, Tab::Shared{type, [] { return static_cast<QWidget*>(new Page(nullptr)); }}};
+    }
 
     /// Decides which pages a selection may see; by default the selection model does.
     using Offer = std::function<PropertySelectionResult(const std::vector<U7TrackClip*>& clips)>;
@@ -43,8 +61,9 @@ protected:
 private:
     class Pages;
 
-    /// A page that has just been built: it is bound at once, and refreshed and unbound with the host.
-    void Adopt(QWidget* page);
+    /// A page that has just been built (or borrowed back): it is bound at once, and refreshed and unbound with the
+    /// host while the host holds it.
+    void Adopt(QWidget* page, std::optional<SharedPropertyWidgetManager::SharedWidgetType> shared = {});
 
     bool IsOffered(PropertyPageId id) const;
     std::vector<PropertyPageId> OfferedPages(const Tab& tab) const;
@@ -55,7 +74,11 @@ private:
 
     std::vector<Tab> m_tabs;
     Offer m_offer;
-    std::vector<QPointer<QWidget>> m_built;
+    struct Built {
+        QPointer<QWidget> page;
+        std::optional<SharedPropertyWidgetManager::SharedWidgetType> shared;
+    };
+    std::vector<Built> m_built;
     std::vector<U7TrackClip*> m_clips;
     PropertySelectionResult m_selection;
 };

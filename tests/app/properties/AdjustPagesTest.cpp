@@ -5,6 +5,9 @@
 #include "properties/PropertyWidgetBase.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/video/adjust/ColorWheel.h"
+#include "properties/video/adjust/VideoAdjustPages.h"
+#include "properties/video/adjust/VideoAdjustPropertySub.h"
+#include "shell/controls/AnimPropertyWidget.h"
 
 #include <QLabel>
 
@@ -27,6 +30,20 @@ protected:
         Settle();
     }
     static double Value(U7TrackClip* clip, int id) { return clip->GetAnimProperty(id)->EvaluateChannel(0, 0); }
+    /// The colour tab that holds the page on show.
+    VideoAdjustPropertySub* Tab()
+    {
+        for (QWidget* widget = panel.CurrentPage(); widget; widget = widget->parentWidget()) {
+            if (auto* tab = qobject_cast<VideoAdjustPropertySub*>(widget))
+                return tab;
+        }
+        return nullptr;
+    }
+    bool KeyButtonsShown()
+    {
+        const auto buttons = panel.CurrentPage()->findChildren<AnimPropertyWidget*>();
+        return std::ranges::any_of(buttons, [](const AnimPropertyWidget* b) { return b->isVisible(); });
+    }
     /// The widget position of a curve point; the editor's plot is inset by 8 pixels.
     static QPoint On(const QWidget* editor, double x, double y)
     {
@@ -198,6 +215,76 @@ TEST_F(AdjustPages, ResetClearsTheNineAndApplyToAllCopiesTheLook)
     Click("adjustReset");
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(AdjustPages, TheTabIsOnePageThatVideosAndStickersBorrowInTurn)
+{
+    U7TrackClip* video = draft.Add(Video());
+    U7TrackClip* first = draft.Add(Picture());
+    U7TrackClip* second = draft.Add(Picture());
+    Open({video}, Video_Adjust_Base);
+    VideoAdjustPropertySub* tab = Tab();
+    ASSERT_TRUE(tab);
+    QWidget* videoHost = panel.CurrentHost();
+    // The other sub pages wait for their first opening.
+    EXPECT_TRUE(tab->findChildren<VideoAdjustHslPage*>().empty());
+    EXPECT_TRUE(tab->findChildren<VideoAdjustWheelPage*>().empty());
+    Type("contrast", "40");
+
+    // One sticker: the same page, in the sticker host, with its keyframe buttons and its own values.
+    Open({first}, Video_Adjust_Base);
+    EXPECT_NE(panel.CurrentHost(), videoHost);
+    EXPECT_EQ(Tab(), tab);
+    EXPECT_TRUE(tab->isVisibleTo(panel.CurrentHost()));
+    EXPECT_EQ(Shown("contrast"), "0");
+    EXPECT_TRUE(KeyButtonsShown());
+
+    // Two stickers: one typed value edits both as one step.
+    Open({first, second}, Video_Adjust_HSL);
+    EXPECT_EQ(Tab(), tab);
+    EXPECT_FALSE(KeyButtonsShown());
+    const std::string before = draft.Saved();
+    Type("hslHue0", "30");
+    for (U7TrackClip* sticker : {first, second}) {
+        EXPECT_EQ(Value(sticker, FirstHslHue), 30);
+        EXPECT_EQ(Stored(sticker, "adjust_hsl_enable"), "1");
+    }
+    EXPECT_EQ(Value(video, FirstHslHue), 0);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+
+    // Back to the video: its host borrows the page again, which shows the video and edits it alone.
+    Open({video}, Video_Adjust_HSL);
+    EXPECT_EQ(panel.CurrentHost(), videoHost);
+    EXPECT_EQ(Tab(), tab);
+    EXPECT_EQ(tab->findChildren<VideoAdjustHslPage*>().size(), 1U);
+    Type("hslHue0", "-10");
+    EXPECT_EQ(Value(video, FirstHslHue), -10);
+    EXPECT_EQ(Value(first, FirstHslHue), 0);
+    Open({video}, Video_Adjust_Base);
+    EXPECT_EQ(Shown("contrast"), "40");
+}
+
+TEST_F(AdjustPages, AnotherClipBoundDuringADragLeavesNoSwitchMemoryBehind)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* other = draft.Add(Video());
+    draft.Set(first, {{"adjust_hsl_enable", "1"}});
+    Open({first}, Video_Adjust_HSL);
+    // The drag begins on a clip whose section is on, and the selection moves away before it ends.
+    auto* slider = Find("hslHue0")->findChild<QSlider*>();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, {slider->width() / 2, y});
+    QTest::mouseMove(slider, {slider->width() / 3, y});
+    Open({other}, Video_Adjust_HSL);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, {slider->width() / 3, y});
+
+    // The first clip's section is off when it comes back: its first edit turns it on again.
+    draft.Set(first, {{"adjust_hsl_enable", "0"}});
+    Open({first}, Video_Adjust_HSL);
+    Type("hslHue0", "20");
+    EXPECT_EQ(Value(first, FirstHslHue), 20);
+    EXPECT_EQ(Stored(first, "adjust_hsl_enable"), "1");
 }
 
 TEST_F(AdjustPages, RemovingTheClipOrClosingTheDraftIsSafeOnEveryPage)

@@ -1,5 +1,6 @@
 #include "properties/pages/PluginHosts.h"
 #include "properties/pages/ClipAnimPropertySub.h"
+#include "properties/video/adjust/VideoAdjustPropertySub.h"
 
 #include "plugins/U7EffectLocalPlugin.h"
 #include "shell/Features.h"
@@ -57,8 +58,11 @@ DecalPropertyWidget::DecalPropertyWidget(QWidget* parent)
     : PropertyTabsHost(
           {
               {QT_TR_NOOP("基础"), {Decal_Base_Base, Video_Base_ColorFilter, Decal_Base_Mask, Video_Beauty}},
-              {QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}, [] { return new ClipAnimPropertySub(nullptr); }},
-              {QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}},
+              PropertyTabsHost::SharedTab<ClipAnimPropertySub>(QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out},
+                                                               SharedPropertyWidgetManager::Shared_ClipAnim),
+              PropertyTabsHost::SharedTab<VideoAdjustPropertySub>(
+                  QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel},
+                  SharedPropertyWidgetManager::Shared_VideoAdjust),
           },
           parent)
 {

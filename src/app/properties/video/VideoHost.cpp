@@ -4,6 +4,7 @@
 #include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/video/VideoAudioPropertySub.h"
 #include "properties/video/VideoBasePropertySub.h"
+#include "properties/video/adjust/VideoAdjustPropertySub.h"
 
 using enum PropertyPageId;
 
@@ -42,10 +43,12 @@ std::vector<PropertyTabsHost::Tab> Tabs()
     return {{QT_TRANSLATE_NOOP("VideoPropertyWidget", "Base"),
              {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty},
              [] { return new VideoBasePropertySub(nullptr); }},
-            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "动画"),
-             {Video_Anim_In, Video_Anim_Out},
-             [] { return new ClipAnimPropertySub(nullptr); }},
-            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Adjust"), kAdjust},
+            PropertyTabsHost::SharedTab<ClipAnimPropertySub>(QT_TRANSLATE_NOOP("VideoPropertyWidget", "动画"),
+                                                             {Video_Anim_In, Video_Anim_Out},
+                                                             SharedPropertyWidgetManager::Shared_ClipAnim),
+            PropertyTabsHost::SharedTab<VideoAdjustPropertySub>(QT_TRANSLATE_NOOP("VideoPropertyWidget", "Adjust"),
+                                                                kAdjust,
+                                                                SharedPropertyWidgetManager::Shared_VideoAdjust),
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"), {Video_Speed, Video_Curve_Speed}},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"), {Video_Audio_Base, Video_Audio_VoiceChange}, [] {
                  return new VideoAudioPropertySub(nullptr);

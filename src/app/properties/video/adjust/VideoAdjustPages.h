@@ -8,8 +8,8 @@ class PchipCurveEditor;
 class QButtonGroup;
 class QLabel;
 
-/// The colour adjustment tab of videos and stickers: its sub pages "Base", "HSL", "Curve" and "色轮", each bound to
-/// every selected clip. The last three are built when first opened. GUI thread; owned by the host's tab.
+/// The sub pages of the colour adjustment tab (`VideoAdjustPropertySub`), each bound to every selected clip. Puts
+/// their ids into the panel's page table, by which the hosts know that the tab has them. GUI thread.
 void RegisterVideoAdjustPages();
 
 /// The nine adjustments that the picture shows (temperature to black), as -100 to 100, with reset and with
