@@ -167,8 +167,9 @@ public:
                 if (!onlyIfChanged || row.rules.always || !(value == defaultValue))
                     params[row.key] = row.codec.Write(value);
             };
-            m_read = [=](Owner& owner, const ParamMap& params) {
-                if (const std::string* text = U7DraftParam::Find(params, row.key)) {
+            m_key = row.key;
+            m_read = [=](Owner& owner, const std::string* text) {
+                if (text) {
                     if (const auto value = row.codec.template Read<Value>(*text))
                         row.access.Set(owner, row.rules.Limit(*value));
                 } else if (row.rules.resetWhenMissing) {
@@ -181,15 +182,25 @@ public:
     private:
         friend class ParamTable;
 
+        std::string m_key;
         std::function<void(const Owner&, ParamMap&, bool)> m_write;
-        std::function<void(Owner&, const ParamMap&)> m_read;
+        /// With the row's text, or null when the map has none.
+        std::function<void(Owner&, const std::string*)> m_read;
         std::function<void(Owner&)> m_reset;
     };
 
     ParamTable() = default;
-    ParamTable(std::initializer_list<Entry> entries) : m_entries(entries) {}
+    ParamTable(std::initializer_list<Entry> entries) : m_entries(entries)
+    {
+        for (std::size_t index = 0; index < m_entries.size(); ++index)
+            Sort(index);
+    }
     /// For rows made in a loop.
-    void Add(Entry entry) { m_entries.push_back(std::move(entry)); }
+    void Add(Entry entry)
+    {
+        m_entries.push_back(std::move(entry));
+        Sort(m_entries.size() - 1);
+    }
 
     /// With `onlyIfChanged`, values that equal their default are left out.
     void Write(const Owner& owner, ParamMap& params, bool onlyIfChanged) const
@@ -199,8 +210,21 @@ public:
     }
     void Read(Owner& owner, const ParamMap& params) const
     {
-        for (const Entry& entry : m_entries)
-            entry.m_read(owner, params);
+        // Map and rows are both walked in key order, which finds every row's text in one pass, however many rows
+        // a kind has and however few of them a map holds.
+        std::vector<const std::string*> texts(m_entries.size(), nullptr);
+        auto param = params.begin();
+        for (const std::size_t index : m_byKey) {
+            const std::string& key = m_entries[index].m_key;
+            while (param != params.end() && param->first < key)
+                ++param;
+            if (param == params.end())
+                break;
+            if (param->first == key)
+                texts[index] = &param->second;
+        }
+        for (std::size_t index = 0; index < m_entries.size(); ++index)
+            m_entries[index].m_read(owner, texts[index]);
     }
     /// Gives every parameter its default.
     void Reset(Owner& owner) const
@@ -210,5 +234,16 @@ public:
     }
 
 private:
+    /// Places a new row among the others by key.
+    void Sort(std::size_t index)
+    {
+        const auto byKey = [this](std::size_t left, std::size_t right) {
+            return m_entries[left].m_key < m_entries[right].m_key;
+        };
+        m_byKey.insert(std::upper_bound(m_byKey.begin(), m_byKey.end(), index, byKey), index);
+    }
+
     std::vector<Entry> m_entries;
+    /// Indexes of m_entries in the order of their keys.
+    std::vector<std::size_t> m_byKey;
 };

@@ -80,6 +80,9 @@ public:
 
     /// Opens the media or builds the content for that canvas.
     virtual bool Initialize(const U7PreviewSetting& setting) = 0;
+    /// As `Initialize`, for a clip whose saved record is loaded right after (`LoadScene`): a kind may leave out
+    /// what the record redoes in any case.
+    virtual bool InitializeForRecord(const U7PreviewSetting& setting) { return Initialize(setting); }
     virtual void Unitialize() {}
     virtual bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting);
     /// Whether the clip holds a scene of its own and implements U7CompositeClipInterface.

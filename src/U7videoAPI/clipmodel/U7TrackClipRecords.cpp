@@ -11,6 +11,7 @@
 #include "project/U7SceneSaveContext.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -31,6 +32,25 @@ std::optional<QPoint> FindPoint(const ParamMap& params, const std::string& xKey,
     if (U7DraftParam::Get(params, xKey, point.rx()) && U7DraftParam::Get(params, yKey, point.ry()))
         return point;
     return std::nullopt;
+}
+
+/// The keyframed properties of a parameter map, by their index, in ascending order. Their keys are the indexes
+/// as written by `U7DraftParam::ToText`, so a key with a leading zero names none.
+std::vector<std::pair<int, const std::string*>> AnimPropertyTexts(const ParamMap& params, int count)
+{
+    std::vector<std::pair<int, const std::string*>> texts;
+    // Only keys that begin with a digit; the map keeps them together.
+    for (auto entry = params.lower_bound("0"); entry != params.end() && entry->first.front() <= '9'; ++entry) {
+        const std::string& key = entry->first;
+        int index = -1;
+        const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+        const bool canonical =
+            error == std::errc() && end == key.data() + key.size() && (key[0] != '0' || key.size() == 1);
+        if (canonical && index < count)
+            texts.emplace_back(index, &entry->second);
+    }
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
 
 /// Keeps sums of stored times from overflowing.
@@ -86,9 +106,8 @@ void U7TrackClip::SetParameters(const ParamMap& params)
     BaseParams().Read(*this, params);
     ClampEnterExitDurations();
 
-    for (int id = 0; id < std::ssize(m_animProperties); ++id) {
-        const std::string* text = m_animProperties[id] ? U7DraftParam::Find(params, U7DraftParam::ToText(id)) : nullptr;
-        if (text)
+    for (const auto& [id, text] : AnimPropertyTexts(params, static_cast<int>(m_animProperties.size()))) {
+        if (m_animProperties[id])
             m_animProperties[id]->FromString(*text, m_materialStartPos);
     }
     ReadCustomizeAttrs(params);

@@ -105,7 +105,7 @@ U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7Sce
         return nullptr;
     clip->m_track = this;
     // Cloud media may be out of reach only for now, and a clip dropped here would be gone with the next save.
-    if (!clip->IsCompositeClip() && !clip->Initialize(context.previewSetting) && data.resource_id < 0)
+    if (!clip->IsCompositeClip() && !clip->InitializeForRecord(context.previewSetting) && data.resource_id < 0)
         return nullptr;
     clip->LoadScene(data, context);
     return m_clips.emplace_back(std::move(clip)).get();

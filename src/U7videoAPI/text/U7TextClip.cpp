@@ -37,13 +37,30 @@ U7TextClip::~U7TextClip()
 
 bool U7TextClip::Initialize(const U7PreviewSetting& setting)
 {
+    SetInitialState(setting);
+    AfterChangeParam();
+    return ReportFont();
+}
+
+bool U7TextClip::InitializeForRecord(const U7PreviewSetting& setting)
+{
+    SetInitialState(setting);
+    LoadFontIfChanged();
+    return ReportFont();
+}
+
+void U7TextClip::SetInitialState(const U7PreviewSetting& setting)
+{
     m_text = DefaultText();
     m_font = U7FontDatabase::DefaultFamily();
     m_resolution = {setting.width, setting.height};
     SetRawDuration(kDefaultDurationMs);
     SetImageParam({.width = setting.width, .height = setting.height}, 0);
     m_loadedFont.reset();
-    AfterChangeParam();
+}
+
+bool U7TextClip::ReportFont() const
+{
     if (!m_block.HasFont())
         qDebug("Text Clip: font initialization failed, _face or _defaultFace is null");
     return m_block.HasFont();
@@ -157,13 +174,18 @@ void U7TextClip::AfterChangeParam()
     LoadChangedMedia();
     if (!m_path.IsPointIndex(m_path.selectedIndex))
         m_path.selectedIndex = -1;
+    LoadFontIfChanged();
+    Relayout();
+}
+
+void U7TextClip::LoadFontIfChanged()
+{
     // A font that was missing is tried again once it has been installed.
     const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_font);
     if (reference != m_loadedFont) {
         m_block.SetFont(m_font);
         m_loadedFont = reference;
     }
-    Relayout();
 }
 
 void U7TextClip::Relayout()

@@ -36,6 +36,8 @@ public:
 
     /// False when there is no font at all.
     bool Initialize(const U7PreviewSetting& setting) override;
+    /// Opens the font but lays out nothing: the record's parameters lay the clip out.
+    bool InitializeForRecord(const U7PreviewSetting& setting) override;
     void Unitialize() override;
     /// Text has nothing to seek in.
     void SetPlayPos(const U7Time&) override {}
@@ -216,6 +218,12 @@ private:
     int GetFontPixelSize(int fontSize) const;
     /// Brings media, font, layout and image size in line with the fields.
     void AfterChangeParam();
+    /// Opens the font again when its name or its file changed.
+    void LoadFontIfChanged();
+    /// What `Initialize` sets before the font is opened.
+    void SetInitialState(const U7PreviewSetting& setting);
+    /// Whether a face is open, logged when not.
+    bool ReportFont() const;
     void Relayout();
     bool NeedsGlyphBoxes() const;
     /// With a time, for the keyframed values at that time; without, for the static ones.

@@ -185,3 +185,17 @@ TEST(ParamTable, EachRuleAppliesToItsRowAlone)
     table.Read(block, {{"tint", "9|9|9"}});
     EXPECT_EQ(changed(), (ParamMap{{"on", "0"}, {"tint", "1|2|3|4"}, {"amount", "0.000000"}}));
 }
+
+TEST(ParamTable, ReadsItsRowsInTheirOwnOrderWhereverTheirKeysSortAmongOthers)
+{
+    using Log = std::vector<std::string>;
+    const auto row = [](const char* key) {
+        return Param(
+            key, [](const Log&) { return 0; },
+            [key](Log& log, int value) { log.push_back(key + ('=' + std::to_string(value))); }, 0);
+    };
+    const ParamTable<Log> table = {row("zoom"), row("alpha"), row("mid"), row("alpha")};
+    Log log;
+    table.Read(log, {{"a", "1"}, {"alpha", "2"}, {"m", "5"}, {"zoom", "3"}, {"zz", "4"}});
+    EXPECT_EQ(log, (Log{"zoom=3", "alpha=2", "alpha=2"}));
+}

@@ -33,6 +33,7 @@ QWidget* MakeBeauty()
 }
 
 struct SlotSpec {
+    PropertyPageId id;
     Manager::SharedWidgetType type;
     QWidget* (*factory)();
     /// Works on one clip: under a multi-selection it keeps the clip it had.
@@ -40,10 +41,10 @@ struct SlotSpec {
 };
 
 constexpr SlotSpec kSlots[] = {
-    {Manager::Shared_VideoBase, &MakeTransform, false},
-    {Manager::Shared_ColorFilter, &MakeColourKey, true},
-    {Manager::Shared_Mask, &MakeMask, true},
-    {Manager::Shared_BeautyRetouch, &MakeBeauty, false},
+    {Video_Base_Base, Manager::Shared_VideoBase, &MakeTransform, false},
+    {Video_Base_ColorFilter, Manager::Shared_ColorFilter, &MakeColourKey, true},
+    {Video_Base_Mask, Manager::Shared_Mask, &MakeMask, true},
+    {Video_Beauty, Manager::Shared_BeautyRetouch, &MakeBeauty, false},
 };
 
 /// The signals of a page's long job, passed on under the same names.
@@ -55,27 +56,15 @@ constexpr const char* kProgressSignals[] = {
 
 } // namespace
 
-VideoBasePropertySub::VideoBasePropertySub(QWidget* parent)
-    : VideoBasePropertySub(parent, {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty})
-{
-}
-
-VideoBasePropertySub::VideoBasePropertySub(QWidget* parent, const SlotIds& ids)
-    : PropertySubWidgetBase(parent), m_ids(ids)
+VideoBasePropertySub::VideoBasePropertySub(QWidget* parent) : PropertySubWidgetBase(parent)
 {
     setObjectName("VideoBasePropertySub");
     QWidget* transform = Acquire(Transform);
-    AddSubPage(titleForPageId(ids[Transform]), transform, ids[Transform]);
-    AddSubPage(titleForPageId(ids[ColourKey]), nullptr, ids[ColourKey]);
-    AddSubPage(titleForPageId(ids[Mask]), nullptr, ids[Mask]);
+    AddSubPage(titleForPageId(Video_Base_Base), transform, Video_Base_Base);
+    AddSubPage(titleForPageId(Video_Base_ColorFilter), nullptr, Video_Base_ColorFilter);
+    AddSubPage(titleForPageId(Video_Base_Mask), nullptr, Video_Base_Mask);
     if (Features::Pages<PropertyPageId>::Has(Video_Beauty))
-        AddSubPage(titleForPageId(ids[Beauty]), nullptr, ids[Beauty]);
-}
-
-QPushButton* VideoBasePropertySub::ButtonOf(Slot slot) const
-{
-    const auto info = std::ranges::find(SubPages(), m_ids[slot], &SubPageInfo::id);
-    return info == SubPages().end() ? nullptr : info->button;
+        AddSubPage(titleForPageId(Video_Beauty), nullptr, Video_Beauty);
 }
 
 QWidget* VideoBasePropertySub::Acquire(Slot slot)
@@ -103,10 +92,10 @@ ClipPropertyWidgetInterface* VideoBasePropertySub::Held(Slot slot) const
 
 QWidget* VideoBasePropertySub::ConstructSubPage(PropertyPageId id)
 {
-    const auto found = std::ranges::find(m_ids, id);
-    if (found == m_ids.end())
+    const auto* spec = std::ranges::find(kSlots, id, &SlotSpec::id);
+    if (spec == std::end(kSlots))
         return nullptr;
-    const auto slot = static_cast<Slot>(found - m_ids.begin());
+    const auto slot = static_cast<Slot>(spec - std::begin(kSlots));
     QWidget* page = Acquire(slot);
     // Whatever the page showed for another host, it now shows this tab's clips.
     BindHeld(slot, false);
