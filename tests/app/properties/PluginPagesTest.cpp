@@ -1,4 +1,5 @@
 #include "VideoPageFixture.h"
+#include "kit/Translations.h"
 #include "plugins/U7EffectLocalPlugin.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7FilterLocal.h"
@@ -6,6 +7,10 @@
 #include "plugins/U7Transition.h"
 #include "properties/PropertyTabsHost.h"
 #include "properties/pages/PluginHosts.h"
+#include "properties/parts/GeneratedRows.h"
+#include "shell/U7Controller.h"
+
+#include "editing/U7CommandManager.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +26,33 @@ protected:
     U7TrackClip* AddFilter(ResourceSubType kind, const QString& name)
     {
         return draft.Add(*draft->ImportMaterial(ResourceType::Filter, name, name, kind, 0));
+    }
+    void SetLanguage(bool english)
+    {
+        U7Controller::GetU7Controller()->SetUiLanguage(english);
+        InstallTranslations(english);
+        Settle();
+    }
+    U7Transition* AddTransition(const QString& name)
+    {
+        U7TrackClip* first = draft.Add(Video());
+        draft.Add(Video(), first->GetEndPos(), 0);
+        const U7Material material(ResourceType::Transition, name, name, ResourceSubType::LocalPlugin);
+        return draft->AddTransition(&material, first) ? first->GetTransition(false) : nullptr;
+    }
+    static std::string StoredIn(const U7Transition* transition, const std::string& key)
+    {
+        ParamMap parameters;
+        transition->GetParameters(parameters, false);
+        return parameters[key];
+    }
+    /// The captions of generated rows, top to bottom; a second row of a point has none.
+    static QStringList Captions(const QWidget* rows)
+    {
+        QStringList captions;
+        for (const CaptionRow* row : rows->findChildren<CaptionRow*>())
+            captions << row->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly)->text();
+        return captions;
     }
     /// The titles of the host's tabs that are offered.
     QStringList Tabs() const
@@ -142,6 +174,81 @@ TEST_F(PluginPages, ATypedTransitionLengthIsStoredInMillisecondsWithinItsRange)
         draft.Undo();
         EXPECT_EQ(draft.Saved(), before) << typed;
     }
+}
+
+TEST_F(PluginPages, APlugInsRowsAreCaptionedInTheLanguageOfTheInterface)
+{
+    draft.Add(Video());
+    U7TrackClip* effect =
+        draft.Add(U7Material(ResourceType::Effect, "Zoom Blur", "Zoom Blur", ResourceSubType::LocalPlugin));
+    ASSERT_TRUE(effect);
+    for (const auto& [english, captions] : {std::pair{false, QStringList{"强度", "中心", "", "保留清晰"}},
+                                            {true, QStringList{"Intensity", "Centre", "", "Keep sharp"}}}) {
+        SetLanguage(english);
+        draft->SelectTrackClip({effect});
+        Settle();
+        const auto* rows = panel.CurrentPage()->findChild<GeneratedRows*>();
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(Captions(rows), captions) << english;
+    }
+    SetLanguage(false);
+}
+
+// A plug-in of someone else's may name a parameter that the program has no translation for, or give no Chinese name.
+TEST_F(PluginPages, ARowWithoutATranslationShowsItsKeyAsWords)
+{
+    const auto parameter = [](const char* name, const QString& nameCn) {
+        ParamDef definition{.name = name, .nameCn = nameCn, .type = ParamType::FloatSlider};
+        definition.values = {0.5, 0, 1};
+        return definition;
+    };
+    const std::vector definitions{parameter("glowSize", "辉光尺寸未译"), parameter("edge_width", {}),
+                                  parameter("radiusX", {})};
+    for (const auto& [english, captions] : {std::pair{false, QStringList{"辉光尺寸未译", "Edge Width", "Radius X"}},
+                                            {true, QStringList{"Glow Size", "Edge Width", "Radius X"}}}) {
+        SetLanguage(english);
+        const GeneratedRows rows(definitions);
+        EXPECT_EQ(Captions(&rows), captions) << english;
+    }
+    SetLanguage(false);
+}
+
+TEST_F(PluginPages, APlugInTransitionsRowsWriteTheirKeysEachEditAsOneStep)
+{
+    U7Transition* mosaic = AddTransition("Mosaic");
+    ASSERT_TRUE(mosaic);
+    draft->SelectTransition(mosaic);
+    const std::string before = draft.Saved();
+    Type("rows", "30");
+    EXPECT_EQ(StoredIn(mosaic, "gen_rows"), "30");
+    Type("rows", "500");
+    EXPECT_EQ(StoredIn(mosaic, "gen_rows"), "60") << "the manifest's maximum";
+    draft.Undo();
+    EXPECT_EQ(Shown("rows"), "30");
+    const std::string typed = draft.Saved();
+    Drag("rows");
+    EXPECT_NE(StoredIn(mosaic, "gen_rows"), "30");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), typed);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(PluginPages, APlugInTransitionsColourIsStoredAsFractionsAndACancelledDialogWritesNothing)
+{
+    U7Transition* flash = AddTransition("Flash");
+    ASSERT_TRUE(flash);
+    draft->SelectTransition(flash);
+    const std::string before = draft.Saved();
+    U7CommandManager::Instance()->ClearAllCommands();
+    draft.prompts.colors = {QColor(Qt::red)};
+    Click("color_btn");
+    EXPECT_EQ(StoredIn(flash, "gen_tint"), "1.000000|0.000000|0.000000");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    Click("color_btn");
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
 }
 
 } // namespace

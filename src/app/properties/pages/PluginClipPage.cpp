@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kTitleWidth = 120;
+
 QString DisplayName(const U7TrackClip& clip)
 {
     const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
@@ -44,17 +46,22 @@ void PluginClipPage::OnBound()
     if (Clips().empty())
         return;
     U7TrackClip& clip = *Clips().back();
+    Add(MakeLabel(tr("参数"), this))->setMinimumWidth(kTitleWidth);
+    const auto* effect = dynamic_cast<U7EffectClip*>(&clip);
+    const bool missing = effect && effect->IsPluginMissing();
+    if (missing) {
+        Add(MakeLabel(tr("特效插件未安装或已删除，预览将跳过该片段。请确认 effect_plugin 目录完整。"), this, "@danger"))
+            ->setWordWrap(true);
+    }
     auto* name = Add(new CaptionRow(tr("名称")));
     name->Row()->addWidget(MakeLabel(DisplayName(clip), name), 1);
 
-    if (const auto* effect = dynamic_cast<U7EffectClip*>(&clip); effect && effect->IsPluginMissing()) {
-        Add(MakeLabel(tr("特效插件未安装或已删除，预览将跳过该片段。请确认 effect_plugin 目录完整。"), this, "@danger"))
-            ->setWordWrap(true);
-    } else if (auto* plugin = dynamic_cast<U7GenerateClipInterface*>(&clip)) {
+    if (missing)
+        return;
+    if (auto* plugin = dynamic_cast<U7GenerateClipInterface*>(&clip))
         AddParameters(clip, *plugin);
-    } else if (!effect) {
+    else if (!effect)
         AddIntensity(clip);
-    }
 }
 
 void PluginClipPage::AddIntensity(U7TrackClip& clip)

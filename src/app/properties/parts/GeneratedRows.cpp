@@ -1,12 +1,54 @@
 #include "properties/parts/GeneratedRows.h"
 
 #include "kit/Prompts.h"
+#include "kit/Translations.h"
 #include "properties/parts/PropertyRow.h"
 #include "properties/parts/Switch.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QBoxLayout>
+
+namespace {
+
+/// A parameter's key as words: "outerSpread" and "outer_spread" both give "Outer Spread".
+QString Words(const std::string& key)
+{
+    QString words;
+    bool wordStarts = true;
+    QChar previous;
+    for (const QChar c : QString::fromStdString(key)) {
+        if (c == u'_' || c == u'-' || c == u' ') {
+            wordStarts = true;
+        } else {
+            if (!wordStarts && c.isUpper() && !previous.isUpper())
+                wordStarts = true;
+            if (wordStarts && !words.isEmpty())
+                words += u' ';
+            words += wordStarts ? c.toUpper() : c;
+            wordStarts = false;
+        }
+        previous = c;
+    }
+    return words;
+}
+
+/// What the row is called in the interface's language. A manifest names a parameter by its key and, for Chinese, by
+/// "name-cn". The key is the shader's identifier ("returnAmt"), so in English the program's own translation of the
+/// Chinese name stands first, and the key, as words, only where there is none.
+QString Caption(const ParamDef& definition, bool english)
+{
+    if (!definition.nameCn.isEmpty() && !english)
+        return definition.nameCn;
+    if (!definition.nameCn.isEmpty()) {
+        const QByteArray chinese = definition.nameCn.toUtf8();
+        if (const QString translated = Tr(chinese.constData()); translated != definition.nameCn)
+            return translated;
+    }
+    return Words(definition.name);
+}
+
+} // namespace
 
 GeneratedRows::GeneratedRows(const std::vector<ParamDef>& definitions, QWidget* parent)
     : QWidget(parent), m_definitions(definitions)
@@ -18,7 +60,7 @@ GeneratedRows::GeneratedRows(const std::vector<ParamDef>& definitions, QWidget* 
     for (std::size_t index = 0; index < definitions.size(); ++index) {
         const ParamDef& definition = definitions[index];
         const QString name = QString::fromStdString(definition.name);
-        const QString caption = english || definition.nameCn.isEmpty() ? name : definition.nameCn;
+        const QString caption = Caption(definition, english);
         CaptionRow* row = nullptr;
         switch (definition.type) {
         case ParamType::HiddenInt: continue;
