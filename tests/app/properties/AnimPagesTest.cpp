@@ -1,14 +1,21 @@
 #include "VideoPageFixture.h"
+#include "foundation/NumberText.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "properties/pages/AnimPresetPage.h"
 #include "properties/pages/ClipAnimDurationBar.h"
 #include "properties/pages/ClipAnimPropertySub.h"
+#include "properties/pages/TextAnimCycleBar.h"
+#include "properties/text/TextAnimPropertySub.h"
+#include "shell/controls/AnimPresetCard.h"
 #include "support/AppInput.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QSlider>
+#include <QTimer>
 
 using enum PropertyPageId;
 
@@ -25,18 +32,36 @@ protected:
         return U7ClipAnimPluginManager::GetInstance()->GetPluginList(slot).front().toStdString();
     }
     /// A video with the given animations, on show at the enter page.
-    U7TrackClip* AnimatedVideo(bool enter, bool exit)
+    U7TrackClip* AnimatedVideo(bool enter, bool exit) { return Animated(false, enter, exit); }
+    /// A video or a text with the given animations, on show at the page of the first.
+    U7TrackClip* Animated(bool text, bool enter, bool exit)
     {
-        U7TrackClip* video = draft.Add(Video());
+        U7TrackClip* clip = text ? draft.AddText("a") : draft.Add(Video());
+        const std::string prefix = text ? "text_" : "";
         ParamMap parameters;
         if (enter)
-            parameters["enter_anim"] = FirstClipAnim(ClipAnimSlot::In);
+            parameters[prefix + "enter_anim"] =
+                text ? FirstTextAnim(TextAnimSlot::Enter).toStdString() : FirstClipAnim(ClipAnimSlot::In);
         if (exit)
-            parameters["exit_anim"] = FirstClipAnim(ClipAnimSlot::Out);
-        draft.Set(video, parameters);
-        draft->SelectTrackClip({video});
-        EXPECT_TRUE(panel.changeToPage(enter ? Video_Anim_In : Video_Anim_Out, video));
-        return video;
+            parameters[prefix + "exit_anim"] =
+                text ? FirstTextAnim(TextAnimSlot::Exit).toStdString() : FirstClipAnim(ClipAnimSlot::Out);
+        draft.Set(clip, parameters);
+        draft->SelectTrackClip({clip});
+        const PropertyPageId page =
+            text ? (enter ? Text_Anim_In : Text_Anim_Out) : (enter ? Video_Anim_In : Video_Anim_Out);
+        EXPECT_TRUE(panel.changeToPage(page, clip));
+        return clip;
+    }
+    /// A text with a loop animation, on show at the loop page.
+    U7TextClip* LoopingText(const ParamMap& more = {})
+    {
+        auto* text = static_cast<U7TextClip*>(draft.AddText("a"));
+        ParamMap parameters = more;
+        parameters["text_loop_anim"] = FirstTextAnim(TextAnimSlot::Loop).toStdString();
+        draft.Set(text, parameters);
+        draft->SelectTrackClip({text});
+        EXPECT_TRUE(panel.changeToPage(Text_Anim_Loop, text));
+        return text;
     }
     void TypeBox(const QString& box, const QString& text)
     {
@@ -65,20 +90,51 @@ class EveryCycle : public AnimPages, public testing::WithParamInterface<CycleCas
 // A loop's cycle is a multiple of 0.1 s, at least 0.1 s and at most what the clip leaves.
 TEST_P(EveryCycle, IsRoundedToATenthWithinItsLimits)
 {
-    U7TrackClip* text = draft.AddText("a");
-    draft.Set(text, {{"text_loop_anim", FirstTextAnim(TextAnimSlot::Loop).toStdString()}});
-    draft->SelectTrackClip({text});
-    ASSERT_TRUE(panel.changeToPage(Text_Anim_Loop, text));
+    U7TextClip* text = LoopingText();
     const std::string longest =
-        QString::number(std::min(10.0, double(static_cast<U7TextClip*>(text)->MaxTextLoopCycleSec())), 'f', 6)
-            .toStdString();
-    Type("duration", GetParam().typed);
+        QString::number(std::min(10.0, double(text->MaxTextLoopCycleSec())), 'f', 6).toStdString();
+    const std::string before = draft.Saved();
+    TypeBox("cycleBox", GetParam().typed);
     EXPECT_EQ(Stored(text, "text_loop_cycle"), std::string(GetParam().stored).empty() ? longest : GetParam().stored);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnimPages, EveryCycle,
                          testing::Values(CycleCase{"0.04", "0.100000"}, CycleCase{"2.26", "2.300000"},
                                          CycleCase{"99", ""}));
+
+// The slider's steps are tenths up to what the clip leaves beside its enter and exit; a drag is one step.
+TEST_F(AnimPages, TheCycleSliderReachesTheLongestCycleAndADragUndoesToThePress)
+{
+    const std::string anims[] = {FirstTextAnim(TextAnimSlot::Enter).toStdString(),
+                                 FirstTextAnim(TextAnimSlot::Exit).toStdString()};
+    U7TextClip* text = LoopingText({{"text_enter_anim", anims[0]},
+                                    {"text_exit_anim", anims[1]},
+                                    {"text_enter_anim_duration", "0.500000"},
+                                    {"text_exit_anim_duration", "0.500000"},
+                                    {"text_loop_cycle", "0.500000"}});
+    EXPECT_EQ(Find<QWidget>("durationBar"), nullptr);
+    auto* slider = Find<QSlider>("cycleSlider");
+    ASSERT_TRUE(slider);
+    const double longest = std::min(10.0, double(text->MaxTextLoopCycleSec()));
+    EXPECT_EQ(slider->maximum(), qRound(longest * 10) - 1);
+    EXPECT_EQ(slider->value(), 4);
+    const std::string before = draft.Saved();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, {slider->width() / 2, y});
+    QTest::mouseMove(slider, {slider->width() * 3 / 4, y});
+    QTest::mouseMove(slider, {slider->width(), y});
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, {slider->width(), y});
+    EXPECT_EQ(Stored(text, "text_loop_cycle"), NumberText::Fixed(longest));
+    EXPECT_EQ(Find<QWidget>("cycleBox")->findChild<QLineEdit*>()->text(), QString::number(longest, 'f', 1));
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(Find<QSlider>("cycleSlider")->value(), 4);
+    // Without the loop animation the bar goes.
+    draft.Set(text, {{"text_loop_anim", "none"}});
+    EXPECT_TRUE(Find<QWidget>("cycleBar")->isHidden());
+}
 
 TEST_F(AnimPages, AnEnterDurationIsRoundedToAHundredthAndIsOneStep)
 {
@@ -115,8 +171,10 @@ TEST_F(AnimPages, TheEnterPageAlsoSetsTheExitLengthWhereThereIsOne)
 
 struct HandleCase {
     const char* name;
+    bool text;
     bool enter;
     const char* key;
+    const char* otherKey;
 };
 
 class EveryHandle : public AnimPages, public testing::WithParamInterface<HandleCase> {};
@@ -124,10 +182,11 @@ class EveryHandle : public AnimPages, public testing::WithParamInterface<HandleC
 // Each handle of the slider sets its own side's length, and a whole drag undoes in one step.
 TEST_P(EveryHandle, ADragWritesItsLengthAsOneStep)
 {
-    U7TrackClip* video = AnimatedVideo(true, true);
-    draft.Set(video, {{"enter_anim_duration", "0.500000"}, {"exit_anim_duration", "0.500000"}});
+    U7TrackClip* video = Animated(GetParam().text, true, true);
+    draft.Set(video, {{GetParam().key, "0.500000"}, {GetParam().otherKey, "0.500000"}});
+    EXPECT_EQ(Find<QWidget>("cycleBar"), nullptr);
     const double length = video->ClipDurationSec();
-    const std::string other = Stored(video, GetParam().enter ? "exit_anim_duration" : "enter_anim_duration");
+    const std::string other = Stored(video, GetParam().otherKey);
     const std::string before = draft.Saved();
     const QPoint from = At(video, GetParam().enter ? 0.5 : length - 0.5);
     const QPoint to = At(video, GetParam().enter ? 1.0 : length - 1.0);
@@ -136,15 +195,18 @@ TEST_P(EveryHandle, ADragWritesItsLengthAsOneStep)
     QTest::mouseMove(Slider(), to);
     QTest::mouseRelease(Slider(), Qt::LeftButton, {}, to);
     EXPECT_NEAR(std::stod(Stored(video, GetParam().key)), 1.0, 0.02);
-    EXPECT_EQ(Stored(video, GetParam().enter ? "exit_anim_duration" : "enter_anim_duration"), other);
+    EXPECT_EQ(Stored(video, GetParam().otherKey), other);
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnimPages, EveryHandle,
-                         testing::Values(HandleCase{"Enter", true, "enter_anim_duration"},
-                                         HandleCase{"Exit", false, "exit_anim_duration"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    AnimPages, EveryHandle,
+    testing::Values(HandleCase{"Enter", false, true, "enter_anim_duration", "exit_anim_duration"},
+                    HandleCase{"Exit", false, false, "exit_anim_duration", "enter_anim_duration"},
+                    HandleCase{"TextEnter", true, true, "text_enter_anim_duration", "text_exit_anim_duration"},
+                    HandleCase{"TextExit", true, false, "text_exit_anim_duration", "text_enter_anim_duration"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnimPages, TheHandlesCannotCross)
 {
@@ -212,9 +274,63 @@ TEST_F(AnimPages, ATextPageFoldsItsCardsAndKeepsItsBar)
     ASSERT_TRUE(cards);
     Press("typeFold");
     EXPECT_TRUE(cards->isHidden());
-    EXPECT_FALSE(Find("duration")->isHidden());
+    EXPECT_FALSE(Find<QWidget>("durationBar")->isHidden());
     Press("typeFold");
     EXPECT_FALSE(cards->isHidden());
+}
+
+// The tab makes its exit and loop pages when first shown, for the text it holds; a clip of another kind is none.
+TEST_F(AnimPages, TheTextTabMakesItsPagesForItsTextAndDropsItFromAll)
+{
+    U7TrackClip* text = Animated(true, true, false);
+    auto* enter = qobject_cast<TextAnimPresetPage*>(panel.CurrentPage());
+    ASSERT_TRUE(enter);
+    auto* tab = qobject_cast<TextAnimPropertySub*>(enter->parentWidget()->parentWidget());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->findChildren<TextAnimPresetPage*>().size(), 1);
+    ASSERT_TRUE(panel.changeToPage(Text_Anim_Loop, text));
+    auto* loop = qobject_cast<TextAnimPresetPage*>(panel.CurrentPage());
+    ASSERT_TRUE(loop && loop != enter);
+    EXPECT_EQ(loop->GetBindClips(), std::vector{text});
+    EXPECT_TRUE(Find<AnimPresetCard>("none")->isSelected());
+    tab->BindTrackClip(draft.Add(Video()));
+    EXPECT_TRUE(enter->GetBindClips().empty());
+    tab->BindTrackClip(text);
+    draft->RemoveClip({text}, {});
+    Q_EMIT draft->updateTime(test::Frame(2));
+    Settle();
+    EXPECT_TRUE(enter->GetBindClips().empty());
+    EXPECT_TRUE(loop->GetBindClips().empty());
+}
+
+// A text along a path has no animations: choosing one asks first, and turns the path off in the same step.
+TEST_F(AnimPages, AnAnimationOnAPathTextTurnsThePathOffOnlyWhenTheUserAgrees)
+{
+    U7TrackClip* text = draft.AddText("a");
+    draft.Set(text, {{"path_enabled", "1"}});
+    draft->SelectTrackClip({text});
+    ASSERT_TRUE(panel.changeToPage(Text_Anim_In, text));
+    const std::string before = draft.Saved();
+    const QString anim = FirstTextAnim(TextAnimSlot::Enter);
+    for (const Qt::Key answer : {Qt::Key_Escape, Qt::Key_Return}) {
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                answering.stop();
+                QTest::keyClick(dialog, answer);
+            }
+        });
+        answering.start(5);
+        Click(anim);
+        Settle();
+        if (answer == Qt::Key_Escape)
+            EXPECT_EQ(draft.Saved(), before);
+    }
+    EXPECT_EQ(Stored(text, "text_enter_anim"), anim.toStdString());
+    EXPECT_EQ(Stored(text, "path_enabled"), "0");
+    EXPECT_TRUE(Find<AnimPresetCard>(anim)->isSelected());
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
 }
 
 } // namespace

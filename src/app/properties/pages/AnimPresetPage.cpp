@@ -2,14 +2,15 @@
 
 #include "editor/dialogs/TextFeatureConflictDialog.h"
 #include "foundation/NumberText.h"
+#include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "properties/pages/ClipAnimDurationBar.h"
+#include "properties/pages/TextAnimCycleBar.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/AnimPresetCard.h"
-#include "shell/controls/U7FixedPushButton.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
@@ -25,8 +26,7 @@ namespace {
 enum Slot { kEnter, kExit, kLoop };
 
 constexpr int kColumns = 3;
-constexpr double kShortestSeconds = 0.1;
-constexpr double kLongestCycleSeconds = 10;
+constexpr int kCardMinimumWidth = 64;
 constexpr QSize kFoldIcon{9, 8};
 constexpr const char* kTypeTitles[] = {QT_TR_NOOP("入场类型"), QT_TR_NOOP("出场类型"), QT_TR_NOOP("循环类型")};
 
@@ -35,24 +35,38 @@ QString FoldIcon(bool expanded)
     return Theme::Icon(expanded ? "UpExpand.png" : "DownExpand.png");
 }
 
+bool English()
+{
+    const U7Controller* controller = U7Controller::GetU7Controller();
+    return controller && controller->GetUiLanguage();
+}
+
 } // namespace
 
 AnimPresetPage::AnimPresetPage(PropertyPageId id, QWidget* parent)
     : ClipPage(id, parent), m_slot(static_cast<int>(id) - static_cast<int>(IsForText() ? Text_Anim_In : Video_Anim_In))
 {
-    if (IsForText()) {
-        const auto& registry = *U7TextAnimPluginManager::GetInstance();
-        AddCards(registry, registry.GetPluginList(static_cast<TextAnimSlot>(m_slot)));
-    } else {
-        const auto& registry = *U7ClipAnimPluginManager::GetInstance();
-        AddCards(registry, registry.GetPluginList(static_cast<ClipAnimSlot>(m_slot)));
+    auto* cards = Add(new QWidget);
+    auto* grid = new QGridLayout(cards);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(10);
+    for (int column = 0; column < kColumns; ++column) {
+        grid->setColumnStretch(column, 1);
+        grid->setColumnMinimumWidth(column, kCardMinimumWidth);
     }
-    AddDurationBar();
+    RebuildCards(cards, grid);
+    OnRefresh([this] { SyncSelection(); });
+    AddBars();
     if (IsForText())
-        AddTypeHeader();
+        SetupTypeHeader();
 }
 
-void AnimPresetPage::AddTypeHeader()
+bool AnimPresetPage::IsForText() const
+{
+    return PageId() != Video_Anim_In && PageId() != Video_Anim_Out;
+}
+
+void AnimPresetPage::SetupTypeHeader()
 {
     auto* header = new QWidget(this);
     header->setObjectName("typeHeader");
@@ -60,42 +74,59 @@ void AnimPresetPage::AddTypeHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 10, 12, 4);
     row->setSpacing(4);
-    m_typeTitle = MakeLabel(Tr(kTypeTitles[m_slot]), header);
+    m_typeTitle = new QLabel(TypeHeaderText(), header);
     m_typeTitle->setObjectName("typeTitle");
+    m_typeTitle->setStyleSheet("color:#ffffff; font:12px;");
     row->addWidget(m_typeTitle);
-    auto* fold = MakeIconButton(FoldIcon(true), kFoldIcon, header);
-    fold->setObjectName("typeFold");
-    row->addWidget(fold);
+    m_typeFold = new TransparentToolButton(QIcon(FoldIcon(true)), header);
+    m_typeFold->setObjectName("typeFold");
+    m_typeFold->setIconSize(kFoldIcon);
+    row->addWidget(m_typeFold);
     row->addStretch();
     // Above the scroll area of the cards, so that folding leaves the header and the bar in place.
     if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
         column->insertWidget(0, header, 0, Qt::AlignTop);
-    connect(fold, &QPushButton::pressed, this, [this, fold] {
-        m_expanded = !m_expanded;
-        if (auto* cards = findChild<QScrollArea*>("scrollArea"))
-            cards->setVisible(m_expanded);
-        fold->setIcon(QIcon(FoldIcon(m_expanded)));
-    });
+    connect(m_typeFold, &QToolButton::pressed, this, &AnimPresetPage::ToggleTypeList);
+}
+
+void AnimPresetPage::ToggleTypeList()
+{
+    m_expanded = !m_expanded;
+    if (auto* cards = findChild<QScrollArea*>("scrollArea"))
+        cards->setVisible(m_expanded);
+    m_typeFold->setIcon(QIcon(FoldIcon(m_expanded)));
+}
+
+QString AnimPresetPage::TypeHeaderText() const
+{
+    return Tr(kTypeTitles[m_slot]);
 }
 
 void AnimPresetPage::retranslateUi()
 {
     if (m_typeTitle)
-        m_typeTitle->setText(Tr(kTypeTitles[m_slot]));
-    if (m_clipBar)
-        m_clipBar->Retranslate();
+        m_typeTitle->setText(TypeHeaderText());
+    if (m_durationBar)
+        m_durationBar->Retranslate();
+    if (m_cycleBar)
+        m_cycleBar->Retranslate();
+    for (std::size_t index = 0; index < m_cards.size(); ++index)
+        m_cards[index]->setTitle(CardTitle(static_cast<int>(index)));
     ClipPage::retranslateUi();
 }
 
 void AnimPresetPage::OnBound()
 {
-    if (m_clipBar)
-        m_clipBar->SetClip(Clips().empty() ? nullptr : Clips().back());
-}
-
-bool AnimPresetPage::IsForText() const
-{
-    return PageId() != Video_Anim_In && PageId() != Video_Anim_Out;
+    U7TrackClip* clip = Clip();
+    auto* text = dynamic_cast<U7TextClip*>(clip);
+    if (auto* textBar = qobject_cast<TextAnimDurationBar*>(m_durationBar))
+        textBar->SetClip(text);
+    else if (m_durationBar)
+        m_durationBar->SetClip(clip);
+    if (m_cycleBar)
+        m_cycleBar->SetClip(text);
+    // Refreshes run only while a clip is bound: without one the "none" card is marked here.
+    SyncSelection();
 }
 
 std::string AnimPresetPage::TypeParam(int slot) const
@@ -110,113 +141,143 @@ std::string AnimPresetPage::DurationParam(int slot) const
     return slot == kLoop ? "text_loop_cycle" : TypeParam(slot) + "_duration";
 }
 
-QString AnimPresetPage::CurrentAnimId(int slot) const
+QString AnimPresetPage::CurrentAnimId() const
 {
-    slot = slot < 0 ? m_slot : slot;
-    const U7TrackClip* clip = Clips().back();
-    if (const auto* text = dynamic_cast<const U7TextClip*>(clip))
-        return std::array{text->GetTextEnterAnimId(), text->GetTextExitAnimId(), text->GetTextLoopAnimId()}[slot];
-    return slot == kEnter ? clip->GetEnterAnimId() : clip->GetExitAnimId();
-}
-
-double AnimPresetPage::LongestDuration(U7TrackClip& clip, int slot) const
-{
-    slot = slot < 0 ? m_slot : slot;
-    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip)) {
-        if (slot == kLoop)
-            return std::min<double>(text->MaxTextLoopCycleSec(), kLongestCycleSeconds);
-        return slot == kEnter ? text->MaxTextEnterDurationSec() : text->MaxTextExitDurationSec();
+    const U7TrackClip* clip = Clip();
+    if (!clip)
+        return {};
+    if (IsForText()) {
+        const auto* text = dynamic_cast<const U7TextClip*>(clip);
+        if (!text)
+            return {};
+        return std::array{text->GetTextEnterAnimId(), text->GetTextExitAnimId(), text->GetTextLoopAnimId()}[m_slot];
     }
-    return slot == kEnter ? clip.MaxEnterDurationSec() : clip.MaxExitDurationSec();
+    return m_slot == kEnter ? clip->GetEnterAnimId() : clip->GetExitAnimId();
 }
 
-U7Time AnimPresetPage::PreviewTime(U7TrackClip& clip) const
+int AnimPresetPage::CurrentIndex() const
 {
-    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip))
-        return text->GetTextAnimPreviewTime(static_cast<TextAnimSlot>(m_slot));
-    return m_slot == kEnter ? clip.GetEnterAnimPreviewTime() : clip.GetExitAnimPreviewTime();
+    return static_cast<int>(std::max<qsizetype>(m_ids.indexOf(CurrentAnimId()), 0));
 }
 
-template <class Registry>
-void AnimPresetPage::AddCards(const Registry& registry, QStringList ids)
+double AnimPresetPage::LongestDuration(U7TrackClip& clip) const
 {
-    const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
-    auto* grid = new QGridLayout(Add(new QWidget));
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(10);
-    ids.prepend(QString());
-    for (int index = 0; index < ids.size(); ++index) {
-        const QString id = ids[index];
-        auto* card = id.isEmpty() ? new AnimPresetCard(tr("无"))
-                                  : new AnimPresetCard(registry.GetDisplayName(id, english), registry.GetPluginGif(id));
+    return m_slot == kEnter ? clip.MaxEnterDurationSec() : clip.MaxExitDurationSec();
+}
+
+void AnimPresetPage::RebuildCards(QWidget* content, QGridLayout* grid)
+{
+    for (AnimPresetCard* card : m_cards)
+        card->deleteLater();
+    m_cards.clear();
+    m_ids = QStringList{QString()};
+    if (IsForText())
+        m_ids += U7TextAnimPluginManager::GetInstance()->GetPluginList(static_cast<TextAnimSlot>(m_slot));
+    else
+        m_ids += U7ClipAnimPluginManager::GetInstance()->GetPluginList(static_cast<ClipAnimSlot>(m_slot));
+    for (int index = 0; index < m_ids.size(); ++index) {
+        const QString& id = m_ids[index];
+        QString previewPath;
+        if (!id.isEmpty()) {
+            previewPath = IsForText() ? U7TextAnimPluginManager::GetInstance()->GetPluginGif(id)
+                                      : U7ClipAnimPluginManager::GetInstance()->GetPluginGif(id);
+        }
+        auto* card = new AnimPresetCard(CardTitle(index), previewPath, content);
         card->setObjectName(id.isEmpty() ? "none" : id);
         grid->addWidget(card, index / kColumns, index % kColumns, Qt::AlignTop);
-        connect(card, &AnimPresetCard::clicked, this, [=, this] { OnCardClicked(id); });
-        OnRefresh([=, this] { card->setSelected(std::max<qsizetype>(ids.indexOf(CurrentAnimId()), 0) == index); });
+        connect(card, &AnimPresetCard::clicked, this, [this, index] { OnCardClicked(index); });
+        m_cards.push_back(card);
     }
 }
 
-void AnimPresetPage::AddDurationBar()
+QString AnimPresetPage::CardTitle(int index) const
 {
-    if (!IsForText()) {
-        using Slot = ClipAnimDurationBar::Slot;
-        m_clipBar = new ClipAnimDurationBar(m_slot == kEnter ? Slot::Enter : Slot::Exit, this);
-        InsertExtraWidget(m_clipBar);
-        connect(m_clipBar, &ClipAnimDurationBar::durationEdited, this, [this](bool enter, double seconds, bool commit) {
-            const std::string key = DurationParam(enter ? kEnter : kExit);
-            Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, NumberText::Fixed(seconds)}}}; }, commit);
+    if (index < 0 || index >= m_ids.size())
+        return {};
+    const QString& id = m_ids[index];
+    if (id.isEmpty())
+        return tr("无");
+    return IsForText() ? U7TextAnimPluginManager::GetInstance()->GetDisplayName(id, English())
+                       : U7ClipAnimPluginManager::GetInstance()->GetDisplayName(id, English());
+}
+
+void AnimPresetPage::SyncSelection()
+{
+    const int current = CurrentIndex();
+    for (std::size_t index = 0; index < m_cards.size(); ++index)
+        m_cards[index]->setSelected(static_cast<int>(index) == current);
+}
+
+void AnimPresetPage::AddBars()
+{
+    if (IsForText() && m_slot == kLoop) {
+        m_cycleBar = new TextAnimCycleBar(this);
+        InsertExtraWidget(m_cycleBar);
+        connect(m_cycleBar, &TextAnimCycleBar::cycleEdited, this, [this](double seconds, bool commit) {
+            Apply(
+                [&](U7TrackClip&) {
+                    return ClipChange{.parameters = {{DurationParam(), NumberText::Fixed(seconds)}}};
+                },
+                commit);
         });
-        OnRefresh([this] { m_clipBar->SyncFromClip(); });
+        OnRefresh([this] { m_cycleBar->SyncFromClip(); });
         return;
     }
-    AddDurationRow(m_slot, "duration");
-    // Either side's bar also sets the other side's length, where the clip has that animation.
-    if (m_slot != kLoop)
-        AddDurationRow(m_slot == kEnter ? kExit : kEnter, "otherDuration");
-}
-
-void AnimPresetPage::AddDurationRow(int slot, const QString& name)
-{
-    constexpr const char* kCaptions[] = {QT_TR_NOOP("入场时长"), QT_TR_NOOP("出场时长")};
-    const bool loop = slot == kLoop;
-    const bool own = slot == m_slot;
-    const ClipValue duration = ClipValue::Parameter(DurationParam(slot));
-    const QString caption = loop ? tr("动画快慢") : own ? tr("动画时长") : Tr(kCaptions[slot]);
-    auto* bar = new PropertyRow(caption, {kShortestSeconds, 1, loop ? 1 : 2}, "s", this);
-    bar->setObjectName(name);
-    bar->setContentsMargins(14, 4, 14, 0);
-    InsertExtraWidget(bar);
-    connect(bar, &PropertyRow::edited, this, [=, this](double seconds, bool commit) {
-        Apply([&](U7TrackClip& clip) { return duration.write(clip, seconds); }, commit);
+    using BarSlot = ClipAnimDurationBar::Slot;
+    const BarSlot slot = m_slot == kEnter ? BarSlot::Enter : BarSlot::Exit;
+    m_durationBar = IsForText() ? new TextAnimDurationBar(slot, this) : new ClipAnimDurationBar(slot, this);
+    InsertExtraWidget(m_durationBar);
+    // The bar of either side also sets the other side's length, where the clip has that animation.
+    connect(m_durationBar, &ClipAnimDurationBar::durationEdited, this, [this](bool enter, double seconds, bool commit) {
+        const std::string key = DurationParam(enter ? kEnter : kExit);
+        Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, NumberText::Fixed(seconds)}}}; }, commit);
     });
-    OnRefresh([=, this] {
-        U7TrackClip& clip = *Clips().back();
-        const double shortest = std::min<double>(clip.ClipDurationSec(), kShortestSeconds);
-        bar->setVisible(!CurrentAnimId().isEmpty() && !CurrentAnimId(slot).isEmpty());
-        bar->SetRange(shortest, std::max(LongestDuration(clip, slot), shortest));
-        bar->ShowValue(duration.read(clip));
-    });
+    OnRefresh([this] { m_durationBar->SyncFromClip(); });
 }
 
-void AnimPresetPage::OnCardClicked(const QString& id)
+void AnimPresetPage::OnCardClicked(int index)
 {
-    if (!Clips().empty() && id != CurrentAnimId())
-        ApplyAnimType(id);
-    if (!Clips().empty())
-        U7Controller::GetU7Controller()->PreviewCutter(PreviewTime(*Clips().back()));
+    // The marked card again only shows where its animation starts.
+    if (index != CurrentIndex())
+        ApplyAnimType(index);
+    PreviewCurrent();
 }
 
-void AnimPresetPage::ApplyAnimType(const QString& id)
+void AnimPresetPage::PreviewCurrent()
 {
+    U7TrackClip* clip = Clip();
+    if (!clip)
+        return;
+    U7Time time = m_slot == kEnter ? clip->GetEnterAnimPreviewTime() : clip->GetExitAnimPreviewTime();
+    if (IsForText()) {
+        const auto* text = dynamic_cast<const U7TextClip*>(clip);
+        if (!text)
+            return;
+        time = text->GetTextAnimPreviewTime(static_cast<TextAnimSlot>(m_slot));
+    }
+    U7Controller::GetU7Controller()->PreviewCutter(time);
+}
+
+void AnimPresetPage::ApplyAnimType(int index)
+{
+    U7TrackClip* clip = Clip();
+    if (!clip || index < 0 || index >= m_ids.size())
+        return;
+    const QString& id = m_ids[index];
     ClipChange change{.parameters = {{TypeParam(), id.isEmpty() ? "none" : id.toStdString()}}};
-    if (const auto* text = dynamic_cast<const U7TextClip*>(Clips().back())) {
+    if (IsForText()) {
+        const auto* text = dynamic_cast<const U7TextClip*>(clip);
+        if (!text)
+            return;
+        // A text laid along a path has no animations: choosing one turns the path off, once the user agrees.
         if (!id.isEmpty() && text->IsPathTextEnabled()) {
             if (TextFeatureConflictDialog(tr("路径文字"), window()).exec() != QDialog::Accepted)
                 return;
             change.parameters["path_enabled"] = "0";
         }
-    } else if (const auto plugin = U7ClipAnimPluginManager::GetInstance()->GetPlugin(id)) {
-        if (const double seconds = std::min<double>(plugin->duration, LongestDuration(*Clips().back())); seconds > 0)
+    } else if (const auto plugin = U7ClipAnimPluginManager::GetInstance()->GetPlugin(id); plugin && !id.isEmpty()) {
+        // The animation's own length, where it has one and the clip leaves room for it.
+        if (const double seconds = std::min<double>(plugin->duration, LongestDuration(*clip)); seconds > 0)
             change.parameters[DurationParam()] = NumberText::Fixed(seconds);
     }
     Apply([&](U7TrackClip&) { return change; });

@@ -3,6 +3,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "kit/Labels.h"
 #include "shell/controls/DoubleNumberBox.h"
+#include "text/U7TextClip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -54,7 +56,7 @@ double ClipAnimDurationSlider::EnterX() const
     const U7TrackClip* clip = m_bar->Clip();
     if (!clip || clip->ClipDurationSec() <= 0)
         return track.left();
-    return track.left() + track.width() * std::clamp(clip->GetEnterAnimDuration() / clip->ClipDurationSec(), 0.f, 1.f);
+    return track.left() + track.width() * std::clamp(m_bar->EnterSeconds() / clip->ClipDurationSec(), 0.0, 1.0);
 }
 
 double ClipAnimDurationSlider::ExitX() const
@@ -63,18 +65,17 @@ double ClipAnimDurationSlider::ExitX() const
     const U7TrackClip* clip = m_bar->Clip();
     if (!clip || clip->ClipDurationSec() <= 0)
         return track.right();
-    return track.left() +
-           track.width() * std::clamp(1 - clip->GetExitAnimDuration() / clip->ClipDurationSec(), 0.f, 1.f);
+    return track.left() + track.width() * std::clamp(1 - m_bar->ExitSeconds() / clip->ClipDurationSec(), 0.0, 1.0);
 }
 
 bool ClipAnimDurationSlider::ShowEnter() const
 {
-    return m_bar->Clip() && m_bar->Clip()->HasEnterAnim();
+    return m_bar->HasEnter();
 }
 
 bool ClipAnimDurationSlider::ShowExit() const
 {
-    return m_bar->Clip() && m_bar->Clip()->HasExitAnim();
+    return m_bar->HasExit();
 }
 
 ClipAnimDurationSlider::DragHandle ClipAnimDurationSlider::HitTest(const QPoint& point) const
@@ -179,12 +180,18 @@ void ClipAnimDurationSlider::DrawHandle(QPainter& painter, double x, double y, b
 }
 
 ClipAnimDurationBar::ClipAnimDurationBar(Slot slot, QWidget* parent)
+    : ClipAnimDurationBar(slot, parent, [](ClipAnimDurationBar* bar) { return new ClipAnimDurationSlider(bar); })
+{
+}
+
+ClipAnimDurationBar::ClipAnimDurationBar(Slot slot, QWidget* parent,
+                                         ClipAnimDurationSlider* (*makeSlider)(ClipAnimDurationBar*))
     : QWidget(parent),
       m_slot(slot),
       m_caption(MakeLabel(tr("动画时长"), this)),
       m_enterBox(new DoubleNumberBox(this)),
       m_enterUnit(MakeLabel("s", this)),
-      m_slider(new ClipAnimDurationSlider(this)),
+      m_slider(makeSlider(this)),
       m_exitBox(new DoubleNumberBox(this)),
       m_exitUnit(MakeLabel("s", this))
 {
@@ -209,25 +216,33 @@ ClipAnimDurationBar::ClipAnimDurationBar(Slot slot, QWidget* parent)
     hide();
 }
 
+void ConnectTypedNumber(DoubleNumberBox* box, QObject* context, std::function<bool()> quiet,
+                        std::function<void(double)> apply)
+{
+    auto typing = std::make_shared<bool>(false);
+    QObject::connect(box->GetEdit(), &QLineEdit::textEdited, context, [typing] { *typing = true; });
+    QObject::connect(box, &DoubleNumberBox::numberChanged, context, [=](double number) {
+        // A number typed past the limit is shown as the limit at once, and typing goes on: it still counts once.
+        if (quiet() || (*typing && box->GetEdit()->hasFocus()))
+            return;
+        *typing = false;
+        apply(number);
+    });
+    QObject::connect(box->GetEdit(), &QLineEdit::editingFinished, context, [=] {
+        if (std::exchange(*typing, false) && !quiet())
+            apply(box->value());
+    });
+}
+
 void ClipAnimDurationBar::ConnectBox(DoubleNumberBox* box, bool enter)
 {
     box->SetDecimals(2);
     box->SetStep(0.1);
     box->setFixedSize(kBoxSize);
     box->GetLabel()->hide();
-    // A typed number is one edit however many keys it takes: it counts when typing ends.
-    bool& typing = m_typing[enter ? 0 : 1];
-    connect(box->GetEdit(), &QLineEdit::textEdited, this, [&typing] { typing = true; });
-    connect(box, &DoubleNumberBox::numberChanged, this, [=, this, &typing](double seconds) {
-        if (m_syncing || (typing && box->GetEdit()->isModified()))
-            return;
-        typing = false;
-        ApplyDuration(enter, seconds, true);
-    });
-    connect(box->GetEdit(), &QLineEdit::editingFinished, this, [=, this, &typing] {
-        if (std::exchange(typing, false) && !m_syncing)
-            ApplyDuration(enter, box->value(), true);
-    });
+    ConnectTypedNumber(
+        box, this, [this] { return m_syncing; },
+        [this, enter](double seconds) { ApplyDuration(enter, seconds, true); });
 }
 
 void ClipAnimDurationBar::SetClip(U7TrackClip* clip)
@@ -250,14 +265,14 @@ double ClipAnimDurationBar::ClampEnter(double seconds) const
 {
     if (!m_clip)
         return seconds;
-    return std::clamp(seconds, Shortest(), std::max<double>(m_clip->MaxEnterDurationSec(), Shortest()));
+    return std::clamp(seconds, Shortest(), std::max(LongestEnter(), Shortest()));
 }
 
 double ClipAnimDurationBar::ClampExit(double seconds) const
 {
     if (!m_clip)
         return seconds;
-    return std::clamp(seconds, Shortest(), std::max<double>(m_clip->MaxExitDurationSec(), Shortest()));
+    return std::clamp(seconds, Shortest(), std::max(LongestExit(), Shortest()));
 }
 
 void ClipAnimDurationBar::ApplyDuration(bool enter, double seconds, bool commit)
@@ -265,7 +280,7 @@ void ClipAnimDurationBar::ApplyDuration(bool enter, double seconds, bool commit)
     if (!m_clip)
         return;
     const double rounded = RoundToHundredth(enter ? ClampEnter(seconds) : ClampExit(seconds));
-    const double current = enter ? m_clip->GetEnterAnimDuration() : m_clip->GetExitAnimDuration();
+    const double current = enter ? EnterSeconds() : ExitSeconds();
     if (!commit && std::abs(rounded - current) < kSameSeconds)
         return;
     Q_EMIT durationEdited(enter, rounded, commit);
@@ -277,21 +292,21 @@ void ClipAnimDurationBar::UpdateBoxRanges()
     if (!m_clip)
         return;
     m_enterBox->SetMin(Shortest());
-    m_enterBox->SetMax(ClampEnter(m_clip->MaxEnterDurationSec()));
+    m_enterBox->SetMax(ClampEnter(LongestEnter()));
     m_exitBox->SetMin(Shortest());
-    m_exitBox->SetMax(ClampExit(m_clip->MaxExitDurationSec()));
+    m_exitBox->SetMax(ClampExit(LongestExit()));
 }
 
 void ClipAnimDurationBar::UpdateVisibility()
 {
-    const bool own = m_clip && (m_slot == Slot::Enter ? m_clip->HasEnterAnim() : m_clip->HasExitAnim());
+    const bool own = m_slot == Slot::Enter ? HasEnter() : HasExit();
     setVisible(own);
     if (!own)
         return;
-    m_enterBox->setVisible(m_clip->HasEnterAnim());
-    m_enterUnit->setVisible(m_clip->HasEnterAnim());
-    m_exitBox->setVisible(m_clip->HasExitAnim());
-    m_exitUnit->setVisible(m_clip->HasExitAnim());
+    m_enterBox->setVisible(HasEnter());
+    m_enterUnit->setVisible(HasEnter());
+    m_exitBox->setVisible(HasExit());
+    m_exitUnit->setVisible(HasExit());
 }
 
 void ClipAnimDurationBar::SyncFromClip()
@@ -302,9 +317,86 @@ void ClipAnimDurationBar::SyncFromClip()
     if (m_clip) {
         const QSignalBlocker quietEnter(m_enterBox);
         const QSignalBlocker quietExit(m_exitBox);
-        m_enterBox->SetValue(m_clip->GetEnterAnimDuration());
-        m_exitBox->SetValue(m_clip->GetExitAnimDuration());
+        m_enterBox->SetValue(EnterSeconds());
+        m_exitBox->SetValue(ExitSeconds());
     }
     m_slider->update();
     m_syncing = false;
+}
+
+bool ClipAnimDurationBar::HasEnter() const
+{
+    return m_clip && m_clip->HasEnterAnim();
+}
+
+bool ClipAnimDurationBar::HasExit() const
+{
+    return m_clip && m_clip->HasExitAnim();
+}
+
+double ClipAnimDurationBar::EnterSeconds() const
+{
+    return m_clip ? m_clip->GetEnterAnimDuration() : 0;
+}
+
+double ClipAnimDurationBar::ExitSeconds() const
+{
+    return m_clip ? m_clip->GetExitAnimDuration() : 0;
+}
+
+double ClipAnimDurationBar::LongestEnter() const
+{
+    return m_clip ? m_clip->MaxEnterDurationSec() : 0;
+}
+
+double ClipAnimDurationBar::LongestExit() const
+{
+    return m_clip ? m_clip->MaxExitDurationSec() : 0;
+}
+
+TextAnimDurationBar::TextAnimDurationBar(Slot slot, QWidget* parent)
+    : ClipAnimDurationBar(slot, parent, [](ClipAnimDurationBar* bar) -> ClipAnimDurationSlider* {
+          return new TextAnimDurationSlider(bar);
+      })
+{
+}
+
+void TextAnimDurationBar::SetClip(U7TextClip* clip)
+{
+    ClipAnimDurationBar::SetClip(clip);
+}
+
+const U7TextClip* TextAnimDurationBar::Text() const
+{
+    return dynamic_cast<const U7TextClip*>(Clip());
+}
+
+bool TextAnimDurationBar::HasEnter() const
+{
+    return Text() && Text()->HasTextEnterAnim();
+}
+
+bool TextAnimDurationBar::HasExit() const
+{
+    return Text() && Text()->HasTextExitAnim();
+}
+
+double TextAnimDurationBar::EnterSeconds() const
+{
+    return Text() ? Text()->GetTextEnterAnimDuration() : 0;
+}
+
+double TextAnimDurationBar::ExitSeconds() const
+{
+    return Text() ? Text()->GetTextExitAnimDuration() : 0;
+}
+
+double TextAnimDurationBar::LongestEnter() const
+{
+    return Text() ? Text()->MaxTextEnterDurationSec() : 0;
+}
+
+double TextAnimDurationBar::LongestExit() const
+{
+    return Text() ? Text()->MaxTextExitDurationSec() : 0;
 }

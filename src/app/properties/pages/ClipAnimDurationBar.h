@@ -2,15 +2,22 @@
 
 #include <QWidget>
 
-#include <array>
+#include <functional>
 
 class DoubleNumberBox;
 class QLabel;
+class U7TextClip;
 class U7TrackClip;
 class ClipAnimDurationBar;
 
+/// Calls `apply` with each number that the box is given: a typed one once, when typing ends, however many keys it
+/// took; a step or a set value at once. Nothing while `quiet` says so.
+void ConnectTypedNumber(DoubleNumberBox* box, QObject* context, std::function<bool()> quiet,
+                        std::function<void(double)> apply);
+
 /// The painted track of a clip's length, with a handle for the end of its enter animation and one for the start of
-/// its exit animation; each handle points towards the middle of the clip. Owned by its bar. GUI thread.
+/// its exit animation; each handle points towards the middle of the clip. It shows and moves what its bar reads of
+/// the clip. Owned by its bar. GUI thread.
 class ClipAnimDurationSlider : public QWidget {
     Q_OBJECT
 
@@ -42,7 +49,7 @@ private:
 /// The lengths of a picture's enter and exit animations: a caption, a box for each side that the clip has, and the
 /// slider between them. It hides itself unless the clip has its own side's animation. It does not edit the clip: it
 /// asks for each length through `durationEdited`, and is told of the clip's change through `SyncFromClip`. It holds
-/// the clip it is given and nothing else. GUI thread.
+/// the clip it is given and nothing else. A text's bar reads the text's own animations instead. GUI thread.
 class ClipAnimDurationBar : public QWidget {
     Q_OBJECT
 
@@ -65,6 +72,18 @@ Q_SIGNALS:
     /// and true for its end and for every edit of a box.
     void durationEdited(bool enter, double seconds, bool commit);
 
+protected:
+    /// With the slider that a text's bar brings.
+    ClipAnimDurationBar(Slot slot, QWidget* parent, ClipAnimDurationSlider* (*makeSlider)(ClipAnimDurationBar*));
+
+    // What the bar shows of its clip; false or 0 without one.
+    virtual bool HasEnter() const;
+    virtual bool HasExit() const;
+    virtual double EnterSeconds() const;
+    virtual double ExitSeconds() const;
+    virtual double LongestEnter() const;
+    virtual double LongestExit() const;
+
 private:
     friend class ClipAnimDurationSlider;
 
@@ -84,6 +103,34 @@ private:
     QLabel* m_exitUnit;
     /// While the bar writes its own controls, whose signals then change nothing.
     bool m_syncing = false;
-    /// Of the enter and the exit box: a number is being typed.
-    std::array<bool, 2> m_typing{};
+};
+
+/// The slider of a text's enter and exit lengths.
+class TextAnimDurationSlider : public ClipAnimDurationSlider {
+    Q_OBJECT
+
+public:
+    using ClipAnimDurationSlider::ClipAnimDurationSlider;
+};
+
+/// The lengths of a text's enter and exit animations, laid out and dragged as a picture's. GUI thread.
+class TextAnimDurationBar : public ClipAnimDurationBar {
+    Q_OBJECT
+
+public:
+    TextAnimDurationBar(Slot slot, QWidget* parent);
+
+    /// Null unbinds and hides the bar.
+    void SetClip(U7TextClip* clip);
+
+protected:
+    bool HasEnter() const override;
+    bool HasExit() const override;
+    double EnterSeconds() const override;
+    double ExitSeconds() const override;
+    double LongestEnter() const override;
+    double LongestExit() const override;
+
+private:
+    const U7TextClip* Text() const;
 };

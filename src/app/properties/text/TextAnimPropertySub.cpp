@@ -1,57 +1,62 @@
 #include "properties/text/TextAnimPropertySub.h"
 
-#include "shell/Features.h"
+#include "properties/pages/AnimPresetPage.h"
+#include "text/U7TextClip.h"
 
 using enum PropertyPageId;
 
-TextAnimPropertySub::TextAnimPropertySub(QWidget* parent) : PropertySubWidgetBase(parent)
+TextAnimPropertySub::TextAnimPropertySub(QWidget* parent)
+    : PropertySubWidgetBase(parent), m_enter(new TextAnimPresetPage(Text_Anim_In, this))
 {
-    for (const PropertyPageId id : {Text_Anim_In, Text_Anim_Out, Text_Anim_Loop}) {
-        if (Features::Pages<PropertyPageId>::Has(id))
-            AddSubPage(titleForPageId(id), nullptr, id);
-    }
+    AddSubPage(titleForPageId(Text_Anim_In), m_enter, Text_Anim_In);
+    AddSubPage(titleForPageId(Text_Anim_Out), nullptr, Text_Anim_Out);
+    AddSubPage(titleForPageId(Text_Anim_Loop), nullptr, Text_Anim_Loop);
 }
 
 QWidget* TextAnimPropertySub::ConstructSubPage(PropertyPageId page)
 {
-    QWidget* made = Features::Pages<PropertyPageId>::Create(page, this);
+    TextAnimPresetPage** made = page == Text_Anim_Out ? &m_exit : page == Text_Anim_Loop ? &m_loop : nullptr;
     if (!made)
         return nullptr;
-    m_built.emplace_back(made);
-    if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(made))
-        bound->BindTrackClip(m_clip);
-    return made;
+    if (!*made) {
+        *made = new TextAnimPresetPage(page, this);
+        (*made)->BindTrackClip(m_clip);
+    }
+    return *made;
 }
 
-std::vector<ClipPropertyWidgetInterface*> TextAnimPropertySub::Built() const
+U7TextClip* TextAnimPropertySub::TextClip(U7TrackClip* clip)
 {
-    std::vector<ClipPropertyWidgetInterface*> pages;
-    for (const QPointer<QWidget>& page : m_built) {
-        if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(page.data()))
-            pages.push_back(bound);
+    return dynamic_cast<U7TextClip*>(clip);
+}
+
+std::vector<TextAnimPresetPage*> TextAnimPropertySub::Pages() const
+{
+    std::vector<TextAnimPresetPage*> pages{m_enter};
+    for (TextAnimPresetPage* page : {m_exit, m_loop}) {
+        if (page)
+            pages.push_back(page);
     }
     return pages;
 }
 
 void TextAnimPropertySub::BindTrackClip(U7TrackClip* clip)
 {
-    m_clip = clip;
-    for (ClipPropertyWidgetInterface* page : Built()) {
-        if (clip)
-            page->BindTrackClip(clip);
-        else
-            page->UnbindTrackClip();
-    }
+    m_clip = TextClip(clip);
+    for (TextAnimPresetPage* page : Pages())
+        page->BindTrackClip(m_clip);
 }
 
 void TextAnimPropertySub::UpdateClipProperty(U7TrackClip* clip)
 {
-    for (ClipPropertyWidgetInterface* page : Built())
-        page->UpdateClipProperty(clip);
+    if (U7TextClip* text = TextClip(clip); text && text != m_clip)
+        return BindTrackClip(text);
+    for (TextAnimPresetPage* page : Pages())
+        page->UpdateClipProperty(m_clip);
 }
 
 void TextAnimPropertySub::UpdateClipAnimProperty(const U7Time& time)
 {
-    for (ClipPropertyWidgetInterface* page : Built())
+    for (TextAnimPresetPage* page : Pages())
         page->UpdateClipAnimProperty(time);
 }

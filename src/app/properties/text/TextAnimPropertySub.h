@@ -3,10 +3,12 @@
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "properties/PropertyWidgetBase.h"
 
-#include <QPointer>
+class TextAnimPresetPage;
+class U7TextClip;
 
-/// The animations of a text: the pages of its enter, exit and loop animation, each made when first opened and bound
-/// to the host's last clip. GUI thread.
+/// The animation tab of a text: the enter page "入场", and the exit and loop pages "出场" and "循环", which are made
+/// when first shown. Every page is its child and shows the text that the host binds; a clip of another kind counts as
+/// none. Unbinding drops it from every page. GUI thread.
 class TextAnimPropertySub : public PropertySubWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
@@ -15,6 +17,7 @@ public:
 
     void BindTrackClip(U7TrackClip* clip) override;
     void UnbindTrackClip() override { BindTrackClip(nullptr); }
+    /// Another text than the one on show is bound anew.
     void UpdateClipProperty(U7TrackClip* clip) override;
     void UpdateClipAnimProperty(const U7Time& time) override;
 
@@ -22,8 +25,11 @@ protected:
     QWidget* ConstructSubPage(PropertyPageId page) override;
 
 private:
-    std::vector<ClipPropertyWidgetInterface*> Built() const;
+    static U7TextClip* TextClip(U7TrackClip* clip);
+    std::vector<TextAnimPresetPage*> Pages() const;
 
-    std::vector<QPointer<QWidget>> m_built;
-    U7TrackClip* m_clip = nullptr;
+    U7TextClip* m_clip = nullptr;
+    TextAnimPresetPage* m_enter;
+    TextAnimPresetPage* m_exit = nullptr;
+    TextAnimPresetPage* m_loop = nullptr;
 };
