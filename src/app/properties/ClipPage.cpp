@@ -269,7 +269,7 @@ FoldableSection* ClipPage::AddSection(const SectionSpec& spec)
             if (m_clips.empty())
                 return;
             Write(on, checked);
-            if (checked && !section->IsOpen())
+            if (checked && !section->IsOpen() && !(spec.opensOnFirstTickOnly && section->IsBuilt()))
                 section->SetOpen(true);
         });
         OnRefresh([=, this] { static_cast<Switch*>(section->Switch())->ShowValue(CommonValue(on)); });

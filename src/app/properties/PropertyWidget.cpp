@@ -5,6 +5,7 @@
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
 #include "properties/PropertyTabsHost.h"
+#include "properties/pages/AudioPropety.h"
 #include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/SmallHosts.h"
@@ -31,7 +32,6 @@ std::vector<PropertyTabsHost::Tab> TabsOf(PropertyWidgetType type)
         QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}, [] { return new ClipAnimPropertySub(nullptr); }};
     const Tab adjust{QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}};
     switch (type) {
-    case Widget_Audio: return {{QT_TR_NOOP("基础"), {Audio_Base}}, {QT_TR_NOOP("调速"), {Audio_Speed}}};
     case Widget_Text:
         return {{QT_TR_NOOP("文本"), {Text_Text}}, {QT_TR_NOOP("动画"), {Text_Anim_In, Text_Anim_Out, Text_Anim_Loop}}};
     case Widget_Decal:
@@ -108,6 +108,7 @@ PropertyWidgetBase* PropertyWidget::MakeHost(PropertyWidgetType type)
         return qobject_cast<PropertyWidgetBase*>(HostFactories::Create(type, m_stack));
     switch (type) {
     case Widget_Default: return new DefaultPropertyWidget(m_stack);
+    case Widget_Audio: return new AudioPropety(m_stack);
     case Widget_Transition: return new TransitionPropertyWidget(m_stack);
     case Widget_MultiSelectEmpty: return new MultiSelectEmptyPropertyWidget(m_stack);
     case Widget_CommonTransform: return new CommonTransformPropertyWidget(m_stack);

@@ -77,8 +77,7 @@ INSTANTIATE_TEST_SUITE_P(PropertyPanel, EveryRow,
                          testing::Values(BoundRow{Video_Base_Base, "scale", "105"},
                                          BoundRow{Video_Base_Base, "x", "-120"},
                                          BoundRow{Video_Base_Base, "rotation", "45"},
-                                         BoundRow{Audio_Base, "volume", "1.5"}, BoundRow{Audio_Base, "fadeIn", "0.5"},
-                                         BoundRow{Audio_Speed, "speed", "2.0"}));
+                                         BoundRow{Audio_Base, "fadeIn", "0.5"}));
 
 TEST_F(PropertyPanel, FollowsTheSelectionAndLetsGoOfARemovedClip)
 {

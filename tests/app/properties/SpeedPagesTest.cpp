@@ -11,6 +11,7 @@
 #include "properties/speed/SpeedCurveEditorWidget.h"
 #include "properties/speed/VideoSpeedPropertyCurveSub.h"
 #include "properties/speed/VideoSpeedPropertyNormalSub.h"
+#include "properties/speed/VideoSpeedPropertySub.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/NumberBox.h"
 
@@ -371,6 +372,17 @@ TEST_F(SpeedPages, ACurvePageMadeForOneClipLetsItGoWhenSeveralAreSelected)
     EXPECT_EQ(page->GetBindClip(), nullptr);
     QTest::mouseClick(page->findChild<QWidget*>("Montage.png")->findChild<ClickableLabel*>(), Qt::LeftButton);
     EXPECT_EQ(CurveType(video), SpeedCurveType::None);
+
+    // The tab offers the curve again for one clip, with the page that it made, now on that clip.
+    auto* tab = panel.findChild<VideoSpeedPropertySub*>();
+    ASSERT_TRUE(tab && tab->isAncestorOf(page));
+    const auto curveButton = [tab] { return tab->SubPages().back().button; };
+    EXPECT_TRUE(curveButton()->isHidden());
+    draft->SelectTrackClip({other});
+    Settle();
+    EXPECT_FALSE(curveButton()->isHidden());
+    EXPECT_EQ(ShowCurve(other), page);
+    EXPECT_EQ(page->GetBindClip(), other);
 }
 
 TEST(SpeedCurveEditor, SamplesOneSpeedPerColumnAndAgainAfterAResize)

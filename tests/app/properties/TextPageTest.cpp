@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -193,7 +194,14 @@ TEST_F(TextPage, SeveralClipsShowTheirDifferencesAndOnlyTheTextTitle)
     EXPECT_EQ(VisibleTitles(), (QStringList{"文本", "动画"}));
     EXPECT_TRUE(KeyButtonsShown());
     EXPECT_TRUE(Find<QPushButton>("savePresetButton")->isEnabled());
+    // The boxes of X and Y stay in line, with the keyframe buttons of the position and without them.
+    const auto boxEnd = [&](const char* row) {
+        const QLineEdit* box = Find(row)->findChild<QLineEdit*>();
+        return box->mapTo(box->window(), QPoint(box->width(), 0)).x();
+    };
+    EXPECT_EQ(boxEnd("posY"), boxEnd("posX"));
     Show({first, second});
+    EXPECT_EQ(boxEnd("posY"), boxEnd("posX"));
     EXPECT_EQ(VisibleTitles(), QStringList{"文本"});
     EXPECT_TRUE(IsMixed("fontSize"));
     EXPECT_FALSE(Find<QPushButton>("b_btn")->isChecked());

@@ -109,6 +109,11 @@ TEST_F(TextSections, TickingASwitchWritesItAsOneStepAndOpensItsSection)
         Click(QString(section) + "Switch");
         EXPECT_EQ(Stored(text, key), "0");
         EXPECT_TRUE(Visible(row));
+        // Folded again, a section opens when ticked, except the background, which then stays folded.
+        Click(QString(section) + "Fold");
+        Click(QString(section) + "Switch");
+        EXPECT_EQ(Stored(text, key), "1");
+        EXPECT_EQ(Visible(row), std::string(section) != "background");
     }
 }
 

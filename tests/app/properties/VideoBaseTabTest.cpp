@@ -106,7 +106,7 @@ TEST_F(VideoBaseTab, TheHostShowsTheTabsAndSubPagesThatTheSelectionMay)
         {{silent, sounding}, {"基础", "调节", "倍速", "音频"}, {"基础"}},
         {{sounding, picture}, {"基础", "调节"}, {"基础"}},
         // A sticker alone has a host of its own; the video host comes back with its sub pages after it.
-        {{picture}, {"基础", "动画", "调整"}, {"基础", "抠像", "蒙版"}},
+        {{picture}, {"基础", "动画", "调整"}, {"基础", "抠图", "蒙版"}},
         {{sounding}, {"基础", "动画", "调节", "倍速", "音频"}, {"基础", "抠像", "蒙版"}},
     };
     for (const Case& c : cases) {
@@ -125,6 +125,63 @@ TEST_F(VideoBaseTab, TheHostShowsTheTabsAndSubPagesThatTheSelectionMay)
     Settle();
     EXPECT_EQ(ShownSubPages(sound), QStringList({"基础"}));
     EXPECT_EQ(Host()->findChildren<VideoAudioPropertySub*>().size(), 1);
+}
+
+TEST_F(VideoBaseTab, TheStickerHostBorrowsTheSharedPagesAndOffersWhatItsSelectionMay)
+{
+    const BeautyRegistered beauty;
+    U7TrackClip* video = draft.Add(Video());
+    U7TrackClip* first = draft.Add(Picture());
+    U7TrackClip* second = draft.Add(Picture());
+    QWidget* transform = panel.changeToPage(Video_Base_Base, video);
+    ASSERT_TRUE(transform);
+    struct Case {
+        std::vector<U7TrackClip*> selection;
+        QStringList tabs, baseSubPages;
+    };
+    const Case cases[] = {
+        {{first}, {"基础", "动画", "调整"}, {"基础", "抠图", "蒙版", "美颜"}},
+        {{first, second}, {"基础", "调整"}, {"基础", "美颜"}},
+        {{first}, {"基础", "动画", "调整"}, {"基础", "抠图", "蒙版", "美颜"}},
+    };
+    for (const Case& c : cases) {
+        draft->SelectTrackClip(c.selection);
+        Settle();
+        EXPECT_EQ(ShownTabs(), c.tabs) << c.selection.size();
+        EXPECT_EQ(ShownFirstSubPages(), c.baseSubPages) << c.selection.size();
+    }
+
+    // The sticker's placement is the video's page, borrowed and bound to the sticker; so is its cut-out.
+    auto* host = qobject_cast<PropertyWidgetBase*>(panel.CurrentHost());
+    ASSERT_NE(host, Host());
+    EXPECT_EQ(host->SwitchToSubPage(Decal_Base_Base), transform);
+    EXPECT_EQ(BoundTo<ClipPage>(transform), std::vector{first});
+    QWidget* cutOut = host->SwitchToSubPage(Video_Base_ColorFilter);
+    ASSERT_TRUE(cutOut);
+    EXPECT_EQ(BoundTo<ClipPage>(cutOut), std::vector{first});
+
+    // Two stickers: the beauty page opens on both, the cut-out keeps its one.
+    draft->SelectTrackClip({first, second});
+    Settle();
+    QWidget* beautyPage = host->SwitchToSubPage(Video_Beauty);
+    ASSERT_TRUE(beautyPage);
+    EXPECT_EQ(BoundTo<ClipPage>(beautyPage), (std::vector{first, second}));
+    EXPECT_EQ(BoundTo<ClipPage>(cutOut), std::vector{first});
+
+    // A request for the enter animation opens the animation tab on its enter page.
+    draft->SelectTrackClip({first});
+    Settle();
+    QWidget* enter = host->SwitchToSubPage(Video_Anim_In);
+    ASSERT_TRUE(enter);
+    Settle();
+    EXPECT_TRUE(enter->isVisible());
+
+    // The video takes its pages back, bound to it alone.
+    draft->SelectTrackClip({video});
+    Settle();
+    EXPECT_EQ(panel.changeToPage(Video_Base_Base, video), transform);
+    EXPECT_EQ(BoundTo<ClipPage>(transform), std::vector{video});
+    EXPECT_EQ(Host()->findChildren<VideoBasePropertyBaseSub*>().size(), 1U);
 }
 
 TEST_F(VideoBaseTab, ASharedPageComesBackBoundToThisTabsClipsAndIsLeftAloneWhileAway)

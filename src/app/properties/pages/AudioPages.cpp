@@ -1,24 +1,362 @@
 #include "properties/pages/AudioPages.h"
 
 #include "Audio/U7AudioClip.h"
+#include "clipmodel/U7AnimPropertyInterface.h"
+#include "clips/U7VideoClip.h"
 #include "clips/VisualPropertyId.h"
+#include "foundation/NumberText.h"
+#include "kit/Labels.h"
+#include "properties/parts/PropertySliders.h"
+#include "shell/controls/AnimPropertyWidget.h"
+#include "shell/controls/NumberBox.h"
 
-AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent) : ClipPage(id, parent)
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr QSize kBoxSize{92, 26};
+/// Values this near the first clip's count as the same.
+constexpr double kSameValue = 0.05;
+/// Below this a step writes nothing: the clips have the value already.
+constexpr double kUnchanged = 1e-6;
+
+/// The volume slider's positions are tenths.
+constexpr int kVolumeTenths = 10;
+constexpr int kMinVolume = 1;
+constexpr int kMaxVolume = 50;
+constexpr double kMaxFade = 10;
+
+constexpr float kMinSpeed = 0.1F;
+constexpr float kMaxSpeed = 10.0F;
+constexpr float kSpeedStep = 0.1F;
+
+std::vector<U7TrackClip*> WithoutNull(const std::vector<U7TrackClip*>& clips)
 {
-    const int volumeId = id == PropertyPageId::Audio_Base ? U7AudioClip::kVolumeId : VisualPropertyId::Volume;
-    AddRow("volume", tr("音量"), {0.1, 5, 1}, ClipValue::Animated(volumeId), Keys(volumeId));
-    AddRow("fadeIn", tr("淡入时长"), {0, 10, 1}, ClipValue::Parameter("fade_in"), {}, tr("秒"));
-    AddRow("fadeOut", tr("淡出时长"), {0, 10, 1}, ClipValue::Parameter("fade_out"), {}, tr("秒"));
+    std::vector<U7TrackClip*> kept;
+    std::ranges::copy_if(clips, std::back_inserter(kept), [](const U7TrackClip* clip) { return clip != nullptr; });
+    return kept;
 }
 
-AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent) : ClipPage(id, parent)
+/// The first clip's value, unless another differs from it by more than `kSameValue`.
+std::optional<double> Uniform(const std::vector<U7TrackClip*>& clips, const std::function<double(U7TrackClip*)>& read)
 {
-    auto* row = Add(new PropertyRow(tr("倍速"), {0.1, 10, 1}));
-    row->setObjectName("speed");
-    // Only at the end of a drag: on its way a clip would push itself off its track, or squeeze its animations.
-    connect(row, &PropertyRow::edited, this, [this](double speed, bool commit) {
-        if (commit)
-            PropertyBatchApply::ApplyPlaySpeed(Clips(), static_cast<float>(speed));
+    if (clips.empty())
+        return std::nullopt;
+    const double first = read(clips.front());
+    const bool same =
+        std::ranges::all_of(clips, [&](U7TrackClip* clip) { return std::abs(read(clip) - first) <= kSameValue; });
+    return same ? std::optional(first) : std::nullopt;
+}
+
+/// A box that its owner fills: one decimal, or "多个值".
+void ShowInBox(NumberBox* box, std::optional<double> value)
+{
+    if (!value)
+        return box->SetMixed();
+    box->SetValue(0);
+    box->GetEdit()->setText(QString::number(*value, 'f', 1));
+}
+
+int VolumeIdOf(const U7TrackClip* clip)
+{
+    return dynamic_cast<const U7VideoClip*>(clip) ? VisualPropertyId::Volume : U7AudioClip::kVolumeId;
+}
+
+float FadeOf(U7TrackClip* clip, const std::string& key)
+{
+    if (!dynamic_cast<U7AudioClip*>(clip) && !dynamic_cast<U7VideoClip*>(clip))
+        return 0;
+    ParamMap parameters;
+    clip->GetParameters(parameters, false);
+    return NumberText::ToFloat(parameters[key]);
+}
+
+float SpeedOf(const U7TrackClip* clip)
+{
+    const auto* sound = dynamic_cast<const U7AudioClip*>(clip);
+    return sound ? sound->GetPlaySpeed() : 1.0F;
+}
+
+QLabel* MakeHeading(const QString& text)
+{
+    QLabel* label = MakeLabel(text, nullptr);
+    label->setObjectName("label");
+    return label;
+}
+
+} // namespace
+
+/// The controls of the base page that are not rows of the column's own making.
+struct Ui_AudioBasePropety {
+    U7IntAnimPropertySlider* volumeSlider = nullptr;
+    NumberBox* volumeBox = nullptr;
+    AnimPropertyWidget* anim_volume = nullptr;
+};
+
+struct Ui_AudioSpeedPropety {
+    U7FloatPropertySlider* speedSlider = nullptr;
+    NumberBox* speedBox = nullptr;
+};
+
+AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
+    : ClipPage(id, parent), ui(std::make_unique<Ui_AudioBasePropety>())
+{
+    setObjectName("AudioBasePropety");
+    Add(MakeHeading(tr("基础")));
+
+    auto* volume = Add(new CaptionRow(tr("音量")));
+    volume->setObjectName("volume");
+    volume->findChild<QLabel*>()->setObjectName("label_2");
+    ui->volumeSlider = new U7IntAnimPropertySlider(volume);
+    ui->volumeSlider->setObjectName("volumeSlider");
+    ui->volumeSlider->setRange(kMinVolume, kMaxVolume);
+    ui->volumeSlider->SetValueScale(kVolumeTenths, 0);
+    volume->Row()->addWidget(ui->volumeSlider, 1);
+    ui->volumeBox = new NumberBox(volume);
+    ui->volumeBox->setObjectName("volumeBox");
+    ui->volumeBox->setFixedSize(kBoxSize);
+    ui->volumeBox->GetLabel()->clear();
+    ui->volumeBox->SetCustom(true);
+    ui->volumeBox->GetEdit()->setReadOnly(true);
+    volume->Row()->addWidget(ui->volumeBox);
+    OnRefresh([this] { ShowVolume(); }, true);
+    AddKeyButtons(volume, [](U7TrackClip& clip) { return std::vector{VolumeIdOf(&clip)}; });
+    ui->anim_volume = volume->findChild<AnimPropertyWidget*>();
+    ui->anim_volume->setObjectName("anim_volume");
+
+    // Written with one decimal, as the box shows them.
+    const auto fade = [](const char* key, float (*read)(U7TrackClip*)) {
+        ClipValue value = ClipValue::Parameter(key, 1);
+        value.read = [read](U7TrackClip& clip) { return read(&clip); };
+        return value;
+    };
+    SetupFadeControls(AddRow("fadeIn", tr("淡入时长"), {0, kMaxFade, 1}, fade("fade_in", &ClipFadeIn), {}, tr("秒")),
+                      "fade_in");
+    SetupFadeControls(AddRow("fadeOut", tr("淡出时长"), {0, kMaxFade, 1}, fade("fade_out", &ClipFadeOut), {}, tr("秒")),
+                      "fade_out");
+
+    connect(ui->volumeBox, &NumberBox::upBtnClicked, this, &AudiBasePropety::VolumeUpClicked);
+    connect(ui->volumeBox, &NumberBox::downBtnClicked, this, &AudiBasePropety::VolumeDownClicked);
+    // For one clip the slider writes by itself; for several the page writes them all.
+    connect(ui->volumeSlider, &QSlider::sliderPressed, this, [this] {
+        if (Clips().size() >= 2)
+            CaptureAnimBak(VolumeAnimPropId());
     });
-    OnRefresh([=, this] { row->ShowValue(CommonValue(ClipValue::Parameter("play_speed"))); });
+    connect(ui->volumeSlider, &QSlider::valueChanged, this, [this](int position) {
+        ShowInBox(ui->volumeBox, position / double(kVolumeTenths));
+        if (Clips().size() >= 2)
+            ApplyVolume(position / double(kVolumeTenths));
+    });
+    connect(ui->volumeSlider, &QSlider::sliderReleased, this, [this] {
+        if (Clips().size() < 2)
+            return;
+        ApplyVolume(ui->volumeSlider->value() / double(kVolumeTenths));
+        m_volumeBak.clear();
+    });
+}
+
+AudiBasePropety::~AudiBasePropety() = default;
+
+void AudiBasePropety::SetupFadeControls(PropertyRow* row, const std::string& key)
+{
+    const bool in = key == "fade_in";
+    row->findChild<QLabel*>()->setObjectName(in ? "label_3" : "label_4");
+    row->findChild<QSlider*>()->setObjectName(in ? "fadeInSlider" : "fadeOutSlider");
+    row->findChild<NumberField*>()->setObjectName(in ? "fadeInBox" : "fadeOutBox");
+}
+
+int AudiBasePropety::VolumeAnimPropId() const
+{
+    return VolumeIdOf(CurrentClip());
+}
+
+float AudiBasePropety::ClipVolume(U7TrackClip* clip, int frameOffset)
+{
+    const U7AnimPropertyInterface* property = clip ? clip->GetAnimProperty(VolumeIdOf(clip)) : nullptr;
+    if (!property || (!dynamic_cast<U7AudioClip*>(clip) && !dynamic_cast<U7VideoClip*>(clip)))
+        return 1;
+    return static_cast<float>(property->EvaluateChannel(frameOffset, 0));
+}
+
+float AudiBasePropety::ClipFadeIn(U7TrackClip* clip)
+{
+    return FadeOf(clip, "fade_in");
+}
+
+float AudiBasePropety::ClipFadeOut(U7TrackClip* clip)
+{
+    return FadeOf(clip, "fade_out");
+}
+
+void AudiBasePropety::OnBound()
+{
+    m_volumeBak.clear();
+    ui->volumeSlider->SetProperty(VolumeAnimPropId());
+    SyncMultiSelectChrome();
+}
+
+void AudiBasePropety::SyncMultiSelectChrome()
+{
+    const bool one = Clips().size() == 1;
+    ui->volumeSlider->SetClip(one ? CurrentClip() : nullptr);
+    ui->anim_volume->setVisible(one);
+}
+
+bool AudiBasePropety::IsWritingVolumeFromSlider() const
+{
+    return ui->volumeSlider->isSliderDown();
+}
+
+void AudiBasePropety::ShowVolume()
+{
+    const std::vector<U7TrackClip*> clips = WithoutNull(Clips());
+    if (clips.empty())
+        return;
+    const QSignalBlocker quietSlider(ui->volumeSlider);
+    const QSignalBlocker quietBox(ui->volumeBox);
+    const std::optional<double> volume =
+        Uniform(clips, [](U7TrackClip* clip) { return ClipVolume(clip, PlayHeadOffset(*clip)); });
+    ShowInBox(ui->volumeBox, volume);
+    if (volume && !IsWritingVolumeFromSlider())
+        ui->volumeSlider->setValue(static_cast<int>(std::lround(*volume * kVolumeTenths)));
+}
+
+void AudiBasePropety::CaptureAnimBak(int propertyId)
+{
+    m_volumeBak.clear();
+    for (U7TrackClip* clip : WithoutNull(Clips())) {
+        if (const U7AnimPropertyInterface* property = clip->GetAnimProperty(propertyId))
+            m_volumeBak[clip] = property->ToString();
+    }
+}
+
+void AudiBasePropety::ApplyVolume(double volume)
+{
+    if (WithoutNull(Clips()).empty())
+        return;
+    const auto before = [this](U7TrackClip* clip) {
+        const auto found = m_volumeBak.find(clip);
+        return found == m_volumeBak.end() ? std::string() : found->second;
+    };
+    PropertyBatchApply::ApplyAnim(Clips(), VolumeAnimPropId(), NumberText::Fixed(volume), !IsWritingVolumeFromSlider(),
+                                  before);
+}
+
+void AudiBasePropety::VolumeUpClicked()
+{
+    StepVolume(1);
+}
+
+void AudiBasePropety::VolumeDownClicked()
+{
+    StepVolume(-1);
+}
+
+void AudiBasePropety::StepVolume(int tenths)
+{
+    U7TrackClip* current = CurrentClip();
+    const bool fromOne = !current || ui->volumeBox->IsMixed() || ui->volumeBox->GetEdit()->text().isEmpty();
+    const double base = fromOne ? 1.0 : ClipVolume(current, PlayHeadOffset(*current));
+    const long stepped = std::lround((base + tenths / double(kVolumeTenths)) * kVolumeTenths);
+    const double volume = std::clamp<long>(stepped, kMinVolume, kMaxVolume) / double(kVolumeTenths);
+    // At a bound every clip has the value already: no step that changes nothing.
+    const std::vector<U7TrackClip*> clips = WithoutNull(Clips());
+    if (std::ranges::all_of(clips, [&](U7TrackClip* clip) {
+            return std::abs(ClipVolume(clip, PlayHeadOffset(*clip)) - volume) < kUnchanged;
+        }))
+        return;
+    ApplyVolume(volume);
+}
+
+AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent)
+    : ClipPage(id, parent), ui(std::make_unique<Ui_AudioSpeedPropety>())
+{
+    setObjectName("AudioSpeedPropety");
+    Add(MakeHeading(tr("倍速")));
+    auto* controls = Add(new QWidget);
+    controls->setObjectName("widget_2");
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    ui->speedSlider = new U7FloatPropertySlider(controls);
+    ui->speedSlider->setObjectName("speedSlider");
+    ui->speedSlider->SetProperty("play_speed");
+    ui->speedSlider->SetUpdateScene(true);
+    ui->speedSlider->setMinimum(kMinSpeed);
+    ui->speedSlider->setMaximum(kMaxSpeed);
+    row->addWidget(ui->speedSlider, 1);
+    ui->speedBox = new NumberBox(controls);
+    ui->speedBox->setObjectName("speedBox");
+    ui->speedBox->setFixedSize(kBoxSize);
+    ui->speedBox->GetLabel()->clear();
+    ui->speedBox->SetCustom(true);
+    ui->speedBox->GetEdit()->setReadOnly(true);
+    row->addWidget(ui->speedBox);
+    OnRefresh([this] { RefreshSpeedUi(); });
+
+    connect(ui->speedBox, &NumberBox::upBtnClicked, this, &AudioSpeedPropety::UpClicked);
+    connect(ui->speedBox, &NumberBox::downBtnClicked, this, &AudioSpeedPropety::DownClicked);
+    // The slider is bound to no clip: a speed written on the way of a drag would let a clip that grows run over its
+    // successor. The box follows the handle, and the release is the one change.
+    ui->speedSlider->SetApplyFunction([this](float, float released) { ApplySpeed(released); });
+    connect(ui->speedSlider, &U7FloatSlider::valueChanged, this, [this](double speed) {
+        if (ui->speedSlider->isSliderDown())
+            ShowInBox(ui->speedBox, speed);
+        else
+            ApplySpeed(static_cast<float>(speed));
+    });
+}
+
+AudioSpeedPropety::~AudioSpeedPropety() = default;
+
+void AudioSpeedPropety::OnBound()
+{
+    m_audio = Clips().empty() ? nullptr : dynamic_cast<U7AudioClip*>(Clips().back());
+}
+
+float AudioSpeedPropety::DisplaySpeed() const
+{
+    return m_audio ? m_audio->GetPlaySpeed() : 1.0F;
+}
+
+void AudioSpeedPropety::RefreshSpeedUi()
+{
+    const QSignalBlocker quietSlider(ui->speedSlider);
+    const QSignalBlocker quietBox(ui->speedBox);
+    std::vector<U7TrackClip*> clips = WithoutNull(Clips());
+    if (clips.empty() && m_audio)
+        clips.push_back(m_audio);
+    const std::optional<double> speed = Uniform(clips, [](U7TrackClip* clip) { return SpeedOf(clip); });
+    ShowInBox(ui->speedBox, speed);
+    if (speed && !ui->speedSlider->isSliderDown())
+        ui->speedSlider->setValue(*speed, true);
+}
+
+void AudioSpeedPropety::ApplySpeed(float speed)
+{
+    const std::vector<U7TrackClip*> clips = WithoutNull(Clips());
+    const float clamped = std::clamp(speed, kMinSpeed, kMaxSpeed);
+    const bool unchanged = std::ranges::all_of(
+        clips, [&](const U7TrackClip* clip) { return std::abs(SpeedOf(clip) - clamped) < kUnchanged; });
+    if (!unchanged)
+        PropertyBatchApply::ApplyPlaySpeed(clips, clamped, true);
+    RefreshSpeedUi();
+}
+
+void AudioSpeedPropety::UpClicked()
+{
+    const bool fromOne = ui->speedBox->IsMixed() || ui->speedBox->GetEdit()->text().isEmpty();
+    ApplySpeed((fromOne ? 1.0F : static_cast<float>(ui->speedSlider->value())) + kSpeedStep);
+}
+
+void AudioSpeedPropety::DownClicked()
+{
+    const bool fromOne = ui->speedBox->IsMixed() || ui->speedBox->GetEdit()->text().isEmpty();
+    ApplySpeed((fromOne ? 1.0F : static_cast<float>(ui->speedSlider->value())) - kSpeedStep);
 }

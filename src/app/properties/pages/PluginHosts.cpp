@@ -1,5 +1,6 @@
 #include "properties/pages/PluginHosts.h"
 #include "properties/pages/ClipAnimPropertySub.h"
+#include "properties/video/DecalBasePropertySub.h"
 #include "properties/video/adjust/VideoAdjustPropertySub.h"
 
 #include "plugins/U7EffectLocalPlugin.h"
@@ -57,7 +58,9 @@ EffectPropertyWidget::EffectPropertyWidget(QWidget* parent)
 DecalPropertyWidget::DecalPropertyWidget(QWidget* parent)
     : PropertyTabsHost(
           {
-              {QT_TR_NOOP("基础"), {Decal_Base_Base, Video_Base_ColorFilter, Decal_Base_Mask, Video_Beauty}},
+              {QT_TR_NOOP("基础"),
+               {Decal_Base_Base, Video_Base_ColorFilter, Decal_Base_Mask, Video_Beauty},
+               [] { return new DecalBasePropertySub(nullptr); }},
               PropertyTabsHost::SharedTab<ClipAnimPropertySub>(QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out},
                                                                SharedPropertyWidgetManager::Shared_ClipAnim),
               PropertyTabsHost::SharedTab<VideoAdjustPropertySub>(

@@ -37,8 +37,9 @@ public:
     explicit EffectPropertyWidget(QWidget* parent);
 };
 
-/// The host of stickers: "基础" (placement, colour key, mask, beauty), "动画" and "调整". A multi-selection sees the
-/// placement, beauty and adjustment alone. GUI thread.
+/// The host of stickers: "基础" (placement, cut-out, mask, beauty), "动画" and "调整", every page borrowed from the
+/// pages that it shares with the video host. A multi-selection sees the placement, beauty and adjustment alone. GUI
+/// thread.
 class DecalPropertyWidget : public PropertyTabsHost {
     Q_OBJECT
 

@@ -50,10 +50,14 @@ struct SectionSpec {
     /// Keyed together by keyframe buttons in the header; empty: none there.
     std::span<const int> headerKeys = {};
     std::span<const SectionRow> rows = {};
+    /// Ticking the switch opens the section only the first time, when its rows are made: once folded by the user, it
+    /// stays folded.
+    bool opensOnFirstTickOnly = false;
 };
 
 /// A titled part of a `ClipPage` that folds. Its rows are made the first time it opens, and they are refreshed only
-/// while it is open, and when it opens. Ticking its switch opens it; unticking leaves it as it is. Owned by its page.
+/// while it is open, and when it opens. Ticking its switch opens it (see `opensOnFirstTickOnly`); unticking leaves it
+/// as it is. Owned by its page.
 class FoldableSection : public QWidget {
     Q_OBJECT
 

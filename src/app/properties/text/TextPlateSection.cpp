@@ -168,7 +168,8 @@ constexpr SectionRow kForegroundRows[] = {
     {"comboBox_frontground_align", QT_TR_NOOP("对齐方式"), Kind::Choice, -1, "frontground_tile", {0, 2}, 1, kTiles},
 };
 
-constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), "enable_background", {}, kBackgroundRows};
+// The background opens when it is first switched on; later, a folded one stays folded.
+constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), "enable_background", {}, kBackgroundRows, true};
 constexpr SectionSpec kForegroundSpec{"frontground", QT_TR_NOOP("前景"), "enable_frontground", {}, kForegroundRows};
 
 const TextPlateKind kBackgroundPlate{

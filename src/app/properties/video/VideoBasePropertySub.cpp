@@ -33,7 +33,6 @@ QWidget* MakeBeauty()
 }
 
 struct SlotSpec {
-    PropertyPageId id;
     Manager::SharedWidgetType type;
     QWidget* (*factory)();
     /// Works on one clip: under a multi-selection it keeps the clip it had.
@@ -41,10 +40,10 @@ struct SlotSpec {
 };
 
 constexpr SlotSpec kSlots[] = {
-    {Video_Base_Base, Manager::Shared_VideoBase, &MakeTransform, false},
-    {Video_Base_ColorFilter, Manager::Shared_ColorFilter, &MakeColourKey, true},
-    {Video_Base_Mask, Manager::Shared_Mask, &MakeMask, true},
-    {Video_Beauty, Manager::Shared_BeautyRetouch, &MakeBeauty, false},
+    {Manager::Shared_VideoBase, &MakeTransform, false},
+    {Manager::Shared_ColorFilter, &MakeColourKey, true},
+    {Manager::Shared_Mask, &MakeMask, true},
+    {Manager::Shared_BeautyRetouch, &MakeBeauty, false},
 };
 
 /// The signals of a page's long job, passed on under the same names.
@@ -56,15 +55,27 @@ constexpr const char* kProgressSignals[] = {
 
 } // namespace
 
-VideoBasePropertySub::VideoBasePropertySub(QWidget* parent) : PropertySubWidgetBase(parent)
+VideoBasePropertySub::VideoBasePropertySub(QWidget* parent)
+    : VideoBasePropertySub(parent, {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty})
+{
+}
+
+VideoBasePropertySub::VideoBasePropertySub(QWidget* parent, const SlotIds& ids)
+    : PropertySubWidgetBase(parent), m_ids(ids)
 {
     setObjectName("VideoBasePropertySub");
     QWidget* transform = Acquire(Transform);
-    AddSubPage(titleForPageId(Video_Base_Base), transform, Video_Base_Base);
-    AddSubPage(titleForPageId(Video_Base_ColorFilter), nullptr, Video_Base_ColorFilter);
-    AddSubPage(titleForPageId(Video_Base_Mask), nullptr, Video_Base_Mask);
+    AddSubPage(titleForPageId(ids[Transform]), transform, ids[Transform]);
+    AddSubPage(titleForPageId(ids[ColourKey]), nullptr, ids[ColourKey]);
+    AddSubPage(titleForPageId(ids[Mask]), nullptr, ids[Mask]);
     if (Features::Pages<PropertyPageId>::Has(Video_Beauty))
-        AddSubPage(titleForPageId(Video_Beauty), nullptr, Video_Beauty);
+        AddSubPage(titleForPageId(ids[Beauty]), nullptr, ids[Beauty]);
+}
+
+QPushButton* VideoBasePropertySub::ButtonOf(Slot slot) const
+{
+    const auto info = std::ranges::find(SubPages(), m_ids[slot], &SubPageInfo::id);
+    return info == SubPages().end() ? nullptr : info->button;
 }
 
 QWidget* VideoBasePropertySub::Acquire(Slot slot)
@@ -92,10 +103,10 @@ ClipPropertyWidgetInterface* VideoBasePropertySub::Held(Slot slot) const
 
 QWidget* VideoBasePropertySub::ConstructSubPage(PropertyPageId id)
 {
-    const auto* spec = std::ranges::find(kSlots, id, &SlotSpec::id);
-    if (spec == std::end(kSlots))
+    const auto found = std::ranges::find(m_ids, id);
+    if (found == m_ids.end())
         return nullptr;
-    const auto slot = static_cast<Slot>(spec - std::begin(kSlots));
+    const auto slot = static_cast<Slot>(found - m_ids.begin());
     QWidget* page = Acquire(slot);
     // Whatever the page showed for another host, it now shows this tab's clips.
     BindHeld(slot, false);

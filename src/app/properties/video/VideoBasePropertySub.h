@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <array>
+
 class VideoBasePropertyBaseSub;
 
 /// The "Base" tab of the video host: sub pages for the placement, the colour key and the mask of the selected
@@ -36,11 +38,17 @@ Q_SIGNALS:
     void setProgressBar(QString title, QString text);
 
 protected:
+    enum Slot { Transform, ColourKey, Mask, Beauty, SlotCount };
+    using SlotIds = std::array<PropertyPageId, SlotCount>;
+
+    /// The same tab for a host that names its sub pages by ids of its own, in the order of `Slot`.
+    VideoBasePropertySub(QWidget* parent, const SlotIds& ids);
+
     QWidget* ConstructSubPage(PropertyPageId id) override;
+    /// The button of the sub page of `slot`; null when the tab has none.
+    QPushButton* ButtonOf(Slot slot) const;
 
 private:
-    enum Slot { Transform, ColourKey, Mask, Beauty, SlotCount };
-
     /// Borrows the page of `slot` for this tab; null when it cannot be made.
     QWidget* Acquire(Slot slot);
     /// The page of `slot` while this tab holds it.
@@ -48,6 +56,7 @@ private:
     /// Binds the page of `slot` as this tab's clips say: the whole selection, or the one clip of a single one.
     void BindHeld(Slot slot, bool keepOnMultiple);
 
+    SlotIds m_ids;
     std::array<QPointer<QWidget>, SlotCount> m_pages{};
     std::vector<U7TrackClip*> m_clips;
 };

@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "properties/pages/ClipAnimPropertySub.h"
+#include "properties/speed/VideoSpeedPropertySub.h"
 #include "properties/video/VideoAudioPropertySub.h"
 #include "properties/video/VideoBasePropertySub.h"
 #include "properties/video/adjust/VideoAdjustPropertySub.h"
@@ -49,7 +50,9 @@ std::vector<PropertyTabsHost::Tab> Tabs()
             PropertyTabsHost::SharedTab<VideoAdjustPropertySub>(QT_TRANSLATE_NOOP("VideoPropertyWidget", "Adjust"),
                                                                 kAdjust,
                                                                 SharedPropertyWidgetManager::Shared_VideoAdjust),
-            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"), {Video_Speed, Video_Curve_Speed}},
+            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"),
+             {Video_Speed, Video_Curve_Speed},
+             [] { return new VideoSpeedPropertySub(nullptr); }},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"), {Video_Audio_Base, Video_Audio_VoiceChange}, [] {
                  return new VideoAudioPropertySub(nullptr);
              }}};
