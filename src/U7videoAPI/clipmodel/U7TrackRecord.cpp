@@ -101,13 +101,23 @@ U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7Sce
 {
     const U7Material material = MaterialOf(data, ResolveMediaPath(data, token, context));
     std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
-    if (!clip)
+    // A damaged record may name a track of another kind, which could not hold the clip after an edit either.
+    if (!CanInsertClip(clip.get()))
         return nullptr;
     clip->m_track = this;
     // Cloud media may be out of reach only for now, and a clip dropped here would be gone with the next save.
     if (!clip->IsCompositeClip() && !clip->InitializeForRecord(context.previewSetting) && data.resource_id < 0)
         return nullptr;
     clip->LoadScene(data, context);
+    // A damaged record must not break the track: a clip without length can be neither seen nor picked, and one that
+    // starts before the end of the clip ahead of it would be drawn over that one.
+    if (clip->GetDuration() <= U7Time()) {
+        qWarning("U7Track: left out clip %s, which has no length", data.id.c_str());
+        return nullptr;
+    }
+    const U7Time free = m_clips.empty() ? U7Time() : m_clips.back()->GetEndPos();
+    if (clip->GetTrackPos() < free)
+        clip->SetTrackPos(free);
     return m_clips.emplace_back(std::move(clip)).get();
 }
 

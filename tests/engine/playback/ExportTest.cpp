@@ -6,9 +6,13 @@
 #include "support/Sandbox.h"
 #include "support/Sound.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using test::Frame;
 
@@ -275,4 +279,57 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
     film = good;
     draft->UninitializeOutput();
     EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
+}
+
+// The child's half of the test below: a copy of this program that exports the film named in its environment and
+// tells each step's progress.
+constexpr char kKilledExportFilm[] = "VELDRA_KILLED_EXPORT_FILM";
+
+TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
+{
+    if (qEnvironmentVariableIsSet(kKilledExportFilm)) {
+        draft.Add(test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"}));
+        U7Muxer muxer(*draft.Cutter(), qEnvironmentVariable(kKilledExportFilm), kSmall);
+        for (int progress = 0; progress >= 0 && progress < 100;) {
+            progress = muxer.StepMux(false);
+            std::printf("progress %d\n", progress);
+            std::fflush(stdout);
+        }
+        return;
+    }
+
+    test::WriteFile(film, "older");
+    const auto exportUntil = [&](int killAt) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kKilledExportFilm, film);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(
+            QCoreApplication::applicationFilePath(),
+            {"--gtest_filter=" + QString(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
+             '.' + testing::UnitTest::GetInstance()->current_test_info()->name()});
+        int progress = 0;
+        while (progress < killAt && child.waitForReadyRead(60'000)) {
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line.startsWith("progress "))
+                    progress = line.mid(9).toInt();
+            }
+        }
+        if (progress < 100)
+            child.kill();
+        child.waitForFinished(60'000);
+        return progress;
+    };
+    for (const int killAt : {1, 5, 10, 50, 90, 95}) {
+        const int reached = exportUntil(killAt);
+        ASSERT_GE(reached, killAt);
+        ASSERT_LT(reached, 100) << "the export ended before it could be killed";
+        EXPECT_EQ(test::ReadFile(film), "older") << killAt;
+        for (const QString& name : FilesWritten())
+            EXPECT_TRUE(name == "film.mp4" || name.startsWith('.')) << qPrintable(name);
+    }
+    ASSERT_EQ(exportUntil(100), 100);
+    EXPECT_EQ(std::ssize(FrameNumbers(film)), 90);
 }

@@ -1,5 +1,6 @@
 #include "DraftFixture.h"
 
+#include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
@@ -208,6 +209,22 @@ TEST_F(SceneFile, ASkippedClipTakesOnlyItsOwnTransitionsAlong)
         LoadError::None);
     EXPECT_EQ(draft.Layout(), "0-30 60-90 ~ 90-120 120-150");
     EXPECT_EQ(draft->GetTrack(0)->GetTransitionCount(), 1);
+}
+
+TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    ASSERT_EQ(Open(TrackOf({picture + R"(,"trackPos":-500)", picture + R"(,"duration":0)",
+                            picture + R"(,"trackPos":1500)", picture + R"(,"trackPos":0)"})),
+              LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 45-75 75-105");
+    EXPECT_EQ(SceneInvariants::Check(*draft.Cutter()).join("; ").toStdString(), "");
+
+    const QByteArray soundTrack = R"({"type":2,"clips":[{"duration":1000,)" + picture + "}]}";
+    ASSERT_EQ(Open(TrackOf({picture}).replace(R"("tracks":[)", R"("tracks":[)" + soundTrack + ',')), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(SceneInvariants::Check(*draft.Cutter()).join("; ").toStdString(), "");
 }
 
 TEST_F(SceneFile, CloudClipsOutliveAnOpenAndSaveWithoutTheService)
