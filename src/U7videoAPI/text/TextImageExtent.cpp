@@ -1,5 +1,7 @@
 #include "text/TextImageExtent.h"
 
+#include "clipmodel/Saturate.h"
+
 #include "text/TextAnimTiming.h"
 #include "text/TextPath.h"
 #include "text/TextStyle.h"
@@ -33,7 +35,8 @@ int Nearest(double value)
 
 int Scaled(int pixels, float factor)
 {
-    return static_cast<int>(static_cast<float>(pixels) * factor);
+    // A plate offset from a damaged record can make the room larger than any image.
+    return TruncateTo<int>(static_cast<float>(pixels) * factor);
 }
 
 /// The room a shifted plate needs, as a multiple of its size. It is shifted one way, but the image grows both ways.
@@ -124,7 +127,7 @@ void TextImageSizer::FitCharacterPlates()
 
     const auto overhang = [&](const U7IntAnimProperty& offset, float size, float cell) {
         const float shift = std::abs(static_cast<float>(ValueAt(offset, m_frame)) / 50) * size * 0.5f;
-        return std::max(0, static_cast<int>(std::ceil(shift + (size - cell) * 0.5f)));
+        return std::max(0, TruncateTo<int>(std::ceil(shift + (size - cell) * 0.5f)));
     };
     m_extent.image += 2 * QSize(overhang(plate.offsetX, width, cellWidth), overhang(plate.offsetY, height, cellHeight));
 }
