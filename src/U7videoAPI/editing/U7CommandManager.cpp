@@ -47,10 +47,17 @@ bool U7CommandManager::CallCommand(U7CommandBase* command)
 
 bool U7CommandManager::RunAndRecord(U7CommandBase* command)
 {
-    const SceneEditScope edit(U7Cutter::Instance());
-    if (auto* composite = dynamic_cast<U7CompositeCommand*>(command))
+    auto* composite = dynamic_cast<U7CompositeCommand*>(command);
+    if (composite) {
         composite->DetachFromActiveStack();
-    else if (U7CompositeCommand::OwnsCommand(command))
+        // One that nothing joined is no step: it would only be an undo that does nothing.
+        if (composite->IsEmpty()) {
+            delete composite;
+            return false;
+        }
+    }
+    const SceneEditScope edit(U7Cutter::Instance());
+    if (!composite && U7CompositeCommand::OwnsCommand(command))
         return U7CompositeCommand::RunChild(command);
 
     std::unique_ptr<U7CommandBase> owned(command);

@@ -15,7 +15,8 @@ public:
     static void Destroy();
 
     /// Takes the command, runs it and records it. False when it failed, and also when it ran with
-    /// `recordInHistory` cleared. A child of the open composite is only run, and stays its child.
+    /// `recordInHistory` cleared or was a composite that no command joined, which leaves no step.
+    /// A child of the open composite is only run, and stays its child.
     bool CallCommand(U7CommandBase* command);
     /// A step that fails drops out of the history.
     void Undo();

@@ -19,6 +19,8 @@ public:
     bool Redo() override;
 
     bool IsRoot() const { return m_isRoot; }
+    /// No command has joined: running it would change nothing.
+    bool IsEmpty() const { return m_children.empty(); }
     /// Closes this composite: later commands no longer join it.
     void DetachFromActiveStack();
     /// Gives the command to the open root, unless it has joined already.

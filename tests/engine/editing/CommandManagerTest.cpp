@@ -112,6 +112,27 @@ TEST_F(CommandManager, ACompositeThatFailsHalfWayIsTakenBack)
     EXPECT_FALSE(manager.CanUndo());
 }
 
+TEST_F(CommandManager, ACompositeThatNothingJoinedLeavesNoStep)
+{
+    manager.CallCommand(new Append(text, 'a'));
+    manager.Undo();
+    notices = 0;
+
+    EXPECT_FALSE(manager.CallCommand(new U7CompositeCommand));
+    auto* emptied = new U7CompositeCommand;
+    auto* taken = new Append(text, 'b');
+    U7CompositeCommand::DeleteCommand(taken);
+    delete taken;
+    EXPECT_FALSE(manager.CallCommand(emptied));
+
+    EXPECT_FALSE(U7CompositeCommand::HasActiveRoot());
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_EQ(notices, 0);
+    // The redo history is still there, as no step was made.
+    manager.Redo();
+    EXPECT_EQ(text, "a");
+}
+
 TEST_F(CommandManager, NoOtherThreadGetsTheSceneDuringACommand)
 {
     struct Probe : U7CommandBase {
