@@ -35,6 +35,10 @@ Sandbox::Sandbox() : m_root(QDir::tempPath() + "/veldra-test-XXXXXX")
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY",
                                  "PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"})
         qunsetenv(variable);
+    // An address where no bus listens. Without one, the first window shown asks libdbus for a session bus for its
+    // accessibility bridge, and libdbus forks a bus launcher from this threaded process: under the sanitizer that
+    // child can hang on the allocator's lock before it runs, and the test with it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_root.filePath("run/no-session-bus")));
     qputenv("LC_ALL", "C.UTF-8");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
