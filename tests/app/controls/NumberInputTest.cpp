@@ -180,8 +180,11 @@ TEST(AngleDial, FollowsThePointerAndWrapsWhatItIsGiven)
 {
     AngleDialWidget dial;
     const QSignalSpy changes(&dial, &AngleDialWidget::angleChanged);
-    for (const QPoint point : {QPoint(14, 2), {14, 26}, {2, 14}})
+    const QSignalSpy chosen(&dial, &AngleDialWidget::angleChosen);
+    for (const QPoint point : {QPoint(14, 2), {14, 26}, {2, 14}, {2, 14}})
         QTest::mouseClick(&dial, Qt::LeftButton, {}, point);
+    // A click where it points already chooses nothing.
+    EXPECT_EQ(chosen, (QList<QVariantList>{{90}, {-90}, {180}}));
     for (const auto& [given, shown] : {std::pair{540, 180}, {181, -179}, {-181, 179}, {-450, -90}}) {
         dial.setAngle(given);
         EXPECT_EQ(dial.angle(), shown);

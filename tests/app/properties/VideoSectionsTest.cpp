@@ -1,7 +1,9 @@
 #include "VideoPageFixture.h"
 
+#include "clips/U7BackgroundFill.h"
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualPropertyId.h"
+#include "editing/commands/U7AnimPropChangeCommand.h"
 #include "properties/video/AddCustomizeAttrDialog.h"
 
 #include <QCheckBox>
@@ -77,6 +79,57 @@ TEST_F(Sections, TickingTheShadowOpensItsSettings)
     EXPECT_EQ(Stored(video, "drop_shadow_enabled"), "1");
     EXPECT_TRUE(Find<QWidget>("shadowDistance")->isVisible());
     EXPECT_EQ(Shown("shadowDistance"), "10");
+}
+
+void SetAngle(test::AppDraft& draft, U7TrackClip* clip, const std::string& angle)
+{
+    draft.Run(new U7AnimPropChangeCommand(draft.Cutter(), clip, clip->GetAnimProperty(DropShadowAngle),
+                                          draft->GetCurTime(), angle));
+}
+
+TEST_F(Sections, ADialDragOverTwoClipsShowsLiveAndIsOneStepBackToEachOwnAngle)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    SetAngle(draft, first, "30");
+    SetAngle(draft, second, "60");
+    draft->SelectTrackClip({first, second});
+    Press("dropShadowFold");
+    const std::string before = draft.Saved();
+    auto* dial = Find<QWidget>("shadowDial");
+    // The dial is 28 pixels wide: straight up from its centre is 90 degrees, left is 180.
+    QTest::mousePress(dial, Qt::LeftButton, {}, {14, 2});
+    EXPECT_EQ(Animated(first, DropShadowAngle), "90");
+    QTest::mouseMove(dial, {2, 14});
+    QTest::mouseRelease(dial, Qt::LeftButton, {}, {2, 14});
+    for (U7TrackClip* clip : {first, second})
+        EXPECT_EQ(Animated(clip, DropShadowAngle), "180");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(Sections, AClickOnWhatTheClipsHaveAlreadyChangesNothing)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"bg_fill_enabled", "1"}, {"drop_shadow_enabled", "1"}});
+    SetAngle(draft, video, "30");
+    draft.Set(video, {{"bg_fill_type", "2"}});
+    draft->SelectTrackClip({video});
+    Press("backgroundFillFold");
+    Press("dropShadowFold");
+    const std::string before = draft.Saved();
+
+    // The outer kind again keeps the chosen angle.
+    Click("shadowOuter");
+    EXPECT_EQ(Animated(video, DropShadowAngle), "30");
+    auto* pattern = Find<QPushButton>(U7BackgroundFillPatterns().front().id);
+    ASSERT_TRUE(pattern->isChecked());
+    Click(pattern->objectName());
+    EXPECT_TRUE(pattern->isChecked());
+    EXPECT_EQ(draft.Saved(), before);
+    // No empty step was left: undo takes back the last real one.
+    draft.Undo();
+    EXPECT_EQ(Stored(video, "bg_fill_type"), "0");
 }
 
 /// Fills the dialog that the add button opens, once it shows, and confirms it if it can.

@@ -14,6 +14,8 @@
 #include <QGridLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 using Fill = U7VideoPropertyInterface::BackgroundFillParam;
@@ -204,7 +206,18 @@ void BackgroundFillSection::AddPatternGrid(QVBoxLayout* body)
 
 void BackgroundFillSection::Write(const char* key, const QString& text)
 {
-    m_page.Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, text.toStdString()}}}; });
+    if (m_page.Clips().empty())
+        return;
+    const std::string value = text.toStdString();
+    const bool unchanged = std::ranges::all_of(m_page.Clips(), [&](U7TrackClip* clip) {
+        ParamMap parameters;
+        clip->GetParameters(parameters, false);
+        return parameters[key] == value;
+    });
+    // A click on what every clip has already is no edit: the clicked button is only put right again.
+    if (unchanged)
+        return Show();
+    m_page.Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, value}}}; });
 }
 
 void BackgroundFillSection::ChooseColour()
@@ -226,7 +239,9 @@ void BackgroundFillSection::Show()
     for (QPushButton* button : m_levels)
         button->setChecked(level && button->property("blurPercent").toInt() == *level);
     const auto colour = Shared<QRgb>(clips, [](const Fill& fill) { return fill.color.rgba(); });
-    m_customColour->setStyleSheet(QString(kSwatchStyle).arg(QColor::fromRgba(colour.value_or(qRgb(0, 0, 0))).name()));
+    if (const QString sheet = QString(kSwatchStyle).arg(QColor::fromRgba(colour.value_or(qRgb(0, 0, 0))).name());
+        m_customColour->styleSheet() != sheet)
+        m_customColour->setStyleSheet(sheet);
     const auto pattern = Shared<QString>(clips, [](const Fill& fill) { return fill.patternId; });
     for (QPushButton* button : m_patterns)
         button->setChecked(pattern && button->property("patternId").toString() == *pattern);

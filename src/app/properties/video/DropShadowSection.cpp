@@ -38,7 +38,7 @@ const Shadow* ShadowOf(const U7TrackClip& clip)
     return dynamic_cast<const Shadow*>(&clip);
 }
 
-/// Red, green, blue and alpha joined by "|"; a shadow is never wholly transparent, and no colour is black.
+/// Red, green, blue and alpha joined by "|". An invalid colour is black, and a shadow is never wholly transparent.
 std::string ColourText(const QColor& colour)
 {
     const QColor opaque = colour.isValid() ? colour : QColor(Qt::black);
@@ -75,10 +75,9 @@ void DropShadowSection::AddOwnRows()
     m_dial->setObjectName("shadowDial");
     // Between the box and the keyframe buttons.
     angle->Row()->insertWidget(angle->Row()->count() - 1, m_dial);
-    connect(m_dial, &AngleDialWidget::angleChanged, this, [this](int degrees) {
-        const std::string text = std::to_string(std::clamp(degrees, -180, 180));
-        m_page.Apply([&](U7TrackClip&) { return Animated(DropShadowAngle, text); });
-    });
+    // The turns of a drag only show; letting go is the one undo step.
+    connect(m_dial, &AngleDialWidget::angleChanged, this, [this](int degrees) { SetAngle(degrees, false); });
+    connect(m_dial, &AngleDialWidget::angleChosen, this, [this](int degrees) { SetAngle(degrees, true); });
     m_page.OnRefresh([this] { ShowAtPlayHead(); }, true);
 }
 
@@ -117,9 +116,18 @@ void DropShadowSection::AddColourRow(QVBoxLayout* body)
     connect(m_colour, &QPushButton::clicked, this, &DropShadowSection::ChooseColour);
 }
 
+void DropShadowSection::SetAngle(int degrees, bool record)
+{
+    const std::string text = std::to_string(std::clamp(degrees, -180, 180));
+    m_page.Apply([&](U7TrackClip&) { return Animated(DropShadowAngle, text); }, record);
+}
+
 void DropShadowSection::SetKind(int kind)
 {
-    if (kind < 0)
+    if (kind < 0 || m_page.Clips().empty())
+        return;
+    // The kind that every clip has already: its click would put back the default angle and colour over the user's.
+    if (KindAtPlayHead() == kind)
         return;
     const auto which = kind == 1 ? Shadow::DropShadowKind::Inner : Shadow::DropShadowKind::Outer;
     const ClipChange change{.animated = {
@@ -142,16 +150,19 @@ void DropShadowSection::ChooseColour()
     m_page.Apply([&](U7TrackClip&) { return Animated(DropShadowColor, text); });
 }
 
+std::optional<double> DropShadowSection::KindAtPlayHead() const
+{
+    return m_page.CommonValue({[](U7TrackClip& clip) {
+                                   const Shadow* shadow = ShadowOf(clip);
+                                   return shadow ? double(shadow->GetDropShadowKind(PlayHeadOffset(clip))) : 0.0;
+                               },
+                               {}});
+}
+
 void DropShadowSection::ShowAtPlayHead()
 {
     const auto& clips = m_page.Clips();
-    const auto kind =
-        m_page.CommonValue({[](U7TrackClip& clip) {
-                                const Shadow* shadow = ShadowOf(clip);
-                                return shadow ? double(shadow->GetDropShadowKind(PlayHeadOffset(clip))) : 0.0;
-                            },
-                            {}});
-    m_kinds->button(kind == 1 ? 1 : 0)->setChecked(true);
+    m_kinds->button(KindAtPlayHead() == 1 ? 1 : 0)->setChecked(true);
     const auto angle = m_page.CommonValue({[](U7TrackClip& clip) {
                                                const Shadow* shadow = ShadowOf(clip);
                                                return double(shadow ? shadow->GetDropShadowAngle(PlayHeadOffset(clip))
@@ -164,5 +175,8 @@ void DropShadowSection::ShowAtPlayHead()
         if (ColourAtPlayHead(*clip) != colour)
             colour = Shadow::GetDropShadowKindDefaultColor(Shadow::DropShadowKind::Outer);
     }
-    m_colour->setStyleSheet(QString(kSwatchStyle).arg(colour.isValid() ? colour.name() : QString("#000000")));
+    // At each tick of the play head: only a new colour is styled anew.
+    const QString sheet = QString(kSwatchStyle).arg(colour.isValid() ? colour.name() : QString("#000000"));
+    if (m_colour->styleSheet() != sheet)
+        m_colour->setStyleSheet(sheet);
 }

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class AngleDialWidget;
 class FoldableSection;
 class QButtonGroup;
@@ -24,6 +26,9 @@ private:
     void AddOwnRows();
     void AddKindRow(QVBoxLayout* body);
     void AddColourRow(QVBoxLayout* body);
+    void SetAngle(int degrees, bool record);
+    /// Empty when the clips differ.
+    std::optional<double> KindAtPlayHead() const;
     void SetKind(int kind);
     void ChooseColour();
     void ShowAtPlayHead();

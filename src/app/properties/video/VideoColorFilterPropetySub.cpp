@@ -154,7 +154,7 @@ void VideoColorFilterPropetySub::PickColor(const QPoint& global, bool live)
 {
     const QColor colour = ColourAt(global);
     if (colour.isValid()) {
-        m_shownLive = live && (m_shownLive || live);
+        m_shownLive = live;
         m_pick.Apply(
             Clips(), [&](U7TrackClip&) { return SetKeyColour(colour); }, !live);
         return;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <utility>
+
 AngleDialWidget::AngleDialWidget(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(28, 28);
@@ -19,6 +21,23 @@ void AngleDialWidget::setAngle(int degrees)
     update();
 }
 
+void AngleDialWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_held = true;
+        m_moved = false;
+    }
+    mouseMoveEvent(event);
+}
+
+void AngleDialWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !std::exchange(m_held, false))
+        return event->ignore();
+    if (std::exchange(m_moved, false))
+        Q_EMIT angleChosen(m_angle);
+}
+
 void AngleDialWidget::mouseMoveEvent(QMouseEvent* event)
 {
     if (!(event->buttons() & Qt::LeftButton))
@@ -29,6 +48,7 @@ void AngleDialWidget::mouseMoveEvent(QMouseEvent* event)
     if (angle == m_angle)
         return;
     setAngle(angle);
+    m_moved = m_held;
     Q_EMIT angleChanged(angle);
 }
 
