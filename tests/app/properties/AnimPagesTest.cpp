@@ -131,6 +131,12 @@ TEST_F(AnimPages, TheCycleSliderReachesTheLongestCycleAndADragUndoesToThePress)
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_EQ(Find<QSlider>("cycleSlider")->value(), 4);
+    // A key has no release to wait for: it is a step of its own.
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    EXPECT_EQ(Stored(text, "text_loop_cycle"), NumberText::Fixed((4 + slider->pageStep() + 1) / 10.0));
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
     // Without the loop animation the bar goes.
     draft.Set(text, {{"text_loop_anim", "none"}});
     EXPECT_TRUE(Find<QWidget>("cycleBar")->isHidden());

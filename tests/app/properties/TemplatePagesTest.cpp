@@ -141,6 +141,45 @@ TEST_F(TemplatePages, ALayoutEditIsOneStepAndABrokenChainIsRefused)
     EXPECT_TRUE(draft->GetClips().empty());
 }
 
+// The timing rows of a slot reach the slot's own text: a template with a loop and two pictures on its title.
+TEST_F(TemplatePages, ASlotsAnimationTimingReachesItsText)
+{
+    auto* clip = dynamic_cast<U7TextTemplateClip*>(draft.Add(U7Material(ResourceType::TextTemplate, "neon_sign", "")));
+    ASSERT_TRUE(clip);
+    Open(clip, Template_Text);
+    auto* title = dynamic_cast<U7TextClip*>(clip->GetTextClips().front());
+    ASSERT_TRUE(title && title->HasTextLoopAnim());
+    EXPECT_TRUE(Find<QWidget>("slot0Image1Scale"));
+    const std::string before = draft.Saved();
+    Type("slotLoop0", "2");
+    EXPECT_FLOAT_EQ(title->GetTextLoopCycle(), 2);
+    EXPECT_EQ(Shown("slotLoop0"), "2.0");
+    Type("slotEnter0", "0.8");
+    EXPECT_NEAR(title->GetTextEnterAnimDuration(), 0.8, 1e-6);
+    draft.Undo();
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_NE(title->GetTextLoopCycle(), 2);
+}
+
+// Words being typed when another template is selected never land in that one.
+TEST_F(TemplatePages, UnfinishedWordsStayWithTheirTemplate)
+{
+    U7TextTemplateClip* first = LowerThird();
+    U7TextTemplateClip* second = LowerThird();
+    ASSERT_TRUE(first && second && first != second);
+    Open(first, Template_Text);
+    const std::string words = Stored(second->GetTextClips().front(), "text");
+    auto* edit = Find<QPlainTextEdit>("templateText0");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "Someone else");
+    ASSERT_TRUE(edit->hasFocus());
+    draft->SelectTrackClip({second});
+    Settle();
+    EXPECT_EQ(Stored(second->GetTextClips().front(), "text"), words);
+}
+
 TEST_F(TemplatePages, RemovingTheTemplateOrClosingTheDraftIsSafe)
 {
     for (const PropertyPageId page : {Template_Basic, Template_Text}) {

@@ -264,7 +264,9 @@ void AnimPresetPage::ApplyAnimType(int index)
     if (!clip || index < 0 || index >= m_ids.size())
         return;
     const QString& id = m_ids[index];
-    ClipChange change{.parameters = {{TypeParam(), id.isEmpty() ? "none" : id.toStdString()}}};
+    // The "none" card clears the slot.
+    const std::string idText = id.isEmpty() ? "none" : id.toStdString();
+    ClipChange change{.parameters = {{TypeParam(), idText}}};
     if (IsForText()) {
         const auto* text = dynamic_cast<const U7TextClip*>(clip);
         if (!text)
