@@ -16,7 +16,7 @@ constexpr BuiltinFilter kFilters[] = {
     {FilterType::BlackWhite, u"BlackWhite", QT_TRANSLATE_NOOP("QObject", "黑白")},
     {FilterType::Nostalgia, u"Nostalgia", QT_TRANSLATE_NOOP("QObject", "怀旧")},
     {FilterType::YellowTone, u"YellowTone", QT_TRANSLATE_NOOP("QObject", "暖色")},
-    {FilterType::Filte1977, u"Filte1977", QT_TRANSLATE_NOOP("QObject", "Filte1977")},
+    {FilterType::Filte1977, u"Filte1977", QT_TRANSLATE_NOOP("QObject", "1977")},
     {FilterType::Amaro, u"Amaro", QT_TRANSLATE_NOOP("QObject", "Amaro")},
     {FilterType::Brannan, u"Brannan", QT_TRANSLATE_NOOP("QObject", "布兰南")},
     {FilterType::FairyTale, u"FairyTale", QT_TRANSLATE_NOOP("QObject", "童话")},

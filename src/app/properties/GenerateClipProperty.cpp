@@ -4,6 +4,7 @@
 #include "kit/U7UIUtility.h"
 #include "plugins/U7GenerateClipInterface.h"
 #include "properties/parts/GeneratedRows.h"
+#include "properties/video/KeyedRows.h"
 #include "shell/controls/AnimPropertyWidget.h"
 
 #include <QHBoxLayout>
@@ -50,6 +51,9 @@ void GenerateClipProperty::GenerateUI(U7GenerateClipInterface* object, QVBoxLayo
         buttons->BindHost(m_timeHost, property);
         row->Row()->addWidget(buttons);
         m_keyRows[definition.name] = buttons;
+        // Both coordinates of a point are keyed by the first row's buttons.
+        if (CaptionRow* second = m_rows->SecondRowOf(definition.name))
+            LineUpWithKeyedRow(second, row);
     }
 }
 

@@ -11,6 +11,9 @@
 
 namespace {
 
+/// Ends the object name of a point's second row.
+const QString kSecondRow = QStringLiteral(".y");
+
 /// A parameter's key as words: "outerSpread" and "outer_spread" both give "Outer Spread".
 QString Words(const std::string& key)
 {
@@ -72,14 +75,22 @@ GeneratedRows::GeneratedRows(const std::vector<ParamDef>& definitions, QWidget* 
         }
         row->setObjectName(name);
         column->addWidget(row);
-        if (LayoutOf(definition.type).valueSlots == 2)
-            column->addWidget(AddNumber(index, 1, {}));
+        if (LayoutOf(definition.type).valueSlots == 2) {
+            CaptionRow* second = AddNumber(index, 1, {});
+            second->setObjectName(name + kSecondRow);
+            column->addWidget(second);
+        }
     }
 }
 
 CaptionRow* GeneratedRows::RowOf(const std::string& name) const
 {
     return findChild<CaptionRow*>(QString::fromStdString(name));
+}
+
+CaptionRow* GeneratedRows::SecondRowOf(const std::string& name) const
+{
+    return findChild<CaptionRow*>(QString::fromStdString(name) + kSecondRow);
 }
 
 void GeneratedRows::UpdateUI(const std::vector<ParamDef>& definitions)

@@ -17,6 +17,8 @@ public:
 
     /// The first row of that parameter; null when it has none.
     CaptionRow* RowOf(const std::string& name) const;
+    /// The row of a point's second coordinate; null for a parameter of one row.
+    CaptionRow* SecondRowOf(const std::string& name) const;
     /// The definitions that the rows were made from, with other values. Emits nothing.
     void UpdateUI(const std::vector<ParamDef>& definitions);
 
