@@ -232,8 +232,23 @@ void TextPlateSection::AddOwnRows()
     AddMediaRow(body, texture, tr("贴图"), false);
     AddMediaRow(body, body->indexOf(RowOf(m_section, m_kind.beforeVideo)), tr("视频"), true);
     NarrowChoices();
+    IndentOptions();
     if (background)
         JoinColourToSource();
+}
+
+void TextPlateSection::IndentOptions()
+{
+    // An option of the picture sits under its row, as the media rows do; those of the video one step further in.
+    constexpr std::pair<const char*, int> kIndents[] = {{"checkBox_background_per_char", 16},
+                                                        {"background_video_play_combo", 32},
+                                                        {"checkbox_background_video_luma", 32},
+                                                        {"frontground_video_play_combo", 32},
+                                                        {"checkbox_frontground_video_luma", 32}};
+    for (const auto& [name, indent] : kIndents) {
+        if (m_section->findChild<QWidget*>(name))
+            static_cast<CaptionRow*>(RowOf(m_section, name))->Row()->setContentsMargins(indent, 0, 0, 0);
+    }
 }
 
 void TextPlateSection::NarrowChoices()

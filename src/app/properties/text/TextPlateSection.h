@@ -32,6 +32,7 @@ private:
     /// The colour button of a plate of colour sits beside the choice of source.
     void JoinColourToSource();
     void NarrowChoices();
+    void IndentOptions();
     /// A row with a button that chooses the file of `key` and shows it, and one that forgets it.
     void AddMediaRow(QVBoxLayout* body, int at, const QString& caption, bool video);
     void Choose(bool video);
