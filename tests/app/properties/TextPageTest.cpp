@@ -379,6 +379,17 @@ TEST_F(TextPage, TheCurveButtonAddsAPointAtThePlayHeadAndRemovesTheSelectedOne)
     draft.Undo();
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
+
+    // The keys remove the selected point too, as one step, and never an end point.
+    auto* curve = Find<PchipCurveEditor>("pathProgressEditor");
+    Click("pathCurveAddBtn");
+    ASSERT_EQ(text->GetPathProgressCurve().size(), 3U);
+    QTest::keyClick(curve, Qt::Key_Delete);
+    EXPECT_EQ(text->GetPathProgressCurve().size(), 2U);
+    QTest::keyClick(curve, Qt::Key_Backspace);
+    EXPECT_EQ(text->GetPathProgressCurve().size(), 2U);
+    draft.Undo();
+    EXPECT_EQ(text->GetPathProgressCurve().size(), 3U);
 }
 
 TEST_F(TextPage, SavingAStyleNeedsOneClipAndSaysWhereItWent)

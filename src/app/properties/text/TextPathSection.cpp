@@ -9,6 +9,7 @@
 #include "text/TextPath.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 namespace {
 
@@ -88,6 +89,9 @@ void TextPathSection::AddCurve()
     m_curve->SetCurveColor(QColor(58, 160, 232));
     m_settings.push_back(m_curve);
     m_curve->SetMaxPoints(kMaxCurvePoints);
+    // A press gives the curve the keys: Delete and Backspace remove the selected point between the ends.
+    m_curve->setFocusPolicy(Qt::StrongFocus);
+    m_curve->installEventFilter(this);
     // The button adds a point at the play head, or removes the selected point between the ends.
     connect(add, &QPushButton::clicked, this, [this] {
         if (m_page.BoundTexts().empty())
@@ -120,6 +124,19 @@ void TextPathSection::AddCurve()
             WriteCurve(points, true);
     });
     m_page.OnRefresh([this] { ShowCurve(); }, true);
+}
+
+bool TextPathSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_curve || event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Delete && key != Qt::Key_Backspace)
+        return false;
+    // Taken even when there is nothing to remove, so that the keys do not reach the editor's window.
+    if (!m_page.BoundTexts().empty())
+        m_curve->RemoveSelected();
+    return true;
 }
 
 void TextPathSection::ShowCurve()

@@ -18,6 +18,9 @@ class TextPathSection : public QObject {
 public:
     explicit TextPathSection(TextPropertySub& page);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddSettings();
     void AddCurve();
