@@ -154,11 +154,16 @@ void PropertyTabsHost::UnbindTrackClip()
         page->UnbindTrackClip();
 }
 
+void PropertyTabsHost::UpdateOffer(const std::vector<U7TrackClip*>& clips)
+{
+    m_selection = m_offer(clips);
+    ShowOfferedPages();
+}
+
 void PropertyTabsHost::BindTrackClips(const std::vector<U7TrackClip*>& clips)
 {
     m_clips = clips;
-    m_selection = m_offer(clips);
-    ShowOfferedPages();
+    UpdateOffer(clips);
     for (ClipPropertyWidgetInterface* page : BuiltPages())
         page->BindTrackClips(clips);
 }

@@ -57,6 +57,9 @@ public:
 protected:
     QWidget* ConstructSubPage(int index) override;
     void retranslateSubPageTitles() override;
+    /// Offers the tabs and pages that `clips` may see, without binding anything: after an edit that changes what
+    /// the bound clips are (a video that has given up its sound).
+    void UpdateOffer(const std::vector<U7TrackClip*>& clips);
 
 private:
     class Pages;

@@ -127,6 +127,32 @@ TEST_F(VideoBaseTab, TheHostShowsTheTabsAndSubPagesThatTheSelectionMay)
     EXPECT_EQ(Host()->findChildren<VideoAudioPropertySub*>().size(), 1);
 }
 
+TEST_F(VideoBaseTab, ARefreshOffersTheTabsThatTheBoundClipsNowMay)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    Settle();
+    const QStringList all{"基础", "动画", "调节", "倍速", "音频"};
+    const auto tabs = [this] {
+        QList<QPushButton*> titles;
+        for (PropertyTitleButton* title : Host()->findChildren<PropertyTitleButton*>())
+            titles.push_back(title);
+        return ShownTexts(titles);
+    };
+    ASSERT_EQ(tabs(), all);
+    // The video gives up its sound: the panel's refresh hides the sound tab, and one after undo shows it again.
+    draft->SplitAudioFromVideo();
+    ASSERT_FALSE(video->HasAudio());
+    Host()->UpdateClipProperty(video);
+    Settle();
+    EXPECT_EQ(tabs(), QStringList({"基础", "动画", "调节", "倍速"}));
+    draft.Undo();
+    ASSERT_TRUE(video->HasAudio());
+    Host()->UpdateClipProperties({video});
+    Settle();
+    EXPECT_EQ(tabs(), all);
+}
+
 TEST_F(VideoBaseTab, TheStickerHostBorrowsTheSharedPagesAndOffersWhatItsSelectionMay)
 {
     const BeautyRegistered beauty;

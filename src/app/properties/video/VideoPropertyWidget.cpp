@@ -16,3 +16,15 @@ VideoPropertyWidget::VideoPropertyWidget(QWidget* parent)
     connect(m_base, &VideoBasePropertySub::hideProgressBar, this, &VideoPropertyWidget::hideProgressBar);
     connect(m_base, &VideoBasePropertySub::setProgressBar, this, &VideoPropertyWidget::setProgressBar);
 }
+
+void VideoPropertyWidget::UpdateClipProperty(U7TrackClip* clip)
+{
+    UpdateSubPageVisibility(m_base->GetBindClips());
+    PropertyTabsHost::UpdateClipProperty(clip);
+}
+
+void VideoPropertyWidget::UpdateClipProperties(const std::vector<U7TrackClip*>& clips)
+{
+    UpdateSubPageVisibility(clips);
+    PropertyTabsHost::UpdateClipProperties(clips);
+}

@@ -17,6 +17,10 @@ public:
     /// The base tab; never null.
     VideoBasePropertySub* BasePage() const { return m_base; }
 
+    /// The tabs follow what the bound clips have become, such as a video without its sound any more.
+    void UpdateClipProperty(U7TrackClip* clip) override;
+    void UpdateClipProperties(const std::vector<U7TrackClip*>& clips) override;
+
 Q_SIGNALS:
     /// The progress of a page's long job, for the editor's progress bar.
     void showProgressBar(QString title, QString text);
@@ -24,5 +28,7 @@ Q_SIGNALS:
     void setProgressBar(QString title, QString text);
 
 private:
+    void UpdateSubPageVisibility(const std::vector<U7TrackClip*>& clips) { UpdateOffer(clips); }
+
     VideoBasePropertySub* m_base = nullptr;
 };
