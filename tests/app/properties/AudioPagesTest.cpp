@@ -91,6 +91,31 @@ TEST_F(AudioPages, OneClipsVolumeIsKeyedByItsOwnSliderAsOneStepWithKeyButtons)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(AudioPages, AKeyedVolumeFollowsThePlayHeadAndShowingItWritesNothing)
+{
+    U7TrackClip* sound = draft.Add(Sound());
+    draft->SelectTrackClip({sound});
+    auto* key = Find<QWidget>("anim_volume")->findChild<QPushButton*>("label_key");
+    QTest::mouseClick(key, Qt::LeftButton);
+    draft->Preview(test::Frame(60));
+    Q_EMIT draft->updateTime(test::Frame(60));
+    for (int step = 0; step < 10; ++step)
+        Arrow("volumeBox", true);
+    ASSERT_EQ(Volume(sound, 60), "2");
+    const std::string before = draft.Saved();
+    U7CommandManager::Instance()->ClearAllCommands();
+
+    const std::pair<int, const char*> ticks[] = {{0, "1.0"}, {30, "1.5"}, {60, "2.0"}};
+    for (const auto& [frame, shown] : ticks) {
+        draft->Preview(test::Frame(frame));
+        Q_EMIT draft->updateTime(test::Frame(frame));
+        EXPECT_EQ(BoxText("volumeBox"), shown) << frame;
+        EXPECT_EQ(key->isChecked(), frame != 30) << frame;
+    }
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+}
+
 TEST_F(AudioPages, ADragOverSeveralClipsIsOneStepThatUndoesEachClipsOwnKeys)
 {
     U7TrackClip* keyed = draft.Add(Sound());
