@@ -83,6 +83,18 @@ float SpeedOf(const U7TrackClip* clip)
     return sound ? sound->GetPlaySpeed() : 1.0F;
 }
 
+/// A read-only box whose arrows only signal: the page fills it and does the stepping.
+NumberBox* MakeFilledBox(const QString& name, QWidget* parent)
+{
+    auto* box = new NumberBox(parent);
+    box->setObjectName(name);
+    box->setFixedSize(kBoxSize);
+    box->GetLabel()->clear();
+    box->SetCustom(true);
+    box->GetEdit()->setReadOnly(true);
+    return box;
+}
+
 QLabel* MakeHeading(const QString& text)
 {
     QLabel* label = MakeLabel(text, nullptr);
@@ -118,12 +130,7 @@ AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
     ui->volumeSlider->setRange(kMinVolume, kMaxVolume);
     ui->volumeSlider->SetValueScale(kVolumeTenths, 0);
     volume->Row()->addWidget(ui->volumeSlider, 1);
-    ui->volumeBox = new NumberBox(volume);
-    ui->volumeBox->setObjectName("volumeBox");
-    ui->volumeBox->setFixedSize(kBoxSize);
-    ui->volumeBox->GetLabel()->clear();
-    ui->volumeBox->SetCustom(true);
-    ui->volumeBox->GetEdit()->setReadOnly(true);
+    ui->volumeBox = MakeFilledBox("volumeBox", volume);
     volume->Row()->addWidget(ui->volumeBox);
     OnRefresh([this] { ShowVolume(); }, true);
     AddKeyButtons(volume, [](U7TrackClip& clip) { return std::vector{VolumeIdOf(&clip)}; });
@@ -291,12 +298,7 @@ AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent)
     ui->speedSlider->setMinimum(kMinSpeed);
     ui->speedSlider->setMaximum(kMaxSpeed);
     row->addWidget(ui->speedSlider, 1);
-    ui->speedBox = new NumberBox(controls);
-    ui->speedBox->setObjectName("speedBox");
-    ui->speedBox->setFixedSize(kBoxSize);
-    ui->speedBox->GetLabel()->clear();
-    ui->speedBox->SetCustom(true);
-    ui->speedBox->GetEdit()->setReadOnly(true);
+    ui->speedBox = MakeFilledBox("speedBox", controls);
     row->addWidget(ui->speedBox);
     OnRefresh([this] { RefreshSpeedUi(); });
 
