@@ -101,6 +101,9 @@ TEST_F(VideoPages, TheColourKeySwitchKeepsTheColour)
     EXPECT_EQ(Stored(video, "filter_color_alpha"), "255");
     Type("intensity", "0.35");
     EXPECT_EQ(Stored(video, "filter_color_intensity"), "0.350000");
+    // The arrows step by a hundredth.
+    QTest::mouseClick(Find(QString("intensity"))->findChild<QPushButton*>("upBtn"), Qt::LeftButton);
+    EXPECT_EQ(Stored(video, "filter_color_intensity"), "0.360000");
     Click("colorCheckBox");
     EXPECT_EQ(Stored(video, "filter_color_alpha"), "0");
     EXPECT_EQ(Stored(video, "filter_color_green"), "200");

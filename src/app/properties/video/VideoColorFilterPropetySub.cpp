@@ -5,6 +5,7 @@
 #include "clips/VisualPropertyId.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
+#include "shell/controls/DoubleNumberBox.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -67,14 +68,16 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
     const ClipValue intensity{
         [](U7TrackClip& clip) { return KeyOf(clip) ? KeyOf(clip)->FilterColor().intensity : 0.0; },
         ClipValue::Parameter("filter_color_intensity").write};
-    AddRow("intensity", tr("强度"), {0, 1, 2}, intensity);
+    // Both run from 0 to 1, so that their arrows step by a hundredth.
+    constexpr double kStep = 0.01;
+    AddRow("intensity", tr("强度"), {0, 1, 2}, intensity)->findChild<DoubleNumberBox*>()->SetStep(kStep);
     const ClipValue transparency{[](U7TrackClip& clip) {
                                      const U7AnimPropertyInterface* property =
                                          clip.GetAnimProperty(VisualPropertyId::FilterColorTransparent);
                                      return property ? property->EvaluateChannel(PlayHeadOffset(clip), 0) : 1.0;
                                  },
                                  ClipValue::Parameter("filter_color_transparent").write};
-    AddRow("transparent", tr("透明度"), {0, 1, 2}, transparency);
+    AddRow("transparent", tr("透明度"), {0, 1, 2}, transparency)->findChild<DoubleNumberBox*>()->SetStep(kStep);
     OnRefresh([this] {
         QColor shown = KeyColour(*Clips().back());
         shown.setAlpha(255);
