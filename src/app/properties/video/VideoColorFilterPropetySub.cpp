@@ -94,7 +94,7 @@ VideoColorFilterPropetySub::~VideoColorFilterPropetySub()
 
 void VideoColorFilterPropetySub::OnBound()
 {
-    // The clip of a picking may be gone; its live colour went with it, or stays with an undo step of its own.
+    // Picking ends with the binding, as its clip may be gone.
     StopPicking();
     m_pick.Abandon();
     m_shownLive = false;
