@@ -245,6 +245,24 @@ TEST_F(AnimPages, AClipWithOneAnimationShowsOneHandle)
     EXPECT_EQ(Stored(video, "exit_anim_duration"), exit);
 }
 
+// A click on the marked card changes nothing and shows where its animation starts, on a picture's page and a text's.
+TEST_F(AnimPages, TheMarkedCardOnlyShowsWhereItsAnimationStarts)
+{
+    U7TrackClip* video = AnimatedVideo(false, true);
+    draft.Set(video, {{"exit_anim_duration", "1.000000"}});
+    std::string before = draft.Saved();
+    Click(QString::fromStdString(FirstClipAnim(ClipAnimSlot::Out)));
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(draft->GetCurTime(), video->GetExitAnimPreviewTime());
+    EXPECT_GT(draft->GetCurTime().getFrameNo(), 0);
+
+    U7TextClip* text = LoopingText();
+    before = draft.Saved();
+    Click(FirstTextAnim(TextAnimSlot::Loop));
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_EQ(draft->GetCurTime(), text->GetTextAnimPreviewTime(TextAnimSlot::Loop));
+}
+
 // The exit page is made when first shown, for the clip that the tab holds; removing the clip drops it from both.
 TEST_F(AnimPages, TheAnimationTabMakesItsExitPageForItsClipAndDropsItFromBoth)
 {
