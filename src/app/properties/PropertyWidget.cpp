@@ -4,6 +4,7 @@
 #include "editing/U7Cutter.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
+#include "project/U7ProjectManager.h"
 #include "properties/PropertyTabsHost.h"
 #include "properties/pages/AudioPropety.h"
 #include "properties/pages/ClipAnimPropertySub.h"
@@ -94,6 +95,9 @@ PropertyWidget::PropertyWidget(QWidget* parent) : QWidget(parent), m_stack(new Q
     // Not in the selection's own notices: a transition about to go, a new draft, and edits that change the selection.
     connect(cutter, &U7Cutter::transitionRemoved, this, &PropertyWidget::TransitionRemoved);
     connect(cutter, &U7Cutter::sceneLoaded, this, &PropertyWidget::ResetProperty);
+    // Closing a draft deletes its clips and transitions without a notice of each.
+    connect(&U7ProjectManager::Instance(), &U7ProjectManager::projectAboutToClose, this,
+            &PropertyWidget::ResetProperty);
     connect(cutter, &U7Cutter::updateScene, this, &PropertyWidget::SceneChanged);
 
     m_sidePages = {{PageSubType::AIMusicGen_Audio, Widget_Default},

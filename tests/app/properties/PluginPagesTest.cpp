@@ -5,6 +5,7 @@
 #include "plugins/U7FilterLocal.h"
 #include "plugins/U7FilterLut.h"
 #include "plugins/U7Transition.h"
+#include "project/U7ProjectManager.h"
 #include "properties/PropertyTabsHost.h"
 #include "properties/pages/PluginHosts.h"
 #include "properties/parts/GeneratedRows.h"
@@ -249,6 +250,27 @@ TEST_F(PluginPages, APlugInTransitionsColourIsStoredAsFractionsAndACancelledDial
     Click("color_btn");
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+}
+
+TEST_F(PluginPages, RemovingUndoingOrClosingWithATransitionShowingLeavesNoRowsBound)
+{
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"remove its clip", [this] { draft->RemoveClip({draft->GetAllTrackFirstClips().front()}, {}); }},
+        {"undo its creation", [this] { draft.Undo(); }},
+        {"close", [] { U7ProjectManager::Instance().CloseProject(); }},
+    };
+    for (const auto& [name, act] : steps) {
+        U7Transition* mosaic = AddTransition("Mosaic");
+        ASSERT_TRUE(mosaic) << name;
+        draft->SelectTransition(mosaic);
+        QWidget* page = panel.CurrentPage();
+        ASSERT_TRUE(Find("rows")) << name;
+        act();
+        Q_EMIT draft->updateTime(test::Frame(2));
+        Settle();
+        EXPECT_FALSE(page->findChild<GeneratedRows*>()) << name;
+        draft->Reset();
+    }
 }
 
 } // namespace
