@@ -40,59 +40,67 @@ VideoSpeedPropertyNormalSub::VideoSpeedPropertyNormalSub(QWidget* parent)
     : PropertyContentWidgetBase(PropertyPageId::Video_Speed, parent)
 {
     SetupUI(SetupContentUI());
-    m_box->SetCustom(true);
-    m_box->GetEdit()->setReadOnly(true);
-    connect(m_box, &NumberBox::downBtnClicked, this, &VideoSpeedPropertyNormalSub::DownClicked);
-    connect(m_box, &NumberBox::upBtnClicked, this, &VideoSpeedPropertyNormalSub::UpClicked);
+    m_ui.speedBox->SetCustom(true);
+    m_ui.speedBox->GetEdit()->setReadOnly(true);
+    connect(m_ui.speedBox, &NumberBox::downBtnClicked, this, &VideoSpeedPropertyNormalSub::DownClicked);
+    connect(m_ui.speedBox, &NumberBox::upBtnClicked, this, &VideoSpeedPropertyNormalSub::UpClicked);
     // The slider is bound to no clip: it writes nothing while dragged, and its release is the one change.
-    m_slider->SetProperty("play_speed");
-    m_slider->SetUpdateScene(true);
-    m_slider->setMinimum(kMinSpeed);
-    m_slider->setMaximum(kMaxSpeed);
-    m_slider->SetApplyFunction([this](float, float released) { OnValueChanged(SpeedOf(m_video), released); });
-    connect(m_slider, &U7FloatSlider::valueChanged, this, [this](double speed) {
-        if (m_slider->isSliderDown())
-            m_box->GetEdit()->setText(QString::number(speed, 'f', 1));
+    m_ui.speedSlider->SetProperty("play_speed");
+    m_ui.speedSlider->SetUpdateScene(true);
+    m_ui.speedSlider->setMinimum(kMinSpeed);
+    m_ui.speedSlider->setMaximum(kMaxSpeed);
+    m_ui.speedSlider->SetApplyFunction([this](float, float released) { OnValueChanged(SpeedOf(m_video), released); });
+    connect(m_ui.speedSlider, &U7FloatSlider::valueChanged, this, [this](double speed) {
+        if (m_ui.speedSlider->isSliderDown())
+            m_ui.speedBox->GetEdit()->setText(QString::number(speed, 'f', 1));
         else
             OnValueChanged(SpeedOf(m_video), static_cast<float>(speed));
     });
 }
 
+void Ui_VideoSpeedPropety::setupUi(QWidget* form)
+{
+    form->setObjectName("VideoSpeedPropety");
+    form->resize(527, 415);
+    form->setWindowTitle("Form");
+    form->setStyleSheet("#VideoSpeedPropety\n{\n\tbackground:#1E1E1E;\n\tborder-bottom-left-radius:10px;\n\tborder-"
+                        "bottom-right-radius:10px;\n}");
+    verticalLayout = new QVBoxLayout(form);
+    verticalLayout->setObjectName("verticalLayout");
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+
+    widget = new QWidget(form);
+    widget->setObjectName("widget");
+    horizontalLayout_2 = new QHBoxLayout(widget);
+    horizontalLayout_2->setObjectName("horizontalLayout_2");
+    label = new QLabel(widget);
+    label->setObjectName("label");
+    label->setStyleSheet("color:#ffffffff;");
+    horizontalLayout_2->addWidget(label);
+    verticalLayout->addWidget(widget);
+
+    widget_2 = new QWidget(form);
+    widget_2->setObjectName("widget_2");
+    horizontalLayout = new QHBoxLayout(widget_2);
+    horizontalLayout->setObjectName("horizontalLayout");
+    speedSlider = new U7FloatPropertySlider(widget_2);
+    speedSlider->setObjectName("speedSlider");
+    speedSlider->setOrientation(Qt::Horizontal);
+    speedSlider->setStyleSheet(kSliderStyle);
+    speedBox = new NumberBox(widget_2);
+    speedBox->setObjectName("speedBox");
+    speedBox->GetLabel()->clear();
+    horizontalLayout->addWidget(speedSlider, 1);
+    horizontalLayout->addWidget(speedBox);
+    verticalLayout->addWidget(widget_2);
+    verticalLayout->addSpacerItem(new QSpacerItem(17, 283, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
 QWidget* VideoSpeedPropertyNormalSub::SetupContentUI()
 {
     auto* form = new QWidget;
-    form->setObjectName("VideoSpeedPropety");
-    form->setStyleSheet("#VideoSpeedPropety\n{\n\tbackground:#1E1E1E;\n\tborder-bottom-left-radius:10px;\n\tborder-"
-                        "bottom-right-radius:10px;\n}");
-    auto* column = new QVBoxLayout(form);
-    column->setObjectName("verticalLayout");
-    column->setContentsMargins(0, 0, 0, 0);
-
-    auto* captionRow = new QWidget(form);
-    captionRow->setObjectName("widget");
-    auto* captionLayout = new QHBoxLayout(captionRow);
-    captionLayout->setObjectName("horizontalLayout_2");
-    auto* caption = new QLabel(tr("倍速"), captionRow);
-    caption->setObjectName("label");
-    caption->setStyleSheet("color:#ffffffff;");
-    captionLayout->addWidget(caption);
-    column->addWidget(captionRow);
-
-    auto* controls = new QWidget(form);
-    controls->setObjectName("widget_2");
-    auto* controlLayout = new QHBoxLayout(controls);
-    controlLayout->setObjectName("horizontalLayout");
-    m_slider = new U7FloatPropertySlider(controls);
-    m_slider->setObjectName("speedSlider");
-    m_slider->setOrientation(Qt::Horizontal);
-    m_slider->setStyleSheet(kSliderStyle);
-    m_box = new NumberBox(controls);
-    m_box->setObjectName("speedBox");
-    m_box->GetLabel()->clear();
-    controlLayout->addWidget(m_slider, 1);
-    controlLayout->addWidget(m_box);
-    column->addWidget(controls);
-    column->addSpacerItem(new QSpacerItem(17, 283, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    m_ui.setupUi(form);
+    m_ui.label->setText(tr("倍速"));
     return form;
 }
 
@@ -121,8 +129,8 @@ void VideoSpeedPropertyNormalSub::UpdateClipProperty(U7TrackClip* /*clip*/)
 
 void VideoSpeedPropertyNormalSub::RefreshSpeedUi()
 {
-    const QSignalBlocker quietSlider(m_slider);
-    const QSignalBlocker quietBox(m_box);
+    const QSignalBlocker quietSlider(m_ui.speedSlider);
+    const QSignalBlocker quietBox(m_ui.speedBox);
     std::vector<const U7TrackClip*> clips;
     std::ranges::copy_if(m_clips, std::back_inserter(clips), [](const U7TrackClip* clip) { return clip; });
     if (clips.empty() && m_video)
@@ -131,12 +139,12 @@ void VideoSpeedPropertyNormalSub::RefreshSpeedUi()
         return std::abs(SpeedOf(clip) - SpeedOf(clips.front())) <= kSameSpeed;
     });
     if (!same)
-        return m_box->SetMixed();
+        return m_ui.speedBox->SetMixed();
     const float speed = SpeedOf(clips.front());
-    m_box->SetValue(0);
-    m_box->GetEdit()->setText(QString::number(speed, 'f', 1));
-    if (!m_slider->isSliderDown())
-        m_slider->setValue(speed, true);
+    m_ui.speedBox->SetValue(0);
+    m_ui.speedBox->GetEdit()->setText(QString::number(speed, 'f', 1));
+    if (!m_ui.speedSlider->isSliderDown())
+        m_ui.speedSlider->setValue(speed, true);
 }
 
 void VideoSpeedPropertyNormalSub::UpClicked()
@@ -151,8 +159,8 @@ void VideoSpeedPropertyNormalSub::DownClicked()
 
 void VideoSpeedPropertyNormalSub::Step(float by)
 {
-    const bool fromOne = m_box->IsMixed() || m_box->GetEdit()->text().isEmpty();
-    const float base = fromOne ? 1.0F : static_cast<float>(m_slider->value());
+    const bool fromOne = m_ui.speedBox->IsMixed() || m_ui.speedBox->GetEdit()->text().isEmpty();
+    const float base = fromOne ? 1.0F : static_cast<float>(m_ui.speedSlider->value());
     OnValueChanged(base, std::clamp(base + by, kMinSpeed, kMaxSpeed));
 }
 

@@ -4,8 +4,26 @@
 #include "properties/PropertyContentWidgetBase.h"
 
 class NumberBox;
+class QHBoxLayout;
+class QLabel;
+class QVBoxLayout;
 class U7FloatPropertySlider;
 class U7VideoClip;
+
+/// The widgets of the normal speed page: the caption "倍速" over the speed slider and its box. Made by `setupUi` on
+/// the page's content widget, which owns them.
+struct Ui_VideoSpeedPropety {
+    QVBoxLayout* verticalLayout = nullptr;
+    QWidget* widget = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+    QLabel* label = nullptr;
+    QWidget* widget_2 = nullptr;
+    QHBoxLayout* horizontalLayout = nullptr;
+    U7FloatPropertySlider* speedSlider = nullptr;
+    NumberBox* speedBox = nullptr;
+
+    void setupUi(QWidget* form);
+};
 
 /// The constant play speed of one or several video clips: a slider from 0.1x to 10x and a box that steps by 0.1.
 /// Each change is one undo step that gives every clip its own former speed back. The clips are re-timed once, when
@@ -37,6 +55,5 @@ private:
 
     std::vector<U7TrackClip*> m_clips;
     U7VideoClip* m_video = nullptr;
-    U7FloatPropertySlider* m_slider = nullptr;
-    NumberBox* m_box = nullptr;
+    Ui_VideoSpeedPropety m_ui;
 };
