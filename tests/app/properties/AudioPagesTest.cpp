@@ -186,6 +186,17 @@ TEST_F(AudioPages, FadesAreRoundedToATenthWithinTenSeconds)
     }
     ASSERT_TRUE(Find<QSlider>("fadeInSlider"));
     ASSERT_TRUE(Find<QWidget>("fadeInBox"));
+
+    // Several clips show one length while they are within 0.05 s of the first.
+    const std::pair<const char*, const char*> pairs[] = {{"1.04", "1.0"}, {"1.1", "多个值"}};
+    for (const auto& [other, shown] : pairs) {
+        U7TrackClip* first = draft.Add(Sound());
+        U7TrackClip* second = draft.Add(Sound());
+        draft.Set(first, {{"fade_in", "1"}});
+        draft.Set(second, {{"fade_in", other}});
+        draft->SelectTrackClip({first, second});
+        EXPECT_EQ(Shown("fadeIn"), shown) << other;
+    }
 }
 
 TEST_F(AudioPages, TheSoundOfAVideoIsEditedByTheSamePageOnItsOwnProperty)

@@ -26,8 +26,9 @@ constexpr double kSameValue = 0.05;
 /// Below this a step writes nothing: the clips have the value already.
 constexpr double kUnchanged = 1e-6;
 
-/// The volume slider's positions are tenths.
+/// The volume slider's positions are tenths; the fades are kept to tenths of a second.
 constexpr int kVolumeTenths = 10;
+constexpr double kTenths = 10;
 constexpr int kMinVolume = 1;
 constexpr int kMaxVolume = 50;
 constexpr double kMaxFade = 10;
@@ -109,6 +110,8 @@ struct Ui_AudioBasePropety {
     U7IntAnimPropertySlider* volumeSlider = nullptr;
     NumberBox* volumeBox = nullptr;
     AnimPropertyWidget* anim_volume = nullptr;
+    QSlider* fadeInSlider = nullptr;
+    QSlider* fadeOutSlider = nullptr;
 };
 
 struct Ui_AudioSpeedPropety {
@@ -137,16 +140,8 @@ AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
     ui->anim_volume = volume->findChild<AnimPropertyWidget*>();
     ui->anim_volume->setObjectName("anim_volume");
 
-    // Written with one decimal, as the box shows them.
-    const auto fade = [](const char* key, float (*read)(U7TrackClip*)) {
-        ClipValue value = ClipValue::Parameter(key, 1);
-        value.read = [read](U7TrackClip& clip) { return read(&clip); };
-        return value;
-    };
-    SetupFadeControls(AddRow("fadeIn", tr("淡入时长"), {0, kMaxFade, 1}, fade("fade_in", &ClipFadeIn), {}, tr("秒")),
-                      "fade_in");
-    SetupFadeControls(AddRow("fadeOut", tr("淡出时长"), {0, kMaxFade, 1}, fade("fade_out", &ClipFadeOut), {}, tr("秒")),
-                      "fade_out");
+    SetupFadeControls(Add(new PropertyRow(tr("淡入时长"), {0, kMaxFade, 1}, tr("秒"))), "fade_in");
+    SetupFadeControls(Add(new PropertyRow(tr("淡出时长"), {0, kMaxFade, 1}, tr("秒"))), "fade_out");
 
     connect(ui->volumeBox, &NumberBox::upBtnClicked, this, &AudiBasePropety::VolumeUpClicked);
     connect(ui->volumeBox, &NumberBox::downBtnClicked, this, &AudiBasePropety::VolumeDownClicked);
@@ -173,9 +168,30 @@ AudiBasePropety::~AudiBasePropety() = default;
 void AudiBasePropety::SetupFadeControls(PropertyRow* row, const std::string& key)
 {
     const bool in = key == "fade_in";
+    row->setObjectName(in ? "fadeIn" : "fadeOut");
     row->findChild<QLabel*>()->setObjectName(in ? "label_3" : "label_4");
-    row->findChild<QSlider*>()->setObjectName(in ? "fadeInSlider" : "fadeOutSlider");
+    auto* slider = row->findChild<QSlider*>();
+    slider->setObjectName(in ? "fadeInSlider" : "fadeOutSlider");
+    (in ? ui->fadeInSlider : ui->fadeOutSlider) = slider;
     row->findChild<NumberField*>()->setObjectName(in ? "fadeInBox" : "fadeOutBox");
+    // The row's steps of a drag come with `commit` off; its release, arrows and typed numbers with it on.
+    connect(row, &PropertyRow::edited, this,
+            [this, key](double seconds, bool commit) { ApplyFade(key, seconds, !commit); });
+    OnRefresh([this, row, read = in ? &ClipFadeIn : &ClipFadeOut] {
+        row->ShowValue(Uniform(WithoutNull(Clips()), [read](U7TrackClip* clip) { return read(clip); }));
+    });
+}
+
+void AudiBasePropety::ApplyFade(const std::string& key, double seconds, bool fromSlider)
+{
+    if (WithoutNull(Clips()).empty())
+        return;
+    const double tenths = std::round(std::clamp(seconds, 0.0, kMaxFade) * kTenths) / kTenths;
+    const QSlider* slider = key == "fade_in" ? ui->fadeInSlider : ui->fadeOutSlider;
+    const bool held = fromSlider && slider->isSliderDown();
+    const std::string text = NumberText::Fixed(tenths, 1);
+    // Each clip's value at the press is what the drag's recorded step returns it to.
+    Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{key, text}}}; }, !held);
 }
 
 int AudiBasePropety::VolumeAnimPropId() const

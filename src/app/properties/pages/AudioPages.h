@@ -39,7 +39,11 @@ private:
     void VolumeUpClicked();
     void VolumeDownClicked();
     void StepVolume(int tenths);
+    /// The fade row of `key`: its names, its edits and its display.
     void SetupFadeControls(PropertyRow* row, const std::string& key);
+    /// Writes `seconds`, within 0..10 and to a tenth, to every bound clip; one undo step unless it is a step of a
+    /// drag of that fade's slider.
+    void ApplyFade(const std::string& key, double seconds, bool fromSlider);
     /// The keyframe buttons show for one clip; the slider writes on its own only then.
     void SyncMultiSelectChrome();
     bool IsWritingVolumeFromSlider() const;
