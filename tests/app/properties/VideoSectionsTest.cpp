@@ -4,6 +4,7 @@
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualPropertyId.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
+#include "editing/commands/U7ClipCustomAttrCommand.h"
 #include "properties/video/AddCustomizeAttrDialog.h"
 
 #include <QCheckBox>
@@ -186,6 +187,29 @@ TEST_F(Sections, AttributesAreAddedChangedAndRemovedAsUndoSteps)
     EXPECT_FALSE(Find<QWidget>("attr_sex"));
     draft.Undo();
     EXPECT_TRUE(Find<QWidget>("attr_sex"));
+}
+
+TEST_F(Sections, AnAttributeHalfTypedWhenAnotherClipIsBoundGoesToNoClip)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    // Both have it, as when the clip type's registry gives it to every new clip.
+    for (U7TrackClip* clip : {second, first})
+        draft.Run(new U7ClipCustomAttrCommand(draft.Cutter(), clip, U7ClipCustomAttrCommand::OpType::Add, "note",
+                                              CustomizeAttrManager::AttrType::String, false, "own"));
+    draft->SelectTrackClip({first});
+    auto* edit = Find<QWidget>("attr_note")->findChild<QLineEdit*>("editor");
+    edit->setFocus();
+    QTest::keyClicks(edit, " and new");
+    ASSERT_TRUE(edit->hasFocus());
+    const std::string before = draft.Saved();
+    draft->SelectTrackClip({second});
+    Settle();
+    EXPECT_EQ(Stored(second, "clip_customize_note"), "own");
+    EXPECT_EQ(draft.Saved(), before);
+    // No step was left either: undo takes back the last attribute made.
+    draft.Undo();
+    EXPECT_TRUE(first->GetCustomizeAttrs().empty());
 }
 
 TEST(EnumText, ReadsStoredFormsAsTheDialogWritesThem)

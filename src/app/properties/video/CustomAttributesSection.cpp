@@ -67,8 +67,19 @@ U7TrackClip* CustomAttributesSection::Clip() const
 
 void CustomAttributesSection::Clear()
 {
+    for (const auto& [name, row] : m_rowsByName)
+        Drop(row);
     U7UIUtility::ClearLayout(m_rows);
     m_rowsByName.clear();
+}
+
+void CustomAttributesSection::Drop(const Row& row)
+{
+    // Hiding a row takes the focus from its editor, which then reports its value; by now another clip may be bound,
+    // and it would take the value of this one.
+    row.editor->blockSignals(true);
+    row.row->hide();
+    row.row->deleteLater();
 }
 
 void CustomAttributesSection::Sync()
@@ -84,7 +95,7 @@ void CustomAttributesSection::Sync()
             ShowValue(row->second, attr.flag, attr.value);
         else {
             if (row != m_rowsByName.end()) {
-                row->second.row->deleteLater();
+                Drop(row->second);
                 m_rowsByName.erase(row);
             }
             CreateAttrUI(name, attr.type, attr.flag, attr.value);
@@ -95,7 +106,7 @@ void CustomAttributesSection::Sync()
             ++row;
             continue;
         }
-        row->second.row->deleteLater();
+        Drop(row->second);
         row = m_rowsByName.erase(row);
     }
 }

@@ -28,6 +28,7 @@ private:
         CustomizeAttrManager::AttrType type;
     };
 
+    static void Drop(const Row& row);
     U7TrackClip* Clip() const;
     void Sync();
     void CreateAttrUI(const QString& name, CustomizeAttrManager::AttrType type, bool flag, const QString& value);
