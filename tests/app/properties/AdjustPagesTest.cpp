@@ -2,11 +2,13 @@
 
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualPropertyId.h"
+#include "kit/Translations.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/video/adjust/ColorWheel.h"
 #include "properties/video/adjust/VideoAdjustPages.h"
 #include "properties/video/adjust/VideoAdjustPropertySub.h"
+#include "shell/U7Controller.h"
 #include "shell/controls/AnimPropertyWidget.h"
 
 #include <QLabel>
@@ -263,6 +265,34 @@ TEST_F(AdjustPages, TheTabIsOnePageThatVideosAndStickersBorrowInTurn)
     EXPECT_EQ(Value(first, FirstHslHue), 0);
     Open({video}, Video_Adjust_Base);
     EXPECT_EQ(Shown("contrast"), "40");
+}
+
+TEST_F(AdjustPages, AChangeOfLanguageMakesTheHostsAnewAroundTheSharedPages)
+{
+    U7TrackClip* video = draft.Add(Video());
+    U7TrackClip* sticker = draft.Add(Picture());
+    Open({video}, Video_Adjust_HSL);
+    Open({sticker}, Video_Base_ColorFilter);
+    const auto setLanguage = [](bool english) {
+        U7Controller::GetU7Controller()->SetUiLanguage(english);
+        InstallTranslations(english);
+        Settle();
+    };
+    // The hosts that held the pages go; the pages are borrowed by the new hosts, and work there.
+    setLanguage(true);
+    auto* host = qobject_cast<PropertyWidgetBase*>(panel.CurrentHost());
+    ASSERT_TRUE(host);
+    const QList<QPushButton*> buttons = host->findChildren<QPushButton*>();
+    EXPECT_TRUE(std::ranges::any_of(buttons, [](const QPushButton* button) { return button->text() == "Cut-out"; }));
+    Open({sticker}, Video_Adjust_HSL);
+    Type("hslHue0", "15");
+    EXPECT_EQ(Value(sticker, FirstHslHue), 15);
+    Open({video}, Video_Adjust_HSL);
+    EXPECT_EQ(Shown("hslHue0"), "0");
+    Type("hslHue0", "-15");
+    EXPECT_EQ(Value(video, FirstHslHue), -15);
+    EXPECT_EQ(Value(sticker, FirstHslHue), 15);
+    setLanguage(false);
 }
 
 TEST_F(AdjustPages, AnotherClipBoundDuringADragLeavesNoSwitchMemoryBehind)
