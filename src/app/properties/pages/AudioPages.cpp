@@ -105,7 +105,7 @@ QLabel* MakeHeading(const QString& text)
 
 } // namespace
 
-/// The controls of the base page that are not rows of the column's own making.
+/// The base page's controls that it reaches after building them.
 struct Ui_AudioBasePropety {
     U7IntAnimPropertySlider* volumeSlider = nullptr;
     NumberBox* volumeBox = nullptr;
