@@ -70,4 +70,15 @@ TEST_F(ColourPick, AClickOnTheClipIsOneStepBackToTheColourBeforePicking)
     EXPECT_EQ(KeyColour(clip), QColor(0, 0, 255));
 }
 
+TEST_F(ColourPick, ABindingThatEndsThePickingPutsTheOldColourBack)
+{
+    const std::string before = editor.Saved();
+    QTest::mouseMove(page, OnMonitor(0.25, 0.3));
+    ASSERT_GT(KeyColour(clip).red(), 150);
+    page->UnbindTrackClip();
+    EXPECT_FALSE(page->IsPicking());
+    EXPECT_EQ(KeyColour(clip), QColor(0, 0, 255));
+    EXPECT_EQ(editor.Saved(), before);
+}
+
 } // namespace

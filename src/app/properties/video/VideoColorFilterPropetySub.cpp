@@ -94,10 +94,16 @@ VideoColorFilterPropetySub::~VideoColorFilterPropetySub()
 
 void VideoColorFilterPropetySub::OnBound()
 {
-    // Picking ends with the binding, as its clip may be gone.
+    // Picking ends with the binding. What the pointer showed on the way goes back, if its clip is still there: the
+    // page holds it no longer, so it is found again by its id.
+    const bool wasPicking = m_picking;
     StopPicking();
+    if (wasPicking && std::exchange(m_shownLive, false)) {
+        if (U7TrackClip* former = U7Cutter::Instance().FindClip(m_pickedClip))
+            m_pick.Apply(
+                {former}, [&](U7TrackClip&) { return SetKeyColour(m_before); }, false);
+    }
     m_pick.Abandon();
-    m_shownLive = false;
 }
 
 void VideoColorFilterPropetySub::HandlePickColorBtnClick()
@@ -105,6 +111,7 @@ void VideoColorFilterPropetySub::HandlePickColorBtnClick()
     if (Clips().size() != 1 || KeyColour(*Clips().front()).alpha() == 0)
         return;
     m_before = KeyColour(*Clips().front());
+    m_pickedClip = Clips().front()->GetIDString();
     m_shownLive = false;
     m_picking = true;
     m_pickButton->setStyleSheet(QString(kPickStyle).arg("#A8A8A8"));

@@ -35,5 +35,7 @@ private:
     /// The steps of one picking, which end in one recorded step or none.
     PropertyBatchApply m_pick;
     bool m_shownLive = false;
+    /// The colour and the id of the clip when the picking began.
     QColor m_before;
+    QString m_pickedClip;
 };
