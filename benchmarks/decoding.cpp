@@ -60,6 +60,7 @@ void ForwardDecoding(benchmark::State& state)
         ours += seconds;
     }
     state.counters["times_ffmpeg"] = ours / reference;
+    state.counters["ffmpeg_ms"] = reference * 1000 / static_cast<double>(state.iterations());
 }
 BENCHMARK(ForwardDecoding)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

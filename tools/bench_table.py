@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Prints the benchmarks' results as one table: each goal, what it was measured against in the same run, the
+ratio and whether the goal is met.
+
+Usage: bench_table.py PROGRAM.json...  (what each benchmark program writes with --benchmark_out, named after it)
+"""
+
+import json
+import os
+import sys
+from dataclasses import dataclass
+from typing import Callable, Optional
+
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+
+
+@dataclass
+class Figure:
+    text: str
+    value: float
+
+
+def number(value: float) -> str:
+    return f"{value:.0f}" if abs(value) >= 100 else f"{value:.3g}"
+
+
+def milliseconds(ms: float) -> str:
+    if ms >= 1000:
+        return f"{number(ms / 1000)} s"
+    if ms < 1:
+        return f"{number(ms * 1000)} us"
+    return f"{number(ms)} ms"
+
+
+def run(results: dict, name: str) -> Optional[dict]:
+    found = results.get(name)
+    if found is None or found.get("error_occurred"):
+        return None
+    return found
+
+
+@dataclass
+class Time:
+    """The wall-clock time of one benchmark (or its manual time, where it keeps one)."""
+
+    name: str
+
+    def names(self) -> set[str]:
+        return {self.name}
+
+    def read(self, results: dict) -> Optional[Figure]:
+        found = run(results, self.name)
+        if found is None:
+            return None
+        ms = found["real_time"] * UNIT_TO_MS[found["time_unit"]]
+        return Figure(milliseconds(ms), ms)
+
+
+@dataclass
+class Counter:
+    """A counter that a benchmark reports, times `scale`; shown in `unit` (" ms" as a time)."""
+
+    name: str
+    key: str
+    unit: str = ""
+    scale: float = 1.0
+
+    def names(self) -> set[str]:
+        return {self.name}
+
+    def read(self, results: dict) -> Optional[Figure]:
+        found = run(results, self.name)
+        if found is None or self.key not in found:
+            return None
+        value = found[self.key] * self.scale
+        return Figure(milliseconds(value) if self.unit == " ms" else f"{number(value)}{self.unit}", value)
+
+
+@dataclass
+class Product:
+    first: Counter
+    second: Counter
+    unit: str
+
+    def names(self) -> set[str]:
+        return self.first.names() | self.second.names()
+
+    def read(self, results: dict) -> Optional[Figure]:
+        a, b = self.first.read(results), self.second.read(results)
+        if a is None or b is None:
+            return None
+        return Figure(f"{number(a.value * b.value)}{self.unit}", a.value * b.value)
+
+
+@dataclass
+class Goal:
+    """One row: `measure` is compared with `reference` of the same run, or with `limit` alone when there is none."""
+
+    title: str
+    target: str
+    limit: float
+    measure: Time | Counter | Product
+    reference: Optional[Time | Counter] = None
+    # Met below the limit, instead of at most at it.
+    strict: bool = False
+    # The ratio as the benchmark itself states it, where that is not measure over reference (medians, say).
+    ratio: Optional[Counter] = None
+
+    def names(self) -> set[str]:
+        return self.measure.names() | (self.reference.names() if self.reference else set())
+
+
+def larger_against_smaller(title: str, larger: str, smaller: str, limit: float, target: str) -> Goal:
+    return Goal(title, target, limit, Time(larger), Time(smaller))
+
+
+GOALS = [
+    # Text
+    larger_against_smaller("200 subtitles open, until the first can be drawn, against 20",
+                           "Subtitles:OpenSubtitles/UntilTheFirstCanBeDrawn/200/real_time",
+                           "Subtitles:OpenSubtitles/UntilTheFirstCanBeDrawn/20/real_time", 3, "<= 3x"),
+    larger_against_smaller("200 subtitles open, the load alone, against 20", "Subtitles:OpenSubtitles/LoadAlone/200/real_time",
+                           "Subtitles:OpenSubtitles/LoadAlone/20/real_time", 3, "<= 3x"),
+    # Timeline
+    larger_against_smaller("Playhead move with 1,000 clips against 10", "AppTimeline:PlayheadMove/1000/iterations:2000",
+                           "AppTimeline:PlayheadMove/10/iterations:2000", 2, "<= 2x"),
+    larger_against_smaller("Clip move with 1,000 clips against 100", "AppTimeline:MoveClip/1000/iterations:200",
+                           "AppTimeline:MoveClip/100/iterations:200", 12, "<= 12x"),
+    # Playback
+    Goal("1080p with a title in the monitor: frames skipped", "<= 2 %", 2,
+         Counter("AppPlayback:VideoWithTitleInTheMonitor/iterations:1/real_time", "skipped_percent", " %")),
+    # Editing
+    larger_against_smaller("Cut with 1,000 clips against 100", "editing:CutAndUndo/cut/1000/iterations:500/manual_time",
+                           "editing:CutAndUndo/cut/100/iterations:500/manual_time", 12, "<= 12x"),
+    larger_against_smaller("Undo of a cut with 1,000 clips against 100",
+                           "editing:CutAndUndo/undo/1000/iterations:500/manual_time",
+                           "editing:CutAndUndo/undo/100/iterations:500/manual_time", 12, "<= 12x"),
+    # Drafts
+    larger_against_smaller("Draft save with 1,000 clips against 100", "drafts:SaveDraft/1000/iterations:20",
+                           "drafts:SaveDraft/100/iterations:20", 10, "<= 10x"),
+    larger_against_smaller("Draft open with 1,000 clips against 100", "drafts:OpenDraft/1000/iterations:20",
+                           "drafts:OpenDraft/100/iterations:20", 10, "<= 10x"),
+    # Decoding
+    Goal("Forward decoding of 10 s of 1080p against the ffmpeg program", "<= 1.3x", 1.3,
+         Time("decoding:ForwardDecoding/iterations:5/manual_time"),
+         Counter("decoding:ForwardDecoding/iterations:5/manual_time", "ffmpeg_ms", " ms")),
+    Goal("1,000 clips show a frame each: decoders open at most", "<= 16", 16,
+         Counter("decoding:ThousandClips/iterations:1/real_time", "most_decoders_open")),
+    Goal("1,000 clips play: decoders open at most (idle ones close)", "<= 16", 16,
+         Counter("many_clips:ThousandClips/iterations:1/real_time", "most_decoders")),
+    # Compositor: a frame's median time in plain full-frame passes of the same run
+    Goal("1080p frame of an untouched video, in plain passes", "<= 3x", 3,
+         Time("Compositor:Frame/UntouchedVideo/iterations:60/manual_time"),
+         Counter("Compositor:Frame/UntouchedVideo/iterations:60/manual_time", "pass_ms", " ms"),
+         ratio=Counter("Compositor:Frame/UntouchedVideo/iterations:60/manual_time", "passes")),
+    Goal("1080p frame with an overlay and a title, in plain passes", "<= 5x", 5,
+         Time("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time"),
+         Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "pass_ms", " ms"),
+         ratio=Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "passes")),
+    # Export
+    Goal("Export of one 1080p clip against the ffmpeg program", "<= 1.8x", 1.8,
+         Time("Export:ExportOneClip/iterations:1/real_time"),
+         Counter("Export:ExportOneClip/iterations:1/real_time", "ffmpeg_s", " ms", 1000)),
+    Goal("Export of two layers and a title against the ffmpeg program", "<= 1.5x", 1.5,
+         Time("Export:ExportTwoLayersAndATitle/iterations:1/real_time"),
+         Counter("Export:ExportTwoLayersAndATitle/iterations:1/real_time", "ffmpeg_s", " ms", 1000)),
+    Goal("Export memory of a tenfold draft against one clip", "<= 1.2x", 1.2,
+         Product(Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB"),
+                 Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "ratio"), " MB"),
+         Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB", " MB")),
+    # Cloud transfers
+    Goal("Upload of 1 GB: peak memory", "< 100 MB", 100, Counter("Transfer:Upload/iterations:1/real_time", "peak_MB", " MB"),
+         strict=True),
+    Goal("Download of 1 GB: peak memory", "< 100 MB", 100,
+         Counter("Transfer:Download/iterations:1/real_time", "peak_MB", " MB"), strict=True),
+]
+
+
+def load(paths: list[str]) -> tuple[dict, list[str]]:
+    """The results of every program, and a note on the machine and its load as each program began."""
+    results, loads, cores = {}, [], set()
+    for path in paths:
+        program = os.path.basename(path).removesuffix(".json")
+        try:
+            with open(path, encoding="utf-8") as file:
+                report = json.load(file)
+        except (OSError, json.JSONDecodeError):
+            # A program that ended before writing its report: its goals stay out of the table.
+            loads.append(f"{program} left no complete result")
+            continue
+        context = report.get("context", {})
+        cores.add(str(context.get("num_cpus", "?")))
+        load_average = context.get("load_avg")
+        if load_average:
+            loads.append(f"{program} {'/'.join(f'{x:.0f}' for x in load_average)}")
+        # Two programs may name a benchmark alike: each is known by its program's name and its own.
+        for entry in report.get("benchmarks", []):
+            results[f"{program}:{entry['name']}"] = entry
+    notes = [f"{' or '.join(sorted(cores))} cores", "load average (1/5/15 min) as each program began: " + ", ".join(loads)]
+    return results, notes
+
+
+def row(goal: Goal, results: dict) -> Optional[list[str]]:
+    if not goal.names() & results.keys():
+        return None  # not run this time
+    measured = goal.measure.read(results)
+    reference = goal.reference.read(results) if goal.reference else None
+    if measured is None or (goal.reference is not None and reference is None):
+        return [goal.title, "failed", "", "", goal.target, "no"]
+    stated = goal.ratio.read(results) if goal.ratio else None
+    value = stated.value if stated else measured.value / reference.value if reference else measured.value
+    met = value < goal.limit if goal.strict else value <= goal.limit
+    shown = f"{value:.2f}x" if reference else measured.text
+    return [goal.title, measured.text, reference.text if reference else "-", shown, goal.target, "yes" if met else "no"]
+
+
+def main() -> int:
+    results, machines = load(sys.argv[1:])
+    rows = [r for r in (row(goal, results) for goal in GOALS) if r]
+    header = ["Goal", "Measured", "Reference (same run)", "Ratio or value", "Target", "Met"]
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
+    print()
+    # A Markdown table, as docs/performance.md holds it.
+    for cells in [header, ["-" * w for w in widths]] + rows:
+        print("| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |")
+    print()
+    print("Machine: " + "; ".join(machines) + ".")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
