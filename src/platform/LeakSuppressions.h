@@ -1,7 +1,8 @@
 #pragma once
 
-/// What the leak checker of a sanitizer build is not to report: memory that system libraries keep until the process
-/// ends. Include it in the file that holds a program's main function, and nowhere else.
+/// What the checkers of a sanitizer build are not to report: memory that system libraries keep until the process ends,
+/// and races inside libraries that were built without the thread checker, whose own locks it cannot see. Include it in
+/// the file that holds a program's main function, and nowhere else.
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -9,6 +10,16 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
+}
+#endif
+
+#if __has_feature(thread_sanitizer)
+extern "C" const char* __tsan_default_suppressions()
+{
+    // The sound server's client library and Mesa's software renderer synchronise in ways the checker cannot follow.
+    return "race:libpulse\n"
+           "race:_dri.so\n"
+           "race:libLLVM\n";
 }
 #endif
 #endif

@@ -1,5 +1,7 @@
 #include "text/TextBlock.h"
 
+#include "clipmodel/Saturate.h"
+
 #include "text/U7FontDatabase.h"
 #include "text/font/FontFace.h"
 
@@ -17,6 +19,12 @@ std::shared_ptr<FontFace> OpenFace(const QString& reference, const char* failure
     if (!face)
         qDebug("%s", failure);
     return face;
+}
+
+/// A position in pixels. Spacings from a damaged record can reach past any image, but must not wrap round.
+int Sum(double pixels)
+{
+    return TruncateTo<int>(pixels);
 }
 
 int AlignedStart(TextAlign align, int spare)
@@ -107,21 +115,21 @@ LineLayout TextBlock::LayOutLine(const QString& text, int index, const TextFlow&
     const int baseline = -m_metrics.descender;
     LineLayout line;
     if (flow.direction == TextDirection::Horizontal) {
-        line.y = index * (m_metrics.lineHeight + flow.lineDistance);
+        line.y = Sum(index * (static_cast<double>(m_metrics.lineHeight) + flow.lineDistance));
         line.height = m_metrics.lineHeight;
         for (const std::uint32_t code : codes) {
             line.characters.push_back({.code = code, .x = line.width, .y = baseline});
-            line.width += Glyph(code).advanceX + flow.charDistance;
+            line.width = Sum(static_cast<double>(line.width) + Glyph(code).advanceX + flow.charDistance);
         }
         return line;
     }
 
-    line.x = index * (m_metrics.characterWidth + flow.lineDistance);
+    line.x = Sum(index * (static_cast<double>(m_metrics.characterWidth) + flow.lineDistance));
     line.width = m_metrics.characterWidth;
     std::reverse(codes.begin(), codes.end());
     for (const std::uint32_t code : codes) {
         line.characters.push_back({.code = code, .x = 0, .y = baseline + line.height});
-        line.height += Glyph(code).rows + baseline + flow.charDistance;
+        line.height = Sum(static_cast<double>(line.height) + Glyph(code).rows + baseline + flow.charDistance);
     }
     return line;
 }

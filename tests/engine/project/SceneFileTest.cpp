@@ -2,6 +2,7 @@
 
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
+#include "playback/U7Muxer.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
 #include "plugins/U7LutFilterManager.h"
@@ -13,6 +14,7 @@
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -221,6 +223,10 @@ TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
     EXPECT_EQ(draft.Layout(), "0-30 45-75 75-105");
     EXPECT_EQ(SceneInvariants::Check(*draft.Cutter()).join("; ").toStdString(), "");
 
+    ASSERT_EQ(Open(TrackOf({picture, picture + R"(,"trackPos":1500)"}, R"({"firstClipIndex":0,"secClipIndex":1})")),
+              LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 45-75");
+
     const QByteArray soundTrack = R"({"type":2,"clips":[{"duration":1000,)" + picture + "}]}";
     ASSERT_EQ(Open(TrackOf({picture}).replace(R"("tracks":[)", R"("tracks":[)" + soundTrack + ',')), LoadError::None);
     EXPECT_EQ(draft.Layout(), "0-30");
@@ -268,4 +274,31 @@ TEST_F(SceneFile, LostMediaOfEveryKindKeepTheirPlace)
         ASSERT_EQ(Reopen(), LoadError::None);
         EXPECT_EQ(Content(), before) << gone;
     }
+}
+
+TEST_F(SceneFile, MediaRemovedWhileTheDraftIsOpenStaysInItThroughScrubbingExportSaveAndReopening)
+{
+    const QStringList files = {test::MakeVideo("a.mp4", {.sound = "sine=440"}), test::MakePicture("a.png"),
+                               test::MakeSound("a.wav", 2)};
+    for (const QString& file : files)
+        draft.Add(file, Frame(30));
+    draft->InitializeOutput(nullptr);
+    draft->Preview(Frame(40));
+    const std::string before = Content();
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::remove(file));
+
+    for (const int frame : {45, 0, 89, 31})
+        draft->Preview(Frame(frame));
+    const QString film = test::ScratchPath("film.mp4");
+    U7Muxer muxer(*draft.Cutter(), film, {.resolution = ExportResolution::Res480P});
+    int progress = 0;
+    while (progress >= 0 && progress < 100)
+        progress = muxer.StepMux(false);
+    EXPECT_EQ(QFileInfo::exists(film), progress == 100);
+    EXPECT_EQ(Content(), before);
+
+    ASSERT_TRUE(manager.SaveProject());
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(Content(), before);
 }

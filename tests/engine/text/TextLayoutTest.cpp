@@ -116,6 +116,17 @@ TEST_F(TextLayout, TheImageMakesRoomForEffectsPlatesAndAnimations)
     }
 }
 
+TEST_F(TextLayout, SpacingsFromADamagedRecordGiveAnImageOfTheLargestSize)
+{
+    for (const char* key : {"char_distance", "line_distance"}) {
+        auto clip = MakeClip({{"text", "你好吗\n你好吗"}, {key, "2000000000"}});
+        SCOPED_TRACE(key);
+        const QSize size = ImageSize(*clip);
+        EXPECT_GE(std::max(size.width(), size.height()), 1'000'000);
+        EXPECT_GE(std::min(size.width(), size.height()), 205);
+    }
+}
+
 TEST_F(TextLayout, APlateOffsetFromADamagedRecordGivesAnImageOfTheLargestSize)
 {
     for (const char* key : {"background_offset_x", "background_offset_y"}) {
