@@ -6,10 +6,12 @@
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-// The session bus library keeps a buffer for the life of the process.
+// The session bus library keeps a buffer for the life of the process, and OpenSSL the state of each thread that
+// has spoken to a server, which the fuzzer's check after each input may catch while a transfer thread is at work.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libcrypto.so\n";
 }
 #endif
 
