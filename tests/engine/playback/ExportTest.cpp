@@ -281,8 +281,8 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
     EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
 }
 
-// The child's half of the test below: a copy of this program that exports the film named in its environment and
-// tells each step's progress.
+// The child's half of the test below: a copy of this program that exports the film named in its environment, tells
+// each step's progress and waits for a line before the next.
 constexpr char kKilledExportFilm[] = "VELDRA_KILLED_EXPORT_FILM";
 
 TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
@@ -294,6 +294,9 @@ TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
             progress = muxer.StepMux(false);
             std::printf("progress %d\n", progress);
             std::fflush(stdout);
+            // Goes on only when told, so that the kill falls between two steps.
+            if (progress >= 0 && progress < 100 && std::getchar() == EOF)
+                return;
         }
         return;
     }
@@ -313,8 +316,11 @@ TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
         while (progress < killAt && child.waitForReadyRead(60'000)) {
             while (child.canReadLine()) {
                 const QByteArray line = child.readLine().trimmed();
-                if (line.startsWith("progress "))
-                    progress = line.mid(9).toInt();
+                if (!line.startsWith("progress "))
+                    continue;
+                progress = line.mid(9).toInt();
+                if (progress < killAt)
+                    child.write("\n");
             }
         }
         if (progress < 100)
