@@ -2,7 +2,7 @@
 
 #include "properties/PropertyMixedUi.h"
 #include "properties/parts/FoldableSection.h"
-#include "properties/text/TextPlateSection.h"
+#include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 
@@ -69,7 +69,7 @@ TextEffectSections::TextEffectSections(TextPropertySub& page) : QObject(&page)
         page.EffectSections()->addWidget(section);
         if (QString(spec.name) == "bloom") {
             connect(section, &FoldableSection::built, this,
-                    [section] { NarrowChoice(section->findChild<QComboBox*>("bloomStyle"), 100, 112); });
+                    [section] { TextPageKit::NarrowChoice(section->findChild<QComboBox*>("bloomStyle"), 100, 112); });
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "properties/text/TextGradientBar.h"
+#include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "shell/controls/U7FixedPushButton.h"
@@ -28,7 +29,8 @@ std::string StopsText(const std::vector<TextGradientStop>& stops)
 TextFillSection::TextFillSection(TextPropertySub& page) : QObject(&page), m_page(page)
 {
     const QStringList modes{tr("纯色"), tr("图片"), tr("渐变色")};
-    m_page.AddChoice("fillMode", tr("填充"), modes, ClipValue::Parameter("fill_mode", 0));
+    TextPageKit::NarrowChoice(m_page.AddChoice("fillMode", tr("填充"), modes, ClipValue::Parameter("fill_mode", 0)), 88,
+                              104);
     m_colourRow = m_page.AddColour("color_btn", tr("Color"), TextPropertyId::FontColor)->parentWidget();
     AddGradient();
     AddTexture();
@@ -65,8 +67,10 @@ void TextFillSection::AddGradient()
 
 void TextFillSection::AddTexture()
 {
+    // The rows of a picture sit under the list of the fill, as those of a gradient do.
     auto* row = m_page.Add(new CaptionRow(tr("贴图")));
     m_textureRow = row;
+    row->Row()->setContentsMargins(16, 0, 0, 0);
     row->Row()->addStretch();
     m_texture = MakeIconButton(Theme::Icon("AddImage.png"), {20, 20}, row);
     m_texture->setObjectName("texture_btn");
@@ -77,9 +81,11 @@ void TextFillSection::AddTexture()
     connect(m_texture, &QPushButton::clicked, this, &TextFillSection::ChooseTexture);
     connect(remove, &QPushButton::clicked, this, [this] { m_page.ApplyParameter("font_texture", ""); });
     const QStringList tiles{tr("拉伸"), tr("平铺")};
-    m_textureAlignRow =
-        m_page.AddChoice("comboBox_texture_align", tr("对齐方式"), tiles, ClipValue::Parameter("font_tile", 0))
-            ->parentWidget();
+    QComboBox* align =
+        m_page.AddChoice("comboBox_texture_align", tr("对齐方式"), tiles, ClipValue::Parameter("font_tile", 0));
+    TextPageKit::NarrowChoice(align, 100, 100);
+    m_textureAlignRow = align->parentWidget();
+    static_cast<CaptionRow*>(m_textureAlignRow)->Row()->setContentsMargins(16, 0, 0, 0);
 }
 
 void TextFillSection::ChooseTexture()

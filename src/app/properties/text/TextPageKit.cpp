@@ -1,6 +1,11 @@
 #include "properties/text/TextPageKit.h"
 
+#include "properties/parts/PropertyRow.h"
+#include "shell/U7Controller.h"
+
+#include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace TextPageKit {
@@ -23,6 +28,13 @@ void ShowToggle(QPushButton* button, std::optional<bool> on)
     button->setChecked(pressed);
     button->setStyleSheet(pressed ? "QPushButton { background-color:#BBBBBB; color:#EEEEEE; font-weight:bold; }"
                                   : "QPushButton { background-color:#000000; color:#EEEEEE; font-weight:bold; }");
+}
+
+void NarrowChoice(QComboBox* box, int width, int englishWidth)
+{
+    box->setFixedSize(U7Controller::GetU7Controller()->GetUiLanguage() ? englishWidth : width, 24);
+    auto* row = static_cast<CaptionRow*>(box->parentWidget());
+    row->Row()->insertStretch(row->Row()->indexOf(box));
 }
 
 QString Icon(const QString& name)

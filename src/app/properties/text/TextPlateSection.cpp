@@ -5,9 +5,9 @@
 #include "kit/Theme.h"
 #include "properties/PropertyMixedUi.h"
 #include "properties/parts/FoldableSection.h"
+#include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
-#include "shell/U7Controller.h"
 #include "shell/controls/AnimPropertyWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7FixedPushButton.h"
@@ -204,13 +204,6 @@ QWidget* RowOf(FoldableSection* section, const char* name)
 
 } // namespace
 
-void NarrowChoice(QComboBox* box, int width, int englishWidth)
-{
-    box->setFixedSize(U7Controller::GetU7Controller()->GetUiLanguage() ? englishWidth : width, 24);
-    auto* row = static_cast<CaptionRow*>(box->parentWidget());
-    row->Row()->insertStretch(row->Row()->indexOf(box));
-}
-
 TextPlateSection::TextPlateSection(TextPropertySub& page, Plate plate)
     : QObject(&page),
       m_page(page),
@@ -259,10 +252,10 @@ void TextPlateSection::NarrowChoices()
         int english;
     } kWidths[] = {{"_source_combo", 88, 104}, {"_video_play_combo", 112, 140}};
     for (const auto& [suffix, width, english] : kWidths)
-        NarrowChoice(m_section->findChild<QComboBox*>(QString(m_kind.spec.name) + suffix), width, english);
+        TextPageKit::NarrowChoice(m_section->findChild<QComboBox*>(QString(m_kind.spec.name) + suffix), width, english);
     for (const char* align : {"comboBox_background_align", "comboBox_frontground_align"}) {
         if (auto* box = m_section->findChild<QComboBox*>(align))
-            NarrowChoice(box, 100, 100);
+            TextPageKit::NarrowChoice(box, 100, 100);
     }
 }
 

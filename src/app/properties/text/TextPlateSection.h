@@ -9,9 +9,6 @@ class QVBoxLayout;
 class TextPropertySub;
 struct TextPlateKind;
 
-/// Gives a list of a section's row its own width, which is wider in English, at the row's end.
-void NarrowChoice(QComboBox* box, int width, int englishWidth);
-
 /// A plate of the bound texts, a foldable section of the text page: the background behind the words, of a colour, a
 /// picture or a video, or the foreground over them, of a picture or a video. Its source, media and their options,
 /// and its keyframed opacity, corner radius, size and offsets. The rows of another source hide; the media stay
