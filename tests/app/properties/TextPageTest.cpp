@@ -392,6 +392,26 @@ TEST_F(TextPage, TheCurveButtonAddsAPointAtThePlayHeadAndRemovesTheSelectedOne)
     EXPECT_EQ(text->GetPathProgressCurve().size(), 3U);
 }
 
+TEST_F(TextPage, APressOnTheProgressCurveAddsAPointThereAndAPressBesideItNothing)
+{
+    U7TextClip* text = AddText();
+    draft.Set(text, {{"path_enabled", "1"}});
+    Show({text});
+    auto* curve = Find<PchipCurveEditor>("pathProgressEditor");
+    // The straight default curve runs through the middle of the editor.
+    const QPoint middle(curve->width() / 2, curve->height() / 2);
+    const std::string before = draft.Saved();
+    QTest::mouseClick(curve, Qt::LeftButton, {}, {middle.x(), 12});
+    EXPECT_EQ(text->GetPathProgressCurve().size(), 2U);
+    EXPECT_EQ(draft.Saved(), before);
+    QTest::mouseClick(curve, Qt::LeftButton, {}, middle);
+    ASSERT_EQ(text->GetPathProgressCurve().size(), 3U);
+    EXPECT_NEAR(text->GetPathProgressCurve()[1].x(), 0.5, 0.02);
+    EXPECT_NEAR(text->GetPathProgressCurve()[1].y(), text->GetPathProgressCurve()[1].x(), 1e-6);
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(TextPage, SavingAStyleNeedsOneClipAndSaysWhereItWent)
 {
     U7TextClip* text = AddText();

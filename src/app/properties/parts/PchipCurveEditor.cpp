@@ -162,7 +162,15 @@ void PchipCurveEditor::mousePressEvent(QMouseEvent* event)
         Select(hit);
         return;
     }
-    const QPointF at = ToCurve(event->position());
+    QPointF at = ToCurve(event->position());
+    if (m_addsOnCurveOnly) {
+        at.setY(std::clamp(m_curve(at.x()), 0.0, 1.0));
+        const QPointF on = ToWidget(at.x(), at.y());
+        if (std::hypot(on.x() - event->position().x(), on.y() - event->position().y()) > kGrab) {
+            Q_EMIT editFinished(Points());
+            return;
+        }
+    }
     const std::vector<double>& xs = m_curve.x_values();
     const bool crowded = std::ranges::any_of(xs, [&](double x) { return std::abs(x - at.x()) < kMinGap; });
     const bool full = static_cast<int>(xs.size()) >= m_maxPoints;

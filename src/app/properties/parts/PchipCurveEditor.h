@@ -11,7 +11,8 @@
 
 /// Edits a curve through points with a monotone cubic (it never overshoots its points), as the text path's progress
 /// and the colour curves use. Points lie in [0, 1] on both axes, x strictly ascending. A press on a point drags it; a
-/// press elsewhere adds a point on the spot and drags it; a double click or a right click on a point removes it. The
+/// press elsewhere adds a point on the spot (or only on the curve, see `SetAddsOnCurveOnly`) and drags it; a double
+/// click or a right click on a point removes it. The
 /// end points keep their x, and two points always stay. GUI thread.
 class PchipCurveEditor : public QWidget {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
     void SetMarker(double x);
     /// No point is added beyond that many.
     void SetMaxPoints(int count) { m_maxPoints = count; }
+    /// A press adds a point only on the curve, where it keeps the curve's shape; a press elsewhere does nothing.
+    void SetAddsOnCurveOnly(bool on) { m_addsOnCurveOnly = on; }
     /// Adds a point on the curve at x, as one edit, and selects it; false when x lies too near another point or an
     /// end, or the curve is full.
     bool AddPointAt(double x);
@@ -74,4 +77,5 @@ private:
     double m_marker = -1;
     int m_selected = -1;
     int m_maxPoints = std::numeric_limits<int>::max();
+    bool m_addsOnCurveOnly = false;
 };

@@ -89,6 +89,7 @@ void TextPathSection::AddCurve()
     m_curve->SetCurveColor(QColor(58, 160, 232));
     m_settings.push_back(m_curve);
     m_curve->SetMaxPoints(kMaxCurvePoints);
+    m_curve->SetAddsOnCurveOnly(true);
     // A press gives the curve the keys: Delete and Backspace remove the selected point between the ends.
     m_curve->setFocusPolicy(Qt::StrongFocus);
     m_curve->installEventFilter(this);
