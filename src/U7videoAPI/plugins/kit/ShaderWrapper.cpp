@@ -78,34 +78,31 @@ constexpr char ClipAnimShaderMain[] = "\n"
                                       "\tFragColor = ApplyScreenMask(clipAnim(uv));\n"
                                       "}\n";
 
+// Filters and effects draw one picture over another.
+constexpr char kTwoPictureInputs[] = "#version 330 core\n"
+                                     "\n"
+                                     "out vec4 FragColor;\n"
+                                     "in vec2 TexCoord;\n"
+                                     "uniform int f;\n"
+                                     "uniform sampler2D texture1;\n"
+                                     "uniform sampler2D texture2;\n";
+
 QString LocalFilterShaderHeader()
 {
-    return QString("#version 330 core\n"
-                   "\n"
-                   "out vec4 FragColor;\n"
-                   "in vec2 TexCoord;\n"
-                   "uniform int f;\n"
-                   "uniform sampler2D texture1;\n"
-                   "uniform sampler2D texture2;\n"
-                   "uniform float Time;\n"
-                   "uniform vec2 iResolution;\n"
-                   "\n") +
+    return QString(kTwoPictureInputs) +
+           "uniform float Time;\n"
+           "uniform vec2 iResolution;\n"
+           "\n" +
            kOrientingSampler;
 }
 
 QString EffectShaderHeader()
 {
-    return QString("#version 330 core\n"
-                   "\n"
-                   "out vec4 FragColor;\n"
-                   "in vec2 TexCoord;\n"
-                   "uniform int f;\n"
-                   "uniform sampler2D texture1;\n"
-                   "uniform sampler2D texture2;\n"
-                   "uniform sampler2D texture3;\n"
-                   "//时间戳\n"
-                   "uniform float Time;\n"
-                   "\n") +
+    return QString(kTwoPictureInputs) +
+           "uniform sampler2D texture3;\n"
+           "//时间戳\n"
+           "uniform float Time;\n"
+           "\n" +
            kOrientingSampler +
            "\n"
            "uniform sampler2D effectMask;\n"
