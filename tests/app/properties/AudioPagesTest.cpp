@@ -271,6 +271,32 @@ TEST_F(AudioPages, ASpeedDragIsOneStepAndAGrowingClipLeavesItsSuccessorsPlace)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(AudioPages, ASpeedFromTheSliderIsTheTenthItsBoxShows)
+{
+    for (const double to : {0.02, 0.37, 0.61}) {
+        U7TrackClip* sound = draft.Add(Sound());
+        draft->SelectTrackClip({sound});
+        panel.changeToPage(Audio_Speed, sound);
+        DragSlider("speedSlider", to);
+        const float speed = Speed(sound);
+        EXPECT_NEAR(speed * 10, std::round(speed * 10), 1e-4) << to;
+        EXPECT_EQ(BoxText("speedBox"), QString::number(speed, 'f', 1)) << to;
+        EXPECT_NEAR(sound->GetDuration().toNormalTime(), 4000 / speed, 40) << to;
+    }
+
+    // The slider's keys step by a tenth, each one undo step.
+    U7TrackClip* sound = draft.Add(Sound());
+    draft->SelectTrackClip({sound});
+    panel.changeToPage(Audio_Speed, sound);
+    U7CommandManager::Instance()->ClearAllCommands();
+    QTest::keyClick(Find<QSlider>("speedSlider"), Qt::Key_Up);
+    QTest::keyClick(Find<QSlider>("speedSlider"), Qt::Key_Up);
+    EXPECT_FLOAT_EQ(Speed(sound), 1.2F);
+    EXPECT_EQ(BoxText("speedBox"), "1.2");
+    EXPECT_EQ(UndoSteps(), 2);
+    EXPECT_FLOAT_EQ(Speed(sound), 1.0F);
+}
+
 TEST_F(AudioPages, TheHostSwitchesToTheSpeedPageByItsIdAndToNoOther)
 {
     U7TrackClip* sound = draft.Add(Sound());

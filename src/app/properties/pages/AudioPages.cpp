@@ -36,6 +36,15 @@ constexpr double kMaxFade = 10;
 constexpr float kMinSpeed = 0.1F;
 constexpr float kMaxSpeed = 10.0F;
 constexpr float kSpeedStep = 0.1F;
+/// The slider carries ten-thousandths: its keys step by a tenth, as the arrows do, and its page keys by one.
+constexpr int kSpeedSliderStep = 1000;
+constexpr int kSpeedSliderPage = 10000;
+
+/// The box shows a tenth, and a speed from the slider is kept to the tenth it shows.
+float ToTenth(double speed)
+{
+    return static_cast<float>(std::round(speed * kTenths) / kTenths);
+}
 
 std::vector<U7TrackClip*> WithoutNull(const std::vector<U7TrackClip*>& clips)
 {
@@ -313,6 +322,8 @@ AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent)
     ui->speedSlider->SetUpdateScene(true);
     ui->speedSlider->setMinimum(kMinSpeed);
     ui->speedSlider->setMaximum(kMaxSpeed);
+    ui->speedSlider->setSingleStep(kSpeedSliderStep);
+    ui->speedSlider->setPageStep(kSpeedSliderPage);
     row->addWidget(ui->speedSlider, 1);
     ui->speedBox = MakeFilledBox("speedBox", controls);
     row->addWidget(ui->speedBox);
@@ -322,12 +333,12 @@ AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent)
     connect(ui->speedBox, &NumberBox::downBtnClicked, this, &AudioSpeedPropety::DownClicked);
     // The slider is bound to no clip: a speed written on the way of a drag would let a clip that grows run over its
     // successor. The box follows the handle, and the release is the one change.
-    ui->speedSlider->SetApplyFunction([this](float, float released) { ApplySpeed(released); });
+    ui->speedSlider->SetApplyFunction([this](float, float released) { ApplySpeed(ToTenth(released)); });
     connect(ui->speedSlider, &U7FloatSlider::valueChanged, this, [this](double speed) {
         if (ui->speedSlider->isSliderDown())
-            ShowInBox(ui->speedBox, speed);
+            ShowInBox(ui->speedBox, ToTenth(speed));
         else
-            ApplySpeed(static_cast<float>(speed));
+            ApplySpeed(ToTenth(speed));
     });
 }
 
