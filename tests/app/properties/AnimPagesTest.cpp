@@ -181,6 +181,8 @@ struct HandleCase {
     bool enter;
     const char* key;
     const char* otherKey;
+    /// The bar of the other side's page, which moves both handles too.
+    PropertyPageId page = Video_Anim_In;
 };
 
 class EveryHandle : public AnimPages, public testing::WithParamInterface<HandleCase> {};
@@ -189,6 +191,8 @@ class EveryHandle : public AnimPages, public testing::WithParamInterface<HandleC
 TEST_P(EveryHandle, ADragWritesItsLengthAsOneStep)
 {
     U7TrackClip* video = Animated(GetParam().text, true, true);
+    if (GetParam().page != Video_Anim_In)
+        ASSERT_TRUE(panel.changeToPage(GetParam().page, video));
     draft.Set(video, {{GetParam().key, "0.500000"}, {GetParam().otherKey, "0.500000"}});
     EXPECT_EQ(Find<QWidget>("cycleBar"), nullptr);
     const double length = video->ClipDurationSec();
@@ -211,7 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HandleCase{"Enter", false, true, "enter_anim_duration", "exit_anim_duration"},
                     HandleCase{"Exit", false, false, "exit_anim_duration", "enter_anim_duration"},
                     HandleCase{"TextEnter", true, true, "text_enter_anim_duration", "text_exit_anim_duration"},
-                    HandleCase{"TextExit", true, false, "text_exit_anim_duration", "text_enter_anim_duration"}),
+                    HandleCase{"TextExit", true, false, "text_exit_anim_duration", "text_enter_anim_duration"},
+                    HandleCase{"EnterOnTheExitPage", false, true, "enter_anim_duration", "exit_anim_duration",
+                               Video_Anim_Out},
+                    HandleCase{"TextEnterOnTheExitPage", true, true, "text_enter_anim_duration",
+                               "text_exit_anim_duration", Text_Anim_Out}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnimPages, TheHandlesCannotCross)
@@ -243,6 +251,49 @@ TEST_F(AnimPages, AClipWithOneAnimationShowsOneHandle)
     test::DragBetween(Slider(), At(video, video->ClipDurationSec() - 0.1), At(video, 1.0));
     EXPECT_EQ(Stored(video, "enter_anim_duration"), "1.000000");
     EXPECT_EQ(Stored(video, "exit_anim_duration"), exit);
+}
+
+// A card gives its animation's own length only as far as the clip leaves room, in the same step; "none" clears the
+// animation and leaves the length alone; a typed length is a step even where it changes nothing.
+TEST_F(AnimPages, ACardGivesItsOwnLengthWhereTheClipLeavesRoom)
+{
+    static const QString half = test::MakeVideo("half.mp4", {.frames = 15});
+    U7TrackClip* video = draft.Add(half);
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
+    ASSERT_GT(U7ClipAnimPluginManager::GetInstance()->GetPlugin("mosaic_in")->duration, 0.5F);
+    const std::string before = draft.Saved();
+    Click("mosaic_in");
+    EXPECT_EQ(Stored(video, "enter_anim"), "mosaic_in");
+    EXPECT_EQ(Stored(video, "enter_anim_duration"), "0.500000");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+
+    Click("mosaic_in");
+    const std::string chosen = draft.Saved();
+    TypeBox("enterBox", "0.5");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), chosen);
+
+    Click("none");
+    EXPECT_EQ(Stored(video, "enter_anim"), "none");
+    EXPECT_FALSE(video->HasEnterAnim());
+    EXPECT_EQ(Stored(video, "enter_anim_duration"), "0.500000");
+    EXPECT_TRUE(Find<QWidget>("durationBar")->isHidden());
+    EXPECT_TRUE(Find<AnimPresetCard>("none")->isSelected());
+}
+
+// An animation whose plug-in is gone matches no card: "none" is marked, and the bar still shows its length.
+TEST_F(AnimPages, AnAnimationThatNoCardOffersMarksNoneAndKeepsItsLength)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"enter_anim", "gone_in"}, {"enter_anim_duration", "0.700000"}});
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(panel.changeToPage(Video_Anim_In, video));
+    EXPECT_TRUE(Find<AnimPresetCard>("none")->isSelected());
+    EXPECT_FALSE(Find<AnimPresetCard>(QString::fromStdString(FirstClipAnim(ClipAnimSlot::In)))->isSelected());
+    ASSERT_FALSE(Find<QWidget>("durationBar")->isHidden());
+    EXPECT_EQ(Find<QWidget>("enterBox")->findChild<QLineEdit*>()->text(), "0.70");
 }
 
 // A click on the marked card changes nothing and shows where its animation starts, on a picture's page and a text's.
