@@ -4,8 +4,8 @@
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Stopwatch.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
@@ -27,14 +27,6 @@ const QString& Footage()
     return path;
 }
 
-double SecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 void ExportDraft(const test::Draft& draft)
 {
     draft->InitializeOutput(nullptr);
@@ -47,9 +39,10 @@ void ExportDraft(const test::Draft& draft)
 
 void Compare(benchmark::State& state, const test::Draft& draft, const QStringList& reference, double target)
 {
-    const double ffmpeg = SecondsOf([&] { test::Ffmpeg(reference + kEncoder << test::ScratchPath("reference.mp4")); });
+    const double ffmpeg =
+        bench::SecondsOf([&] { test::Ffmpeg(reference + kEncoder << test::ScratchPath("reference.mp4")); });
     for ([[maybe_unused]] auto _ : state)
-        state.counters["ratio"] = SecondsOf([&] { ExportDraft(draft); }) / ffmpeg;
+        state.counters["ratio"] = bench::SecondsOf([&] { ExportDraft(draft); }) / ffmpeg;
     state.counters["ffmpeg_s"] = ffmpeg;
     state.counters["target"] = target;
 }

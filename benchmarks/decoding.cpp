@@ -5,9 +5,9 @@
 #include "project/U7TempFileManager.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Stopwatch.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -31,14 +31,6 @@ const QString& Footage()
     return path;
 }
 
-double SecondsOf(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
 /// Opening the file and taking every frame's planes. Target: at most 1.3 times the ffmpeg program.
 void ForwardDecoding(benchmark::State& state)
 {
@@ -46,8 +38,8 @@ void ForwardDecoding(benchmark::State& state)
     double ours = 0;
     double reference = 0;
     for (auto _ : state) {
-        reference += SecondsOf([&] { test::Ffmpeg({"-i", path, "-f", "null", "-"}); });
-        const double seconds = SecondsOf([&] {
+        reference += bench::SecondsOf([&] { test::Ffmpeg({"-i", path, "-f", "null", "-"}); });
+        const double seconds = bench::SecondsOf([&] {
             U7VideoContext video;
             video.Initialize(path);
             for (int frame = 0; frame < kFrames; ++frame) {
@@ -71,7 +63,7 @@ void ThousandClips(benchmark::State& state)
     int mostOpen = 0;
     for (auto _ : state) {
         std::vector<U7VideoProxyContext> clips(1000);
-        state.counters["opening_s"] = SecondsOf([&] {
+        state.counters["opening_s"] = bench::SecondsOf([&] {
             for (U7VideoProxyContext& clip : clips)
                 clip.Initialize(material);
         });
@@ -94,7 +86,7 @@ void CancellingAProxy(benchmark::State& state)
         while (folder.isEmpty() && U7VideoProxyManager::GetInstance()->IsBusy())
             QThread::msleep(10);
         QThread::msleep(200);
-        state.SetIterationTime(SecondsOf(U7VideoProxyManager::Destroy));
+        state.SetIterationTime(bench::SecondsOf(U7VideoProxyManager::Destroy));
     }
 }
 BENCHMARK(CancellingAProxy)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
