@@ -12,6 +12,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 /// Whether a stored path is the name of a built-in resource or plug-in rather than a file.
@@ -92,6 +94,17 @@ bool U7Track::LoadScene(const TrackData& data, const QString& token, U7SceneLoad
     std::vector<U7TrackClip*> clipsByRecord;
     for (const ClipData& clip : data.clips)
         clipsByRecord.push_back(LoadClip(clip, token, context));
+    // A track keeps its clips in order and apart. A record written by hand may list them in any order: sort them, as
+    // that loses nothing. Only a clip that starts before the end of the clip ahead of it, which would be drawn over
+    // that one, is moved, to where that one ends.
+    std::stable_sort(m_clips.begin(), m_clips.end(),
+                     [](const auto& a, const auto& b) { return a->GetTrackPos() < b->GetTrackPos(); });
+    U7Time free;
+    for (const std::unique_ptr<U7TrackClip>& clip : m_clips) {
+        if (clip->GetTrackPos() < free)
+            clip->SetTrackPos(free);
+        free = clip->GetEndPos();
+    }
     for (const TransitionData& transition : data.transitions)
         LoadTransition(transition, clipsByRecord);
     return true;
@@ -109,15 +122,11 @@ U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7Sce
     if (!clip->IsCompositeClip() && !clip->InitializeForRecord(context.previewSetting) && data.resource_id < 0)
         return nullptr;
     clip->LoadScene(data, context);
-    // A damaged record must not break the track: a clip without length can be neither seen nor picked, and one that
-    // starts before the end of the clip ahead of it would be drawn over that one.
+    // A damaged record must not break the track: a clip without length can be neither seen nor picked.
     if (clip->GetDuration() <= U7Time()) {
         qWarning("U7Track: left out clip %s, which has no length", data.id.c_str());
         return nullptr;
     }
-    const U7Time free = m_clips.empty() ? U7Time() : m_clips.back()->GetEndPos();
-    if (clip->GetTrackPos() < free)
-        clip->SetTrackPos(free);
     return m_clips.emplace_back(std::move(clip)).get();
 }
 

@@ -220,7 +220,12 @@ TEST_F(SceneFile, ADamagedTrackOpensWithoutOverlapsOrClipsOfNoLength)
     ASSERT_EQ(Open(TrackOf({picture + R"(,"trackPos":-500)", picture + R"(,"duration":0)",
                             picture + R"(,"trackPos":1500)", picture + R"(,"trackPos":0)"})),
               LoadError::None);
-    EXPECT_EQ(draft.Layout(), "0-30 45-75 75-105");
+    EXPECT_EQ(draft.Layout(), "0-30 30-60 60-90");
+    EXPECT_EQ(SceneInvariants::Check(*draft.Cutter()).join("; ").toStdString(), "");
+
+    // Listed out of order but apart: every clip keeps its place.
+    ASSERT_EQ(Open(TrackOf({picture + R"(,"trackPos":1500)", picture + R"(,"trackPos":0)"})), LoadError::None);
+    EXPECT_EQ(draft.Layout(), "0-30 45-75");
     EXPECT_EQ(SceneInvariants::Check(*draft.Cutter()).join("; ").toStdString(), "");
 
     ASSERT_EQ(Open(TrackOf({picture, picture + R"(,"trackPos":1500)"}, R"({"firstClipIndex":0,"secClipIndex":1})")),
