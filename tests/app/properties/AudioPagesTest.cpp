@@ -143,6 +143,29 @@ TEST_F(AudioPages, ADragOverSeveralClipsIsOneStepThatUndoesEachClipsOwnKeys)
     EXPECT_EQ(draft.Saved(), before);
 }
 
+TEST_F(AudioPages, AFadeDragOverSeveralClipsIsOneStepBackToEachClipsOwnLength)
+{
+    for (const char* fade : {"fadeIn", "fadeOut"}) {
+        const std::string key = QString(fade) == "fadeIn" ? "fade_in" : "fade_out";
+        std::vector<U7TrackClip*> clips;
+        for (const char* seconds : {"0.5", "2", "0"}) {
+            clips.push_back(draft.Add(Sound()));
+            draft.Set(clips.back(), {{key, seconds}});
+        }
+        const std::string before = draft.Saved();
+        U7CommandManager::Instance()->ClearAllCommands();
+        draft->SelectTrackClip(clips);
+        EXPECT_TRUE(IsMixed(fade));
+        DragSlider(QString(fade) + "Slider", 0.6);
+        const std::string dragged = Stored(clips.front(), key);
+        EXPECT_NE(dragged, "0.500000") << fade;
+        for (U7TrackClip* clip : clips)
+            EXPECT_EQ(Stored(clip, key), dragged) << fade;
+        EXPECT_EQ(UndoSteps(), 1) << fade;
+        EXPECT_EQ(draft.Saved(), before) << fade;
+    }
+}
+
 TEST_F(AudioPages, TheVolumeArrowsStepByATenthWithinTheirBoundsAndFromOneWhenMixed)
 {
     struct Case {
