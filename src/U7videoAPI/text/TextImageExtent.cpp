@@ -87,7 +87,9 @@ TextImageSizer::TextImageSizer(const TextStyle& style, const TextBlock& block, c
       m_pad(EffectPad()),
       m_extent(previous)
 {
-    m_extent.image = (m_text + QSize(2 * m_pad, 2 * m_pad)).expandedTo({kMinImageSide, kMinImageSide});
+    m_extent.image =
+        QSize(TruncateTo<int>(m_text.width() + 2.0 * m_pad), TruncateTo<int>(m_text.height() + 2.0 * m_pad))
+            .expandedTo({kMinImageSide, kMinImageSide});
     if (m_style.BackgroundTexturePerChar())
         FitCharacterPlates();
     else if (m_style.IsEnableBackground())
@@ -102,17 +104,19 @@ TextImageSizer::TextImageSizer(const TextStyle& style, const TextBlock& block, c
 
 int TextImageSizer::EffectPad() const
 {
-    int pad = 0;
+    // Widths from a damaged record can add up past any image.
+    double pad = 0;
     for (int layer = 0; m_style.IsEnableOutLine() && layer < TextStyle::kOutlineLayerCount; ++layer)
-        pad = std::max(pad, m_style.GetOutLineWidth(layer, m_frame));
+        pad = std::max(pad, static_cast<double>(m_style.GetOutLineWidth(layer, m_frame)));
     if (m_style.IsEnableShadow())
         pad += TextStyle::ShadowPadPx(m_style.GetShadowDis(m_frame), m_style.GetShadowBlur(m_frame));
     if (m_style.IsEnableExtrude())
-        pad += m_block.GlyphBitmapOverflowPx() + TextStyle::ExtrudePadPx(m_style.GetExtrudeThickness(m_frame));
+        pad += static_cast<double>(m_block.GlyphBitmapOverflowPx()) +
+               TextStyle::ExtrudePadPx(m_style.GetExtrudeThickness(m_frame));
     if (m_style.IsEnableBloom())
         pad += TextStyle::BloomPadPx(m_style.GetBloomStyle(), m_style.GetBloomRange(m_frame),
                                      m_style.GetFontSize(m_frame));
-    return pad;
+    return TruncateTo<int>(pad);
 }
 
 void TextImageSizer::FitCharacterPlates()

@@ -116,22 +116,20 @@ TEST_F(TextLayout, TheImageMakesRoomForEffectsPlatesAndAnimations)
     }
 }
 
-TEST_F(TextLayout, SpacingsFromADamagedRecordGiveAnImageOfTheLargestSize)
+TEST_F(TextLayout, ValuesFromADamagedRecordGiveAnImageOfTheLargestSize)
 {
-    for (const char* key : {"char_distance", "line_distance"}) {
-        auto clip = MakeClip({{"text", "你好吗\n你好吗"}, {key, "2000000000"}});
-        SCOPED_TRACE(key);
-        const QSize size = ImageSize(*clip);
-        EXPECT_GE(std::max(size.width(), size.height()), 1'000'000);
-        EXPECT_GE(std::min(size.width(), size.height()), 205);
-    }
-}
-
-TEST_F(TextLayout, APlateOffsetFromADamagedRecordGivesAnImageOfTheLargestSize)
-{
-    for (const char* key : {"background_offset_x", "background_offset_y"}) {
-        auto clip = MakeClip({{"text", "你好"}, {"enable_background", "1"}, {key, "2000000000"}});
-        SCOPED_TRACE(key);
+    constexpr char kHuge[] = "2000000000";
+    const ParamMap cases[] = {
+        {{"char_distance", kHuge}},
+        {{"line_distance", kHuge}},
+        {{"enable_background", "1"}, {"background_offset_x", kHuge}},
+        {{"enable_background", "1"}, {"background_offset_y", kHuge}},
+        {{"enable_outline", "1"}, {"out_line_width_0", kHuge}, {"enable_shadow", "1"}, {"shadow_dis", kHuge}},
+    };
+    for (const ParamMap& params : cases) {
+        auto clip = MakeClip({{"text", "你好吗\n你好吗"}});
+        clip->SetParameters(params);
+        SCOPED_TRACE(testing::PrintToString(params));
         const QSize size = ImageSize(*clip);
         EXPECT_GE(std::max(size.width(), size.height()), 1'000'000);
         EXPECT_GE(std::min(size.width(), size.height()), 205);

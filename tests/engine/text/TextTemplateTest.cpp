@@ -149,6 +149,16 @@ TEST_F(TextTemplates, EditsSurviveReopeningAndCopying)
     }
 }
 
+TEST_F(TextTemplates, AnOffsetPastAnyImageGivesTheLargestCanvas)
+{
+    const QString folder = test::ScratchPath("远");
+    test::WriteFile(folder + "/template.json", R"({"texts": [{"id": "near"},
+        {"id": "far", "placement": {"relative_to": "near", "offset": {"x": 4e36, "y": -4e36}}}]})");
+    const auto clip = Open(folder);
+    EXPECT_EQ(clip->ComposeWidth(), std::numeric_limits<int>::max());
+    EXPECT_EQ(clip->ComposeHeight(), std::numeric_limits<int>::max());
+}
+
 TEST_F(TextTemplates, AClipWhoseTemplateIsMissingKeepsItsRecord)
 {
     const QString folder = WriteTemplate();

@@ -1,5 +1,6 @@
 // Placing a text template's texts and images on its canvas, frame by frame.
 
+#include "clipmodel/Saturate.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateClip.h"
 
@@ -123,7 +124,9 @@ void U7TextTemplateClip::RebuildLayout()
     }
     bounds += QMarginsF(kCanvasMarginPx, kCanvasMarginPx, kCanvasMarginPx, kCanvasMarginPx);
     m_canvasOrigin = bounds.topLeft();
-    m_composeSize = {qCeil(static_cast<float>(bounds.width())), qCeil(static_cast<float>(bounds.height()))};
+    // Offsets from a damaged template can put a text past any size that an image can have.
+    m_composeSize = {TruncateTo<int>(std::ceil(static_cast<float>(bounds.width()))),
+                     TruncateTo<int>(std::ceil(static_cast<float>(bounds.height())))};
     if (!m_slots.empty()) {
         m_imageWidth = ComposeWidth();
         m_imageHeight = ComposeHeight();
