@@ -30,6 +30,8 @@
 #include "editing/commands/U7VideoFrameFreezeCommand.h"
 #include "editing/commands/U7VideoSpeedCurveCommand.h"
 
+#include <QCoreApplication>
+
 #include <random>
 
 namespace {
@@ -293,6 +295,51 @@ protected:
         return true;
     }
 
+    /// Runs `steps` random edits with undo and redo, doing `alongside` between the scrub and the edit of each.
+    void EditAtRandom(
+        int steps, const std::function<void()>& alongside = [] {})
+    {
+        templateFile = MakeTemplate();
+        reversed = test::MakeVideo("reversed.mp4", {.options = {"-vf", "reverse"}});
+        materials = {
+            {ResourceType::Video, Video(), "video"},
+            {ResourceType::Video, test::MakeVideo("upright.mp4", {.size = {90, 160}, .frames = 37, .rate = "25"}),
+             "upright"},
+            {ResourceType::Audio, test::MakeSound("tone.wav", 1.7), "tone"},
+            {ResourceType::Decal, test::MakePicture("still.png"), "still"},
+            {ResourceType::Text, {}, "text"},
+            {ResourceType::Decoratedletter, "Gold", "Gold"},
+            {ResourceType::TextTemplate, "lower_third", "lower third"},
+            {ResourceType::Filter, "黑白", "黑白"},
+            {ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin},
+            {ResourceType::Cloudfont, "refused", "refused"},
+        };
+        std::vector<Edit> edits;
+        for (const auto& group : {TimelineEdits(), TimingEdits(), PropertyEdits()})
+            edits.insert(edits.end(), group.begin(), group.end());
+        History().AddChangeCallback([this] { stepped = true; });
+        documents = {draft.Saved()};
+
+        for (int step = 0; step < steps; ++step) {
+            const std::vector<U7TrackClip*> clips = cutter->GetClips();
+            clip = clips.empty() ? nullptr : OneOf(clips);
+            cutter->Preview(clip && Coin() ? clip->GetTrackPos() + Frame(2) : Frame(Number(0, 200)));
+            alongside();
+            const Edit edit = !clip ? edits.front()
+                              : clips.size() > kCrowd
+                                  ? Edit{"thin out", [this] { cutter->RemoveClip(SomeClips(), {}); }}
+                                  : OneOf(edits);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + edit.first + " on " + draft.Layout());
+            current = edit.first;
+            edit.second();
+            ASSERT_TRUE(Record());
+            if (Number(0, 7) == 0)
+                ASSERT_TRUE(Travel(-Number(1, 6)) && Travel(Number(1, 8)));
+        }
+        EXPECT_GT(position, steps / 4u);
+        ASSERT_TRUE(Travel(-2 * steps) && Travel(2 * steps));
+    }
+
     const unsigned seed = static_cast<unsigned>(GetParam() + qEnvironmentVariableIntValue("VELDRA_EDIT_SEED"));
     std::mt19937 random{seed};
     std::vector<U7Material> materials;
@@ -311,45 +358,28 @@ protected:
 TEST_P(RandomEdits, UndoAndRedoAreExactAndTheTimelineStaysSound)
 {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    templateFile = MakeTemplate();
-    reversed = test::MakeVideo("reversed.mp4", {.options = {"-vf", "reverse"}});
-    materials = {
-        {ResourceType::Video, Video(), "video"},
-        {ResourceType::Video, test::MakeVideo("upright.mp4", {.size = {90, 160}, .frames = 37, .rate = "25"}),
-         "upright"},
-        {ResourceType::Audio, test::MakeSound("tone.wav", 1.7), "tone"},
-        {ResourceType::Decal, test::MakePicture("still.png"), "still"},
-        {ResourceType::Text, {}, "text"},
-        {ResourceType::Decoratedletter, "Gold", "Gold"},
-        {ResourceType::TextTemplate, "lower_third", "lower third"},
-        {ResourceType::Filter, "黑白", "黑白"},
-        {ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin},
-        {ResourceType::Cloudfont, "refused", "refused"},
-    };
-    std::vector<Edit> edits;
-    for (const auto& group : {TimelineEdits(), TimingEdits(), PropertyEdits()})
-        edits.insert(edits.end(), group.begin(), group.end());
-    History().AddChangeCallback([this] { stepped = true; });
-    documents = {draft.Saved()};
-
-    for (int step = 0; step < kSteps; ++step) {
-        const std::vector<U7TrackClip*> clips = cutter->GetClips();
-        clip = clips.empty() ? nullptr : OneOf(clips);
-        cutter->Preview(clip && Coin() ? clip->GetTrackPos() + Frame(2) : Frame(Number(0, 200)));
-        const Edit edit = !clip                   ? edits.front()
-                          : clips.size() > kCrowd ? Edit{"thin out", [this] { cutter->RemoveClip(SomeClips(), {}); }}
-                                                  : OneOf(edits);
-        SCOPED_TRACE("step " + std::to_string(step) + ": " + edit.first + " on " + draft.Layout());
-        current = edit.first;
-        edit.second();
-        ASSERT_TRUE(Record());
-        if (Number(0, 7) == 0)
-            ASSERT_TRUE(Travel(-Number(1, 6)) && Travel(Number(1, 8)));
-    }
-    EXPECT_GT(position, kSteps / 4u);
-    ASSERT_TRUE(Travel(-2 * kSteps) && Travel(2 * kSteps));
+    EditAtRandom(kSteps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, testing::Range(1, 5));
+
+// The same, with the draft playing all along and a random selection before each edit.
+class RandomEditsWhilePlaying : public RandomEdits {};
+
+TEST_P(RandomEditsWhilePlaying, NeitherPlayingNorSelectingDisturbsEditsOrUndo)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ASSERT_TRUE(cutter->InitializeOutput(nullptr));
+    EditAtRandom(kSteps / 8, [this] {
+        if (!cutter->IsPlaying())
+            cutter->StartPlay(PlayContent::All);
+        const std::vector<U7TrackClip*> clips = cutter->GetClips();
+        cutter->SelectTrackClip(clips.empty() || Coin() ? std::vector<U7TrackClip*>{} : SomeClips());
+        QCoreApplication::processEvents();
+    });
+    cutter->StopPlay();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seed, RandomEditsWhilePlaying, testing::Values(7));
 
 } // namespace
