@@ -88,6 +88,8 @@ void U7Cutter::Reset()
     m_materials.clear();
     m_canvas = {};
     m_exportSetting = {};
+    // The next draft opens at its start, not where this one was left or last exported.
+    SetCurTime({});
     AdaptToResolution(m_canvas.original.width, m_canvas.original.height);
 }
 

@@ -6,6 +6,7 @@
 #include "home/FeatureTiles.h"
 #include "home/Tile.h"
 #include "resources/PageVideoCompressWidget.h"
+#include "shell/U7Controller.h"
 #include "shell/controls/UploadFileWidget.h"
 
 #include "support/AppEditor.h"
@@ -98,6 +99,7 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
 
     const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 45}), "film");
     U7Cutter::Instance().AddClip(&video);
+    U7Controller::GetU7Controller()->PreviewCutter(Frame(30));
     Editor()->close();
     ASSERT_TRUE(StartIsBack());
     ASSERT_EQ(home.Names().size(), 1);
@@ -124,6 +126,9 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
     ASSERT_TRUE(EditorIsUp());
     EXPECT_EQ(U7Cutter::Instance().GetProjectPath(), root + renamed);
     EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(45));
+    // It opens at its start, where the monitor's clock says it is, whatever time it was left or exported at.
+    EXPECT_EQ(U7Cutter::Instance().GetCurTime(), Frame(0));
+    EXPECT_EQ(Editor()->findChild<QLabel*>("label_CurrentTime")->text(), U7Time().toString());
     EXPECT_EQ(session.prompts.texts, QStringList());
     Editor()->close();
     EXPECT_TRUE(StartIsBack());
