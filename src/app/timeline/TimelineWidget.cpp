@@ -216,7 +216,7 @@ void TimelineWidget::AddEditButtons(QHBoxLayout* row)
         ReportUse("TimelineWidget::Undo");
         U7CommandManager::Instance()->Undo();
     });
-    m_redo = AddButton(row, "redo", "Redo.png", QT_TR_NOOP("重做"), [] {
+    m_redo = AddButton(row, "redo", "Redo.png", QT_TR_NOOP("重做(Ctrl+Y)"), [] {
         ReportUse("TimelineWidget::Redo");
         U7CommandManager::Instance()->Redo();
     });
