@@ -128,7 +128,7 @@ LineLayout TextBlock::LayOutLine(const QString& text, int index, const TextFlow&
     line.width = m_metrics.characterWidth;
     std::reverse(codes.begin(), codes.end());
     for (const std::uint32_t code : codes) {
-        line.characters.push_back({.code = code, .x = 0, .y = baseline + line.height});
+        line.characters.push_back({.code = code, .x = 0, .y = Sum(static_cast<double>(baseline) + line.height)});
         line.height = Sum(static_cast<double>(line.height) + Glyph(code).rows + baseline + flow.charDistance);
     }
     return line;

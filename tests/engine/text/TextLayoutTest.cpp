@@ -121,7 +121,9 @@ TEST_F(TextLayout, ValuesFromADamagedRecordGiveAnImageOfTheLargestSize)
     constexpr char kHuge[] = "2000000000";
     const ParamMap cases[] = {
         {{"char_distance", kHuge}},
+        {{"char_distance", kHuge}, {"text_v_align", "2"}},
         {{"line_distance", kHuge}},
+        {{"line_distance", kHuge}, {"text_v_align", "2"}},
         {{"enable_background", "1"}, {"background_offset_x", kHuge}},
         {{"enable_background", "1"}, {"background_offset_y", kHuge}},
         {{"enable_outline", "1"}, {"out_line_width_0", kHuge}, {"enable_shadow", "1"}, {"shadow_dis", kHuge}},
