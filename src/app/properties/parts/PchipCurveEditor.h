@@ -12,8 +12,7 @@
 /// Edits a curve through points with a monotone cubic (it never overshoots its points), as the text path's progress
 /// and the colour curves use. Points lie in [0, 1] on both axes, x strictly ascending. A press on a point drags it; a
 /// press elsewhere adds a point on the spot (or only on the curve, see `SetAddsOnCurveOnly`) and drags it; a double
-/// click or a right click on a point removes it. The
-/// end points keep their x, and two points always stay. GUI thread.
+/// click or a right click on a point removes it. The end points keep their x, and two points always stay. GUI thread.
 class PchipCurveEditor : public QWidget {
     Q_OBJECT
 
