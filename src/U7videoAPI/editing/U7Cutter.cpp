@@ -91,6 +91,9 @@ void U7Cutter::Reset()
     // The next draft opens at its start, not where this one was left or last exported.
     SetCurTime({});
     AdaptToResolution(m_canvas.original.width, m_canvas.original.height);
+    // What shows the canvas must not go on showing the closed draft's size and ratio.
+    Q_EMIT resolutionChanged();
+    Q_EMIT ratioSetted(m_canvas.ratio);
 }
 
 void U7Cutter::ClearScene()

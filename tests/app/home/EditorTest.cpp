@@ -5,6 +5,7 @@
 #include "editor/dialogs/ExportSuccessDialog.h"
 #include "home/FeatureTiles.h"
 #include "home/Tile.h"
+#include "properties/pages/DefaultWidget.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/UploadFileWidget.h"
@@ -100,6 +101,7 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
     const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 45}), "film");
     U7Cutter::Instance().AddClip(&video);
     U7Controller::GetU7Controller()->PreviewCutter(Frame(30));
+    U7Cutter::Instance().ChangeResolutionRatio(U7PreviewSetting::RatioType::Ratio9x16);
     Editor()->close();
     ASSERT_TRUE(StartIsBack());
     ASSERT_EQ(home.Names().size(), 1);
@@ -130,6 +132,14 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
     EXPECT_EQ(U7Cutter::Instance().GetCurTime(), Frame(0));
     EXPECT_EQ(Editor()->findChild<QLabel*>("label_CurrentTime")->text(), U7Time().toString());
     EXPECT_EQ(session.prompts.texts, QStringList());
+
+    // A new draft after it has the size and ratio of its own in the draft's details, not those of the last one.
+    Editor()->newProject();
+    QStringList details;
+    for (const QLabel* label : Editor()->findChild<DefaultWidget*>()->findChildren<QLabel*>())
+        details << label->text();
+    EXPECT_TRUE(details.contains("1920x1080")) << details.join(' ').toStdString();
+    EXPECT_FALSE(details.contains("9:16")) << details.join(' ').toStdString();
     Editor()->close();
     EXPECT_TRUE(StartIsBack());
 }
