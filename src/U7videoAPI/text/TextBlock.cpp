@@ -21,12 +21,6 @@ std::shared_ptr<FontFace> OpenFace(const QString& reference, const char* failure
     return face;
 }
 
-/// A position in pixels. Spacings from a damaged record can reach past any image, but must not wrap round.
-int Sum(double pixels)
-{
-    return TruncateTo<int>(pixels);
-}
-
 int AlignedStart(TextAlign align, int spare)
 {
     switch (align) {
@@ -115,21 +109,21 @@ LineLayout TextBlock::LayOutLine(const QString& text, int index, const TextFlow&
     const int baseline = -m_metrics.descender;
     LineLayout line;
     if (flow.direction == TextDirection::Horizontal) {
-        line.y = Sum(index * (static_cast<double>(m_metrics.lineHeight) + flow.lineDistance));
+        line.y = PicturePx(index * (static_cast<double>(m_metrics.lineHeight) + flow.lineDistance));
         line.height = m_metrics.lineHeight;
         for (const std::uint32_t code : codes) {
             line.characters.push_back({.code = code, .x = line.width, .y = baseline});
-            line.width = Sum(static_cast<double>(line.width) + Glyph(code).advanceX + flow.charDistance);
+            line.width = PicturePx(static_cast<double>(line.width) + Glyph(code).advanceX + flow.charDistance);
         }
         return line;
     }
 
-    line.x = Sum(index * (static_cast<double>(m_metrics.characterWidth) + flow.lineDistance));
+    line.x = PicturePx(index * (static_cast<double>(m_metrics.characterWidth) + flow.lineDistance));
     line.width = m_metrics.characterWidth;
     std::reverse(codes.begin(), codes.end());
     for (const std::uint32_t code : codes) {
-        line.characters.push_back({.code = code, .x = 0, .y = Sum(static_cast<double>(baseline) + line.height)});
-        line.height = Sum(static_cast<double>(line.height) + Glyph(code).rows + baseline + flow.charDistance);
+        line.characters.push_back({.code = code, .x = 0, .y = PicturePx(static_cast<double>(baseline) + line.height)});
+        line.height = PicturePx(static_cast<double>(line.height) + Glyph(code).rows + baseline + flow.charDistance);
     }
     return line;
 }

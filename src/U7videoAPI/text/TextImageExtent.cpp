@@ -36,7 +36,7 @@ int Nearest(double value)
 int Scaled(int pixels, float factor)
 {
     // A plate offset from a damaged record can make the room larger than any image.
-    return TruncateTo<int>(static_cast<float>(pixels) * factor);
+    return PicturePx(static_cast<float>(pixels) * factor);
 }
 
 /// The room a shifted plate needs, as a multiple of its size. It is shifted one way, but the image grows both ways.
@@ -87,9 +87,8 @@ TextImageSizer::TextImageSizer(const TextStyle& style, const TextBlock& block, c
       m_pad(EffectPad()),
       m_extent(previous)
 {
-    m_extent.image =
-        QSize(TruncateTo<int>(m_text.width() + 2.0 * m_pad), TruncateTo<int>(m_text.height() + 2.0 * m_pad))
-            .expandedTo({kMinImageSide, kMinImageSide});
+    m_extent.image = QSize(PicturePx(m_text.width() + 2.0 * m_pad), PicturePx(m_text.height() + 2.0 * m_pad))
+                         .expandedTo({kMinImageSide, kMinImageSide});
     if (m_style.BackgroundTexturePerChar())
         FitCharacterPlates();
     else if (m_style.IsEnableBackground())
@@ -116,7 +115,7 @@ int TextImageSizer::EffectPad() const
     if (m_style.IsEnableBloom())
         pad += TextStyle::BloomPadPx(m_style.GetBloomStyle(), m_style.GetBloomRange(m_frame),
                                      m_style.GetFontSize(m_frame));
-    return TruncateTo<int>(pad);
+    return PicturePx(pad);
 }
 
 void TextImageSizer::FitCharacterPlates()
@@ -131,7 +130,7 @@ void TextImageSizer::FitCharacterPlates()
 
     const auto overhang = [&](const U7IntAnimProperty& offset, float size, float cell) {
         const float shift = std::abs(static_cast<float>(ValueAt(offset, m_frame)) / 50) * size * 0.5f;
-        return std::max(0, TruncateTo<int>(std::ceil(shift + (size - cell) * 0.5f)));
+        return std::max(0, PicturePx(std::ceil(shift + (size - cell) * 0.5f)));
     };
     m_extent.image += 2 * QSize(overhang(plate.offsetX, width, cellWidth), overhang(plate.offsetY, height, cellHeight));
 }
@@ -160,7 +159,7 @@ void TextImageSizer::FitSlantAndCentre()
             m_extent.background.rwidth() += Nearest(static_cast<float>(slant) * plate.WidthFactor(m_frame));
             imageWidth = std::max(imageWidth, Scaled(m_extent.background, RoomFactor(plate, m_frame)).width());
         }
-        imageWidth = std::max(imageWidth, slant + 2 * m_pad + m_text.width());
+        imageWidth = std::max(imageWidth, PicturePx(slant + 2.0 * m_pad + m_text.width()));
     }
     m_extent.centerOffset = {(imageWidth - m_text.width()) / 2, (m_extent.image.height() - m_text.height()) / 2};
     // The whole image is sheared, which moves its middle by half the slant of its height.

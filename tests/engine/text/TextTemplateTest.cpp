@@ -1,4 +1,5 @@
 #include "TextFixture.h"
+#include "clipmodel/Saturate.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/U7TextTemplatePluginManager.h"
 #include "text/anim/U7TextAnimPluginManager.h"
@@ -155,8 +156,8 @@ TEST_F(TextTemplates, AnOffsetPastAnyImageGivesTheLargestCanvas)
     test::WriteFile(folder + "/template.json", R"({"texts": [{"id": "near"},
         {"id": "far", "placement": {"relative_to": "near", "offset": {"x": 4e36, "y": -4e36}}}]})");
     const auto clip = Open(folder);
-    EXPECT_EQ(clip->ComposeWidth(), std::numeric_limits<int>::max());
-    EXPECT_EQ(clip->ComposeHeight(), std::numeric_limits<int>::max());
+    EXPECT_EQ(clip->ComposeWidth(), kMaxPicturePx);
+    EXPECT_EQ(clip->ComposeHeight(), kMaxPicturePx);
 }
 
 TEST_F(TextTemplates, AClipWhoseTemplateIsMissingKeepsItsRecord)

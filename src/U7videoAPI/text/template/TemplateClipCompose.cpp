@@ -125,8 +125,8 @@ void U7TextTemplateClip::RebuildLayout()
     bounds += QMarginsF(kCanvasMarginPx, kCanvasMarginPx, kCanvasMarginPx, kCanvasMarginPx);
     m_canvasOrigin = bounds.topLeft();
     // Offsets from a damaged template can put a text past any size that an image can have.
-    m_composeSize = {TruncateTo<int>(std::ceil(static_cast<float>(bounds.width()))),
-                     TruncateTo<int>(std::ceil(static_cast<float>(bounds.height())))};
+    m_composeSize = {PicturePx(std::ceil(static_cast<float>(bounds.width()))),
+                     PicturePx(std::ceil(static_cast<float>(bounds.height())))};
     if (!m_slots.empty()) {
         m_imageWidth = ComposeWidth();
         m_imageHeight = ComposeHeight();
