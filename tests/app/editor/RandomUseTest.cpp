@@ -1,6 +1,8 @@
 // A user at random in the real window while it plays: edits, undo and redo, scrubbing and selection, in a seeded
 // order. VELDRA_EDIT_SEED changes the seed; a failure names the seed and the step, so that it can be replayed.
 
+#include "Audio/U7AudioClip.h"
+#include "clips/VisualClip.h"
 #include "editing/SceneInvariants.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
@@ -215,6 +217,56 @@ TEST_F(RandomUse, TheTimelineStaysSoundAndUndoingEverythingGivesBackTheStart)
         ASSERT_EQ(SceneInvariants::Check(*editor.Cutter()).join("; ").toStdString(), "") << editor.Layout();
     }
     EXPECT_EQ(editor.Saved(), start);
+}
+
+TEST_F(RandomUse, MediaDeletedWhileItPlaysKeepsPlayingAndIsLostOnceTheDraftIsOpenedAgain)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const QString film = MakeVideo("film.mp4", {.frames = 90, .sound = "sine=440"});
+    const QString tone = MakeSound("tone.wav", 3);
+    Drop(film, 0, nullptr);
+    const QString upright = MakeVideo("upright.mp4", {.size = {90, 160}, .frames = 37, .rate = "25"});
+    Drop(upright, 20, nullptr);
+    Drop(tone, 0, nullptr);
+    ASSERT_EQ(editor->GetClips().size(), 3u) << editor.Layout();
+    scene->SetStepMs(TimeScale::LevelToFit(Frame(kSpan), Viewport()->width()));
+    const std::string before = editor.Saved();
+
+    editor.Press(Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([] { return timeline::IsPlaying(); }));
+    QTest::qWait(200);
+    ASSERT_TRUE(QFile::remove(film) && QFile::remove(tone));
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        if (Coin())
+            DragThrough(Viewport(), {QPoint(XOf(Number(0, 100)), 10), QPoint(XOf(Number(0, 100)), 10)});
+        else
+            editor.Press(Qt::Key_Space);
+        QTest::qWait(Number(10, 60));
+        ASSERT_EQ(SceneInvariants::Check(*editor.Cutter()).join("; ").toStdString(), "");
+    }
+    if (timeline::IsPlaying())
+        editor.Press(Qt::Key_Space);
+    EXPECT_EQ(editor.Saved(), before);
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+
+    // The open file still plays; once the draft is opened again, its clips are there and say what they lack.
+    const QString folder = editor->GetProjectPath();
+    editor.window.close();
+    ASSERT_TRUE(editor.window.openProject(folder));
+    editor.window.showWhenPreviewReady();
+    ASSERT_TRUE(WaitUntil([&] { return editor.window.isVisible(); }));
+    EXPECT_EQ(editor.Saved(), before);
+    for (const U7TrackClip* each : editor->GetClips()) {
+        SCOPED_TRACE(each->GetFilepath().toStdString());
+        const auto* visual = dynamic_cast<const VisualClip*>(each);
+        const auto* sound = dynamic_cast<const U7AudioClip*>(each);
+        EXPECT_EQ(visual ? visual->IsMaterialLost() : sound->IsMaterialLost(), each->GetFilepath() != upright);
+    }
+    editor.Press(Qt::Key_Space);
+    QTest::qWait(300);
+    editor.Press(Qt::Key_Space);
+    EXPECT_EQ(SceneInvariants::Check(*editor.Cutter()).join("; ").toStdString(), "");
 }
 
 } // namespace
