@@ -18,10 +18,16 @@ extern "C" const char* __lsan_default_suppressions()
 #if __has_feature(thread_sanitizer)
 extern "C" const char* __tsan_default_suppressions()
 {
-    // The sound server's client library and Mesa's software renderer synchronise in ways the checker cannot follow.
+    // The sound server's client library, Mesa's software renderer and FFmpeg's frame threads and buffer counts
+    // synchronise in ways the checker cannot follow.
     return "race:libpulse\n"
            "race:_dri.so\n"
-           "race:libLLVM\n";
+           "race:libLLVM\n"
+           "race:libavcodec.so\n"
+           "race:libavutil.so\n"
+           "race:libavformat.so\n"
+           "race:libswscale.so\n"
+           "race:libswresample.so\n";
 }
 #endif
 #endif

@@ -2,12 +2,16 @@
 
 #include "support/Sandbox.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdexcept>
+#include <sys/wait.h>
 
 namespace test {
 namespace {
@@ -25,25 +29,58 @@ QString SizeText(QSize size)
     return QString("%1x%2").arg(size.width()).arg(size.height());
 }
 
+struct Finished {
+    bool succeeded = false;
+    QByteArray output;
+    QByteArray errors;
+};
+
+/// Runs a program found on the path, `input` on its standard input. Spawned directly and through files, not with
+/// QProcess, whose way of forking stops a process that runs under the thread checker.
+Finished Run(const QStringList& command, const QByteArray& input)
+{
+    const QTemporaryDir folder(ScratchPath("run-XXXXXX"));
+    const QString in = WriteFile(folder.filePath("in"), input);
+    const QByteArray inName = QFile::encodeName(in);
+    const QByteArray outName = QFile::encodeName(folder.filePath("out"));
+    const QByteArray errorName = QFile::encodeName(folder.filePath("errors"));
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, inName.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, errorName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<QByteArray> words;
+    for (const QString& word : command)
+        words.push_back(word.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    int status = 0;
+    const bool ended = spawned == 0 && waitpid(child, &status, 0) == child;
+    return {.succeeded = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            .output = ReadFile(QFile::decodeName(outName)),
+            .errors = ReadFile(QFile::decodeName(errorName))};
+}
+
 } // namespace
 
 QByteArray Ffmpeg(const QStringList& arguments, const QByteArray& input)
 {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y"} + arguments);
-    ffmpeg.write(input);
-    ffmpeg.closeWriteChannel();
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
-        throw std::runtime_error("ffmpeg failed: " + ffmpeg.readAllStandardError().toStdString());
-    return ffmpeg.readAllStandardOutput();
+    const Finished ffmpeg = Run(QStringList{"ffmpeg", "-v", "error", "-y"} + arguments, input);
+    if (!ffmpeg.succeeded)
+        throw std::runtime_error("ffmpeg failed: " + ffmpeg.errors.toStdString());
+    return ffmpeg.output;
 }
 
 QJsonObject Probe(const QString& path)
 {
-    QProcess ffprobe;
-    ffprobe.start("ffprobe", {"-v", "quiet", "-of", "json", "-count_packets", "-show_format", "-show_streams", path});
-    ffprobe.waitForFinished(-1);
-    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+    const Finished ffprobe =
+        Run({"ffprobe", "-v", "quiet", "-of", "json", "-count_packets", "-show_format", "-show_streams", path}, {});
+    return QJsonDocument::fromJson(ffprobe.output).object();
 }
 
 QImage NumberedPicture(QSize size, int number)
