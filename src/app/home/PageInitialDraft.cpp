@@ -168,6 +168,10 @@ void PageInitialDraft::copyProject(const QString& path)
 
 void PageInitialDraft::RemoveProject(const QString& path)
 {
+    // The folder goes with everything in it, exports saved beside the draft too: one slip must not cost the work.
+    const QString question = tr("确定删除草稿“%1”？草稿文件夹及其中的所有文件都会被删除，此操作无法撤销。");
+    if (!Prompts::Question(this, tr("删除"), question.arg(QFileInfo(path).fileName()), tr("删除"), tr("取消")))
+        return;
     DirectoryUtility::removeDirectory(path);
     refreshProject();
 }

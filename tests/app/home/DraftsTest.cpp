@@ -64,7 +64,9 @@ TEST_P(Drafts, AreCreatedListedCopiedRenamedAndDeleted)
 
     home.ClickOn("我的 影片.v2", "thumbnail");
     EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(45));
-    EXPECT_EQ(session.prompts.texts, QStringList());
+    // The one box asked before the delete, and answered yes.
+    ASSERT_EQ(session.prompts.texts.size(), 1);
+    EXPECT_THAT(session.prompts.texts.first().toStdString(), testing::HasSubstr("新草稿"));
 }
 
 TEST_P(DraftFaults, MediaInsideADraftFollowsItsCopyAndItsNewName)
@@ -112,6 +114,22 @@ TEST_P(DraftFaults, ARefusedNameChangesNothing)
     home.Rename("Trip", "New");
     EXPECT_EQ(session.prompts.texts, QStringList{"草稿不存在或已被删除"});
     EXPECT_EQ(home.Names(), QStringList{"Other"});
+}
+
+TEST_P(DraftFaults, IsDeletedOnlyOnceTheUserSaysSo)
+{
+    WriteFile(MakeDraft("Trip") + "/Trip.mp4", "film");
+    const Home home;
+    session.prompts.buttons = {1};
+    home.Choose("Trip", Home::kDelete);
+    EXPECT_EQ(session.prompts.texts,
+              QStringList{"确定删除草稿“Trip”？草稿文件夹及其中的所有文件都会被删除，此操作无法撤销。"});
+    EXPECT_TRUE(QFile::exists(root + "Trip/Trip.mp4"));
+    EXPECT_EQ(home.Names(), QStringList{"Trip"});
+
+    home.Choose("Trip", Home::kDelete);
+    EXPECT_FALSE(QDir(root + "Trip").exists());
+    EXPECT_EQ(home.Names(), QStringList());
 }
 
 TEST_P(DraftFaults, ACopyThatFailsLeavesNothingAndSaysSo)
