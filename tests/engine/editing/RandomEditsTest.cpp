@@ -150,6 +150,7 @@ protected:
                      auto* command =
                          new U7ClipPlaySpeedChangeCommand(cutter, each, static_cast<float>(each->TimeScaleFactor()));
                      command->SetPlaySpeed(OneOf<float>({0.5f, 0.7f, 1, 3}));
+                     step->AddCommand(command);
                  }
                  draft.Run(step);
              }},
