@@ -154,6 +154,18 @@ protected:
                  command->SetProperty(Coin() ? "volume" : "user_label_color", std::to_string(Number(0, 9)));
                  timeline::Run(command);
              }},
+            {"copy and paste",
+             [this] {
+                 Click(clip);
+                 editor.Press(Qt::Key_C, Qt::ControlModifier);
+                 DragThrough(Viewport(), {QPoint(XOf(Number(0, 200)), 10)});
+                 editor.Press(Qt::Key_V, Qt::ControlModifier);
+             }},
+            {"separate sound",
+             [this] {
+                 Click(clip);
+                 editor.Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+             }},
             {"undo", [this] { editor.Press(Qt::Key_Z, Qt::ControlModifier); }},
             {"redo", [this] { editor.Press(Qt::Key_Y, Qt::ControlModifier); }},
             {"select",
