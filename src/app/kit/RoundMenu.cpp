@@ -2,6 +2,10 @@
 
 #include "kit/Theme.h"
 
+#include <QPointer>
+
+#include <utility>
+
 RoundMenu::RoundMenu(const QString& title, QWidget* parent) : QMenu(title, parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
@@ -11,8 +15,41 @@ RoundMenu::RoundMenu(const QString& title, QWidget* parent) : QMenu(title, paren
 
 void RoundMenu::ExecAndDelete(const QPoint& globalPoint)
 {
-    setAttribute(Qt::WA_DeleteOnClose);
+    connect(this, &QMenu::aboutToHide, this, [this] {
+        if (m_handling > 0)
+            m_deletePending = true;
+        else
+            deleteLater();
+    });
     popup(globalPoint);
+}
+
+RoundMenu* RoundMenu::Root()
+{
+    RoundMenu* menu = this;
+    while (auto* parent = qobject_cast<RoundMenu*>(menu->parentWidget()))
+        menu = parent;
+    return menu;
+}
+
+template <class Handle>
+void RoundMenu::KeepWhile(Handle handle)
+{
+    const QPointer<RoundMenu> root = Root();
+    ++root->m_handling;
+    handle();
+    if (root && --root->m_handling == 0 && std::exchange(root->m_deletePending, false))
+        root->deleteLater();
+}
+
+void RoundMenu::mouseReleaseEvent(QMouseEvent* event)
+{
+    KeepWhile([&] { QMenu::mouseReleaseEvent(event); });
+}
+
+void RoundMenu::keyPressEvent(QKeyEvent* event)
+{
+    KeepWhile([&] { QMenu::keyPressEvent(event); });
 }
 
 RoundMenu* RoundMenu::AddSubMenu(const QString& title)

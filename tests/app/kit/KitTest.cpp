@@ -1,6 +1,7 @@
 #include "kit/FlowLayout.h"
 #include "kit/FramelessWindows.h"
 #include "kit/Prompts.h"
+#include "kit/RoundMenu.h"
 #include "kit/U7PixmapUtil.h"
 #include "kit/U7UIUtility.h"
 
@@ -9,7 +10,9 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -100,4 +103,32 @@ TEST(Prompts, ReturnSaysYesAndEscapeNo)
         QTimer::singleShot(0, [key] { QTest::keyClick(QApplication::activeModalWidget(), key); });
         EXPECT_EQ(Prompts::Question(nullptr, "title", "text"), key == Qt::Key_Return);
     }
+}
+
+TEST(RoundMenu, AMenuForOneUseOutlivesItsEntryEvenWhenTheEntryRunsEventsAndGoesAfterIt)
+{
+    QWidget window;
+    window.show();
+    QPointer<RoundMenu> menu = new RoundMenu(&window);
+    RoundMenu* sub = menu->AddSubMenu("file");
+    QAction* entry = sub->addAction("save");
+    bool aliveDuringEntry = false;
+    QObject::connect(entry, &QAction::triggered, [&] {
+        // As a dialog or a progress does, which also hands out the deletions that are due.
+        for (int round = 0; round < 5; ++round)
+            QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveDuringEntry = !menu.isNull();
+    });
+    menu->ExecAndDelete(window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(sub->menuAction());
+    QTest::keyClick(menu, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+    sub->setActiveAction(entry);
+    QTest::keyClick(sub, Qt::Key_Return);
+    EXPECT_TRUE(aliveDuringEntry);
+    for (int wait = 0; wait < 100 && menu; ++wait)
+        QTest::qWait(10);
+    EXPECT_TRUE(menu.isNull());
 }
