@@ -37,6 +37,28 @@ protected:
     ~ClipPropertyWidgetInterface() = default;
 };
 
+/// A host or tab whose clips all go to one page: every call is passed on to that page, which outlives none of them
+/// (it is a child of the holder).
+class SinglePageClipPropertyWidget : public ClipPropertyWidgetInterface {
+public:
+    void BindTrackClip(U7TrackClip* clip) override { m_page.BindTrackClip(clip); }
+    void BindTrackClips(const std::vector<U7TrackClip*>& clips) override { m_page.BindTrackClips(clips); }
+    /// Drops the page's clips too, which may be removed next.
+    void UnbindTrackClip() override { m_page.UnbindTrackClip(); }
+    void UpdateClipProperty(U7TrackClip* clip) override { m_page.UpdateClipProperty(clip); }
+    void UpdateClipProperties(const std::vector<U7TrackClip*>& clips) override { m_page.UpdateClipProperties(clips); }
+    void UpdateClipAnimProperty(const U7Time& time) override { m_page.UpdateClipAnimProperty(time); }
+
+protected:
+    explicit SinglePageClipPropertyWidget(ClipPropertyWidgetInterface& page) : m_page(page) {}
+    SinglePageClipPropertyWidget(const SinglePageClipPropertyWidget&) = delete;
+    SinglePageClipPropertyWidget& operator=(const SinglePageClipPropertyWidget&) = delete;
+    ~SinglePageClipPropertyWidget() = default;
+
+private:
+    ClipPropertyWidgetInterface& m_page;
+};
+
 /// What holds a page that other hosts share, so that the page can be taken from it.
 class SharedPropertyPageHost {
 public:

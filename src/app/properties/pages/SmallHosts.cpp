@@ -98,40 +98,16 @@ void MultiSelectEmptyPropertyWidget::retranslateSubPageTitles()
 }
 
 CommonTransformPropertyWidget::CommonTransformPropertyWidget(QWidget* parent)
-    : PropertyWidgetBase(parent, true), m_page(new VideoBasePropertyBaseSub(PropertyPageId::Video_Base_Base, this))
+    : CommonTransformPropertyWidget(parent, new VideoBasePropertyBaseSub(PropertyPageId::Video_Base_Base, nullptr))
 {
-    m_page->SetNonTransformSectionsVisible(false);
-    AddSubPage(tr("属性"), m_page);
 }
 
-void CommonTransformPropertyWidget::BindTrackClip(U7TrackClip* clip)
+CommonTransformPropertyWidget::CommonTransformPropertyWidget(QWidget* parent, VideoBasePropertyBaseSub* page)
+    : PropertyWidgetBase(parent, true), SinglePageClipPropertyWidget(*page)
 {
-    m_page->BindTrackClip(clip);
-}
-
-void CommonTransformPropertyWidget::BindTrackClips(const std::vector<U7TrackClip*>& clips)
-{
-    m_page->BindTrackClips(clips);
-}
-
-void CommonTransformPropertyWidget::UnbindTrackClip()
-{
-    m_page->UnbindTrackClip();
-}
-
-void CommonTransformPropertyWidget::UpdateClipProperty(U7TrackClip* clip)
-{
-    m_page->UpdateClipProperty(clip);
-}
-
-void CommonTransformPropertyWidget::UpdateClipProperties(const std::vector<U7TrackClip*>& clips)
-{
-    m_page->UpdateClipProperties(clips);
-}
-
-void CommonTransformPropertyWidget::UpdateClipAnimProperty(const U7Time& time)
-{
-    m_page->UpdateClipAnimProperty(time);
+    page->setParent(this);
+    page->SetNonTransformSectionsVisible(false);
+    AddSubPage(tr("属性"), page);
 }
 
 void CommonTransformPropertyWidget::retranslateSubPageTitles()

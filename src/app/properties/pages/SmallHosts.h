@@ -35,25 +35,17 @@ private:
 };
 
 /// Clips of several visual kinds: the placement of the transform page, applied to them all.
-class CommonTransformPropertyWidget : public PropertyWidgetBase, public ClipPropertyWidgetInterface {
+class CommonTransformPropertyWidget : public PropertyWidgetBase, public SinglePageClipPropertyWidget {
     Q_OBJECT
 
 public:
     explicit CommonTransformPropertyWidget(QWidget* parent);
 
-    void BindTrackClip(U7TrackClip* clip) override;
-    void BindTrackClips(const std::vector<U7TrackClip*>& clips) override;
-    /// Drops the clips of the page too, which may be removed next.
-    void UnbindTrackClip() override;
-    void UpdateClipProperty(U7TrackClip* clip) override;
-    void UpdateClipProperties(const std::vector<U7TrackClip*>& clips) override;
-    void UpdateClipAnimProperty(const U7Time& time) override;
-
 protected:
     void retranslateSubPageTitles() override;
 
 private:
-    VideoBasePropertyBaseSub* m_page;
+    explicit CommonTransformPropertyWidget(QWidget* parent, VideoBasePropertyBaseSub* page);
 };
 
 /// The host of a selected transition.
