@@ -7,6 +7,7 @@
 #include "support/Sound.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QProcess>
@@ -281,61 +282,127 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
     EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
 }
 
-// The child's half of the test below: a copy of this program that exports the film named in its environment, tells
+// The child's half of the tests below: a copy of this program that exports the film named in its environment, tells
 // each step's progress and waits for a line before the next.
-constexpr char kKilledExportFilm[] = "VELDRA_KILLED_EXPORT_FILM";
+constexpr char kChildExportFilm[] = "VELDRA_CHILD_EXPORT_FILM";
+
+bool ExportedAsChild()
+{
+    if (!qEnvironmentVariableIsSet(kChildExportFilm))
+        return false;
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"}));
+    U7Muxer muxer(*draft.Cutter(), qEnvironmentVariable(kChildExportFilm), kSmall);
+    for (int progress = 0; progress >= 0 && progress < 100;) {
+        progress = muxer.StepMux(false);
+        std::printf("progress %d\n", progress);
+        std::fflush(stdout);
+        // Goes on only when told, so that a kill or another export falls between two steps.
+        if (progress >= 0 && progress < 100 && std::getchar() == EOF)
+            break;
+    }
+    return true;
+}
+
+/// Another running program that exports a film of 90 frames, step by step when told.
+class ChildExport {
+public:
+    explicit ChildExport(const QString& film)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildExportFilm, film);
+        m_child.setProcessEnvironment(environment);
+        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_child.start(QCoreApplication::applicationFilePath(),
+                      {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    }
+    ~ChildExport()
+    {
+        m_child.kill();
+        m_child.waitForFinished(60'000);
+    }
+    Q_DISABLE_COPY_MOVE(ChildExport)
+
+    /// Steps until the progress reaches `target` or the export ends; returns the progress reached.
+    int RunUntil(int target)
+    {
+        if (m_progress >= 0 && m_progress < target && m_started)
+            m_child.write("\n");
+        m_started = true;
+        while (m_progress >= 0 && m_progress < target && m_child.waitForReadyRead(60'000)) {
+            while (m_child.canReadLine()) {
+                const QByteArray line = m_child.readLine().trimmed();
+                if (!line.startsWith("progress "))
+                    continue;
+                m_progress = line.mid(9).toInt();
+                if (m_progress >= 0 && m_progress < target)
+                    m_child.write("\n");
+            }
+        }
+        if (m_progress >= 100)
+            m_child.waitForFinished(60'000);
+        return m_progress;
+    }
+    /// As SIGKILL: nothing of the child runs any more.
+    void Kill()
+    {
+        m_child.kill();
+        m_child.waitForFinished(60'000);
+    }
+
+private:
+    QProcess m_child;
+    int m_progress = 0;
+    bool m_started = false;
+};
 
 TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
 {
-    if (qEnvironmentVariableIsSet(kKilledExportFilm)) {
-        draft.Add(test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"}));
-        U7Muxer muxer(*draft.Cutter(), qEnvironmentVariable(kKilledExportFilm), kSmall);
-        for (int progress = 0; progress >= 0 && progress < 100;) {
-            progress = muxer.StepMux(false);
-            std::printf("progress %d\n", progress);
-            std::fflush(stdout);
-            // Goes on only when told, so that the kill falls between two steps.
-            if (progress >= 0 && progress < 100 && std::getchar() == EOF)
-                return;
-        }
+    if (ExportedAsChild())
         return;
-    }
-
     test::WriteFile(film, "older");
-    const auto exportUntil = [&](int killAt) {
-        QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kKilledExportFilm, film);
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(
-            QCoreApplication::applicationFilePath(),
-            {"--gtest_filter=" + QString(testing::UnitTest::GetInstance()->current_test_info()->test_suite_name()) +
-             '.' + testing::UnitTest::GetInstance()->current_test_info()->name()});
-        int progress = 0;
-        while (progress < killAt && child.waitForReadyRead(60'000)) {
-            while (child.canReadLine()) {
-                const QByteArray line = child.readLine().trimmed();
-                if (!line.startsWith("progress "))
-                    continue;
-                progress = line.mid(9).toInt();
-                if (progress < killAt)
-                    child.write("\n");
-            }
-        }
-        if (progress < 100)
-            child.kill();
-        child.waitForFinished(60'000);
-        return progress;
-    };
     for (const int killAt : {1, 5, 10, 50, 90, 95}) {
-        const int reached = exportUntil(killAt);
+        ChildExport child(film);
+        const int reached = child.RunUntil(killAt);
         ASSERT_GE(reached, killAt);
         ASSERT_LT(reached, 100) << "the export ended before it could be killed";
+        child.Kill();
         EXPECT_EQ(test::ReadFile(film), "older") << killAt;
         for (const QString& name : FilesWritten())
             EXPECT_TRUE(name == "film.mp4" || name.startsWith('.')) << qPrintable(name);
     }
-    ASSERT_EQ(exportUntil(100), 100);
+    ASSERT_NE(FilesWritten(), QStringList{"film.mp4"}) << "a killed export leaves its partial file";
+    ASSERT_EQ(ChildExport(film).RunUntil(100), 100);
     EXPECT_EQ(std::ssize(FrameNumbers(film)), 90);
+    EXPECT_EQ(FilesWritten().join(' '), "film.mp4") << "the next export removes what killed ones left";
+}
+
+TEST_F(Export, AnExportByAnotherRunningProgramIntoTheSameFolderIsLeftAlone)
+{
+    if (ExportedAsChild())
+        return;
+    ChildExport other(film);
+    const int reached = other.RunUntil(50);
+    ASSERT_TRUE(reached >= 50 && reached < 100) << "the other export is half-way";
+    const QStringList othersFiles = FilesWritten();
+    ASSERT_FALSE(othersFiles.isEmpty());
+    // As after an hour of exporting: age alone does not make a writer gone.
+    for (const QString& name : othersFiles) {
+        QFile file(QFileInfo(film).dir().filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 20}));
+    const QString others = std::exchange(film, QFileInfo(film).dir().filePath("mine.mp4"));
+    ASSERT_EQ(Run().back(), 100);
+    for (const QString& name : othersFiles)
+        EXPECT_TRUE(FilesWritten().contains(name)) << qPrintable(name);
+
+    EXPECT_EQ(other.RunUntil(100), 100);
+    EXPECT_EQ(std::ssize(FrameNumbers(others)), 90);
+    EXPECT_EQ(std::ssize(FrameNumbers(film)), 20);
+    EXPECT_EQ(FilesWritten().join(' '), "film.mp4 mine.mp4");
 }
