@@ -1,4 +1,5 @@
 #include "editor/dialogs/EraseBBoxDialog.h"
+#include "editor/dialogs/ImageBBoxWidget.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/Media.h"

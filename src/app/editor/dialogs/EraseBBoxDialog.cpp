@@ -1,17 +1,17 @@
 #include "editor/dialogs/EraseBBoxDialog.h"
 
-#include "foundation/U7Time.h"
+#include "editor/dialogs/ImageBBoxWidget.h"
+#include "editor/dialogs/VideoImageSequenceWidget.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
-#include "media/U7VideoContext.h"
 
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -23,9 +23,6 @@ constexpr QRect kCancelGeometry{522, 611, 82, 26};
 constexpr QRect kSelectGeometry{614, 611, 82, 26};
 /// A box smaller than this, in picture pixels, is not one.
 constexpr int kMinBoxSide = 2;
-constexpr int kMaxThumbnails = 2048;
-constexpr int kStripLineWidth = 3;
-constexpr int kStripRadius = 4;
 
 /// The box with both corners included.
 QRect BoxOf(const QPoint& start, const QPoint& end)
@@ -35,142 +32,6 @@ QRect BoxOf(const QPoint& start, const QPoint& end)
 }
 
 } // namespace
-
-VideoImageSequenceWidget::VideoImageSequenceWidget(QWidget* parent) : QWidget(parent) {}
-
-VideoImageSequenceWidget::~VideoImageSequenceWidget() = default;
-
-bool VideoImageSequenceWidget::setVideoFile(const QString& path)
-{
-    m_decoder.reset();
-    m_thumbnails.clear();
-    m_frameCount = 0;
-    m_duration = 0;
-    m_videoSize = QSize();
-    m_path = path;
-    if (path.isEmpty())
-        return false;
-    auto decoder = std::make_unique<U7VideoContext>();
-    decoder->SetFormatConvertByOpenGL(false);
-    if (!decoder->Initialize(path, 0, false))
-        return false;
-    m_decoder = std::move(decoder);
-    const VideoParam& param = m_decoder->GetVideoParam();
-    m_duration = param.durationMs;
-    m_videoSize = QSize(param.width, param.height);
-    m_frameCount = std::max(U7Time(m_duration).getFrameNo(), 1);
-    return true;
-}
-
-QImage VideoImageSequenceWidget::GetFrame(int frame)
-{
-    if (!m_decoder)
-        return {};
-    m_decoder->Preview(U7Time::FromFrame(frame).toNormalTime());
-    return m_decoder->CopyPlayFrame();
-}
-
-void VideoImageSequenceWidget::updateTime(int frame)
-{
-    const float frames = m_frameCount < 2 ? 1.0f : static_cast<float>(m_frameCount);
-    m_cursor = static_cast<int>(static_cast<float>(width()) * (static_cast<float>(frame) / frames));
-    update();
-}
-
-void VideoImageSequenceWidget::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_thumbnails.clear();
-    if (m_path.isEmpty() || !m_decoder)
-        return;
-    U7VideoContext small;
-    small.SetFormatConvertByOpenGL(false);
-    if (small.Initialize(m_path, std::max(height(), 1), false)) {
-        const int thumbnailWidth = small.GetVideoParam().outputWidth;
-        const int cells = width() / (thumbnailWidth >= 2 ? thumbnailWidth : 1) + 1;
-        const int step = std::max(m_frameCount / cells, 1);
-        const std::int64_t end = U7Time(m_duration).toNormalTime();
-        U7Time time;
-        for (int count = 0; time.toNormalTime() <= end && count < kMaxThumbnails; ++count, time.advance(step)) {
-            small.Preview(time.toNormalTime());
-            if (QImage frame = small.CopyPlayFrame(); !frame.isNull())
-                m_thumbnails.push_back(std::move(frame));
-        }
-    }
-    Q_EMIT timeChanged(0);
-}
-
-void VideoImageSequenceWidget::FollowPointer(int x)
-{
-    m_cursor = x;
-    const float widgetWidth = width() < 2 ? 1.0f : static_cast<float>(width());
-    const float frames = m_frameCount < 2 ? 1.0f : static_cast<float>(m_frameCount);
-    const int frame = static_cast<int>(static_cast<float>(x) / widgetWidth * frames);
-    // A pointer beyond either end still means a frame of the video.
-    Q_EMIT timeChanged(std::clamp(frame, 0, std::max(m_frameCount - 1, 0)));
-    update();
-}
-
-void VideoImageSequenceWidget::mousePressEvent(QMouseEvent* event)
-{
-    m_pressed = true;
-    FollowPointer(event->position().toPoint().x());
-}
-
-void VideoImageSequenceWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_pressed)
-        FollowPointer(event->position().toPoint().x());
-}
-
-void VideoImageSequenceWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!std::exchange(m_pressed, false))
-        return;
-    FollowPointer(event->position().toPoint().x());
-}
-
-void VideoImageSequenceWidget::paintEvent(QPaintEvent*)
-{
-    if (m_thumbnails.empty())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int cell = m_thumbnails.front().width();
-    for (std::size_t index = 0; index < m_thumbnails.size(); ++index)
-        painter.drawImage(QRect(static_cast<int>(index) * cell, 0, cell, height()), m_thumbnails[index]);
-    painter.setPen(QPen(Qt::white, kStripLineWidth));
-    painter.drawRoundedRect(rect(), kStripRadius, kStripRadius);
-    painter.setPen(QPen(Qt::yellow, kStripLineWidth));
-    painter.drawLine(m_cursor, 0, m_cursor, height());
-}
-
-QPoint ImageBBoxWidget::OnPicture(const QPoint& point) const
-{
-    return {std::clamp(point.x(), 0, std::max(width() - 1, 0)), std::clamp(point.y(), 0, std::max(height() - 1, 0))};
-}
-
-void ImageBBoxWidget::mousePressEvent(QMouseEvent* event)
-{
-    start = end = OnPicture(event->position().toPoint());
-    update();
-}
-
-void ImageBBoxWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    end = OnPicture(event->position().toPoint());
-    update();
-}
-
-void ImageBBoxWidget::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, picture);
-    if (end == start)
-        return;
-    painter.setPen(QPen(QColor(255, 0, 0), 3));
-    painter.drawRect(QRect(start, end));
-}
 
 EraseBBoxDialog::EraseBBoxDialog(QWidget* parent)
     : DialogBase(parent, Theme::kPanel),
