@@ -50,7 +50,12 @@ PreviewWidget* AppEditor::Canvas() const
 
 QImage AppEditor::Monitor() const
 {
-    return GrabScreen(Canvas(), Cutter()->GetOutput()->GetOutputRect());
+    return MonitorOf(window);
+}
+
+QImage MonitorOf(const MainWindow& window)
+{
+    return GrabScreen(window.monitorWidget()->previewWidget(), U7Cutter::Instance().GetOutput()->GetOutputRect());
 }
 
 bool AppEditor::MonitorShows(int number) const
@@ -65,6 +70,11 @@ bool AppEditor::MonitorShows(int number) const
 
 QImage AppEditor::Screenshot() const
 {
+    return ScreenshotOf(window);
+}
+
+QImage ScreenshotOf(const QWidget& window)
+{
     return GrabScreen(&window, window.rect());
 }
 
@@ -77,6 +87,11 @@ void AppEditor::Press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void AppEditor::ChooseFromMenu(const QString& name)
 {
+    test::ChooseFromMenu(window, name);
+}
+
+void ChooseFromMenu(MainWindow& window, const QString& name)
+{
     QTest::mouseClick(window.findChild<QPushButton*>("pushButton_Menu"), Qt::LeftButton);
     QWidget* menu = QApplication::activePopupWidget();
     QAction* entry = menu ? menu->findChild<QAction*>(name) : nullptr;
@@ -87,6 +102,12 @@ void AppEditor::ChooseFromMenu(const QString& name)
 }
 
 void AppEditor::Export(const QString& file, const std::function<void(QWidget& dialog)>& fill)
+{
+    QWidget* focus = QApplication::focusWidget();
+    test::Export(focus ? *focus : static_cast<QWidget&>(window), file, fill);
+}
+
+void Export(QWidget& window, const QString& file, const std::function<void(QWidget& dialog)>& fill)
 {
     WhenDialogOpens("ExportPropertyDialog", [&](QWidget& dialog) {
         const QFileInfo target(file);
@@ -100,7 +121,8 @@ void AppEditor::Export(const QString& file, const std::function<void(QWidget& di
         if (dialog.isVisible())
             QTest::mouseClick(dialog.findChild<QPushButton*>("pushButton_cancel"), Qt::LeftButton);
     });
-    Press(Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+    QCoreApplication::processEvents();
 }
 
 void WhenDialogOpens(const char* className, const std::function<void(QWidget& dialog)>& act)

@@ -40,6 +40,13 @@ public:
     void Export(const QString& file, const std::function<void(QWidget& dialog)>& fill = {});
 };
 
+/// The same for any editor's window on show, such as the one that a start window owns.
+QImage MonitorOf(const MainWindow& window);
+QImage ScreenshotOf(const QWidget& window);
+void ChooseFromMenu(MainWindow& window, const QString& name);
+/// Ctrl+E goes to `window`, the editor's window or a widget in it.
+void Export(QWidget& window, const QString& file, const std::function<void(QWidget& dialog)>& fill = {});
+
 /// Runs `act` on the next modal dialog of that class, from within that dialog's event loop.
 void WhenDialogOpens(const char* className, const std::function<void(QWidget& dialog)>& act);
 

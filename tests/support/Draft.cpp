@@ -95,7 +95,7 @@ void Draft::Redo()
     U7CommandManager::Instance()->Redo();
 }
 
-std::string Draft::Saved() const
+std::string Draft::Saved()
 {
     static const QRegularExpression kUuid("[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}");
     U7SceneSaveContext context;
@@ -105,7 +105,7 @@ std::string Draft::Saved() const
     return QString::fromStdString(text).replace(kUuid, "id").toStdString();
 }
 
-std::string Draft::Layout() const
+std::string Draft::Layout()
 {
     QStringList tracks;
     for (int index = 0; index < Cutter()->GetTrackCount(); ++index) {

@@ -25,7 +25,7 @@ public:
     ~Draft();
     Q_DISABLE_COPY_MOVE(Draft)
 
-    U7Cutter* Cutter() const { return &U7Cutter::Instance(); }
+    static U7Cutter* Cutter() { return &U7Cutter::Instance(); }
     U7Cutter* operator->() const { return Cutter(); }
 
     /// Adds a clip as the user does, and returns it; null when that is refused. The first picture of a
@@ -43,10 +43,11 @@ public:
     void Undo();
     void Redo();
 
-    /// The document that a save would write, with the scenes of its template clips. Ids are blanked.
-    std::string Saved() const;
+    /// The document that a save would write, with the scenes of its template clips. Ids are blanked. Of whichever
+    /// draft is open.
+    static std::string Saved();
     /// The timeline in frames, such as "0-60 ~ 60-90 | 10-40": tracks apart by "|", transitions as "~".
-    std::string Layout() const;
+    static std::string Layout();
 
 protected:
     /// For when someone else starts and stops the engine.

@@ -1,17 +1,13 @@
 #include "Audio/U7MarkableClip.h"
+#include "TimelineHands.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+
 #include "support/AppEditor.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
-#include "timeline/TimelineScene.h"
-#include "timeline/TimelineView.h"
-#include "timeline/TimelineWidget.h"
-#include "timeline/items/TimelineItem.h"
 
-#include <QDropEvent>
 #include <QJsonArray>
-#include <QMimeData>
 #include <gtest/gtest.h>
 
 using namespace test;
@@ -21,73 +17,40 @@ namespace {
 /// Edits only as a person can: with the mouse on the timeline, and with keys.
 class EndToEnd : public testing::Test {
 protected:
-    QWidget* Viewport() const { return view->viewport(); }
-    int XOf(int frame) const { return view->mapFromScene(scene->Scale().XOf(Frame(frame)), 0).x(); }
-    QPoint Travel(int frames, int down = 0) const { return {qRound(scene->Scale().WidthOf(Frame(frames))), down}; }
-
-    QRect BlockOf(const U7TrackClip* clip) const
-    {
-        const TimelineItem* item = scene->FindTimeLineItem(clip);
-        return view->mapFromScene(item->mapRectToScene(item->Body())).boundingRect();
-    }
-
     /// From a file manager, onto a new track at the top.
     U7TrackClip* Drop(const QString& file, int frame)
     {
-        QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(file)});
-        const QPoint point(XOf(frame), 2);
-        QDragEnterEvent enter(point, Qt::CopyAction, &files, Qt::LeftButton, {});
-        QDropEvent drop(point, Qt::CopyAction, &files, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(Viewport(), &enter);
-        QCoreApplication::sendEvent(Viewport(), &drop);
-        QCoreApplication::processEvents();
-        scene->SetStepMs(TimeScale::LevelToFit(Frame(300), Viewport()->width()));
+        hands.DropFile(file, frame);
         return editor->GetClip(editor->GetTrackCount() - 1, 0);
     }
 
-    void Click(const U7TrackClip* clip) { DragThrough(Viewport(), {BlockOf(clip).center()}); }
-    void Seek(int frame) { DragThrough(Viewport(), {QPoint(XOf(frame), 10)}); }
-    void DragBy(const QPoint& from, const QPoint& travel)
-    {
-        DragThrough(Viewport(), {from, from + travel / 2, from + travel});
-    }
-
-    void TrimTo(const U7TrackClip* clip, int frames)
-    {
-        Click(clip);
-        const QRect block = BlockOf(clip);
-        DragBy({block.right() - 3, block.center().y()}, Travel(frames - clip->GetDuration().getFrameNo()));
-    }
-
     AppEditor editor;
-    TimelineScene* scene = editor.window.timelineWidget()->GetScene();
-    TimelineView* view = editor.window.timelineWidget()->GetView();
+    TimelineHands hands{editor.window.timelineWidget()};
 };
 
 TEST_F(EndToEnd, AFilmIsCutPlayedAndExported)
 {
     constexpr int kStill = 99;
-    TrimTo(Drop(MakeVideo("film.mp4"), 0), 50);
+    hands.TrimTo(Drop(MakeVideo("film.mp4"), 0), 50);
     ASSERT_EQ(editor.Layout(), "0-50");
 
-    Seek(20);
-    Click(editor->GetClip(0, 0));
+    hands.Seek(20);
+    hands.Click(editor->GetClip(0, 0));
     for (const auto key : {Qt::Key_Q, Qt::Key_W, Qt::Key_B})
         editor.Press(key, Qt::ControlModifier);
     ASSERT_EQ(editor.Layout(), "0-20 20-50");
 
-    const QRect second = BlockOf(editor->GetClip(0, 1));
-    DragBy(second.center(), Travel(10, -second.height() - 10));
+    const QRect second = hands.BlockOf(editor->GetClip(0, 1));
+    hands.DragBy(second.center(), hands.Travel(10, -second.height() - 10));
     ASSERT_EQ(editor.Layout(), "0-20 | 30-60");
 
     U7TrackClip* first = editor->GetClip(0, 0);
-    Seek(5);
-    Click(first);
+    hands.Seek(5);
+    hands.Click(first);
     editor.Press(Qt::Key_J, Qt::ControlModifier);
     EXPECT_EQ(dynamic_cast<U7MarkableClip*>(first)->GetMarks().size(), 1);
     editor.Press(Qt::Key_C, Qt::ControlModifier);
-    Seek(60);
+    hands.Seek(60);
     editor.Press(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(editor->GetTimeLength(), Frame(80));
 
@@ -97,11 +60,11 @@ TEST_F(EndToEnd, AFilmIsCutPlayedAndExported)
     editor.Press(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(editor.Saved(), pasted);
 
-    TrimTo(Drop(MakePicture("still.png", {1920, 1080}, kStill), 80), 10);
+    hands.TrimTo(Drop(MakePicture("still.png", {1920, 1080}, kStill), 80), 10);
     Drop(MakeSound("tone.wav", 1), 0);
     ASSERT_EQ(editor->GetTimeLength(), Frame(90)) << editor.Layout();
 
-    Seek(35);
+    hands.Seek(35);
     EXPECT_TRUE(editor.MonitorShows(25));
     editor.Press(Qt::Key_Space);
     EXPECT_TRUE(editor.MonitorShows(kStill));
