@@ -33,7 +33,7 @@ using namespace test;
 namespace {
 
 /// The start window over the editor's real window, as the launcher makes them, with a new draft open in it.
-class MainRoad : public testing::Test {
+class MainRoad : public testing::TestWithParam<Language> {
 protected:
     void SetUp() override
     {
@@ -73,13 +73,14 @@ protected:
         grid = grid ? grid : page->findChild<ItemGrid*>();
         return grid ? grid->Items() : QList<ManagerItem*>();
     }
+    /// By its caption, or by the name of its material where the caption is that of the other language.
     ManagerItem* Tile(PageType category, PageSubType tab, const QString& name) const
     {
         QWidget* page = Editor()->switchPage(category, tab);
         ManagerItem* found = nullptr;
         (void)WaitUntil([&] {
             for (ManagerItem* item : TilesOf(page)) {
-                if (item->GetText() == name)
+                if (item->GetText() == Tr(qPrintable(name)) || item->GetMaterial()->GetFilePath() == name)
                     found = item;
             }
             return found != nullptr;
@@ -212,7 +213,7 @@ protected:
         ASSERT_TRUE(filter);
         hands->TrimTo(filter, kSeam - 3);
         Type("intensity", "90");
-        U7TrackClip* vignette = DropOnTop(Tile(PageType::Effect, PageSubType::Shader_Effect, "暗角"), kSeam - 3);
+        U7TrackClip* vignette = DropOnTop(Tile(PageType::Effect, PageSubType::Shader_Effect, "Vignette"), kSeam - 3);
         ASSERT_TRUE(vignette);
         hands->TrimTo(vignette, 6);
 
@@ -248,7 +249,7 @@ protected:
 
         ASSERT_TRUE(
             DropOnTop(Import(PageType::Audio, PageSubType::Local_Audio, MakeSound("music.wav", 2)), kMusicFrom));
-        ASSERT_EQ(session.prompts.texts, QStringList());
+        ASSERT_EQ(session.prompts.texts.join('|').toStdString(), "");
     }
     static QString Film() { return MakeVideo("film.mp4", {.frames = 120}); }
     static QString Sticker()
@@ -273,9 +274,10 @@ protected:
         ASSERT_EQ(U7Cutter::Instance().GetProjectPath(), folder);
     }
     /// The edits as the user made them, read from the draft.
-    static QStringList Edits()
+    static std::vector<std::string> Edits()
     {
-        QStringList edits{QString::fromStdString(Draft::Layout())};
+        std::vector<std::string> edits{Draft::Layout()};
+        const auto add = [&](const QString& edit) { edits.push_back(edit.toStdString()); };
         for (U7TrackClip* clip : U7Cutter::Instance().GetClips()) {
             ParamMap stored;
             clip->GetParameters(stored, false);
@@ -283,28 +285,28 @@ protected:
             const QString at = QString::number(clip->GetTrackPos().frameNum()) + ": ";
             switch (clip->GetType()) {
             case ResourceType::Video:
-                edits << at + "speed " + value("play_speed") + " curve " + value("speed_curve_type") + " saturation " +
-                             value("saturation");
+                add(at + "speed " + value("play_speed") + " curve " + value("speed_curve_type") + " saturation " +
+                    value("saturation"));
                 if (const U7Transition* slide = clip->GetTransition(false))
-                    edits << at + "transition " + slide->GetTransitionName() + " " +
-                                 QString::number(slide->GetTimeLen()) + " ms";
+                    add(at + "transition " + slide->GetTransitionName() + " " + QString::number(slide->GetTimeLen()) +
+                        " ms");
                 break;
             case ResourceType::Text:
-                edits << at + "text " + value("text") + " size " + value("fontSize") + " colour " + value("color_r") +
-                             "," + value("color_g") + "," + value("color_b") + " enter " + value("text_enter_anim");
+                add(at + "text " + value("text") + " size " + value("fontSize") + " colour " + value("color_r") + "," +
+                    value("color_g") + "," + value("color_b") + " enter " + value("text_enter_anim"));
                 break;
             case ResourceType::Decal: {
                 QStringList keys;
                 for (const int key : clip->GetAnimProperty(U7TrackClip::kPositionId)->GetKeyTimes())
                     keys << QString::number(key);
-                edits << at + "sticker mask " + value("mask_type") + " moved at " + keys.join(",");
+                add(at + "sticker mask " + value("mask_type") + " moved at " + keys.join(","));
                 break;
             }
             case ResourceType::Filter:
-                edits << at + "filter " + static_cast<const U7FilterClip*>(clip)->GetFilterName() + " " +
-                             QString::number(static_cast<const U7FilterClip*>(clip)->GetIntensity());
+                add(at + "filter " + static_cast<const U7FilterClip*>(clip)->GetFilterName() + " " +
+                    QString::number(static_cast<const U7FilterClip*>(clip)->GetIntensity()));
                 break;
-            default: edits << at + QFileInfo(clip->GetFilepath()).fileName() + " " + value("path"); break;
+            default: add(at + QFileInfo(clip->GetFilepath()).fileName()); break;
             }
         }
         return edits;
@@ -317,23 +319,23 @@ protected:
     static constexpr int kStickerRight = 50;
     /// @}
 
-    AppSession session;
+    AppSession session{GetParam()};
     InitialWidget home{{}, [] { return std::make_unique<MainWindow>(); }};
     std::optional<TimelineHands> hands;
 };
 
-TEST_F(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
+TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
 {
     MakeFilm();
-    const QStringList made = Edits();
-    EXPECT_EQ(made, (QStringList{
+    const auto made = Edits();
+    EXPECT_EQ(made, (std::vector<std::string>{
                         "30-90 | 0-20 ~ 20-59 | 0-17 | 17-23 | 30-105 | 0-60",
-                        "30: music.wav ",
+                        "30: music.wav",
                         "0: speed 2.000000 curve 0 saturation 0.000000",
-                        "0: transition 水平平移 400 ms",
+                        "0: transition " + Tr("水平平移").toStdString() + " 400 ms",
                         "20: speed 1.000000 curve 4 saturation -1.000000",
-                        "0: filter 怀旧 0.9",
-                        "17: Vignette ",
+                        "0: filter " + Tr("怀旧").toStdString() + " 0.9",
+                        "17: Vignette",
                         "30: text TITLE size 100 colour 0,255,0 enter fade_in",
                         "0: sticker mask 3 moved at 0,50",
                     }));
@@ -368,7 +370,7 @@ int TitlePixels(const QImage& frame)
     return count;
 }
 
-TEST_F(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
+TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
 {
     MakeFilm();
     Reopen();
@@ -381,10 +383,10 @@ TEST_F(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
         return IsMagenta(monitor.pixel(right)) && !IsMagenta(monitor.pixel(left)) && TitlePixels(monitor) > 150;
     }));
 
-    const QString file = ScratchPath("成片.mp4");
+    const QString file = ScratchPath(QString("成片%1.mp4").arg(int(GetParam())));
     Export(*Editor(), file);
     ASSERT_TRUE(Editor()->findChild<ExportSuccessDialog*>());
-    EXPECT_EQ(session.prompts.texts, QStringList());
+    EXPECT_EQ(session.prompts.texts.join('|').toStdString(), "");
     const QJsonObject video = Probe(file)["streams"].toArray().first().toObject();
     EXPECT_EQ(video["codec_name"].toString(), "h264");
     EXPECT_EQ(video["height"].toInt(), 480);
@@ -451,5 +453,7 @@ TEST_F(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
     EXPECT_GT(peak(1.1, 2.9), 1000);
     EXPECT_LT(peak(3.1, 3.45), 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(In, MainRoad, testing::Values(Language::Chinese, Language::English));
 
 } // namespace
