@@ -16,18 +16,49 @@ extern "C" const char* __lsan_default_suppressions()
 #endif
 
 #if __has_feature(thread_sanitizer)
+// Qt, GLib, FFmpeg, Mesa and the sound server's library are built without the thread checker. It sees neither their
+// locks nor their atomics, only the memory our code touches on either side of them and the C library calls they make,
+// so each line below names a library function (or, where the library has no symbols, the library) whose own lock or
+// queue orders the two accesses of the reports it silences. None of them is a function of ours.
 extern "C" const char* __tsan_default_suppressions()
 {
-    // The sound server's client library, Mesa's software renderer and FFmpeg's frame threads and buffer counts
-    // synchronise in ways the checker cannot follow.
-    return "race:libpulse\n"
-           "race:_dri.so\n"
-           "race:libLLVM\n"
-           "race:libavcodec.so\n"
-           "race:libavutil.so\n"
-           "race:libavformat.so\n"
-           "race:libswscale.so\n"
-           "race:libswresample.so\n";
+    return
+        // The sound server's client library, Mesa's software renderer and FFmpeg's frame threads and buffer counts.
+        "race:libpulse\n"
+        "race:_dri.so\n"
+        "race:libLLVM\n"
+        "race:libavcodec.so\n"
+        "race:libavutil.so\n"
+        "race:libavformat.so\n"
+        "race:libswscale.so\n"
+        "race:libswresample.so\n"
+        // GLib's main loop wakes a thread by writing to an event descriptor that another thread made and published
+        // under GLib's own lock; the checker would take that write for a race on the descriptor. Only GLib's calls
+        // into the C library are passed over: code of ours that GLib calls back is still checked.
+        "called_from_lib:libglib-2.0.so.0\n"
+        // A queued call or signal: the sender builds the call's event and copies its arguments, Qt's posted-event
+        // list (under a lock of its own) hands it to the receiving thread, which runs it and deletes it.
+        "race:QMetaObject::invokeMethodImpl\n"
+        "race:QMetaMethod::invoke\n"
+        "race:QMetaType::create\n"
+        "race:QObject::event\n"
+        "race:QMetaCallEvent::~QMetaCallEvent\n"
+        "race:QCoreApplicationPrivate::sendPostedEvents\n"
+        // A value that a queued call carried is released inside Qt, whose reference count the checker cannot see.
+        "race:QMetaType::destroy\n"
+        // Qt joins a thread by waiting under a lock of its own, unseen: the wait condition that the thread last woke
+        // or waited on is destroyed with the thread object, after that join.
+        "race:QWaitCondition::~QWaitCondition\n"
+        // The thread pool's queue of tasks, and the lists and strings of its threads, are guarded by its lock.
+        "race:QRunnable::create\n"
+        "race:QThreadPoolPrivate::enqueueTask\n"
+        "race:QArrayData::allocate\n"
+        "race:QArrayData::reallocateUnaligned\n"
+        // Qt's picture conversions hand stripes of a picture to the thread pool, and free what they allocated for
+        // them there. Only Qt's own allocations and calls into the C library are passed over.
+        "called_from_lib:libQt6Gui.so.6\n"
+        // The sound output keeps the bytes written to it until its own thread has handed them to the server.
+        "race:libQt6Multimedia.so\n";
 }
 #endif
 #endif

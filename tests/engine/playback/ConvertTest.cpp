@@ -6,6 +6,7 @@
 #include "playback/convert/VideoConverter.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -207,6 +208,7 @@ TEST(Gif, ANoisyPictureStaysCloseToItsSource)
 
 TEST(Reverse, ReversesTheRangeAndReusesTheResult)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     const QString source = test::MakeVideo("a.mp4", {.sound = "sine"});
     const QString output = U7ReverseMediaGenerator::DefaultOutputPath(source, 500, 1000, true);
     EXPECT_NE(output, U7ReverseMediaGenerator::DefaultOutputPath(source, 500, 1000, false));
@@ -227,6 +229,7 @@ TEST(Reverse, ReversesTheRangeAndReusesTheResult)
 
 TEST(Reverse, TheOutputPathNeverHoldsAnUnfinishedFile)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     const QString output = test::ScratchPath("out/r.mp4");
     std::atomic cancel = false;
     const auto cancelAtFirstReport = [&](int) {

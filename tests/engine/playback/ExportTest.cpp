@@ -5,6 +5,7 @@
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Sound.h"
+#include "support/ThreadChecker.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -362,6 +363,7 @@ TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
 {
     if (ExportedAsChild())
         return;
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     test::WriteFile(film, "older");
     for (const int killAt : {1, 5, 10, 50, 90, 95}) {
         ChildExport child(film);
@@ -383,6 +385,7 @@ TEST_F(Export, AnExportByAnotherRunningProgramIntoTheSameFolderIsLeftAlone)
 {
     if (ExportedAsChild())
         return;
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     ChildExport other(film);
     const int reached = other.RunUntil(50);
     ASSERT_TRUE(reached >= 50 && reached < 100) << "the other export is half-way";
