@@ -20,12 +20,14 @@ constexpr std::int64_t kFirstBackOffMs = 1000;
 constexpr std::int64_t kLatestMs = std::int64_t{1} << 40;
 /// The coarsest rounding of timestamps that is undone.
 constexpr double kCoarsestTickMs = 2;
+constexpr int kStepsOfAPlay = 2;
 
 std::atomic<std::uint64_t> g_lastSerial = 0;
 
 } // namespace
 
-U7VideoContextImpl::U7VideoContextImpl(const QString& path, const VideoParam& param) : m_path(path), m_param(param)
+U7VideoContextImpl::U7VideoContextImpl(const QString& path, const VideoParam& param)
+    : m_path(path), m_param(param), m_ahead([this] { return DecodeFrame(); })
 {
     if (OpenAtBeginning() && !m_decoder.StatesPresentationTimes()) {
         m_current = GetNextFrame();
@@ -35,6 +37,7 @@ U7VideoContextImpl::U7VideoContextImpl(const QString& path, const VideoParam& pa
 
 bool U7VideoContextImpl::OpenAtBeginning()
 {
+    m_ahead.Flush();
     av::StreamDecoder decoder = av::StreamDecoder::Open(m_path, AVMEDIA_TYPE_VIDEO);
     if (!decoder)
         return false;
@@ -42,18 +45,22 @@ bool U7VideoContextImpl::OpenAtBeginning()
     m_expectedTimestamp = av::StartTimestamp(*m_decoder.Stream());
     // Otherwise all timestamps are late by the decoder's delay, and only the first frame shows by how much.
     m_firstTimestamp = m_decoder.StatesPresentationTimes() ? m_expectedTimestamp : AV_NOPTS_VALUE;
-    m_exhausted = false;
+    m_exhausted = m_decoderExhausted = false;
     return true;
 }
 
 void U7VideoContextImpl::Play(std::int64_t ms)
 {
     ms = std::clamp<std::int64_t>(ms, 0, kLatestMs);
+    const bool forward = m_lastPlayMs >= 0 && ms > m_lastPlayMs && ms - m_lastPlayMs < kNearMs;
+    m_forwardSteps = forward ? m_forwardSteps + 1 : 0;
+    m_lastPlayMs = ms;
     if (!m_current && ms < kNearMs) {
         m_current = GetNextFrame();
         m_onFirstFrame = true;
     } else if (m_current ? (ms < m_current.timeMs && !m_onFirstFrame) || IsSeekingFaster(ms) : !m_exhausted) {
         GetKeyFrameOrigin(ms);
+        m_forwardSteps = 0;
     }
 
     while (m_current && (m_next || (m_next = GetNextFrame())) && m_next.timeMs <= ms) {
@@ -61,10 +68,14 @@ void U7VideoContextImpl::Play(std::int64_t ms)
         m_onFirstFrame = false;
     }
     m_pastEnd = !m_current || (!m_next && ms >= m_current.timeMs + VideoProbe::FrameDurationMs(m_param));
+    // A single step may be a nudge of the play head; a second one in a row is playing.
+    if (m_forwardSteps >= kStepsOfAPlay && !m_exhausted)
+        m_ahead.Start();
 }
 
 void U7VideoContextImpl::GetKeyFrameOrigin(std::int64_t ms)
 {
+    m_forwardSteps = 0;
     ms = std::clamp<std::int64_t>(ms, 0, m_param.durationMs > 0 ? m_param.durationMs - 1 : kLatestMs);
     m_next = {};
     // Containers that index by decoding time, or not at all, can land after the time: then step further back.
@@ -96,16 +107,19 @@ U7Image U7VideoContextImpl::Image()
 
 bool U7VideoContextImpl::SeekAndFlushDecoder(std::int64_t ms)
 {
+    m_ahead.Flush();
     m_expectedTimestamp = AV_NOPTS_VALUE;
-    m_exhausted = false;
+    m_exhausted = m_decoderExhausted = false;
     return m_decoder.Seek(SeekTimestamp(ms));
 }
 
-bool U7VideoContextImpl::IsSeekingFaster(std::int64_t ms) const
+bool U7VideoContextImpl::IsSeekingFaster(std::int64_t ms)
 {
     const std::int64_t step = ms - m_current.timeMs;
     if (m_exhausted || step < kNearMs || (m_next && ms < m_next.timeMs))
         return false;
+    // Reading packets adds to the index that is looked up here.
+    m_ahead.Pause();
     AVStream* stream = m_decoder.Stream();
     const std::int64_t target = SeekTimestamp(ms);
     const AVIndexEntry* keyFrame = avformat_index_get_entry_from_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
@@ -117,16 +131,25 @@ bool U7VideoContextImpl::IsSeekingFaster(std::int64_t ms) const
 
 DecodedFrame U7VideoContextImpl::GetNextFrame()
 {
+    if (m_exhausted)
+        return {};
+    AheadDecoder::Result result = m_ahead.Next();
+    m_exhausted = result.last;
+    return std::move(result.frame);
+}
+
+AheadDecoder::Result U7VideoContextImpl::DecodeFrame()
+{
     av::FramePtr frame = av::MakeFrame();
-    m_exhausted = m_exhausted || !m_decoder.Receive(frame.get());
+    m_decoderExhausted = m_decoderExhausted || !m_decoder.Receive(frame.get());
     const std::int64_t timestamp =
         frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : m_expectedTimestamp;
-    if (m_exhausted || timestamp == AV_NOPTS_VALUE)
-        return {};
+    if (m_decoderExhausted || timestamp == AV_NOPTS_VALUE)
+        return {{}, m_decoderExhausted};
     if (m_firstTimestamp == AV_NOPTS_VALUE)
         m_firstTimestamp = timestamp;
     m_expectedTimestamp = av_sat_add64(timestamp, m_decoder.FramePeriod());
-    return {std::move(frame), TimeOf(timestamp), ++g_lastSerial, VideoProbe::UprightTurn(m_param)};
+    return {{std::move(frame), TimeOf(timestamp), ++g_lastSerial, VideoProbe::UprightTurn(m_param)}, false};
 }
 
 /// The last timestamp that still falls into the millisecond.

@@ -9,6 +9,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 constexpr int kFramesPerStep = 10;
@@ -151,7 +153,7 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     m_stage = Stage::Audio;
     m_audioTime = start;
     m_cutter.SetPlayPos(start);
-    return m_encoder->WriteRemainVideo();
+    return WritePendingFrame() && m_encoder->WriteRemainVideo();
 }
 
 bool U7Muxer::WriteFrame(U7Time time)
@@ -160,7 +162,18 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_frameBuffer.time = time;
     m_frameBuffer.clips = m_cutter.GetPlayClips();
     m_cutter.PlayClips(&m_frameBuffer);
-    return m_frameBuffer.WaitForImageData(kLongestFrame) && m_encoder->WriteVideo(m_frameBuffer.PopImageData());
+    const bool written = WritePendingFrame();
+    // Whatever became of the frame before, the play thread must be done with the buffer before it may go.
+    const bool drawn = m_frameBuffer.WaitForImageData(kLongestFrame);
+    if (drawn)
+        m_pendingFrame = m_frameBuffer.PopImageData();
+    return written && drawn;
+}
+
+bool U7Muxer::WritePendingFrame()
+{
+    const std::optional<const std::uint8_t*> frame = std::exchange(m_pendingFrame, std::nullopt);
+    return !frame || m_encoder->WriteVideo(*frame);
 }
 
 bool U7Muxer::WriteAudio(U7Time end)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class ExportStage;
 class U7Cutter;
@@ -51,6 +52,7 @@ private:
     bool Open(const U7Image& cover);
     bool WriteVideo(U7Time start, U7Time end);
     bool WriteFrame(U7Time time);
+    bool WritePendingFrame();
     bool WriteAudio(U7Time end);
     int End(int result);
 
@@ -65,6 +67,8 @@ private:
     U7Time m_audioTime;
 
     RenderImageBuffer m_frameBuffer;
+    /// The last frame drawn, which is encoded while the next one is drawn; valid until the buffer's next pop.
+    std::optional<const std::uint8_t*> m_pendingFrame;
     std::unique_ptr<ExportStage> m_exportStage;
     std::unique_ptr<U7SoundCompositor> m_mixer;
     std::unique_ptr<U7VideoEncode> m_encoder;

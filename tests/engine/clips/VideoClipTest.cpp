@@ -67,6 +67,22 @@ TEST_F(VideoClip, ShowsEveryFrameOnceAfterATrimAndEverySecondAtDoubleSpeed)
         EXPECT_EQ(Shown(clip, offset), 3 + 2 * offset);
 }
 
+TEST_F(VideoClip, PlayingOnThroughASpeedChangeASeekAndTheEndShowsEachFrameOnItsTime)
+{
+    auto& clip = AddVideo(120);
+    const auto expectShown = [&](int from, int to, int speed) {
+        for (int offset = from; offset < to; ++offset)
+            ASSERT_EQ(Shown(clip, offset), speed * offset) << "at " << offset << " after " << from;
+    };
+    expectShown(0, 30, 1);
+    Edit(clip, {{"play_speed", "2"}});
+    ASSERT_EQ(clip.GetDuration(), Frame(60));
+    expectShown(15, 40, 2);
+    expectShown(5, 12, 2);
+    expectShown(50, 60, 2);
+    EXPECT_EQ(Shown(clip, 60), 119) << "the end of the clip shows the last frame";
+}
+
 TEST_F(VideoClip, TheFirstFrameOutlastsLaterFramesAndFollowsATrim)
 {
     auto& clip = AddVideo(30);

@@ -144,6 +144,22 @@ TEST_F(Export, TheCoverIsAttached)
     EXPECT_EQ(Run({.resolution = Res480P, .format = kMov}, U7Image::FromQImage(cover)).back(), 100);
 }
 
+TEST_F(Export, EveryFrameOfAFastClipAndTheNextComesInItsPlace)
+{
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 60, .options = {"-g", "10"}});
+    U7TrackClip* fast = draft.Add(footage);
+    draft.Set(fast, {{"play_speed", "2"}});
+    draft.Add(footage, draft->GetTimeLength(), 0);
+    ASSERT_EQ(Run().back(), 100);
+
+    std::vector<int> expected;
+    for (int frame = 0; frame < 30; ++frame)
+        expected.push_back(2 * frame);
+    for (int frame = 0; frame < 60; ++frame)
+        expected.push_back(frame);
+    EXPECT_EQ(FrameNumbers(film), expected);
+}
+
 TEST_F(Export, FlashAndClickStayTogetherThroughManyCuts)
 {
     // The click is heard 10 ms into frame 7.
