@@ -200,10 +200,10 @@ void MainWindow::AddHelpEntries(QMenu* menu)
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     if (!deployment::Value(deployment::Setting::DocsBase).isEmpty())
         AddEntry(menu, "action_manual", tr("教程"), OpenManual);
-    AddEntry(menu, "action_feedback", tr("反馈"), [this] { feedback(); });
     AddEntry(menu, "action_about", tr("关于Veldra"), [this] { AboutWindow(this).exec(); });
     if (!ContactWindow::Details().isEmpty())
         AddEntry(menu, "action_contact", tr("联系我们"), [this] { ContactWindow(this).exec(); });
+    AddEntry(menu, "action_feedback", tr("反馈"), [this] { feedback(); });
     AddEntry(menu, "action_logout", tr("退出登录"), [app] { app->Logout(); })->setEnabled(app->IsLoggedIn());
 }
 

@@ -7,7 +7,9 @@
 #include "editor/PreviewReveal.h"
 #include "foundation/TimeAlgor.h"
 #include "kit/Prompts.h"
+#include "kit/Translations.h"
 #include "media/U7VideoProxyManager.h"
+#include "project/DraftFolder.h"
 #include "project/U7ProjectManager.h"
 #include "project/U7TemplateScene.h"
 #include "shell/U7VideoApp.h"
@@ -30,6 +32,20 @@ void prepareSwitchProject()
 {
     Controller().SwitchToCutter();
     Cutter().StopPlay();
+}
+
+/// Saving into a folder that holds another draft would write over that draft, so the user is asked first.
+bool MayTakeFolder(QWidget* parent, const QString& folder)
+{
+    const QString other = DraftFolder(folder).FindProjectJson();
+    const bool isOpenDraft =
+        QFileInfo(folder).canonicalFilePath() == QFileInfo(Projects().GetProjectPath()).canonicalFilePath();
+    if (other.isEmpty() || isOpenDraft)
+        return true;
+    return Prompts::Question(
+        parent, Tr("另存草稿为"),
+        Tr("该文件夹中已有草稿“%1”，保存到这里会覆盖它。").arg(QFileInfo(other).completeBaseName()), Tr("覆盖"),
+        Tr("取消"));
 }
 
 bool IsInDraftsRoot(const QString& folder)
@@ -111,7 +127,7 @@ void MainWindow::saveProjectAs()
 {
     prepareSwitchProject();
     const QString folder = Prompts::Folder(this, tr("Save veldra project to"), U7ProjectManager::DefaultProjectRoot());
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !MayTakeFolder(this, folder))
         return;
     if (Projects().SaveProjectAs(folder))
         m_userFolder = true;

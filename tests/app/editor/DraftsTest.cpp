@@ -1,3 +1,4 @@
+#include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
 #include "kit/MessageBoxBase.h"
 #include "project/U7ProjectManager.h"
@@ -80,6 +81,35 @@ TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesStaysThereWithThem)
     ASSERT_TRUE(editor.window.openProject(QFileInfo(letter).path()));
     editor.window.close();
     EXPECT_TRUE(QFileInfo::exists(sceneFile));
+}
+
+TEST_F(Drafts, SavingAsIntoAnotherDraftsFolderAsksBeforeWritingOverIt)
+{
+    editor.Add(MakePicture("still.png"));
+    editor.Press(Qt::Key_N, Qt::ControlModifier);
+    const QString second = Folder();
+    editor.Add(MakeVideo("film.mp4"));
+    const auto before = EveryFile();
+
+    editor.prompts.files = {{folder}, {second}};
+    editor.prompts.buttons = {1};
+    editor.ChooseFromMenu("action_saveas");
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(Folder(), second);
+    EXPECT_EQ(EveryFile(), before);
+
+    // Its own folder is no other draft's.
+    editor.ChooseFromMenu("action_saveas");
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+
+    editor.prompts.files = {{folder}};
+    editor.ChooseFromMenu("action_saveas");
+    EXPECT_EQ(editor.prompts.texts.size(), 2);
+    EXPECT_EQ(Folder(), folder);
+    editor.window.close();
+    ASSERT_TRUE(editor.window.openProject(folder));
+    EXPECT_EQ(editor->GetClips().size(), 1);
+    EXPECT_EQ(editor->GetClips().front()->GetType(), ResourceType::Video);
 }
 
 TEST_F(Drafts, ADamagedOrMissingDraftIsReportedAndNoFileChanges)
