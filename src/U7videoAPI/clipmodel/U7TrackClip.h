@@ -277,6 +277,9 @@ protected:
     virtual void TimeScaleFactorChanged();
     /// Whether the material's path names a media file rather than a built-in resource or plug-in.
     virtual bool mediaPathIsResource() const { return true; }
+    /// For a kind that works its picture's size out only once it is asked for: brings m_imageWidth and
+    /// m_imageHeight up to date before they are read.
+    virtual void SizeImageIfPending() const {}
 
     void ClampEnterExitDurations();
     void ComputeEnterExitWindows(int& enterFrames, int& exitFrames, int& totalFrames) const;

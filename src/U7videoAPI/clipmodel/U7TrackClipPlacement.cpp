@@ -32,6 +32,7 @@ int Rescale(int coordinate, int oldExtent, int newExtent)
 
 ImageParam U7TrackClip::GetImageParam(const U7Time& time, bool atStart) const
 {
+    SizeImageIfPending();
     const int offset = atStart ? 0 : GetOffsetFrame(time);
     const QPoint position = m_position.GetValueAtTime(offset);
     return {.x = position.x(),

@@ -80,6 +80,7 @@ const ParamTable<U7TrackClip>& U7TrackClip::BaseParams()
 void U7TrackClip::GetParameters(ParamMap& params, bool omitDefaults) const
 {
     using U7DraftParam::ToText;
+    SizeImageIfPending();
     // A kind may have put its own values under these keys.
     params.try_emplace("image_origin_x", ToText(m_position.GetValue().x()));
     params.try_emplace("image_origin_y", ToText(m_position.GetValue().y()));
@@ -170,6 +171,7 @@ bool U7TrackClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)
     // Old drafts place the picture by its top left corner, with y downwards.
     if (const auto corner = FindPoint(data.properties, "image_left", "image_top")) {
         const U7PreviewSetting& canvas = context.previewSetting;
+        SizeImageIfPending();
         const QPointF centred(canvas.width / 2 - m_imageWidth / 2, canvas.height / 2 - m_imageHeight / 2);
         m_position.SetValue({TruncateTo<int>(corner->x() - centred.x()), TruncateTo<int>(centred.y() - corner->y())});
     }
@@ -187,6 +189,7 @@ void U7TrackClip::StreamHead(auto& self, auto& io, auto& trackPos)
 void U7TrackClip::serialize(QDataStream& stream) const
 {
     StreamWriter out(stream);
+    SizeImageIfPending();
     out(m_track ? m_track->GetIndex() : -1);
     StreamHead(*this, out, m_trackPos);
     out.Count(m_customizeAttrs.size());

@@ -3,6 +3,7 @@
 #include "project/SceneJson.h"
 
 #include "clipmodel/Saturate.h"
+#include "project/JsonPullReader.h"
 #include "project/SceneData.h"
 
 #include <QDebug>
@@ -37,10 +38,112 @@ void ReadField(const Json& json, const char* key, Value& value)
         ReadValue(found->second, value);
 }
 
+// The same conversions, read straight from the text: a document of a few hundred subtitles would spend most of its
+// opening time building and then converting a JSON tree. What they accept and give is what the tree's conversions
+// above accept and give; for anything else they give up and leave the answer to those.
+
+bool PullValue(JsonPullReader& in, std::string& value)
+{
+    return in.Read(value);
+}
+
+bool PullValue(JsonPullReader& in, bool& value)
+{
+    return in.Read(value);
+}
+
+bool PullValue(JsonPullReader& in, double& value)
+{
+    JsonPullReader::Number number;
+    if (!in.Read(number))
+        return false;
+    using enum JsonPullReader::Number::Kind;
+    value = number.kind == Float      ? number.floating
+            : number.kind == Unsigned ? static_cast<double>(number.unsignedInteger)
+                                      : static_cast<double>(number.integer);
+    return true;
+}
+
+template <std::signed_integral Value>
+bool PullValue(JsonPullReader& in, Value& value)
+{
+    JsonPullReader::Number number;
+    if (!in.Read(number))
+        return false;
+    using enum JsonPullReader::Number::Kind;
+    value = number.kind == Float      ? TruncateTo<Value>(number.floating)
+            : number.kind == Unsigned ? static_cast<Value>(static_cast<std::int64_t>(number.unsignedInteger))
+                                      : static_cast<Value>(number.integer);
+    return true;
+}
+
+bool PullValue(JsonPullReader& in, ParamMap& map)
+{
+    map.clear();
+    if (!in.BeginObject())
+        return false;
+    std::string_view key;
+    while (in.NextKey(key)) {
+        // Keys are written in order, so each one usually goes last. A repeated key keeps its last value, as in the
+        // tree.
+        const auto entry = map.try_emplace(map.end(), std::string(key));
+        if (!in.Read(entry->second))
+            return false;
+    }
+    return in.Ok();
+}
+
+#define DECLARE_PULL(Record) bool PullFields(JsonPullReader& in, std::string_view key, Record& record);
+DECLARE_PULL(ClipData)
+DECLARE_PULL(TransitionData)
+DECLARE_PULL(TrackData)
+DECLARE_PULL(PreviewSettings)
+DECLARE_PULL(ExportSetting)
+DECLARE_PULL(SceneDocument)
+DECLARE_PULL(GlobalSettings)
+DECLARE_PULL(WindowSettings)
+DECLARE_PULL(UISettings)
+DECLARE_PULL(AssetData)
+DECLARE_PULL(SceneData)
+
+template <class Record>
+bool PullValue(JsonPullReader& in, Record& record)
+{
+    record = {};
+    if (in.TakeNull())
+        return true;
+    if (!in.BeginObject())
+        return false;
+    std::string_view key;
+    while (in.NextKey(key)) {
+        if (!PullFields(in, key, record))
+            in.Skip();
+    }
+    return in.Ok();
+}
+
+template <class Record>
+bool PullValue(JsonPullReader& in, std::vector<Record>& list)
+{
+    list.clear();
+    if (!in.BeginArray())
+        return false;
+    while (in.NextElement()) {
+        if (!PullValue(in, list.emplace_back()))
+            return false;
+    }
+    return in.Ok();
+}
+
 } // namespace
 
 #define WRITE_FIELD(field) json[#field] = record.field;
 #define READ_FIELD(field) ReadField(json, #field, record.field);
+#define PULL_FIELD(field)                                                                                              \
+    if (key == #field) {                                                                                               \
+        PullValue(in, record.field);                                                                                   \
+        return true;                                                                                                   \
+    }
 #define JSON_RECORD(Record, ...)                                                                                       \
     void to_json(Json& json, const Record& record)                                                                     \
     {                                                                                                                  \
@@ -50,6 +153,13 @@ void ReadField(const Json& json, const char* key, Value& value)
     {                                                                                                                  \
         record = {};                                                                                                   \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(READ_FIELD, __VA_ARGS__))                                             \
+    }                                                                                                                  \
+    namespace {                                                                                                        \
+    bool PullFields(JsonPullReader& in, std::string_view key, Record& record)                                          \
+    {                                                                                                                  \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(PULL_FIELD, __VA_ARGS__))                                             \
+        return false;                                                                                                  \
+    }                                                                                                                  \
     }
 
 JSON_RECORD(ClipData, id, type, subType, duration, scaledDuration, trackPos, materialStartPos, refStartPos,
@@ -72,6 +182,8 @@ namespace {
 template <class Record>
 std::optional<Record> RecordFromText(std::string_view text)
 {
+    if (auto quick = SceneJson::QuickRead<Record>(text))
+        return quick;
     try {
         if (const auto json = SceneJson::Parse(text))
             return json->get<Record>();
@@ -87,6 +199,19 @@ bool HasArea(const PreviewSettings& canvas)
 }
 
 } // namespace
+
+template <class Record>
+std::optional<Record> SceneJson::QuickRead(std::string_view text)
+{
+    JsonPullReader in(text);
+    Record record;
+    if (!PullValue(in, record) || !in.Ok())
+        return std::nullopt;
+    return std::optional<Record>(std::move(record));
+}
+
+template std::optional<SceneData> SceneJson::QuickRead(std::string_view);
+template std::optional<SceneDocument> SceneJson::QuickRead(std::string_view);
 
 std::optional<Json> SceneJson::Parse(std::string_view text)
 {

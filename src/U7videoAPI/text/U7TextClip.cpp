@@ -46,6 +46,7 @@ bool U7TextClip::InitializeForRecord(const U7PreviewSetting& setting)
 {
     SetInitialState(setting);
     LoadFontIfChanged();
+    m_layout = LayoutState::Deferred;
     return ReportFont();
 }
 
@@ -68,12 +69,16 @@ bool U7TextClip::ReportFont() const
 
 void U7TextClip::Unitialize()
 {
+    const std::lock_guard lock(m_layoutMutex);
     m_block = {};
     m_loadedFont.reset();
+    // Without a font there is nothing to lay out.
+    m_layout = LayoutState::Done;
 }
 
 void U7TextClip::Play(std::int64_t timeMs, PlayContent)
 {
+    EnsureLaidOut();
     if (!m_block.HasFont())
         return;
     const int fontSize = GetFontSize(FrameAt(timeMs));
@@ -84,6 +89,7 @@ void U7TextClip::Play(std::int64_t timeMs, PlayContent)
 
 void U7TextClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int height)
 {
+    EnsureLaidOut();
     m_resolution = {width, height};
     if (m_block.HasFont() && GetFontPixelSize(GetFontSize()) != m_block.PixelSize())
         Relayout();
@@ -105,6 +111,7 @@ void U7TextClip::AfterDurationChanged()
 
 ImageParam U7TextClip::GetDefaultParam(int canvasWidth, int canvasHeight)
 {
+    EnsureLaidOut();
     return GetDefaultImageParam(canvasWidth, canvasHeight, m_imageWidth, m_imageHeight);
 }
 
@@ -138,6 +145,7 @@ void U7TextClip::SetPosForSubtitle(int canvasWidth, int canvasHeight)
 {
     if (m_text.isEmpty())
         return;
+    EnsureLaidOut();
     if (m_imageWidth > canvasWidth) {
         SetText(WrapSubtitle(m_text, m_imageWidth, canvasWidth));
         Play(0, PlayContent::All);
@@ -175,6 +183,10 @@ void U7TextClip::AfterChangeParam()
     if (!m_path.IsPointIndex(m_path.selectedIndex))
         m_path.selectedIndex = -1;
     LoadFontIfChanged();
+    if (const LayoutState state = m_layout; state == LayoutState::Deferred || state == LayoutState::Pending) {
+        m_layout = LayoutState::Pending;
+        return;
+    }
     Relayout();
 }
 
@@ -190,10 +202,25 @@ void U7TextClip::LoadFontIfChanged()
 
 void U7TextClip::Relayout()
 {
+    const std::lock_guard lock(m_layoutMutex);
+    // The size pass below asks for the layout again: while this runs it is what the clip has.
+    const LayoutState before = m_layout.exchange(LayoutState::Running);
     m_block.SetPixelSize(GetFontPixelSize(GetFontSize()));
     m_block.SetNeedsBoxes(NeedsGlyphBoxes());
     m_block.LayOut(m_text, GetFlow());
     AdjustImageSize();
+    m_layout.store(before == LayoutState::Running ? LayoutState::Running : LayoutState::Done,
+                   std::memory_order_release);
+}
+
+void U7TextClip::EnsureLaidOut() const
+{
+    if (m_layout.load(std::memory_order_acquire) == LayoutState::Done)
+        return;
+    const std::lock_guard lock(m_layoutMutex);
+    // Running: this thread is laying the text out right now. Another thread has waited for the lock.
+    if (const LayoutState state = m_layout; state == LayoutState::Pending || state == LayoutState::Deferred)
+        const_cast<U7TextClip*>(this)->Relayout();
 }
 
 bool U7TextClip::NeedsGlyphBoxes() const
@@ -204,6 +231,7 @@ bool U7TextClip::NeedsGlyphBoxes() const
 
 void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
 {
+    EnsureLaidOut();
     // A path or an extrusion may be switched on without a new layout.
     if (NeedsGlyphBoxes() && !m_block.NeedsBoxes()) {
         m_block.SetNeedsBoxes(true);

@@ -10,7 +10,10 @@
 
 #include <QRect>
 
+#include <atomic>
+
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class StreamReader;
@@ -52,7 +55,11 @@ public:
     U7Image GetPlayFrame() override { return {}; }
     U7Image GetFirstFrame() override { return {}; }
     bool IsGlRender() const override { return true; }
-    std::pair<int, int> GetImageSize(int, int) override { return {m_imageWidth, m_imageHeight}; }
+    std::pair<int, int> GetImageSize(int, int) override
+    {
+        EnsureLaidOut();
+        return {m_imageWidth, m_imageHeight};
+    }
     ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
 
     // Edits that lay the text out again.
@@ -72,31 +79,31 @@ public:
     // What the compositor draws from. Pixels have y upward from the lower-left corner of the image.
 
     /// Grows whenever glyphs, layout or sizes change.
-    std::int64_t GetSyncCount() const { return m_syncCount; }
+    std::int64_t GetSyncCount() const { return (EnsureLaidOut(), m_syncCount); }
     /// A hash of all else that changes the picture: with the same key and sync count, a raster can be reused.
     std::int64_t GetTextRasterCacheKey(std::int64_t timeMs) const;
     /// The opacity in percent, with the clip's enter or exit animation applied.
     int GetTransparent(int frame) const;
 
-    const GlyphMap& GetCharacterGlyph() const { return m_block.Glyphs(); }
-    const std::vector<LineLayout>& GetLineLayout() const { return m_block.Lines(); }
-    QSize GetTextSize() const { return m_block.Size(); }
-    int GetTextSizeX() const { return m_block.Size().width(); }
-    int GetLineHeight() const { return m_block.Metrics().lineHeight; }
+    const GlyphMap& GetCharacterGlyph() const { return Block().Glyphs(); }
+    const std::vector<LineLayout>& GetLineLayout() const { return Block().Lines(); }
+    QSize GetTextSize() const { return Block().Size(); }
+    int GetTextSizeX() const { return Block().Size().width(); }
+    int GetLineHeight() const { return Block().Metrics().lineHeight; }
     /// The font's descender: zero or negative.
-    int GetMargin() const { return m_block.Metrics().descender; }
-    int GetCharacterWidth() const { return m_block.Metrics().characterWidth; }
-    int GetUnderLinePos() const { return m_block.Metrics().underlinePosition; }
-    int GetUnderLineThick() const { return m_block.Metrics().underlineThickness; }
+    int GetMargin() const { return Block().Metrics().descender; }
+    int GetCharacterWidth() const { return Block().Metrics().characterWidth; }
+    int GetUnderLinePos() const { return Block().Metrics().underlinePosition; }
+    int GetUnderLineThick() const { return Block().Metrics().underlineThickness; }
     /// Where the text block's lower-left corner lies.
-    QPoint GetCenterOffset() const { return m_extent.centerOffset; }
+    QPoint GetCenterOffset() const { return Extent().centerOffset; }
     /// The rectangle that a gradient spans for those lines; null when they cover nothing.
     QRectF GradientContentRect(const std::vector<LineLayout>& lines, int offsetX, int offsetY) const;
     /// The text's selection frame, with y downward from the image's top-left corner.
     bool TryGetTextSelectImageRect(std::int64_t timeMs, QRect& rect) const;
 
-    QSize GetBackgroundSize() const { return m_extent.background; }
-    QSize GetFrontgroundSize() const { return m_extent.frontground; }
+    QSize GetBackgroundSize() const { return Extent().background; }
+    QSize GetFrontgroundSize() const { return Extent().frontground; }
     /// The lower-left corners of the two plates.
     int GetBackgroundOffsetPixelX(OptionalFrame frame = {}) const;
     int GetBackgroundOffsetPixelY(OptionalFrame frame = {}) const;
@@ -126,7 +133,7 @@ public:
     void SetPathProgressCurve(const std::vector<QPointF>& curve);
     const std::vector<QPointF>& GetPathPoints() const { return m_path.points; }
     void SetPathPoints(const std::vector<QPointF>& points);
-    void ResetDefaultPath() { m_path.ResetToDefault(m_block.Size()); }
+    void ResetDefaultPath() { m_path.ResetToDefault(Block().Size()); }
     int GetPathSelectedIndex() const { return m_path.selectedIndex; }
     void SetPathSelectedIndex(int index) { m_path.selectedIndex = m_path.IsPointIndex(index) ? index : -1; }
     /// A path keeps 2 to 20 points. Without `relayout` the image keeps its size, as a drag needs.
@@ -138,7 +145,7 @@ public:
     bool IsEditingPath() const { return m_editingPath; }
 
     /// These map between path coordinates and image pixels with y downward.
-    QPoint GetPathImageOffset() const { return m_extent.pathOffset; }
+    QPoint GetPathImageOffset() const { return Extent().pathOffset; }
     QPointF ImageToPath(const QPointF& point) const;
     QPointF PathToImage(const QPointF& point) const;
     /// Moves a copy of GetLineLayout() onto the path.
@@ -205,6 +212,7 @@ public:
 protected:
     void AfterDurationChanged() override;
     bool mediaPathIsResource() const override { return false; }
+    void SizeImageIfPending() const override { EnsureLaidOut(); }
 
 private:
     static const ParamTable<U7TextClip>& MotionParams();
@@ -225,6 +233,10 @@ private:
     /// Whether a face is open, logged when not.
     bool ReportFont() const;
     void Relayout();
+    /// Lays out the text that a loaded record left for later. Safe to call from any thread that may read the clip.
+    void EnsureLaidOut() const;
+    const TextBlock& Block() const { return (EnsureLaidOut(), m_block); }
+    const TextImageExtent& Extent() const { return (EnsureLaidOut(), m_extent); }
     bool NeedsGlyphBoxes() const;
     /// With a time, for the keyframed values at that time; without, for the static ones.
     void AdjustImageSize(std::optional<std::int64_t> timeMs = {});
@@ -241,4 +253,12 @@ private:
     TextBlock m_block;
     TextImageExtent m_extent;
     std::int64_t m_syncCount = 0;
+
+    /// A draft of many subtitles opens without laying out one of them: each is laid out when it is first drawn,
+    /// measured or saved. Until then the fields above hold nothing of its text.
+    enum class LayoutState : std::uint8_t { Done, Deferred, Pending, Running };
+    /// Deferred from InitializeForRecord() until the record's parameters have been applied, then Pending.
+    mutable std::atomic<LayoutState> m_layout = LayoutState::Done;
+    /// Lets one reader lay the text out while others wait.
+    mutable std::recursive_mutex m_layoutMutex;
 };

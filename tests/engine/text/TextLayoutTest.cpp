@@ -2,6 +2,9 @@
 #include "clipmodel/U7DraftParam.h"
 #include "text/clip/SubtitleWrap.h"
 
+#include <functional>
+#include <sstream>
+
 namespace {
 
 using TextLayout = TextFixture;
@@ -25,6 +28,91 @@ TEST_F(TextLayout, MixedTextHasInkWithoutAFontAndWithOneThatIsNotInstalled)
         EXPECT_GT(characters.at(2).x, kEm + 20) << "a space moves the pen";
         EXPECT_EQ(ImageSize(*clip), QSize(characters[2].x + glyphs.at('A').advanceX, clip->GetLineHeight()));
         EXPECT_EQ(Saved(*clip).properties.at("font"), U7DraftParam::GetOr<std::string>(font, "font", "宋体"));
+    }
+}
+
+/// What the compositor, the monitor and a save read of a clip's layout.
+std::string LayoutOf(U7TextClip& clip)
+{
+    std::ostringstream out;
+    out << "text " << clip.GetTextSize().width() << 'x' << clip.GetTextSize().height() << " line "
+        << clip.GetLineHeight() << ' ' << clip.GetMargin() << ' ' << clip.GetCharacterWidth() << " underline "
+        << clip.GetUnderLinePos() << ' ' << clip.GetUnderLineThick() << '\n';
+    for (const LineLayout& line : clip.GetLineLayout()) {
+        out << "line " << line.x << ',' << line.y << ' ' << line.width << 'x' << line.height << ':';
+        for (const Character& character : line.characters)
+            out << ' ' << character.code << '@' << character.x << ',' << character.y;
+        out << '\n';
+    }
+    for (const auto& [code, glyph] : clip.GetCharacterGlyph())
+        out << "glyph " << code << ' ' << glyph.advanceX << ' ' << glyph.boxKnown << ' ' << glyph.width << 'x'
+            << glyph.rows << '+' << glyph.left << '+' << glyph.top << '\n';
+    const ImageParam image = clip.GetImageParam(0);
+    QRect select;
+    const bool selectable = clip.TryGetTextSelectImageRect(0, select);
+    out << "image " << image.x << ',' << image.y << ' ' << image.width << 'x' << image.height << " centre "
+        << clip.GetCenterOffset().x() << ',' << clip.GetCenterOffset().y() << " path " << clip.GetPathImageOffset().x()
+        << ',' << clip.GetPathImageOffset().y() << " plates " << clip.GetBackgroundSize().width() << 'x'
+        << clip.GetBackgroundSize().height() << '+' << clip.GetBackgroundOffsetPixelX() << '+'
+        << clip.GetBackgroundOffsetPixelY() << ' ' << clip.GetFrontgroundSize().width() << 'x'
+        << clip.GetFrontgroundSize().height() << " select " << selectable << ' ' << select.x() << ',' << select.y()
+        << ' ' << select.width() << 'x' << select.height() << " key " << clip.GetTextRasterCacheKey(0) << '\n';
+    return out.str();
+}
+
+TEST_F(TextLayout, AClipOpenedFromItsRecordIsLaidOutWhenFirstAskedAsItWouldHaveBeenAtOnce)
+{
+    const ParamMap styles[] = {
+        {{"text", "这是一条字幕\r\nSecond line"}, {"char_distance", "3"}, {"line_distance", "7"}},
+        {{"text", "竖排\n文字"}, {"text_v_align", "0"}},
+        {{"text", "路径上的字"}, {"path_enabled", "1"}, {"path_points", "-100,0;0,40.5;100,0"}},
+        {{"text", "立体 Bold"},
+         {"enable_extrude", "1"},
+         {"isItalic", "1"},
+         {"enable_background", "1"},
+         {"background_width", "20"},
+         {"background_offset_x", "30"},
+         {"enable_outline", "1"},
+         {"out_line_width_2", "9"}},
+        // An older draft places the picture by its corner, which takes the size while the record is read.
+        {{"text", "角落"}, {"image_left", "100"}, {"image_top", "50"}},
+    };
+    const auto sizeOf = [](const ImageParam& image) {
+        return std::to_string(image.width) + 'x' + std::to_string(image.height);
+    };
+    const std::pair<const char*, std::function<std::string(U7TextClip&)>> firstReads[] = {
+        {"placement", [&](U7TextClip& clip) { return sizeOf(clip.GetImageParam(0)); }},
+        {"lines", [](U7TextClip& clip) { return std::to_string(clip.GetLineLayout().at(0).width); }},
+        {"change count", [](U7TextClip& clip) { return std::to_string(clip.GetSyncCount() > 0); }},
+        {"save", [](U7TextClip& clip) { return Saved(clip).properties.at("image_width"); }},
+        {"play", [&](U7TextClip& clip) { return (clip.Play(500, PlayContent::All), sizeOf(clip.GetImageParam(0))); }},
+        {"edit", [&](U7TextClip& clip) { return (clip.SetPathOffset(0), sizeOf(clip.GetImageParam(0))); }},
+    };
+    const auto open = [](const ClipData& record, bool fromRecord) {
+        const U7Material material(ResourceType::Text, {}, "text");
+        auto clip = std::make_unique<U7TextClip>(&material);
+        EXPECT_TRUE(fromRecord ? clip->InitializeForRecord({}) : clip->Initialize({}));
+        U7SceneLoadContext context;
+        EXPECT_TRUE(clip->LoadScene(record, context));
+        return clip;
+    };
+    for (const ParamMap& style : styles) {
+        ClipData record = Saved(*MakeClip(style));
+        record.properties.insert(style.begin(), style.end());
+        // As saved where another font stood in: the size is worked out again.
+        record.properties["image_width"] = "7";
+        const std::unique_ptr<U7TextClip> atOnce = open(record, false);
+        const std::string expected = LayoutOf(*atOnce);
+        const ParamMap saved = Saved(*atOnce).properties;
+        for (const auto& [name, read] : firstReads) {
+            SCOPED_TRACE(style.at("text") + ", first read: " + name);
+            const std::unique_ptr<U7TextClip> later = open(record, true);
+            EXPECT_EQ(read(*later), read(*open(record, false)));
+            const std::int64_t count = later->GetSyncCount();
+            EXPECT_EQ(LayoutOf(*later), expected);
+            EXPECT_EQ(Saved(*later).properties, saved);
+            EXPECT_EQ(later->GetSyncCount(), count) << "reading lays out nothing again";
+        }
     }
 }
 

@@ -78,11 +78,11 @@ std::int64_t U7TextClip::GetTextRasterCacheKey(std::int64_t timeMs) const
     if (m_background.enabled) {
         const QPoint corner(GetBackgroundOffsetPixelX(frame), GetBackgroundOffsetPixelY(frame));
         hash.Add(GetBackgroundColor(frame), m_backgroundPerChar, m_backgroundPerLine);
-        AddPlate(hash, m_background, {corner, m_extent.background}, frame, MomentAt(timeMs));
+        AddPlate(hash, m_background, {corner, Extent().background}, frame, MomentAt(timeMs));
     }
     if (m_frontground.enabled) {
         const QPoint corner(GetFrontgroundOffsetPixelX(frame), GetFrontgroundOffsetPixelY(frame));
-        AddPlate(hash, m_frontground, {corner, m_extent.frontground}, frame, MomentAt(timeMs));
+        AddPlate(hash, m_frontground, {corner, Extent().frontground}, frame, MomentAt(timeMs));
     }
     return hash.Key();
 }

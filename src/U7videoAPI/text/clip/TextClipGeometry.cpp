@@ -68,21 +68,25 @@ QRectF BoxOnPath(const Character& character, const CharacterGlyph& glyph)
 
 int U7TextClip::GetBackgroundOffsetPixelX(OptionalFrame frame) const
 {
+    EnsureLaidOut();
     return PlateStart(m_extent.background.width(), m_imageWidth, Shift(m_background.offsetX, frame));
 }
 
 int U7TextClip::GetBackgroundOffsetPixelY(OptionalFrame frame) const
 {
+    EnsureLaidOut();
     return PlateStart(m_extent.background.height(), m_imageHeight, Shift(m_background.offsetY, frame));
 }
 
 int U7TextClip::GetFrontgroundOffsetPixelX(OptionalFrame frame) const
 {
+    EnsureLaidOut();
     return PlateStart(m_extent.frontground.width(), m_imageWidth, Shift(m_frontground.offsetX, frame));
 }
 
 int U7TextClip::GetFrontgroundOffsetPixelY(OptionalFrame frame) const
 {
+    EnsureLaidOut();
     return PlateStart(m_extent.frontground.height(), m_imageHeight, Shift(m_frontground.offsetY, frame));
 }
 
@@ -108,7 +112,7 @@ void U7TextClip::CollectPerCharBackgroundPlates(const std::vector<LineLayout>& l
     const bool horizontal = GetTextDirection() == TextDirection::Horizontal;
     for (const LineLayout& line : lines) {
         for (const Character& character : line.characters) {
-            const QSizeF size = CellSize(m_block.Glyph(character.code), m_block.Metrics(), horizontal);
+            const QSizeF size = CellSize(Block().Glyph(character.code), Block().Metrics(), horizontal);
             if (character.onPath) {
                 const QPointF pivot(character.pathX, character.pathY);
                 const QRectF cell(pivot - QPointF(size.width() / 2, horizontal ? 0 : size.height() / 2), size);
@@ -129,7 +133,7 @@ QRectF U7TextClip::GradientContentRect(const std::vector<LineLayout>& lines, int
             content |= LineBox(line, offsetX, offsetY);
         for (const Character& character : line.characters) {
             if (character.onPath)
-                content |= BoxOnPath(character, m_block.Glyph(character.code));
+                content |= BoxOnPath(character, Block().Glyph(character.code));
         }
     }
     return content.width() < 1 || content.height() < 1 ? QRectF() : content;
@@ -139,6 +143,7 @@ bool U7TextClip::TryGetTextSelectImageRect(std::int64_t timeMs, QRect& rect) con
 {
     if (m_path.enabled)
         return TryGetPathSelectImageRect(timeMs, rect);
+    EnsureLaidOut();
     const QSize text = m_block.Size();
     if (text.isEmpty() || m_imageWidth < 1 || m_imageHeight < 1)
         return false;

@@ -84,16 +84,19 @@ bool U7TextClip::RemovePathPoint(int index)
 
 QPointF U7TextClip::ImageToPath(const QPointF& point) const
 {
-    return {point.x() - m_extent.pathOffset.x(), m_extent.pathOffset.y() - point.y()};
+    const QPoint offset = Extent().pathOffset;
+    return {point.x() - offset.x(), offset.y() - point.y()};
 }
 
 QPointF U7TextClip::PathToImage(const QPointF& point) const
 {
-    return {m_extent.pathOffset.x() + point.x(), m_extent.pathOffset.y() - point.y()};
+    const QPoint offset = Extent().pathOffset;
+    return {offset.x() + point.x(), offset.y() - point.y()};
 }
 
 void U7TextClip::WarpLineLayoutToPath(std::int64_t timeMs, std::vector<LineLayout>& lines) const
 {
+    EnsureLaidOut();
     const QPointF origin(m_extent.pathOffset.x(), m_imageHeight - m_extent.pathOffset.y());
     if (m_path.enabled)
         m_path.Warp(m_block, GetFlow(), FrameAt(timeMs), origin, lines);
@@ -106,6 +109,7 @@ std::int64_t U7TextClip::GetPathAnimCacheKey(std::int64_t timeMs) const
 
 bool U7TextClip::TryGetPathSelectImageRect(std::int64_t timeMs, QRect& rect) const
 {
+    EnsureLaidOut();
     if (!m_path.enabled || m_imageWidth < 1 || m_imageHeight < 1)
         return false;
     const QRectF content = m_path.ContentBounds(m_block, GetFlow(), FrameAt(timeMs));

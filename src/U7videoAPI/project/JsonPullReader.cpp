@@ -1,0 +1,406 @@
+#include "project/JsonPullReader.h"
+
+#include <charconv>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+JsonPullReader::JsonPullReader(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size())
+{
+    // The parser skips a byte-order mark, and refuses the beginning of one.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(kByteOrderMark))
+        m_at += kByteOrderMark.size();
+    else if (text.starts_with('\xEF'))
+        Fail();
+}
+
+bool JsonPullReader::Fail()
+{
+    m_ok = false;
+    m_at = m_end;
+    return false;
+}
+
+void JsonPullReader::SkipSpace()
+{
+    while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+        ++m_at;
+}
+
+char JsonPullReader::Peek()
+{
+    SkipSpace();
+    return m_at == m_end ? '\0' : *m_at;
+}
+
+bool JsonPullReader::Literal(std::string_view word)
+{
+    if (std::string_view(m_at, m_end).starts_with(word)) {
+        m_at += word.size();
+        return true;
+    }
+    return Fail();
+}
+
+bool JsonPullReader::TakeNull()
+{
+    return m_ok && Peek() == 'n' && Literal("null");
+}
+
+bool JsonPullReader::BeginObject()
+{
+    if (!m_ok || Peek() != '{')
+        return Fail();
+    ++m_at;
+    m_started.push_back(false);
+    return true;
+}
+
+bool JsonPullReader::NextKey(std::string_view& key)
+{
+    if (!m_ok || m_started.empty())
+        return Fail();
+    bool more = true;
+    if (m_started.back()) {
+        if (!AfterMember('}', more) || !more)
+            return false;
+    } else if (Peek() == '}') {
+        ++m_at;
+        m_started.pop_back();
+        return false;
+    }
+    m_started.back() = true;
+    if (Peek() != '"' || !String(m_key) || Peek() != ':')
+        return Fail();
+    ++m_at;
+    key = m_key;
+    return true;
+}
+
+bool JsonPullReader::BeginArray()
+{
+    if (!m_ok || Peek() != '[')
+        return Fail();
+    ++m_at;
+    m_started.push_back(false);
+    return true;
+}
+
+bool JsonPullReader::NextElement()
+{
+    if (!m_ok || m_started.empty())
+        return Fail();
+    if (m_started.back()) {
+        bool more = true;
+        return AfterMember(']', more) && more;
+    }
+    if (Peek() == ']') {
+        ++m_at;
+        m_started.pop_back();
+        return false;
+    }
+    m_started.back() = true;
+    return true;
+}
+
+bool JsonPullReader::AfterMember(char close, bool& more)
+{
+    const char next = Peek();
+    if (next == ',') {
+        ++m_at;
+        more = true;
+        return true;
+    }
+    if (next != close)
+        return Fail();
+    ++m_at;
+    m_started.pop_back();
+    more = false;
+    return true;
+}
+
+bool JsonPullReader::Read(std::string& value)
+{
+    if (!m_ok || Peek() != '"')
+        return Fail();
+    return String(value);
+}
+
+bool JsonPullReader::Read(bool& value)
+{
+    if (!m_ok)
+        return false;
+    switch (Peek()) {
+    case 't': value = true; return Literal("true");
+    case 'f': value = false; return Literal("false");
+    default: return Fail();
+    }
+}
+
+bool JsonPullReader::Read(Number& value)
+{
+    std::string_view token;
+    bool integral = false;
+    if (!m_ok || !NumberToken(token, integral))
+        return Fail();
+    const char* first = token.data();
+    const char* last = first + token.size();
+    // Like the parser, an integer too large for 64 bits becomes a floating-point number.
+    if (integral && token.front() == '-') {
+        if (std::from_chars(first, last, value.integer).ec == std::errc()) {
+            value.kind = Number::Kind::Integer;
+            return true;
+        }
+    } else if (integral) {
+        if (std::from_chars(first, last, value.unsignedInteger).ec == std::errc()) {
+            value.kind = Number::Kind::Unsigned;
+            return true;
+        }
+    }
+    // Out of range either way: what the parser makes of it is left to the parser.
+    if (std::from_chars(first, last, value.floating).ec != std::errc())
+        return Fail();
+    value.kind = Number::Kind::Float;
+    return true;
+}
+
+bool JsonPullReader::NumberToken(std::string_view& token, bool& integral)
+{
+    const char* start = (SkipSpace(), m_at);
+    const auto digits = [this] {
+        const char* from = m_at;
+        while (m_at != m_end && IsDigit(*m_at))
+            ++m_at;
+        return m_at != from;
+    };
+    if (m_at != m_end && *m_at == '-')
+        ++m_at;
+    if (m_at == m_end || !IsDigit(*m_at))
+        return false;
+    if (*m_at == '0')
+        ++m_at;
+    else
+        digits();
+    integral = true;
+    if (m_at != m_end && *m_at == '.') {
+        ++m_at;
+        integral = false;
+        if (!digits())
+            return false;
+    }
+    if (m_at != m_end && (*m_at == 'e' || *m_at == 'E')) {
+        ++m_at;
+        integral = false;
+        if (m_at != m_end && (*m_at == '+' || *m_at == '-'))
+            ++m_at;
+        if (!digits())
+            return false;
+    }
+    token = std::string_view(start, m_at);
+    return true;
+}
+
+bool JsonPullReader::String(std::string& out)
+{
+    out.clear();
+    ++m_at; // The opening quote.
+    for (;;) {
+        // Plain text and whole UTF-8 sequences are taken over in one piece.
+        const char* run = m_at;
+        while (m_at != m_end) {
+            const auto byte = static_cast<unsigned char>(*m_at);
+            if (byte >= 0x80) {
+                if (!SkipMultiByte())
+                    return false;
+                continue;
+            }
+            if (byte == '"' || byte == '\\' || byte < 0x20)
+                break;
+            ++m_at;
+        }
+        out.append(run, static_cast<std::size_t>(m_at - run));
+        if (m_at == m_end || *m_at != '\\') {
+            if (m_at == m_end || *m_at != '"')
+                return Fail();
+            ++m_at;
+            return true;
+        }
+        if (!AppendEscape(out))
+            return false;
+    }
+}
+
+bool JsonPullReader::AppendEscape(std::string& out)
+{
+    ++m_at; // The backslash.
+    if (m_at == m_end)
+        return Fail();
+    const char kind = *m_at++;
+    switch (kind) {
+    case '"': out += '"'; return true;
+    case '\\': out += '\\'; return true;
+    case '/': out += '/'; return true;
+    case 'b': out += '\b'; return true;
+    case 'f': out += '\f'; return true;
+    case 'n': out += '\n'; return true;
+    case 'r': out += '\r'; return true;
+    case 't': out += '\t'; return true;
+    case 'u': break;
+    default: return Fail();
+    }
+
+    const auto unit = [this](std::uint32_t& value) {
+        if (m_end - m_at < 4)
+            return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = HexValue(*m_at++);
+            if (digit < 0)
+                return false;
+            value = value << 4 | static_cast<std::uint32_t>(digit);
+        }
+        return true;
+    };
+    std::uint32_t code = 0;
+    if (!unit(code) || (code >= 0xDC00 && code <= 0xDFFF))
+        return Fail();
+    if (code >= 0xD800 && code <= 0xDBFF) {
+        // Only a pair of escapes stands for a character beyond the first plane.
+        std::uint32_t low = 0;
+        if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u')
+            return Fail();
+        m_at += 2;
+        if (!unit(low) || low < 0xDC00 || low > 0xDFFF)
+            return Fail();
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    AppendUtf8(out, code);
+    return true;
+}
+
+bool JsonPullReader::SkipMultiByte()
+{
+    // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+    const auto lead = static_cast<unsigned char>(*m_at);
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    int continuations = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        continuations = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        continuations = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        continuations = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return Fail();
+    }
+    if (m_end - m_at <= continuations)
+        return Fail();
+    for (int i = 1; i <= continuations; ++i) {
+        const auto byte = static_cast<unsigned char>(m_at[i]);
+        if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF))
+            return Fail();
+    }
+    m_at += continuations + 1;
+    return true;
+}
+
+bool JsonPullReader::SkipString()
+{
+    return String(m_key);
+}
+
+bool JsonPullReader::Skip()
+{
+    if (!m_ok)
+        return false;
+    // Iterative, as a damaged file may nest as deep as it likes.
+    std::vector<char> closers;
+    const auto keyAndColon = [this] {
+        if (Peek() != '"' || !SkipString() || Peek() != ':')
+            return Fail();
+        ++m_at;
+        return true;
+    };
+    for (;;) {
+        const char next = Peek();
+        if (next == '{' || next == '[') {
+            ++m_at;
+            const char close = next == '{' ? '}' : ']';
+            if (Peek() == close) {
+                ++m_at;
+            } else {
+                closers.push_back(close);
+                if (close == '}' && !keyAndColon())
+                    return false;
+                continue;
+            }
+        } else if (next == '"') {
+            if (!SkipString())
+                return false;
+        } else if (next == 't' || next == 'f' || next == 'n') {
+            if (!Literal(next == 't' ? "true" : next == 'f' ? "false" : "null"))
+                return false;
+        } else {
+            Number number;
+            if (!Read(number))
+                return false;
+        }
+
+        // A value is complete: close what it completes, or go on to the next member.
+        for (;;) {
+            if (closers.empty())
+                return true;
+            const char after = Peek();
+            if (after == ',') {
+                ++m_at;
+                if (closers.back() == '}' && !keyAndColon())
+                    return false;
+                break;
+            }
+            if (after != closers.back())
+                return Fail();
+            ++m_at;
+            closers.pop_back();
+        }
+    }
+}

@@ -1,0 +1,112 @@
+#include "project/SceneData.h"
+#include "project/SceneJson.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Case {
+    std::string_view text;
+    bool quick; ///< Whether it is read without a JSON tree.
+};
+
+std::optional<SceneData> ThroughTree(std::string_view text)
+{
+    try {
+        if (const auto json = SceneJson::Parse(text))
+            return json->get<SceneData>();
+    } catch (const nlohmann::json::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string Written(const SceneData& scene)
+{
+    return SceneJson::ToText(nlohmann::json(scene));
+}
+
+using namespace std::string_view_literals;
+
+const Case kCases[] = {
+    // Texts of every kind of character and escape.
+    {R"({"global_settings":{"user":"a\"b\\c\/d\b\f\n\r\t\u00e9\u4E2D\ud83d\ude00\u0000end"}})", true},
+    {R"({"global_settings":{"user":"草稿 ✓ 😀","projectDir_path":"C:\\用户\\视频"}})", true},
+    {R"({"doc":{"tracks":[{"clips":[{"properties":{"text":"第一行\n\"二\"","0":"0,0,0,0,1,2,x"}}]}]}})", true},
+    // Numbers as the parser classifies them, cut and wrapped as the tree's conversions do.
+    {R"({"ui_settings":{"play_window":{"width":640,"height":-0,"scale":2},"library_window":{"scale":1e-5}}})", true},
+    {R"({"doc":{"preview_ratio":3.99,"preview_settings":{"fps":29.97,"width":1.5e3}}})", true},
+    {R"({"doc":{"tracks":[{"curPos":9223372036854775807,"index":-2147483649,"clips":[{"duration":1E3,
+        "trackPos":18446744073709551615,"refStartPos":-1.5e300,"scaledDuration":123456789012345678901234,
+        "materialStartPos":-9223372036854775809}]}]}})",
+     true},
+    // Missing, empty, extra and repeated keys.
+    {"{}", true},
+    {"null", true},
+    {R"({"doc":null,"ui_settings":{"play_window":null},"medias":[null,{}]})", true},
+    {R"({"zz":[{"a":[1,{"b":null},[]],"c":true,"d":"\u00e9"}],"doc":{"x":{"y":[[[]]]},"tracks":[{"clips":[{}],"q":-1.5}]}})",
+     true},
+    {R"({"doc":{"preview_ratio":1,"preview_ratio":2},"doc":{"preview_ratio":3}})", true},
+    {R"({"doc":{"tracks":[{"clips":[{"properties":{"a":"1","a":"2","b":"3"}}]}]}})", true},
+    // What the parser lets through around the value.
+    {" \t\r\n{\"medias\" : [ {\"id\" : \"7\"} ] } and some words", true},
+    {"\xEF\xBB\xBF{}", true},
+    // Only the tree knows that the wrong value of a repeated key is replaced.
+    {R"({"doc":{"preview_ratio":"one","preview_ratio":2}})", false},
+    // Damaged texts and values of the wrong type.
+    {"", false},
+    {"{", false},
+    {"\xEF\xBB{}", false},
+    {R"({"doc":})", false},
+    {R"({"doc":{},})", false},
+    {R"({,})", false},
+    {"[1]", false},
+    {"/*note*/{}", false},
+    {R"({"global_settings":{"user":"a)"
+     "\x01"
+     R"("}})",
+     false},
+    {"{\"global_settings\":{\"user\":\"\xC0\x80\"}}", false},
+    {"{\"global_settings\":{\"user\":\"\xED\xA0\x80\"}}", false},
+    {"{\"global_settings\":{\"user\":\"\xF4\x90\x80\x80\"}}", false},
+    {"{\"global_settings\":{\"user\":\"\xE4\xB8\"}}", false},
+    {R"({"global_settings":{"user":"\ud800"}})", false},
+    {R"({"global_settings":{"user":"\udc00\ud800"}})", false},
+    {R"({"global_settings":{"user":"\x41"}})", false},
+    {R"({"global_settings":{"version":20260911}})", false},
+    {R"({"doc":{"preview_ratio":true}})", false},
+    {R"({"doc":{"preview_ratio":01}})", false},
+    {R"({"doc":{"preview_ratio":-}})", false},
+    {R"({"doc":{"preview_ratio":1.}})", false},
+    {R"({"doc":{"preview_settings":{"fps":1e400}}})", false},
+    {R"({"doc":{"preview_settings":{"width":"1920"}}})", false},
+    {R"({"doc":{"tracks":null}})", false},
+    {R"({"doc":{"tracks":[1]}})", false},
+    {R"({"doc":{"tracks":[{"enable":1}]}})", false},
+    {R"({"doc":{"tracks":[{"clips":[{"properties":{"volume":1}}]}]}})", false},
+    {R"({"doc":{"tracks":[{"clips":[{"customizeAttrs":null}]}]}})", false},
+    {R"({"doc":"text"})", false},
+    {R"({"doc":{"tracks":[{"clips":[{"id":"a"}]}]})", false},
+    {R"({"unknown":[1,2})", false},
+};
+
+class SceneText : public testing::TestWithParam<Case> {};
+
+TEST_P(SceneText, ReadWithoutATreeItGivesWhatTheTreeGives)
+{
+    const Case& given = GetParam();
+    const std::optional<SceneData> tree = ThroughTree(given.text);
+    const std::optional<SceneData> quick = SceneJson::QuickRead<SceneData>(given.text);
+    ASSERT_EQ(quick.has_value(), given.quick);
+    if (quick) {
+        ASSERT_TRUE(tree.has_value());
+        EXPECT_EQ(Written(*quick), Written(*tree));
+    }
+    // However it is read, a draft opens exactly when the tree can be read.
+    EXPECT_EQ(SceneJson::SceneFromText(given.text).has_value(), tree.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SceneText, testing::ValuesIn(kCases));
+
+} // namespace
