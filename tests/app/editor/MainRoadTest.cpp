@@ -22,6 +22,7 @@
 #include "support/Wait.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -133,12 +134,12 @@ protected:
         }
         return nullptr;
     }
-    /// A title button of a host or of a page.
-    void Open(const char* title) const
+    /// A title button of a host or, below it, of a page; `which` counts those that read the same.
+    void Open(const char* title, int which = 0) const
     {
         Settle();
         for (QPushButton* button : Panel()->findChildren<QPushButton*>()) {
-            if (button->isVisible() && button->text() == Tr(title)) {
+            if (button->isVisible() && button->text() == Tr(title) && which-- == 0) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 Settle();
                 return;
@@ -258,18 +259,27 @@ protected:
         Ffmpeg({"-f", "lavfi", "-i", "color=c=0xff00ff:s=480x360", "-frames:v", "1", "-y", file});
         return file;
     }
-    /// Saves and leaves the editor, and opens the draft again from the list of the start window.
-    void Reopen()
+    /// Saves and leaves the editor for the start window; returns the draft's item in its list.
+    DraftItem* Leave()
     {
         const QString folder = U7Cutter::Instance().GetProjectPath();
         QTest::keyClick(Editor(), Qt::Key_S, Qt::ControlModifier);
         Editor()->close();
-        ASSERT_TRUE(WaitUntil([&] { return home.isVisible() && !Editor()->isVisible(); }));
-        const auto drafts = home.findChildren<DraftItem*>();
-        const auto draft =
-            std::find_if(drafts.begin(), drafts.end(), [&](auto* item) { return item->Folder() == folder; });
-        ASSERT_NE(draft, drafts.end());
-        QTest::mouseClick((*draft)->findChild<QWidget*>("thumbnail"), Qt::LeftButton);
+        if (!WaitUntil([&] { return home.isVisible() && !Editor()->isVisible(); }))
+            return nullptr;
+        for (DraftItem* item : home.findChildren<DraftItem*>()) {
+            if (item->Folder() == folder)
+                return item;
+        }
+        return nullptr;
+    }
+    /// Saves and leaves the editor, and opens the draft again from the list of the start window.
+    void Reopen()
+    {
+        const QString folder = U7Cutter::Instance().GetProjectPath();
+        DraftItem* draft = Leave();
+        ASSERT_TRUE(draft);
+        QTest::mouseClick(draft->findChild<QWidget*>("thumbnail"), Qt::LeftButton);
         ASSERT_TRUE(EditorIsUp());
         ASSERT_EQ(U7Cutter::Instance().GetProjectPath(), folder);
     }
@@ -340,9 +350,24 @@ TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
                         "0: sticker mask 3 moved at 0,50",
                     }));
     const std::string saved = Draft::Saved();
-    Reopen();
+    DraftItem* draft = Leave();
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->findChildren<QLabel*>().last()->text(), "00:00:03.15");
+    QTest::mouseClick(draft->findChild<QWidget*>("thumbnail"), Qt::LeftButton);
+    ASSERT_TRUE(EditorIsUp());
     EXPECT_EQ(Edits(), made);
     EXPECT_EQ(Draft::Saved(), saved);
+
+    // The sticker's keyframe buttons lead from one of its two places to the other.
+    U7TrackClip* sticker = Clips(ResourceType::Decal).front();
+    hands->Seek(kStickerRight / 2);
+    hands->Click(sticker);
+    Open("基础", 1);
+    ASSERT_TRUE(Find("x"));
+    for (const auto& [button, frame] : {std::pair{"label_next", kStickerRight}, std::pair{"label_pre", 0}}) {
+        QTest::mouseClick(Find("x")->findChild<QWidget*>(button), Qt::LeftButton);
+        EXPECT_EQ(U7Cutter::Instance().GetCurTime(), Frame(frame)) << button;
+    }
 }
 
 bool IsMagenta(QRgb colour)
@@ -377,11 +402,6 @@ TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
     // Where the sticker is, in a picture of 320 x 180: 300 below the middle of 1920 x 1080, 300 either side.
     const QPoint left(110, 140);
     const QPoint right(210, 140);
-    hands->Seek(kStickerRight);
-    EXPECT_TRUE(WaitUntil([&] {
-        const QImage monitor = MonitorOf(*Editor()).scaled(320, 180);
-        return IsMagenta(monitor.pixel(right)) && !IsMagenta(monitor.pixel(left)) && TitlePixels(monitor) > 150;
-    }));
 
     const QString file = ScratchPath(QString("成片%1.mp4").arg(int(GetParam())));
     Export(*Editor(), file);
@@ -452,6 +472,39 @@ TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
     EXPECT_LT(peak(0.1, 0.9), 100);
     EXPECT_GT(peak(1.1, 2.9), 1000);
     EXPECT_LT(peak(3.1, 3.45), 100);
+
+    // What the monitor shows at those times, once the notice of the export is dismissed.
+    auto* done = Editor()->findChild<ExportSuccessDialog*>();
+    for (QPushButton* button : done->findChildren<QPushButton*>()) {
+        if (button->text() == Tr("知道了"))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !done->isVisible(); }));
+    const QPoint points[] = {left, right, {20, 160}, {20, 40}, {300, 40}, {280, 165}, {240, 100}, {3, 177}};
+    for (const int n : {8, kSeam, kTitleFrom + 15, kStickerRight, 80}) {
+        hands->Seek(n);
+        QString differs;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const QImage monitor = MonitorOf(*Editor()).scaled(320, 180);
+                differs.clear();
+                for (const QPoint& point : points) {
+                    const QRgb seen = monitor.pixel(point);
+                    const QRgb made = frames[n].pixel(point);
+                    if (std::abs(qRed(seen) - qRed(made)) + std::abs(qGreen(seen) - qGreen(made)) +
+                            std::abs(qBlue(seen) - qBlue(made)) >
+                        60)
+                        differs += QString(" %1,%2: %3 for %4")
+                                       .arg(point.x())
+                                       .arg(point.y())
+                                       .arg(seen, 0, 16)
+                                       .arg(made, 0, 16);
+                }
+                return differs.isEmpty();
+            },
+            std::chrono::seconds(5)))
+            << n << qPrintable(differs);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(In, MainRoad, testing::Values(Language::Chinese, Language::English));
