@@ -1,5 +1,6 @@
 #include "TimelineHands.h"
 
+#include "editing/U7CommandManager.h"
 #include "editor/MainWindow.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
 #include "home/DraftItem.h"
@@ -393,6 +394,21 @@ int TitlePixels(const QImage& frame)
         }
     }
     return count;
+}
+
+TEST_P(MainRoad, UndoingTheWholeFilmEmptiesTheTimelineAndRedoingItMakesItAgain)
+{
+    MakeFilm();
+    const std::string made = Draft::Saved();
+    const auto edits = Edits();
+    int steps = 0;
+    for (; U7CommandManager::Instance()->CanUndo() && steps < 200; ++steps)
+        QTest::keyClick(Editor(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Draft::Layout(), "");
+    while (U7CommandManager::Instance()->CanRedo() && steps-- > 0)
+        QTest::keyClick(Editor(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Edits(), edits);
+    EXPECT_EQ(Draft::Saved(), made);
 }
 
 TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
