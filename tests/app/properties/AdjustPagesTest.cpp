@@ -198,6 +198,25 @@ TEST_F(AdjustPages, ACurveEditOverSeveralClipsUndoesEachToItsOwnCurve)
     EXPECT_EQ(Stored(fresh, "adjust_curve_g"), "0, 0.2, 1, 1");
 }
 
+TEST_F(AdjustPages, TheCurveChannelBeingEditedStandsOutFromTheOthers)
+{
+    Open({draft.Add(Video())}, Video_Adjust_Curve);
+    // The button's face, away from its caption.
+    const auto face = [this](int channel) {
+        auto* button = Find<QWidget>(QString("curveChannel%1").arg(channel));
+        return button->grab().toImage().pixelColor(4, button->height() / 2);
+    };
+    // Apart by more than a shade that the eye would miss.
+    const auto apart = [](const QColor& a, const QColor& b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    EXPECT_GT(apart(face(0), face(1)), 40);
+    EXPECT_EQ(face(1), face(3));
+    Click("curveChannel2");
+    EXPECT_GT(apart(face(2), face(0)), 40);
+    EXPECT_EQ(face(0), face(1));
+}
+
 TEST_F(AdjustPages, ResetClearsTheNineAndApplyToAllCopiesTheLook)
 {
     U7TrackClip* source = draft.Add(Video());

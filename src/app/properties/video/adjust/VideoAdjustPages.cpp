@@ -7,6 +7,7 @@
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ImageClipApplyAdjustParamCommand.h"
 #include "foundation/NumberText.h"
+#include "kit/Theme.h"
 #include "properties/PropertyMixedUi.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/video/adjust/ColorWheel.h"
@@ -230,6 +231,11 @@ VideoAdjustCurvePage::VideoAdjustCurvePage(QWidget* parent) : ClipPage(Video_Adj
         button->setObjectName(QString("curveChannel%1").arg(channel));
         return button;
     });
+    // The channel being edited must stand out: the curve beneath is that channel's alone.
+    Theme::SetStyle(row, "QPushButton { background: @button; color: @softText; border: 1px solid @edge; "
+                         "border-radius: 4px; padding: 4px 12px; }"
+                         "QPushButton:hover { background: @hover; }"
+                         "QPushButton:checked { background: @accent; color: @text; border-color: @accent; }");
     m_mixed = Add(new QLabel(PropertyMixedUi::MixedText()));
     m_mixed->setObjectName("curveMixed");
     m_mixed->hide();
