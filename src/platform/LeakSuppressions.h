@@ -57,6 +57,11 @@ extern "C" const char* __tsan_default_suppressions()
         // Qt's picture conversions hand stripes of a picture to the thread pool, and free what they allocated for
         // them there. Only Qt's own allocations and calls into the C library are passed over.
         "called_from_lib:libQt6Gui.so.6\n"
+        // Qt's network access runs each transfer on a thread of its own and hands its buffers and objects back
+        // through queued signals. Only Qt's allocations and calls into the C library are passed over.
+        "called_from_lib:libQt6Network.so.6\n"
+        // The C library frees and copies the time zone's name under a lock of its own, whoever asks for local time.
+        "race:tzset_internal\n"
         // The sound output keeps the bytes written to it until its own thread has handed them to the server.
         "race:libQt6Multimedia.so\n";
 }

@@ -1,10 +1,10 @@
 #include "support/DecimalComma.h"
 
+#include "support/Program.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <clocale>
 
@@ -18,12 +18,10 @@ DecimalComma::DecimalComma()
     const QString source =
         WriteFile(ScratchPath("locales/source"), "LC_NUMERIC\ndecimal_point \"<U002C>\"\n"
                                                  "thousands_sep \"\"\ngrouping -1\nEND LC_NUMERIC\n");
-    QProcess compiler;
-    compiler.start("localedef", {"--force", "-f", charmap, "-i", source, ScratchPath("locales/comma")});
-    compiler.waitForFinished();
+    const Finished compiler = Run({"localedef", "--force", "-f", charmap, "-i", source, ScratchPath("locales/comma")});
     qputenv("LOCPATH", QFile::encodeName(QFileInfo(source).path()));
     if (!std::setlocale(LC_NUMERIC, "comma") || *std::localeconv()->decimal_point != ',')
-        qFatal("no decimal-comma locale: %s", compiler.readAllStandardError().constData());
+        qFatal("no decimal-comma locale: %s", compiler.errors.constData());
 }
 
 DecimalComma::~DecimalComma()

@@ -1,17 +1,14 @@
 #include "support/Media.h"
 
+#include "support/Program.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 
 namespace test {
 namespace {
@@ -27,43 +24,6 @@ QRect BarOf(int bit, QSize size)
 QString SizeText(QSize size)
 {
     return QString("%1x%2").arg(size.width()).arg(size.height());
-}
-
-struct Finished {
-    bool succeeded = false;
-    QByteArray output;
-    QByteArray errors;
-};
-
-/// Runs a program found on the path, `input` on its standard input. Spawned directly and through files, not with
-/// QProcess, whose way of forking stops a process that runs under the thread checker.
-Finished Run(const QStringList& command, const QByteArray& input)
-{
-    const QTemporaryDir folder(ScratchPath("run-XXXXXX"));
-    const QString in = WriteFile(folder.filePath("in"), input);
-    const QByteArray inName = QFile::encodeName(in);
-    const QByteArray outName = QFile::encodeName(folder.filePath("out"));
-    const QByteArray errorName = QFile::encodeName(folder.filePath("errors"));
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, inName.constData(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, errorName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<QByteArray> words;
-    for (const QString& word : command)
-        words.push_back(word.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    int status = 0;
-    const bool ended = spawned == 0 && waitpid(child, &status, 0) == child;
-    return {.succeeded = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-            .output = ReadFile(QFile::decodeName(outName)),
-            .errors = ReadFile(QFile::decodeName(errorName))};
 }
 
 } // namespace
