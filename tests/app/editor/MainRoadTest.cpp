@@ -358,6 +358,26 @@ TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
     ASSERT_TRUE(EditorIsUp());
     EXPECT_EQ(Edits(), made);
     EXPECT_EQ(Draft::Saved(), saved);
+    // And what was imported is still at hand.
+    const struct {
+        PageType category;
+        PageSubType tab;
+        const char* name;
+    } imported[] = {{PageType::Media, PageSubType::Local_Media, "film.mp4"},
+                    {PageType::Decal, PageSubType::Local_Decal, "sticker.png"},
+                    {PageType::Audio, PageSubType::Local_Audio, "music.wav"}};
+    for (const auto& [category, tab, name] : imported) {
+        QStringList names;
+        (void)WaitUntil(
+            [&] {
+                names.clear();
+                for (const ManagerItem* item : TilesOf(Editor()->switchPage(category, tab)))
+                    names << item->GetText();
+                return names.contains(name);
+            },
+            std::chrono::seconds(5));
+        EXPECT_TRUE(names.contains(name)) << qPrintable(names.join(' ')) << " for " << qPrintable(name);
+    }
 
     // The sticker's keyframe buttons lead from one of its two places to the other.
     U7TrackClip* sticker = Clips(ResourceType::Decal).front();
