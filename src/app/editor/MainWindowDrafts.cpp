@@ -34,9 +34,16 @@ void prepareSwitchProject()
     Cutter().StopPlay();
 }
 
-/// Saving into a folder that holds another draft would write over that draft, so the user is asked first.
+/// Saving into a folder that holds another draft would write over that draft, so the user is asked first. The drafts
+/// folder itself holds every draft in a folder of its own, and a draft saved among them would be missing from the list.
 bool MayTakeFolder(QWidget* parent, const QString& folder)
 {
+    if (QFileInfo(folder).canonicalFilePath() ==
+        QFileInfo(U7ProjectManager::DefaultProjectRoot()).canonicalFilePath()) {
+        Prompts::Warning(parent, Tr("另存草稿为"),
+                         Tr("草稿不能直接存放在草稿文件夹中，请在其中新建或选择一个文件夹。"));
+        return false;
+    }
     const QString other = DraftFolder(folder).FindProjectJson();
     const bool isOpenDraft =
         QFileInfo(folder).canonicalFilePath() == QFileInfo(Projects().GetProjectPath()).canonicalFilePath();

@@ -83,7 +83,7 @@ TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesStaysThereWithThem)
     EXPECT_TRUE(QFileInfo::exists(sceneFile));
 }
 
-TEST_F(Drafts, SavingAsIntoAnotherDraftsFolderAsksBeforeWritingOverIt)
+TEST_F(Drafts, SavingAsAsksBeforeWritingOverAnotherDraftAndRefusesTheDraftsFolder)
 {
     editor.Add(MakePicture("still.png"));
     editor.Press(Qt::Key_N, Qt::ControlModifier);
@@ -91,20 +91,22 @@ TEST_F(Drafts, SavingAsIntoAnotherDraftsFolderAsksBeforeWritingOverIt)
     editor.Add(MakeVideo("film.mp4"));
     const auto before = EveryFile();
 
-    editor.prompts.files = {{folder}, {second}};
+    // Declined, and the drafts folder itself, where the draft would be missing from the list of drafts.
+    editor.prompts.files = {{folder}, {U7ProjectManager::DefaultProjectRoot()}, {second}};
     editor.prompts.buttons = {1};
     editor.ChooseFromMenu("action_saveas");
-    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    editor.ChooseFromMenu("action_saveas");
+    EXPECT_EQ(editor.prompts.texts.size(), 2);
     EXPECT_EQ(Folder(), second);
     EXPECT_EQ(EveryFile(), before);
 
     // Its own folder is no other draft's.
     editor.ChooseFromMenu("action_saveas");
-    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(editor.prompts.texts.size(), 2);
 
     editor.prompts.files = {{folder}};
     editor.ChooseFromMenu("action_saveas");
-    EXPECT_EQ(editor.prompts.texts.size(), 2);
+    EXPECT_EQ(editor.prompts.texts.size(), 3);
     EXPECT_EQ(Folder(), folder);
     editor.window.close();
     ASSERT_TRUE(editor.window.openProject(folder));
