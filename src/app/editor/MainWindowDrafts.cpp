@@ -49,10 +49,9 @@ bool MayTakeFolder(QWidget* parent, const QString& folder)
         QFileInfo(folder).canonicalFilePath() == QFileInfo(Projects().GetProjectPath()).canonicalFilePath();
     if (other.isEmpty() || isOpenDraft)
         return true;
-    return Prompts::Question(
-        parent, Tr("另存草稿为"),
-        Tr("该文件夹中已有草稿“%1”，保存到这里会覆盖它。").arg(QFileInfo(other).completeBaseName()), Tr("覆盖"),
-        Tr("取消"));
+    // Enter, Escape and closing the box keep the other draft.
+    const QString text = Tr("该文件夹中已有草稿“%1”，保存到这里会覆盖它。").arg(QFileInfo(other).completeBaseName());
+    return Prompts::Ask(parent, {QMessageBox::Question, Tr("另存草稿为"), text, {Tr("覆盖"), Tr("取消")}, 1}) == 0;
 }
 
 bool IsInDraftsRoot(const QString& folder)
