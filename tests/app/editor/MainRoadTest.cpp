@@ -403,14 +403,14 @@ bool IsGrey(QRgb colour)
            25;
 }
 
-/// Of the bright green of the title, in its part of the picture.
+/// Of the bright green of the title, in its part of the picture; the green quarter of the video is darker.
 int TitlePixels(const QImage& frame)
 {
     int count = 0;
     for (int y = 65; y < 120; ++y) {
         for (int x = 90; x < 230; ++x) {
             const QRgb colour = frame.pixel(x, y);
-            count += qGreen(colour) > 170 && qRed(colour) < 100 && qBlue(colour) < 100;
+            count += qGreen(colour) > 200 && qRed(colour) < 80 && qBlue(colour) < 80;
         }
     }
     return count;
@@ -438,6 +438,15 @@ TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
     // Where the sticker is, in a picture of 320 x 180: 300 below the middle of 1920 x 1080, 300 either side.
     const QPoint left(110, 140);
     const QPoint right(210, 140);
+
+    // Played from the start, the monitor runs on through the slowed shot to the title.
+    hands->Seek(0);
+    QTest::keyClick(Editor(), Qt::Key_Space);
+    EXPECT_TRUE(U7Cutter::Instance().IsPlaying());
+    EXPECT_TRUE(WaitUntil([&] { return TitlePixels(MonitorOf(*Editor()).scaled(320, 180)) > 150; }));
+    QTest::keyClick(Editor(), Qt::Key_Space);
+    EXPECT_TRUE(U7Cutter::Instance().IsPause());
+    EXPECT_GT(U7Cutter::Instance().GetCurTime().frameNum(), kTitleFrom);
 
     const QString file = ScratchPath(QString("成片%1.mp4").arg(int(GetParam())));
     Export(*Editor(), file);
