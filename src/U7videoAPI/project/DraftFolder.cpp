@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QSet>
 
+#include <tuple>
+
 namespace {
 
 /// Hidden folders are left out; the root keeps its caches and the session in such.
@@ -62,6 +64,12 @@ bool DraftFolder::Adopt() const
     const bool hasForeignMedia = FindProjectJson().isEmpty() && QFileInfo(MediaFolder()).isDir();
     return (!hasForeignMedia || AtomicFile::Write(ForeignMediaMarker(), QByteArrayView())) &&
            DirectoryUtility::createDirectory(AssetsFolder());
+}
+
+void DraftFolder::KeepMedia() const
+{
+    if (QFileInfo(MediaFolder()).isDir())
+        std::ignore = AtomicFile::Write(ForeignMediaMarker(), QByteArrayView());
 }
 
 void DraftFolder::RemoveAutoSave() const

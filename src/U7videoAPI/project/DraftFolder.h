@@ -28,12 +28,14 @@ public:
 
     /// Prepares any folder to hold a draft.
     bool Adopt() const;
+    /// The draft's media stay when the draft is removed: a copy saved elsewhere still uses them.
+    void KeepMedia() const;
     void RemoveAutoSave() const;
     /// Removes the draft's own files, and the folder when that leaves it empty.
     void RemoveDraft(const QString& sceneFile) const;
 
 private:
-    /// Marks a media folder that was the user's before the draft came.
+    /// Marks a media folder that was the user's before the draft came, or that another draft uses.
     QString ForeignMediaMarker() const { return MediaFolder() + "/.keep"; }
 
     QString m_path;

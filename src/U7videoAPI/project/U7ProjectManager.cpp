@@ -12,6 +12,7 @@
 #include "project/TemplateClipFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,14 @@ constexpr std::chrono::minutes kAutoSaveInterval{1};
 constexpr int kThumbnailReduction = 5;
 /// Who a draft is said to be by when nobody is named.
 constexpr auto kDefaultUser = "test";
+
+/// Whether the scene names a file in the other draft's media folder.
+bool UsesMediaOf(const QString& sceneFile, const DraftFolder& other)
+{
+    QFile scene(sceneFile);
+    return scene.open(QIODevice::ReadOnly) &&
+           scene.readAll().contains((QDir(other.MediaFolder()).absolutePath() + '/').toUtf8());
+}
 
 } // namespace
 
@@ -175,8 +184,14 @@ bool U7ProjectManager::SaveProjectAs(const QString& folder)
         UseFolder(oldFolder, oldSceneFile);
         return false;
     }
-    if (wasOpen)
-        DraftFolder(oldFolder).RemoveAutoSave();
+    if (wasOpen) {
+        const DraftFolder old(oldFolder);
+        old.RemoveAutoSave();
+        // Such as a frame frozen before: the copy plays it from the old draft's folder, which must not take it along.
+        if (QFileInfo(oldFolder).canonicalFilePath() != QFileInfo(folder).canonicalFilePath() &&
+            UsesMediaOf(m_sceneFile, old))
+            old.KeepMedia();
+    }
     Q_EMIT ProjectJsonPathChanged(m_sceneFile);
     return true;
 }

@@ -114,6 +114,21 @@ TEST_F(ProjectManager, ADraftFindsItsOwnMediaAfterAMoveAndOthersAfterSaveAs)
     EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), moved + "/Medias/a.png");
 }
 
+TEST_F(ProjectManager, ClearingTheEmptyDraftLeftBehindBySaveAsKeepsTheMediaOfTheCopy)
+{
+    // As a frame frozen in a draft that was never saved: its picture lies in that draft's folder.
+    draft.Add(U7DraftResourceMgr::GetInstance().ToDraftResource(test::MakePicture("a.png")));
+    ASSERT_TRUE(manager.SaveProjectAs(root + "/copy"));
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_EQ(draft->GetTrackCount(), 0);
+    manager.ClearProject();
+    EXPECT_FALSE(QFileInfo::exists(folder + "/" + QFileInfo(folder).fileName() + ".json"));
+
+    ASSERT_EQ(manager.OpenProject(root + "/copy", {}), LoadError::None);
+    EXPECT_TRUE(QFileInfo(draft->GetClip(0, 0)->GetFilepath()).isFile());
+    EXPECT_THAT(Listed(), ElementsAre("copy"));
+}
+
 TEST_F(ProjectManager, ABrokenAutoSaveFallsBackToTheDraftWithItsMedia)
 {
     draft.Add(U7DraftResourceMgr::GetInstance().ToDraftResource(test::MakePicture("a.png")));
