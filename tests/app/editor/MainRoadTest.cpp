@@ -172,7 +172,7 @@ protected:
     /// Frames at 30 a second: a numbered video cut at 40, its first part at double speed and its second slowed in
     /// the middle by a curve, in grey, a slide between them; an old-film filter over the first part, a vignette
     /// over the slide, a green title from 1 s with a fade, a round magenta sticker low in the picture that moves
-    /// from left to right, and music from 1 s for 2 s.
+    /// from left to right, a blinking sticker at the bottom left after the video, and music from 1 s for 2 s.
     /// @{
     void MakeFilm()
     {
@@ -249,6 +249,15 @@ protected:
         Open("Mask");
         Click("maskShape3");
 
+        U7TrackClip* blink = DropOnTop(Import(PageType::Decal, PageSubType::Local_Decal, Blink()), kBlinkFrom);
+        ASSERT_TRUE(blink);
+        hands->TrimTo(blink, 45);
+        hands->Click(blink);
+        // The sticker page was left at the mask.
+        Open("基础", 1);
+        Type("x", "-600");
+        Type("y", "-300");
+
         ASSERT_TRUE(
             DropOnTop(Import(PageType::Audio, PageSubType::Local_Audio, MakeSound("music.wav", 2)), kMusicFrom));
         ASSERT_EQ(session.prompts.texts.join('|').toStdString(), "");
@@ -258,6 +267,15 @@ protected:
     {
         const QString file = ScratchPath("sticker.png");
         Ffmpeg({"-f", "lavfi", "-i", "color=c=0xff00ff:s=480x360", "-frames:v", "1", "-y", file});
+        return file;
+    }
+    /// A moving sticker: red for half a second, then blue, over and over.
+    static QString Blink()
+    {
+        const QString file = ScratchPath("blink.gif");
+        Ffmpeg({"-f", "lavfi", "-i",
+                "color=c=red:s=120x120:r=10:d=0.5[a];color=c=blue:s=120x120:r=10:d=0.5[b];[a][b]concat=n=2:v=1[out0]",
+                "-loop", "0", "-y", file});
         return file;
     }
     /// Saves and leaves the editor for the start window; returns the draft's item in its list.
@@ -328,6 +346,7 @@ protected:
     static constexpr int kTitleFrom = 30;
     static constexpr int kMusicFrom = 30;
     static constexpr int kStickerRight = 50;
+    static constexpr int kBlinkFrom = 60;
     /// @}
 
     AppSession session{GetParam()};
@@ -340,7 +359,7 @@ TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
     MakeFilm();
     const auto made = Edits();
     EXPECT_EQ(made, (std::vector<std::string>{
-                        "30-90 | 0-20 ~ 20-59 | 0-17 | 17-23 | 30-105 | 0-60",
+                        "30-90 | 0-20 ~ 20-59 | 0-17 | 17-23 | 30-105 | 0-60 | 60-105",
                         "30: music.wav",
                         "0: speed 2.000000 curve 0 saturation 0.000000",
                         "0: transition " + Tr("水平平移").toStdString() + " 400 ms",
@@ -349,6 +368,7 @@ TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
                         "17: Vignette",
                         "30: text TITLE size 100 colour 0,255,0 enter fade_in",
                         "0: sticker mask 3 moved at 0,50",
+                        "60: sticker mask 0 moved at ",
                     }));
     const std::string saved = Draft::Saved();
     DraftItem* draft = Leave();
@@ -501,6 +521,15 @@ TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
         EXPECT_FALSE(IsMagenta(frames[kStickerRight].pixel(right + corner))) << corner.x();
     }
     EXPECT_FALSE(IsMagenta(frames[60].pixel(right)));
+
+    // The blinking sticker changes colour every half second of its own.
+    const QPoint blinking(60, 140);
+    for (const auto& [n, red] : {std::pair{kBlinkFrom + 5, true}, {kBlinkFrom + 22, false}, {kBlinkFrom + 37, true}}) {
+        const QRgb colour = frames[n].pixel(blinking);
+        EXPECT_GT(red ? qRed(colour) : qBlue(colour), 200) << n;
+        EXPECT_LT(red ? qBlue(colour) : qRed(colour), 60) << n;
+    }
+    EXPECT_LT(qGray(frames[kBlinkFrom - 1].pixel(blinking)), 30) << "not before it starts";
 
     // The title fades in from 1 s and stays to the end.
     EXPECT_EQ(TitlePixels(frames[kTitleFrom - 1]), 0);
