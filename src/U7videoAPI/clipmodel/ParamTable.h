@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -168,6 +169,7 @@ public:
                     params[row.key] = row.codec.Write(value);
             };
             m_key = row.key;
+            m_readsWhenMissing = row.rules.resetWhenMissing;
             m_read = [=](Owner& owner, const std::string* text) {
                 if (text) {
                     if (const auto value = row.codec.template Read<Value>(*text))
@@ -183,6 +185,7 @@ public:
         friend class ParamTable;
 
         std::string m_key;
+        bool m_readsWhenMissing = false;
         std::function<void(const Owner&, ParamMap&, bool)> m_write;
         /// With the row's text, or null when the map has none.
         std::function<void(Owner&, const std::string*)> m_read;
@@ -193,13 +196,13 @@ public:
     ParamTable(std::initializer_list<Entry> entries) : m_entries(entries)
     {
         for (std::size_t index = 0; index < m_entries.size(); ++index)
-            Sort(index);
+            m_byKey.emplace(m_entries[index].m_key, index);
     }
     /// For rows made in a loop.
     void Add(Entry entry)
     {
         m_entries.push_back(std::move(entry));
-        Sort(m_entries.size() - 1);
+        m_byKey.emplace(m_entries.back().m_key, m_entries.size() - 1);
     }
 
     /// With `onlyIfChanged`, values that equal their default are left out.
@@ -210,21 +213,16 @@ public:
     }
     void Read(Owner& owner, const ParamMap& params) const
     {
-        // Map and rows are both walked in key order, which finds every row's text in one pass, however many rows
-        // a kind has and however few of them a map holds.
+        // Each key of the map finds its row at once, however many rows a kind has; most maps hold few of them.
         std::vector<const std::string*> texts(m_entries.size(), nullptr);
-        auto param = params.begin();
-        for (const std::size_t index : m_byKey) {
-            const std::string& key = m_entries[index].m_key;
-            while (param != params.end() && param->first < key)
-                ++param;
-            if (param == params.end())
-                break;
-            if (param->first == key)
-                texts[index] = &param->second;
+        for (const auto& [key, text] : params) {
+            for (auto [row, end] = m_byKey.equal_range(key); row != end; ++row)
+                texts[row->second] = &text;
         }
-        for (std::size_t index = 0; index < m_entries.size(); ++index)
-            m_entries[index].m_read(owner, texts[index]);
+        for (std::size_t index = 0; index < m_entries.size(); ++index) {
+            if (texts[index] || m_entries[index].m_readsWhenMissing)
+                m_entries[index].m_read(owner, texts[index]);
+        }
     }
     /// Gives every parameter its default.
     void Reset(Owner& owner) const
@@ -234,16 +232,7 @@ public:
     }
 
 private:
-    /// Places a new row among the others by key.
-    void Sort(std::size_t index)
-    {
-        const auto byKey = [this](std::size_t left, std::size_t right) {
-            return m_entries[left].m_key < m_entries[right].m_key;
-        };
-        m_byKey.insert(std::upper_bound(m_byKey.begin(), m_byKey.end(), index, byKey), index);
-    }
-
     std::vector<Entry> m_entries;
-    /// Indexes of m_entries in the order of their keys.
-    std::vector<std::size_t> m_byKey;
+    /// Indexes of m_entries by their keys.
+    std::unordered_multimap<std::string, std::size_t> m_byKey;
 };

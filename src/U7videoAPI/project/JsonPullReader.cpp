@@ -1,8 +1,18 @@
 #include "project/JsonPullReader.h"
 
+#include <array>
 #include <charconv>
 
 namespace {
+
+/// The bytes that end a run of plain text in a string: the quote, the backslash, control characters, and the first
+/// bytes of multi-byte sequences, which are checked.
+constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (int byte = 0; byte < 256; ++byte)
+        special[byte] = byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+    return special;
+}();
 
 bool IsDigit(char c)
 {
@@ -244,15 +254,15 @@ bool JsonPullReader::String(std::string& out)
         const char* run = m_at;
         while (m_at != m_end) {
             const auto byte = static_cast<unsigned char>(*m_at);
-            if (byte >= 0x80) {
-                if (!SkipMultiByte())
-                    return false;
+            if (!kSpecial[byte]) {
+                ++m_at;
                 continue;
             }
-            if (byte == '"' || byte == '\\' || byte < 0x20)
+            if (byte < 0x80 || !SkipMultiByte())
                 break;
-            ++m_at;
         }
+        if (!m_ok)
+            return false;
         out.append(run, static_cast<std::size_t>(m_at - run));
         if (m_at == m_end || *m_at != '\\') {
             if (m_at == m_end || *m_at != '"')

@@ -38,13 +38,16 @@ U7TextClip::~U7TextClip()
 bool U7TextClip::Initialize(const U7PreviewSetting& setting)
 {
     SetInitialState(setting);
+    SetImageParam({.width = setting.width, .height = setting.height}, 0);
     AfterChangeParam();
     return ReportFont();
 }
 
 bool U7TextClip::InitializeForRecord(const U7PreviewSetting& setting)
 {
+    // A new clip is placed at the centre, unturned and unscaled, which the record then overrides.
     SetInitialState(setting);
+    std::tie(m_imageWidth, m_imageHeight) = std::pair(setting.width, setting.height);
     LoadFontIfChanged();
     m_layout = LayoutState::Deferred;
     return ReportFont();
@@ -56,7 +59,6 @@ void U7TextClip::SetInitialState(const U7PreviewSetting& setting)
     m_font = U7FontDatabase::DefaultFamily();
     m_resolution = {setting.width, setting.height};
     SetRawDuration(kDefaultDurationMs);
-    SetImageParam({.width = setting.width, .height = setting.height}, 0);
     m_loadedFont.reset();
 }
 
