@@ -154,14 +154,17 @@ QMap<QString, QString> U7FontDatabase::GetFonts() const
 
 bool U7FontDatabase::HasFont(const QString& name) const
 {
-    return GetFonts().contains(name);
+    const QMutexLocker lock(&m_mutex);
+    return m_fonts.contains(name);
 }
 
 QString U7FontDatabase::GetTtfPath(const QString& nameOrPath) const
 {
-    const QMap<QString, QString> fonts = GetFonts();
-    if (fonts.contains(nameOrPath))
-        return fonts[nameOrPath];
+    {
+        const QMutexLocker lock(&m_mutex);
+        if (const auto font = m_fonts.constFind(nameOrPath); font != m_fonts.constEnd())
+            return *font;
+    }
 
     QString path;
     SplitFontFaceIndex(nameOrPath, path);
