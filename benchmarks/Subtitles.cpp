@@ -65,9 +65,11 @@ BENCHMARK(OpenSubtitles<true>)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// The middle size shows whether each subtitle costs the same however many there are.
 BENCHMARK(OpenSubtitles<false>)
     ->Name("OpenSubtitles/LoadAlone")
     ->Arg(20)
+    ->Arg(110)
     ->Arg(200)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
