@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -292,13 +293,21 @@ protected:
         }
         return nullptr;
     }
+    /// Its press opens it, and the list that held it may go with the start window's next look at the drafts.
+    static void OpenFromList(DraftItem* draft)
+    {
+        const QPointer<QWidget> thumbnail = draft->findChild<QWidget*>("thumbnail");
+        QTest::mousePress(thumbnail, Qt::LeftButton);
+        if (thumbnail)
+            QTest::mouseRelease(thumbnail, Qt::LeftButton);
+    }
     /// Saves and leaves the editor, and opens the draft again from the list of the start window.
     void Reopen()
     {
         const QString folder = U7Cutter::Instance().GetProjectPath();
         DraftItem* draft = Leave();
         ASSERT_TRUE(draft);
-        QTest::mouseClick(draft->findChild<QWidget*>("thumbnail"), Qt::LeftButton);
+        OpenFromList(draft);
         ASSERT_TRUE(EditorIsUp());
         ASSERT_EQ(U7Cutter::Instance().GetProjectPath(), folder);
     }
@@ -374,7 +383,7 @@ TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
     DraftItem* draft = Leave();
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->findChildren<QLabel*>().last()->text(), "00:00:03.15");
-    QTest::mouseClick(draft->findChild<QWidget*>("thumbnail"), Qt::LeftButton);
+    OpenFromList(draft);
     ASSERT_TRUE(EditorIsUp());
     EXPECT_EQ(Edits(), made);
     EXPECT_EQ(Draft::Saved(), saved);
