@@ -365,7 +365,7 @@ protected:
 
 TEST_P(MainRoad, EveryEditOfTheFilmIsThereAfterReopeningItFromTheStartWindow)
 {
-    MakeFilm();
+    ASSERT_NO_FATAL_FAILURE(MakeFilm());
     const auto made = Edits();
     EXPECT_EQ(made, (std::vector<std::string>{
                         "30-90 | 0-20 ~ 20-59 | 0-17 | 17-23 | 30-105 | 0-60 | 60-105",
@@ -447,7 +447,7 @@ int TitlePixels(const QImage& frame)
 
 TEST_P(MainRoad, UndoingTheWholeFilmEmptiesTheTimelineAndRedoingItMakesItAgain)
 {
-    MakeFilm();
+    ASSERT_NO_FATAL_FAILURE(MakeFilm());
     const std::string made = Draft::Saved();
     const auto edits = Edits();
     int steps = 0;
@@ -462,8 +462,8 @@ TEST_P(MainRoad, UndoingTheWholeFilmEmptiesTheTimelineAndRedoingItMakesItAgain)
 
 TEST_P(MainRoad, TheExportedFilmShowsEveryEditAsTheMonitorDoes)
 {
-    MakeFilm();
-    Reopen();
+    ASSERT_NO_FATAL_FAILURE(MakeFilm());
+    ASSERT_NO_FATAL_FAILURE(Reopen());
     // Where the sticker is, in a picture of 320 x 180: 300 below the middle of 1920 x 1080, 300 either side.
     const QPoint left(110, 140);
     const QPoint right(210, 140);
