@@ -44,8 +44,10 @@ extern "C" const char* __tsan_default_suppressions()
         "race:QObject::event\n"
         "race:QMetaCallEvent::~QMetaCallEvent\n"
         "race:QCoreApplicationPrivate::sendPostedEvents\n"
-        // A value that a queued call carried is released inside Qt, whose reference count the checker cannot see.
-        "race:QMetaType::destroy\n"
+        // Qt's strings, lists and variants share their data between threads and count its users. The count is
+        // atomic, but the last user to drop it often does so inside Qt, where the checker sees the memory freed
+        // without the count that ordered it.
+        "race:QArrayData::deref\n"
         // Qt joins a thread by waiting under a lock of its own, unseen: the wait condition that the thread last woke
         // or waited on is destroyed with the thread object, after that join.
         "race:QWaitCondition::~QWaitCondition\n"

@@ -2,6 +2,7 @@
 
 #include "clips/U7VideoClip.h"
 #include "playback/convert/U7ReverseMediaGenerator.h"
+#include "support/ThreadChecker.h"
 
 #include <QFile>
 
@@ -195,6 +196,7 @@ TEST_F(VideoClip, VolumeKeysAndFadesShapeTheSoundAlsoAfterItWasSplitOffAndRestor
 
 TEST_F(VideoClip, PlaysItsReversedCopyFromTheDraftAndReturnsToWhereItWas)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     auto& clip = AddVideo(90);
     Trim(clip, 30, 45);
     Edit(clip, {{"clip_marks", "1200"}});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -93,6 +94,8 @@ TEST(AheadDecoding, AClosedDecoderHasStoppedItsThreadAndLeftNoneBehind)
 {
     const QString path = test::MakeVideo("long.mp4", {.size = {1280, 720}, .frames = 300});
     const VideoParam param = *VideoProbe::Describe(path);
+    // The thread checker starts a thread of its own when the process starts its second one.
+    std::thread([] {}).join();
     const int before = ThreadCount();
     {
         U7VideoContextImpl decoder(path, param);
