@@ -93,18 +93,17 @@ bool PullValue(JsonPullReader& in, ParamMap& map)
     return in.Ok();
 }
 
-#define DECLARE_PULL(Record) bool PullFields(JsonPullReader& in, std::string_view key, Record& record);
-DECLARE_PULL(ClipData)
-DECLARE_PULL(TransitionData)
-DECLARE_PULL(TrackData)
-DECLARE_PULL(PreviewSettings)
-DECLARE_PULL(ExportSetting)
-DECLARE_PULL(SceneDocument)
-DECLARE_PULL(GlobalSettings)
-DECLARE_PULL(WindowSettings)
-DECLARE_PULL(UISettings)
-DECLARE_PULL(AssetData)
-DECLARE_PULL(SceneData)
+bool PullFields(JsonPullReader& in, std::string_view key, ClipData& record);
+bool PullFields(JsonPullReader& in, std::string_view key, TransitionData& record);
+bool PullFields(JsonPullReader& in, std::string_view key, TrackData& record);
+bool PullFields(JsonPullReader& in, std::string_view key, PreviewSettings& record);
+bool PullFields(JsonPullReader& in, std::string_view key, ExportSetting& record);
+bool PullFields(JsonPullReader& in, std::string_view key, SceneDocument& record);
+bool PullFields(JsonPullReader& in, std::string_view key, GlobalSettings& record);
+bool PullFields(JsonPullReader& in, std::string_view key, WindowSettings& record);
+bool PullFields(JsonPullReader& in, std::string_view key, UISettings& record);
+bool PullFields(JsonPullReader& in, std::string_view key, AssetData& record);
+bool PullFields(JsonPullReader& in, std::string_view key, SceneData& record);
 
 template <class Record>
 bool PullValue(JsonPullReader& in, Record& record)
