@@ -2,7 +2,9 @@
 
 #include "PlatformPaths.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 namespace {
@@ -18,6 +20,14 @@ bool RunHook(const U7Application::MouseHook& hook, const QObject* receiver, cons
     const U7Application::MouseHook running = hook;
     running(static_cast<const QMouseEvent*>(event)->globalPosition().toPoint().x());
     return true;
+}
+
+/// Every key of a window reaches its QWindow first, also while a field of it is being typed in. A field keeps its
+/// Tab, which leaves it and so finishes the number or the name typed there.
+bool TypingInAField()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return qobject_cast<QLineEdit*>(focus) || qobject_cast<QAbstractSpinBox*>(focus);
 }
 
 } // namespace
@@ -44,7 +54,8 @@ bool U7Application::notify(QObject* receiver, QEvent* event)
             return true;
         break;
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && receiver->objectName() == kEditorWindowName) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab && receiver->objectName() == kEditorWindowName &&
+            !TypingInAField()) {
             Q_EMIT switchPanel();
             return true;
         }

@@ -18,9 +18,11 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gmock/gmock.h>
 
 using namespace test;
@@ -88,6 +90,30 @@ TEST(Application, TabSwitchesPanelsInTheEditorsWindowOnly)
         QTest::keyClick(window.windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
     }
     EXPECT_EQ(switched.size(), 1);
+}
+
+TEST(Application, TabInAFieldOfTheEditorsWindowMovesOnAndSwitchesNoPanel)
+{
+    const QSignalSpy switched(U7Application::Instance(), &U7Application::switchPanel);
+    QWidget window;
+    window.setObjectName("MainWindow");
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    const QSignalSpy finished(first, &QLineEdit::editingFinished);
+    // Through the window, as the keys of a real keyboard come.
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_2})
+        QTest::keyClick(window.windowHandle(), key);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+    EXPECT_EQ(first->text(), "12");
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+    EXPECT_EQ(switched.size(), 0);
 }
 
 TEST(Controller, TheMonitorGoesToAMaterialAndBackToTheDraft)
