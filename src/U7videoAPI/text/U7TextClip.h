@@ -131,7 +131,8 @@ public:
     void SetPathDurationMs(int ms);
     const std::vector<QPointF>& GetPathProgressCurve() const { return m_path.progressCurve; }
     void SetPathProgressCurve(const std::vector<QPointF>& curve);
-    const std::vector<QPointF>& GetPathPoints() const { return m_path.points; }
+    /// A path that has too few points is given the default one by the layout.
+    const std::vector<QPointF>& GetPathPoints() const { return (EnsureLaidOut(), m_path.points); }
     void SetPathPoints(const std::vector<QPointF>& points);
     void ResetDefaultPath() { m_path.ResetToDefault(Block().Size()); }
     int GetPathSelectedIndex() const { return m_path.selectedIndex; }

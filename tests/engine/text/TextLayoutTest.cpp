@@ -66,6 +66,8 @@ TEST_F(TextLayout, AClipOpenedFromItsRecordIsLaidOutWhenFirstAskedAsItWouldHaveB
         {{"text", "这是一条字幕\r\nSecond line"}, {"char_distance", "3"}, {"line_distance", "7"}},
         {{"text", "竖排\n文字"}, {"text_v_align", "0"}},
         {{"text", "路径上的字"}, {"path_enabled", "1"}, {"path_points", "-100,0;0,40.5;100,0"}},
+        // A path without its points is given the default one by the first layout.
+        {{"text", "没有点的路径"}, {"path_enabled", "1"}, {"path_points", ""}},
         {{"text", "立体 Bold"},
          {"enable_extrude", "1"},
          {"isItalic", "1"},
@@ -87,6 +89,13 @@ TEST_F(TextLayout, AClipOpenedFromItsRecordIsLaidOutWhenFirstAskedAsItWouldHaveB
         {"save", [](U7TextClip& clip) { return Saved(clip).properties.at("image_width"); }},
         {"play", [&](U7TextClip& clip) { return (clip.Play(500, PlayContent::All), sizeOf(clip.GetImageParam(0))); }},
         {"edit", [&](U7TextClip& clip) { return (clip.SetPathOffset(0), sizeOf(clip.GetImageParam(0))); }},
+        {"path points",
+         [](U7TextClip& clip) {
+             std::string points;
+             for (const QPointF& point : clip.GetPathPoints())
+                 points += std::to_string(point.x()) + ',' + std::to_string(point.y()) + ';';
+             return points;
+         }},
     };
     const auto open = [](const ClipData& record, bool fromRecord) {
         const U7Material material(ResourceType::Text, {}, "text");
@@ -98,7 +107,8 @@ TEST_F(TextLayout, AClipOpenedFromItsRecordIsLaidOutWhenFirstAskedAsItWouldHaveB
     };
     for (const ParamMap& style : styles) {
         ClipData record = Saved(*MakeClip(style));
-        record.properties.insert(style.begin(), style.end());
+        for (const auto& [key, value] : style)
+            record.properties.insert_or_assign(key, value);
         // As saved where another font stood in: the size is worked out again.
         record.properties["image_width"] = "7";
         const std::unique_ptr<U7TextClip> atOnce = open(record, false);
