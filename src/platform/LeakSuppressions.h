@@ -64,6 +64,9 @@ extern "C" const char* __tsan_default_suppressions()
         "called_from_lib:libQt6Network.so.6\n"
         // The C library frees and copies the time zone's name under a lock of its own, whoever asks for local time.
         "race:tzset_internal\n"
+        // Qt reads the display server's events on a thread of its own and hands them to the GUI thread through a
+        // queue of its own, which frees them there.
+        "race:QXcbConnection::processXcbEvents\n"
         // The sound output keeps the bytes written to it until its own thread has handed them to the server.
         "race:libQt6Multimedia.so\n";
 }
