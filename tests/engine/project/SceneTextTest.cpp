@@ -109,4 +109,52 @@ TEST_P(SceneText, ReadWithoutATreeItGivesWhatTheTreeGives)
 
 INSTANTIATE_TEST_SUITE_P(Texts, SceneText, testing::ValuesIn(kCases));
 
+/// Whether the text is read as the tree reads it, or left to the tree.
+void ExpectReadAsTheTree(std::string_view text)
+{
+    const std::optional<SceneData> tree = ThroughTree(text);
+    if (const std::optional<SceneData> quick = SceneJson::QuickRead<SceneData>(text)) {
+        ASSERT_TRUE(tree.has_value());
+        EXPECT_EQ(Written(*quick), Written(*tree));
+    }
+    EXPECT_EQ(SceneJson::SceneFromText(text).has_value(), tree.has_value());
+}
+
+TEST(SceneTextCut, ADraftCutAtAnyByteIsReadAsTheTreeReadsIt)
+{
+    SceneData scene;
+    scene.global_settings = {.version = "20260911", .user = "用户 \"q\"", .projectDir_path = "/草稿/a\\b"};
+    scene.ui_settings.play_window = {.height = 720, .width = 1280, .scale = 0.75};
+    TrackData& track = scene.doc.tracks.emplace_back(TrackData{.index = 1, .type = 4, .enableAudio = false});
+    track.clips.push_back({.id = "c1",
+                           .type = 4,
+                           .duration = 2500,
+                           .trackPos = -3,
+                           .customizeAttrs = {{"a", "bool"}},
+                           .properties = {{"text", "第一行\n\t😀"}, {"font_size", "12.5"}}});
+    track.clips.emplace_back();
+    track.transitions.push_back({.secClipIndex = 1, .timeLength = 500, .transitionName = "擦除"});
+    scene.medias.push_back({.id = "-1", .filepath = "/媒体/a.mp4", .duration = 40});
+    const std::string text = Written(scene);
+    ASSERT_TRUE(SceneJson::QuickRead<SceneData>(text).has_value());
+    for (std::size_t length = 0; length <= text.size(); ++length) {
+        SCOPED_TRACE(text.substr(0, length));
+        ExpectReadAsTheTree(std::string_view(text).substr(0, length));
+    }
+}
+
+TEST(SceneTextCut, DeepNestingIsReadWithoutExhaustingTheStack)
+{
+    constexpr std::size_t kDepth = 100'000;
+    const std::string arrays = std::string(kDepth, '[') + std::string(kDepth, ']');
+    std::string objects;
+    for (std::size_t level = 0; level < kDepth; ++level)
+        objects += R"({"a":)";
+    objects += "1" + std::string(kDepth, '}');
+    for (const std::string& text : {R"({"unknown":)" + arrays + "}", R"({"unknown":)" + objects + "}",
+                                    R"({"doc":)" + arrays + "}", R"({"unknown":)" + arrays.substr(0, kDepth)})
+        ExpectReadAsTheTree(text);
+    EXPECT_TRUE(SceneJson::QuickRead<SceneData>(R"({"unknown":)" + arrays + "}").has_value());
+}
+
 } // namespace
