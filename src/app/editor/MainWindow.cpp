@@ -117,7 +117,8 @@ void MainWindow::disconnectAppEvent()
 
 void MainWindow::showMediaLinkDialog()
 {
-    ShowMediaLinkDialog(this, {});
+    // A draft exported from the start window is relinked there, with the editor hidden.
+    ShowMediaLinkDialog(Prompts::Host(this), {});
 }
 
 void MainWindow::showNewUserOnboardingStep1IfNeeded()

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 using namespace editor;
@@ -85,14 +86,14 @@ bool MainWindow::openProject(const QString& folder)
         return true;
     }
     ResetUI();
-    QWidget* parent = isVisible() ? this : nullptr;
+    // While the editor is hidden, the box goes over the window on show.
     if (error == U7Scene::LoadError::NewerVersion) {
-        Prompts::Critical(parent, tr("打开草稿失败"), tr("更新的草稿版本，请更新Veldra应用程序到最新版本，程序将退出"));
+        Prompts::Critical(this, tr("打开草稿失败"), tr("更新的草稿版本，请更新Veldra应用程序到最新版本，程序将退出"));
         // Queued, as the event loop may not have started yet.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(EXIT_SUCCESS); }, Qt::QueuedConnection);
     } else {
-        Prompts::Critical(parent, tr("打开草稿失败"), tr("草稿文件加载失败，请检查草稿文件是否已损坏"));
+        Prompts::Critical(this, tr("打开草稿失败"), tr("草稿文件加载失败，请检查草稿文件是否已损坏"));
     }
     return false;
 }
@@ -102,8 +103,7 @@ bool MainWindow::createProject()
     prepareSwitchProject();
     const QString name = QString::fromStdString(TimeAlgor::getTimeStamp(true, Controller().GetUiLanguage()));
     if (!Projects().CreateProject(name, "test")) {
-        Prompts::Critical(isVisible() ? this : nullptr, tr("新建草稿失败"),
-                          DraftOutput::WriteFailure(U7ProjectManager::DefaultProjectRoot()));
+        Prompts::Critical(this, tr("新建草稿失败"), DraftOutput::WriteFailure(U7ProjectManager::DefaultProjectRoot()));
         return false;
     }
     m_userFolder = false;
@@ -172,14 +172,17 @@ bool MainWindow::showInitialWidget()
 
 void MainWindow::ConnectDrafts()
 {
-    Projects().SetAutoSavePrompt([](const U7ProjectManager::AutoSaveQuestion& question) {
-        // Closing the box presses the last button, which must not be the one that throws work away.
-        return Prompts::Ask(nullptr, {QMessageBox::Question,
-                                      question.title,
-                                      question.text,
-                                      {question.ignoreLabel, question.applyLabel},
-                                      1}) == 1;
-    });
+    // Asked while a draft opens, before the editor is on show, so the box goes over the window that is. The project
+    // manager keeps the prompt for longer than the editor lives.
+    Projects().SetAutoSavePrompt(
+        [editor = QPointer<QWidget>(this)](const U7ProjectManager::AutoSaveQuestion& question) {
+            // Closing the box presses the last button, which must not be the one that throws work away.
+            return Prompts::Ask(editor, {QMessageBox::Question,
+                                         question.title,
+                                         question.text,
+                                         {question.ignoreLabel, question.applyLabel},
+                                         1}) == 1;
+        });
     connect(&Projects(), &U7ProjectManager::ProjectJsonPathChanged, this,
             [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).baseName()); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {

@@ -3,6 +3,7 @@
 #include "foundation/UserPrompts.h"
 #include "kit/Translations.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QPushButton>
@@ -15,6 +16,17 @@ Prompts* sCurrent = nullptr;
 QWidget* WindowOf(QWidget* widget)
 {
     return widget ? widget->window() : nullptr;
+}
+
+bool IsOnShow(const QWidget* window)
+{
+    return window && window->isVisible() && !window->isMinimized() && window->windowOpacity() > 0;
+}
+
+bool MayHostABox(const QWidget* window)
+{
+    const Qt::WindowType type = window->windowType();
+    return IsOnShow(window) && (type == Qt::Window || type == Qt::Dialog || type == Qt::SplashScreen);
 }
 
 } // namespace
@@ -57,32 +69,51 @@ bool Prompts::Question(QWidget* parent, const QString& title, const QString& tex
 
 int Prompts::Ask(QWidget* parent, const Message& message)
 {
-    return Current().ShowMessage(WindowOf(parent), message);
+    return Current().ShowMessage(Host(parent), message);
 }
 
 QString Prompts::OpenFile(QWidget* parent, const QString& title, const QString& start, const QString& filter)
 {
-    return Current().ChooseFiles(WindowOf(parent), FileChoice::OpenOne, title, start, filter).value(0);
+    return Current().ChooseFiles(Host(parent), FileChoice::OpenOne, title, start, filter).value(0);
 }
 
 QStringList Prompts::OpenFiles(QWidget* parent, const QString& title, const QString& start, const QString& filter)
 {
-    return Current().ChooseFiles(WindowOf(parent), FileChoice::OpenMany, title, start, filter);
+    return Current().ChooseFiles(Host(parent), FileChoice::OpenMany, title, start, filter);
 }
 
 QString Prompts::SaveFile(QWidget* parent, const QString& title, const QString& start, const QString& filter)
 {
-    return Current().ChooseFiles(WindowOf(parent), FileChoice::Save, title, start, filter).value(0);
+    return Current().ChooseFiles(Host(parent), FileChoice::Save, title, start, filter).value(0);
 }
 
 QString Prompts::Folder(QWidget* parent, const QString& title, const QString& start)
 {
-    return Current().ChooseFiles(WindowOf(parent), FileChoice::Folder, title, start, {}).value(0);
+    return Current().ChooseFiles(Host(parent), FileChoice::Folder, title, start, {}).value(0);
 }
 
 QColor Prompts::Color(QWidget* parent, const QString& title, const QColor& initial, bool withAlpha)
 {
-    return Current().ChooseColor(WindowOf(parent), title, initial, withAlpha);
+    return Current().ChooseColor(Host(parent), title, initial, withAlpha);
+}
+
+QWidget* Prompts::Host(QWidget* preferred)
+{
+    if (QWidget* window = WindowOf(preferred); IsOnShow(window))
+        return window;
+    // With no parent on show, the desktop may keep the box out of sight, behind or minimised along with hidden
+    // windows, while the program waits for an answer. A box over a box stays above it.
+    if (QWidget* modal = QApplication::activeModalWidget(); IsOnShow(modal))
+        return modal;
+    if (QWidget* active = QApplication::activeWindow(); IsOnShow(active))
+        return active;
+    // While a draft loads, the splash is all that is on show, and it covers the editor that is being revealed.
+    QWidget* host = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (MayHostABox(window) && (!host || window->windowType() == Qt::SplashScreen))
+            host = window;
+    }
+    return host;
 }
 
 void Prompts::ServeEngine()

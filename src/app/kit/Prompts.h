@@ -34,6 +34,10 @@ public:
     static QString Folder(QWidget* parent, const QString& title, const QString& start);
     static QColor Color(QWidget* parent, const QString& title, const QColor& initial, bool withAlpha = false);
 
+    /// The window to put a box or dialog over: the window of `preferred` when it is on show, else the one that the
+    /// user is looking at. Null when no window is on show.
+    static QWidget* Host(QWidget* preferred);
+
     /// Sends the engine's own few questions through here too.
     static void ServeEngine();
 

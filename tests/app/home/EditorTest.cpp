@@ -15,7 +15,9 @@
 #include "support/Sandbox.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
@@ -142,6 +144,45 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
     EXPECT_FALSE(details.contains("9:16")) << details.join(' ').toStdString();
     Editor()->close();
     EXPECT_TRUE(StartIsBack());
+}
+
+TEST_P(WithTheEditor, AfterACrashTheAutoSaveQuestionComesUpInSightAndBringsTheClipBack)
+{
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    home.Click("widget_create");
+    ASSERT_TRUE(EditorIsUp());
+    const QString folder = U7ProjectManager::Instance().GetProjectPath();
+    const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 45}), "film");
+    U7Cutter::Instance().AddClip(&video);
+    ASSERT_TRUE(U7ProjectManager::Instance().AutoSave());
+    // The draft's folder as the program leaves it when it is killed here: the clip is only in the autosave.
+    QMap<QString, QByteArray> atTheCrash;
+    for (QDirIterator walk(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); walk.hasNext();) {
+        const QString path = walk.next();
+        atTheCrash[path] = ReadFile(path);
+    }
+    Editor()->close();
+    ASSERT_TRUE(StartIsBack());
+    for (const auto& [path, bytes] : atTheCrash.asKeyValueRange())
+        WriteFile(path, bytes);
+
+    // Qt's own box, as the user gets it, over the window that is on show while the draft loads.
+    const Prompts onScreen;
+    bool asked = false;
+    WhenDialogOpens("QMessageBox", [&](QWidget& dialog) {
+        asked = true;
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        const QWidget* over = box.parentWidget();
+        EXPECT_TRUE(over && over->isVisible() && !over->isMinimized() && over->windowOpacity() > 0);
+        EXPECT_TRUE(WaitUntil([&] { return box.isActiveWindow(); }));
+        EXPECT_FALSE(box.isMinimized());
+        EXPECT_EQ(box.text(), QCoreApplication::translate("U7ProjectManager", "是否使用自动保存文件？"));
+        QTest::mouseClick(box.defaultButton(), Qt::LeftButton);
+    });
+    home.ClickOn(QFileInfo(folder).fileName(), "thumbnail");
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(EditorIsUp());
+    EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(45));
 }
 
 TEST_P(WithTheEditor, EveryTileMakesADraftAndBringsUpItsTool)
