@@ -9,6 +9,7 @@
 #include "timeline/TimelineColors.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/curves/TimelineKeyframeCurveItem.h"
+#include "timeline/items/TimelineBar.h"
 #include "timeline/items/TimelineItem.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -55,7 +56,9 @@ void TimelineScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
     QGraphicsScene::mousePressEvent(event);
     if (m_curve && mouseGrabberItem() != m_curve)
         m_curve->ClearKeyFocus();
-    if (!event->isAccepted() && event->button() == Qt::LeftButton && !IsInTrackHeader(event->scenePos().x()))
+    // The ruler takes its presses only to keep the selection; they move the play head as on the empty timeline.
+    const bool onSurface = !event->isAccepted() || mouseGrabberItem() == m_bar;
+    if (onSurface && event->button() == Qt::LeftButton && !IsInTrackHeader(event->scenePos().x()))
         Seek(m_scale.TimeAt(event->scenePos().x()));
 }
 
@@ -72,7 +75,7 @@ void TimelineScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 
 void TimelineScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    const bool onItem = mouseGrabberItem() != nullptr;
+    const bool onItem = mouseGrabberItem() != nullptr && mouseGrabberItem() != m_bar;
     QGraphicsScene::mouseReleaseEvent(event);
     if (!onItem && event->button() == Qt::LeftButton && !IsInTrackHeader(event->scenePos().x()) && !IsPlaying())
         Seek(m_scale.TimeAt(event->scenePos().x()));

@@ -219,6 +219,25 @@ TEST_F(Timeline, PressesAndDragsMoveThePlayHead)
     EXPECT_EQ(draft->GetCurTime(), Frame(0));
 }
 
+TEST_F(Timeline, APressOnTheRulerMovesThePlayHeadAndKeepsTheSelection)
+{
+    U7TrackClip* clip = Picture(0, 300);
+    Zoom();
+    Click(Middle(clip));
+    ASSERT_EQ(draft->GetSelectTrackClips(), std::vector{clip});
+    Click({At(61, 0).x(), 5});
+    EXPECT_EQ(draft->GetCurTime(), Frame(61));
+    // A drag along the ruler ends where it is let go.
+    Drag({At(100, 0).x(), 20}, {-50, 0});
+    EXPECT_EQ(draft->GetCurTime(), Frame(70));
+    EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{clip});
+    EXPECT_TRUE(Scene().FindTimeLineItem(clip)->isSelected());
+    // A press on the empty timeline below it still lets go of the clip.
+    Click({At(150, 0).x(), 60});
+    EXPECT_EQ(draft->GetCurTime(), Frame(150));
+    EXPECT_TRUE(draft->GetSelectTrackClips().empty());
+}
+
 TEST_F(Timeline, ZoomControlsAndAltWheel)
 {
     Picture(0, 9000);

@@ -4,6 +4,7 @@
 #include "kit/Theme.h"
 #include "timeline/TimelineScene.h"
 
+#include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
@@ -58,7 +59,12 @@ TimelineBar::TimelineBar(const TimelineScene& scene) : m_scene(scene)
 {
     setZValue(ItemLayer::kRuler);
     setFlag(ItemUsesExtendedStyleOption);
-    setAcceptedMouseButtons({});
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void TimelineBar::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    event->accept();
 }
 
 void TimelineBar::Cover(const QRectF& visible)

@@ -12,6 +12,10 @@ public:
     void Cover(const QRectF& visible);
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+protected:
+    /// Takes the press, so that the scene moves the play head to it without letting go of the selection.
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+
 private:
     void DrawFrames(QPainter* painter, double left, double right) const;
     void DrawSeconds(QPainter* painter, double left, double right) const;
