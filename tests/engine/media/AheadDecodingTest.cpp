@@ -1,3 +1,4 @@
+#include "media/AheadDecoder.h"
 #include "media/U7VideoContextImpl.h"
 #include "media/VideoProbe.h"
 #include "support/Media.h"
@@ -6,6 +7,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <numeric>
 #include <thread>
 
@@ -65,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
     AheadDecoding, EveryRoute,
     testing::Values(Route{"SeekBack", Joined({Steps(0, 1000, 1), Steps(200, 700, 1)})},
                     Route{"SpeedChange", Joined({Steps(0, 600, 1), Steps(600, 1400, 2), Steps(1400, 1700, 0.5)})},
+                    Route{"FourTimesAsFast", Joined({Steps(0, 2300, 4), Steps(100, 1000, 4)})},
+                    Route{"SpeedCurve", {0,   10,  25,   45,   70,   100,  140,  190,  250,  320,  400,  490,  590, 700,
+                                         820, 940, 1050, 1150, 1240, 1320, 1390, 1450, 1500, 1540, 1570, 1590, 1600}},
                     Route{"JumpAhead", Joined({Steps(0, 300, 1), Steps(1300, 1600, 1)})},
                     Route{"PastTheEnd", Joined({Steps(1600, 2300, 1), Steps(0, 200, 1)})},
                     Route{"ScrubBackThenPlay", Joined({{900, 866, 833, 800, 766}, Steps(766, 1200, 1)})},
@@ -105,6 +111,68 @@ TEST(AheadDecoding, AClosedDecoderHasStoppedItsThreadAndLeftNoneBehind)
         EXPECT_GT(ThreadCount(), before);
     }
     EXPECT_EQ(ThreadCount(), before);
+}
+
+/// Frames of one size, numbered in the order they are decoded.
+class NumberedFrames {
+public:
+    explicit NumberedFrames(std::size_t bytes) : m_rows(static_cast<int>((bytes + kRowBytes - 1) / kRowBytes)) {}
+
+    AheadDecoder::Result operator()()
+    {
+        u7video::av::FramePtr frame = u7video::av::MakeFrame();
+        frame->format = AV_PIX_FMT_GRAY8;
+        frame->width = kRowBytes;
+        frame->height = m_rows;
+        EXPECT_EQ(av_frame_get_buffer(frame.get(), 1), 0);
+        return {{std::move(frame), m_decoded++}, false};
+    }
+
+    /// The count a while after it has reached `count`, which shows whether the thread stopped there.
+    int CountAfterReaching(int count) const
+    {
+        using namespace std::chrono_literals;
+        for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+             m_decoded < count && std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(100ms);
+        return m_decoded;
+    }
+
+private:
+    static constexpr int kRowBytes = 1024;
+    const int m_rows;
+    std::atomic<int> m_decoded = 0;
+};
+
+struct Bound {
+    std::size_t frameBytes;
+    int framesAhead;
+};
+
+class EveryBound : public testing::TestWithParam<Bound> {};
+
+INSTANTIATE_TEST_SUITE_P(AheadDecoding, EveryBound,
+                         testing::Values(Bound{1024, static_cast<int>(AheadDecoder::kMostFrames)},
+                                         Bound{AheadDecoder::kMostBytes / 2 + 1, 2},
+                                         Bound{AheadDecoder::kMostBytes + 1, 1}));
+
+TEST_P(EveryBound, DecodesAheadOnlyUntilTheBoundAndOnlyAsMuchAgainAsIsTaken)
+{
+    NumberedFrames frames(GetParam().frameBytes);
+    AheadDecoder ahead(std::ref(frames));
+    ahead.Start();
+    const int bound = GetParam().framesAhead;
+    ASSERT_EQ(frames.CountAfterReaching(bound), bound);
+    for (int taken = 0; taken < 3; ++taken)
+        EXPECT_EQ(ahead.Next().frame.timeMs, taken);
+    EXPECT_EQ(frames.CountAfterReaching(bound + 3), bound + 3);
+    // The owner looks at the decoder while the thread waits for room, and later goes with the thread still waiting.
+    ahead.Pause();
+    EXPECT_EQ(ahead.Next().frame.timeMs, 3);
+    EXPECT_EQ(frames.CountAfterReaching(bound + 3), bound + 3);
+    ahead.Start();
+    EXPECT_EQ(frames.CountAfterReaching(bound + 4), bound + 4);
 }
 
 } // namespace
