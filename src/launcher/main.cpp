@@ -41,11 +41,14 @@ int Run(const CommandLine& command)
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
     InitialWidget home(folder, [] { return std::make_unique<MainWindow>(); });
     QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
-    splash.close();
-    if (folder.isEmpty())
+    if (folder.isEmpty()) {
+        splash.close();
         home.show();
-    else
+    } else {
+        // While the draft loads, nothing else is on show to put a question over, such as whether to take its autosave.
         home.OpenSceneInProject(folder, command.sceneName);
+        splash.close();
+    }
     return QApplication::exec();
 }
 

@@ -1,7 +1,9 @@
 #include "Program.h"
 
+#include "project/DraftFolder.h"
 #include "project/U7ProjectManager.h"
 #include "shell/SessionFile.h"
+#include "support/AppSession.h"
 #include "support/CloudService.h"
 
 #include <gmock/gmock.h>
@@ -108,6 +110,28 @@ TEST(Launcher, ADraftOnTheCommandLineBringsItsEditionAndTheSessionAboveItsFolder
     EXPECT_EQ(headers["access-token"], token);
     EXPECT_EQ(headers["branch-code"], "EC");
     EXPECT_FALSE(veldra.Log().contains("Skipping OpenGL version gate"));
+}
+
+TEST(Launcher, ADraftOnTheCommandLineAsksAboutItsAutoSaveOverTheSplash)
+{
+    const QString root = ScratchPath("草稿箱");
+    QString sceneFile;
+    {
+        const AppSession session;
+        U7ProjectManager::SetDefaultRoot(root);
+        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
+        sceneFile = DraftFolder(U7ProjectManager::Instance().GetProjectPath()).FindProjectJson();
+        U7ProjectManager::Instance().CloseProject();
+    }
+    // As a killed program leaves it: an autosave that differs from the draft.
+    WriteFile(root + "/旅行/.autosave/autosave.json", ReadFile(sceneFile) + "\n");
+
+    const Program veldra({"-p", root, "-s", "旅行"});
+    ASSERT_TRUE(veldra.Shows("发现自动保存文件"));
+    // The question and the splash under it; alone, the desktop may keep the question out of sight.
+    EXPECT_EQ(veldra.WindowsOnShow(), 2);
+    veldra.Press("Return");
+    EXPECT_TRUE(veldra.Shows("Veldra"));
 }
 
 TEST(OpenGlGate, ADriverThatCannotRunTheProgramEndsIt)

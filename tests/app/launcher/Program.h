@@ -39,6 +39,13 @@ public:
         return WaitUntil([&] { return Xdotool({"getactivewindow", "getwindowname"}) == title; });
     }
     void Press(const QString& key) const { Xdotool({"key", key}); }
+    /// How many of its windows are on show.
+    qsizetype WindowsOnShow() const
+    {
+        return Xdotool({"search", "--onlyvisible", "--pid", QString::number(processId())})
+            .split('\n', Qt::SkipEmptyParts)
+            .size();
+    }
 
     /// Waits for the end; -1 when it does not come, or comes by a signal.
     int ExitCode() { return waitForFinished() && exitStatus() == NormalExit ? exitCode() : -1; }
