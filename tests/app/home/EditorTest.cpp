@@ -5,6 +5,7 @@
 #include "editor/dialogs/ExportSuccessDialog.h"
 #include "home/FeatureTiles.h"
 #include "home/Tile.h"
+#include "project/DraftFolder.h"
 #include "properties/pages/DefaultWidget.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "shell/U7Controller.h"
@@ -66,6 +67,22 @@ protected:
                 return false;
         }
         return true;
+    }
+
+    /// Answers the next box with its default button, once it is up in Qt's own look, over a window on show, and has
+    /// the keyboard.
+    static void AnswerInSight(const QString& text, bool& asked)
+    {
+        WhenDialogOpens("QMessageBox", [text, &asked](QWidget& dialog) {
+            asked = true;
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            const QWidget* over = box.parentWidget();
+            EXPECT_TRUE(over && over->isVisible() && !over->isMinimized() && over->windowOpacity() > 0);
+            EXPECT_TRUE(WaitUntil([&] { return box.isActiveWindow(); }));
+            EXPECT_FALSE(box.isMinimized());
+            EXPECT_EQ(box.text(), text);
+            QTest::mouseClick(box.defaultButton() ? box.defaultButton() : box.buttons().first(), Qt::LeftButton);
+        });
     }
 
     AppSession session{GetParam()};
@@ -166,23 +183,33 @@ TEST_P(WithTheEditor, AfterACrashTheAutoSaveQuestionComesUpInSightAndBringsTheCl
     for (const auto& [path, bytes] : atTheCrash.asKeyValueRange())
         WriteFile(path, bytes);
 
-    // Qt's own box, as the user gets it, over the window that is on show while the draft loads.
     const Prompts onScreen;
     bool asked = false;
-    WhenDialogOpens("QMessageBox", [&](QWidget& dialog) {
-        asked = true;
-        auto& box = dynamic_cast<QMessageBox&>(dialog);
-        const QWidget* over = box.parentWidget();
-        EXPECT_TRUE(over && over->isVisible() && !over->isMinimized() && over->windowOpacity() > 0);
-        EXPECT_TRUE(WaitUntil([&] { return box.isActiveWindow(); }));
-        EXPECT_FALSE(box.isMinimized());
-        EXPECT_EQ(box.text(), QCoreApplication::translate("U7ProjectManager", "是否使用自动保存文件？"));
-        QTest::mouseClick(box.defaultButton(), Qt::LeftButton);
-    });
+    AnswerInSight(QCoreApplication::translate("U7ProjectManager", "是否使用自动保存文件？"), asked);
     home.ClickOn(QFileInfo(folder).fileName(), "thumbnail");
     EXPECT_TRUE(asked);
     ASSERT_TRUE(EditorIsUp());
     EXPECT_EQ(U7Cutter::Instance().GetTimeLength(), Frame(45));
+}
+
+TEST_P(WithTheEditor, ADamagedDraftIsReportedInSightAndLeavesTheUserAtTheStart)
+{
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    home.Click("widget_create");
+    ASSERT_TRUE(EditorIsUp());
+    const QString folder = U7ProjectManager::Instance().GetProjectPath();
+    const U7Material still(ResourceType::Decal, MakePicture("still.png"), "still");
+    U7Cutter::Instance().AddClip(&still);
+    Editor()->close();
+    ASSERT_TRUE(StartIsBack());
+    WriteFile(DraftFolder(folder).FindProjectJson(), "{");
+
+    const Prompts onScreen;
+    bool asked = false;
+    AnswerInSight(QCoreApplication::translate("MainWindow", "草稿文件加载失败，请检查草稿文件是否已损坏"), asked);
+    home.ClickOn(QFileInfo(folder).fileName(), "thumbnail");
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(StartIsBack());
 }
 
 TEST_P(WithTheEditor, EveryTileMakesADraftAndBringsUpItsTool)
