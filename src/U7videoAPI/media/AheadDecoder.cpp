@@ -85,12 +85,6 @@ bool AheadDecoder::IsRunning() const
     return IsDecodingAhead();
 }
 
-std::size_t AheadDecoder::Size() const
-{
-    const std::lock_guard lock(m_mutex);
-    return m_results.size();
-}
-
 bool AheadDecoder::HasRoom() const
 {
     return m_results.size() < kMostFrames && m_bytes < kMostBytes;

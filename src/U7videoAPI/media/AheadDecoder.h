@@ -42,8 +42,6 @@ public:
     Result Next();
 
     bool IsRunning() const;
-    /// How many results wait to be taken.
-    std::size_t Size() const;
 
 private:
     bool HasRoom() const;
