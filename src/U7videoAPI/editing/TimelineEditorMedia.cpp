@@ -122,7 +122,7 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
         if (setsCanvas && material.GetType() == ResourceType::Template)
             SetCanvasSize(own.width, own.height);
     }
-    ApplyTextPreset(*clip);
+    ApplyTextPreset(*clip, material);
     return clip;
 }
 

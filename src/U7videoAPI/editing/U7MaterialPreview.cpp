@@ -31,7 +31,7 @@ bool U7MaterialPreview::PreviewMaterial(const U7Material* material, const U7Prev
     U7VideoProxyManager::GetInstance()->EnableTranscode(false);
     clip->Initialize(setting);
     U7VideoProxyManager::GetInstance()->EnableTranscode(true);
-    ApplyTextPreset(*clip);
+    ApplyTextPreset(*clip, *material);
     {
         const std::lock_guard lock(Mutex());
         AppendTrack(std::make_unique<U7Track>(material->GetType()))->InsertClip(std::move(clip), {});

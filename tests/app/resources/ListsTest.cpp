@@ -2,6 +2,7 @@
 
 #include "kit/MessageBoxBase.h"
 #include "kit/Translations.h"
+#include "plugins/U7DecoratedLetterPluginManager.h"
 #include "resources/DragPayload.h"
 #include "resources/TextStylePresetStore.h"
 #include "shell/Features.h"
@@ -63,6 +64,40 @@ TEST(Lists, NoEffectIsListedTwiceAndACategoryNarrowsTheList)
     Press(filters, "内置");
     for (ManagerItem* item : Tiles(filters))
         EXPECT_EQ(item->isVisible(), item->GetMaterial()->GetSubType() == ResourceSubType::Local);
+}
+
+TEST(Lists, ADecoratedLetterMakesATextInItsStyle)
+{
+    Panel panel;
+    const auto* styles = U7DecoratedLetterPluginManager::GetInstance();
+    int outlined = 0;
+    int glowing = 0;
+    for (const PageSubType tab : {PageSubType::Decorated_Text, PageSubType::Bubble_Text}) {
+        for (ManagerItem* item : Tiles(panel.List(PageType::Text, tab))) {
+            const auto before = panel->GetClips();
+            ClickAddIcon(item);
+            const auto after = panel->GetClips();
+            ASSERT_EQ(after.size(), before.size() + 1) << qPrintable(item->GetText());
+            U7TrackClip* made = *std::ranges::find_if(
+                after, [&](U7TrackClip* clip) { return std::ranges::find(before, clip) == before.end(); });
+            ASSERT_EQ(made->GetType(), ResourceType::Text);
+
+            const DecoratedLetterPluginDesc style = styles->GetPluginDesc(item->GetMaterial()->GetLabel());
+            ParamMap stored;
+            made->GetParameters(stored, false);
+            const auto on = [&](const char* key) { return stored[key] == "1"; };
+            EXPECT_EQ(on("enable_outline"), style.enableOutline) << qPrintable(item->GetText());
+            EXPECT_EQ(on("enable_bloom"), style.enableBloom) << qPrintable(item->GetText());
+            EXPECT_EQ(on("enable_background"), style.background.enabled) << qPrintable(item->GetText());
+            if (style.color.isValid())
+                EXPECT_EQ(stored["color_r"], std::to_string(style.color.red())) << qPrintable(item->GetText());
+            outlined += style.enableOutline;
+            glowing += style.enableBloom;
+        }
+    }
+    // Or the checks above would hold for plain text too.
+    EXPECT_GT(outlined, 0);
+    EXPECT_GT(glowing, 0);
 }
 
 TEST(Lists, ASavedTemplatePresetJoinsTheTemplatesAndCanBeUsedRenamedAndDeleted)
