@@ -1,10 +1,9 @@
 #include "Audio/U7AudioContext.h"
 
 #include "Audio/AudioStream.h"
+#include "media/FileStamp.h"
 
 #include <QCache>
-#include <QDateTime>
-#include <QFileInfo>
 
 #include <mutex>
 
@@ -36,18 +35,23 @@ std::optional<SoundInfo> ReadSoundInfo(const QString& path)
 /// A draft holds many cuts of few files, so each version of a file is probed once.
 std::optional<SoundInfo> CachedSoundInfo(const QString& path)
 {
+    struct Known {
+        FileStamp stamp;
+        std::optional<SoundInfo> info;
+    };
     static std::mutex mutex;
-    static QCache<QString, std::optional<SoundInfo>> cache(1024);
+    static QCache<QString, Known> cache(1024);
 
-    const QFileInfo file(path);
-    if (!file.isFile())
+    const FileStamp stamp = FileStamp::Of(path);
+    if (!stamp.isFile)
         return ReadSoundInfo(path);
-    const QString key = QString("%1 %2 ").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch()) + path;
-    if (const std::scoped_lock lock(mutex); cache.contains(key))
-        return *cache.object(key);
+    if (const std::scoped_lock lock(mutex); const Known* known = cache.object(path)) {
+        if (known->stamp == stamp)
+            return known->info;
+    }
     const auto info = ReadSoundInfo(path);
     const std::scoped_lock lock(mutex);
-    cache.insert(key, new std::optional(info));
+    cache.insert(path, new Known{stamp, info});
     return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7Material.h"
 #include "foundation/LazyInstance.h"
+#include "media/FileStamp.h"
 #include "media/StripImage.h"
 #include "media/ThumbnailDiskCache.h"
 #include "media/U7VideoContext.h"
@@ -9,7 +10,6 @@
 #include "project/U7ProjectManager.h"
 
 #include <QCache>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
@@ -30,10 +30,10 @@ constexpr qint64 kMostCoarseThumbnails = 1200;
 
 LazyInstance<U7ThumbnailStore> g_instance;
 
-qint64 FileTime(const QString& path)
+/// In whole seconds, as the disk cache has always named its files.
+qint64 FileTime(const FileStamp& stamp)
 {
-    const QFileInfo file(path);
-    return file.exists() ? file.lastModified().toSecsSinceEpoch() : 0;
+    return stamp.modifiedMs / 1000;
 }
 
 QString PathOf(const U7Material& material)
@@ -203,8 +203,10 @@ qint64 U7ThumbnailStore::CoarseIntervalMs(qint64 durationMs)
 void U7ThumbnailStore::Request(const QString& mediaId, const QString& path, const std::vector<qint64>& timesMs,
                                int height, int priority)
 {
-    if (!mediaId.isEmpty() && !timesMs.empty() && height > 0 && QFileInfo::exists(path))
-        m_impl->Request({mediaId, FileTime(path), height}, path, timesMs, priority);
+    if (mediaId.isEmpty() || timesMs.empty() || height <= 0)
+        return;
+    if (const FileStamp file = FileStamp::Of(path); file.exists)
+        m_impl->Request({mediaId, FileTime(file), height}, path, timesMs, priority);
 }
 
 void U7ThumbnailStore::WarmupCoarse(const U7Material& material, qint64 durationMs, int height)
@@ -218,7 +220,7 @@ void U7ThumbnailStore::WarmupCoarse(const U7Material& material, qint64 durationM
 
 QImage U7ThumbnailStore::TryGet(const QString& mediaId, qint64 timeMs, int height)
 {
-    return m_impl->Find({mediaId, FileTime(mediaId), height, timeMs});
+    return m_impl->Find({mediaId, FileTime(FileStamp::Of(mediaId)), height, timeMs});
 }
 
 QImage U7ThumbnailStore::TryGetNearest(const QString& mediaId, qint64 timeMs, int height, qint64 durationMs)

@@ -2,10 +2,9 @@
 
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/StreamDecoder.h"
+#include "media/FileStamp.h"
 
 #include <QCache>
-#include <QDateTime>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -54,20 +53,23 @@ std::optional<VideoParam> Probe(const QString& path)
 
 std::optional<VideoParam> Describe(const QString& path)
 {
+    struct Known {
+        FileStamp stamp;
+        VideoParam param;
+    };
     static std::mutex mutex;
-    static QCache<QString, VideoParam> known(kRememberedFiles);
+    static QCache<QString, Known> known(kRememberedFiles);
 
-    const QFileInfo file(path);
-    const QString key = QString("%1|%2|").arg(file.size()).arg(file.lastModified().toMSecsSinceEpoch()) + path;
+    const FileStamp stamp = FileStamp::Of(path);
     std::unique_lock lock(mutex);
-    if (const VideoParam* param = known.object(key))
-        return *param;
+    if (const Known* found = known.object(path); found && found->stamp == stamp)
+        return found->param;
     lock.unlock();
 
     const std::optional<VideoParam> param = Probe(path);
     lock.lock();
     if (param)
-        known.insert(key, new VideoParam(*param));
+        known.insert(path, new Known{stamp, *param});
     return param;
 }
 

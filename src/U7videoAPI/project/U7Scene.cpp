@@ -6,6 +6,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/NumberText.h"
 #include "foundation/U7FileUtility.h"
+#include "media/FileStamp.h"
 #include "project/AssetLibraryManager.h"
 #include "project/DraftFolder.h"
 #include "project/SceneJson.h"
@@ -51,6 +52,7 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     context.fileVersion = NumberText::ToInt(version);
 
     const U7NetWorkResourceUtil::LookupBatch lookups;
+    const FileStamp::Batch files;
     AssetLibraryManager::GetInstance().LoadScene(scene->medias, token);
     U7Cutter::Instance().LoadScene(scene->doc, token, context);
     return LoadError::None;
@@ -87,6 +89,7 @@ U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QStr
         return LoadError::Unreadable;
 
     const U7NetWorkResourceUtil::LookupBatch lookups;
+    const FileStamp::Batch files;
     U7Cutter::Instance().LoadScene(*document, token, context);
     return LoadError::None;
 }

@@ -281,6 +281,30 @@ TEST_F(SceneFile, LostMediaOfEveryKindKeepTheirPlace)
     }
 }
 
+TEST_F(SceneFile, MediaChangedWhileTheDraftWasClosedOpenAsTheyAreNow)
+{
+    const auto lengths = [&] {
+        std::vector<std::int64_t> found;
+        for (const U7TrackClip* clip : draft->GetClips())
+            found.push_back(clip->GetMaxDuration());
+        return found;
+    };
+    const QString video = test::MakeVideo("a.mp4", {.frames = 30});
+    const QString sound = test::MakeSound("a.wav", 1);
+    draft.Add(video);
+    draft.Add(video, Frame(30), 0);
+    draft.Add(sound);
+    ASSERT_TRUE(manager.SaveProject());
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_THAT(lengths(), testing::ElementsAre(1000, 1000, 1000));
+    manager.CloseProject();
+
+    test::MakeVideo("a.mp4", {.frames = 90});
+    test::MakeSound("a.wav", 3);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_THAT(lengths(), testing::ElementsAre(3000, 3000, 3000));
+}
+
 TEST_F(SceneFile, MediaRemovedWhileTheDraftIsOpenStaysInItThroughScrubbingExportSaveAndReopening)
 {
     const QStringList files = {test::MakeVideo("a.mp4", {.sound = "sine=440"}), test::MakePicture("a.png"),
