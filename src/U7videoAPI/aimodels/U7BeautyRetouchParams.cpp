@@ -4,6 +4,9 @@
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
 
+#include <algorithm>
+#include <string_view>
+
 using namespace SettingsMath;
 using enum BeautyParam;
 
@@ -17,6 +20,22 @@ constexpr const char* kFaceSwitchKey = "beauty_enabled";
 constexpr const char* kBodySwitchKey = "beauty_body_enabled";
 constexpr const char* kLegacyBrowThicknessKey = "beauty_brow_thickness";
 constexpr const char* kLegacyBrowPositionKey = "beauty_brow_position";
+
+/// Every key of these settings begins so.
+constexpr std::string_view kKeyPrefix = "beauty_";
+static_assert([] {
+    const auto prefixed = [](std::string_view key) { return key.starts_with(kKeyPrefix); };
+    return std::ranges::all_of(kBeautyParams, prefixed, &BeautyParamInfo::key) && prefixed(kVersionKey) &&
+           prefixed(kFaceSwitchKey) && prefixed(kBodySwitchKey) && prefixed(kLegacyBrowThicknessKey) &&
+           prefixed(kLegacyBrowPositionKey);
+}());
+
+/// A map keeps its keys in order, so those of these settings lie together: one look tells whether there are any.
+bool HoldsAnyKey(const ParamMap& params)
+{
+    const auto first = params.lower_bound(std::string(kKeyPrefix));
+    return first != params.end() && first->first.starts_with(kKeyPrefix);
+}
 
 // The groups of static values in the stream record, in the order in which its versions added them.
 using Group = std::initializer_list<BeautyParam>;
@@ -107,6 +126,10 @@ void U7BeautyRetouchParams::Save(ParamMap& params, bool compact) const
 
 void U7BeautyRetouchParams::Load(const ParamMap& params)
 {
+    // Most clips have never been retouched, and looking for each of the forty keys in turn made up a good part of
+    // opening a draft.
+    if (!HoldsAnyKey(params))
+        return;
     if (const std::string* text = U7DraftParam::Find(params, kFaceSwitchKey))
         m_faceEnabled = SwitchFromText(*text);
     if (const std::string* text = U7DraftParam::Find(params, kBodySwitchKey))
