@@ -1,14 +1,17 @@
 #pragma once
 
+#include "clipmodel/ParamKeyIndex.h"
 #include "clipmodel/U7DraftParam.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -193,16 +196,19 @@ public:
     };
 
     ParamTable() = default;
-    ParamTable(std::initializer_list<Entry> entries) : m_entries(entries)
+    ParamTable(std::initializer_list<Entry> entries)
     {
-        for (std::size_t index = 0; index < m_entries.size(); ++index)
-            m_byKey.emplace(m_entries[index].m_key, index);
+        for (const Entry& entry : entries)
+            Add(entry);
     }
     /// For rows made in a loop.
     void Add(Entry entry)
     {
+        const int index = static_cast<int>(m_entries.size());
+        m_byKey.Add(entry.m_key);
+        if (entry.m_readsWhenMissing)
+            m_readsWhenMissing.push_back(index);
         m_entries.push_back(std::move(entry));
-        m_byKey.emplace(m_entries.back().m_key, m_entries.size() - 1);
     }
 
     /// With `onlyIfChanged`, values that equal their default are left out.
@@ -213,16 +219,34 @@ public:
     }
     void Read(Owner& owner, const ParamMap& params) const
     {
-        // Each key of the map finds its row at once, however many rows a kind has; most maps hold few of them.
-        std::vector<const std::string*> texts(m_entries.size(), nullptr);
+        // Each key of the map finds its rows at once, however many rows a kind has; most maps hold few of them. The
+        // rows are then read in their order, as some bound a value by what was read before it.
+        struct Found {
+            int row;
+            const std::string* text;
+        };
+        std::array<std::byte, 32 * sizeof(Found)> buffer;
+        std::pmr::monotonic_buffer_resource arena(buffer.data(), buffer.size());
+        std::pmr::vector<Found> found(&arena);
+        found.reserve(params.size());
         for (const auto& [key, text] : params) {
-            for (auto [row, end] = m_byKey.equal_range(key); row != end; ++row)
-                texts[row->second] = &text;
+            for (int row = m_byKey.Find(key); row != ParamKeyIndex::kNone; row = m_byKey.Next(row))
+                found.push_back({row, &text});
         }
-        for (std::size_t index = 0; index < m_entries.size(); ++index) {
-            if (texts[index] || m_entries[index].m_readsWhenMissing)
-                m_entries[index].m_read(owner, texts[index]);
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.row < b.row; });
+
+        auto missing = m_readsWhenMissing.begin();
+        const auto readMissingBefore = [&](int row) {
+            for (; missing != m_readsWhenMissing.end() && *missing < row; ++missing)
+                m_entries[static_cast<std::size_t>(*missing)].m_read(owner, nullptr);
+        };
+        for (const auto& [row, text] : found) {
+            readMissingBefore(row);
+            if (missing != m_readsWhenMissing.end() && *missing == row)
+                ++missing;
+            m_entries[static_cast<std::size_t>(row)].m_read(owner, text);
         }
+        readMissingBefore(static_cast<int>(m_entries.size()));
     }
     /// Gives every parameter its default.
     void Reset(Owner& owner) const
@@ -234,5 +258,7 @@ public:
 private:
     std::vector<Entry> m_entries;
     /// Indexes of m_entries by their keys.
-    std::unordered_multimap<std::string, std::size_t> m_byKey;
+    ParamKeyIndex m_byKey;
+    /// In ascending order: the rows that a map without their key still reads.
+    std::vector<int> m_readsWhenMissing;
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/NumberText.h"
 
+#include <algorithm>
+
 namespace U7DraftParam {
 
 namespace {
@@ -21,8 +23,11 @@ std::string JoinParts(const auto& first, const auto&... others)
 template <class Point, class Coordinate>
 Point PointFromText(std::string_view text)
 {
-    const auto parts = SplitFields(text, '|');
-    return parts.size() == 2 ? Point(FromText<Coordinate>(parts[0]), FromText<Coordinate>(parts[1])) : Point();
+    // Exactly two fields, as SplitFields would give them, without making a list for them.
+    const std::size_t separator = text.find('|');
+    if (separator == std::string_view::npos || text.find('|', separator + 1) != std::string_view::npos)
+        return Point();
+    return Point(FromText<Coordinate>(text.substr(0, separator)), FromText<Coordinate>(text.substr(separator + 1)));
 }
 
 } // namespace
@@ -165,6 +170,8 @@ QPointF FromText(std::string_view text)
 std::vector<std::string_view> SplitFields(std::string_view text, char separator)
 {
     std::vector<std::string_view> fields;
+    if (!text.empty())
+        fields.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
     for (bool more = !text.empty(); more;) {
         const std::size_t end = text.find(separator);
         fields.push_back(text.substr(0, end));

@@ -116,8 +116,11 @@ ParamMap U7TrackClip::SaveCustomizeAttrTypes() const
 
 void U7TrackClip::LoadCustomizeAttrTypes(const ParamMap& types)
 {
-    const std::vector<Attr> defaults = DefaultAttrs(GetType());
     m_customizeAttrs.clear();
+    // Most records have none, and the registry's defaults are worth asking for only to fill some in.
+    if (types.empty())
+        return;
+    const std::vector<Attr> defaults = DefaultAttrs(GetType());
     for (const auto& [name, word] : types) {
         const auto found = std::find(kTypeWords.begin(), kTypeWords.end(), word);
         if (found == kTypeWords.end())

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +15,20 @@ constexpr auto kSpecial = [] {
         special[byte] = byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
     return special;
 }();
+
+/// Whether none of the eight bytes in `word` is special: bytes are compared eight at a time, without a branch each.
+bool AllPlain(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+    // A byte below `limit`, where no byte has its high bit set; a byte equal to `byte`.
+    const auto below = [&](std::uint64_t limit) { return (word - limit * kOnes) & ~word & kHighBits; };
+    const auto equal = [&](char byte) {
+        const std::uint64_t other = word ^ (static_cast<unsigned char>(byte) * kOnes);
+        return (other - kOnes) & ~other & kHighBits;
+    };
+    return ((word & kHighBits) | below(0x20) | equal('"') | equal('\\')) == 0;
+}
 
 bool IsDigit(char c)
 {
@@ -97,7 +113,7 @@ bool JsonPullReader::BeginObject()
     if (!m_ok || Peek() != '{')
         return Fail();
     ++m_at;
-    m_started.push_back(false);
+    m_started.push_back(0);
     return true;
 }
 
@@ -114,7 +130,7 @@ bool JsonPullReader::NextKey(std::string_view& key)
         m_started.pop_back();
         return false;
     }
-    m_started.back() = true;
+    m_started.back() = 1;
     if (Peek() != '"' || !String(m_key) || Peek() != ':')
         return Fail();
     ++m_at;
@@ -127,7 +143,7 @@ bool JsonPullReader::BeginArray()
     if (!m_ok || Peek() != '[')
         return Fail();
     ++m_at;
-    m_started.push_back(false);
+    m_started.push_back(0);
     return true;
 }
 
@@ -144,7 +160,7 @@ bool JsonPullReader::NextElement()
         m_started.pop_back();
         return false;
     }
-    m_started.back() = true;
+    m_started.back() = 1;
     return true;
 }
 
@@ -252,6 +268,8 @@ bool JsonPullReader::String(std::string& out)
     for (;;) {
         // Plain text and whole UTF-8 sequences are taken over in one piece.
         const char* run = m_at;
+        for (std::uint64_t word = 0; m_end - m_at >= 8 && (std::memcpy(&word, m_at, 8), AllPlain(word));)
+            m_at += 8;
         while (m_at != m_end) {
             const auto byte = static_cast<unsigned char>(*m_at);
             if (!kSpecial[byte]) {

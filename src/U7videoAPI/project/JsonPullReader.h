@@ -61,6 +61,6 @@ private:
     const char* m_end;
     bool m_ok = true;
     /// Each open object or array: whether a first member has been read.
-    std::vector<bool> m_started;
+    std::vector<std::uint8_t> m_started;
     std::string m_key;
 };

@@ -199,3 +199,48 @@ TEST(ParamTable, ReadsItsRowsInTheirOwnOrderWhereverTheirKeysSortAmongOthers)
     table.Read(log, {{"a", "1"}, {"alpha", "2"}, {"m", "5"}, {"zoom", "3"}, {"zz", "4"}});
     EXPECT_EQ(log, (Log{"zoom=3", "alpha=2", "alpha=2"}));
 }
+
+TEST(ParamTable, RowsThatResetWhenMissingKeepTheirPlaceAmongTheRowsRead)
+{
+    using Log = std::vector<std::string>;
+    const auto row = [](const char* key) {
+        return Param(
+            key, [](const Log&) { return 0; },
+            [key](Log& log, int value) { log.push_back(key + ('=' + std::to_string(value))); }, 7);
+    };
+    const ParamTable<Log> table = {row("zoom").ResetWhenMissing(), row("beta"), row("alpha").ResetWhenMissing(),
+                                   row("mid"), row("omega").ResetWhenMissing()};
+    Log log;
+    table.Read(log, {{"alpha", "2"}, {"mid", "5"}});
+    EXPECT_EQ(log, (Log{"zoom=7", "alpha=2", "mid=5", "omega=7"}));
+}
+
+TEST(ParamTable, EveryOneOfManyRowsFindsItsOwnKey)
+{
+    // Keys that agree in length and in their first and last eight bytes, and keys that only a short suffix tells
+    // apart, as the style keys of a text clip are.
+    std::vector<std::string> keys;
+    for (char middle = 'a'; middle <= 'z'; ++middle)
+        keys.push_back(std::string("same_headX") + middle + "Xsame_tail");
+    for (int layer = 0; layer < 40; ++layer)
+        keys.push_back("out_line_width_" + std::to_string(layer));
+    keys.push_back("");
+    keys.push_back("k");
+    using Values = std::map<std::string, int>;
+    ParamTable<Values> table;
+    for (const std::string& key : keys) {
+        table.Add(Param(
+            key, [key](const Values& values) { return values.contains(key) ? values.at(key) : -1; },
+            [key](Values& values, int value) { values[key] = value; }, -1));
+    }
+    ParamMap params;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        params[keys[i]] = std::to_string(i);
+    params["same_headXAXsame_tail"] = "1000";
+    params["out_line_width_"] = "1000";
+    Values values;
+    table.Read(values, params);
+    ASSERT_EQ(values.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(values[keys[i]], static_cast<int>(i)) << keys[i];
+}

@@ -143,6 +143,22 @@ TEST(SceneTextCut, ADraftCutAtAnyByteIsReadAsTheTreeReadsIt)
     }
 }
 
+TEST(SceneTextRun, EveryKindOfByteIsSeenWhereverItFallsInALongText)
+{
+    // Plain text is taken over several bytes at a time: whatever ends a run must be seen at every place in it.
+    const std::string_view inserts[] = {"\\n",  "\\\"", "\\u00e9", "\xC3\xA9", "\xE4\xB8\xAD", "\x01", "\x1F",
+                                        "\x7F", " ",    "\xFF",    "\xC3",     "\xE4\xB8",     "\x80"};
+    for (const std::string_view insert : inserts) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::string user = std::string(before, 'a') + std::string(insert) + std::string(17 - before, 'b');
+            const std::string text = R"({"global_settings":{"user":")" + user + R"("}})";
+            SCOPED_TRACE(text);
+            ExpectReadAsTheTree(text);
+            EXPECT_EQ(SceneJson::QuickRead<SceneData>(text).has_value(), ThroughTree(text).has_value());
+        }
+    }
+}
+
 TEST(SceneTextCut, DeepNestingIsReadWithoutExhaustingTheStack)
 {
     constexpr std::size_t kDepth = 100'000;

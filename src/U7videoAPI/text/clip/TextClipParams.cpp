@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr auto kGroupKey = "text_group_index";
+/// A std::string once, as the map's lookups take one.
+const std::string kGroupKey = "text_group_index";
 
 std::optional<std::vector<QPointF>> ReadProgressCurve(const std::string& text)
 {

@@ -1,10 +1,13 @@
 // The style's keys in the clip parameter map, which are also those of a style preset.
 
+#include "clipmodel/ParamKeyIndex.h"
 #include "clipmodel/ParamTable.h"
 #include "text/TextStyle.h"
 #include "text/U7FontDatabase.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace {
 
@@ -43,16 +46,39 @@ void WriteColor(ParamMap& params, const ColorKeys& keys, const QColor& color)
         params[keys[i]] = U7DraftParam::ToText(channels[i]);
 }
 
-void ReadColor(const ParamMap& params, const ColorKeys& keys, QColor& color)
+/// Only a colour whose four channels are all there is read.
+void ReadColor(std::span<const std::string* const> texts, QColor& color)
 {
     int channels[4] = {};
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (!U7DraftParam::Get(params, keys[i], channels[i]))
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i])
             return;
-        channels[i] = std::clamp(channels[i], 0, 255);
+        channels[i] = std::clamp(U7DraftParam::FromText<int>(*texts[i]), 0, 255);
     }
     color = QColor(channels[0], channels[1], channels[2], channels[3]);
 }
+
+/// Room for every colour's channels and the probes below.
+constexpr std::size_t kMaxStyleProbes = 64;
+
+/// The keys, besides the colours' channels, whose presence or value ReadStyle looks at after the table.
+enum class Probe {
+    BloomBlur,
+    BloomStyle,
+    BloomRange,
+    BackgroundSource,
+    EnableBackground,
+    BackgroundVideo,
+    BackgroundTexture,
+    FillMode,
+    FontTexture,
+    GradientAngle,
+    GradientStops,
+    Count
+};
+constexpr std::array<const char*, static_cast<std::size_t>(Probe::Count)> kProbeKeys = {
+    "bloom_blur",         "bloom_style", "bloom_range",  "background_source", "enable_background", "background_video",
+    "background_texture", "fill_mode",   "font_texture", "gradient_angle",    "gradient_stops"};
 
 /// The name under which the registry lists the font; the name itself when the font is not installed.
 QString RegisteredFontName(const QString& name)
@@ -183,11 +209,25 @@ struct TextStyle::Fields {
         table.Add(Row("background_per_char", &TextStyle::m_backgroundPerChar));
         table.Add(Row("background_per_line", &TextStyle::m_backgroundPerLine));
         AddColor(KeysOfColor("background_color"), &TextStyle::m_backgroundColor);
+
+        for (const ColorRow& row : colors) {
+            for (const std::string& key : row.keys)
+                probes.Add(key);
+        }
+        for (const char* key : kProbeKeys)
+            probes.Add(key);
+        if (probes.Size() > static_cast<int>(kMaxStyleProbes))
+            qFatal("TextStyle: more style keys than kMaxStyleProbes");
     }
+
+    /// The positions of `probes` in ReadStyle's texts; the channels of colour row N take 4 N to 4 N + 3.
+    int ProbePosition(Probe probe) const { return static_cast<int>(4 * colors.size()) + static_cast<int>(probe); }
 
     const TextStyle defaults{};
     ParamTable<TextStyle> table;
     std::vector<ColorRow> colors;
+    /// Every colour's channels, then the probes.
+    ParamKeyIndex probes;
 };
 
 const QStringList& TextStyle::MediaKeys()
@@ -224,23 +264,30 @@ void TextStyle::WriteStyle(ParamMap& params, bool omitDefaults) const
 
 void TextStyle::ReadStyle(const ParamMap& params)
 {
-    Fields::Get().table.Read(*this, params);
-    for (const Fields::ColorRow& row : Fields::Get().colors)
-        ReadColor(params, row.keys, row.edit(*this).StaticValue());
+    const Fields& fields = Fields::Get();
+    fields.table.Read(*this, params);
+    // One walk over the map finds every other key read here.
+    std::array<const std::string*, kMaxStyleProbes> texts;
+    fields.probes.Collect(params, texts);
+    const std::span<const std::string* const> channels(texts);
+    for (std::size_t row = 0; row < fields.colors.size(); ++row)
+        ReadColor(channels.subspan(4 * row, 4), fields.colors[row].edit(*this).StaticValue());
     m_font = RegisteredFontName(m_font);
 
+    const auto text = [&](Probe probe) { return texts[static_cast<std::size_t>(fields.ProbePosition(probe))]; };
+    const auto has = [&](Probe probe) { return text(probe) != nullptr; };
     // Maps from before a key existed imply its value.
-    const auto has = [&](const char* key) { return params.contains(key); };
-    if (has("bloom_blur") && !has("bloom_style") && !has("bloom_range"))
+    using enum Probe;
+    if (has(BloomBlur) && !has(BloomStyle) && !has(BloomRange))
         m_bloomRange.SetValue(GetBloomBlur());
-    if (!has("background_source") && has("enable_background") && (has("background_video") || has("background_texture")))
+    if (!has(BackgroundSource) && has(EnableBackground) && (has(BackgroundVideo) || has(BackgroundTexture)))
         m_background.source = m_background.InferredSource();
-    if (!has("fill_mode") && has("font_texture") && !m_fontTexture.isEmpty())
+    if (!has(FillMode) && has(FontTexture) && !m_fontTexture.isEmpty())
         m_fillMode = TextFillMode::Texture;
 
-    if (double angle = 0; U7DraftParam::Get(params, "gradient_angle", angle))
-        SetGradientAngle(static_cast<int>(std::lround(angle) % 360));
-    if (QString stops; U7DraftParam::Get(params, "gradient_stops", stops))
-        TextGradientFill::DecodeStops(stops, m_gradient.stops);
+    if (const std::string* angle = text(GradientAngle))
+        SetGradientAngle(static_cast<int>(std::lround(U7DraftParam::FromText<double>(*angle)) % 360));
+    if (const std::string* stops = text(GradientStops))
+        TextGradientFill::DecodeStops(U7DraftParam::FromText<QString>(*stops), m_gradient.stops);
     EnsureGradientStops();
 }
