@@ -3,6 +3,7 @@
 #include "editor/MonitorWidget.h"
 #include "editor/PreviewWidget.h"
 #include "editor/RulerWidget.h"
+#include "media/U7VideoProxyManager.h"
 #include "support/AppEditor.h"
 #include "support/Media.h"
 #include "support/Wait.h"
@@ -135,6 +136,22 @@ TEST_F(Monitor, TheRatioIsAnUndoStepThatTheLabelFollows)
     EXPECT_EQ(Label("label_ratio")->text(), "1:1");
     editor.Undo();
     EXPECT_EQ(Label("label_ratio")->text(), "比例");
+}
+
+// A video with its key frames far apart is seen through a proxy once one is made, and a flat picture needs few bits.
+TEST(MonitorOfASparseVideo, ShowsItsProxyAsTheSourceLooks)
+{
+    AppEditor editor;
+    U7VideoProxyManager& proxies = *U7VideoProxyManager::GetInstance();
+    proxies.EnableTranscode(true);
+    editor.Add(MakeVideo("sparse.mp4", {.size = {640, 360}, .frames = 90, .options = {"-g", "300"}}));
+    ASSERT_TRUE(WaitUntil([&] { return !proxies.IsBusy(); }, std::chrono::minutes(1)));
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> steps[] = {
+        {Qt::Key_End, {}}, {Qt::Key_Left, Qt::ShiftModifier}, {Qt::Key_Slash, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : steps) {
+        editor.Press(key, modifiers);
+        EXPECT_TRUE(editor.MonitorShows(editor->GetCurTime().frameNum())) << editor->GetCurTime().frameNum();
+    }
 }
 
 TEST(Ruler, TicksKeepTheirDistance)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace av = u7video::av;
 
@@ -16,6 +17,23 @@ QString ExtensionFor(const AVInputFormat& demuxer, const QString& source)
 {
     const QString name = QString(demuxer.name).section(',', 0, 0);
     return av_guess_format(nullptr, qUtf8Printable('.' + name), nullptr) ? name : QFileInfo(source).suffix();
+}
+
+/// Enough for a picture of any content at a key frame every few frames.
+constexpr double kLeastBitsPerPixel = 0.1;
+constexpr double kUsualFrameRate = 30;
+
+/// The source's own. Where key frames are put closer together than the source has them, at least the rate that
+/// holds the picture: a source with a key frame in minutes spends few bits, and at its rate the added key frames
+/// would leave the copy in blocks and smudged colours.
+std::int64_t BitRateOf(const AVStream& source, const AVCodecContext& encoder, bool closerKeyFrames)
+{
+    const std::int64_t own = source.codecpar->bit_rate;
+    if (!closerKeyFrames)
+        return own;
+    const double rate = av::IsPositive(source.r_frame_rate) ? av_q2d(source.r_frame_rate) : kUsualFrameRate;
+    const double least = static_cast<double>(encoder.width) * encoder.height * rate * kLeastBitsPerPixel;
+    return std::max<std::int64_t>(own, std::llround(least));
 }
 
 /// For 8-bit planar 4:2:0.
@@ -55,7 +73,7 @@ void U7VideoTranscodeImpl::DescribeOutput()
     const AVCodecContext& decoder = *m_source.Codec();
     const AVStream& stream = *m_source.Stream();
     CopyPictureDescription(decoder, *m_encoder);
-    m_encoder->bit_rate = stream.codecpar->bit_rate;
+    m_encoder->bit_rate = BitRateOf(stream, *m_encoder, m_job->keyFrameInterval > 0);
     m_encoder->framerate = stream.r_frame_rate;
     if (m_job->keyFrameInterval > 0)
         m_encoder->gop_size = m_job->keyFrameInterval;
