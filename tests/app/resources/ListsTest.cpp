@@ -100,6 +100,19 @@ TEST(Lists, ADecoratedLetterMakesATextInItsStyle)
     EXPECT_GT(glowing, 0);
 }
 
+TEST(Lists, ADefaultTextKeepsItsWordsInADraftOpenedInTheOtherLanguage)
+{
+    Panel panel;
+    ClickAddIcon(Tiles(panel.List(PageType::Text, PageSubType::Default_Text))[0]);
+    ASSERT_EQ(panel->GetClips().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(Reopen([] {
+        U7Controller::GetU7Controller()->SetUiLanguage(true);
+        InstallTranslations(true);
+    }));
+    ASSERT_EQ(panel->GetClips().size(), 1);
+    EXPECT_EQ(static_cast<U7TextClip*>(panel->GetClips()[0])->GetText().toStdString(), "默认文本");
+}
+
 TEST(Lists, ASavedTemplatePresetJoinsTheTemplatesAndCanBeUsedRenamedAndDeleted)
 {
     Panel panel;

@@ -245,7 +245,9 @@ void TextStyle::CaptureStyleParams(ParamMap& params) const
 
 void TextStyle::WriteStyle(ParamMap& params, bool omitDefaults) const
 {
-    U7DraftParam::Put(params, omitDefaults, "text", m_text.toStdString(), DefaultText().toStdString());
+    // Always, because the default is in the language of the interface: a draft that left it out would read back
+    // in the language of whoever opens it.
+    params["text"] = m_text.toStdString();
     Fields::Get().table.Write(*this, params, omitDefaults);
     for (const Fields::ColorRow& row : Fields::Get().colors) {
         const QColor color = row.view(*this).GetValue();
