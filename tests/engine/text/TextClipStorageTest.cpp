@@ -125,9 +125,8 @@ TEST_F(TextClipStorage, ANewClipStoresOnlyWhatAReaderCouldNotAssume)
     EXPECT_THAT(Saved(*MakeClip()).properties,
                 testing::UnorderedElementsAre(testing::Key("0"), testing::Key("image_origin_x"),
                                               testing::Key("image_origin_y"), testing::Key("image_width"),
-                                              testing::Key("image_height"), testing::Key("text"),
-                                              testing::Key("font"), testing::Key("fill_mode"),
-                                              testing::Key("bloom_style")));
+                                              testing::Key("image_height"), testing::Key("text"), testing::Key("font"),
+                                              testing::Key("fill_mode"), testing::Key("bloom_style")));
 }
 
 TEST_F(TextClipStorage, DefaultsThatAReaderWouldGuessWrongReopenAsTheyWere)
