@@ -131,10 +131,9 @@ bool JsonPullReader::NextKey(std::string_view& key)
         return false;
     }
     m_started.back() = 1;
-    if (Peek() != '"' || !String(m_key) || Peek() != ':')
+    if (Peek() != '"' || !StringView(key, m_key) || Peek() != ':')
         return Fail();
     ++m_at;
-    key = m_key;
     return true;
 }
 
@@ -261,27 +260,56 @@ bool JsonPullReader::NumberToken(std::string_view& token, bool& integral)
     return true;
 }
 
+void JsonPullReader::SkipPlain()
+{
+    // Plain text and whole UTF-8 sequences are stepped over; plain ASCII eight bytes at a time.
+    for (std::uint64_t word = 0; m_end - m_at >= 8 && (std::memcpy(&word, m_at, 8), AllPlain(word));)
+        m_at += 8;
+    while (m_at != m_end) {
+        const auto byte = static_cast<unsigned char>(*m_at);
+        if (!kSpecial[byte]) {
+            ++m_at;
+            continue;
+        }
+        if (byte < 0x80 || !SkipMultiByte())
+            break;
+    }
+}
+
 bool JsonPullReader::String(std::string& out)
 {
-    out.clear();
     ++m_at; // The opening quote.
+    const char* run = m_at;
+    SkipPlain();
+    if (!m_ok)
+        return false;
+    out.assign(run, m_at);
+    return StringRest(out);
+}
+
+bool JsonPullReader::StringView(std::string_view& view, std::string& buffer)
+{
+    ++m_at; // The opening quote.
+    const char* run = m_at;
+    SkipPlain();
+    if (!m_ok)
+        return false;
+    // Most texts have no escape, and stay where they are.
+    if (m_at != m_end && *m_at == '"') {
+        view = std::string_view(run, m_at);
+        ++m_at;
+        return true;
+    }
+    buffer.assign(run, m_at);
+    if (!StringRest(buffer))
+        return false;
+    view = buffer;
+    return true;
+}
+
+bool JsonPullReader::StringRest(std::string& out)
+{
     for (;;) {
-        // Plain text and whole UTF-8 sequences are taken over in one piece.
-        const char* run = m_at;
-        for (std::uint64_t word = 0; m_end - m_at >= 8 && (std::memcpy(&word, m_at, 8), AllPlain(word));)
-            m_at += 8;
-        while (m_at != m_end) {
-            const auto byte = static_cast<unsigned char>(*m_at);
-            if (!kSpecial[byte]) {
-                ++m_at;
-                continue;
-            }
-            if (byte < 0x80 || !SkipMultiByte())
-                break;
-        }
-        if (!m_ok)
-            return false;
-        out.append(run, static_cast<std::size_t>(m_at - run));
         if (m_at == m_end || *m_at != '\\') {
             if (m_at == m_end || *m_at != '"')
                 return Fail();
@@ -290,6 +318,11 @@ bool JsonPullReader::String(std::string& out)
         }
         if (!AppendEscape(out))
             return false;
+        const char* run = m_at;
+        SkipPlain();
+        if (!m_ok)
+            return false;
+        out.append(run, static_cast<std::size_t>(m_at - run));
     }
 }
 
@@ -374,7 +407,8 @@ bool JsonPullReader::SkipMultiByte()
 
 bool JsonPullReader::SkipString()
 {
-    return String(m_key);
+    std::string_view text;
+    return StringView(text, m_key);
 }
 
 bool JsonPullReader::Skip()

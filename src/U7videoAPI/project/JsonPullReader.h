@@ -48,7 +48,14 @@ private:
     /// The next byte after white space; 0 at the end of the text.
     char Peek();
     bool Literal(std::string_view word);
+    /// Each of these reads a string from its opening quote.
     bool String(std::string& out);
+    /// `view` shows the text in the document, or in `buffer` when it has escapes.
+    bool StringView(std::string_view& view, std::string& buffer);
+    /// After a run of plain text: escapes and further runs up to the closing quote, appended to `out`.
+    bool StringRest(std::string& out);
+    /// Steps over plain text and well-formed UTF-8; stops at anything else, or fails on a malformed sequence.
+    void SkipPlain();
     bool AppendEscape(std::string& out);
     /// Steps over one well-formed UTF-8 sequence of two to four bytes.
     bool SkipMultiByte();

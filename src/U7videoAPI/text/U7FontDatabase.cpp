@@ -138,6 +138,7 @@ void U7FontDatabase::Register(const QString& name, const QString& reference, con
 {
     const QMutexLocker lock(&m_mutex);
     m_fonts[name] = reference;
+    m_fontsByName[name] = reference;
     m_aliases.removeAll(name);
     for (const QString& language : languages) {
         QStringList& families = m_familiesByLanguage[language];
@@ -155,14 +156,14 @@ QMap<QString, QString> U7FontDatabase::GetFonts() const
 bool U7FontDatabase::HasFont(const QString& name) const
 {
     const QMutexLocker lock(&m_mutex);
-    return m_fonts.contains(name);
+    return m_fontsByName.contains(name);
 }
 
 QString U7FontDatabase::GetTtfPath(const QString& nameOrPath) const
 {
     {
         const QMutexLocker lock(&m_mutex);
-        if (const auto font = m_fonts.constFind(nameOrPath); font != m_fonts.constEnd())
+        if (const auto font = m_fontsByName.constFind(nameOrPath); font != m_fontsByName.constEnd())
             return *font;
     }
 

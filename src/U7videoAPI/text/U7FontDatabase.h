@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QString>
@@ -54,7 +55,10 @@ private:
 
     std::shared_ptr<FreeTypeLibrary> m_library;
     mutable QMutex m_mutex;
+    /// In the order of their names, which decides among families that share a file.
     QMap<QString, QString> m_fonts;
+    /// The same, for finding one: every text clip asks for its font several times as it loads.
+    QHash<QString, QString> m_fontsByName;
     QMap<QString, QStringList> m_familiesByLanguage;
     QStringList m_aliases;
 };

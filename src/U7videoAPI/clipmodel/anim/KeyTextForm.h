@@ -47,18 +47,32 @@ void AppendCurveBlock(std::string& text, const std::map<int, AnimKeyFrame<T>>& k
     }
 }
 
-/// Walks the fields. Loops end with the fields, whatever count the text announces.
+/// Walks the fields, as U7DraftParam::SplitFields gives them, one at a time. Loops end with the fields, whatever
+/// count the text announces.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_fields(U7DraftParam::SplitFields(text, ',')) {}
+    explicit Reader(std::string_view text) : m_rest(text), m_left(text.empty() ? 0 : std::ranges::count(text, ',') + 1)
+    {
+    }
 
-    bool Has(std::int64_t count) const { return count <= std::ssize(m_fields) - m_position; }
-    void Skip(std::int64_t count) { m_position += count; }
+    bool Has(std::int64_t count) const { return count <= m_left; }
+    void Skip(std::int64_t count)
+    {
+        for (; count > 0 && m_left > 0; --count)
+            NextField();
+        m_left -= count;
+    }
     /// Empty past the end.
     std::string_view NextField()
     {
-        const std::string_view field = Has(1) ? m_fields[m_position] : std::string_view();
-        Skip(1);
+        if (m_left <= 0) {
+            --m_left;
+            return {};
+        }
+        --m_left;
+        const std::size_t end = m_rest.find(',');
+        const std::string_view field = m_rest.substr(0, end);
+        m_rest.remove_prefix(end == std::string_view::npos ? m_rest.size() : end + 1);
         return field;
     }
     template <class T>
@@ -82,8 +96,9 @@ public:
     }
 
 private:
-    std::vector<std::string_view> m_fields;
-    std::int64_t m_position = 0;
+    std::string_view m_rest;
+    /// Fields not yet read; below zero once reading has gone past the end.
+    std::int64_t m_left;
 };
 
 /// False when a clip time names no key. A key without one is placed from its nearest earlier neighbour that has
