@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <numeric>
 
 using test::Frame;
 
@@ -245,6 +246,27 @@ TEST_F(Export, AFilmLooksTheSameAtAnySizeAndTheDraftIsKept)
                 worst = std::max(worst, std::abs(qGray(frame.pixel(x, y)) - qGray(onItsCanvas.pixel(x, y))));
         }
         EXPECT_LT(worst, 24) << U7ExportSetting::GetResolutionStr(resolution);
+    }
+}
+
+TEST_F(Export, AFilmExportedRightAfterACutEndsAtTheCut)
+{
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 30});
+    draft.Add(footage);
+    U7TrackClip* next = draft.Add(footage, draft->GetTimeLength(), 0);
+    for (const int frames : {24, 13, 5}) {
+        // The frame on show is one that the cut takes away.
+        draft->Preview(next->GetEndPos() - Frame(1));
+        // The start stays and the end moves. With the start flag set, the call would move the start to `pos`, where it
+        // is already, and keep the end: nothing would be cut.
+        const U7Time pos = next->GetTrackPos();
+        ASSERT_TRUE(draft->SetClipDuration(next, pos, pos + Frame(frames), false, true));
+        ASSERT_EQ(Run().back(), 100);
+
+        std::vector<int> expected(30 + frames);
+        std::iota(expected.begin(), expected.begin() + 30, 0);
+        std::iota(expected.begin() + 30, expected.end(), 0);
+        EXPECT_EQ(FrameNumbers(film), expected) << frames;
     }
 }
 
