@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QUuid>
 
 #include <filesystem>
@@ -10,41 +9,21 @@
 namespace {
 
 constexpr char kPrefix[] = ".partial-";
-constexpr char kClaimSuffix[] = ".lock";
 
-QString ClaimOf(const QString& path)
+/// A new name in the folder of `finalPath`, after what killed writers left there is gone.
+QString NewPartialPath(const QString& finalPath)
 {
-    return path + kClaimSuffix;
-}
-
-/// Files whose claim can be taken belong to a writer that has gone: its lock is free and its process has ended.
-void RemoveAbandoned(const QDir& folder)
-{
-    const QStringList claims = folder.entryList({QString(kPrefix) + '*' + kClaimSuffix}, QDir::Files | QDir::Hidden);
-    for (const QString& name : claims) {
-        QLockFile claim(folder.filePath(name));
-        // Age says nothing here: an export of a long film holds its claim for hours.
-        claim.setStaleLockTime(0);
-        if (!claim.tryLock(0))
-            continue;
-        QFile::remove(folder.filePath(name.chopped(std::size(kClaimSuffix) - 1)));
-        claim.unlock();
-    }
+    const QFileInfo file(finalPath);
+    const QDir folder = file.dir();
+    LiveClaim::RemoveAbandoned(folder, QString(kPrefix) + '*', [](const QString& path) { QFile::remove(path); });
+    return folder.filePath(kPrefix + QUuid::createUuid().toString(QUuid::Id128) + '.' + file.suffix());
 }
 
 } // namespace
 
-PartialFile::PartialFile(const QString& finalPath) : m_finalPath(finalPath)
+PartialFile::PartialFile(const QString& finalPath)
+    : m_finalPath(finalPath), m_path(NewPartialPath(finalPath)), m_claim(m_path)
 {
-    const QFileInfo file(finalPath);
-    const QDir folder = file.dir();
-    RemoveAbandoned(folder);
-    m_path = folder.filePath(kPrefix + QUuid::createUuid().toString(QUuid::Id128) + '.' + file.suffix());
-    // Taken before the file exists, so that no other writer ever sees the file without it. A folder where the claim
-    // cannot be made (missing, read-only) cannot hold the file either.
-    m_claim = std::make_unique<QLockFile>(ClaimOf(m_path));
-    if (!m_claim->tryLock(0))
-        m_claim.reset();
 }
 
 PartialFile::~PartialFile()

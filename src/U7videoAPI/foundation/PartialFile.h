@@ -1,15 +1,13 @@
 #pragma once
 
+#include "foundation/LiveClaim.h"
+
 #include <QString>
-
-#include <memory>
-
-class QLockFile;
 
 /// A temporary name beside a file's final place, for writers that want a path and not a device (FFmpeg, downloads).
 /// The final path never holds an unfinished file: what was written is removed unless it is committed.
-/// A writer that is killed cannot remove its file, so each one holds a lock beside it while it lives, and the next
-/// writer into that folder removes the files whose lock nobody holds any more. A live writer, in this program or
+/// A writer that is killed cannot remove its file, so each one holds a claim on it while it lives, and the next
+/// writer into that folder removes the files whose claim nobody holds any more. A live writer, in this program or
 /// another, keeps its file.
 class PartialFile {
 public:
@@ -25,5 +23,7 @@ public:
 private:
     QString m_finalPath;
     QString m_path;
-    std::unique_ptr<QLockFile> m_claim;
+    /// Taken before the file exists, so that no other writer ever sees the file without it. A folder where the claim
+    /// cannot be made (missing, read-only) cannot hold the file either.
+    LiveClaim m_claim;
 };

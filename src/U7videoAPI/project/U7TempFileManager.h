@@ -1,10 +1,15 @@
 #pragma once
 
+#include "foundation/LiveClaim.h"
+
 #include <QString>
 
+#include <memory>
 #include <mutex>
 
 /// The private temporary folder of this process, with one sub-folder per purpose. Safe on any thread.
+/// The folder is claimed for as long as this process uses it, so that a program that is killed leaves a folder that
+/// the next start removes, while the folders of programs still running stay.
 class U7TempFileManager {
 public:
     static U7TempFileManager& GetInstance();
@@ -12,7 +17,7 @@ public:
 
     ~U7TempFileManager();
 
-    /// Creates the folder, unless that is done.
+    /// Creates the folder, unless that is done, and removes those that killed programs left.
     void Initialize();
     /// Removes it with everything in it.
     void Uninitialize();
@@ -23,4 +28,5 @@ public:
 private:
     std::mutex m_mutex;
     QString m_root;
+    std::unique_ptr<LiveClaim> m_claim;
 };
