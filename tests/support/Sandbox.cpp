@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -14,6 +16,38 @@ namespace test {
 namespace {
 
 QString sScratchFolder;
+
+/// Lets tests run in any order and more than once in one process: each test, and each repeat of it, gets a scratch
+/// folder of its own, and the environment variables it set are put back when it ends. What runs before the first
+/// test (servers, displays) keeps the common folder.
+class EachTestOnItsOwn : public testing::EmptyTestEventListener {
+public:
+    explicit EachTestOnItsOwn(QString root) : m_root(std::move(root)) {}
+
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        sScratchFolder = QString("%1/test-%2").arg(m_root).arg(++m_count);
+        m_environment = QProcessEnvironment::systemEnvironment();
+    }
+
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : now.keys()) {
+            if (!m_environment.contains(name))
+                qunsetenv(qPrintable(name));
+        }
+        for (const QString& name : m_environment.keys()) {
+            if (now.value(name) != m_environment.value(name) || !now.contains(name))
+                qputenv(qPrintable(name), QFile::encodeName(m_environment.value(name)));
+        }
+    }
+
+private:
+    const QString m_root;
+    int m_count = 0;
+    QProcessEnvironment m_environment;
+};
 
 void LimitFileSize(rlim_t bytes)
 {
@@ -32,6 +66,7 @@ Sandbox::Sandbox() : m_root(QDir::tempPath() + "/veldra-test-XXXXXX")
         qputenv(variable, QFile::encodeName(m_root.filePath(name)));
     }
     sScratchFolder = m_root.filePath("scratch");
+    testing::UnitTest::GetInstance()->listeners().Append(new EachTestOnItsOwn(sScratchFolder));
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "DISPLAY", "WAYLAND_DISPLAY",
                                  "PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"})
         qunsetenv(variable);

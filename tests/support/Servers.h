@@ -30,13 +30,11 @@ private:
 };
 
 /// A PulseAudio server for this process alone, whose microphone "mic" hears what its speaker "out" plays.
-/// Made before the first use of Qt Multimedia.
+/// The first one made starts it, before the first use of Qt Multimedia, and it runs until the process ends: Qt's sound
+/// backend keeps talking to the server it met first, and would find no device on a second one.
 class PrivateSound {
 public:
     PrivateSound();
-
-private:
-    ChildProgram m_server;
 };
 
 } // namespace test

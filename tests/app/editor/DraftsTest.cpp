@@ -21,6 +21,9 @@ namespace {
 
 class Drafts : public testing::Test {
 protected:
+    // A test may choose another drafts folder; that choice lasts as long as the program.
+    ~Drafts() override { U7ProjectManager::SetDefaultRoot({}); }
+
     static QString Folder() { return U7ProjectManager::Instance().GetProjectPath(); }
 
     static QMap<QString, QByteArray> EveryFile()

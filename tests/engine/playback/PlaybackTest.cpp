@@ -27,6 +27,8 @@ protected:
         QObject::connect(draft.Cutter(), &U7Cutter::updateTime, &listener,
                          [this](const U7Time& time) { times.push_back(time.getFrameNo()); });
     }
+    // The switch belongs to the program, not to the draft.
+    ~Playback() override { U7PreviewScene::SetLoopSelectedRange(m_looped); }
 
     U7PlayThread& PlayThread() const { return *draft->GetPlayThread(); }
 
@@ -48,6 +50,9 @@ protected:
     QObject listener;
     std::vector<int> times;
     int ends = 0;
+
+private:
+    const bool m_looped = U7PreviewScene::IsLoopSelectedRange();
 };
 
 /// What the speaker plays during a call, from its first sound to its last.
