@@ -24,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QHideEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -186,6 +187,32 @@ void MainWindow::showEvent(QShowEvent* event)
             LayOutDocks();
         m_reveal->RequestFrame();
     });
+    // In case the window comes back at another size than it left with.
+    if (!m_docksWhenHidden.empty())
+        QTimer::singleShot(kSettleMs, this, &MainWindow::RestoreDocks);
+}
+
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    EditorWindow::hideEvent(event);
+    // Shown again, a maximised window first comes at its normal size, which squeezes the panels, and is then
+    // maximised, which gives all that it gains to the monitor. So the panels get their sizes back once the window
+    // has its own again. Being minimised does not squeeze them.
+    if (!m_docksLaidOut || event->spontaneous())
+        return;
+    m_docksWhenHidden.clear();
+    for (QDockWidget* dock : SideDocks()) {
+        const QSize size = dock->size();
+        m_docksWhenHidden.emplace_back(dock, AcrossOf(dock) == Qt::Horizontal ? size.width() : size.height());
+    }
+    m_sizeWhenHidden = size();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    EditorWindow::resizeEvent(event);
+    if (!m_docksWhenHidden.empty() && size() == m_sizeWhenHidden)
+        RestoreDocks();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -255,16 +282,36 @@ void MainWindow::CreatePanels()
     connect(m_timeline, &TimelineWidget::propertyPageRequested, this, &MainWindow::switchPropertyUI);
 }
 
+std::vector<QDockWidget*> MainWindow::SideDocks() const
+{
+    std::vector<QDockWidget*> docks;
+    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (dock != DockOf(m_monitor))
+            docks.push_back(dock);
+    }
+    return docks;
+}
+
+Qt::Orientation MainWindow::AcrossOf(QDockWidget* dock) const
+{
+    const Qt::DockWidgetArea area = dockWidgetArea(dock);
+    return area == Qt::BottomDockWidgetArea || area == Qt::TopDockWidgetArea ? Qt::Vertical : Qt::Horizontal;
+}
+
 void MainWindow::LayOutDocks()
 {
-    for (QDockWidget* dock : findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (dock == DockOf(m_monitor))
-            continue;
-        if (dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+    for (QDockWidget* dock : SideDocks()) {
+        if (AcrossOf(dock) == Qt::Vertical)
             resizeDocks({dock}, {static_cast<int>(height() * kTimelineShare)}, Qt::Vertical);
         else
             resizeDocks({dock}, {static_cast<int>(width() * kSidePanelShare)}, Qt::Horizontal);
     }
+}
+
+void MainWindow::RestoreDocks()
+{
+    for (const auto& [dock, size] : std::exchange(m_docksWhenHidden, {}))
+        resizeDocks({dock}, {size}, AcrossOf(dock));
 }
 
 void MainWindow::retranslateUi()

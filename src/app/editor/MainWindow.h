@@ -5,6 +5,9 @@
 
 #include <QPointer>
 
+#include <utility>
+#include <vector>
+
 class EditorTitleBar;
 class MonitorWidget;
 class NewUserOnboardingGuide;
@@ -63,6 +66,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void winMoved() override;
@@ -72,7 +77,11 @@ private:
     // The window.
     QDockWidget* MakeDock(const char* title, QWidget* panel);
     void CreatePanels();
+    /// The panels, without the monitor.
+    std::vector<QDockWidget*> SideDocks() const;
+    Qt::Orientation AcrossOf(QDockWidget* dock) const;
     void LayOutDocks();
+    void RestoreDocks();
     void retranslateUi();
 
     // The menu and the keys.
@@ -100,6 +109,10 @@ private:
     /// The cover last chosen for an export of this draft.
     U7Image m_cover;
     bool m_docksLaidOut = false;
+    /// Each panel's size across the window (its width beside the monitor, its height below it) when the window was
+    /// last hidden, until the panels have it back; empty otherwise.
+    std::vector<std::pair<QDockWidget*, int>> m_docksWhenHidden;
+    QSize m_sizeWhenHidden;
     /// The draft lies in a folder that the user chose, not in one that the program made in the drafts root.
     bool m_userFolder = false;
 };
