@@ -59,10 +59,9 @@ PrivateDisplay::PrivateDisplay()
 
 PrivateSound::PrivateSound()
 {
-    static const ChildProgram server({"pulseaudio", "-n", "--exit-idle-time=-1", "-L",
-                                      "module-null-sink sink_name=out rate=44100 norewinds=1", "-L",
-                                      "module-remap-source master=out.monitor source_name=mic", "-L",
-                                      "module-native-protocol-unix"});
+    static const ChildProgram server(
+        {"pulseaudio", "-n", "--exit-idle-time=-1", "-L", "module-null-sink sink_name=out rate=44100 norewinds=1", "-L",
+         "module-remap-source master=out.monitor source_name=mic", "-L", "module-native-protocol-unix"});
     if (!WaitUntil([] { return QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native"); }))
         qFatal("PulseAudio did not start");
 }

@@ -18,9 +18,7 @@ std::unique_ptr<QLockFile> TakeLock(const QString& claimPath)
 
 } // namespace
 
-LiveClaim::LiveClaim(const QString& path) : m_lock(TakeLock(path + kSuffix))
-{
-}
+LiveClaim::LiveClaim(const QString& path) : m_lock(TakeLock(path + kSuffix)) {}
 
 LiveClaim::~LiveClaim() = default;
 
