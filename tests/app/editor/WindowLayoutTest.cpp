@@ -6,6 +6,7 @@
 #include "support/Wait.h"
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -51,10 +52,14 @@ TEST(WindowLayout, ThePanelsKeepTheirSizesWhenTheEditorComesBackFromTheStartWind
                 draft = item;
         }
         ASSERT_TRUE(draft);
-        QTest::mouseClick(draft->findChild<QWidget*>("thumbnail"), Qt::LeftButton);
+        // The press opens the draft, and the list may be gone before the release.
+        const QPointer<QWidget> thumbnail = draft->findChild<QWidget*>("thumbnail");
+        QTest::mousePress(thumbnail, Qt::LeftButton);
+        if (thumbnail)
+            QTest::mouseRelease(thumbnail, Qt::LeftButton);
         ASSERT_TRUE(editorIsUp());
         EXPECT_TRUE(WaitUntil([&] { return sizes() == first; }, 5s)) << sizes() << " after round " << round;
         RunEventsFor(200ms);
-        EXPECT_EQ(sizes(), first) << "after round " << round;
+        EXPECT_EQ(sizes(), first) << "after round " << round << (home.Editor()->isMaximized() ? "" : ", not maximised");
     }
 }
