@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7Track.h"
 #include "clips/U7TemplateClip.h"
+#include "clips/U7VideoClip.h"
 #include "clips/VisualClip.h"
 #include "compositor/EffectPainter.h"
 #include "compositor/FilterPainter.h"
@@ -26,10 +27,13 @@ void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
 
     for (auto& [id, cache] : m_clipCaches)
         cache.used = false;
-    for (U7TrackClip* clip : clips) {
-        if (clip && (!clip->GetTrack() || clip->GetTrack()->GetEnableVideo()))
-            DrawClip(frame, *clip);
-    }
+    std::vector<U7TrackClip*> shown;
+    std::ranges::copy_if(clips, std::back_inserter(shown), [](const U7TrackClip* clip) {
+        return clip && (!clip->GetTrack() || clip->GetTrack()->GetEnableVideo());
+    });
+    UploadVideoFrames(frame, shown);
+    for (U7TrackClip* clip : shown)
+        DrawClip(frame, *clip);
     std::erase_if(m_clipCaches, [](const auto& entry) { return !entry.second.used; });
 }
 
@@ -39,6 +43,18 @@ void FrameComposer::ClearClipCache(const QString& clipId)
     for (auto& [id, cache] : m_clipCaches) {
         if (cache.subScene)
             cache.subScene->ClearClipCache(clipId);
+    }
+}
+
+// Software GL carries out every pass drawn so far before it lets a texture that it has sampled be filled, so a video
+// frame uploaded between two clips would hold the drawing up by a pass. Drawing a clip later finds its frame uploaded:
+// decoded planes carry a serial number.
+void FrameComposer::UploadVideoFrames(const FrameContext& frame, const std::vector<U7TrackClip*>& clips)
+{
+    for (U7TrackClip* clip : clips) {
+        auto* video = dynamic_cast<U7VideoClip*>(clip);
+        if (video && !video->IsMaterialLost() && video->GetFramePlanes())
+            ResolvePicture(frame, *video);
     }
 }
 

@@ -35,6 +35,8 @@ private:
         std::unique_ptr<DrawnPicture> drawn;
     };
 
+    /// Fills the textures of the video clips before anything of the frame is drawn.
+    void UploadVideoFrames(const FrameContext& frame, const std::vector<U7TrackClip*>& clips);
     void DrawClip(const FrameContext& frame, U7TrackClip& clip);
     ClipPicture ResolvePicture(const FrameContext& frame, U7TrackClip& clip);
     ClipPicture ComposeTemplate(const FrameContext& frame, U7TemplateClip& clip, ClipCache& cache);
