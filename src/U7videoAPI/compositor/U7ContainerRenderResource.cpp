@@ -6,6 +6,9 @@ bool U7ContainerRenderResource::Initialize(QSize size)
 {
     if (size != Size()) {
         m_work.clear();
+        m_asideTarget = {};
+        if (m_aside == Aside::Kept)
+            m_aside = Aside::Lost;
         ClearFrame({0, 0, 0, 1});
     }
     return m_frame.Ensure(m_device, size);
@@ -52,4 +55,26 @@ void U7ContainerRenderResource::RestoreFrame(Slot slot)
         ClearFrame(*m_savedClear);
     else
         Adopt(slot);
+}
+
+void U7ContainerRenderResource::SetFrameAside()
+{
+    Frame();
+    if (!m_asideTarget.Ensure(m_device, Size())) {
+        m_aside = Aside::Lost;
+        return;
+    }
+    m_frame.swap(m_asideTarget);
+    m_aside = Aside::Kept;
+    // The frame target now holds an older picture.
+    ClearFrame({0, 0, 0, 1});
+}
+
+void U7ContainerRenderResource::TakeFrameAside()
+{
+    if (m_aside == Aside::Kept) {
+        m_frame.swap(m_asideTarget);
+        m_pendingClear.reset();
+    }
+    m_aside = Aside::None;
 }

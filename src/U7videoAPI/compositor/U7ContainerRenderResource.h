@@ -48,10 +48,23 @@ public:
     void SaveFrame(Slot slot);
     void RestoreFrame(Slot slot);
 
+    /// Keeps the finished frame aside, to be read while the next one is composed, and takes the target that was
+    /// aside before in its place. A frame kept aside outlives the drawing of any number of clips, not a new size.
+    void SetFrameAside();
+    /// Whether a frame was set aside and not taken back or dropped since, even when a new size has lost it.
+    bool HasFrameAside() const { return m_aside != Aside::None; }
+    /// Null when none is aside or it was lost.
+    const GpuTarget* FrameAside() const { return m_aside == Aside::Kept ? &m_asideTarget : nullptr; }
+    /// Makes the frame kept aside the frame again.
+    void TakeFrameAside();
+    void DropFrameAside() { m_aside = Aside::None; }
+
 private:
     IU7RenderDevice& m_device;
     GpuTarget m_frame;
     std::optional<U7ClearValue> m_pendingClear;
     std::optional<U7ClearValue> m_savedClear;
     std::map<Slot, GpuTarget> m_work;
+    enum class Aside { None, Kept, Lost } m_aside = Aside::None;
+    GpuTarget m_asideTarget;
 };

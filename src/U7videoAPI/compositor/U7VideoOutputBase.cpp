@@ -214,6 +214,51 @@ const std::uint8_t* U7VideoOutputBase::MapFrameData()
     return m_readback.data();
 }
 
+void U7VideoOutputBase::Flush()
+{
+    if (BeginDrawing())
+        m_device->Flush();
+}
+
+void U7VideoOutputBase::Finish()
+{
+    if (BeginDrawing())
+        m_device->Finish();
+}
+
+void U7VideoOutputBase::SetFrameAside()
+{
+    if (BeginDrawing())
+        m_composer->Targets().SetFrameAside();
+}
+
+bool U7VideoOutputBase::HasFrameAside() const
+{
+    return m_composer && m_composer->Targets().HasFrameAside();
+}
+
+bool U7VideoOutputBase::ReadFrameAside(std::span<std::uint8_t> rgba)
+{
+    const GpuTarget* aside = BeginDrawing() ? m_composer->Targets().FrameAside() : nullptr;
+    if (!aside)
+        return false;
+    const QSize size = aside->Size();
+    return rgba.size() == static_cast<std::size_t>(size.width()) * size.height() * 4 &&
+           m_device->ReadRenderTarget(aside->Target(), 0, 0, size.width(), size.height(), rgba.data());
+}
+
+void U7VideoOutputBase::TakeFrameAside()
+{
+    if (m_composer)
+        m_composer->Targets().TakeFrameAside();
+}
+
+void U7VideoOutputBase::DropFrameAside()
+{
+    if (m_composer)
+        m_composer->Targets().DropFrameAside();
+}
+
 QColor U7VideoOutputBase::PickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y)
 {
     const QRect shown = GetOutputRect();

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 class BuiltinTextures;
@@ -123,6 +124,24 @@ public:
     /// Composes the clip alone, without its colour key, and reads the pixel under a window point. Invalid outside
     /// the shown frame.
     QColor PickColor(std::int64_t timeMs, U7TrackClip* clip, int x, int y);
+
+    // Frames for a file are read back one behind, so that software GL draws a frame while the one before it is
+    // copied: compose, Flush, read the frame aside, then set the composed one aside in its place.
+
+    /// Has what was drawn carried out, without waiting for it.
+    void Flush();
+    /// Returns once what was drawn has been carried out.
+    void Finish();
+    /// Keeps the composed frame aside, in place of the one kept before, which has been read.
+    void SetFrameAside();
+    /// Also true when a new resolution has lost the frame, which ReadFrameAside then cannot read.
+    bool HasFrameAside() const;
+    /// RGBA at the output size, bottom row first where targets hold it so (OutputBlitFlipY 0). False when no frame is
+    /// aside or `rgba` is of another size.
+    bool ReadFrameAside(std::span<std::uint8_t> rgba);
+    /// Makes the frame aside the composed frame again.
+    void TakeFrameAside();
+    void DropFrameAside();
 
     // Any thread.
 

@@ -153,7 +153,10 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     m_stage = Stage::Audio;
     m_audioTime = start;
     m_cutter.SetPlayPos(start);
-    return WritePendingFrame() && m_encoder->WriteRemainVideo();
+    // The last frame drawn is still with the play thread.
+    m_frameBuffer.handOverOnly = true;
+    m_frameBuffer.clips.clear();
+    return Request() && WritePendingFrame() && m_encoder->WriteRemainVideo();
 }
 
 bool U7Muxer::WriteFrame(U7Time time)
@@ -161,19 +164,24 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_cutter.Play(time.toNormalTime(), PlayContent::Video);
     m_frameBuffer.time = time;
     m_frameBuffer.clips = m_cutter.GetPlayClips();
+    return Request();
+}
+
+bool U7Muxer::Request()
+{
     m_cutter.PlayClips(&m_frameBuffer);
     const bool written = WritePendingFrame();
     // Whatever became of the frame before, the play thread must be done with the buffer before it may go.
-    const bool drawn = m_frameBuffer.WaitForImageData(kLongestFrame);
-    if (drawn)
+    const bool answered = m_frameBuffer.WaitForImageData(kLongestFrame);
+    if (answered)
         m_pendingFrame = m_frameBuffer.PopImageData();
-    return written && drawn;
+    return written && answered;
 }
 
 bool U7Muxer::WritePendingFrame()
 {
-    const std::optional<const std::uint8_t*> frame = std::exchange(m_pendingFrame, std::nullopt);
-    return !frame || m_encoder->WriteVideo(*frame);
+    const std::optional<RenderImageBuffer::Image> frame = std::exchange(m_pendingFrame, std::nullopt);
+    return !frame || m_encoder->WriteVideo(frame->rgba, frame->rows == RenderImageBuffer::RowOrder::BottomFirst);
 }
 
 bool U7Muxer::WriteAudio(U7Time end)

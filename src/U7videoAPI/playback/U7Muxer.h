@@ -52,6 +52,8 @@ private:
     bool Open(const U7Image& cover);
     bool WriteVideo(U7Time start, U7Time end);
     bool WriteFrame(U7Time time);
+    /// Asks the play thread for the frame in the buffer, encodes the pending one meanwhile, and takes the answer.
+    bool Request();
     bool WritePendingFrame();
     bool WriteAudio(U7Time end);
     int End(int result);
@@ -67,8 +69,8 @@ private:
     U7Time m_audioTime;
 
     RenderImageBuffer m_frameBuffer;
-    /// The last frame drawn, which is encoded while the next one is drawn; valid until the buffer's next pop.
-    std::optional<const std::uint8_t*> m_pendingFrame;
+    /// The last frame handed over, which is encoded while the next one is drawn; valid until the buffer's next pop.
+    std::optional<RenderImageBuffer::Image> m_pendingFrame;
     std::unique_ptr<ExportStage> m_exportStage;
     std::unique_ptr<U7SoundCompositor> m_mixer;
     std::unique_ptr<U7VideoEncode> m_encoder;

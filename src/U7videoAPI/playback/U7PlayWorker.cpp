@@ -211,15 +211,41 @@ void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
     scene.NotifyPreviewFramePresented(epoch);
 }
 
+// Each frame is handed over with the next request: software GL draws the new frame while the one before is read back.
 void U7PlayWorker::playClips(RenderImageBuffer& buffer)
 {
-    {
+    // A frame left aside by a film that was given up belongs to none.
+    if (std::exchange(m_film, buffer.Film()) != buffer.Film())
+        m_output->DropFrameAside();
+    // The driver may destroy the buffer as soon as it has the answer.
+    const bool draws = !buffer.handOverOnly;
+    // Software GL waits for everything it was given whenever a frame that it has not finished is read back, so the
+    // frame aside is finished before the next is given.
+    if (m_output->HasFrameAside())
+        m_output->Finish();
+    if (draws) {
         U7PreviewScene& scene = *m_scene;
         const std::scoped_lock lock(scene.Mutex());
         const U7PreviewSetting& canvas = scene.GetPreviewSettings();
         m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips);
+        m_output->Flush();
     }
-    buffer.PushImageData(m_output->MapFrameData());
+
+    if (m_output->HasFrameAside()) {
+        // The encoder's copy turns the rows over for nothing.
+        const auto rows = m_output->OutputBlitFlipY() ? RenderImageBuffer::RowOrder::TopFirst
+                                                      : RenderImageBuffer::RowOrder::BottomFirst;
+        buffer.PushImageData([this](std::span<std::uint8_t> rgba) { return m_output->ReadFrameAside(rgba); }, rows);
+    } else if (draws) {
+        buffer.PushNothing();
+    } else {
+        buffer.PushImageData(nullptr);
+    }
+
+    if (draws)
+        m_output->SetFrameAside();
+    else
+        m_output->TakeFrameAside();
 }
 
 void U7PlayWorker::setResolution(int width, int height)

@@ -81,6 +81,8 @@ private:
     std::atomic<U7PreviewScene*> m_scene;
     /// The one output that all scenes draw through; null outside `init` and `uninit`.
     U7VideoOutputBase* m_output = nullptr;
+    /// The film whose frame the output holds aside, if any.
+    std::uint64_t m_film = 0;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -25,6 +25,8 @@ public:
     virtual void Present() = 0;
     /// Returns once everything drawn so far has been carried out.
     virtual void Finish() = 0;
+    /// Has what was drawn so far carried out without waiting for it.
+    virtual void Flush() = 0;
     virtual IU7ShaderCatalog& GetShaderCatalog() = 0;
     virtual U7OpenglContext* AsOpenglContext() { return nullptr; }
 

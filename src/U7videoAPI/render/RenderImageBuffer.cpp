@@ -1,23 +1,61 @@
 #include "render/RenderImageBuffer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 void RenderImageBuffer::Init(int width, int height)
 {
+    static std::atomic<std::uint64_t> lastFilm = 0;
     const std::lock_guard lock(m_mutex);
     m_frameBytes = static_cast<std::size_t>(width) * height * 4;
+    m_film = ++lastFilm;
+    handOverOnly = false;
     m_queue.clear();
     m_popped = {};
     m_spare = {};
 }
 
+std::uint64_t RenderImageBuffer::Film() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_film;
+}
+
 void RenderImageBuffer::PushImageData(const void* rgba)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(rgba);
+    const auto copy = [bytes](std::span<std::uint8_t> frame) {
+        if (bytes)
+            std::copy_n(bytes, frame.size(), frame.begin());
+        return bytes != nullptr;
+    };
+    PushImageData(copy, RowOrder::TopFirst);
+}
+
+void RenderImageBuffer::PushImageData(const std::function<bool(std::span<std::uint8_t>)>& fill, RowOrder rows)
+{
+    Frame frame;
+    {
+        const std::lock_guard lock(m_mutex);
+        frame = std::exchange(m_spare, {});
+        frame.resize(m_frameBytes);
+    }
+    // The storage is the play thread's alone until it is queued, so the driver is not held up meanwhile.
+    const bool filled = fill(frame);
+    Queue({std::move(frame), filled ? Outcome::Frame : Outcome::Failed, rows});
+}
+
+void RenderImageBuffer::PushNothing()
+{
+    Queue({{}, Outcome::Nothing, RowOrder::TopFirst});
+}
+
+void RenderImageBuffer::Queue(Answer answer)
 {
     // The waiting driver may destroy this buffer as soon as it wakes, so the notification stays under the lock.
     const std::lock_guard lock(m_mutex);
-    Frame& frame = m_queue.emplace_back(std::exchange(m_spare, {}));
-    const auto* bytes = static_cast<const std::uint8_t*>(rgba);
-    frame.assign(bytes, bytes + (bytes ? m_frameBytes : 0));
+    m_queue.push_back(std::move(answer));
     m_pushed.notify_one();
 }
 
@@ -27,12 +65,15 @@ bool RenderImageBuffer::WaitForImageData(std::chrono::milliseconds timeout)
     return m_pushed.wait_for(lock, timeout, [this] { return !m_queue.empty(); });
 }
 
-const std::uint8_t* RenderImageBuffer::PopImageData()
+std::optional<RenderImageBuffer::Image> RenderImageBuffer::PopImageData()
 {
     const std::lock_guard lock(m_mutex);
     if (m_queue.empty())
-        return nullptr;
-    m_spare = std::exchange(m_popped, std::move(m_queue.front()));
+        return std::nullopt;
+    Answer answer = std::move(m_queue.front());
     m_queue.pop_front();
-    return m_popped.empty() ? nullptr : m_popped.data();
+    if (answer.outcome == Outcome::Nothing)
+        return std::nullopt;
+    m_spare = std::exchange(m_popped, std::move(answer.pixels));
+    return Image{answer.outcome == Outcome::Frame ? m_popped.data() : nullptr, answer.rows};
 }

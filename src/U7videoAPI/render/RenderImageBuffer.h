@@ -6,36 +6,69 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <vector>
 
 class U7TrackClip;
 
-/// Carries rendered frames from the play thread to the export driver, which owns it. Frames are RGBA, top row first.
+/// Carries rendered frames from the play thread to the export driver, which owns it. Frames are RGBA.
 /// Each has storage of its own, so the next frame can be drawn while the last one is being encoded.
+///
+/// The driver asks for one frame at a time and waits for the answer to each request before it makes the next. An
+/// answer may bring the frame drawn at the request before instead of this one, or no frame: software GL then draws a
+/// frame while the one before it is read back. A request that only hands over what was drawn ends a film.
 class RenderImageBuffer {
 public:
-    /// The frame to render next. The driver writes both before its queued request and the play thread reads them.
+    enum class RowOrder { TopFirst, BottomFirst };
+
+    /// A frame taken from the buffer. Null pixels report a frame that could not be rendered.
+    struct Image {
+        const std::uint8_t* rgba = nullptr;
+        RowOrder rows = RowOrder::TopFirst;
+    };
+
+    /// The frame to render next. The driver writes these before its queued request and the play thread reads them.
     U7Time time;
     std::vector<U7TrackClip*> clips;
+    /// Draws nothing: hands over the frame still held from the request before.
+    bool handOverOnly = false;
 
-    /// Sets the frame size and discards whatever is queued.
+    /// Sets the frame size, discards whatever is queued and begins another film.
     void Init(int width, int height);
+    /// Tells the films that Init begins apart, so that a frame held over from an abandoned one is never handed over.
+    std::uint64_t Film() const;
 
-    /// Queues a copy of a frame. Null reports a frame that could not be rendered.
+    /// Answers with a copy of a frame, top row first. Null reports a frame that could not be rendered.
     void PushImageData(const void* rgba);
-    /// Waits until a frame, or the report of a failed one, is queued; false when the time ran out.
+    /// Answers with a frame that `fill` writes into storage of the frame's size; false from `fill` reports a failure.
+    void PushImageData(const std::function<bool(std::span<std::uint8_t> rgba)>& fill, RowOrder rows);
+    /// Answers without a frame.
+    void PushNothing();
+    /// Waits until an answer is queued; false when the time ran out.
     bool WaitForImageData(std::chrono::milliseconds timeout);
-    /// The oldest frame, valid until the next PopImageData or Init. Null when none is queued or that frame failed.
-    const std::uint8_t* PopImageData();
+    /// The oldest answer's frame, valid until the next PopImageData or Init. None when nothing is queued or the
+    /// answer brought no frame.
+    std::optional<Image> PopImageData();
 
 private:
     using Frame = std::vector<std::uint8_t>;
+    enum class Outcome { Frame, Failed, Nothing };
+    struct Answer {
+        Frame pixels;
+        Outcome outcome;
+        RowOrder rows;
+    };
 
-    std::mutex m_mutex;
+    void Queue(Answer answer);
+
+    mutable std::mutex m_mutex;
     std::condition_variable m_pushed;
     std::size_t m_frameBytes = 0;
-    std::deque<Frame> m_queue;
+    std::uint64_t m_film = 0;
+    std::deque<Answer> m_queue;
     Frame m_popped;
     Frame m_spare;
 };

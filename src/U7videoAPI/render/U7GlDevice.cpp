@@ -72,6 +72,11 @@ void U7GlDevice::Finish()
     glFinish();
 }
 
+void U7GlDevice::Flush()
+{
+    glFlush();
+}
+
 IU7ShaderCatalog& U7GlDevice::GetShaderCatalog()
 {
     return m_context;
@@ -94,8 +99,11 @@ bool U7GlDevice::ReadRenderTarget(U7GpuHandle target, int x, int y, int width, i
 {
     if (!out || width < 1 || height < 1)
         return false;
-    BindRenderTarget(target);
+    // Software GL waits for everything it was given before it reads a target that is bound for drawing, even one
+    // that it has finished; bound for reading alone, a finished target is read while it goes on drawing the others.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target.id);
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+    BindRenderTarget(target);
     CheckGLError();
     return true;
 }

@@ -19,6 +19,7 @@ public:
     bool MakeCurrent() override;
     void Present() override;
     void Finish() override;
+    void Flush() override;
     IU7ShaderCatalog& GetShaderCatalog() override;
     U7OpenglContext* AsOpenglContext() override { return &m_context; }
 

@@ -270,6 +270,49 @@ TEST_F(Export, AFilmExportedRightAfterACutEndsAtTheCut)
     }
 }
 
+TEST_F(Export, EveryFrameOfTwoLayersAndATitleIsUprightInItsOwnColours)
+{
+    const auto place = [](U7TrackClip* clip, QPoint position, float scale) {
+        const ImageParam now = clip->GetImageParam(0);
+        clip->SetImageParam({position.x(), position.y(), now.width, now.height, 0, scale, scale}, 0);
+    };
+    const QString footage = test::MakeVideo("footage.mp4", {.frames = 3});
+    draft.Add(footage);
+    place(draft.Add(footage), {480, 270}, 0.25f);
+    U7TrackClip* title = draft.AddText("标题标题");
+    draft->SetClipDuration(title, {}, Frame(3), false, true);
+    place(title, {-480, -270}, 1);
+    ASSERT_EQ(Run().back(), 100);
+
+    // At 320 x 180 the inset covers 200..280 x 22..67 and the title lies about 80, 135.
+    struct Spot {
+        QPoint at;
+        QRgb colour;
+    };
+    constexpr Spot kSpots[] = {{{40, 60}, test::kTopLeft},     {{300, 80}, test::kTopRight},
+                               {{10, 170}, test::kBottomLeft}, {{300, 160}, test::kBottomRight},
+                               {{220, 36}, test::kTopLeft},    {{260, 36}, test::kTopRight},
+                               {{220, 58}, test::kBottomLeft}, {{260, 58}, test::kBottomRight}};
+    const std::vector<QImage> frames = test::DecodeFrames(film);
+    ASSERT_EQ(frames.size(), 3u) << "the last frame neither lost nor doubled";
+    for (int number = 0; number < 3; ++number) {
+        const QImage& frame = frames[number];
+        EXPECT_EQ(test::NumberOf(frame), number);
+        for (const auto& [at, colour] : kSpots) {
+            const QRgb pixel = frame.pixel(at);
+            EXPECT_NEAR(qRed(pixel), qRed(colour), 30) << number << " at " << at.x() << "," << at.y();
+            EXPECT_NEAR(qGreen(pixel), qGreen(colour), 30) << number << " at " << at.x() << "," << at.y();
+            EXPECT_NEAR(qBlue(pixel), qBlue(colour), 30) << number << " at " << at.x() << "," << at.y();
+        }
+        int brightest = 0;
+        for (int y = 100; y < 170; ++y) {
+            for (int x = 20; x < 140; ++x)
+                brightest = std::max(brightest, qGray(frame.pixel(x, y)));
+        }
+        EXPECT_GT(brightest, 200) << "the title in frame " << number;
+    }
+}
+
 TEST_F(Export, AStretchOfTheTimelineExportsAlone)
 {
     draft.Add(test::MakeVideo("footage.mp4"));
@@ -286,7 +329,7 @@ TEST_F(Export, ACancelAtAnyStepKeepsTheDraftAndAnOlderFilm)
     draft->Preview(Frame(13));
     test::WriteFile(film, "older");
     const std::string before = draft.Saved();
-    for (int steps = 0; steps < 6; ++steps) {
+    for (int steps = 5; steps >= 0; --steps) {
         U7Muxer muxer(*draft.Cutter(), film, kSmall);
         for (int step = 0; step < steps; ++step)
             muxer.StepMux(false);
@@ -296,6 +339,9 @@ TEST_F(Export, ACancelAtAnyStepKeepsTheDraftAndAnOlderFilm)
         EXPECT_EQ(draft.Saved(), before);
         EXPECT_EQ(draft->GetCurTime(), Frame(13));
     }
+    // Nothing that the given-up films drew comes into the next one.
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(FrameNumbers(film), (std::vector{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
 TEST_F(Export, AFailureIsReportedAndLeavesNothing)

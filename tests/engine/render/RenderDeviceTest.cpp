@@ -194,22 +194,39 @@ TEST(RenderDeviceFactory, OnlyThreeSpellingsChooseOpenGlAndEverythingFallsBackTo
     }
 }
 
-TEST(RenderImageBufferTest, FrameBeingEncodedSurvivesTheNextPushAndFailuresArrive)
+TEST(RenderImageBufferTest, FrameBeingEncodedSurvivesTheNextPushAndEveryAnswerArrivesInOrder)
 {
     RenderImageBuffer buffer;
-    buffer.Init(1, 1);
+    buffer.Init(1, 2);
     EXPECT_FALSE(buffer.WaitForImageData(1ms));
-    EXPECT_EQ(buffer.PopImageData(), nullptr);
+    EXPECT_FALSE(buffer.PopImageData());
 
-    const std::jthread renderer([&] { buffer.PushImageData("AAAA"); });
+    const std::jthread renderer([&] { buffer.PushImageData("AAAAaaaa"); });
     ASSERT_TRUE(buffer.WaitForImageData(30s));
-    const std::uint8_t* first = buffer.PopImageData();
-    buffer.PushImageData("BBBB");
+    const std::optional<RenderImageBuffer::Image> first = buffer.PopImageData();
+    ASSERT_TRUE(first && first->rgba);
+    buffer.PushNothing();
+    const auto fill = [](std::span<std::uint8_t> rgba) {
+        std::ranges::fill(rgba, 'B');
+        return rgba.size() == 8;
+    };
+    buffer.PushImageData(fill, RenderImageBuffer::RowOrder::BottomFirst);
+    buffer.PushImageData([](std::span<std::uint8_t>) { return false; }, RenderImageBuffer::RowOrder::TopFirst);
     buffer.PushImageData(nullptr);
-    EXPECT_EQ(first[3], 'A');
-    EXPECT_EQ(buffer.PopImageData()[3], 'B');
-    EXPECT_TRUE(buffer.WaitForImageData(0ms));
-    EXPECT_EQ(buffer.PopImageData(), nullptr);
+    EXPECT_EQ(first->rgba[7], 'a');
+
+    EXPECT_FALSE(buffer.PopImageData()) << "an answer without a frame";
+    const std::optional<RenderImageBuffer::Image> second = buffer.PopImageData();
+    ASSERT_TRUE(second && second->rgba);
+    EXPECT_EQ(second->rgba[7], 'B');
+    EXPECT_EQ(second->rows, RenderImageBuffer::RowOrder::BottomFirst);
+    for (int failure = 0; failure < 2; ++failure) {
+        EXPECT_TRUE(buffer.WaitForImageData(0ms));
+        const std::optional<RenderImageBuffer::Image> failed = buffer.PopImageData();
+        ASSERT_TRUE(failed);
+        EXPECT_EQ(failed->rgba, nullptr);
+    }
+    EXPECT_FALSE(buffer.WaitForImageData(0ms));
 }
 
 } // namespace

@@ -39,9 +39,9 @@ bool U7VideoEncode::Initialize(const U7ExportSetting& settings, const U7Image& c
     return open(HardwareEncoder()) || open(std::make_unique<U7VideoEncodeSoftImpl>());
 }
 
-bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba)
+bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst)
 {
-    return m_impl && rgba && m_impl->WriteVideo(rgba);
+    return m_impl && rgba && m_impl->WriteVideo(rgba, bottomRowFirst);
 }
 
 bool U7VideoEncode::WriteRemainVideo()

@@ -25,8 +25,8 @@ public:
 
     // All pictures come first, then the sound.
 
-    /// `rgba` is a frame of the size given to `Initialize`, top row first. It is copied.
-    bool WriteVideo(const std::uint8_t* rgba);
+    /// `rgba` is a frame of the size given to `Initialize`, top row first unless `bottomRowFirst`. It is copied.
+    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();

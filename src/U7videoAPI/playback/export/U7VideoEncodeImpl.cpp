@@ -26,12 +26,16 @@ AVRational GetFps(ExportFrameRate rate)
 }
 
 /// Fills an RGBA frame from tightly packed rows; false for a null frame.
-bool Fill(AVFrame* frame, const std::uint8_t* pixels)
+bool Fill(AVFrame* frame, const std::uint8_t* pixels, bool bottomRowFirst = false)
 {
-    if (frame)
-        av_image_copy_plane(frame->data[0], frame->linesize[0], pixels, 4 * frame->width, 4 * frame->width,
-                            frame->height);
-    return frame != nullptr;
+    if (!frame)
+        return false;
+    const int rowBytes = 4 * frame->width;
+    // The copy reads the rows from the last up, which costs nothing more.
+    const std::uint8_t* top = bottomRowFirst ? pixels + std::ptrdiff_t{rowBytes} * (frame->height - 1) : pixels;
+    av_image_copy_plane(frame->data[0], frame->linesize[0], top, bottomRowFirst ? -rowBytes : rowBytes, rowBytes,
+                        frame->height);
+    return true;
 }
 
 /// An empty frame of the encoder's size, format and colours.
@@ -135,11 +139,11 @@ bool U7VideoEncodeImpl::OpenVideo(const Format& format)
     return true;
 }
 
-bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba)
+bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst)
 {
     AVFrame* frame =
         m_rgbaFrames.Next([this] { return MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height); });
-    return Fill(frame, rgba) &&
+    return Fill(frame, rgba, bottomRowFirst) &&
            m_converting.Post([this, frame, index = m_frameCount++] { return Convert(*frame, index); });
 }
 

@@ -23,7 +23,7 @@ public:
     virtual ~U7VideoEncodeImpl() = default;
 
     bool Initialize(const QString& path, const Format& format, const U7Image& cover);
-    bool WriteVideo(const std::uint8_t* rgba);
+    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();
