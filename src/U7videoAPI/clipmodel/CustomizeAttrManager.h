@@ -26,6 +26,8 @@ public:
 
     /// Whether the file exists now.
     bool IsCustomizeAttrEnabled() const;
+    /// Whether the file defined any attribute at all.
+    bool HasDefinitions() const { return !m_attrsByKind.empty(); }
     /// Replaces `out` with the definitions for a clip kind (see GetResourceTypeName), by attribute name.
     void GetCustomizeAttrs(const QString& clipKind, std::map<QString, CustomizeAttr>& out) const;
 

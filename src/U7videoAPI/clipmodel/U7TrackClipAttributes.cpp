@@ -34,8 +34,12 @@ Attr DefaultAttr(const QString& rawName, const CustomizeAttrManager::CustomizeAt
 /// What the registry gives a new clip of that type, in the order of their names.
 std::vector<Attr> DefaultAttrs(ResourceType type)
 {
+    // Every clip asks as it is made; most deployments define none.
+    const CustomizeAttrManager* registry = CustomizeAttrManager::GetInstance();
+    if (!registry->HasDefinitions())
+        return {};
     std::map<QString, CustomizeAttrManager::CustomizeAttr> definitions;
-    CustomizeAttrManager::GetInstance()->GetCustomizeAttrs(GetResourceTypeName(type), definitions);
+    registry->GetCustomizeAttrs(GetResourceTypeName(type), definitions);
     std::vector<Attr> attrs;
     for (const auto& [rawName, definition] : definitions)
         attrs.push_back(DefaultAttr(rawName, definition));
