@@ -3,14 +3,21 @@
 #include "foundation/UserPrompts.h"
 #include "kit/Translations.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QPushButton>
 
 namespace {
 
 Prompts* sCurrent = nullptr;
+
+constexpr int kLeastBoxWidth = 280;
+/// What a title bar takes besides the title: the icon and the window buttons.
+constexpr int kTitleBarRoom = 140;
 
 /// A dialog inherits the style sheets of its parents, and those of a panel's controls would make it unreadable.
 QWidget* WindowOf(QWidget* widget)
@@ -126,6 +133,12 @@ int Prompts::ShowMessage(QWidget* parent, const Message& message)
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::NoButton, parent);
     // Texts hold file names and the service's words, neither of which is markup.
     box.setTextFormat(Qt::PlainText);
+    // A box as narrow as a short text leaves the title bar room for its buttons and an ellipsis only.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = std::max(kLeastBoxWidth, box.fontMetrics().horizontalAdvance(message.title) + kTitleBarRoom);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     QList<QPushButton*> buttons;
     for (const QString& caption : message.buttons.isEmpty() ? QStringList{Tr("确定")} : message.buttons)
         buttons.append(box.addButton(caption, QMessageBox::ActionRole));

@@ -105,6 +105,22 @@ TEST(Prompts, ReturnSaysYesAndEscapeNo)
     }
 }
 
+TEST(Prompts, AWarningWithAShortTextIsStillWideEnoughForItsTitle)
+{
+    const QString title = "链接下载";
+    int width = 0;
+    int titleWidth = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        width = box->width();
+        titleWidth = box->fontMetrics().horizontalAdvance(title);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Prompts::Warning(nullptr, title, "下载失败");
+    // Beside the title, a title bar holds an icon, three buttons and the spaces between them.
+    EXPECT_GE(width, titleWidth + 4 * 24 + 2 * 16);
+}
+
 TEST(RoundMenu, AMenuForOneUseOutlivesItsEntryEvenWhenTheEntryRunsEventsAndGoesAfterIt)
 {
     QWidget window;
