@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -24,6 +26,17 @@ const QString kProgramFolder = FolderOfThisLibrary();
 QString ProgramFolder()
 {
     return kProgramFolder;
+}
+
+QString NameOfOpenFile(int descriptor)
+{
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || status.st_nlink == 0)
+        return {};
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = readlink(link.constData(), target.data(), target.size());
+    return length > 0 && length < target.size() ? QFile::decodeName(target.left(length)) : QString();
 }
 
 QString ToolProgram(const QString& name)

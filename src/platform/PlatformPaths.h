@@ -11,6 +11,10 @@ QString ProgramFolder();
 /// A helper program such as "ffmpeg": the copy in the program folder, else the bare name for the search path.
 QString ToolProgram(const QString& name);
 
+/// The path under which an open file has a name in its folder; empty for a file that has none, such as a temporary
+/// made without a name or one already removed.
+QString NameOfOpenFile(int descriptor);
+
 /// Gives the process Veldra's fixed application name, so that the editor and scripts use the same data folders.
 void ClaimApplicationName();
 

@@ -1,18 +1,61 @@
 #include "foundation/AtomicFile.h"
 
+#include "PlatformPaths.h"
+#include "foundation/LiveClaim.h"
+
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
 #include <vector>
+
+namespace {
+
+/// The temporaries that QSaveFile names where the file system has no unnamed ones: the file's name, a dot and six
+/// characters. Only those that a writer of ours claimed are ever removed.
+constexpr char kNamedTemporaries[] = "*.??????";
+constexpr int kRandomLetters = 6;
+
+/// The named temporary beside `path` that `file` writes to; empty when it has none.
+QString NamedTemporaryOf(const QSaveFile& file, const QString& path)
+{
+    const QString temporary = platform::NameOfOpenFile(file.handle());
+    const QString name = QFileInfo(path).fileName() + '.';
+    const QFileInfo info(temporary);
+    const bool ofThisFile = info.fileName().size() == name.size() + kRandomLetters &&
+                            info.fileName().startsWith(name) && info.dir() == QFileInfo(path).dir();
+    return ofThisFile ? temporary : QString();
+}
+
+void RemoveAbandonedTemporaries(const QString& path)
+{
+    LiveClaim::RemoveAbandoned(QFileInfo(path).dir(), kNamedTemporaries, [](const QString& temporary) {
+        if (QFileInfo(temporary).isFile())
+            QFile::remove(temporary);
+    });
+}
+
+} // namespace
 
 namespace AtomicFile {
 
 bool Write(const QString& path, const std::function<bool(QIODevice&)>& fill)
 {
+    RemoveAbandonedTemporaries(path);
+    // Given up only after the temporary is gone, so declared before the file.
+    std::optional<LiveClaim> claim;
     QSaveFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // Where the file system has no unnamed temporaries (FAT drives, some network shares), QSaveFile's temporary has a
+    // name beside the file, which a writer that is killed leaves there. Claimed, it is removed by the next write into
+    // that folder once its writer has gone.
+    if (const QString temporary = opened ? NamedTemporaryOf(file, path) : QString(); !temporary.isEmpty())
+        claim.emplace(temporary);
     // commit() does not notice when writing out the last buffered bytes fails, so flush first.
-    if (file.open(QIODevice::WriteOnly) && fill(file) && file.flush() && file.commit())
+    if (opened && fill(file) && file.flush() && file.commit())
         return true;
     qWarning() << "AtomicFile: cannot write" << path << file.errorString();
     return false;

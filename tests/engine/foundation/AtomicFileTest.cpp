@@ -1,9 +1,21 @@
 #include "foundation/AtomicFile.h"
 
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 TEST(AtomicFile, AFullDiskKeepsTheOldFileAndLeavesNothingBehind)
 {
@@ -26,4 +38,107 @@ TEST(AtomicFile, CopyReplacesTheDestinationAndSurvivesBeingItsOwn)
     EXPECT_TRUE(AtomicFile::Copy(destination, destination));
     EXPECT_FALSE(AtomicFile::Copy(test::ScratchPath("missing"), destination));
     EXPECT_EQ(test::ReadFile(destination), contents);
+}
+
+namespace {
+
+/// As on a file system without unnamed temporaries (FAT, some network shares): from now on, asking for one fails on
+/// the calling thread, as it does there.
+bool ForbidUnnamedTemporaries()
+{
+    // O_TMPFILE without the bit that it shares with O_DIRECTORY.
+    constexpr std::uint32_t kUnnamed = 020000000;
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The child's half of the test below: a copy of this program that writes the file named in its environment without
+// unnamed temporaries, tells when it is half-way and waits for a line before it finishes.
+constexpr char kChildWrite[] = "VELDRA_CHILD_ATOMIC_WRITE";
+
+bool WroteAsChild()
+{
+    if (!qEnvironmentVariableIsSet(kChildWrite))
+        return false;
+    if (!ForbidUnnamedTemporaries())
+        qFatal("cannot forbid unnamed temporaries");
+    std::ignore = AtomicFile::Write(qEnvironmentVariable(kChildWrite), [](QIODevice& file) {
+        std::printf("writing\n");
+        std::fflush(stdout);
+        std::getchar();
+        return file.write("new") == 3;
+    });
+    return true;
+}
+
+/// Another running program, half-way through writing a file.
+class OtherWriter {
+public:
+    explicit OtherWriter(const QString& path)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildWrite, path);
+        m_child.setProcessEnvironment(environment);
+        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        m_child.start(QCoreApplication::applicationFilePath(),
+                      {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        for (bool writing = false; !writing && (m_child.canReadLine() || m_child.waitForReadyRead(60'000));)
+            writing = m_child.readLine().trimmed() == "writing";
+    }
+    ~OtherWriter() { Kill(); }
+    Q_DISABLE_COPY_MOVE(OtherWriter)
+
+    /// As SIGKILL: it has no chance to clean up.
+    void Kill()
+    {
+        m_child.kill();
+        m_child.waitForFinished(60'000);
+    }
+    void Finish()
+    {
+        m_child.write("\n");
+        m_child.waitForFinished(60'000);
+    }
+
+private:
+    QProcess m_child;
+};
+
+} // namespace
+
+TEST(AtomicFile, ANamedTemporaryThatAKilledWriterLeftGoesWithTheNextWriteAndALiveWritersStays)
+{
+    if (WroteAsChild())
+        return;
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    const QString draft = test::WriteFile(test::ScratchPath("draft/场景.json"), "old");
+    const QDir folder = QFileInfo(draft).dir();
+    const auto files = [&] { return folder.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(); };
+
+    OtherWriter killed(draft);
+    const QStringList left = folder.entryList({"场景.json.??????"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << files() << ": the writer has a named temporary";
+    killed.Kill();
+    ASSERT_TRUE(folder.exists(left[0])) << "nothing ran to remove it";
+    // A name of the same shape that no writer of ours claimed.
+    test::WriteFile(folder.filePath("场景.json.backup"), "the user's");
+
+    OtherWriter living(folder.filePath("other.json"));
+    ASSERT_TRUE(AtomicFile::Write(folder.filePath("third.json"), "third"));
+    EXPECT_FALSE(folder.exists(left[0]));
+    EXPECT_EQ(test::ReadFile(draft), "old");
+    EXPECT_EQ(folder.entryList({"other.json.??????"}, QDir::Files | QDir::Hidden).size(), 1) << files();
+
+    living.Finish();
+    EXPECT_EQ(test::ReadFile(folder.filePath("other.json")), "new");
+    EXPECT_EQ(files(), "other.json third.json 场景.json 场景.json.backup");
 }
