@@ -51,4 +51,7 @@ void OpenDraft(benchmark::State& state)
 } // namespace
 
 BENCHMARK(SaveDraft)->Arg(100)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenDraft)->Arg(100)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+// An open of 100 clips takes a few milliseconds, which a busy machine can double for a moment: the median of a few
+// rounds stands for the run.
+BENCHMARK(OpenDraft)->Arg(100)->Arg(1000)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+    benchmark::kMillisecond);

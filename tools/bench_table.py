@@ -138,8 +138,10 @@ GOALS = [
     # Drafts
     larger_against_smaller("Draft save with 1,000 clips against 100", "drafts:SaveDraft/1000/iterations:20",
                            "drafts:SaveDraft/100/iterations:20", 10, "<= 10x"),
-    larger_against_smaller("Draft open with 1,000 clips against 100", "drafts:OpenDraft/1000/iterations:20",
-                           "drafts:OpenDraft/100/iterations:20", 10, "<= 10x"),
+    # Medians of a few rounds each: see benchmarks/drafts.cpp.
+    larger_against_smaller("Draft open with 1,000 clips against 100",
+                           "drafts:OpenDraft/1000/iterations:20/repeats:5_median",
+                           "drafts:OpenDraft/100/iterations:20/repeats:5_median", 10, "<= 10x"),
     # Decoding
     Goal("Forward decoding of 10 s of 1080p against the ffmpeg program", "<= 1.3x", 1.3,
          Time("decoding:ForwardDecoding/iterations:5/manual_time"),
