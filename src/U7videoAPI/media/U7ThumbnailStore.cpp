@@ -57,14 +57,19 @@ public:
     void Request(ThumbnailKey key, const QString& path, const std::vector<qint64>& timesMs, int priority)
     {
         const std::lock_guard lock(m_mutex);
+        bool queued = false;
         for (const qint64 timeMs : timesMs) {
             key.timeMs = timeMs;
             if (timeMs < 0 || m_memory.object(key) || m_queuedKeys.contains(key))
                 continue;
             m_queuedKeys.insert(key);
             m_pending.emplace(priority, PendingRequest{key, path});
+            queued = true;
         }
-        m_requested.notify_one();
+        // Every clip of a file asks for the same pictures as it opens: waking the worker for nothing would cost a
+        // switch of threads a clip.
+        if (queued)
+            m_requested.notify_one();
     }
 
     QImage Find(const ThumbnailKey& key)
