@@ -50,11 +50,7 @@ bool IsUsable(const SpeedCurveSampleData& segment)
 
 } // namespace
 
-SpeedCurve::SpeedCurve()
-{
-    for (std::size_t type = 0; type < kTypeCount; ++type)
-        m_points[type] = DefaultPoints(static_cast<SpeedCurveType>(type));
-}
+SpeedCurve::SpeedCurve() = default;
 
 SpeedCurvePoints SpeedCurve::DefaultPoints(SpeedCurveType type)
 {
@@ -83,8 +79,16 @@ std::vector<SpeedCurveSampleData> SpeedCurve::Sample(const SpeedCurvePoints& poi
 
 const SpeedCurvePoints& SpeedCurve::Points(SpeedCurveType type) const
 {
+    // Shared until a type is given points of its own: most clips never have a curve, and a draft opens hundreds.
+    static const auto defaults = [] {
+        std::array<SpeedCurvePoints, kTypeCount> points;
+        for (std::size_t type = 0; type < kTypeCount; ++type)
+            points[type] = DefaultPoints(static_cast<SpeedCurveType>(type));
+        return points;
+    }();
     const auto index = static_cast<std::size_t>(type);
-    return m_points[index < kTypeCount ? index : 0];
+    const std::size_t known = index < kTypeCount ? index : 0;
+    return m_points[known] ? *m_points[known] : defaults[known];
 }
 
 void SpeedCurve::Select(SpeedCurveType type, SpeedCurvePoints points)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,7 +72,8 @@ private:
     static constexpr std::size_t kTypeCount = static_cast<std::size_t>(SpeedCurveType::FlashOut) + 1;
 
     SpeedCurveType m_type = SpeedCurveType::None;
-    std::array<SpeedCurvePoints, kTypeCount> m_points;
+    /// Of each type that has been given its own; the others have their default.
+    std::array<std::optional<SpeedCurvePoints>, kTypeCount> m_points;
     std::vector<SpeedCurveSampleData> m_samples;
     std::vector<std::int64_t> m_times;
     std::int64_t m_rawDuration = 0;
