@@ -23,13 +23,13 @@ QString ExtensionFor(const AVInputFormat& demuxer, const QString& source)
 constexpr double kLeastBitsPerPixel = 0.1;
 constexpr double kUsualFrameRate = 30;
 
-/// The source's own. Where key frames are put closer together than the source has them, at least the rate that
-/// holds the picture: a source with a key frame in minutes spends few bits, and at its rate the added key frames
-/// would leave the copy in blocks and smudged colours.
+/// The source's own, or none (the encoder's own quality) where it states none. Where key frames are put closer
+/// together than the source has them, at least the rate that holds the picture: a source with a key frame in minutes
+/// spends few bits, and at its rate the added key frames would leave the copy in blocks and smudged colours.
 std::int64_t BitRateOf(const AVStream& source, const AVCodecContext& encoder, bool closerKeyFrames)
 {
     const std::int64_t own = source.codecpar->bit_rate;
-    if (!closerKeyFrames)
+    if (!closerKeyFrames || own <= 0)
         return own;
     const double rate = av::IsPositive(source.r_frame_rate) ? av_q2d(source.r_frame_rate) : kUsualFrameRate;
     const double least = static_cast<double>(encoder.width) * encoder.height * rate * kLeastBitsPerPixel;
