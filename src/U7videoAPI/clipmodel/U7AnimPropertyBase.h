@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/U7AnimPropertyInterface.h"
+#include "clipmodel/anim/AnimKeyMap.h"
 
 #include <QColor>
 #include <QPoint>
@@ -96,7 +97,7 @@ private:
     /// Moves every key to where `toClipMs` puts its clip time, in milliseconds from the clip's start.
     void RemapKeys(const std::function<std::int64_t(std::int64_t)>& toClipMs);
 
-    KeyMap m_keys;
+    AnimKeyMap<KeyMap> m_keys;
     T m_value;
     T m_defaultValue;
     int m_id;

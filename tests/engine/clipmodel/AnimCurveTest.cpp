@@ -203,3 +203,41 @@ TEST(Keyframes, KeysMoveAndAreCutByClipTime)
     property.CutAfterDuration(3000);
     EXPECT_THAT(property.GetKeyTimes(), ElementsAre(60));
 }
+
+TEST(Keyframes, ACopySharesNoKeysWithItsOriginal)
+{
+    U7FloatAnimProperty plain(7, 0.5f);
+    U7FloatAnimProperty copied = plain;
+    copied.AddKey(3, 100, 2.0f);
+    EXPECT_EQ(plain.GetKeyCount(), 0u);
+    EXPECT_TRUE(plain.IsAtInitialValue());
+
+    U7FloatAnimProperty keyed = Keys({{0, 1.0f}, {30, 4.0f}});
+    U7FloatAnimProperty keyedCopy = keyed;
+    keyed.RemoveKey(30);
+    keyed = plain;
+    EXPECT_EQ(keyed.GetKeyCount(), 0u);
+    EXPECT_EQ(keyedCopy.GetKeyTimes(), (std::vector<int>{0, 30}));
+    EXPECT_FLOAT_EQ(keyedCopy.GetValueAtTime(15), 2.5f);
+}
+
+TEST(Keyframes, EveryEditOfAPropertyWithoutKeysLeavesItsStaticValue)
+{
+    U7IntAnimProperty property(4, 60);
+    property.FromString("24,0,unSupportScaleTime");
+    const std::string text = property.ToString();
+    property.SetKeyTimeScalable(true);
+    property.CutAfterOffset(10);
+    property.CutBeforeOffset(50);
+    property.CutBeforeDuration(100);
+    property.CutAfterDuration(200);
+    property.OffsetStartPos(5);
+    property.OffsetClipTimes(40);
+    property.ScaleKeyTime(0, 2.0f);
+    property.SetKeyTimeScalable(false);
+    EXPECT_EQ(property.GetKeyCount(), 0u);
+    EXPECT_EQ(property.GetValueAtTime(7), 24);
+    EXPECT_EQ(property.ToString(), text);
+    EXPECT_TRUE(property.AddKey(8, 0));
+    EXPECT_EQ(property.GetKeyTimes(), std::vector<int>{8});
+}

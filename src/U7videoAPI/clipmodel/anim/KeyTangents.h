@@ -82,6 +82,8 @@ void SplitCurve(Entry& prev, int offset, AnimKeyFrame<T>& key, Entry& next)
 template <class T>
 void U7AnimPropertyBase<T>::RecalcAutoTangents()
 {
+    if (m_keys.empty())
+        return;
     const Entry* prev = nullptr;
     for (auto key = m_keys.begin(); key != m_keys.end(); ++key) {
         const Entry* next = std::next(key) == m_keys.end() ? nullptr : &*std::next(key);

@@ -107,6 +107,8 @@ bool AssignClipTimes(auto& keys, const std::map<int, std::int64_t>& clipTimes, s
 {
     if (!std::all_of(clipTimes.begin(), clipTimes.end(), [&](const auto& time) { return keys.contains(time.first); }))
         return false;
+    if (keys.empty())
+        return true;
     std::pair<int, std::int64_t> anchor{0, materialStartMs};
     if (!clipTimes.empty())
         anchor = *clipTimes.begin();
@@ -156,7 +158,7 @@ std::string U7AnimPropertyBase<T>::ToString() const
             Append(text, offset, key.clipTimeMs);
     }
     if (HasCustomCurve())
-        AppendCurveBlock(text, m_keys);
+        AppendCurveBlock(text, m_keys.View());
     return text;
 }
 

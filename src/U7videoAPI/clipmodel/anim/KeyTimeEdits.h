@@ -11,7 +11,7 @@
 template <class T>
 void U7AnimPropertyBase<T>::SetKeyTimeScalable(bool scalable)
 {
-    if (scalable && !m_keyTimeScalable) {
+    if (scalable && !m_keyTimeScalable && !m_keys.empty()) {
         // Keys that came without a clip time would all be re-timed onto one frame.
         for (auto& [offset, key] : m_keys) {
             if (key.clipTimeMs == 0)
@@ -54,6 +54,9 @@ void U7AnimPropertyBase<T>::KeepShapeAt(int offset)
 template <class T>
 void U7AnimPropertyBase<T>::CutAfterOffset(int offset)
 {
+    // Without keys there is nothing to cut, and the key map is not made for it.
+    if (m_keys.empty())
+        return;
     KeepShapeAt(offset);
     m_keys.erase(m_keys.begin(), m_keys.lower_bound(offset));
     OffsetStartPos(offset);
@@ -63,6 +66,8 @@ void U7AnimPropertyBase<T>::CutAfterOffset(int offset)
 template <class T>
 void U7AnimPropertyBase<T>::CutBeforeOffset(int offset)
 {
+    if (m_keys.empty())
+        return;
     KeepShapeAt(offset);
     m_keys.erase(m_keys.upper_bound(offset), m_keys.end());
     RecalcAutoTangents();
@@ -71,24 +76,26 @@ void U7AnimPropertyBase<T>::CutBeforeOffset(int offset)
 template <class T>
 void U7AnimPropertyBase<T>::CutBeforeDuration(std::int64_t clipTimeMs)
 {
-    if (!m_keyTimeScalable)
+    if (!m_keyTimeScalable || m_keys.empty())
         return;
-    std::erase_if(m_keys, [&](const Entry& entry) { return entry.second.clipTimeMs < clipTimeMs; });
+    std::erase_if(m_keys.Edit(), [&](const Entry& entry) { return entry.second.clipTimeMs < clipTimeMs; });
     RecalcAutoTangents();
 }
 
 template <class T>
 void U7AnimPropertyBase<T>::CutAfterDuration(std::int64_t clipTimeMs)
 {
-    if (!m_keyTimeScalable)
+    if (!m_keyTimeScalable || m_keys.empty())
         return;
-    std::erase_if(m_keys, [&](const Entry& entry) { return entry.second.clipTimeMs >= clipTimeMs; });
+    std::erase_if(m_keys.Edit(), [&](const Entry& entry) { return entry.second.clipTimeMs >= clipTimeMs; });
     RecalcAutoTangents();
 }
 
 template <class T>
 void U7AnimPropertyBase<T>::OffsetStartPos(int delta)
 {
+    if (m_keys.empty())
+        return;
     KeyMap shifted;
     for (const auto& [offset, key] : m_keys)
         shifted.emplace_hint(shifted.end(), TruncateTo<int>(static_cast<double>(offset) - delta), key);
@@ -98,6 +105,8 @@ void U7AnimPropertyBase<T>::OffsetStartPos(int delta)
 template <class T>
 void U7AnimPropertyBase<T>::OffsetClipTimes(std::int64_t deltaMs)
 {
+    if (m_keys.empty())
+        return;
     for (auto& [offset, key] : m_keys)
         key.clipTimeMs = TruncateTo<std::int64_t>(static_cast<double>(key.clipTimeMs) + static_cast<double>(deltaMs));
 }
@@ -135,7 +144,7 @@ void U7AnimPropertyBase<T>::ScaleKeyTime(std::int64_t startMs, std::int64_t dura
 template <class T>
 void U7AnimPropertyBase<T>::RemapKeys(const std::function<std::int64_t(std::int64_t)>& toClipMs)
 {
-    if (!m_keyTimeScalable)
+    if (!m_keyTimeScalable || m_keys.empty())
         return;
 
     KeyMap remapped;
