@@ -31,6 +31,8 @@ void DrawPicture(const FrameContext& frame, const GpuTarget& target, const ClipP
     U7VideoFeatures features = u7_vout_detail::FeaturesOf(look.adjust);
     const bool isAdjusted = features != U7VideoFeatures{};
     features.yuv = picture.yuv.has_value();
+    features.lumaPixelForPixel = features.yuv && picture.rotation == 0 && picture.lumaSize == target.Size() &&
+                                 u7_vout_detail::FillsTargetExactly(params);
     features.screenMask = params.useMask;
     if (!picture || !frame.BeginPass(target, frame.catalog.GetVideoProgramVariant(features), Oriented(params, picture)))
         return;
@@ -39,6 +41,6 @@ void DrawPicture(const FrameContext& frame, const GpuTarget& target, const ClipP
         frame.device.SetYuvDrawParams(*picture.yuv);
     if (isAdjusted)
         frame.device.SetVideoAdjustDrawParams(look.adjust);
-    static_assert(IU7RenderDevice::kYuvPlaneUnits == std::array{0, 1, 3} && IU7RenderDevice::kScreenMaskUnit == 2);
-    frame.Draw({picture.texture, picture.uPlane, look.screenMask, picture.vPlane}, alphaBlend);
+    static_assert(IU7RenderDevice::kYuvPlaneUnits == std::array{0, 1} && IU7RenderDevice::kScreenMaskUnit == 2);
+    frame.Draw({picture.texture, picture.chroma, look.screenMask}, alphaBlend);
 }

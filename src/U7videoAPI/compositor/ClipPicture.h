@@ -2,6 +2,8 @@
 
 #include "render/U7GpuTypes.h"
 
+#include <QSize>
+
 #include <optional>
 
 class GpuTarget;
@@ -13,8 +15,10 @@ struct ClipPicture {
     U7GpuHandle texture;
     /// Set for a picture in planes.
     std::optional<U7YuvDrawParams> yuv = {};
-    U7GpuHandle uPlane = {};
-    U7GpuHandle vPlane = {};
+    /// U in the first channel and V in the second.
+    U7GpuHandle chroma = {};
+    /// Of the Y plane.
+    QSize lumaSize = {};
     /// Degrees clockwise that show it upright: 0, 90, 180 or 270.
     int rotation = 0;
     bool bottomRowFirst = false;

@@ -5,6 +5,8 @@
 #include "compositor/DrawParams.h"
 #include "compositor/FrameContext.h"
 
+#include <cstring>
+
 namespace {
 
 bool IsOpaque(const U7Image& image)
@@ -63,20 +65,50 @@ void ClipTextures::Refresh(IU7RenderDevice& device, VisualClip& clip)
 ClipPicture ClipTextures::UploadPlanes(IU7RenderDevice& device, const VideoFramePlanes& frame)
 {
     const bool isYuv = frame.layout == VideoFramePlanes::Layout::Yuv;
-    for (std::size_t index = 0; index < (isYuv ? m_planes.size() : 1); ++index) {
-        const VideoFramePlanes::Plane& plane = frame.planes[index];
-        const U7PlaneDesc desc{plane.width, plane.height, isYuv ? 1 : 4, frame.BytesPerSample(), plane.stride};
-        if (!m_planes[index].Update(device, desc, plane.data))
-            return {};
-    }
+    const VideoFramePlanes::Plane& first = frame.planes[0];
+    const U7PlaneDesc desc{first.width, first.height, isYuv ? 1 : 4, frame.BytesPerSample(), first.stride};
+    if (!m_planes[0].Update(device, desc, first.data))
+        return {};
     if (!isYuv)
         return {.texture = m_planes[0].Handle(), .rotation = frame.rotation};
+    if (!UploadChroma(device, frame))
+        return {};
     return {.texture = m_planes[0].Handle(),
             .yuv = YuvParamsOf(frame),
-            .uPlane = m_planes[1].Handle(),
-            .vPlane = m_planes[2].Handle(),
+            .chroma = m_planes[1].Handle(),
+            .lumaSize = {first.width, first.height},
             .rotation = frame.rotation,
             .opaque = true};
+}
+
+// Software GL filters one texture of two channels in about the time it takes for one of one channel, and the
+// picture comes out the same.
+bool ClipTextures::UploadChroma(IU7RenderDevice& device, const VideoFramePlanes& frame)
+{
+    const VideoFramePlanes::Plane& u = frame.planes[1];
+    const VideoFramePlanes::Plane& v = frame.planes[2];
+    if (!u.data || !v.data || u.width != v.width || u.height != v.height)
+        return false;
+    const int sampleBytes = frame.BytesPerSample();
+    const std::size_t rowBytes = static_cast<std::size_t>(u.width) * 2 * sampleBytes;
+    m_chroma.resize(rowBytes * u.height);
+    for (int row = 0; row < u.height; ++row) {
+        std::uint8_t* out = m_chroma.data() + rowBytes * row;
+        const std::uint8_t* fromU = u.data + static_cast<std::ptrdiff_t>(u.stride) * row;
+        const std::uint8_t* fromV = v.data + static_cast<std::ptrdiff_t>(v.stride) * row;
+        if (sampleBytes == 1) {
+            for (int x = 0; x < u.width; ++x) {
+                out[2 * x] = fromU[x];
+                out[2 * x + 1] = fromV[x];
+            }
+        } else {
+            for (int x = 0; x < u.width; ++x) {
+                std::memcpy(out + 4 * x, fromU + 2 * x, 2);
+                std::memcpy(out + 4 * x + 2, fromV + 2 * x, 2);
+            }
+        }
+    }
+    return m_planes[1].Update(device, {u.width, u.height, 2, sampleBytes, static_cast<int>(rowBytes)}, m_chroma.data());
 }
 
 ClipPicture ClipTextures::UploadImage(IU7RenderDevice& device, const U7Image& image)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class VisualClip;
 struct VideoFramePlanes;
@@ -20,10 +21,14 @@ public:
 private:
     void Refresh(IU7RenderDevice& device, VisualClip& clip);
     ClipPicture UploadPlanes(IU7RenderDevice& device, const VideoFramePlanes& frame);
+    bool UploadChroma(IU7RenderDevice& device, const VideoFramePlanes& frame);
     ClipPicture UploadImage(IU7RenderDevice& device, const U7Image& image);
     void Crop(const FrameContext& frame, const U7ImageInterface::CropConfig& crop);
 
-    std::array<GpuTexture, 3> m_planes;
+    /// Luma, or the RGBA picture, and both chroma planes in one texture of two channels.
+    std::array<GpuTexture, 2> m_planes;
+    /// The chroma planes side by side, sample by sample.
+    std::vector<std::uint8_t> m_chroma;
     ClipPicture m_picture;
     /// Identifies what was uploaded, where the clip can tell.
     std::optional<std::uint64_t> m_version;

@@ -132,6 +132,16 @@ bool CoversTarget(const U7ImageDrawParams& params)
            covers(1, params.offset[1] + (1 - params.scalar[1]));
 }
 
+bool FillsTargetExactly(const U7ImageDrawParams& params)
+{
+    constexpr float kSlack = 1e-5f;
+    const auto fills = [&](int axis, float centre) {
+        return std::abs(std::abs(params.scalar[axis] * params.scale[axis]) - 1) <= kSlack && std::abs(centre) <= kSlack;
+    };
+    return params.rotation == kIdentityMatrix && fills(0, params.offset[0] - (1 - params.scalar[0])) &&
+           fills(1, params.offset[1] + (1 - params.scalar[1]));
+}
+
 U7ImageDrawParams BuildClipImageDrawParams(const FrameContext& frame, const U7TrackClip& clip, bool mirror)
 {
     const ImageParam placement = clip.GetImageParam(frame.timeMs);

@@ -24,6 +24,8 @@ QPoint TopLeftOf(const ImageParam& placement, QSize canvas);
 void MoveBy(U7ImageDrawParams& params, QPointF pixels, QSize canvas);
 /// Whether the quad leaves no pixel of its target untouched.
 bool CoversTarget(const U7ImageDrawParams& params);
+/// Whether the quad is the target itself, neither turned nor moved by as much as a part of a pixel.
+bool FillsTargetExactly(const U7ImageDrawParams& params);
 
 /// Places the clip's picture, upright, and carries the progress of its enter or exit animation.
 U7ImageDrawParams BuildClipImageDrawParams(const FrameContext& frame, const U7TrackClip& clip, bool mirror);

@@ -78,7 +78,7 @@ public:
     virtual void SetFilterDrawParams(const U7FilterDrawParams& params) = 0;
     /// The outgoing picture is on unit 0, the incoming one on 1 and a mask on 2.
     virtual void SetTransitionDrawParams(const U7TransitionDrawParams& params) = 0;
-    /// The Y, U and V planes are on the units kYuvPlaneUnits.
+    /// The Y plane and the chroma texture (U and V as its first two channels) are on the units kYuvPlaneUnits.
     virtual void SetYuvDrawParams(const U7YuvDrawParams& params) = 0;
     virtual void SetVideoAdjustDrawParams(const U7VideoAdjustDrawParams& params) = 0;
     /// Whether a texture effect is limited by the mask on unit 3.
@@ -108,5 +108,5 @@ public:
 
     static constexpr int kScreenMaskUnit = 2;
     static constexpr int kEffectMaskUnit = 3;
-    static constexpr std::array<int, 3> kYuvPlaneUnits = {0, 1, 3};
+    static constexpr std::array<int, 2> kYuvPlaneUnits = {0, 1};
 };

@@ -212,8 +212,7 @@ void U7GlDevice::SetTransitionDrawParams(const U7TransitionDrawParams& params)
 void U7GlDevice::SetYuvDrawParams(const U7YuvDrawParams& params)
 {
     SetUniform("y_channel", kYuvPlaneUnits[0]);
-    SetUniform("u_channel", kYuvPlaneUnits[1]);
-    SetUniform("v_channel", kYuvPlaneUnits[2]);
+    SetUniform("uv_channels", kYuvPlaneUnits[1]);
     SetUniform("bits_per_pixel", params.bitsPerPixel);
     SetUniform("full_range", params.fullRange);
     SetUniform("yuv_crv", params.crv);

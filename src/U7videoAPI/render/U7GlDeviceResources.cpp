@@ -25,15 +25,16 @@ U7PlaneDesc RgbaPlane(int width, int height)
 void Upload(U7PlaneDesc& current, const U7PlaneDesc& desc, const void* pixels)
 {
     const bool deep = desc.bytesPerChannel == 2;
-    const bool rgba = desc.channels == 4;
-    const GLenum format = rgba ? GL_RGBA : GL_RED;
+    const GLenum format = desc.channels == 4 ? GL_RGBA : desc.channels == 2 ? GL_RG : GL_RED;
     const GLenum type = deep ? GL_UNSIGNED_SHORT : GL_UNSIGNED_BYTE;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, desc.rowBytes / (desc.channels * desc.bytesPerChannel));
     if (current == desc) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, desc.width, desc.height, format, type, pixels);
     } else {
-        const GLint storage = rgba ? (deep ? GL_RGBA16 : GL_RGBA8) : (deep ? GL_R16 : GL_R8);
+        const GLint storage = format == GL_RGBA ? (deep ? GL_RGBA16 : GL_RGBA8)
+                              : format == GL_RG ? (deep ? GL_RG16 : GL_RG8)
+                                                : (deep ? GL_R16 : GL_R8);
         glTexImage2D(GL_TEXTURE_2D, 0, storage, desc.width, desc.height, 0, format, type, pixels);
         current = desc;
     }

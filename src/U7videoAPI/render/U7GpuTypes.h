@@ -21,7 +21,7 @@ struct U7TextureDesc {
 struct U7PlaneDesc {
     int width = 0;
     int height = 0;
-    /// 1 (sampled as red) or 4 (RGBA).
+    /// 1 (sampled as red), 2 (red and green) or 4 (RGBA).
     int channels = 1;
     /// 1 or 2.
     int bytesPerChannel = 1;
@@ -161,6 +161,8 @@ struct U7VideoAdjustDrawParams {
 struct U7VideoFeatures {
     /// Reads Y, U and V planes instead of an RGBA texture.
     bool yuv = false;
+    /// Y planes that fill the target pixel for pixel are read without filtering, which comes to the same.
+    bool lumaPixelForPixel = false;
     bool colorKey = false;
     /// Temperature and tint.
     bool whiteBalance = false;

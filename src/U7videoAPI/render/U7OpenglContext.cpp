@@ -73,6 +73,7 @@ constexpr ProgramRow kPrograms[] = {
 
 constexpr std::pair<bool U7VideoFeatures::*, const char*> kFeatureDefines[] = {
     {&U7VideoFeatures::yuv, "#define YUV\n"},
+    {&U7VideoFeatures::lumaPixelForPixel, "#define LUMA_PIXEL_FOR_PIXEL\n"},
     {&U7VideoFeatures::colorKey, "#define COLOR_KEY\n"},
     {&U7VideoFeatures::whiteBalance, "#define WHITE_BALANCE\n"},
     {&U7VideoFeatures::tone, "#define TONE\n"},

@@ -88,6 +88,31 @@ INSTANTIATE_TEST_SUITE_P(
                     Encoding{"ConvertedByTheCpu", {"-pix_fmt", "yuv410p"}}),
     [](const auto& info) { return info.param.name; });
 
+TEST(VideoOutput, AVideoThatFillsTheFramePixelForPixelKeepsEverySampleWhereItWas)
+{
+    // Grey that changes from each pixel to the next, across and down.
+    const auto lumaAt = [](int x, int y) { return (x * 7 + y * 13) % 220 + 16; };
+    const QString path = test::ScratchPath("ramp.mkv");
+    test::Ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=48x30,format=yuv420p,geq=lum='mod(X*7+Y*13,220)+16':cb=128:cr=128",
+                  "-frames:v", "1", "-c:v", "ffv1", path});
+    for (const bool mirrored : {false, true}) {
+        Stage stage({48, 30});
+        stage.AddVideo(path, {{"is_morror", mirrored ? "1" : "0"}});
+        const QImage frame = stage.Render();
+        int worst = 0;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 48; ++x) {
+                const int luma = lumaAt(mirrored ? 47 - x : x, y);
+                const int expected = std::clamp(qRound((luma - 16) * 255 / 219.0), 0, 255);
+                const QRgb pixel = frame.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(pixel) - expected), std::abs(qGreen(pixel) - expected),
+                                  std::abs(qBlue(pixel) - expected)});
+            }
+        }
+        EXPECT_LE(worst, 1) << (mirrored ? "mirrored" : "as it is");
+    }
+}
+
 TEST(VideoOutput, TurnedVideoStandsUprightAlsoMirroredOrCropped)
 {
     const QString source = test::MakeVideo("flat.mp4", {.frames = 2});

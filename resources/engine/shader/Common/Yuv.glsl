@@ -1,6 +1,6 @@
 uniform sampler2D y_channel;
-uniform sampler2D u_channel;
-uniform sampler2D v_channel;
+// U in red, V in green.
+uniform sampler2D uv_channels;
 uniform int bits_per_pixel;
 uniform bool full_range;
 uniform float yuv_crv;
@@ -18,9 +18,17 @@ vec4 SampleYuv(vec2 uv)
     float gain = bits_per_pixel > 8 ? 65535.0 / peak : 1.0;
     float neutral = (peak + 1.0) * 0.5 / peak;
 
-    float y = (texture(y_channel, uv).r * gain - black) * lumaGain;
-    float u = texture(u_channel, uv).r * gain - neutral;
-    float v = texture(v_channel, uv).r * gain - neutral;
+#ifdef LUMA_PIXEL_FOR_PIXEL
+    // Each pixel lies on the centre of its own sample, where filtering has nothing to mix, and software GL fetches a
+    // sample far faster than it filters one.
+    float luma = texelFetch(y_channel, ivec2(uv * vec2(textureSize(y_channel, 0))), 0).r;
+#else
+    float luma = texture(y_channel, uv).r;
+#endif
+    float y = (luma * gain - black) * lumaGain;
+    vec2 chroma = texture(uv_channels, uv).rg * gain - neutral;
+    float u = chroma.x;
+    float v = chroma.y;
     vec3 rgb = vec3(y + yuv_crv * v, y - yuv_cgu * u - yuv_cgv * v, y + yuv_cbu * u);
     if (full_range)
         rgb = rgb / lumaGain + black;
