@@ -116,12 +116,15 @@ void SpeedCurve::Rebuild(std::int64_t rawDuration)
         steps += segment.speeds.size() - 1;
     const double mediaPerStep = static_cast<double>(rawDuration) / static_cast<double>(steps);
 
+    // The sum of many equal steps falls a hair short of the whole, and cut to whole milliseconds that hair would
+    // take a frame off a clip played at an even speed.
+    constexpr double kSumSlack = 1e-6;
     double total = 0;
     m_times.push_back(0);
     for (const SpeedCurveSampleData& segment : m_samples) {
         for (std::size_t i = 1; i < segment.speeds.size(); ++i) {
             total += mediaPerStep / ((segment.speeds[i - 1] + segment.speeds[i]) * 0.5);
-            m_times.push_back(static_cast<std::int64_t>(total));
+            m_times.push_back(static_cast<std::int64_t>(total + kSumSlack));
         }
     }
     m_rawDuration = rawDuration;

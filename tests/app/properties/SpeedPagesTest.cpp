@@ -132,6 +132,16 @@ TEST_F(SpeedPages, SelectingAClipWithACurveWritesNothing)
     EXPECT_FALSE(video->IsSpeedCurveDirty());
 }
 
+TEST_F(SpeedPages, TheEvenCustomCurveKeepsTheClipsLength)
+{
+    U7VideoClip* video = AddLongVideo();
+    const U7Time length = video->GetDuration();
+    ASSERT_TRUE(ShowCurve(video));
+    Pick("Customize.png");
+    EXPECT_EQ(video->GetDuration().frameNum(), length.frameNum());
+    EXPECT_EQ(Label("currentDuration"), Label("sourceDuration"));
+}
+
 TEST_F(SpeedPages, ADragOfAPointIsOneStepAndOnlyShowsItsLengthOnTheWay)
 {
     U7VideoClip* video = AddLongVideo();
