@@ -146,7 +146,16 @@ bool RemoveFile(const QString& path)
 
 std::string ReadFileToString(const QString& path)
 {
-    return ReadAll(path, QIODevice::ReadOnly).toStdString();
+    // Straight into the string: a draft of a few hundred clips is large enough for a second copy to show.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    std::string text(static_cast<std::size_t>(std::max<qint64>(file.size(), 0)), '\0');
+    text.resize(static_cast<std::size_t>(std::max<qint64>(file.read(text.data(), std::ssize(text)), 0)));
+    // What a file that grew meanwhile, or one that states no size, still holds.
+    const QByteArray rest = file.readAll();
+    text.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+    return text;
 }
 
 QString readFileToQString(const QString& path)
