@@ -124,14 +124,15 @@ public:
 
     TrackData SaveScene(U7SceneSaveContext& context) const;
     /// Fills a new track. `token` is the user's access token, for cloud media; a cloud clip that cannot be looked up
-    /// is kept as lost media. Records that give no clip are skipped, with their transitions.
-    bool LoadScene(const TrackData& data, const QString& token, U7SceneLoadContext& context);
+    /// is kept as lost media. Records that give no clip are skipped, with their transitions. Each clip's record is
+    /// freed as soon as the clip is made, while it is still in the cache: the next clip is then made in its memory.
+    bool LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context);
 
 private:
     U7Time LandingTime(const U7TrackClip* clip, const U7Time& time) const;
     std::unique_ptr<U7TrackClip> Unlist(int index);
     void RewindIfStale(U7TrackClip* clip);
-    U7TrackClip* LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context);
+    U7TrackClip* LoadClip(ClipData data, const QString& token, U7SceneLoadContext& context);
     void LoadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord);
 
     TrackType m_type;

@@ -82,7 +82,7 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
     return data;
 }
 
-bool U7Track::LoadScene(const TrackData& data, const QString& token, U7SceneLoadContext& context)
+bool U7Track::LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context)
 {
     m_index = data.index;
     // Rounded, or every load and save would move it back by a frame.
@@ -92,8 +92,8 @@ bool U7Track::LoadScene(const TrackData& data, const QString& token, U7SceneLoad
     m_enableAudio = data.enableAudio;
 
     std::vector<U7TrackClip*> clipsByRecord;
-    for (const ClipData& clip : data.clips)
-        clipsByRecord.push_back(LoadClip(clip, token, context));
+    for (ClipData& clip : data.clips)
+        clipsByRecord.push_back(LoadClip(std::move(clip), token, context));
     // A track keeps its clips in order and apart. A record written by hand may list them in any order: sort them, as
     // that loses nothing. Only a clip that starts before the end of the clip ahead of it, which would be drawn over
     // that one, is moved, to where that one ends.
@@ -110,7 +110,7 @@ bool U7Track::LoadScene(const TrackData& data, const QString& token, U7SceneLoad
     return true;
 }
 
-U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context)
+U7TrackClip* U7Track::LoadClip(ClipData data, const QString& token, U7SceneLoadContext& context)
 {
     const U7Material material = MaterialOf(data, ResolveMediaPath(data, token, context));
     std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);

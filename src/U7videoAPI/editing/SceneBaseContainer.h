@@ -116,8 +116,9 @@ public:
 
     /// @name Stored forms
     /// @{
-    /// Appends the document's tracks, except those of which no clip loads.
-    virtual bool LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context);
+    /// Appends the document's tracks, except those of which no clip loads. The document is taken by value so that
+    /// each clip's record can be freed as soon as its clip is made; a caller done with it moves it in.
+    virtual bool LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context);
     virtual SceneDocument SaveScene(U7SceneSaveContext& context) const;
     void serialize(QDataStream& stream) const;
     /// Replaces the tracks. An entry that cannot be read ends the reading and marks the stream corrupt.

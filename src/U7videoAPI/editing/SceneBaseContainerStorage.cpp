@@ -35,16 +35,16 @@ std::unique_ptr<U7Track> ReadTrack(QDataStream& stream, const U7PreviewSetting& 
 
 } // namespace
 
-bool SceneBaseContainer::LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context)
+bool SceneBaseContainer::LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context)
 {
     const std::lock_guard lock(Mutex());
     if (document.preview_settings.width < 1 || document.preview_settings.height < 1)
         return false;
     AdaptToResolution(document.preview_settings.width, document.preview_settings.height);
     context.previewSetting = m_previewSettings;
-    for (const TrackData& record : document.tracks) {
+    for (TrackData& record : document.tracks) {
         auto track = std::make_unique<U7Track>(static_cast<ResourceType>(record.type));
-        track->LoadScene(record, token, context);
+        track->LoadScene(std::move(record), token, context);
         if (track->GetClipCount() > 0)
             AppendTrack(std::move(track));
     }

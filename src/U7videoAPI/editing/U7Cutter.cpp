@@ -49,21 +49,24 @@ U7Cutter::~U7Cutter()
     UninitializeOutput();
 }
 
-bool U7Cutter::LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context)
+bool U7Cutter::LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context)
 {
+    // The base takes the document; what is read here after the tracks have loaded is kept first.
+    const PreviewSettings original = document.original_preview_settings;
+    const auto ratio = static_cast<RatioType>(document.preview_ratio);
+    const ExportSetting exportSetting = document.export_setting;
     {
         const TextGroupsMuted muted;
-        if (!SceneBaseContainer::LoadScene(document, token, context))
+        if (!SceneBaseContainer::LoadScene(std::move(document), token, context))
             return false;
     }
     m_canvas = {.original = m_previewSettings, .changeResolutionInFirstVideo = false};
     if (context.fileVersion > kLastVersionWithoutRatio) {
-        const PreviewSettings& original = document.original_preview_settings;
         if (original.width > 0 && original.height > 0)
             m_canvas.original = U7PreviewSetting::FromSize(original.width, original.height);
-        m_canvas.ratio = static_cast<RatioType>(document.preview_ratio);
+        m_canvas.ratio = ratio;
     }
-    m_exportSetting.LoadScene(document.export_setting);
+    m_exportSetting.LoadScene(exportSetting);
 
     Q_EMIT resolutionChanged();
     Q_EMIT ratioSetted(m_canvas.ratio);

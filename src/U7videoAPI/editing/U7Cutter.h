@@ -75,7 +75,7 @@ public:
 
     /// @name The draft
     /// @{
-    bool LoadScene(const SceneDocument& document, const QString& token, U7SceneLoadContext& context) override;
+    bool LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context) override;
     SceneDocument SaveScene(U7SceneSaveContext& context) const override;
     /// Back to a fresh, empty draft. Leaves the undo history alone.
     void Reset();

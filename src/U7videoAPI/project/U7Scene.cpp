@@ -27,7 +27,7 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     }
     qDebug("U7Scene: Found scene file (json): %s", qUtf8Printable(sceneFile));
     const std::string text = U7FileUtility::ReadFileToString(sceneFile);
-    const std::optional<SceneData> scene = SceneJson::SceneFromText(text);
+    std::optional<SceneData> scene = SceneJson::SceneFromText(text);
     if (!scene)
         return LoadError::Unreadable;
     const std::string& version = scene->global_settings.version;
@@ -54,7 +54,7 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     const U7NetWorkResourceUtil::LookupBatch lookups;
     const FileStamp::Batch files;
     AssetLibraryManager::GetInstance().LoadScene(scene->medias, token);
-    U7Cutter::Instance().LoadScene(scene->doc, token, context);
+    U7Cutter::Instance().LoadScene(std::move(scene->doc), token, context);
     return LoadError::None;
 }
 
@@ -84,13 +84,13 @@ U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QStr
     context.rootContainer = &U7Cutter::Instance();
     std::vector<VideoImageInfo> firstFrames;
     QString folder = resourceFolder;
-    const auto document = U7TemplateUtil::ReadTemplate(templateFile, context.resourceMap, firstFrames, folder);
+    auto document = U7TemplateUtil::ReadTemplate(templateFile, context.resourceMap, firstFrames, folder);
     if (!document)
         return LoadError::Unreadable;
 
     const U7NetWorkResourceUtil::LookupBatch lookups;
     const FileStamp::Batch files;
-    U7Cutter::Instance().LoadScene(*document, token, context);
+    U7Cutter::Instance().LoadScene(std::move(*document), token, context);
     return LoadError::None;
 }
 
