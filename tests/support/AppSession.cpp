@@ -27,6 +27,7 @@ AppSession::~AppSession()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     U7Controller::Destroy();
     U7VideoApp::Destroy();
+    Features::Account() = m_accountDialogs;
 }
 
 void AppSession::LogIn(const QString& token, const QString& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/Features.h"
 #include "support/AppPrompts.h"
 #include "support/Draft.h"
 
@@ -19,6 +20,10 @@ public:
     void LogIn(const QString& token, const QString& name = "tester");
 
     ScriptedPrompts prompts;
+
+private:
+    /// Put back at the end, as a test may give the login and sign-up dialogs stand-ins that live no longer than it.
+    const Features::AccountDialogs m_accountDialogs = Features::Account();
 };
 
 /// An AppSession with a new and empty draft open.

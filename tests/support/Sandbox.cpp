@@ -18,16 +18,20 @@ namespace {
 QString sScratchFolder;
 
 /// Lets tests run in any order and more than once in one process: each test, and each repeat of it, gets a scratch
-/// folder of its own, and the environment variables it set are put back when it ends. What runs before the first
-/// test (servers, displays) keeps the common folder.
+/// folder and a HOME of its own, and the environment variables it set are put back when it ends. What runs before the
+/// first test (servers, displays) keeps the common ones.
 class EachTestOnItsOwn : public testing::EmptyTestEventListener {
 public:
     explicit EachTestOnItsOwn(QString root) : m_root(std::move(root)) {}
 
     void OnTestStart(const testing::TestInfo&) override
     {
-        sScratchFolder = QString("%1/test-%2").arg(m_root).arg(++m_count);
         m_environment = QProcessEnvironment::systemEnvironment();
+        sScratchFolder = QString("%1/test-%2").arg(m_root).arg(++m_count);
+        const QString home = sScratchFolder + "/home";
+        QDir().mkpath(home);
+        QFile::setPermissions(home, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", QFile::encodeName(home));
     }
 
     void OnTestEnd(const testing::TestInfo&) override

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 #include <QVBoxLayout>
 #include <gmock/gmock.h>
 
@@ -268,9 +269,11 @@ TEST(FileTimeUtil, TimesBecomeTexts)
 
 TEST(Instance, ANameCanBeClaimedOnce)
 {
-    EXPECT_FALSE(IsAnotherInstanceRunning("编辑/器"));
-    EXPECT_TRUE(IsAnotherInstanceRunning("编辑/器"));
-    EXPECT_FALSE(IsAnotherInstanceRunning("other"));
+    // A claim lasts as long as the process, which may run this test again.
+    const QString run = QUuid::createUuid().toString(QUuid::Id128);
+    EXPECT_FALSE(IsAnotherInstanceRunning("编辑/器" + run));
+    EXPECT_TRUE(IsAnotherInstanceRunning("编辑/器" + run));
+    EXPECT_FALSE(IsAnotherInstanceRunning("other" + run));
 }
 
 #include "ShellTest.moc"
