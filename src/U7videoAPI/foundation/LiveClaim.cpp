@@ -18,9 +18,14 @@ std::unique_ptr<QLockFile> TakeLock(const QString& claimPath)
 
 } // namespace
 
-LiveClaim::LiveClaim(const QString& path) : m_lock(TakeLock(path + kSuffix)) {}
+LiveClaim::LiveClaim(const QString& path) : m_lock(TakeLock(FileOf(path))) {}
 
 LiveClaim::~LiveClaim() = default;
+
+QString LiveClaim::FileOf(const QString& path)
+{
+    return path + kSuffix;
+}
 
 void LiveClaim::RemoveAbandoned(const QDir& folder, const QString& pattern,
                                 const std::function<void(const QString& path)>& remove)

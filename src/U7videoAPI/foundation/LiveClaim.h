@@ -23,6 +23,9 @@ public:
 
     bool IsHeld() const { return m_lock != nullptr; }
 
+    /// The lock file of the claim on `path`, for one who knows that its owner has ended.
+    static QString FileOf(const QString& path);
+
     /// For each thing in `folder` whose name matches the wildcard `pattern` and whose claim no live owner holds:
     /// claims it, lets `remove` remove it and gives the claim up. What has no claim is left alone.
     static void RemoveAbandoned(const QDir& folder, const QString& pattern,

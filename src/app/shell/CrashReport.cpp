@@ -6,6 +6,7 @@
 #include "PlatformPaths.h"
 #include "api/U7VideoHttpCall.h"
 #include "foundation/DirectoryUtility.h"
+#include "foundation/LiveClaim.h"
 #include "project/U7TempFileManager.h"
 #include "shell/AppIdentity.h"
 
@@ -184,8 +185,10 @@ int ReportCrash(int argc, char** argv)
 
     const QStringList note = QString::fromUtf8(record.note.data()).split('\n');
     // The note has been through a crash, and may name anything.
-    if (QFileInfo(note.first()).fileName().startsWith("U7Temp_"))
+    if (QFileInfo(note.first()).fileName().startsWith("U7Temp_")) {
         DirectoryUtility::removeDirectory(note.first());
+        QFile::remove(LiveClaim::FileOf(note.first()));
+    }
     sVeldraBranchCode = note.value(1).toStdString();
     if (record.hadApplication)
         UploadReports(base, dumpError);

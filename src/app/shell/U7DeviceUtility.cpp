@@ -1,6 +1,7 @@
 #include "shell/U7DeviceUtility.h"
 
-#include <QLockFile>
+#include "foundation/LiveClaim.h"
+
 #include <QNetworkInterface>
 #include <QStandardPaths>
 #include <QUrl>
@@ -20,12 +21,10 @@ QString U7DeviceUtility::GetDeviceID()
 
 bool IsAnotherInstanceRunning(const QString& name)
 {
-    static std::vector<std::unique_ptr<QLockFile>> claims;
+    static std::vector<std::unique_ptr<LiveClaim>> claims;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    auto claim = std::make_unique<QLockFile>(folder + '/' + QUrl::toPercentEncoding(name) + ".lock");
-    // A claim ends with its process, not with age.
-    claim->setStaleLockTime(0);
-    if (!claim->tryLock())
+    auto claim = std::make_unique<LiveClaim>(folder + '/' + QUrl::toPercentEncoding(name));
+    if (!claim->IsHeld())
         return true;
     claims.push_back(std::move(claim));
     return false;

@@ -56,7 +56,8 @@ TEST_F(Crash, TheRunningProgramLeavesAndUploadsItsReports)
 {
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
-    ASSERT_EQ(QDir::temp().entryList({"U7Temp_*"}).size(), 1);
+    // Its temporary folder, beside the claim that it holds on it.
+    ASSERT_EQ(QDir::temp().entryList({"U7Temp_*"}, QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     // To the main thread: a signal sent to the process may land on any of its threads, whose stack holds no frame of
     // ours.
     const auto pid = static_cast<pid_t>(veldra.processId());
