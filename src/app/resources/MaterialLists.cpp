@@ -90,8 +90,10 @@ Entries TextTemplates()
     Entries entries;
     for (const bool own : {false, true}) {
         for (const QString& id : templates->GetPluginList(own)) {
-            entries.push_back({.material = Named(id, ResourceType::TextTemplate),
-                               .name = templates->GetDisplayName(id, English()),
+            // The path finds the template; the label is what the timeline shows on its clips.
+            const QString name = templates->GetDisplayName(id, English());
+            entries.push_back({.material = U7Material(ResourceType::TextTemplate, id, name, ResourceSubType::Local),
+                               .name = name,
                                .cover = templates->GetThumbPath(id),
                                .category = own ? Tr("我的预设") : Tr("内置"),
                                .isTemplatePreset = own});

@@ -8,6 +8,7 @@
 #include "shell/Features.h"
 #include "shell/U7Controller.h"
 #include "text/U7TextClip.h"
+#include "text/U7TextTemplateClip.h"
 #include "text/U7TextTemplatePluginManager.h"
 
 #include "support/Media.h"
@@ -111,6 +112,33 @@ TEST(Lists, ADefaultTextKeepsItsWordsInADraftOpenedInTheOtherLanguage)
     }));
     ASSERT_EQ(panel->GetClips().size(), 1);
     EXPECT_EQ(static_cast<U7TextClip*>(panel->GetClips()[0])->GetText().toStdString(), "默认文本");
+}
+
+TEST(Lists, ATextTemplateIsNamedOnTheTimelineAsOnItsTile)
+{
+    Panel panel(Language::English);
+    const QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Text, PageSubType::Template_Text));
+    ASSERT_FALSE(tiles.isEmpty());
+    QStringList names;
+    for (ManagerItem* tile : tiles) {
+        ClickAddIcon(tile);
+        names << tile->GetText();
+    }
+    names.sort();
+    const std::string named = names.join(", ").toStdString();
+    const auto shown = [] {
+        QStringList shown;
+        for (U7TrackClip* clip : U7Cutter::Instance().GetClips()) {
+            const auto* made = dynamic_cast<U7TextTemplateClip*>(clip);
+            if (made && !made->GetTextClips().empty())
+                shown << made->GetDisplayName();
+        }
+        shown.sort();
+        return shown.join(", ").toStdString();
+    };
+    EXPECT_EQ(shown(), named);
+    ASSERT_NO_FATAL_FAILURE(Reopen());
+    EXPECT_EQ(shown(), named);
 }
 
 TEST(Lists, ASavedTemplatePresetJoinsTheTemplatesAndCanBeUsedRenamedAndDeleted)
