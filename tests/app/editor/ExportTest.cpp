@@ -1,6 +1,8 @@
 #include "editor/dialogs/CoverSelectDialog.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "properties/PropertyWidget.h"
+#include "shell/controls/NumberField.h"
 #include "support/AppEditor.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -84,6 +86,24 @@ TEST_F(Export, AChosenCoverOutlivesACancelledDialog)
     editor.Export(file, [](QWidget& dialog) {
         EXPECT_EQ(NumberOf(dynamic_cast<ExportPropertyDialog&>(dialog).GetCoverImage().ToQImage()), 3);
     });
+}
+
+TEST_F(Export, CtrlEExportsAlsoFromANumberBoxOfThePropertyPanel)
+{
+    editor->SelectTrackClip({editor->GetClip(0, 0)});
+    QLineEdit* edit = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (NumberField* box : editor.window.findChild<PropertyWidget*>()->findChildren<NumberField*>()) {
+            if (box->isVisible() && box->GetEdit()->isEnabled())
+                edit = box->GetEdit();
+        }
+        return edit != nullptr;
+    }));
+    edit->setFocus();
+
+    test::Export(*edit, file);
+    EXPECT_TRUE(Succeeded());
+    EXPECT_EQ(DecodeFrames(file).size(), 25);
 }
 
 TEST_F(Export, ACoverFileMustBeAPicture)

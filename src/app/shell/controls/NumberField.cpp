@@ -85,6 +85,12 @@ void NumberField::ShowText(const QString& text)
 bool NumberField::eventFilter(QObject* /*watched*/, QEvent* event)
 {
     const int key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    // Here the line edit would take Ctrl+E as "end of line", which a number needs no key for besides End; left
+    // unaccepted, it goes on up to the window, which exports with it.
+    if (key == Qt::Key_E && static_cast<QKeyEvent*>(event)->modifiers() == Qt::ControlModifier) {
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::FocusIn && m_mixed)
         ShowText({});
     else if (event->type() == QEvent::FocusOut && m_mixed && m_edit->text().remove('-').remove('.').isEmpty())
