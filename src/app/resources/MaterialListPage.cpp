@@ -93,7 +93,8 @@ ManagerItem* MaterialListPage::MakeItem(const MaterialLists::Entry& entry, const
         item->SetAnimation(entry.cover);
     if (entry.isTemplatePreset) {
         item->setMenu(ManagerItem::Rename | ManagerItem::Delete, true);
-        const auto act = [this, id = material.GetOriginalFilePath(), name = entry.name](ManagerItem::ActionType action) {
+        const auto act = [this, id = material.GetOriginalFilePath(),
+                          name = entry.name](ManagerItem::ActionType action) {
             if (action == ManagerItem::Rename)
                 RenameTemplate(id, name);
             else if (TextStylePresetCard::AskToDelete(this, name) &&
