@@ -313,6 +313,46 @@ TEST_F(Export, EveryFrameOfTwoLayersAndATitleIsUprightInItsOwnColours)
     }
 }
 
+TEST_F(Export, AFilmOfOneTwoOrThreeFramesKeepsItsFirstAndLastFrameAlsoAtAnotherRate)
+{
+    // At 24 frames a second the film's end falls between two frames of the export.
+    struct Case {
+        int frames;
+        ExportFrameRate rate;
+        std::vector<int> numbers;
+    };
+    const std::vector<Case> cases = {{1, Fps30, {0}}, {2, Fps30, {0, 1}}, {3, Fps30, {0, 1, 2}},
+                                     {1, Fps24, {0}}, {2, Fps24, {0, 1}}, {3, Fps24, {0, 1, 2}}};
+    for (const auto& [frames, rate, numbers] : cases) {
+        draft->Reset();
+        draft.Add(test::MakeVideo("footage.mp4", {.frames = frames}));
+        ASSERT_EQ(Run({.resolution = Res480P, .frameRate = rate}).back(), 100);
+        EXPECT_EQ(FrameNumbers(film), numbers) << frames << " frames at " << U7ExportSetting::GetFrameRate(rate);
+    }
+}
+
+TEST_F(Export, AThumbnailTakenBetweenTwoStepsShowsItsOwnTimeAndTheFilmKeepsEveryFrame)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 30}));
+    // At the canvas's own size the play thread draws thumbnails while the film is being made.
+    const U7ExportSetting settings{.resolution = Res1080P};
+    ASSERT_EQ(
+        U7Muxer::GetResolution(settings, {draft->GetPreviewSettings().width, draft->GetPreviewSettings().height}).size,
+        QSize(draft->GetPreviewSettings().width, draft->GetPreviewSettings().height));
+    {
+        U7Muxer muxer(*draft.Cutter(), film, settings);
+        std::vector<int> shown;
+        for (int progress = 0; progress >= 0 && progress < 100;) {
+            progress = muxer.StepMux(false);
+            shown.push_back(test::NumberOf(draft->GetThumbnail(Frame(27))));
+        }
+        EXPECT_EQ(std::ranges::count(shown, 27), std::ssize(shown));
+    }
+    std::vector<int> expected(30);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(FrameNumbers(film), expected);
+}
+
 TEST_F(Export, AStretchOfTheTimelineExportsAlone)
 {
     draft.Add(test::MakeVideo("footage.mp4"));
