@@ -3,15 +3,17 @@
 #include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "media/U7VideoProxyManager.h"
+#include "project/U7ProjectManager.h"
 #include "shell/SessionFile.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
+#include "transport/U7HttpCallUtil.h"
 
 #include <QCoreApplication>
 
 namespace test {
 
-AppSession::AppSession(Language language)
+AppSession::AppSession(Language language) : m_edition(sVeldraBranchCode)
 {
     Theme::Apply();
     Prompts::ServeEngine();
@@ -28,6 +30,9 @@ AppSession::~AppSession()
     U7Controller::Destroy();
     U7VideoApp::Destroy();
     Features::Account() = m_accountDialogs;
+    sVeldraBranchCode = m_edition;
+    // The start window makes a folder named at the start the drafts folder.
+    U7ProjectManager::SetDefaultRoot({});
 }
 
 void AppSession::LogIn(const QString& token, const QString& name)

@@ -4,6 +4,8 @@
 #include "support/AppPrompts.h"
 #include "support/Draft.h"
 
+#include <string>
+
 namespace test {
 
 enum class Language { Chinese, English };
@@ -22,8 +24,10 @@ public:
     ScriptedPrompts prompts;
 
 private:
-    /// Put back at the end, as a test may give the login and sign-up dialogs stand-ins that live no longer than it.
+    /// Put back at the end, as a test may give the login and sign-up dialogs stand-ins that live no longer than it,
+    /// or choose another edition.
     const Features::AccountDialogs m_accountDialogs = Features::Account();
+    const std::string m_edition;
 };
 
 /// An AppSession with a new and empty draft open.

@@ -101,6 +101,10 @@ TEST(StartWindow, OffersThePagesOfItsEditionThatExist)
     EXPECT_EQ(offered(Home()), QStringList({"widget_home", "widget_video_agent"}));
 
     QList<QWidget*> made;
+    // The page's maker lives no longer than this test.
+    const struct Unregister {
+        ~Unregister() { Features::Pages<HomePage>::Unregister(HomePage::ProductImages); }
+    } unregister;
     Features::Pages<HomePage>::Register(HomePage::ProductImages,
                                         [&](QWidget* parent) { return made.emplace_back(new QWidget(parent)); });
     const Home home;
