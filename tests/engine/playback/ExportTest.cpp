@@ -384,6 +384,26 @@ TEST_F(Export, ACancelAtAnyStepKeepsTheDraftAndAnOlderFilm)
     EXPECT_EQ(FrameNumbers(film), (std::vector{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
 }
 
+TEST_F(Export, ADriverDestroyedHalfWayLeavesTheDraftAsItWasAndTheNextFilmWhole)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 40}));
+    draft->Preview(Frame(13));
+    const std::string before = draft.Saved();
+    for (const int steps : {3, 4}) {
+        {
+            U7Muxer muxer(*draft.Cutter(), film, kSmall);
+            for (int step = 0; step < steps; ++step)
+                ASSERT_GT(muxer.StepMux(false), 0);
+        }
+        EXPECT_EQ(draft.Saved(), before);
+        EXPECT_EQ(draft->GetCurTime(), Frame(13));
+    }
+    ASSERT_EQ(Run().back(), 100);
+    std::vector<int> expected(40);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(FrameNumbers(film), expected);
+}
+
 TEST_F(Export, AFailureIsReportedAndLeavesNothing)
 {
     EXPECT_EQ(Run(), std::vector{100}) << "an empty timeline";
