@@ -24,7 +24,7 @@ QString CreatePrivateFolder(std::unique_ptr<LiveClaim>& claim)
         path = QDir::temp().absoluteFilePath(kPrefix + QString::number(QRandomGenerator::global()->generate()));
         claim = std::make_unique<LiveClaim>(path);
         made = claim->IsHeld() && QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    } while (!made && (QFileInfo::exists(path) || QFileInfo::exists(path + ".lock")));
+    } while (!made && (QFileInfo::exists(path) || QFileInfo::exists(LiveClaim::FileOf(path))));
     return path;
 }
 
