@@ -37,6 +37,8 @@ Draft::~Draft()
 {
     if (m_ownsEngine)
         U7VideoAPI::Uninitialize();
+    // A test may have chosen another drafts folder, which would outlive it.
+    U7ProjectManager::SetDefaultRoot({});
 }
 
 U7TrackClip* Draft::Add(const U7Material& material, const U7Time& time, int track)

@@ -115,7 +115,9 @@ TEST(LostMedia, AReplacementMustBeOfTheSameKindSizeAndLength)
     }
 
     QStringList relinked;
-    QObject::connect(&links, &MediaLinkManager::materialRelinked,
+    // The registry lives as long as the program: the listener goes with this test.
+    const QObject listener;
+    QObject::connect(&links, &MediaLinkManager::materialRelinked, &listener,
                      [&](const QString& from, const QString& to) { relinked << from << to; });
     links.FixLostMaterial("/2.mp4", {});
     links.FixLostMaterial("/1.mov", video);

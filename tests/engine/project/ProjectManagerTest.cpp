@@ -157,6 +157,15 @@ TEST_F(ProjectManager, TheTimerAutoSavesAnOldDraftInTheCurrentFormat)
 
 TEST(DraftsRoot, FollowsTheEditionAndKeepsTheMarkers)
 {
+    // Both choices last as long as the program, which may run other tests after this one.
+    const struct PutBack {
+        std::string edition = sVeldraBranchCode;
+        ~PutBack()
+        {
+            sVeldraBranchCode = edition;
+            U7ProjectManager::SetDefaultRoot({});
+        }
+    } putBack;
     EXPECT_TRUE(U7ProjectManager::DefaultProjectRoot().endsWith("/veldra"));
     sVeldraBranchCode = "EC";
     EXPECT_TRUE(U7ProjectManager::DefaultProjectRoot().endsWith("/veldra_cormy"));
