@@ -181,7 +181,7 @@ std::vector<std::string_view> SplitFields(std::string_view text, char separator)
     return fields;
 }
 
-const std::string* Find(const ParamMap& params, const std::string& key)
+const std::string* Find(const ParamMap& params, std::string_view key)
 {
     const auto found = params.find(key);
     return found == params.end() ? nullptr : &found->second;

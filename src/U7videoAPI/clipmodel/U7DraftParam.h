@@ -77,11 +77,11 @@ T FromText(std::string_view text)
 std::vector<std::string_view> SplitFields(std::string_view text, char separator);
 
 /// The text under `key`, or null.
-const std::string* Find(const ParamMap& params, const std::string& key);
+const std::string* Find(const ParamMap& params, std::string_view key);
 
 /// Reads `key` into `value`. False, leaving it alone, when the key is missing.
 template <class T>
-bool Get(const ParamMap& params, const std::string& key, T& value)
+bool Get(const ParamMap& params, std::string_view key, T& value)
 {
     const std::string* text = Find(params, key);
     if (text)
@@ -90,7 +90,7 @@ bool Get(const ParamMap& params, const std::string& key, T& value)
 }
 
 template <class T>
-T GetOr(const ParamMap& params, const std::string& key, T fallback)
+T GetOr(const ParamMap& params, std::string_view key, T fallback)
 {
     Get(params, key, fallback);
     return fallback;

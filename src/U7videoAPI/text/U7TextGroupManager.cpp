@@ -66,8 +66,7 @@ void U7TextGroupManager::DisassembleGroups()
     }
 }
 
-void U7TextGroupManager::SyncParams(int index, const U7TextClip* source,
-                                    const std::map<std::string, std::string>& params)
+void U7TextGroupManager::SyncParams(int index, const U7TextClip* source, const ParamMap& params)
 {
     if (m_loading)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clipmodel/ParamMap.h"
+
 #include <QMutex>
 #include <QString>
 
@@ -33,7 +35,7 @@ public:
     void DisassembleGroups();
 
     /// Applies the parameters to every other member of the group. Each keeps its own text.
-    void SyncParams(int index, const U7TextClip* source, const std::map<std::string, std::string>& params);
+    void SyncParams(int index, const U7TextClip* source, const ParamMap& params);
     /// While set, clips restored from a draft do not push their parameters onto each other.
     void IsLoading(bool loading) { m_loading = loading; }
 

@@ -111,8 +111,7 @@ bool PropertyBatchApply::ApplyClipProp(const std::vector<U7TrackClip*>& clips, c
     });
 }
 
-bool PropertyBatchApply::ApplyClipProps(const std::vector<U7TrackClip*>& clips,
-                                        const std::map<std::string, std::string>& values, bool record)
+bool PropertyBatchApply::ApplyClipProps(const std::vector<U7TrackClip*>& clips, const ParamMap& values, bool record)
 {
     if (values.empty())
         return false;

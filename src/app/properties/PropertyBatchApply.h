@@ -33,8 +33,7 @@ public:
 
     static bool ApplyClipProp(const std::vector<U7TrackClip*>& clips, const std::string& key, const std::string& value,
                               bool record = true, bool updateScene = false, bool lengthChanged = false);
-    static bool ApplyClipProps(const std::vector<U7TrackClip*>& clips, const std::map<std::string, std::string>& values,
-                               bool record = true);
+    static bool ApplyClipProps(const std::vector<U7TrackClip*>& clips, const ParamMap& values, bool record = true);
     /// The property's value at the play head. Clips without the property are passed over. With `record`, a non-empty
     /// `undoLookup` gives what undo returns each clip to: its text from before a drag.
     static bool ApplyAnim(const std::vector<U7TrackClip*>& clips, int id, const ValueGetter& value, bool record,
