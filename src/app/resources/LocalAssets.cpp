@@ -15,6 +15,18 @@ namespace {
 
 constexpr AssetSourceType kSource = AssetSourceType::LOCAL_MEDIA;
 
+void PointAt(const std::vector<U7TrackClip*>& clips, const QString& path)
+{
+    U7Cutter& cutter = U7Cutter::Instance();
+    for (U7TrackClip* clip : clips) {
+        cutter.RelinkClipFile(clip, U7Material(clip->GetType(), path, clip->GetLabel(), clip->GetSubType()));
+        cutter.onClipPropertyChanged(clip);
+    }
+    cutter.RefreshLength();
+    cutter.RefreshScene();
+    cutter.Repreview();
+}
+
 /// Points every clip of one file at another.
 class RelinkClipsCommand final : public U7CommandBase {
 public:
@@ -24,22 +36,18 @@ public:
             m_places.emplace_back(clip->GetTrack()->GetIndex(), clip->GetTrack()->GetClipIndex(clip));
     }
 
-    bool Redo() override { return PointAt(m_newPath); }
-    bool Undo() override { return PointAt(m_oldPath); }
+    bool Redo() override { return PointClipsAt(m_newPath); }
+    bool Undo() override { return PointClipsAt(m_oldPath); }
 
 private:
-    bool PointAt(const QString& path)
+    bool PointClipsAt(const QString& path)
     {
-        U7Cutter& cutter = U7Cutter::Instance();
+        std::vector<U7TrackClip*> clips;
         for (const auto& [track, index] : m_places) {
-            if (U7TrackClip* clip = cutter.GetClip(track, index)) {
-                cutter.RelinkClipFile(clip, U7Material(clip->GetType(), path, clip->GetLabel(), clip->GetSubType()));
-                cutter.onClipPropertyChanged(clip);
-            }
+            if (U7TrackClip* clip = U7Cutter::Instance().GetClip(track, index))
+                clips.push_back(clip);
         }
-        cutter.RefreshLength();
-        cutter.RefreshScene();
-        cutter.Repreview();
+        PointAt(clips, path);
         return true;
     }
 
@@ -114,6 +122,15 @@ void Relink(const QString& oldPath, const QString& newPath)
     }
     step->AddCommand(new RelinkClipsCommand(oldPath, newPath));
     U7CommandManager::Instance()->CallCommand(step);
+}
+
+void Refind(const QString& path)
+{
+    std::vector<U7TrackClip*> clips = ClipsOf(path);
+    if (clips.empty())
+        return;
+    U7Cutter::Instance().StopIfPlaying();
+    PointAt(clips, path);
 }
 
 std::vector<U7TrackClip*> ClipsOf(const QString& path)

@@ -24,6 +24,9 @@ void Adopt(const QString& path);
 void Remove(const QString& path, AssetUIPageType page);
 /// Replaces a file by another in the libraries and in every clip, as one undo step.
 void Relink(const QString& oldPath, const QString& newPath);
+/// The lost file is back where it was: the clips that play it find it again. Nothing stored changes, so this is
+/// no undo step.
+void Refind(const QString& path);
 /// The clips of the timeline that play the file.
 std::vector<U7TrackClip*> ClipsOf(const QString& path);
 

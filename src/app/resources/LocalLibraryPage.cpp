@@ -145,7 +145,11 @@ void LocalLibraryPage::UpdateAsset(const AssetInfo& asset, bool added)
     }
     auto* item = new ManagerItem(nullptr, {}, {}, {}, true);
     item->setMenu(ManagerItem::Delete | ManagerItem::OpenFolder, true);
-    connect(item, &ManagerItem::lostItemClicked, this, [this, item] { AskAboutLost(item->GetFilePath()); });
+    connect(item, &ManagerItem::lostItemClicked, this, [this, item] {
+        NoticeReturnedFiles();
+        if (item->IsLost())
+            AskAboutLost(item->GetFilePath());
+    });
     connect(item, &ManagerItem::actionTriggered, this, [this, item](ManagerItem::ActionType action) {
         if (action == ManagerItem::Delete)
             Delete(item->GetFilePath());
@@ -181,16 +185,55 @@ void LocalLibraryPage::ShowAsset(ManagerItem* item, const AssetInfo& asset)
     item->duration = asset.duration;
     item->SetPicture({});
     item->SetLost(U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path));
-    if (item->IsLost()) {
+    if (item->IsLost())
         MediaLinkManager::GetInstance().AddLostMaterial(path, asset.duration, asset.width, asset.height);
-        return;
-    }
+    else
+        LoadPicture(item);
+}
+
+void LocalLibraryPage::LoadPicture(ManagerItem* item)
+{
+    const QString path = item->GetFilePath();
+    const ResourceType kind = GetMediaType(path);
     m_thumbnails->Run(
         item, [path, kind] { return MediaFiles::Thumbnail(path, kind); },
         [item, path](const QImage& picture) {
             if (item->GetFilePath() == path)
                 item->SetPicture(picture);
         });
+}
+
+void LocalLibraryPage::NoticeReturnedFiles()
+{
+    MediaLinkManager& links = MediaLinkManager::GetInstance();
+    for (ManagerItem* item : m_grid->Items()) {
+        const QString path = item->GetFilePath();
+        if (!item->IsLost() || !QFileInfo(path).isFile())
+            continue;
+        // Another file under the old name is the user's to link, as the relink dialog would check it.
+        if (links.HasLostMaterial(path)) {
+            if (!links.IsFileMatch(path, path))
+                continue;
+            links.RemoveLostMaterial(path);
+            LocalAssets::Refind(path);
+        }
+        item->SetLost(false);
+        LoadPicture(item);
+    }
+}
+
+void LocalLibraryPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    NoticeReturnedFiles();
+}
+
+bool LocalLibraryPage::event(QEvent* event)
+{
+    // Back from the file manager: the window passes its activation on to the visible pages.
+    if (event->type() == QEvent::WindowActivate)
+        NoticeReturnedFiles();
+    return QWidget::event(event);
 }
 
 void LocalLibraryPage::Forget(const QString& path)

@@ -35,6 +35,8 @@ protected:
 
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void UpdateAsset(const AssetInfo& asset, bool added) override;
@@ -43,6 +45,10 @@ private:
 
     ManagerItem* FindItem(const QString& path) const;
     void ShowAsset(ManagerItem* item, const AssetInfo& asset);
+    void LoadPicture(ManagerItem* item);
+    /// A file can come back under its name (renamed back, a disk plugged in again); the tiles notice it when the
+    /// user next looks at them, rather than by watching.
+    void NoticeReturnedFiles();
     void Forget(const QString& path);
     void Delete(const QString& path);
     void AskAboutLost(const QString& path);

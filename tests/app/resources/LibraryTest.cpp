@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "clips/VisualClip.h"
+#include "editing/U7CommandManager.h"
 #include "project/MediaLinkManager.h"
 #include "resources/DragPayload.h"
 #include "resources/dialogs/DeleteLibraryItemDialog.h"
@@ -148,6 +149,63 @@ TEST(LostMedia, RelinkingMendsTileAndClipAndCanBeUndone)
     Reopen();
     EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial());
     EXPECT_EQ(clip()->GetFilepath(), moved);
+}
+
+TEST(LostMedia, AFileThatComesBackIsFoundWhenItsTileIsNextLookedAtOrUsed)
+{
+    Panel panel;
+    const QString picture = MakePicture("still.png", {160, 90});
+    const QString video = MakeVideo("video.mp4");
+    panel.Import({picture, video}, 2);
+    panel.Add(picture);
+    QString moved[2];
+    Reopen([&] {
+        moved[0] = MoveAway(picture);
+        moved[1] = MoveAway(video);
+    });
+    QList<ManagerItem*> tiles = Tiles(panel.Media());
+    ASSERT_EQ(tiles.size(), 2);
+    if (tiles[0]->GetFilePath() != picture)
+        tiles.swapItemsAt(0, 1);
+    const auto clip = [&] { return dynamic_cast<VisualClip*>(panel->GetClip(0, 0)); };
+    ASSERT_TRUE(tiles[0]->IsLost() && tiles[1]->IsLost());
+    ASSERT_TRUE(clip()->IsMaterialLost());
+    MediaLinkManager& links = MediaLinkManager::GetInstance();
+
+    // Another picture under the name is not taken for it: the click asks, as before.
+    const auto asked = std::make_shared<int>(0);
+    WhenShown<MaterialIncompatibleDialog>([asked](auto* dialog) {
+        ++*asked;
+        Press(dialog, "忽略");
+    });
+    WriteFile(picture, ReadFile(MakePicture("other.png", {90, 160})));
+    QTest::mouseClick(tiles[0], Qt::LeftButton);
+    EXPECT_EQ(*asked, 1);
+    EXPECT_TRUE(tiles[0]->IsLost());
+
+    // The file itself comes back: a click finds it, and its clip with it, and asks nothing.
+    ASSERT_TRUE(QFile::remove(picture) && QFile::rename(moved[0], picture));
+    WhenShown<MaterialIncompatibleDialog>([asked](auto* dialog) {
+        ++*asked;
+        Press(dialog, "忽略");
+    });
+    QTest::mouseClick(tiles[0], Qt::LeftButton);
+    EXPECT_EQ(*asked, 1);
+    EXPECT_FALSE(tiles[0]->IsLost());
+    EXPECT_FALSE(clip()->IsMaterialLost());
+    EXPECT_FALSE(links.HasLostMaterial(picture));
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+    EXPECT_TRUE(WaitUntil([&] { return !tiles[0]->picture.isNull(); }));
+
+    // The page shown again finds the video that came back meanwhile.
+    ASSERT_TRUE(QFile::rename(moved[1], video));
+    panel.List(PageType::Text, PageSubType::Default_Text);
+    panel.Media();
+    EXPECT_FALSE(tiles[1]->IsLost());
+    EXPECT_FALSE(links.HasLostMaterial());
+    ClickAddIcon(tiles[1]);
+    ASSERT_EQ(panel->GetClips().size(), 2);
+    EXPECT_FALSE(dynamic_cast<VisualClip*>(panel->GetClips().back())->IsMaterialLost());
 }
 
 TEST(LostMedia, OneChoiceLinksTheRestOfItsFolderAndEscapeLinksNothing)
