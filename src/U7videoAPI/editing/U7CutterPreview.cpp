@@ -5,6 +5,7 @@
 #include "editing/U7Cutter.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/U7PlayThread.h"
+#include "render/RenderImageBuffer.h"
 
 #include <QDebug>
 
@@ -102,6 +103,9 @@ void U7Cutter::PlayClips(RenderImageBuffer* buffer)
 {
     if (_playThread)
         _playThread->PlayClips(buffer);
+    else if (buffer)
+        // Nothing will draw it, so the driver is told at once instead of waiting for an answer that never comes.
+        buffer->PushImageData(nullptr);
 }
 
 void U7Cutter::RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring)

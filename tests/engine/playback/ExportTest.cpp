@@ -427,6 +427,20 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
     EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
 }
 
+TEST_F(Export, AnOutputClosedHalfWayFailsTheExport)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 40}));
+    U7Muxer muxer(*draft.Cutter(), film, kSmall);
+    for (int step = 0; step < 3; ++step)
+        ASSERT_GT(muxer.StepMux(false), 0);
+    draft->UninitializeOutput();
+    int progress = 0;
+    for (int step = 0; step < 10 && progress >= 0 && progress < 100; ++step)
+        progress = muxer.StepMux(false);
+    EXPECT_EQ(progress, -1);
+    EXPECT_TRUE(FilesWritten().isEmpty());
+}
+
 // The child's half of the tests below: a copy of this program that exports the film named in its environment, tells
 // each step's progress and waits for a line before the next.
 constexpr char kChildExportFilm[] = "VELDRA_CHILD_EXPORT_FILM";
