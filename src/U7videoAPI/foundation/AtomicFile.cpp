@@ -18,6 +18,9 @@ namespace {
 /// characters. Only those that a writer of ours claimed are ever removed.
 constexpr char kNamedTemporaries[] = "*.??????";
 constexpr int kRandomLetters = 6;
+/// A writer's claim on its temporary has a name of our own beside it. A bare "name.lock" could be another program's
+/// lock (say "notes.sqlite.lock", left by its crash), and taking that for ours would remove the file that it guarded.
+constexpr char kClaimPrefix[] = ".saving-";
 
 /// The named temporary beside `path` that `file` writes to; empty when it has none.
 QString NamedTemporaryOf(const QSaveFile& file, const QString& path)
@@ -30,9 +33,18 @@ QString NamedTemporaryOf(const QSaveFile& file, const QString& path)
     return ofThisFile ? temporary : QString();
 }
 
+/// What the claim on `temporary` is made on.
+QString ClaimedNameOf(const QString& temporary)
+{
+    const QFileInfo info(temporary);
+    return info.dir().filePath(kClaimPrefix + info.fileName());
+}
+
 void RemoveAbandonedTemporaries(const QString& path)
 {
-    LiveClaim::RemoveAbandoned(QFileInfo(path).dir(), kNamedTemporaries, [](const QString& temporary) {
+    const QDir folder = QFileInfo(path).dir();
+    LiveClaim::RemoveAbandoned(folder, kClaimPrefix + QString(kNamedTemporaries), [&folder](const QString& claimed) {
+        const QString temporary = folder.filePath(QFileInfo(claimed).fileName().mid(std::size(kClaimPrefix) - 1));
         if (QFileInfo(temporary).isFile())
             QFile::remove(temporary);
     });
@@ -53,7 +65,7 @@ bool Write(const QString& path, const std::function<bool(QIODevice&)>& fill)
     // name beside the file, which a writer that is killed leaves there. Claimed, it is removed by the next write into
     // that folder once its writer has gone.
     if (const QString temporary = opened ? NamedTemporaryOf(file, path) : QString(); !temporary.isEmpty())
-        claim.emplace(temporary);
+        claim.emplace(ClaimedNameOf(temporary));
     // commit() does not notice when writing out the last buffered bytes fails, so flush first.
     if (opened && fill(file) && file.flush() && file.commit())
         return true;

@@ -16,6 +16,8 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(AtomicFile, AFullDiskKeepsTheOldFileAndLeavesNothingBehind)
 {
@@ -141,4 +143,20 @@ TEST(AtomicFile, ANamedTemporaryThatAKilledWriterLeftGoesWithTheNextWriteAndALiv
     living.Finish();
     EXPECT_EQ(test::ReadFile(folder.filePath("other.json")), "new");
     EXPECT_EQ(files(), "other.json third.json 场景.json 场景.json.backup");
+}
+
+TEST(AtomicFile, AnotherProgramsLockLeftByItsCrashKeepsWhatItGuarded)
+{
+    // The number of a process that has ended, as in a lock that a crash left.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const QString folder = test::ScratchPath("films");
+    const QString database = test::WriteFile(folder + "/notes.sqlite", "the user's");
+    test::WriteFile(database + ".lock", QByteArray::number(ended) + "\nnotes\n\n");
+
+    ASSERT_TRUE(AtomicFile::Write(folder + "/film.gif", "gif"));
+    EXPECT_EQ(test::ReadFile(database), "the user's");
 }
