@@ -24,7 +24,9 @@ QString CreatePrivateFolder(std::unique_ptr<LiveClaim>& claim)
         path = QDir::temp().absoluteFilePath(kPrefix + QString::number(QRandomGenerator::global()->generate()));
         claim = std::make_unique<LiveClaim>(path);
         made = claim->IsHeld() && QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    } while (!made && (QFileInfo::exists(path) || QFileInfo::exists(LiveClaim::FileOf(path))));
+        // Another name only where this one is taken: a claim file that is our own says nothing of that, and a
+        // directory that takes files but no folders would otherwise keep this loop going for ever.
+    } while (!made && (QFileInfo::exists(path) || (!claim->IsHeld() && QFileInfo::exists(LiveClaim::FileOf(path)))));
     return path;
 }
 

@@ -4,11 +4,19 @@
 #include "support/ThreadChecker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <thread>
 
 namespace {
 
@@ -95,4 +103,41 @@ TEST(TemporaryFolder, AKilledProgramsFolderGoesAtTheNextStartAndARunningOnesStay
     running.End();
     EXPECT_TRUE(QDir(directory).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         << qPrintable(QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '));
+}
+
+namespace {
+
+/// As in a temporary directory that takes no more folders (one at its file system's limit of sub-folders) but still
+/// takes files: from now on, making a folder fails on the calling thread.
+bool ForbidNewFolders()
+{
+    sock_filter rules[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mkdir, 1, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_mkdirat, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EMLINK),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(rules)), rules};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+TEST(TemporaryFolder, ADirectoryThatTakesNoFolderGivesAPathAllTheSameAndKeepsNothing)
+{
+    const QString directory = QFileInfo(test::ScratchPath("tmp/")).path();
+    ASSERT_TRUE(QDir().mkpath(directory));
+    qputenv("TMPDIR", directory.toUtf8());
+    QString purpose;
+    std::thread([&] {
+        if (ForbidNewFolders())
+            purpose = U7TempFileManager::GetInstance().GetTempDir("purpose");
+    }).join();
+    ASSERT_FALSE(purpose.isEmpty());
+    EXPECT_TRUE(purpose.startsWith(directory + '/'));
+    EXPECT_FALSE(QFileInfo::exists(purpose));
+
+    U7TempFileManager::ReleaseInstance();
+    EXPECT_TRUE(QDir(directory).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
