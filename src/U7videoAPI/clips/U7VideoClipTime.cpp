@@ -105,11 +105,16 @@ void U7VideoClip::SampleSpeedCurve()
 }
 
 // Stored keys already lie where the curve put them. Placing them again would round them, and merge those that lie
-// close together in a slow stretch, so that is left for a record whose length does not fit its curve.
+// close together in a slow stretch, so that is left for a record whose length does not fit its curve. A record
+// written while the curve's times were cut a millisecond short of their sum can end a frame earlier than the curve
+// does now: that length fits too, or the clip would grow over the one after it.
 void U7VideoClip::RestoreSpeedCurve()
 {
     SampleSpeedCurve();
-    if (m_curve.IsOn() && m_duration != U7Time(m_curve.Times().back()))
+    if (!m_curve.IsOn())
+        return;
+    const std::int64_t end = m_curve.Times().back();
+    if (m_duration != U7Time(end) && m_duration != U7Time(end - 1))
         TimeScaleFactorChanged();
 }
 

@@ -2,9 +2,12 @@
 
 #include "clips/U7VideoClip.h"
 #include "playback/convert/U7ReverseMediaGenerator.h"
+#include "project/U7ProjectManager.h"
 #include "support/ThreadChecker.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using testing::ElementsAre;
 
@@ -148,6 +151,25 @@ TEST_F(VideoClip, ANewSpeedReplacesTheCurveForGoodAndTheOldMapBringsItBack)
     EXPECT_EQ(reopened.GetDuration(), curved);
     Edit(reopened, {{"speed_curve_type", "0"}});
     EXPECT_EQ(reopened.GetDuration(), Frame(120));
+}
+
+TEST_F(VideoClip, ADraftWhoseEvenCurveEndedAFrameShortOpensAsItWasSaved)
+{
+    auto& clip = AddVideo(600);
+    UseCurve(clip, SpeedCurveType::Customize);
+    ASSERT_EQ(clip.GetDuration(), Frame(600));
+    // The scene file as it was written while the curve's summed times fell a millisecond short: a frame shorter.
+    const QDir folder(U7ProjectManager::Instance().GetProjectPath());
+    const auto& reopened = Reopened(clip, [&] {
+        for (const QString& name : folder.entryList({"*.json"}, QDir::Files)) {
+            QString scene = QString::fromUtf8(test::ReadFile(folder.filePath(name)));
+            scene.replace(QRegularExpression(R"("scaledDuration"(\s*):(\s*)20000\b)"),
+                          R"("scaledDuration"\1:\2)" + QString::number(Frame(599).toNormalTime()));
+            test::WriteFile(folder.filePath(name), scene.toUtf8());
+        }
+    });
+    EXPECT_EQ(reopened.GetDuration(), Frame(599));
+    EXPECT_EQ(reopened.GetEndPos(), reopened.GetTrackPos() + Frame(599));
 }
 
 TEST_F(VideoClip, TrimmingACurvedClipDropsOnlyTheKeysThatAreTrimmedOff)
