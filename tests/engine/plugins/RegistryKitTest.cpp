@@ -111,6 +111,19 @@ TEST(RegistryKit, BrokenShaderIsTriedOncePerCatalogUntilItIsReset)
     EXPECT_EQ(registry.GetPluginPragma(nullptr, "a"), 0u);
 }
 
+TEST(RegistryKit, EmptyShaderFileIsReadAgainOnTheNextRequest)
+{
+    ProgramFolder folder;
+    folder.Add("clip_anim_plugin/a.json", R"({"name": "a", "shader": "a.glsl"})");
+    folder.Add("clip_anim_plugin/a.glsl", "");
+    U7ClipAnimPluginManager registry(folder.Path());
+    Gpu gpu;
+
+    EXPECT_FALSE(registry.GetPluginProgram(gpu.Catalog(), "a"));
+    folder.Add("clip_anim_plugin/a.glsl", "vec4 clipAnim(vec2 uv) { return vec4(uv, 0.0, 1.0); }");
+    EXPECT_TRUE(registry.GetPluginProgram(gpu.Catalog(), "a"));
+}
+
 TEST(RegistryKit, DevicesKeepTexturesOfTheirOwn)
 {
     ProgramFolder folder;

@@ -14,8 +14,11 @@ U7GpuHandle ProgramCache::Get(IU7ShaderCatalog& catalog, const Key& key,
         return entry.program;
 
     ProgramSource source = loadSource();
-    if (source.fragment.isEmpty() && source.vertex.isEmpty())
+    if (source.fragment.isEmpty() && source.vertex.isEmpty()) {
+        // A shader file that is missing or empty now may be there on the next request.
+        m_programs[&catalog].erase(position);
         return {};
+    }
     entry.program = catalog.CompilePluginProgram(source.fragment, source.vertex);
     entry.slotNames = std::move(source.slotNames);
     if (!entry.program)

@@ -19,8 +19,9 @@ struct ProgramSource {
     std::vector<std::string> slotNames; ///< the plug-in's own scalar and vector uniforms, in text order
 };
 
-/// Compiled programs per shader catalog, which owns them. A failure is remembered like a success, so a broken
-/// shader is compiled and reported once. Safe to call from any thread.
+/// Compiled programs per shader catalog, which owns them. A failure to compile is remembered like a success, so a
+/// broken shader is compiled and reported once; a source that is empty is asked for again on the next request.
+/// Safe to call from any thread.
 class ProgramCache {
 public:
     struct Key {
