@@ -10,6 +10,7 @@
 #include "plugins/kit/Truncate.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,29 @@ U7GenerateClipInterface::U7GenerateClipInterface() = default;
 U7GenerateClipInterface::U7GenerateClipInterface(U7GenerateClipInterface&&) noexcept = default;
 U7GenerateClipInterface& U7GenerateClipInterface::operator=(U7GenerateClipInterface&&) noexcept = default;
 U7GenerateClipInterface::~U7GenerateClipInterface() = default;
+
+void U7GenerateClipInterface::SetSupportFormat(const std::vector<PixelFormat>& formats)
+{
+    m_supportedFormats.insert(m_supportedFormats.end(), formats.begin(), formats.end());
+    // Ranks by format value; a value without a rank of its own ranks first, with the invalid format.
+    static constexpr std::array<int, 9> kRank{0, 7, 3, 1, 8, 4, 2, 9, 5};
+    const auto rank = [](PixelFormat format) {
+        const auto value = static_cast<std::size_t>(format);
+        return value < kRank.size() ? kRank[value] : 0;
+    };
+    std::ranges::sort(m_supportedFormats, {}, rank);
+}
+
+bool U7GenerateClipInterface::IsSupportedFormat(PixelFormat format) const
+{
+    return std::ranges::find(m_supportedFormats, format) != m_supportedFormats.end();
+}
+
+PixelFormat U7GenerateClipInterface::GetBestSupportFormat() const
+{
+    constexpr auto kNoFormat = static_cast<PixelFormat>(100);
+    return m_supportedFormats.empty() ? kNoFormat : m_supportedFormats.front();
+}
 
 void U7GenerateClipInterface::SetParamDefs(const std::vector<ParamDef>& definitions)
 {

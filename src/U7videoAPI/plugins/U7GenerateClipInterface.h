@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/ParamMap.h"
+#include "media/VideoParams.h"
 #include "plugins/ParamDef.h"
 
 #include <functional>
@@ -20,6 +21,13 @@ public:
     U7GenerateClipInterface(U7GenerateClipInterface&&) noexcept;
     U7GenerateClipInterface& operator=(U7GenerateClipInterface&&) noexcept;
     virtual ~U7GenerateClipInterface();
+
+    /// Adds pixel formats the owner can draw in (repeats kept) and orders the list, best first.
+    void SetSupportFormat(const std::vector<PixelFormat>& formats);
+    bool IsSupportedFormat(PixelFormat format) const;
+    /// The best of the supported formats; 100 while there are none.
+    PixelFormat GetBestSupportFormat() const;
+    const std::vector<PixelFormat>& GetSupportFormat() const { return m_supportedFormats; }
 
     /// The plug-in's key in its registry.
     virtual std::string GetName() const = 0;
@@ -60,6 +68,7 @@ private:
     void ReadValue(const std::string& name, const std::string& text);
     void ReadPropertyBlock(QDataStream& stream);
 
+    std::vector<PixelFormat> m_supportedFormats;
     std::vector<ParamDef> m_params;
     std::vector<ParamDef> m_defaults;
     std::vector<std::unique_ptr<U7AnimPropertyInterface>> m_properties;

@@ -204,4 +204,25 @@ TEST(ParameterInterface, SettingsOfAPlugInThatIsNotInstalledAreSavedAgain)
     EXPECT_THAT(owner.Saved(true), ElementsAre(Key("gen_gain"), Key("genanim_gain")));
 }
 
+TEST(ParameterInterface, SupportedFormatsAreKeptBestFirst)
+{
+    const auto formats = [](std::initializer_list<int> values) {
+        std::vector<PixelFormat> list;
+        for (const int value : values)
+            list.push_back(static_cast<PixelFormat>(value));
+        return list;
+    };
+    Owner owner;
+    EXPECT_EQ(static_cast<int>(owner.GetBestSupportFormat()), 100);
+    EXPECT_FALSE(owner.IsSupportedFormat(PixelFormat::Float16));
+
+    owner.SetSupportFormat(formats({1, 3}));
+    EXPECT_EQ(owner.GetBestSupportFormat(), PixelFormat::Float16);
+    // Added ones join the ranking; repeats stay; a value without a rank goes first.
+    owner.SetSupportFormat(formats({7, 6, 4, 1, 12}));
+    EXPECT_EQ(owner.GetSupportFormat(), formats({12, 3, 6, 1, 1, 4, 7}));
+    EXPECT_TRUE(owner.IsSupportedFormat(PixelFormat::Float32));
+    EXPECT_FALSE(owner.IsSupportedFormat(PixelFormat::Unsigned16));
+}
+
 } // namespace

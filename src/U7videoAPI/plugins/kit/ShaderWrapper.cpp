@@ -1,7 +1,9 @@
 #include "plugins/kit/ShaderWrapper.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QtDebug>
 
 namespace {
@@ -224,7 +226,15 @@ QString ReadShaderText(const QString& path)
     QFile file(path);
     const QString text =
         file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
-    if (text.isEmpty())
-        qWarning("ShaderWrapper: '%s' is missing or empty", qUtf8Printable(path));
+    if (text.isEmpty()) {
+        // A missing shader is looked for again at each request, which may come with every frame drawn.
+        static QMutex mutex;
+        static QSet<QString> reported;
+        const QMutexLocker lock(&mutex);
+        if (!reported.contains(path)) {
+            reported.insert(path);
+            qWarning("ShaderWrapper: '%s' is missing or empty", qUtf8Printable(path));
+        }
+    }
     return text;
 }

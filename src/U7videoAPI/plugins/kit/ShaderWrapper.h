@@ -20,5 +20,6 @@ struct ShaderWrapper {
     static const ShaderWrapper& TextAnim();
 };
 
-/// The text of a shader file with plain line feeds; empty, with a warning, when it is missing or empty.
+/// The text of a shader file with plain line feeds; empty when it is missing or empty, with a warning the first time
+/// for that path. Any thread.
 QString ReadShaderText(const QString& path);
