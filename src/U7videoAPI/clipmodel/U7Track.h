@@ -7,6 +7,7 @@
 #include "foundation/U7Time.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,6 +128,11 @@ public:
     /// is kept as lost media. Records that give no clip are skipped, with their transitions. Each clip's record is
     /// freed as soon as the clip is made, while it is still in the cache: the next clip is then made in its memory.
     bool LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context);
+    /// The same, with the clip records handed over one at a time by `nextRecord` (null after the last) instead of in
+    /// `data.clips`, which is not looked at. Each clip is made before the next record is asked for, and may be moved
+    /// from.
+    bool LoadScene(const TrackData& data, const std::function<ClipData*()>& nextRecord, const QString& token,
+                   U7SceneLoadContext& context);
 
 private:
     U7Time LandingTime(const U7TrackClip* clip, const U7Time& time) const;

@@ -84,6 +84,14 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
 
 bool U7Track::LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context)
 {
+    auto record = data.clips.begin();
+    const auto nextRecord = [&]() -> ClipData* { return record == data.clips.end() ? nullptr : &*record++; };
+    return LoadScene(data, nextRecord, token, context);
+}
+
+bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>& nextRecord, const QString& token,
+                        U7SceneLoadContext& context)
+{
     m_index = data.index;
     // Rounded, or every load and save would move it back by a frame.
     m_savedPlayPos = U7Time(data.curPos, true);
@@ -92,8 +100,8 @@ bool U7Track::LoadScene(TrackData data, const QString& token, U7SceneLoadContext
     m_enableAudio = data.enableAudio;
 
     std::vector<U7TrackClip*> clipsByRecord;
-    for (ClipData& clip : data.clips)
-        clipsByRecord.push_back(LoadClip(std::move(clip), token, context));
+    while (ClipData* record = nextRecord())
+        clipsByRecord.push_back(LoadClip(std::move(*record), token, context));
     // A track keeps its clips in order and apart. A record written by hand may list them in any order: sort them, as
     // that loses nothing. Only a clip that starts before the end of the clip ahead of it, which would be drawn over
     // that one, is moved, to where that one ends.

@@ -19,6 +19,7 @@ class U7Track;
 class U7TrackClip;
 class U7VideoOutputBase;
 struct SceneDocument;
+class ClipRecordSource;
 struct U7SceneLoadContext;
 struct U7SceneSaveContext;
 
@@ -118,7 +119,12 @@ public:
     /// @{
     /// Appends the document's tracks, except those of which no clip loads. The document is taken by value so that
     /// each clip's record can be freed as soon as its clip is made; a caller done with it moves it in.
-    virtual bool LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context);
+    bool LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context);
+    /// The same for a document whose tracks come without their clip records, which `records` hands over one at a
+    /// time while the clips are made; with null, the records are those of the document. When a record cannot be read
+    /// the tracks made so far are dropped, the canvas is set back, and the answer is false.
+    virtual bool LoadScene(SceneDocument document, ClipRecordSource* records, const QString& token,
+                           U7SceneLoadContext& context);
     virtual SceneDocument SaveScene(U7SceneSaveContext& context) const;
     void serialize(QDataStream& stream) const;
     /// Replaces the tracks. An entry that cannot be read ends the reading and marks the stream corrupt.

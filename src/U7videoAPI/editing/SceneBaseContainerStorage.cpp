@@ -6,6 +6,7 @@
 #include "editing/MaterialRecord.h"
 #include "editing/SceneBaseContainer.h"
 #include "project/ClipFactory.h"
+#include "project/ClipRecordSource.h"
 #include "project/U7SceneLoadContext.h"
 
 #include <QScopedValueRollback>
@@ -37,14 +38,36 @@ std::unique_ptr<U7Track> ReadTrack(QDataStream& stream, const U7PreviewSetting& 
 
 bool SceneBaseContainer::LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context)
 {
+    return LoadScene(std::move(document), nullptr, token, context);
+}
+
+bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* records, const QString& token,
+                                   U7SceneLoadContext& context)
+{
     const std::lock_guard lock(Mutex());
     if (document.preview_settings.width < 1 || document.preview_settings.height < 1)
         return false;
-    AdaptToResolution(document.preview_settings.width, document.preview_settings.height);
+    const auto [oldWidth, oldHeight] =
+        AdaptToResolution(document.preview_settings.width, document.preview_settings.height);
     context.previewSetting = m_previewSettings;
-    for (TrackData& record : document.tracks) {
+    const std::size_t tracksBefore = m_tracks.size();
+    for (std::size_t index = 0; index < document.tracks.size(); ++index) {
+        TrackData& record = document.tracks[index];
         auto track = std::make_unique<U7Track>(static_cast<ResourceType>(record.type));
-        track->LoadScene(std::move(record), token, context);
+        if (records) {
+            track->LoadScene(
+                record, [&] { return records->Next(index); }, token, context);
+            if (records->Failed()) {
+                // The tracks leave the list before their clips die, as in Clear().
+                const std::vector made(std::make_move_iterator(m_tracks.begin() + tracksBefore),
+                                       std::make_move_iterator(m_tracks.end()));
+                m_tracks.resize(tracksBefore);
+                AdaptToResolution(oldWidth, oldHeight);
+                return false;
+            }
+        } else {
+            track->LoadScene(std::move(record), token, context);
+        }
         if (track->GetClipCount() > 0)
             AppendTrack(std::move(track));
     }

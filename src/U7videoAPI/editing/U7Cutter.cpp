@@ -49,7 +49,8 @@ U7Cutter::~U7Cutter()
     UninitializeOutput();
 }
 
-bool U7Cutter::LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context)
+bool U7Cutter::LoadScene(SceneDocument document, ClipRecordSource* records, const QString& token,
+                         U7SceneLoadContext& context)
 {
     // The base takes the document; what is read here after the tracks have loaded is kept first.
     const PreviewSettings original = document.original_preview_settings;
@@ -57,7 +58,7 @@ bool U7Cutter::LoadScene(SceneDocument document, const QString& token, U7SceneLo
     const ExportSetting exportSetting = document.export_setting;
     {
         const TextGroupsMuted muted;
-        if (!SceneBaseContainer::LoadScene(std::move(document), token, context))
+        if (!SceneBaseContainer::LoadScene(std::move(document), records, token, context))
             return false;
     }
     m_canvas = {.original = m_previewSettings, .changeResolutionInFirstVideo = false};

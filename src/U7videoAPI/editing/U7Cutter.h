@@ -75,7 +75,10 @@ public:
 
     /// @name The draft
     /// @{
-    bool LoadScene(SceneDocument document, const QString& token, U7SceneLoadContext& context) override;
+    using SceneBaseContainer::LoadScene;
+    /// Also takes the canvas and export settings, and tells the views; a failed load tells nothing.
+    bool LoadScene(SceneDocument document, ClipRecordSource* records, const QString& token,
+                   U7SceneLoadContext& context) override;
     SceneDocument SaveScene(U7SceneSaveContext& context) const override;
     /// Back to a fresh, empty draft. Leaves the undo history alone.
     void Reset();

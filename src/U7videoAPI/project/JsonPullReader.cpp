@@ -16,18 +16,22 @@ constexpr auto kSpecial = [] {
     return special;
 }();
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+/// Not zero when one of the eight bytes in `word` is `byte`.
+std::uint64_t HasByte(std::uint64_t word, char byte)
+{
+    const std::uint64_t other = word ^ (static_cast<unsigned char>(byte) * kOnes);
+    return (other - kOnes) & ~other & kHighBits;
+}
+
 /// Whether none of the eight bytes in `word` is special: bytes are compared eight at a time, without a branch each.
 bool AllPlain(std::uint64_t word)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-    // A byte below `limit`, where no byte has its high bit set; a byte equal to `byte`.
-    const auto below = [&](std::uint64_t limit) { return (word - limit * kOnes) & ~word & kHighBits; };
-    const auto equal = [&](char byte) {
-        const std::uint64_t other = word ^ (static_cast<unsigned char>(byte) * kOnes);
-        return (other - kOnes) & ~other & kHighBits;
-    };
-    return ((word & kHighBits) | below(0x20) | equal('"') | equal('\\')) == 0;
+    // A byte below 0x20, where no byte has its high bit set.
+    const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kHighBits;
+    return ((word & kHighBits) | control | HasByte(word, '"') | HasByte(word, '\\')) == 0;
 }
 
 bool IsDigit(char c)
@@ -101,6 +105,12 @@ bool JsonPullReader::Literal(std::string_view word)
         return true;
     }
     return Fail();
+}
+
+std::string_view JsonPullReader::Rest()
+{
+    SkipSpace();
+    return {m_at, m_end};
 }
 
 bool JsonPullReader::TakeNull()
@@ -409,6 +419,45 @@ bool JsonPullReader::SkipString()
 {
     std::string_view text;
     return StringView(text, m_key);
+}
+
+bool JsonPullReader::SkipUnchecked()
+{
+    if (!m_ok)
+        return false;
+    const char first = Peek();
+    if (first != '{' && first != '[')
+        return Skip();
+    std::size_t depth = 0;
+    while (m_at != m_end) {
+        switch (*m_at++) {
+        case '{':
+        case '[': ++depth; break;
+        case '}':
+        case ']':
+            if (--depth == 0)
+                return true;
+            break;
+        case '"':
+            // To the closing quote, eight bytes at a time where there is neither a quote nor a backslash.
+            for (;;) {
+                for (std::uint64_t word = 0; m_end - m_at >= 8 && (std::memcpy(&word, m_at, 8),
+                                                                   (HasByte(word, '"') | HasByte(word, '\\')) == 0);)
+                    m_at += 8;
+                while (m_at != m_end && *m_at != '"' && *m_at != '\\')
+                    ++m_at;
+                if (m_end - m_at < 2 || *m_at == '"')
+                    break;
+                m_at += 2; // An escape, whatever it is.
+            }
+            if (m_at == m_end)
+                return Fail();
+            ++m_at;
+            break;
+        default: break;
+        }
+    }
+    return Fail();
 }
 
 bool JsonPullReader::Skip()

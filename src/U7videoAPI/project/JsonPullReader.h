@@ -41,6 +41,11 @@ public:
     bool Read(Number& value);
     /// Reads any value and drops it.
     bool Skip();
+    /// The text from the next value on, for a reader of its own to read that value later; empty after a failure.
+    std::string_view Rest();
+    /// Steps over an object or array by its brackets and quotes alone, and over anything else as Skip() does. Only
+    /// for a value that another reader reads later, checked: where that one succeeds, the end found here is the same.
+    bool SkipUnchecked();
 
 private:
     bool Fail();

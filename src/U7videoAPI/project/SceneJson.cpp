@@ -105,8 +105,9 @@ bool PullFields(JsonPullReader& in, std::string_view key, UISettings& record);
 bool PullFields(JsonPullReader& in, std::string_view key, AssetData& record);
 bool PullFields(JsonPullReader& in, std::string_view key, SceneData& record);
 
-template <class Record>
-bool PullValue(JsonPullReader& in, Record& record)
+/// Reads a record as the tree's conversion does; `pullOwn` may take a key before the record's fields are asked.
+template <class Record, class OwnKeys>
+bool PullRecord(JsonPullReader& in, Record& record, OwnKeys&& pullOwn)
 {
     record = {};
     if (in.TakeNull())
@@ -115,10 +116,16 @@ bool PullValue(JsonPullReader& in, Record& record)
         return false;
     std::string_view key;
     while (in.NextKey(key)) {
-        if (!PullFields(in, key, record))
+        if (!pullOwn(key) && !PullFields(in, key, record))
             in.Skip();
     }
     return in.Ok();
+}
+
+template <class Record>
+bool PullValue(JsonPullReader& in, Record& record)
+{
+    return PullRecord(in, record, [](std::string_view) { return false; });
 }
 
 template <class Record>
@@ -197,6 +204,66 @@ bool HasArea(const PreviewSettings& canvas)
     return canvas.width > 0 && canvas.height > 0;
 }
 
+bool IsUsable(const SceneData& scene)
+{
+    // Older drafts are loaded without their original canvas, whatever it says.
+    constexpr std::string_view kLastVersionWithoutRatio = "20250517";
+    return HasArea(scene.doc.preview_settings) &&
+           (HasArea(scene.doc.original_preview_settings) || scene.global_settings.version <= kLastVersionWithoutRatio);
+}
+
+// The outline of a scene: read as the quick reader reads the whole, except that each track's clip records are only
+// stepped over, and where they lie is kept. A key that comes twice keeps its last value, as
+// in the tree, also for the clip lists.
+
+bool PullOutline(JsonPullReader& in, TrackData& track, std::string_view& clips)
+{
+    clips = {};
+    return PullRecord(in, track, [&](std::string_view key) {
+        if (key != "clips")
+            return false;
+        // Checked as they are read.
+        clips = in.Rest();
+        in.SkipUnchecked();
+        return true;
+    });
+}
+
+bool PullOutline(JsonPullReader& in, std::vector<TrackData>& tracks, std::vector<std::string_view>& clipLists)
+{
+    tracks.clear();
+    clipLists.clear();
+    if (!in.BeginArray())
+        return false;
+    while (in.NextElement()) {
+        if (!PullOutline(in, tracks.emplace_back(), clipLists.emplace_back()))
+            return false;
+    }
+    return in.Ok();
+}
+
+bool PullOutline(JsonPullReader& in, SceneDocument& document, std::vector<std::string_view>& clipLists)
+{
+    clipLists.clear();
+    return PullRecord(in, document, [&](std::string_view key) {
+        if (key != "tracks")
+            return false;
+        PullOutline(in, document.tracks, clipLists);
+        return true;
+    });
+}
+
+bool PullOutline(JsonPullReader& in, SceneJson::SceneOutline& outline)
+{
+    outline.clipLists.clear();
+    return PullRecord(in, outline.scene, [&](std::string_view key) {
+        if (key != "doc")
+            return false;
+        PullOutline(in, outline.scene.doc, outline.clipLists);
+        return true;
+    });
+}
+
 } // namespace
 
 template <class Record>
@@ -234,13 +301,44 @@ std::string SceneJson::ToText(const Json& json)
 
 std::optional<SceneData> SceneJson::SceneFromText(std::string_view text)
 {
-    // Older drafts are loaded without their original canvas, whatever it says.
-    constexpr std::string_view kLastVersionWithoutRatio = "20250517";
     auto scene = RecordFromText<SceneData>(text);
-    const bool usable =
-        scene && HasArea(scene->doc.preview_settings) &&
-        (HasArea(scene->doc.original_preview_settings) || scene->global_settings.version <= kLastVersionWithoutRatio);
-    return usable ? std::move(scene) : std::nullopt;
+    return scene && IsUsable(*scene) ? std::move(scene) : std::nullopt;
+}
+
+std::optional<SceneJson::SceneOutline> SceneJson::QuickOutline(std::string_view text)
+{
+    JsonPullReader in(text);
+    SceneOutline outline;
+    if (!PullOutline(in, outline) || !in.Ok() || !IsUsable(outline.scene))
+        return std::nullopt;
+    return std::optional<SceneOutline>(std::move(outline));
+}
+
+ClipData* SceneJson::OutlineClipRecords::Next(std::size_t track)
+{
+    if (m_failed || track >= m_lists.size() || m_lists[track].empty())
+        return nullptr;
+    if (!m_reader || m_track != track) {
+        m_track = track;
+        m_atEnd = false;
+        m_reader.emplace(m_lists[track]);
+        if (!m_reader->BeginArray()) {
+            m_failed = true;
+            return nullptr;
+        }
+    }
+    if (m_atEnd)
+        return nullptr;
+    if (!m_reader->NextElement()) {
+        m_atEnd = true;
+        m_failed = !m_reader->Ok();
+        return nullptr;
+    }
+    if (!PullValue(*m_reader, m_record)) {
+        m_failed = true;
+        return nullptr;
+    }
+    return &m_record;
 }
 
 std::string SceneDocumentToText(const SceneDocument& document)

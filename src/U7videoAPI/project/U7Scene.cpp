@@ -27,10 +27,32 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     }
     qDebug("U7Scene: Found scene file (json): %s", qUtf8Printable(sceneFile));
     const std::string text = U7FileUtility::ReadFileToString(sceneFile);
+    U7Cutter& cutter = U7Cutter::Instance();
+
+    // Read in two passes: all but the clip records first, then each record right before its clip is made, into the
+    // memory that the record before has just given back. A draft of many clips then never holds all their records.
+    if (std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text)) {
+        return Load(outline->scene, text, templateFolder, token, [&](U7SceneLoadContext& context) {
+            SceneJson::OutlineClipRecords records(*outline);
+            if (cutter.LoadScene(std::move(outline->scene.doc), &records, token, context))
+                return true;
+            // The quick reader gave up on a clip record, and nothing of the timeline is left. The tree reads the
+            // text as it would have from the start; all but the clips it reads as the outline did.
+            std::optional<SceneData> scene = SceneJson::SceneFromText(text);
+            return scene && cutter.LoadScene(std::move(scene->doc), token, context);
+        });
+    }
     std::optional<SceneData> scene = SceneJson::SceneFromText(text);
     if (!scene)
         return LoadError::Unreadable;
-    const std::string& version = scene->global_settings.version;
+    return Load(*scene, text, templateFolder, token,
+                [&](U7SceneLoadContext& context) { return cutter.LoadScene(std::move(scene->doc), token, context); });
+}
+
+U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, const QString& templateFolder,
+                                 const QString& token, const std::function<bool(U7SceneLoadContext&)>& loadTimeline)
+{
+    const std::string& version = scene.global_settings.version;
     if (version > sVersion) {
         qWarning("Warning: file version %s, application supported version: %s", version.c_str(), sVersion.c_str());
         return LoadError::NewerVersion;
@@ -43,8 +65,6 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     if (!templates.whole && !TemplateClipFiles(draft.TemplateFolder()).BackUp())
         return LoadError::Unreadable;
 
-    m_globalSettings = scene->global_settings;
-    m_uiSettings = scene->ui_settings;
     U7SceneLoadContext context;
     context.templateFolder = templateFolder;
     context.templateClipContents = std::move(templates.contents);
@@ -53,8 +73,14 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
 
     const U7NetWorkResourceUtil::LookupBatch lookups;
     const FileStamp::Batch files;
-    AssetLibraryManager::GetInstance().LoadScene(scene->medias, token);
-    U7Cutter::Instance().LoadScene(std::move(scene->doc), token, context);
+    AssetLibraryManager& assets = AssetLibraryManager::GetInstance();
+    assets.LoadScene(scene.medias, token);
+    if (!loadTimeline(context)) {
+        assets.ClearScene();
+        return LoadError::Unreadable;
+    }
+    m_globalSettings = scene.global_settings;
+    m_uiSettings = scene.ui_settings;
     return LoadError::None;
 }
 

@@ -6,7 +6,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <string>
+#include <string_view>
+
+struct U7SceneLoadContext;
 
 /// Moves the editing scene and the asset libraries to and from a scene file and its template clip files.
 /// Owned by the project manager; GUI thread.
@@ -43,6 +47,10 @@ public:
     static bool writeJsonFile(const QString& path, const nlohmann::json& value);
 
 private:
+    /// All of a load but the timeline, which `loadTimeline` makes; when it answers false, the rest is undone too.
+    LoadError Load(const SceneData& scene, std::string_view text, const QString& templateFolder, const QString& token,
+                   const std::function<bool(U7SceneLoadContext&)>& loadTimeline);
+
     GlobalSettings m_globalSettings;
     UISettings m_uiSettings;
 };
