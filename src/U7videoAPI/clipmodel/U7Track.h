@@ -129,8 +129,8 @@ public:
     /// freed as soon as the clip is made, while it is still in the cache: the next clip is then made in its memory.
     bool LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context);
     /// The same, with the clip records handed over one at a time by `nextRecord` (null after the last) instead of in
-    /// `data.clips`, which is not looked at. Each clip is made before the next record is asked for, and may be moved
-    /// from.
+    /// `data.clips`, which is not looked at. Each clip is made before the next record is asked for, which may be read
+    /// into the memory of the one before.
     bool LoadScene(const TrackData& data, const std::function<ClipData*()>& nextRecord, const QString& token,
                    U7SceneLoadContext& context);
 
@@ -138,7 +138,7 @@ private:
     U7Time LandingTime(const U7TrackClip* clip, const U7Time& time) const;
     std::unique_ptr<U7TrackClip> Unlist(int index);
     void RewindIfStale(U7TrackClip* clip);
-    U7TrackClip* LoadClip(ClipData data, const QString& token, U7SceneLoadContext& context);
+    U7TrackClip* LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context);
     void LoadTransition(const TransitionData& data, const std::vector<U7TrackClip*>& clipsByRecord);
 
     TrackType m_type;

@@ -85,7 +85,13 @@ TrackData U7Track::SaveScene(U7SceneSaveContext& context) const
 bool U7Track::LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context)
 {
     auto record = data.clips.begin();
-    const auto nextRecord = [&]() -> ClipData* { return record == data.clips.end() ? nullptr : &*record++; };
+    const auto nextRecord = [&]() -> ClipData* {
+        // The record before is freed as soon as its clip is made, while it is still in the cache: the next clip is
+        // then made in its memory.
+        if (record != data.clips.begin())
+            *std::prev(record) = {};
+        return record == data.clips.end() ? nullptr : &*record++;
+    };
     return LoadScene(data, nextRecord, token, context);
 }
 
@@ -101,7 +107,7 @@ bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>&
 
     std::vector<U7TrackClip*> clipsByRecord;
     while (ClipData* record = nextRecord())
-        clipsByRecord.push_back(LoadClip(std::move(*record), token, context));
+        clipsByRecord.push_back(LoadClip(*record, token, context));
     // A track keeps its clips in order and apart. A record written by hand may list them in any order: sort them, as
     // that loses nothing. Only a clip that starts before the end of the clip ahead of it, which would be drawn over
     // that one, is moved, to where that one ends.
@@ -118,7 +124,7 @@ bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>&
     return true;
 }
 
-U7TrackClip* U7Track::LoadClip(ClipData data, const QString& token, U7SceneLoadContext& context)
+U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context)
 {
     const U7Material material = MaterialOf(data, ResolveMediaPath(data, token, context));
     std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);

@@ -11,8 +11,8 @@ class ClipRecordSource {
 public:
     virtual ~ClipRecordSource() = default;
 
-    /// The next record of the document's track at that place, which the caller may move from; null after its last,
-    /// and from the first record that cannot be read on.
+    /// The next record of the document's track at that place, valid until the next call; null after its last, and
+    /// from the first record that cannot be read on.
     virtual ClipData* Next(std::size_t track) = 0;
     /// Whether a record could not be read. The load then stops, and what it made is undone.
     virtual bool Failed() const = 0;

@@ -79,17 +79,41 @@ bool PullValue(JsonPullReader& in, Value& value)
 
 bool PullValue(JsonPullReader& in, ParamMap& map)
 {
-    map.clear();
     if (!in.BeginObject())
         return false;
+    // A map that held a record before keeps its nodes for the keys that come again, and their texts keep their
+    // memory: the records of one draft mostly have the same keys, written in order. Before `next` are the nodes that
+    // this object has set; from it on, those of before.
+    auto next = map.begin();
+    bool inOrder = true;
     std::string_view key;
     while (in.NextKey(key)) {
-        // Keys are written in order, so each one usually goes last. A repeated key keeps its last value, as in the
-        // tree.
-        const auto entry = map.try_emplace(map.end(), std::string(key));
+        if (inOrder) {
+            while (next != map.end() && next->first < key)
+                next = map.erase(next);
+            if (next != map.end() && next->first == key) {
+                if (!in.Read(next++->second))
+                    return false;
+                continue;
+            }
+            if (next == map.begin() || std::prev(next)->first < key) {
+                const auto entry = map.emplace_hint(next, std::piecewise_construct, std::forward_as_tuple(key),
+                                                    std::forward_as_tuple());
+                if (!in.Read(entry->second))
+                    return false;
+                continue;
+            }
+            // A key out of order, or repeated: what is left of before goes, and the rest is filled as a new map.
+            inOrder = false;
+            next = map.erase(next, map.end());
+        }
+        // A repeated key keeps its last value, as in the tree.
+        const auto entry = map.try_emplace(std::string(key)).first;
         if (!in.Read(entry->second))
             return false;
     }
+    if (inOrder)
+        map.erase(next, map.end());
     return in.Ok();
 }
 
@@ -126,6 +150,41 @@ template <class Record>
 bool PullValue(JsonPullReader& in, Record& record)
 {
     return PullRecord(in, record, [](std::string_view) { return false; });
+}
+
+/// Reads a clip record into one that held a record before, as PullValue does into a new one, but keeping what that
+/// one's texts and parameter maps have allocated.
+bool PullInPlace(JsonPullReader& in, ClipData& record)
+{
+    ClipData before = std::move(record);
+    record = {};
+    const auto keep = [](std::string& text, std::string& from) {
+        text = std::move(from);
+        text.clear();
+    };
+    keep(record.id, before.id);
+    keep(record.media_path, before.media_path);
+    keep(record.media_label, before.media_label);
+    record.customizeAttrs = std::move(before.customizeAttrs);
+    record.properties = std::move(before.properties);
+    bool customizeAttrsRead = false;
+    bool propertiesRead = false;
+    if (!in.TakeNull()) {
+        if (!in.BeginObject())
+            return false;
+        std::string_view key;
+        while (in.NextKey(key)) {
+            customizeAttrsRead = customizeAttrsRead || key == "customizeAttrs";
+            propertiesRead = propertiesRead || key == "properties";
+            if (!PullFields(in, key, record))
+                in.Skip();
+        }
+    }
+    if (!customizeAttrsRead)
+        record.customizeAttrs.clear();
+    if (!propertiesRead)
+        record.properties.clear();
+    return in.Ok();
 }
 
 template <class Record>
@@ -334,7 +393,7 @@ ClipData* SceneJson::OutlineClipRecords::Next(std::size_t track)
         m_failed = !m_reader->Ok();
         return nullptr;
     }
-    if (!PullValue(*m_reader, m_record)) {
+    if (!PullInPlace(*m_reader, m_record)) {
         m_failed = true;
         return nullptr;
     }

@@ -173,4 +173,39 @@ TEST(SceneTextCut, DeepNestingIsReadWithoutExhaustingTheStack)
     EXPECT_TRUE(SceneJson::QuickRead<SceneData>(R"({"unknown":)" + arrays + "}").has_value());
 }
 
+TEST(SceneTextRecords, EachRecordReadIntoTheOneBeforeIsWhatTheTreeReads)
+{
+    // One list, so that each record is read into the memory of the one before, whose keys it shares in part.
+    const std::string records[] = {
+        R"({"id":"a name too long to be kept inside the text itself","properties":{"a":"1","b":"2","c":"3"}})",
+        R"({"properties":{"b":"a value too long to be kept inside the text itself","d":"4"},"type":4})",
+        R"({"properties":{"d":"5","a":"6"}})",
+        R"({"properties":{"a":"1","a":"2","e":"3"},"media_label":"x"})",
+        R"({})",
+        R"(null)",
+        R"({"customizeAttrs":{"k":"bool"},"properties":{"z":"1"}})",
+        R"({"properties":{"a":"1","c":"2","b":"3"},"customizeAttrs":{}})",
+        R"({"properties":{"a":"1"},"properties":{"b":"2"}})",
+        R"({"properties":{"b":"2","c":"3","a":"0"}})",
+    };
+    std::string list = "[";
+    for (const std::string& record : records)
+        list += (list.size() > 1 ? "," : "") + record;
+    list += "]";
+    const std::string text = R"({"doc":{"tracks":[{"clips":)" + list + "}]}}";
+
+    const std::optional<SceneData> tree = ThroughTree(text);
+    ASSERT_TRUE(tree.has_value());
+    const std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text);
+    ASSERT_TRUE(outline.has_value());
+    SceneJson::OutlineClipRecords read(*outline);
+    for (const ClipData& expected : tree->doc.tracks.at(0).clips) {
+        const ClipData* record = read.Next(0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(*record, expected) << Written(SceneData{.doc = {.tracks = {{.clips = {*record}}}}});
+    }
+    EXPECT_EQ(read.Next(0), nullptr);
+    EXPECT_FALSE(read.Failed());
+}
+
 } // namespace
