@@ -77,6 +77,16 @@ void EventLog::initialize(const std::string& version, const std::string& code, U
     m_heartbeatTimer.start(kHeartbeatIntervalMs);
 }
 
+void EventLog::finish()
+{
+    doFlush();
+    m_heartbeatTimer.stop();
+    m_initialized = false;
+    m_session = {};
+    const QMutexLocker lock(&m_stateMutex);
+    m_state = {};
+}
+
 void EventLog::submitEvent(const std::string& name)
 {
     submitEventWithParams(name, {});

@@ -51,6 +51,9 @@ public:
 
     /// Until this is called batches are dropped and no heartbeat is recorded. The client is not owned.
     void initialize(const std::string& version, const std::string& code, U7VideoHttpCall* client);
+    /// Ends what initialize began, when its client is about to go: what is queued is sent now, the heartbeat stops and
+    /// the state is forgotten. Afterwards the log is as it was before the first initialize. The log's thread.
+    void finish();
 
     void submitEvent(const std::string& name);
     void submitEventWithParams(const std::string& name, const QJsonObject& parameters);

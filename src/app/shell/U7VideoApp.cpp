@@ -61,6 +61,8 @@ U7VideoApp::~U7VideoApp()
     }
     // The event loop has ended, and would never run a flush that was asked for.
     QCoreApplication::sendPostedEvents(&EventLog::GetInstance(), QEvent::MetaCall);
+    // The log outlives its client, which goes with this object.
+    EventLog::GetInstance().finish();
     U7VideoAPI::Uninitialize();
     m_http->WaitForEventLogs(kLastEventsWaitMs);
 }

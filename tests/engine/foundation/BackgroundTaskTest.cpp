@@ -133,7 +133,8 @@ TEST(GenerationTasks, AreFoundByEitherIdAndCountedOnce)
     tasks.SetTaskStatus(Tasks::TextToVideo, "c1", Tasks::Failed);
     tasks.SetTaskStatus(Tasks::TextToVideo, "c1", Tasks::Succeeded);
     tasks.SetTaskStatus(Tasks::Music, "c1", Tasks::Failed);
-    EXPECT_EQ(changed, QStringList({"Gen_1", "Gen_2", "Gen_1", "Gen_1", "Gen_1"}));
+    EXPECT_NE(video, image);
+    EXPECT_EQ(changed, QStringList({video, image, video, video, video}));
     EXPECT_EQ(tasks.GetTaskStatus(Tasks::TextToVideo, "c1"), Tasks::Succeeded);
     EXPECT_EQ(tasks.GetTaskStatus(Tasks::Music, video), Tasks::Unregistered);
     EXPECT_TRUE(tasks.TaskExisted("c1") && !tasks.TaskExisted(video));

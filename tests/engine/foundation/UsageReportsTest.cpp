@@ -22,6 +22,8 @@ protected:
         QObject::connect(&log, &EventLog::batchAboutToSend, &receiver,
                          [this](const QJsonArray& batch) { batchSizes << batch.size(); });
     }
+    // The log lives as long as the process: the next test finds it as the first did.
+    ~UsageReports() override { log.finish(); }
 
     test::LoggedRequest FirstRequest(const QString& path)
     {
