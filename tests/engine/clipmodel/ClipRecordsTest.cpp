@@ -41,11 +41,17 @@ void Load(U7TrackClip& clip, const ClipData& record, int version = U7SceneLoadCo
 }
 
 /// Stands in for the file beside the program.
-void Define(const QByteArray& definitions)
-{
-    *CustomizeAttrManager::GetInstance() =
-        CustomizeAttrManager(test::WriteFile(test::ScratchPath("attributes.txt"), definitions));
-}
+/// Tests that put definitions of their own in place of the program's, which the next test finds again.
+class CustomAttributes : public testing::Test {
+protected:
+    ~CustomAttributes() override { CustomizeAttrManager::ReleaseInstance(); }
+
+    static void Define(const QByteArray& definitions)
+    {
+        *CustomizeAttrManager::GetInstance() =
+            CustomizeAttrManager(test::WriteFile(test::ScratchPath("attributes.txt"), definitions));
+    }
+};
 
 } // namespace
 
@@ -136,7 +142,7 @@ TEST(ClipStream, CopiesAllButTheIdAndRefusesEveryShortRecord)
     EXPECT_TRUE(copy.GetCustomizeAttrs().empty());
 }
 
-TEST(CustomAttributes, NewClipsGetTheDefinitionsOfTheirKind)
+TEST_F(CustomAttributes, NewClipsGetTheDefinitionsOfTheirKind)
 {
     Define("# Video bool comment 1\n*, string, Owner, anyone\nVideo\tenum，Kind b a|b||c\nVideo text owner me\n"
            "video bool case 1\nVideo bool\nVideo bool Seen no\nVideo bool seen TRUE\n");
@@ -151,7 +157,7 @@ TEST(CustomAttributes, NewClipsGetTheDefinitionsOfTheirKind)
     EXPECT_EQ(attributesOf(ResourceType::Audio), (ParamMap{{"clip_customize_owner", "anyone"}}));
 }
 
-TEST(CustomAttributes, OneAtItsDefaultComesBackWithItAndARemovedOneStaysAway)
+TEST_F(CustomAttributes, OneAtItsDefaultComesBackWithItAndARemovedOneStaysAway)
 {
     Define("Video bool seen 1\nVideo enum kind b a|b\nVideo string gone x\n");
     TestClip clip(30);

@@ -1,5 +1,6 @@
 #include "PluginFixtures.h"
 
+#include "plugins/PluginGpuResources.h"
 #include "plugins/kit/TextureCache.h"
 #include "render/U7RenderDeviceFactory.h"
 #include "support/LogCapture.h"
@@ -37,6 +38,14 @@ QStringList ReportsOf(const std::function<void()>& action)
     action();
     return log.Lines() +
            QString::fromStdString(testing::internal::GetCapturedStdout()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+Gpu::~Gpu()
+{
+    if (!m_device)
+        return;
+    m_device->MakeCurrent();
+    ReleasePluginGpuResources(*m_device);
 }
 
 void Gpu::Restart()

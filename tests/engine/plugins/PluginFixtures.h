@@ -30,6 +30,9 @@ QStringList ReportsOf(const std::function<void()>& action);
 class Gpu {
 public:
     Gpu() { Restart(); }
+    /// As a video output's end: the registries forget what they made on this device, whose address the next may have.
+    ~Gpu();
+    Q_DISABLE_COPY_MOVE(Gpu)
 
     /// Replaces the context, and everything in it, by a new one.
     void Restart();

@@ -73,6 +73,8 @@ TEST_F(Fonts, UserFontsAreListedByTheirChineseNameAndDamagedOnesPassedOver)
     EXPECT_TRUE(fonts->HasFont(fonts->GetRandomFont("kor")));
     EXPECT_EQ(fonts->GetRandomFont("xx"), "");
     EXPECT_EQ(fonts->GetTtfPath("黑体"), real) << "an installed family needs no stand-in";
+    // The next test has a home of its own, without these fonts.
+    U7FontDatabase::ReleaseInstance();
 }
 
 TEST(FontReference, SplitsOnlyAtATrailingNumber)

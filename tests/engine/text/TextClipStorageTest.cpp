@@ -9,6 +9,9 @@ using testing::IsSupersetOf;
 
 class TextClipStorage : public TextFixture {
 protected:
+    // Some tests hold back group updates, as while a draft is read; the next finds them going on again.
+    ~TextClipStorage() override { U7TextGroupManager::GetInstance()->IsLoading(false); }
+
     /// Every key of the clip's own at a value that is not its default.
     static ParamMap FullStyle()
     {
