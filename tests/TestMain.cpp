@@ -7,6 +7,8 @@
 #include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,21 +27,45 @@ using Application = QApplication;
 
 namespace {
 
-/// Tests of sound heard as it plays ("RealTime" ones) want their server before anything of the run first uses Qt
-/// Multimedia: whether this run may hold one of them.
-bool RunsSoundAsItIsHeard()
+/// Whether a pattern of the test filter, where '*' stands for any text and '?' for any one character, covers the name.
+bool Covers(std::string_view pattern, std::string_view name)
+{
+    if (pattern.empty())
+        return name.empty();
+    if (pattern.front() == '*')
+        return Covers(pattern.substr(1), name) || (!name.empty() && Covers(pattern, name.substr(1)));
+    return !name.empty() && (pattern.front() == '?' || pattern.front() == name.front()) &&
+           Covers(pattern.substr(1), name.substr(1));
+}
+
+/// Whether any of the filter's patterns, separated by ':', covers the name.
+bool AnyCovers(std::string_view patterns, std::string_view name)
+{
+    for (std::size_t start = 0; start <= patterns.size();) {
+        const std::size_t end = std::min(patterns.find(':', start), patterns.size());
+        if (Covers(patterns.substr(start, end - start), name))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+/// Whether this run holds a test whose full name ("Suite.Name") meets `wanted`. As the filter does: the patterns before
+/// a '-' choose tests, all of them when there are none, and those after it leave tests out.
+bool RunHolds(const std::function<bool(std::string_view name)>& wanted)
 {
     const std::string filter = GTEST_FLAG_GET(filter);
-    const std::size_t minus = filter.find('-');
-    const std::string wanted = filter.substr(0, minus);
-    if (wanted.find("RealTime") != std::string::npos)
-        return true;
-    if ((!wanted.empty() && wanted != "*") || filter.find("RealTime", minus) != std::string::npos)
-        return false;
+    const std::size_t minus = std::min(filter.find('-'), filter.size());
+    const std::string_view chosen = minus == 0 ? "*" : std::string_view(filter).substr(0, minus);
+    const std::string_view left = std::string_view(filter).substr(std::min(minus + 1, filter.size()));
     const testing::UnitTest& tests = *testing::UnitTest::GetInstance();
-    for (int index = 0; index < tests.total_test_suite_count(); ++index) {
-        if (std::string_view(tests.GetTestSuite(index)->name()).starts_with("RealTime"))
-            return true;
+    for (int suiteIndex = 0; suiteIndex < tests.total_test_suite_count(); ++suiteIndex) {
+        const testing::TestSuite& suite = *tests.GetTestSuite(suiteIndex);
+        for (int index = 0; index < suite.total_test_count(); ++index) {
+            const std::string name = std::string(suite.name()) + '.' + suite.GetTestInfo(index)->name();
+            if (AnyCovers(chosen, name) && (left.empty() || !AnyCovers(left, name)) && wanted(name))
+                return true;
+        }
     }
     return false;
 }
@@ -47,7 +73,9 @@ bool RunsSoundAsItIsHeard()
 } // namespace
 
 // CTest runs each test in a process of its own, so each has a fresh HOME and fresh singletons.
-// The application's tests, and any test with "OnScreen" in its name, also get a display of their own.
+// The application's tests, and a run that holds a test with "OnScreen" in its name, also get a display of their own.
+// Tests of sound heard as it plays ("RealTime" ones) want their server before anything of the run first uses Qt
+// Multimedia.
 // A process that repeats or shuffles tests gives each one its own scratch folder (see Sandbox).
 int main(int argc, char** argv)
 {
@@ -57,9 +85,9 @@ int main(int argc, char** argv)
 
     const test::Sandbox sandbox;
     std::optional<test::PrivateDisplay> display;
-    if (VELDRA_TESTS_ON_SCREEN || GTEST_FLAG_GET(filter).find("OnScreen") != std::string::npos)
+    if (VELDRA_TESTS_ON_SCREEN || RunHolds([](std::string_view name) { return name.find("OnScreen") != name.npos; }))
         display.emplace();
-    if (RunsSoundAsItIsHeard())
+    if (RunHolds([](std::string_view name) { return name.starts_with("RealTime"); }))
         test::PrivateSound();
     Application application(argc, argv);
     // Qt scales and converts large pictures in stripes on its global pool, whose threads take the stripes from a list
