@@ -1,12 +1,16 @@
 #include "support/Servers.h"
 
+#include "support/Program.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
 
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,13 +61,59 @@ PrivateDisplay::PrivateDisplay()
         qFatal("openbox did not start");
 }
 
+namespace {
+
+/// The sound server's devices, in the order they are loaded: the speaker, and the microphone that hears it.
+constexpr const char* kSoundDevices[] = {"module-null-sink sink_name=out rate=44100 norewinds=1",
+                                         "module-remap-source master=out.monitor source_name=mic"};
+bool sSoundServerRuns = false;
+
+void ChangeSoundServer(const QStringList& command)
+{
+    const Finished change = Run(QStringList{"pactl"} + command);
+    if (!change.succeeded)
+        qFatal("pactl %s: %s", qPrintable(command.join(' ')), change.errors.constData());
+}
+
+} // namespace
+
 PrivateSound::PrivateSound()
 {
-    static const ChildProgram server(
-        {"pulseaudio", "-n", "--exit-idle-time=-1", "-L", "module-null-sink sink_name=out rate=44100 norewinds=1", "-L",
-         "module-remap-source master=out.monitor source_name=mic", "-L", "module-native-protocol-unix"});
+    static const ChildProgram server = [] {
+        QStringList command{"pulseaudio", "-n", "--exit-idle-time=-1"};
+        for (const char* device : kSoundDevices)
+            command << "-L" << device;
+        return ChildProgram(command << "-L"
+                                    << "module-native-protocol-unix");
+    }();
     if (!WaitUntil([] { return QFile::exists(qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse/native"); }))
         qFatal("PulseAudio did not start");
+    sSoundServerRuns = true;
+}
+
+NoSoundDevices::NoSoundDevices()
+{
+    if (!sSoundServerRuns)
+        return;
+    m_input = QMediaDevices::defaultAudioInput().id();
+    m_output = QMediaDevices::defaultAudioOutput().id();
+    for (auto device = std::rbegin(kSoundDevices); device != std::rend(kSoundDevices); ++device)
+        ChangeSoundServer({"unload-module", QString(*device).section(' ', 0, 0)});
+    if (!WaitUntil([] { return QMediaDevices::audioInputs().isEmpty() && QMediaDevices::audioOutputs().isEmpty(); }))
+        qFatal("Qt still finds sound devices");
+}
+
+NoSoundDevices::~NoSoundDevices()
+{
+    if (!sSoundServerRuns)
+        return;
+    for (const char* device : kSoundDevices)
+        ChangeSoundServer(QStringList{"load-module"} + QString(device).split(' '));
+    if (!WaitUntil([this] {
+            return QMediaDevices::defaultAudioInput().id() == m_input &&
+                   QMediaDevices::defaultAudioOutput().id() == m_output;
+        }))
+        qFatal("Qt does not find the sound devices again");
 }
 
 } // namespace test

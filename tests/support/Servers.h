@@ -37,4 +37,18 @@ public:
     PrivateSound();
 };
 
+/// While one lives, Qt finds no sound device, as on a machine without any, even in a run whose sound server is up: its
+/// speaker and microphone are taken away, and put back at the end. Made and ended on the GUI thread.
+class NoSoundDevices {
+public:
+    NoSoundDevices();
+    ~NoSoundDevices();
+    Q_DISABLE_COPY_MOVE(NoSoundDevices)
+
+private:
+    /// What Qt chose before, and is to choose again.
+    QByteArray m_input;
+    QByteArray m_output;
+};
+
 } // namespace test

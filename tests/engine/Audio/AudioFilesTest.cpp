@@ -68,6 +68,7 @@ TEST(RealTimeRecorder, NoiseReductionLowersHiss)
 
 TEST(Recorder, WithoutAMicrophoneSaysSoAndKeepsAnEarlierRecording)
 {
+    const test::NoSoundDevices none;
     const QString path = test::WriteFile(test::ScratchPath("take.m4a"), "earlier");
     U7AudioRecordHelper recorder;
     QString error;
