@@ -14,7 +14,8 @@ enum class AnimTangentMode : std::uint8_t {
 /// The shape of the segment between two keys. The numbers are stored in drafts.
 enum class AnimEasePreset : std::uint8_t { Custom = 0, Linear = 1, EaseIn = 2, EaseOut = 3, EaseInOut = 4, Hold = 5 };
 
-enum class AnimInterpolationMode {
+/// One byte, so that it packs beside a property's id: a clip holds dozens of properties.
+enum class AnimInterpolationMode : std::uint8_t {
     Interpolated = 0,
     Hold = 1, ///< For switches and choices: every key holds until the next.
 };

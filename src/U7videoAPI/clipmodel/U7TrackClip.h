@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -270,6 +271,8 @@ public:
 protected:
     /// Enters properties into the table under their ids. They must live as long as the clip.
     void BindAnimProperties(std::initializer_list<U7AnimPropertyInterface*> properties);
+    /// Room for ids below `count`, for a kind that binds many properties a few at a time.
+    void ReserveAnimProperties(std::size_t count) { m_animProperties.reserve(count); }
 
     virtual void AfterDurationChanged();
     virtual void AfterTrackPosChanged();

@@ -12,6 +12,8 @@ constexpr std::int64_t kDefaultDurationMs = 2500;
 constexpr std::int64_t kMinMsPerAnim = 100;
 /// From the lower edge of a landscape canvas to that of a subtitle.
 constexpr int kSubtitleMarginPx = 40;
+/// The ids the clip binds run up to TextStyle's extrusion angle, 39: the table is made once at its full size.
+constexpr std::size_t kAnimPropertyIds = 40;
 
 } // namespace
 
@@ -19,6 +21,7 @@ U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
 {
     m_hasImage = true;
     m_hasPreview = true;
+    ReserveAnimProperties(kAnimPropertyIds);
     BindAnimProperties({&m_fontSize, &m_fontColor, &m_gradientAngle, &m_blendTransparent, &m_backgroundColor});
     BindAnimProperties({&m_shadowColor, &m_shadowAlpha, &m_shadowBlur, &m_shadowDistance, &m_shadowAngle});
     BindAnimProperties({&m_extrudeColor, &m_extrudeThickness, &m_extrudeAngle});
