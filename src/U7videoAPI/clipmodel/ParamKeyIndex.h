@@ -19,6 +19,7 @@ public:
     /// The key gets the next position, 0 for the first. A key may be added more than once.
     void Add(std::string key);
     int Size() const { return static_cast<int>(m_keys.size()); }
+    const std::string& Key(int position) const { return m_keys[static_cast<std::size_t>(position)]; }
 
     /// The first position of `key`, or kNone.
     int Find(std::string_view key) const;

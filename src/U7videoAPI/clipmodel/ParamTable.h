@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -248,6 +249,18 @@ public:
         }
         readMissingBefore(static_cast<int>(m_entries.size()));
     }
+    /// For a reader that finds the keys of several tables in one walk of a map (see ParamKeyIndex): `texts` holds the
+    /// text of each row's key by row, null where the map has none. The same as reading the map.
+    void Read(Owner& owner, std::span<const std::string* const> texts) const
+    {
+        for (std::size_t row = 0; row < m_entries.size(); ++row) {
+            if (texts[row] || m_entries[row].m_readsWhenMissing)
+                m_entries[row].m_read(owner, texts[row]);
+        }
+    }
+    int Size() const { return static_cast<int>(m_entries.size()); }
+    const std::string& Key(int row) const { return m_entries[static_cast<std::size_t>(row)].m_key; }
+
     /// Gives every parameter its default.
     void Reset(Owner& owner) const
     {

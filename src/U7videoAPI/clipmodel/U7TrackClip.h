@@ -19,10 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+class ParamKeyIndex;
 class QDataStream;
 class U7Track;
 class U7Transition;
@@ -284,6 +286,14 @@ protected:
     /// m_imageHeight up to date before they are read.
     virtual void SizeImageIfPending() const {}
 
+    /// For a kind that finds every key it reads in one walk of its parameter map: adds to `keys` those that
+    /// SetParameters() reads, then the ids of the first `animPropertyCount` keyframed properties, BaseParamKeyCount()
+    /// in all. ReadBaseParams() takes their texts by position, null for a key the map lacks, and `params` for the
+    /// custom attributes, whose names are the clip's own.
+    static void AddBaseParamKeys(ParamKeyIndex& keys, int animPropertyCount);
+    static int BaseParamKeyCount(int animPropertyCount);
+    void ReadBaseParams(std::span<const std::string* const> texts, int animPropertyCount, const ParamMap& params);
+
     void ClampEnterExitDurations();
     void ComputeEnterExitWindows(int& enterFrames, int& exitFrames, int& totalFrames) const;
 
@@ -322,6 +332,10 @@ private:
     friend class U7Track;
 
     static const ParamTable<U7TrackClip>& BaseParams();
+    /// The keys of BaseParamKeyCount(0), found in one walk.
+    static const ParamKeyIndex& BaseParamKeys();
+    /// Without the keyframed properties.
+    void ReadFixedBaseParams(std::span<const std::string* const> texts);
     /// The part of the stream record before the custom attributes.
     static void StreamHead(auto& self, auto& io, auto& trackPos);
 

@@ -11,9 +11,19 @@
 #include "project/U7SceneSaveContext.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <span>
+#include <type_traits>
 
 namespace {
+
+/// The keys that SetParameters() reads before the table's, in this order.
+enum FixedBaseKey { kOriginX, kOriginY, kWidth, kHeight, kHasAudio, kFixedBaseKeyCount };
+constexpr std::array<const char*, kFixedBaseKeyCount> kFixedBaseKeys = {"image_origin_x", "image_origin_y",
+                                                                        "image_width", "image_height", "has_audio"};
+/// Room for the texts of BaseParamKeys().
+constexpr std::size_t kMaxBaseParamKeys = 16;
 
 /// Older drafts have no usable reference pair.
 constexpr int kFirstVersionWithReferencePair = 20260603;
@@ -26,7 +36,7 @@ std::string AnimIdText(const QString& id)
 }
 
 /// Nothing unless both keys are there.
-std::optional<QPoint> FindPoint(const ParamMap& params, const std::string& xKey, const std::string& yKey)
+std::optional<QPoint> FindPoint(const ParamMap& params, std::string_view xKey, std::string_view yKey)
 {
     QPoint point;
     if (U7DraftParam::Get(params, xKey, point.rx()) && U7DraftParam::Get(params, yKey, point.ry()))
@@ -97,21 +107,77 @@ void U7TrackClip::GetParameters(ParamMap& params, bool omitDefaults) const
     WriteCustomizeAttrs(params, omitDefaults);
 }
 
+void U7TrackClip::AddBaseParamKeys(ParamKeyIndex& keys, int animPropertyCount)
+{
+    for (const char* key : kFixedBaseKeys)
+        keys.Add(key);
+    const ParamTable<U7TrackClip>& table = BaseParams();
+    for (int row = 0; row < table.Size(); ++row)
+        keys.Add(table.Key(row));
+    for (int id = 0; id < animPropertyCount; ++id)
+        keys.Add(U7DraftParam::ToText(id));
+}
+
+int U7TrackClip::BaseParamKeyCount(int animPropertyCount)
+{
+    return kFixedBaseKeyCount + BaseParams().Size() + animPropertyCount;
+}
+
+const ParamKeyIndex& U7TrackClip::BaseParamKeys()
+{
+    static const ParamKeyIndex keys = [] {
+        ParamKeyIndex index;
+        AddBaseParamKeys(index, 0);
+        if (index.Size() > static_cast<int>(kMaxBaseParamKeys))
+            qFatal("U7TrackClip: more base keys than kMaxBaseParamKeys");
+        return index;
+    }();
+    return keys;
+}
+
 void U7TrackClip::SetParameters(const ParamMap& params)
 {
-    if (const auto origin = FindPoint(params, "image_origin_x", "image_origin_y"))
-        m_position.SetValue(*origin);
-    U7DraftParam::Get(params, "image_width", m_imageWidth);
-    U7DraftParam::Get(params, "image_height", m_imageHeight);
-    U7DraftParam::Get(params, "has_audio", m_hasAudio);
-    BaseParams().Read(*this, params);
-    ClampEnterExitDurations();
-
+    const ParamKeyIndex& keys = BaseParamKeys();
+    std::array<const std::string*, kMaxBaseParamKeys> found;
+    const std::span texts(found.data(), static_cast<std::size_t>(keys.Size()));
+    keys.Collect(params, texts);
+    ReadFixedBaseParams(texts);
+    // Kinds have different numbers of keyframed properties: their ids are found by their digits.
     for (const auto& [id, text] : AnimPropertyTexts(params, static_cast<int>(m_animProperties.size()))) {
         if (m_animProperties[id])
             m_animProperties[id]->FromString(*text, m_materialStartPos);
     }
     ReadCustomizeAttrs(params);
+}
+
+void U7TrackClip::ReadBaseParams(std::span<const std::string* const> texts, int animPropertyCount,
+                                 const ParamMap& params)
+{
+    const auto fixed = static_cast<std::size_t>(BaseParamKeyCount(0));
+    ReadFixedBaseParams(texts.first(fixed));
+    const std::span<const std::string* const> anims = texts.subspan(fixed, static_cast<std::size_t>(animPropertyCount));
+    const std::size_t count = std::min(anims.size(), m_animProperties.size());
+    for (std::size_t id = 0; id < count; ++id) {
+        if (anims[id] && m_animProperties[id])
+            m_animProperties[id]->FromString(*anims[id], m_materialStartPos);
+    }
+    ReadCustomizeAttrs(params);
+}
+
+void U7TrackClip::ReadFixedBaseParams(std::span<const std::string* const> texts)
+{
+    using U7DraftParam::FromText;
+    if (texts[kOriginX] && texts[kOriginY])
+        m_position.SetValue({FromText<int>(*texts[kOriginX]), FromText<int>(*texts[kOriginY])});
+    const auto read = [&](FixedBaseKey key, auto& value) {
+        if (const std::string* text = texts[key])
+            value = FromText<std::remove_cvref_t<decltype(value)>>(*text);
+    };
+    read(kWidth, m_imageWidth);
+    read(kHeight, m_imageHeight);
+    read(kHasAudio, m_hasAudio);
+    BaseParams().Read(*this, texts.subspan(kFixedBaseKeyCount));
+    ClampEnterExitDurations();
 }
 
 ClipData U7TrackClip::SaveScene(U7SceneSaveContext& context) const

@@ -12,7 +12,6 @@ using Crop = U7ImageInterface::CropConfig;
 constexpr const char* kCropKey = "crop_enabled";
 constexpr const char* kMirrorKey = "is_morror";
 constexpr const char* kPreCropKey = "pre_crop_image_param_enabled";
-constexpr const char* kSameRatioKey = "scale_same_ratio";
 
 const ParamTable<Crop>& CropTable()
 {
@@ -125,12 +124,18 @@ bool U7ImageInterface::LoadScene(const ParamMap& params)
 
 void U7ImageInterface::SaveScaleSameRatio(ParamMap& params, bool onlyIfChanged) const
 {
-    U7DraftParam::PutBool(params, onlyIfChanged, kSameRatioKey, m_scaleSameRatio, true);
+    U7DraftParam::PutBool(params, onlyIfChanged, kScaleSameRatioKey, m_scaleSameRatio, true);
 }
 
 void U7ImageInterface::LoadScaleSameRatio(const ParamMap& params)
 {
-    U7DraftParam::Get(params, kSameRatioKey, m_scaleSameRatio);
+    LoadScaleSameRatio(U7DraftParam::Find(params, kScaleSameRatioKey));
+}
+
+void U7ImageInterface::LoadScaleSameRatio(const std::string* text)
+{
+    if (text)
+        m_scaleSameRatio = U7DraftParam::FromText<bool>(*text);
 }
 
 void U7ImageInterface::serialize(QDataStream& stream) const

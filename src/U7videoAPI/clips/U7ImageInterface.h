@@ -68,9 +68,12 @@ public:
     /// Mirror, crop and pre-crop placement as parameter keys. A missing key keeps the current value.
     void SaveScene(ParamMap& params, bool onlyIfChanged) const;
     bool LoadScene(const ParamMap& params);
-    /// The ratio lock as the key "scale_same_ratio".
+    /// The ratio lock as the key kScaleSameRatioKey.
+    static constexpr const char* kScaleSameRatioKey = "scale_same_ratio";
     void SaveScaleSameRatio(ParamMap& params, bool onlyIfChanged) const;
     void LoadScaleSameRatio(const ParamMap& params);
+    /// The text of the key, found by the caller; null leaves the lock alone.
+    void LoadScaleSameRatio(const std::string* text);
 
     void serialize(QDataStream& stream) const;
     void deserialize(QDataStream& stream);

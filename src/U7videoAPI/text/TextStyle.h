@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
+
+class ParamKeyIndex;
 
 enum class TextFillMode : std::int8_t { Color = 0, Texture = 1, Gradient = 2 };
 
@@ -240,6 +244,12 @@ protected:
     void WriteStyle(ParamMap& params, bool omitDefaults) const;
     /// Reads every key but "text". Media are not loaded: see LoadChangedMedia().
     void ReadStyle(const ParamMap& params);
+    /// For a reader that finds every key of a larger map in one walk: adds the keys that ReadStyle() reads,
+    /// StyleKeyCount() of them. The other form of ReadStyle() takes their texts by position, null for a key the map
+    /// lacks.
+    static void AddStyleKeys(ParamKeyIndex& keys);
+    static int StyleKeyCount();
+    void ReadStyle(std::span<const std::string* const> texts);
     /// Loads the pictures and videos whose paths have changed, and forgets the paths that do not load.
     void LoadChangedMedia();
     /// Gives a gradient fill without stops its default ones.

@@ -12,8 +12,6 @@ constexpr std::int64_t kDefaultDurationMs = 2500;
 constexpr std::int64_t kMinMsPerAnim = 100;
 /// From the lower edge of a landscape canvas to that of a subtitle.
 constexpr int kSubtitleMarginPx = 40;
-/// The ids the clip binds run up to TextStyle's extrusion angle, 39: the table is made once at its full size.
-constexpr std::size_t kAnimPropertyIds = 40;
 
 } // namespace
 
@@ -21,6 +19,7 @@ U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
 {
     m_hasImage = true;
     m_hasPreview = true;
+    // The ids run up to TextStyle's extrusion angle: the table is made once at its full size.
     ReserveAnimProperties(kAnimPropertyIds);
     BindAnimProperties({&m_fontSize, &m_fontColor, &m_gradientAngle, &m_blendTransparent, &m_backgroundColor});
     BindAnimProperties({&m_shadowColor, &m_shadowAlpha, &m_shadowBlur, &m_shadowDistance, &m_shadowAngle});
@@ -31,6 +30,9 @@ U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
     for (TextPlate* plate : {&m_background, &m_frontground})
         BindAnimProperties(
             {&plate->alpha, &plate->radius, &plate->width, &plate->height, &plate->offsetX, &plate->offsetY});
+    // The parameter map's keys are found for the ids below kAnimPropertyIds only.
+    if (m_animProperties.size() > kAnimPropertyIds)
+        qFatal("U7TextClip: a property id at or above kAnimPropertyIds");
 }
 
 U7TextClip::~U7TextClip()

@@ -12,8 +12,11 @@
 
 #include <atomic>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <span>
+#include <string>
 #include <vector>
 
 class StreamReader;
@@ -216,6 +219,14 @@ protected:
     void SizeImageIfPending() const override { EnsureLaidOut(); }
 
 private:
+    /// The ids of the keyframed properties that a text clip binds are below this.
+    static constexpr std::size_t kAnimPropertyIds = 40;
+    /// Every key that SetParameters() reads, found in one walk of the map.
+    struct ParamKeys;
+    static const ParamKeys& Keys();
+    /// What all three readers of a map share, from the texts of Keys() by position.
+    void ReadCommonParams(std::span<const std::string* const> texts, const ParamMap& params);
+
     static const ParamTable<U7TextClip>& MotionParams();
     static void StreamFixedBlock(auto& self, auto& io);
     void ReadMotionGroups(StreamReader& in);

@@ -123,6 +123,30 @@ TEST_F(TextClipStorage, AFullyStyledClipSurvivesSavingReopeningAndCopying)
     EXPECT_EQ(copy->GetBackgroundSize(), clip->GetBackgroundSize());
 }
 
+TEST_F(TextClipStorage, ItsPlacementAndClipAnimationsSurviveReopeningBesideItsStyle)
+{
+    const ParamMap placement = {
+        {"image_origin_x", "-120"},         {"image_origin_y", "45"},      {"image_rotation", "30"},
+        {"image_scale_x", "1.500000"},      {"image_scale_y", "0.750000"}, {"user_label_color", "3"},
+        {"enter_anim", "fade_in"},          {"exit_anim", "zoom_out"},     {"enter_anim_duration", "0.300000"},
+        {"exit_anim_duration", "0.200000"}, {"scale_same_ratio", "0"},
+    };
+    ParamMap params = FullStyle();
+    params.insert(placement.begin(), placement.end());
+    auto clip = MakeClip(params);
+    Animate(*clip, U7TrackClip::kPositionId, "-10|20", "30|-40");
+    Animate(*clip, U7TrackClip::kScaleYId, "0.5", "2");
+    const ParamMap saved = Saved(*clip).properties;
+    EXPECT_THAT(saved, IsSupersetOf(placement));
+
+    EXPECT_EQ(Saved(*Reopened(*clip)).properties, saved);
+    auto applied = MakeClip();
+    applied->SetParameters(saved);
+    EXPECT_EQ(Saved(*applied).properties, saved);
+    EXPECT_EQ(applied->GetAnimProperty(U7TrackClip::kPositionId)->ToString(),
+              clip->GetAnimProperty(U7TrackClip::kPositionId)->ToString());
+}
+
 TEST_F(TextClipStorage, ANewClipStoresOnlyWhatAReaderCouldNotAssume)
 {
     EXPECT_THAT(Saved(*MakeClip()).properties,

@@ -1,10 +1,13 @@
 // The text clip's parameter map.
 
+#include "clipmodel/ParamKeyIndex.h"
 #include "clipmodel/ParamTable.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextGroupManager.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -66,26 +69,83 @@ void U7TextClip::GetParameters(ParamMap& params, bool omitDefaults) const
     MotionParams().Write(*this, params, omitDefaults);
 }
 
+/// The positions of the keys in Keys(): the clip's own, then those of the base, the style and the motion.
+struct U7TextClip::ParamKeys {
+    enum Own : std::uint8_t { kGroup, kText, kSameRatio, kOwnCount };
+    /// Room for the texts of every key.
+    static constexpr std::size_t kMaxKeys = 256;
+    using Texts = std::array<const std::string*, kMaxKeys>;
+
+    ParamKeys()
+    {
+        for (const char* key : {kGroupKey.c_str(), "text", kScaleSameRatioKey})
+            index.Add(key);
+        AddBaseParamKeys(index, static_cast<int>(kAnimPropertyIds));
+        style = static_cast<std::size_t>(index.Size());
+        AddStyleKeys(index);
+        motion = static_cast<std::size_t>(index.Size());
+        const ParamTable<U7TextClip>& table = MotionParams();
+        for (int row = 0; row < table.Size(); ++row)
+            index.Add(table.Key(row));
+        if (index.Size() > static_cast<int>(kMaxKeys))
+            qFatal("U7TextClip: more parameter keys than kMaxKeys");
+    }
+
+    /// One walk over the map; `storage` holds the texts that the span shows.
+    std::span<const std::string* const> Find(const ParamMap& params, Texts& storage) const
+    {
+        const std::span<const std::string*> texts(storage.data(), static_cast<std::size_t>(index.Size()));
+        index.Collect(params, texts);
+        return texts;
+    }
+
+    ParamKeyIndex index;
+    std::size_t style = 0;
+    std::size_t motion = 0;
+};
+
+const U7TextClip::ParamKeys& U7TextClip::Keys()
+{
+    static const ParamKeys keys;
+    return keys;
+}
+
 void U7TextClip::SetParameters(const ParamMap& params)
 {
-    SetGroupIndex(U7DraftParam::GetOr(params, kGroupKey, m_groupIndex));
-    ApplyStyleParams(params, false);
+    ParamKeys::Texts storage;
+    const auto texts = Keys().Find(params, storage);
+    if (const std::string* group = texts[ParamKeys::kGroup])
+        SetGroupIndex(U7DraftParam::FromText<int>(*group));
+    if (const std::string* text = texts[ParamKeys::kText])
+        m_text = U7DraftParam::FromText<QString>(*text);
+    ReadCommonParams(texts, params);
     U7TextGroupManager::GetInstance()->SyncParams(m_groupIndex, this, params);
 }
 
 void U7TextClip::ApplyStyleParams(const ParamMap& params, bool keepText)
 {
-    if (!keepText)
-        U7DraftParam::Get(params, "text", m_text);
-    SetFontCommonParams(params);
+    ParamKeys::Texts storage;
+    const auto texts = Keys().Find(params, storage);
+    if (const std::string* text = texts[ParamKeys::kText]; text && !keepText)
+        m_text = U7DraftParam::FromText<QString>(*text);
+    ReadCommonParams(texts, params);
 }
 
 void U7TextClip::SetFontCommonParams(const ParamMap& params)
 {
-    U7TrackClip::SetParameters(params);
-    LoadScaleSameRatio(params);
-    ReadStyle(params);
-    MotionParams().Read(*this, params);
+    ParamKeys::Texts storage;
+    ReadCommonParams(Keys().Find(params, storage), params);
+}
+
+void U7TextClip::ReadCommonParams(std::span<const std::string* const> texts, const ParamMap& params)
+{
+    // In the order of the tables, as some values are bounded by what was read before them.
+    const ParamKeys& keys = Keys();
+    ReadBaseParams(texts.subspan(ParamKeys::kOwnCount, keys.style - ParamKeys::kOwnCount),
+                   static_cast<int>(kAnimPropertyIds), params);
+    LoadScaleSameRatio(texts[ParamKeys::kSameRatio]);
+    ReadStyle(texts.subspan(keys.style, keys.motion - keys.style));
+    MotionParams().Read(*this, texts.subspan(keys.motion));
     AfterChangeParam();
 }
 

@@ -58,8 +58,8 @@ void ReadColor(std::span<const std::string* const> texts, QColor& color)
     color = QColor(channels[0], channels[1], channels[2], channels[3]);
 }
 
-/// Room for every colour's channels and the probes below.
-constexpr std::size_t kMaxStyleProbes = 64;
+/// Room for the table's keys, every colour's channels and the probes below.
+constexpr std::size_t kMaxStyleKeys = 128;
 
 /// The keys, besides the colours' channels, whose presence or value ReadStyle looks at after the table.
 enum class Probe {
@@ -210,24 +210,30 @@ struct TextStyle::Fields {
         table.Add(Row("background_per_line", &TextStyle::m_backgroundPerLine));
         AddColor(KeysOfColor("background_color"), &TextStyle::m_backgroundColor);
 
+        for (int row = 0; row < table.Size(); ++row)
+            keys.Add(table.Key(row));
         for (const ColorRow& row : colors) {
             for (const std::string& key : row.keys)
-                probes.Add(key);
+                keys.Add(key);
         }
         for (const char* key : kProbeKeys)
-            probes.Add(key);
-        if (probes.Size() > static_cast<int>(kMaxStyleProbes))
-            qFatal("TextStyle: more style keys than kMaxStyleProbes");
+            keys.Add(key);
+        if (keys.Size() > static_cast<int>(kMaxStyleKeys))
+            qFatal("TextStyle: more style keys than kMaxStyleKeys");
     }
 
-    /// The positions of `probes` in ReadStyle's texts; the channels of colour row N take 4 N to 4 N + 3.
-    int ProbePosition(Probe probe) const { return static_cast<int>(4 * colors.size()) + static_cast<int>(probe); }
+    /// Where the channels of colour row N start in ReadStyle's texts: they take four positions.
+    std::size_t ColorPosition(std::size_t row) const { return static_cast<std::size_t>(table.Size()) + 4 * row; }
+    std::size_t ProbePosition(Probe probe) const
+    {
+        return ColorPosition(colors.size()) + static_cast<std::size_t>(probe);
+    }
 
     const TextStyle defaults{};
     ParamTable<TextStyle> table;
     std::vector<ColorRow> colors;
-    /// Every colour's channels, then the probes.
-    ParamKeyIndex probes;
+    /// The table's keys, every colour's channels, then the probes.
+    ParamKeyIndex keys;
 };
 
 const QStringList& TextStyle::MediaKeys()
@@ -264,19 +270,37 @@ void TextStyle::WriteStyle(ParamMap& params, bool omitDefaults) const
         params["background_source"] = U7DraftParam::ToText(m_background.source);
 }
 
+void TextStyle::AddStyleKeys(ParamKeyIndex& keys)
+{
+    const ParamKeyIndex& own = Fields::Get().keys;
+    for (int position = 0; position < own.Size(); ++position)
+        keys.Add(own.Key(position));
+}
+
+int TextStyle::StyleKeyCount()
+{
+    return Fields::Get().keys.Size();
+}
+
 void TextStyle::ReadStyle(const ParamMap& params)
 {
+    // One walk over the map finds every key read here.
+    const ParamKeyIndex& keys = Fields::Get().keys;
+    std::array<const std::string*, kMaxStyleKeys> found;
+    const std::span texts(found.data(), static_cast<std::size_t>(keys.Size()));
+    keys.Collect(params, texts);
+    ReadStyle(texts);
+}
+
+void TextStyle::ReadStyle(std::span<const std::string* const> texts)
+{
     const Fields& fields = Fields::Get();
-    fields.table.Read(*this, params);
-    // One walk over the map finds every other key read here.
-    std::array<const std::string*, kMaxStyleProbes> texts;
-    fields.probes.Collect(params, texts);
-    const std::span<const std::string* const> channels(texts);
+    fields.table.Read(*this, texts);
     for (std::size_t row = 0; row < fields.colors.size(); ++row)
-        ReadColor(channels.subspan(4 * row, 4), fields.colors[row].edit(*this).StaticValue());
+        ReadColor(texts.subspan(fields.ColorPosition(row), 4), fields.colors[row].edit(*this).StaticValue());
     m_font = RegisteredFontName(m_font);
 
-    const auto text = [&](Probe probe) { return texts[static_cast<std::size_t>(fields.ProbePosition(probe))]; };
+    const auto text = [&](Probe probe) { return texts[fields.ProbePosition(probe)]; };
     const auto has = [&](Probe probe) { return text(probe) != nullptr; };
     // Maps from before a key existed imply its value.
     using enum Probe;
