@@ -1,37 +1,60 @@
 #include "project/JsonPullReader.h"
 
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
 namespace {
 
-/// The bytes that end a run of plain text in a string: the quote, the backslash, control characters, and the first
-/// bytes of multi-byte sequences, which are checked.
-constexpr auto kSpecial = [] {
-    std::array<bool, 256> special{};
-    for (int byte = 0; byte < 256; ++byte)
-        special[byte] = byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
-    return special;
-}();
-
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-/// Not zero when one of the eight bytes in `word` is `byte`.
-std::uint64_t HasByte(std::uint64_t word, char byte)
+// Text is looked at eight bytes at a time. Each of these gives a mask with the high bit of every byte of the word that
+// it looks for. The byte lowest in value that it marks is always one that it looks for; above it a borrow may mark
+// others.
+
+std::uint64_t BytesEqual(std::uint64_t word, char byte)
 {
     const std::uint64_t other = word ^ (static_cast<unsigned char>(byte) * kOnes);
     return (other - kOnes) & ~other & kHighBits;
 }
 
-/// Whether none of the eight bytes in `word` is special: bytes are compared eight at a time, without a branch each.
-bool AllPlain(std::uint64_t word)
+/// The bytes that end a run of plain text in a string: the quote, the backslash, control characters, and the first
+/// bytes of multi-byte sequences, which are checked.
+std::uint64_t SpecialBytes(std::uint64_t word)
 {
-    // A byte below 0x20, where no byte has its high bit set.
+    // Below 0x20, where the high bit is not set.
     const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kHighBits;
-    return ((word & kHighBits) | control | HasByte(word, '"') | HasByte(word, '\\')) == 0;
+    return (word & kHighBits) | control | BytesEqual(word, '"') | BytesEqual(word, '\\');
+}
+
+std::uint64_t QuotesAndBackslashes(std::uint64_t word)
+{
+    return BytesEqual(word, '"') | BytesEqual(word, '\\');
+}
+
+/// Quotes and brackets. With bit 5 set, '[' and ']' read as '{' and '}', and no other byte does.
+std::uint64_t QuotesAndBrackets(std::uint64_t word)
+{
+    constexpr std::uint64_t kBit5 = 0x20 * kOnes;
+    return BytesEqual(word, '"') | BytesEqual(word | kBit5, '{') | BytesEqual(word | kBit5, '}');
+}
+
+/// The first byte from `at` on that `marks` looks for, or `end`.
+const char* FindFirst(const char* at, const char* end, std::uint64_t (*marks)(std::uint64_t))
+{
+    // Where the first byte in memory is the lowest in value.
+    if constexpr (std::endian::native == std::endian::little) {
+        for (std::uint64_t word = 0; end - at >= 8; at += 8) {
+            std::memcpy(&word, at, 8);
+            if (const std::uint64_t found = marks(word))
+                return at + std::countr_zero(found) / 8;
+        }
+    }
+    while (at != end && (marks(static_cast<unsigned char>(*at)) & 0x80) == 0)
+        ++at;
+    return at;
 }
 
 bool IsDigit(char c)
@@ -272,17 +295,11 @@ bool JsonPullReader::NumberToken(std::string_view& token, bool& integral)
 
 void JsonPullReader::SkipPlain()
 {
-    // Plain text and whole UTF-8 sequences are stepped over; plain ASCII eight bytes at a time.
-    for (std::uint64_t word = 0; m_end - m_at >= 8 && (std::memcpy(&word, m_at, 8), AllPlain(word));)
-        m_at += 8;
-    while (m_at != m_end) {
-        const auto byte = static_cast<unsigned char>(*m_at);
-        if (!kSpecial[byte]) {
-            ++m_at;
-            continue;
-        }
-        if (byte < 0x80 || !SkipMultiByte())
-            break;
+    // Plain text and whole UTF-8 sequences are stepped over.
+    for (;;) {
+        m_at = FindFirst(m_at, m_end, SpecialBytes);
+        if (m_at == m_end || static_cast<unsigned char>(*m_at) < 0x80 || !SkipMultiByte())
+            return;
     }
 }
 
@@ -429,35 +446,26 @@ bool JsonPullReader::SkipUnchecked()
     if (first != '{' && first != '[')
         return Skip();
     std::size_t depth = 0;
-    while (m_at != m_end) {
-        switch (*m_at++) {
-        case '{':
-        case '[': ++depth; break;
-        case '}':
-        case ']':
+    for (;;) {
+        m_at = FindFirst(m_at, m_end, QuotesAndBrackets);
+        if (m_at == m_end)
+            return Fail();
+        const char next = *m_at++;
+        if (next == '{' || next == '[') {
+            ++depth;
+        } else if (next != '"') {
             if (--depth == 0)
                 return true;
-            break;
-        case '"':
-            // To the closing quote, eight bytes at a time where there is neither a quote nor a backslash.
-            for (;;) {
-                for (std::uint64_t word = 0; m_end - m_at >= 8 && (std::memcpy(&word, m_at, 8),
-                                                                   (HasByte(word, '"') | HasByte(word, '\\')) == 0);)
-                    m_at += 8;
-                while (m_at != m_end && *m_at != '"' && *m_at != '\\')
-                    ++m_at;
-                if (m_end - m_at < 2 || *m_at == '"')
-                    break;
-                m_at += 2; // An escape, whatever it is.
-            }
+        } else {
+            // To the closing quote, over escapes whatever they are.
+            for (m_at = FindFirst(m_at, m_end, QuotesAndBackslashes); m_at != m_end && *m_at == '\\';
+                 m_at = FindFirst(m_at, m_end, QuotesAndBackslashes))
+                m_at += m_end - m_at >= 2 ? 2 : 1;
             if (m_at == m_end)
                 return Fail();
             ++m_at;
-            break;
-        default: break;
         }
     }
-    return Fail();
 }
 
 bool JsonPullReader::Skip()

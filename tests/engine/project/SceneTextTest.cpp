@@ -173,6 +173,34 @@ TEST(SceneTextCut, DeepNestingIsReadWithoutExhaustingTheStack)
     EXPECT_TRUE(SceneJson::QuickRead<SceneData>(R"({"unknown":)" + arrays + "}").has_value());
 }
 
+TEST(SceneTextRun, AClipListIsSteppedOverWhateverItsTextsHoldWhereverItFalls)
+{
+    // The list is stepped over by its brackets and quotes, eight bytes at a time, before the track's type is read.
+    const std::string_view inserts[] = {"]", "}", "[", "{", "\\\"", "\\\\", "\\\\\\\"", "\\u005d", "\xE4\xB8\xAD"};
+    for (const std::string_view insert : inserts) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::string value = std::string(before, 'a') + std::string(insert) + std::string(17 - before, 'b');
+            const std::string text = R"({"doc":{"tracks":[{"clips":[{"properties":{"text":")" + value +
+                                     R"("}},{"id":")" + value + R"("}],"type":4,"index":3}]}})";
+            SCOPED_TRACE(text);
+            const std::optional<SceneData> tree = ThroughTree(text);
+            ASSERT_TRUE(tree.has_value());
+            const std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text);
+            ASSERT_TRUE(outline.has_value());
+            EXPECT_EQ(outline->scene.doc.tracks.at(0).type, 4);
+            EXPECT_EQ(outline->scene.doc.tracks.at(0).index, 3);
+            SceneJson::OutlineClipRecords read(*outline);
+            for (const ClipData& expected : tree->doc.tracks.at(0).clips) {
+                const ClipData* record = read.Next(0);
+                ASSERT_NE(record, nullptr);
+                EXPECT_EQ(*record, expected);
+            }
+            EXPECT_EQ(read.Next(0), nullptr);
+            EXPECT_FALSE(read.Failed());
+        }
+    }
+}
+
 TEST(SceneTextRecords, EachRecordReadIntoTheOneBeforeIsWhatTheTreeReads)
 {
     // One list, so that each record is read into the memory of the one before, whose keys it shares in part.
