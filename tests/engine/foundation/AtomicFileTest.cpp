@@ -1,19 +1,18 @@
 #include "foundation/AtomicFile.h"
 
+#include "support/ChildTest.h"
 #include "support/Sandbox.h"
 #include "support/ThreadChecker.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -63,56 +62,27 @@ bool ForbidUnnamedTemporaries()
 }
 
 // The child's half of the test below: a copy of this program that writes the file named in its environment without
-// unnamed temporaries, tells when it is half-way and waits for a line before it finishes.
+// unnamed temporaries, tells when it is half-way and waits to be told before it finishes.
 constexpr char kChildWrite[] = "VELDRA_CHILD_ATOMIC_WRITE";
 
 bool WroteAsChild()
 {
-    if (!qEnvironmentVariableIsSet(kChildWrite))
+    const std::optional<QString> path = test::ChildTest::PlaysChild(kChildWrite);
+    if (!path)
         return false;
     if (!ForbidUnnamedTemporaries())
         qFatal("cannot forbid unnamed temporaries");
-    std::ignore = AtomicFile::Write(qEnvironmentVariable(kChildWrite), [](QIODevice& file) {
-        std::printf("writing\n");
-        std::fflush(stdout);
-        std::getchar();
-        return file.write("new") == 3;
+    std::ignore = AtomicFile::Write(*path, [](QIODevice& file) {
+        test::ChildTest::Say("writing");
+        return test::ChildTest::GoOnWhenTold() && file.write("new") == 3;
     });
     return true;
 }
 
 /// Another running program, half-way through writing a file.
-class OtherWriter {
+class OtherWriter : public test::ChildTest {
 public:
-    explicit OtherWriter(const QString& path)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChildWrite, path);
-        m_child.setProcessEnvironment(environment);
-        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_child.start(QCoreApplication::applicationFilePath(),
-                      {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-        for (bool writing = false; !writing && (m_child.canReadLine() || m_child.waitForReadyRead(60'000));)
-            writing = m_child.readLine().trimmed() == "writing";
-    }
-    ~OtherWriter() { Kill(); }
-    Q_DISABLE_COPY_MOVE(OtherWriter)
-
-    /// As SIGKILL: it has no chance to clean up.
-    void Kill()
-    {
-        m_child.kill();
-        m_child.waitForFinished(60'000);
-    }
-    void Finish()
-    {
-        m_child.write("\n");
-        m_child.waitForFinished(60'000);
-    }
-
-private:
-    QProcess m_child;
+    explicit OtherWriter(const QString& path) : ChildTest(kChildWrite, path) { LineAfter("writing"); }
 };
 
 } // namespace

@@ -1,21 +1,21 @@
 #include "playback/U7Muxer.h"
 
 #include "editing/commands/U7CropClipCommand.h"
+#include "support/ChildTest.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Sound.h"
 #include "support/ThreadChecker.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
-#include <QProcess>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 using test::Frame;
 
@@ -442,77 +442,54 @@ TEST_F(Export, AnOutputClosedHalfWayFailsTheExport)
 }
 
 // The child's half of the tests below: a copy of this program that exports the film named in its environment, tells
-// each step's progress and waits for a line before the next.
+// each step's progress and waits to be told before the next.
 constexpr char kChildExportFilm[] = "VELDRA_CHILD_EXPORT_FILM";
 
 bool ExportedAsChild()
 {
-    if (!qEnvironmentVariableIsSet(kChildExportFilm))
+    const std::optional<QString> film = test::ChildTest::PlaysChild(kChildExportFilm);
+    if (!film)
         return false;
     test::Draft draft;
     draft->InitializeOutput(nullptr);
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"}));
-    U7Muxer muxer(*draft.Cutter(), qEnvironmentVariable(kChildExportFilm), kSmall);
+    U7Muxer muxer(*draft.Cutter(), *film, kSmall);
     for (int progress = 0; progress >= 0 && progress < 100;) {
         progress = muxer.StepMux(false);
-        std::printf("progress %d\n", progress);
-        std::fflush(stdout);
+        test::ChildTest::Say("progress " + QByteArray::number(progress));
         // Goes on only when told, so that a kill or another export falls between two steps.
-        if (progress >= 0 && progress < 100 && std::getchar() == EOF)
+        if (progress >= 0 && progress < 100 && !test::ChildTest::GoOnWhenTold())
             break;
     }
     return true;
 }
 
 /// Another running program that exports a film of 90 frames, step by step when told.
-class ChildExport {
+class ChildExport : public test::ChildTest {
 public:
-    explicit ChildExport(const QString& film)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChildExportFilm, film);
-        m_child.setProcessEnvironment(environment);
-        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_child.start(QCoreApplication::applicationFilePath(),
-                      {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-    }
-    ~ChildExport()
-    {
-        m_child.kill();
-        m_child.waitForFinished(60'000);
-    }
-    Q_DISABLE_COPY_MOVE(ChildExport)
+    explicit ChildExport(const QString& film) : ChildTest(kChildExportFilm, film) {}
 
     /// Steps until the progress reaches `target` or the export ends; returns the progress reached.
     int RunUntil(int target)
     {
-        if (m_progress >= 0 && m_progress < target && m_started)
-            m_child.write("\n");
-        m_started = true;
-        while (m_progress >= 0 && m_progress < target && m_child.waitForReadyRead(60'000)) {
-            while (m_child.canReadLine()) {
-                const QByteArray line = m_child.readLine().trimmed();
-                if (!line.startsWith("progress "))
-                    continue;
-                m_progress = line.mid(9).toInt();
-                if (m_progress >= 0 && m_progress < target)
-                    m_child.write("\n");
-            }
+        const auto shortOfTarget = [&] { return m_progress >= 0 && m_progress < target; };
+        // The first step needs no telling.
+        if (std::exchange(m_started, true) && shortOfTarget())
+            Tell();
+        while (shortOfTarget()) {
+            const std::optional<QByteArray> progress = LineAfter("progress ");
+            if (!progress)
+                break;
+            m_progress = progress->toInt();
+            if (shortOfTarget())
+                Tell();
         }
         if (m_progress >= 100)
-            m_child.waitForFinished(60'000);
+            Finish();
         return m_progress;
-    }
-    /// As SIGKILL: nothing of the child runs any more.
-    void Kill()
-    {
-        m_child.kill();
-        m_child.waitForFinished(60'000);
     }
 
 private:
-    QProcess m_child;
     int m_progress = 0;
     bool m_started = false;
 };

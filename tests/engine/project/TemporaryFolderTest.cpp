@@ -1,19 +1,18 @@
 #include "project/U7TempFileManager.h"
 
+#include "support/ChildTest.h"
 #include "support/Sandbox.h"
 #include "support/ThreadChecker.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <thread>
@@ -21,62 +20,36 @@
 namespace {
 
 // The child's half of the test below: a copy of this program that makes its temporary folder in the directory named
-// in its environment, tells its path and waits for a line before it ends as the program does.
+// in its environment, tells its path and waits to be told before it ends as the program does.
 constexpr char kChildTemporaryDirectory[] = "VELDRA_CHILD_TEMPORARY_DIRECTORY";
 
 bool RanAsChild()
 {
-    if (!qEnvironmentVariableIsSet(kChildTemporaryDirectory))
+    const std::optional<QString> directory = test::ChildTest::PlaysChild(kChildTemporaryDirectory);
+    if (!directory)
         return false;
-    qputenv("TMPDIR", qgetenv(kChildTemporaryDirectory));
+    qputenv("TMPDIR", QFile::encodeName(*directory));
     const QString purpose = U7TempFileManager::GetInstance().GetTempDir("purpose");
     test::WriteFile(purpose + "/work", "in use");
-    std::printf("root %s\n", qPrintable(QFileInfo(purpose).path()));
-    std::fflush(stdout);
-    std::getchar();
+    test::ChildTest::Say("root " + QFileInfo(purpose).path().toUtf8());
+    test::ChildTest::GoOnWhenTold();
     U7TempFileManager::ReleaseInstance();
     return true;
 }
 
 /// Another start of the program, with the temporary directory `directory`.
-class OtherStart {
+class OtherStart : public test::ChildTest {
 public:
     explicit OtherStart(const QString& directory)
+        : ChildTest(kChildTemporaryDirectory, directory), m_root(QString::fromUtf8(LineAfter("root ").value_or("")))
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kChildTemporaryDirectory, directory);
-        m_child.setProcessEnvironment(environment);
-        m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_child.start(QCoreApplication::applicationFilePath(),
-                      {QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
-        while (m_root.isEmpty() && (m_child.canReadLine() || m_child.waitForReadyRead(60'000))) {
-            const QByteArray line = m_child.readLine().trimmed();
-            if (line.startsWith("root "))
-                m_root = QString::fromUtf8(line.mid(5));
-        }
     }
-    ~OtherStart() { Kill(); }
-    Q_DISABLE_COPY_MOVE(OtherStart)
 
     /// Its temporary folder, made once it has started.
     QString Root() const { return m_root; }
 
-    /// As SIGKILL: it has no chance to clean up.
-    void Kill()
-    {
-        m_child.kill();
-        m_child.waitForFinished(60'000);
-    }
-    void End()
-    {
-        m_child.write("\n");
-        m_child.waitForFinished(60'000);
-    }
-
 private:
-    QProcess m_child;
-    QString m_root;
+    const QString m_root;
 };
 
 } // namespace
@@ -99,8 +72,8 @@ TEST(TemporaryFolder, AKilledProgramsFolderGoesAtTheNextStartAndARunningOnesStay
     EXPECT_FALSE(QFileInfo::exists(killed.Root()));
     EXPECT_TRUE(QFileInfo::exists(running.Root() + "/purpose/work"));
 
-    next.End();
-    running.End();
+    next.Finish();
+    running.Finish();
     EXPECT_TRUE(QDir(directory).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         << qPrintable(QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '));
 }
