@@ -36,7 +36,10 @@ public:
     /// Waits until a window of that title has the keyboard.
     [[nodiscard]] bool Shows(const QString& title) const
     {
-        return WaitUntil([&] { return Xdotool({"getactivewindow", "getwindowname"}) == title; });
+        return WaitUntil([&] {
+            return Xdotool({"getactivewindow", "getwindowname"}) == title &&
+                   Xdotool({"getwindowfocus", "-f", "getwindowname"}) == title;
+        });
     }
     void Press(const QString& key) const { Xdotool({"key", key}); }
     /// How many of its windows are on show.
