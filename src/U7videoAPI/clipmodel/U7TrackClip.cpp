@@ -203,15 +203,14 @@ std::int64_t U7TrackClip::ToGlobalTime(std::int64_t materialMs) const
 void U7TrackClip::BindAnimProperties(std::initializer_list<U7AnimPropertyInterface*> properties)
 {
     // Grown once for the whole list: a kind binds a few dozen properties, a few at a time, in every clip it makes.
-    for (U7AnimPropertyInterface* property : properties) {
-        const auto id = static_cast<std::size_t>(property->GetId());
-        if (id >= m_animProperties.size()) {
-            if (id >= m_animProperties.capacity())
-                m_animProperties.reserve(std::max(id + properties.size(), 2 * m_animProperties.capacity()));
-            m_animProperties.resize(id + 1);
-        }
-        m_animProperties[id] = property;
-    }
+    std::size_t size = m_animProperties.size();
+    for (const U7AnimPropertyInterface* property : properties)
+        size = std::max(size, static_cast<std::size_t>(property->GetId()) + 1);
+    if (size > m_animProperties.capacity())
+        m_animProperties.reserve(std::max(size, 2 * m_animProperties.capacity()));
+    m_animProperties.resize(size);
+    for (U7AnimPropertyInterface* property : properties)
+        m_animProperties[static_cast<std::size_t>(property->GetId())] = property;
 }
 
 U7AnimPropertyInterface* U7TrackClip::GetAnimProperty(int id)
