@@ -5,14 +5,18 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-// Text is looked at eight bytes at a time. Each of these gives a mask with the high bit of every byte of the word that
-// it looks for. The byte lowest in value that it marks is always one that it looks for; above it a borrow may mark
-// others.
+// Text is looked at many bytes at a time, for the bytes of one kind. `Word` gives a mask with the high bit of every
+// such byte of a word: the byte lowest in value that it marks is always one of them; above it a borrow may mark others.
+// Where there is SSE2, `Block` marks them exactly, sixteen at a time.
 
 std::uint64_t BytesEqual(std::uint64_t word, char byte)
 {
@@ -20,39 +24,75 @@ std::uint64_t BytesEqual(std::uint64_t word, char byte)
     return (other - kOnes) & ~other & kHighBits;
 }
 
+#if defined(__SSE2__)
+__m128i BytesEqual(__m128i block, char byte)
+{
+    return _mm_cmpeq_epi8(block, _mm_set1_epi8(byte));
+}
+#endif
+
 /// The bytes that end a run of plain text in a string: the quote, the backslash, control characters, and the first
 /// bytes of multi-byte sequences, which are checked.
-std::uint64_t SpecialBytes(std::uint64_t word)
-{
-    // Below 0x20, where the high bit is not set.
-    const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kHighBits;
-    return (word & kHighBits) | control | BytesEqual(word, '"') | BytesEqual(word, '\\');
-}
+struct SpecialBytes {
+    static std::uint64_t Word(std::uint64_t word)
+    {
+        // Below 0x20, where the high bit is not set.
+        const std::uint64_t control = (word - 0x20 * kOnes) & ~word & kHighBits;
+        return (word & kHighBits) | control | BytesEqual(word, '"') | BytesEqual(word, '\\');
+    }
+#if defined(__SSE2__)
+    static __m128i Block(__m128i block)
+    {
+        // Compared as signed, the bytes from 0x80 on are below 0x20 too.
+        const __m128i controlOrHigh = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+        return _mm_or_si128(controlOrHigh, _mm_or_si128(BytesEqual(block, '"'), BytesEqual(block, '\\')));
+    }
+#endif
+};
 
-std::uint64_t QuotesAndBackslashes(std::uint64_t word)
-{
-    return BytesEqual(word, '"') | BytesEqual(word, '\\');
-}
+struct QuotesAndBackslashes {
+    static std::uint64_t Word(std::uint64_t word) { return BytesEqual(word, '"') | BytesEqual(word, '\\'); }
+#if defined(__SSE2__)
+    static __m128i Block(__m128i block) { return _mm_or_si128(BytesEqual(block, '"'), BytesEqual(block, '\\')); }
+#endif
+};
 
 /// Quotes and brackets. With bit 5 set, '[' and ']' read as '{' and '}', and no other byte does.
-std::uint64_t QuotesAndBrackets(std::uint64_t word)
-{
-    constexpr std::uint64_t kBit5 = 0x20 * kOnes;
-    return BytesEqual(word, '"') | BytesEqual(word | kBit5, '{') | BytesEqual(word | kBit5, '}');
-}
+struct QuotesAndBrackets {
+    static std::uint64_t Word(std::uint64_t word)
+    {
+        constexpr std::uint64_t kBit5 = 0x20 * kOnes;
+        return BytesEqual(word, '"') | BytesEqual(word | kBit5, '{') | BytesEqual(word | kBit5, '}');
+    }
+#if defined(__SSE2__)
+    static __m128i Block(__m128i block)
+    {
+        const __m128i folded = _mm_or_si128(block, _mm_set1_epi8(0x20));
+        return _mm_or_si128(BytesEqual(block, '"'), _mm_or_si128(BytesEqual(folded, '{'), BytesEqual(folded, '}')));
+    }
+#endif
+};
 
-/// The first byte from `at` on that `marks` looks for, or `end`.
-const char* FindFirst(const char* at, const char* end, std::uint64_t (*marks)(std::uint64_t))
+/// The first byte from `at` on of the kind that `Marks` looks for, or `end`.
+template <class Marks>
+const char* FindFirst(const char* at, const char* end)
 {
+#if defined(__SSE2__)
+    for (; end - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(Marks::Block(block))))
+            return at + std::countr_zero(found);
+    }
+#endif
     // Where the first byte in memory is the lowest in value.
     if constexpr (std::endian::native == std::endian::little) {
         for (std::uint64_t word = 0; end - at >= 8; at += 8) {
             std::memcpy(&word, at, 8);
-            if (const std::uint64_t found = marks(word))
+            if (const std::uint64_t found = Marks::Word(word))
                 return at + std::countr_zero(found) / 8;
         }
     }
-    while (at != end && (marks(static_cast<unsigned char>(*at)) & 0x80) == 0)
+    while (at != end && (Marks::Word(static_cast<unsigned char>(*at)) & 0x80) == 0)
         ++at;
     return at;
 }
@@ -295,11 +335,16 @@ bool JsonPullReader::NumberToken(std::string_view& token, bool& integral)
 
 void JsonPullReader::SkipPlain()
 {
-    // Plain text and whole UTF-8 sequences are stepped over.
+    // Plain text and whole UTF-8 sequences are stepped over; a run of multi-byte characters, such as a Chinese text,
+    // one character after the other.
     for (;;) {
-        m_at = FindFirst(m_at, m_end, SpecialBytes);
-        if (m_at == m_end || static_cast<unsigned char>(*m_at) < 0x80 || !SkipMultiByte())
+        m_at = FindFirst<SpecialBytes>(m_at, m_end);
+        if (m_at == m_end || static_cast<unsigned char>(*m_at) < 0x80)
             return;
+        while (m_at != m_end && static_cast<unsigned char>(*m_at) >= 0x80) {
+            if (!SkipMultiByte())
+                return;
+        }
     }
 }
 
@@ -447,7 +492,7 @@ bool JsonPullReader::SkipUnchecked()
         return Skip();
     std::size_t depth = 0;
     for (;;) {
-        m_at = FindFirst(m_at, m_end, QuotesAndBrackets);
+        m_at = FindFirst<QuotesAndBrackets>(m_at, m_end);
         if (m_at == m_end)
             return Fail();
         const char next = *m_at++;
@@ -458,8 +503,8 @@ bool JsonPullReader::SkipUnchecked()
                 return true;
         } else {
             // To the closing quote, over escapes whatever they are.
-            for (m_at = FindFirst(m_at, m_end, QuotesAndBackslashes); m_at != m_end && *m_at == '\\';
-                 m_at = FindFirst(m_at, m_end, QuotesAndBackslashes))
+            for (m_at = FindFirst<QuotesAndBackslashes>(m_at, m_end); m_at != m_end && *m_at == '\\';
+                 m_at = FindFirst<QuotesAndBackslashes>(m_at, m_end))
                 m_at += m_end - m_at >= 2 ? 2 : 1;
             if (m_at == m_end)
                 return Fail();

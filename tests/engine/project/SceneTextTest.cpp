@@ -22,6 +22,9 @@ std::optional<SceneData> ThroughTree(std::string_view text)
     return std::nullopt;
 }
 
+/// Long enough to hold two runs of text that are read at once, and a few bytes more.
+constexpr std::size_t kRunBytes = 35;
+
 std::string Written(const SceneData& scene)
 {
     return SceneJson::ToText(nlohmann::json(scene));
@@ -145,12 +148,14 @@ TEST(SceneTextCut, ADraftCutAtAnyByteIsReadAsTheTreeReadsIt)
 
 TEST(SceneTextRun, EveryKindOfByteIsSeenWhereverItFallsInALongText)
 {
-    // Plain text is taken over several bytes at a time: whatever ends a run must be seen at every place in it.
+    // Plain text is taken over several bytes at a time: whatever ends a run must be seen at every place in it, over
+    // two runs of sixteen.
     const std::string_view inserts[] = {"\\n",  "\\\"", "\\u00e9", "\xC3\xA9", "\xE4\xB8\xAD", "\x01", "\x1F",
                                         "\x7F", " ",    "\xFF",    "\xC3",     "\xE4\xB8",     "\x80"};
     for (const std::string_view insert : inserts) {
-        for (std::size_t before = 0; before <= 17; ++before) {
-            const std::string user = std::string(before, 'a') + std::string(insert) + std::string(17 - before, 'b');
+        for (std::size_t before = 0; before <= kRunBytes; ++before) {
+            const std::string user =
+                std::string(before, 'a') + std::string(insert) + std::string(kRunBytes - before, 'b');
             const std::string text = R"({"global_settings":{"user":")" + user + R"("}})";
             SCOPED_TRACE(text);
             ExpectReadAsTheTree(text);
@@ -178,8 +183,9 @@ TEST(SceneTextRun, AClipListIsSteppedOverWhateverItsTextsHoldWhereverItFalls)
     // The list is stepped over by its brackets and quotes, eight bytes at a time, before the track's type is read.
     const std::string_view inserts[] = {"]", "}", "[", "{", "\\\"", "\\\\", "\\\\\\\"", "\\u005d", "\xE4\xB8\xAD"};
     for (const std::string_view insert : inserts) {
-        for (std::size_t before = 0; before <= 17; ++before) {
-            const std::string value = std::string(before, 'a') + std::string(insert) + std::string(17 - before, 'b');
+        for (std::size_t before = 0; before <= kRunBytes; ++before) {
+            const std::string value =
+                std::string(before, 'a') + std::string(insert) + std::string(kRunBytes - before, 'b');
             const std::string text = R"({"doc":{"tracks":[{"clips":[{"properties":{"text":")" + value +
                                      R"("}},{"id":")" + value + R"("}],"type":4,"index":3}]}})";
             SCOPED_TRACE(text);
