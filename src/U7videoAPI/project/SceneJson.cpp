@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 
 using Json = nlohmann::json;
@@ -272,15 +274,29 @@ bool IsUsable(const SceneData& scene)
 }
 
 // The outline of a scene: read as the quick reader reads the whole, except that each track's clip records are only
-// stepped over, and where they lie is kept. A key that comes twice keeps its last value, as
-// in the tree, also for the clip lists.
+// stepped over, and where they lie is kept. A key that comes twice keeps its last value, as in the tree, also for the
+// clip lists. A list that a later one replaces is never read, but the tree parses it all the same: it is kept in
+// `replaced` to be checked.
 
-bool PullOutline(JsonPullReader& in, TrackData& track, std::string_view& clips)
+struct OutlineLists {
+    std::vector<std::string_view>& clipLists;
+    std::vector<std::string_view> replaced;
+
+    void Replace(std::vector<std::string_view>& lists)
+    {
+        std::ranges::copy_if(lists, std::back_inserter(replaced), [](std::string_view list) { return !list.empty(); });
+        lists.clear();
+    }
+};
+
+bool PullOutline(JsonPullReader& in, TrackData& track, std::string_view& clips, OutlineLists& lists)
 {
     clips = {};
     return PullRecord(in, track, [&](std::string_view key) {
         if (key != "clips")
             return false;
+        if (!clips.empty())
+            lists.replaced.push_back(clips);
         // Checked as they are read.
         clips = in.Rest();
         in.SkipUnchecked();
@@ -288,39 +304,44 @@ bool PullOutline(JsonPullReader& in, TrackData& track, std::string_view& clips)
     });
 }
 
-bool PullOutline(JsonPullReader& in, std::vector<TrackData>& tracks, std::vector<std::string_view>& clipLists)
+bool PullOutline(JsonPullReader& in, std::vector<TrackData>& tracks, OutlineLists& lists)
 {
     tracks.clear();
-    clipLists.clear();
+    lists.Replace(lists.clipLists);
     if (!in.BeginArray())
         return false;
     while (in.NextElement()) {
-        if (!PullOutline(in, tracks.emplace_back(), clipLists.emplace_back()))
+        if (!PullOutline(in, tracks.emplace_back(), lists.clipLists.emplace_back(), lists))
             return false;
     }
     return in.Ok();
 }
 
-bool PullOutline(JsonPullReader& in, SceneDocument& document, std::vector<std::string_view>& clipLists)
+bool PullOutline(JsonPullReader& in, SceneDocument& document, OutlineLists& lists)
 {
-    clipLists.clear();
+    lists.Replace(lists.clipLists);
     return PullRecord(in, document, [&](std::string_view key) {
         if (key != "tracks")
             return false;
-        PullOutline(in, document.tracks, clipLists);
+        PullOutline(in, document.tracks, lists);
         return true;
     });
 }
 
 bool PullOutline(JsonPullReader& in, SceneJson::SceneOutline& outline)
 {
-    outline.clipLists.clear();
-    return PullRecord(in, outline.scene, [&](std::string_view key) {
+    OutlineLists lists{.clipLists = outline.clipLists, .replaced = {}};
+    lists.clipLists.clear();
+    const bool read = PullRecord(in, outline.scene, [&](std::string_view key) {
         if (key != "doc")
             return false;
-        PullOutline(in, outline.scene.doc, outline.clipLists);
+        PullOutline(in, outline.scene.doc, lists);
         return true;
     });
+    return read && in.Ok() && std::ranges::all_of(lists.replaced, [](std::string_view list) {
+               JsonPullReader replaced(list);
+               return replaced.Skip();
+           });
 }
 
 } // namespace

@@ -32,28 +32,38 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     // Read in two passes: all but the clip records first, then each record right before its clip is made, into the
     // memory that the record before has just given back. A draft of many clips then never holds all their records.
     if (std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text)) {
-        return Load(outline->scene, text, templateFolder, token, [&](U7SceneLoadContext& context) {
-            SceneJson::OutlineClipRecords records(*outline);
-            if (cutter.LoadScene(std::move(outline->scene.doc), &records, token, context))
-                return true;
-            // The quick reader gave up on a clip record, and nothing of the timeline is left. The tree reads the
-            // text as it would have from the start; all but the clips it reads as the outline did.
-            std::optional<SceneData> scene = SceneJson::SceneFromText(text);
-            return scene && cutter.LoadScene(std::move(scene->doc), token, context);
-        });
+        return Load(outline->scene, text, RecordsRead::WhileTheClipsAreMade, templateFolder, token,
+                    [&](U7SceneLoadContext& context) {
+                        SceneJson::OutlineClipRecords records(*outline);
+                        if (cutter.LoadScene(std::move(outline->scene.doc), &records, token, context))
+                            return true;
+                        // The quick reader gave up on a clip record, and nothing of the timeline is left. The tree
+                        // reads the text as it would have from the start; all but the clips it reads as the outline
+                        // did.
+                        std::optional<SceneData> scene = SceneJson::SceneFromText(text);
+                        return scene && cutter.LoadScene(std::move(scene->doc), token, context);
+                    });
     }
     std::optional<SceneData> scene = SceneJson::SceneFromText(text);
     if (!scene)
         return LoadError::Unreadable;
-    return Load(*scene, text, templateFolder, token,
+    return Load(*scene, text, RecordsRead::Already, templateFolder, token,
                 [&](U7SceneLoadContext& context) { return cutter.LoadScene(std::move(scene->doc), token, context); });
 }
 
-U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, const QString& templateFolder,
-                                 const QString& token, const std::function<bool(U7SceneLoadContext&)>& loadTimeline)
+U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, RecordsRead records,
+                                 const QString& templateFolder, const QString& token,
+                                 const std::function<bool(U7SceneLoadContext&)>& loadTimeline)
 {
+    // Where the clip records are yet to be read, a text that the tree cannot read either must be refused as unreadable
+    // before it is refused for anything else or anything is done for it, as when it was read whole first.
+    const auto unreadable = [&] {
+        return records == RecordsRead::WhileTheClipsAreMade && !SceneJson::SceneFromText(text).has_value();
+    };
     const std::string& version = scene.global_settings.version;
     if (version > sVersion) {
+        if (unreadable())
+            return LoadError::Unreadable;
         qWarning("Warning: file version %s, application supported version: %s", version.c_str(), sVersion.c_str());
         return LoadError::NewerVersion;
     }
@@ -62,7 +72,7 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     // It is the draft's own files that are at stake, also when this is its autosave.
     TemplateClipFiles::Loaded templates = TemplateClipFiles(templateFolder).LoadTemplates(text);
     const DraftFolder draft(U7Cutter::Instance().GetProjectPath());
-    if (!templates.whole && !TemplateClipFiles(draft.TemplateFolder()).BackUp())
+    if (!templates.whole && (unreadable() || !TemplateClipFiles(draft.TemplateFolder()).BackUp()))
         return LoadError::Unreadable;
 
     U7SceneLoadContext context;

@@ -47,9 +47,11 @@ public:
     static bool writeJsonFile(const QString& path, const nlohmann::json& value);
 
 private:
+    /// Whether `scene` holds the clip records, or they are read from the text as the timeline loads.
+    enum class RecordsRead : bool { Already, WhileTheClipsAreMade };
     /// All of a load but the timeline, which `loadTimeline` makes; when it answers false, the rest is undone too.
-    LoadError Load(const SceneData& scene, std::string_view text, const QString& templateFolder, const QString& token,
-                   const std::function<bool(U7SceneLoadContext&)>& loadTimeline);
+    LoadError Load(const SceneData& scene, std::string_view text, RecordsRead records, const QString& templateFolder,
+                   const QString& token, const std::function<bool(U7SceneLoadContext&)>& loadTimeline);
 
     GlobalSettings m_globalSettings;
     UISettings m_uiSettings;

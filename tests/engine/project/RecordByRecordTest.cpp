@@ -98,6 +98,33 @@ const Variant kVariants[] = {
     {"BracketMissingInAClipList",
      [](const QByteArray& saved) { return ReplaceNth(saved, R"(}],"curPos")", R"(},"curPos")", 0); }, Reading::AsATree,
      LoadError::Unreadable},
+    // The tree parses a value that a repeated key replaces, and refuses the text when that value is no JSON.
+    {"ClipListThatIsNoJsonReplacedByTheNext",
+     [](const QByteArray& saved) { return ReplaceNth(saved, R"("clips":[)", R"("clips":[{"a" 1}],"clips":[)", 1); },
+     Reading::AsATree, LoadError::Unreadable},
+    {"TracksWithAClipListThatIsNoJsonReplacedByTheNext",
+     [](const QByteArray& saved) {
+         return ReplaceNth(saved, R"("tracks":[)", R"("tracks":[{"clips":[1 2]}],"tracks":[)", 0);
+     },
+     Reading::AsATree, LoadError::Unreadable},
+    {"DocumentWithAClipListThatIsNoJsonReplacedByTheNext",
+     [](const QByteArray& saved) {
+         return ReplaceNth(saved, R"("doc":{)", R"("doc":{"tracks":[{"clips":[tru]}]},"doc":{)", 0);
+     },
+     Reading::AsATree, LoadError::Unreadable},
+    // A newer draft that cannot be read at all is unreadable first.
+    {"NewerWithARecordThatNeitherReads",
+     [](const QByteArray& saved) {
+         return ReplaceNth(ReplaceNth(saved, R"("version":")", R"("version":"9)", 0), R"("refStartPos":0)",
+                           R"("refStartPos":"0")", 2);
+     },
+     Reading::GivesUpOnARecord, LoadError::Unreadable},
+    {"NewerWithARecordOnlyTheTreeReads",
+     [](const QByteArray& saved) {
+         return ReplaceNth(ReplaceNth(saved, R"("version":")", R"("version":"9)", 0), R"("refStartPos":0)",
+                           R"("refStartPos":"0","refStartPos":0)", 2);
+     },
+     Reading::GivesUpOnARecord, LoadError::NewerVersion},
 };
 
 class RecordByRecord : public DraftFixture, public testing::WithParamInterface<Variant> {
@@ -188,6 +215,18 @@ TEST_F(RecordByRecord, AnAutoSaveThatFailsOnARecordLeavesNothingOfItsOwnInTheDra
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(Opened(), expected);
     EXPECT_EQ(draft->GetPreviewSettings().width, 1920);
+}
+
+TEST_F(RecordByRecord, ADraftThatNoReaderOpensLeavesItsFolderAsItWas)
+{
+    // A damaged template clip file is backed up only for a draft that opens.
+    const QByteArray saved = SavedDraft();
+    test::WriteFile(DraftFolder(folder).TemplateFolder() + "/tpl_0_0.cpl", "damaged");
+    test::WriteFile(sceneFile, ReplaceNth(saved, R"("refStartPos":0)", R"("refStartPos":"0")", 2));
+    const FolderState before = StateOf(folder);
+
+    EXPECT_EQ(Reopen(), LoadError::Unreadable);
+    EXPECT_TRUE(StateOf(folder) == before);
 }
 
 } // namespace
