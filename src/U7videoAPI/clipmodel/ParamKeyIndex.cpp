@@ -12,9 +12,14 @@ std::uint64_t HashKey(std::string_view key)
     constexpr std::size_t kPart = sizeof(std::uint64_t);
     std::uint64_t head = 0;
     std::uint64_t tail = 0;
-    std::memcpy(&head, key.data(), std::min(key.size(), kPart));
-    if (key.size() > kPart)
+    // Copies of a fixed length, which compile to a load: a draft's maps are looked up by the thousand.
+    if (key.size() >= kPart) {
+        std::memcpy(&head, key.data(), kPart);
         std::memcpy(&tail, key.data() + key.size() - kPart, kPart);
+    } else {
+        for (std::size_t i = 0; i < key.size(); ++i)
+            head |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+    }
     std::uint64_t hash = head * 0x9E3779B97F4A7C15ULL ^ (tail + key.size()) * 0xC2B2AE3D27D4EB4FULL;
     hash ^= hash >> 29;
     return hash * 0x165667B19E3779F9ULL;

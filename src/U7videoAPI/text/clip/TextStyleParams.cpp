@@ -296,8 +296,11 @@ void TextStyle::ReadStyle(std::span<const std::string* const> texts)
 {
     const Fields& fields = Fields::Get();
     fields.table.Read(*this, texts);
-    for (std::size_t row = 0; row < fields.colors.size(); ++row)
-        ReadColor(texts.subspan(fields.ColorPosition(row), 4), fields.colors[row].edit(*this).StaticValue());
+    for (std::size_t row = 0; row < fields.colors.size(); ++row) {
+        // Most maps hold no colour: the first channel tells.
+        if (const auto channels = texts.subspan(fields.ColorPosition(row), 4); channels.front())
+            ReadColor(channels, fields.colors[row].edit(*this).StaticValue());
+    }
     m_font = RegisteredFontName(m_font);
 
     const auto text = [&](Probe probe) { return texts[fields.ProbePosition(probe)]; };
