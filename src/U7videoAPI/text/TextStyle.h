@@ -255,6 +255,11 @@ protected:
     /// Gives a gradient fill without stops its default ones.
     void EnsureGradientStops();
 
+    // Colours given by their channels are built in place, while a named one costs a call, in every clip made.
+    static constexpr QColor kWhite{255, 255, 255};
+    static constexpr QColor kBlue{0, 0, 255};
+    static constexpr QColor kBlack{0, 0, 0};
+
     // A keyframed property is made of its id, which drafts store, and its default.
     QString m_text;
     QString m_font = ConstructionFont();
@@ -263,7 +268,7 @@ protected:
     bool m_underline = false;
     bool m_italic = false;
 
-    U7ColorAnimProperty m_fontColor{5, Qt::white};
+    U7ColorAnimProperty m_fontColor{5, kWhite};
     TextFillMode m_fillMode = TextFillMode::Color;
     TextLinearGradient m_gradient;
     U7IntAnimProperty m_gradientAngle{35, 0};
@@ -280,13 +285,13 @@ protected:
     bool m_outline = false;
     bool m_outlineOutsideExtrude = false;
     std::array<OutlineArr, kOutlineLayerCount> m_outlines{{
-        {{18, Qt::white}, {19, 0}},
-        {{20, Qt::white}, {21, 0}},
-        {{22, Qt::blue}, {23, 10}},
+        {{18, kWhite}, {19, 0}},
+        {{20, kWhite}, {21, 0}},
+        {{22, kBlue}, {23, 10}},
     }};
 
     bool m_shadow = false;
-    U7ColorAnimProperty m_shadowColor{24, Qt::white};
+    U7ColorAnimProperty m_shadowColor{24, kWhite};
     U7IntAnimProperty m_shadowAlpha{25, 100};
     U7IntAnimProperty m_shadowBlur{26, 30};
     U7IntAnimProperty m_shadowDistance{27, 0};
@@ -299,7 +304,7 @@ protected:
 
     bool m_bloom = false;
     int m_bloomStyle = kContourBloom;
-    U7ColorAnimProperty m_bloomColor{29, Qt::white};
+    U7ColorAnimProperty m_bloomColor{29, kWhite};
     U7IntAnimProperty m_bloomBlur{30, 50};
     U7IntAnimProperty m_bloomRange{32, 50};
     U7IntAnimProperty m_bloomAngleH{33, 0};
@@ -307,7 +312,7 @@ protected:
 
     TextPlate m_background{{.alpha = 7, .radius = 8, .width = 9, .height = 10, .offsetX = 11, .offsetY = 12},
                            TextBackgroundSource::Color};
-    U7ColorAnimProperty m_backgroundColor{6, Qt::black};
+    U7ColorAnimProperty m_backgroundColor{6, kBlack};
     bool m_backgroundPerChar = false;
     bool m_backgroundPerLine = false;
     TextPlate m_frontground{{.alpha = 13, .radius = 36, .width = 14, .height = 15, .offsetX = 16, .offsetY = 17},
