@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -113,10 +114,16 @@ TEST_F(Clients, AnalyticsGoOutFromAnyThreadAndAreNeverAnswered)
     EXPECT_EQ(batch.headers["content-type"], "application/json");
     EXPECT_EQ(batch.headers["u7-software-channel"], "77");
     QStringList queries;
-    for (const auto& view : service.Requests("/point/pcView"))
-        queries.append(view.query);
+    QMap<QString, int> numbers;
+    for (const auto& view : service.Requests("/point/pcView")) {
+        const qsizetype number = view.query.lastIndexOf("&t=");
+        queries.append(view.query.left(number));
+        numbers[view.query.section('&', 0, 0)] = view.query.mid(number + 3).toInt();
+    }
     queries.sort();
-    EXPECT_EQ(queries, (QStringList{"e=B&v=1&s=S&appVersion=1.0&t=1", "e=PageSubType::A&v=1&s=S&appVersion=1.0&t=0"}));
+    EXPECT_EQ(queries, (QStringList{"e=B&v=1&s=S&appVersion=1.0", "e=PageSubType::A&v=1&s=S&appVersion=1.0"}));
+    // Numbered in the order they were sent, counting on from the process's earlier ones.
+    EXPECT_EQ(numbers["e=B"], numbers["e=PageSubType::A"] + 1);
     EXPECT_EQ(Await(0).size(), 0);
 }
 

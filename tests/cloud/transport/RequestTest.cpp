@@ -45,7 +45,9 @@ TEST(DeploymentSettings, ABaseIsEncryptedOrOnLoopback)
         qputenv("U7_API_BASE", given);
         EXPECT_EQ(U7HttpCallUtil::GetHttpApiHeader().toStdString(), used);
     }
-    EXPECT_EQ(log.Lines().size(), 1);
+    // Once in a process: a test run that repeats this test sees it the first time.
+    static int runs = 0;
+    EXPECT_EQ(log.Lines().size(), runs++ == 0 ? 1 : 0);
 }
 
 TEST(DeploymentSettings, EachIsDocumentedAndCanBeOverridden)
