@@ -98,7 +98,18 @@ TEST(ShortcutSheet, OpensFromTheTitleBar)
     EXPECT_FALSE(sheet->isModal());
 }
 
-TEST(GuideDialogs, PositionMustLieInsideThePictureInItsDirection)
+/// The preview's guides belong to the process: each test leaves them as it found them.
+class GuideDialogs : public testing::Test {
+protected:
+    ~GuideDialogs() override
+    {
+        PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
+        guides.Clear();
+        guides.SetTemplates({});
+    }
+};
+
+TEST_F(GuideDialogs, PositionMustLieInsideThePictureInItsDirection)
 {
     AppSession session;
     CreateReferenceLineDialog dialog;
@@ -115,7 +126,7 @@ TEST(GuideDialogs, PositionMustLieInsideThePictureInItsDirection)
     EXPECT_EQ(dialog.position(), 1920);
 }
 
-TEST(GuideDialogs, MonitorMenuAddsALine)
+TEST_F(GuideDialogs, MonitorMenuAddsALine)
 {
     AppEditor editor;
     auto* monitor = editor.window.findChild<MonitorWidget*>();
@@ -135,7 +146,7 @@ TEST(GuideDialogs, MonitorMenuAddsALine)
     EXPECT_EQ(PreviewReferenceLine::Instance().Lines(), (std::vector{ReferenceLineGuide{.position = 300}}));
 }
 
-TEST(GuideDialogs, TemplatesAreOverwrittenAfterAskingAndDeleted)
+TEST_F(GuideDialogs, TemplatesAreOverwrittenAfterAskingAndDeleted)
 {
     AppSession session;
     PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
