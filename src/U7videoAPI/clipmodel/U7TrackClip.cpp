@@ -10,16 +10,30 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <mutex>
 
 U7TrackClip::U7TrackClip(const U7Material* material)
-    : m_material(material ? *material : U7Material(ResourceType::None, {}, {})),
-      m_id(QUuid::createUuid().toString(QUuid::WithoutBraces))
+    : m_material(material ? *material : U7Material(ResourceType::None, {}, {}))
 {
     BindAnimProperties({&m_position, &m_rotation, &m_scaleX, &m_scaleY});
     CreateDefaultCustomizeAttr();
 }
 
 U7TrackClip::~U7TrackClip() = default;
+
+QString U7TrackClip::GetIDString() const
+{
+    if (!m_idMade.load(std::memory_order_acquire)) {
+        // Rare: once a clip. One lock for all clips keeps the clip small.
+        static std::mutex making;
+        const std::lock_guard lock(making);
+        if (!m_idMade.load(std::memory_order_relaxed)) {
+            m_id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            m_idMade.store(true, std::memory_order_release);
+        }
+    }
+    return m_id;
+}
 
 bool U7TrackClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting& /*setting*/)
 {

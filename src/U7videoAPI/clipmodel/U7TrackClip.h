@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -101,7 +102,8 @@ public:
 
     // Identity.
 
-    QString GetIDString() const { return m_id; }
+    /// Safe from any thread.
+    QString GetIDString() const;
     const U7Material& GetMaterial() const { return m_material; }
     QString GetLabel() const { return m_material.GetLabel(); }
     ResourceType GetType() const { return m_material.GetType(); }
@@ -352,7 +354,9 @@ private:
     ParamMap SaveCustomizeAttrTypes() const;
     void LoadCustomizeAttrTypes(const ParamMap& types);
 
-    QString m_id;
+    /// Made when first asked for (GetIDString): a clip loaded from a record takes the record's instead.
+    mutable QString m_id;
+    mutable std::atomic<bool> m_idMade = false;
     U7Track* m_track = nullptr;
     U7Transition* m_startTransition = nullptr;
     U7Transition* m_endTransition = nullptr;

@@ -182,7 +182,7 @@ void U7TrackClip::ReadFixedBaseParams(std::span<const std::string* const> texts)
 
 ClipData U7TrackClip::SaveScene(U7SceneSaveContext& context) const
 {
-    ClipData data{.id = m_id.toStdString(),
+    ClipData data{.id = GetIDString().toStdString(),
                   .type = static_cast<std::int32_t>(GetType()),
                   .subType = static_cast<std::int32_t>(GetSubType()),
                   .duration = m_rawDuration,
@@ -219,8 +219,11 @@ QString U7TrackClip::MediaPathToStore(U7SceneSaveContext& context) const
 
 bool U7TrackClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)
 {
-    if (!data.id.empty())
+    // Before the clip is shared, so no reader can meet the id half written.
+    if (!data.id.empty()) {
         m_id = QString::fromStdString(data.id);
+        m_idMade.store(true, std::memory_order_release);
+    }
     m_rawDuration = data.duration;
     m_duration = data.scaledDuration != 0 ? U7Time(data.scaledDuration, true) : U7Time(data.duration);
     SetTrackPos(U7Time(data.trackPos, true));

@@ -34,9 +34,17 @@ int AlignedStart(TextAlign align, int spare)
 
 bool TextBlock::SetFont(const QString& family)
 {
-    const U7FontDatabase* fonts = U7FontDatabase::GetInstance();
-    m_face = OpenFace(fonts->GetTtfPath(family), "Text Clip FT_New_Face failed");
-    m_defaultFace = OpenFace(fonts->GetDefaultFont(), "Text Clip default font FT_New_Face failed");
+    return SetFont(family, U7FontDatabase::GetInstance()->GetTtfPath(family));
+}
+
+bool TextBlock::SetFont(const QString& family, const QString& reference)
+{
+    m_face = OpenFace(reference, "Text Clip FT_New_Face failed");
+    // Most texts are set in the default family: its face is the one just opened.
+    m_defaultFace =
+        family == U7FontDatabase::DefaultFamily()
+            ? m_face
+            : OpenFace(U7FontDatabase::GetInstance()->GetDefaultFont(), "Text Clip default font FT_New_Face failed");
     if (!m_face && !family.isEmpty())
         qDebug() << "Text Clip: failed to load any font for" << family;
     if (!m_defaultFace)

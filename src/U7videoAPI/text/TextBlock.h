@@ -33,6 +33,8 @@ public:
     /// Takes the font of a family name or font file. The default font stands in for one that cannot be opened, and
     /// for every character that it lacks. False when there is no usable font at all. Call LayOut() afterwards.
     bool SetFont(const QString& family);
+    /// As SetFont(), with the reference that U7FontDatabase::GetTtfPath() gave for the family.
+    bool SetFont(const QString& family, const QString& reference);
     bool HasFont() const { return m_face != nullptr; }
     /// Call LayOut() afterwards.
     void SetPixelSize(int pixelSize);

@@ -51,16 +51,18 @@ bool U7TextClip::Initialize(const U7PreviewSetting& setting)
 bool U7TextClip::InitializeForRecord(const U7PreviewSetting& setting)
 {
     // A new clip is placed at the centre, unturned and unscaled, which the record then overrides.
-    SetInitialState(setting);
+    SetInitialState(setting, false);
     std::tie(m_imageWidth, m_imageHeight) = std::pair(setting.width, setting.height);
     LoadFontIfChanged();
     m_layout = LayoutState::Deferred;
     return ReportFont();
 }
 
-void U7TextClip::SetInitialState(const U7PreviewSetting& setting)
+void U7TextClip::SetInitialState(const U7PreviewSetting& setting, bool withDefaultText)
 {
-    m_text = DefaultText();
+    if (withDefaultText)
+        m_text = DefaultText();
+    m_textAwaitsRecord = !withDefaultText;
     m_font = U7FontDatabase::DefaultFamily();
     m_resolution = {setting.width, setting.height};
     SetRawDuration(kDefaultDurationMs);
@@ -202,7 +204,7 @@ void U7TextClip::LoadFontIfChanged()
     // A font that was missing is tried again once it has been installed.
     const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_font);
     if (reference != m_loadedFont) {
-        m_block.SetFont(m_font);
+        m_block.SetFont(m_font, reference);
         m_loadedFont = reference;
     }
 }

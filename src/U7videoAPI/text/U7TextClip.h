@@ -241,7 +241,8 @@ private:
     /// Opens the font again when its name or its file changed.
     void LoadFontIfChanged();
     /// What `Initialize` sets before the font is opened.
-    void SetInitialState(const U7PreviewSetting& setting);
+    /// Without the default text for a clip whose record is read next (m_textAwaitsRecord).
+    void SetInitialState(const U7PreviewSetting& setting, bool withDefaultText = true);
     /// Whether a face is open, logged when not.
     bool ReportFont() const;
     void Relayout();
@@ -257,6 +258,8 @@ private:
     int m_groupIndex = -1;
     TextPath m_path;
     bool m_editingPath = false;
+    /// Set by InitializeForRecord(): the record's text stands in for the default, which a record without one gets.
+    bool m_textAwaitsRecord = false;
     TextAnimTiming m_anims;
 
     QSize m_resolution{1920, 1080};

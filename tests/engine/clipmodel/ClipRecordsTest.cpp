@@ -8,6 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+#include <vector>
+
 using test::Frame;
 using testing::ElementsAre;
 using testing::Key;
@@ -91,6 +94,36 @@ TEST(ClipRecord, OldDraftsAreConverted)
     EXPECT_EQ(clip.GetImageParam(U7Time()).y, 270);
     clip.SetSpeed(2);
     EXPECT_THAT(clip.Rotation().GetKeyTimes(), ElementsAre(0, 15));
+}
+
+TEST(ClipRecord, AClipKeepsTheIdOfItsRecordAndOneWithoutHasItsOwnForEveryReader)
+{
+    ClipData record;
+    record.id = "0f2b6c1e-6a4d-4c8e-9d3a-5b7e1f2a3c4d";
+    TestClip loaded(1);
+    Load(loaded, record);
+    EXPECT_EQ(loaded.GetIDString().toStdString(), record.id);
+    EXPECT_EQ(RecordOf(loaded).id, record.id);
+
+    // First asked for on several threads at once: all of them, and the saved record, see the same id.
+    TestClip made(1);
+    std::vector<QString> seen(8);
+    {
+        std::vector<std::jthread> readers;
+        for (QString& id : seen)
+            readers.emplace_back([&made, &id] { id = made.GetIDString(); });
+    }
+    EXPECT_EQ(seen.front().size(), 36);
+    EXPECT_THAT(seen, testing::Each(seen.front()));
+    EXPECT_EQ(RecordOf(made).id, seen.front().toStdString());
+    EXPECT_NE(TestClip(1).GetIDString(), seen.front());
+    EXPECT_EQ(RecordOf(TestClip(1)).id.size(), 36);
+
+    // A record without an id leaves the clip one of its own.
+    TestClip unnamed(1);
+    Load(unnamed, ClipData{});
+    EXPECT_EQ(unnamed.GetIDString().size(), 36);
+    EXPECT_EQ(unnamed.GetIDString(), unnamed.GetIDString());
 }
 
 TEST(ClipRecord, HalfAPairIsSkippedAndValuesAreLimited)

@@ -229,6 +229,38 @@ TEST_F(TextClipStorage, ARecordThatEndsEarlyIsCompletedFromWhatItHas)
         EXPECT_FALSE(FromRecord(whole.first(size))->GetLineLayout().empty());
 }
 
+TEST_F(TextClipStorage, ARecordWithoutTextOpensWithTheDefaultTextAndOnlyThat)
+{
+    const U7Material material(ResourceType::Text, {}, "text");
+    const struct {
+        std::optional<std::string> text;
+        QString expected;
+    } cases[] = {
+        {std::nullopt, TextStyle::DefaultText()},
+        {"", ""},
+        {"第一行\nSecond", "第一行\nSecond"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text.value_or("(none)"));
+        ClipData record = Saved(*MakeClip());
+        record.properties.erase("text");
+        if (text)
+            record.properties["text"] = *text;
+        // As a draft is opened, and as a clip is made and then given the record.
+        for (const bool fromRecord : {true, false}) {
+            auto clip = std::make_unique<U7TextClip>(&material);
+            EXPECT_TRUE(fromRecord ? clip->InitializeForRecord({}) : clip->Initialize({}));
+            U7SceneLoadContext context;
+            EXPECT_TRUE(clip->LoadScene(record, context));
+            EXPECT_EQ(clip->GetText(), expected);
+            // Only the record stands in for the default: later maps without a text leave the text alone.
+            clip->SetText("改过");
+            clip->SetParameters({{"fontSize", "30"}});
+            EXPECT_EQ(clip->GetText(), "改过");
+        }
+    }
+}
+
 TEST_F(TextClipStorage, AGroupSharesItsStyleAndKeyframesButNotItsWords)
 {
     U7TextGroupManager* groups = U7TextGroupManager::GetInstance();

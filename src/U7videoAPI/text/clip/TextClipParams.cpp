@@ -118,6 +118,9 @@ void U7TextClip::SetParameters(const ParamMap& params)
         SetGroupIndex(U7DraftParam::FromText<int>(*group));
     if (const std::string* text = texts[ParamKeys::kText])
         m_text = U7DraftParam::FromText<QString>(*text);
+    else if (m_textAwaitsRecord)
+        m_text = DefaultText();
+    m_textAwaitsRecord = false;
     ReadCommonParams(texts, params);
     U7TextGroupManager::GetInstance()->SyncParams(m_groupIndex, this, params);
 }
