@@ -5,6 +5,7 @@
 #include "editor/PreviewWidget.h"
 #include "project/U7ProjectManager.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -137,6 +139,7 @@ void WhenDialogOpens(const char* className, const std::function<void(QWidget& di
         poll->deleteLater();
     });
     poll->start(5);
+    WhenThisTestEnds([poll = QPointer<QTimer>(poll)] { delete poll; });
 }
 
 void DragThrough(QWidget* widget, const QList<QPoint>& points, Qt::KeyboardModifiers modifiers)

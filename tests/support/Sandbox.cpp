@@ -11,11 +11,14 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <utility>
+#include <vector>
 
 namespace test {
 namespace {
 
 QString sScratchFolder;
+std::vector<std::function<void()>> sEndsOfTheTest;
 
 /// Lets tests run in any order and more than once in one process: each test, and each repeat of it, gets a scratch
 /// folder and a HOME of its own, and the environment variables it set are put back when it ends. What runs before the
@@ -36,6 +39,8 @@ public:
 
     void OnTestEnd(const testing::TestInfo&) override
     {
+        for (const auto& end : std::exchange(sEndsOfTheTest, {}))
+            end();
         const QProcessEnvironment now = QProcessEnvironment::systemEnvironment();
         for (const QString& name : now.keys()) {
             if (!m_environment.contains(name))
@@ -85,6 +90,11 @@ Sandbox::Sandbox() : m_root(QDir::tempPath() + "/veldra-test-XXXXXX")
     // Software GL takes long to compile a shader; the tests share what it has compiled.
     qputenv("MESA_SHADER_CACHE_DIR", QFile::encodeName(platform::ProgramFolder() + "/../shader-cache"));
     platform::ClaimApplicationName();
+}
+
+void WhenThisTestEnds(std::function<void()> end)
+{
+    sEndsOfTheTest.push_back(std::move(end));
 }
 
 QString ScratchPath(const QString& name)

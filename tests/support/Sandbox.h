@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace test {
 
 /// Cuts the process off from the user's home, display and sound server. Made once, before the application object.
@@ -14,6 +16,10 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+/// Runs `end` when the running test ends, however it ends: for what a test leaves armed in the process, such as a
+/// watch for a dialog that never came, which would otherwise act in a later test. GUI thread.
+void WhenThisTestEnds(std::function<void()> end);
 
 /// A path in this process's scratch folder; the folders above it exist.
 QString ScratchPath(const QString& name);

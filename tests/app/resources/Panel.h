@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -67,6 +68,7 @@ void WhenShown(std::function<void(Dialog*)> answer)
         }
     });
     watch->start(10);
+    test::WhenThisTestEnds([watch = QPointer<QTimer>(watch)] { delete watch; });
 }
 
 /// A list of the panel, and the sub-type of the items that stand for it.
