@@ -227,10 +227,19 @@ TEST_P(EveryKind, LosesNothingToADuplicateItsFullMapOrAReopenedDraft)
         const auto copy = DuplicateClip(&clip, kCanvas);
         ASSERT_TRUE(copy);
         EXPECT_THAT(StateOf(*copy), testing::ContainerEq(state));
+        EXPECT_NE(copy->GetIDString(), clip.GetIDString());
     }
     clip.SetParameters(edited);
     EXPECT_THAT(StateOf(clip), testing::ContainerEq(state));
-    EXPECT_THAT(StateOf(Reopened(clip)), testing::ContainerEq(state));
+    const QString id = clip.GetIDString();
+    U7TrackClip& reopened = Reopened(clip);
+    EXPECT_THAT(StateOf(reopened), testing::ContainerEq(state));
+    // A clip read from a draft keeps the draft's id, and a copy of it gets its own.
+    EXPECT_EQ(reopened.GetIDString(), id);
+    const auto copy = DuplicateClip(&reopened, kCanvas);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->GetIDString(), id);
+    EXPECT_EQ(copy->GetIDString().size(), 36);
 }
 
 TEST_P(EveryKind, RefusesEveryTruncatedRecordOrReadsItAsAnOlderOne)
