@@ -1,9 +1,11 @@
 #include "project/JsonPullReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,28 +52,78 @@ struct SpecialBytes {
 #endif
 };
 
-struct QuotesAndBackslashes {
-    static std::uint64_t Word(std::uint64_t word) { return BytesEqual(word, '"') | BytesEqual(word, '\\'); }
+/// Where the quotes, backslashes and brackets lie in up to 64 bytes, one bit a byte, the first byte lowest.
+struct StructureMarks {
+    static constexpr int kBytes = 64;
+
+    std::uint64_t quotes = 0;
+    std::uint64_t backslashes = 0;
+    /// '{' and '['.
+    std::uint64_t opens = 0;
+    /// '}' and ']'.
+    std::uint64_t closes = 0;
+
+    static StructureMarks Of(const char* at, int count)
+    {
+        StructureMarks marks;
+        int i = 0;
 #if defined(__SSE2__)
-    static __m128i Block(__m128i block) { return _mm_or_si128(BytesEqual(block, '"'), BytesEqual(block, '\\')); }
+        const auto block = [&marks, at](int offset) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + offset));
+            // With bit 5 set, '[' and ']' read as '{' and '}', and no other byte does.
+            const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+            const auto bits = [offset](__m128i found) {
+                return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found))} << offset;
+            };
+            marks.quotes |= bits(BytesEqual(bytes, '"'));
+            marks.backslashes |= bits(BytesEqual(bytes, '\\'));
+            marks.opens |= bits(BytesEqual(folded, '{'));
+            marks.closes |= bits(BytesEqual(folded, '}'));
+        };
+        // Whole blocks, the common case, at offsets known when compiled.
+        if (count == kBytes) {
+            block(0);
+            block(16);
+            block(32);
+            block(48);
+            return marks;
+        }
+        for (; count - i >= 16; i += 16)
+            block(i);
 #endif
+        for (; i < count; ++i) {
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            switch (at[i]) {
+            case '"': marks.quotes |= bit; break;
+            case '\\': marks.backslashes |= bit; break;
+            case '{':
+            case '[': marks.opens |= bit; break;
+            case '}':
+            case ']': marks.closes |= bit; break;
+            default: break;
+            }
+        }
+        return marks;
+    }
+
+    void DropFirst()
+    {
+        constexpr std::uint64_t kAllButFirst = ~std::uint64_t{1};
+        quotes &= kAllButFirst;
+        backslashes &= kAllButFirst;
+        opens &= kAllButFirst;
+        closes &= kAllButFirst;
+    }
 };
 
-/// Quotes and brackets. With bit 5 set, '[' and ']' read as '{' and '}', and no other byte does.
-struct QuotesAndBrackets {
-    static std::uint64_t Word(std::uint64_t word)
-    {
-        constexpr std::uint64_t kBit5 = 0x20 * kOnes;
-        return BytesEqual(word, '"') | BytesEqual(word | kBit5, '{') | BytesEqual(word | kBit5, '}');
-    }
-#if defined(__SSE2__)
-    static __m128i Block(__m128i block)
-    {
-        const __m128i folded = _mm_or_si128(block, _mm_set1_epi8(0x20));
-        return _mm_or_si128(BytesEqual(block, '"'), _mm_or_si128(BytesEqual(folded, '{'), BytesEqual(folded, '}')));
-    }
-#endif
-};
+/// Each bit set where an odd number of bits are set from the lowest up to it: between a quote and the next, the bytes
+/// of a string.
+std::uint64_t PrefixXor(std::uint64_t bits)
+{
+    for (int shift = 1; shift < 64; shift *= 2)
+        bits ^= bits << shift;
+    return bits;
+}
 
 /// The first byte from `at` on of the kind that `Marks` looks for, or `end`.
 template <class Marks>
@@ -490,27 +542,72 @@ bool JsonPullReader::SkipUnchecked()
     const char first = Peek();
     if (first != '{' && first != '[')
         return Skip();
+    // Sixty-four bytes at a time. Where they hold no backslash, the quotes alone tell which bytes lie in a string, and
+    // the brackets outside strings are only counted, unless they may close the value; otherwise the marked bytes are
+    // taken in order.
     std::size_t depth = 0;
-    for (;;) {
-        m_at = FindFirst<QuotesAndBrackets>(m_at, m_end);
-        if (m_at == m_end)
-            return Fail();
-        const char next = *m_at++;
-        if (next == '{' || next == '[') {
-            ++depth;
-        } else if (next != '"') {
-            if (--depth == 0)
-                return true;
-        } else {
-            // To the closing quote, over escapes whatever they are.
-            for (m_at = FindFirst<QuotesAndBackslashes>(m_at, m_end); m_at != m_end && *m_at == '\\';
-                 m_at = FindFirst<QuotesAndBackslashes>(m_at, m_end))
-                m_at += m_end - m_at >= 2 ? 2 : 1;
-            if (m_at == m_end)
-                return Fail();
-            ++m_at;
+    bool inString = false;
+    // The first byte of the next bytes follows a backslash in a string.
+    bool escaped = false;
+    while (m_at != m_end) {
+        const auto count = static_cast<int>(std::min<std::ptrdiff_t>(m_end - m_at, StructureMarks::kBytes));
+        StructureMarks marks = StructureMarks::Of(m_at, count);
+        if (escaped) {
+            marks.DropFirst();
+            escaped = false;
         }
+        const std::uint64_t last = std::uint64_t{1} << (count - 1);
+        if (marks.backslashes == 0) {
+            const std::uint64_t strings = PrefixXor(marks.quotes) ^ (inString ? ~std::uint64_t{0} : 0);
+            const std::uint64_t opens = marks.opens & ~strings;
+            const std::uint64_t closes = marks.closes & ~strings;
+            // Most blocks hold no bracket outside a string.
+            if (closes == 0 || std::cmp_less(std::popcount(closes), depth)) {
+                if (opens != 0)
+                    depth += static_cast<std::size_t>(std::popcount(opens));
+                if (closes != 0)
+                    depth -= static_cast<std::size_t>(std::popcount(closes));
+            } else {
+                for (std::uint64_t brackets = opens | closes; brackets != 0; brackets &= brackets - 1) {
+                    const int at = std::countr_zero(brackets);
+                    if ((opens >> at & 1) != 0) {
+                        ++depth;
+                    } else if (--depth == 0) {
+                        m_at += at + 1;
+                        return true;
+                    }
+                }
+            }
+            inString = (strings & last) != 0;
+            m_at += count;
+            continue;
+        }
+        for (std::uint64_t marked = marks.quotes | marks.backslashes | marks.opens | marks.closes; marked != 0;
+             marked &= marked - 1) {
+            const int at = std::countr_zero(marked);
+            const std::uint64_t bit = std::uint64_t{1} << at;
+            if (inString) {
+                if ((marks.quotes & bit) != 0) {
+                    inString = false;
+                } else if ((marks.backslashes & bit) != 0) {
+                    // Whatever follows is part of the escape.
+                    if (bit == last)
+                        escaped = true;
+                    else
+                        marked &= ~(bit << 1);
+                }
+            } else if ((marks.quotes & bit) != 0) {
+                inString = true;
+            } else if ((marks.opens & bit) != 0) {
+                ++depth;
+            } else if ((marks.closes & bit) != 0 && --depth == 0) {
+                m_at += at + 1;
+                return true;
+            }
+        }
+        m_at += count;
     }
+    return Fail();
 }
 
 bool JsonPullReader::Skip()

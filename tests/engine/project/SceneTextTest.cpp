@@ -180,12 +180,15 @@ TEST(SceneTextCut, DeepNestingIsReadWithoutExhaustingTheStack)
 
 TEST(SceneTextRun, AClipListIsSteppedOverWhateverItsTextsHoldWhereverItFalls)
 {
-    // The list is stepped over by its brackets and quotes, eight bytes at a time, before the track's type is read.
-    const std::string_view inserts[] = {"]", "}", "[", "{", "\\\"", "\\\\", "\\\\\\\"", "\\u005d", "\xE4\xB8\xAD"};
+    // The list is stepped over by its brackets and quotes, sixty-four bytes at a time, before the track's type is read:
+    // whatever it holds must be seen at every place of such a block, and where a block ends.
+    constexpr std::size_t kBlockBytes = 2 * 64 + 8;
+    const std::string_view inserts[] = {
+        "]", "}", "[", "{", "\\\"", "\\\\", "\\\\\\\"", "\\u005d", "\xE4\xB8\xAD", "\\\\]", "\\\"}]\\\""};
     for (const std::string_view insert : inserts) {
-        for (std::size_t before = 0; before <= kRunBytes; ++before) {
+        for (std::size_t before = 0; before <= kBlockBytes; ++before) {
             const std::string value =
-                std::string(before, 'a') + std::string(insert) + std::string(kRunBytes - before, 'b');
+                std::string(before, 'a') + std::string(insert) + std::string(kBlockBytes - before, 'b');
             const std::string text = R"({"doc":{"tracks":[{"clips":[{"properties":{"text":")" + value +
                                      R"("}},{"id":")" + value + R"("}],"type":4,"index":3}]}})";
             SCOPED_TRACE(text);
