@@ -149,6 +149,19 @@ const char* FindFirst(const char* at, const char* end)
     return at;
 }
 
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+/// Leads of three bytes but those whose second byte is bounded further: 0xE0 (no overlong forms) and 0xED (no
+/// surrogates).
+bool IsThreeByteLeadOfAnyContinuation(char c)
+{
+    const auto lead = static_cast<unsigned char>(c);
+    return lead >= 0xE1 && lead <= 0xEF && lead != 0xED;
+}
+
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -394,6 +407,13 @@ void JsonPullReader::SkipPlain()
         if (m_at == m_end || static_cast<unsigned char>(*m_at) < 0x80)
             return;
         while (m_at != m_end && static_cast<unsigned char>(*m_at) >= 0x80) {
+            // Most are characters of three bytes whose first byte lets the others be any continuation bytes, as
+            // Chinese ones are: those are checked here, the others in full.
+            if (m_end - m_at >= 3 && IsThreeByteLeadOfAnyContinuation(m_at[0]) && IsContinuation(m_at[1]) &&
+                IsContinuation(m_at[2])) {
+                m_at += 3;
+                continue;
+            }
             if (!SkipMultiByte())
                 return;
         }
@@ -407,7 +427,9 @@ bool JsonPullReader::String(std::string& out)
     SkipPlain();
     if (!m_ok)
         return false;
-    out.assign(run, m_at);
+    // Cleared and appended to rather than assigned, which first makes room for a text that may lie in its own memory.
+    out.clear();
+    out.append(run, static_cast<std::size_t>(m_at - run));
     return StringRest(out);
 }
 

@@ -91,9 +91,10 @@ bool PullValue(JsonPullReader& in, ParamMap& map)
     std::string_view key;
     while (in.NextKey(key)) {
         if (inOrder) {
-            while (next != map.end() && next->first < key)
+            int order = 1;
+            while (next != map.end() && (order = next->first.compare(key)) < 0)
                 next = map.erase(next);
-            if (next != map.end() && next->first == key) {
+            if (next != map.end() && order == 0) {
                 if (!in.Read(next++->second))
                     return false;
                 continue;

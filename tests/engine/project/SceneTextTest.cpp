@@ -150,8 +150,9 @@ TEST(SceneTextRun, EveryKindOfByteIsSeenWhereverItFallsInALongText)
 {
     // Plain text is taken over several bytes at a time: whatever ends a run must be seen at every place in it, over
     // two runs of sixteen.
-    const std::string_view inserts[] = {"\\n",  "\\\"", "\\u00e9", "\xC3\xA9", "\xE4\xB8\xAD", "\x01", "\x1F",
-                                        "\x7F", " ",    "\xFF",    "\xC3",     "\xE4\xB8",     "\x80"};
+    const std::string_view inserts[] = {
+        "\\n",  "\\\"", "\\u00e9",  "\xC3\xA9", "\xE4\xB8\xAD", "\x01",         "\x1F",         "\x7F",        " ",
+        "\xFF", "\xC3", "\xE4\xB8", "\x80",     "\xE0\x9F\xBF", "\xED\xA0\x80", "\xEF\xBF\xBF", "\xE4\xC0\x80"};
     for (const std::string_view insert : inserts) {
         for (std::size_t before = 0; before <= kRunBytes; ++before) {
             const std::string user =
