@@ -91,7 +91,8 @@ bool SceneBaseContainer::RemoveFromScene()
 void SceneBaseContainer::LinkSubScenes()
 {
     for (U7TrackClip* clip : GetClips()) {
-        if (auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip)) {
+        // Asked first: the cast is dear, and most clips hold no scene.
+        if (auto* composite = clip->IsCompositeClip() ? dynamic_cast<U7CompositeClipInterface*>(clip) : nullptr) {
             const U7Track* track = clip->GetTrack();
             AddChildContainer(track->GetIndex(), track->GetClipIndex(clip), composite->GetSubSceneContainer());
         }

@@ -216,7 +216,9 @@ bool JsonPullReader::Fail()
 
 void JsonPullReader::SkipSpace()
 {
-    while (m_at != m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+    // Every byte of white space is below '!', and most bytes that come are not.
+    while (m_at != m_end && static_cast<unsigned char>(*m_at) <= ' ' &&
+           (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
         ++m_at;
 }
 
@@ -337,9 +339,13 @@ bool JsonPullReader::Read(bool& value)
 
 bool JsonPullReader::Read(Number& value)
 {
+    if (!m_ok)
+        return Fail();
+    if (SmallInteger(value))
+        return true;
     std::string_view token;
     bool integral = false;
-    if (!m_ok || !NumberToken(token, integral))
+    if (!NumberToken(token, integral))
         return Fail();
     const char* first = token.data();
     const char* last = first + token.size();
@@ -359,6 +365,34 @@ bool JsonPullReader::Read(Number& value)
     if (std::from_chars(first, last, value.floating).ec != std::errc())
         return Fail();
     value.kind = Number::Kind::Float;
+    return true;
+}
+
+bool JsonPullReader::SmallInteger(Number& value)
+{
+    SkipSpace();
+    const char* at = m_at;
+    const bool negative = at != m_end && *at == '-';
+    if (negative)
+        ++at;
+    const char* const digits = at;
+    // Eighteen digits fit either kind.
+    constexpr std::ptrdiff_t kMostDigits = 18;
+    std::uint64_t magnitude = 0;
+    for (; at != m_end && IsDigit(*at) && at - digits < kMostDigits; ++at)
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(*at - '0');
+    const bool ends = at == m_end || (!IsDigit(*at) && *at != '.' && *at != 'e' && *at != 'E');
+    // A leading zero is a number of its own, which the general reading refuses as such.
+    if (at == digits || !ends || (*digits == '0' && at - digits > 1))
+        return false;
+    m_at = at;
+    if (negative) {
+        value.kind = Number::Kind::Integer;
+        value.integer = -static_cast<std::int64_t>(magnitude);
+    } else {
+        value.kind = Number::Kind::Unsigned;
+        value.unsignedInteger = magnitude;
+    }
     return true;
 }
 

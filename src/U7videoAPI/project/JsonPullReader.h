@@ -65,6 +65,8 @@ private:
     /// Steps over one well-formed UTF-8 sequence of two to four bytes.
     bool SkipMultiByte();
     bool SkipString();
+    /// Reads an integer of a few digits, as most numbers are, or leaves the text and answers false.
+    bool SmallInteger(Number& value);
     bool NumberToken(std::string_view& token, bool& integral);
     /// After a value inside an object or array: a comma or the closing bracket.
     bool AfterMember(char close, bool& more);
