@@ -261,6 +261,19 @@ bool JsonPullReader::NextKey(std::string_view& key)
 {
     if (!m_ok || m_started.empty())
         return Fail();
+    // As a saver writes it: the comma after the member before, if there is one, and a key of plain text followed by
+    // the colon, without white space.
+    std::uint8_t& started = m_started.back();
+    if (const char* quote = m_at + started; m_end - quote >= 2 && (started == 0 || *m_at == ',') && *quote == '"') {
+        const char* const text = quote + 1;
+        const char* const end = FindFirst<SpecialBytes>(text, m_end);
+        if (m_end - end >= 2 && end[0] == '"' && end[1] == ':') {
+            started = 1;
+            key = std::string_view(text, end);
+            m_at = end + 2;
+            return true;
+        }
+    }
     bool more = true;
     if (m_started.back()) {
         if (!AfterMember('}', more) || !more)

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <sstream>
 
@@ -207,8 +208,9 @@ bool PullValue(JsonPullReader& in, std::vector<Record>& list)
 
 #define WRITE_FIELD(field) json[#field] = record.field;
 #define READ_FIELD(field) ReadField(json, #field, record.field);
+// Compared over a length known when compiled, which needs no call.
 #define PULL_FIELD(field)                                                                                              \
-    if (key == #field) {                                                                                               \
+    if (key.size() == sizeof(#field) - 1 && std::memcmp(key.data(), #field, sizeof(#field) - 1) == 0) {                \
         PullValue(in, record.field);                                                                                   \
         return true;                                                                                                   \
     }

@@ -52,6 +52,8 @@ const Case kCases[] = {
      true},
     {R"({"doc":{"preview_ratio":1,"preview_ratio":2},"doc":{"preview_ratio":3}})", true},
     {R"({"doc":{"tracks":[{"clips":[{"properties":{"a":"1","a":"2","b":"3"}}]}]}})", true},
+    // Keys with escapes, other characters and white space, read as the tree reads them.
+    {R"({"glob\u0061l_settings":{"us\"er":"x","user" :"y", "用户":1,"version":"2"}})", true},
     // What the parser lets through around the value.
     {" \t\r\n{\"medias\" : [ {\"id\" : \"7\"} ] } and some words", true},
     {"\xEF\xBB\xBF{}", true},
