@@ -398,6 +398,8 @@ protected:
         panel.resize(420, 560);
         ASSERT_TRUE(test::ShowActive(panel));
     }
+    // The registry is the process's: the next test finds the beauty page hidden again, as the program has it.
+    void TearDown() override { Features::Pages<PropertyPageId>::Unregister(Video_Beauty); }
     PropertyWidgetBase* Host() const { return qobject_cast<PropertyWidgetBase*>(panel.CurrentHost()); }
     CountingPage* Counting() const { return static_cast<CountingPage*>(panel.findChild<ClipPage*>("counting")); }
 
