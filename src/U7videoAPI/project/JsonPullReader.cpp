@@ -477,6 +477,11 @@ bool JsonPullReader::String(std::string& out)
     // Cleared and appended to rather than assigned, which first makes room for a text that may lie in its own memory.
     out.clear();
     out.append(run, static_cast<std::size_t>(m_at - run));
+    // Most texts have no escape.
+    if (m_at != m_end && *m_at == '"') {
+        ++m_at;
+        return true;
+    }
     return StringRest(out);
 }
 
