@@ -218,6 +218,16 @@ int VeldraAPI::GetMediaInfo(const char* path, int& width, int& height)
     return width = info.width;
 }
 
+VeldraClip* VeldraAPI::HandleOf(const U7TrackClip* clip)
+{
+    return clip ? new VeldraClip{clip->GetIDString().toStdString()} : nullptr;
+}
+
+U7TrackClip* VeldraAPI::ClipOf(const VeldraClip& handle)
+{
+    return U7Cutter::Instance().FindClip(QString::fromStdString(handle.id));
+}
+
 char* VeldraAPI::GetFrameData(const char* path, int time, int width, int height)
 {
     QImage frame;

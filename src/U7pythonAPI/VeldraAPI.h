@@ -5,6 +5,12 @@
 class U7Cutter;
 class U7TrackClip;
 
+/// What a script holds of a clip: the clip's id. A new clip can be made in the memory of one that has gone, so a
+/// script's clip is looked up again at each call, and one that has left the timeline is found as null.
+struct VeldraClip {
+    std::string id;
+};
+
 /// Drives the engine without the editor's windows. It starts the engine and shuts it down, so one object lives at a
 /// time, and all calls come from the thread that made it. Texts are UTF-8, times are milliseconds on the timeline, and
 /// tracks count from 0. A returned text is valid until the next call of the same method. Clips belong to their track;
@@ -44,6 +50,11 @@ public:
     /// Writes the frame at `time` as a PNG, which lasts as long as this object, and returns its path; null on failure.
     /// A size of 0 or less follows from the other one; with both, the frame keeps its own.
     char* GetFrameData(const char* path, int time, int width, int height);
+
+    /// A new handle of the clip, which the caller owns; null for null.
+    static VeldraClip* HandleOf(const U7TrackClip* clip);
+    /// The clip of the handle while it is on the timeline, else null.
+    static U7TrackClip* ClipOf(const VeldraClip& handle);
 
 private:
     U7Cutter& m_cutter;

@@ -8,13 +8,29 @@
 %}
 
 // SWIG would pass None on as a null pointer.
-%typemap(check) VeldraAPI* self, U7TrackClip* %{
+%typemap(check) VeldraAPI* self %{
     if (!$1 && std::string_view("$symname") != "delete_VeldraAPI")
         SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum of type '$1_type'");
 %}
-%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) U7TrackClip* %{
-    $1 = SWIG_IsOK(SWIG_ConvertPtr($input, nullptr, $1_descriptor, SWIG_POINTER_NO_NULL));
+
+// A script's clip is a VeldraClip that Python owns. It comes in as the clip it names, or as null when that clip has
+// left the timeline, which the methods take as a clip that is gone.
+%typemap(in) U7TrackClip* (void* handle = nullptr) %{
+    if (!SWIG_IsOK(SWIG_ConvertPtr($input, &handle, $descriptor(VeldraClip*), SWIG_POINTER_NO_NULL)))
+        SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum of type 'U7TrackClip *'");
+    $1 = VeldraAPI::ClipOf(*static_cast<VeldraClip*>(handle));
 %}
+%typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER) U7TrackClip* %{
+    $1 = SWIG_IsOK(SWIG_ConvertPtr($input, nullptr, $descriptor(VeldraClip*), SWIG_POINTER_NO_NULL));
+%}
+%typemap(out) U7TrackClip* %{
+    $result = SWIG_NewPointerObj(VeldraAPI::HandleOf($1), $descriptor(VeldraClip*), SWIG_POINTER_OWN);
+%}
+%nodefaultctor VeldraClip;
+%ignore VeldraClip::id;
+%ignore VeldraAPI::HandleOf;
+%ignore VeldraAPI::ClipOf;
+%feature("docstring") VeldraClip "A clip of the timeline, as AddClip and AddSubtitle return it."
 %typemap(in) int& (void* address = nullptr) %{
     if (!SWIG_IsOK(SWIG_ConvertPtr($input, &address, $descriptor(int*), 0)))
         SWIG_exception_fail(SWIG_TypeError, "in method '$symname', argument $argnum of type 'int &'");

@@ -92,6 +92,18 @@ class Scripting(unittest.TestCase):
         self.assertIn("Open project failed", printed)
         self.assertFalse((self.folder / "empty.mp4").exists())
 
+    def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
+        self.footage("a.mp4", 1)
+        self.script("""
+            first = api.AddClip("a.mp4")
+            assert api.DeleteClip(first)
+            second = api.AddClip("a.mp4")
+            assert api.DeleteClip(first) and api.CutClip(first, 500)
+            assert api.GetMediaDuration(0, 0) == 1000 and api.GetMediaDuration(0, 1) == 0
+            assert api.CutClip(second, 500) and api.GetMediaDuration(0, 1) == 1000
+            assert api.DeleteClip(second) and api.DeleteClip(0, 600) and not api.DeleteClip(0, 0)
+            """)
+
     def test_media_can_be_inspected_by_one_object_after_another(self):
         self.footage("a.mp4", 1)
         self.script("""
