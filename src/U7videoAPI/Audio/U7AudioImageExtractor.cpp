@@ -2,11 +2,11 @@
 
 #include "Audio/AudioReader.h"
 #include "clipmodel/U7Material.h"
+#include "foundation/WorkQueue.h"
 #include "project/CloudMediaManager.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QThreadPool>
 
 #include <map>
 #include <numbers>
@@ -62,12 +62,10 @@ private:
 };
 
 struct Scans {
-    Scans() { workers.setMaxThreadCount(kWorkerCount); }
-
     std::mutex mutex;
     std::map<QString, std::weak_ptr<U7AudioImageExtractor>> byFile;
     std::stop_source stop;
-    QThreadPool workers;
+    WorkQueue workers{kWorkerCount};
 };
 
 Scans& AllScans()
@@ -91,7 +89,7 @@ std::shared_ptr<U7AudioImageExtractor> U7AudioImageExtractor::Extractor(const U7
 
     auto waveform = std::make_shared<U7AudioImageExtractor>();
     scans.byFile[key] = waveform;
-    scans.workers.start([weak = std::weak_ptr(waveform), material, stop = scans.stop.get_token()] {
+    scans.workers.Run([weak = std::weak_ptr(waveform), material, stop = scans.stop.get_token()] {
         Scan(weak, material, stop);
         if (const auto scanned = weak.lock())
             scanned->m_done = true;
@@ -104,7 +102,7 @@ void U7AudioImageExtractor::StopAll()
     Scans& scans = AllScans();
     const std::scoped_lock lock(scans.mutex);
     std::exchange(scans.stop, {}).request_stop();
-    scans.workers.waitForDone();
+    scans.workers.WaitForIdle();
     scans.byFile.clear();
 }
 

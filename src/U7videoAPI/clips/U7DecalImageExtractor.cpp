@@ -3,9 +3,10 @@
 #include "clipmodel/U7Material.h"
 #include "clips/AnimatedImage.h"
 #include "foundation/U7Time.h"
+#include "foundation/WorkQueue.h"
 #include "project/CloudMediaManager.h"
 
-#include <QThreadPool>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -25,9 +26,9 @@ QImage Thumbnail(const QImage& frame, int height)
         .scaledToHeight(height, Qt::FastTransformation);
 }
 
-QThreadPool& Workers()
+WorkQueue& Workers()
 {
-    static QThreadPool workers;
+    static WorkQueue workers(QThread::idealThreadCount());
     return workers;
 }
 
@@ -75,7 +76,7 @@ U7DecalImageExtractor::~U7DecalImageExtractor()
 
 void U7DecalImageExtractor::Extractor(int height)
 {
-    Workers().start([job = m_job, height] {
+    Workers().Run([job = m_job, height] {
         if (!job->cancel.stop_requested())
             job->Run(height);
         job->done = true;
@@ -84,7 +85,7 @@ void U7DecalImageExtractor::Extractor(int height)
 
 void U7DecalImageExtractor::WaitForAll()
 {
-    Workers().waitForDone();
+    Workers().WaitForIdle();
 }
 
 void U7DecalImageExtractor::AppendImages(std::vector<QImage>& images)

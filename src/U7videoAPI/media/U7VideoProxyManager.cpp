@@ -3,7 +3,7 @@
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
 #include "foundation/U7FileUtility.h"
-#include "media/ThreadPool.h"
+#include "foundation/WorkQueue.h"
 #include "media/U7VideoProxyContext.h"
 #include "playback/convert/U7VideoTranscode.h"
 #include "project/CloudMediaManager.h"
@@ -67,7 +67,7 @@ bool U7VideoProxyManager::OriginalsOnly::IsActive()
     return g_originalsOnlyScopes > 0;
 }
 
-U7VideoProxyManager::U7VideoProxyManager() : m_pool(std::make_unique<ThreadPool>(kWorkers)) {}
+U7VideoProxyManager::U7VideoProxyManager() : m_pool(std::make_unique<WorkQueue>(kWorkers)) {}
 
 U7VideoProxyManager::~U7VideoProxyManager()
 {
@@ -153,7 +153,7 @@ void U7VideoProxyManager::SubmitTask(const std::shared_ptr<Job>& job)
         return;
     if (m_folder.isEmpty())
         m_folder = U7TempFileManager::GetInstance().GetTempDir("videoproxy");
-    m_pool->submit([this, job, proxyPath = m_folder + '/' + QString::number(m_jobCounter++)] {
+    m_pool->Run([this, job, proxyPath = m_folder + '/' + QString::number(m_jobCounter++)] {
         if (!job->cancel.stop_requested())
             SetTranscodeResult(job, ConvertVideo(job->material, proxyPath, job->cancel.get_token()));
     });

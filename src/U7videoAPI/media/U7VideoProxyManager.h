@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-class ThreadPool;
+class WorkQueue;
 class U7VideoProxyContext;
 
 /// Makes proxies (copies with a key frame every ten frames) of videos whose key frames lie far apart, on two worker
@@ -67,5 +67,5 @@ private:
     int m_jobCounter = 0;
     bool m_loadingScene = false;
     std::atomic<bool> m_enabled = true;
-    std::unique_ptr<ThreadPool> m_pool;
+    std::unique_ptr<WorkQueue> m_pool;
 };

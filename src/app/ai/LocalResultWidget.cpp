@@ -2,12 +2,12 @@
 
 #include "foundation/LocalFileTaskInterface.h"
 #include "foundation/U7FileUtility.h"
+#include "foundation/WorkQueue.h"
 #include "kit/Labels.h"
 #include "resources/ItemGrid.h"
 #include "resources/LocalAssets.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/MediaFiles.h"
-#include "resources/WorkQueue.h"
 #include "resources/dialogs/DeleteLibraryItemDialog.h"
 
 #include <QFileInfo>

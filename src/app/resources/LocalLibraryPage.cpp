@@ -1,6 +1,7 @@
 #include "resources/LocalLibraryPage.h"
 
 #include "foundation/U7FileUtility.h"
+#include "foundation/WorkQueue.h"
 #include "kit/Buttons.h"
 #include "kit/Prompts.h"
 #include "project/AssetLibraryManager.h"
@@ -10,7 +11,6 @@
 #include "resources/ManagerItem.h"
 #include "resources/MediaFiles.h"
 #include "resources/MediaImporter.h"
-#include "resources/WorkQueue.h"
 #include "resources/dialogs/DeleteLibraryItemDialog.h"
 #include "resources/dialogs/MaterialIncompatibleDialog.h"
 #include "resources/dialogs/MediaLinkDialog.h"

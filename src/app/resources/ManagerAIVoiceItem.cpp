@@ -2,8 +2,8 @@
 
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7TrackClip.h"
+#include "foundation/WorkQueue.h"
 #include "resources/MediaFiles.h"
-#include "resources/WorkQueue.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
 

@@ -2,8 +2,8 @@
 
 #include "api/U7VideoHttpCall.h"
 #include "foundation/U7FileUtility.h"
+#include "foundation/WorkQueue.h"
 #include "resources/SearchResultCardWidget.h"
-#include "resources/WorkQueue.h"
 #include "shell/U7VideoApp.h"
 
 #include <QTimer>

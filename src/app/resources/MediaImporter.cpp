@@ -1,8 +1,8 @@
 #include "resources/MediaImporter.h"
 
+#include "foundation/WorkQueue.h"
 #include "resources/LocalAssets.h"
 #include "resources/MediaFiles.h"
-#include "resources/WorkQueue.h"
 
 #include <QDir>
 

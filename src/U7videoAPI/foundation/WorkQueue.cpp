@@ -1,0 +1,80 @@
+#include "foundation/WorkQueue.h"
+
+#include <QtDebug>
+
+#include <algorithm>
+#include <exception>
+
+WorkQueue::WorkQueue(int threads, QObject* parent)
+    : QObject(parent), m_maxThreads(static_cast<std::size_t>(std::max(threads, 1)))
+{
+}
+
+WorkQueue::~WorkQueue()
+{
+    std::deque<std::function<void()>> dropped;
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_ending = true;
+        dropped.swap(m_waiting);
+        // All at once, or one thread would start new work while another is being joined.
+        for (std::jthread& thread : m_threads)
+            thread.request_stop();
+    }
+    m_threads.clear();
+}
+
+void WorkQueue::Run(std::function<void()> work)
+{
+    const std::scoped_lock lock(m_mutex);
+    if (m_ending)
+        return;
+    m_waiting.push_back(std::move(work));
+    if (m_idleThreads < m_waiting.size() && m_threads.size() < m_maxThreads)
+        m_threads.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+    m_arrived.notify_one();
+}
+
+void WorkQueue::DropWaiting()
+{
+    // What the work holds is let go of after the lock.
+    std::deque<std::function<void()>> dropped;
+    {
+        const std::scoped_lock lock(m_mutex);
+        dropped.swap(m_waiting);
+    }
+    m_finished.notify_all();
+}
+
+void WorkQueue::WaitForIdle()
+{
+    std::unique_lock lock(m_mutex);
+    m_finished.wait(lock, [this] { return m_waiting.empty() && m_running == 0; });
+}
+
+void WorkQueue::Serve(const std::stop_token& stop)
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        ++m_idleThreads;
+        const bool arrived = m_arrived.wait(lock, stop, [this] { return !m_waiting.empty(); });
+        --m_idleThreads;
+        if (!arrived || stop.stop_requested())
+            return;
+        std::function<void()> work = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        ++m_running;
+        lock.unlock();
+        try {
+            work();
+        } catch (const std::exception& error) {
+            qWarning("WorkQueue: work ended by an exception: %s", error.what());
+        } catch (...) {
+            qWarning("WorkQueue: work ended by an exception");
+        }
+        work = nullptr;
+        lock.lock();
+        --m_running;
+        m_finished.notify_all();
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <vector>
+
+/// Runs work on threads of its own, in the order given, and hands a result back to the thread that the queue lives on
+/// (for a page, the GUI thread). Its end drops the work that has not begun, asks its threads to stop and joins them
+/// once the work they run is done. Run and DropWaiting are safe from any thread.
+class WorkQueue : public QObject {
+public:
+    /// At most `threads` run at once; each starts when work finds no thread free.
+    explicit WorkQueue(int threads, QObject* parent = nullptr);
+    ~WorkQueue() override;
+
+    /// An exception ends only that work.
+    void Run(std::function<void()> work);
+
+    /// `done` gets what `work` returns, unless `context` is gone by then.
+    template <class Work, class Done>
+    void Run(QObject* context, Work work, Done done)
+    {
+        Run([this, alive = QPointer(context), work, done] {
+            const auto deliver = [alive, done, result = work()] {
+                if (alive)
+                    done(result);
+            };
+            QMetaObject::invokeMethod(this, deliver, Qt::QueuedConnection);
+        });
+    }
+
+    /// Drops the work that has not begun.
+    void DropWaiting();
+    /// Returns once no work waits or runs. Never from work of this queue.
+    void WaitForIdle();
+
+private:
+    void Serve(const std::stop_token& stop);
+
+    const std::size_t m_maxThreads;
+    std::mutex m_mutex;
+    std::condition_variable_any m_arrived;
+    std::condition_variable m_finished;
+    std::deque<std::function<void()>> m_waiting;
+    std::size_t m_idleThreads = 0;
+    std::size_t m_running = 0;
+    bool m_ending = false;
+    /// Last, so that the threads are joined before what they use goes.
+    std::vector<std::jthread> m_threads;
+};

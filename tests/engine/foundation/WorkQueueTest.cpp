@@ -1,0 +1,106 @@
+#include "foundation/WorkQueue.h"
+#include "support/Wait.h"
+
+#include <QSemaphore>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TEST(WorkQueue, OneThreadRunsTheWorkInTheOrderGivenAndHandsEachResultBackToItsOwnThread)
+{
+    WorkQueue queue(1);
+    QObject context;
+    std::vector<int> results;
+    std::vector<bool> onOwnThread;
+    for (int index = 0; index < 5; ++index) {
+        queue.Run(
+            &context, [index] { return index; },
+            [&](int result) {
+                results.push_back(result);
+                onOwnThread.push_back(QThread::currentThread() == context.thread());
+            });
+    }
+    // An exception ends only its own work.
+    queue.Run([] { throw std::runtime_error("refused"); });
+    queue.Run(
+        &context, [] { return 5; }, [&](int result) { results.push_back(result); });
+    ASSERT_TRUE(test::WaitUntil([&] { return results.size() == 6; }));
+    EXPECT_EQ(results, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(onOwnThread, std::vector<bool>(5, true));
+}
+
+TEST(WorkQueue, AResultWhoseContextIsGoneIsDropped)
+{
+    WorkQueue queue(1);
+    auto context = std::make_unique<QObject>();
+    bool delivered = false;
+    queue.Run(
+        context.get(), [] { return 1; }, [&](int) { delivered = true; });
+    queue.WaitForIdle();
+    context.reset();
+    test::RunEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(delivered);
+}
+
+TEST(WorkQueue, ItsEndWaitsForTheRunningWorkAndDropsTheRest)
+{
+    std::atomic<int> finished = 0;
+    std::atomic<int> started = 0;
+    QSemaphore running;
+    {
+        WorkQueue queue(2);
+        for (int index = 0; index < 6; ++index) {
+            queue.Run([&] {
+                ++started;
+                running.release();
+                QThread::msleep(100);
+                ++finished;
+            });
+        }
+        running.acquire(2);
+    }
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(finished, 2);
+}
+
+TEST(WorkQueue, WaitingForIdleWaitsForAllTheWork)
+{
+    WorkQueue queue(3);
+    std::atomic<int> finished = 0;
+    for (int index = 0; index < 20; ++index) {
+        queue.Run([&] {
+            QThread::msleep(5);
+            ++finished;
+        });
+    }
+    queue.WaitForIdle();
+    EXPECT_EQ(finished, 20);
+}
+
+TEST(WorkQueue, DroppedWorkNeverRuns)
+{
+    WorkQueue queue(1);
+    QSemaphore started;
+    QSemaphore hold;
+    std::atomic<int> finished = 0;
+    for (int index = 0; index < 5; ++index) {
+        queue.Run([&] {
+            started.release();
+            hold.acquire();
+            ++finished;
+        });
+    }
+    started.acquire();
+    queue.DropWaiting();
+    hold.release(5);
+    queue.WaitForIdle();
+    EXPECT_EQ(finished, 1);
+}
+
+} // namespace
