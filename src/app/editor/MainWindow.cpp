@@ -83,6 +83,11 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
         std::_Exit(EXIT_FAILURE);
     }
     applyAppConfig();
+    // At once, so that a crash or a kill loses no setting.
+    connect(m_monitor, &MonitorWidget::settingsChanged, this, [this] {
+        saveAppConfig();
+        U7AppConfig::Instance().save();
+    });
     m_reveal = new PreviewReveal(this, m_monitor->previewWidget());
     connect(m_reveal, &PreviewReveal::revealed, this, &EditorWindow::windowRevealed);
 

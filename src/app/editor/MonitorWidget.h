@@ -37,6 +37,10 @@ public:
     /// Does what the entry of the context menu that shows `keys` does, if it could be chosen now. False when none.
     bool RunMenuShortcut(const QKeySequence& keys);
 
+Q_SIGNALS:
+    /// The user changed a setting that outlives the run: a preview aid, the rulers or the guide templates.
+    void settingsChanged();
+
 protected:
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -6,6 +6,7 @@
 #include "project/U7ProjectManager.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,9 +35,16 @@ QString U7AppConfig::configFilePath()
     return U7ProjectManager::DefaultProjectRoot() + "/appConfig.json";
 }
 
+QString U7AppConfig::File() const
+{
+    return m_file.isEmpty() ? configFilePath() : m_file;
+}
+
 void U7AppConfig::load()
 {
-    QFile file(configFilePath());
+    if (m_file.isEmpty())
+        m_file = configFilePath();
+    QFile file(m_file);
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
@@ -59,9 +67,10 @@ void U7AppConfig::save() const
         stored[kBackendKey] = renderBackend;
     stored[kTemplatesKey] = ReferenceLineTemplatesToJson(PreviewReferenceLine::Instance().Templates());
 
-    if (!DirectoryUtility::createDirectory(U7ProjectManager::DefaultProjectRoot()) ||
-        !AtomicFile::Write(configFilePath(), QJsonDocument(stored).toJson()))
-        qWarning() << "U7AppConfig: cannot write" << configFilePath();
+    const QString path = File();
+    if (!DirectoryUtility::createDirectory(QFileInfo(path).path()) ||
+        !AtomicFile::Write(path, QJsonDocument(stored).toJson()))
+        qWarning() << "U7AppConfig: cannot write" << path;
 }
 
 void U7AppConfig::applyRenderBackendEnv() const

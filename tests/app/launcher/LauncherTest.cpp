@@ -6,6 +6,7 @@
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 
+#include <QJsonDocument>
 #include <gmock/gmock.h>
 
 using namespace test;
@@ -132,6 +133,29 @@ TEST(Launcher, ADraftOnTheCommandLineAsksAboutItsAutoSaveOverTheSplash)
     EXPECT_EQ(veldra.WindowsOnShow(), 2);
     veldra.Press("Return");
     EXPECT_TRUE(veldra.Shows("Veldra"));
+}
+
+TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
+{
+    const QString root = ScratchPath("草稿箱");
+    {
+        const AppSession session;
+        U7ProjectManager::SetDefaultRoot(root);
+        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
+        U7ProjectManager::Instance().CloseProject();
+        U7ProjectManager::SetDefaultRoot({});
+    }
+    const QString settings = U7ProjectManager::DefaultProjectRoot() + "/appConfig.json";
+    const auto rulers = [&] { return QJsonDocument::fromJson(ReadFile(settings))["rulerEnabled"]; };
+
+    // Each start turns the rulers over, and is killed: only the file that the next start reads can say they were on.
+    for (const bool on : {true, false}) {
+        Program veldra({"-p", root, "-s", "旅行"});
+        ASSERT_TRUE(veldra.Shows("Veldra"));
+        veldra.Press("ctrl+p");
+        EXPECT_TRUE(WaitUntil([&] { return rulers() == on; })) << on;
+    }
+    EXPECT_FALSE(QFile::exists(root + "/appConfig.json"));
 }
 
 TEST(OpenGlGate, ADriverThatCannotRunTheProgramEndsIt)

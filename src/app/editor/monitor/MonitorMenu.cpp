@@ -118,14 +118,16 @@ bool AddGuideLine(QWidget* monitor)
     return true;
 }
 
-void AddGuideTemplateEntries(QMenu* menu, QWidget* monitor)
+void AddGuideTemplateEntries(QMenu* menu, MonitorWidget* monitor)
 {
     PreviewReferenceLine& guides = PreviewReferenceLine::Instance();
     AddEntry(menu, Tr("保存为参考线模板"), [monitor] {
         SaveGuidesAsTemplate(monitor);
+        Q_EMIT monitor->settingsChanged();
     })->setEnabled(guides.HasAnyGuides());
     AddEntry(menu, Tr("管理参考线模板"), [monitor] {
         ManageReferenceLineTemplateDialog(monitor).exec();
+        Q_EMIT monitor->settingsChanged();
     })->setEnabled(!guides.Templates().empty());
     AddSwitch(menu, Tr("十字参考线"), guides.IsCrosshairEnabled(), [&guides](bool on) {
         guides.SetCrosshairEnabled(on);
@@ -191,9 +193,14 @@ RoundMenu* MonitorWidget::MakeContextMenu()
         AddSwitch(menu, tr("循环播放所选区间"), U7Cutter::IsLoopSelectedRange(), &U7Cutter::SetLoopSelectedRange);
     menu->addSeparator();
     AddZoomEntries(addSubMenu(tr("缩放级别"), docked));
-    AddSwitch(menu, tr("展示安全区"), m_canvas->showSafetyZone(), [this](bool on) { m_canvas->setShowSafetyZone(on); });
-    AddSwitch(menu, tr("透明网格（仅预览）"), m_canvas->showTransparentGrid(),
-              [this](bool on) { m_canvas->setShowTransparentGrid(on); });
+    AddSwitch(menu, tr("展示安全区"), m_canvas->showSafetyZone(), [this](bool on) {
+        m_canvas->setShowSafetyZone(on);
+        Q_EMIT settingsChanged();
+    });
+    AddSwitch(menu, tr("透明网格（仅预览）"), m_canvas->showTransparentGrid(), [this](bool on) {
+        m_canvas->setShowTransparentGrid(on);
+        Q_EMIT settingsChanged();
+    });
     menu->addSeparator();
     if (showsDraft)
         AddAlignEntries(addSubMenu(tr("对齐"), docked && Cutter().GetSelectImageClipsOnCurTime().size() >= 2));
@@ -201,7 +208,12 @@ RoundMenu* MonitorWidget::MakeContextMenu()
     AddSwitch(menu, tr("启用画布内吸附"), m_canvas->canvasSnapEnabled(),
               [this](bool on) { m_canvas->setCanvasSnapEnabled(on); });
     AddSwitch(
-        menu, tr("标尺"), m_rulerEnabled, [this](bool on) { setRulerEnabled(on); }, Qt::CTRL | Qt::Key_P)
+        menu, tr("标尺"), m_rulerEnabled,
+        [this](bool on) {
+            setRulerEnabled(on);
+            Q_EMIT settingsChanged();
+        },
+        Qt::CTRL | Qt::Key_P)
         ->setEnabled(docked);
     AddGuideEntries(addSubMenu(tr("参考线"), docked && m_rulerEnabled));
     AddGuideTemplateEntries(addSubMenu(tr("参考线模板"), docked && m_rulerEnabled), this);
