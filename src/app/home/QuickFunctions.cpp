@@ -5,9 +5,9 @@
 #include "editing/U7Cutter.h"
 #include "home/InitialWidget.h"
 #include "project/AssetLibraryManager.h"
-#include "properties/PropertyPageId.h"
-#include "resources/PageSubType.h"
-#include "resources/PageType.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
+#include "shell/PropertyPageId.h"
 #include "shell/QuickStartPage.h"
 #include "shell/U7FileTimeUtil.h"
 

@@ -2,9 +2,9 @@
 
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "properties/PropertyBatchApply.h"
-#include "properties/PropertyContentWidgetBase.h"
 #include "properties/parts/FoldableSection.h"
 #include "properties/parts/PropertyRow.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <optional>
 

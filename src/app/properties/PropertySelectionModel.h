@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clipmodel/ResourceType.h"
-#include "properties/PropertyPageId.h"
+#include "shell/PropertyPageId.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "properties/PropertyTabsHost.h"
 
 #include "kit/Translations.h"
-#include "properties/PropertyContentWidgetBase.h"
 #include "shell/Features.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/SmallHosts.h"
-#include "resources/PageSubType.h"
 #include "shell/Features.h"
+#include "shell/PageSubType.h"
 #include "shell/U7VideoApp.h"
 
 #include <QEvent>

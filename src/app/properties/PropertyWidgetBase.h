@@ -1,7 +1,7 @@
 #pragma once
 
 #include "properties/ClipPropertyWidgetInterface.h"
-#include "properties/PropertyPageId.h"
+#include "shell/PropertyPageId.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QWidget>

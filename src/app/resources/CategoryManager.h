@@ -1,7 +1,7 @@
 #pragma once
 
 #include "resources/PageManagerUI.h"
-#include "resources/PageType.h"
+#include "shell/PageType.h"
 
 /// A category with its tabs: the panel's own pages, and those that other folders have registered.
 class CategoryManager : public PageManagerUI {

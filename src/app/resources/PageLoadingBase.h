@@ -1,6 +1,6 @@
 #pragma once
 
-#include "properties/PropertyContentWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <thread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resources/PageSubType.h"
+#include "shell/PageSubType.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "resources/PageSubType.h"
-#include "resources/PageType.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
 
 #include <QList>
 #include <QWidget>

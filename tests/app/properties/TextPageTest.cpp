@@ -1,7 +1,6 @@
 #include "VideoPageFixture.h"
 
 #include "editing/U7Cutter.h"
-#include "editor/dialogs/TextFeatureConflictDialog.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/text/TextGradientBar.h"
@@ -10,6 +9,7 @@
 #include "properties/text/TextPropertyWidget.h"
 #include "properties/video/Placement.h"
 #include "resources/TextStylePresetStore.h"
+#include "resources/dialogs/TextFeatureConflictDialog.h"
 #include "shell/controls/AnimPropertyWidget.h"
 #include "shell/controls/FontListPopup.h"
 #include "shell/controls/U7FontComboBox.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "properties/PropertyContentWidgetBase.h"
 #include "properties/PropertyWidget.h"
 #include "properties/parts/PropertyRow.h"
 #include "shell/controls/NumberField.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/Media.h"

@@ -1,6 +1,5 @@
 #include "properties/pages/AnimPresetPage.h"
 
-#include "editor/dialogs/TextFeatureConflictDialog.h"
 #include "foundation/NumberText.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
@@ -9,6 +8,7 @@
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "properties/pages/ClipAnimDurationBar.h"
 #include "properties/pages/TextAnimCycleBar.h"
+#include "resources/dialogs/TextFeatureConflictDialog.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/AnimPresetCard.h"
 #include "text/U7TextClip.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clipmodel/U7PreviewSetting.h"
-#include "properties/PropertyContentWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 class QLabel;
 

@@ -1,9 +1,9 @@
 #include "properties/speed/SpeedPages.h"
 
-#include "properties/PropertyPageId.h"
 #include "properties/speed/VideoSpeedPropertyCurveSub.h"
 #include "properties/speed/VideoSpeedPropertyNormalSub.h"
 #include "shell/Features.h"
+#include "shell/PropertyPageId.h"
 
 void RegisterSpeedPages()
 {

@@ -2,7 +2,7 @@
 
 #include "clips/SpeedCurve.h"
 #include "properties/ClipPropertyWidgetInterface.h"
-#include "properties/PropertyContentWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <QPointer>
 

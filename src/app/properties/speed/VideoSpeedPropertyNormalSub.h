@@ -1,7 +1,7 @@
 #pragma once
 
 #include "properties/ClipPropertyWidgetInterface.h"
-#include "properties/PropertyContentWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 class NumberBox;
 class QHBoxLayout;

@@ -1,10 +1,10 @@
 #include "properties/text/TextPathSection.h"
 
-#include "editor/dialogs/TextFeatureConflictDialog.h"
 #include "kit/Theme.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/parts/Switch.h"
 #include "properties/text/TextPropertySub.h"
+#include "resources/dialogs/TextFeatureConflictDialog.h"
 #include "shell/controls/U7FixedPushButton.h"
 #include "text/TextPath.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "properties/PropertyContentWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 /// The voice change of a video's sound, which is not offered yet: the page says that it is coming.
 class VideoAudioVoiceChangePropertySub : public PropertyContentWidgetBase {

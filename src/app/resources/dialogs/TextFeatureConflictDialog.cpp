@@ -1,4 +1,4 @@
-#include "editor/dialogs/TextFeatureConflictDialog.h"
+#include "resources/dialogs/TextFeatureConflictDialog.h"
 
 #include <QBoxLayout>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "properties/PropertyPageId.h"
+#include "shell/PropertyPageId.h"
 
 #include <iterator>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "properties/PropertyPageId.h"
+#include "shell/PropertyPageId.h"
 
 #include <QWidget>
 

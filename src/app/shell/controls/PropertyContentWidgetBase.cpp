@@ -1,4 +1,4 @@
-#include "properties/PropertyContentWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 
 #include "foundation/UsageStatisticsUtil.h"
 #include "kit/Theme.h"
