@@ -96,6 +96,9 @@ public:
     /// Prepares the picture or sound of a timeline time.
     virtual void Play(std::int64_t timeMs, PlayContent content) = 0;
     virtual void PlayAudio(std::int64_t /*timeMs*/) {}
+    /// Whether the last `Play` needed media that could not be read: a file cut short or damaged, not one that is
+    /// merely shorter than the clip.
+    virtual bool MediaReadFailed() const { return false; }
     /// Thumbnails for the timeline; call GetPreviewImageDone when finished with them.
     virtual std::vector<QImage>& GetPreviewImage(int /*height*/) { return m_previewImages; }
     virtual void GetPreviewImageDone() {}

@@ -159,6 +159,11 @@ void U7VideoClip::Preview(const U7Time& time)
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
 }
 
+bool U7VideoClip::MediaReadFailed() const
+{
+    return m_media->Initialized() && m_media->ReadFailed();
+}
+
 VideoFramePlanes U7VideoClip::GetFramePlanes() const
 {
     return m_media->GetFramePlanes();

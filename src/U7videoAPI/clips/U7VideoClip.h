@@ -44,6 +44,7 @@ public:
     void SetPlayPos(const U7Time& time) override;
     void Play(std::int64_t ms, PlayContent content) override;
     void Preview(const U7Time& time) override;
+    bool MediaReadFailed() const override;
     /// The current frame as the decoder made it, for the GPU; false when it has to be `GetPlayFrame`.
     VideoFramePlanes GetFramePlanes() const;
     U7Image GetPlayFrame() override;

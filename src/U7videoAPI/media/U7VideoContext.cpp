@@ -38,6 +38,8 @@ public:
     Q_DISABLE_COPY_MOVE(Playhead)
 
     bool IsSet() const { return m_positionMs.has_value(); }
+    /// The decoder as it stands, if it is open.
+    DecoderPool::Decoder Open() const { return m_decoder.lock(); }
 
     void Set(std::int64_t ms)
     {
@@ -183,6 +185,12 @@ bool U7VideoContext::PlayEnd() const
         return false;
     const auto decoder = Decoder();
     return !decoder || decoder->PlayEnd();
+}
+
+bool U7VideoContext::ReadFailed() const
+{
+    const auto decoder = m_playhead ? m_playhead->Open() : nullptr;
+    return decoder && decoder->ReadFailed();
 }
 
 VideoFramePlanes U7VideoContext::GetFramePlanes() const

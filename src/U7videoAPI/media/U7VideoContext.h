@@ -62,6 +62,9 @@ public:
     bool GetKeyFrame(std::int64_t ms, bool convert);
     /// Whether the last request lay past the last frame, or nothing can be decoded.
     bool PlayEnd() const;
+    /// Whether the last request lay past the frames that could be read of a file that goes on: one cut short or
+    /// damaged. Decodes nothing.
+    bool ReadFailed() const;
 
     /// The current frame for the GPU, unconverted, unscaled and unturned; false when it has to be `GetPlayFrame`.
     VideoFramePlanes GetFramePlanes() const;

@@ -45,7 +45,7 @@ bool U7VideoContextImpl::OpenAtBeginning()
     m_expectedTimestamp = av::StartTimestamp(*m_decoder.Stream());
     // Otherwise all timestamps are late by the decoder's delay, and only the first frame shows by how much.
     m_firstTimestamp = m_decoder.StatesPresentationTimes() ? m_expectedTimestamp : AV_NOPTS_VALUE;
-    m_exhausted = m_decoderExhausted = false;
+    m_exhausted = m_decoderExhausted = m_brokeOff = false;
     return true;
 }
 
@@ -109,7 +109,7 @@ bool U7VideoContextImpl::SeekAndFlushDecoder(std::int64_t ms)
 {
     m_ahead.Flush();
     m_expectedTimestamp = AV_NOPTS_VALUE;
-    m_exhausted = m_decoderExhausted = false;
+    m_exhausted = m_decoderExhausted = m_brokeOff = false;
     return m_decoder.Seek(SeekTimestamp(ms));
 }
 
@@ -135,6 +135,8 @@ DecodedFrame U7VideoContextImpl::GetNextFrame()
         return {};
     AheadDecoder::Result result = m_ahead.Next();
     m_exhausted = result.last;
+    // Nothing is decoded ahead after the last result, so the decoder is the caller's again.
+    m_brokeOff = m_exhausted && m_decoder.BrokeOff();
     return std::move(result.frame);
 }
 

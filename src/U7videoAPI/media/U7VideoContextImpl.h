@@ -21,6 +21,8 @@ public:
     /// False when nothing could be decoded.
     const DecodedFrame& Current() const { return m_current; }
     bool PlayEnd() const { return m_pastEnd; }
+    /// Whether the last request lay beyond the frames that the file gave before reading it failed.
+    bool ReadFailed() const { return m_pastEnd && m_brokeOff; }
     /// The current frame at the output size; empty when there is none.
     U7Image Image();
     /// Whether frames are being decoded ahead of the play position.
@@ -48,6 +50,7 @@ private:
     DecodedFrame m_next;
     bool m_onFirstFrame = false;
     bool m_exhausted = false; ///< The play position has taken the last frame.
+    bool m_brokeOff = false;  ///< That frame came before the end of the file.
     bool m_pastEnd = false;
     std::int64_t m_lastPlayMs = -1;
     int m_forwardSteps = 0; ///< Short steps forward in a row.

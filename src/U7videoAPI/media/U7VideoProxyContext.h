@@ -43,6 +43,7 @@ public:
     bool GetKeyFrame(std::int64_t ms, bool convert);
     bool EnsureCpuPlayFrame(std::int64_t ms = -1);
     bool PlayEnd() const { return Active().PlayEnd(); }
+    bool ReadFailed() const { return Active().ReadFailed(); }
     VideoFramePlanes GetFramePlanes() const { return Active().GetFramePlanes(); }
     U7Image GetPlayFrame() const { return Active().GetPlayFrame(); }
     std::int64_t GetPlayFrameTime() const { return Active().GetPlayFrameTime(); }

@@ -1,5 +1,6 @@
 #include "playback/U7Muxer.h"
 
+#include "clipmodel/U7TrackClip.h"
 #include "editing/U7Cutter.h"
 #include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
@@ -9,6 +10,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -164,6 +166,12 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_cutter.Play(time.toNormalTime(), PlayContent::Video);
     m_frameBuffer.time = time;
     m_frameBuffer.clips = m_cutter.GetPlayClips();
+    // A film frozen at the last frame that a damaged source gave would pass for a whole one.
+    const auto unread = std::ranges::find_if(m_frameBuffer.clips, &U7TrackClip::MediaReadFailed);
+    if (unread != m_frameBuffer.clips.end()) {
+        qWarning() << "U7Muxer: cannot read" << (*unread)->GetFilepath() << "for" << time.toNormalTime() << "ms";
+        return false;
+    }
     return Request();
 }
 

@@ -427,6 +427,39 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
     EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
 }
 
+TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
+{
+    // Noise keeps the file larger than what the reader takes in at once, and its index comes first, as that of a
+    // camera's file may: cut short, it still opens and states its whole length.
+    const QString footage = test::MakeVideo(
+        "footage.mp4", {.frames = 90, .options = {"-vf", "noise=alls=40:allf=t", "-movflags", "+faststart"}});
+    draft.Add(footage);
+    test::WriteFile(film, "older");
+    U7Muxer muxer(*draft.Cutter(), film, kSmall);
+    for (int step = 0; step < 4; ++step)
+        ASSERT_GT(muxer.StepMux(false), 0);
+    ASSERT_TRUE(QFile::resize(footage, QFileInfo(footage).size() / 2));
+    int progress = 0;
+    for (int step = 0; step < 20 && progress >= 0 && progress < 100; ++step)
+        progress = muxer.StepMux(false);
+    EXPECT_EQ(progress, -1);
+    EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
+    EXPECT_EQ(test::ReadFile(film), "older");
+}
+
+TEST_F(Export, PicturesThatEndBeforeTheirClipHoldTheirLastFrame)
+{
+    // The sound makes the file, and so the clip, a second longer than its pictures.
+    const QString pictures = test::MakeVideo("pictures.mkv", {.frames = 30});
+    const QString footage = test::ScratchPath("footage.mkv");
+    test::Ffmpeg({"-i", pictures, "-f", "lavfi", "-t", "2", "-i", "sine=440", "-c:v", "copy", footage});
+    ASSERT_EQ(draft.Add(footage)->GetDuration(), Frame(60));
+    ASSERT_EQ(Run().back(), 100);
+    std::vector<int> expected(60, 29);
+    std::iota(expected.begin(), expected.begin() + 30, 0);
+    EXPECT_EQ(FrameNumbers(film), expected);
+}
+
 TEST_F(Export, AnOutputClosedHalfWayFailsTheExport)
 {
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 40}));

@@ -11,6 +11,8 @@ namespace {
 // mark one.
 constexpr int kMostLeadingPacketsDropped = 256;
 constexpr int kMostErrorsInARow = 256;
+// How much shorter than it says a stream may turn out: rounding and the odd missing frame are no damage.
+constexpr std::int64_t kLengthSlackMs = 500;
 
 } // namespace
 
@@ -76,7 +78,7 @@ bool StreamDecoder::Receive(AVFrame* frame)
             return false;
         if (result != AVERROR(EAGAIN)) {
             m_hadErrors = true;
-            ++errors;
+            m_brokeOff |= ++errors == kMostErrorsInARow;
         } else if (m_draining) {
             return false;
         } else {
@@ -92,16 +94,30 @@ bool StreamDecoder::ReadPacket()
         av_packet_unref(m_packet.get());
         if (const int result = av_read_frame(m_input.get(), m_packet.get()); result < 0) {
             m_hadErrors |= result != AVERROR_EOF;
+            m_brokeOff = result != AVERROR_EOF || EndsEarly();
             return false;
         }
         if (m_packet->stream_index != m_stream->index)
             continue;
+        if (m_packet->pts != AV_NOPTS_VALUE)
+            m_readUpTo =
+                std::max(m_readUpTo, av_sat_add64(m_packet->pts, std::max<std::int64_t>(m_packet->duration, 0)));
         if (m_leadingPacketsToDrop == 0 || (m_packet->flags & AV_PKT_FLAG_KEY)) {
             m_leadingPacketsToDrop = 0;
             return true;
         }
         --m_leadingPacketsToDrop;
     }
+}
+
+/// A file that was cut short has an index, and so a stated length, that reaches beyond its last packet.
+bool StreamDecoder::EndsEarly() const
+{
+    const AVStream& stream = *m_stream;
+    if (stream.duration <= 0 || m_readUpTo == AV_NOPTS_VALUE)
+        return false;
+    const std::int64_t slack = av_rescale_q(kLengthSlackMs, kMilliseconds, stream.time_base);
+    return m_readUpTo < av_sat_sub64(av_sat_add64(StartTimestamp(stream), stream.duration), slack);
 }
 
 void StreamDecoder::Feed()
@@ -122,6 +138,8 @@ bool StreamDecoder::Seek(std::int64_t timestamp)
     avcodec_flush_buffers(m_codec.get());
     m_packetPending = false;
     m_draining = false;
+    m_brokeOff = false;
+    m_readUpTo = AV_NOPTS_VALUE;
     m_leadingPacketsToDrop = m_codec->codec_type == AVMEDIA_TYPE_VIDEO ? kMostLeadingPacketsDropped : 0;
     return found;
 }

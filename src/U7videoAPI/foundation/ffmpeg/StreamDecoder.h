@@ -42,6 +42,10 @@ public:
 
     /// Whether anything was passed over or reading broke off since the file was opened.
     bool HadErrors() const { return m_hadErrors; }
+    /// Whether the last frame came before the end of the stream: reading failed, the decoder refused packet after
+    /// packet, or the file ended well before the length that the stream states. A file cut short ends so, while one
+    /// that is merely short ends cleanly. Cleared by a seek.
+    bool BrokeOff() const { return m_brokeOff; }
 
     /// Goes to the key frame at or before a timestamp of the stream (its start timestamp included); failing that to
     /// any frame there, failing that to the beginning. Some containers land late: check the next frame's time.
@@ -49,6 +53,7 @@ public:
 
 private:
     bool ReadPacket();
+    bool EndsEarly() const;
     void Feed();
 
     FormatInput m_input;
@@ -58,6 +63,8 @@ private:
     bool m_packetPending = false;
     bool m_draining = false;
     bool m_hadErrors = false;
+    bool m_brokeOff = false;
+    std::int64_t m_readUpTo = AV_NOPTS_VALUE; ///< The latest end of a packet read since the last seek.
     int m_leadingPacketsToDrop = 0;
 };
 
