@@ -239,4 +239,6 @@ private:
     Session m_session;
     /// Where the session was restored from, which need not be where it is saved.
     QString m_restoredFile;
+    /// While the notice of an expired login, or the login dialog after it, is on show.
+    bool m_handlingExpiry = false;
 };

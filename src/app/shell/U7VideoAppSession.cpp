@@ -19,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,11 @@ void U7VideoApp::OnProfile(const QString& name, const QString& avatarUrl)
 
 void U7VideoApp::OnLoginExpired()
 {
+    // Requests made together are refused together, and the later refusals arrive while the first one's notice or
+    // login dialog is on show. A user who has no session has nothing that could have run out.
+    if (m_handlingExpiry || !IsLoggedIn())
+        return;
+    const QScopedValueRollback handling(m_handlingExpiry, true);
     Prompts::Information(U7UIUtility::GetTopLevelWidget(), tr("提示"), tr("请求失败。登录信息已经超时，请重新登录"));
     Logout();
     QCoreApplication::processEvents();

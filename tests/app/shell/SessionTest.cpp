@@ -228,6 +228,40 @@ TEST_F(Session, AnExpiredLoginIsEndedAndAskedForAgain)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_F(Session, RefusalsOfAnExpiredLoginGiveOneNoticeAndNoneWithoutASession)
+{
+    /// Stays on show for a while, as a message box does, and the events go on under it.
+    struct ModalPrompts : ScriptedPrompts {
+        int ShowMessage(QWidget* parent, const Message& message) override
+        {
+            RunEventsFor(std::chrono::milliseconds(300));
+            return ScriptedPrompts::ShowMessage(parent, message);
+        }
+    };
+    int dialogs = 0;
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        ++dialogs;
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    for (const bool signedIn : {false, true}) {
+        if (signedIn)
+            app->LogIn(service.SignIn());
+        const ModalPrompts prompts;
+        dialogs = 0;
+        service.Script("/system/getWindowsAppLatestVersion", {.code = 40301, .times = 2});
+        QSignalSpy refused(App()->GetHttpCall(), &U7VideoHttpCall::httpError);
+        App()->CheckVersion();
+        App()->CheckVersion();
+        ASSERT_TRUE(WaitUntil([&] { return refused.size() == 2; }));
+        RunEventsFor(std::chrono::milliseconds(800));
+        EXPECT_EQ(prompts.texts.size(), signedIn ? 1 : 0) << signedIn;
+        EXPECT_EQ(dialogs, signedIn ? 1 : 0) << signedIn;
+        EXPECT_FALSE(App()->IsLoggedIn());
+    }
+}
+
 TEST_F(Session, AFeatureThatNeedsALoginGetsItsTokenFromTheDialog)
 {
     QWidget window;
