@@ -1,24 +1,16 @@
 #include "foundation/LiveClaim.h"
 
+#include "PlatformLock.h"
+
 #include <QDir>
-#include <QLockFile>
 
 namespace {
 
 constexpr char kSuffix[] = ".lock";
 
-/// The lock of a claim, held; null when it cannot be taken at once.
-std::unique_ptr<QLockFile> TakeLock(const QString& claimPath)
-{
-    auto lock = std::make_unique<QLockFile>(claimPath);
-    // Only an owner that has ended gives its claim up: never one that merely held it long.
-    lock->setStaleLockTime(0);
-    return lock->tryLock(0) ? std::move(lock) : nullptr;
-}
-
 } // namespace
 
-LiveClaim::LiveClaim(const QString& path) : m_lock(TakeLock(FileOf(path))) {}
+LiveClaim::LiveClaim(const QString& path) : m_lock(platform::FileLock::TryTake(FileOf(path))) {}
 
 LiveClaim::~LiveClaim() = default;
 
@@ -32,7 +24,9 @@ void LiveClaim::RemoveAbandoned(const QDir& folder, const QString& pattern,
 {
     const QStringList claims = folder.entryList({pattern + kSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : claims) {
-        const std::unique_ptr<QLockFile> lock = TakeLock(folder.filePath(name));
+        // Only the lock tells a live owner from one that has ended: the number of a killed process can have passed to
+        // another start of the program, such as each start in a fresh process namespace, which gets the same one.
+        const std::unique_ptr<platform::FileLock> lock = platform::FileLock::TryTakeExisting(folder.filePath(name));
         if (lock)
             remove(folder.filePath(name.chopped(std::size(kSuffix) - 1)));
     }

@@ -6,12 +6,15 @@
 #include <memory>
 
 class QDir;
-class QLockFile;
+
+namespace platform {
+class FileLock;
+}
 
 /// Says that whoever made the thing at a path is still alive: a lock beside it ("name.lock") that its owner holds for
-/// as long as it lives, which a killed owner cannot take along. Another program, or a later start of this one, can
-/// then tell what a killed owner left from what a live one is still using, and remove only the former. Age says
-/// nothing here: an export of a long film holds its claim for hours. Owned by one thread at a time.
+/// as long as it lives, and that the system takes back from an owner that is killed. Another program, or a later start
+/// of this one, can then tell what a killed owner left from what a live one is still using, and remove only the former.
+/// Age says nothing here: an export of a long film holds its claim for hours. Owned by one thread at a time.
 class LiveClaim {
 public:
     /// Claims `path`, whether or not anything is there yet; fails when a live owner, in this program or another,
@@ -32,5 +35,5 @@ public:
                                 const std::function<void(const QString& path)>& remove);
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<platform::FileLock> m_lock;
 };

@@ -4,6 +4,7 @@
 #include "support/Sandbox.h"
 #include "support/ThreadChecker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ bool RanAsChild()
     qputenv("TMPDIR", QFile::encodeName(*directory));
     const QString purpose = U7TempFileManager::GetInstance().GetTempDir("purpose");
     test::WriteFile(purpose + "/work", "in use");
+    test::ChildTest::Say("pid " + QByteArray::number(QCoreApplication::applicationPid()));
     test::ChildTest::Say("root " + QFileInfo(purpose).path().toUtf8());
     test::ChildTest::GoOnWhenTold();
     U7TempFileManager::ReleaseInstance();
@@ -41,14 +43,18 @@ bool RanAsChild()
 class OtherStart : public test::ChildTest {
 public:
     explicit OtherStart(const QString& directory)
-        : ChildTest(kChildTemporaryDirectory, directory), m_root(QString::fromUtf8(LineAfter("root ").value_or("")))
+        : ChildTest(kChildTemporaryDirectory, directory),
+          m_pid(LineAfter("pid ").value_or("")),
+          m_root(QString::fromUtf8(LineAfter("root ").value_or("")))
     {
     }
 
+    QByteArray Pid() const { return m_pid; }
     /// Its temporary folder, made once it has started.
     QString Root() const { return m_root; }
 
 private:
+    const QByteArray m_pid;
     const QString m_root;
 };
 
@@ -76,6 +82,31 @@ TEST(TemporaryFolder, AKilledProgramsFolderGoesAtTheNextStartAndARunningOnesStay
     running.Finish();
     EXPECT_TRUE(QDir(directory).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         << qPrintable(QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' '));
+}
+
+TEST(TemporaryFolder, AKilledProgramsFolderGoesWhenItsProcessNumberHasPassedToARunningCopy)
+{
+    if (RanAsChild())
+        return;
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    const QString directory = QFileInfo(test::ScratchPath("tmp/")).path();
+    OtherStart killed(directory);
+    OtherStart running(directory);
+    killed.Kill();
+    // As each start in a fresh process namespace finds it, which is given the same number as the one before: whatever
+    // the claim says of its owner now names a running copy of the program.
+    const QString claim = killed.Root() + ".lock";
+    ASSERT_TRUE(QFileInfo::exists(claim));
+    const QByteArray record = test::ReadFile(claim);
+    test::WriteFile(claim, running.Pid() + '\n' + record.mid(record.indexOf('\n') + 1));
+
+    OtherStart next(directory);
+    ASSERT_TRUE(QFileInfo::exists(next.Root()));
+    EXPECT_FALSE(QFileInfo::exists(killed.Root()));
+    EXPECT_FALSE(QFileInfo::exists(claim));
+    EXPECT_TRUE(QFileInfo::exists(running.Root() + "/purpose/work"));
+    next.Finish();
+    running.Finish();
 }
 
 namespace {
