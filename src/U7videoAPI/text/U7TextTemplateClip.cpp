@@ -2,24 +2,27 @@
 
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateContainer.h"
-#include "text/clip/JsonFile.h"
 #include "text/template/TemplateFolder.h"
 #include "text/template/TemplateJson.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 using namespace TextTemplate;
+using Manifest::Json;
+using Manifest::MemberIf;
 
 namespace {
 
 constexpr int kDefaultDurationMs = 2500;
 
-float ReadDisplayScale(const QJsonValue& value)
+float ReadDisplayScale(const Json& value)
 {
-    const float scale = ReadJsonFloat(value, 1);
+    const float scale = Manifest::NumberOrText(value, 1);
     return scale < U7TrackClip::kMinScale ? 1 : scale;
 }
 
@@ -39,16 +42,16 @@ bool U7TextTemplateClip::Initialize(const U7PreviewSetting& setting)
     if (!m_slots.empty())
         return true;
     m_directory = ResolveTemplateDirectory(GetFilepath().isEmpty() ? GetLabel() : GetFilepath());
-    const QJsonObject description = ReadJsonObject(m_directory + u'/' + kTemplateFile);
-    if (description.isEmpty())
+    const Json description = Manifest::ReadFile(m_directory + u'/' + kTemplateFile);
+    if (!description.is_object() || description.empty())
         return false;
 
-    const int durationMs = description["duration_ms"].toInt();
+    const int durationMs = Manifest::IntIf(description, "duration_ms").value_or(0);
     SetRawDuration(durationMs > 0 ? durationMs : kDefaultDurationMs);
-    m_displayScaleX = ReadDisplayScale(description["display_scale"]["x"]);
-    m_displayScaleY = ReadDisplayScale(description["display_scale"]["y"]);
-    for (const QJsonValue entry : description["texts"].toArray())
-        AddSlot(entry.toObject(), setting);
+    m_displayScaleX = ReadDisplayScale(MemberIf(MemberIf(description, "display_scale"), "x"));
+    m_displayScaleY = ReadDisplayScale(MemberIf(MemberIf(description, "display_scale"), "y"));
+    for (const Json& entry : Manifest::ArrayIf(description, "texts"))
+        AddSlot(entry, setting);
     if (m_slots.empty())
         return false;
 
@@ -58,25 +61,26 @@ bool U7TextTemplateClip::Initialize(const U7PreviewSetting& setting)
     PrepareFrame(0);
     SetImageParam(GetDefaultParam(setting.width, setting.height), 0);
     for (int id = kPositionId; id <= kScaleYId; ++id) {
-        const QString keyframes = description["transform_anims"][kTransformKeys[id]].toString();
+        const QString keyframes =
+            Manifest::TextIf(MemberIf(description, "transform_anims"), {kTransformKeys[id]}).value_or(QString());
         if (!keyframes.isEmpty())
             GetAnimProperty(id)->FromString(keyframes.toStdString());
     }
     return true;
 }
 
-void U7TextTemplateClip::AddSlot(const QJsonObject& entry, const U7PreviewSetting& setting)
+void U7TextTemplateClip::AddSlot(const Json& entry, const U7PreviewSetting& setting)
 {
     TextSlot slot;
-    slot.id = entry["id"].toString();
-    ReadPlacement(entry["placement"].toObject(), slot);
+    slot.id = Manifest::TextIf(entry, {"id"}).value_or(QString());
+    ReadPlacement(MemberIf(entry, "placement"), slot);
 
     const U7Material material(ResourceType::Text, {}, slot.id);
     auto text = std::make_unique<U7TextClip>(&material);
     if (!text->Initialize(setting))
         return;
     slot.textClip = text.get();
-    if (const QString styleFile = entry["text_file"].toString(); !styleFile.isEmpty())
+    if (const QString styleFile = Manifest::TextIf(entry, {"text_file"}).value_or(QString()); !styleFile.isEmpty())
         text->ApplyStylePresetFile(QDir::cleanPath(QDir(m_directory).filePath(styleFile)));
     // The length comes before the animations, which it bounds.
     text->SetDuration(GetDuration(), false);
@@ -85,17 +89,18 @@ void U7TextTemplateClip::AddSlot(const QJsonObject& entry, const U7PreviewSettin
         m_slots.push_back(std::move(slot));
 }
 
-void U7TextTemplateClip::ApplySlotContent(TextSlot& slot, const QJsonObject& entry) const
+void U7TextTemplateClip::ApplySlotContent(TextSlot& slot, const Json& entry) const
 {
-    ApplyTextAnims(*slot.textClip, entry["text_anims"].toArray());
-    slot.backgroundSplitByLine = ReadJsonBool(entry["background_split_by_line"], slot.backgroundSplitByLine);
+    ApplyTextAnims(*slot.textClip, MemberIf(entry, "text_anims"));
+    slot.backgroundSplitByLine =
+        Manifest::FlagOrText(MemberIf(entry, "background_split_by_line"), slot.backgroundSplitByLine);
     slot.textClip->SetBackgroundPerLine(slot.backgroundSplitByLine && !slot.textClip->GetBackgroundPerChar());
-    if (!entry.contains("images"))
+    if (!entry.is_object() || !entry.contains("images"))
         return;
 
     const std::vector<ImageDef> previous = std::exchange(slot.images, {});
-    for (const QJsonValue object : entry["images"].toArray()) {
-        const std::optional<ImageEdit> image = ReadImage(object.toObject(), m_directory);
+    for (const Json& object : Manifest::ArrayIf(entry, "images")) {
+        const std::optional<ImageEdit> image = ReadImage(object, m_directory);
         if (!image)
             continue;
         const auto loaded = std::ranges::find(previous, image->file, &ImageDef::file);

@@ -5,7 +5,8 @@
 #include "clips/U7ImageInterface.h"
 #include "text/TextTemplateParts.h"
 
-#include <QJsonObject>
+#include <nlohmann/json_fwd.hpp>
+
 #include <QPointF>
 #include <QSize>
 #include <QVector2D>
@@ -114,9 +115,9 @@ private:
         QRectF Box() const;
     };
 
-    void AddSlot(const QJsonObject& entry, const U7PreviewSetting& setting);
+    void AddSlot(const nlohmann::json& entry, const U7PreviewSetting& setting);
     /// Takes the text animations, the background mode and the images that the entry names.
-    void ApplySlotContent(TextSlot& slot, const QJsonObject& entry) const;
+    void ApplySlotContent(TextSlot& slot, const nlohmann::json& entry) const;
     void AcceptLayoutJson(const QString& json);
     void ApplyTextOverrides();
     std::map<QString, QString> SlotTexts() const;

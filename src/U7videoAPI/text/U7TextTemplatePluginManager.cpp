@@ -1,13 +1,15 @@
 #include "text/U7TextTemplatePluginManager.h"
 
 #include "foundation/U7ProcessUtil.h"
-#include "text/clip/JsonFile.h"
+#include "plugins/kit/Manifest.h"
 #include "text/template/TemplateFolder.h"
 #include "text/template/UserPresetWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -82,10 +84,12 @@ bool U7TextTemplatePluginManager::RenameUserPreset(const QString& id, const QStr
             return false;
         const QString unique = UniqueUserPresetNameUnlocked(name.trimmed(), id);
         const QString path = QDir(preset->directory).filePath(kConfigFile);
-        QJsonObject config = ReadJsonObject(path);
-        config["name"] = unique;
-        config["name-cn"] = unique;
-        if (!WriteJsonObject(path, config))
+        Manifest::Json config = Manifest::ReadFile(path);
+        if (!config.is_object())
+            config = Manifest::Json::object();
+        config["name"] = unique.toStdString();
+        config["name-cn"] = unique.toStdString();
+        if (!Manifest::WriteFile(path, config))
             return false;
         preset->name = preset->nameCn = unique;
     }
@@ -126,12 +130,15 @@ void U7TextTemplatePluginManager::ScanTemplateFolder(const QString& root, bool u
         const QDir folder(root + u'/' + name);
         if (!folder.exists(kTemplateFile) && !folder.exists(kConfigFile))
             continue;
-        const QJsonObject config = ReadJsonObject(folder.filePath(kConfigFile));
+        // Like every plug-in's manifest, but a folder whose manifest is missing or broken is still a template.
+        const Manifest::Json config = Manifest::ReadFile(folder.filePath(kConfigFile));
         TemplateDesc desc;
         desc.id = FindUnlocked(name) ? name + "#preset" : name;
         desc.directory = QDir::cleanPath(folder.absolutePath());
-        desc.name = config["name"].toString(name);
-        desc.nameCn = config.contains("name-cn") ? config["name-cn"].toString() : name;
+        desc.name = Manifest::TextIf(config, {"name"}).value_or(name);
+        desc.nameCn = config.is_object() && config.contains("name-cn")
+                          ? Manifest::TextIf(config, {"name-cn"}).value_or(QString())
+                          : name;
         if (desc.nameCn.isEmpty())
             desc.nameCn = desc.name;
         if (folder.exists(kThumbFile))

@@ -1,10 +1,15 @@
 #include "plugins/kit/Manifest.h"
 
+#include "foundation/AtomicFile.h"
+
 #include <QFile>
+#include <QJsonDocument>
 #include <QtDebug>
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -23,13 +28,6 @@ Json Parse(const QString& path)
     return json;
 }
 
-const Json& Member(const Json& json, const char* key)
-{
-    static const Json absent;
-    const auto found = json.find(key);
-    return found == json.end() ? absent : *found;
-}
-
 constexpr std::pair<std::string_view, ParamType> kParamTypes[] = {
     {"bool", ParamType::Bool},
     {"int", ParamType::Int},
@@ -44,6 +42,18 @@ constexpr std::pair<std::string_view, ParamType> kParamTypes[] = {
     {"color", ParamType::Color},
     {"color3", ParamType::Color3},
 };
+
+/// A whole number that an int holds.
+std::optional<int> WholeInt(const Json& value)
+{
+    if (value.is_number_integer())
+        return value >= INT_MIN && value <= INT_MAX ? std::optional(value.get<int>()) : std::nullopt;
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double number = value.get<double>();
+    const bool whole = std::trunc(number) == number && number >= INT_MIN && number <= INT_MAX;
+    return whole ? std::optional(static_cast<int>(number)) : std::nullopt;
+}
 
 std::optional<ParamType> TypeOf(const Json& declaration)
 {
@@ -98,6 +108,30 @@ void ReadQuietly(const QString& path, const std::function<void(const Json&)>& re
         {QFileInfo(path)}, [](const QString&, const char*) {}, [&](const QFileInfo&, const Json& json) { read(json); });
 }
 
+Json ReadFile(const QString& path)
+{
+    Json json;
+    ReadQuietly(path, [&](const Json& read) { json = read; });
+    return json;
+}
+
+std::optional<Json> ParseText(std::string_view text)
+{
+    Json json = Json::parse(text, nullptr, false);
+    return json.is_discarded() ? std::nullopt : std::optional<Json>(std::move(json));
+}
+
+bool WriteFile(const QString& path, const QJsonObject& object)
+{
+    return AtomicFile::Write(path, QJsonDocument(object).toJson());
+}
+
+bool WriteFile(const QString& path, const Json& object)
+{
+    const QByteArray text = QByteArray::fromStdString(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return WriteFile(path, QJsonDocument::fromJson(text).object());
+}
+
 Reporter Warn(const char* logName)
 {
     return [logName](const QString& file, const char* error) {
@@ -144,7 +178,7 @@ QStringList Texts(const Json& json, const char* key)
 std::optional<QString> TextIf(const Json& json, std::initializer_list<const char*> keys)
 {
     for (const char* key : keys) {
-        if (const Json& member = Member(json, key); member.is_string())
+        if (const Json& member = MemberIf(json, key); member.is_string())
             return QString::fromStdString(member.get<std::string>());
     }
     return std::nullopt;
@@ -152,13 +186,13 @@ std::optional<QString> TextIf(const Json& json, std::initializer_list<const char
 
 std::optional<double> NumberIf(const Json& json, const char* key)
 {
-    const Json& member = Member(json, key);
+    const Json& member = MemberIf(json, key);
     return member.is_number() ? std::optional(member.get<double>()) : std::nullopt;
 }
 
 std::optional<bool> BoolIf(const Json& json, const char* key)
 {
-    const Json& member = Member(json, key);
+    const Json& member = MemberIf(json, key);
     return member.is_boolean() ? std::optional(member.get<bool>()) : std::nullopt;
 }
 
@@ -167,17 +201,51 @@ bool IsTrue(const Json& json, const char* key)
     return BoolIf(json, key).value_or(false);
 }
 
+const Json& MemberIf(const Json& json, const char* key)
+{
+    static const Json absent;
+    if (!json.is_object())
+        return absent;
+    const auto found = json.find(key);
+    return found == json.end() ? absent : *found;
+}
+
+std::optional<int> IntIf(const Json& json, const char* key)
+{
+    return WholeInt(MemberIf(json, key));
+}
+
+float NumberOrText(const Json& value, float absent)
+{
+    bool isNumber = value.is_number();
+    const float number = isNumber            ? static_cast<float>(value.get<double>())
+                         : value.is_string() ? QString::fromStdString(value.get<std::string>()).toFloat(&isNumber)
+                                             : 0;
+    return isNumber && std::isfinite(number) ? number : absent;
+}
+
+bool FlagOrText(const Json& value, bool absent)
+{
+    if (value.is_number())
+        return WholeInt(value).value_or(0) != 0;
+    const QString text =
+        value.is_string() ? QString::fromStdString(value.get<std::string>()).trimmed().toLower() : QString();
+    if (text == u"1" || text == u"true")
+        return true;
+    return text != u"0" && text != u"false" && (value.is_boolean() ? value.get<bool>() : absent);
+}
+
 const Json& ObjectIf(const Json& json, const char* key)
 {
     static const Json empty = Json::object();
-    const Json& member = Member(json, key);
+    const Json& member = MemberIf(json, key);
     return member.is_object() ? member : empty;
 }
 
 const Json& ArrayIf(const Json& json, const char* key)
 {
     static const Json empty = Json::array();
-    const Json& member = Member(json, key);
+    const Json& member = MemberIf(json, key);
     return member.is_array() ? member : empty;
 }
 
@@ -185,7 +253,7 @@ std::vector<ParamDef> ParseParamDefs(const Json& manifest)
 {
     std::vector<ParamDef> params;
     // An object yields its values in key order and null yields nothing; a scalar yields itself, and so fails below.
-    for (const Json& declaration : Member(manifest, "params")) {
+    for (const Json& declaration : MemberIf(manifest, "params")) {
         ParamDef param;
         param.name = declaration.at("name").get<std::string>();
         param.nameCn = Text(declaration, "name-cn");

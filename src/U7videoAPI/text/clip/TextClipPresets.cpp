@@ -1,12 +1,14 @@
 // Taking a style from a preset file or a decorated-letter style, and capturing keyframes for a preset.
 
 #include "plugins/U7DecoratedLetterPluginManager.h"
+#include "plugins/kit/Manifest.h"
 #include "project/U7DraftResourceMgr.h"
 #include "text/U7TextClip.h"
-#include "text/clip/JsonFile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -93,12 +95,14 @@ void TakeFlow(TextStyle& text, const DecoratedLetterPluginDesc& style)
 bool U7TextClip::LoadStylePresetFile(const QString& path, ParamMap& params)
 {
     params.clear();
-    const QJsonObject preset = ReadJsonObject(path);
-    for (auto member = preset.begin(); member != preset.end(); ++member) {
-        QString value = member.value().toString();
-        if (!value.isEmpty() && MediaKeys().contains(member.key()))
+    const Manifest::Json preset = Manifest::ReadFile(path);
+    if (!preset.is_object())
+        return false;
+    for (const auto& [key, member] : preset.items()) {
+        QString value = member.is_string() ? QString::fromStdString(member.get<std::string>()) : QString();
+        if (!value.isEmpty() && MediaKeys().contains(QString::fromStdString(key)))
             value = ImportMedium(QFileInfo(path).dir().filePath(value));
-        params[member.key().toStdString()] = value.toStdString();
+        params[key] = value.toStdString();
     }
     return !params.empty();
 }

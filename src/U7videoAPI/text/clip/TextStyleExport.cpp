@@ -1,7 +1,7 @@
 // A text's look as a decorated-letter style file.
 
+#include "plugins/kit/Manifest.h"
 #include "text/TextStyle.h"
-#include "text/clip/JsonFile.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -77,5 +77,5 @@ bool TextStyle::SaveJson(const QString& filePath, const QString& name) const
     addSection("background", m_background.enabled, background);
     addSection("frontground", m_frontground.enabled, PlateJson(m_frontground));
 
-    return WriteJsonObject(filePath, style);
+    return Manifest::WriteFile(filePath, style);
 }

@@ -6,18 +6,28 @@
 
 #include <QJsonDocument>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 using namespace TextTemplate;
+using Manifest::Json;
 
 namespace {
 
 /// Slot id to the id of the slot it is placed against; empty for the root.
 using Relations = std::map<QString, QString>;
 
-QJsonArray SegmentsOf(const QString& json)
+/// An array; empty when the text holds none.
+Json SegmentsOf(const QString& json)
 {
-    return QJsonDocument::fromJson(json.toUtf8())["segments"].toArray();
+    const std::optional<Json> layout = Manifest::ParseText(json.toStdString());
+    return layout ? Manifest::ArrayIf(*layout, "segments") : Json::array();
+}
+
+QString IdOf(const Json& segment, const char* key)
+{
+    return Manifest::TextIf(segment, {key}).value_or(QString());
 }
 
 bool ReachesRoot(const Relations& relations, QString id)
@@ -59,16 +69,16 @@ bool U7TextTemplateClip::CanApplyLayoutJson(const QString& json) const
 {
     if (json.isEmpty())
         return true;
-    const QJsonArray segments = SegmentsOf(json);
-    if (segments.isEmpty())
+    const Json segments = SegmentsOf(json);
+    if (segments.empty())
         return false;
 
     Relations relations;
     for (const TextSlot& slot : m_slots)
         relations[slot.id] = slot.relativeTo;
-    for (const QJsonValue segment : segments) {
-        if (const auto relation = relations.find(segment["id"].toString()); relation != relations.end())
-            relation->second = segment["relative_to"].toString();
+    for (const Json& segment : segments) {
+        if (const auto relation = relations.find(IdOf(segment, "id")); relation != relations.end())
+            relation->second = IdOf(segment, "relative_to");
     }
     return std::ranges::count(relations, QString(), &Relations::value_type::second) == 1 &&
            std::ranges::all_of(relations, [&](const auto& relation) { return ReachesRoot(relations, relation.first); });
@@ -80,12 +90,12 @@ bool U7TextTemplateClip::ApplyLayoutJson(const QString& json)
         return false;
     // The texts must have this clip's length by now, as it bounds their animations.
     SyncChildren();
-    for (const QJsonValue segment : SegmentsOf(json)) {
-        const auto slot = std::ranges::find(m_slots, segment["id"].toString(), &TextSlot::id);
+    for (const Json& segment : SegmentsOf(json)) {
+        const auto slot = std::ranges::find(m_slots, IdOf(segment, "id"), &TextSlot::id);
         if (slot == m_slots.end())
             continue;
-        ReadPlacement(segment.toObject(), *slot);
-        ApplySlotContent(*slot, segment.toObject());
+        ReadPlacement(segment, *slot);
+        ApplySlotContent(*slot, segment);
     }
     m_layoutDirty = true;
     return true;

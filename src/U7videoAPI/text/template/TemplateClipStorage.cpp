@@ -3,6 +3,7 @@
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
 #include "foundation/NumberText.h"
+#include "plugins/kit/Manifest.h"
 #include "project/U7SceneLoadContext.h"
 #include "project/U7SceneSaveContext.h"
 #include "text/U7TextClip.h"
@@ -10,6 +11,8 @@
 #include "text/template/TemplateFolder.h"
 
 #include <QJsonDocument>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -82,10 +85,12 @@ void U7TextTemplateClip::SetParameters(const ParamMap& params)
     if (const std::optional<QVector2D> pivot = ReadPivot(text(kPivotKey)); pivot || params.contains(kLayoutKey))
         m_pivot = pivot;
 
-    if (const QJsonDocument document = QJsonDocument::fromJson(text(kTextsKey).toUtf8()); document.isObject()) {
+    if (const std::optional<Manifest::Json> texts = Manifest::ParseText(text(kTextsKey).toStdString());
+        texts && texts->is_object()) {
         m_textOverrides.clear();
-        for (const QString& id : document.object().keys())
-            m_textOverrides[id] = document[id].toString();
+        for (const auto& [id, value] : texts->items())
+            m_textOverrides[QString::fromStdString(id)] =
+                value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
         ApplyTextOverrides();
     }
     m_layoutDirty = true;

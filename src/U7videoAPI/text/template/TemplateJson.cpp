@@ -4,8 +4,19 @@
 
 #include <QDir>
 
+#include <nlohmann/json.hpp>
+
 namespace TextTemplate {
 namespace {
+
+using Manifest::Json;
+using Manifest::MemberIf;
+using Manifest::NumberOrText;
+
+QString TextOf(const Json& object, const char* key, const QString& absent = {})
+{
+    return Manifest::TextIf(object, {key}).value_or(absent);
+}
 
 struct TrackRow {
     const char* property;
@@ -20,30 +31,30 @@ constexpr TrackRow kTracks[] = {
     {"rotation", &ImageEdit::rotationKeys, false},
 };
 
-void ReadPoint(const QJsonValue& value, float& x, float& y)
+void ReadPoint(const Json& value, float& x, float& y)
 {
-    x = ReadJsonFloat(value["x"], x);
-    y = ReadJsonFloat(value["y"], y);
+    x = NumberOrText(MemberIf(value, "x"), x);
+    y = NumberOrText(MemberIf(value, "y"), y);
 }
 
 /// A point, or one number for both coordinates.
-void ReadScalePair(const QJsonValue& value, float& x, float& y)
+void ReadScalePair(const Json& value, float& x, float& y)
 {
-    if (value.isObject())
+    if (value.is_object())
         ReadPoint(value, x, y);
-    else if (value.isDouble() || value.isString())
-        x = y = ReadJsonFloat(value, x);
+    else if (value.is_number() || value.is_string())
+        x = y = NumberOrText(value, x);
 }
 
-AnimKeys ReadAnimKeys(const QJsonValue& track, bool vector)
+AnimKeys ReadAnimKeys(const Json& track, bool vector)
 {
     AnimKeys keys;
     keys.vector = vector;
-    keys.start = ReadJsonFloat(track["start"], 0);
-    keys.duration = ReadJsonFloat(track["duration"], 0);
-    for (const QJsonValue key : track["keyframes"].toArray()) {
-        keys.times.push_back(ReadJsonFloat(key["time"], 0));
-        ReadScalePair(key["value"], keys.xValues.emplace_back(), keys.yValues.emplace_back());
+    keys.start = NumberOrText(MemberIf(track, "start"), 0);
+    keys.duration = NumberOrText(MemberIf(track, "duration"), 0);
+    for (const Json& key : Manifest::ArrayIf(track, "keyframes")) {
+        keys.times.push_back(NumberOrText(MemberIf(key, "time"), 0));
+        ReadScalePair(MemberIf(key, "value"), keys.xValues.emplace_back(), keys.yValues.emplace_back());
     }
     keys.valid = keys.times.size() >= 2 && (keys.duration > 0 || keys.times.back() > keys.times.front());
     return keys;
@@ -77,71 +88,56 @@ QString StoreImagePath(const QString& path, const QString& directory)
 
 } // namespace
 
-float ReadJsonFloat(const QJsonValue& value, float fallback)
-{
-    bool isNumber = value.isDouble();
-    const float number = isNumber ? static_cast<float>(value.toDouble()) : value.toString().toFloat(&isNumber);
-    return isNumber && qIsFinite(number) ? number : fallback;
-}
-
-bool ReadJsonBool(const QJsonValue& value, bool fallback)
-{
-    if (value.isDouble())
-        return value.toInt() != 0;
-    const QString text = value.toString().trimmed().toLower();
-    if (text == u"1" || text == u"true")
-        return true;
-    return text != u"0" && text != u"false" && value.toBool(fallback);
-}
-
 QJsonObject PointToJson(double x, double y)
 {
     return {{"x", x}, {"y", y}};
 }
 
-void ReadPlacement(const QJsonObject& object, Placement& placement)
+void ReadPlacement(const Json& object, Placement& placement)
 {
-    placement.relativeTo = object["relative_to"].toString();
-    placement.selfAnchor = object["self_anchor"].toString(placement.selfAnchor);
-    placement.targetAnchor = object["target_anchor"].toString(placement.targetAnchor);
-    ReadPoint(object["offset"], placement.offsetX, placement.offsetY);
+    placement.relativeTo = TextOf(object, "relative_to");
+    placement.selfAnchor = TextOf(object, "self_anchor", placement.selfAnchor);
+    placement.targetAnchor = TextOf(object, "target_anchor", placement.targetAnchor);
+    ReadPoint(MemberIf(object, "offset"), placement.offsetX, placement.offsetY);
 }
 
-std::optional<ImageEdit> ReadImage(const QJsonObject& object, const QString& directory)
+std::optional<ImageEdit> ReadImage(const Json& object, const QString& directory)
 {
-    const QString file = object["file"].toString();
+    const QString file = TextOf(object, "file");
     if (file.isEmpty())
         return std::nullopt;
     ImageEdit image;
-    image.id = object["id"].toString();
+    image.id = TextOf(object, "id");
     image.file = QDir::cleanPath(QDir(directory).filePath(file));
-    image.anchor = object["anchor"].toString(image.anchor);
-    ReadPoint(object["offset"], image.offsetX, image.offsetY);
-    ReadScalePair(object["scale"], image.scaleX, image.scaleY);
-    for (const QJsonValue track : object["animations"].toArray()) {
+    image.anchor = TextOf(object, "anchor", image.anchor);
+    ReadPoint(MemberIf(object, "offset"), image.offsetX, image.offsetY);
+    ReadScalePair(MemberIf(object, "scale"), image.scaleX, image.scaleY);
+    for (const Json& track : Manifest::ArrayIf(object, "animations")) {
         for (const TrackRow& row : kTracks) {
-            if (track["property"] == row.property)
+            if (Manifest::TextIf(track, {"property"}) == QString::fromLatin1(row.property))
                 image.*row.keys = ReadAnimKeys(track, row.vector);
         }
     }
     return image;
 }
 
-void ApplyTextAnims(U7TextClip& clip, const QJsonArray& anims)
+void ApplyTextAnims(U7TextClip& clip, const Json& anims)
 {
+    if (!anims.is_array())
+        return;
     const TextAnimTiming defaults;
-    for (const QJsonValue anim : anims) {
-        const QString type = anim["type"].toString();
-        const QString name = anim["name"].toString();
+    for (const Json& anim : anims) {
+        const QString type = TextOf(anim, "type");
+        const QString name = TextOf(anim, "name");
         if (type == u"enter") {
             clip.SetTextEnterAnimId(name);
-            clip.SetTextEnterAnimDuration(ReadJsonFloat(anim["duration"], defaults.enterSec));
+            clip.SetTextEnterAnimDuration(NumberOrText(MemberIf(anim, "duration"), defaults.enterSec));
         } else if (type == u"exit") {
             clip.SetTextExitAnimId(name);
-            clip.SetTextExitAnimDuration(ReadJsonFloat(anim["duration"], defaults.exitSec));
+            clip.SetTextExitAnimDuration(NumberOrText(MemberIf(anim, "duration"), defaults.exitSec));
         } else if (type == u"loop") {
             clip.SetTextLoopAnimId(name);
-            clip.SetTextLoopCycle(ReadJsonFloat(anim["duration"], defaults.loopCycleSec));
+            clip.SetTextLoopCycle(NumberOrText(MemberIf(anim, "duration"), defaults.loopCycleSec));
         }
     }
 }

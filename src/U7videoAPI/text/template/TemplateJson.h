@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugins/kit/Manifest.h"
 #include "text/TextTemplateParts.h"
 
 #include <QJsonArray>
@@ -9,21 +10,20 @@
 
 class U7TextClip;
 
-// The vocabulary that template files and stored layouts share. Reading never fails: a value of the wrong type gives
-// the fallback, and numbers and flags may be written as text.
+// The vocabulary that template files and stored layouts share. Both are read with the plug-in kit's helpers, and
+// reading never fails: a value of the wrong type gives the fallback, and numbers and flags may be written as text.
 
 namespace TextTemplate {
 
-float ReadJsonFloat(const QJsonValue& value, float fallback);
-bool ReadJsonBool(const QJsonValue& value, bool fallback);
 /// {"x", "y"}.
 QJsonObject PointToJson(double x, double y);
 
 /// What the object leaves out stays as it is, except the target, which becomes the origin.
-void ReadPlacement(const QJsonObject& object, Placement& placement);
+void ReadPlacement(const Manifest::Json& object, Placement& placement);
 /// Nothing for an entry without a file. A relative file lies in `directory`.
-std::optional<ImageEdit> ReadImage(const QJsonObject& object, const QString& directory);
-void ApplyTextAnims(U7TextClip& clip, const QJsonArray& anims);
+std::optional<ImageEdit> ReadImage(const Manifest::Json& object, const QString& directory);
+/// Takes an array of animations; anything else sets none.
+void ApplyTextAnims(U7TextClip& clip, const Manifest::Json& anims);
 
 /// The three text animations of a clip and whether its plate goes by character.
 void CaptureTextClip(const U7TextClip& clip, SegmentEdit& segment);

@@ -1,7 +1,7 @@
 #include "text/template/UserPresetWriter.h"
 
+#include "foundation/AtomicFile.h"
 #include "text/U7TextClip.h"
-#include "text/clip/JsonFile.h"
 #include "text/template/TemplateFolder.h"
 #include "text/template/TemplateJson.h"
 
@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -66,7 +68,7 @@ bool WriteStyleFile(const U7TextClip& clip, const QString& path)
     AssetCopier assets(QFileInfo(path).dir());
     for (const QString& key : TextStyle::MediaKeys())
         style[key] = assets.Copy(style.value(key).toString());
-    return WriteJsonObject(path, style);
+    return Manifest::WriteFile(path, style);
 }
 
 QJsonObject Describe(const U7TextClip& clip)
@@ -109,7 +111,8 @@ bool WriteUserPreset(const U7TextClip& clip, const QString& root)
     const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QStringList displayNames;
     for (const QString& folder : folders)
-        displayNames << ReadJsonObject(root + u'/' + folder + u'/' + kConfigFile).value("name-cn").toString();
+        displayNames << Manifest::TextIf(Manifest::ReadFile(root + u'/' + folder + u'/' + kConfigFile), {"name-cn"})
+                            .value_or(QString());
     const QString id = NextNumberedName("my-text-template", folders);
     const QJsonObject config = {{"name", id}, {"name-cn", NextNumberedName("模板预设", displayNames)}};
 
@@ -117,8 +120,8 @@ bool WriteUserPreset(const U7TextClip& clip, const QString& root)
     if (!QDir().mkpath(root) || !QDir(root).mkdir(id))
         return false;
     if (!folder.mkdir("texts") || !WriteStyleFile(clip, folder.filePath(kStyleFile)) ||
-        !WriteJsonObject(folder.filePath(kTemplateFile), Describe(clip)) ||
-        !WriteJsonObject(folder.filePath(kConfigFile), config)) {
+        !Manifest::WriteFile(folder.filePath(kTemplateFile), Describe(clip)) ||
+        !Manifest::WriteFile(folder.filePath(kConfigFile), config)) {
         folder.removeRecursively();
         return false;
     }
