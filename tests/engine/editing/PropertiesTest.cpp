@@ -5,6 +5,7 @@
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "editing/commands/U7AnimPropChangeKeyTimeCommand.h"
 #include "editing/commands/U7AnimPropKeyCommand.h"
+#include "editing/commands/U7AnimPropSnapshotCommand.h"
 #include "editing/commands/U7AutoBeatMarkCommand.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
@@ -71,6 +72,29 @@ TEST_F(Properties, UndoGivesTheOthersOfATextGroupTheirOwnStyleBack)
     other->GetAnimProperty(U7TrackClip::kRotationId)->SetValue(0, 0, "15");
     ExpectStep([&] { draft.Set(cutter->GetClip(1, 0), {{"isBold", "1"}}); }, "0-60 | 0-50 50-55");
     EXPECT_EQ(ParametersOf(*other).at("isBold"), "1");
+}
+
+// The curve editor changes the keys first and records the change afterwards, from snapshots.
+TEST_F(Properties, UndoOfAKeyEditedDirectlyGivesTheOthersOfATextGroupTheirOwnKeysBack)
+{
+    Row({0});
+    ASSERT_EQ(
+        cutter->AddSubtitleForClip(0, 0, {{0, Frame(0), Frame(50), "long"}, {1, Frame(50), Frame(55), "short"}}, {}),
+        1);
+    U7TrackClip* other = cutter->GetClip(1, 1);
+    other->GetAnimProperty(U7TrackClip::kRotationId)->AddKey(0, 0);
+    U7TrackClip* edited = cutter->GetClip(1, 0);
+    const std::vector<int> ids{U7TrackClip::kRotationId};
+    ExpectStep(
+        [&] {
+            const auto before = U7AnimPropSnapshotCommand::Capture(edited, ids);
+            edited->GetAnimProperty(ids[0])->AddKey(0, 0);
+            draft.Run(new U7AnimPropSnapshotCommand(cutter, edited, ids, before,
+                                                    U7AnimPropSnapshotCommand::Capture(edited, ids)));
+        },
+        "0-60 | 0-50 50-55");
+    draft.Undo();
+    EXPECT_THAT(other->GetAnimProperty(U7TrackClip::kRotationId)->GetKeyTimes(), ElementsAre(0));
 }
 
 TEST_F(Properties, KeysStayWithinTheClip)

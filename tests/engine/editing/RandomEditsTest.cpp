@@ -1,4 +1,6 @@
-// Every kind of edit in a seeded random order, refused ones included. VELDRA_EDIT_SEED adds to the seeds.
+// Every kind of edit in a seeded random order, refused ones included. VELDRA_EDIT_SEED adds to the seeds;
+// VELDRA_EDIT_SEEDS=N runs seeds 1 to N instead of the usual few, for a long run such as a nightly one:
+// `VELDRA_EDIT_SEEDS=2500 ./dev test -L editing -R Seeds/RandomEdits`.
 
 #include "Editing.h"
 #include "clips/U7TemplateClip.h"
@@ -32,12 +34,24 @@
 
 #include <QCoreApplication>
 
+#include <numeric>
 #include <random>
 
 namespace {
 
 constexpr int kSteps = 400;
 constexpr std::size_t kCrowd = 24;
+
+/// The usual seeds, or as many as VELDRA_EDIT_SEEDS asks for.
+std::vector<int> Seeds(std::vector<int> usual)
+{
+    const int count = qEnvironmentVariableIntValue("VELDRA_EDIT_SEEDS");
+    if (count <= 0)
+        return usual;
+    std::vector<int> seeds(static_cast<std::size_t>(count));
+    std::iota(seeds.begin(), seeds.end(), 1);
+    return seeds;
+}
 
 class RandomEdits : public EditingTest, public testing::WithParamInterface<int> {
 protected:
@@ -362,7 +376,8 @@ TEST_P(RandomEdits, UndoAndRedoAreExactAndTheTimelineStaysSound)
     EditAtRandom(kSteps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, testing::Range(1, 5));
+// Beyond the first four, seeds that once found an inexact undo or redo.
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEdits, testing::ValuesIn(Seeds({1, 2, 3, 4, 176, 230, 295, 341, 394, 402})));
 
 // The same, with the draft playing all along and a random selection before each edit.
 class RandomEditsWhilePlaying : public RandomEdits {};
@@ -381,6 +396,6 @@ TEST_P(RandomEditsWhilePlaying, NeitherPlayingNorSelectingDisturbsEditsOrUndo)
     cutter->StopPlay();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seed, RandomEditsWhilePlaying, testing::Values(7));
+INSTANTIATE_TEST_SUITE_P(Seed, RandomEditsWhilePlaying, testing::ValuesIn(Seeds({7})));
 
 } // namespace

@@ -96,6 +96,9 @@ bool AnimPropCommand::Redo()
     U7TrackClip* clip = m_clip.Get();
     if (!clip)
         return false;
+    // The other clips of a text group are told apart from the edited clip as it was before the edit, which a
+    // caller that edited the keys directly has already changed.
+    U7AnimPropSnapshotCommand::Restore(clip, m_ids, m_before);
     m_group.Capture(m_cutter, *clip);
     if (!Apply(*clip))
         return false;

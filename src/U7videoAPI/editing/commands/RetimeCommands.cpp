@@ -10,16 +10,28 @@
 
 namespace {
 
+constexpr const char* kSpeedKey = "play_speed";
+
 /// False for a clip that has no speed.
 bool SetSpeed(U7TrackClip& clip, float speed)
 {
     ParamMap parameters = ParametersOf(clip);
-    const auto entry = parameters.find("play_speed");
+    const auto entry = parameters.find(kSpeedKey);
     if (entry == parameters.end())
         return false;
     if (const std::string text = NumberText::Fixed(speed); std::exchange(entry->second, text) != text)
         clip.SetParameters(parameters);
     return true;
+}
+
+/// Empty for a clip that has no speed.
+std::string SpeedText(const U7TrackClip* clip)
+{
+    if (!clip)
+        return {};
+    const ParamMap parameters = ParametersOf(*clip);
+    const auto entry = parameters.find(kSpeedKey);
+    return entry == parameters.end() ? std::string() : entry->second;
 }
 
 } // namespace
@@ -52,7 +64,7 @@ void RetimeCommand::Announce()
 }
 
 U7ClipPlaySpeedChangeCommand::U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip, float oldSpeed)
-    : RetimeCommand(cutter, clip), m_oldSpeed(oldSpeed)
+    : RetimeCommand(cutter, clip), m_oldSpeed(oldSpeed), m_speedAtStart(SpeedText(clip))
 {
     refreshScene = false;
 }
@@ -60,7 +72,14 @@ U7ClipPlaySpeedChangeCommand::U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7T
 bool U7ClipPlaySpeedChangeCommand::DoIt()
 {
     U7TrackClip* clip = m_clip.Get();
-    return clip && SetSpeed(*clip, m_oldSpeed) && Redo();
+    if (!clip)
+        return false;
+    // Only a live drag before this command can have left the clip at another speed than the old one. A speed
+    // that changed since, by an earlier command of the same step, is where this change starts from: going back
+    // to the old speed outside the step's record would make its redo differ.
+    if (SpeedText(clip) == m_speedAtStart && !SetSpeed(*clip, m_oldSpeed))
+        return false;
+    return Redo();
 }
 
 bool U7ClipPlaySpeedChangeCommand::Retime(U7TrackClip& clip)

@@ -2,6 +2,8 @@
 
 #include "editing/commands/RetimeCommand.h"
 
+#include <string>
+
 /// Gives a video or audio clip a constant speed.
 class U7ClipPlaySpeedChangeCommand : public RetimeCommand {
 public:
@@ -17,4 +19,6 @@ private:
 
     float m_oldSpeed;
     float m_newSpeed = 1.0f;
+    /// The clip's speed when the command was made, as its parameters write it.
+    std::string m_speedAtStart;
 };
