@@ -16,6 +16,7 @@
 #include "shell/controls/NumberBox.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 using enum PropertyPageId;
@@ -308,6 +309,30 @@ TEST_F(SpeedPages, ArrowsAndDragsOverSeveralClipsAreOneStepThatGivesEachItsOwnSp
 
     // The curve works on one clip: the tab does not offer it, and a page made before lets its clip go.
     EXPECT_EQ(panel.changeToPage(Video_Curve_Speed, nullptr), nullptr);
+}
+
+TEST_F(SpeedPages, ATypedSpeedIsOneStepOnceTypingEnds)
+{
+    U7TrackClip* clip = AddVideo();
+    draft->SelectTrackClip({clip});
+    ASSERT_TRUE(panel.changeToPage(Video_Speed, clip));
+    QLineEdit* edit = Find<NumberBox>("speedBox")->GetEdit();
+    const std::string before = draft.Saved();
+    for (const auto& [typed, end, speed] : {std::tuple{"2", Qt::Key_Return, 2.0F},
+                                            {"2.0", Qt::Key_Tab, 2.0F},
+                                            {"0.25", Qt::Key_Enter, 0.25F},
+                                            {"20", Qt::Key_Return, 10.0F}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        EXPECT_FLOAT_EQ(Speed(clip), 1.0F) << typed << " is applied while it is typed";
+        QTest::keyClick(edit, end);
+        Settle();
+        EXPECT_FLOAT_EQ(Speed(clip), speed) << typed;
+        EXPECT_EQ(SpeedShown(), QString::number(speed, 'f', 1)) << typed;
+        draft.Undo();
+        EXPECT_EQ(draft.Saved(), before) << typed;
+    }
 }
 
 struct SpeedCase {

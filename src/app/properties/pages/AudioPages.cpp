@@ -329,6 +329,9 @@ AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent)
     row->addWidget(ui->speedBox);
     OnRefresh([this] { RefreshSpeedUi(); });
 
+    ui->speedBox->AcceptTypedDecimals();
+    connect(ui->speedBox, &NumberBox::numberTyped, this,
+            [this](double speed) { ApplySpeed(static_cast<float>(speed)); });
     connect(ui->speedBox, &NumberBox::upBtnClicked, this, &AudioSpeedPropety::UpClicked);
     connect(ui->speedBox, &NumberBox::downBtnClicked, this, &AudioSpeedPropety::DownClicked);
     // The slider is bound to no clip: a speed written on the way of a drag would let a clip that grows run over its

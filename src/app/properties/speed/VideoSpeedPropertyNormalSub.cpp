@@ -40,8 +40,10 @@ VideoSpeedPropertyNormalSub::VideoSpeedPropertyNormalSub(QWidget* parent)
     : PropertyContentWidgetBase(PropertyPageId::Video_Speed, parent)
 {
     SetupUI(SetupContentUI());
-    m_ui.speedBox->SetCustom(true);
-    m_ui.speedBox->GetEdit()->setReadOnly(true);
+    m_ui.speedBox->AcceptTypedDecimals();
+    connect(m_ui.speedBox, &NumberBox::numberTyped, this, [this](double speed) {
+        OnValueChanged(SpeedOf(m_video), std::clamp(static_cast<float>(speed), kMinSpeed, kMaxSpeed));
+    });
     connect(m_ui.speedBox, &NumberBox::downBtnClicked, this, &VideoSpeedPropertyNormalSub::DownClicked);
     connect(m_ui.speedBox, &NumberBox::upBtnClicked, this, &VideoSpeedPropertyNormalSub::UpClicked);
     // The slider is bound to no clip: it writes nothing while dragged, and its release is the one change.

@@ -1,8 +1,17 @@
 #include "shell/controls/NumberBox.h"
 
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 
 NumberBox::NumberBox(QWidget* parent) : NumberField("^-?[0-9]*$", parent) {}
+
+void NumberBox::AcceptTypedDecimals()
+{
+    m_custom = true;
+    m_typedDecimals = true;
+    GetEdit()->setReadOnly(false);
+    GetEdit()->setValidator(new QRegularExpressionValidator(QRegularExpression(R"(^\d*\.?\d*$)"), this));
+}
 
 int NumberBox::Clamped(qint64 number) const
 {
@@ -55,9 +64,14 @@ void NumberBox::TextChanged(const QString& text)
 
 void NumberBox::FinishEditing()
 {
+    bool isNumber = false;
+    const double number = GetEdit()->text().toDouble(&isNumber);
+    const bool typed = m_typedDecimals && GetEdit()->isModified() && isNumber;
     if (!IsMixed() && (!m_custom || GetEdit()->text().remove('-').isEmpty()))
         ShowNumber(QString::number(Clamped(m_value)));
     GetEdit()->setModified(false);
+    if (typed)
+        Q_EMIT numberTyped(number);
 }
 
 void NumberBox::Step(int direction)

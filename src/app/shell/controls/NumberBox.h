@@ -18,6 +18,9 @@ public:
     void SetDefault(int value) { m_default = value; }
     /// A custom box leaves the arithmetic to its owner: it emits only the buttons' signals.
     void SetCustom(bool custom) { m_custom = custom; }
+    /// Lets the user type a decimal number into a custom box, which it sends as `numberTyped` when typing ends
+    /// (Enter or leaving the field), for its owner to apply.
+    void AcceptTypedDecimals();
 
     /// Emits `numberChanged` when that changes the text.
     void SetValue(int value);
@@ -29,6 +32,7 @@ public:
 
 Q_SIGNALS:
     void numberChanged(int number);
+    void numberTyped(double number);
     void upBtnClicked();
     void downBtnClicked();
 
@@ -45,4 +49,5 @@ private:
     int m_default = 0;
     int m_value = 0;
     bool m_custom = false;
+    bool m_typedDecimals = false;
 };
