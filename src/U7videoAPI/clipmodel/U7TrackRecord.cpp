@@ -154,6 +154,8 @@ void U7Track::LoadTransition(const TransitionData& data, const std::vector<U7Tra
     // Only clips that touch can share a transition; in a damaged draft the two may be apart.
     if (clipsByRecord[first]->GetEndPos() != clipsByRecord[second]->GetTrackPos())
         return;
-    if (U7Transition* transition = Link(MakeTransition(data), clipsByRecord[first], clipsByRecord[second], -1))
+    if (U7Transition* transition = Link(MakeTransition(data), clipsByRecord[first], clipsByRecord[second], -1)) {
         transition->LoadScene(data);
+        transition->FitToClips();
+    }
 }

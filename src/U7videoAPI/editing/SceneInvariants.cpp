@@ -33,6 +33,7 @@ QStringList CheckTrack(SceneBaseContainer& scene, int index)
     for (int i = 0; i < track.GetTransitionCount(); ++i) {
         const U7Transition* transition = track.GetTransitionByIndex(i);
         require(SceneInvariants::JoinsTouchingClips(*transition), "transition between clips that do not touch");
+        require(transition->GetTimeLen() <= transition->GetLongestTimeLen(), "transition longer than a clip it joins");
         require(transition->FirstTrackClip()->GetTransition(false) == transition &&
                     transition->SecondTrackClip()->GetTransition(true) == transition,
                 "transition unknown to its clips");

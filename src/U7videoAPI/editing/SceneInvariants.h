@@ -12,7 +12,8 @@ namespace SceneInvariants {
 bool JoinsTouchingClips(const U7Transition& transition);
 
 /// One line for each broken rule: a wrongly numbered or empty track, clips that overlap or have no length,
-/// a transition between clips that do not touch, a stale length, a sub-scene that cannot be found.
+/// a transition between clips that do not touch or longer than one of them, a stale length, a sub-scene that
+/// cannot be found.
 QStringList Check(SceneBaseContainer& scene);
 
 } // namespace SceneInvariants

@@ -57,9 +57,11 @@ void TimelineEditor::Tidy()
     for (int index = m_cutter.GetTrackCount() - 1; index >= 0; --index) {
         U7Track* track = m_cutter.GetTrack(index);
         for (int i = track->GetTransitionCount() - 1; i >= 0; --i) {
-            if (U7Transition* transition = track->GetTransitionByIndex(i);
-                !SceneInvariants::JoinsTouchingClips(*transition))
+            U7Transition* transition = track->GetTransitionByIndex(i);
+            if (!SceneInvariants::JoinsTouchingClips(*transition))
                 DoRemoveTransition(transition);
+            else
+                FitTransition(transition);
         }
         if (track->GetClipCount() == 0)
             RemoveEmptyTrack(track);
@@ -228,6 +230,23 @@ void TimelineEditor::DoRemoveTransition(U7Transition* transition)
     m_cutter.DropFromSelection({}, {transition});
     Q_EMIT m_cutter.transitionRemoved(transition);
     track->RemoveTransition(transition);
+}
+
+void TimelineEditor::FitTransition(U7Transition* transition)
+{
+    const std::int64_t length = transition->GetTimeLen();
+    if (!transition->FitToClips())
+        return;
+    Note([this, length, firstAt = AddressOf(transition->FirstTrackClip())] {
+        const U7TrackClip* first = firstAt.Resolve(m_cutter);
+        U7Transition* current = first ? first->GetTransition(false) : nullptr;
+        if (!current)
+            return false;
+        current->SetTimeLen(length);
+        m_cutter.onTransitonPropertyChanged(current);
+        return true;
+    });
+    m_cutter.onTransitonPropertyChanged(transition);
 }
 
 void TimelineEditor::RemoveTransitionsOf(U7TrackClip* clip)

@@ -27,8 +27,8 @@ class TimelineEditor {
 public:
     explicit TimelineEditor(U7Cutter& cutter) : m_cutter(cutter) {}
 
-    /// Runs the edit as a whole or not at all. Afterwards no track is empty, and no transition is left
-    /// between clips that do not touch.
+    /// Runs the edit as a whole or not at all. Afterwards no track is empty, no transition is left
+    /// between clips that do not touch, and none is longer than its clips allow.
     bool Transact(EditJournal& journal, const std::function<bool()>& edit);
     /// The same for an edit that enters no history.
     bool Transact(const std::function<bool()>& edit);
@@ -93,6 +93,8 @@ public:
     /// Does nothing when given null.
     void DoRemoveTransition(U7Transition* transition);
     void RemoveTransitionsOf(U7TrackClip* clip);
+    /// Shortens a transition that is longer than its clips allow.
+    void FitTransition(U7Transition* transition);
     /// @}
 
 private:

@@ -28,6 +28,22 @@ U7Track* U7Transition::GetTrack() const
     return m_first ? m_first->GetTrack() : nullptr;
 }
 
+std::int64_t U7Transition::GetLongestTimeLen() const
+{
+    if (!m_first || !m_second)
+        return m_timeLen;
+    return std::min(m_first->GetDuration().toNormalTime(), m_second->GetDuration().toNormalTime());
+}
+
+bool U7Transition::FitToClips()
+{
+    const std::int64_t longest = GetLongestTimeLen();
+    if (m_timeLen <= longest)
+        return false;
+    m_timeLen = longest;
+    return true;
+}
+
 TransitionData U7Transition::SaveScene() const
 {
     const U7Track* track = GetTrack();

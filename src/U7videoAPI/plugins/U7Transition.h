@@ -35,6 +35,11 @@ public:
     /// Milliseconds, centred on the cut.
     std::int64_t GetTimeLen() const { return m_timeLen; }
     void SetTimeLen(std::int64_t ms) { m_timeLen = ms; }
+    /// The longest length that the clips allow: that of the shorter one. Half of it lies in each clip, so a
+    /// clip's two transitions never overlap, and neither covers a clip whole.
+    std::int64_t GetLongestTimeLen() const;
+    /// Shortens the transition to that length; true when it was longer.
+    bool FitToClips();
 
     virtual QString GetTransitionName() const = 0;
     virtual TransitionData SaveScene() const;

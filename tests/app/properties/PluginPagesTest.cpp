@@ -168,7 +168,8 @@ TEST_F(PluginPages, ATypedTransitionLengthIsStoredInMillisecondsWithinItsRange)
     draft.Add(Video(), first->GetEndPos(), 0);
     U7Transition* fade = draft.AddFade(first);
     draft->SelectTransition(fade);
-    for (const auto& [typed, stored] : {std::pair{"1.5", 1500}, {"20", 10000}, {"0.01", 100}}) {
+    // Beyond the box's 10 s, and then beyond the 2 s of the clips, which limit it.
+    for (const auto& [typed, stored] : {std::pair{"1.5", 1500}, {"20", 2000}, {"0.01", 100}}) {
         const std::string before = draft.Saved();
         Type("timeLen", typed);
         EXPECT_EQ(fade->GetTimeLen(), stored) << typed;

@@ -148,7 +148,8 @@ TEST_F(SceneFile, OneWrittenByHandOpens)
     EXPECT_EQ(draft->GetRatio(), U7PreviewSetting::RatioType::Ratio1x1);
     EXPECT_FALSE(draft->GetTrack(0)->GetEnableAudio());
     EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), folder + "/Medias/a.mp4");
-    EXPECT_EQ(draft->GetClip(0, 0)->GetTransition(false)->GetTimeLen(), 5000);
+    // The record's own 5000 ms, as far as the shorter clip allows.
+    EXPECT_EQ(draft->GetClip(0, 0)->GetTransition(false)->GetTimeLen(), 500);
     EXPECT_EQ(draft->FindClip("second")->GetImageParam(Frame(30)).rotation, 90);
 
     const QJsonArray clips = SavedClips();

@@ -96,6 +96,7 @@ bool U7TransitionPropertyChangeCommand::Set(const ParamMap& parameters)
     if (!transition)
         return false;
     transition->SetParameters(parameters);
+    transition->FitToClips();
     if (m_firstClip.IsTopLevel())
         m_cutter.onTransitonPropertyChanged(transition);
     m_cutter.Preview(m_cutter.GetCurTime());
