@@ -97,6 +97,13 @@ U7TrackClip* U7Track::FindAdjacentItem(const U7TrackClip* clip) const
     return next && next->GetTrackPos() == clip->GetEndPos() ? next : nullptr;
 }
 
+U7TrackClip* U7Track::FindPreviousAdjacentItem(const U7TrackClip* clip) const
+{
+    const int index = GetClipIndex(clip);
+    U7TrackClip* previous = index < 0 ? nullptr : GetClipByIndex(index - 1);
+    return previous && previous->GetEndPos() == clip->GetTrackPos() ? previous : nullptr;
+}
+
 int U7Track::HasClipSpace(std::int64_t timeMs) const
 {
     if (!m_enable)

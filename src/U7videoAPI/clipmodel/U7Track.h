@@ -68,6 +68,8 @@ public:
     U7TrackClip* GetClip(std::int64_t timeMs) const;
     /// The next clip when it starts exactly where `clip` ends, else null.
     U7TrackClip* FindAdjacentItem(const U7TrackClip* clip) const;
+    /// The clip before when it ends exactly where `clip` starts, else null.
+    U7TrackClip* FindPreviousAdjacentItem(const U7TrackClip* clip) const;
     /// The index of the first clip that starts after the time; -1 when there is none or the track is locked.
     int HasClipSpace(std::int64_t timeMs) const;
     U7Time GetTrackLength() const;

@@ -150,8 +150,8 @@ public:
     /// @name Timeline edits
     /// Each is one undo step. A refused edit changes nothing; `timelinePrompt` may say why.
     /// @{
-    /// At the play head: a video onto the first video track, a transition after the clip there, and
-    /// anything else onto a new track.
+    /// At the play head: a video onto the first video track, a transition onto the cut that the play head
+    /// stands on or else after the clip there, and anything else onto a new track.
     void AddClip(const U7Material* material);
     /// Onto the track of that index, or onto a new one inserted there (-1 appends).
     void AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs);

@@ -30,6 +30,16 @@ bool Run(U7CommandBase* command)
     return U7CommandManager::Instance()->CallCommand(command);
 }
 
+/// The clip that a transition added at the time follows: where the time is the first frame of `clip` and a clip
+/// ends there, the cut between the two, as a split leaves the play head there.
+U7TrackClip* ClipBeforeJoint(U7TrackClip* clip, const U7Time& time)
+{
+    if (!clip || clip->GetTrackPos() != time)
+        return clip;
+    U7TrackClip* previous = clip->GetTrack()->FindPreviousAdjacentItem(clip);
+    return previous ? previous : clip;
+}
+
 bool IsVideoTemplate(const U7TrackClip* clip)
 {
     return clip->IsCompositeClip() && clip->GetType() != ResourceType::TextTemplate;
@@ -116,7 +126,7 @@ void U7Cutter::AddClip(const U7Material* material)
     const int videoTrack = found == m_tracks.end() ? -1 : (*found)->GetIndex();
 
     if (material->GetType() == ResourceType::Transition)
-        AddTransition(material, GetClip(videoTrack, GetCurTime()));
+        AddTransition(material, ClipBeforeJoint(GetClip(videoTrack, GetCurTime()), GetCurTime()));
     else if (material->GetType() == ResourceType::Video && videoTrack >= 0)
         AddClipAt(*material, videoTrack, false, GetCurTime());
     else

@@ -8,6 +8,8 @@ namespace {
 
 using Transitions = EditingTest;
 
+const U7Material kFade(ResourceType::Transition, "渐变", "渐变");
+
 /// Sets the length as the transition page does.
 U7CommandBase* Length(U7Cutter* cutter, U7Transition* transition, int ms)
 {
@@ -62,6 +64,30 @@ TEST_F(Transitions, ADraftsTransitionLongerThanItsClipsOpensShortened)
     ASSERT_TRUE(cutter->LoadScene(document, {}, loading));
     EXPECT_EQ(draft.Layout(), "0-60 ~ 60-120");
     EXPECT_EQ(LengthAfter(cutter->GetClip(0, 0)), 2000);
+}
+
+TEST_F(Transitions, OneAddedAtThePlayHeadGoesOnTheCutItStandsOn)
+{
+    U7TrackClip* clip = Row({0})[0];
+    cutter->Preview(Frame(40));
+    cutter->CutClip(cutter->GetCurTime(), {clip}, U7Cutter::kCutSplit);
+    ExpectStep([&] { cutter->AddClip(&kFade); }, "0-40 ~ 40-60");
+
+    draft.Undo();
+    draft.Undo();
+    draft.Add(Video(), Frame(60), 0);
+    draft.Add(Video(), Frame(120), 0);
+    ASSERT_EQ(draft.Layout(), "0-60 60-120 120-180");
+    for (const auto& [frame, layout] : {std::pair{0, "0-60 ~ 60-120 120-180"},
+                                        {60, "0-60 ~ 60-120 120-180"},
+                                        {90, "0-60 60-120 ~ 120-180"},
+                                        {120, "0-60 60-120 ~ 120-180"}}) {
+        cutter->Preview(Frame(frame));
+        ExpectStep([&] { cutter->AddClip(&kFade); }, layout);
+        draft.Undo();
+    }
+    cutter->Preview(Frame(150));
+    ExpectRefused([&] { cutter->AddClip(&kFade); });
 }
 
 } // namespace
