@@ -115,13 +115,20 @@ void MoveMany(const TimelineScene& scene, const std::vector<U7TrackClip*>& clips
     Cutter().SetTimelineSelection(clips, transitions, false);
 }
 
+/// A drop aimed at a cut lands on the clip right of it, yet it means the clip that ends there.
+U7TrackClip* ClipBeforeCutAt(const TimelineScene& scene, U7TrackClip* clip, const QPointF& point)
+{
+    U7TrackClip* before = clip ? clip->GetTrack()->FindPreviousAdjacentItem(clip) : nullptr;
+    return before && point.x() - scene.Scale().XOf(clip->GetTrackPos()) < kAttachPixels ? before : clip;
+}
+
 void DropTransition(const TimelineScene& scene, const U7Material& material, const QPointF& point)
 {
     U7TrackClip* clip = nullptr;
     if (const TimeLineTransitionItem* transition = scene.FindTransitionItem(point))
         clip = transition->GetTransition()->FirstTrackClip();
     else if (const TimelineItem* item = scene.FindTimeLineItem(point))
-        clip = item->GetTrackClip();
+        clip = ClipBeforeCutAt(scene, item->GetTrackClip(), point);
     if (clip && !clip->GetTrack()->GetEnable())
         return;
     if (!clip || !Cutter().AddTransition(&material, clip))

@@ -329,6 +329,23 @@ TEST_F(Timeline, ShowsATransitionAsSoonAsItComesAndGoes)
     EXPECT_EQ(Scene().PromptText(), "当前位置无连续片段，无法添加转场");
 }
 
+TEST_F(Timeline, ATransitionDroppedOnTheCutOfASplitJoinsTheHalves)
+{
+    U7TrackClip* clip = Picture(0, 300);
+    Zoom();
+    Click(Middle(clip));
+    draft->Preview(Frame(241));
+    Push("cut");
+    ASSERT_EQ(draft.Layout(), "0-241 241-300");
+    const U7Material fade(ResourceType::Transition, "渐变", "渐变");
+    const QPointF cut = panel.GetView()->mapToScene(At(241, 0));
+    for (const double aside : {-3.0, 0.0, 3.0})
+        ExpectOneStep("0-241 ~ 241-300", [&] { timeline::DropMaterial(Scene(), fade, cut + QPointF(aside, 0)); });
+    // Further into the last clip there is no cut to join.
+    ExpectNoEdit([&] { timeline::DropMaterial(Scene(), fade, cut + QPointF(30, 0)); });
+    EXPECT_EQ(Scene().PromptText(), "当前位置无连续片段，无法添加转场");
+}
+
 TEST_F(Timeline, ALockedTrackTakesNoEditAlsoAfterReopening)
 {
     Picture(0, 60);
