@@ -8,6 +8,7 @@
 
 #include <QMenu>
 
+#include <algorithm>
 #include <map>
 
 namespace timeline {
@@ -24,8 +25,10 @@ bool IsPlaying()
 
 void Seek(const U7Time& time)
 {
+    // Past the last frame the monitor would show nothing.
+    const U7Time last = std::max(Cutter().GetTimeLength() - U7Time::FromFrame(1), U7Time());
     Cutter().StopIfPlaying();
-    U7Controller::GetU7Controller()->PreviewCutter(time);
+    U7Controller::GetU7Controller()->PreviewCutter(std::clamp(time, U7Time(), last));
 }
 
 void ShowCurrentFrame()

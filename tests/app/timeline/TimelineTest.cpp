@@ -346,6 +346,21 @@ TEST_F(Timeline, ATransitionDroppedOnTheCutOfASplitJoinsTheHalves)
     EXPECT_EQ(Scene().PromptText(), "当前位置无连续片段，无法添加转场");
 }
 
+TEST_F(Timeline, ThePlayHeadStaysWithinTheFilm)
+{
+    Picture(0, 90);
+    Zoom();
+    for (const QPoint& point : {QPoint(At(200, 0).x(), Port()->height() - 10), QPoint(At(150, 0).x(), 5)}) {
+        Click(point);
+        EXPECT_EQ(draft->GetCurTime(), Frame(89));
+    }
+    Drag({At(80, 0).x(), 5}, {200, 0});
+    EXPECT_EQ(draft->GetCurTime(), Frame(89));
+    draft->Preview(Frame(30));
+    EXPECT_FALSE(DropFile("/nowhere/picture.bmp", At(150, 0)));
+    EXPECT_EQ(draft->GetCurTime(), Frame(30));
+}
+
 TEST_F(Timeline, ALockedTrackTakesNoEditAlsoAfterReopening)
 {
     Picture(0, 60);
