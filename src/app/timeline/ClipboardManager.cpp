@@ -41,10 +41,13 @@ void WriteTransitions(QDataStream& stream, const std::vector<const U7Transition*
     }
 }
 
+/// The given ones first. A transition between two copied clips goes with them, chosen or not.
 std::vector<const U7Transition*> TransitionsBetween(const std::vector<U7TrackClip*>& clips,
-                                                    const std::vector<U7Transition*>& transitions)
+                                                    std::vector<U7Transition*> transitions)
 {
     const std::set<const U7TrackClip*> copied(clips.begin(), clips.end());
+    for (const U7TrackClip* clip : clips)
+        transitions.push_back(clip->GetTransition(false));
     std::vector<const U7Transition*> kept;
     for (const U7Transition* each : transitions) {
         if (each && each->GetTrack() && copied.contains(each->FirstTrackClip()) &&

@@ -16,7 +16,7 @@ public:
 
     static ClipboardManager* GetInstance();
 
-    /// A transition is copied only together with both of its clips.
+    /// A transition is copied only together with both of its clips, and always with them.
     void copyObjects(const std::vector<U7TrackClip*>& clips, const std::vector<U7Transition*>& transitions);
     bool canPaste() const { return pasteFormatVersion() != 0; }
     /// 2 with label colours and transitions, 1 without, 0 when the clipboard holds no clips.

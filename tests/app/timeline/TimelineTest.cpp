@@ -425,6 +425,23 @@ TEST_F(Timeline, PastesItsOwnClipsAndNothingForeign)
     }
 }
 
+TEST_F(Timeline, PastesTheTransitionBetweenCopiedClipsAlsoWhenOnlyTheClipsWereChosen)
+{
+    U7TrackClip* first = Picture(0, 61);
+    U7TrackClip* second = Picture(61, 122, 0);
+    ASSERT_TRUE(draft.AddFade(first));
+    U7TrackClip* sound = draft.Add(test::MakeSound("sound.wav", 1), Frame(10));
+    Zoom();
+    Click(Middle(first));
+    for (const U7TrackClip* clip : {second, sound})
+        Click(Middle(clip), Qt::ControlModifier);
+    ASSERT_EQ(draft->GetSelectTrackClips().size(), 3u);
+    ASSERT_TRUE(draft->GetSelectTransitions().empty());
+    ChooseAt(Middle(first), "复制");
+    draft->Preview(Frame(200));
+    ExpectOneStep("10-40 | 210-240 | 0-61 ~ 61-122 | 200-261 ~ 261-322", [&] { ChooseAt(At(400, 0), "粘贴"); });
+}
+
 TEST_F(Timeline, LabelsTheSelectionInOneStep)
 {
     std::vector<U7TrackClip*> clips;
