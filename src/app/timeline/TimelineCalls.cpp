@@ -25,10 +25,9 @@ bool IsPlaying()
 
 void Seek(const U7Time& time)
 {
-    // Past the last frame the monitor would show nothing.
-    const U7Time last = std::max(Cutter().GetTimeLength() - U7Time::FromFrame(1), U7Time());
+    // Past the end the monitor would show nothing; at the end, what is added at the play head follows the film.
     Cutter().StopIfPlaying();
-    U7Controller::GetU7Controller()->PreviewCutter(std::clamp(time, U7Time(), last));
+    U7Controller::GetU7Controller()->PreviewCutter(std::clamp(time, U7Time(), Cutter().GetTimeLength()));
 }
 
 void ShowCurrentFrame()

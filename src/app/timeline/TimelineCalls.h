@@ -21,7 +21,7 @@ inline U7Cutter& Cutter()
 /// Takes the command. False when it changed nothing.
 bool Run(U7CommandBase* command);
 bool IsPlaying();
-/// Stops playback and moves the play head, no further than the film's last frame.
+/// Stops playback and moves the play head, no further than the film's end.
 void Seek(const U7Time& time);
 /// Has the monitor show the draft's current frame.
 void ShowCurrentFrame();

@@ -352,10 +352,10 @@ TEST_F(Timeline, ThePlayHeadStaysWithinTheFilm)
     Zoom();
     for (const QPoint& point : {QPoint(At(200, 0).x(), Port()->height() - 10), QPoint(At(150, 0).x(), 5)}) {
         Click(point);
-        EXPECT_EQ(draft->GetCurTime(), Frame(89));
+        EXPECT_EQ(draft->GetCurTime(), Frame(90));
     }
     Drag({At(80, 0).x(), 5}, {200, 0});
-    EXPECT_EQ(draft->GetCurTime(), Frame(89));
+    EXPECT_EQ(draft->GetCurTime(), Frame(90));
     draft->Preview(Frame(30));
     EXPECT_FALSE(DropFile("/nowhere/picture.bmp", At(150, 0)));
     EXPECT_EQ(draft->GetCurTime(), Frame(30));
