@@ -30,6 +30,11 @@ Landing LandingOf(const TimelineScene& scene, const U7TrackClip& clip, const QPo
             std::max(U7Time(), clip.GetTrackPos() + scene.Scale().LengthOf(delta.x()))};
 }
 
+bool IsSmallGap(const TimelineScene& scene, const U7Time& gap)
+{
+    return gap > U7Time() && scene.Scale().WidthOf(gap) < kAttachPixels;
+}
+
 /// The same, with a small gap to a neighbour closed; the one on the left is preferred.
 Landing AttachedLandingOf(const TimelineScene& scene, const U7TrackClip& clip, const QPointF& delta)
 {
@@ -41,9 +46,7 @@ Landing AttachedLandingOf(const TimelineScene& scene, const U7TrackClip& clip, c
         const TimelineItem* item = scene.FindTimeLineItem(each);
         return &clip == each || (item && item->isSelected());
     });
-    const auto isSmall = [&](const U7Time& gap) {
-        return gap > U7Time() && scene.Scale().WidthOf(gap) < kAttachPixels;
-    };
+    const auto isSmall = [&](const U7Time& gap) { return IsSmallGap(scene, gap); };
     for (const U7TrackClip* each : neighbours) {
         if (isSmall(landing.time - each->GetEndPos()))
             return {landing.target, each->GetEndPos()};
@@ -53,6 +56,18 @@ Landing AttachedLandingOf(const TimelineScene& scene, const U7TrackClip& clip, c
             return {landing.target, each->GetTrackPos() - clip.GetDuration()};
     }
     return landing;
+}
+
+/// A material dropped just after the end of a clip starts at that end, as a dragged clip would.
+U7Time AttachedDropTime(const TimelineScene& scene, const TrackRows::Target& target, const U7Time& time)
+{
+    if (!scene.autoAttach || !target.existing)
+        return time;
+    for (const U7TrackClip* each : Cutter().GetTrack(target.track)->GetClips()) {
+        if (IsSmallGap(scene, time - each->GetEndPos()))
+            return each->GetEndPos();
+    }
+    return time;
 }
 
 bool StaysPut(const U7TrackClip& clip, const Landing& landing)
@@ -172,7 +187,7 @@ void DropMaterial(TimelineScene& scene, const U7Material& material, const QPoint
     if (scene.Rows().IsLocked(target))
         return;
     // A frame's own milliseconds are rounded down, and would name the frame before it.
-    const std::int64_t ms = scene.Scale().TimeAt(point.x()).toNormalTime() + 1;
+    const std::int64_t ms = AttachedDropTime(scene, target, scene.Scale().TimeAt(point.x())).toNormalTime() + 1;
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     Cutter().AddClip(&material, target.track, !target.existing, ms);
     QGuiApplication::restoreOverrideCursor();

@@ -285,6 +285,9 @@ TEST_F(Timeline, AttachesToTheNeighboursExactFrame)
     Push("autoattach");
     ExpectOneStep("0-61 61-92 200-260", [&] { Drag(Middle(clip), {-50, 0}); });
     ExpectOneStep("0-61 169-200 200-260", [&] { Drag(Middle(clip), {123, 0}); });
+    // A picture dropped a frame after the end of the row starts at that end.
+    ASSERT_TRUE(DropFile(picture, At(261, 0)));
+    EXPECT_EQ(draft.Layout(), "0-61 93-124 200-260 260-410");
 }
 
 TEST_F(Timeline, MovesASelectionWithItsTransition)
