@@ -51,7 +51,8 @@ public:
     U7VideoOutputBase* GetOutput() override { return m_output.get(); }
     U7PlayThread* GetPlayThread() const { return _playThread; }
 
-    /// Moves the play head there and shows that frame, stopping playback if need be.
+    /// Moves the play head there and shows that frame, stopping playback if need be. At or past the film's end
+    /// the last frame shows.
     void Preview(const U7Time& time);
     /// Shows the current frame anew, unless playback is showing frames anyway.
     void Repreview(U7TrackClip* clip = nullptr);
@@ -249,6 +250,8 @@ Q_SIGNALS:
     void debugOutput();
 
 private:
+    /// The frame that the monitor shows for a play head there.
+    U7Time ShownAt(const U7Time& time) const;
     friend class SceneEditScope;
     friend class TimelineEditor;
 

@@ -60,7 +60,14 @@ void U7Cutter::Preview(const U7Time& time)
     if (m_editDepth > 0)
         m_pendingPreview = time;
     else if (_playThread)
-        _playThread->Preview(time);
+        _playThread->Preview(ShownAt(time));
+}
+
+U7Time U7Cutter::ShownAt(const U7Time& time) const
+{
+    // At the film's end nothing lies under the play head: the monitor keeps the picture that the film ends on.
+    const U7Time length = GetTimeLength();
+    return length > U7Time() && time >= length ? length - U7Time::FromFrame(1) : time;
 }
 
 void U7Cutter::Repreview(U7TrackClip*)

@@ -9,6 +9,7 @@
 #include "project/U7TemplateScene.h"
 #include "resources/DragPayload.h"
 #include "resources/TextStylePresetStore.h"
+#include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -362,6 +363,18 @@ TEST_F(Timeline, ThePlayHeadStaysWithinTheFilm)
     draft->Preview(Frame(30));
     EXPECT_FALSE(DropFile("/nowhere/picture.bmp", At(150, 0)));
     EXPECT_EQ(draft->GetCurTime(), Frame(30));
+}
+
+TEST(TimelineInTheWindow, APressPastTheEndLeavesThePlayHeadAtTheEndAndTheLastFrameShowing)
+{
+    test::AppEditor editor;
+    editor.Add(test::MakeVideo("film.mp4"));
+    const TimelineWidget* timeline = editor.window.timelineWidget();
+    QWidget* port = timeline->GetView()->viewport();
+    const double x = timeline->GetScene()->Scale().XOf(Frame(200));
+    QTest::mouseClick(port, Qt::LeftButton, {}, {timeline->GetView()->mapFromScene(x, 0).x(), port->height() - 5});
+    EXPECT_EQ(editor->GetCurTime(), Frame(60));
+    EXPECT_TRUE(editor.MonitorShows(59));
 }
 
 TEST_F(Timeline, ALockedTrackTakesNoEditAlsoAfterReopening)
