@@ -24,3 +24,23 @@ struct ClipData {
     ParamMap customizeAttrs;      ///< Full name to "bool", "string" or "enum".
     ParamMap properties;
 };
+
+/// How long a draft can run: a hundred hours, enough for ten hours of footage at the slowest speed. Times and lengths
+/// of a record lie within this much of 0; beyond, the record is damaged, and a film of it would take days to export.
+inline constexpr std::int64_t kLongestDraftMs = std::int64_t{100} * 60 * 60 * 1000;
+
+inline bool FitsADraft(std::int64_t ms)
+{
+    return ms >= -kLongestDraftMs && ms <= kLongestDraftMs;
+}
+
+/// Whether every time and length of the record fits a draft, and the clip ends within it.
+inline bool FitsADraft(const ClipData& record)
+{
+    constexpr std::int64_t kFramesPerSecond = 30;
+    const std::int64_t length = record.scaledDuration != 0 ? record.scaledDuration : record.duration;
+    return FitsADraft(record.duration) && FitsADraft(record.scaledDuration) && FitsADraft(record.trackPos) &&
+           FitsADraft(record.materialStartPos) && FitsADraft(record.refMaterialPos) &&
+           FitsADraft(std::int64_t{record.refStartPos} * 1000 / kFramesPerSecond) &&
+           FitsADraft(record.trackPos + length);
+}

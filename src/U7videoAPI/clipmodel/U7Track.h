@@ -129,6 +129,8 @@ public:
     /// Fills a new track. `token` is the user's access token, for cloud media; a cloud clip that cannot be looked up
     /// is kept as lost media. Records that give no clip are skipped, with their transitions. Each clip's record is
     /// freed as soon as the clip is made, while it is still in the cache: the next clip is then made in its memory.
+    /// False for a record whose times lie beyond what a draft can hold (`FitsADraft`): the track is then unfinished
+    /// and must be dropped.
     bool LoadScene(TrackData data, const QString& token, U7SceneLoadContext& context);
     /// The same, with the clip records handed over one at a time by `nextRecord` (null after the last) instead of in
     /// `data.clips`, which is not looked at. Each clip is made before the next record is asked for, which may be read

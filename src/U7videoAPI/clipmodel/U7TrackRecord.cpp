@@ -98,6 +98,12 @@ bool U7Track::LoadScene(TrackData data, const QString& token, U7SceneLoadContext
 bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>& nextRecord, const QString& token,
                         U7SceneLoadContext& context)
 {
+    const auto damaged = [&](const char* what) {
+        qWarning("U7Track: a %s of track %d lies beyond what a draft can hold", what, data.index);
+        return false;
+    };
+    if (!FitsADraft(data.curPos))
+        return damaged("play position");
     m_index = data.index;
     // Rounded, or every load and save would move it back by a frame.
     m_savedPlayPos = U7Time(data.curPos, true);
@@ -106,8 +112,14 @@ bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>&
     m_enableAudio = data.enableAudio;
 
     std::vector<U7TrackClip*> clipsByRecord;
-    while (ClipData* record = nextRecord())
+    while (ClipData* record = nextRecord()) {
+        if (!FitsADraft(*record))
+            return damaged("clip");
         clipsByRecord.push_back(LoadClip(*record, token, context));
+    }
+    if (!std::ranges::all_of(data.transitions,
+                             [](const TransitionData& transition) { return FitsADraft(transition.timeLength); }))
+        return damaged("transition");
     // A track keeps its clips in order and apart. A record written by hand may list them in any order: sort them, as
     // that loses nothing. Only a clip that starts before the end of the clip ahead of it, which would be drawn over
     // that one, is moved, to where that one ends.

@@ -54,19 +54,17 @@ bool SceneBaseContainer::LoadScene(SceneDocument document, ClipRecordSource* rec
     for (std::size_t index = 0; index < document.tracks.size(); ++index) {
         TrackData& record = document.tracks[index];
         auto track = std::make_unique<U7Track>(static_cast<ResourceType>(record.type));
-        if (records) {
-            track->LoadScene(
-                record, [&] { return records->Next(index); }, token, context);
-            if (records->Failed()) {
-                // The tracks leave the list before their clips die, as in Clear().
-                const std::vector made(std::make_move_iterator(m_tracks.begin() + tracksBefore),
-                                       std::make_move_iterator(m_tracks.end()));
-                m_tracks.resize(tracksBefore);
-                AdaptToResolution(oldWidth, oldHeight);
-                return false;
-            }
-        } else {
-            track->LoadScene(std::move(record), token, context);
+        const bool loaded = records ? track->LoadScene(
+                                          record, [&] { return records->Next(index); }, token, context) &&
+                                          !records->Failed()
+                                    : track->LoadScene(std::move(record), token, context);
+        if (!loaded) {
+            // The tracks leave the list before their clips die, as in Clear().
+            const std::vector made(std::make_move_iterator(m_tracks.begin() + tracksBefore),
+                                   std::make_move_iterator(m_tracks.end()));
+            m_tracks.resize(tracksBefore);
+            AdaptToResolution(oldWidth, oldHeight);
+            return false;
         }
         if (track->GetClipCount() > 0)
             AppendTrack(std::move(track));

@@ -200,6 +200,36 @@ TEST_F(SceneFile, ADamagedOrNewerOneIsRefusedAndNoFileChanges)
     EXPECT_EQ(Open("{}"), None);
 }
 
+TEST_F(SceneFile, TimesBeyondWhatADraftCanHoldMakeItUnreadableAndNoFileChanges)
+{
+    const QByteArray picture =
+        R"("type":3,"resource_id":-1,"media_path":")" + test::MakePicture("a.png").toUtf8() + '"';
+    const QByteArray hundredHours = QByteArray::number(kLongestDraftMs);
+    const QByteArray justBefore = QByteArray::number(kLongestDraftMs - 1000);
+    for (const QByteArray& damage : QByteArrayList{
+             R"("trackPos":2147483647)", R"("scaledDuration":1.7e308)", R"("duration":1e300,"scaledDuration":0)",
+             R"("trackPos":-9223372036854775808)", R"("materialStartPos":)" + hundredHours + '1',
+             R"("trackPos":)" + justBefore + R"(,"scaledDuration":2000)"}) {
+        SCOPED_TRACE(damage.toStdString());
+        test::WriteFile(sceneFile, TrackOf({picture, picture + ',' + damage}));
+        const FolderState before = StateOf(folder);
+        EXPECT_EQ(Reopen(), LoadError::Unreadable);
+        EXPECT_FALSE(manager.SaveProject());
+        manager.CloseProject();
+        ASSERT_TRUE(StateOf(folder) == before);
+    }
+    const QByteArray transition = R"({"firstClipIndex":0,"secClipIndex":1,"timeLength":1e19})";
+    test::WriteFile(sceneFile, TrackOf({picture, picture}, transition));
+    EXPECT_EQ(Reopen(), LoadError::Unreadable);
+    test::WriteFile(sceneFile, TrackOf({picture}).replace(R"("type":1,)", R"("type":1,"curPos":1e17,)"));
+    EXPECT_EQ(Reopen(), LoadError::Unreadable);
+    manager.CloseProject();
+
+    // As long as a draft can be, and no longer.
+    ASSERT_EQ(Open(TrackOf({picture + R"(,"trackPos":)" + justBefore})), LoadError::None);
+    EXPECT_EQ(draft->GetTimeLength(), U7Time(kLongestDraftMs, true));
+}
+
 TEST_F(SceneFile, ASkippedClipTakesOnlyItsOwnTransitionsAlong)
 {
     const QByteArray picture =
