@@ -1,6 +1,7 @@
 #include "VeldraAPI.h"
 
 #include "PlatformApplication.h"
+#include "clips/AnimatedImage.h"
 #include "editing/U7Cutter.h"
 #include "foundation/U7videoUtility.h"
 #include "media/U7VideoProxyManager.h"
@@ -212,8 +213,13 @@ int VeldraAPI::GetMediaDuration(int track, int index)
 int VeldraAPI::GetMediaInfo(const char* path, int& width, int& height)
 {
     U7videoUtility::MediaInfo info;
-    if (path)
-        U7videoUtility::GetMediaInfo(QString::fromUtf8(path), info);
+    const QString file = QString::fromUtf8(path ? path : "");
+    // The media utility reads videos only. A picture is read as a picture clip reads it, so that the size of one that
+    // could not be added is 0 too.
+    if (path && !U7videoUtility::GetMediaInfo(file, info) && GetMediaType(file) == ResourceType::Decal) {
+        if (const auto picture = AnimatedImage::Open(file))
+            info = {picture->Size().width(), picture->Size().height()};
+    }
     height = info.height;
     return width = info.width;
 }

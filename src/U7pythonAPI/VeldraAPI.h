@@ -45,7 +45,7 @@ public:
 
     /// The length of the media of a track's clip; 0 when there is none.
     int GetMediaDuration(int track, int index);
-    /// Returns the width. Both sizes are 0 when the file cannot be read.
+    /// Returns the width of a video or a picture. Both sizes are 0 when the file cannot be read.
     int GetMediaInfo(const char* path, int& width, int& height);
     /// Writes the frame at `time` as a PNG, which lasts as long as this object, and returns its path; null on failure.
     /// A size of 0 or less follows from the other one; with both, the frame keeps its own.

@@ -104,6 +104,23 @@ class Scripting(unittest.TestCase):
             assert api.DeleteClip(second) and api.DeleteClip(0, 600) and not api.DeleteClip(0, 0)
             """)
 
+    def test_a_picture_that_cannot_be_read_is_refused_like_a_video(self):
+        self.footage("a.mp4", 1)
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=96x54", "-frames:v", "1", self.folder / "whole.png")
+        whole = (self.folder / "whole.png").read_bytes()
+        (self.folder / "empty.png").write_bytes(b"")
+        (self.folder / "cut.png").write_bytes(whole[: len(whole) // 2])
+        (self.folder / "noise.png").write_bytes(whole[:16] + bytes(len(whole) - 16))
+        (self.folder / "cut.mp4").write_bytes((self.folder / "a.mp4").read_bytes()[:100])
+        self.script("""
+            for name in ("empty.png", "cut.png", "noise.png", "cut.mp4"):
+                assert api.AddClip(name) is None, name
+                assert api.GetMediaInfo(name) == (0, 0), name
+            assert not api.ExportAll("film.mp4")
+            assert api.GetMediaInfo("whole.png") == (96, 54)
+            assert api.AddClip("whole.png") and api.GetMediaDuration(0, 0) == 0
+            """)
+
     def test_media_can_be_inspected_by_one_object_after_another(self):
         self.footage("a.mp4", 1)
         self.script("""

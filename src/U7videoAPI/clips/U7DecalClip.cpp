@@ -47,7 +47,9 @@ bool U7DecalClip::Initialize(const U7PreviewSetting& setting)
     std::tie(placement.width, placement.height) = GetImageSize(setting.width, setting.height);
     SetImageParam(placement, 0);
     const std::int64_t loop = m_animation ? U7Time(m_animation->Length()).toNormalTime() : 0;
-    SetRawDuration(std::max(loop, kMinInitialDurationMs));
+    // A picture that cannot be read has no length, as a video has none, so that it is not added. A draft's record gives
+    // a lost one its length back.
+    SetRawDuration(m_materialLost ? 0 : std::max(loop, kMinInitialDurationMs));
     return true;
 }
 
