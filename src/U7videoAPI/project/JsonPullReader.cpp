@@ -374,11 +374,40 @@ bool JsonPullReader::Read(Number& value)
             return true;
         }
     }
-    // Out of range either way: what the parser makes of it is left to the parser.
-    if (std::from_chars(first, last, value.floating).ec != std::errc())
+    const std::from_chars_result read = std::from_chars(first, last, value.floating);
+    // The parser refuses a number too large for a double, and takes one too small as zero.
+    if (read.ec == std::errc::result_out_of_range && Underflows(token))
+        value.floating = token.front() == '-' ? -0.0 : 0.0;
+    else if (read.ec != std::errc())
         return Fail();
     value.kind = Number::Kind::Float;
     return true;
+}
+
+/// Whether a valid number token lies below 1 in magnitude: its first digit other than 0 stands after the point, once
+/// the exponent has moved it.
+bool JsonPullReader::Underflows(std::string_view token)
+{
+    const std::size_t exponentAt = std::min(token.find_first_of("eE"), token.size());
+    const std::string_view mantissa = token.substr(0, exponentAt);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t firstDigit = mantissa.find_first_of("123456789");
+    if (firstDigit == std::string_view::npos)
+        return true;
+    // Places of the first significant digit before the point, or minus the zeros between the point and it.
+    const std::int64_t order = firstDigit < point ? static_cast<std::int64_t>(point - firstDigit)
+                                                  : -static_cast<std::int64_t>(firstDigit - point - 1);
+    if (exponentAt == token.size())
+        return order <= 0;
+    std::string_view exponent = token.substr(exponentAt + 1);
+    const bool negative = exponent.front() == '-';
+    if (exponent.front() == '+' || negative)
+        exponent.remove_prefix(1);
+    std::int64_t places = 0;
+    // An exponent beyond 64 bits decides on its own.
+    if (std::from_chars(exponent.data(), exponent.data() + exponent.size(), places).ec != std::errc())
+        return negative;
+    return negative ? order <= places : places <= -order;
 }
 
 bool JsonPullReader::SmallInteger(Number& value)

@@ -48,6 +48,7 @@ public:
     bool SkipUnchecked();
 
 private:
+    static bool Underflows(std::string_view token);
     bool Fail();
     void SkipSpace();
     /// The next byte after white space; 0 at the end of the text.
