@@ -5,6 +5,7 @@
 #include "properties/video/VideoColorFilterPropetySub.h"
 #include "support/AppEditor.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,6 +80,46 @@ TEST_F(ColourPick, ABindingThatEndsThePickingPutsTheOldColourBack)
     EXPECT_FALSE(page->IsPicking());
     EXPECT_EQ(KeyColour(clip), QColor(0, 0, 255));
     EXPECT_EQ(editor.Saved(), before);
+}
+
+TEST(ColourKey, TheMonitorFollowsTheSwitchAPickAndItsUndo)
+{
+    constexpr QRgb kDarkGreen = qRgb(0, 128, 0);
+    const QString path = test::ScratchPath("green.mp4");
+    test::Ffmpeg({"-f", "lavfi", "-i", "color=c=0x008000:s=320x180:d=1", "-pix_fmt", "yuv420p", path});
+    test::AppEditor editor;
+    U7TrackClip* clip = editor.Add(path);
+    ASSERT_TRUE(clip);
+    auto* page = qobject_cast<VideoColorFilterPropetySub*>(
+        editor.window.findChild<PropertyWidget*>()->changeToPage(PropertyPageId::Video_Base_ColorFilter, clip));
+    ASSERT_TRUE(page);
+    const auto shows = [&](QRgb wanted) {
+        return QTest::qWaitFor([&] {
+            const QImage monitor = editor.Monitor();
+            const QRgb seen = monitor.pixel(monitor.width() / 2, monitor.height() / 2);
+            return std::abs(qRed(seen) - qRed(wanted)) + std::abs(qGreen(seen) - qGreen(wanted)) +
+                       std::abs(qBlue(seen) - qBlue(wanted)) <
+                   12;
+        });
+    };
+    ASSERT_TRUE(shows(kDarkGreen));
+
+    // The key colour is still black.
+    QTest::mouseClick(page->findChild<QWidget*>("colorCheckBox"), Qt::LeftButton);
+    ASSERT_GT(KeyColour(clip).alpha(), 0);
+    // Time for the monitor to draw the keyed frame, which must look as before.
+    QTest::qWait(1000);
+    EXPECT_TRUE(shows(kDarkGreen));
+
+    QTest::mousePress(page->findChild<QWidget*>("pickColorBtn"), Qt::LeftButton);
+    const QPoint centre = page->mapFromGlobal(editor.Canvas()->mapToGlobal(editor.Canvas()->rect().center()));
+    QTest::mouseMove(page, centre);
+    QTest::mousePress(page, Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(shows(qRgb(0, 0, 0)));
+    editor.Undo();
+    EXPECT_TRUE(shows(kDarkGreen));
+    editor.Redo();
+    EXPECT_TRUE(shows(qRgb(0, 0, 0)));
 }
 
 } // namespace

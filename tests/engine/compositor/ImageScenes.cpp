@@ -92,6 +92,12 @@ std::vector<Scene> Placements()
     };
 }
 
+/// A flat picture over white, with the colour key on.
+auto Keyed(QRgb color, ParamMap key)
+{
+    return Over(kWhite, FlatPicture(kCanvas, color), key + ParamMap{{"filter_color_alpha", "255"}});
+}
+
 Scene Graded(std::string name, QRgb color, ParamMap parameters, QRgb result)
 {
     return {std::move(name), Filling(color, std::move(parameters)), {{30, 20, result}}};
@@ -111,6 +117,12 @@ std::vector<Scene> Adjustments()
                           {"filter_color_blue", "50"},
                           {"filter_color_alpha", "255"},
                           {"filter_color_transparent", "0.75"}};
+    const auto keyColour = [](int red, int green, int blue) {
+        return ParamMap{{"filter_color_red", std::to_string(red)},
+                        {"filter_color_green", std::to_string(green)},
+                        {"filter_color_blue", std::to_string(blue)}};
+    };
+    const ParamMap white = keyColour(255, 255, 255), green = keyColour(0, 255, 0);
     return {
         Graded("Temperature", middle, {{"temperature", "-0.5"}}, qRgb(148, 119, 97)),
         Graded("Tint", middle, {{"tint", "0.4"}}, qRgb(197, 93, 106)),
@@ -131,6 +143,11 @@ std::vector<Scene> Adjustments()
         Graded("GreenCurve", middle, curve("g", "0, 1, 1, 0"), qRgb(180, 145, 60)),
         Graded("BlueCurve", middle, curve("b", "0, 1, 1, 0"), qRgb(180, 110, 196)),
         {"ColorKey", Over(kWhite, QuarteredPicture(kCanvas), key), {{10, 10, Mix(kWhite, kTL, 0.25)}, {150, 10, kTR}}},
+        // The key colour starts black: switching the key on takes only what is near black.
+        {"BlackKeyLeavesADarkGreen", Keyed(qRgb(0, 128, 0), {}), {{30, 20, qRgb(0, 128, 0)}}},
+        {"BlackKeyTakesNearBlack", Keyed(qRgb(20, 30, 10), {}), {{30, 20, kWhite}}},
+        {"WhiteKeyLeavesAPaleYellow", Keyed(qRgb(255, 255, 128), white), {{30, 20, qRgb(255, 255, 128)}}},
+        {"GreenKeyTakesAShadeOfItsGreen", Keyed(qRgb(30, 220, 20), green), {{30, 20, kWhite}}},
     };
 }
 

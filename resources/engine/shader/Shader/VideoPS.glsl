@@ -45,9 +45,12 @@ float Saturate(float value)
     return clamp(value, 0.0, 1.0);
 }
 
+// A colour is keyed when every channel lies within the intensity of the key's. A mean over the channels would call a
+// colour that differs in one channel alone near: a black key would take a dark green with it.
 float KeyFactor(vec3 rgb)
 {
-    float difference = dot(abs(rgb - filterColor.rgb), vec3(1.0 / 3.0));
+    vec3 apart = abs(rgb - filterColor.rgb);
+    float difference = max(apart.r, max(apart.g, apart.b));
     return filterColor.a > 0.0 && difference < filterColorIntensity ? 1.0 - filterColorTransparent : 1.0;
 }
 
