@@ -46,6 +46,36 @@ private:
     QStringList m_files;
 };
 
+/// Another program's window at the top left of the screen, from which a press drags the files.
+class OutsideSource {
+public:
+    explicit OutsideSource(const QStringList& files)
+    {
+        m_program.start(QCoreApplication::applicationDirPath() + "/DragSource", files);
+        EXPECT_TRUE(Says("shown"));
+    }
+    ~OutsideSource()
+    {
+        m_program.kill();
+        m_program.waitForFinished();
+    }
+    Q_DISABLE_COPY_MOVE(OutsideSource)
+
+    static QPoint Grip() { return {40, 40}; }
+    /// Whether it has said that word on a line of its own.
+    [[nodiscard]] bool Says(const QByteArray& word)
+    {
+        return WaitUntil([&] {
+            m_said += m_program.readAllStandardOutput();
+            return m_said.split('\n').contains(word);
+        });
+    }
+
+private:
+    QProcess m_program;
+    QByteArray m_said;
+};
+
 class Window : public testing::Test {
 protected:
     QWidget* Media() { return editor.window.switchPage(PageType::Media, PageSubType::Local_Media); }
@@ -109,6 +139,30 @@ TEST_F(Window, MediaComeInThreeWaysPreviewGoOnTheTimelineAndAreBackWithTheDraft)
     CloseAndOpen();
     EXPECT_EQ(Names(Media()), (QStringList{"video.mp4", "tone.wav", "still.png"}));
     EXPECT_EQ(editor.Saved(), saved);
+}
+
+TEST_F(Window, FilesDraggedFromAnotherProgramGoOnTheTimelineAndIntoTheMedia)
+{
+    const QStringList files{MakeVideo("video.mp4"), MakeSound("tone.mp3", 2), MakePicture("still.png")};
+    {
+        OutsideSource source(files);
+        DragOnScreen(OutsideSource::Grip(), OnTimeline(300));
+        ASSERT_TRUE(source.Says("copied"));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 3; }));
+    QStringList placed;
+    for (const U7TrackClip* clip : editor->GetClips())
+        placed << clip->GetFilepath();
+    EXPECT_THAT(placed, testing::UnorderedElementsAreArray(files));
+    ASSERT_TRUE(TilesAre(3));
+
+    const QString picture = MakePicture("other.png");
+    OutsideSource source({picture});
+    DragOnScreen(OutsideSource::Grip(), Media()->mapToGlobal(QPoint(200, 300)));
+    ASSERT_TRUE(source.Says("copied"));
+    ASSERT_TRUE(TilesAre(4));
+    EXPECT_EQ(Names(Media()).last(), "other.png");
+    EXPECT_EQ(editor->GetClips().size(), 3);
 }
 
 TEST_F(Window, AMovedFileIsLostUntilItIsRelinkedAndThenPlaysAgain)
