@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -21,6 +22,7 @@ constexpr int kBubbleWidth = 360;
 constexpr int kBubbleRoom = 152;
 constexpr QColor kBubbleColor{49, 93, 175};
 constexpr QColor kShadeColor{0, 0, 0, 150};
+constexpr int kFrameSettleMs = 100;
 
 constexpr auto kButtonStyle = "QPushButton { min-width: 72px; padding: 6px 14px; border-radius: 4px; font-size: 12px;"
                               " background-color: @hover; color: @text; border: none; }"
@@ -42,11 +44,16 @@ protected:
 };
 
 /// Dims what lies under it. A native window is composed from the editor's backing store, which holds nothing valid
-/// where a window paints itself on the screen (the monitor): there it paints what the empty monitor shows, the
-/// canvas letterboxed in the panel's grey, dimmed alike with or without a compositor.
+/// where a window paints itself on the screen (the monitor): there it paints what the monitor shows, the draft's
+/// frame letterboxed in the panel's grey, dimmed alike with or without a compositor.
 class Shade : public QWidget {
 public:
-    explicit Shade(QWidget* window) : QWidget(window), m_window(window) { setAttribute(Qt::WA_NativeWindow); }
+    /// `frame` is the draft's frame at the play head, null while there is none.
+    Shade(QWidget* window, std::shared_ptr<const QImage> frame)
+        : QWidget(window), m_window(window), m_frame(std::move(frame))
+    {
+        setAttribute(Qt::WA_NativeWindow);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -65,18 +72,34 @@ protected:
                 continue;
             QRect frame({}, canvas.scaled(area.size(), Qt::KeepAspectRatio));
             frame.moveCenter(area.center());
-            painter.fillRect(frame, Qt::black);
+            if (m_frame->isNull())
+                painter.fillRect(frame, Qt::black);
+            else
+                painter.drawImage(frame, *m_frame);
         }
         painter.fillRect(rect(), kShadeColor);
     }
 
 private:
     QWidget* m_window;
+    std::shared_ptr<const QImage> m_frame;
 };
 
 } // namespace
 
-NewUserOnboardingGuide::NewUserOnboardingGuide(EditorWindow* editor) : QObject(editor), m_editor(editor) {}
+NewUserOnboardingGuide::NewUserOnboardingGuide(EditorWindow* editor) : QObject(editor), m_editor(editor)
+{
+    // Edits and moves of the play head come in bursts: the frame is taken once they have settled.
+    m_frameDue.setSingleShot(true);
+    m_frameDue.setInterval(kFrameSettleMs);
+    connect(&m_frameDue, &QTimer::timeout, this, &NewUserOnboardingGuide::takeFrame);
+    U7Cutter& cutter = U7Cutter::Instance();
+    using Signal = void (U7Cutter::*)();
+    for (const Signal signal : {Signal(&U7Cutter::endPlay), Signal(&U7Cutter::updateScene),
+                                Signal(&U7Cutter::sceneLoaded), Signal(&U7Cutter::resolutionChanged)})
+        connect(&cutter, signal, &m_frameDue, qOverload<>(&QTimer::start));
+    connect(&cutter, &U7PreviewScene::updateTime, &m_frameDue, qOverload<>(&QTimer::start));
+}
 
 NewUserOnboardingGuide::~NewUserOnboardingGuide()
 {
@@ -133,8 +156,9 @@ void NewUserOnboardingGuide::ensureWidgets()
         return;
     // The monitor is a native window, and a plain widget is drawn under it and gets none of its clicks. Native
     // overlays are stacked above it when raised.
+    takeFrame();
     for (QPointer<QWidget>& shade : m_shades) {
-        shade = new Shade(m_editor);
+        shade = new Shade(m_editor, m_frame);
         shade->setObjectName("onboardingShade");
     }
     // Where the monitor lies moves with the layout, after the window's own resize.
@@ -207,6 +231,18 @@ void NewUserOnboardingGuide::finish()
     U7ProjectManager::MarkNewUserOnboardingFinished();
     dismiss();
     deleteLater();
+}
+
+void NewUserOnboardingGuide::takeFrame()
+{
+    U7Cutter& cutter = U7Cutter::Instance();
+    // Taking a frame would stop the playback; the monitor is taken again when it ends.
+    if (cutter.IsPlaying() && !cutter.IsPause())
+        return;
+    *m_frame = cutter.GetThumbnail(cutter.GetCurTime());
+    for (QWidget* shade : m_shades)
+        if (shade)
+            shade->update();
 }
 
 void NewUserOnboardingGuide::updateLayout()

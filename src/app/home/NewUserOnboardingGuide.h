@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class EditorWindow;
@@ -33,6 +36,8 @@ private:
     void onNextClicked();
     void finish();
     void updateLayout();
+    /// The draft's frame at the play head, which the shades show where the monitor lies.
+    void takeFrame();
 
     EditorWindow* m_editor;
     int m_step = 1;
@@ -41,6 +46,9 @@ private:
     std::array<QPointer<QWidget>, 4> m_shades;
     /// The windows that paint themselves on the screen (the monitor), which the shades paint over themselves.
     std::vector<QPointer<QWidget>> m_onScreen;
+    /// The monitor paints itself on the screen, under the shades: they paint this frame there in its place.
+    std::shared_ptr<QImage> m_frame = std::make_shared<QImage>();
+    QTimer m_frameDue;
     QPointer<QWidget> m_bubble;
     QLabel* m_text = nullptr;
     QLabel* m_counter = nullptr;

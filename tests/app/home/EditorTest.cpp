@@ -163,6 +163,46 @@ TEST_P(WithTheEditor, ADraftIsMadeToldAboutClosedExportedFromTheListAndOpenedAga
     EXPECT_TRUE(StartIsBack());
 }
 
+TEST_P(WithTheEditor, TheTourDimsTheDraftsFrameOnTheMonitorAndItFollowsTheDraft)
+{
+    // The numbered picture's top left and bottom right quarters, and how the shades show them.
+    const auto showsQuarters = [&](int dimmedTo) {
+        return WaitUntil([&] {
+            const QImage seen = MonitorOf(*Editor());
+            const auto near = [&](QPoint point, QRgb bare) {
+                const QRgb pixel = seen.pixel(point);
+                return qAbs(qRed(pixel) - qRed(bare) * dimmedTo / 255) +
+                           qAbs(qGreen(pixel) - qGreen(bare) * dimmedTo / 255) +
+                           qAbs(qBlue(pixel) - qBlue(bare) * dimmedTo / 255) <
+                       20;
+            };
+            return !seen.isNull() && near({seen.width() / 8, seen.height() / 4}, kTopLeft) &&
+                   near({seen.width() * 7 / 8, seen.height() * 7 / 8}, kBottomRight);
+        });
+    };
+    constexpr int kDimmed = 105;
+    constexpr int kBare = 255;
+    home.Click("widget_create");
+    ASSERT_TRUE(EditorIsUp());
+    ASSERT_TRUE(WaitUntil([&] { return Editor()->findChild<QWidget*>("onboardingBubble"); }));
+    const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 45}), "film");
+    U7Cutter::Instance().AddClip(&video);
+    EXPECT_TRUE(showsQuarters(kDimmed));
+
+    // Opened again with the tour still to be finished, as on a first start.
+    const QString draft = QFileInfo(U7Cutter::Instance().GetProjectPath()).fileName();
+    Editor()->close();
+    ASSERT_TRUE(StartIsBack());
+    home.ClickOn(draft, "thumbnail");
+    ASSERT_TRUE(EditorIsUp());
+    QWidget* bubble = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (bubble = Editor()->findChild<QWidget*>("onboardingBubble")); }));
+    EXPECT_TRUE(showsQuarters(kDimmed));
+    QTest::mouseClick(bubble->findChildren<QPushButton*>().first(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !Editor()->findChild<QWidget*>("onboardingBubble"); }));
+    EXPECT_TRUE(showsQuarters(kBare));
+}
+
 TEST_P(WithTheEditor, AfterACrashTheAutoSaveQuestionComesUpInSightAndBringsTheClipBack)
 {
     U7ProjectManager::MarkNewUserOnboardingFinished();
