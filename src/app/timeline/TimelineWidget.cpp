@@ -1,9 +1,9 @@
 #include "timeline/TimelineWidget.h"
 
+#include "Audio/U7AudioClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
-#include "editing/commands/U7ClipPropertyChangeCommand.h"
-#include "foundation/NumberText.h"
+#include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "kit/RoundMenu.h"
 #include "kit/Slider.h"
 #include "kit/Theme.h"
@@ -137,12 +137,17 @@ void SetSpeed(float speed)
     U7TrackClip* clip = Cutter().GetSelectTrackClip();
     if (!clip)
         return;
-    auto* command = new U7ClipPropertyChangeCommand(&Cutter(), clip);
-    command->SetProperty("play_speed", NumberText::Fixed(speed));
-    if (clip->GetType() == ResourceType::Video)
-        command->SetProperty("speed_curve_type", "0");
+    // The speed command, as the speed page's, so that a clip that grows into the next one moves to a track of its
+    // own in the same step.
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    const auto* sound = dynamic_cast<const U7AudioClip*>(clip);
+    auto* command = new U7ClipPlaySpeedChangeCommand(&Cutter(), clip,
+                                                     video   ? video->GetPlaySpeed()
+                                                     : sound ? sound->GetPlaySpeed()
+                                                             : 1.0F);
+    command->SetPlaySpeed(speed);
+    command->SwitchOffCurve();
     command->refreshScene = true;
-    command->reportLength = true;
     Run(command);
 }
 

@@ -600,6 +600,17 @@ TEST_F(Timeline, ChangesSpeedAndReverses)
     EXPECT_EQ(Scene().PromptText(), "倒放已取消");
 }
 
+TEST_F(Timeline, ASpeedFromTheMenuThatRunsIntoTheNextClipMovesItToATrackOfItsOwnAtOnce)
+{
+    U7TrackClip* first = draft.Add(test::MakeVideo("video.mp4"));
+    draft.Add(test::MakeVideo("video.mp4"), first->GetEndPos(), 0);
+    Click(Middle(first));
+    ExpectOneStep("60-120 | 0-240", [&] {
+        Push("changeSpeed");
+        test::ChooseFromOpenMenu("0.25x");
+    });
+}
+
 TEST_F(Timeline, ReplacesATemplatesSlotFromItsStrip)
 {
     const QString file = test::ScratchPath("template.tpl");

@@ -168,6 +168,16 @@ protected:
                  }
                  draft.Run(step);
              }},
+            {"speed from the menu",
+             [this] {
+                 const auto* video = VideoClip();
+                 auto* command = new U7ClipPlaySpeedChangeCommand(
+                     cutter, clip, video ? video->GetPlaySpeed() : static_cast<float>(clip->TimeScaleFactor()));
+                 command->SetPlaySpeed(OneOf<float>({0.1f, 0.25f, 0.5f, 1, 2, 4, 8, 10}));
+                 command->SwitchOffCurve();
+                 command->refreshScene = true;
+                 draft.Run(command);
+             }},
             {"speed curve",
              [this] {
                  const auto type = static_cast<SpeedCurveType>(Number(0, 4));

@@ -119,6 +119,36 @@ TEST_F(Timing, AClipSlowedIntoItsNeighbourGetsItsOwnTrack)
     ExpectStep(SlowCurve(clips[1]), "0-60 120-180 | 60-169");
 }
 
+TEST_F(Timing, ASpeedChangeThatTakesTransitionsAwaySaysSo)
+{
+    const auto clips = JoinedRow();
+    const QString told = U7Cutter::tr("变速后片段与相邻片段不再相接，转场已移除");
+    for (const auto& [speed, layout] : {std::pair{2.0F, "0-60 ~ 60-90 120-180"}, {0.5F, "0-60 120-180 | 60-180"}}) {
+        prompts.clear();
+        ExpectStep(Speed(clips[1], speed), layout);
+        EXPECT_EQ(prompts, QStringList{told}) << speed;
+        draft.Undo();
+    }
+    prompts.clear();
+    ExpectStep(Speed(Row({200, 260})[0], 0.5F), "0-60 ~ 60-120 ~ 120-180 | 260-320 | 200-320");
+    EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(Timing, TheMenusSpeedAlsoSwitchesTheCurveOff)
+{
+    U7TrackClip* clip = Row({0})[0];
+    draft.Run(SlowCurve(clip));
+    ExpectStep(
+        [&] {
+            auto* command = new U7ClipPlaySpeedChangeCommand(cutter, clip, 1);
+            command->SetPlaySpeed(1);
+            command->SwitchOffCurve();
+            draft.Run(command);
+        },
+        "0-60");
+    EXPECT_FALSE(HasSpeedCurve(clip));
+}
+
 TEST_F(Timing, EachCommandOfACompositeFindsItsClipAfterTheOthersMovedTheirs)
 {
     const auto clips = Row({0, 60, 120});

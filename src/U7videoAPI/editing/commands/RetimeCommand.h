@@ -3,7 +3,7 @@
 #include "editing/commands/TimelineCommand.h"
 
 /// A change that makes a clip longer or shorter. A clip that grows into its successor moves onto a track of
-/// its own.
+/// its own, in the same step; transitions that no longer join two clips go, and `timelinePrompt` says so.
 class RetimeCommand : public TimelineCommand {
 public:
     /// Emit `updateScene` also when no clip changes its track.
@@ -19,4 +19,6 @@ protected:
 private:
     bool Apply(TimelineEditor& editor) override;
     void Announce() override;
+
+    bool m_toldOfTransitions = false;
 };

@@ -1,27 +1,44 @@
 // The commands that change how fast, and in which direction, a clip plays.
 
+#include "clipmodel/U7DraftParam.h"
 #include "clips/U7VideoClip.h"
 #include "editing/ClipSnapshot.h"
+#include "editing/SceneInvariants.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ReversePlayCommand.h"
 #include "editing/commands/U7VideoSpeedCurveCommand.h"
 #include "foundation/NumberText.h"
+#include "plugins/U7Transition.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
 constexpr const char* kSpeedKey = "play_speed";
+constexpr const char* kCurveTypeKey = "speed_curve_type";
 
-/// False for a clip that has no speed.
-bool SetSpeed(U7TrackClip& clip, float speed)
+/// False for a clip that has no speed. Only a video clip has a curve to switch off.
+bool SetSpeed(U7TrackClip& clip, float speed, bool curveOff = false)
 {
-    ParamMap parameters = ParametersOf(clip);
+    const ParamMap before = ParametersOf(clip);
+    ParamMap parameters = before;
     const auto entry = parameters.find(kSpeedKey);
     if (entry == parameters.end())
         return false;
-    if (const std::string text = NumberText::Fixed(speed); std::exchange(entry->second, text) != text)
+    entry->second = NumberText::Fixed(speed);
+    if (const auto curve = parameters.find(kCurveTypeKey); curveOff && curve != parameters.end())
+        curve->second = U7DraftParam::ToText(SpeedCurveType::None);
+    if (parameters != before)
         clip.SetParameters(parameters);
     return true;
+}
+
+/// Whether the clip still meets the clip on the other side of that transition, where it had one.
+bool Keeps(const U7Transition* transition)
+{
+    return !transition || SceneInvariants::JoinsTouchingClips(*transition);
 }
 
 /// Empty for a clip that has no speed.
@@ -44,8 +61,18 @@ bool RetimeCommand::Apply(TimelineEditor& editor)
     if (!clip)
         return false;
     const ClipSnapshot before(*clip);
+    const std::array transitions{clip->GetTransition(true), clip->GetTransition(false)};
+    const U7Track* track = clip->GetTrack();
     const bool done = Retime(*clip) && clip->GetDuration() > U7Time() && editor.RelieveOverlap(clip);
     Settle(*clip);
+    // The transitions that no longer join two clips go with this step, and the user is told why, once. A clip
+    // that changed track has lost them already.
+    const bool hadTransition = transitions[0] || transitions[1];
+    if (done && hadTransition && !m_toldOfTransitions &&
+        (clip->GetTrack() != track || !std::ranges::all_of(transitions, Keeps))) {
+        m_toldOfTransitions = true;
+        Q_EMIT m_cutter.timelinePrompt(U7Cutter::tr("变速后片段与相邻片段不再相接，转场已移除"));
+    }
     // Noted last, so that the clip has its old length again before it goes back between its old neighbours.
     editor.OnRewind(clip, [this, &editor, before](U7TrackClip& current) {
         editor.RestoreState(current, before);
@@ -84,7 +111,7 @@ bool U7ClipPlaySpeedChangeCommand::DoIt()
 
 bool U7ClipPlaySpeedChangeCommand::Retime(U7TrackClip& clip)
 {
-    return m_newSpeed > 0 && SetSpeed(clip, m_newSpeed);
+    return m_newSpeed > 0 && SetSpeed(clip, m_newSpeed, m_curveOff);
 }
 
 U7VideoSpeedCurveCommand::U7VideoSpeedCurveCommand(U7Cutter* cutter, U7VideoClip* clip) : RetimeCommand(cutter, clip) {}

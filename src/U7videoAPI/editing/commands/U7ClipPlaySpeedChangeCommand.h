@@ -11,6 +11,8 @@ public:
     U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip, float oldSpeed);
 
     void SetPlaySpeed(float speed) { m_newSpeed = speed; }
+    /// A video clip also loses its speed curve, whatever its speed was.
+    void SwitchOffCurve() { m_curveOff = true; }
 
     bool DoIt() override;
 
@@ -19,6 +21,7 @@ private:
 
     float m_oldSpeed;
     float m_newSpeed = 1.0f;
+    bool m_curveOff = false;
     /// The clip's speed when the command was made, as its parameters write it.
     std::string m_speedAtStart;
 };
