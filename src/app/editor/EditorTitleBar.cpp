@@ -103,7 +103,7 @@ QPushButton* EditorTitleBar::AddButton(QPushButton* button, const QString& name,
     button->setIcon(QIcon(icon));
     button->setIconSize({12, 12});
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(button->styleSheet() + "QPushButton { padding: 0 10px; }");
+    Theme::SetStyle(button, button->styleSheet() + "QPushButton { padding: 0 10px; }");
     button->setFixedHeight(kButtonHeight);
     m_row->addWidget(button);
     return button;
@@ -124,7 +124,7 @@ void EditorTitleBar::AddSearchBox()
     m_search = new LineEdit(this);
     m_search->setObjectName("lineEdit_Search");
     m_search->setFixedSize(220, kButtonHeight);
-    m_search->setStyleSheet(m_search->styleSheet() + "LineEdit { padding: 0 8px; }");
+    Theme::SetStyle(m_search, m_search->styleSheet() + "LineEdit { padding: 0 8px; }");
     m_search->setFocusPolicy(Qt::ClickFocus);
     m_search->setTextMargins(0, 0, 44, 0);
     m_searchButton = new TransparentToolButton(m_search);

@@ -41,16 +41,16 @@ struct StripFeature {
 };
 
 constexpr StripFeature kStrip[] = {
-    {{"digital_man", QT_TR_NOOP("高真数字人")}, "#4B5977", "#C1D7F0"},
-    {{"ai_rubber", QT_TR_NOOP("智能橡皮")}, "#443138", "#FFD2E3"},
-    {{"ai_bubbling", QT_TR_NOOP("智能配音")}, "#2A2C42", "#B5D6F5"},
-    {{"ai_subtitle", QT_TR_NOOP("智能字幕")}, "#46382F", "#F0D3C0"},
-    {{"ai_script", QT_TR_NOOP("AI脚本")}, "#293743", "#ACD6E8"},
-    {{"ai_title", QT_TR_NOOP("智能标题")}, "#38442D", "#DEEDCF"},
-    {{"gen_video", QT_TR_NOOP("视频生成")}, "#293743", "#ACD6E8"},
-    {{"video_compress", QT_TR_NOOP("无损压缩")}, "#2A2C42", "#B5D6F5", true},
-    {{"video_highres", QT_TR_NOOP("高清转化")}, "#293743", "#ACD6E8", true},
-    {{"video_transcode", QT_TR_NOOP("格式转化")}, "#2A2C42", "#B5D6F5", true},
+    {{"digital_man", QT_TR_NOOP("高真数字人")}, "@stripSlate", "@stripSlateText"},
+    {{"ai_rubber", QT_TR_NOOP("智能橡皮")}, "@stripRose", "@stripRoseText"},
+    {{"ai_bubbling", QT_TR_NOOP("智能配音")}, "@stripIndigo", "@stripIndigoText"},
+    {{"ai_subtitle", QT_TR_NOOP("智能字幕")}, "@stripClay", "@stripClayText"},
+    {{"ai_script", QT_TR_NOOP("AI脚本")}, "@stripSea", "@stripSeaText"},
+    {{"ai_title", QT_TR_NOOP("智能标题")}, "@stripMoss", "@stripMossText"},
+    {{"gen_video", QT_TR_NOOP("视频生成")}, "@stripSea", "@stripSeaText"},
+    {{"video_compress", QT_TR_NOOP("无损压缩")}, "@stripIndigo", "@stripIndigoText", true},
+    {{"video_highres", QT_TR_NOOP("高清转化")}, "@stripSea", "@stripSeaText", true},
+    {{"video_transcode", QT_TR_NOOP("格式转化")}, "@stripIndigo", "@stripIndigoText", true},
 };
 
 constexpr int kStripStep = 400;
@@ -82,9 +82,9 @@ void FillGrid(Grid* grid, std::span<const Feature> features, const Tile::Look& l
 Tile* MakeCreateBanner(QWidget* parent)
 {
     const Tile::Look look{QBoxLayout::TopToBottom, 28, R"(
-        Tile { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #312993, stop:0.5 #6B1D6C, stop:1 @accent); }
+        Tile { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @bannerStart, stop:0.5 @bannerMiddle, stop:1 @accent); }
         Tile:hover {
-            background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #3D34AC, stop:0.5 #7F2780, stop:1 @accentHover);
+            background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @bannerStartHover, stop:0.5 @bannerMiddleHover, stop:1 @accentHover);
         })"};
     auto* banner = new Tile(look, Theme::Icon("homePage/start_new.png"), QT_TR_NOOP("开始创作"), parent);
     banner->setObjectName("widget_create");

@@ -45,6 +45,63 @@ inline constexpr QColor kDanger{0xF5, 0x4A, 0x45};
 /// Laid over a picture that is selected or cropped away.
 inline constexpr QColor kShade{0, 0, 0, 126};
 
+// The looks of single controls, where they have one of their own.
+/// The raised face of a combo box, from its top to its bottom, and its chosen entry.
+inline constexpr QColor kComboTop{0x54, 0x54, 0x54};
+inline constexpr QColor kComboBottom{0x3B, 0x3B, 0x3B};
+inline constexpr QColor kComboChoice{0x48, 0x8F, 0x44};
+/// A warm card that invites a click, and its edge.
+inline constexpr QColor kWarmCard{0x23, 0x1F, 0x1D};
+inline constexpr QColor kWarmCardEdge{0xF5, 0xBE, 0x8C};
+/// The edge of the timeline's own tip.
+inline constexpr QColor kTipEdge{0xC0, 0xC0, 0xC0};
+/// The banner that starts a new draft: the first two stops of its gradient, which ends in the accent.
+inline constexpr QColor kBannerStart{0x31, 0x29, 0x93};
+inline constexpr QColor kBannerMiddle{0x6B, 0x1D, 0x6C};
+inline constexpr QColor kBannerStartHover{0x3D, 0x34, 0xAC};
+inline constexpr QColor kBannerMiddleHover{0x7F, 0x27, 0x80};
+/// The feature strip of the start window: each tile's ground and its caption.
+inline constexpr QColor kStripSlate{0x4B, 0x59, 0x77};
+inline constexpr QColor kStripSlateText{0xC1, 0xD7, 0xF0};
+inline constexpr QColor kStripRose{0x44, 0x31, 0x38};
+inline constexpr QColor kStripRoseText{0xFF, 0xD2, 0xE3};
+inline constexpr QColor kStripIndigo{0x2A, 0x2C, 0x42};
+inline constexpr QColor kStripIndigoText{0xB5, 0xD6, 0xF5};
+inline constexpr QColor kStripClay{0x46, 0x38, 0x2F};
+inline constexpr QColor kStripClayText{0xF0, 0xD3, 0xC0};
+inline constexpr QColor kStripSea{0x29, 0x37, 0x43};
+inline constexpr QColor kStripSeaText{0xAC, 0xD6, 0xE8};
+inline constexpr QColor kStripMoss{0x38, 0x44, 0x2D};
+inline constexpr QColor kStripMossText{0xDE, 0xED, 0xCF};
+/// The text page's preset buttons: hovered, and idle while nothing can be applied.
+inline constexpr QColor kPresetHover{0x6A, 0x67, 0xFF};
+inline constexpr QColor kIdleButton{0x3A, 0x3A, 0x3A};
+inline constexpr QColor kIdleText{0x88, 0x88, 0x88};
+/// The text page's style toggles (bold, italic): off, pressed, and their letter.
+inline constexpr QColor kToggleOff{0x00, 0x00, 0x00};
+inline constexpr QColor kTogglePressed{0xBB, 0xBB, 0xBB};
+inline constexpr QColor kToggleText{0xEE, 0xEE, 0xEE};
+/// The property panel's chosen sub-page tab.
+inline constexpr QColor kChosenTab{0x66, 0x65, 0x65};
+/// A hint under a control that says what to do first.
+inline constexpr QColor kHintText{0x66, 0x65, 0x65};
+/// Captions of the animation bars, and the fainter ones under the blur levels.
+inline constexpr QColor kCaption{0xC8, 0xC8, 0xC8};
+inline constexpr QColor kFaintCaption{0xA0, 0xA0, 0xA0};
+/// A choice among a few kinds (shadow kinds, fill patterns), and a checked one.
+inline constexpr QColor kChoice{0x2A, 0x2A, 0x2A};
+inline constexpr QColor kChoiceChecked{0x3D, 0x6F, 0xE5};
+/// The ground of a blur level's picture.
+inline constexpr QColor kBlurSwatch{0x22, 0x22, 0x22};
+/// The colour picker's button while it picks from the picture.
+inline constexpr QColor kPickActive{0xA8, 0xA8, 0xA8};
+/// The speed curves: a preset's tile and the edge of the chosen one, the panel under the curve, and its buttons.
+inline constexpr QColor kCurveTile{0x38, 0x38, 0x38};
+inline constexpr QColor kCurveTileChosen{0x52, 0x52, 0xFF};
+inline constexpr QColor kCurvePanel{0x2D, 0x2D, 0x2D};
+inline constexpr QColor kCurveButton{0x3C, 0x3C, 0x3C};
+inline constexpr QColor kCurveButtonHover{0x50, 0x50, 0x50};
+
 inline constexpr int kControlRadius = 4;
 inline constexpr int kWindowRadius = 6;
 inline constexpr int kPanelRadius = 10;

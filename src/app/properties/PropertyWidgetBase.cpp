@@ -18,9 +18,9 @@ constexpr int kTitleBarHeight = 52;
 constexpr auto kActivated = QEvent::User;
 
 constexpr auto kNormalSubButton =
-    "QPushButton { background: #282828; border-radius: 4px; font-size: 12px; color: #818080; border: none; }";
+    "QPushButton { background: @field; border-radius: 4px; font-size: 12px; color: @dimText; border: none; }";
 constexpr auto kSelectedSubButton =
-    "QPushButton { background: #666565; border-radius: 4px; font-size: 12px; color: #ffffff; border: none; }";
+    "QPushButton { background: @chosenTab; border-radius: 4px; font-size: 12px; color: @text; border: none; }";
 
 QSizePolicy Expanding()
 {
@@ -88,7 +88,7 @@ void PropertyWidgetBase::AddSubPage(const QString& title, QWidget* page)
         auto* label = new QLabel(title, m_titleBar);
         label->setObjectName("labelTitle");
         label->setMinimumSize(120, 48);
-        label->setStyleSheet("color: #ffffff; font-size: 12px;");
+        Theme::SetStyle(label, "color: @text; font-size: 12px;");
         m_titleLayout->insertWidget(0, label);
         m_singlePageWidget = page;
         if (page)
@@ -181,8 +181,9 @@ void PropertyWidgetBase::HightlightTitle(QPushButton* button)
 
 void PropertyWidgetBase::SetTitleStyle(QPushButton* button, bool current)
 {
-    button->setStyleSheet(QString("QPushButton { color: %1; font-size: 12px; border: none; background: transparent; }")
-                              .arg(current ? "#ffffff" : "#818080"));
+    Theme::SetStyle(button,
+                    QString("QPushButton { color: %1; font-size: 12px; border: none; background: transparent; }")
+                        .arg(current ? "@text" : "@dimText"));
 }
 
 void PropertyWidgetBase::SetOnlyFirstSubPageVisible(bool onlyFirst)
@@ -284,7 +285,7 @@ void PropertySubWidgetBase::SetupUI()
     setObjectName("propertySubWidgetBase");
     Theme::SetStyle(this, "#propertySubWidgetBase, #stacked { background: @panel; border-bottom-left-radius: 10px; "
                           "border-bottom-right-radius: 10px; }"
-                          "#widget_3 { background: #282828; border-radius: 4px; }");
+                          "#widget_3 { background: @field; border-radius: 4px; }");
     auto* column = new QVBoxLayout(this);
     column->setObjectName("mainLayout");
     column->setSpacing(10);
@@ -308,7 +309,7 @@ QPushButton* PropertySubWidgetBase::AddSubPage(const QString& title, QWidget* pa
     button->setFixedHeight(28);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(m_subPages.empty() ? kSelectedSubButton : kNormalSubButton);
+    Theme::SetStyle(button, m_subPages.empty() ? kSelectedSubButton : kNormalSubButton);
     m_buttonRow->addWidget(button);
     m_subPages.push_back({button, page, id});
     connect(button, &QPushButton::pressed, this, [this, button] { OnPageButtonPressed(button); });
@@ -320,7 +321,7 @@ QPushButton* PropertySubWidgetBase::AddSubPage(const QString& title, QWidget* pa
 void PropertySubWidgetBase::OnPageButtonPressed(U7FixedPushButton* button)
 {
     for (const SubPageInfo& info : m_subPages)
-        info.button->setStyleSheet(info.button == button ? kSelectedSubButton : kNormalSubButton);
+        Theme::SetStyle(info.button, info.button == button ? kSelectedSubButton : kNormalSubButton);
     const auto found = std::ranges::find(m_subPages, button, &SubPageInfo::button);
     if (found == m_subPages.end())
         return;

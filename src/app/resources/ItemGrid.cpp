@@ -2,6 +2,7 @@
 
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "resources/ManagerItem.h"
 
 ItemGrid::ItemGrid(QWidget* parent, bool animated) : U7ScrollArea(parent)
@@ -10,7 +11,7 @@ ItemGrid::ItemGrid(QWidget* parent, bool animated) : U7ScrollArea(parent)
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet("#scrollArea, #gridViewport, #gridContent { background: transparent; border: none; }");
+    Theme::SetStyle(this, "#scrollArea, #gridViewport, #gridContent { background: transparent; border: none; }");
     viewport()->setObjectName("gridViewport");
 
     auto* content = new QWidget(this);

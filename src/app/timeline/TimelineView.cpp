@@ -1,5 +1,6 @@
 #include "timeline/TimelineView.h"
 
+#include "kit/Theme.h"
 #include "resources/DragPayload.h"
 #include "resources/LocalAssets.h"
 #include "timeline/TimelineDrops.h"
@@ -33,7 +34,8 @@ TimelineView::TimelineView(TimelineScene& scene, QWidget* parent) : QGraphicsVie
 {
     setObjectName("TimelineView");
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet("#TimelineView { background: transparent; } QScrollBar::handle:horizontal { min-width: 50px; }");
+    Theme::SetStyle(this,
+                    "#TimelineView { background: transparent; } QScrollBar::handle:horizontal { min-width: 50px; }");
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setAcceptDrops(true);
     setMouseTracking(true);

@@ -43,7 +43,7 @@ constexpr char kStyle[] = R"(
     QToolButton:hover { background: @hover; })";
 
 constexpr char kTipStyle[] =
-    "#customTip { background: @text; color: @panel; border: 1px solid #C0C0C0; padding: 2px; }";
+    "#customTip { background: @text; color: @panel; border: 1px solid @tipEdge; padding: 2px; }";
 /// Where the tip stands from the pointer.
 constexpr QPoint kTipOffset{10, 20};
 

@@ -4,6 +4,7 @@
 
 #include "clips/U7MaskProperty.h"
 #include "clips/VisualPropertyId.h"
+#include "kit/Theme.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
 #include "properties/video/VideoPropertyWidget.h"
 
@@ -28,7 +29,8 @@ TEST_F(VideoPages, AMaskShapeIsOneStepAndShowsItsCard)
     EXPECT_EQ(Stored(video, "mask_type"), "6");
     draft.Undo();
     EXPECT_EQ(Stored(video, "mask_type"), "3");
-    EXPECT_EQ(Find<QWidget>("maskShape3")->parentWidget()->styleSheet(), "background-color:#5552FF;border-radius:6px;");
+    // The chosen card, in the accent.
+    EXPECT_TRUE(Find<QWidget>("maskShape3")->parentWidget()->styleSheet().contains(Theme::kAccent.name()));
 }
 
 TEST_F(VideoPages, AStickersMaskPageReportsTheVideosPageAndEditsTheSticker)

@@ -7,6 +7,7 @@
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
 #include "kit/Prompts.h"
+#include "kit/Theme.h"
 #include "project/U7ProjectManager.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImageWidget.h"
@@ -194,7 +195,7 @@ QLineEdit* ExportPropertyDialog::MakeField(const QString& name, const QString& t
     auto* field = new LineEdit(this);
     field->setObjectName(name);
     field->setFixedHeight(kRowHeight);
-    field->setStyleSheet(field->styleSheet() + "LineEdit { padding: 0 8px; }");
+    Theme::SetStyle(field, field->styleSheet() + "LineEdit { padding: 0 8px; }");
     field->setText(text);
     return field;
 }

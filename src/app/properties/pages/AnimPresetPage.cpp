@@ -76,7 +76,7 @@ void AnimPresetPage::SetupTypeHeader()
     row->setSpacing(4);
     m_typeTitle = new QLabel(TypeHeaderText(), header);
     m_typeTitle->setObjectName("typeTitle");
-    m_typeTitle->setStyleSheet("color:#ffffff; font:12px;");
+    Theme::SetStyle(m_typeTitle, "color:@text; font:12px;");
     row->addWidget(m_typeTitle);
     m_typeFold = new TransparentToolButton(QIcon(FoldIcon(true)), header);
     m_typeFold->setObjectName("typeFold");

@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "shell/controls/DoubleNumberBox.h"
 #include "text/U7TextClip.h"
 
@@ -24,7 +25,7 @@ constexpr int kTrackInsetY = 6;
 constexpr double kHandleReach = 12;
 constexpr double kHandleRadius = 6;
 constexpr QSize kBoxSize{78, 26};
-constexpr const char* kCaptionStyle = "color:#C8C8C8; font-size:12px;";
+constexpr const char* kCaptionStyle = "color:@caption; font-size:12px;";
 const QColor kBaseLine{70, 70, 70};
 const QColor kActiveLine{232, 232, 232};
 const QColor kHandle{244, 244, 244};
@@ -202,7 +203,7 @@ ClipAnimDurationBar::ClipAnimDurationBar(Slot slot, QWidget* parent,
     row->setSpacing(8);
     m_caption->setFixedWidth(72);
     for (QLabel* label : {m_caption, m_enterUnit, m_exitUnit})
-        label->setStyleSheet(kCaptionStyle);
+        Theme::SetStyle(label, kCaptionStyle);
     m_enterBox->setObjectName("enterBox");
     m_exitBox->setObjectName("exitBox");
     row->addWidget(m_caption);

@@ -1,5 +1,6 @@
 #include "properties/pages/SmallHosts.h"
 
+#include "kit/Theme.h"
 #include "properties/pages/DefaultWidget.h"
 #include "properties/pages/TransitionPropety.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
@@ -52,7 +53,7 @@ QLabel* NoticeLabel(const QString& style, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(style);
+    Theme::SetStyle(label, style);
     return label;
 }
 
@@ -79,10 +80,10 @@ MultiSelectEmptyPropertyWidget::MultiSelectEmptyPropertyWidget(QWidget* parent) 
     column->addStretch();
     column->addWidget(new MultiSelectEmptyIllustration(content), 0, Qt::AlignHCenter);
     column->addSpacing(16);
-    m_title = NoticeLabel("color:#FFFFFF; font-size:14px; font-weight:600; background:transparent;", content);
+    m_title = NoticeLabel("color:@text; font-size:14px; font-weight:600; background:transparent;", content);
     column->addWidget(m_title);
     column->addSpacing(6);
-    m_description = NoticeLabel("color:#818080; font-size:12px; background:transparent;", content);
+    m_description = NoticeLabel("color:@dimText; font-size:12px; background:transparent;", content);
     column->addWidget(m_description);
     column->addStretch();
     AddSubPage({}, content);

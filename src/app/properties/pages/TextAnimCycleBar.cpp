@@ -1,6 +1,7 @@
 #include "properties/pages/TextAnimCycleBar.h"
 
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "properties/pages/ClipAnimDurationBar.h"
 #include "shell/controls/DoubleNumberBox.h"
 #include "shell/controls/U7Slider.h"
@@ -20,8 +21,8 @@ constexpr double kSameSeconds = 0.0005;
 /// A slider step is a tenth of a second, and its first position is the shortest cycle.
 constexpr double kStepsPerSecond = 10;
 constexpr QSize kBoxSize{72, 26};
-constexpr const char* kCaptionStyle = "color:#C8C8C8; font-size:12px;";
-constexpr const char* kUnitStyle = "color:#FFFFFF; font-size:12px; background:transparent; border:none;";
+constexpr const char* kCaptionStyle = "color:@caption; font-size:12px;";
+constexpr const char* kUnitStyle = "color:@text; font-size:12px; background:transparent; border:none;";
 
 double RoundToTenth(double seconds)
 {
@@ -54,7 +55,7 @@ TextAnimCycleBar::TextAnimCycleBar(QWidget* parent)
     row->setContentsMargins(12, 8, 12, 10);
     row->setSpacing(8);
     m_caption->setFixedWidth(72);
-    m_caption->setStyleSheet(kCaptionStyle);
+    Theme::SetStyle(m_caption, kCaptionStyle);
     m_slider->setObjectName("cycleSlider");
     m_slider->setFixedHeight(28);
     m_slider->setRange(0, PositionOf(kLongestSeconds));
@@ -67,7 +68,7 @@ TextAnimCycleBar::TextAnimCycleBar(QWidget* parent)
     m_box->GetLabel()->hide();
     m_box->GetEdit()->setAlignment(Qt::AlignCenter);
     auto* unit = MakeLabel("s", this);
-    unit->setStyleSheet(kUnitStyle);
+    Theme::SetStyle(unit, kUnitStyle);
     row->addWidget(m_caption);
     row->addWidget(m_slider, 1);
     row->addWidget(m_box);

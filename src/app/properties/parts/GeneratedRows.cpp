@@ -1,6 +1,7 @@
 #include "properties/parts/GeneratedRows.h"
 
 #include "kit/Prompts.h"
+#include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "properties/parts/PropertyRow.h"
 #include "properties/parts/Switch.h"
@@ -160,7 +161,7 @@ CaptionRow* GeneratedRows::AddColor(std::size_t index, const QString& caption)
     m_showers.push_back([=] {
         const QString sheet = "background: " + current().name() + "; border: none; border-radius: 4px;";
         if (sheet != button->styleSheet())
-            button->setStyleSheet(sheet);
+            Theme::SetStyle(button, sheet);
     });
     return row;
 }

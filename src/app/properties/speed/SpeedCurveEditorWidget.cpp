@@ -1,5 +1,7 @@
 #include "properties/speed/SpeedCurveEditorWidget.h"
 
+#include "kit/Theme.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,7 +38,7 @@ SpeedCurveEditorWidget::SpeedCurveEditorWidget(QWidget* parent) : QWidget(parent
 {
     setMouseTracking(true);
     setMinimumWidth(320);
-    setStyleSheet("background:#2D2D2D;");
+    Theme::SetStyle(this, "background:@curvePanel;");
 }
 
 double SpeedCurveEditorWidget::SpeedOf(double y)

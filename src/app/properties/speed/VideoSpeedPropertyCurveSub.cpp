@@ -5,6 +5,7 @@
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7VideoSpeedCurveCommand.h"
 #include "kit/FlowLayout.h"
+#include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "properties/speed/SpeedCurveEditorWidget.h"
 #include "shell/controls/ClickableLabel.h"
@@ -33,15 +34,17 @@ constexpr VideoSpeedPropertyCurveSub::PresetData kPresets[] = {
 
 constexpr int kTileSize = 60;
 constexpr int kEditorHeight = 240;
-constexpr const char* kTileStyle = "background-color:#383838; border:none; border-radius:6px;";
-constexpr const char* kSelectedTileStyle = "background-color:#383838; border: 1px solid #5252FF; border-radius:6px;";
-constexpr const char* kDurationStyle = "color:#D7D7D7; font-size:12px;";
+constexpr const char* kTileStyle = "background-color:@curveTile; border:none; border-radius:6px;";
+constexpr const char* kSelectedTileStyle =
+    "background-color:@curveTile; border: 1px solid @curveTileChosen; border-radius:6px;";
+constexpr const char* kDurationStyle = "color:@softText; font-size:12px;";
 constexpr const char* kButtonStyle =
-    "QPushButton { background:#3C3C3C; color:#D7D7D7; border:none; padding:6px 14px; font-size:12px; "
-    "border-radius:4px; }QPushButton:hover { background:#505050; }QPushButton:pressed { background:#2D2D2D; }";
+    "QPushButton { background:@curveButton; color:@softText; border:none; padding:6px 14px; font-size:12px; "
+    "border-radius:4px; }QPushButton:hover { background:@curveButtonHover; }QPushButton:pressed { "
+    "background:@curvePanel; }";
 constexpr const char* kPointButtonStyle =
-    "QPushButton { background:#3C3C3C; color:#D7D7D7; border:none; font-size:16px; border-radius:4px; "
-    "}QPushButton:hover { background:#505050; }QPushButton:pressed { background:#2D2D2D; }";
+    "QPushButton { background:@curveButton; color:@softText; border:none; font-size:16px; border-radius:4px; "
+    "}QPushButton:hover { background:@curveButtonHover; }QPushButton:pressed { background:@curvePanel; }";
 
 /// The curve as the engine samples it, which is also how a stored draft comes back: a clip keeps the length that
 /// the edit gave it when the draft is opened again.
@@ -117,11 +120,11 @@ void VideoSpeedPropertyCurveSub::CreateCurveItem(FlowLayout* layout, const Prese
     picture->setFixedSize(kTileSize, kTileSize);
     picture->setAlignment(Qt::AlignCenter);
     picture->setPixmap(QPixmap(QString(":/icon/resources/icon/video/") + preset.icon));
-    picture->setStyleSheet(kTileStyle);
+    Theme::SetStyle(picture, kTileStyle);
     picture->setCursor(Qt::PointingHandCursor);
     m_tiles.push_back(picture);
     auto* name = new QLabel(Tr(preset.name), tile);
-    name->setStyleSheet("color:#D7D7D7;background-color:transparent;font-size:14px;");
+    Theme::SetStyle(name, "color:@softText;background-color:transparent;font-size:14px;");
     name->setAlignment(Qt::AlignCenter);
     m_names.push_back(name);
     rows->addWidget(picture, 0, Qt::AlignHCenter);
@@ -135,7 +138,7 @@ QWidget* VideoSpeedPropertyCurveSub::CreateCurveEditor()
     m_panel = new QWidget;
     m_panel->setObjectName("curvePanel");
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet("#curvePanel { background:#2D2D2D; border-radius:8px; }");
+    Theme::SetStyle(m_panel, "#curvePanel { background:@curvePanel; border-radius:8px; }");
     auto* rows = new QVBoxLayout(m_panel);
     rows->setContentsMargins(10, 8, 10, 8);
     rows->setSpacing(6);
@@ -148,7 +151,7 @@ QWidget* VideoSpeedPropertyCurveSub::CreateCurveEditor()
     m_currentDuration = new QLabel("02:40", m_panel);
     m_currentDuration->setObjectName("currentDuration");
     for (QLabel* label : {caption, m_sourceDuration, m_currentDuration})
-        label->setStyleSheet(kDurationStyle);
+        Theme::SetStyle(label, kDurationStyle);
     auto* ruler = new TimeRulerWidget(m_panel);
     ruler->setFixedHeight(20);
     header->addWidget(caption);
@@ -166,11 +169,11 @@ QWidget* VideoSpeedPropertyCurveSub::CreateCurveEditor()
     bottom->addStretch();
     auto* reset = new QPushButton(tr("重置"), m_panel);
     reset->setObjectName("reset");
-    reset->setStyleSheet(kButtonStyle);
+    Theme::SetStyle(reset, kButtonStyle);
     m_button = new QPushButton("+", m_panel);
     m_button->setObjectName("point");
     m_button->setFixedSize(28, 28);
-    m_button->setStyleSheet(kPointButtonStyle);
+    Theme::SetStyle(m_button, kPointButtonStyle);
     for (QPushButton* button : {reset, m_button}) {
         button->setCursor(Qt::PointingHandCursor);
         bottom->addWidget(button);
@@ -252,7 +255,7 @@ void VideoSpeedPropertyCurveSub::UpdateCurveEditor()
 void VideoSpeedPropertyCurveSub::StyleTiles(SpeedCurveType selected)
 {
     for (std::size_t i = 0; i < m_tiles.size(); ++i)
-        m_tiles[i]->setStyleSheet(kPresets[i].type == selected ? kSelectedTileStyle : kTileStyle);
+        Theme::SetStyle(m_tiles[i], kPresets[i].type == selected ? kSelectedTileStyle : kTileStyle);
 }
 
 void VideoSpeedPropertyCurveSub::FinishEdit(const std::function<void()>& edit)

@@ -1,6 +1,7 @@
 #include "properties/speed/VideoSpeedPropertyNormalSub.h"
 
 #include "clips/U7VideoClip.h"
+#include "kit/Theme.h"
 #include "properties/PropertyBatchApply.h"
 #include "properties/parts/PropertySliders.h"
 #include "shell/controls/NumberBox.h"
@@ -65,8 +66,8 @@ void Ui_VideoSpeedPropety::setupUi(QWidget* form)
     form->setObjectName("VideoSpeedPropety");
     form->resize(527, 415);
     form->setWindowTitle("Form");
-    form->setStyleSheet("#VideoSpeedPropety\n{\n\tbackground:#1E1E1E;\n\tborder-bottom-left-radius:10px;\n\tborder-"
-                        "bottom-right-radius:10px;\n}");
+    Theme::SetStyle(form, "#VideoSpeedPropety\n{\n\tbackground:@panel;\n\tborder-bottom-left-radius:10px;\n\tborder-"
+                          "bottom-right-radius:10px;\n}");
     verticalLayout = new QVBoxLayout(form);
     verticalLayout->setObjectName("verticalLayout");
     verticalLayout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +78,7 @@ void Ui_VideoSpeedPropety::setupUi(QWidget* form)
     horizontalLayout_2->setObjectName("horizontalLayout_2");
     label = new QLabel(widget);
     label->setObjectName("label");
-    label->setStyleSheet("color:#ffffffff;");
+    Theme::SetStyle(label, "color:@text;");
     horizontalLayout_2->addWidget(label);
     verticalLayout->addWidget(widget);
 
@@ -88,7 +89,7 @@ void Ui_VideoSpeedPropety::setupUi(QWidget* form)
     speedSlider = new U7FloatPropertySlider(widget_2);
     speedSlider->setObjectName("speedSlider");
     speedSlider->setOrientation(Qt::Horizontal);
-    speedSlider->setStyleSheet(kSliderStyle);
+    Theme::SetStyle(speedSlider, kSliderStyle);
     speedBox = new NumberBox(widget_2);
     speedBox->setObjectName("speedBox");
     speedBox->GetLabel()->clear();

@@ -1,5 +1,6 @@
 #include "properties/text/TextPageKit.h"
 
+#include "kit/Theme.h"
 #include "properties/parts/PropertyRow.h"
 #include "shell/U7Controller.h"
 
@@ -15,7 +16,7 @@ QFrame* MakeSeparator()
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet("background-color:#4E4E4E;");
+    Theme::SetStyle(line, "background-color:@edge;");
     return line;
 }
 
@@ -26,8 +27,9 @@ void ShowToggle(QPushButton* button, std::optional<bool> on)
     const bool pressed = on.value_or(false);
     const QSignalBlocker quiet(button);
     button->setChecked(pressed);
-    button->setStyleSheet(pressed ? "QPushButton { background-color:#BBBBBB; color:#EEEEEE; font-weight:bold; }"
-                                  : "QPushButton { background-color:#000000; color:#EEEEEE; font-weight:bold; }");
+    Theme::SetStyle(button,
+                    pressed ? "QPushButton { background-color:@togglePressed; color:@toggleText; font-weight:bold; }"
+                            : "QPushButton { background-color:@toggleOff; color:@toggleText; font-weight:bold; }");
 }
 
 void NarrowChoice(QComboBox* box, int width, int englishWidth)

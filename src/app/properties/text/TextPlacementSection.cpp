@@ -1,5 +1,6 @@
 #include "properties/text/TextPlacementSection.h"
 
+#include "kit/Theme.h"
 #include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
@@ -80,7 +81,7 @@ void TextPlacementSection::AddCanvasAlignment()
     row->Row()->addStretch();
     auto* frame = new QWidget(row);
     frame->setObjectName("widget_video_align");
-    frame->setStyleSheet("#widget_video_align { border: 1px solid #363636; border-radius: 4px; }");
+    Theme::SetStyle(frame, "#widget_video_align { border: 1px solid @faintLine; border-radius: 4px; }");
     auto* buttons = new QHBoxLayout(frame);
     buttons->setContentsMargins(8, 2, 8, 2);
     buttons->setSpacing(10);

@@ -304,10 +304,10 @@ void TextPlateSection::AddMediaRow(QVBoxLayout* body, int at, const QString& cap
     choose->setFixedSize(kMediaButton);
     choose->setIconSize(kMediaButton);
     choose->setCursor(Qt::PointingHandCursor);
-    choose->setStyleSheet("background-color:#1E1E1E;");
+    Theme::SetStyle(choose, "background-color:@panel;");
     QPushButton* forget = MakeIconButton(Theme::Icon("Remove.png"), kMediaButton, row);
     forget->setObjectName(m_kind.mediaButtons[video][1]);
-    forget->setStyleSheet("background-color:#1E1E1E;");
+    Theme::SetStyle(forget, "background-color:@panel;");
     row->Row()->addWidget(choose);
     row->Row()->addWidget(forget);
     connect(choose, &QPushButton::clicked, this, [this, video] { Choose(video); });

@@ -20,9 +20,9 @@
 namespace {
 
 constexpr const char* kPresetButtonStyle =
-    "QPushButton { background-color:#5552FF; border-radius:4px; font-size:12px; color:#FFFFFF; padding: 4px 14px; }"
-    "QPushButton:hover { background-color:#6A67FF; }"
-    "QPushButton:disabled { background-color:#3A3A3A; color:#888888; }";
+    "QPushButton { background-color:@accent; border-radius:4px; font-size:12px; color:@text; padding: 4px 14px; }"
+    "QPushButton:hover { background-color:@presetHover; }"
+    "QPushButton:disabled { background-color:@idleButton; color:@idleText; }";
 
 } // namespace
 
@@ -99,7 +99,7 @@ void TextPropertySub::AddPresetButtons()
         button->setObjectName(name);
         button->setMinimumHeight(28);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(kPresetButtonStyle);
+        Theme::SetStyle(button, kPresetButtonStyle);
         button->setEnabled(false);
         layout->addWidget(button);
         connect(button, &QPushButton::clicked, this, clicked);

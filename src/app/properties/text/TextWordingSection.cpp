@@ -1,5 +1,6 @@
 #include "properties/text/TextWordingSection.h"
 
+#include "kit/Theme.h"
 #include "properties/PropertyBatchApply.h"
 #include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertyIds.h"
@@ -152,7 +153,7 @@ void TextWordingSection::AddAlignment()
     row->Row()->addStretch();
     auto* frame = new QWidget(row);
     frame->setObjectName("widget_5");
-    frame->setStyleSheet("#widget_5 { border: 1px solid #363636; border-radius: 4px; }");
+    Theme::SetStyle(frame, "#widget_5 { border: 1px solid @faintLine; border-radius: 4px; }");
     auto* buttons = new QHBoxLayout(frame);
     buttons->setContentsMargins(8, 2, 8, 2);
     buttons->setSpacing(10);

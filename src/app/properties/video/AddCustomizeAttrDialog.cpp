@@ -1,6 +1,7 @@
 #include "properties/video/AddCustomizeAttrDialog.h"
 
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
@@ -12,9 +13,9 @@ namespace {
 using AttrType = CustomizeAttrManager::AttrType;
 
 constexpr int kFieldHeight = 30;
-constexpr auto kLabelStyle = "color:#D7D7D7; background-color: transparent; font-size:12px; border: none;";
-constexpr auto kFieldStyle = "#%1{ background-color:transparent; border-radius:4px; border: 1px solid #363636; "
-                             "font-size:12px; color:#D7D7D7; }";
+constexpr auto kLabelStyle = "color:@softText; background-color: transparent; font-size:12px; border: none;";
+constexpr auto kFieldStyle = "#%1{ background-color:transparent; border-radius:4px; border: 1px solid @faintLine; "
+                             "font-size:12px; color:@softText; }";
 
 QStringList SplitOptions(const QString& text)
 {
@@ -43,7 +44,7 @@ AddCustomizeAttrDialog::AddCustomizeAttrDialog(QWidget* parent, QStringList take
 
     const auto label = [&](const QString& text) {
         auto* caption = new QLabel(text, this);
-        caption->setStyleSheet(kLabelStyle);
+        Theme::SetStyle(caption, kLabelStyle);
         column->addWidget(caption);
         return caption;
     };
@@ -51,7 +52,7 @@ AddCustomizeAttrDialog::AddCustomizeAttrDialog(QWidget* parent, QStringList take
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         edit->setFixedHeight(kFieldHeight);
-        edit->setStyleSheet(QString(kFieldStyle).arg(name));
+        Theme::SetStyle(edit, QString(kFieldStyle).arg(name));
         column->addWidget(edit);
         return edit;
     };

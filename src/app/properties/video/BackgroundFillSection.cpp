@@ -26,7 +26,7 @@ constexpr int kLevels[] = {20, 40, 60};
 constexpr const char* kPresetColours[] = {"#000000", "#FFFFFF", "#808080", "#FF3B30", "#FF9500",
                                           "#FFCC00", "#34C759", "#007AFF", "#AF52DE"};
 constexpr int kPatternColumns = 4;
-constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px solid #4E4E4E; border-radius: 3px; }";
+constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px solid @edge; border-radius: 3px; }";
 
 /// The clip's fill, or the defaults of one for a clip without visual properties.
 Fill FillOf(const U7TrackClip& clip)
@@ -133,13 +133,14 @@ void BackgroundFillSection::AddBlurLevels(QVBoxLayout* body)
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(BlurLevelIcon(level));
         button->setIconSize({48, 48});
-        button->setStyleSheet("QPushButton { background-color: #222222; border: 1px solid #2A2A2A; border-radius: 8px; "
-                              "padding: 2px; }QPushButton:checked { border: 2px solid #4D8DFF; }");
+        Theme::SetStyle(button,
+                        "QPushButton { background-color: @blurSwatch; border: 1px solid @choice; border-radius: 8px; "
+                        "padding: 2px; }QPushButton:checked { border: 2px solid @info; }");
         button->setProperty("blurPercent", level);
         connect(button, &QPushButton::clicked, this,
                 [this, level] { Write("bg_fill_blur_level", QString::number(level)); });
         cell->addWidget(button);
-        QLabel* caption = MakeLabel(QString("%1%").arg(level), m_blurLevels, "#A0A0A0");
+        QLabel* caption = MakeLabel(QString("%1%").arg(level), m_blurLevels, "@faintCaption");
         caption->setAlignment(Qt::AlignCenter);
         cell->addWidget(caption);
         m_levels.push_back(button);
@@ -164,7 +165,7 @@ void BackgroundFillSection::AddColourRow(QVBoxLayout* body)
         button->setObjectName(QString("bgFillColour") + name);
         button->setFixedSize(18, 18);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QString(kSwatchStyle).arg(name));
+        Theme::SetStyle(button, QString(kSwatchStyle).arg(name));
         swatches->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, name] { Write("bg_fill_color", QColor(name).name()); });
     }
@@ -194,8 +195,8 @@ void BackgroundFillSection::AddPatternGrid(QVBoxLayout* body)
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(QIcon(patterns[i].resourcePath));
         button->setIconSize({52, 52});
-        button->setStyleSheet("QPushButton { border: 1px solid #4E4E4E; border-radius: 4px; background: #2A2A2A; }"
-                              "QPushButton:checked { border: 2px solid #4D8DFF; }");
+        Theme::SetStyle(button, "QPushButton { border: 1px solid @edge; border-radius: 4px; background: @choice; }"
+                                "QPushButton:checked { border: 2px solid @info; }");
         button->setProperty("patternId", id);
         connect(button, &QPushButton::clicked, this, [this, id] { Write("bg_fill_pattern_id", id); });
         grid->addWidget(button, static_cast<int>(i) / kPatternColumns, static_cast<int>(i) % kPatternColumns);
@@ -241,7 +242,7 @@ void BackgroundFillSection::Show()
     const auto colour = Shared<QRgb>(clips, [](const Fill& fill) { return fill.color.rgba(); });
     if (const QString sheet = QString(kSwatchStyle).arg(QColor::fromRgba(colour.value_or(qRgb(0, 0, 0))).name());
         m_customColour->styleSheet() != sheet)
-        m_customColour->setStyleSheet(sheet);
+        Theme::SetStyle(m_customColour, sheet);
     const auto pattern = Shared<QString>(clips, [](const Fill& fill) { return fill.patternId; });
     for (QPushButton* button : m_patterns)
         button->setChecked(pattern && button->property("patternId").toString() == *pattern);

@@ -37,7 +37,7 @@ CustomAttributesSection::CustomAttributesSection(VideoBasePropertyBaseSub& page)
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(1);
-    line->setStyleSheet("background-color:#4E4E4E;");
+    Theme::SetStyle(line, "background-color:@edge;");
     column->addWidget(line);
 
     auto* header = new QHBoxLayout;
@@ -47,7 +47,7 @@ CustomAttributesSection::CustomAttributesSection(VideoBasePropertyBaseSub& page)
     add->setObjectName("addAttrBtn");
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet("QPushButton { color: #4D8DFF; border: none; background: transparent; font-size: 12px; }");
+    Theme::SetStyle(add, "QPushButton { color: @info; border: none; background: transparent; font-size: 12px; }");
     header->addWidget(add);
     column->addLayout(header);
     auto* area = new QWidget(this);
@@ -126,8 +126,8 @@ void CustomAttributesSection::CreateAttrUI(const QString& name, AttrType type, b
     if (type == AttrType::String) {
         auto* edit = new QLineEdit(row);
         edit->setFixedHeight(30);
-        edit->setStyleSheet("QLineEdit {background: transparent;border: 1px solid #363636;border-radius: 4px;"
-                            "font: 12px;color: #D7D7D7;}");
+        Theme::SetStyle(edit, "QLineEdit {background: transparent;border: 1px solid @faintLine;border-radius: 4px;"
+                              "font: 12px;color: @softText;}");
         connect(edit, &QLineEdit::editingFinished, this, [this, name, edit] {
             if (edit->isModified())
                 SetValue(name, edit->text());
@@ -156,7 +156,7 @@ void CustomAttributesSection::CreateAttrUI(const QString& name, AttrType type, b
     remove->setObjectName("removeAttr");
     remove->setToolTip(tr("删除"));
     remove->setFixedWidth(28);
-    remove->setStyleSheet(kRemoveStyle);
+    Theme::SetStyle(remove, kRemoveStyle);
     connect(remove, &QPushButton::clicked, this, [this, name, type] { Remove(name, type); });
     layout->addWidget(remove);
     m_rows->addWidget(row);

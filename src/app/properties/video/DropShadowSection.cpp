@@ -4,6 +4,7 @@
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualPropertyId.h"
 #include "kit/Prompts.h"
+#include "kit/Theme.h"
 #include "properties/parts/FoldableSection.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
 #include "shell/controls/AngleDialWidget.h"
@@ -28,10 +29,10 @@ constexpr SectionRow kShadowRows[] = {
 };
 constexpr SectionSpec kShadow{"dropShadow", QT_TR_NOOP("阴影效果"), "drop_shadow_enabled", kShadowKeys, kShadowRows};
 
-constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px solid #4E4E4E; border-radius: 3px; }";
-constexpr auto kKindStyle = "QPushButton { background:#2A2A2A; color:#FFFFFF; border:1px solid #4E4E4E; "
+constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px solid @edge; border-radius: 3px; }";
+constexpr auto kKindStyle = "QPushButton { background:@choice; color:@text; border:1px solid @edge; "
                             "border-radius:4px; padding:4px 10px; font:12px; }"
-                            "QPushButton:checked { background:#3D6FE5; border:1px solid #4D8DFF; }";
+                            "QPushButton:checked { background:@choiceChecked; border:1px solid @info; }";
 
 const Shadow* ShadowOf(const U7TrackClip& clip)
 {
@@ -95,7 +96,7 @@ void DropShadowSection::AddKindRow(QVBoxLayout* body)
         button->setObjectName(name);
         button->setCheckable(true);
         button->setChecked(id == 0);
-        button->setStyleSheet(kKindStyle);
+        Theme::SetStyle(button, kKindStyle);
         m_kinds->addButton(button, id);
         buttons->addWidget(button);
     }
@@ -176,7 +177,7 @@ void DropShadowSection::ShowAtPlayHead()
             colour = Shadow::GetDropShadowKindDefaultColor(Shadow::DropShadowKind::Outer);
     }
     // At each tick of the play head: only a new colour is styled anew.
-    const QString sheet = QString(kSwatchStyle).arg(colour.isValid() ? colour.name() : QString("#000000"));
+    const QString sheet = QString(kSwatchStyle).arg(colour.isValid() ? colour.name() : QColor(Qt::black).name());
     if (m_colour->styleSheet() != sheet)
-        m_colour->setStyleSheet(sheet);
+        Theme::SetStyle(m_colour, sheet);
 }

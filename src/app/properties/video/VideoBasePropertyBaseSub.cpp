@@ -47,7 +47,7 @@ QFrame* MakeSeparator()
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setFixedHeight(1);
-    line->setStyleSheet("background-color:#4E4E4E;");
+    Theme::SetStyle(line, "background-color:@edge;");
     return line;
 }
 
@@ -112,7 +112,7 @@ void VideoBasePropertyBaseSub::AddAlignment()
     row->Row()->addStretch();
     auto* frame = new QWidget(row);
     frame->setObjectName("widget_5");
-    frame->setStyleSheet("#widget_5 { border: 1px solid #363636; border-radius: 4px; }");
+    Theme::SetStyle(frame, "#widget_5 { border: 1px solid @faintLine; border-radius: 4px; }");
     auto* buttons = new QHBoxLayout(frame);
     buttons->setContentsMargins(12, 2, 12, 2);
     buttons->setSpacing(20);

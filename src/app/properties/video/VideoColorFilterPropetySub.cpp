@@ -5,6 +5,7 @@
 #include "clips/VisualPropertyId.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "shell/controls/DoubleNumberBox.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
     m_pickButton->setObjectName("pickColorBtn");
     m_pickButton->setFixedSize(24, 24);
     m_pickButton->setCursor(Qt::PointingHandCursor);
-    m_pickButton->setStyleSheet(QString(kPickStyle).arg("#282828"));
+    Theme::SetStyle(m_pickButton, QString(kPickStyle).arg("@field"));
     picker->Row()->addWidget(m_pickButton);
     m_swatch = new QLabel(picker);
     m_swatch->setObjectName("colorLabel");
@@ -62,7 +63,7 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
     picker->Row()->addWidget(m_swatch);
     picker->Row()->addStretch();
     connect(m_pickButton, &QPushButton::pressed, this, &VideoColorFilterPropetySub::HandlePickColorBtnClick);
-    QLabel* hint = Add(MakeLabel(tr("先吸取画面颜色，再调节强度"), nullptr, "#666565"));
+    QLabel* hint = Add(MakeLabel(tr("先吸取画面颜色，再调节强度"), nullptr, "@hintText"));
     hint->setWordWrap(true);
 
     const ClipValue intensity{
@@ -114,7 +115,7 @@ void VideoColorFilterPropetySub::HandlePickColorBtnClick()
     m_pickedClip = Clips().front()->GetIDString();
     m_shownLive = false;
     m_picking = true;
-    m_pickButton->setStyleSheet(QString(kPickStyle).arg("#A8A8A8"));
+    Theme::SetStyle(m_pickButton, QString(kPickStyle).arg("@pickActive"));
     grabMouse(Qt::CrossCursor);
 }
 
@@ -123,7 +124,7 @@ void VideoColorFilterPropetySub::StopPicking()
     if (!std::exchange(m_picking, false))
         return;
     releaseMouse();
-    m_pickButton->setStyleSheet(QString(kPickStyle).arg("#282828"));
+    Theme::SetStyle(m_pickButton, QString(kPickStyle).arg("@field"));
 }
 
 void VideoColorFilterPropetySub::mouseMoveEvent(QMouseEvent* event)

@@ -6,6 +6,7 @@
 #include "foundation/NumberText.h"
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "shell/controls/U7FixedPushButton.h"
@@ -33,8 +34,8 @@ constexpr const char* kShapeCaptions[] = {
     QT_TRANSLATE_NOOP("VideoMaskPropetySub", "镜面"), QT_TRANSLATE_NOOP("VideoMaskPropetySub", "圆形"),
     QT_TRANSLATE_NOOP("VideoMaskPropetySub", "矩形"), QT_TRANSLATE_NOOP("VideoMaskPropetySub", "爱心"),
     QT_TRANSLATE_NOOP("VideoMaskPropetySub", "星形")};
-constexpr auto kTile = "background-color:#282828;border-radius:6px;";
-constexpr auto kChosenTile = "background-color:#5552FF;border-radius:6px;";
+constexpr auto kTile = "background-color:@field;border-radius:6px;";
+constexpr auto kChosenTile = "background-color:@accent;border-radius:6px;";
 
 const U7MaskProperty* MaskOf(const U7TrackClip& clip)
 {
@@ -104,13 +105,13 @@ VideoMaskItem::VideoMaskItem(const QString& caption, const QString& icon, QWidge
     m_tile->setObjectName("widget");
     m_tile->setFixedSize(72, 72);
     m_tile->setAttribute(Qt::WA_StyledBackground);
-    m_tile->setStyleSheet(kTile);
+    Theme::SetStyle(m_tile, kTile);
     m_button->setObjectName("pushButton");
     m_button->setFlat(true);
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setIcon(QIcon(icon));
     m_button->setIconSize({30, 30});
-    m_button->setStyleSheet("QPushButton { border: none; background: transparent; }");
+    Theme::SetStyle(m_button, "QPushButton { border: none; background: transparent; }");
     m_button->setGeometry(0, 0, 72, 72);
     m_label->setObjectName("label");
     m_label->setAlignment(Qt::AlignCenter);
@@ -211,5 +212,5 @@ void VideoMaskPropetySub::HandleMaskBtnClicked(int index)
 void VideoMaskPropetySub::UpdateBtnStatus(int index)
 {
     for (VideoMaskItem* item : m_items)
-        item->GetWidget()->setStyleSheet(item->property("index").toInt() == index ? kChosenTile : kTile);
+        Theme::SetStyle(item->GetWidget(), item->property("index").toInt() == index ? kChosenTile : kTile);
 }

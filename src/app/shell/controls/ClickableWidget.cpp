@@ -1,5 +1,6 @@
 #include "shell/controls/ClickableWidget.h"
 
+#include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
 
 #include <QEvent>
@@ -8,7 +9,8 @@ ClickableWidget::ClickableWidget(QWidget* parent, bool hover) : QWidget(parent),
 {
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover, hover);
-    setStyleSheet("ClickableWidget { background: #231F1D; border: 1px solid #F5BE8C; border-radius: 6px; }");
+    Theme::SetStyle(this,
+                    "ClickableWidget { background: @warmCard; border: 1px solid @warmCardEdge; border-radius: 6px; }");
 }
 
 bool ClickableWidget::event(QEvent* event)

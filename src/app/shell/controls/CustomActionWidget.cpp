@@ -1,6 +1,7 @@
 #include "shell/controls/CustomActionWidget.h"
 
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
 
 #include <QAction>
@@ -42,7 +43,7 @@ void CustomActionWidget::addExtraLabel(const QString& text, const QString& style
 {
     QLabel* note = MakeLabel(text, this, "@groove", 9);
     if (!styleSheet.isEmpty())
-        note->setStyleSheet(styleSheet);
+        Theme::SetStyle(note, styleSheet);
     m_notes->addWidget(note);
 }
 

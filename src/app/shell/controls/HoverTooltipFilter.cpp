@@ -2,6 +2,7 @@
 
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
+#include "kit/Theme.h"
 
 #include <QEvent>
 #include <QMovie>
@@ -37,7 +38,7 @@ QWidget* MakeTooltip(const Config& config)
 {
     auto* tooltip = new QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     tooltip->setAttribute(Qt::WA_DeleteOnClose);
-    tooltip->setStyleSheet(".QWidget { background: white; border: 1px solid gray; }");
+    Theme::SetStyle(tooltip, ".QWidget { background: white; border: 1px solid gray; }");
     auto* column = new QVBoxLayout(tooltip);
     column->setContentsMargins(5, 5, 5, 5);
     column->setSpacing(4);

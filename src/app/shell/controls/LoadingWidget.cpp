@@ -2,12 +2,13 @@
 
 #include "kit/Labels.h"
 #include "kit/Spinner.h"
+#include "kit/Theme.h"
 
 #include <QHBoxLayout>
 
 LoadingWidget::LoadingWidget(const QString& text, QWidget* parent) : QWidget(parent), m_overlay(new QWidget(this))
 {
-    m_overlay->setStyleSheet("background: transparent; border: none;");
+    Theme::SetStyle(m_overlay, "background: transparent; border: none;");
     auto* row = new QHBoxLayout(m_overlay);
     row->setSpacing(8);
     row->addStretch();

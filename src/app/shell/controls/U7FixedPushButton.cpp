@@ -9,7 +9,7 @@ U7FixedPushButton* MakeIconButton(const QString& iconPath, const QSize& size, QW
     button->setIconSize(size);
     button->setFixedSize(size);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet("QPushButton { background: transparent; border: none; padding: 0; outline: none; }");
+    Theme::SetStyle(button, "QPushButton { background: transparent; border: none; padding: 0; outline: none; }");
     return button;
 }
 

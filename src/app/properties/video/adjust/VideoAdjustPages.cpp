@@ -186,9 +186,9 @@ VideoAdjustHslPage::VideoAdjustHslPage(QWidget* parent) : ClipPage(Video_Adjust_
         button->setToolTip(tr(kBandCaptions[band]));
         button->setFixedSize(20, 20);
         const QColor colour = QColor::fromHsv(band * kBandDegrees, 220, 235);
-        button->setStyleSheet(QString("QPushButton { background: %1; border-radius: 10px; border: 2px solid %1; }"
-                                      "QPushButton:checked { border-color: white; }")
-                                  .arg(colour.name()));
+        Theme::SetStyle(button, QString("QPushButton { background: %1; border-radius: 10px; border: 2px solid %1; }"
+                                        "QPushButton:checked { border-color: white; }")
+                                    .arg(colour.name()));
         return button;
     });
     const struct {
