@@ -26,7 +26,7 @@ struct ClipBlend {
 ClipBlend ResolveClipBlendParams(const FrameContext& frame, const U7TrackClip& clip)
 {
     const int clipFrame = frame.ClipFrame(clip);
-    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip); text && text->GetBlendState())
+    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip); text && text->Style().GetBlendState())
         return {.opacity = static_cast<float>(text->GetTransparent(clipFrame)) / 100};
 
     const auto* visual = dynamic_cast<const VisualClip*>(&clip);

@@ -29,12 +29,12 @@ std::unique_ptr<U7TextClip> MakeSubtitle(const QString& words, const QString& fo
     clip->SetText(words);
     clip->Play(0, PlayContent::All);
     clip->SetPosForSubtitle(canvas.width, canvas.height);
-    clip->SetBackgroundColor(QColor(0, 0, 0, 0));
-    clip->EnableOutLine(true);
-    clip->SetOutLineWidth(0, 0);
-    clip->SetOutLineWidth(1, 0);
-    clip->SetOutLineWidth(2, kSubtitleOutlineWidth);
-    clip->SetOutLineColor(2, QColor(0, 0, 255, 0));
+    clip->Style().SetBackgroundColor(QColor(0, 0, 0, 0));
+    clip->Style().EnableOutLine(true);
+    clip->Style().SetOutLineWidth(0, 0);
+    clip->Style().SetOutLineWidth(1, 0);
+    clip->Style().SetOutLineWidth(2, kSubtitleOutlineWidth);
+    clip->Style().SetOutLineColor(2, QColor(0, 0, 255, 0));
     return clip;
 }
 

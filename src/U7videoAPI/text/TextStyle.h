@@ -20,7 +20,7 @@ class ParamKeyIndex;
 
 enum class TextFillMode : std::int8_t { Color = 0, Texture = 1, Gradient = 2 };
 
-/// The words of a text clip and their look: all that a style preset holds. A base of U7TextClip, which lays it out.
+/// The words of a text clip and their look: all that a style preset holds. Held by U7TextClip, which lays it out.
 ///
 /// A getter that takes a frame reads the keyframes at that frame of the clip, and the static value without one. A
 /// setter writes the static value and leaves keyframes and layout alone.
@@ -237,9 +237,11 @@ public:
     /// Exports the look as a decorated-letter style called `name`. False when the file cannot be written.
     bool SaveJson(const QString& filePath, const QString& name) const;
 
-protected:
     TextStyle() = default;
-    ~TextStyle() = default;
+
+private:
+    /// The clip reads and writes the fields as it lays the text out.
+    friend class U7TextClip;
 
     void WriteStyle(ParamMap& params, bool omitDefaults) const;
     /// Reads every key but "text". Media are not loaded: see LoadChangedMedia().
@@ -318,7 +320,6 @@ protected:
     TextPlate m_frontground{{.alpha = 13, .radius = 36, .width = 14, .height = 15, .offsetX = 16, .offsetY = 17},
                             TextBackgroundSource::Image};
 
-private:
     struct Fields;
 
     QString m_loadedFontTexture;

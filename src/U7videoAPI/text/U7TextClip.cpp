@@ -21,13 +21,16 @@ U7TextClip::U7TextClip(const U7Material* material) : U7TrackClip(material)
     m_hasPreview = true;
     // The ids run up to TextStyle's extrusion angle: the table is made once at its full size.
     ReserveAnimProperties(kAnimPropertyIds);
-    BindAnimProperties({&m_fontSize, &m_fontColor, &m_gradientAngle, &m_blendTransparent, &m_backgroundColor});
-    BindAnimProperties({&m_shadowColor, &m_shadowAlpha, &m_shadowBlur, &m_shadowDistance, &m_shadowAngle});
-    BindAnimProperties({&m_extrudeColor, &m_extrudeThickness, &m_extrudeAngle});
-    BindAnimProperties({&m_bloomColor, &m_bloomBlur, &m_bloomRange, &m_bloomAngleH, &m_bloomAngleV});
-    for (OutlineArr& layer : m_outlines)
+    BindAnimProperties({&m_style.m_fontSize, &m_style.m_fontColor, &m_style.m_gradientAngle,
+                        &m_style.m_blendTransparent, &m_style.m_backgroundColor});
+    BindAnimProperties({&m_style.m_shadowColor, &m_style.m_shadowAlpha, &m_style.m_shadowBlur,
+                        &m_style.m_shadowDistance, &m_style.m_shadowAngle});
+    BindAnimProperties({&m_style.m_extrudeColor, &m_style.m_extrudeThickness, &m_style.m_extrudeAngle});
+    BindAnimProperties({&m_style.m_bloomColor, &m_style.m_bloomBlur, &m_style.m_bloomRange, &m_style.m_bloomAngleH,
+                        &m_style.m_bloomAngleV});
+    for (TextStyle::OutlineArr& layer : m_style.m_outlines)
         BindAnimProperties({&layer.color, &layer.width});
-    for (TextPlate* plate : {&m_background, &m_frontground})
+    for (TextPlate* plate : {&m_style.m_background, &m_style.m_frontground})
         BindAnimProperties(
             {&plate->alpha, &plate->radius, &plate->width, &plate->height, &plate->offsetX, &plate->offsetY});
     // The parameter map's keys are found for the ids below kAnimPropertyIds only.
@@ -61,9 +64,9 @@ bool U7TextClip::InitializeForRecord(const U7PreviewSetting& setting)
 void U7TextClip::SetInitialState(const U7PreviewSetting& setting, bool withDefaultText)
 {
     if (withDefaultText)
-        m_text = DefaultText();
+        m_style.m_text = TextStyle::DefaultText();
     m_textAwaitsRecord = !withDefaultText;
-    m_font = U7FontDatabase::DefaultFamily();
+    m_style.m_font = U7FontDatabase::DefaultFamily();
     m_resolution = {setting.width, setting.height};
     SetRawDuration(kDefaultDurationMs);
     m_loadedFont.reset();
@@ -90,7 +93,7 @@ void U7TextClip::Play(std::int64_t timeMs, PlayContent)
     EnsureLaidOut();
     if (!m_block.HasFont())
         return;
-    const int fontSize = GetFontSize(FrameAt(timeMs));
+    const int fontSize = m_style.GetFontSize(FrameAt(timeMs));
     if (GetFontPixelSize(fontSize) != m_block.PixelSize())
         SetFontSize(fontSize);
     AdjustImageSize(timeMs);
@@ -100,7 +103,7 @@ void U7TextClip::AdaptToResolution(std::pair<int, int> oldSize, int width, int h
 {
     EnsureLaidOut();
     m_resolution = {width, height};
-    if (m_block.HasFont() && GetFontPixelSize(GetFontSize()) != m_block.PixelSize())
+    if (m_block.HasFont() && GetFontPixelSize(m_style.GetFontSize()) != m_block.PixelSize())
         Relayout();
     U7TrackClip::AdaptToResolution(oldSize, width, height);
 }
@@ -126,7 +129,7 @@ ImageParam U7TextClip::GetDefaultParam(int canvasWidth, int canvasHeight)
 
 void U7TextClip::SetText(const QString& text)
 {
-    m_text = text;
+    m_style.m_text = text;
     Relayout();
 }
 
@@ -134,29 +137,29 @@ void U7TextClip::SetFont(const QString& family)
 {
     if (!U7FontDatabase::GetInstance()->HasFont(family))
         return;
-    m_font = family;
+    m_style.m_font = family;
     AfterChangeParam();
 }
 
 void U7TextClip::SetFontSize(int size)
 {
-    m_fontSize.SetValue(size);
+    m_style.m_fontSize.SetValue(size);
     Relayout();
 }
 
 void U7TextClip::SetItalic(bool on)
 {
-    m_italic = on;
+    m_style.m_italic = on;
     Relayout();
 }
 
 void U7TextClip::SetPosForSubtitle(int canvasWidth, int canvasHeight)
 {
-    if (m_text.isEmpty())
+    if (m_style.m_text.isEmpty())
         return;
     EnsureLaidOut();
     if (m_imageWidth > canvasWidth) {
-        SetText(WrapSubtitle(m_text, m_imageWidth, canvasWidth));
+        SetText(WrapSubtitle(m_style.m_text, m_imageWidth, canvasWidth));
         Play(0, PlayContent::All);
     }
     const bool portrait = canvasHeight > canvasWidth;
@@ -188,7 +191,7 @@ int U7TextClip::GetFontPixelSize(int fontSize) const
 
 void U7TextClip::AfterChangeParam()
 {
-    LoadChangedMedia();
+    m_style.LoadChangedMedia();
     if (!m_path.IsPointIndex(m_path.selectedIndex))
         m_path.selectedIndex = -1;
     LoadFontIfChanged();
@@ -202,9 +205,9 @@ void U7TextClip::AfterChangeParam()
 void U7TextClip::LoadFontIfChanged()
 {
     // A font that was missing is tried again once it has been installed.
-    const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_font);
+    const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_style.m_font);
     if (reference != m_loadedFont) {
-        m_block.SetFont(m_font, reference);
+        m_block.SetFont(m_style.m_font, reference);
         m_loadedFont = reference;
     }
 }
@@ -214,9 +217,9 @@ void U7TextClip::Relayout()
     const std::lock_guard lock(m_layoutMutex);
     // The size pass below asks for the layout again: while this runs it is what the clip has.
     const LayoutState before = m_layout.exchange(LayoutState::Running);
-    m_block.SetPixelSize(GetFontPixelSize(GetFontSize()));
+    m_block.SetPixelSize(GetFontPixelSize(m_style.GetFontSize()));
     m_block.SetNeedsBoxes(NeedsGlyphBoxes());
-    m_block.LayOut(m_text, GetFlow());
+    m_block.LayOut(m_style.m_text, m_style.GetFlow());
     AdjustImageSize();
     m_layout.store(before == LayoutState::Running ? LayoutState::Running : LayoutState::Done,
                    std::memory_order_release);
@@ -235,7 +238,7 @@ void U7TextClip::EnsureLaidOut() const
 bool U7TextClip::NeedsGlyphBoxes() const
 {
     // Glyph boxes wait for the first drawing, unless the layout or the image size depends on them.
-    return GetTextDirection() != TextDirection::Horizontal || m_path.enabled || IsEnableExtrude();
+    return m_style.GetTextDirection() != TextDirection::Horizontal || m_path.enabled || m_style.IsEnableExtrude();
 }
 
 void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
@@ -244,9 +247,9 @@ void U7TextClip::AdjustImageSize(std::optional<std::int64_t> timeMs)
     // A path or an extrusion may be switched on without a new layout.
     if (NeedsGlyphBoxes() && !m_block.NeedsBoxes()) {
         m_block.SetNeedsBoxes(true);
-        m_block.LayOut(m_text, GetFlow());
+        m_block.LayOut(m_style.m_text, m_style.GetFlow());
     }
-    TextImageSizer sizer(*this, m_block, m_anims, timeMs ? OptionalFrame(FrameAt(*timeMs)) : std::nullopt, m_extent);
+    TextImageSizer sizer(m_style, m_block, m_anims, timeMs ? OptionalFrame(FrameAt(*timeMs)) : std::nullopt, m_extent);
     if (m_path.enabled) {
         if (m_path.PointCount() < TextPath::kMinPoints)
             ResetDefaultPath();

@@ -23,11 +23,11 @@ class StreamReader;
 struct DecoratedLetterPluginDesc;
 
 /// Styled text on a text track. The clip lays the text out and works out the image it needs; it has no pixels of its
-/// own, as the compositor draws it from the glyphs. Its look is in TextStyle.
+/// own, as the compositor draws it from the glyphs. Its look is the TextStyle it holds.
 ///
 /// Owned by its track. The GUI thread edits it and the play thread plays it, both under the scene lock. A `frame` is an
 /// offset inside the clip, and a `timeMs` a time on the timeline.
-class U7TextClip : public U7TrackClip, public U7ImageInterface, public TextStyle {
+class U7TextClip : public U7TrackClip, public U7ImageInterface {
 public:
     /// The text animation that plays at a frame.
     struct TextAnimFrame {
@@ -39,6 +39,10 @@ public:
 
     explicit U7TextClip(const U7Material* material);
     ~U7TextClip() override;
+
+    /// The words and their look. Its setters leave keyframes and layout alone; the clip's own edits below lay out.
+    const TextStyle& Style() const { return m_style; }
+    TextStyle& Style() { return m_style; }
 
     /// False when there is no font at all.
     bool Initialize(const U7PreviewSetting& setting) override;
@@ -113,8 +117,8 @@ public:
     int GetFrontgroundOffsetPixelX(OptionalFrame frame = {}) const;
     int GetFrontgroundOffsetPixelY(OptionalFrame frame = {}) const;
     /// RGBA8888; null for a plate without a picture or video.
-    QImage GetBackgroundImageAt(std::int64_t timeMs) const { return m_background.ImageAt(MomentAt(timeMs)); }
-    QImage GetFrontgroundImageAt(std::int64_t timeMs) const { return m_frontground.ImageAt(MomentAt(timeMs)); }
+    QImage GetBackgroundImageAt(std::int64_t timeMs) const { return m_style.m_background.ImageAt(MomentAt(timeMs)); }
+    QImage GetFrontgroundImageAt(std::int64_t timeMs) const { return m_style.m_frontground.ImageAt(MomentAt(timeMs)); }
     /// Both replace `plates`, and leave it empty unless the background is drawn that way.
     void CollectPerLineBackgroundPlates(const std::vector<LineLayout>& lines, int offsetX, int offsetY, int frame,
                                         std::vector<TextCharBackgroundPlate>& plates) const;
@@ -255,6 +259,7 @@ private:
     void AdjustImageSize(std::optional<std::int64_t> timeMs = {});
     void PathChanged(bool relayout);
 
+    TextStyle m_style;
     int m_groupIndex = -1;
     TextPath m_path;
     bool m_editingPath = false;

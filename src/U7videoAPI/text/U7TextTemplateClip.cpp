@@ -94,7 +94,8 @@ void U7TextTemplateClip::ApplySlotContent(TextSlot& slot, const Json& entry) con
     ApplyTextAnims(*slot.textClip, MemberIf(entry, "text_anims"));
     slot.backgroundSplitByLine =
         Manifest::FlagOrText(MemberIf(entry, "background_split_by_line"), slot.backgroundSplitByLine);
-    slot.textClip->SetBackgroundPerLine(slot.backgroundSplitByLine && !slot.textClip->GetBackgroundPerChar());
+    slot.textClip->Style().SetBackgroundPerLine(slot.backgroundSplitByLine &&
+                                                !slot.textClip->Style().GetBackgroundPerChar());
     if (!entry.is_object() || !entry.contains("images"))
         return;
 

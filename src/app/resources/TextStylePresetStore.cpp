@@ -34,7 +34,7 @@ bool IsSoundId(const QString& id)
 bool WritePreset(const U7TextClip& clip, const QDir& folder)
 {
     ParamMap params;
-    clip.CaptureStyleParams(params);
+    clip.Style().CaptureStyleParams(params);
     QJsonObject style;
     for (const auto& [key, value] : params)
         style[QString::fromStdString(key)] = QString::fromStdString(value);

@@ -247,7 +247,7 @@ TEST_F(TextPage, TheOutlineEditsTheChosenLayerAndGoesBackToTheInnerOne)
     test::ScriptedPrompts& prompts = draft.prompts;
     prompts.colors = {QColor(255, 0, 0)};
     Click("outlineColour0");
-    EXPECT_EQ(text->GetOutLineColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(text->Style().GetOutLineColor(0, 0), QColor(255, 0, 0));
     Show({AddText("other")});
     EXPECT_EQ(layers->currentIndex(), 2);
     EXPECT_FALSE(layers->isVisible());

@@ -111,7 +111,7 @@ TEST(Lists, ADefaultTextKeepsItsWordsInADraftOpenedInTheOtherLanguage)
         InstallTranslations(true);
     }));
     ASSERT_EQ(panel->GetClips().size(), 1);
-    EXPECT_EQ(static_cast<U7TextClip*>(panel->GetClips()[0])->GetText().toStdString(), "默认文本");
+    EXPECT_EQ(static_cast<U7TextClip*>(panel->GetClips()[0])->Style().GetText().toStdString(), "默认文本");
 }
 
 TEST(Lists, ATextTemplateIsNamedOnTheTimelineAsOnItsTile)

@@ -170,8 +170,8 @@ TEST(SelectionOverlay, TextIsFramedTightlyAndShowsItsPath)
     Monitor monitor;
     auto& text = dynamic_cast<U7TextClip&>(*monitor.Add({ResourceType::Text, {}, "text"}, {{"text", "· ·"}}));
     monitor.selected = {&text};
-    text.EnableShadow(true);
-    text.SetShadowColor(Qt::black);
+    text.Style().EnableShadow(true);
+    text.Style().SetShadowColor(Qt::black);
     const QImage frame = monitor.Preview();
     QRect glyphs;
     ASSERT_TRUE(text.TryGetTextSelectImageRect(0, glyphs));

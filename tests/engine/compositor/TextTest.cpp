@@ -85,7 +85,7 @@ protected:
     U7TextClip& AddText(const QString& words, U7TrackClip* after = nullptr)
     {
         auto& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "text"}, {}, after));
-        text.SetFontColor(kFill);
+        text.Style().SetFontColor(kFill);
         text.SetFontSize(120);
         text.SetText(words);
         return text;
@@ -134,35 +134,35 @@ void ExpectAroundSquare(const QImage& frame, const std::vector<EdgeProbe>& probe
 
 void SetOutline(U7TextClip& text, int layer, QRgb color, int width)
 {
-    text.EnableOutLine(true);
-    text.SetOutLineColor(layer, color);
-    text.SetOutLineWidth(layer, width);
+    text.Style().EnableOutLine(true);
+    text.Style().SetOutLineColor(layer, color);
+    text.Style().SetOutLineWidth(layer, width);
 }
 
 void SetShadow(U7TextClip& text, int alpha, int distance, int rotation, int blur = 0)
 {
-    text.EnableShadow(true);
-    text.SetShadowColor(Qt::black);
-    text.SetShadowAlpha(alpha);
-    text.SetShadowDis(distance);
-    text.SetShadowRotation(rotation);
-    text.SetShadowBlur(blur);
+    text.Style().EnableShadow(true);
+    text.Style().SetShadowColor(Qt::black);
+    text.Style().SetShadowAlpha(alpha);
+    text.Style().SetShadowDis(distance);
+    text.Style().SetShadowRotation(rotation);
+    text.Style().SetShadowBlur(blur);
 }
 
 void SetExtrusion(U7TextClip& text, int angle)
 {
-    text.EnableExtrude(true);
-    text.SetExtrudeColor(kGreen);
-    text.SetExtrudeThickness(20);
-    text.SetExtrudeAngle(angle);
+    text.Style().EnableExtrude(true);
+    text.Style().SetExtrudeColor(kGreen);
+    text.Style().SetExtrudeThickness(20);
+    text.Style().SetExtrudeAngle(angle);
 }
 
 void SetPlate(U7TextClip& text, QRgb color, int alpha)
 {
-    text.EnableBackground(true);
-    text.SetBackgroundColor(color);
-    text.SetBackgroundAlpha(alpha);
-    text.SetBackgroundWidth(100);
+    text.Style().EnableBackground(true);
+    text.Style().SetBackgroundColor(color);
+    text.Style().SetBackgroundAlpha(alpha);
+    text.Style().SetBackgroundWidth(100);
 }
 
 struct Look {
@@ -209,24 +209,24 @@ const Look kLooks[] = {
      [](U7TextClip& text) {
          SetExtrusion(text, 0);
          SetOutline(text, 2, kBlue, 6);
-         text.EnableOutlineOutsideExtrude(true);
+         text.Style().EnableOutlineOutsideExtrude(true);
      },
      {{11, 0, kHalfDeep}, {24, 0, kBlue}, {-4, 0, kBlue}, {30, 0, kBackdrop}}},
     {"BloomOverShadow",
      [](U7TextClip& text) {
          SetShadow(text, 100, 40, 0);
-         text.EnableBloom(true);
-         text.SetBloomColor(kYellow);
-         text.SetBloomBlur(100);
+         text.Style().EnableBloom(true);
+         text.Style().SetBloomColor(kYellow);
+         text.Style().SetBloomBlur(100);
      },
      {{3, 0, kYellow}, {-3, 0, kYellow}, {-90, 0, kBackdrop}}},
     {"RaysRunAwayFromTheirCentre",
      [](U7TextClip& text) {
-         text.EnableBloom(true);
-         text.SetBloomStyle(TextStyle::kRayBloom);
-         text.SetBloomColor(kYellow);
-         text.SetBloomBlur(100);
-         text.SetBloomAngleV(50);
+         text.Style().EnableBloom(true);
+         text.Style().SetBloomStyle(TextStyle::kRayBloom);
+         text.Style().SetBloomColor(kYellow);
+         text.Style().SetBloomBlur(100);
+         text.Style().SetBloomAngleV(50);
      },
      {{0, 10, kYellow}, {0, -40, kBackdrop}}},
     {"HalfTransparentPlate", [](U7TextClip& text) { SetPlate(text, kWhite, 50); }, {{15, 0, qRgb(178, 178, 178)}}},
@@ -254,15 +254,15 @@ TEST_F(Text, GlyphsStandUprightAndTakeTheirStyle)
                          {regular.right() - 2, regular.bottom() - 1, kFill},
                          {regular.right() - 2, regular.top() + 2, kBackdrop}});
 
-    text.SetBold(true);
+    text.Style().SetBold(true);
     text.SetText("■");
     const QRect bold = BoxOf(stage.Render(), kFill);
-    text.SetBold(false);
+    text.Style().SetBold(false);
     text.SetItalic(true);
     const QRect italic = BoxOf(stage.Render(), kFill);
     EXPECT_NEAR(bold.height(), italic.height() + 6, 1);
     EXPECT_NEAR(italic.width(), 1.2 * italic.height(), 2);
-    text.SetUnderline(true);
+    text.Style().SetUnderline(true);
     EXPECT_GT(BoxOf(stage.Render(), kFill).bottom(), italic.bottom() + 5);
 
     text.SetText("");
@@ -278,25 +278,25 @@ TEST_F(Text, FillsAndPlatesStandUpright)
     };
     const QString picture = Saved(QuarteredPicture({64, 64}), "quarters.png");
     U7TextClip& text = AddText("■");
-    text.SetFontTextureImage(picture);
-    text.SetFillMode(TextFillMode::Texture);
+    text.Style().SetFontTextureImage(picture);
+    text.Style().SetFillMode(TextFillMode::Texture);
     expectQuartered(std::identity());
 
-    text.SetFillMode(TextFillMode::Gradient);
-    text.SetLinearGradient({0, {{0.45f, kBR}, {0.55f, kTL}}});
-    text.SetGradientAngle(90);
+    text.Style().SetFillMode(TextFillMode::Gradient);
+    text.Style().SetLinearGradient({0, {{0.45f, kBR}, {0.55f, kTL}}});
+    text.Style().SetGradientAngle(90);
     expectQuartered(std::identity());
 
     text.SetText("·");
-    text.EnableBackground(true);
-    text.SetBackgroundImage(picture);
-    text.SetBackgroundSource(TextBackgroundSource::Image);
+    text.Style().EnableBackground(true);
+    text.Style().SetBackgroundImage(picture);
+    text.Style().SetBackgroundSource(TextBackgroundSource::Image);
     expectQuartered(std::identity());
 
-    text.EnableBackground(false);
-    text.EnableFrontground(true);
-    text.SetFrontgroundImage(picture);
-    text.SetFrontgroundAlpha(50);
+    text.Style().EnableBackground(false);
+    text.Style().EnableFrontground(true);
+    text.Style().SetFrontgroundImage(picture);
+    text.Style().SetFrontgroundAlpha(50);
     expectQuartered([](QRgb color) { return Mix(kBackdrop, color, 0.5); });
 }
 
@@ -304,10 +304,10 @@ TEST_F(Text, KeyframedForegroundMovesWhileTheImageKeepsItsSize)
 {
     constexpr int kFrontgroundOffsetX = 16;
     U7TextClip& text = AddText("■");
-    text.EnableFrontground(true);
-    text.SetFrontgroundImage(Saved(FlatPicture({8, 8}, kGreen), "front.png"));
-    text.SetFrontgroundWidth(-80);
-    text.SetFrontgroundHeight(-80);
+    text.Style().EnableFrontground(true);
+    text.Style().SetFrontgroundImage(Saved(FlatPicture({8, 8}, kGreen), "front.png"));
+    text.Style().SetFrontgroundWidth(-80);
+    text.Style().SetFrontgroundHeight(-80);
     U7AnimPropertyInterface* offset = text.GetAnimProperty(kFrontgroundOffsetX);
     offset->AddKey(0, 0);
     offset->SetValue(0, 0, "0");
@@ -326,10 +326,10 @@ TEST_F(Text, KeyframedForegroundMovesWhileTheImageKeepsItsSize)
 TEST_F(Text, PlateOnASteepPathKeepsItsShape)
 {
     U7TextClip& text = AddText("·");
-    text.EnableBackground(true);
-    text.SetBackgroundImage(Saved(FlatPicture({8, 8}, kGreen), "plate.png"));
-    text.SetBackgroundSource(TextBackgroundSource::Image);
-    text.SetBackgroundPerChar(true);
+    text.Style().EnableBackground(true);
+    text.Style().SetBackgroundImage(Saved(FlatPicture({8, 8}, kGreen), "plate.png"));
+    text.Style().SetBackgroundSource(TextBackgroundSource::Image);
+    text.Style().SetBackgroundPerChar(true);
     const int levelWidth = BoxOf(stage.Render(), kGreen).width();
     text.EnablePathText(true);
     text.SetPathPoints({{0, -40}, {0, 400}});
@@ -342,10 +342,10 @@ TEST_F(Text, OpacityAndScalingLeaveNoDarkFringe)
 {
     U7TextClip& text = AddText("■");
     text.SetParameters({{"image_scale_x", "2.3"}, {"image_scale_y", "2.3"}, {"blend_enabled", "1"}});
-    text.SetFontColor(kBackdrop);
+    text.Style().SetFontColor(kBackdrop);
     EXPECT_TRUE(BoxWhere(stage.Render(), [](QRgb pixel) { return qRed(pixel) < 97; }).isNull());
-    text.SetFontColor(kWhite);
-    text.SetBlendTransparent(40);
+    text.Style().SetFontColor(kWhite);
+    text.Style().SetBlendTransparent(40);
     ExpectPixels(stage.Render(), {{240, 135, Mix(kBackdrop, kWhite, 0.4)}});
 }
 
@@ -384,8 +384,8 @@ TEST_F(Text, TypewriterStartsWhereTheReaderDoes)
     EXPECT_EQ(first.topLeft(), all.topLeft());
     EXPECT_LT(first.width(), all.width() / 2);
 
-    text.SetTextVAlign(TextStyle::TextAlignType::Start);
-    text.SetText(text.GetText());
+    text.Style().SetTextVAlign(TextStyle::TextAlignType::Start);
+    text.SetText(text.Style().GetText());
     const auto [firstOfColumns, allColumns] = firstAndAll();
     EXPECT_EQ(firstOfColumns.topRight(), allColumns.topRight());
 }
@@ -431,7 +431,7 @@ TEST_F(Text, CompositeAnimationPutsMediaBehindAndInFront)
 TEST_F(Text, CompositeBlurKeepsTheColourAndGlowTakesTheTint)
 {
     U7TextClip& text = AddText("■");
-    text.SetFontColor(kWhite);
+    text.Style().SetFontColor(kWhite);
     const int edge = BoxOf(stage.Render(), kWhite).right() + 1;
     Animate(text,
             R"(, "runtime": "composite", "text": {"blur": {"enable": true, "radius": {"keys": [{"t": 0, "v": 5}]}}})",
@@ -460,7 +460,7 @@ TEST_F(Text, StillTextIsDrawnOnceAndOnlyThoseOnScreenAreKept)
     SetShadow(first, 100, 10, 0);
     const QImage drawn = stage.Render();
     // Not through an edit, so nothing tells the cache: a redraw would show it.
-    first.SetBold(true);
+    first.Style().SetBold(true);
     stage.Output().DrawClips(300, stage.GetClipPreview(U7Time(300)), U7VideoOutputBase::DrawCacheFlag::SingleFrame);
     EXPECT_TRUE(stage.Render(600) == drawn);
     stage.Output().ClearClipCache(&first);
@@ -507,7 +507,7 @@ TEST_F(Text, TemplatePlacesTurnsAndFadesItsImages)
     auto* clip = dynamic_cast<U7TextTemplateClip*>(
         stage.Add({ResourceType::TextTemplate, test::ScratchPath("template"), "template"}));
     U7TextClip& text = *clip->GetTextClips().at(0);
-    text.SetFontColor(kFill);
+    text.Style().SetFontColor(kFill);
     text.SetText("■");
 
     const QImage start = stage.Render(0);
@@ -517,7 +517,7 @@ TEST_F(Text, TemplatePlacesTurnsAndFadesItsImages)
     ExpectPixels(start, {{quarter.x() + 20, quarter.y() + 20, kBR}});
     ExpectPixels(stage.Render(1000), {{quarter.x(), quarter.y(), Mix(kBackdrop, kTR, 0.5)}});
 
-    text.SetFontColor(kBlue);
+    text.Style().SetFontColor(kBlue);
     EXPECT_EQ(BoxOf(stage.Render(1000), kBlue).center(), BoxOf(start, kFill).center());
 }
 

@@ -118,8 +118,8 @@ TEST_F(TextClipStorage, AFullyStyledClipSurvivesSavingReopeningAndCopying)
     auto copy = MakeClip();
     ASSERT_TRUE(clip->Duplicate(copy.get(), {}));
     EXPECT_EQ(Saved(*copy).properties, saved);
-    EXPECT_EQ(copy->GetFontColor(30), QColor(Qt::blue));
-    EXPECT_FALSE(copy->GetBackgroundImage().isNull());
+    EXPECT_EQ(copy->Style().GetFontColor(30), QColor(Qt::blue));
+    EXPECT_FALSE(copy->Style().GetBackgroundImage().isNull());
     EXPECT_EQ(copy->GetBackgroundSize(), clip->GetBackgroundSize());
 }
 
@@ -163,8 +163,8 @@ TEST_F(TextClipStorage, DefaultsThatAReaderWouldGuessWrongReopenAsTheyWere)
                           {"background_source", "0"},
                           {"background_texture", Picture("left-over.png")}});
     const auto reopened = Reopened(*clip);
-    EXPECT_EQ(reopened->GetFont(), "阿里妈妈东方大楷");
-    EXPECT_EQ(reopened->GetBackgroundSource(), TextBackgroundSource::Color);
+    EXPECT_EQ(reopened->Style().GetFont(), "阿里妈妈东方大楷");
+    EXPECT_EQ(reopened->Style().GetBackgroundSource(), TextBackgroundSource::Color);
 }
 
 TEST_F(TextClipStorage, OddValuesAreClampedOrIgnoredAndOlderMapsCompleted)
@@ -199,11 +199,11 @@ TEST_F(TextClipStorage, MediaAreReadAgainOnlyWhenTheirPathChanges)
     auto clip = MakeClip({{"background_texture", picture}, {"font_texture", picture}});
     QFile::remove(QString::fromStdString(picture));
     clip->SetParameters(AllParams(*clip));
-    EXPECT_EQ(clip->GetBackgroundImage().size(), QSize(200, 100));
-    EXPECT_EQ(clip->GetFontTextureImage().size(), QSize(200, 100));
+    EXPECT_EQ(clip->Style().GetBackgroundImage().size(), QSize(200, 100));
+    EXPECT_EQ(clip->Style().GetFontTextureImage().size(), QSize(200, 100));
     clip->SetParameters({{"background_texture", Picture("other.png", {30, 20})}, {"font_texture", ""}});
-    EXPECT_EQ(clip->GetBackgroundImage().size(), QSize(30, 20));
-    EXPECT_TRUE(clip->GetFontTextureImage().isNull());
+    EXPECT_EQ(clip->Style().GetBackgroundImage().size(), QSize(30, 20));
+    EXPECT_TRUE(clip->Style().GetFontTextureImage().isNull());
 }
 
 TEST_F(TextClipStorage, ARecordThatEndsEarlyIsCompletedFromWhatItHas)
@@ -215,7 +215,7 @@ TEST_F(TextClipStorage, ARecordThatEndsEarlyIsCompletedFromWhatItHas)
                           {"background_texture", Picture("a.png")},
                           {"text_loop_anim", "pulse"}});
     const QByteArray whole = Record(*clip);
-    EXPECT_EQ(FromRecord(whole)->GetFrontgroundAlpha(), 0);
+    EXPECT_EQ(FromRecord(whole)->Style().GetFrontgroundAlpha(), 0);
 
     // The groups after the animations, with empty texts: bloom, fill, plates, extrusion and one flag.
     constexpr int kLaterGroupsBytes = 16 + 16 + (5 + 4 + 4 + 13 + 4 + 1 + 1) + 20 + 1;
@@ -252,11 +252,11 @@ TEST_F(TextClipStorage, ARecordWithoutTextOpensWithTheDefaultTextAndOnlyThat)
             EXPECT_TRUE(fromRecord ? clip->InitializeForRecord({}) : clip->Initialize({}));
             U7SceneLoadContext context;
             EXPECT_TRUE(clip->LoadScene(record, context));
-            EXPECT_EQ(clip->GetText(), expected);
+            EXPECT_EQ(clip->Style().GetText(), expected);
             // Only the record stands in for the default: later maps without a text leave the text alone.
             clip->SetText("改过");
             clip->SetParameters({{"fontSize", "30"}});
-            EXPECT_EQ(clip->GetText(), "改过");
+            EXPECT_EQ(clip->Style().GetText(), "改过");
         }
     }
 }
@@ -272,14 +272,14 @@ TEST_F(TextClipStorage, AGroupSharesItsStyleAndKeyframesButNotItsWords)
     first->SetParameters({{"text", "丙"}, {"fontSize", "30"}});
     Animate(*first, 25, "0", "90");
     first->OnAnimPropertyChanged();
-    EXPECT_EQ(second->GetText(), "乙");
+    EXPECT_EQ(second->Style().GetText(), "乙");
     EXPECT_EQ(second->GetTextSizeX(), 71);
-    EXPECT_EQ(second->GetShadowAlpha(15), 45);
-    EXPECT_EQ(outsider->GetFontSize(), 60);
+    EXPECT_EQ(second->Style().GetShadowAlpha(15), 45);
+    EXPECT_EQ(outsider->Style().GetFontSize(), 60);
 
     groups->IsLoading(true);
     first->SetParameters({{"fontSize", "20"}});
-    EXPECT_EQ(second->GetFontSize(), 30);
+    EXPECT_EQ(second->Style().GetFontSize(), 30);
     groups->DisassembleGroups();
     EXPECT_FALSE(groups->HasGroup());
     EXPECT_EQ(second->GetGroupIndex(), -1);
@@ -311,7 +311,7 @@ TEST_F(TextClipStorage, AStyleHoldsTheLookAndNothingOfPlacementOrMotion)
 {
     auto source = MakeClip(FullStyle());
     ParamMap style;
-    source->CaptureStyleParams(style);
+    source->Style().CaptureStyleParams(style);
     EXPECT_EQ(style.size(), 96u);
 
     auto clip = MakeClip({{"text", "mine"}});
@@ -331,9 +331,9 @@ TEST_F(TextClipStorage, APresetFileBringsItsMediaIntoTheDraft)
                         R"({"text": "预设", "background_texture": "plate.png", "font_texture": "gone.png"})");
     auto clip = MakeClip();
     ASSERT_TRUE(clip->ApplyStylePresetFile(preset));
-    EXPECT_EQ(clip->GetText(), "预设");
-    EXPECT_EQ(clip->GetBackgroundTexture(), draft + "/Medias/plate.png");
-    EXPECT_EQ(clip->GetFillMode(), TextFillMode::Color);
+    EXPECT_EQ(clip->Style().GetText(), "预设");
+    EXPECT_EQ(clip->Style().GetBackgroundTexture(), draft + "/Medias/plate.png");
+    EXPECT_EQ(clip->Style().GetFillMode(), TextFillMode::Color);
     EXPECT_FALSE(clip->ApplyStylePresetFile(test::WriteFile(preset, "{broken")));
 }
 
@@ -341,18 +341,18 @@ TEST_F(TextClipStorage, AnExportedStyleReadsBackAsADecoratedLetterStyle)
 {
     auto source = MakeClip(FullStyle());
     const QString path = test::ScratchPath("mine.json");
-    ASSERT_TRUE(source->SaveJson(path, "mine"));
-    EXPECT_FALSE(source->SaveJson("/missing/folder/mine.json", "mine"));
+    ASSERT_TRUE(source->Style().SaveJson(path, "mine"));
+    EXPECT_FALSE(source->Style().SaveJson("/missing/folder/mine.json", "mine"));
     auto clip = MakeClip();
     clip->ApplyDecoratedLetterPreset(U7DecoratedLetterPluginManager::LoadJson(path));
 
     // What such a style does not hold.
     const QRegularExpression lost("^text$|color_a|extrude|blend|gradient|fill_mode|_per_|frontground_radius");
     ParamMap expected;
-    source->CaptureStyleParams(expected);
+    source->Style().CaptureStyleParams(expected);
     std::erase_if(expected, [&](const auto& entry) { return QString::fromStdString(entry.first).contains(lost); });
     EXPECT_THAT(AllParams(*clip), IsSupersetOf(expected));
-    EXPECT_EQ(clip->GetFillMode(), TextFillMode::Texture);
+    EXPECT_EQ(clip->Style().GetFillMode(), TextFillMode::Texture);
 }
 
 TEST_F(TextClipStorage, TheStylePreviewShowsTheFillAndKeepsDarkTextVisible)
@@ -363,11 +363,11 @@ TEST_F(TextClipStorage, TheStylePreviewShowsTheFillAndKeepsDarkTextVisible)
     };
     const QColor lightPlate(230, 230, 230);
     auto clip = MakeClip({{"enable_outline", "1"}});
-    clip->SetFontColor(Qt::red);
+    clip->Style().SetFontColor(Qt::red);
     const QImage preview = clip->RenderStylePreview({240, 136});
     EXPECT_TRUE(shows(preview, Qt::red) && shows(preview, Qt::blue));
     EXPECT_FALSE(shows(preview, lightPlate));
-    clip->SetFontColor(Qt::black);
+    clip->Style().SetFontColor(Qt::black);
     EXPECT_TRUE(shows(clip->RenderStylePreview({240, 136}), lightPlate));
     EXPECT_EQ(clip->RenderStylePreview({10, 10}).size(), QSize(64, 40));
 }

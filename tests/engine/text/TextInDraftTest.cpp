@@ -27,7 +27,7 @@ TEST(TextInDraft, GroupedTextsAndATemplateUndoAndReopen)
 
     const std::string before = draft.Saved();
     draft.Set(first, {{"fontSize", "30"}, {"enable_outline", "1"}});
-    EXPECT_EQ(second->GetFontSize(), 30);
+    EXPECT_EQ(second->Style().GetFontSize(), 30);
     const std::string after = draft.Saved();
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);

@@ -130,7 +130,7 @@ TEST_F(TextLayout, AChangeOfFontSizeOrResolutionTakesEffectWithoutPlaying)
 {
     auto clip = MakeClip({{"text", "iiii"}});
     clip->SetFont("No Such Family");
-    EXPECT_EQ(clip->GetFont(), "宋体");
+    EXPECT_EQ(clip->Style().GetFont(), "宋体");
     clip->SetFont("DejaVu Sans Mono");
     EXPECT_NEAR(ImageSize(*clip).width(), 4 * 0.602 * kEm, 4);
 
@@ -242,7 +242,7 @@ TEST_F(TextLayout, AnExtrusionOrAPathSwitchedOnAloneGetsTheRoomOfOneSetWithTheTe
     const auto sizeOf = [](const ParamMap& params) { return ImageSize(*MakeClip(params)); };
     const ParamMap extruded = {{"text", "jW国"}, {"enable_extrude", "1"}, {"extrude_thickness", "20"}};
     auto clip = MakeClip({{"text", "jW国"}, {"extrude_thickness", "20"}});
-    clip->EnableExtrude(true);
+    clip->Style().EnableExtrude(true);
     clip->Play(0, PlayContent::All);
     EXPECT_EQ(ImageSize(*clip), sizeOf(extruded));
 

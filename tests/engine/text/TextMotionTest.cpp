@@ -208,10 +208,10 @@ TEST_F(TextMotion, AVideoPlateLoopsOrStretchesOverTheClip)
 
     clip->SetParameters({{"background_video_play_mode", "1"}});
     EXPECT_EQ(test::NumberOf(clip->GetBackgroundImageAt(4000)), 22);
-    clip->SetBackgroundVideoLumaAlpha(true);
+    clip->Style().SetBackgroundVideoLumaAlpha(true);
     EXPECT_NEAR(clip->GetBackgroundImageAt(4000).pixelColor(40, 60).alpha(), 88, 4)
         << "the brightness of the red quarter";
-    clip->SetBackgroundVideoLumaAlpha(false);
+    clip->Style().SetBackgroundVideoLumaAlpha(false);
     EXPECT_EQ(clip->GetBackgroundImageAt(4000).pixelColor(40, 60).alpha(), 255) << "the shared frame is untouched";
 }
 

@@ -75,7 +75,7 @@ TEST_F(TextTemplates, TextsAndImagesHangOnTheirAnchorsAndMoveInsideTheCanvas)
     EXPECT_EQ(clip->GetDisplayName(), "模板");
     EXPECT_THAT(clip->GetImageParam(0),
                 testing::FieldsAre(0, 0, clip->ComposeWidth(), clip->ComposeHeight(), 0, 0.5f, 1));
-    EXPECT_TRUE(clip->GetTextClips().at(0)->GetBackgroundPerLine());
+    EXPECT_TRUE(clip->GetTextClips().at(0)->Style().GetBackgroundPerLine());
     EXPECT_EQ(clip->GetTextClips().at(1)->GetTextLoopCycle(), 4);
 
     clip->SetTrackPos(U7Time(1000));
@@ -144,7 +144,7 @@ TEST_F(TextTemplates, EditsSurviveReopeningAndCopying)
     for (U7TextTemplateClip* other : {reopened.get(), copy.get()}) {
         other->PrepareFrame(2000);
         EXPECT_EQ(Saved(*other).properties, saved.properties);
-        EXPECT_EQ(other->GetTextClips()[0]->GetText(), "更长的注释");
+        EXPECT_EQ(other->GetTextClips()[0]->Style().GetText(), "更长的注释");
         EXPECT_EQ(other->GetTextClips()[1]->GetTextLoopCycle(), 8);
         EXPECT_EQ(Area(*other, 0), Area(*clip, 0));
     }
@@ -193,8 +193,8 @@ TEST_F(TextTemplates, EveryShippedTemplateIsComplete)
         EXPECT_TRUE(Blank("/another/machine/TextTemplatePlugin/" + id)->Initialize({}));
         EXPECT_TRUE(clip->CanApplyLayoutJson(clip->ExportLayoutJson()));
         for (const U7TextClip* text : clip->GetTextClips()) {
-            EXPECT_NE(text->GetText(), TextStyle::DefaultText());
-            EXPECT_TRUE(U7FontDatabase::GetInstance()->HasFont(text->GetFont()));
+            EXPECT_NE(text->Style().GetText(), TextStyle::DefaultText());
+            EXPECT_TRUE(U7FontDatabase::GetInstance()->HasFont(text->Style().GetFont()));
             for (const QString& anim :
                  {text->GetTextEnterAnimId(), text->GetTextExitAnimId(), text->GetTextLoopAnimId()})
                 EXPECT_TRUE(anim.isEmpty() || U7TextAnimPluginManager::GetInstance()->HasPlugin(anim))
@@ -238,11 +238,11 @@ TEST_F(TextTemplates, ASavedPresetOpensAsTheTextThatItWasMadeFrom)
     EXPECT_EQ(clip->GetImageParam(500).rotation, 20);
     EXPECT_EQ(clip->GetImageParam(500).scaleX, 2);
     const U7TextClip& text = *clip->GetTextClips().at(0);
-    EXPECT_EQ(text.GetText(), "我的");
-    EXPECT_EQ(text.GetShadowAlpha(15), 45);
+    EXPECT_EQ(text.Style().GetText(), "我的");
+    EXPECT_EQ(text.Style().GetShadowAlpha(15), 45);
     EXPECT_EQ(text.GetTextEnterAnimDuration(), 3);
-    EXPECT_EQ(text.GetBackgroundImage().size(), QSize(200, 100));
-    EXPECT_EQ(text.GetFrontgroundImage()->GetWidth(), 30);
+    EXPECT_EQ(text.Style().GetBackgroundImage().size(), QSize(200, 100));
+    EXPECT_EQ(text.Style().GetFrontgroundImage()->GetWidth(), 30);
 }
 
 TEST_F(TextTemplates, PresetsAreNumberedRenamedAndRemovedButNothingElseIs)

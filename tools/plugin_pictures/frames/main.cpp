@@ -141,15 +141,15 @@ U7TextClip& AddWords(Stage& stage, const QString& words)
 {
     auto& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "text"}));
     text.SetFontSize(64);
-    text.SetFontColor(qRgb(255, 255, 255));
-    text.EnableOutLine(true);
-    text.SetOutLineColor(2, qRgb(230, 60, 120));
-    text.SetOutLineWidth(2, 4);
-    text.EnableShadow(true);
-    text.SetShadowColor(Qt::black);
-    text.SetShadowAlpha(60);
-    text.SetShadowDis(6);
-    text.SetShadowRotation(315);
+    text.Style().SetFontColor(qRgb(255, 255, 255));
+    text.Style().EnableOutLine(true);
+    text.Style().SetOutLineColor(2, qRgb(230, 60, 120));
+    text.Style().SetOutLineWidth(2, 4);
+    text.Style().EnableShadow(true);
+    text.Style().SetShadowColor(Qt::black);
+    text.Style().SetShadowAlpha(60);
+    text.Style().SetShadowDis(6);
+    text.Style().SetShadowRotation(315);
     text.SetText(words);
     return text;
 }
@@ -190,8 +190,8 @@ bool DrawPreviews(const QString& scratch, const QString& output)
     Stage stage(kPreviewCanvas, scratch, kCardBackdrop);
     U7TextClip& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "text"}));
     text.SetFontSize(195);
-    text.SetBold(true);
-    text.SetFontColor(qRgb(255, 255, 255));
+    text.Style().SetBold(true);
+    text.Style().SetFontColor(qRgb(255, 255, 255));
     text.SetText("ABC");
     bool written = true;
     for (const QString& name : TextAnimationNames()) {

@@ -30,21 +30,23 @@ DecoratedLetterParam ParamOf(const U7TextClip& clip, const FrameContext& frame, 
         .lines = clip.GetLineLayout(),
         .characterGlyph = clip.GetCharacterGlyph(),
         .centerOffset = onPath ? QPoint() : clip.GetCenterOffset(),
-        .horizontal = clip.GetTextDirection() == TextDirection::Horizontal,
-        .bold = clip.IsBold(),
-        .italic = clip.IsItalic(),
-        .underLine = clip.IsUnderline() && !onPath,
+        .horizontal = clip.Style().GetTextDirection() == TextDirection::Horizontal,
+        .bold = clip.Style().IsBold(),
+        .italic = clip.Style().IsItalic(),
+        .underLine = clip.Style().IsUnderline() && !onPath,
         .underLineThick = clip.GetUnderLineThick(),
-        .color = clip.GetFontColor(clipFrame),
-        .fontTexture = clip.GetFillMode() == TextFillMode::Texture ? clip.GetFontTextureImage() : QImage(),
-        .stretchFontTexture = clip.GetFontTileType() == TextureTileType::Stretch,
+        .color = clip.Style().GetFontColor(clipFrame),
+        .fontTexture =
+            clip.Style().GetFillMode() == TextFillMode::Texture ? clip.Style().GetFontTextureImage() : QImage(),
+        .stretchFontTexture = clip.Style().GetFontTileType() == TextureTileType::Stretch,
     };
     GlyphCache::Instance().MeasureBoxes(param.characterGlyph);
     if (onPath)
         clip.WarpLineLayoutToPath(frame.timeMs, param.lines);
     PutInReadingOrder(param.lines, param.horizontal);
-    if (clip.GetFillMode() == TextFillMode::Gradient) {
-        param.gradient = {static_cast<float>(clip.GetGradientAngle(clipFrame)), clip.GetLinearGradient().stops};
+    if (clip.Style().GetFillMode() == TextFillMode::Gradient) {
+        param.gradient = {static_cast<float>(clip.Style().GetGradientAngle(clipFrame)),
+                          clip.Style().GetLinearGradient().stops};
         param.gradientContentRect =
             clip.GradientContentRect(param.lines, param.centerOffset.x(), param.centerOffset.y());
     }
@@ -93,12 +95,13 @@ TextLayer PaintBackground(TextLayerPasses& passes, const U7TextClip& clip, const
 {
     const int frame = passes.Frame().ClipFrame(clip);
     const PlateLook look{clip.GetBackgroundImageAt(passes.Frame().timeMs),
-                         clip.GetBackgroundTextureTileType() == TextureTileType::Tile, clip.GetBackgroundColor(frame),
-                         clip.GetBackgroundAlpha(frame), clip.GetBackgroundRadius(frame)};
+                         clip.Style().GetBackgroundTextureTileType() == TextureTileType::Tile,
+                         clip.Style().GetBackgroundColor(frame), clip.Style().GetBackgroundAlpha(frame),
+                         clip.Style().GetBackgroundRadius(frame)};
     const TextCanvas canvas(passes);
-    if (clip.BackgroundTexturePerChar() || clip.GetBackgroundPerLine()) {
-        const auto collect = clip.BackgroundTexturePerChar() ? &U7TextClip::CollectPerCharBackgroundPlates
-                                                             : &U7TextClip::CollectPerLineBackgroundPlates;
+    if (clip.Style().BackgroundTexturePerChar() || clip.Style().GetBackgroundPerLine()) {
+        const auto collect = clip.Style().BackgroundTexturePerChar() ? &U7TextClip::CollectPerCharBackgroundPlates
+                                                                     : &U7TextClip::CollectPerLineBackgroundPlates;
         std::vector<TextCharBackgroundPlate> plates;
         (clip.*collect)(param.lines, param.centerOffset.x(), param.centerOffset.y(), frame, plates);
         canvas.DrawPerCharTextBackground(look, plates);
@@ -115,9 +118,9 @@ TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip)
     const QPoint corner(clip.GetFrontgroundOffsetPixelX(frame), clip.GetFrontgroundOffsetPixelY(frame));
     const TextCanvas canvas(passes);
     canvas.DrawDecoratedLetterDecals({.image = clip.GetFrontgroundImageAt(passes.Frame().timeMs),
-                                      .tiled = clip.GetFrontgroundTextureTileType() == TextureTileType::Tile,
-                                      .alpha = clip.GetFrontgroundAlpha(frame),
-                                      .radius = clip.GetFrontgroundRadius(frame)},
+                                      .tiled = clip.Style().GetFrontgroundTextureTileType() == TextureTileType::Tile,
+                                      .alpha = clip.Style().GetFrontgroundAlpha(frame),
+                                      .radius = clip.Style().GetFrontgroundRadius(frame)},
                                      {corner, clip.GetFrontgroundSize()});
     return canvas.Finish();
 }
@@ -151,7 +154,7 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
 {
     const FrameContext& frame = passes.Frame();
     m_param = ParamOf(clip, frame, passes.Size());
-    m_effects = EffectsOf(clip, frame.ClipFrame(clip));
+    m_effects = EffectsOf(clip.Style(), frame.ClipFrame(clip));
     m_atlasIsCurrent = false;
     m_layers = {};
 
@@ -164,9 +167,9 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
                                 aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
     if (m_effects.NeedsMask())
         m_layers.glyphMask = PaintPart(passes, painter, m_param.lines, {Part::Face::Silhouette});
-    if (clip.IsEnableBackground())
+    if (clip.Style().IsEnableBackground())
         m_layers.background = PaintBackground(passes, clip, m_param);
-    if (clip.IsEnableFrontground() && clip.HasFrontgroundMedia())
+    if (clip.Style().IsEnableFrontground() && clip.Style().HasFrontgroundMedia())
         m_layers.foreground = PaintForeground(passes, clip);
 }
 

@@ -39,7 +39,7 @@ std::map<QString, QString> U7TextTemplateClip::SlotTexts() const
         return m_textOverrides;
     std::map<QString, QString> texts;
     for (const TextSlot& slot : m_slots)
-        texts[slot.id] = slot.textClip->GetText();
+        texts[slot.id] = slot.textClip->Style().GetText();
     return texts;
 }
 

@@ -144,7 +144,7 @@ void ApplyTextAnims(U7TextClip& clip, const Json& anims)
 
 void CaptureTextClip(const U7TextClip& clip, SegmentEdit& segment)
 {
-    segment.backgroundPerChar = clip.GetBackgroundPerChar();
+    segment.backgroundPerChar = clip.Style().GetBackgroundPerChar();
     segment.enterAnim = clip.GetTextEnterAnimId();
     segment.exitAnim = clip.GetTextExitAnimId();
     segment.loopAnim = clip.GetTextLoopAnimId();

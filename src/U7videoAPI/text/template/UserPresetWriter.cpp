@@ -59,7 +59,7 @@ private:
 bool WriteStyleFile(const U7TextClip& clip, const QString& path)
 {
     ParamMap params;
-    clip.CaptureStyleParams(params);
+    clip.Style().CaptureStyleParams(params);
     clip.CaptureTextPropertyAnims(params);
     QJsonObject style;
     for (const auto& [key, value] : params)
@@ -78,7 +78,7 @@ QJsonObject Describe(const U7TextClip& clip)
     const QJsonObject slot = {
         {"id", "title"},
         {"text_file", kStyleFile},
-        {"background_split_by_line", clip.GetBackgroundPerLine() && !clip.GetBackgroundPerChar()},
+        {"background_split_by_line", clip.Style().GetBackgroundPerLine() && !clip.Style().GetBackgroundPerChar()},
         {"placement", QJsonObject{{"self_anchor", "center"}, {"offset", PointToJson(0, 0)}}},
         {"text_anims", TextAnimsToJson(segment)},
         {"images", QJsonArray()},

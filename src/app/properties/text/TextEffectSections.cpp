@@ -39,7 +39,7 @@ bool Emits(const std::vector<U7TrackClip*>& clips)
 {
     return PropertyMixedUi::CommonValue<int>(clips, [](U7TrackClip* clip) {
                const U7TextClip* text = AsText(clip);
-               return text ? text->GetBloomStyle() : TextStyle::kContourBloom;
+               return text ? text->Style().GetBloomStyle() : TextStyle::kContourBloom;
            }) == TextStyle::kRayBloom;
 }
 

@@ -99,16 +99,17 @@ void TextFillSection::ChooseTexture()
 
 void TextFillSection::ShowModeRows()
 {
-    const std::optional<int> mode = m_page.Common<int>([](const U7TextClip& t) { return int(t.GetFillMode()); });
+    const std::optional<int> mode =
+        m_page.Common<int>([](const U7TextClip& t) { return int(t.Style().GetFillMode()); });
     m_colourRow->setVisible(mode == kModeColour);
     m_textureRow->setVisible(mode == kModeTexture);
     m_textureAlignRow->setVisible(mode == kModeTexture);
     m_gradientRow->setVisible(mode == kModeGradient);
     m_angleRow->setVisible(mode == kModeGradient);
     const std::optional<QString> texture =
-        m_page.Common<QString>([](const U7TextClip& t) { return t.GetFontTexturePath(); });
+        m_page.Common<QString>([](const U7TextClip& t) { return t.Style().GetFontTexturePath(); });
     const U7TextClip* bound = m_page.BoundText();
-    const QImage picture = texture && !texture->isEmpty() && bound ? bound->GetFontTextureImage() : QImage();
+    const QImage picture = texture && !texture->isEmpty() && bound ? bound->Style().GetFontTextureImage() : QImage();
     m_texture->setIcon(picture.isNull() ? QIcon(Theme::Icon("AddImage.png")) : QIcon(QPixmap::fromImage(picture)));
 }
 
@@ -118,7 +119,7 @@ void TextFillSection::ShowGradient()
     if (m_gradientRow->isHidden() || m_bar->IsPressed())
         return;
     const std::optional<std::string> stops =
-        m_page.Common<std::string>([](const U7TextClip& t) { return StopsText(t.GetLinearGradient().stops); });
+        m_page.Common<std::string>([](const U7TextClip& t) { return StopsText(t.Style().GetLinearGradient().stops); });
     const QSignalBlocker quiet(m_bar);
     if (stops) {
         std::vector<TextGradientStop> decoded;
@@ -145,7 +146,7 @@ void TextFillSection::CommitStops(const std::string& text)
     const bool previewed = std::exchange(m_previewed, false);
     // A drag returns each clip to its own stops; an edit without a drag needs a change to be a step.
     const bool changes = std::ranges::any_of(m_page.BoundTexts(), [&](const U7TextClip* clip) {
-        return StopsText(clip->GetLinearGradient().stops) != text;
+        return StopsText(clip->Style().GetLinearGradient().stops) != text;
     });
     if (previewed || changes)
         m_page.ApplyParameters({{"gradient_stops", text}});

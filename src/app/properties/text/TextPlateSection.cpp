@@ -50,7 +50,7 @@ int CommonSource(const std::vector<U7TrackClip*>& clips)
     return PropertyMixedUi::CommonValue<int>(clips,
                                              [](U7TrackClip* clip) {
                                                  const U7TextClip* text = AsText(clip);
-                                                 return int(text ? ((*text).*plate)().source : neutral);
+                                                 return int(text ? (text->Style().*plate)().source : neutral);
                                              })
         .value_or(kNoSource);
 }
@@ -284,7 +284,7 @@ void TextPlateSection::AddForegroundSource(QVBoxLayout* body)
     const ClipValue source{
         [](U7TrackClip& clip) {
             const U7TextClip* text = AsText(&clip);
-            return double(text && text->GetFrontground().source == Source::Video);
+            return double(text && text->Style().GetFrontground().source == Source::Video);
         },
         [](U7TrackClip&, double index) {
             return ClipChange{.parameters = {{"frontground_source", std::to_string(int(index) + 1)}}};
@@ -339,13 +339,14 @@ void TextPlateSection::ShowMedia(bool video)
 
     const auto path = PropertyMixedUi::CommonValue<QString>(clips, [&](U7TrackClip* clip) {
         const U7TextClip* text = AsText(clip);
-        return text ? (video ? ((*text).*m_kind.plate)().video : ((*text).*m_kind.plate)().texture) : QString();
+        return text ? (video ? (text->Style().*m_kind.plate)().video : (text->Style().*m_kind.plate)().texture)
+                    : QString();
     });
     const U7TextClip* bound = m_page.BoundText();
     QImage frame;
     if (path && !path->isEmpty() && bound) {
         frame = video ? (bound->*m_kind.frameAt)(U7Cutter::Instance().GetCurTime().toNormalTime())
-                      : ((*bound).*m_kind.plate)().Image().Play(0);
+                      : (bound->Style().*m_kind.plate)().Image().Play(0);
     }
     m_media[video]->setIcon(frame.isNull() ? QIcon(Theme::Icon("AddImage.png")) : QIcon(QPixmap::fromImage(frame)));
 }

@@ -55,8 +55,8 @@ constexpr NumberRange kLineSpacing{0, 100, 0, false};
 
 QString FontNameOf(const U7TextClip& text)
 {
-    const QString shown = U7FontDatabase::GetInstance()->GetFontDisplayName(text.GetFont());
-    return shown.isEmpty() ? text.GetFont() : shown;
+    const QString shown = U7FontDatabase::GetInstance()->GetFontDisplayName(text.Style().GetFont());
+    return shown.isEmpty() ? text.Style().GetFont() : shown;
 }
 
 std::string Number(Align align)
@@ -95,9 +95,9 @@ void TextWordingSection::AddText()
         m_edit->setVisible(m_page.Clips().size() <= 1);
         const U7TextClip* text = m_page.IsSingle() ? m_page.BoundText() : nullptr;
         // Plain text: words such as "<b>a</b>" are words, not markup. The same words leave the cursor where it is.
-        if (text && text->GetText() != m_edit->toPlainText()) {
+        if (text && text->Style().GetText() != m_edit->toPlainText()) {
             const QSignalBlocker quiet(m_edit);
-            m_edit->setPlainText(text->GetText());
+            m_edit->setPlainText(text->Style().GetText());
         }
     });
 }
@@ -141,8 +141,8 @@ void TextWordingSection::AddStyle()
         connect(button, &QPushButton::clicked, this,
                 [this, key = style.key](bool on) { m_page.ApplyParameter(key, on ? "1" : "0"); });
         m_page.OnRefresh([this, button, read = style.read] {
-            TextPageKit::ShowToggle(button,
-                                    m_page.Common<bool>([read](const U7TextClip& text) { return (text.*read)(); }));
+            TextPageKit::ShowToggle(
+                button, m_page.Common<bool>([read](const U7TextClip& text) { return (text.Style().*read)(); }));
         });
     }
 }
@@ -170,7 +170,7 @@ void TextWordingSection::AddAlignment()
         });
         m_page.OnRefresh([this, button, align] {
             const std::optional<Align> common = m_page.Common<Align>([vertical = align.vertical](const U7TextClip& t) {
-                return vertical ? t.GetTextVAlign() : t.GetTextHAlign();
+                return vertical ? t.Style().GetTextVAlign() : t.Style().GetTextHAlign();
             });
             const bool on = common == align.align;
             button->setIcon(QIcon(TextPageKit::Icon(on ? align.onIcon : align.offIcon)));

@@ -178,7 +178,7 @@ private:
     {
         const bool english = U7Controller::GetU7Controller()->GetUiLanguage();
         if (const auto* text = dynamic_cast<const U7TextClip*>(&m_clip))
-            return text->GetText();
+            return text->Style().GetText();
         if (const auto* textTemplate = dynamic_cast<const U7TextTemplateClip*>(&m_clip))
             return textTemplate->GetDisplayName();
         if (const auto* letters = dynamic_cast<const U7DecoratedLetterClip*>(&m_clip))

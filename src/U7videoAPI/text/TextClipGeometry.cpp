@@ -69,37 +69,37 @@ QRectF BoxOnPath(const Character& character, const CharacterGlyph& glyph)
 int U7TextClip::GetBackgroundOffsetPixelX(OptionalFrame frame) const
 {
     EnsureLaidOut();
-    return PlateStart(m_extent.background.width(), m_imageWidth, Shift(m_background.offsetX, frame));
+    return PlateStart(m_extent.background.width(), m_imageWidth, Shift(m_style.m_background.offsetX, frame));
 }
 
 int U7TextClip::GetBackgroundOffsetPixelY(OptionalFrame frame) const
 {
     EnsureLaidOut();
-    return PlateStart(m_extent.background.height(), m_imageHeight, Shift(m_background.offsetY, frame));
+    return PlateStart(m_extent.background.height(), m_imageHeight, Shift(m_style.m_background.offsetY, frame));
 }
 
 int U7TextClip::GetFrontgroundOffsetPixelX(OptionalFrame frame) const
 {
     EnsureLaidOut();
-    return PlateStart(m_extent.frontground.width(), m_imageWidth, Shift(m_frontground.offsetX, frame));
+    return PlateStart(m_extent.frontground.width(), m_imageWidth, Shift(m_style.m_frontground.offsetX, frame));
 }
 
 int U7TextClip::GetFrontgroundOffsetPixelY(OptionalFrame frame) const
 {
     EnsureLaidOut();
-    return PlateStart(m_extent.frontground.height(), m_imageHeight, Shift(m_frontground.offsetY, frame));
+    return PlateStart(m_extent.frontground.height(), m_imageHeight, Shift(m_style.m_frontground.offsetY, frame));
 }
 
 void U7TextClip::CollectPerLineBackgroundPlates(const std::vector<LineLayout>& lines, int offsetX, int offsetY,
                                                 int frame, std::vector<TextCharBackgroundPlate>& plates) const
 {
     plates.clear();
-    if (!m_background.enabled || !m_backgroundPerLine)
+    if (!m_style.m_background.enabled || !m_style.m_backgroundPerLine)
         return;
     for (const LineLayout& line : lines) {
         const QRectF cell = LineBox(line, offsetX, offsetY);
         if (!cell.isEmpty())
-            AddPlate(m_background, frame, cell, cell.center(), 0, plates);
+            AddPlate(m_style.m_background, frame, cell, cell.center(), 0, plates);
     }
 }
 
@@ -107,19 +107,19 @@ void U7TextClip::CollectPerCharBackgroundPlates(const std::vector<LineLayout>& l
                                                 int frame, std::vector<TextCharBackgroundPlate>& plates) const
 {
     plates.clear();
-    if (!BackgroundTexturePerChar())
+    if (!m_style.BackgroundTexturePerChar())
         return;
-    const bool horizontal = GetTextDirection() == TextDirection::Horizontal;
+    const bool horizontal = m_style.GetTextDirection() == TextDirection::Horizontal;
     for (const LineLayout& line : lines) {
         for (const Character& character : line.characters) {
             const QSizeF size = CellSize(Block().Glyph(character.code), Block().Metrics(), horizontal);
             if (character.onPath) {
                 const QPointF pivot(character.pathX, character.pathY);
                 const QRectF cell(pivot - QPointF(size.width() / 2, horizontal ? 0 : size.height() / 2), size);
-                AddPlate(m_background, frame, cell, pivot, character.pathAngle, plates);
+                AddPlate(m_style.m_background, frame, cell, pivot, character.pathAngle, plates);
             } else {
                 const QRectF cell(QPoint(offsetX + line.x + character.x, offsetY + line.y + character.y), size);
-                AddPlate(m_background, frame, cell, cell.center(), 0, plates);
+                AddPlate(m_style.m_background, frame, cell, cell.center(), 0, plates);
             }
         }
     }

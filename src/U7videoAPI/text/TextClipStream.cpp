@@ -50,21 +50,25 @@ void AssignPlayMode(TextPlate& plate, int number)
 void U7TextClip::StreamFixedBlock(auto& self, auto& io)
 {
     const auto values = [&](auto&... properties) { io(properties.StaticValue()...); };
-    auto& back = self.m_background;
-    auto& front = self.m_frontground;
+    auto& back = self.m_style.m_background;
+    auto& front = self.m_style.m_frontground;
 
-    io(self.m_text, self.m_font, self.m_fontSize.StaticValue(), self.m_bold, self.m_underline, self.m_italic);
-    io(self.m_fontColor.StaticValue(), self.m_charDistance, self.m_lineDistance, self.m_hAlign, self.m_vAlign);
-    io(self.m_scaleSameRatio, self.m_outline);
-    for (auto& layer : self.m_outlines)
+    io(self.m_style.m_text, self.m_style.m_font, self.m_style.m_fontSize.StaticValue(), self.m_style.m_bold,
+       self.m_style.m_underline, self.m_style.m_italic);
+    io(self.m_style.m_fontColor.StaticValue(), self.m_style.m_charDistance, self.m_style.m_lineDistance,
+       self.m_style.m_hAlign, self.m_style.m_vAlign);
+    io(self.m_scaleSameRatio, self.m_style.m_outline);
+    for (auto& layer : self.m_style.m_outlines)
         values(layer.color, layer.width);
-    io(self.m_shadow);
-    values(self.m_shadowColor, self.m_shadowAlpha, self.m_shadowBlur, self.m_shadowDistance, self.m_shadowAngle);
-    io(self.m_bloom);
-    values(self.m_bloomBlur, self.m_bloomColor);
-    io(back.enabled, self.m_backgroundColor.StaticValue(), back.texture);
+    io(self.m_style.m_shadow);
+    values(self.m_style.m_shadowColor, self.m_style.m_shadowAlpha, self.m_style.m_shadowBlur,
+           self.m_style.m_shadowDistance, self.m_style.m_shadowAngle);
+    io(self.m_style.m_bloom);
+    values(self.m_style.m_bloomBlur, self.m_style.m_bloomColor);
+    io(back.enabled, self.m_style.m_backgroundColor.StaticValue(), back.texture);
     values(back.alpha, back.radius, back.width, back.height, back.offsetX, back.offsetY);
-    io(back.tileType, self.m_fontTexture, self.m_fontTile, front.enabled, front.texture, front.tileType);
+    io(back.tileType, self.m_style.m_fontTexture, self.m_style.m_fontTile, front.enabled, front.texture,
+       front.tileType);
     values(front.alpha, front.width, front.height, front.offsetX, front.offsetY);
 }
 
@@ -75,22 +79,22 @@ void U7TextClip::serialize(QDataStream& out) const
     write(m_groupIndex);
     StreamFixedBlock(*this, write);
 
-    write(m_blend, GetBlendTransparent());
+    write(m_style.m_blend, m_style.GetBlendTransparent());
     write(m_path.enabled, m_path.offset, m_path.durationMs, m_path.loop, m_path.points, m_path.progressCurve);
     write(m_anims.enterId, m_anims.enterSec, m_anims.exitId, m_anims.exitSec, m_anims.loopId, m_anims.loopCycleSec);
-    write(m_bloomStyle, GetBloomRange(), GetBloomAngleH(), GetBloomAngleV());
-    write(static_cast<int>(m_fillMode), static_cast<float>(GetGradientAngle()),
-          TextGradientFill::EncodeStops(m_gradient.stops));
-    write(m_background.video, m_background.lumaAlpha);
-    write(static_cast<int>(m_background.source));
-    write(static_cast<int>(m_background.playMode));
-    write(m_frontground.video, m_frontground.lumaAlpha, static_cast<int>(m_frontground.playMode),
-          static_cast<int>(m_frontground.source));
-    write(GetFrontgroundRadius());
-    write(m_backgroundPerChar);
-    write(m_backgroundPerLine);
-    write(m_extrude, GetExtrudeColor(), GetExtrudeThickness(), GetExtrudeAngle());
-    write(m_outlineOutsideExtrude);
+    write(m_style.m_bloomStyle, m_style.GetBloomRange(), m_style.GetBloomAngleH(), m_style.GetBloomAngleV());
+    write(static_cast<int>(m_style.m_fillMode), static_cast<float>(m_style.GetGradientAngle()),
+          TextGradientFill::EncodeStops(m_style.m_gradient.stops));
+    write(m_style.m_background.video, m_style.m_background.lumaAlpha);
+    write(static_cast<int>(m_style.m_background.source));
+    write(static_cast<int>(m_style.m_background.playMode));
+    write(m_style.m_frontground.video, m_style.m_frontground.lumaAlpha,
+          static_cast<int>(m_style.m_frontground.playMode), static_cast<int>(m_style.m_frontground.source));
+    write(m_style.GetFrontgroundRadius());
+    write(m_style.m_backgroundPerChar);
+    write(m_style.m_backgroundPerLine);
+    write(m_style.m_extrude, m_style.GetExtrudeColor(), m_style.GetExtrudeThickness(), m_style.GetExtrudeAngle());
+    write(m_style.m_outlineOutsideExtrude);
 }
 
 void U7TextClip::deserialize(QDataStream& in)
@@ -100,14 +104,14 @@ void U7TextClip::deserialize(QDataStream& in)
     SetGroupIndex(read.Next(m_groupIndex));
     StreamFixedBlock(*this, read);
 
-    if (int percent = 0; ReadGroupInto(read, m_blend, percent))
-        SetBlendTransparent(percent);
+    if (int percent = 0; ReadGroupInto(read, m_style.m_blend, percent))
+        m_style.SetBlendTransparent(percent);
     ReadMotionGroups(read);
     ReadBloomAndFillGroups(read);
     ReadPlateGroups(read);
-    ReadGroupInto(read, m_extrude, m_extrudeColor.StaticValue(), m_extrudeThickness.StaticValue(),
-                  m_extrudeAngle.StaticValue());
-    ReadGroupInto(read, m_outlineOutsideExtrude);
+    ReadGroupInto(read, m_style.m_extrude, m_style.m_extrudeColor.StaticValue(),
+                  m_style.m_extrudeThickness.StaticValue(), m_style.m_extrudeAngle.StaticValue());
+    ReadGroupInto(read, m_style.m_outlineOutsideExtrude);
     AfterChangeParam();
 }
 
@@ -135,21 +139,21 @@ void U7TextClip::ReadBloomAndFillGroups(StreamReader& in)
 {
     const auto bloom = ReadGroup<int, int, int, int>(in);
     if (!bloom) {
-        m_bloomRange.SetValue(GetBloomBlur());
+        m_style.m_bloomRange.SetValue(m_style.GetBloomBlur());
         return;
     }
     const auto [style, range, angleH, angleV] = *bloom;
-    SetBloomStyle(style);
-    SetBloomRange(range);
-    SetBloomAngleH(angleH);
-    SetBloomAngleV(angleV);
+    m_style.SetBloomStyle(style);
+    m_style.SetBloomRange(range);
+    m_style.SetBloomAngleH(angleH);
+    m_style.SetBloomAngleV(angleV);
 
     if (const auto fill = ReadGroup<int, float, QString>(in)) {
         const auto& [mode, angle, stops] = *fill;
-        Assign(m_fillMode, mode, TextFillMode::Color, TextFillMode::Gradient);
+        Assign(m_style.m_fillMode, mode, TextFillMode::Color, TextFillMode::Gradient);
         TextLinearGradient gradient{angle, {}};
         TextGradientFill::DecodeStops(stops, gradient.stops);
-        SetLinearGradient(gradient);
+        m_style.SetLinearGradient(gradient);
     }
 }
 
@@ -158,22 +162,22 @@ void U7TextClip::ReadPlateGroups(StreamReader& in)
     using Source = TextBackgroundSource;
     int source = 0;
     int playMode = 0;
-    ReadGroupInto(in, m_background.video, m_background.lumaAlpha);
-    if (!ReadGroupInto(in, source) || !Assign(m_background.source, source, Source::Color, Source::Video))
-        m_background.source = m_background.InferredSource();
+    ReadGroupInto(in, m_style.m_background.video, m_style.m_background.lumaAlpha);
+    if (!ReadGroupInto(in, source) || !Assign(m_style.m_background.source, source, Source::Color, Source::Video))
+        m_style.m_background.source = m_style.m_background.InferredSource();
     if (ReadGroupInto(in, playMode))
-        AssignPlayMode(m_background, playMode);
+        AssignPlayMode(m_style.m_background, playMode);
 
-    if (ReadGroupInto(in, m_frontground.video, m_frontground.lumaAlpha, playMode, source)) {
-        AssignPlayMode(m_frontground, playMode);
-        Assign(m_frontground.source, source, Source::Image, Source::Video);
+    if (ReadGroupInto(in, m_style.m_frontground.video, m_style.m_frontground.lumaAlpha, playMode, source)) {
+        AssignPlayMode(m_style.m_frontground, playMode);
+        Assign(m_style.m_frontground.source, source, Source::Image, Source::Video);
     }
     // In a record without a radius, an opacity of 0 means that none was set.
     if (int radius = 0; ReadGroupInto(in, radius))
-        SetFrontgroundRadius(std::clamp(radius, 0, 100));
-    else if (GetFrontgroundAlpha() == 0)
-        SetFrontgroundAlpha(100);
+        m_style.SetFrontgroundRadius(std::clamp(radius, 0, 100));
+    else if (m_style.GetFrontgroundAlpha() == 0)
+        m_style.SetFrontgroundAlpha(100);
 
-    ReadGroupInto(in, m_backgroundPerChar);
-    ReadGroupInto(in, m_backgroundPerLine);
+    ReadGroupInto(in, m_style.m_backgroundPerChar);
+    ReadGroupInto(in, m_style.m_backgroundPerLine);
 }

@@ -65,7 +65,7 @@ void U7TextClip::GetParameters(ParamMap& params, bool omitDefaults) const
     U7TrackClip::GetParameters(params, omitDefaults);
     U7DraftParam::PutInt(params, omitDefaults, kGroupKey, m_groupIndex, -1);
     SaveScaleSameRatio(params, omitDefaults);
-    WriteStyle(params, omitDefaults);
+    m_style.WriteStyle(params, omitDefaults);
     MotionParams().Write(*this, params, omitDefaults);
 }
 
@@ -82,7 +82,7 @@ struct U7TextClip::ParamKeys {
             index.Add(key);
         AddBaseParamKeys(index, static_cast<int>(kAnimPropertyIds));
         style = static_cast<std::size_t>(index.Size());
-        AddStyleKeys(index);
+        TextStyle::AddStyleKeys(index);
         motion = static_cast<std::size_t>(index.Size());
         const ParamTable<U7TextClip>& table = MotionParams();
         for (int row = 0; row < table.Size(); ++row)
@@ -117,9 +117,9 @@ void U7TextClip::SetParameters(const ParamMap& params)
     if (const std::string* group = texts[ParamKeys::kGroup])
         SetGroupIndex(U7DraftParam::FromText<int>(*group));
     if (const std::string* text = texts[ParamKeys::kText])
-        m_text = U7DraftParam::FromText<QString>(*text);
+        m_style.m_text = U7DraftParam::FromText<QString>(*text);
     else if (m_textAwaitsRecord)
-        m_text = DefaultText();
+        m_style.m_text = TextStyle::DefaultText();
     m_textAwaitsRecord = false;
     ReadCommonParams(texts, params);
     U7TextGroupManager::GetInstance()->SyncParams(m_groupIndex, this, params);
@@ -130,7 +130,7 @@ void U7TextClip::ApplyStyleParams(const ParamMap& params, bool keepText)
     ParamKeys::Texts storage;
     const auto texts = Keys().Find(params, storage);
     if (const std::string* text = texts[ParamKeys::kText]; text && !keepText)
-        m_text = U7DraftParam::FromText<QString>(*text);
+        m_style.m_text = U7DraftParam::FromText<QString>(*text);
     ReadCommonParams(texts, params);
 }
 
@@ -147,7 +147,7 @@ void U7TextClip::ReadCommonParams(std::span<const std::string* const> texts, con
     ReadBaseParams(texts.subspan(ParamKeys::kOwnCount, keys.style - ParamKeys::kOwnCount),
                    static_cast<int>(kAnimPropertyIds), params);
     LoadScaleSameRatio(texts[ParamKeys::kSameRatio]);
-    ReadStyle(texts.subspan(keys.style, keys.motion - keys.style));
+    m_style.ReadStyle(texts.subspan(keys.style, keys.motion - keys.style));
     MotionParams().Read(*this, texts.subspan(keys.motion));
     AfterChangeParam();
 }

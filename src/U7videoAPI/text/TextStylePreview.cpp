@@ -55,21 +55,22 @@ public:
         if (m_bounds.width() < 1 || m_bounds.height() < 1)
             return;
         m_painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        if (m_clip.IsEnableBackground())
+        if (m_clip.Style().IsEnableBackground())
             PaintBackground();
-        else if (m_clip.GetFontColor().lightness() < kDarkLightness)
+        else if (m_clip.Style().GetFontColor().lightness() < kDarkLightness)
             PaintRoundedPlate(kLightPlateColor, 6);
 
-        m_painter.setOpacity(m_clip.GetBlendState() ? std::clamp(m_clip.GetBlendTransparent(), 0, 100) / 100.0 : 1);
-        if (m_clip.IsEnableBloom() && m_clip.GetBloomRange() > 0)
+        m_painter.setOpacity(
+            m_clip.Style().GetBlendState() ? std::clamp(m_clip.Style().GetBlendTransparent(), 0, 100) / 100.0 : 1);
+        if (m_clip.Style().IsEnableBloom() && m_clip.Style().GetBloomRange() > 0)
             PaintBloom();
-        if (m_clip.IsEnableShadow())
+        if (m_clip.Style().IsEnableShadow())
             PaintShadow();
-        if (m_clip.IsEnableOutLine())
+        if (m_clip.Style().IsEnableOutLine())
             PaintOutlines();
         m_painter.fillPath(m_shape, Fill());
-        if (m_clip.IsEnableFrontground()) {
-            m_painter.setOpacity(m_painter.opacity() * std::clamp(m_clip.GetFrontgroundAlpha(), 0, 100) / 100);
+        if (m_clip.Style().IsEnableFrontground()) {
+            m_painter.setOpacity(m_painter.opacity() * std::clamp(m_clip.Style().GetFrontgroundAlpha(), 0, 100) / 100);
             m_painter.drawImage(m_bounds + kFrontMargins, m_clip.GetFrontgroundImageAt(StartMs()));
         }
     }
@@ -77,20 +78,21 @@ public:
 private:
     std::int64_t StartMs() const { return m_clip.GetTrackPos().toNormalTime(); }
     /// Pixels of the thumbnail for one pixel of an effect.
-    double Scale() const { return static_cast<double>(m_font.pixelSize()) / std::max(m_clip.GetFontSize(), 1); }
+    double Scale() const { return static_cast<double>(m_font.pixelSize()) / std::max(m_clip.Style().GetFontSize(), 1); }
 
     void ChooseTextAndFont()
     {
-        m_text = m_clip.GetText().section(u'\n', 0, 0).trimmed();
+        m_text = m_clip.Style().GetText().section(u'\n', 0, 0).trimmed();
         if (m_text.isEmpty())
             m_text = QObject::tr("文本");
 
         // Qt knows nothing of the registry's aliases, so it is also given the family behind one.
         const U7FontDatabase* fonts = U7FontDatabase::GetInstance();
-        m_font.setFamilies({m_clip.GetFont(), fonts->GetFontDisplayName(fonts->GetTtfPath(m_clip.GetFont()))});
-        m_font.setBold(m_clip.IsBold());
-        m_font.setItalic(m_clip.IsItalic());
-        m_font.setUnderline(m_clip.IsUnderline());
+        m_font.setFamilies(
+            {m_clip.Style().GetFont(), fonts->GetFontDisplayName(fonts->GetTtfPath(m_clip.Style().GetFont()))});
+        m_font.setBold(m_clip.Style().IsBold());
+        m_font.setItalic(m_clip.Style().IsItalic());
+        m_font.setUnderline(m_clip.Style().IsUnderline());
         const int room = m_size.width() - kSideMarginsPx;
         m_font.setPixelSize(kLargestFontPx);
         while (m_font.pixelSize() > kSmallestFontPx && QFontMetrics(m_font).horizontalAdvance(m_text) > room)
@@ -109,9 +111,9 @@ private:
     {
         const QImage image = m_clip.GetBackgroundImageAt(StartMs());
         if (image.isNull()) {
-            PaintRoundedPlate(WithOpacity(m_clip.GetBackgroundColor(), m_clip.GetBackgroundAlpha()),
-                              std::clamp(m_clip.GetBackgroundRadius() / 4, 0, 16));
-        } else if (m_clip.BackgroundTexturePerChar()) {
+            PaintRoundedPlate(WithOpacity(m_clip.Style().GetBackgroundColor(), m_clip.Style().GetBackgroundAlpha()),
+                              std::clamp(m_clip.Style().GetBackgroundRadius() / 4, 0, 16));
+        } else if (m_clip.Style().BackgroundTexturePerChar()) {
             const QFontMetrics metrics(m_font);
             QRectF cell((m_size.width() - metrics.horizontalAdvance(m_text)) / 2.0,
                         (m_size.height() - metrics.height()) / 2.0, 0, metrics.height());
@@ -127,8 +129,8 @@ private:
 
     void PaintBloom()
     {
-        const QColor haze = WithAlpha(m_clip.GetBloomColor(), 28);
-        for (int distance = std::clamp(m_clip.GetBloomRange() / 12, 2, 8); distance > 0; --distance) {
+        const QColor haze = WithAlpha(m_clip.Style().GetBloomColor(), 28);
+        for (int distance = std::clamp(m_clip.Style().GetBloomRange() / 12, 2, 8); distance > 0; --distance) {
             for (int degrees = 0; degrees < 360; degrees += 45)
                 m_painter.fillPath(m_shape.translated(Toward(qDegreesToRadians(degrees), distance)), haze);
         }
@@ -136,10 +138,10 @@ private:
 
     void PaintShadow()
     {
-        const QPointF shift = Toward(qDegreesToRadians(m_clip.GetShadowRotation()),
-                                     std::clamp(Scale() * m_clip.GetShadowDis(), 0.0, 18.0));
-        const QColor color = WithOpacity(m_clip.GetShadowColor(), m_clip.GetShadowAlpha());
-        const int spread = std::clamp(m_clip.GetShadowBlur() / 15, 0, 3);
+        const QPointF shift = Toward(qDegreesToRadians(m_clip.Style().GetShadowRotation()),
+                                     std::clamp(Scale() * m_clip.Style().GetShadowDis(), 0.0, 18.0));
+        const QColor color = WithOpacity(m_clip.Style().GetShadowColor(), m_clip.Style().GetShadowAlpha());
+        const int spread = std::clamp(m_clip.Style().GetShadowBlur() / 15, 0, 3);
         for (int x = -spread; x <= spread; ++x) {
             for (int y = -spread; y <= spread; ++y)
                 m_painter.fillPath(m_shape.translated(shift + QPointF(x, y)), color);
@@ -150,27 +152,28 @@ private:
     {
         std::array<int, TextStyle::kOutlineLayerCount> layers{};
         std::iota(layers.begin(), layers.end(), 0);
-        std::ranges::stable_sort(layers, std::greater(), [&](int layer) { return m_clip.GetOutLineWidth(layer); });
+        std::ranges::stable_sort(layers, std::greater(),
+                                 [&](int layer) { return m_clip.Style().GetOutLineWidth(layer); });
         for (const int layer : layers) {
-            const int width = m_clip.GetOutLineWidth(layer);
+            const int width = m_clip.Style().GetOutLineWidth(layer);
             if (width > 0)
                 m_painter.strokePath(m_shape,
-                                     QPen(m_clip.GetOutLineColor(layer), std::clamp(Scale() * width, 1.0, 10.0),
+                                     QPen(m_clip.Style().GetOutLineColor(layer), std::clamp(Scale() * width, 1.0, 10.0),
                                           Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
     }
 
     QBrush Fill() const
     {
-        if (m_clip.GetFillMode() == TextFillMode::Texture && !m_clip.GetFontTextureImage().isNull())
-            return m_clip.GetFontTextureImage();
-        if (m_clip.GetFillMode() != TextFillMode::Gradient)
-            return m_clip.GetFontColor();
+        if (m_clip.Style().GetFillMode() == TextFillMode::Texture && !m_clip.Style().GetFontTextureImage().isNull())
+            return m_clip.Style().GetFontTextureImage();
+        if (m_clip.Style().GetFillMode() != TextFillMode::Gradient)
+            return m_clip.Style().GetFontColor();
         // The gradient's angle is measured with y upward.
-        const QPointF half =
-            Toward(-qDegreesToRadians(m_clip.GetGradientAngle()), std::max(m_bounds.width(), m_bounds.height()) / 2);
+        const QPointF half = Toward(-qDegreesToRadians(m_clip.Style().GetGradientAngle()),
+                                    std::max(m_bounds.width(), m_bounds.height()) / 2);
         QLinearGradient gradient(m_bounds.center() - half, m_bounds.center() + half);
-        for (const TextGradientStop& stop : m_clip.GetLinearGradient().stops)
+        for (const TextGradientStop& stop : m_clip.Style().GetLinearGradient().stops)
             gradient.setColorAt(stop.position, stop.color);
         return gradient;
     }

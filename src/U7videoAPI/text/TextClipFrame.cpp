@@ -73,16 +73,16 @@ std::int64_t U7TextClip::GetTextRasterCacheKey(std::int64_t timeMs) const
 {
     const int frame = FrameAt(timeMs);
     KeyHash hash(GetPathAnimCacheKey(timeMs));
-    AddFill(hash, *this, frame);
-    AddEffects(hash, *this, frame);
-    if (m_background.enabled) {
+    AddFill(hash, m_style, frame);
+    AddEffects(hash, m_style, frame);
+    if (m_style.m_background.enabled) {
         const QPoint corner(GetBackgroundOffsetPixelX(frame), GetBackgroundOffsetPixelY(frame));
-        hash.Add(GetBackgroundColor(frame), m_backgroundPerChar, m_backgroundPerLine);
-        AddPlate(hash, m_background, {corner, Extent().background}, frame, MomentAt(timeMs));
+        hash.Add(m_style.GetBackgroundColor(frame), m_style.m_backgroundPerChar, m_style.m_backgroundPerLine);
+        AddPlate(hash, m_style.m_background, {corner, Extent().background}, frame, MomentAt(timeMs));
     }
-    if (m_frontground.enabled) {
+    if (m_style.m_frontground.enabled) {
         const QPoint corner(GetFrontgroundOffsetPixelX(frame), GetFrontgroundOffsetPixelY(frame));
-        AddPlate(hash, m_frontground, {corner, Extent().frontground}, frame, MomentAt(timeMs));
+        AddPlate(hash, m_style.m_frontground, {corner, Extent().frontground}, frame, MomentAt(timeMs));
     }
     return hash.Key();
 }
@@ -90,7 +90,7 @@ std::int64_t U7TextClip::GetTextRasterCacheKey(std::int64_t timeMs) const
 int U7TextClip::GetTransparent(int frame) const
 {
     const float percent =
-        static_cast<float>(std::clamp(GetBlendTransparent(frame), 0, 100)) * EvalEnterExit(frame).value;
+        static_cast<float>(std::clamp(m_style.GetBlendTransparent(frame), 0, 100)) * EvalEnterExit(frame).value;
     return static_cast<int>(std::clamp(std::lround(percent), 0L, 100L));
 }
 

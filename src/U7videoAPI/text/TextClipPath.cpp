@@ -99,7 +99,7 @@ void U7TextClip::WarpLineLayoutToPath(std::int64_t timeMs, std::vector<LineLayou
     EnsureLaidOut();
     const QPointF origin(m_extent.pathOffset.x(), m_imageHeight - m_extent.pathOffset.y());
     if (m_path.enabled)
-        m_path.Warp(m_block, GetFlow(), FrameAt(timeMs), origin, lines);
+        m_path.Warp(m_block, m_style.GetFlow(), FrameAt(timeMs), origin, lines);
 }
 
 std::int64_t U7TextClip::GetPathAnimCacheKey(std::int64_t timeMs) const
@@ -112,7 +112,7 @@ bool U7TextClip::TryGetPathSelectImageRect(std::int64_t timeMs, QRect& rect) con
     EnsureLaidOut();
     if (!m_path.enabled || m_imageWidth < 1 || m_imageHeight < 1)
         return false;
-    const QRectF content = m_path.ContentBounds(m_block, GetFlow(), FrameAt(timeMs));
+    const QRectF content = m_path.ContentBounds(m_block, m_style.GetFlow(), FrameAt(timeMs));
     if (content.isEmpty())
         return false;
     constexpr double kMargin = 4;

@@ -100,7 +100,7 @@ bool U7TextClip::LoadStylePresetFile(const QString& path, ParamMap& params)
         return false;
     for (const auto& [key, member] : preset.items()) {
         QString value = member.is_string() ? QString::fromStdString(member.get<std::string>()) : QString();
-        if (!value.isEmpty() && MediaKeys().contains(QString::fromStdString(key)))
+        if (!value.isEmpty() && TextStyle::MediaKeys().contains(QString::fromStdString(key)))
             value = ImportMedium(QFileInfo(path).dir().filePath(value));
         params[key] = value.toStdString();
     }
@@ -120,36 +120,36 @@ void U7TextClip::ApplyDecoratedLetterPreset(const DecoratedLetterPluginDesc& sty
 {
     if (style.name.isEmpty())
         return;
-    m_bold = style.bold;
-    m_underline = style.underline;
-    m_italic = style.italic;
-    TakeFlow(*this, style);
-    TakeEffects(*this, style);
-    TakeColor(m_fontColor, style.color);
-    TakeColor(m_shadowColor, style.shadowColor);
-    TakeColor(m_bloomColor, style.bloomColor);
-    TakeColor(m_backgroundColor, style.background.color);
+    m_style.m_bold = style.bold;
+    m_style.m_underline = style.underline;
+    m_style.m_italic = style.italic;
+    TakeFlow(m_style, style);
+    TakeEffects(m_style, style);
+    TakeColor(m_style.m_fontColor, style.color);
+    TakeColor(m_style.m_shadowColor, style.shadowColor);
+    TakeColor(m_style.m_bloomColor, style.bloomColor);
+    TakeColor(m_style.m_backgroundColor, style.background.color);
 
     const auto isSource = [](int number, TextBackgroundSource first) {
         return number >= static_cast<int>(first) && number <= static_cast<int>(TextBackgroundSource::Video);
     };
-    TakePlate(m_background, style.background);
-    SetBackgroundRadius(style.background.radius);
-    m_background.source = isSource(style.background.source, TextBackgroundSource::Color)
-                              ? static_cast<TextBackgroundSource>(style.background.source)
-                              : m_background.InferredSource();
-    TakePlate(m_frontground, style.frontground);
+    TakePlate(m_style.m_background, style.background);
+    m_style.SetBackgroundRadius(style.background.radius);
+    m_style.m_background.source = isSource(style.background.source, TextBackgroundSource::Color)
+                                      ? static_cast<TextBackgroundSource>(style.background.source)
+                                      : m_style.m_background.InferredSource();
+    TakePlate(m_style.m_frontground, style.frontground);
     if (isSource(style.frontground.source, TextBackgroundSource::Image))
-        m_frontground.source = static_cast<TextBackgroundSource>(style.frontground.source);
+        m_style.m_frontground.source = static_cast<TextBackgroundSource>(style.frontground.source);
     else if (!style.frontground.video.isEmpty())
-        m_frontground.source = TextBackgroundSource::Video;
+        m_style.m_frontground.source = TextBackgroundSource::Video;
 
-    if (!style.fontTexture.isEmpty() && SetFontTextureImage(InStyleFolder(style.fontTexture))) {
-        m_fontTile = static_cast<TextureTileType>(style.fontTextureTile);
-        m_fillMode = TextFillMode::Texture;
+    if (!style.fontTexture.isEmpty() && m_style.SetFontTextureImage(InStyleFolder(style.fontTexture))) {
+        m_style.m_fontTile = static_cast<TextureTileType>(style.fontTextureTile);
+        m_style.m_fillMode = TextFillMode::Texture;
     }
     SetFont(style.font);
-    SetFontSize(style.fontSize > 0 ? style.fontSize : GetFontSize());
+    SetFontSize(style.fontSize > 0 ? style.fontSize : m_style.GetFontSize());
 }
 
 void U7TextClip::CaptureTextPropertyAnims(ParamMap& params) const
