@@ -158,6 +158,9 @@ private:
     /// While the items change to match the engine, their selection is not sent back to it.
     bool m_mirroring = false;
     bool m_pressOnTransition = false;
+    /// The left button went down on the timeline itself, so its release moves the play head. A drag that ends here
+    /// from elsewhere, taken or refused, brings a release without a press.
+    bool m_surfacePressed = false;
     bool m_layoutQueued = false;
     std::optional<QPointF> m_hoverPoint;
     std::optional<int> m_newTrackIndex;

@@ -16,6 +16,8 @@
 #include <QGraphicsView>
 #include <QPainter>
 
+#include <utility>
+
 using namespace timeline;
 
 namespace {
@@ -58,6 +60,8 @@ void TimelineScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         m_curve->ClearKeyFocus();
     // The ruler takes its presses only to keep the selection; they move the play head as on the empty timeline.
     const bool onSurface = !event->isAccepted() || mouseGrabberItem() == m_bar;
+    if (event->button() == Qt::LeftButton)
+        m_surfacePressed = onSurface;
     if (onSurface && event->button() == Qt::LeftButton && !IsInTrackHeader(event->scenePos().x()))
         Seek(m_scale.TimeAt(event->scenePos().x()));
 }
@@ -77,7 +81,9 @@ void TimelineScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
     const bool onItem = mouseGrabberItem() != nullptr && mouseGrabberItem() != m_bar;
     QGraphicsScene::mouseReleaseEvent(event);
-    if (!onItem && event->button() == Qt::LeftButton && !IsInTrackHeader(event->scenePos().x()) && !IsPlaying())
+    if (event->button() != Qt::LeftButton || !std::exchange(m_surfacePressed, false))
+        return;
+    if (!onItem && !IsInTrackHeader(event->scenePos().x()) && !IsPlaying())
         Seek(m_scale.TimeAt(event->scenePos().x()));
 }
 

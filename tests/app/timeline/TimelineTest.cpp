@@ -363,6 +363,9 @@ TEST_F(Timeline, ThePlayHeadStaysWithinTheFilm)
     draft->Preview(Frame(30));
     EXPECT_FALSE(DropFile("/nowhere/picture.bmp", At(150, 0)));
     EXPECT_EQ(draft->GetCurTime(), Frame(30));
+    // The release that ends a drag from elsewhere comes without a press.
+    QTest::mouseRelease(Port(), Qt::LeftButton, {}, At(60, 0) + QPoint(0, 60));
+    EXPECT_EQ(draft->GetCurTime(), Frame(30));
 }
 
 TEST(TimelineInTheWindow, APressPastTheEndLeavesThePlayHeadAtTheEndAndTheLastFrameShowing)
