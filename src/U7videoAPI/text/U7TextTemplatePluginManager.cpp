@@ -21,9 +21,9 @@ U7TextTemplatePluginManager* U7TextTemplatePluginManager::GetInstance()
     return &manager;
 }
 
-QString U7TextTemplatePluginManager::GetPluginRootDir() const
+U7TextTemplatePluginManager::U7TextTemplatePluginManager()
+    : PluginRegistry(U7ProcessUtil::getExecutablePath() + "/TextTemplatePlugin")
 {
-    return U7ProcessUtil::getExecutablePath() + "/TextTemplatePlugin";
 }
 
 QString U7TextTemplatePluginManager::GetUserPresetRootDir() const
@@ -34,35 +34,27 @@ QString U7TextTemplatePluginManager::GetUserPresetRootDir() const
 
 void U7TextTemplatePluginManager::Reload()
 {
-    const QMutexLocker lock(&m_mutex);
-    m_templates.reset();
+    Unload();
 }
 
-QStringList U7TextTemplatePluginManager::GetPluginList(bool userPresets)
+QStringList U7TextTemplatePluginManager::GetPluginList(bool userPresets) const
 {
-    const QMutexLocker lock(&m_mutex);
-    QStringList ids;
-    for (const TemplateDesc& desc : LoadIfNeededUnlocked()) {
-        if (desc.isUserPreset == userPresets)
-            ids << desc.id;
-    }
-    return ids;
+    return ListWhere([&](const TextTemplateDesc& desc) { return desc.isUserPreset == userPresets; });
 }
 
-QString U7TextTemplatePluginManager::GetDirectory(const QString& id)
+QString U7TextTemplatePluginManager::GetDirectory(const QString& id) const
 {
-    return Find(id).directory;
+    return Field(id, &TextTemplateDesc::folder);
 }
 
-QString U7TextTemplatePluginManager::GetThumbPath(const QString& id)
+QString U7TextTemplatePluginManager::GetThumbPath(const QString& id) const
 {
-    return Find(id).thumbPath;
+    return Field(id, &TextTemplateDesc::gif);
 }
 
-QString U7TextTemplatePluginManager::GetDisplayName(const QString& id, bool english)
+QString U7TextTemplatePluginManager::EnglishName(const QString& id) const
 {
-    const TemplateDesc desc = Find(id);
-    const QString& name = english ? desc.name : desc.nameCn;
+    const QString name = Field(id, &TextTemplateDesc::nameEn);
     return name.isEmpty() ? id : name;
 }
 
@@ -78,12 +70,12 @@ bool U7TextTemplatePluginManager::SaveUserPreset(U7TextClip* clip)
 bool U7TextTemplatePluginManager::RenameUserPreset(const QString& id, const QString& name)
 {
     {
-        const QMutexLocker lock(&m_mutex);
-        TemplateDesc* preset = FindUnlocked(id);
-        if (name.trimmed().isEmpty() || !preset || !IsUserPresetDirectory(preset->directory))
+        const QMutexLocker lock(&m_renames);
+        const QString directory = GetDirectory(id);
+        if (name.trimmed().isEmpty() || !HasPlugin(id) || !IsUserPresetDirectory(directory))
             return false;
-        const QString unique = UniqueUserPresetNameUnlocked(name.trimmed(), id);
-        const QString path = QDir(preset->directory).filePath(kConfigFile);
+        const QString unique = UniqueUserPresetName(name.trimmed(), id);
+        const QString path = QDir(directory).filePath(kConfigFile);
         Manifest::Json config = Manifest::ReadFile(path);
         if (!config.is_object())
             config = Manifest::Json::object();
@@ -91,7 +83,8 @@ bool U7TextTemplatePluginManager::RenameUserPreset(const QString& id, const QStr
         config["name-cn"] = unique.toStdString();
         if (!Manifest::WriteFile(path, config))
             return false;
-        preset->name = preset->nameCn = unique;
+        // The next lookup reads the names back from the file.
+        Reload();
     }
     Q_EMIT presetsChanged();
     return true;
@@ -114,17 +107,14 @@ bool U7TextTemplatePluginManager::IsUserPresetDirectory(const QString& path) con
     return !root.isEmpty() && QFileInfo(path).canonicalFilePath().startsWith(root + u'/');
 }
 
-std::vector<U7TextTemplatePluginManager::TemplateDesc>& U7TextTemplatePluginManager::LoadIfNeededUnlocked()
+void U7TextTemplatePluginManager::Scan(PluginTable<TextTemplateDesc>& table) const
 {
-    if (!m_templates) {
-        m_templates.emplace();
-        ScanTemplateFolder(GetPluginRootDir(), false);
-        ScanTemplateFolder(GetUserPresetRootDir(), true);
-    }
-    return *m_templates;
+    ScanTemplateFolder(GetPluginRootDir(), false, table);
+    ScanTemplateFolder(GetUserPresetRootDir(), true, table);
 }
 
-void U7TextTemplatePluginManager::ScanTemplateFolder(const QString& root, bool userPresets)
+void U7TextTemplatePluginManager::ScanTemplateFolder(const QString& root, bool userPresets,
+                                                     PluginTable<TextTemplateDesc>& table)
 {
     for (const QString& name : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QDir folder(root + u'/' + name);
@@ -132,47 +122,31 @@ void U7TextTemplatePluginManager::ScanTemplateFolder(const QString& root, bool u
             continue;
         // Like every plug-in's manifest, but a folder whose manifest is missing or broken is still a template.
         const Manifest::Json config = Manifest::ReadFile(folder.filePath(kConfigFile));
-        TemplateDesc desc;
-        desc.id = FindUnlocked(name) ? name + "#preset" : name;
-        desc.directory = QDir::cleanPath(folder.absolutePath());
-        desc.name = Manifest::TextIf(config, {"name"}).value_or(name);
+        TextTemplateDesc desc;
+        desc.name = table.plugins.contains(name) ? name + "#preset" : name;
+        desc.folder = QDir::cleanPath(folder.absolutePath());
+        desc.nameEn = Manifest::TextIf(config, {"name"}).value_or(name);
         desc.nameCn = config.is_object() && config.contains("name-cn")
                           ? Manifest::TextIf(config, {"name-cn"}).value_or(QString())
                           : name;
         if (desc.nameCn.isEmpty())
-            desc.nameCn = desc.name;
+            desc.nameCn = desc.nameEn;
         if (folder.exists(kThumbFile))
-            desc.thumbPath = desc.directory + u'/' + kThumbFile;
+            desc.gif = desc.folder + u'/' + kThumbFile;
         desc.isUserPreset = userPresets;
-        if (!FindUnlocked(desc.id))
-            m_templates->push_back(desc);
+        table.Add(desc);
     }
 }
 
-U7TextTemplatePluginManager::TemplateDesc* U7TextTemplatePluginManager::FindUnlocked(const QString& id)
+QString U7TextTemplatePluginManager::UniqueUserPresetName(const QString& name, const QString& ignoredId) const
 {
-    std::vector<TemplateDesc>& templates = LoadIfNeededUnlocked();
-    const auto found = std::ranges::find(templates, id, &TemplateDesc::id);
-    return found == templates.end() ? nullptr : &*found;
-}
-
-U7TextTemplatePluginManager::TemplateDesc U7TextTemplatePluginManager::Find(const QString& id)
-{
-    const QMutexLocker lock(&m_mutex);
-    const TemplateDesc* desc = FindUnlocked(id);
-    return desc ? *desc : TemplateDesc();
-}
-
-QString U7TextTemplatePluginManager::UniqueUserPresetNameUnlocked(const QString& name, const QString& ignoredId)
-{
-    const auto isTaken = [&](const QString& candidate) {
-        return std::ranges::any_of(LoadIfNeededUnlocked(), [&](const TemplateDesc& other) {
-            return other.isUserPreset && other.id != ignoredId &&
-                   (other.name == candidate || other.nameCn == candidate);
-        });
-    };
+    QStringList taken;
+    for (const QString& id : GetPluginList(true)) {
+        if (id != ignoredId)
+            taken << Field(id, &TextTemplateDesc::nameEn) << Field(id, &TextTemplateDesc::nameCn);
+    }
     QString candidate = name;
-    for (int number = 2; isTaken(candidate); ++number)
+    for (int number = 2; taken.contains(candidate); ++number)
         candidate = name + u' ' + QString::number(number);
     return candidate;
 }
