@@ -9,6 +9,7 @@
 #include "project/U7ProjectManager.h"
 #include "project/U7TempFileManager.h"
 #include "project/U7VideoAPI.h"
+#include "text/TextParams.h"
 #include "text/U7TextClip.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int font
         const std::scoped_lock lock(m_cutter.Mutex());
         clip->SetDuration(U7Time(duration), false);
         clip->SetText(words);
-        clip->SetFontSize(fontSize);
+        clip->SetFontSize(static_cast<int>(TextParam::kFontSize.Limit(fontSize)));
         if (font && *font)
             clip->SetFont(QString::fromUtf8(font));
         clip->SetPosForSubtitle(m_cutter.GetPreviewSettings().width, m_cutter.GetPreviewSettings().height);

@@ -4,6 +4,7 @@
 #include "clipmodel/CustomizeAttrManager.h"
 #include "clipmodel/ImageParam.h"
 #include "clipmodel/ParamMap.h"
+#include "clipmodel/ParamSpec.h"
 #include "clipmodel/PlayContent.h"
 #include "clipmodel/U7FloatAnimProperty.h"
 #include "clipmodel/U7IntAnimProperty.h"
@@ -257,6 +258,9 @@ public:
     // Stored forms. Kinds call the base and add their own.
 
     virtual void GetParameters(ParamMap& params, bool omitDefaults) const;
+    /// The specs of the parameters and keyframed properties that the editor changes; an edit through a command is held
+    /// to them (see ParamSpec), reading a draft is not.
+    virtual std::span<const ParamSpec* const> ParamSpecs() const { return {}; }
     /// Keys that are missing leave the clip as it is.
     virtual void SetParameters(const ParamMap& params);
     virtual ClipData SaveScene(U7SceneSaveContext& context) const;

@@ -4,6 +4,7 @@
 
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
+#include "clips/VisualParams.h"
 
 #include <QStringList>
 
@@ -51,12 +52,12 @@ const ParamTable<FilterColor>& FilterColorTable()
 {
     static const FilterColor defaults;
     static const ParamTable<FilterColor> table = {
-        KeyColorRow("filter_color_red", &QColor::red, &QColor::setRed),
-        KeyColorRow("filter_color_green", &QColor::green, &QColor::setGreen),
-        KeyColorRow("filter_color_blue", &QColor::blue, &QColor::setBlue),
-        KeyColorRow("filter_color_alpha", &QColor::alpha, &QColor::setAlpha),
-        Param("filter_color_intensity", &FilterColor::intensity, defaults.intensity).ResetWhenMissing(),
-        Param("filter_color_transparent", &FilterColor::transparent, defaults.transparent.GetValue())
+        KeyColorRow(VisualParam::kKeyColorRedKey, &QColor::red, &QColor::setRed),
+        KeyColorRow(VisualParam::kKeyColorGreenKey, &QColor::green, &QColor::setGreen),
+        KeyColorRow(VisualParam::kKeyColorBlueKey, &QColor::blue, &QColor::setBlue),
+        KeyColorRow(VisualParam::kKeyColorAlphaKey, &QColor::alpha, &QColor::setAlpha),
+        Param(VisualParam::kKeyColorIntensity.key, &FilterColor::intensity, defaults.intensity).ResetWhenMissing(),
+        Param(VisualParam::kKeyColorTransparency.key, &FilterColor::transparent, defaults.transparent.GetValue())
             .ResetWhenMissing(),
     };
     return table;
@@ -66,8 +67,8 @@ const ParamTable<Blend>& BlendTable()
 {
     static const Blend defaults;
     static const ParamTable<Blend> table = {
-        Param("blend_enabled", &Blend::enabled, defaults.enabled),
-        Param("blend_mode", &Blend::mode, defaults.mode),
+        Param(VisualParam::kBlend.key, &Blend::enabled, defaults.enabled),
+        Param(VisualParam::kBlendMode.key, &Blend::mode, defaults.mode),
         Param("blend_transparent", &Blend::transparent, defaults.transparent.GetValue()),
     };
     return table;
@@ -88,11 +89,13 @@ const ParamTable<Fill>& FillTable()
 {
     static const Fill defaults;
     static const ParamTable<Fill> table = {
-        Param("bg_fill_enabled", &Fill::enabled, defaults.enabled).ResetWhenMissing(),
-        Param("bg_fill_type", &Fill::type, defaults.type).ResetWhenMissing(),
-        Param("bg_fill_blur_level", &Fill::blurLevel, defaults.blurLevel).ResetWhenMissing(),
-        Param("bg_fill_color", &Fill::color, defaults.color).ResetWhenMissing().As(FillColorToText, FillColorFromText),
-        Param("bg_fill_pattern_id", &Fill::patternId, defaults.patternId).ResetWhenMissing(),
+        Param(VisualParam::kFillEnabledKey, &Fill::enabled, defaults.enabled).ResetWhenMissing(),
+        Param(VisualParam::kFillType.key, &Fill::type, defaults.type).ResetWhenMissing(),
+        Param(VisualParam::kFillBlurLevel.key, &Fill::blurLevel, defaults.blurLevel).ResetWhenMissing(),
+        Param(VisualParam::kFillColorKey, &Fill::color, defaults.color)
+            .ResetWhenMissing()
+            .As(FillColorToText, FillColorFromText),
+        Param(VisualParam::kFillPatternKey, &Fill::patternId, defaults.patternId).ResetWhenMissing(),
     };
     return table;
 }
@@ -101,7 +104,7 @@ const ParamTable<Shadow>& ShadowTable()
 {
     static const Shadow defaults;
     static const ParamTable<Shadow> table = {
-        Param("drop_shadow_enabled", &Shadow::enabled, defaults.enabled).ResetWhenMissing(),
+        Param(VisualParam::kDropShadowEnabledKey, &Shadow::enabled, defaults.enabled).ResetWhenMissing(),
         Param("drop_shadow_kind", &Shadow::kind, defaults.kind.GetValue()),
         Param("drop_shadow_type", &Shadow::type, defaults.type.GetValue()),
         Param("drop_shadow_color", &Shadow::color, defaults.color.GetValue()),

@@ -32,6 +32,7 @@ public:
     using U7TrackClip::LoadScene;
     using U7TrackClip::SaveScene;
     void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     /// A kind reads its own keys next, and then calls `RestoreFaceAnalysis`.
     void SetParameters(const ParamMap& params) override;
     /// A kind's own fields come next, and after them those of `SerializeFaceSettings`.

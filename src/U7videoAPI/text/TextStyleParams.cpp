@@ -2,6 +2,7 @@
 
 #include "clipmodel/ParamKeyIndex.h"
 #include "clipmodel/ParamTable.h"
+#include "text/TextParams.h"
 #include "text/TextStyle.h"
 #include "text/U7FontDatabase.h"
 
@@ -121,22 +122,22 @@ struct TextStyle::Fields {
     {
         table = {
             // A new clip starts in another font than the default, so leaving the key out would lose it.
-            Row("font", &TextStyle::m_font).Always(),
-            Row("fontSize", &TextStyle::m_fontSize),
-            Row("isBold", &TextStyle::m_bold),
-            Row("isUnderline", &TextStyle::m_underline),
-            Row("isItalic", &TextStyle::m_italic),
-            Row("fill_mode", &TextStyle::m_fillMode)
+            Row(TextParam::kFontKey, &TextStyle::m_font).Always(),
+            Row(TextParam::kFontSizeKey, &TextStyle::m_fontSize),
+            Row(TextParam::kBoldKey, &TextStyle::m_bold),
+            Row(TextParam::kUnderlineKey, &TextStyle::m_underline),
+            Row(TextParam::kItalicKey, &TextStyle::m_italic),
+            Row(TextParam::kFillMode.key, &TextStyle::m_fillMode)
                 .Always()
                 .As(kAsNumber, Within(TextFillMode::Color, TextFillMode::Gradient)),
-            Row("font_texture", &TextStyle::m_fontTexture),
-            Row("font_tile", &TextStyle::m_fontTile),
-            Row("blend_enabled", &TextStyle::m_blend),
+            Row(TextParam::kFontTextureKey, &TextStyle::m_fontTexture),
+            Row(TextParam::kFontTile.key, &TextStyle::m_fontTile),
+            Row(TextParam::kBlend.key, &TextStyle::m_blend),
             Row("blend_transparent", &TextStyle::m_blendTransparent).Range(0, 100),
-            Row("char_distance", &TextStyle::m_charDistance),
-            Row("line_distance", &TextStyle::m_lineDistance),
-            Row("text_h_align", &TextStyle::m_hAlign).As(kAsNumber, &ReadAlign),
-            Row("text_v_align", &TextStyle::m_vAlign).As(kAsNumber, &ReadAlign),
+            Row(TextParam::kCharDistance.key, &TextStyle::m_charDistance),
+            Row(TextParam::kLineDistance.key, &TextStyle::m_lineDistance),
+            Row(TextParam::kHorizontalAlignKey, &TextStyle::m_hAlign).As(kAsNumber, &ReadAlign),
+            Row(TextParam::kVerticalAlignKey, &TextStyle::m_vAlign).As(kAsNumber, &ReadAlign),
         };
         AddColor(KeysOfColor("color"), &TextStyle::m_fontColor);
     }
@@ -144,19 +145,20 @@ struct TextStyle::Fields {
     void AddEffects()
     {
         const std::initializer_list<ParamTable<TextStyle>::Entry> rows = {
-            Row("enable_outline", &TextStyle::m_outline),
-            Row("outline_outside_extrude", &TextStyle::m_outlineOutsideExtrude),
-            Row("enable_shadow", &TextStyle::m_shadow),
+            Row(TextParam::kEnableOutlineKey, &TextStyle::m_outline),
+            Row(TextParam::kOutlineOutsideExtrude.key, &TextStyle::m_outlineOutsideExtrude),
+            Row(TextParam::kEnableShadowKey, &TextStyle::m_shadow),
             Row("shadow_alpha", &TextStyle::m_shadowAlpha),
             Row("shadow_blur", &TextStyle::m_shadowBlur),
             Row("shadow_dis", &TextStyle::m_shadowDistance),
             Row("shadow_rotation", &TextStyle::m_shadowAngle),
-            Row("enable_extrude", &TextStyle::m_extrude),
+            Row(TextParam::kEnableExtrudeKey, &TextStyle::m_extrude),
             Row("extrude_thickness", &TextStyle::m_extrudeThickness),
             Row("extrude_angle", &TextStyle::m_extrudeAngle),
-            Row("enable_bloom", &TextStyle::m_bloom),
+            Row(TextParam::kEnableBloomKey, &TextStyle::m_bloom),
             Row("bloom_blur", &TextStyle::m_bloomBlur),
-            Param("bloom_style", &TextStyle::m_bloomStyle, &TextStyle::SetBloomStyle, kContourBloom).Always(),
+            Param(TextParam::kBloomStyle.key, &TextStyle::m_bloomStyle, &TextStyle::SetBloomStyle, kContourBloom)
+                .Always(),
             Row("bloom_range", &TextStyle::m_bloomRange).Range(0, 100),
             Row("bloom_angle_h", &TextStyle::m_bloomAngleH).Range(-kMaxBloomAngle, kMaxBloomAngle),
             Row("bloom_angle_v", &TextStyle::m_bloomAngleV).Range(-kMaxBloomAngle, kMaxBloomAngle),
@@ -206,7 +208,7 @@ struct TextStyle::Fields {
         AddEffects();
         AddPlate("background", &TextStyle::m_background);
         AddPlate("frontground", &TextStyle::m_frontground);
-        table.Add(Row("background_per_char", &TextStyle::m_backgroundPerChar));
+        table.Add(Row(TextParam::kBackgroundPerChar.key, &TextStyle::m_backgroundPerChar));
         table.Add(Row("background_per_line", &TextStyle::m_backgroundPerLine));
         AddColor(KeysOfColor("background_color"), &TextStyle::m_backgroundColor);
 

@@ -210,6 +210,7 @@ public:
     using U7TrackClip::LoadScene;
     using U7TrackClip::SaveScene;
     void GetParameters(ParamMap& params, bool omitDefaults) const override;
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     /// The other clips of the group follow, each keeping its text.
     void SetParameters(const ParamMap& params) override;
     /// Applies all keys but the text and the group, to this clip alone.

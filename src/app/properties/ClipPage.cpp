@@ -69,6 +69,12 @@ ClipValue ClipValue::Animated(int id, int decimals, double divisor)
             }};
 }
 
+ClipValue ClipValue::Of(const ParamSpec& spec)
+{
+    const int decimals = spec.range.decimals > 0 ? 6 : 0;
+    return spec.Keyed() ? Animated(spec.id, decimals, spec.scale) : Parameter(spec.key, decimals, spec.scale);
+}
+
 ClipPage::ClipPage(PropertyPageId id, QWidget* parent) : PropertyContentWidgetBase(id, parent)
 {
     SetupUI(ClipPage::SetupContentUI());
@@ -126,6 +132,7 @@ void ClipPage::OnRefresh(std::function<void()> show, bool animated)
 void ClipPage::ClearControls()
 {
     m_showers.clear();
+    m_rows.Clear();
     ClearContent();
 }
 
@@ -157,6 +164,7 @@ PropertyRow* ClipPage::AddRow(const QString& name, const QString& caption, const
 {
     auto* row = Add(new PropertyRow(caption, range, unit));
     row->setObjectName(name);
+    Name(name, row, row);
     connect(row, &PropertyRow::edited, this, [=, this](double number, bool commit) { Write(value, number, commit); });
     OnRefresh([=, this] { row->ShowValue(CommonValue(value)); }, bool(keyed));
     if (keyed)
@@ -178,6 +186,7 @@ void ClipPage::AddKeyButtons(CaptionRow* row, const KeyedIds& keyed)
 {
     auto* buttons = new AnimPropertyWidget(row);
     row->Row()->addWidget(buttons);
+    row->SetKeyButtons(buttons);
     const auto show = [=, this] {
         buttons->setVisible(m_clips.size() == 1);
         // Bound anew each time, as an undo may have replaced a plug-in's properties.
@@ -193,8 +202,10 @@ void ClipPage::AddKeyButtons(CaptionRow* row, const KeyedIds& keyed)
 
 QCheckBox* ClipPage::AddSwitch(const QString& name, const QString& caption, const ClipValue& value)
 {
-    auto* box = new Switch(Add(new CaptionRow(caption)));
+    auto* row = Add(new CaptionRow(caption));
+    auto* box = new Switch(row);
     box->setObjectName(name);
+    Name(name, row, box);
     connect(box, &QCheckBox::clicked, this, [=, this](bool on) { Write(value, on); });
     OnRefresh([=, this] { box->ShowValue(CommonValue(value)); });
     return box;
@@ -206,6 +217,7 @@ QComboBox* ClipPage::AddChoice(const QString& name, const QString& caption, cons
     auto* row = Add(new CaptionRow(caption));
     auto* box = new DarkComboBox(row);
     box->setObjectName(name);
+    Name(name, row, box);
     box->addItems(items);
     row->Row()->addWidget(box, 1);
     connect(box, &QComboBox::activated, this, [=, this] {
@@ -224,6 +236,7 @@ QPushButton* ClipPage::AddColour(const QString& name, const QString& caption, in
     auto* row = Add(new CaptionRow(caption));
     auto* button = new U7FixedPushButton(row);
     button->setObjectName(name);
+    Name(name, row, button);
     button->setMinimumSize(kColourButton);
     button->setCursor(Qt::PointingHandCursor);
     row->Row()->addStretch();
@@ -288,28 +301,63 @@ void ClipPage::BuildSection(FoldableSection* section, const SectionSpec& spec)
 
 void ClipPage::AddSectionRow(const SectionRow& row)
 {
-    const int decimals = row.range.decimals > 0 ? 6 : 0;
-    const ClipValue value = row.id >= 0 ? ClipValue::Animated(row.id, decimals, row.divisor)
-                                        : ClipValue::Parameter(row.key, decimals, row.divisor);
-    const KeyedIds keyed = row.id >= 0 ? Keys(row.id) : KeyedIds();
-    QWidget* made = nullptr;
-    switch (row.kind) {
-    case SectionRow::Kind::Number: made = AddRow(row.name, Tr(row.caption), row.range, value, keyed); break;
-    case SectionRow::Kind::Colour:
-        made = AddColour(row.name, Tr(row.caption), row.id, row.key ? row.key : "")->parentWidget();
-        break;
-    case SectionRow::Kind::Choice: {
-        QStringList items;
-        for (const char* item : row.items)
-            items << Tr(item);
-        QComboBox* box = AddChoice(row.name, Tr(row.caption), items, value);
-        made = box->parentWidget();
-        if (row.id >= 0)
-            AddKeyButtons(static_cast<CaptionRow*>(made), keyed);
-        break;
-    }
-    case SectionRow::Kind::Switch: made = AddSwitch(row.name, Tr(row.caption), value)->parentWidget(); break;
-    }
+    QWidget* made = AddParam(row.name, *row.param);
     if (row.shownWhen)
         OnRefresh([this, made, shown = row.shownWhen] { made->setVisible(shown(m_clips)); });
+}
+
+void ClipPage::Name(const QString& name, CaptionRow* row, QWidget* control)
+{
+    (m_building ? m_building->m_rows : m_rows).Add(name, row, control);
+}
+
+CaptionRow* ClipPage::AddParam(const QString& name, const ParamSpec& spec, const QString& unit)
+{
+    switch (spec.kind) {
+    case ParamSpec::Kind::Number: return AddRow(name, spec, unit);
+    case ParamSpec::Kind::Colour: return static_cast<CaptionRow*>(AddColour(name, spec)->parentWidget());
+    case ParamSpec::Kind::Choice: return static_cast<CaptionRow*>(AddChoice(name, spec)->parentWidget());
+    case ParamSpec::Kind::Switch: return static_cast<CaptionRow*>(AddSwitch(name, spec)->parentWidget());
+    }
+    return nullptr;
+}
+
+namespace {
+
+QString CaptionOf(const ParamSpec& spec)
+{
+    return spec.caption ? Tr(spec.caption) : QString();
+}
+
+} // namespace
+
+PropertyRow* ClipPage::AddRow(const QString& name, const ParamSpec& spec, const QString& unit)
+{
+    return AddRow(name, spec, ClipValue::Of(spec), unit);
+}
+
+PropertyRow* ClipPage::AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const QString& unit)
+{
+    return AddRow(name, CaptionOf(spec), spec.range, value, spec.Keyed() ? Keys(spec.id) : KeyedIds(), unit);
+}
+
+QCheckBox* ClipPage::AddSwitch(const QString& name, const ParamSpec& spec)
+{
+    return AddSwitch(name, CaptionOf(spec), ClipValue::Of(spec));
+}
+
+QComboBox* ClipPage::AddChoice(const QString& name, const ParamSpec& spec)
+{
+    QStringList items;
+    for (const char* item : spec.items)
+        items << Tr(item);
+    QComboBox* box = AddChoice(name, CaptionOf(spec), items, ClipValue::Of(spec));
+    if (spec.Keyed())
+        AddKeyButtons(static_cast<CaptionRow*>(box->parentWidget()), Keys(spec.id));
+    return box;
+}
+
+QPushButton* ClipPage::AddColour(const QString& name, const ParamSpec& spec)
+{
+    return AddColour(name, CaptionOf(spec), spec.id, spec.key ? spec.key : "");
 }

@@ -21,6 +21,8 @@ struct ClipValue {
     static ClipValue Parameter(const std::string& key, int decimals = 6, double divisor = 1);
     /// A keyframed number at the play head.
     static ClipValue Animated(int id, int decimals = 6, double divisor = 1);
+    /// What the spec names, stored as the pages store it: with six decimals where the control shows decimals.
+    static ClipValue Of(const ParamSpec& spec);
 };
 
 /// The frame of the clip that is nearest to the play head.
@@ -71,6 +73,17 @@ protected:
     QComboBox* AddChoice(const QString& name, const QString& caption, const QStringList& items, const ClipValue& value);
     /// A colour of the keyframed property `id`, or of the parameter `key` when `id` is negative.
     QPushButton* AddColour(const QString& name, const QString& caption, int id, const std::string& key = {});
+    /// The control of a parameter as the engine declares it (see ParamSpec): a keyframed one follows the play head and
+    /// has keyframe buttons. Returns the row; its control is `name`.
+    CaptionRow* AddParam(const QString& name, const ParamSpec& spec, const QString& unit = {});
+    PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const QString& unit = {});
+    /// The spec's caption, range and keyframe buttons, with a value of the page's own.
+    PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const QString& unit = {});
+    QCheckBox* AddSwitch(const QString& name, const ParamSpec& spec);
+    QComboBox* AddChoice(const QString& name, const ParamSpec& spec);
+    QPushButton* AddColour(const QString& name, const ParamSpec& spec);
+    /// The rows made on the page outside its sections, by their controls' names.
+    const NamedRows& Rows() const { return m_rows; }
     void AddKeyButtons(CaptionRow* row, const KeyedIds& keyed);
     static KeyedIds Keys(int id);
     static KeyedIds Keys(std::vector<int> ids);
@@ -100,10 +113,13 @@ private:
     /// Makes the rows of the table into the section's body.
     void BuildSection(FoldableSection* section, const SectionSpec& spec);
     void AddSectionRow(const SectionRow& row);
+    /// Names the row in the section being made, or in the page's own.
+    void Name(const QString& name, CaptionRow* row, QWidget* control);
 
     std::vector<U7TrackClip*> m_clips;
     std::vector<Shower> m_showers;
     PropertyBatchApply m_batch;
     /// While a section is made: where its rows go.
     FoldableSection* m_building = nullptr;
+    NamedRows m_rows;
 };

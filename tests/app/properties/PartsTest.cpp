@@ -284,19 +284,17 @@ TEST_F(Bound, AnUnboundSliderWritesNothingAndStillSignals)
 constexpr int kShadowKeys[] = {50, 51, 52, 53, 54, 55, 56};
 constexpr const char* kKinds[] = {"阴影", "内阴影"};
 int g_shown = 0;
+using Kind = ParamSpec::Kind;
+constexpr ParamSpec kKind{
+    .id = VisualPropertyId::DropShadowKind, .caption = "阴影", .kind = Kind::Choice, .range = {0, 1}, .items = kKinds};
+constexpr ParamSpec kColour{.id = VisualPropertyId::DropShadowColor, .caption = "颜色", .kind = Kind::Colour};
+constexpr ParamSpec kDistance{.id = VisualPropertyId::DropShadowDistance, .caption = "距离"};
+constexpr ParamSpec kOpacity{.id = VisualPropertyId::DropShadowOpacity, .caption = "不透明度", .range = {0, 100}};
 constexpr SectionRow kShadowRows[] = {
-    {"kind", "阴影", SectionRow::Kind::Choice, VisualPropertyId::DropShadowKind, nullptr, {0, 1}, 1, kKinds},
-    {"colour", "颜色", SectionRow::Kind::Colour, VisualPropertyId::DropShadowColor},
-    {"distance", "距离", SectionRow::Kind::Number, VisualPropertyId::DropShadowDistance},
-    {"opacity",
-     "不透明度",
-     SectionRow::Kind::Number,
-     VisualPropertyId::DropShadowOpacity,
-     nullptr,
-     {0, 100},
-     1,
-     {},
-     [](const std::vector<U7TrackClip*>&) { return ++g_shown > 0; }},
+    {"kind", &kKind},
+    {"colour", &kColour},
+    {"distance", &kDistance},
+    {"opacity", &kOpacity, [](const std::vector<U7TrackClip*>&) { return ++g_shown > 0; }},
 };
 constexpr SectionSpec kShadow{"shadow", "阴影效果", "drop_shadow_enabled", kShadowKeys, kShadowRows};
 

@@ -4,7 +4,6 @@
 #include "properties/PropertyWidgetBase.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/text/TextGradientBar.h"
-#include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "properties/text/TextPropertyWidget.h"
 #include "properties/video/Placement.h"
@@ -14,6 +13,7 @@
 #include "shell/controls/FontListPopup.h"
 #include "shell/controls/U7FontComboBox.h"
 #include "text/TextPathSpline.h"
+#include "text/TextPropertyId.h"
 #include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
 

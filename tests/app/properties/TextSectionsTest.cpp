@@ -4,7 +4,7 @@
 #include "project/U7ProjectManager.h"
 #include "properties/ClipPage.h"
 #include "properties/PropertyMixedUi.h"
-#include "properties/text/TextPropertyIds.h"
+#include "text/TextPropertyId.h"
 #include "text/U7TextClip.h"
 
 #include <QCheckBox>

@@ -47,6 +47,9 @@ U7AnimPropChangeCommand::U7AnimPropChangeCommand(U7Cutter* cutter, U7TrackClip* 
       m_time(time),
       m_value(std::move(value))
 {
+    // An edit stays within what the property's control offers, whoever makes it.
+    if (const ParamSpec* spec = clip ? FindParamSpec(clip->ParamSpecs(), m_propertyId) : nullptr)
+        m_value = spec->Limit(m_value);
 }
 
 bool U7AnimPropChangeCommand::Redo()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/ParamMap.h"
+#include "clipmodel/ParamSpec.h"
 #include "editing/ClipAddress.h"
 #include "editing/TextGroupMemo.h"
 #include "editing/U7CommandBase.h"
@@ -12,7 +13,8 @@ class U7ClipPropertyChangeCommand : public U7CommandBase {
 public:
     U7ClipPropertyChangeCommand(U7Cutter* cutter, U7TrackClip* clip);
 
-    void SetProperty(const std::string& key, const std::string& value) { m_new[key] = value; }
+    /// A number is held to the range of the key's spec, if the clip has one (see ParamSpec).
+    void SetProperty(const std::string& key, const std::string& value);
     /// The value that undo returns to, where a live drag has changed the clip already.
     void SetInitProperty(const std::string& key, const std::string& value) { m_old[key] = value; }
 
@@ -32,4 +34,5 @@ private:
     TextGroupMemo m_group;
     ParamMap m_old;
     ParamMap m_new;
+    std::span<const ParamSpec* const> m_specs;
 };

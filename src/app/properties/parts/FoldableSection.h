@@ -1,5 +1,6 @@
 #pragma once
 
+#include "properties/parts/NamedRows.h"
 #include "properties/parts/PropertyRow.h"
 
 #include <span>
@@ -13,30 +14,12 @@ class QPushButton;
 class QVBoxLayout;
 class U7TrackClip;
 
-/// One row of a foldable section, as a table states it. A row edits the keyframed property `id`, or, with no id, the
-/// clip parameter `key`.
+/// One row of a foldable section, as a table states it: the control of a parameter that the engine declares (caption,
+/// range, scale, kind and keyframed property come from its spec).
 struct SectionRow {
-    enum class Kind {
-        /// Slider and box; a keyframed one has keyframe buttons.
-        Number,
-        /// A button that shows the colour and opens the colour dialog; stored as `ColorToPropString` writes it.
-        Colour,
-        /// A list whose index is the value.
-        Choice,
-        /// An on/off switch, "1" or "0".
-        Switch,
-    };
-
+    /// The control's object name, by which the section hands the row back.
     const char* name;
-    /// Translated when the row is made.
-    const char* caption;
-    Kind kind;
-    int id = -1;
-    const char* key = nullptr;
-    NumberRange range = {0, 100};
-    /// The shown number is the stored one times this.
-    double divisor = 1;
-    std::span<const char* const> items = {};
+    const ParamSpec* param;
     /// Shown only while every bound clip passes; null: always.
     bool (*shownWhen)(const std::vector<U7TrackClip*>& clips) = nullptr;
 };
@@ -72,12 +55,16 @@ public:
     QPushButton* FoldButton() const { return m_fold; }
     /// Where a page puts rows of its own; they are made when the section is first opened (see `built`).
     QVBoxLayout* Body() const { return m_bodyLayout; }
+    /// The rows that the page made in the section, by their controls' names; empty until it is built.
+    const NamedRows& Rows() const { return m_rows; }
 
 Q_SIGNALS:
     /// Once, when the rows have just been made: the moment for a page to add rows of its own.
     void built();
 
 private:
+    friend class ClipPage;
+
     void Build();
 
     ClipPage* m_page;
@@ -87,4 +74,5 @@ private:
     QWidget* m_body;
     QVBoxLayout* m_bodyLayout;
     bool m_built = false;
+    NamedRows m_rows;
 };

@@ -75,10 +75,12 @@ GeneratedRows::GeneratedRows(const std::vector<ParamDef>& definitions, QWidget* 
         default: row = AddNumber(index, 0, caption);
         }
         row->setObjectName(name);
+        m_rows.Add(name, row, row);
         column->addWidget(row);
         if (LayoutOf(definition.type).valueSlots == 2) {
             CaptionRow* second = AddNumber(index, 1, {});
             second->setObjectName(name + kSecondRow);
+            m_rows.Add(name + kSecondRow, second, second);
             column->addWidget(second);
         }
     }
@@ -86,12 +88,12 @@ GeneratedRows::GeneratedRows(const std::vector<ParamDef>& definitions, QWidget* 
 
 CaptionRow* GeneratedRows::RowOf(const std::string& name) const
 {
-    return findChild<CaptionRow*>(QString::fromStdString(name));
+    return m_rows.Row(QString::fromStdString(name));
 }
 
 CaptionRow* GeneratedRows::SecondRowOf(const std::string& name) const
 {
-    return findChild<CaptionRow*>(QString::fromStdString(name) + kSecondRow);
+    return m_rows.Row(QString::fromStdString(name) + kSecondRow);
 }
 
 void GeneratedRows::UpdateUI(const std::vector<ParamDef>& definitions)

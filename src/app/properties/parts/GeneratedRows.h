@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plugins/ParamDef.h"
+#include "properties/parts/NamedRows.h"
 
 #include <QWidget>
 
@@ -34,4 +35,5 @@ private:
 
     std::vector<ParamDef> m_definitions;
     std::vector<std::function<void()>> m_showers;
+    NamedRows m_rows;
 };

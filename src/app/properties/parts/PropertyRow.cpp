@@ -17,13 +17,13 @@ constexpr double kSameValue = 1e-6;
 
 } // namespace
 
-CaptionRow::CaptionRow(const QString& caption, QWidget* parent) : QWidget(parent), m_row(new QHBoxLayout(this))
+CaptionRow::CaptionRow(const QString& caption, QWidget* parent)
+    : QWidget(parent), m_row(new QHBoxLayout(this)), m_caption(MakeLabel(caption, this))
 {
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(10);
-    QLabel* label = MakeLabel(caption, this);
-    label->setMinimumWidth(kCaptionWidth);
-    m_row->addWidget(label);
+    m_caption->setMinimumWidth(kCaptionWidth);
+    m_row->addWidget(m_caption);
 }
 
 PropertyRow::PropertyRow(const QString& caption, const NumberRange& range, const QString& unit, QWidget* parent)
@@ -81,6 +81,11 @@ void PropertyRow::ShowValue(std::optional<double> value)
         const QSignalBlocker quietSlider(m_slider);
         m_slider->setValue(qRound(m_box->value() * m_scale));
     }
+}
+
+void PropertyRow::SetStep(double step)
+{
+    m_box->SetStep(step);
 }
 
 void PropertyRow::CancelTyping()

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "clipmodel/ParamSpec.h"
+
 #include <QWidget>
 
 #include <optional>
 
+class AnimPropertyWidget;
 class DoubleNumberBox;
 class QHBoxLayout;
+class QLabel;
 class U7Slider;
 
 /// A caption, to which controls are added from left to right.
@@ -16,18 +20,15 @@ public:
     explicit CaptionRow(const QString& caption, QWidget* parent = nullptr);
 
     QHBoxLayout* Row() const { return m_row; }
+    QLabel* Caption() const { return m_caption; }
+    /// The keyframe buttons at the row's end; null without them.
+    AnimPropertyWidget* KeyButtons() const { return m_keyButtons; }
+    void SetKeyButtons(AnimPropertyWidget* buttons) { m_keyButtons = buttons; }
 
 private:
     QHBoxLayout* m_row;
-};
-
-struct NumberRange {
-    double minimum = -1e9;
-    double maximum = 1e9;
-    int decimals = 0;
-    bool slider = true;
-
-    static NumberRange Unbounded(int decimals) { return {.decimals = decimals, .slider = false}; }
+    QLabel* m_caption;
+    AnimPropertyWidget* m_keyButtons = nullptr;
 };
 
 /// One number: a caption, a slider and a box.
@@ -42,6 +43,8 @@ public:
     void SetRange(double minimum, double maximum);
     /// Drops a half-typed number.
     void CancelTyping();
+    /// What the box's arrows add.
+    void SetStep(double step);
 
 Q_SIGNALS:
     /// `commit` is false for the steps of a drag, and true for its end and for every other change.

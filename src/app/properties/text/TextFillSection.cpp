@@ -4,9 +4,9 @@
 #include "kit/Theme.h"
 #include "properties/text/TextGradientBar.h"
 #include "properties/text/TextPageKit.h"
-#include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "shell/controls/U7FixedPushButton.h"
+#include "text/TextParams.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr NumberRange kAngleRange{0, 359};
 constexpr int kModeColour = static_cast<int>(TextFillMode::Color);
 constexpr int kModeTexture = static_cast<int>(TextFillMode::Texture);
 constexpr int kModeGradient = static_cast<int>(TextFillMode::Gradient);
@@ -28,10 +27,8 @@ std::string StopsText(const std::vector<TextGradientStop>& stops)
 
 TextFillSection::TextFillSection(TextPropertySub& page) : QObject(&page), m_page(page)
 {
-    const QStringList modes{tr("纯色"), tr("图片"), tr("渐变色")};
-    TextPageKit::NarrowChoice(m_page.AddChoice("fillMode", tr("填充"), modes, ClipValue::Parameter("fill_mode", 0)), 88,
-                              104);
-    m_colourRow = m_page.AddColour("color_btn", tr("Color"), TextPropertyId::FontColor)->parentWidget();
+    TextPageKit::NarrowChoice(m_page.AddChoice("fillMode", TextParam::kFillMode), 88, 104);
+    m_colourRow = m_page.AddColour("color_btn", TextParam::kFontColour)->parentWidget();
     AddGradient();
     AddTexture();
     m_page.OnRefresh([this] { ShowModeRows(); });
@@ -60,9 +57,7 @@ void TextFillSection::AddGradient()
     });
     connect(m_bar, &TextGradientBar::stopsPreview, this, [this](const auto& stops) { PreviewStops(StopsText(stops)); });
     connect(m_bar, &TextGradientBar::stopsEdited, this, [this](const auto& stops) { CommitStops(StopsText(stops)); });
-    m_angleRow =
-        m_page.AddRow("gradientAngle", tr("角度"), kAngleRange, ClipValue::Animated(TextPropertyId::GradientAngle, 0),
-                      TextPropertySub::Keys(TextPropertyId::GradientAngle));
+    m_angleRow = m_page.AddRow("gradientAngle", TextParam::kGradientAngle);
 }
 
 void TextFillSection::AddTexture()
@@ -79,10 +74,8 @@ void TextFillSection::AddTexture()
     row->Row()->addWidget(m_texture);
     row->Row()->addWidget(remove);
     connect(m_texture, &QPushButton::clicked, this, &TextFillSection::ChooseTexture);
-    connect(remove, &QPushButton::clicked, this, [this] { m_page.ApplyParameter("font_texture", ""); });
-    const QStringList tiles{tr("拉伸"), tr("平铺")};
-    QComboBox* align =
-        m_page.AddChoice("comboBox_texture_align", tr("对齐方式"), tiles, ClipValue::Parameter("font_tile", 0));
+    connect(remove, &QPushButton::clicked, this, [this] { m_page.ApplyParameter(TextParam::kFontTextureKey, ""); });
+    QComboBox* align = m_page.AddChoice("comboBox_texture_align", TextParam::kFontTile);
     TextPageKit::NarrowChoice(align, 100, 100);
     m_textureAlignRow = align->parentWidget();
     static_cast<CaptionRow*>(m_textureAlignRow)->Row()->setContentsMargins(16, 0, 0, 0);
@@ -94,7 +87,7 @@ void TextFillSection::ChooseTexture()
         return;
     const QString path = Prompts::OpenFile(m_page.window(), tr("选择图片"), QDir::homePath(), {});
     if (!path.isEmpty())
-        m_page.ApplyParameter("font_texture", path.toStdString());
+        m_page.ApplyParameter(TextParam::kFontTextureKey, path.toStdString());
 }
 
 void TextFillSection::ShowModeRows()
@@ -137,7 +130,7 @@ void TextFillSection::PreviewStops(const std::string& text)
         return;
     m_lastPreview = text;
     m_previewed = true;
-    m_page.ApplyParameters({{"gradient_stops", text}}, false);
+    m_page.ApplyParameters({{TextParam::kGradientStopsKey, text}}, false);
 }
 
 void TextFillSection::CommitStops(const std::string& text)
@@ -149,5 +142,5 @@ void TextFillSection::CommitStops(const std::string& text)
         return StopsText(clip->Style().GetLinearGradient().stops) != text;
     });
     if (previewed || changes)
-        m_page.ApplyParameters({{"gradient_stops", text}});
+        m_page.ApplyParameters({{TextParam::kGradientStopsKey, text}});
 }

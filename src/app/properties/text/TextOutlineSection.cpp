@@ -1,32 +1,30 @@
 #include "properties/text/TextOutlineSection.h"
 
 #include "properties/parts/FoldableSection.h"
-#include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "shell/controls/DarkComboBox.h"
+#include "text/TextParams.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
 
-using TextPropertyId::OutlineColor;
-using TextPropertyId::OutlineWidth;
-using Kind = SectionRow::Kind;
+using namespace TextParam;
 
 constexpr const char* kLayerNames[] = {QT_TR_NOOP("外层"), QT_TR_NOOP("中层"), QT_TR_NOOP("内层")};
 
 constexpr SectionRow kOutlineRows[] = {
-    {"outlineColour0", QT_TR_NOOP("颜色"), Kind::Colour, OutlineColor(0)},
-    {"outlineWidth0", QT_TR_NOOP("粗细"), Kind::Number, OutlineWidth(0)},
-    {"outlineColour1", QT_TR_NOOP("颜色"), Kind::Colour, OutlineColor(1)},
-    {"outlineWidth1", QT_TR_NOOP("粗细"), Kind::Number, OutlineWidth(1)},
-    {"outlineColour2", QT_TR_NOOP("颜色"), Kind::Colour, OutlineColor(2)},
-    {"outlineWidth2", QT_TR_NOOP("粗细"), Kind::Number, OutlineWidth(2)},
-    {"checkBox_outline_outside_extrude", QT_TR_NOOP("在立体边缘外描边"), Kind::Switch, -1, "outline_outside_extrude"},
+    {"outlineColour0", &kOutlineColour[0]},
+    {"outlineWidth0", &kOutlineWidth[0]},
+    {"outlineColour1", &kOutlineColour[1]},
+    {"outlineWidth1", &kOutlineWidth[1]},
+    {"outlineColour2", &kOutlineColour[2]},
+    {"outlineWidth2", &kOutlineWidth[2]},
+    {"checkBox_outline_outside_extrude", &kOutlineOutsideExtrude},
 };
 
-constexpr SectionSpec kOutline{"outline", QT_TR_NOOP("描边"), "enable_outline", {}, kOutlineRows};
+constexpr SectionSpec kOutline{"outline", QT_TR_NOOP("描边"), kEnableOutlineKey, {}, kOutlineRows};
 
 } // namespace
 
@@ -39,9 +37,9 @@ TextOutlineSection::TextOutlineSection(TextPropertySub& page) : QObject(&page), 
 void TextOutlineSection::AddLayerChoice()
 {
     for (int layer = 0; layer < kLayers; ++layer) {
-        QWidget* colour = m_section->findChild<QWidget*>(QString("outlineColour%1").arg(layer));
-        m_rows[layer] = {colour ? colour->parentWidget() : nullptr,
-                         m_section->findChild<QWidget*>(QString("outlineWidth%1").arg(layer))};
+        const NamedRows& rows = m_section->Rows();
+        m_rows[layer] = {rows.Row(QString("outlineColour%1").arg(layer)),
+                         rows.Row(QString("outlineWidth%1").arg(layer))};
     }
     auto* row = new CaptionRow(tr("图层"));
     m_choice = new DarkComboBox(row);

@@ -2,12 +2,12 @@
 
 #include "kit/Theme.h"
 #include "properties/text/TextPageKit.h"
-#include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "properties/video/PlacementValues.h"
 #include "shell/controls/U7FixedPushButton.h"
+#include "text/TextParams.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,7 +49,7 @@ void TextPlacementSection::AddScale()
     const ClipValue width = PlacementValues::ScalePercent(&ImageParam::scaleX);
     PropertyRow* scale =
         m_page.AddRow("scale", tr("缩放宽度"), kScaleRange, {width.read, PlacementValues::ScaleWidth}, keyed);
-    auto* caption = scale->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QLabel* caption = scale->Caption();
     QWidget* heightRow = m_page.AddRow("scaleHeight", tr("Scale Height"), kScaleRange,
                                        PlacementValues::ScalePercent(&ImageParam::scaleY),
                                        TextPropertySub::Keys(U7TrackClip::kScaleYId));
@@ -100,7 +100,6 @@ void TextPlacementSection::AddCanvasAlignment()
 void TextPlacementSection::AddBlend()
 {
     m_page.Add(TextPageKit::MakeSeparator());
-    m_page.AddSwitch("blendCB", tr("混合"), ClipValue::Parameter("blend_enabled", 0));
-    m_page.AddRow("transparent", tr("不透明度"), {0, 100}, ClipValue::Animated(TextPropertyId::Transparent, 0),
-                  TextPropertySub::Keys(TextPropertyId::Transparent));
+    m_page.AddSwitch("blendCB", TextParam::kBlend);
+    m_page.AddRow("transparent", TextParam::kOpacity);
 }

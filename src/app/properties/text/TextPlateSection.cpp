@@ -6,19 +6,18 @@
 #include "properties/PropertyMixedUi.h"
 #include "properties/parts/FoldableSection.h"
 #include "properties/text/TextPageKit.h"
-#include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "shell/controls/AnimPropertyWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7FixedPushButton.h"
+#include "text/TextParams.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-using Kind = SectionRow::Kind;
 using Source = TextBackgroundSource;
-using namespace TextPropertyId;
+using namespace TextParam;
 
 /// What tells the two plates apart.
 struct TextPlateKind {
@@ -78,99 +77,36 @@ constexpr auto BackgroundHasMedia = SourceIs<kBackground, Source::Color, Source:
 constexpr auto ForegroundIsVideo = SourceIs<kForeground, Source::Image, Source::Video>;
 constexpr auto ForegroundIsPicture = SourceIsNotVideo<kForeground, Source::Image>;
 
-constexpr const char* kBackgroundSources[] = {QT_TR_NOOP("颜色"), QT_TR_NOOP("贴图"), QT_TR_NOOP("视频")};
-constexpr const char* kPlayModes[] = {QT_TR_NOOP("循环播放"), QT_TR_NOOP("对齐时长")};
-constexpr const char* kTiles[] = {QT_TR_NOOP("拉伸"), QT_TR_NOOP("平铺"), QT_TR_NOOP("等比")};
-constexpr NumberRange kPercent{0, 100};
-constexpr NumberRange kBackgroundSize{0, 1000};
-// A foreground may be smaller than the words that it covers.
-constexpr NumberRange kForegroundSize{-90, 1000};
-constexpr NumberRange kOffset{-500, 500};
-
 constexpr SectionRow kBackgroundRows[] = {
-    {"background_source_combo",
-     QT_TR_NOOP("颜色"),
-     Kind::Choice,
-     -1,
-     "background_source",
-     {0, 2},
-     1,
-     kBackgroundSources},
-    {"checkBox_background_per_char",
-     QT_TR_NOOP("应用到每个文字"),
-     Kind::Switch,
-     -1,
-     "background_per_char",
-     {},
-     1,
-     {},
-     BackgroundIsPicture},
-    {"background_video_play_combo",
-     QT_TR_NOOP("播放模式"),
-     Kind::Choice,
-     -1,
-     "background_video_play_mode",
-     {0, 1},
-     1,
-     kPlayModes,
-     BackgroundIsVideo},
-    {"checkbox_background_video_luma",
-     QT_TR_NOOP("亮度做为透明度"),
-     Kind::Switch,
-     -1,
-     "background_video_luma_alpha",
-     {},
-     1,
-     {},
-     BackgroundIsVideo},
-    {"comboBox_background_align",
-     QT_TR_NOOP("对齐方式"),
-     Kind::Choice,
-     -1,
-     "background_tile",
-     {0, 2},
-     1,
-     kTiles,
-     BackgroundHasMedia},
-    {"slider_background_alpha", QT_TR_NOOP("不透明度"), Kind::Number, BackgroundAlpha, nullptr, kPercent},
-    {"slider_background_radius", QT_TR_NOOP("圆角"), Kind::Number, BackgroundRadius, nullptr, kPercent},
-    {"slider_background_width", QT_TR_NOOP("宽度"), Kind::Number, BackgroundWidth, nullptr, kBackgroundSize},
-    {"slider_background_height", QT_TR_NOOP("高度"), Kind::Number, BackgroundHeight, nullptr, kBackgroundSize},
-    {"slider_background_offset_x", QT_TR_NOOP("左右偏移"), Kind::Number, BackgroundOffsetX, nullptr, kOffset},
-    {"slider_background_offset_y", QT_TR_NOOP("上下偏移"), Kind::Number, BackgroundOffsetY, nullptr, kOffset},
+    {"background_source_combo", &kBackgroundSource},
+    {"checkBox_background_per_char", &kBackgroundPerChar, BackgroundIsPicture},
+    {"background_video_play_combo", &kBackgroundPlayMode, BackgroundIsVideo},
+    {"checkbox_background_video_luma", &kBackgroundLumaAlpha, BackgroundIsVideo},
+    {"comboBox_background_align", &kBackgroundTile, BackgroundHasMedia},
+    {"slider_background_alpha", &kBackgroundAlpha},
+    {"slider_background_radius", &kBackgroundRadius},
+    {"slider_background_width", &kBackgroundWidth},
+    {"slider_background_height", &kBackgroundHeight},
+    {"slider_background_offset_x", &kBackgroundOffsetX},
+    {"slider_background_offset_y", &kBackgroundOffsetY},
 };
 
 constexpr SectionRow kForegroundRows[] = {
-    {"frontground_video_play_combo",
-     QT_TR_NOOP("播放模式"),
-     Kind::Choice,
-     -1,
-     "frontground_video_play_mode",
-     {0, 1},
-     1,
-     kPlayModes,
-     ForegroundIsVideo},
-    {"checkbox_frontground_video_luma",
-     QT_TR_NOOP("亮度做为透明度"),
-     Kind::Switch,
-     -1,
-     "frontground_video_luma_alpha",
-     {},
-     1,
-     {},
-     ForegroundIsVideo},
-    {"slider_frontground_alpha", QT_TR_NOOP("不透明度"), Kind::Number, FrontgroundAlpha, nullptr, kPercent},
-    {"slider_frontground_radius", QT_TR_NOOP("圆角"), Kind::Number, FrontgroundRadius, nullptr, kPercent},
-    {"slider_frontground_width", QT_TR_NOOP("宽度"), Kind::Number, FrontgroundWidth, nullptr, kForegroundSize},
-    {"slider_frontground_height", QT_TR_NOOP("高度"), Kind::Number, FrontgroundHeight, nullptr, kForegroundSize},
-    {"slider_frontground_offset_x", QT_TR_NOOP("左右偏移"), Kind::Number, FrontgroundOffsetX, nullptr, kOffset},
-    {"slider_frontground_offset_y", QT_TR_NOOP("上下偏移"), Kind::Number, FrontgroundOffsetY, nullptr, kOffset},
-    {"comboBox_frontground_align", QT_TR_NOOP("对齐方式"), Kind::Choice, -1, "frontground_tile", {0, 2}, 1, kTiles},
+    {"frontground_video_play_combo", &kForegroundPlayMode, ForegroundIsVideo},
+    {"checkbox_frontground_video_luma", &kForegroundLumaAlpha, ForegroundIsVideo},
+    {"slider_frontground_alpha", &kForegroundAlpha},
+    {"slider_frontground_radius", &kForegroundRadius},
+    {"slider_frontground_width", &kForegroundWidth},
+    {"slider_frontground_height", &kForegroundHeight},
+    {"slider_frontground_offset_x", &kForegroundOffsetX},
+    {"slider_frontground_offset_y", &kForegroundOffsetY},
+    {"comboBox_frontground_align", &kForegroundTile},
 };
 
 // The background opens when it is first switched on; later, a folded one stays folded.
-constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), "enable_background", {}, kBackgroundRows, true};
-constexpr SectionSpec kForegroundSpec{"frontground", QT_TR_NOOP("前景"), "enable_frontground", {}, kForegroundRows};
+constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), kEnableBackgroundKey,
+                                      {},           kBackgroundRows,    true};
+constexpr SectionSpec kForegroundSpec{"frontground", QT_TR_NOOP("前景"), kEnableForegroundKey, {}, kForegroundRows};
 
 const TextPlateKind kBackgroundPlate{
     kBackgroundSpec,
@@ -178,8 +114,8 @@ const TextPlateKind kBackgroundPlate{
     &U7TextClip::GetBackgroundImageAt,
     BackgroundIsPicture,
     BackgroundIsVideo,
-    "background_texture",
-    "background_video",
+    kBackgroundTextureKey,
+    kBackgroundVideoKey,
     {{"background_texture_btn", "background_texture_delete"}, {"background_video_btn", "background_video_delete"}},
     "checkBox_background_per_char",
     "background_video_play_combo"};
@@ -189,18 +125,11 @@ const TextPlateKind kForegroundPlate{
     &U7TextClip::GetFrontgroundImageAt,
     ForegroundIsPicture,
     ForegroundIsVideo,
-    "frontground_texture",
-    "frontground_video",
+    kForegroundTextureKey,
+    kForegroundVideoKey,
     {{"frontground_texture_btn", "frontground_texture_delete"}, {"frontground_video_btn", "frontground_video_delete"}},
     nullptr,
     "frontground_video_play_combo"};
-
-/// The row that holds the control of that name.
-QWidget* RowOf(FoldableSection* section, const char* name)
-{
-    auto* control = section->findChild<QWidget*>(name);
-    return qobject_cast<CaptionRow*>(control) ? control : control->parentWidget();
-}
 
 } // namespace
 
@@ -221,9 +150,9 @@ void TextPlateSection::AddOwnRows()
     const bool background = &m_kind == &kBackgroundPlate;
     if (!background)
         AddForegroundSource(body);
-    const int texture = background ? body->indexOf(RowOf(m_section, m_kind.beforeTexture)) : 1;
+    const int texture = background ? body->indexOf(m_section->Rows().Row(m_kind.beforeTexture)) : 1;
     AddMediaRow(body, texture, tr("贴图"), false);
-    AddMediaRow(body, body->indexOf(RowOf(m_section, m_kind.beforeVideo)), tr("视频"), true);
+    AddMediaRow(body, body->indexOf(m_section->Rows().Row(m_kind.beforeVideo)), tr("视频"), true);
     NarrowChoices();
     IndentOptions();
     if (background)
@@ -239,8 +168,8 @@ void TextPlateSection::IndentOptions()
                                                         {"frontground_video_play_combo", 32},
                                                         {"checkbox_frontground_video_luma", 32}};
     for (const auto& [name, indent] : kIndents) {
-        if (m_section->findChild<QWidget*>(name))
-            static_cast<CaptionRow*>(RowOf(m_section, name))->Row()->setContentsMargins(indent, 0, 0, 0);
+        if (CaptionRow* row = m_section->Rows().Row(name))
+            row->Row()->setContentsMargins(indent, 0, 0, 0);
     }
 }
 
@@ -252,9 +181,10 @@ void TextPlateSection::NarrowChoices()
         int english;
     } kWidths[] = {{"_source_combo", 88, 104}, {"_video_play_combo", 112, 140}};
     for (const auto& [suffix, width, english] : kWidths)
-        TextPageKit::NarrowChoice(m_section->findChild<QComboBox*>(QString(m_kind.spec.name) + suffix), width, english);
+        TextPageKit::NarrowChoice(m_section->Rows().ControlAs<QComboBox>(QString(m_kind.spec.name) + suffix), width,
+                                  english);
     for (const char* align : {"comboBox_background_align", "comboBox_frontground_align"}) {
-        if (auto* box = m_section->findChild<QComboBox*>(align))
+        if (auto* box = m_section->Rows().ControlAs<QComboBox>(align))
             TextPageKit::NarrowChoice(box, 100, 100);
     }
 }
@@ -262,10 +192,10 @@ void TextPlateSection::NarrowChoices()
 void TextPlateSection::JoinColourToSource()
 {
     // Made in a row of its own, which then gives the button and its keyframe buttons to the row of the source.
-    QPushButton* colour = m_page.AddColour("background_color_btn", {}, BackgroundColor);
-    auto* made = colour->parentWidget();
-    auto* keys = made->findChild<AnimPropertyWidget*>();
-    auto* source = static_cast<CaptionRow*>(RowOf(m_section, "background_source_combo"));
+    QPushButton* colour = m_page.AddColour("background_color_btn", kBackgroundColour);
+    auto* made = static_cast<CaptionRow*>(colour->parentWidget());
+    AnimPropertyWidget* keys = made->KeyButtons();
+    CaptionRow* source = m_section->Rows().Row("background_source_combo");
     source->Row()->addWidget(colour);
     source->Row()->addWidget(keys);
     delete made;
@@ -287,7 +217,7 @@ void TextPlateSection::AddForegroundSource(QVBoxLayout* body)
             return double(text && text->Style().GetFrontground().source == Source::Video);
         },
         [](U7TrackClip&, double index) {
-            return ClipChange{.parameters = {{"frontground_source", std::to_string(int(index) + 1)}}};
+            return ClipChange{.parameters = {{kForegroundSourceKey, std::to_string(int(index) + 1)}}};
         }};
     QComboBox* box = m_page.AddChoice("frontground_source_combo", tr("贴图"), {tr("贴图"), tr("视频")}, source);
     body->insertWidget(0, box->parentWidget());

@@ -3,11 +3,11 @@
 #include "kit/Theme.h"
 #include "properties/PropertyBatchApply.h"
 #include "properties/text/TextPageKit.h"
-#include "properties/text/TextPropertyIds.h"
 #include "properties/text/TextPropertySub.h"
 #include "shell/controls/U7FixedPushButton.h"
 #include "shell/controls/U7FontComboBox.h"
 #include "shell/controls/U7TextEdit.h"
+#include "text/TextParams.h"
 #include "text/U7FontDatabase.h"
 
 #include <QHBoxLayout>
@@ -26,9 +26,9 @@ struct StyleButton {
 };
 
 constexpr StyleButton kStyleButtons[] = {
-    {"b_btn", "B", "isBold", &TextStyle::IsBold},
-    {"u_btn", "U", "isUnderline", &TextStyle::IsUnderline},
-    {"i_btn", "I", "isItalic", &TextStyle::IsItalic},
+    {"b_btn", "B", TextParam::kBoldKey, &TextStyle::IsBold},
+    {"u_btn", "U", TextParam::kUnderlineKey, &TextStyle::IsUnderline},
+    {"i_btn", "I", TextParam::kItalicKey, &TextStyle::IsItalic},
 };
 
 /// One of the six alignments; the other axis becomes none, which also sets the writing direction.
@@ -49,10 +49,6 @@ constexpr AlignButton kAlignButtons[] = {
     {"pushButton_align_bottom", "Text29.png", "Text29_1.png", true, Align::End},
 };
 
-constexpr NumberRange kSizeRange{1, 500};
-constexpr NumberRange kCharSpacing{-20, 100, 0, false};
-constexpr NumberRange kLineSpacing{0, 100, 0, false};
-
 QString FontNameOf(const U7TextClip& text)
 {
     const QString shown = U7FontDatabase::GetInstance()->GetFontDisplayName(text.Style().GetFont());
@@ -70,11 +66,10 @@ TextWordingSection::TextWordingSection(TextPropertySub& page) : QObject(&page), 
 {
     AddText();
     AddFont();
-    m_page.AddRow("fontSize", tr("Size"), kSizeRange, ClipValue::Animated(TextPropertyId::FontSize, 0),
-                  TextPropertySub::Keys(TextPropertyId::FontSize));
+    m_page.AddRow("fontSize", TextParam::kFontSize);
     AddStyle();
-    m_page.AddRow("charDist", tr("Word Space"), kCharSpacing, ClipValue::Parameter("char_distance", 0));
-    m_page.AddRow("lineDist", tr("Line Sapce"), kLineSpacing, ClipValue::Parameter("line_distance", 0));
+    m_page.AddRow("charDist", TextParam::kCharDistance);
+    m_page.AddRow("lineDist", TextParam::kLineDistance);
     AddAlignment();
 }
 
@@ -89,7 +84,8 @@ void TextWordingSection::AddText()
         if (!m_page.IsSingle())
             return;
         // The words change the clip's size: the scene is laid out anew.
-        PropertyBatchApply::ApplyClipProp(m_page.Clips(), "text", m_edit->toPlainText().toStdString(), true, true);
+        PropertyBatchApply::ApplyClipProp(m_page.Clips(), TextParam::kTextKey, m_edit->toPlainText().toStdString(),
+                                          true, true);
     });
     m_page.OnRefresh([this] {
         m_edit->setVisible(m_page.Clips().size() <= 1);
@@ -116,7 +112,7 @@ void TextWordingSection::AddFont()
         // A pick of the family that every text has already is no step.
         const std::vector<U7TextClip*> texts = m_page.BoundTexts();
         if (std::ranges::any_of(texts, [&](const U7TextClip* text) { return FontNameOf(*text) != family; }))
-            m_page.ApplyParameter("font", family.toStdString());
+            m_page.ApplyParameter(TextParam::kFontKey, family.toStdString());
     });
     m_page.OnRefresh([this, box] {
         const std::optional<QString> font = m_page.Common<QString>(FontNameOf);
@@ -165,8 +161,8 @@ void TextWordingSection::AddAlignment()
         connect(button, &QPushButton::clicked, this, [this, align] {
             const std::string chosen = Number(align.align);
             const std::string none = Number(Align::None);
-            m_page.ApplyParameters(
-                {{"text_h_align", align.vertical ? none : chosen}, {"text_v_align", align.vertical ? chosen : none}});
+            m_page.ApplyParameters({{TextParam::kHorizontalAlignKey, align.vertical ? none : chosen},
+                                    {TextParam::kVerticalAlignKey, align.vertical ? chosen : none}});
         });
         m_page.OnRefresh([this, button, align] {
             const std::optional<Align> common = m_page.Common<Align>([vertical = align.vertical](const U7TextClip& t) {

@@ -3,6 +3,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7BackgroundFill.h"
 #include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualParams.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -52,20 +53,11 @@ bool AllBlurred(const std::vector<U7TrackClip*>& clips)
     return AllOfType(clips, FillType::Blur);
 }
 
-constexpr const char* kTypes[] = {QT_TR_NOOP("模糊"), QT_TR_NOOP("颜色"), QT_TR_NOOP("样式")};
 constexpr SectionRow kFillRows[] = {
-    {"bgFillType", QT_TR_NOOP("类型"), SectionRow::Kind::Choice, -1, "bg_fill_type", {0, 2}, 1, kTypes},
-    {"bgFillBlur",
-     QT_TR_NOOP("模糊程度"),
-     SectionRow::Kind::Number,
-     -1,
-     "bg_fill_blur_level",
-     {0, 100},
-     1,
-     {},
-     AllBlurred},
+    {"bgFillType", &VisualParam::kFillType},
+    {"bgFillBlur", &VisualParam::kFillBlurLevel, AllBlurred},
 };
-constexpr SectionSpec kFill{"backgroundFill", QT_TR_NOOP("背景填充"), "bg_fill_enabled", {}, kFillRows};
+constexpr SectionSpec kFill{"backgroundFill", QT_TR_NOOP("背景填充"), VisualParam::kFillEnabledKey, {}, kFillRows};
 
 /// A grey block whose edge softens with the level.
 QPixmap BlurLevelIcon(int percent)
@@ -138,7 +130,7 @@ void BackgroundFillSection::AddBlurLevels(QVBoxLayout* body)
                         "padding: 2px; }QPushButton:checked { border: 2px solid @info; }");
         button->setProperty("blurPercent", level);
         connect(button, &QPushButton::clicked, this,
-                [this, level] { Write("bg_fill_blur_level", QString::number(level)); });
+                [this, level] { Write(VisualParam::kFillBlurLevel.key, QString::number(level)); });
         cell->addWidget(button);
         QLabel* caption = MakeLabel(QString("%1%").arg(level), m_blurLevels, "@faintCaption");
         caption->setAlignment(Qt::AlignCenter);
@@ -150,7 +142,7 @@ void BackgroundFillSection::AddBlurLevels(QVBoxLayout* body)
     reset->setObjectName("bgFillBlurReset");
     levels->addWidget(reset, 0, Qt::AlignTop);
     connect(reset, &QPushButton::clicked, this,
-            [this] { Write("bg_fill_blur_level", QString::number(kDefaultLevel)); });
+            [this] { Write(VisualParam::kFillBlurLevel.key, QString::number(kDefaultLevel)); });
 }
 
 void BackgroundFillSection::AddColourRow(QVBoxLayout* body)
@@ -167,7 +159,8 @@ void BackgroundFillSection::AddColourRow(QVBoxLayout* body)
         button->setCursor(Qt::PointingHandCursor);
         Theme::SetStyle(button, QString(kSwatchStyle).arg(name));
         swatches->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, name] { Write("bg_fill_color", QColor(name).name()); });
+        connect(button, &QPushButton::clicked, this,
+                [this, name] { Write(VisualParam::kFillColorKey, QColor(name).name()); });
     }
     m_customColour = new U7FixedPushButton(m_colourRow);
     m_customColour->setObjectName("bgFillCustomColour");
@@ -198,7 +191,7 @@ void BackgroundFillSection::AddPatternGrid(QVBoxLayout* body)
         Theme::SetStyle(button, "QPushButton { border: 1px solid @edge; border-radius: 4px; background: @choice; }"
                                 "QPushButton:checked { border: 2px solid @info; }");
         button->setProperty("patternId", id);
-        connect(button, &QPushButton::clicked, this, [this, id] { Write("bg_fill_pattern_id", id); });
+        connect(button, &QPushButton::clicked, this, [this, id] { Write(VisualParam::kFillPatternKey, id); });
         grid->addWidget(button, static_cast<int>(i) / kPatternColumns, static_cast<int>(i) % kPatternColumns);
         m_patterns.push_back(button);
     }
@@ -227,7 +220,7 @@ void BackgroundFillSection::ChooseColour()
         return;
     const QColor colour = Prompts::Color(&m_page, tr("背景颜色"), FillOf(*m_page.Clips().back()).color);
     if (colour.isValid())
-        Write("bg_fill_color", colour.name());
+        Write(VisualParam::kFillColorKey, colour.name());
 }
 
 void BackgroundFillSection::Show()

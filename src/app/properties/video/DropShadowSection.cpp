@@ -2,7 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7VideoPropertyInterface.h"
-#include "clips/VisualPropertyId.h"
+#include "clips/VisualParams.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "properties/parts/FoldableSection.h"
@@ -22,12 +22,13 @@ constexpr int kDefaultAngle = 135;
 constexpr int kShadowKeys[] = {DropShadowKind,     DropShadowType, DropShadowColor,  DropShadowAngle,
                                DropShadowDistance, DropShadowBlur, DropShadowOpacity};
 constexpr SectionRow kShadowRows[] = {
-    {"shadowAngle", QT_TR_NOOP("角度"), SectionRow::Kind::Number, DropShadowAngle, nullptr, {-180, 180}},
-    {"shadowDistance", QT_TR_NOOP("距离"), SectionRow::Kind::Number, DropShadowDistance},
-    {"shadowBlur", QT_TR_NOOP("模糊"), SectionRow::Kind::Number, DropShadowBlur},
-    {"shadowOpacity", QT_TR_NOOP("不透明度"), SectionRow::Kind::Number, DropShadowOpacity},
+    {"shadowAngle", &VisualParam::kDropShadowAngle},
+    {"shadowDistance", &VisualParam::kDropShadowDistance},
+    {"shadowBlur", &VisualParam::kDropShadowBlur},
+    {"shadowOpacity", &VisualParam::kDropShadowOpacity},
 };
-constexpr SectionSpec kShadow{"dropShadow", QT_TR_NOOP("阴影效果"), "drop_shadow_enabled", kShadowKeys, kShadowRows};
+constexpr SectionSpec kShadow{"dropShadow", QT_TR_NOOP("阴影效果"), VisualParam::kDropShadowEnabledKey, kShadowKeys,
+                              kShadowRows};
 
 constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px solid @edge; border-radius: 3px; }";
 constexpr auto kKindStyle = "QPushButton { background:@choice; color:@text; border:1px solid @edge; "
@@ -71,7 +72,7 @@ void DropShadowSection::AddOwnRows()
     QVBoxLayout* body = m_section->Body();
     AddKindRow(body);
     AddColourRow(body);
-    auto* angle = m_section->findChild<CaptionRow*>("shadowAngle");
+    CaptionRow* angle = m_section->Rows().Row("shadowAngle");
     m_dial = new AngleDialWidget(angle);
     m_dial->setObjectName("shadowDial");
     // Between the box and the keyframe buttons.

@@ -33,6 +33,6 @@ protected:
 inline void LineUpWithKeyedRow(CaptionRow* row, const CaptionRow* keyed)
 {
     // The row's spacing goes before the room, as before the buttons.
-    if (auto* buttons = keyed->findChild<AnimPropertyWidget*>())
+    if (AnimPropertyWidget* buttons = keyed->KeyButtons())
         row->Row()->addWidget(new KeyButtonsRoom(buttons, buttons->sizeHint().width(), row));
 }

@@ -3,7 +3,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7ImageInterface.h"
 #include "clips/U7VideoPropertyInterface.h"
-#include "clips/VisualPropertyId.h"
+#include "clips/VisualParams.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
@@ -83,7 +83,7 @@ void VideoBasePropertyBaseSub::AddScale()
     };
     PropertyRow* width = AddRow("scale", tr("缩放宽度"), kScaleRange,
                                 {PlacementValues::ScalePercent(&ImageParam::scaleX).read, ScaleWidth}, keyed);
-    m_scaleCaption = width->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    m_scaleCaption = width->Caption();
     QWidget* height = AddRow("scaleHeight", tr("缩放高度"), kScaleRange,
                              PlacementValues::ScalePercent(&ImageParam::scaleY), Keys(U7TrackClip::kScaleYId));
     const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
@@ -130,15 +130,8 @@ void VideoBasePropertyBaseSub::AddAlignment()
 
 void VideoBasePropertyBaseSub::AddBlend()
 {
-    const QStringList modes{tr("Normal"),        tr("Lighten"),       tr("Filter"),     tr("Darken"),
-                            tr("Add"),           tr("Hard Light"),    tr("Soft Light"), tr("Color Deepening"),
-                            tr("Linear Deepen"), tr("Color Dodging"), tr("Multiply")};
-    const int opacity = VisualPropertyId::Transparent;
-    m_blend = {
-        Add(MakeSeparator()),
-        AddSwitch("blendCB", tr("Blend"), ClipValue::Parameter("blend_enabled", 0))->parentWidget(),
-        AddChoice("blendModeComboBox", tr("Blend Mode"), modes, ClipValue::Parameter("blend_mode", 0))->parentWidget(),
-        AddRow("opacity", tr("Transparent"), {0, 100}, ClipValue::Animated(opacity, 0), Keys(opacity))};
+    m_blend = {Add(MakeSeparator()), AddParam("blendCB", VisualParam::kBlend),
+               AddParam("blendModeComboBox", VisualParam::kBlendMode), AddParam("opacity", VisualParam::kOpacity)};
 }
 
 void VideoBasePropertyBaseSub::ResetPlacement()

@@ -2,7 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7VideoPropertyInterface.h"
-#include "clips/VisualPropertyId.h"
+#include "clips/VisualParams.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
@@ -31,9 +31,9 @@ QColor KeyColour(const U7TrackClip& clip)
 
 ClipChange SetKeyColour(const QColor& colour)
 {
-    return {.parameters = {{"filter_color_red", std::to_string(colour.red())},
-                           {"filter_color_green", std::to_string(colour.green())},
-                           {"filter_color_blue", std::to_string(colour.blue())}}};
+    return {.parameters = {{VisualParam::kKeyColorRedKey, std::to_string(colour.red())},
+                           {VisualParam::kKeyColorGreenKey, std::to_string(colour.green())},
+                           {VisualParam::kKeyColorBlueKey, std::to_string(colour.blue())}}};
 }
 
 } // namespace
@@ -43,10 +43,11 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
 {
     setObjectName("VideoColorFilterPropety");
     setMouseTracking(true);
-    const ClipValue keyOn{[](U7TrackClip& clip) { return double(KeyColour(clip).alpha() > 0); },
-                          [](U7TrackClip&, double on) {
-                              return ClipChange{.parameters = {{"filter_color_alpha", on != 0 ? "255" : "0"}}};
-                          }};
+    const ClipValue keyOn{
+        [](U7TrackClip& clip) { return double(KeyColour(clip).alpha() > 0); },
+        [](U7TrackClip&, double on) {
+            return ClipChange{.parameters = {{VisualParam::kKeyColorAlphaKey, on != 0 ? "255" : "0"}}};
+        }};
     AddSwitch("colorCheckBox", tr("色度抠像"), keyOn);
 
     auto* picker = Add(new CaptionRow(tr("取色器")));
@@ -68,17 +69,17 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
 
     const ClipValue intensity{
         [](U7TrackClip& clip) { return KeyOf(clip) ? KeyOf(clip)->FilterColor().intensity : 0.0; },
-        ClipValue::Parameter("filter_color_intensity").write};
+        ClipValue::Of(VisualParam::kKeyColorIntensity).write};
     // Both run from 0 to 1, so that their arrows step by a hundredth.
     constexpr double kStep = 0.01;
-    AddRow("intensity", tr("强度"), {0, 1, 2}, intensity)->findChild<DoubleNumberBox*>()->SetStep(kStep);
+    AddRow("intensity", VisualParam::kKeyColorIntensity, intensity)->SetStep(kStep);
     const ClipValue transparency{[](U7TrackClip& clip) {
                                      const U7AnimPropertyInterface* property =
                                          clip.GetAnimProperty(VisualPropertyId::FilterColorTransparent);
                                      return property ? property->EvaluateChannel(PlayHeadOffset(clip), 0) : 1.0;
                                  },
-                                 ClipValue::Parameter("filter_color_transparent").write};
-    AddRow("transparent", tr("透明度"), {0, 1, 2}, transparency)->findChild<DoubleNumberBox*>()->SetStep(kStep);
+                                 ClipValue::Of(VisualParam::kKeyColorTransparency).write};
+    AddRow("transparent", VisualParam::kKeyColorTransparency, transparency)->SetStep(kStep);
     OnRefresh([this] {
         QColor shown = KeyColour(*Clips().back());
         shown.setAlpha(255);

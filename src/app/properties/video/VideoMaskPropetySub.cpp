@@ -171,7 +171,7 @@ void VideoMaskPropetySub::AddSize()
         return LocksRatio(clip) ? std::vector<int>{MaskWidth, MaskHeight} : std::vector<int>{MaskWidth};
     };
     PropertyRow* width = AddRow("maskWidth", tr("缩放宽度"), {1, 500}, {Scale(MaskWidth).read, Width}, widthKeys);
-    QLabel* caption = width->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QLabel* caption = width->Caption();
     QWidget* height = AddRow("maskHeight", tr("缩放高度"), {1, 500}, Scale(MaskHeight), Keys(MaskHeight));
     AddSwitch("maskSameRatio", tr("等比缩放"), MaskSwitch("mask_s_same_ratio", &U7MaskProperty::MaskParam::sameRatio));
     OnRefresh([=, this] {

@@ -1,0 +1,70 @@
+#include "clipmodel/ParamSpec.h"
+
+#include "foundation/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+/// The whole of `text` is one number: a keyframed point ("1.5,2") or a name is no number to hold to a range.
+bool IsOneNumber(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    const std::size_t start = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    bool digits = false;
+    bool point = false;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits;
+}
+
+/// How many decimals a stored number has: the pages write six for a control that shows decimals, and as many as the
+/// scale shifts for one that shows whole numbers.
+int StoredDecimals(int shown, double scale)
+{
+    if (shown > 0)
+        return 6;
+    return scale > 1 ? static_cast<int>(std::lround(std::log10(scale))) : 0;
+}
+
+} // namespace
+
+double ParamSpec::Limit(double stored) const
+{
+    if (!Bounded() || scale <= 0)
+        return stored;
+    // In this order a NaN becomes the lower bound.
+    return std::min(std::max(range.minimum / scale, stored), range.maximum / scale);
+}
+
+std::string ParamSpec::Limit(const std::string& text) const
+{
+    if (!Bounded() || scale <= 0 || !IsOneNumber(text))
+        return text;
+    const double value = NumberText::ToDouble(text);
+    const double limited = Limit(value);
+    return limited == value ? text : NumberText::Fixed(limited, StoredDecimals(range.decimals, scale));
+}
+
+const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, std::string_view key)
+{
+    const auto found =
+        std::ranges::find_if(specs, [&](const ParamSpec* spec) { return spec->key && spec->key == key; });
+    return found == specs.end() ? nullptr : *found;
+}
+
+const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, int id)
+{
+    const auto found = std::ranges::find_if(specs, [&](const ParamSpec* spec) { return spec->id == id; });
+    return found == specs.end() ? nullptr : *found;
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "clipmodel/ParamSpec.h"
+#include "text/TextPropertyId.h"
+#include "text/TextStyle.h"
+
+#include <QtGlobal>
+
+#include <span>
+
+/// The keys of a text clip's parameters, and the specs of those that the text page edits (see ParamSpec). The
+/// keyframed ones are named by TextPropertyId.
+namespace TextParam {
+
+using Kind = ParamSpec::Kind;
+using namespace TextPropertyId;
+
+inline constexpr const char* kFontSizeKey = "fontSize";
+inline constexpr const char* kBoldKey = "isBold";
+inline constexpr const char* kUnderlineKey = "isUnderline";
+inline constexpr const char* kItalicKey = "isItalic";
+inline constexpr const char* kFontKey = "font";
+inline constexpr const char* kTextKey = "text";
+inline constexpr const char* kHorizontalAlignKey = "text_h_align";
+inline constexpr const char* kVerticalAlignKey = "text_v_align";
+inline constexpr const char* kFontTextureKey = "font_texture";
+inline constexpr const char* kGradientStopsKey = "gradient_stops";
+inline constexpr const char* kEnableOutlineKey = "enable_outline";
+inline constexpr const char* kEnableShadowKey = "enable_shadow";
+inline constexpr const char* kEnableExtrudeKey = "enable_extrude";
+inline constexpr const char* kEnableBloomKey = "enable_bloom";
+inline constexpr const char* kEnableBackgroundKey = "enable_background";
+inline constexpr const char* kEnableForegroundKey = "enable_frontground";
+inline constexpr const char* kBackgroundTextureKey = "background_texture";
+inline constexpr const char* kBackgroundVideoKey = "background_video";
+inline constexpr const char* kForegroundSourceKey = "frontground_source";
+inline constexpr const char* kForegroundTextureKey = "frontground_texture";
+inline constexpr const char* kForegroundVideoKey = "frontground_video";
+
+inline constexpr NumberRange kPercent{0, 100};
+/// A whole turn ends where it starts: 360 would show as 0.
+inline constexpr NumberRange kTurn{0, 359};
+inline constexpr NumberRange kBloomAngle{-TextStyle::kMaxBloomAngle, TextStyle::kMaxBloomAngle};
+inline constexpr NumberRange kBackgroundSize{0, 1000};
+/// A foreground may be smaller than the words that it covers.
+inline constexpr NumberRange kForegroundSize{-90, 1000};
+inline constexpr NumberRange kOffset{-500, 500};
+
+inline constexpr const char* kFillModes[] = {QT_TR_NOOP("纯色"), QT_TR_NOOP("图片"), QT_TR_NOOP("渐变色")};
+inline constexpr const char* kTiles[] = {QT_TR_NOOP("拉伸"), QT_TR_NOOP("平铺"), QT_TR_NOOP("等比")};
+/// The words' picture is stretched or tiled only.
+inline constexpr const char* kFontTiles[] = {QT_TR_NOOP("拉伸"), QT_TR_NOOP("平铺")};
+inline constexpr const char* kBloomStyles[] = {QT_TR_NOOP("轮廓光"), QT_TR_NOOP("发射光")};
+inline constexpr const char* kBackgroundSources[] = {QT_TR_NOOP("颜色"), QT_TR_NOOP("贴图"), QT_TR_NOOP("视频")};
+inline constexpr const char* kPlayModes[] = {QT_TR_NOOP("循环播放"), QT_TR_NOOP("对齐时长")};
+
+// The words.
+inline constexpr ParamSpec kFontSize{.id = FontSize, .caption = QT_TR_NOOP("Size"), .range = {1, 500}};
+inline constexpr ParamSpec kCharDistance{
+    .key = "char_distance", .caption = QT_TR_NOOP("Word Space"), .range = {-20, 100, 0, false}};
+inline constexpr ParamSpec kLineDistance{
+    .key = "line_distance", .caption = QT_TR_NOOP("Line Sapce"), .range = {0, 100, 0, false}};
+inline constexpr ParamSpec kFillMode{
+    .key = "fill_mode", .caption = QT_TR_NOOP("填充"), .kind = Kind::Choice, .range = {0, 2}, .items = kFillModes};
+inline constexpr ParamSpec kFontColour{.id = FontColor, .caption = QT_TR_NOOP("Color"), .kind = Kind::Colour};
+inline constexpr ParamSpec kGradientAngle{.id = GradientAngle, .caption = QT_TR_NOOP("角度"), .range = kTurn};
+inline constexpr ParamSpec kFontTile{
+    .key = "font_tile", .caption = QT_TR_NOOP("对齐方式"), .kind = Kind::Choice, .range = {0, 1}, .items = kFontTiles};
+inline constexpr ParamSpec kBlend{.key = "blend_enabled", .caption = QT_TR_NOOP("混合"), .kind = Kind::Switch};
+inline constexpr ParamSpec kOpacity{.id = Transparent, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
+
+// The outline, layer by layer from the outside in.
+inline constexpr ParamSpec kOutlineColour[] = {
+    {.id = OutlineColor(0), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
+    {.id = OutlineColor(1), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
+    {.id = OutlineColor(2), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
+};
+inline constexpr ParamSpec kOutlineWidth[] = {
+    {.id = OutlineWidth(0), .caption = QT_TR_NOOP("粗细"), .range = kPercent},
+    {.id = OutlineWidth(1), .caption = QT_TR_NOOP("粗细"), .range = kPercent},
+    {.id = OutlineWidth(2), .caption = QT_TR_NOOP("粗细"), .range = kPercent},
+};
+inline constexpr ParamSpec kOutlineOutsideExtrude{
+    .key = "outline_outside_extrude", .caption = QT_TR_NOOP("在立体边缘外描边"), .kind = Kind::Switch};
+
+// The effects.
+inline constexpr ParamSpec kShadowColour{.id = ShadowColor, .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour};
+inline constexpr ParamSpec kShadowAlpha{.id = ShadowAlpha, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
+inline constexpr ParamSpec kShadowBlur{.id = ShadowBlur, .caption = QT_TR_NOOP("模糊度"), .range = kPercent};
+inline constexpr ParamSpec kShadowDistance{.id = ShadowDistance, .caption = QT_TR_NOOP("距离"), .range = kPercent};
+inline constexpr ParamSpec kShadowAngle{.id = ShadowAngle, .caption = QT_TR_NOOP("角度"), .range = kTurn};
+inline constexpr ParamSpec kExtrudeColour{.id = ExtrudeColor, .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour};
+inline constexpr ParamSpec kExtrudeThickness{.id = ExtrudeThickness, .caption = QT_TR_NOOP("厚度"), .range = kPercent};
+inline constexpr ParamSpec kExtrudeAngle{.id = ExtrudeAngle, .caption = QT_TR_NOOP("角度"), .range = kTurn};
+inline constexpr ParamSpec kBloomStyle{
+    .key = "bloom_style", .caption = QT_TR_NOOP("类型"), .kind = Kind::Choice, .range = {0, 1}, .items = kBloomStyles};
+inline constexpr ParamSpec kBloomColour{.id = BloomColor, .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour};
+inline constexpr ParamSpec kBloomBlur{.id = BloomBlur, .caption = QT_TR_NOOP("强度"), .range = kPercent};
+inline constexpr ParamSpec kBloomRange{.id = BloomRange, .caption = QT_TR_NOOP("范围"), .range = kPercent};
+inline constexpr ParamSpec kBloomAngleH{.id = BloomAngleH, .caption = QT_TR_NOOP("水平角度"), .range = kBloomAngle};
+inline constexpr ParamSpec kBloomAngleV{.id = BloomAngleV, .caption = QT_TR_NOOP("垂直角度"), .range = kBloomAngle};
+
+// The background plate.
+inline constexpr ParamSpec kBackgroundSource{.key = "background_source",
+                                             .caption = QT_TR_NOOP("颜色"),
+                                             .kind = Kind::Choice,
+                                             .range = {0, 2},
+                                             .items = kBackgroundSources};
+inline constexpr ParamSpec kBackgroundColour{.id = BackgroundColor, .kind = Kind::Colour};
+inline constexpr ParamSpec kBackgroundPerChar{
+    .key = "background_per_char", .caption = QT_TR_NOOP("应用到每个文字"), .kind = Kind::Switch};
+inline constexpr ParamSpec kBackgroundPlayMode{.key = "background_video_play_mode",
+                                               .caption = QT_TR_NOOP("播放模式"),
+                                               .kind = Kind::Choice,
+                                               .range = {0, 1},
+                                               .items = kPlayModes};
+inline constexpr ParamSpec kBackgroundLumaAlpha{
+    .key = "background_video_luma_alpha", .caption = QT_TR_NOOP("亮度做为透明度"), .kind = Kind::Switch};
+inline constexpr ParamSpec kBackgroundTile{.key = "background_tile",
+                                           .caption = QT_TR_NOOP("对齐方式"),
+                                           .kind = Kind::Choice,
+                                           .range = {0, 2},
+                                           .items = kTiles};
+inline constexpr ParamSpec kBackgroundAlpha{
+    .id = BackgroundAlpha, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
+inline constexpr ParamSpec kBackgroundRadius{.id = BackgroundRadius, .caption = QT_TR_NOOP("圆角"), .range = kPercent};
+inline constexpr ParamSpec kBackgroundWidth{
+    .id = BackgroundWidth, .caption = QT_TR_NOOP("宽度"), .range = kBackgroundSize};
+inline constexpr ParamSpec kBackgroundHeight{
+    .id = BackgroundHeight, .caption = QT_TR_NOOP("高度"), .range = kBackgroundSize};
+inline constexpr ParamSpec kBackgroundOffsetX{
+    .id = BackgroundOffsetX, .caption = QT_TR_NOOP("左右偏移"), .range = kOffset};
+inline constexpr ParamSpec kBackgroundOffsetY{
+    .id = BackgroundOffsetY, .caption = QT_TR_NOOP("上下偏移"), .range = kOffset};
+
+// The foreground plate.
+inline constexpr ParamSpec kForegroundPlayMode{.key = "frontground_video_play_mode",
+                                               .caption = QT_TR_NOOP("播放模式"),
+                                               .kind = Kind::Choice,
+                                               .range = {0, 1},
+                                               .items = kPlayModes};
+inline constexpr ParamSpec kForegroundLumaAlpha{
+    .key = "frontground_video_luma_alpha", .caption = QT_TR_NOOP("亮度做为透明度"), .kind = Kind::Switch};
+inline constexpr ParamSpec kForegroundAlpha{
+    .id = FrontgroundAlpha, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
+inline constexpr ParamSpec kForegroundRadius{.id = FrontgroundRadius, .caption = QT_TR_NOOP("圆角"), .range = kPercent};
+inline constexpr ParamSpec kForegroundWidth{
+    .id = FrontgroundWidth, .caption = QT_TR_NOOP("宽度"), .range = kForegroundSize};
+inline constexpr ParamSpec kForegroundHeight{
+    .id = FrontgroundHeight, .caption = QT_TR_NOOP("高度"), .range = kForegroundSize};
+inline constexpr ParamSpec kForegroundOffsetX{
+    .id = FrontgroundOffsetX, .caption = QT_TR_NOOP("左右偏移"), .range = kOffset};
+inline constexpr ParamSpec kForegroundOffsetY{
+    .id = FrontgroundOffsetY, .caption = QT_TR_NOOP("上下偏移"), .range = kOffset};
+inline constexpr ParamSpec kForegroundTile{.key = "frontground_tile",
+                                           .caption = QT_TR_NOOP("对齐方式"),
+                                           .kind = Kind::Choice,
+                                           .range = {0, 2},
+                                           .items = kTiles};
+
+/// Every spec above: what the commands hold a text clip's edits to.
+std::span<const ParamSpec* const> Specs();
+
+} // namespace TextParam

@@ -1,0 +1,103 @@
+#include "Editing.h"
+#include "clips/VisualParams.h"
+#include "editing/ClipSnapshot.h"
+#include "editing/commands/U7AnimPropChangeCommand.h"
+#include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "foundation/NumberText.h"
+#include "project/U7SceneLoadContext.h"
+#include "project/U7SceneSaveContext.h"
+#include "text/TextParams.h"
+
+namespace {
+
+/// Every spec that holds an edit to a range, with the kind of clip that has it.
+struct Limited {
+    const ParamSpec* spec;
+    bool text;
+};
+
+std::vector<Limited> EveryBoundedSpec()
+{
+    std::vector<Limited> specs;
+    for (const auto& [all, text] : {std::pair{TextParam::Specs(), true}, std::pair{VisualParam::Specs(), false}}) {
+        for (const ParamSpec* spec : all) {
+            if (spec->Bounded())
+                specs.push_back({spec, text});
+        }
+    }
+    return specs;
+}
+
+class ParamLimits : public EditingTest, public testing::WithParamInterface<Limited> {
+protected:
+    U7TrackClip* Clip() { return GetParam().text ? draft.AddText("字") : Row({0})[0]; }
+
+    /// The stored number, through the door that the spec's kind of value has.
+    double Write(U7TrackClip* clip, const ParamSpec& spec, double stored)
+    {
+        const std::string text = NumberText::Fixed(stored, 0);
+        if (spec.Keyed()) {
+            U7AnimPropertyInterface* property = clip->GetAnimProperty(spec.id);
+            EXPECT_TRUE(draft.Run(new U7AnimPropChangeCommand(cutter, clip, property, {}, text)));
+            return property->EvaluateChannel(0, 0);
+        }
+        auto* command = new U7ClipPropertyChangeCommand(cutter, clip);
+        command->SetProperty(spec.key, text);
+        EXPECT_TRUE(draft.Run(command));
+        return NumberText::ToDouble(ParametersOf(*clip).at(spec.key));
+    }
+};
+
+TEST_P(ParamLimits, AnEditStopsAtEachBoundAndAValueWithinIsKept)
+{
+    const ParamSpec& spec = *GetParam().spec;
+    U7TrackClip* clip = Clip();
+    ASSERT_TRUE(clip);
+    const double low = spec.range.minimum / spec.scale;
+    const double high = spec.range.maximum / spec.scale;
+    EXPECT_DOUBLE_EQ(Write(clip, spec, high + 1000), high);
+    EXPECT_DOUBLE_EQ(Write(clip, spec, low - 1000), low);
+    const double within = std::floor((low + high) / 2);
+    EXPECT_DOUBLE_EQ(Write(clip, spec, within), within);
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySpec, ParamLimits, testing::ValuesIn(EveryBoundedSpec()), [](const auto& info) {
+    const ParamSpec& spec = *info.param.spec;
+    return std::string(info.param.text ? "Text" : "Visual") +
+           (spec.Keyed() ? "Property" + std::to_string(spec.id) : std::string(spec.key));
+});
+
+using ReadingADraft = EditingTest;
+
+/// What a hand-edited draft holds outside the ranges that an edit keeps to, read back as it stands.
+TEST_F(ReadingADraft, KeepsAValueOutsideTheRangeOfItsEdits)
+{
+    U7TrackClip* video = Row({0})[0];
+    U7TrackClip* text = draft.AddText("字");
+    // A keyframed property is stored as its value and then its keys: the value is replaced.
+    const auto property = [](U7TrackClip* clip, int id, const std::string& value) {
+        const std::string stored = ParametersOf(*clip).at(std::to_string(id));
+        return std::pair{std::to_string(id), value + stored.substr(stored.find(','))};
+    };
+    const struct {
+        U7TrackClip* clip;
+        std::pair<std::string, std::string> stored;
+    } kCases[] = {
+        {video, property(video, VisualParam::kDropShadowAngle.id, "300")},
+        {video, property(video, VisualParam::kOpacity.id, "250")},
+        {text, {TextParam::kCharDistance.key, "-90"}},
+        {text, property(text, TextParam::kShadowAlpha.id, "250")},
+        {text, property(text, TextParam::kFontSize.id, "900")},
+    };
+    for (const auto& [clip, stored] : kCases) {
+        const auto& [key, value] = stored;
+        U7SceneSaveContext saving;
+        ClipData record = clip->SaveScene(saving);
+        record.properties[key] = value;
+        U7SceneLoadContext loading;
+        ASSERT_TRUE(clip->LoadScene(record, loading));
+        EXPECT_EQ(ParametersOf(*clip).at(key), value) << key;
+    }
+}
+
+} // namespace
