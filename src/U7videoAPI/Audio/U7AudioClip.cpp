@@ -1,5 +1,6 @@
 #include "Audio/U7AudioClip.h"
 
+#include "Audio/AudioParams.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "project/MediaLinkManager.h"
@@ -140,8 +141,8 @@ const ParamTable<U7AudioClip>& U7AudioClip::Params()
     static const ParamTable<U7AudioClip> table = {
         Param("play_speed", &U7AudioClip::GetPlaySpeed, &U7AudioClip::SetPlaySpeed, 1.0f).ResetWhenMissing(),
         Param("volume", &U7AudioClip::m_volume, 1.0f),
-        Param("fade_in", &U7AudioClip::GetFadeIn, &U7AudioClip::SetFadeIn, 0.0f),
-        Param("fade_out", &U7AudioClip::GetFadeOut, &U7AudioClip::SetFadeOut, 0.0f),
+        Param(AudioParam::kFadeIn.key, &U7AudioClip::GetFadeIn, &U7AudioClip::SetFadeIn, 0.0f),
+        Param(AudioParam::kFadeOut.key, &U7AudioClip::GetFadeOut, &U7AudioClip::SetFadeOut, 0.0f),
         Param("src_from_video", &U7AudioClip::m_srcFromVideo, false),
     };
     return table;

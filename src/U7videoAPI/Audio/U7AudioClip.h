@@ -49,6 +49,7 @@ public:
     U7Time LocalMarkToTimelineTime(std::int64_t position) const override;
 
     void GetParameters(ParamMap& params, bool omitDefaults) const override;
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     void SetParameters(const ParamMap& params) override;
     bool LoadScene(const ClipData& data, U7SceneLoadContext& context) override;
     void serialize(QDataStream& out) const override;

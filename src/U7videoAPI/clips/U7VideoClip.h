@@ -136,6 +136,8 @@ public:
     /// @name Records
     /// @{
     void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    /// A picture's and a sound's.
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     /// Opens no file: the keys of the copies take effect in `LoadScene`.
     void SetParameters(const ParamMap& params) override;
     /// First brings the copies into the draft.

@@ -1,5 +1,6 @@
 // The parameter keys, the scene record and the stream record of U7VideoClip.
 
+#include "Audio/AudioParams.h"
 #include "clips/U7VideoClip.h"
 
 #include "clipmodel/ParamTable.h"
@@ -21,8 +22,8 @@ const ParamTable<U7VideoClip>& U7VideoClip::Params()
     const auto origin = [](auto member) { return [member](auto& clip) -> auto& { return clip.m_origin.*member; }; };
     static const ParamTable<U7VideoClip> table = {
         Param("volume", &U7VideoClip::m_volume, 1.0f),
-        Param("fade_in", &U7VideoClip::m_fadeIn, 0.0f),
-        Param("fade_out", &U7VideoClip::m_fadeOut, 0.0f),
+        Param(AudioParam::kFadeIn.key, &U7VideoClip::m_fadeIn, 0.0f),
+        Param(AudioParam::kFadeOut.key, &U7VideoClip::m_fadeOut, 0.0f),
         Param("reverse_play", &U7VideoClip::m_reversePlay, false),
         Param("origin_play_path", origin(&ReverseOrigin::playPath), "").As(DraftPathText::Write, DraftPathText::Read),
         Param("origin_material_start", origin(&ReverseOrigin::materialStart), 0),

@@ -1,3 +1,4 @@
+#include "Audio/AudioParams.h"
 #include "Editing.h"
 #include "clips/VisualParams.h"
 #include "editing/ClipSnapshot.h"
@@ -10,19 +11,24 @@
 
 namespace {
 
+enum class Kind { Text, Video, Sound };
+constexpr const char* kKindNames[] = {"Text", "Video", "Sound"};
+
 /// Every spec that holds an edit to a range, with the kind of clip that has it.
 struct Limited {
     const ParamSpec* spec;
-    bool text;
+    Kind kind;
 };
 
 std::vector<Limited> EveryBoundedSpec()
 {
     std::vector<Limited> specs;
-    for (const auto& [all, text] : {std::pair{TextParam::Specs(), true}, std::pair{VisualParam::Specs(), false}}) {
+    for (const auto& [all, kind] :
+         {std::pair{TextParam::Specs(), Kind::Text}, std::pair{VisualParam::VideoSpecs(), Kind::Video},
+          std::pair{AudioParam::SoundSpecs(), Kind::Sound}}) {
         for (const ParamSpec* spec : all) {
             if (spec->Bounded())
-                specs.push_back({spec, text});
+                specs.push_back({spec, kind});
         }
     }
     return specs;
@@ -30,12 +36,20 @@ std::vector<Limited> EveryBoundedSpec()
 
 class ParamLimits : public EditingTest, public testing::WithParamInterface<Limited> {
 protected:
-    U7TrackClip* Clip() { return GetParam().text ? draft.AddText("字") : Row({0})[0]; }
+    U7TrackClip* Clip()
+    {
+        switch (GetParam().kind) {
+        case Kind::Text: return draft.AddText("字");
+        case Kind::Video: return Row({0})[0];
+        case Kind::Sound: return draft.Add(test::MakeSound("sound.wav", 2));
+        }
+        return nullptr;
+    }
 
     /// The stored number, through the door that the spec's kind of value has.
     double Write(U7TrackClip* clip, const ParamSpec& spec, double stored)
     {
-        const std::string text = NumberText::Fixed(stored, 0);
+        const std::string text = NumberText::Fixed(stored, spec.range.decimals > 0 ? 1 : 0);
         if (spec.Keyed()) {
             U7AnimPropertyInterface* property = clip->GetAnimProperty(spec.id);
             EXPECT_TRUE(draft.Run(new U7AnimPropChangeCommand(cutter, clip, property, {}, text)));
@@ -55,15 +69,17 @@ TEST_P(ParamLimits, AnEditStopsAtEachBoundAndAValueWithinIsKept)
     ASSERT_TRUE(clip);
     const double low = spec.range.minimum / spec.scale;
     const double high = spec.range.maximum / spec.scale;
-    EXPECT_DOUBLE_EQ(Write(clip, spec, high + 1000), high);
-    EXPECT_DOUBLE_EQ(Write(clip, spec, low - 1000), low);
-    const double within = std::floor((low + high) / 2);
-    EXPECT_DOUBLE_EQ(Write(clip, spec, within), within);
+    // A property may keep a float.
+    constexpr double kFloat = 1e-6;
+    EXPECT_NEAR(Write(clip, spec, high + 1000), high, kFloat);
+    EXPECT_NEAR(Write(clip, spec, low - 1000), low, kFloat);
+    const double within = spec.range.decimals > 0 ? std::round((low + high) * 5) / 10 : std::floor((low + high) / 2);
+    EXPECT_NEAR(Write(clip, spec, within), within, kFloat);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySpec, ParamLimits, testing::ValuesIn(EveryBoundedSpec()), [](const auto& info) {
     const ParamSpec& spec = *info.param.spec;
-    return std::string(info.param.text ? "Text" : "Visual") +
+    return std::string(kKindNames[int(info.param.kind)]) +
            (spec.Keyed() ? "Property" + std::to_string(spec.id) : std::string(spec.key));
 });
 

@@ -1,14 +1,18 @@
 #include "properties/pages/AudioPages.h"
 
+#include "Audio/AudioParams.h"
 #include "Audio/U7AudioClip.h"
 #include "clipmodel/U7AnimPropertyInterface.h"
 #include "clips/U7VideoClip.h"
 #include "clips/VisualPropertyId.h"
 #include "foundation/NumberText.h"
 #include "kit/Labels.h"
+#include "kit/Translations.h"
 #include "properties/parts/PropertySliders.h"
 #include "shell/controls/AnimPropertyWidget.h"
+#include "shell/controls/DoubleNumberBox.h"
 #include "shell/controls/NumberBox.h"
+#include "shell/controls/U7Slider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,9 +33,7 @@ constexpr double kUnchanged = 1e-6;
 /// The volume slider's positions are tenths; the fades are kept to tenths of a second.
 constexpr int kVolumeTenths = 10;
 constexpr double kTenths = 10;
-constexpr int kMinVolume = 1;
-constexpr int kMaxVolume = 50;
-constexpr double kMaxFade = 10;
+constexpr double kMaxFade = AudioParam::kFadeIn.range.maximum;
 
 constexpr float kMinSpeed = 0.1F;
 constexpr float kMaxSpeed = 10.0F;
@@ -134,23 +136,24 @@ AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
     setObjectName("AudioBasePropety");
     Add(MakeHeading(tr("基础")));
 
-    auto* volume = Add(new CaptionRow(tr("音量")));
+    const NumberRange& volumes = AudioParam::kSoundVolume.range;
+    auto* volume = Add(new CaptionRow(Tr(AudioParam::kSoundVolume.caption)));
     volume->setObjectName("volume");
-    volume->findChild<QLabel*>()->setObjectName("label_2");
+    volume->Caption()->setObjectName("label_2");
     ui->volumeSlider = new U7IntAnimPropertySlider(volume);
     ui->volumeSlider->setObjectName("volumeSlider");
-    ui->volumeSlider->setRange(kMinVolume, kMaxVolume);
+    ui->volumeSlider->setRange(qRound(volumes.minimum * kVolumeTenths), qRound(volumes.maximum * kVolumeTenths));
     ui->volumeSlider->SetValueScale(kVolumeTenths, 0);
     volume->Row()->addWidget(ui->volumeSlider, 1);
     ui->volumeBox = MakeFilledBox("volumeBox", volume);
     volume->Row()->addWidget(ui->volumeBox);
     OnRefresh([this] { ShowVolume(); }, true);
     AddKeyButtons(volume, [](U7TrackClip& clip) { return std::vector{VolumeIdOf(&clip)}; });
-    ui->anim_volume = volume->findChild<AnimPropertyWidget*>();
+    ui->anim_volume = volume->KeyButtons();
     ui->anim_volume->setObjectName("anim_volume");
 
-    SetupFadeControls(Add(new PropertyRow(tr("淡入时长"), {0, kMaxFade, 1}, tr("秒"))), "fade_in");
-    SetupFadeControls(Add(new PropertyRow(tr("淡出时长"), {0, kMaxFade, 1}, tr("秒"))), "fade_out");
+    for (const ParamSpec* fade : {&AudioParam::kFadeIn, &AudioParam::kFadeOut})
+        SetupFadeControls(Add(new PropertyRow(Tr(fade->caption), fade->range, tr("秒"))), fade->key);
 
     connect(ui->volumeBox, &NumberBox::upBtnClicked, this, &AudiBasePropety::VolumeUpClicked);
     connect(ui->volumeBox, &NumberBox::downBtnClicked, this, &AudiBasePropety::VolumeDownClicked);
@@ -176,13 +179,13 @@ AudiBasePropety::~AudiBasePropety() = default;
 
 void AudiBasePropety::SetupFadeControls(PropertyRow* row, const std::string& key)
 {
-    const bool in = key == "fade_in";
+    const bool in = key == AudioParam::kFadeIn.key;
     row->setObjectName(in ? "fadeIn" : "fadeOut");
-    row->findChild<QLabel*>()->setObjectName(in ? "label_3" : "label_4");
-    auto* slider = row->findChild<QSlider*>();
+    row->Caption()->setObjectName(in ? "label_3" : "label_4");
+    QSlider* slider = row->Slider();
     slider->setObjectName(in ? "fadeInSlider" : "fadeOutSlider");
     (in ? ui->fadeInSlider : ui->fadeOutSlider) = slider;
-    row->findChild<NumberField*>()->setObjectName(in ? "fadeInBox" : "fadeOutBox");
+    row->Box()->setObjectName(in ? "fadeInBox" : "fadeOutBox");
     // The row's steps of a drag come with `commit` off; its release, arrows and typed numbers with it on.
     connect(row, &PropertyRow::edited, this,
             [this, key](double seconds, bool commit) { ApplyFade(key, seconds, !commit); });
@@ -196,7 +199,7 @@ void AudiBasePropety::ApplyFade(const std::string& key, double seconds, bool fro
     if (WithoutNull(Clips()).empty())
         return;
     const double tenths = std::round(std::clamp(seconds, 0.0, kMaxFade) * kTenths) / kTenths;
-    const QSlider* slider = key == "fade_in" ? ui->fadeInSlider : ui->fadeOutSlider;
+    const QSlider* slider = key == AudioParam::kFadeIn.key ? ui->fadeInSlider : ui->fadeOutSlider;
     const bool held = fromSlider && slider->isSliderDown();
     const std::string text = NumberText::Fixed(tenths, 1);
     // Each clip's value at the press is what the drag's recorded step returns it to.
@@ -218,12 +221,12 @@ float AudiBasePropety::ClipVolume(U7TrackClip* clip, int frameOffset)
 
 float AudiBasePropety::ClipFadeIn(U7TrackClip* clip)
 {
-    return FadeOf(clip, "fade_in");
+    return FadeOf(clip, AudioParam::kFadeIn.key);
 }
 
 float AudiBasePropety::ClipFadeOut(U7TrackClip* clip)
 {
-    return FadeOf(clip, "fade_out");
+    return FadeOf(clip, AudioParam::kFadeOut.key);
 }
 
 void AudiBasePropety::OnBound()
@@ -296,7 +299,7 @@ void AudiBasePropety::StepVolume(int tenths)
     const bool fromOne = !current || ui->volumeBox->IsMixed() || ui->volumeBox->GetEdit()->text().isEmpty();
     const double base = fromOne ? 1.0 : ClipVolume(current, PlayHeadOffset(*current));
     const long stepped = std::lround((base + tenths / double(kVolumeTenths)) * kVolumeTenths);
-    const double volume = std::clamp<long>(stepped, kMinVolume, kMaxVolume) / double(kVolumeTenths);
+    const double volume = AudioParam::kSoundVolume.Limit(stepped / double(kVolumeTenths));
     // At a bound every clip has the value already: no step that changes nothing.
     const std::vector<U7TrackClip*> clips = WithoutNull(Clips());
     if (std::ranges::all_of(clips, [&](U7TrackClip* clip) {

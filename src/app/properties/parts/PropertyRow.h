@@ -45,6 +45,9 @@ public:
     void CancelTyping();
     /// What the box's arrows add.
     void SetStep(double step);
+    /// Null for a row without one.
+    U7Slider* Slider() const { return m_slider; }
+    DoubleNumberBox* Box() const { return m_box; }
 
 Q_SIGNALS:
     /// `commit` is false for the steps of a drag, and true for its end and for every other change.
