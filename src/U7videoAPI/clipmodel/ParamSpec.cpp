@@ -28,16 +28,14 @@ bool IsOneNumber(const std::string& text)
     return digits;
 }
 
-/// How many decimals a stored number has: the pages write six for a control that shows decimals, and as many as the
-/// scale shifts for one that shows whole numbers.
-int StoredDecimals(int shown, double scale)
+} // namespace
+
+int ParamSpec::StoredDecimals() const
 {
-    if (shown > 0)
+    if (range.decimals > 0)
         return 6;
     return scale > 1 ? static_cast<int>(std::lround(std::log10(scale))) : 0;
 }
-
-} // namespace
 
 double ParamSpec::Limit(double stored) const
 {
@@ -53,7 +51,7 @@ std::string ParamSpec::Limit(const std::string& text) const
         return text;
     const double value = NumberText::ToDouble(text);
     const double limited = Limit(value);
-    return limited == value ? text : NumberText::Fixed(limited, StoredDecimals(range.decimals, scale));
+    return limited == value ? text : NumberText::Fixed(limited, StoredDecimals());
 }
 
 const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, std::string_view key)

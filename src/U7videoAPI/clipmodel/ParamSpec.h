@@ -49,6 +49,8 @@ struct ParamSpec {
     constexpr bool Keyed() const { return id >= 0; }
     /// Whether an edit is held to `range`: numbers and choices are, colours and switches are not.
     constexpr bool Bounded() const { return kind == Kind::Number || kind == Kind::Choice; }
+    /// How many decimals the stored text has: six where the control shows decimals, else as many as the scale shifts.
+    int StoredDecimals() const;
     /// A stored number held to the range.
     double Limit(double stored) const;
     /// The text of an edit, held to the range: a number outside it becomes the nearest bound, written with the

@@ -84,6 +84,7 @@ public:
     /// @name Records
     /// @{
     void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     void SetParameters(const ParamMap& params) override;
     /// Also hands the sub-scene to the context, to be written as a file of its own with the template's media.
     ClipData SaveScene(U7SceneSaveContext& context) const override;

@@ -6,11 +6,14 @@
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
+#include "clips/TemplateParams.h"
 #include "project/U7SceneLoadContext.h"
 #include "project/U7SceneSaveContext.h"
 #include "project/U7TempFileManager.h"
 
 #include <QDir>
+
+#include <array>
 
 namespace {
 
@@ -20,11 +23,15 @@ constexpr const char* kSlotsKey = "video_info";
 const ParamTable<TemplateContainer>& VolumeTable()
 {
     static const ParamTable<TemplateContainer> table = {
-        Param("tpl_volume", &TemplateContainer::GetTplVolume, &TemplateContainer::SetTplVolume, 1.0f),
-        Param("music_volume", &TemplateContainer::GetMusicVolume, &TemplateContainer::SetMusicVolume, 1.0f),
+        Param(TemplateParam::kTemplateVolume.key, &TemplateContainer::GetTplVolume, &TemplateContainer::SetTplVolume,
+              1.0f),
+        Param(TemplateParam::kMusicVolume.key, &TemplateContainer::GetMusicVolume, &TemplateContainer::SetMusicVolume,
+              1.0f),
     };
     return table;
 }
+
+constexpr std::array kVolumeSpecs = {&TemplateParam::kTemplateVolume, &TemplateParam::kMusicVolume};
 
 void AppendField(std::string& list, int value)
 {
@@ -166,4 +173,9 @@ bool U7TemplateClip::Duplicate(U7TrackClip* target, const U7PreviewSetting& sett
     if (m_scene->GetParentContainer())
         copy->SetParentSceneContainer(m_scene->GetRootContainer());
     return true;
+}
+
+std::span<const ParamSpec* const> U7TemplateClip::ParamSpecs() const
+{
+    return kVolumeSpecs;
 }

@@ -1,10 +1,15 @@
 #include "plugins/U7FilterClip.h"
 
 #include "clipmodel/U7DraftParam.h"
+#include "plugins/FilterParams.h"
+#include "plugins/U7FilterLocal.h"
+#include "plugins/U7FilterLut.h"
+
+#include <array>
 
 namespace {
 
-constexpr char kIntensityKey[] = "intensity";
+constexpr const char* kIntensityKey = FilterParam::kIntensityKey;
 constexpr std::int64_t kInitialDurationMs = 10000;
 
 } // namespace
@@ -30,4 +35,16 @@ void U7FilterClip::SetParameters(const ParamMap& params)
 {
     U7TrackClip::SetParameters(params);
     U7DraftParam::Get(params, kIntensityKey, m_intensity);
+}
+
+std::span<const ParamSpec* const> U7FilterLocal::ParamSpecs() const
+{
+    static constexpr std::array kSpecs = {&FilterParam::kBuiltInIntensity};
+    return kSpecs;
+}
+
+std::span<const ParamSpec* const> U7FilterLut::ParamSpecs() const
+{
+    static constexpr std::array kSpecs = {&FilterParam::kTableIntensity};
+    return kSpecs;
 }

@@ -9,6 +9,7 @@ public:
 
     QString GetFilterName() const override { return GetLabel(); }
     bool Initialize(const U7PreviewSetting& setting) override;
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     void serialize(QDataStream& out) const override;
     void deserialize(QDataStream& in) override;
 

@@ -71,7 +71,7 @@ ClipValue ClipValue::Animated(int id, int decimals, double divisor)
 
 ClipValue ClipValue::Of(const ParamSpec& spec)
 {
-    const int decimals = spec.range.decimals > 0 ? 6 : 0;
+    const int decimals = spec.StoredDecimals();
     return spec.Keyed() ? Animated(spec.id, decimals, spec.scale) : Parameter(spec.key, decimals, spec.scale);
 }
 

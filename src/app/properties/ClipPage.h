@@ -21,7 +21,7 @@ struct ClipValue {
     static ClipValue Parameter(const std::string& key, int decimals = 6, double divisor = 1);
     /// A keyframed number at the play head.
     static ClipValue Animated(int id, int decimals = 6, double divisor = 1);
-    /// What the spec names, stored as the pages store it: with six decimals where the control shows decimals.
+    /// What the spec names, stored with its decimals (see ParamSpec::StoredDecimals).
     static ClipValue Of(const ParamSpec& spec);
 };
 

@@ -5,14 +5,16 @@
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
 #include "foundation/NumberText.h"
+#include "plugins/FilterParams.h"
 #include "project/U7SceneLoadContext.h"
 #include "project/U7SceneSaveContext.h"
 #include "text/TextParams.h"
 
 namespace {
 
-enum class Kind { Text, Video, Sound };
-constexpr const char* kKindNames[] = {"Text", "Video", "Sound"};
+enum class Kind { Text, Video, Sound, Filter };
+constexpr const char* kKindNames[] = {"Text", "Video", "Sound", "Filter"};
+constexpr std::array kFilterSpecs = {&FilterParam::kBuiltInIntensity};
 
 /// Every spec that holds an edit to a range, with the kind of clip that has it.
 struct Limited {
@@ -25,7 +27,8 @@ std::vector<Limited> EveryBoundedSpec()
     std::vector<Limited> specs;
     for (const auto& [all, kind] :
          {std::pair{TextParam::Specs(), Kind::Text}, std::pair{VisualParam::VideoSpecs(), Kind::Video},
-          std::pair{AudioParam::SoundSpecs(), Kind::Sound}}) {
+          std::pair{AudioParam::SoundSpecs(), Kind::Sound},
+          std::pair{std::span<const ParamSpec* const>(kFilterSpecs), Kind::Filter}}) {
         for (const ParamSpec* spec : all) {
             if (spec->Bounded())
                 specs.push_back({spec, kind});
@@ -42,6 +45,7 @@ protected:
         case Kind::Text: return draft.AddText("字");
         case Kind::Video: return Row({0})[0];
         case Kind::Sound: return draft.Add(test::MakeSound("sound.wav", 2));
+        case Kind::Filter: return draft.Add(U7Material(ResourceType::Filter, "黑白", "黑白"));
         }
         return nullptr;
     }

@@ -2,6 +2,8 @@
 
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
+#include "kit/Translations.h"
+#include "plugins/FilterParams.h"
 #include "plugins/U7EffectLocalPlugin.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
@@ -66,9 +68,10 @@ void PluginClipPage::OnBound()
 
 void PluginClipPage::AddIntensity(U7TrackClip& clip)
 {
-    // A built-in filter stores a fraction, a colour table a percentage.
-    const ClipValue intensity = ClipValue::Parameter("intensity", 6, dynamic_cast<U7FilterLocal*>(&clip) ? 100 : 1);
-    auto* row = Add(new PropertyRow(tr("强度"), {0, 100, 1}));
+    const ParamSpec& spec =
+        dynamic_cast<U7FilterLocal*>(&clip) ? FilterParam::kBuiltInIntensity : FilterParam::kTableIntensity;
+    const ClipValue intensity = ClipValue::Of(spec);
+    auto* row = Add(new PropertyRow(Tr(spec.caption), spec.range));
     row->setObjectName("intensity");
     connect(row, &PropertyRow::edited, this, [=, this, &clip](double value, bool commit) {
         m_edits.Apply(

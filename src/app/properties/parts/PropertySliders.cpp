@@ -14,6 +14,8 @@
 namespace {
 
 constexpr double kMsPerSecond = 1000;
+/// A transition's length, in milliseconds.
+constexpr const char* kLengthKey = "timeLen";
 
 U7Cutter& Facade()
 {
@@ -69,17 +71,15 @@ U7FloatPropertySlider::U7FloatPropertySlider(QWidget* parent) : U7FloatSlider(pa
 
 void U7FloatPropertySlider::mousePressEvent(QMouseEvent* event)
 {
-    m_valueAtPress = value();
-    m_textAtPress = m_clip ? StoredText(*m_clip, m_key) : std::string();
-    if (m_textAtPress.empty())
-        m_textAtPress = NumberText::Fixed(m_valueAtPress);
+    std::string text = m_clip ? StoredText(*m_clip, m_key) : std::string();
+    m_drag.Press(value(), {text.empty() ? NumberText::Fixed(value()) : std::move(text)});
     U7FloatSlider::mousePressEvent(event);
 }
 
 void U7FloatPropertySlider::SetClip(U7TrackClip* clip)
 {
     if (clip != m_clip)
-        m_textAtPress.clear();
+        m_drag.Forget();
     m_clip = clip;
 }
 
@@ -87,25 +87,23 @@ void U7FloatPropertySlider::onValueChanged(double value)
 {
     if (!m_clip)
         return;
-    // Released, or moved without the handle held: this change is an undo step.
-    const bool record = m_releasing || !isSliderDown();
     auto* command = new U7ClipPropertyChangeCommand(&Facade(), m_clip);
     command->SetProperty(m_key, NumberText::Fixed(value));
     command->refreshScene = command->reportLength = m_updateScene;
-    // Empty when the clip was bound after the press: the command keeps the state it finds.
-    if (m_releasing && !m_textAtPress.empty())
-        command->SetInitProperty(m_key, m_textAtPress);
-    Run(command, record);
+    // None when the clip was bound after the press: the command keeps the state it finds.
+    if (const std::string* before = m_drag.TextAtPress())
+        command->SetInitProperty(m_key, *before);
+    Run(command, m_drag.Records(*this));
 }
 
 void U7FloatPropertySlider::onSliderReleased()
 {
-    m_releasing = true;
-    if (m_apply)
-        m_apply(static_cast<float>(m_valueAtPress), static_cast<float>(value()));
-    else
-        onValueChanged(value());
-    m_releasing = false;
+    m_drag.Release([this] {
+        if (m_apply)
+            m_apply(static_cast<float>(m_drag.ValueAtPress()), static_cast<float>(value()));
+        else
+            onValueChanged(value());
+    });
 }
 
 U7FloatTransitionPropertySlider::U7FloatTransitionPropertySlider(QWidget* parent) : U7FloatSlider(parent)
@@ -116,7 +114,8 @@ U7FloatTransitionPropertySlider::U7FloatTransitionPropertySlider(QWidget* parent
 
 void U7FloatTransitionPropertySlider::mousePressEvent(QMouseEvent* event)
 {
-    m_valueAtPress = m_transition ? m_transition->GetTimeLen() / kMsPerSecond : value();
+    const double seconds = m_transition ? m_transition->GetTimeLen() / kMsPerSecond : value();
+    m_drag.Press(seconds, {NumberText::Fixed(seconds * kMsPerSecond)});
     U7FloatSlider::mousePressEvent(event);
 }
 
@@ -125,17 +124,15 @@ void U7FloatTransitionPropertySlider::onValueChanged(double value)
     if (!m_transition)
         return;
     auto* command = new U7TransitionPropertyChangeCommand(&Facade(), m_transition);
-    command->SetProperty("timeLen", NumberText::Fixed(value * kMsPerSecond));
-    if (m_releasing)
-        command->SetInitProperty("timeLen", NumberText::Fixed(m_valueAtPress * kMsPerSecond));
-    Run(command, m_releasing || !isSliderDown());
+    command->SetProperty(kLengthKey, NumberText::Fixed(value * kMsPerSecond));
+    if (const std::string* before = m_drag.TextAtPress())
+        command->SetInitProperty(kLengthKey, *before);
+    Run(command, m_drag.Records(*this));
 }
 
 void U7FloatTransitionPropertySlider::onSliderReleased()
 {
-    m_releasing = true;
-    onValueChanged(value());
-    m_releasing = false;
+    m_drag.Release([this] { onValueChanged(value()); });
 }
 
 U7IntPropertySlider::U7IntPropertySlider(QWidget* parent) : U7Slider(parent)
@@ -146,17 +143,15 @@ U7IntPropertySlider::U7IntPropertySlider(QWidget* parent) : U7Slider(parent)
 
 void U7IntPropertySlider::mousePressEvent(QMouseEvent* event)
 {
-    m_valueAtPress = value();
-    m_textAtPress = m_clip ? StoredText(*m_clip, m_key) : std::string();
-    if (m_textAtPress.empty())
-        m_textAtPress = std::to_string(m_valueAtPress);
+    std::string text = m_clip ? StoredText(*m_clip, m_key) : std::string();
+    m_drag.Press(value(), {text.empty() ? std::to_string(value()) : std::move(text)});
     U7Slider::mousePressEvent(event);
 }
 
 void U7IntPropertySlider::SetClip(U7TrackClip* clip)
 {
     if (clip != m_clip)
-        m_textAtPress.clear();
+        m_drag.Forget();
     m_clip = clip;
 }
 
@@ -166,16 +161,14 @@ void U7IntPropertySlider::onValueChanged(int value)
         return;
     auto* command = new U7ClipPropertyChangeCommand(&Facade(), m_clip);
     command->SetProperty(m_key, std::to_string(value));
-    if (m_releasing && !m_textAtPress.empty())
-        command->SetInitProperty(m_key, m_textAtPress);
-    Run(command, m_releasing || !isSliderDown());
+    if (const std::string* before = m_drag.TextAtPress())
+        command->SetInitProperty(m_key, *before);
+    Run(command, m_drag.Records(*this));
 }
 
 void U7IntPropertySlider::onSliderReleased()
 {
-    m_releasing = true;
-    onValueChanged(value());
-    m_releasing = false;
+    m_drag.Release([this] { onValueChanged(value()); });
 }
 
 U7IntAnimPropertySlider::U7IntAnimPropertySlider(QWidget* parent) : U7Slider(parent)
@@ -199,16 +192,17 @@ std::string U7IntAnimPropertySlider::ValueText(int position) const
 
 void U7IntAnimPropertySlider::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = m_clip != nullptr;
     if (m_clip)
-        m_textAtPress = PropertyText(*m_clip, m_id);
+        m_drag.Press(value(), {PropertyText(*m_clip, m_id)});
+    else
+        m_drag.Forget();
     U7Slider::mousePressEvent(event);
 }
 
 void U7IntAnimPropertySlider::SetClip(U7TrackClip* clip)
 {
     if (clip != m_clip)
-        m_pressed = false;
+        m_drag.Forget();
     m_clip = clip;
 }
 
@@ -219,16 +213,14 @@ void U7IntAnimPropertySlider::onValueChanged(int value)
     U7AnimPropChangeCommand* command = MakeAnimCommand(*m_clip, m_id, ValueText(value));
     if (!command)
         return;
-    if (m_releasing && m_pressed)
-        command->oldStateText = m_textAtPress;
-    Run(command, m_releasing || !isSliderDown());
+    if (const std::string* before = m_drag.TextAtPress())
+        command->oldStateText = *before;
+    Run(command, m_drag.Records(*this));
 }
 
 void U7IntAnimPropertySlider::onSliderReleased()
 {
-    m_releasing = true;
-    onValueChanged(value());
-    m_releasing = m_pressed = false;
+    m_drag.Release([this] { onValueChanged(value()); });
 }
 
 U7ScalePropertySlider::U7ScalePropertySlider(QWidget* parent) : U7Slider(parent)
@@ -239,18 +231,17 @@ U7ScalePropertySlider::U7ScalePropertySlider(QWidget* parent) : U7Slider(parent)
 
 void U7ScalePropertySlider::mousePressEvent(QMouseEvent* event)
 {
-    m_pressed = m_clip != nullptr;
-    if (m_clip) {
-        m_textAtPress = PropertyText(*m_clip, m_id);
-        m_otherTextAtPress = m_keepRatio ? PropertyText(*m_clip, m_id + 1) : std::string();
-    }
+    if (m_clip)
+        m_drag.Press(value(), {PropertyText(*m_clip, m_id), m_keepRatio ? PropertyText(*m_clip, m_id + 1) : ""});
+    else
+        m_drag.Forget();
     U7Slider::mousePressEvent(event);
 }
 
 void U7ScalePropertySlider::SetClip(U7TrackClip* clip)
 {
     if (clip != m_clip)
-        m_pressed = false;
+        m_drag.Forget();
     m_clip = clip;
 }
 
@@ -258,15 +249,14 @@ void U7ScalePropertySlider::onValueChanged(int value)
 {
     if (!m_clip)
         return;
-    const bool record = m_releasing || !isSliderDown();
-    const bool restore = m_releasing && m_pressed;
+    const bool record = m_drag.Records(*this);
     const float scale = static_cast<float>(value) / static_cast<float>(m_divisor);
     if (!m_keepRatio) {
         U7AnimPropChangeCommand* command = MakeAnimCommand(*m_clip, m_id, NumberText::Fixed(scale));
         if (!command)
             return;
-        if (restore)
-            command->oldStateText = m_textAtPress;
+        if (const std::string* before = m_drag.TextAtPress())
+            command->oldStateText = *before;
         return Run(command, record);
     }
     // The proportion of the two axes of this very property pair at the play head; an axis at 0 has none.
@@ -279,20 +269,18 @@ void U7ScalePropertySlider::onValueChanged(int value)
     U7AnimPropChangeCommand* first = MakeAnimCommand(*m_clip, m_id, NumberText::Fixed(scale));
     if (second) {
         second->notifyOnRedo = false;
-        if (restore && !m_otherTextAtPress.empty())
-            second->oldStateText = m_otherTextAtPress;
+        if (const std::string* before = m_drag.TextAtPress(1))
+            second->oldStateText = *before;
     }
     if (first) {
         first->notifyOnUndo = !second;
-        if (restore)
-            first->oldStateText = m_textAtPress;
+        if (const std::string* before = m_drag.TextAtPress())
+            first->oldStateText = *before;
     }
     Run(step, record);
 }
 
 void U7ScalePropertySlider::onSliderReleased()
 {
-    m_releasing = true;
-    onValueChanged(value());
-    m_releasing = m_pressed = false;
+    m_drag.Release([this] { onValueChanged(value()); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "properties/parts/SliderDrag.h"
 #include "shell/controls/U7FloatSlider.h"
 
 #include <functional>
@@ -8,11 +9,12 @@
 class U7TrackClip;
 class U7Transition;
 
-/// Sliders bound to one property of one clip (or transition). While the handle is held each value is applied without
-/// an undo step, so that the monitor follows; the release applies the last value once more as one undo step that
-/// returns to the state at press. A change while the handle is not held (keys, a linked box) is one undo step of its
-/// own. Unbound, a slider applies nothing and still emits its signals for the page. GUI thread; the page binds a clip
-/// only while it lives, and drops it (`SetClip(nullptr)`) when the panel lets the clip go.
+/// Sliders bound to one property of one clip (or transition), which share one drag recorder (SliderDrag). While the
+/// handle is held each value is applied without an undo step, so that the monitor follows; the release applies the
+/// last value once more as one undo step that returns to the value and text at press. A change while the handle is
+/// not held (keys, a linked box) is one undo step of its own. Unbound, a slider applies nothing and still emits its
+/// signals for the page. GUI thread; the page binds a clip only while it lives, and drops it (`SetClip(nullptr)`) when
+/// the panel lets the clip go.
 
 class U7FloatPropertySlider : public U7FloatSlider {
     Q_OBJECT
@@ -38,10 +40,7 @@ private:
 
     U7TrackClip* m_clip = nullptr;
     std::string m_key;
-    double m_valueAtPress = 0;
-    /// The stored text at press, which undo returns to.
-    std::string m_textAtPress;
-    bool m_releasing = false;
+    SliderDrag m_drag;
     bool m_updateScene = false;
     std::function<void(float, float)> m_apply;
 };
@@ -63,8 +62,7 @@ private:
     void onSliderReleased();
 
     U7Transition* m_transition = nullptr;
-    double m_valueAtPress = 0;
-    bool m_releasing = false;
+    SliderDrag m_drag;
 };
 
 class U7IntPropertySlider : public U7Slider {
@@ -87,9 +85,7 @@ private:
 
     U7TrackClip* m_clip = nullptr;
     std::string m_key;
-    int m_valueAtPress = 0;
-    std::string m_textAtPress;
-    bool m_releasing = false;
+    SliderDrag m_drag;
 };
 
 /// Edits a keyframed property at the play head: a key there when the property has keys, else its value.
@@ -120,9 +116,7 @@ private:
     int m_id = 0;
     int m_divisor = 1;
     float m_offset = 0;
-    std::string m_textAtPress;
-    bool m_pressed = false;
-    bool m_releasing = false;
+    SliderDrag m_drag;
 };
 
 /// Edits a scale (the property of its id; the one of id + 1 is the other axis). With keep-ratio the other axis keeps
@@ -151,8 +145,6 @@ private:
     int m_id = 2;
     int m_divisor = 1;
     bool m_keepRatio = false;
-    std::string m_textAtPress;
-    std::string m_otherTextAtPress;
-    bool m_pressed = false;
-    bool m_releasing = false;
+    /// The scale's text at press, and the other axis's with keep-ratio.
+    SliderDrag m_drag;
 };

@@ -1,5 +1,6 @@
 #include "properties/template/TemplatePages.h"
 
+#include "clips/TemplateParams.h"
 #include "clips/U7TemplateClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
@@ -320,6 +321,6 @@ void TemplateTextPage::AddSegmentChoice(const QString& name, const QString& capt
 
 TemplateAudioPage::TemplateAudioPage(QWidget* parent) : ClipPage(Template_Audio, parent)
 {
-    AddRow("tplVolume", tr("模板音量"), {0, 100}, ClipValue::Parameter("tpl_volume", 2, kPercent), {}, "%");
-    AddRow("musicVolume", tr("音乐音量"), {0, 100}, ClipValue::Parameter("music_volume", 2, kPercent), {}, "%");
+    AddRow("tplVolume", TemplateParam::kTemplateVolume, "%");
+    AddRow("musicVolume", TemplateParam::kMusicVolume, "%");
 }
