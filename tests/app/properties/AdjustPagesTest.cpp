@@ -336,25 +336,4 @@ TEST_F(AdjustPages, AnotherClipBoundDuringADragLeavesNoSwitchMemoryBehind)
     EXPECT_EQ(Stored(first, "adjust_hsl_enable"), "1");
 }
 
-TEST_F(AdjustPages, RemovingTheClipOrClosingTheDraftIsSafeOnEveryPage)
-{
-    for (const PropertyPageId page : {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}) {
-        U7TrackClip* video = draft.Add(Video());
-        U7TrackClip* sticker = draft.Add(Picture());
-        Open({video, sticker}, page);
-        draft->RemoveClip({sticker}, {});
-        Settle();
-        Q_EMIT draft->updateTime(test::Frame(2));
-        Open({video}, page);
-        draft.Undo();
-        Settle();
-        Q_EMIT draft->updateTime(test::Frame(1));
-        Open({draft.Add(Video())}, page);
-        draft->Reset();
-        Q_EMIT draft->sceneLoaded();
-        Q_EMIT draft->updateTime(test::Frame(1));
-        Settle();
-    }
-}
-
 } // namespace

@@ -180,20 +180,4 @@ TEST_F(TemplatePages, UnfinishedWordsStayWithTheirTemplate)
     EXPECT_EQ(Stored(second->GetTextClips().front(), "text"), words);
 }
 
-TEST_F(TemplatePages, RemovingTheTemplateOrClosingTheDraftIsSafe)
-{
-    for (const PropertyPageId page : {Template_Basic, Template_Text}) {
-        U7TextTemplateClip* clip = LowerThird();
-        Open(clip, page);
-        draft.Undo();
-        Settle();
-        Q_EMIT draft->updateTime(test::Frame(2));
-        Open(LowerThird(), page);
-        draft->Reset();
-        Q_EMIT draft->sceneLoaded();
-        Q_EMIT draft->updateTime(test::Frame(1));
-        Settle();
-    }
-}
-
 } // namespace

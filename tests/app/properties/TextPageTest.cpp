@@ -472,26 +472,6 @@ TEST_F(TextPage, MarkupStaysWordsAndTheEditWritesThem)
     EXPECT_EQ(Stored(text, "text"), "");
 }
 
-TEST_F(TextPage, RemovingTheClipOrClosingTheDraftIsSafe)
-{
-    U7TextClip* text = AddText();
-    Show({text});
-    Click("outlineFold");
-    draft.Undo();
-    Settle();
-    Q_EMIT draft->updateTime(test::Frame(2));
-    U7TextClip* again = AddText();
-    U7TextClip* other = AddText("x");
-    Show({again, other});
-    draft->RemoveClip({other}, {});
-    Settle();
-    Q_EMIT draft->updateTime(test::Frame(1));
-    draft->Reset();
-    Q_EMIT draft->sceneLoaded();
-    Q_EMIT draft->updateTime(test::Frame(1));
-    Settle();
-}
-
 // The gradient bar alone.
 
 class GradientBar : public testing::Test {

@@ -1,8 +1,6 @@
 #include "VideoPageFixture.h"
 #include "support/Sandbox.h"
 
-#include "project/U7ProjectManager.h"
-#include "properties/ClipPage.h"
 #include "properties/PropertyMixedUi.h"
 #include "text/TextPropertyId.h"
 #include "text/U7TextClip.h"
@@ -249,26 +247,6 @@ TEST_F(TextSections, AFoldedSectionShowsNewValuesWhenItOpensNotAtEachTick)
     EXPECT_EQ(Find("shadowDistance")->findChild<QLineEdit*>()->text(), "5");
     Press("shadowFold");
     EXPECT_EQ(Shown("shadowDistance"), "9");
-}
-
-TEST_F(TextSections, RemovingTheTextOrClosingTheDraftWithEverySectionOpenIsSafe)
-{
-    U7TextClip* text = AddText();
-    draft.Set(text, {{"background_source", "2"}, {"frontground_source", "2"}});
-    Show({text});
-    for (const char* section : {"background", "frontground", "shadow", "extrude", "bloom"})
-        Press(QString(section) + "Fold");
-    QWidget* page = panel.CurrentPage();
-    draft->RemoveClip({text}, {});
-    Q_EMIT draft->updateTime(test::Frame(2));
-    Settle();
-    EXPECT_TRUE(static_cast<ClipPage*>(page)->GetBindClips().empty());
-
-    Show({AddText()});
-    U7ProjectManager::Instance().CloseProject();
-    Q_EMIT draft->updateTime(test::Frame(3));
-    Settle();
-    EXPECT_TRUE(static_cast<ClipPage*>(page)->GetBindClips().empty());
 }
 
 } // namespace

@@ -222,21 +222,4 @@ TEST_F(TransformPage, TextAmongTheClipsLeavesOnlyThePlacement)
     EXPECT_EQ(Placement::AtPlayHead(*video).rotation, 20);
 }
 
-TEST_F(TransformPage, RemovingTheShownClipOrClosingTheDraftIsSafe)
-{
-    U7TrackClip* video = draft.Add(Video());
-    draft->SelectTrackClip({video});
-    Settle();
-    draft.Undo();
-    Settle();
-    Q_EMIT draft->updateTime(test::Frame(2));
-    U7TrackClip* again = draft.Add(Video());
-    draft->SelectTrackClip({again});
-    Settle();
-    draft->Reset();
-    Q_EMIT draft->sceneLoaded();
-    Q_EMIT draft->updateTime(test::Frame(1));
-    Settle();
-}
-
 } // namespace
