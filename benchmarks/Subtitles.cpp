@@ -1,7 +1,7 @@
 // Opening a draft of Chinese subtitles. Until the first one can be drawn, 200 should take at most three times as long
 // as 20, because a glyph is rasterised only when it is needed. The load alone shows what each further subtitle costs.
 
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Draft.h"
 #include "text/U7TextClip.h"
 

@@ -1,6 +1,6 @@
 // Opening and saving a draft should cost in proportion to its clips.
 
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 

@@ -1,7 +1,7 @@
 #include "clips/U7VideoClip.h"
 #include "media/DecoderPool.h"
 #include "media/U7VideoContext.h"
-#include "project/U7VideoAPI.h"
+#include "session/U7VideoAPI.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"

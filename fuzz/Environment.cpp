@@ -3,7 +3,7 @@
 #include "LeakSuppressions.h"
 #include "editing/SceneInvariants.h"
 #include "editing/U7Cutter.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Draft.h"
 #include "support/Sandbox.h"
 

@@ -4,7 +4,7 @@
 #include "Environment.h"
 
 #include "project/SceneJson.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Sandbox.h"
 
 #include <nlohmann/json.hpp>

@@ -2,8 +2,8 @@
 
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
-#include "project/U7ProjectManager.h"
 #include "render/U7RenderDeviceFactory.h"
+#include "session/U7ProjectManager.h"
 #include "shell/U7CERUtility.h"
 
 #include <utility>

@@ -3,7 +3,7 @@
 #include "compositor/U7VideoOutputBase.h"
 #include "editor/MonitorWidget.h"
 #include "editor/PreviewWidget.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"

@@ -1,9 +1,9 @@
 #include "support/AppSession.h"
 
+#include "convert/U7VideoProxyManager.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
-#include "media/U7VideoProxyManager.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "shell/SessionFile.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"

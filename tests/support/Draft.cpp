@@ -1,11 +1,11 @@
 #include "support/Draft.h"
 
+#include "clipmodel/U7SceneSaveContext.h"
+#include "convert/U7VideoProxyManager.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
-#include "media/U7VideoProxyManager.h"
-#include "project/U7ProjectManager.h"
-#include "project/U7SceneSaveContext.h"
-#include "project/U7VideoAPI.h"
+#include "session/U7ProjectManager.h"
+#include "session/U7VideoAPI.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
 #include "support/EngineStage.h"
 
+#include "clipmodel/SceneDocument.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/U7TemplateClip.h"
 #include "compositor/U7VideoOutputFactory.h"
 #include "project/ClipFactory.h"
-#include "project/SceneDocument.h"
-#include "project/U7SceneSaveContext.h"
 #include "render/IU7RenderDevice.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "PlatformWindow.h"
+#include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/U7TrackClip.h"
-#include "editing/SceneBaseContainer.h"
 #include "render/U7GpuTypes.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "Audio/U7AudioClip.h"
 
 #include "Audio/AudioParams.h"
+#include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
-#include "project/MediaLinkManager.h"
 
 #include <cmath>
 

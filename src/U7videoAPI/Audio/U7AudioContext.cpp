@@ -1,7 +1,7 @@
 #include "Audio/U7AudioContext.h"
 
 #include "Audio/AudioStream.h"
-#include "media/FileStamp.h"
+#include "foundation/FileStamp.h"
 
 #include <QCache>
 

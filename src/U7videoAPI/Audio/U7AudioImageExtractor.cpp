@@ -1,9 +1,9 @@
 #include "Audio/U7AudioImageExtractor.h"
 
 #include "Audio/AudioReader.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/WorkQueue.h"
-#include "project/CloudMediaManager.h"
 
 #include <QDateTime>
 #include <QFileInfo>

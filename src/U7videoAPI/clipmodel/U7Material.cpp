@@ -1,7 +1,7 @@
 #include "clipmodel/U7Material.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "foundation/U7FileUtility.h"
-#include "project/CloudMediaManager.h"
 
 U7Material::U7Material(ResourceType type, const QString& path, const QString& label, ResourceSubType subType,
                        int resourceId)

@@ -1,8 +1,8 @@
 #include "clipmodel/U7Track.h"
 
+#include "clipmodel/U7CompositeClipInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
-#include "clips/U7ImageInterface.h"
 #include "plugins/U7Transition.h"
 
 #include <algorithm>

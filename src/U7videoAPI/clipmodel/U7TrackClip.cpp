@@ -2,9 +2,9 @@
 
 #include "clipmodel/U7TrackClip.h"
 
+#include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/Saturate.h"
-#include "project/CloudMediaManager.h"
-#include "project/MediaLinkManager.h"
 
 #include <QFileInfo>
 #include <QUuid>

@@ -4,8 +4,8 @@
 
 #include "clipmodel/Saturate.h"
 #include "clipmodel/U7DraftParam.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7Track.h"
-#include "clips/U7ImageInterface.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "plugins/U7Transition.h"
 #include "text/U7TextClip.h"

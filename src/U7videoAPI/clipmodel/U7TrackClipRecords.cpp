@@ -5,10 +5,10 @@
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/Saturate.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7Track.h"
-#include "project/U7DraftResourceMgr.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
 
 #include <algorithm>
 #include <array>

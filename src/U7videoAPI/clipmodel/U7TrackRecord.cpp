@@ -2,13 +2,13 @@
 
 #include "clipmodel/U7Track.h"
 
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
+#include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7TrackClip.h"
 #include "foundation/U7FileUtility.h"
 #include "plugins/U7TransitionLocal.h"
 #include "project/ClipFactory.h"
-#include "project/U7DraftResourceMgr.h"
-#include "project/U7NetWorkResourceUtil.h"
-#include "project/U7SceneLoadContext.h"
 
 #include <QDir>
 

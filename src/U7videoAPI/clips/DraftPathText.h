@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/U7DraftResourceMgr.h"
+#include "clipmodel/U7DraftResourceMgr.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "clips/SpeedCurve.h"
 
+#include "clipmodel/SpeedCurveUtil.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
-#include "clips/SpeedCurveUtil.h"
 #include "foundation/pchip.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clipmodel/ResourceType.h"
-#include "editing/SceneBaseContainer.h"
+#include "clipmodel/SceneBaseContainer.h"
 
 /// The sub-scene of a video template clip, with one volume for the sound of its videos and one for its music.
 class TemplateContainer : public SceneBaseContainer {

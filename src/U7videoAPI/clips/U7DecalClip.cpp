@@ -2,11 +2,11 @@
 
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
-#include "clips/AnimatedImage.h"
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
+#include "media/AnimatedImage.h"
 
 #include <QFileInfo>
 

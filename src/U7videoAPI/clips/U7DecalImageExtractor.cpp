@@ -1,10 +1,10 @@
 #include "clips/U7DecalImageExtractor.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Material.h"
-#include "clips/AnimatedImage.h"
 #include "foundation/U7Time.h"
 #include "foundation/WorkQueue.h"
-#include "project/CloudMediaManager.h"
+#include "media/AnimatedImage.h"
 
 #include <QThread>
 

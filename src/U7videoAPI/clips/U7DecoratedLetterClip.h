@@ -1,8 +1,8 @@
 #pragma once
 
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7ImageInterface.h"
-#include "clips/U7Moive.h"
+#include "media/U7Moive.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "text/TextBlock.h"
 

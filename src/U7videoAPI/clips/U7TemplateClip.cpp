@@ -2,13 +2,13 @@
 
 #include "clips/U7TemplateClip.h"
 
+#include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
 #include "clips/VisualClip.h"
 #include "foundation/U7FileUtility.h"
+#include "foundation/U7TempFileManager.h"
 #include "project/ClipFactory.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7TempFileManager.h"
 
 namespace {
 

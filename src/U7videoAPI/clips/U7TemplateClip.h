@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Audio/U7AudioInterface.h"
+#include "clipmodel/U7CompositeClipInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
-#include "clips/U7ImageInterface.h"
 #include "clips/U7TemplateUtil.h"
 
 #include <memory>

@@ -4,12 +4,12 @@
 
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
 #include "clips/TemplateParams.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
-#include "project/U7TempFileManager.h"
+#include "foundation/U7TempFileManager.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
 #include "clips/U7TemplateUtil.h"
 
+#include "clipmodel/SceneDocument.h"
 #include "foundation/U7FileUtility.h"
-#include "project/SceneDocument.h"
-#include "project/U7TempFileManager.h"
+#include "foundation/U7TempFileManager.h"
 
 #include <QBuffer>
 #include <QDir>

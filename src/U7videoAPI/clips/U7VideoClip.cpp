@@ -2,9 +2,9 @@
 
 #include "clips/U7VideoClip.h"
 
+#include "convert/U7VideoProxyContext.h"
 #include "foundation/U7FileUtility.h"
 #include "media/U7ThumbnailStore.h"
-#include "media/U7VideoProxyContext.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,7 @@
 
 #include "clips/U7VideoClip.h"
 
-#include "media/U7VideoProxyContext.h"
+#include "convert/U7VideoProxyContext.h"
 
 namespace {
 

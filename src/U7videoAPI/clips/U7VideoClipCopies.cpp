@@ -2,8 +2,8 @@
 
 #include "clips/U7VideoClip.h"
 
-#include "media/U7VideoProxyContext.h"
-#include "playback/convert/U7ReverseMediaGenerator.h"
+#include "convert/U7ReverseMediaGenerator.h"
+#include "convert/U7VideoProxyContext.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
-#include "media/U7VideoProxyContext.h"
+#include "convert/U7VideoProxyContext.h"
 
 namespace {
 

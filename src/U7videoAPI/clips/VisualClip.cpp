@@ -1,7 +1,7 @@
 #include "clips/VisualClip.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "project/MediaLinkManager.h"
+#include "clipmodel/MediaLinkManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "aimodels/U7BeautyRetouchParams.h"
 #include "aimodels/U7FacePrivacyParams.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7ImageInterface.h"
 #include "clips/U7VideoPropertyInterface.h"
 
 /// What video and sticker clips share: a picture from a media file, with the visual properties, the face-privacy

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/U7ImageInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "compositor/ClipPicture.h"
 #include "render/GpuResources.h"
 

@@ -1,11 +1,11 @@
 #include "compositor/EffectPainter.h"
 
+#include "clips/U7EffectLocalPlugin.h"
 #include "clips/U7EffectTextureClip.h"
 #include "compositor/BuiltinEffects.h"
 #include "compositor/FrameContext.h"
 #include "compositor/MaskPainter.h"
 #include "compositor/PluginParams.h"
-#include "plugins/U7EffectLocalPlugin.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
 

@@ -1,5 +1,6 @@
 #include "compositor/FrameComposer.h"
 
+#include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/U7Track.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
@@ -9,7 +10,6 @@
 #include "compositor/ImagePainter.h"
 #include "compositor/TransitionPainter.h"
 #include "compositor/overlay/PreviewAids.h"
-#include "editing/SceneBaseContainer.h"
 
 FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip)
     : m_device(device), m_textures(textures), m_targetFlip(targetFlip), m_targets(device)

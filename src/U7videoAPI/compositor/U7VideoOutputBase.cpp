@@ -1,11 +1,11 @@
 // The output's lifecycle, its frames and its preview state. The coordinate conversions are in CanvasGeometry.cpp.
 #include "compositor/U7VideoOutputBase.h"
 
+#include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/U7TrackClip.h"
 #include "compositor/FrameComposer.h"
 #include "compositor/overlay/PreviewAids.h"
 #include "compositor/overlay/SelectionOverlay.h"
-#include "editing/SceneBaseContainer.h"
 #include "plugins/PluginGpuResources.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "editing/CanvasTransformer.h"
 
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7ImageInterface.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/KeyPlace.h"
 #include "editing/SceneEditScope.h"

@@ -1,8 +1,8 @@
 #include "editing/ClipAddress.h"
 
+#include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
-#include "editing/SceneBaseContainer.h"
 
 #include <set>
 

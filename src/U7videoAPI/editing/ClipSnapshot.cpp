@@ -1,10 +1,10 @@
 #include "editing/ClipSnapshot.h"
 
 #include "Audio/U7MarkableClip.h"
+#include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
-#include "editing/SceneBaseContainer.h"
 #include "editing/TextGroupsMuted.h"
 #include "project/ClipFactory.h"
 

@@ -1,13 +1,13 @@
 // The document and stream forms of a scene container.
 
+#include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/MaterialRecord.h"
-#include "editing/SceneBaseContainer.h"
 #include "project/ClipFactory.h"
 #include "project/ClipRecordSource.h"
-#include "project/U7SceneLoadContext.h"
 
 #include <QScopedValueRollback>
 

@@ -1,9 +1,9 @@
 #include "editing/SceneInvariants.h"
 
+#include "clipmodel/SceneBaseContainer.h"
+#include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
-#include "editing/SceneBaseContainer.h"
 #include "plugins/U7Transition.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "editing/TextGroupMemo.h"
 
+#include "clipmodel/SceneBaseContainer.h"
 #include "editing/ClipSnapshot.h"
-#include "editing/SceneBaseContainer.h"
 #include "text/U7TextClip.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Putting clips on tracks, moving, cutting and removing them.
 
 #include "Audio/U7MarkableClip.h"
+#include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
 #include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/ClipSnapshot.h"

@@ -1,6 +1,6 @@
 // The edits that make new clips out of materials and subtitles.
 
-#include "clips/U7CompositeClipInterface.h"
+#include "clipmodel/U7CompositeClipInterface.h"
 #include "clips/U7VideoClip.h"
 #include "editing/TextGroupsMuted.h"
 #include "editing/TextPreset.h"

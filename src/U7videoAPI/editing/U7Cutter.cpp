@@ -1,5 +1,7 @@
 #include "editing/U7Cutter.h"
 
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
 #include "compositor/U7VideoOutputBase.h"
@@ -7,8 +9,6 @@
 #include "editing/SceneEditScope.h"
 #include "editing/TextGroupsMuted.h"
 #include "editing/TimelineEditor.h"
-#include "project/U7DraftResourceMgr.h"
-#include "project/U7SceneLoadContext.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "clipmodel/ResourceType.h"
 #include "editing/BatchMoveInfo.h"
 #include "editing/U7PreviewScene.h"
-#include "playback/U7ExportSetting.h"
+#include "project/U7ExportSetting.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,6 @@
 // The facade's timeline queries and edits.
 
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/SceneEditScope.h"
@@ -19,7 +20,6 @@
 #include "editing/commands/U7RemoveTransitionCommand.h"
 #include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
 #include "plugins/U7Transition.h"
-#include "project/U7DraftResourceMgr.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "convert/U7VideoProxyManager.h"
 #include "editing/TextPreset.h"
-#include "media/U7VideoProxyManager.h"
 #include "playback/U7PlayThread.h"
 #include "project/ClipFactory.h"
 

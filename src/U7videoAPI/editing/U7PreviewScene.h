@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/SceneBaseContainer.h"
+#include "clipmodel/SceneBaseContainer.h"
 
 #include <atomic>
 

@@ -4,8 +4,8 @@
 #include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/PartialFile.h"
-#include "foundation/U7videoUtility.h"
 #include "foundation/UserPrompts.h"
+#include "media/U7videoUtility.h"
 #include "transport/DownloadTaskManager.h"
 
 #include <QEventLoop>

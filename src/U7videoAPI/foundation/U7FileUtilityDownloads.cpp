@@ -3,7 +3,7 @@
 #include "foundation/DirectoryUtility.h"
 #include "foundation/PartialFile.h"
 #include "foundation/U7DownloadThread.h"
-#include "project/U7TempFileManager.h"
+#include "foundation/U7TempFileManager.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "media/U7ThumbnailStore.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Material.h"
+#include "foundation/FileStamp.h"
 #include "foundation/LazyInstance.h"
-#include "media/FileStamp.h"
 #include "media/StripImage.h"
 #include "media/ThumbnailDiskCache.h"
 #include "media/U7VideoContext.h"
-#include "project/CloudMediaManager.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include <QCache>
 #include <QFileInfo>

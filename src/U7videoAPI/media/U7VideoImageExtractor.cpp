@@ -1,10 +1,10 @@
 #include "media/U7VideoImageExtractor.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/U7Time.h"
 #include "media/StripImage.h"
 #include "media/U7VideoContext.h"
-#include "project/CloudMediaManager.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "media/VideoProbe.h"
 
+#include "foundation/FileStamp.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/StreamDecoder.h"
-#include "media/FileStamp.h"
 
 #include <QCache>
 

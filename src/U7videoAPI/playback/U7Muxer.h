@@ -2,7 +2,7 @@
 
 #include "clipmodel/U7Image.h"
 #include "foundation/U7Time.h"
-#include "playback/U7ExportSetting.h"
+#include "project/U7ExportSetting.h"
 #include "render/RenderImageBuffer.h"
 
 #include <QSize>

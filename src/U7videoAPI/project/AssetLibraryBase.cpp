@@ -1,6 +1,6 @@
 #include "project/AssetLibraryBase.h"
 
-#include "project/MediaMeasure.h"
+#include "clipmodel/MediaMeasure.h"
 #include "project/SceneData.h"
 
 #include <QFileInfo>

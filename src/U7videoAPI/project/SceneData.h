@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/SceneDocument.h"
+#include "clipmodel/SceneDocument.h"
 
 #include <cstdint>
 #include <string>

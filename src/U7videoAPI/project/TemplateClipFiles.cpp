@@ -1,11 +1,11 @@
 #include "project/TemplateClipFiles.h"
 
+#include "clipmodel/FileCompare.h"
 #include "clips/U7TemplateUtil.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/U7FileUtility.h"
-#include "project/FileCompare.h"
-#include "project/U7TempFileManager.h"
+#include "foundation/U7TempFileManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>

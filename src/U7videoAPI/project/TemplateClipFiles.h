@@ -1,7 +1,7 @@
 #pragma once
 
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,8 +1,8 @@
 // Taking a style from a preset file or a decorated-letter style, and capturing keyframes for a preset.
 
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "plugins/kit/Manifest.h"
-#include "project/U7DraftResourceMgr.h"
 #include "text/U7TextClip.h"
 
 #include <QDir>

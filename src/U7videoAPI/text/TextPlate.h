@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clipmodel/U7IntAnimProperty.h"
-#include "clips/U7Moive.h"
+#include "media/U7Moive.h"
 
 #include <QImage>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "text/U7CloudFontManager.h"
 
 #include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/LazyInstance.h"
-#include "project/CloudMediaManager.h"
 #include "text/U7FontDatabase.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7ImageInterface.h"
 #include "text/TextAnimTiming.h"
 #include "text/TextBlock.h"
 #include "text/TextImageExtent.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "clipmodel/U7CompositeClipInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
-#include "clips/U7ImageInterface.h"
 #include "text/TextTemplateParts.h"
 
 #include <nlohmann/json_fwd.hpp>

@@ -1,6 +1,6 @@
 #include "ai/LocalResultWidget.h"
 
-#include "foundation/LocalFileTaskInterface.h"
+#include "convert/LocalFileTaskInterface.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/WorkQueue.h"
 #include "kit/Labels.h"

@@ -7,7 +7,7 @@
 #include "kit/Translations.h"
 #include "playback/U7Muxer.h"
 #include "playback/U7PlayThread.h"
-#include "project/U7TemplateScene.h"
+#include "session/U7TemplateScene.h"
 #include "shell/controls/ProgressDialog.h"
 #include "text/U7TextGroupManager.h"
 

@@ -1,5 +1,7 @@
 // How MainWindow opens, saves and closes drafts.
 
+#include "clipmodel/DraftFolder.h"
+#include "convert/U7VideoProxyManager.h"
 #include "editor/DraftOutput.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorTitleBar.h"
@@ -8,10 +10,8 @@
 #include "foundation/TimeAlgor.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
-#include "media/U7VideoProxyManager.h"
-#include "project/DraftFolder.h"
-#include "project/U7ProjectManager.h"
-#include "project/U7TemplateScene.h"
+#include "session/U7ProjectManager.h"
+#include "session/U7TemplateScene.h"
 #include "shell/U7VideoApp.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "home/DraftFiles.h"
 
+#include "clipmodel/DraftFolder.h"
 #include "foundation/DirectoryUtility.h"
 #include "kit/Translations.h"
-#include "project/DraftFolder.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 #include "kit/Labels.h"
 #include "kit/Theme.h"
 #include "kit/U7PixmapUtil.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include <QBoxLayout>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "editing/U7Cutter.h"
 #include "home/EditorWindow.h"
 #include "kit/Labels.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include <QBoxLayout>
 #include <QEvent>

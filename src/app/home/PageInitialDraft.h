@@ -1,7 +1,7 @@
 #pragma once
 
 #include "home/FeaturePage.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include <map>
 

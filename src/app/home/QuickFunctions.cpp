@@ -4,7 +4,7 @@
 #include "clipmodel/U7Track.h"
 #include "editing/U7Cutter.h"
 #include "home/InitialWidget.h"
-#include "project/AssetLibraryManager.h"
+#include "session/AssetLibraryManager.h"
 #include "shell/PageSubType.h"
 #include "shell/PageType.h"
 #include "shell/PropertyPageId.h"

@@ -1,11 +1,11 @@
 #include "resources/CloudManagerItem.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/PartialFile.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
-#include "project/CloudMediaManager.h"
 #include "shell/U7Controller.h"
 
 #include <QDir>

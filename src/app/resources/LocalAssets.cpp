@@ -6,7 +6,7 @@
 #include "editing/U7CompositeCommand.h"
 #include "editing/U7Cutter.h"
 #include "foundation/U7FileUtility.h"
-#include "project/AssetLibraryManager.h"
+#include "session/AssetLibraryManager.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,10 @@
 #include "resources/LocalLibraryPage.h"
 
+#include "clipmodel/MediaLinkManager.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/WorkQueue.h"
 #include "kit/Buttons.h"
 #include "kit/Prompts.h"
-#include "project/AssetLibraryManager.h"
-#include "project/MediaLinkManager.h"
 #include "resources/ItemGrid.h"
 #include "resources/LocalAssets.h"
 #include "resources/ManagerItem.h"
@@ -14,6 +13,7 @@
 #include "resources/dialogs/DeleteLibraryItemDialog.h"
 #include "resources/dialogs/MaterialIncompatibleDialog.h"
 #include "resources/dialogs/MediaLinkDialog.h"
+#include "session/AssetLibraryManager.h"
 #include "shell/U7Controller.h"
 #include "shell/U7FileTimeUtil.h"
 

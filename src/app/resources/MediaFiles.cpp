@@ -1,8 +1,8 @@
 #include "resources/MediaFiles.h"
 
-#include "foundation/U7videoUtility.h"
+#include "clipmodel/MediaMeasure.h"
 #include "kit/Translations.h"
-#include "project/MediaMeasure.h"
+#include "media/U7videoUtility.h"
 
 #include <QImageReader>
 

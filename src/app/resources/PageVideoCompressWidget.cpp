@@ -1,6 +1,6 @@
 #include "resources/PageVideoCompressWidget.h"
 
-#include "foundation/BackgroundVideoCompressTask.h"
+#include "convert/BackgroundVideoCompressTask.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "resources/PageVideoTranscodeWidget.h"
 
-#include "foundation/BackgroundVideoTranscodeTask.h"
+#include "convert/BackgroundVideoTranscodeTask.h"
 
 namespace {
 

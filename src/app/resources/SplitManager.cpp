@@ -1,7 +1,7 @@
 #include "resources/SplitManager.h"
 
+#include "clipmodel/MediaLinkManager.h"
 #include "kit/Theme.h"
-#include "project/MediaLinkManager.h"
 #include "resources/CategoryManager.h"
 #include "resources/LocalAssets.h"
 #include "resources/PageMediaLocal2.h"

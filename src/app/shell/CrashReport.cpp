@@ -7,7 +7,7 @@
 #include "api/U7VideoHttpCall.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LiveClaim.h"
-#include "project/U7TempFileManager.h"
+#include "foundation/U7TempFileManager.h"
 #include "shell/AppIdentity.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "PlatformSecrets.h"
 #include "foundation/DirectoryUtility.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include <QDateTime>
 #include <QFileInfo>

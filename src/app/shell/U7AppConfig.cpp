@@ -3,7 +3,7 @@
 #include "compositor/PreviewReferenceLine.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "foundation/EventLog.h"
 #include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
-#include "project/U7VideoAPI.h"
+#include "session/U7VideoAPI.h"
 #include "shell/AppIdentity.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #include "timeline/ReversePlay.h"
 
+#include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7VideoClip.h"
+#include "convert/U7ReverseMediaGenerator.h"
 #include "editing/commands/U7ReversePlayCommand.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
-#include "playback/convert/U7ReverseMediaGenerator.h"
-#include "project/CloudMediaManager.h"
-#include "project/U7DraftResourceMgr.h"
 #include "shell/controls/ProgressDialog.h"
 #include "timeline/TimelineCalls.h"
 

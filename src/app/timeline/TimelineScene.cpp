@@ -5,7 +5,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "media/U7ThumbnailStore.h"
 #include "plugins/U7Transition.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "timeline/TimelineCalls.h"
 #include "timeline/curves/TimelineKeyframeCurveItem.h"
 #include "timeline/items/ClipKindItems.h"

@@ -1,6 +1,6 @@
 #include "timeline/TrackRows.h"
 
-#include "editing/SceneBaseContainer.h"
+#include "clipmodel/SceneBaseContainer.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
 #include "kit/MessageBoxBase.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"

@@ -1,7 +1,7 @@
 #include "editor/MainWindow.h"
 #include "home/DraftItem.h"
 #include "home/InitialWidget.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/AppSession.h"
 #include "support/Wait.h"
 

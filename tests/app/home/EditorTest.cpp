@@ -1,11 +1,11 @@
 #include "Home.h"
 
+#include "clipmodel/DraftFolder.h"
 #include "editor/MainWindow.h"
 #include "editor/PreviewWidget.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
 #include "home/FeatureTiles.h"
 #include "home/Tile.h"
-#include "project/DraftFolder.h"
 #include "properties/pages/DefaultWidget.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "shell/U7Controller.h"

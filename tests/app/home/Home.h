@@ -2,7 +2,7 @@
 
 #include "home/DraftItem.h"
 #include "home/InitialWidget.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 #include "support/AppSession.h"
 #include "support/Wait.h"

@@ -1,7 +1,7 @@
 #include "Program.h"
 
-#include "project/DraftFolder.h"
-#include "project/U7ProjectManager.h"
+#include "clipmodel/DraftFolder.h"
+#include "session/U7ProjectManager.h"
 #include "shell/SessionFile.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"

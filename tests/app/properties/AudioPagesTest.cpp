@@ -4,11 +4,11 @@
 #include "clipmodel/U7AnimPropertyInterface.h"
 #include "clips/VisualPropertyId.h"
 #include "editing/U7CommandManager.h"
-#include "project/U7ProjectManager.h"
 #include "properties/ClipPage.h"
 #include "properties/PropertyBatchApply.h"
 #include "properties/pages/AudioPropety.h"
 #include "properties/parts/PropertySliders.h"
+#include "session/U7ProjectManager.h"
 #include "shell/controls/AnimPropertyWidget.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "VideoPageFixture.h"
 
-#include "project/U7ProjectManager.h"
 #include "properties/ClipPage.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/pages/DefaultWidget.h"
+#include "session/U7ProjectManager.h"
 #include "support/Media.h"
 
 namespace {

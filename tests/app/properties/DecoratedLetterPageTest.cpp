@@ -4,10 +4,10 @@
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "project/ClipFactory.h"
-#include "project/U7ProjectManager.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/text/DecoratedLetterPropertySub.h"
 #include "properties/video/Placement.h"
+#include "session/U7ProjectManager.h"
 
 #include <QCheckBox>
 #include <QLabel>

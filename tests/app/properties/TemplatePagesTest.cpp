@@ -2,9 +2,9 @@
 
 #include "clips/U7TemplateClip.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
-#include "project/U7TemplateScene.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/template/TemplatePropertyWidget.h"
+#include "session/U7TemplateScene.h"
 #include "support/Sandbox.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateClip.h"

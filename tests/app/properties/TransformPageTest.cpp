@@ -1,6 +1,6 @@
 #include "VideoPageFixture.h"
 
-#include "clips/U7ImageInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clips/VisualPropertyId.h"
 #include "properties/video/Placement.h"
 

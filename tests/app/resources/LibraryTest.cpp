@@ -1,9 +1,9 @@
 #include "Panel.h"
 
+#include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/VisualClip.h"
 #include "editing/U7CommandManager.h"
-#include "project/MediaLinkManager.h"
 #include "resources/DragPayload.h"
 #include "resources/dialogs/DeleteLibraryItemDialog.h"
 #include "resources/dialogs/DownloadMessageBox.h"

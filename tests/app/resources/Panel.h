@@ -4,7 +4,7 @@
 #include "resources/ManagerItem.h"
 #include "resources/SplitManager.h"
 
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Sandbox.h"
 
 #include "support/AppSession.h"

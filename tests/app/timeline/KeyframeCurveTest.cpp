@@ -2,7 +2,7 @@
 #include "clipmodel/U7AnimPropertyInterface.h"
 #include "editing/KeyPlace.h"
 #include "editing/U7CommandManager.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"

@@ -2,8 +2,8 @@
 
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "support/Sandbox.h"
 
 #include <gmock/gmock.h>

@@ -1,11 +1,11 @@
 #include "ClipTest.h"
 
+#include "clipmodel/SceneDocument.h"
 #include "clips/U7TemplateUtil.h"
 #include "clips/U7VideoClip.h"
 #include "project/ClipFactory.h"
-#include "project/SceneDocument.h"
-#include "project/U7ProjectManager.h"
-#include "project/U7VideoAPI.h"
+#include "session/U7ProjectManager.h"
+#include "session/U7VideoAPI.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "ClipTest.h"
 
-#include "clips/AnimatedImage.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7DecalImageExtractor.h"
-#include "clips/U7Moive.h"
+#include "media/AnimatedImage.h"
+#include "media/U7Moive.h"
 #include "support/Wait.h"
 
 #include <QFile>

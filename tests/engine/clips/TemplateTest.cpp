@@ -1,10 +1,10 @@
 #include "ClipTest.h"
 
 #include "PlatformWindow.h"
+#include "clipmodel/SceneDocument.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "playback/sound/U7SoundCompositor.h"
-#include "project/SceneDocument.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ClipTest.h"
 
 #include "clips/U7VideoClip.h"
-#include "playback/convert/U7ReverseMediaGenerator.h"
-#include "project/U7ProjectManager.h"
+#include "convert/U7ReverseMediaGenerator.h"
+#include "session/U7ProjectManager.h"
 #include "support/ThreadChecker.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ClipTest.h"
 
-#include "clips/U7ImageInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "clips/U7VideoPropertyInterface.h"
 
 namespace {

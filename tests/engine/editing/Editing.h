@@ -6,7 +6,7 @@
 #include "editing/TransitionRecord.h"
 #include "editing/U7CommandManager.h"
 #include "plugins/U7Transition.h"
-#include "project/U7TemplateScene.h"
+#include "session/U7TemplateScene.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"

@@ -1,13 +1,13 @@
 #include "Audio/AudioParams.h"
 #include "Editing.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clips/VisualParams.h"
 #include "editing/ClipSnapshot.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
 #include "foundation/NumberText.h"
 #include "plugins/FilterParams.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
 #include "text/TextParams.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "Editing.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "clips/U7TemplateClip.h"
 #include "editing/U7MaterialPreview.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "editing/commands/U7TemplateReplaceResourceCommand.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
 #include "support/Wait.h"
 
 namespace {

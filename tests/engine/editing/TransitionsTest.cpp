@@ -1,8 +1,8 @@
 #include "Editing.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editing/commands/U7TransitionPropertyChangeCommand.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
+#include "convert/BackgroundVideoCompressTask.h"
+#include "convert/BackgroundVideoTranscodeTask.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/BackgroundVideoCompressTask.h"
-#include "foundation/BackgroundVideoTranscodeTask.h"
 #include "foundation/GenerationTaskManager.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"

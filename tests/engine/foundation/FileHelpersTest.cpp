@@ -1,7 +1,7 @@
 #include "foundation/DirectoryUtility.h"
 #include "foundation/U7FileUtility.h"
-#include "foundation/U7videoUtility.h"
 #include "foundation/UserPrompts.h"
+#include "media/U7videoUtility.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 

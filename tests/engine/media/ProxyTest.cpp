@@ -1,7 +1,7 @@
-#include "media/U7VideoProxyManager.h"
+#include "convert/U7VideoProxyManager.h"
 
-#include "media/U7VideoProxyContext.h"
-#include "project/U7TempFileManager.h"
+#include "convert/U7VideoProxyContext.h"
+#include "foundation/U7TempFileManager.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"

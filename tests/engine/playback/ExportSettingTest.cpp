@@ -1,5 +1,5 @@
-#include "playback/U7ExportSetting.h"
-#include "project/SceneDocument.h"
+#include "clipmodel/SceneDocument.h"
+#include "project/U7ExportSetting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "PluginFixtures.h"
 
-#include "plugins/U7EffectLocalPlugin.h"
+#include "clips/U7EffectLocalPlugin.h"
 #include "plugins/U7FilterLocal.h"
 #include "plugins/U7FilterLut.h"
 #include "project/ClipFactory.h"

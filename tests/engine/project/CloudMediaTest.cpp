@@ -1,8 +1,8 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
-#include "project/CloudMediaManager.h"
-#include "project/U7NetWorkResourceUtil.h"
 #include "support/CloudService.h"
 #include "support/Wait.h"
 

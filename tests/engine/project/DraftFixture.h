@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"

@@ -1,8 +1,8 @@
 #include "DraftFixture.h"
 
-#include "project/AssetLibraryManager.h"
-#include "project/MediaLinkManager.h"
-#include "project/U7DraftResourceMgr.h"
+#include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "session/AssetLibraryManager.h"
 #include "support/CloudService.h"
 
 #include <QFileInfo>

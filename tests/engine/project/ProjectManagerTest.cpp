@@ -1,7 +1,7 @@
 #include "DraftFixture.h"
 
-#include "project/U7DraftResourceMgr.h"
-#include "project/U7TempFileManager.h"
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "foundation/U7TempFileManager.h"
 #include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 

@@ -3,9 +3,9 @@
 
 #include "DraftFixture.h"
 
-#include "project/AssetLibraryManager.h"
-#include "project/DraftFolder.h"
+#include "clipmodel/DraftFolder.h"
 #include "project/SceneJson.h"
+#include "session/AssetLibraryManager.h"
 
 #include <nlohmann/json.hpp>
 

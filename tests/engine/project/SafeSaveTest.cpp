@@ -1,6 +1,6 @@
 #include "DraftFixture.h"
 
-#include "project/U7TemplateScene.h"
+#include "session/U7TemplateScene.h"
 
 #include <QDir>
 

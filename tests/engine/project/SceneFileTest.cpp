@@ -8,9 +8,9 @@
 #include "plugins/U7LutFilterManager.h"
 #include "plugins/U7Transition.h"
 #include "plugins/U7TransitionPluginManager.h"
-#include "project/AssetLibraryManager.h"
 #include "project/ClipFactory.h"
-#include "project/U7TemplateScene.h"
+#include "session/AssetLibraryManager.h"
+#include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
 

@@ -1,7 +1,7 @@
 #include "DraftFixture.h"
 
 #include "clips/U7TemplateClip.h"
-#include "project/U7TemplateScene.h"
+#include "session/U7TemplateScene.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "project/U7TempFileManager.h"
+#include "foundation/U7TempFileManager.h"
 
 #include "support/ChildTest.h"
 #include "support/Sandbox.h"

@@ -1,6 +1,6 @@
 #include "TextFixture.h"
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
-#include "project/U7DraftResourceMgr.h"
 #include "text/U7TextGroupManager.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "clipmodel/StreamIO.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "text/U7FontDatabase.h"

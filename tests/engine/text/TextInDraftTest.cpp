@@ -1,5 +1,5 @@
 #include "api/U7VideoHttpCallAsync.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "support/CloudService.h"
 #include "support/Draft.h"
 #include "support/Sandbox.h"

@@ -1,13 +1,14 @@
 // Draws the shipped text plug-ins through the engine's own compositor: contact sheets of the text animations, the
 // decorated-letter styles and the text templates, to look at; and the templates' thumbnails, which are content.
 // Usage: content_frames CONTENT_FOLDER OUTPUT_FOLDER [--thumbnails] [--previews]
-// With --thumbnails each template's thumb.png and each letter style's picture in CONTENT_FOLDER are drawn anew. With --previews the frames of the text
-// animations' cards go to OUTPUT_FOLDER/previews/SLOT/NAME/N.png, N = 0 to kPreviewSteps, for the GIFs.
+// With --thumbnails each template's thumb.png and each letter style's picture in CONTENT_FOLDER are drawn anew. With
+// --previews the frames of the text animations' cards go to OUTPUT_FOLDER/previews/SLOT/NAME/N.png, N = 0 to
+// kPreviewSteps, for the GIFs.
 
+#include "clipmodel/SceneBaseContainer.h"
+#include "clipmodel/U7Track.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "compositor/U7VideoOutputFactory.h"
-#include "clipmodel/U7Track.h"
-#include "editing/SceneBaseContainer.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "project/ClipFactory.h"
 #include "text/U7FontDatabase.h"
@@ -124,8 +125,8 @@ public:
         painter.drawRect(QRect(corner, m_cell).adjusted(0, 0, -1, -1));
         if (!label.isEmpty()) {
             painter.setPen(Qt::white);
-            painter.drawText(QRect(8, corner.y(), kLabelWidth - 16, m_cell.height()), Qt::AlignVCenter | Qt::TextWordWrap,
-                             label);
+            painter.drawText(QRect(8, corner.y(), kLabelWidth - 16, m_cell.height()),
+                             Qt::AlignVCenter | Qt::TextWordWrap, label);
         }
     }
 
@@ -292,8 +293,8 @@ QImage LetterThumbnail(const QString& scratch, const QString& name, const QImage
         Stage stage(kFullCanvas, scratch, color);
         U7TrackClip* letter = stage.Add({ResourceType::Decoratedletter, name, name});
         stage.Render(0);
-        const bool bubble = U7DecoratedLetterPluginManager::GetInstance()->GetPluginList(DecoratedLetterType::Bubble)
-                                .contains(name);
+        const bool bubble =
+            U7DecoratedLetterPluginManager::GetInstance()->GetPluginList(DecoratedLetterType::Bubble).contains(name);
         letter->SetParameters({{"text", bubble ? "气泡" : "花字"}});
         return stage.Render(0);
     };
@@ -301,8 +302,9 @@ QImage LetterThumbnail(const QString& scratch, const QString& name, const QImage
     const QImage overWhite = drawnOver(Qt::white);
     // Faint rays and glows may reach past the card, so that the words keep a size that can be read.
     constexpr int kClearlyInked = 150;
-    const QRect box = Framing(InkBox(overBlack, emptyBlack, kClearlyInked) | InkBox(overWhite, emptyWhite, kClearlyInked),
-                              overBlack.size(), kLetterThumbnail);
+    const QRect box =
+        Framing(InkBox(overBlack, emptyBlack, kClearlyInked) | InkBox(overWhite, emptyWhite, kClearlyInked),
+                overBlack.size(), kLetterThumbnail);
     // What is cut off there fades out instead of ending in an edge.
     const double fade = box.width() / 14.0;
     QImage matted(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -315,16 +317,18 @@ QImage LetterThumbnail(const QString& scratch, const QString& name, const QImage
             const auto faded = [share](int value) { return static_cast<int>(std::lround(value * share)); };
             const int alpha = faded(std::clamp(255 - (qGreen(white) - qGreen(black)), 0, 255));
             const auto premultiplied = [&](int channel) { return std::min(faded(channel), alpha); };
-            matted.setPixel(x, y, qRgba(premultiplied(qRed(black)), premultiplied(qGreen(black)),
-                                        premultiplied(qBlue(black)), alpha));
+            matted.setPixel(
+                x, y,
+                qRgba(premultiplied(qRed(black)), premultiplied(qGreen(black)), premultiplied(qBlue(black)), alpha));
         }
     }
     // The box may be a pixel off the square at the canvas's edge.
     const QImage scaled = matted.scaled(kLetterThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QImage thumbnail(kLetterThumbnail, QImage::Format_ARGB32_Premultiplied);
     thumbnail.fill(Qt::transparent);
-    QPainter(&thumbnail).drawImage((kLetterThumbnail.width() - scaled.width()) / 2,
-                                   (kLetterThumbnail.height() - scaled.height()) / 2, scaled);
+    QPainter(&thumbnail)
+        .drawImage((kLetterThumbnail.width() - scaled.width()) / 2, (kLetterThumbnail.height() - scaled.height()) / 2,
+                   scaled);
     return thumbnail.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -384,9 +388,9 @@ bool DrawTemplates(const QString& scratch, const QString& content, const QString
             continue;
         const QImage rest = stage.Render(2500);
         const QRect box = Framing(InkBox(rest, empty), kFullCanvas, kThumbnail);
-        const QImage thumbnail =
-            rest.copy(box).scaled(kThumbnail, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(
-                QImage::Format_RGB32);
+        const QImage thumbnail = rest.copy(box)
+                                     .scaled(kThumbnail, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_RGB32);
         written = thumbnail.save(folders[row] + "/thumb.png") && written;
     }
     return sheet.Save(output + "/templates.png") && written;
@@ -413,7 +417,8 @@ int main(int argc, char** argv)
     U7FontDatabase::GetInstance()->AddSystemFont();
     U7TextAnimPluginManager::OpenInstance(content);
     U7DecoratedLetterPluginManager::OpenInstance(content);
-    const bool drawn = DrawAnimations(scratch.path(), output) && DrawLetterStyles(scratch.path(), content, output, arguments.contains("--thumbnails")) &&
+    const bool drawn = DrawAnimations(scratch.path(), output) &&
+                       DrawLetterStyles(scratch.path(), content, output, arguments.contains("--thumbnails")) &&
                        DrawTemplates(scratch.path(), content, output, arguments.contains("--thumbnails")) &&
                        (!arguments.contains("--previews") || DrawPreviews(scratch.path(), output));
     if (!drawn)

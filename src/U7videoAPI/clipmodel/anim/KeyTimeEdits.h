@@ -2,9 +2,9 @@
 
 // U7AnimPropertyBase: moving keys with the clip's content when it is cut, trimmed or re-timed.
 
+#include "clipmodel/SpeedCurveUtil.h"
 #include "clipmodel/U7AnimPropertyBase.h"
 #include "clipmodel/anim/AnimValue.h"
-#include "clips/SpeedCurveUtil.h"
 
 #include <iterator>
 

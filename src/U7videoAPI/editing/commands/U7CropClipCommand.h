@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/U7ImageInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "editing/commands/TimelineCommand.h"
 
 /// Sets or removes a clip's crop, fitting the cropped picture into the box it had before its first crop.

@@ -1,12 +1,12 @@
 #include "editing/commands/U7VideoFrameFreezeCommand.h"
 
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7VideoClip.h"
 #include "editing/ClipSnapshot.h"
 #include "editing/U7Cutter.h"
-#include "foundation/U7videoUtility.h"
+#include "foundation/U7TempFileManager.h"
+#include "media/U7videoUtility.h"
 #include "project/ClipFactory.h"
-#include "project/U7DraftResourceMgr.h"
-#include "project/U7TempFileManager.h"
 
 #include <QFile>
 #include <QUuid>

@@ -2,7 +2,7 @@
 
 #include "editing/U7Cutter.h"
 #include "playback/U7PlayThread.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 
 ExportStage::ExportStage(U7Cutter& cutter, QSize size)
     : m_cutter(cutter), m_wasSuspended(cutter.GetPlayThread()->IsUserPreviewSuspended())

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "convert/U7VideoProxyManager.h"
 #include "foundation/U7Time.h"
-#include "media/U7VideoProxyManager.h"
 
 #include <QSize>
 

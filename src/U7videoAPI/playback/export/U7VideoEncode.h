@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/PartialFile.h"
-#include "playback/U7ExportSetting.h"
+#include "project/U7ExportSetting.h"
 
 #include <QString>
 

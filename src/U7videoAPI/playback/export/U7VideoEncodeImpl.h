@@ -3,9 +3,9 @@
 #include "Audio/AudioEncoder.h"
 #include "foundation/ffmpeg/FormatOutput.h"
 #include "foundation/ffmpeg/Scaler.h"
-#include "playback/U7ExportSetting.h"
 #include "playback/export/FrameRing.h"
 #include "playback/export/PipelineStage.h"
+#include "project/U7ExportSetting.h"
 
 class U7Image;
 

@@ -1,6 +1,6 @@
 #include "playback/sound/PreviewAudio.h"
 
-#include "editing/SceneBaseContainer.h"
+#include "clipmodel/SceneBaseContainer.h"
 #include "playback/sound/Speaker.h"
 
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "playback/sound/U7SoundCompositor.h"
 
 #include "Audio/U7AudioInterface.h"
+#include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7CompositeClipInterface.h"
 #include "playback/sound/U7SoundCompositorOpenGLGPU.h"
 #include "render/U7RenderDeviceFactory.h"
 

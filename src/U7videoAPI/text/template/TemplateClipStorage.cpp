@@ -2,10 +2,10 @@
 
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
+#include "clipmodel/U7SceneLoadContext.h"
+#include "clipmodel/U7SceneSaveContext.h"
 #include "foundation/NumberText.h"
 #include "plugins/kit/Manifest.h"
-#include "project/U7SceneLoadContext.h"
-#include "project/U7SceneSaveContext.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/template/TemplateFolder.h"

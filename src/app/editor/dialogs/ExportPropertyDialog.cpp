@@ -8,7 +8,7 @@
 #include "kit/LineEdit.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "project/U7ProjectManager.h"
+#include "session/U7ProjectManager.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImageWidget.h"
 #include "shell/controls/U7FixedPushButton.h"

@@ -2,7 +2,7 @@
 
 #include "clipmodel/U7Image.h"
 #include "kit/DialogBase.h"
-#include "playback/U7ExportSetting.h"
+#include "project/U7ExportSetting.h"
 
 class ImageWidget;
 class QComboBox;

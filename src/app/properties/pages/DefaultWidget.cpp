@@ -2,8 +2,8 @@
 
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
-#include "project/U7ProjectManager.h"
 #include "properties/parts/PropertyRow.h"
+#include "session/U7ProjectManager.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #include "properties/pages/PluginClipPage.h"
 
+#include "clips/U7EffectLocalPlugin.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
 #include "kit/Translations.h"
 #include "plugins/FilterParams.h"
-#include "plugins/U7EffectLocalPlugin.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
 #include "plugins/U7FilterLocal.h"

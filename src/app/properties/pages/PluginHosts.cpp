@@ -3,7 +3,7 @@
 #include "properties/video/DecalBasePropertySub.h"
 #include "properties/video/adjust/VideoAdjustPropertySub.h"
 
-#include "plugins/U7EffectLocalPlugin.h"
+#include "clips/U7EffectLocalPlugin.h"
 #include "shell/Features.h"
 
 #include <algorithm>

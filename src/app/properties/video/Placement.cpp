@@ -1,7 +1,7 @@
 #include "properties/video/Placement.h"
 
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7ImageInterface.h"
 #include "editing/U7Cutter.h"
 #include "foundation/NumberText.h"
 

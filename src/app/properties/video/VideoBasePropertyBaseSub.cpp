@@ -1,7 +1,7 @@
 #include "properties/video/VideoBasePropertyBaseSub.h"
 
+#include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/U7ImageInterface.h"
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualParams.h"
 #include "editing/U7Cutter.h"

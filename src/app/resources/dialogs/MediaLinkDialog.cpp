@@ -1,9 +1,9 @@
 #include "resources/dialogs/MediaLinkDialog.h"
 
+#include "clipmodel/MediaLinkManager.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
-#include "project/MediaLinkManager.h"
 #include "resources/MediaFiles.h"
 #include "shell/controls/U7CheckBox.h"
 

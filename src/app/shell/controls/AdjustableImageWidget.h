@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/U7ImageInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "shell/controls/CropDrag.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "timeline/dialogs/MaterialFrames.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7TrackClip.h"
-#include "clips/AnimatedImage.h"
+#include "media/AnimatedImage.h"
 #include "media/U7VideoContext.h"
-#include "project/CloudMediaManager.h"
 
 MaterialFrames::MaterialFrames() = default;
 MaterialFrames::~MaterialFrames() = default;

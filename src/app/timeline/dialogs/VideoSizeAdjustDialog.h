@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clips/U7ImageInterface.h"
+#include "clipmodel/U7ImageInterface.h"
 #include "kit/DialogBase.h"
 #include "timeline/dialogs/MaterialFrames.h"
 

@@ -1,0 +1,226 @@
+#include "clipmodel/CloudMediaManager.h"
+
+#include "clipmodel/CloudMediaIndex.h"
+#include "clipmodel/U7Material.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
+#include "foundation/DirectoryUtility.h"
+#include "foundation/LazyInstance.h"
+#include "foundation/U7FileDownloadWorker.h"
+#include "foundation/U7FileUtility.h"
+#include "foundation/U7TempFileManager.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constinit LazyInstance<CloudMediaManager> s_instance;
+
+constexpr auto kLongestWait = 60s;
+/// How often a waiting main thread looks after its events.
+constexpr auto kEventInterval = 20ms;
+/// A download gets its real name only when it is whole.
+constexpr auto kPartialSuffix = ".part";
+
+const char* FolderOf(ResourceType type)
+{
+    switch (type) {
+    case ResourceType::Video: return "Video";
+    case ResourceType::Audio: return "Audio";
+    case ResourceType::Decal: return "Decal";
+    case ResourceType::Cloudfont: return "CloudFont";
+    default: return "Other";
+    }
+}
+
+const char* FolderOf(CloudMediaManager::SavePathType type)
+{
+    switch (type) {
+    case CloudMediaManager::SavePathType::PictureAgent: return "PictureAgent";
+    case CloudMediaManager::SavePathType::CloudFont: return "CloudFont";
+    case CloudMediaManager::SavePathType::VideoAgent: return "VideoAgent";
+    }
+    return "Other";
+}
+
+void OpenCache(CloudMediaIndex& index, const QString& folder)
+{
+    for (const char* kind : {"Video", "Audio", "Decal", "Other", "PictureAgent", "VideoAgent", "CloudFont"})
+        DirectoryUtility::createDirectory(folder + '/' + kind);
+    index.Open(folder);
+}
+
+bool OnMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+} // namespace
+
+struct CloudMediaManager::State {
+    QString ClaimPath(const QString& address, const char* subFolder)
+    {
+        const std::lock_guard lock(mutex);
+        // Without a drafts root the copies last as long as the process.
+        if (index.Folder().isEmpty())
+            OpenCache(index, U7TempFileManager::GetInstance().GetTempDir("cloudMediaCache"));
+        return index.ClaimPath(address, subFolder);
+    }
+
+    std::mutex mutex;
+    CloudMediaIndex index;
+    /// Cache key to save path.
+    std::map<QString, QString> pending;
+    std::condition_variable downloadEnded;
+    /// All downloads run and end on it, so that none depends on a main thread that may be waiting for it.
+    QThread downloadThread;
+};
+
+CloudMediaManager& CloudMediaManager::GetInstance()
+{
+    return s_instance.Get();
+}
+
+void CloudMediaManager::ReleaseInstance()
+{
+    s_instance.Release();
+}
+
+CloudMediaManager::CloudMediaManager() : m_state(std::make_unique<State>())
+{
+    m_state->downloadThread.setObjectName("CloudMediaDownloads");
+}
+
+CloudMediaManager::~CloudMediaManager()
+{
+    Uninitialize();
+}
+
+void CloudMediaManager::Initialize(const QString& draftsRoot)
+{
+    const std::lock_guard lock(m_state->mutex);
+    OpenCache(m_state->index, draftsRoot + "/.cloudMediaCache");
+}
+
+void CloudMediaManager::Uninitialize()
+{
+    m_state->downloadThread.quit();
+    m_state->downloadThread.wait();
+
+    const std::lock_guard lock(m_state->mutex);
+    for (const auto& [key, savePath] : std::exchange(m_state->pending, {}))
+        QFile::remove(savePath + kPartialSuffix);
+    m_state->downloadEnded.notify_all();
+    m_state->index.CleanDisk();
+    m_state->index.Save();
+}
+
+QString CloudMediaManager::GetLocalFile(const QString& address)
+{
+    if (U7FileUtility::IsLocalPath(address))
+        return address;
+    const std::lock_guard lock(m_state->mutex);
+    return m_state->index.Find(address);
+}
+
+QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop)
+{
+    QString address = material->GetFilePath();
+    if (material->GetSubType() == ResourceSubType::Local)
+        return address;
+    // The copy that the material remembers may have been deleted since.
+    if (!material->IsLocal() && !QFileInfo::exists(address))
+        address = material->GetOriginalFilePath();
+    if (address.isEmpty()) {
+        address = U7NetWorkResourceUtil::GetNetworkResourceFromId(material->GetType(), material->GetSubType(),
+                                                                  material->GetResourceId(), {});
+    }
+    if (QString local = GetLocalFile(address); !local.isEmpty() || address.isEmpty())
+        return local;
+
+    if (OnMainThread())
+        DownloadFile(address, m_state->ClaimPath(address, FolderOf(material->GetType())));
+    if (!wait)
+        return address;
+    WaitForDownload(address, stop);
+    return GetLocalFile(address);
+}
+
+void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_token& stop)
+{
+    const QString key = U7FileUtility::GetFilePathFromUrl(address);
+    const auto endsSoon = [&] {
+        std::unique_lock lock(m_state->mutex);
+        return m_state->downloadEnded.wait_for(lock, kEventInterval, [&] { return !m_state->pending.contains(key); });
+    };
+    for (const QDeadlineTimer deadline(kLongestWait); !endsSoon() && !deadline.hasExpired();) {
+        // The window goes on painting, but a click must not start an edit in the middle of the caller's.
+        if (OnMainThread())
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        else if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested())
+            return;
+    }
+}
+
+QString CloudMediaManager::GetMediaSavePath(const U7Material* material)
+{
+    return m_state->ClaimPath(material->GetOriginalFilePath(), FolderOf(material->GetType()));
+}
+
+bool CloudMediaManager::GetSavePath(const QString& address, SavePathType type, QString& path)
+{
+    path = m_state->ClaimPath(address, FolderOf(type));
+    return QFileInfo::exists(path);
+}
+
+bool CloudMediaManager::AddMediaFile(const QString& address, const QString& localPath)
+{
+    if (U7FileUtility::GetFilePathFromUrl(address).isEmpty())
+        return false;
+    const std::lock_guard lock(m_state->mutex);
+    m_state->index.Add(address, localPath);
+    return true;
+}
+
+bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath)
+{
+    const std::lock_guard lock(m_state->mutex);
+    if (!m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address), savePath).second)
+        return true;
+
+    auto* worker = new U7FileDownloadWorker;
+    worker->moveToThread(&m_state->downloadThread);
+    connect(&m_state->downloadThread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &U7FileDownloadWorker::downloadFinished, worker, [this, worker, address](bool success) {
+        handleDownloadFinished(success, address);
+        worker->deleteLater();
+    });
+    QMetaObject::invokeMethod(
+        worker, [=] { worker->startDownload(address, savePath + kPartialSuffix); }, Qt::QueuedConnection);
+    m_state->downloadThread.start();
+    return true;
+}
+
+void CloudMediaManager::handleDownloadFinished(bool success, const QString& address)
+{
+    const std::lock_guard lock(m_state->mutex);
+    const QString savePath = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address)).mapped();
+    QFile partial(savePath + kPartialSuffix);
+    if (success)
+        QFile::remove(savePath);
+    if (success && partial.rename(savePath))
+        m_state->index.Add(address, savePath);
+    else
+        partial.remove();
+    m_state->downloadEnded.notify_all();
+}

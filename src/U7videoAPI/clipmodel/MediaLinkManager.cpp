@@ -1,0 +1,85 @@
+#include "clipmodel/MediaLinkManager.h"
+
+#include "clipmodel/MediaMeasure.h"
+#include "clipmodel/ResourceType.h"
+#include "foundation/LazyInstance.h"
+
+#include <cstdlib>
+
+namespace {
+
+constinit LazyInstance<MediaLinkManager> s_instance;
+
+constexpr int kDurationToleranceMs = 1000;
+
+} // namespace
+
+MediaLinkManager& MediaLinkManager::GetInstance()
+{
+    return s_instance.Get();
+}
+
+void MediaLinkManager::AddLostMaterial(const QString& path, int durationMs, int width, int height)
+{
+    const std::lock_guard lock(m_mutex);
+    m_lostFiles.try_emplace(path, LostFile{durationMs, width, height});
+}
+
+void MediaLinkManager::RemoveLostMaterial(const QString& path)
+{
+    const std::lock_guard lock(m_mutex);
+    m_lostFiles.erase(path);
+}
+
+void MediaLinkManager::Reset()
+{
+    const std::lock_guard lock(m_mutex);
+    m_lostFiles.clear();
+}
+
+bool MediaLinkManager::HasLostMaterial() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_lostFiles.empty();
+}
+
+bool MediaLinkManager::HasLostMaterial(const QString& path) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_lostFiles.contains(path);
+}
+
+std::vector<QString> MediaLinkManager::GetLostMaterials() const
+{
+    const std::lock_guard lock(m_mutex);
+    std::vector<QString> paths;
+    for (const auto& entry : m_lostFiles)
+        paths.push_back(entry.first);
+    return paths;
+}
+
+bool MediaLinkManager::IsFileMatch(const QString& lostPath, const QString& candidate) const
+{
+    std::unique_lock lock(m_mutex);
+    const auto entry = m_lostFiles.find(lostPath);
+    const ResourceType type = GetMediaType(lostPath);
+    if (entry == m_lostFiles.end() || type == ResourceType::None || type != GetMediaType(candidate))
+        return false;
+    const LostFile lost = entry->second;
+    lock.unlock();
+
+    const MediaMeasure found = MediaMeasure::Of(candidate, type);
+    const bool sameLength = lost.durationMs > 0 && found.durationMs > 0 &&
+                            std::abs(lost.durationMs - found.durationMs) <= kDurationToleranceMs;
+    const bool sameSize =
+        found.width > 0 && found.height > 0 && found.width == lost.width && found.height == lost.height;
+    return (sameLength || type == ResourceType::Decal) && (sameSize || type == ResourceType::Audio);
+}
+
+void MediaLinkManager::FixLostMaterial(const QString& oldPath, const QString& newPath)
+{
+    if (newPath.isEmpty())
+        return;
+    RemoveLostMaterial(oldPath);
+    Q_EMIT materialRelinked(oldPath, newPath);
+}

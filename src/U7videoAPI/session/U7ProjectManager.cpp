@@ -1,0 +1,271 @@
+#include "session/U7ProjectManager.h"
+
+#include "clipmodel/DraftFolder.h"
+#include "clipmodel/FileCompare.h"
+#include "clipmodel/MediaLinkManager.h"
+#include "convert/U7VideoProxyManager.h"
+#include "editing/U7Cutter.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/DirectoryUtility.h"
+#include "foundation/LazyInstance.h"
+#include "foundation/TimeAlgor.h"
+#include "project/TemplateClipFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+using LoadError = U7Scene::LoadError;
+
+namespace {
+
+constinit LazyInstance<U7ProjectManager> s_instance;
+
+constexpr std::chrono::minutes kAutoSaveInterval{1};
+constexpr int kThumbnailReduction = 5;
+/// Who a draft is said to be by when nobody is named.
+constexpr auto kDefaultUser = "test";
+
+/// Whether the scene names a file in the other draft's media folder.
+bool UsesMediaOf(const QString& sceneFile, const DraftFolder& other)
+{
+    QFile scene(sceneFile);
+    return scene.open(QIODevice::ReadOnly) &&
+           scene.readAll().contains((QDir(other.MediaFolder()).absolutePath() + '/').toUtf8());
+}
+
+} // namespace
+
+U7ProjectManager& U7ProjectManager::Instance()
+{
+    return s_instance.Get();
+}
+
+void U7ProjectManager::Destroy()
+{
+    s_instance.Release();
+}
+
+U7ProjectManager::U7ProjectManager()
+{
+    m_autoSaveTimer.setParent(this);
+    m_autoSaveTimer.setInterval(kAutoSaveInterval);
+    connect(&m_autoSaveTimer, &QTimer::timeout, this, &U7ProjectManager::AutoSave);
+}
+
+bool U7ProjectManager::CreateProject(const QString& name, const QString& user)
+{
+    if (!BeginNewDraft(name, user) || !SaveProject()) {
+        DiscardNewDraft();
+        return false;
+    }
+    Q_EMIT ProjectJsonPathChanged(m_sceneFile);
+    return true;
+}
+
+LoadError U7ProjectManager::OpenTemplate(const QString& name, const QString& templateFile, const QString& token)
+{
+    LoadError result = BeginNewDraft(name, kDefaultUser)
+                           ? m_scene.OpenTemplate(templateFile, DraftFolder(m_folder).MediaFolder(), token)
+                           : LoadError::Unreadable;
+    if (result == LoadError::None && !SaveProject())
+        result = LoadError::Unreadable;
+    if (result != LoadError::None)
+        DiscardNewDraft();
+    return result;
+}
+
+bool U7ProjectManager::BeginNewDraft(const QString& name, const QString& user)
+{
+    CloseProject();
+    const QString folder = DirectoryUtility::EnsureNoDuplicatedDir(QDir(DefaultProjectRoot()).absoluteFilePath(name));
+    UseFolder(folder, DraftFolder(folder).NewSceneFile());
+    m_scene.ResetSettings();
+    StampAsNew(user);
+    m_isOpen = DirectoryUtility::createDirectory(folder);
+    return m_isOpen;
+}
+
+void U7ProjectManager::DiscardNewDraft()
+{
+    ClearProject();
+    Abandon();
+}
+
+LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& token)
+{
+    CloseProject();
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    UseFolder(folder, sceneFile);
+    const LoadError result = sceneFile.isEmpty() ? LoadError::NotFound : LoadDraft(token);
+    if (result != LoadError::None) {
+        Abandon();
+        return result;
+    }
+    m_isOpen = true;
+    StartAutoSave();
+    Q_EMIT ProjectJsonPathChanged(m_sceneFile);
+    return result;
+}
+
+LoadError U7ProjectManager::LoadDraft(const QString& token)
+{
+    const DraftFolder draft(m_folder);
+    const bool recover = CheckAutoSave();
+    if (recover && m_scene.LoadScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), token) == LoadError::None)
+        return LoadError::None;
+    const LoadError result = m_scene.LoadScene(m_sceneFile, draft.TemplateFolder(), token);
+    // When neither loads, both stay: a newer program, or a person, may still read them.
+    if (recover && result == LoadError::None)
+        draft.RemoveAutoSave();
+    return result;
+}
+
+bool U7ProjectManager::CheckAutoSave() const
+{
+    const QString autoSave = DraftFolder(m_folder).AutoSaveFile();
+    return m_autoSavePrompt && QFileInfo::exists(autoSave) && !HaveSameContents(autoSave, m_sceneFile) &&
+           m_autoSavePrompt({tr("发现自动保存文件"), tr("是否使用自动保存文件？"), tr("忽略"), tr("应用")});
+}
+
+bool U7ProjectManager::SaveProject()
+{
+    if (!m_isOpen)
+        return false;
+    // Packing remote media runs the event loop.
+    m_autoSaveTimer.stop();
+    const DraftFolder draft(m_folder);
+    U7Cutter::Instance().SetProjectPath(m_folder);
+    const bool saved = m_scene.SaveScene(m_sceneFile, draft.TemplateFolder());
+    if (saved) {
+        draft.RemoveAutoSave();
+        SaveSummary();
+    }
+    StartAutoSave();
+    return saved;
+}
+
+void U7ProjectManager::SaveSummary() const
+{
+    const DraftFolder draft(m_folder);
+    U7Cutter& cutter = U7Cutter::Instance();
+    // Neither is worth failing a save for.
+    if (const QImage frame = cutter.GetThumbnail(U7Time()); !frame.isNull()) {
+        const QImage thumbnail =
+            frame.scaled(frame.width() / kThumbnailReduction, frame.height() / kThumbnailReduction);
+        std::ignore =
+            AtomicFile::Write(draft.ThumbnailFile(), [&](QIODevice& out) { return thumbnail.save(&out, "PNG"); });
+    }
+    // In a folder named "ProjInfo" that name is the scene file's.
+    if (QFileInfo(draft.InfoFile()).fileName() != QFileInfo(m_sceneFile).fileName())
+        SaveJson(draft.InfoFile(),
+                 {{"video_length", static_cast<std::int32_t>(cutter.GetTimeLength().toNormalTime())}});
+}
+
+bool U7ProjectManager::SaveProjectAs(const QString& folder)
+{
+    const DraftFolder draft(folder);
+    if (folder.isEmpty() || !draft.Adopt())
+        return false;
+
+    const QString oldFolder = m_folder;
+    const QString oldSceneFile = m_sceneFile;
+    const GlobalSettings oldSettings = m_scene.Settings();
+    const bool wasOpen = std::exchange(m_isOpen, true);
+    UseFolder(folder, draft.NewSceneFile());
+    StampAsNew(kDefaultUser);
+    if (!SaveProject()) {
+        m_isOpen = wasOpen;
+        m_scene.Settings() = oldSettings;
+        UseFolder(oldFolder, oldSceneFile);
+        return false;
+    }
+    if (wasOpen) {
+        const DraftFolder old(oldFolder);
+        old.RemoveAutoSave();
+        // Such as a frame frozen before: the copy plays it from the old draft's folder, which must not take it along.
+        if (QFileInfo(oldFolder).canonicalFilePath() != QFileInfo(folder).canonicalFilePath() &&
+            UsesMediaOf(m_sceneFile, old))
+            old.KeepMedia();
+    }
+    Q_EMIT ProjectJsonPathChanged(m_sceneFile);
+    return true;
+}
+
+void U7ProjectManager::CloseProject()
+{
+    Q_EMIT projectAboutToClose();
+    m_autoSaveTimer.stop();
+    if (std::exchange(m_isOpen, false))
+        DraftFolder(m_folder).RemoveAutoSave();
+    U7VideoProxyManager::GetInstance()->ClearVideos();
+    MediaLinkManager::GetInstance().Reset();
+    m_scene.ClearScene();
+    U7Cutter::Instance().Reset();
+}
+
+void U7ProjectManager::Abandon()
+{
+    m_isOpen = false;
+    UseFolder({}, {});
+    CloseProject();
+}
+
+void U7ProjectManager::ClearProject()
+{
+    if (m_folder.isEmpty())
+        return;
+    // Or the next autosave would bring the folder back.
+    m_isOpen = false;
+    DraftFolder(m_folder).RemoveDraft(m_sceneFile);
+}
+
+void U7ProjectManager::UseFolder(const QString& folder, const QString& sceneFile)
+{
+    m_folder = folder;
+    m_sceneFile = sceneFile;
+    U7Cutter::Instance().SetProjectPath(folder);
+    if (!sceneFile.isEmpty())
+        qDebug() << "U7ProjectManager: 当前草稿路径->" << sceneFile;
+}
+
+void U7ProjectManager::StampAsNew(const QString& user)
+{
+    GlobalSettings& settings = m_scene.Settings();
+    settings.user = user.toStdString();
+    settings.create_time = settings.update_time = TimeAlgor::getTimeStamp(false, true);
+    settings.projectDir_path = m_folder.toStdString();
+    settings.creator = "U7 veldra";
+}
+
+QString U7ProjectManager::GetProjectTemplatePath(bool clear) const
+{
+    if (m_folder.isEmpty())
+        return {};
+    const QString folder = DraftFolder(m_folder).TemplateFolder();
+    if (clear)
+        TemplateClipFiles(folder).Clear();
+    DirectoryUtility::createDirectory(folder);
+    return folder;
+}
+
+QString U7ProjectManager::GetVoiceActingDir() const
+{
+    return m_folder.isEmpty() ? QString() : DraftFolder(m_folder).VoiceActingFolder();
+}
+
+void U7ProjectManager::StartAutoSave()
+{
+    if (m_autoSaveEnabled)
+        m_autoSaveTimer.start();
+}
+
+bool U7ProjectManager::AutoSave()
+{
+    const DraftFolder draft(m_folder);
+    return m_isOpen && m_scene.SaveScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder());
+}

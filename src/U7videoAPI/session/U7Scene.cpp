@@ -1,0 +1,157 @@
+#include "session/U7Scene.h"
+
+#include "clipmodel/DraftFolder.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
+#include "clips/U7TemplateUtil.h"
+#include "editing/U7CommandManager.h"
+#include "editing/U7Cutter.h"
+#include "foundation/AtomicFile.h"
+#include "foundation/FileStamp.h"
+#include "foundation/NumberText.h"
+#include "foundation/U7FileUtility.h"
+#include "project/SceneJson.h"
+#include "project/TemplateClipFiles.h"
+#include "session/AssetLibraryManager.h"
+
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+const std::string U7Scene::sVersion = std::to_string(U7SceneLoadContext::kCurrentFileVersion);
+
+U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token)
+{
+    if (!QFileInfo::exists(sceneFile)) {
+        qWarning("U7Scene: Failed to find scene file (json): %s", qUtf8Printable(sceneFile));
+        return LoadError::NotFound;
+    }
+    qDebug("U7Scene: Found scene file (json): %s", qUtf8Printable(sceneFile));
+    const std::string text = U7FileUtility::ReadFileToString(sceneFile);
+    U7Cutter& cutter = U7Cutter::Instance();
+
+    // Read in two passes: all but the clip records first, then each record right before its clip is made, into the
+    // memory that the record before has just given back. A draft of many clips then never holds all their records.
+    if (std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text)) {
+        return Load(outline->scene, text, RecordsRead::WhileTheClipsAreMade, templateFolder, token,
+                    [&](U7SceneLoadContext& context) {
+                        SceneJson::OutlineClipRecords records(*outline);
+                        if (cutter.LoadScene(std::move(outline->scene.doc), &records, token, context))
+                            return true;
+                        // The quick reader gave up on a clip record, and nothing of the timeline is left. The tree
+                        // reads the text as it would have from the start; all but the clips it reads as the outline
+                        // did.
+                        std::optional<SceneData> scene = SceneJson::SceneFromText(text);
+                        return scene && cutter.LoadScene(std::move(scene->doc), token, context);
+                    });
+    }
+    std::optional<SceneData> scene = SceneJson::SceneFromText(text);
+    if (!scene)
+        return LoadError::Unreadable;
+    return Load(*scene, text, RecordsRead::Already, templateFolder, token,
+                [&](U7SceneLoadContext& context) { return cutter.LoadScene(std::move(scene->doc), token, context); });
+}
+
+U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, RecordsRead records,
+                                 const QString& templateFolder, const QString& token,
+                                 const std::function<bool(U7SceneLoadContext&)>& loadTimeline)
+{
+    // Where the clip records are yet to be read, a text that the tree cannot read either must be refused as unreadable
+    // before it is refused for anything else or anything is done for it, as when it was read whole first.
+    const auto unreadable = [&] {
+        return records == RecordsRead::WhileTheClipsAreMade && !SceneJson::SceneFromText(text).has_value();
+    };
+    const std::string& version = scene.global_settings.version;
+    if (version > sVersion) {
+        if (unreadable())
+            return LoadError::Unreadable;
+        qWarning("Warning: file version %s, application supported version: %s", version.c_str(), sVersion.c_str());
+        return LoadError::NewerVersion;
+    }
+
+    // The draft stays usable without a template's content, but its next save replaces the file that may still hold it.
+    // It is the draft's own files that are at stake, also when this is its autosave.
+    TemplateClipFiles::Loaded templates = TemplateClipFiles(templateFolder).LoadTemplates(text);
+    const DraftFolder draft(U7Cutter::Instance().GetProjectPath());
+    if (!templates.whole && (unreadable() || !TemplateClipFiles(draft.TemplateFolder()).BackUp()))
+        return LoadError::Unreadable;
+
+    U7SceneLoadContext context;
+    context.templateFolder = templateFolder;
+    context.templateClipContents = std::move(templates.contents);
+    context.rootContainer = &U7Cutter::Instance();
+    context.fileVersion = NumberText::ToInt(version);
+
+    const U7NetWorkResourceUtil::LookupBatch lookups;
+    const FileStamp::Batch files;
+    AssetLibraryManager& assets = AssetLibraryManager::GetInstance();
+    assets.LoadScene(scene.medias, token);
+    if (!loadTimeline(context)) {
+        assets.ClearScene();
+        return LoadError::Unreadable;
+    }
+    m_globalSettings = scene.global_settings;
+    m_uiSettings = scene.ui_settings;
+    return LoadError::None;
+}
+
+bool U7Scene::SaveScene(const QString& sceneFile, const QString& templateFolder)
+{
+    // Whatever version was loaded, the records are written in this one.
+    m_globalSettings.version = sVersion;
+    U7SceneSaveContext context;
+    const SceneData scene{.global_settings = m_globalSettings,
+                          .ui_settings = m_uiSettings,
+                          .doc = U7Cutter::Instance().SaveScene(context),
+                          .medias = AssetLibraryManager::GetInstance().SaveScene()};
+    return TemplateClipFiles(templateFolder)
+        .SaveWithScene(sceneFile, SceneJson::ToText(scene), context.templateClipContents);
+}
+
+U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QString& resourceFolder,
+                                         const QString& token)
+{
+    if (!QFileInfo::exists(templateFile))
+        return LoadError::NotFound;
+    if (U7TemplateUtil::IsNewerTemplate(templateFile))
+        return LoadError::NewerVersion;
+
+    U7SceneLoadContext context;
+    context.useResourceMap = true;
+    context.rootContainer = &U7Cutter::Instance();
+    std::vector<VideoImageInfo> firstFrames;
+    QString folder = resourceFolder;
+    auto document = U7TemplateUtil::ReadTemplate(templateFile, context.resourceMap, firstFrames, folder);
+    if (!document)
+        return LoadError::Unreadable;
+
+    const U7NetWorkResourceUtil::LookupBatch lookups;
+    const FileStamp::Batch files;
+    U7Cutter::Instance().LoadScene(std::move(*document), token, context);
+    return LoadError::None;
+}
+
+void U7Scene::ClearScene()
+{
+    U7Cutter::Instance().ClearScene();
+    AssetLibraryManager::GetInstance().ClearScene();
+    U7CommandManager::Instance()->ClearAllCommands();
+}
+
+void U7Scene::ResetSettings()
+{
+    m_globalSettings = {};
+    m_uiSettings = {};
+}
+
+bool U7Scene::readJsonFile(const QString& path, nlohmann::json& value)
+{
+    auto json = SceneJson::Parse(U7FileUtility::ReadFileToString(path));
+    if (json)
+        value = std::move(*json);
+    return json.has_value();
+}
+
+bool U7Scene::writeJsonFile(const QString& path, const nlohmann::json& value)
+{
+    return AtomicFile::Write(path, SceneJson::ToText(value));
+}

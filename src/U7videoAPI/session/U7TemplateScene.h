@@ -1,0 +1,40 @@
+#pragma once
+
+#include "clipmodel/U7SceneSaveContext.h"
+
+#include <QSaveFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+/// Imports a ".tpl" file into the open draft, or saves the open draft with its media as one.
+/// Made for one use; GUI thread.
+class U7TemplateScene {
+public:
+    static constexpr int kFailed = -1;
+    static constexpr int kFinished = 100;
+
+    explicit U7TemplateScene(QString templateFile);
+
+    /// As a template clip on a new track; one undo step.
+    static bool ImportTemplate(const QString& templateFile);
+
+    /// Runs the next step of the save and answers the progress in percent, or kFailed. Only the last step touches a
+    /// file of that name, so after a failure or a cancel it is as it was. A cancel answers kFinished.
+    int StepSaveTemplate(bool cancel);
+
+private:
+    bool WriteHeader();
+    bool WriteDocument();
+    bool WriteThumbnail();
+    bool WriteMediaAndCommit();
+    bool SaveVideoFirstFrame();
+
+    QString m_templateFile;
+    /// Remote media are downloaded into it.
+    QTemporaryDir m_workFolder;
+    std::unique_ptr<QSaveFile> m_output;
+    U7SceneSaveContext m_context;
+    std::size_t m_step = 0;
+};

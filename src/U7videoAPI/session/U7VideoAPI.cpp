@@ -1,0 +1,93 @@
+#include "session/U7VideoAPI.h"
+
+#include "Audio/U7AudioImageExtractor.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/CustomizeAttrManager.h"
+#include "clips/U7DecalImageExtractor.h"
+#include "convert/U7VideoProxyManager.h"
+#include "editing/U7CommandManager.h"
+#include "editing/U7Cutter.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/U7TempFileManager.h"
+#include "media/U7ThumbnailStore.h"
+#include "plugins/U7ClipAnimPluginManager.h"
+#include "plugins/U7DecoratedLetterPluginManager.h"
+#include "plugins/U7EffectLocalPluginManager.h"
+#include "plugins/U7EffectPluginManager.h"
+#include "plugins/U7TransitionPluginManager.h"
+#include "session/U7ProjectManager.h"
+#include "text/U7CloudFontManager.h"
+#include "text/U7FontDatabase.h"
+#include "transport/DownloadTaskManager.h"
+#include "transport/HttpAsyncRequestManager.h"
+#include "transport/UploadTaskManager.h"
+
+#include <QImageReader>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+constexpr int kRequestsInFlight = 3;
+constexpr int kRequestPoolSize = 6;
+constexpr int kUploadsAtOnce = 1;
+constexpr int kDownloadsAtOnce = 3;
+/// Qt's own limit refuses the photos of a 48-megapixel camera.
+constexpr int kLargestPictureMegabytes = 1024;
+
+/// Ends everything that uses the services. The draft is not closed, so its autosave stays.
+void StopUsers()
+{
+    U7Cutter& cutter = U7Cutter::Instance();
+    cutter.ClearScene();
+    cutter.Reset();
+    U7CommandManager::Destroy();
+    cutter.UninitializeOutput();
+    BackgroundTaskManager::ReleaseInstance();
+    U7AudioImageExtractor::StopAll();
+    U7DecalImageExtractor::WaitForAll();
+}
+
+} // namespace
+
+void U7VideoAPI::Initialize(const std::string& version, const std::string& channel)
+{
+    // By default every encoder prints its statistics.
+    av_log_set_level(AV_LOG_ERROR);
+    QImageReader::setAllocationLimit(kLargestPictureMegabytes);
+    U7VideoHttpCallAsync::getInstance()->SetAppInfo(QString::fromStdString(version), QString::fromStdString(channel));
+    HttpAsyncRequestManager::getInstance()->initialize(kRequestsInFlight, kRequestPoolSize);
+    UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);
+    DownloadTaskManager::getInstance()->initialize(kDownloadsAtOnce);
+    U7TempFileManager::GetInstance().Initialize();
+    CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
+    U7ThumbnailStore::Instance();
+    U7FontDatabase::GetInstance()->Initialize();
+    U7FontDatabase::GetInstance()->AddSystemFont();
+    U7CloudFontManager::GetInstance()->Initialize();
+    CustomizeAttrManager::GetInstance();
+}
+
+void U7VideoAPI::Uninitialize()
+{
+    StopUsers();
+    CustomizeAttrManager::ReleaseInstance();
+    U7CloudFontManager::ReleaseInstance();
+    U7FontDatabase::ReleaseInstance();
+    DownloadTaskManager::releaseInstance();
+    UploadTaskManager::releaseInstance();
+    HttpAsyncRequestManager::releaseInstance();
+    U7VideoProxyManager::Destroy();
+    U7ProjectManager::Destroy();
+    U7ThumbnailStore::Destroy();
+    CloudMediaManager::ReleaseInstance();
+    U7TempFileManager::ReleaseInstance();
+    U7TransitionPluginManager::ReleaseInstance();
+    U7EffectLocalPluginManager::ReleaseInstance();
+    U7EffectPluginManager::ReleaseInstance();
+    U7DecoratedLetterPluginManager::ReleaseInstance();
+    U7ClipAnimPluginManager::ReleaseInstance();
+}
