@@ -1,6 +1,6 @@
 #include "foundation/BackgroundUploadTask.h"
 
-#include "transport/UploadTaskManager.h"
+#include "api/UploadTaskManager.h"
 
 #include <utility>
 

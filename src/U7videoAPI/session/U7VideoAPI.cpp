@@ -2,6 +2,7 @@
 
 #include "Audio/U7AudioImageExtractor.h"
 #include "api/U7VideoHttpCallAsync.h"
+#include "api/UploadTaskManager.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/CustomizeAttrManager.h"
 #include "clips/U7DecalImageExtractor.h"
@@ -21,7 +22,6 @@
 #include "text/U7FontDatabase.h"
 #include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
-#include "transport/UploadTaskManager.h"
 
 #include <QImageReader>
 

@@ -4,9 +4,9 @@
 
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
+#include "api/UploadTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
 #include "transport/ReplyEnvelope.h"
-#include "transport/UploadTaskManager.h"
 
 #include <QThread>
 

@@ -1,7 +1,7 @@
 #include "Clients.h"
+#include "api/UploadTaskManager.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
-#include "transport/UploadTaskManager.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "transport/NetworkResourceManager.h"
+#include "api/NetworkResourceManager.h"
 
 #include "support/CloudService.h"
 #include "support/Sandbox.h"

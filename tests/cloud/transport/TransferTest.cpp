@@ -1,11 +1,11 @@
+#include "api/FileUploader.h"
+#include "api/UploadTaskManager.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "transport/DownloadTaskManager.h"
-#include "transport/FileUploader.h"
 #include "transport/HttpAsyncRequestManager.h"
-#include "transport/UploadTaskManager.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>

@@ -1,3 +1,4 @@
+#include "api/UploadTaskManager.h"
 #include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundUploadTask.h"
 #include "foundation/U7DownloadThread.h"
@@ -11,7 +12,6 @@
 #include "support/TaskReport.h"
 #include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
-#include "transport/UploadTaskManager.h"
 
 #include <QApplication>
 #include <QDir>

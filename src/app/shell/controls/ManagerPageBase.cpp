@@ -1,6 +1,6 @@
 #include "shell/controls/ManagerPageBase.h"
 
-#include "transport/NetworkResourceManager.h"
+#include "api/NetworkResourceManager.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "transport/UploadTaskManager.h"
+#include "api/UploadTaskManager.h"
 
-#include "transport/FileUploader.h"
+#include "api/FileUploader.h"
 #include "transport/HttpKit.h"
 #include "transport/TransferWorker.h"
 

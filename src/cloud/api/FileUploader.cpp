@@ -1,4 +1,4 @@
-#include "transport/FileUploader.h"
+#include "api/FileUploader.h"
 
 #include "api/U7VideoHttpCallAsync.h"
 #include "transport/HttpAsyncRequestManager.h"

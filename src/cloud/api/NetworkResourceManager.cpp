@@ -1,4 +1,4 @@
-#include "transport/NetworkResourceManager.h"
+#include "api/NetworkResourceManager.h"
 
 #include "api/U7VideoHttpCall.h"
 #include "transport/FolderDownload.h"
