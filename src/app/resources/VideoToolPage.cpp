@@ -1,11 +1,11 @@
 #include "resources/VideoToolPage.h"
 
-#include "ai/LocalResultWidget.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
 #include "kit/Prompts.h"
+#include "resources/ai/LocalResultWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7ScrollArea.h"
 #include "shell/controls/UploadFileWidget.h"

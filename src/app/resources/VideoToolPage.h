@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ai/PageAIWidgetBase.h"
 #include "resources/ResourcePageInterface.h"
+#include "resources/ai/PageAIWidgetBase.h"
 #include "shell/QuickStartPage.h"
 
 class BackgroundTask;

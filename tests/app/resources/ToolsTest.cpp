@@ -1,12 +1,12 @@
 #include "Panel.h"
 
-#include "ai/GenerationResultWidget.h"
 #include "clips/VisualClip.h"
 #include "resources/DragPayload.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/MaterialSearchResultWidget.h"
 #include "resources/RefMaterialPanel.h"
 #include "resources/VideoToolPage.h"
+#include "resources/ai/GenerationResultWidget.h"
 #include "resources/dialogs/MaterialSearchDialog.h"
 #include "resources/dialogs/MediaLinkDialog.h"
 #include "shell/U7VideoApp.h"

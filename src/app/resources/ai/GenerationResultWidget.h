@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/GenerationResultInterface.h"
+#include "resources/ai/GenerationResultInterface.h"
 
 #include <QPointer>
 

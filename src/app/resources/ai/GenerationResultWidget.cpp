@@ -1,4 +1,4 @@
-#include "ai/GenerationResultWidget.h"
+#include "resources/ai/GenerationResultWidget.h"
 
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"

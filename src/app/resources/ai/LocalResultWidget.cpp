@@ -1,4 +1,4 @@
-#include "ai/LocalResultWidget.h"
+#include "resources/ai/LocalResultWidget.h"
 
 #include "convert/LocalFileTaskInterface.h"
 #include "foundation/U7FileUtility.h"

@@ -1,4 +1,4 @@
-#include "ai/PageAIWidgetBase.h"
+#include "resources/ai/PageAIWidgetBase.h"
 
 #include "kit/Theme.h"
 #include "resources/ResourcePageInterface.h"

@@ -1,4 +1,4 @@
-#include "ai/GenerationResultInterface.h"
+#include "resources/ai/GenerationResultInterface.h"
 
 #include "resources/ItemGrid.h"
 #include "shell/U7VideoApp.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ai/GenerationResultInterface.h"
 #include "resources/ResourcePageInterface.h"
+#include "resources/ai/GenerationResultInterface.h"
 
 #include <map>
 
