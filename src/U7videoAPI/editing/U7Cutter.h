@@ -56,7 +56,7 @@ public:
     void Preview(const U7Time& time);
     /// Shows the current frame anew, unless playback is showing frames anyway.
     void Repreview(U7TrackClip* clip = nullptr);
-    /// One frame on or back.
+    /// One frame on, no further than the film's end, or one frame back.
     void FrameChanged(bool forward);
     void EnablePreview(bool enable);
     void SuspendUserPreviewAndPlayback();

@@ -79,6 +79,9 @@ void U7Cutter::Repreview(U7TrackClip*)
 void U7Cutter::FrameChanged(bool forward)
 {
     U7Time time = GetCurTime();
+    // A step on stops at the film's end, as a press on the timeline does.
+    if (forward && time >= GetTimeLength())
+        return;
     Preview(forward ? ++time : --time);
 }
 

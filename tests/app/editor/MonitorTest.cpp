@@ -65,6 +65,17 @@ TEST_F(Monitor, ShowsTheFrameUprightStepsAndPlays)
     EXPECT_TRUE(editor.MonitorShows(59));
 }
 
+TEST_F(Monitor, StepsOnNoFurtherThanTheFilmsEnd)
+{
+    editor.Press(Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        editor.Press(Qt::Key_Right);
+    EXPECT_EQ(editor->GetCurTime().frameNum(), 60);
+    EXPECT_TRUE(editor.MonitorShows(59));
+    editor.Press(Qt::Key_Left);
+    EXPECT_EQ(editor->GetCurTime().frameNum(), 59);
+}
+
 TEST_F(Monitor, DrawsAgainWhenItIsUncovered)
 {
     ASSERT_TRUE(editor.MonitorShows(0));
