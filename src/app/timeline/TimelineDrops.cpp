@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <optional>
+
 namespace timeline {
 
 namespace {
@@ -35,6 +37,17 @@ bool IsSmallGap(const TimelineScene& scene, const U7Time& gap)
     return gap > U7Time() && scene.Scale().WidthOf(gap) < kAttachPixels;
 }
 
+/// The end of the first of the clips that ends a few pixels before the time.
+std::optional<U7Time> EndJustBefore(const TimelineScene& scene, const std::vector<U7TrackClip*>& clips,
+                                    const U7Time& time)
+{
+    for (const U7TrackClip* each : clips) {
+        if (IsSmallGap(scene, time - each->GetEndPos()))
+            return each->GetEndPos();
+    }
+    return std::nullopt;
+}
+
 /// The same, with a small gap to a neighbour closed; the one on the left is preferred.
 Landing AttachedLandingOf(const TimelineScene& scene, const U7TrackClip& clip, const QPointF& delta)
 {
@@ -46,13 +59,10 @@ Landing AttachedLandingOf(const TimelineScene& scene, const U7TrackClip& clip, c
         const TimelineItem* item = scene.FindTimeLineItem(each);
         return &clip == each || (item && item->isSelected());
     });
-    const auto isSmall = [&](const U7Time& gap) { return IsSmallGap(scene, gap); };
+    if (const auto end = EndJustBefore(scene, neighbours, landing.time))
+        return {landing.target, *end};
     for (const U7TrackClip* each : neighbours) {
-        if (isSmall(landing.time - each->GetEndPos()))
-            return {landing.target, each->GetEndPos()};
-    }
-    for (const U7TrackClip* each : neighbours) {
-        if (isSmall(each->GetTrackPos() - landing.time - clip.GetDuration()))
+        if (IsSmallGap(scene, each->GetTrackPos() - landing.time - clip.GetDuration()))
             return {landing.target, each->GetTrackPos() - clip.GetDuration()};
     }
     return landing;
@@ -63,11 +73,7 @@ U7Time AttachedDropTime(const TimelineScene& scene, const TrackRows::Target& tar
 {
     if (!scene.autoAttach || !target.existing)
         return time;
-    for (const U7TrackClip* each : Cutter().GetTrack(target.track)->GetClips()) {
-        if (IsSmallGap(scene, time - each->GetEndPos()))
-            return each->GetEndPos();
-    }
-    return time;
+    return EndJustBefore(scene, Cutter().GetTrack(target.track)->GetClips(), time).value_or(time);
 }
 
 bool StaysPut(const U7TrackClip& clip, const Landing& landing)
