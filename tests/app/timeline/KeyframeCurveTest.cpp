@@ -579,3 +579,36 @@ TEST(KeyframeCurveInTheEditor, AltKShowsThePanelAndDeleteTakesItsKeys)
 }
 
 } // namespace
+
+TEST(KeyframeCurveInEnglish, TheToolbarLeavesTheRowsNameAndValueWholeBesideItsButtons)
+{
+    test::AppDraft draft{test::Language::English};
+    TimelineWidget panel;
+    panel.resize(1200, 560);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    U7TrackClip* clip = draft.Add(test::MakePicture("picture.png"));
+    draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
+    for (const int offset : {10, 60})
+        clip->GetAnimProperty(kScaleX)->AddKey(offset, KeyPlace(*clip, Frame(offset)).clipTimeMs);
+    // A short clip, whose panel has its least width.
+    panel.findChild<QSlider*>("horizontalSlider")->setValue(kHandyLevel);
+    draft->SetTimelineSelection({clip}, {}, false);
+    draft->Preview(Frame(10));
+    panel.toggleKeyframeCurve();
+    TimelineKeyframeCurveItem* curve = panel.GetScene()->KeyframeCurve();
+    ASSERT_TRUE(curve);
+    QApplication::processEvents();
+
+    const QPoint left = panel.GetView()->mapFromScene(curve->mapToScene(QPointF(0, kToolbarTop + 4)));
+    const QImage band = panel.GetView()->viewport()->grab(QRect(0, left.y(), panel.width(), 1)).toImage();
+    int firstButton = -1;
+    for (int x = left.x(); x < band.width() && firstButton < 0; ++x)
+        if (band.pixelColor(x, 0) == kButton || band.pixelColor(x, 0) == kCheckedButton)
+            firstButton = x;
+    ASSERT_GT(firstButton, 0);
+    QFont font;
+    font.setPixelSize(11);
+    const int shown = QFontMetrics(font).horizontalAdvance(QString("Scale X   1.00"));
+    EXPECT_GE(firstButton - left.x(), shown + 16);
+}

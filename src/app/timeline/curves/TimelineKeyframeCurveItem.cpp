@@ -29,6 +29,8 @@ constexpr double kHeaderWidth = TimeScale::kOriginX;
 constexpr int kFitSamples = 32;
 constexpr double kMinHandleLength = 16;
 constexpr int kButtonFontPixels = 11;
+/// The least room left of the buttons for the current row's name and value.
+constexpr double kMinInfoWidth = 100;
 
 struct ButtonText {
     TimelineKeyframeCurveItem::ButtonId id;
@@ -43,6 +45,23 @@ constexpr ButtonText kPresetButtons[] = {
     {TimelineKeyframeCurveItem::ButtonId::EaseIn, QT_TR_NOOP("缓入")},
     {TimelineKeyframeCurveItem::ButtonId::Linear, QT_TR_NOOP("线性")},
 };
+
+/// The width that shows every button there may be, in the current language, and the row's name and value beside them:
+/// the buttons end 6 pixels left of the right edge, 4 apart and 12 after the symbols, and the name and value keep 8
+/// pixels to each side.
+double ToolbarWidth()
+{
+    QFont font;
+    font.setPixelSize(kButtonFontPixels);
+    const QFontMetricsF metrics(font);
+    QStringList texts = {Tr("适配"), "▶", "◆", "◀"};
+    for (const ButtonText& preset : kPresetButtons)
+        texts << Tr(preset.text);
+    double width = 6 + kMinInfoWidth + 16 + 12 - 4;
+    for (const QString& text : texts)
+        width += metrics.horizontalAdvance(text) + 14 + 4;
+    return width;
+}
 
 } // namespace
 
@@ -280,7 +299,7 @@ void TimelineKeyframeCurveItem::KeepSelectionOnCurrentProp()
 void TimelineKeyframeCurveItem::UpdateGeometry(double x, double y)
 {
     prepareGeometryChange();
-    m_width = std::max(kMinPanelWidth, ClipWidth());
+    m_width = std::max({kMinPanelWidth, ClipWidth(), ToolbarWidth()});
     m_height = PanelHeight();
     setPos(x, y);
     update();
