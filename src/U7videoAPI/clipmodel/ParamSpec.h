@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ struct NumberRange {
     double maximum = 1e9;
     int decimals = 0;
     bool slider = true;
+    /// Where the slider stands while the selected clips disagree; without it, the slider stays where it was.
+    std::optional<double> mixedAt = std::nullopt;
 
     static constexpr NumberRange Unbounded(int decimals) { return {.decimals = decimals, .slider = false}; }
 };

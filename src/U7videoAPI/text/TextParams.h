@@ -55,7 +55,8 @@ inline constexpr const char* kBackgroundSources[] = {QT_TR_NOOP("颜色"), QT_TR
 inline constexpr const char* kPlayModes[] = {QT_TR_NOOP("循环播放"), QT_TR_NOOP("对齐时长")};
 
 // The words.
-inline constexpr ParamSpec kFontSize{.id = FontSize, .caption = QT_TR_NOOP("Size"), .range = {1, 500}};
+inline constexpr ParamSpec kFontSize{
+    .id = FontSize, .caption = QT_TR_NOOP("Size"), .range = {.minimum = 1, .maximum = 500, .mixedAt = 60}};
 inline constexpr ParamSpec kCharDistance{
     .key = "char_distance", .caption = QT_TR_NOOP("Word Space"), .range = {-20, 100, 0, false}};
 inline constexpr ParamSpec kLineDistance{

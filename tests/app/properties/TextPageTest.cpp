@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -204,6 +205,8 @@ TEST_F(TextPage, SeveralClipsShowTheirDifferencesAndOnlyTheTextTitle)
     EXPECT_EQ(boxEnd("posY"), boxEnd("posX"));
     EXPECT_EQ(VisibleTitles(), QStringList{"文本"});
     EXPECT_TRUE(IsMixed("fontSize"));
+    // A slider beside a mixed box stands at the box's default, not at the first clip's size.
+    EXPECT_EQ(Find("fontSize")->findChild<QSlider*>()->value(), 60);
     EXPECT_FALSE(Find<QPushButton>("b_btn")->isChecked());
     EXPECT_FALSE(Find<QTextEdit>("textEdit")->isVisible());
     EXPECT_FALSE(KeyButtonsShown());

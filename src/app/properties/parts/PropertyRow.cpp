@@ -30,7 +30,8 @@ PropertyRow::PropertyRow(const QString& caption, const NumberRange& range, const
     : CaptionRow(caption, parent),
       m_scale(std::pow(10.0, range.decimals)),
       m_slider(nullptr),
-      m_box(new DoubleNumberBox(this))
+      m_box(new DoubleNumberBox(this)),
+      m_mixedAt(range.mixedAt)
 {
     if (range.slider) {
         m_slider = new U7Slider(this);
@@ -75,11 +76,13 @@ void PropertyRow::ShowValue(std::optional<double> value)
     m_shown = value;
     const QSignalBlocker quietBox(m_box);
     if (!value)
-        return m_box->SetMixed();
-    m_box->SetValue(*value);
-    if (m_slider && !m_slider->isSliderDown()) {
+        m_box->SetMixed();
+    else
+        m_box->SetValue(*value);
+    const std::optional<double> position = value ? std::optional(m_box->value()) : m_mixedAt;
+    if (m_slider && position && !m_slider->isSliderDown()) {
         const QSignalBlocker quietSlider(m_slider);
-        m_slider->setValue(qRound(m_box->value() * m_scale));
+        m_slider->setValue(qRound(*position * m_scale));
     }
 }
 

@@ -63,6 +63,7 @@ private:
     DoubleNumberBox* m_box;
     bool m_typing = false;
     bool m_dragged = false;
+    std::optional<double> m_mixedAt;
     /// What the clips hold, before the controls clamp it; none when mixed.
     std::optional<double> m_shown;
 };

@@ -17,7 +17,7 @@ using PlacementValues::Coordinate;
 
 namespace {
 
-constexpr NumberRange kScaleRange{1, 500};
+constexpr NumberRange kScaleRange{.minimum = 1, .maximum = 500, .mixedAt = 100};
 
 constexpr PlacementValues::AlignmentButton kCanvasButtons[] = {
     {"pushButton_video_left", "Text10.png", Alignment::Left},
