@@ -16,6 +16,8 @@ namespace MaterialLists {
 namespace {
 
 constexpr char kCoverFolder[] = ":/image/resources/panel/";
+/// For a letter style that brings no picture of its own.
+constexpr char kLetterPlaceholder[] = ":/image/resources/panel/LetterStyle.png";
 
 bool English()
 {
@@ -49,8 +51,9 @@ Entries Letters(DecoratedLetterType type)
     const auto* styles = U7DecoratedLetterPluginManager::GetInstance();
     Entries entries;
     for (const QString& name : styles->GetPluginList(type)) {
+        const QString picture = styles->GetPluginImage(name);
         entries.push_back({Named(name, ResourceType::Decoratedletter), styles->GetDisplayName(name, English()),
-                           styles->GetPluginImage(name)});
+                           picture.isEmpty() ? QString(kLetterPlaceholder) : picture});
     }
     return entries;
 }

@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "PlatformPaths.h"
 #include "kit/MessageBoxBase.h"
 #include "kit/Translations.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
@@ -99,6 +100,21 @@ TEST(Lists, ADecoratedLetterMakesATextInItsStyle)
     // Or the checks above would hold for plain text too.
     EXPECT_GT(outlined, 0);
     EXPECT_GT(glowing, 0);
+}
+
+TEST(Lists, ALetterStyleWithoutAPictureShowsTheBuiltInOne)
+{
+    const QString program = ScratchPath("program");
+    WriteFile(program + "/decorated_letter_plugins/Neon.json",
+              ReadFile(platform::ProgramFolder() + "/decorated_letter_plugins/Neon.json"));
+    U7DecoratedLetterPluginManager::OpenInstance(program);
+    {
+        Panel panel;
+        const QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Text, PageSubType::Decorated_Text));
+        ASSERT_EQ(tiles.size(), 1);
+        EXPECT_FALSE(tiles[0]->picture.isNull());
+    }
+    U7DecoratedLetterPluginManager::OpenInstance(platform::ProgramFolder());
 }
 
 TEST(Lists, ADefaultTextKeepsItsWordsInADraftOpenedInTheOtherLanguage)
