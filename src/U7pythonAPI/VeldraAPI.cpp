@@ -1,6 +1,7 @@
 #include "VeldraAPI.h"
 
 #include "PlatformApplication.h"
+#include "clipmodel/MediaMeasure.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/U7TempFileManager.h"
@@ -108,9 +109,9 @@ char* VeldraAPI::OpenTemplate(const char* path)
     switch (Load([&] { return projects.OpenTemplate(name, MediaPath(path), {}); })) {
     case LoadError::None: Print("Open template success"); return Keep(m_templateProjectPath, projects.GetProjectPath());
     case LoadError::NewerVersion:
-        Print("打开模板失败: 更新的模板模板版本，请更新Veldra应用程序到最新版本");
+        Print("打开模板失败: 更新的模板模板版本，请更新Veldra应用程序到最新版本\n");
         return nullptr;
-    default: Print("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏"); return nullptr;
+    default: Print("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n"); return nullptr;
     }
 }
 
@@ -118,7 +119,7 @@ bool VeldraAPI::OpenProject(const char* path)
 {
     const bool opened =
         Load([&] { return U7ProjectManager::Instance().OpenProject(MediaPath(path), {}); }) == LoadError::None;
-    Print(opened ? "Open project success" : "Open project failed");
+    Print(opened ? "Open project success\n" : "Open project failed\n");
     return opened;
 }
 
@@ -208,7 +209,8 @@ int VeldraAPI::GetMediaDuration(int track, int index)
     const U7TrackClip* clip = m_cutter.GetClip(track, index);
     if (!clip || (clip->GetType() != ResourceType::Video && clip->GetType() != ResourceType::Audio))
         return 0;
-    return U7videoUtility::GetMediaDuration(clip->GetFilepath(), clip->GetType());
+    // Without the media utility, which prints what it finds.
+    return MediaMeasure::Of(clip->GetFilepath(), clip->GetType()).durationMs;
 }
 
 int VeldraAPI::GetMediaInfo(const char* path, int& width, int& height)

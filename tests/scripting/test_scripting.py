@@ -62,7 +62,7 @@ class Scripting(unittest.TestCase):
     def test_edits_reach_the_film(self):
         self.footage("灰.mp4", 2)
         self.footage("black.mp4", 1, "black")
-        self.script("""
+        printed = self.script("""
             clip = api.AddClip("灰.mp4", 7, 500)
             assert clip and api.GetMediaDuration(0, 0) == 2000 and api.GetMediaDuration(0, 1) == 0
             api.CutClip(clip, 200)
@@ -71,6 +71,7 @@ class Scripting(unittest.TestCase):
             assert api.AddSubtitle("字幕 Text", "", 20, -1, 100, 1000)
             assert api.ExportAll("film.mp4")
             """)
+        self.assertEqual(printed, "")
         film = self.folder / "film.mp4"
         self.assertEqual(probe(film)[0]["nb_frames"], "33")
         self.assertLess(max(grey_frame(film, 0)), 30)
@@ -88,8 +89,8 @@ class Scripting(unittest.TestCase):
             assert not api.ExportAll("nowhere/film.mp4")
             assert api.DeleteClip(clip) and api.DeleteClip(clip) and api.CutClip(clip, 500)
             """)
-        self.assertIn("打开模板失败: 模板文件加载失败", printed)
-        self.assertIn("Open project failed", printed)
+        self.assertIn("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n", printed)
+        self.assertIn("Open project failed\n", printed)
         self.assertFalse((self.folder / "empty.mp4").exists())
 
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
