@@ -2,13 +2,13 @@
 
 #include "clipmodel/U7Track.h"
 
+#include "clipmodel/ClipMaker.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7TrackClip.h"
 #include "foundation/U7FileUtility.h"
 #include "plugins/U7TransitionLocal.h"
-#include "project/ClipFactory.h"
 
 #include <QDir>
 
@@ -139,7 +139,7 @@ bool U7Track::LoadScene(const TrackData& data, const std::function<ClipData*()>&
 U7TrackClip* U7Track::LoadClip(const ClipData& data, const QString& token, U7SceneLoadContext& context)
 {
     const U7Material material = MaterialOf(data, ResolveMediaPath(data, token, context));
-    std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
+    std::unique_ptr<U7TrackClip> clip = ClipMaker::Make(&material);
     // A damaged record may name a track of another kind, which could not hold the clip after an edit either.
     if (!CanInsertClip(clip.get()))
         return nullptr;

@@ -2,13 +2,13 @@
 
 #include "clips/U7TemplateClip.h"
 
+#include "clipmodel/ClipMaker.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
 #include "clips/VisualClip.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
-#include "project/ClipFactory.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ int U7TemplateClip::Replace(int trackIndex, int clipIndex, const QString& path, 
         return kReplaceFailed;
 
     const U7Material material(type, path, GetMediaName(path));
-    std::unique_ptr<U7TrackClip> clip = GenerateTrackClip(&material);
+    std::unique_ptr<U7TrackClip> clip = ClipMaker::Make(&material);
     clip->Initialize(m_scene->GetPreviewSettings());
     if (static_cast<const VisualClip&>(*clip).IsMaterialLost())
         return kReplaceFailed;

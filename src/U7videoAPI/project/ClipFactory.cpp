@@ -3,6 +3,7 @@
 #include "Audio/U7AudioClip.h"
 #include "Audio/U7AudioInterface.h"
 #include "Audio/U7MarkableClip.h"
+#include "clipmodel/ClipMaker.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7DecoratedLetterClip.h"
 #include "clips/U7EffectLocalPlugin.h"
@@ -69,6 +70,13 @@ std::unique_ptr<U7TrackClip> GenerateTrackClip(const U7Material* material)
     }
     return nullptr;
 }
+
+namespace {
+
+// The clip model reads records of every kind through it.
+[[maybe_unused]] const bool kMakerInstalled = (ClipMaker::Install(GenerateTrackClip), true);
+
+} // namespace
 
 std::unique_ptr<U7TrackClip> DuplicateClip(U7TrackClip* clip, const U7PreviewSetting& setting)
 {
