@@ -235,6 +235,10 @@ TEST_F(Timing, AChosenMaterialStartIsWhatPlays)
     cutter->CutClip(Frame(20), {clip}, U7Cutter::kCutRemoveAfter);
     ExpectStep(new U7TemplateModifyMatStartPosCommand(cutter, clip, Frame(30)), "10-20");
     EXPECT_EQ(Shown(0, 12), 32);
+    // Ten frames from frame 51 on would run past the end of the material.
+    ExpectRefused(new U7TemplateModifyMatStartPosCommand(cutter, clip, Frame(51)));
+    ExpectRefused(new U7TemplateModifyMatStartPosCommand(cutter, clip, Frame(-1)));
+    ExpectStep(new U7TemplateModifyMatStartPosCommand(cutter, clip, Frame(50)), "10-20");
 }
 
 TEST_F(Timing, SubtitlesFollowThePartOfTheSoundThatPlays)

@@ -44,7 +44,11 @@ U7TemplateModifyMatStartPosCommand::U7TemplateModifyMatStartPosCommand(U7Cutter*
 bool U7TemplateModifyMatStartPosCommand::Apply(TimelineEditor& editor)
 {
     U7TrackClip* clip = m_clip.Get();
-    if (!clip)
+    const std::int64_t newStart = m_newStart.toNormalTime();
+    // What the clip plays must lie within its material: a range past the end would leave a later cut a piece of
+    // negative length.
+    if (!clip || newStart < 0 ||
+        (clip->GetMaxDuration() > 0 && newStart + clip->GetRawDuration() > clip->GetMaxDuration()))
         return false;
     editor.OnRewind(clip, [start = clip->GetMaterialStartPos(), refStart = clip->GetRefStartPos(),
                            refMaterial = clip->GetRefMaterialPos()](U7TrackClip& current) {
@@ -52,8 +56,8 @@ bool U7TemplateModifyMatStartPosCommand::Apply(TimelineEditor& editor)
         current.SetTrackRefPos(refStart, refMaterial);
     });
     // A video maps its time from the reference pair, not from the material start.
-    clip->SetMaterialStartPos(m_newStart.toNormalTime());
-    clip->SetTrackRefPos(0, m_newStart.toNormalTime());
+    clip->SetMaterialStartPos(newStart);
+    clip->SetTrackRefPos(0, newStart);
     return true;
 }
 
