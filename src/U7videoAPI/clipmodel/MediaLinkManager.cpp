@@ -69,10 +69,12 @@ bool MediaLinkManager::IsFileMatch(const QString& lostPath, const QString& candi
     lock.unlock();
 
     const MediaMeasure found = MediaMeasure::Of(candidate, type);
-    const bool sameLength = lost.durationMs > 0 && found.durationMs > 0 &&
-                            std::abs(lost.durationMs - found.durationMs) <= kDurationToleranceMs;
-    const bool sameSize =
-        found.width > 0 && found.height > 0 && found.width == lost.width && found.height == lost.height;
+    const bool sameLength =
+        found.durationMs > 0 &&
+        (lost.durationMs <= 0 || std::abs(lost.durationMs - found.durationMs) <= kDurationToleranceMs);
+    const bool knownSize = lost.width > 0 && lost.height > 0;
+    const bool sameSize = found.width > 0 && found.height > 0 &&
+                          (!knownSize || (found.width == lost.width && found.height == lost.height));
     return (sameLength || type == ResourceType::Decal) && (sameSize || type == ResourceType::Audio);
 }
 

@@ -15,7 +15,7 @@ class MediaLinkManager : public QObject {
 public:
     static MediaLinkManager& GetInstance();
 
-    /// A path that is known keeps its first values.
+    /// A path that is known keeps its first values. A value of 0 or less is one that is not known.
     void AddLostMaterial(const QString& path, int durationMs, int width, int height);
     void RemoveLostMaterial(const QString& path);
     void Reset();
@@ -25,7 +25,8 @@ public:
     /// Sorted.
     std::vector<QString> GetLostMaterials() const;
 
-    /// Whether `candidate` is of the same kind and size as the lost file, and as long to within a second.
+    /// Whether `candidate` is of the same kind and size as the lost file, and as long to within a second. What is not
+    /// known of the lost file is not compared, but the candidate must be a readable file of its kind all the same.
     bool IsFileMatch(const QString& lostPath, const QString& candidate) const;
     /// Forgets the lost file and announces its replacement; nothing for an empty `newPath`.
     void FixLostMaterial(const QString& oldPath, const QString& newPath);

@@ -232,6 +232,32 @@ TEST(LostMedia, OneChoiceLinksTheRestOfItsFolderAndEscapeLinksNothing)
     }
 }
 
+TEST(LostMedia, AClipWhoseFileTheMediaListLacksIsLinkedFromItsMenu)
+{
+    Panel panel;
+    const QString video = MakeVideo("clip.mp4");
+    ASSERT_TRUE(panel.Add(video));
+    QString moved;
+    Reopen([&] { moved = MoveAway(video); });
+    const auto clip = [&] { return dynamic_cast<VisualClip*>(panel->GetClip(0, 0)); };
+    ASSERT_TRUE(clip()->IsMaterialLost());
+    ASSERT_TRUE(Tiles(panel.Media()).isEmpty());
+
+    // What the clip menu's entry does.
+    panel.prompts.files = {{MakeSound("sound.wav", 1)}, {moved}};
+    int shown = 0;
+    WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) {
+        ++shown;
+        Press(dialog, "链接媒体");
+        EXPECT_EQ(dialog->linkedCount(), 0) << "a file of another kind";
+        Press(dialog, "链接媒体");
+    });
+    ShowMediaLinkDialog(&panel.widget, video);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(clip()->GetFilepath(), moved);
+    EXPECT_FALSE(clip()->IsMaterialLost());
+}
+
 TEST(Library, ALinkInSharedTextIsDownloadedAndAWebPageOrADeadLinkIsNot)
 {
     CloudService service;

@@ -211,6 +211,10 @@ void MediaLinkDialog::showLinkFailureHint()
 void ShowMediaLinkDialog(QWidget* parent, const QString& path)
 {
     MediaLinkManager& links = MediaLinkManager::GetInstance();
+    // A clip's file that the draft's media list lacks was never measured: it is lost all the same, and linked on what
+    // the candidate's kind alone can tell.
+    if (!path.isEmpty() && !QFileInfo::exists(path))
+        links.AddLostMaterial(path, 0, 0, 0);
     if (!links.HasLostMaterial())
         return;
     QList<MediaLinkEntry> entries;
