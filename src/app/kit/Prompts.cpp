@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
 
@@ -34,6 +36,31 @@ bool MayHostABox(const QWidget* window)
 {
     const Qt::WindowType type = window->windowType();
     return IsOnShow(window) && (type == Qt::Window || type == Qt::Dialog || type == Qt::SplashScreen);
+}
+
+/// Qt's folder dialog, where the name of a folder that is not there yet makes it: every folder that the program asks
+/// for is one to save into, and Qt's own dialog would only say "Directory not found".
+class FolderDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        const QString typed = selectedFiles().value(0);
+        // When it cannot be made, Qt's dialog says that it is not there.
+        if (!typed.isEmpty() && !QFileInfo::exists(typed))
+            QDir().mkpath(typed);
+        QFileDialog::accept();
+    }
+};
+
+QString ChooseFolder(QWidget* parent, const QString& title, const QString& start)
+{
+    FolderDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 } // namespace
@@ -155,7 +182,7 @@ QStringList Prompts::ChooseFiles(QWidget* parent, FileChoice choice, const QStri
     switch (choice) {
     case FileChoice::OpenMany: return QFileDialog::getOpenFileNames(parent, title, start, filter);
     case FileChoice::Save: return {QFileDialog::getSaveFileName(parent, title, start, filter)};
-    case FileChoice::Folder: return {QFileDialog::getExistingDirectory(parent, title, start)};
+    case FileChoice::Folder: return {ChooseFolder(parent, title, start)};
     default: return {QFileDialog::getOpenFileName(parent, title, start, filter)};
     }
 }

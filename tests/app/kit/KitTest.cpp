@@ -7,8 +7,12 @@
 
 #include "support/AppInput.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -103,6 +107,26 @@ TEST(Prompts, ReturnSaysYesAndEscapeNo)
         QTimer::singleShot(0, [key] { QTest::keyClick(QApplication::activeModalWidget(), key); });
         EXPECT_EQ(Prompts::Question(nullptr, "title", "text"), key == Qt::Key_Return);
     }
+}
+
+TEST(Prompts, AFolderToSaveInIsMadeWhenItsNameIsTyped)
+{
+    const QString start = test::ScratchPath("drafts");
+    ASSERT_TRUE(QDir().mkpath(start));
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText("新草稿/副本");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    // A box that says the folder is not there, and the dialog under it, would otherwise wait for ever.
+    QTimer::singleShot(std::chrono::seconds(2), [] {
+        while (QWidget* dialog = QApplication::activeModalWidget())
+            dialog->close();
+    });
+    EXPECT_EQ(Prompts::Folder(nullptr, "Save veldra project to", start), start + "/新草稿/副本");
+    EXPECT_TRUE(QFileInfo(start + "/新草稿/副本").isDir());
 }
 
 TEST(Prompts, AWarningWithAShortTextIsStillWideEnoughForItsTitle)
