@@ -5,6 +5,7 @@
 #include "clipmodel/U7DraftParam.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "plugins/TransitionParams.h"
 #include "plugins/U7TransitionLocal.h"
 #include "plugins/U7TransitionMaskPlugin.h"
 #include "plugins/U7TransitionPluginManager.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr char kTimeLenKey[] = "timeLen";
+constexpr const char* kTimeLenKey = TransitionParam::kLength.key;
 
 } // namespace
 

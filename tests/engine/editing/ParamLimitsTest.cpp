@@ -6,8 +6,10 @@
 #include "editing/ClipSnapshot.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
+#include "editing/commands/U7TransitionPropertyChangeCommand.h"
 #include "foundation/NumberText.h"
 #include "plugins/FilterParams.h"
+#include "plugins/TransitionParams.h"
 #include "text/TextParams.h"
 
 namespace {
@@ -86,6 +88,25 @@ INSTANTIATE_TEST_SUITE_P(EverySpec, ParamLimits, testing::ValuesIn(EveryBoundedS
     return std::string(kKindNames[int(info.param.kind)]) +
            (spec.Keyed() ? "Property" + std::to_string(spec.id) : std::string(spec.key));
 });
+
+using TransitionLimits = EditingTest;
+
+TEST_F(TransitionLimits, ALengthStopsAtEachBoundAndALengthWithinIsKept)
+{
+    U7Transition* fade = draft.AddFade(Row({0, 60})[0]);
+    ASSERT_TRUE(fade);
+    const auto write = [&](const std::string& ms) {
+        auto* command = new U7TransitionPropertyChangeCommand(cutter, fade);
+        command->SetProperty(TransitionParam::kLength.key, ms);
+        EXPECT_TRUE(draft.Run(command));
+        ParamMap stored;
+        fade->GetParameters(stored, false);
+        return NumberText::ToDouble(stored.at(TransitionParam::kLength.key));
+    };
+    // A length above the range is cut to the clips' own first, as they are shorter than its upper bound.
+    EXPECT_DOUBLE_EQ(write("20"), 100);
+    EXPECT_DOUBLE_EQ(write("700"), 700);
+}
 
 using ReadingADraft = EditingTest;
 

@@ -12,6 +12,7 @@
 #include "editing/commands/U7ImageClipApplyAdjustParamCommand.h"
 #include "editing/commands/U7MirrorClipCommand.h"
 #include "editing/commands/U7TransitionPropertyChangeCommand.h"
+#include "plugins/TransitionParams.h"
 #include "plugins/U7Transition.h"
 
 #include <cmath>
@@ -94,6 +95,11 @@ U7TransitionPropertyChangeCommand::U7TransitionPropertyChangeCommand(U7Cutter* c
     if (transition)
         transition->GetParameters(m_old, false);
     m_new = m_old;
+}
+
+void U7TransitionPropertyChangeCommand::SetProperty(const std::string& key, const std::string& value)
+{
+    m_new[key] = key == TransitionParam::kLength.key ? TransitionParam::kLength.Limit(value) : value;
 }
 
 bool U7TransitionPropertyChangeCommand::Set(const ParamMap& parameters)

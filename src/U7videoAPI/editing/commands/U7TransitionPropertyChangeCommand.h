@@ -12,7 +12,8 @@ class U7TransitionPropertyChangeCommand : public U7CommandBase {
 public:
     U7TransitionPropertyChangeCommand(U7Cutter* cutter, U7Transition* transition);
 
-    void SetProperty(const std::string& key, const std::string& value) { m_new[key] = value; }
+    /// The length is held to its range (see TransitionParam).
+    void SetProperty(const std::string& key, const std::string& value);
     /// The value that undo returns to, where a live drag has changed the transition already.
     void SetInitProperty(const std::string& key, const std::string& value) { m_old[key] = value; }
 

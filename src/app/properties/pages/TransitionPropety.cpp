@@ -5,6 +5,8 @@
 #include "editing/commands/U7TransitionPropertyChangeCommand.h"
 #include "foundation/NumberText.h"
 #include "kit/Labels.h"
+#include "kit/Translations.h"
+#include "plugins/TransitionParams.h"
 #include "plugins/U7TransitionPlugin.h"
 #include "plugins/U7TransitionPluginManager.h"
 #include "properties/parts/PropertyRow.h"
@@ -43,10 +45,11 @@ void TransitionPropety::BindTransition(U7Transition* transition)
     auto* nameRow = Add(new CaptionRow(tr("名称")));
     nameRow->Row()->addWidget(MakeLabel(name, nameRow), 1);
 
-    m_length = Add(new PropertyRow(tr("时长"), {0.1, 10, 2}, "s"));
+    const ParamSpec& length = TransitionParam::kLength;
+    m_length = Add(new PropertyRow(Tr(length.caption), length.range, "s"));
     m_length->setObjectName("timeLen");
     connect(m_length, &PropertyRow::edited, this, [this](double seconds, bool commit) {
-        Write("timeLen", NumberText::Fixed(seconds * kMsPerSecond), commit);
+        Write(TransitionParam::kLength.key, NumberText::Fixed(seconds * kMsPerSecond), commit);
     });
     auto* rows = Add(new QWidget);
     m_parameters = new QVBoxLayout(rows);

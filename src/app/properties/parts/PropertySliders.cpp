@@ -9,13 +9,13 @@
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
 #include "editing/commands/U7TransitionPropertyChangeCommand.h"
 #include "foundation/NumberText.h"
+#include "plugins/TransitionParams.h"
 #include "plugins/U7Transition.h"
 
 namespace {
 
 constexpr double kMsPerSecond = 1000;
-/// A transition's length, in milliseconds.
-constexpr const char* kLengthKey = "timeLen";
+constexpr const char* kLengthKey = TransitionParam::kLength.key;
 
 U7Cutter& Facade()
 {
