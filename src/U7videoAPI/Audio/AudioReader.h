@@ -20,6 +20,8 @@ public:
     U7Audio Read(int count);
     /// The sample that the next `Read` starts with.
     std::int64_t Position() const { return m_position; }
+    /// Whether the sound ended before the end of the file: one cut short or damaged, not one that is merely short.
+    bool BrokeOff() const { return m_ended && m_decoder.BrokeOff(); }
 
 private:
     void Rewind();

@@ -20,6 +20,8 @@ public:
     /// The next `count` samples of output, which are to start at `position`; fewer at the end of the sound.
     /// It seeks when told to, and when `position` is not about where the last call left off.
     U7Audio Play(std::int64_t position, int count, float speed, bool seek);
+    /// Whether the sound has ended before the end of the file, as it does when the file was cut short.
+    bool BrokeOff() const { return m_reader.BrokeOff(); }
 
 private:
     struct SonicDeleter {

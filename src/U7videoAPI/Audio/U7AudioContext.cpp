@@ -113,7 +113,7 @@ void U7AudioContext::SetPlaySpeed(float speed)
 void U7AudioContext::SetPlayPos(std::int64_t /*mediaMs*/, std::int64_t timelineMs)
 {
     m_output.Initialize(0);
-    m_ended = false;
+    m_ended = m_readFailed = false;
     m_jumped = true;
     m_lastTimelineMs = timelineMs;
 }
@@ -126,8 +126,10 @@ void U7AudioContext::Play(std::int64_t mediaMs, std::int64_t timelineMs, float s
         return;
 
     const bool seek = std::exchange(m_jumped, false) || steps != 1;
-    m_output = AudioStream::Acquire(m_stream, m_path)->Play(SampleAt(mediaMs), U7Audio::kSamplesPerStep, m_speed, seek);
+    const auto stream = AudioStream::Acquire(m_stream, m_path);
+    m_output = stream->Play(SampleAt(mediaMs), U7Audio::kSamplesPerStep, m_speed, seek);
     m_ended = m_output.SampleCount() == 0;
+    m_readFailed = m_output.SampleCount() < U7Audio::kSamplesPerStep && stream->BrokeOff();
     const auto startMs = static_cast<double>(mediaMs);
     SetFadeInOutVolume(startMs, startMs + kStepMs * m_speed);
 }

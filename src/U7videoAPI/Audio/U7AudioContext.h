@@ -57,6 +57,8 @@ public:
     /// The samples of the last step: fewer than a whole step at the end of the media, none after it.
     U7Audio GetPlayAudio() const { return m_output; }
     bool PlayEnd() const { return !Initialized() || m_ended; }
+    /// Whether the last step came short because the file could not be read to its end: one cut short or damaged.
+    bool ReadFailed() const { return m_readFailed; }
     /// The timeline time of the last `Play` or `SetPlayPos`.
     std::int64_t GetPrePlayTime() const { return m_lastTimelineMs; }
 
@@ -71,6 +73,7 @@ private:
     std::weak_ptr<AudioStream> m_stream;
     U7Audio m_output;
     bool m_ended = false;
+    bool m_readFailed = false;
     bool m_jumped = true;
     std::int64_t m_lastTimelineMs = 0;
 

@@ -161,7 +161,7 @@ void U7VideoClip::Preview(const U7Time& time)
 
 bool U7VideoClip::MediaReadFailed() const
 {
-    return m_media->Initialized() && m_media->ReadFailed();
+    return (m_media->Initialized() && m_media->ReadFailed()) || m_media->AudioReadFailed();
 }
 
 VideoFramePlanes U7VideoClip::GetFramePlanes() const

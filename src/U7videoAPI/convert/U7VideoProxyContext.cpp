@@ -131,6 +131,11 @@ U7Audio U7VideoProxyContext::AudioGetPlayAudio()
     return m_audio->GetPlayAudio();
 }
 
+bool U7VideoProxyContext::AudioReadFailed() const
+{
+    return m_audio->ReadFailed();
+}
+
 std::int64_t U7VideoProxyContext::GetAudioPrePlayTime() const
 {
     return m_audio->GetPrePlayTime();

@@ -54,6 +54,7 @@ public:
     void AudioSetPlayPos(std::int64_t mediaMs, std::int64_t timelineMs);
     void AudioPlay(std::int64_t mediaMs, std::int64_t timelineMs, float speed);
     U7Audio AudioGetPlayAudio();
+    bool AudioReadFailed() const;
     /// The timeline time of the last `AudioSetPlayPos` or `AudioPlay`.
     std::int64_t GetAudioPrePlayTime() const;
     float GetFadeIn() const;

@@ -198,7 +198,13 @@ bool U7Muxer::WriteAudio(U7Time end)
     for (const U7Time stop = std::min(m_audioTime + kAudioPerStep, end); m_audioTime < stop; ++m_audioTime) {
         // The container's own Play: no listener needs to follow the play head through the sound.
         m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
-        if (!m_encoder->WriteAudio(m_mixer->MixClips(m_cutter.GetPlayClips())))
+        const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
+        if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
+            qWarning() << "U7Muxer: cannot read the sound of" << (*unread)->GetFilepath() << "for"
+                       << m_audioTime.toNormalTime() << "ms";
+            return false;
+        }
+        if (!m_encoder->WriteAudio(m_mixer->MixClips(clips)))
             return false;
     }
     if (m_audioTime < end)

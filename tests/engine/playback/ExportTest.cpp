@@ -447,6 +447,41 @@ TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
     EXPECT_EQ(test::ReadFile(film), "older");
 }
 
+TEST_F(Export, ASoundCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
+{
+    // The index comes first, so the cut file still opens and states its whole length; noise keeps it large.
+    const QString music =
+        test::MakeSound("music.m4a", 3, "anoisesrc=a=0.5", {"-c:a", "aac", "-b:a", "256k", "-movflags", "+faststart"});
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 90}));
+    draft.Add(music);
+    test::WriteFile(film, "older");
+    U7Muxer muxer(*draft.Cutter(), film, kSmall);
+    for (int step = 0; step < 4; ++step)
+        ASSERT_GT(muxer.StepMux(false), 0);
+    ASSERT_TRUE(QFile::resize(music, QFileInfo(music).size() / 2));
+    int progress = 0;
+    for (int step = 0; step < 20 && progress >= 0 && progress < 100; ++step)
+        progress = muxer.StepMux(false);
+    EXPECT_EQ(progress, -1);
+    EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
+    EXPECT_EQ(test::ReadFile(film), "older");
+}
+
+TEST_F(Export, ASoundShorterThanItsClipEndsInSilence)
+{
+    // The pictures make the file, and so the clip, two seconds longer than its sound, which ends cleanly.
+    const QString pictures = test::MakeVideo("pictures.mp4", {.frames = 90});
+    const QString footage = test::ScratchPath("footage.mp4");
+    test::Ffmpeg({"-i", pictures, "-f", "lavfi", "-t", "1", "-i", "sine=440", "-c:v", "copy", "-c:a", "aac", footage});
+    ASSERT_EQ(draft.Add(footage)->GetDuration(), Frame(90));
+    ASSERT_EQ(Run().back(), 100);
+    const std::vector<std::int16_t> sound = test::DecodeSound(film);
+    ASSERT_GE(std::ssize(sound), 44100 * 29 / 10);
+    EXPECT_TRUE(std::ranges::any_of(sound.begin(), sound.begin() + 40000, [](auto value) { return value != 0; }));
+    EXPECT_TRUE(
+        std::ranges::all_of(sound.begin() + 50000, sound.begin() + 120000, [](auto value) { return value == 0; }));
+}
+
 TEST_F(Export, PicturesThatEndBeforeTheirClipHoldTheirLastFrame)
 {
     // The sound makes the file, and so the clip, a second longer than its pictures.
