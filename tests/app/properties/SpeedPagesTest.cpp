@@ -335,6 +335,25 @@ TEST_F(SpeedPages, ATypedSpeedIsOneStepOnceTypingEnds)
     }
 }
 
+TEST_F(SpeedPages, TypingThatMakesNoNumberLeavesTheSpeedAndTheBoxAsTheyWere)
+{
+    U7TrackClip* clip = AddVideo();
+    draft->SelectTrackClip({clip});
+    ASSERT_TRUE(panel.changeToPage(Video_Speed, clip));
+    QLineEdit* edit = Find<NumberBox>("speedBox")->GetEdit();
+    const std::string before = draft.Saved();
+    for (const auto& [typed, end] : {std::pair{".", Qt::Key_Return}, {"", Qt::Key_Tab}}) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, end);
+        Settle();
+        EXPECT_EQ(SpeedShown(), "1.0") << '"' << typed << '"';
+        EXPECT_EQ(draft.Saved(), before) << '"' << typed << '"';
+    }
+}
+
 struct SpeedCase {
     const char* name;
     std::vector<float> speeds;

@@ -45,6 +45,8 @@ bool NumberBox::HasValue() const
 
 void NumberBox::TextChanged(const QString& text)
 {
+    if (!GetEdit()->isModified())
+        m_shownBeforeTyping = text;
     bool isNumber = false;
     const int number = text.toInt(&isNumber);
     if (isNumber)
@@ -67,7 +69,10 @@ void NumberBox::FinishEditing()
     bool isNumber = false;
     const double number = GetEdit()->text().toDouble(&isNumber);
     const bool typed = m_typedDecimals && GetEdit()->isModified() && isNumber;
-    if (!IsMixed() && (!m_custom || GetEdit()->text().remove('-').isEmpty()))
+    // Typing that makes no number, or nothing, leaves the box showing what it showed before.
+    if (m_typedDecimals && GetEdit()->isModified() && !isNumber)
+        IsMixed() ? SetMixed() : ShowNumber(m_shownBeforeTyping);
+    else if (!IsMixed() && (!m_custom || GetEdit()->text().remove('-').isEmpty()))
         ShowNumber(QString::number(Clamped(m_value)));
     GetEdit()->setModified(false);
     if (typed)

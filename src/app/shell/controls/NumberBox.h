@@ -50,4 +50,6 @@ private:
     int m_value = 0;
     bool m_custom = false;
     bool m_typedDecimals = false;
+    /// What the owner last showed, for typing that makes no number.
+    QString m_shownBeforeTyping;
 };
