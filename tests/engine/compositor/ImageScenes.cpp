@@ -148,6 +148,8 @@ std::vector<Scene> Adjustments()
         {"BlackKeyTakesNearBlack", Keyed(qRgb(20, 30, 10), {}), {{30, 20, kWhite}}},
         {"WhiteKeyLeavesAPaleYellow", Keyed(qRgb(255, 255, 128), white), {{30, 20, qRgb(255, 255, 128)}}},
         {"GreenKeyTakesAShadeOfItsGreen", Keyed(qRgb(30, 220, 20), green), {{30, 20, kWhite}}},
+        // A key picked from the lit part of a green screen takes its shadow at the strength that always took it.
+        {"GreenKeyTakesTheShadowOfItsGreen", Keyed(qRgb(18, 102, 36), keyColour(30, 170, 60)), {{30, 20, kWhite}}},
     };
 }
 

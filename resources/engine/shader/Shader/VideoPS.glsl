@@ -45,12 +45,14 @@ float Saturate(float value)
     return clamp(value, 0.0, 1.0);
 }
 
-// A colour is keyed when every channel lies within the intensity of the key's. A mean over the channels would call a
-// colour that differs in one channel alone near: a black key would take a dark green with it.
+// A colour is keyed when its root mean square distance from the key's lies within the intensity. Where the channels
+// differ alike it is their mean difference, so a strength takes the shades it always took; a plain mean would call a
+// colour that differs in one channel alone near (a black key would take a dark green with it), and the largest channel
+// alone would leave a green screen's shadow that its key always took.
 float KeyFactor(vec3 rgb)
 {
-    vec3 apart = abs(rgb - filterColor.rgb);
-    float difference = max(apart.r, max(apart.g, apart.b));
+    vec3 apart = rgb - filterColor.rgb;
+    float difference = sqrt(dot(apart, apart) / 3.0);
     return filterColor.a > 0.0 && difference < filterColorIntensity ? 1.0 - filterColorTransparent : 1.0;
 }
 
