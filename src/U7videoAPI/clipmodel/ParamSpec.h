@@ -62,6 +62,6 @@ struct ParamSpec {
     std::string Limit(const std::string& text) const;
 };
 
-/// The spec of that key, or of that keyframed property; null when `specs` has none.
+/// The declared row of that key, or of that keyframed property; null when `specs` has none.
 const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, std::string_view key);
 const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, int id);

@@ -52,7 +52,7 @@ inline constexpr ParamSpec kKeyColorIntensity{
 inline constexpr ParamSpec kKeyColorTransparency{
     .key = "filter_color_transparent", .caption = QT_TR_NOOP("透明度"), .range = {0, 1, 2}};
 
-/// Every spec above: what the commands hold a sticker's edits to.
+/// Every row above: what the commands hold a sticker's edits to.
 std::span<const ParamSpec* const> Specs();
 /// And a video's: those of a sticker and those of its sound (see AudioParam).
 std::span<const ParamSpec* const> VideoSpecs();

@@ -6,7 +6,7 @@
 
 #include <span>
 
-/// The spec of a filter clip's one parameter that its page edits (see ParamSpec), shown as a percentage.
+/// The declared row of a filter clip's one parameter that its page edits (see ParamSpec), shown as a percentage.
 namespace FilterParam {
 
 inline constexpr const char* kIntensityKey = "intensity";

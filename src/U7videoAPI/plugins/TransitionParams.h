@@ -4,7 +4,8 @@
 
 #include <QtGlobal>
 
-/// The spec of a transition's length, which its page edits (see ParamSpec): stored in milliseconds, shown in seconds.
+/// The declared row of a transition's length, which its page edits (see ParamSpec): stored in milliseconds, shown in
+/// seconds.
 namespace TransitionParam {
 
 inline constexpr ParamSpec kLength{

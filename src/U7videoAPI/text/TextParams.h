@@ -159,7 +159,7 @@ inline constexpr ParamSpec kForegroundTile{.key = "frontground_tile",
                                            .range = {0, 2},
                                            .items = kTiles};
 
-/// Every spec above: what the commands hold a text clip's edits to.
+/// Every row above: what the commands hold a text clip's edits to.
 std::span<const ParamSpec* const> Specs();
 
 } // namespace TextParam

@@ -21,7 +21,7 @@ struct ClipValue {
     static ClipValue Parameter(const std::string& key, int decimals = 6, double divisor = 1);
     /// A keyframed number at the play head.
     static ClipValue Animated(int id, int decimals = 6, double divisor = 1);
-    /// What the spec names, stored with its decimals (see ParamSpec::StoredDecimals).
+    /// What the declared row names, stored with its decimals (see ParamSpec::StoredDecimals).
     static ClipValue Of(const ParamSpec& spec);
 };
 
@@ -77,7 +77,7 @@ protected:
     /// has keyframe buttons. Returns the row; its control is `name`.
     CaptionRow* AddParam(const QString& name, const ParamSpec& spec, const QString& unit = {});
     PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const QString& unit = {});
-    /// The spec's caption, range and keyframe buttons, with a value of the page's own.
+    /// The declared row's caption, range and keyframe buttons, with a value of the page's own.
     PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const QString& unit = {});
     QCheckBox* AddSwitch(const QString& name, const ParamSpec& spec);
     QComboBox* AddChoice(const QString& name, const ParamSpec& spec);

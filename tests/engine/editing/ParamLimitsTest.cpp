@@ -52,7 +52,7 @@ protected:
         return nullptr;
     }
 
-    /// The stored number, through the door that the spec's kind of value has.
+    /// The stored number, through the door that the declared row's kind of value has.
     double Write(U7TrackClip* clip, const ParamSpec& spec, double stored)
     {
         const std::string text = NumberText::Fixed(stored, spec.range.decimals > 0 ? 1 : 0);
