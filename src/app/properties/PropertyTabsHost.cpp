@@ -14,9 +14,9 @@ using Factories = Features::Pages<PropertyPageId>;
 /// The sub pages of a tab that has several.
 class PropertyTabsHost::Pages : public PropertySubWidgetBase {
 public:
-    Pages(const Tab& tab, PropertyTabsHost* host) : PropertySubWidgetBase(host), m_host(host)
+    Pages(std::size_t tab, PropertyTabsHost* host) : PropertySubWidgetBase(host), m_host(host), m_tab(tab)
     {
-        for (const PropertyPageId id : tab.pages)
+        for (const PropertyPageId id : host->m_tabs[tab].pages)
             AddSubPage(titleForPageId(id), nullptr, id);
     }
 
@@ -25,12 +25,13 @@ protected:
     {
         QWidget* made = Factories::Create(page, this);
         if (made)
-            m_host->Adopt(made);
+            m_host->Adopt(made, m_tab);
         return made;
     }
 
 private:
     PropertyTabsHost* m_host;
+    std::size_t m_tab;
 };
 
 PropertyTabsHost::PropertyTabsHost(const std::vector<Tab>& tabs, QWidget* parent, Offer offer)
@@ -38,8 +39,8 @@ PropertyTabsHost::PropertyTabsHost(const std::vector<Tab>& tabs, QWidget* parent
       m_tabs(tabs),
       m_offer(offer ? std::move(offer) : Offer(&PropertySelectionModel::Resolve))
 {
-    for (const Tab& tab : tabs)
-        AddSubPage(Tr(tab.title), nullptr);
+    for (std::size_t i = 0; i < m_tabs.size(); ++i)
+        AddSubPage(Tr(m_tabs[i].title), m_tabs[i].madeWithHost ? MakeTab(i) : nullptr);
     ShowOfferedPages();
 }
 
@@ -89,52 +90,51 @@ QWidget* PropertyTabsHost::ConstructSubPage(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_tabs.size()))
         return nullptr;
-    const Tab& tab = m_tabs[static_cast<std::size_t>(index)];
-    if (tab.shared) {
-        QWidget* page =
-            SharedPropertyWidgetManager::GetInstance()->acquire(tab.shared->type, this, tab.shared->factory);
-        if (!page)
-            return nullptr;
-        // Whatever it showed for another host, it now shows this host's clips.
-        Adopt(page, tab.shared->type);
-        if (auto* pages = qobject_cast<PropertySubWidgetBase*>(page); pages && tab.pages.size() > 1)
-            pages->SetSubPagesVisible(OfferedPages(tab));
-        return page;
-    }
-    if (tab.make) {
-        QWidget* page = tab.make();
-        if (!page)
-            return nullptr;
-        Adopt(page);
-        if (auto* pages = qobject_cast<PropertySubWidgetBase*>(page); pages && tab.pages.size() > 1)
-            pages->SetSubPagesVisible(OfferedPages(tab));
-        return page;
-    }
-    if (tab.pages.size() == 1) {
-        QWidget* page = Factories::Create(tab.pages.front(), this);
-        if (page)
-            Adopt(page);
-        return page;
-    }
-    auto* pages = new Pages(tab, this);
-    pages->SetSubPagesVisible(OfferedPages(tab));
-    return pages;
+    return MakeTab(static_cast<std::size_t>(index));
 }
 
-void PropertyTabsHost::Adopt(QWidget* page, std::optional<SharedPropertyWidgetManager::SharedWidgetType> shared)
+QWidget* PropertyTabsHost::MakeTab(std::size_t index)
+{
+    const Tab& tab = m_tabs[index];
+    if (!tab.shared && !tab.make && tab.pages.size() != 1) {
+        // Its sub pages are adopted as they are built.
+        auto* pages = new Pages(index, this);
+        pages->SetSubPagesVisible(OfferedPages(tab));
+        return pages;
+    }
+    QWidget* page = nullptr;
+    if (tab.shared)
+        page = SharedPropertyWidgetManager::GetInstance()->acquire(tab.shared->type, this, tab.shared->factory);
+    else if (tab.make)
+        page = tab.make();
+    else
+        page = Factories::Create(tab.pages.front(), this);
+    if (!page)
+        return nullptr;
+    // A borrowed page, whatever it showed for another host, now shows this host's clips.
+    Adopt(page, index);
+    if (auto* pages = qobject_cast<PropertySubWidgetBase*>(page); pages && tab.pages.size() > 1)
+        pages->SetSubPagesVisible(OfferedPages(tab));
+    return page;
+}
+
+void PropertyTabsHost::Adopt(QWidget* page, std::size_t tab)
 {
     if (std::ranges::none_of(m_built, [page](const Built& built) { return built.page == page; }))
-        m_built.push_back({page, shared});
+        m_built.push_back({page, tab});
     if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(page))
         bound->BindTrackClips(m_clips);
 }
 
-std::vector<ClipPropertyWidgetInterface*> PropertyTabsHost::BuiltPages() const
+std::vector<ClipPropertyWidgetInterface*> PropertyTabsHost::BuiltPages(bool followingPlayHead) const
 {
     std::vector<ClipPropertyWidgetInterface*> pages;
     for (const Built& built : m_built) {
+        const Tab& tab = m_tabs[built.tab];
+        if (followingPlayHead && !tab.followsPlayHead)
+            continue;
         // A shared page that another host has borrowed meanwhile is that host's to bind.
-        if (built.shared && SharedPropertyWidgetManager::GetInstance()->OwnerOf(*built.shared) != this)
+        if (tab.shared && SharedPropertyWidgetManager::GetInstance()->OwnerOf(tab.shared->type) != this)
             continue;
         if (auto* bound = dynamic_cast<ClipPropertyWidgetInterface*>(built.page.data()))
             pages.push_back(bound);
@@ -182,7 +182,7 @@ void PropertyTabsHost::UpdateClipProperties(const std::vector<U7TrackClip*>& cli
 
 void PropertyTabsHost::UpdateClipAnimProperty(const U7Time& time)
 {
-    for (ClipPropertyWidgetInterface* page : BuiltPages())
+    for (ClipPropertyWidgetInterface* page : BuiltPages(true))
         page->UpdateClipAnimProperty(time);
 }
 
@@ -213,7 +213,7 @@ QWidget* PropertyTabsHost::SwitchToSubPage(PropertyPageId page)
     if (!IsOffered(page))
         return nullptr;
     const auto tab = std::ranges::find_if(m_tabs, [page](const Tab& t) { return std::ranges::count(t.pages, page); });
-    if (tab == m_tabs.end())
+    if (tab == m_tabs.end() || !tab->openedById)
         return nullptr;
     const int index = static_cast<int>(tab - m_tabs.begin());
     Q_EMIT TitleButtons()[static_cast<std::size_t>(index)]->pressed();

@@ -10,7 +10,8 @@
 #include <optional>
 
 /// A host made from a table of titled tabs, each of one page or of several sub pages, the pages coming from
-/// `Features::Pages<PropertyPageId>` when first opened (a page without a factory is not offered). Every built page is
+/// `Features::Pages<PropertyPageId>` (or the tab's own maker) when first opened or with the host (a page without a
+/// factory is not offered). Every built page is
 /// bound to the host's clips, and dropped when the host is unbound; pages that a multi-selection does not allow are
 /// not offered. A tab may show a page that other hosts share: it is borrowed when the tab opens, and while another
 /// host holds it this one neither binds nor refreshes it. GUI thread.
@@ -29,6 +30,13 @@ public:
             QWidget* (*factory)();
         };
         std::optional<Shared> shared = {};
+        /// Made with the host, as its first page usually is, rather than when the tab is first opened.
+        bool madeWithHost = false;
+        /// `SwitchToSubPage` opens the tab for its pages; a host whose page ids only say which pages it offers opens
+        /// none of them.
+        bool openedById = true;
+        /// Its pages follow the play head; a tab with nothing keyed on it is left alone.
+        bool followsPlayHead = true;
     };
 
     /// The tab of a shared page of class `Page`.
@@ -64,22 +72,25 @@ protected:
 private:
     class Pages;
 
-    /// A page that has just been built (or borrowed back): it is bound at once, and refreshed and unbound with the
-    /// host while the host holds it.
-    void Adopt(QWidget* page, std::optional<SharedPropertyWidgetManager::SharedWidgetType> shared = {});
+    /// The page of the tab at `index`, built (or borrowed) and adopted; null when it cannot be had.
+    QWidget* MakeTab(std::size_t index);
+    /// A page of the tab at `index` that has just been built (or borrowed back): it is bound at once, and refreshed
+    /// and unbound with the host while the host holds it.
+    void Adopt(QWidget* page, std::size_t tab);
 
     bool IsOffered(PropertyPageId id) const;
     std::vector<PropertyPageId> OfferedPages(const Tab& tab) const;
     void ShowOfferedPages();
     /// The page of the tab at `index` when it is one of several sub pages.
     PropertySubWidgetBase* SubPagesOf(int index) const;
-    std::vector<ClipPropertyWidgetInterface*> BuiltPages() const;
+    /// Those of every tab, or only of the tabs that follow the play head.
+    std::vector<ClipPropertyWidgetInterface*> BuiltPages(bool followingPlayHead = false) const;
 
     std::vector<Tab> m_tabs;
     Offer m_offer;
     struct Built {
         QPointer<QWidget> page;
-        std::optional<SharedPropertyWidgetManager::SharedWidgetType> shared;
+        std::size_t tab;
     };
     std::vector<Built> m_built;
     std::vector<U7TrackClip*> m_clips;

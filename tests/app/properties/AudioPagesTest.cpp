@@ -320,6 +320,18 @@ TEST_F(AudioPages, ASpeedFromTheSliderIsTheTenthItsBoxShows)
     EXPECT_FLOAT_EQ(Speed(sound), 1.0F);
 }
 
+TEST_F(AudioPages, BothPagesAreMadeWithTheHostAndTheSpeedIsBoundBeforeItIsOpened)
+{
+    U7TrackClip* sound = draft.Add(Sound());
+    draft->SelectTrackClip({sound});
+    EXPECT_EQ(PageId(), Audio_Base);
+    const auto pages = panel.CurrentHost()->findChildren<ClipPage*>();
+    ASSERT_EQ(pages.size(), 2);
+    const auto speed = std::ranges::find(pages, Audio_Speed, &ClipPage::PageId);
+    ASSERT_NE(speed, pages.end());
+    EXPECT_EQ((*speed)->GetBindClips(), std::vector{sound});
+}
+
 TEST_F(AudioPages, TheHostSwitchesToTheSpeedPageByItsIdAndToNoOther)
 {
     U7TrackClip* sound = draft.Add(Sound());

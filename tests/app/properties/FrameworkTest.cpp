@@ -6,6 +6,7 @@
 #include "properties/ClipPage.h"
 #include "properties/PropertyMixedUi.h"
 #include "properties/PropertySelectionModel.h"
+#include "properties/PropertyTabsHost.h"
 #include "properties/PropertyWidget.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/SharedPropertyWidgetManager.h"
@@ -169,6 +170,76 @@ TEST(HostBase, ASinglePageHostReturnsItsPageForAnyId)
     EXPECT_EQ(host.SwitchToSubPage(Video_Speed), page);
     EXPECT_EQ(host.SwitchToSubPage(Unknown), page);
     EXPECT_EQ(host.findChild<QLabel*>("labelTitle")->text(), "title");
+}
+
+// The host made from a table.
+
+/// Counts the calls of the host that reach it.
+class RecordingPage : public QLabel, public ClipPropertyWidgetInterface {
+public:
+    explicit RecordingPage(PropertyPageId id) { setObjectName(PropertyPageName(id)); }
+    void BindTrackClip(U7TrackClip* /*clip*/) override {}
+    void BindTrackClips(const std::vector<U7TrackClip*>& /*clips*/) override { ++binds; }
+    void UpdateClipProperty(U7TrackClip* /*clip*/) override {}
+    void UpdateClipAnimProperty(const U7Time& /*time*/) override { ++ticks; }
+
+    int binds = 0;
+    int ticks = 0;
+};
+
+class HostTable : public testing::Test {
+protected:
+    static constexpr PropertyPageId kIds[] = {Audio_Base, Audio_Speed, Audio_AIVoice};
+
+    void SetUp() override
+    {
+        for (const PropertyPageId id : kIds)
+            Features::Pages<PropertyPageId>::Register(id, [id](QWidget*) { return new RecordingPage(id); });
+    }
+    void TearDown() override
+    {
+        for (const PropertyPageId id : kIds)
+            Features::Pages<PropertyPageId>::Unregister(id);
+    }
+    static RecordingPage* Page(const QWidget& host, PropertyPageId id)
+    {
+        return host.findChild<RecordingPage*>(PropertyPageName(id));
+    }
+
+    test::AppSession session;
+};
+
+TEST_F(HostTable, MakesWithTheHostOpensByIdAndFollowsThePlayHeadAsEachTabSays)
+{
+    PropertyTabsHost host(
+        {{.title = "with the host, not by id", .pages = {Audio_Base}, .madeWithHost = true, .openedById = false},
+         {.title = "with the host, unkeyed", .pages = {Audio_Speed}, .madeWithHost = true, .followsPlayHead = false},
+         {.title = "when opened", .pages = {Audio_AIVoice}}},
+        nullptr);
+    RecordingPage* first = Page(host, Audio_Base);
+    RecordingPage* second = Page(host, Audio_Speed);
+    ASSERT_TRUE(first && second) << "made before the host is shown or a tab opened";
+    EXPECT_EQ(Page(host, Audio_AIVoice), nullptr);
+    EXPECT_EQ(host.CurrentSubPage(), first);
+
+    host.BindTrackClips({});
+    host.UpdateClipAnimProperty(U7Time());
+    EXPECT_EQ(std::pair(first->binds, second->binds), std::pair(2, 2)) << "when made and when bound";
+    EXPECT_EQ(std::pair(first->ticks, second->ticks), std::pair(1, 0));
+
+    EXPECT_EQ(host.SwitchToSubPage(Audio_Base), nullptr);
+    EXPECT_EQ(host.SwitchToSubPage(Audio_Speed), second);
+    EXPECT_EQ(host.CurrentSubPage(), second);
+    EXPECT_EQ(host.SwitchToSubPage(Audio_Base), nullptr);
+    EXPECT_EQ(host.CurrentSubPage(), second) << "a tab not opened by id leaves the shown one";
+    QWidget* opened = host.SwitchToSubPage(Audio_AIVoice);
+    RecordingPage* third = Page(host, Audio_AIVoice);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(opened, third);
+    EXPECT_EQ(host.CurrentSubPage(), third);
+    EXPECT_EQ(third->binds, 1) << "bound when made";
+    host.UpdateClipAnimProperty(U7Time());
+    EXPECT_EQ(std::tuple(first->ticks, second->ticks, third->ticks), std::tuple(2, 0, 1));
 }
 
 /// Builds its sub pages as the shared pages of one kind.

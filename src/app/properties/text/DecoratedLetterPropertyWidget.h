@@ -1,45 +1,26 @@
 #pragma once
 
-#include "properties/ClipPropertyWidgetInterface.h"
-#include "properties/PropertyWidgetBase.h"
-
-#include <QPointer>
+#include "properties/PropertyTabsHost.h"
 
 class DecoratedLetterPropertySub;
 
-/// The host of decorated letters: their page and, where the build has it, the reading aloud of the words. The
-/// reading is offered for one clip and made when first shown. The host edits nothing itself; unbinding lets go of
-/// every clip. Made by the property panel, on the GUI thread.
-class DecoratedLetterPropertyWidget : public PropertyWidgetBase, public ClipPropertyWidgetInterface {
+/// The host of decorated letters: its tabs "文本" (their page, made with the host) and, where the build has it, "朗读"
+/// (the reading aloud of the words), offered for one clip and made when first shown. The host edits nothing itself,
+/// and opens no page of its own by id; unbinding lets go of every clip. Made by the property panel, on the GUI thread.
+class DecoratedLetterPropertyWidget : public PropertyTabsHost {
     Q_OBJECT
 
 public:
     explicit DecoratedLetterPropertyWidget(QWidget* parent = nullptr);
 
-    QWidget* SwitchToSubPage(PropertyPageId page) override;
+    /// The pages' controls, and the reading page when it is built.
     void ResetUI() override;
 
-    void BindTrackClip(U7TrackClip* clip) override;
-    void UnbindTrackClip() override;
-    void BindTrackClips(const std::vector<U7TrackClip*>& clips) override;
-    void UpdateClipProperty(U7TrackClip* clip) override;
-    void UpdateClipProperties(const std::vector<U7TrackClip*>& clips) override;
-    void UpdateClipAnimProperty(const U7Time& time) override;
-
+    /// Never null.
     DecoratedLetterPropertySub* LetterPage() const { return m_letter; }
 
-protected:
-    void retranslateSubPageTitles() override;
-    QWidget* ConstructSubPage(int index) override;
-
 private:
-    enum Title { Title_Letter = 0, Title_Read = 1 };
-
-    void ShowTitles(bool several);
-    static bool HasReading();
-
-    DecoratedLetterPropertySub* m_letter;
-    QPointer<QWidget> m_read;
+    DecoratedLetterPropertySub* m_letter = nullptr;
 };
 
 /// Gives the property panel the host and page of decorated letters. Once, before the panel makes its first host.
