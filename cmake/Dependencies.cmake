@@ -5,6 +5,8 @@ find_package(glm REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
+# Only the modules that local models use: highgui and videoio would bring Qt 5 into the process.
+find_package(OpenCV 4.6 REQUIRED COMPONENTS core imgproc dnn objdetect photo calib3d)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFmpeg REQUIRED IMPORTED_TARGET

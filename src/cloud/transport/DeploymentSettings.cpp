@@ -13,7 +13,8 @@
 namespace deployment {
 namespace {
 
-enum class Form { Text, Base };
+/// A folder base may also be a local folder as a `file:` address, as Qt's network access reads it.
+enum class Form { Text, Base, FolderBase };
 
 struct Row {
     Setting setting;
@@ -24,7 +25,7 @@ struct Row {
 
 constexpr Row kRows[] = {
     {Setting::ApiBase, "U7_API_BASE", U7_API_BASE, Form::Base},
-    {Setting::ModelBase, "U7_MODEL_BASE", U7_MODEL_BASE, Form::Base},
+    {Setting::ModelBase, "U7_MODEL_BASE", U7_MODEL_BASE, Form::FolderBase},
     {Setting::TextBase, "U7_TEXT_BASE", U7_TEXT_BASE, Form::Base},
     {Setting::StyleTransferBase, "U7_STYLE_TRANSFER_BASE", U7_STYLE_TRANSFER_BASE, Form::Base},
     {Setting::AnalysisBase, "U7_ANALYSIS_BASE", U7_ANALYSIS_BASE, Form::Base},
@@ -55,11 +56,18 @@ bool IsSafeBase(const QUrl& url)
     return url.scheme() == u"https" || (url.scheme() == u"http" && loopback);
 }
 
+/// Only files are read from a folder base, and nothing is sent to it.
+bool IsLocalFolder(const QUrl& url)
+{
+    return url.isValid() && url.isLocalFile() && url.host().isEmpty() && url.path().startsWith(u'/');
+}
+
 void WarnOnceOfUnsafeBase(const Row& row)
 {
     static std::array<std::once_flag, std::size(kRows)> warned;
     std::call_once(warned[&row - kRows], [&] {
-        qWarning("DeploymentSettings: %s is ignored: it must be https://, or http:// on loopback", row.name);
+        qWarning("DeploymentSettings: %s is ignored: it must be https://, or http:// on loopback%s", row.name,
+                 row.form == Form::FolderBase ? ", or a local file: folder" : "");
     });
 }
 
@@ -71,7 +79,9 @@ QString Value(Setting setting)
     QString value = qEnvironmentVariable(row.name, QString::fromUtf8(row.buildDefault)).trimmed();
     if (row.form == Form::Text || value.isEmpty())
         return value;
-    if (!IsSafeBase(QUrl(value, QUrl::StrictMode))) {
+    // A folder's name may hold spaces, which an address would have encoded.
+    if (!IsSafeBase(QUrl(value, QUrl::StrictMode)) &&
+        !(row.form == Form::FolderBase && IsLocalFolder(QUrl(value, QUrl::TolerantMode)))) {
         WarnOnceOfUnsafeBase(row);
         return {};
     }

@@ -27,7 +27,7 @@ enum class Setting {
 };
 
 /// Empty when the deployment has none. A base comes without a trailing slash, and counts as unset unless it is
-/// https://, or http:// on loopback.
+/// https://, or http:// on loopback; the model base may also be a local folder given as a file:/// address.
 QString Value(Setting setting);
 
 /// The name of the CMake variable and of the environment variable, such as "U7_API_BASE".

@@ -50,6 +50,26 @@ TEST(DeploymentSettings, ABaseIsEncryptedOrOnLoopback)
     EXPECT_EQ(log.Lines().size(), runs++ == 0 ? 1 : 0);
 }
 
+TEST(DeploymentSettings, TheModelBaseMayBeALocalFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///srv/models/", "file:///srv/models"},
+        {"file:///srv/my 模型", "file:///srv/my 模型"},
+        {"https://models.example.com", "https://models.example.com"},
+        {"file://example.com/models", ""},
+        {"file:models", ""},
+        {"ftp://127.0.0.1/models", ""},
+    };
+    const test::LogCapture log;
+    for (const auto& [given, used] : cases) {
+        qputenv("U7_MODEL_BASE", given);
+        EXPECT_EQ(U7HttpCallUtil::GetModelApiHeader().toStdString(), used) << given;
+    }
+    // Only the model base takes a folder.
+    qputenv("U7_API_BASE", "file:///srv/models");
+    EXPECT_EQ(U7HttpCallUtil::GetHttpApiHeader(), "");
+}
+
 TEST(DeploymentSettings, EachIsDocumentedAndCanBeOverridden)
 {
     const QByteArray documentation = test::ReadFile(test::SourcePath("docs/settings.md"));

@@ -1,0 +1,323 @@
+#include "aimodels/U7ModelStore.h"
+
+#include "aimodels/U7FacePrivacyEngine.h"
+#include "foundation/U7DownloadThread.h"
+#include "transport/U7HttpCallUtil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kKiB = 1024;
+constexpr qint64 kMiB = 1024 * kKiB;
+constexpr qint64 kDefaultMinBytes = 100 * kKiB;
+
+constexpr U7ModelStore::File kYuNet{U7BeautyRetouchModelStore::kYuNetFile, 100 * kKiB};
+constexpr U7ModelStore::File kLandmarker{U7BeautyRetouchModelStore::kLandmarkerFile, 1 * kMiB};
+constexpr U7ModelStore::File kParsing{U7BeautyRetouchModelStore::kParsingFile, 8 * kMiB};
+constexpr U7ModelStore::File kPersonDet{U7BeautyRetouchModelStore::kPersonDetFile, 1 * kMiB};
+constexpr U7ModelStore::File kPose{U7BeautyRetouchModelStore::kPoseFile, 1 * kMiB};
+constexpr U7ModelStore::File kEmbed{U7FacePrivacyModelStore::kEmbedFile, 1 * kMiB};
+constexpr U7ModelStore::File kEnhance{U7EnhanceModelStore::kModelFile, 1 * kMiB};
+constexpr U7ModelStore::File kShot{U7ShotSplitModelStore::kModelFile, 20 * kMiB};
+
+constexpr U7ModelStore::File kBeautyFiles[] = {kYuNet, kLandmarker, kParsing, kPersonDet, kPose};
+constexpr U7ModelStore::File kFaceFiles[] = {kYuNet, kEmbed};
+constexpr U7ModelStore::File kEnhanceFiles[] = {kEnhance};
+constexpr U7ModelStore::File kShotFiles[] = {kShot};
+
+constexpr char kReadyText[] = QT_TR_NOOP("模型已就绪");
+constexpr char kDownloadFailedText[] = QT_TR_NOOP("模型下载失败，请检查网络后重试。");
+constexpr char kInvalidFileText[] = QT_TR_NOOP("下载的模型文件无效，请稍后重试。");
+constexpr char kSaveFailedText[] = QT_TR_NOOP("无法保存模型文件。");
+
+QString Translated(const char* text)
+{
+    return QCoreApplication::translate("U7ModelStore", text);
+}
+
+bool AllInstalled(std::span<const U7ModelStore::File> files)
+{
+    return std::all_of(files.begin(), files.end(),
+                       [](const U7ModelStore::File& file) { return U7ModelStore::Installed(file); });
+}
+
+} // namespace
+
+U7ModelStore::U7ModelStore(std::span<const File> files, Texts texts, bool queue)
+    : m_files(files), m_texts(texts), m_queue(queue), m_downloader(std::make_unique<U7DownloadThread>())
+{
+    connect(m_downloader.get(), &U7DownloadThread::downloadFinished, this, &U7ModelStore::OnFileFinished);
+    connect(m_downloader.get(), &U7DownloadThread::progressChanged, this, &U7ModelStore::OnFileProgress);
+}
+
+U7ModelStore::~U7ModelStore() = default;
+
+QString U7ModelStore::ModelDir()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty() && QCoreApplication::instance())
+        base = QCoreApplication::applicationDirPath();
+    const QString folder = base.isEmpty() ? QStringLiteral("models") : QDir(base).filePath("models");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString U7ModelStore::ModelPath(const QString& fileName)
+{
+    return QDir(ModelDir()).filePath(fileName);
+}
+
+QString U7ModelStore::ModelUrl(const QString& fileName)
+{
+    return U7HttpCallUtil::GetModelApiHeader() + "/pc-ext/" + fileName;
+}
+
+bool U7ModelStore::FileLooksValid(const QString& path, qint64 minBytes)
+{
+    const QFileInfo file(path);
+    return !path.isEmpty() && file.exists() && file.isFile() && file.size() >= minBytes;
+}
+
+bool U7ModelStore::Installed(const File& file)
+{
+    return FileLooksValid(U7FacePrivacyEngine::FindModelFile(file.name), file.minBytes);
+}
+
+bool U7ModelStore::IsDownloading() const
+{
+    return m_downloading;
+}
+
+int U7ModelStore::LastPercent() const
+{
+    return m_lastPercent;
+}
+
+void U7ModelStore::EnsureReady()
+{
+    if (AllInstalled(m_files)) {
+        Q_EMIT ready(true, {});
+        return;
+    }
+    if (m_downloading)
+        return;
+    ModelDir();
+    m_pending.clear();
+    for (const File& file : m_files) {
+        if (!Installed(file))
+            m_pending << QString::fromUtf8(file.name);
+    }
+    if (m_pending.isEmpty()) {
+        Q_EMIT ready(true, {});
+        return;
+    }
+    m_downloading = true;
+    m_finished = 0;
+    m_fileCount = static_cast<int>(m_pending.size());
+    m_lastPercent = 0;
+    Q_EMIT progressChanged(0, Translated(m_texts.startText));
+    StartNext();
+}
+
+void U7ModelStore::StartNext()
+{
+    if (m_pending.isEmpty()) {
+        Finish(true, {});
+        return;
+    }
+    StartFile(m_pending.takeFirst());
+}
+
+void U7ModelStore::StartFile(const QString& name)
+{
+    m_currentFile = name;
+    m_targetPath = ModelPath(name);
+    m_partPath = m_targetPath + ".part";
+    QFile::remove(m_partPath);
+    if (m_queue) {
+        m_lastPercent = m_fileCount > 0 ? m_finished * 100 / m_fileCount : 0;
+        Q_EMIT progressChanged(m_lastPercent, FileText());
+    }
+    m_downloader->Download(ModelUrl(name), m_partPath);
+}
+
+QString U7ModelStore::FileText() const
+{
+    const QString text = Translated(m_texts.fileText);
+    return m_queue ? text.arg(m_finished + 1).arg(m_fileCount) : text;
+}
+
+qint64 U7ModelStore::MinBytesOf(const QString& name) const
+{
+    const auto file = std::find_if(m_files.begin(), m_files.end(),
+                                   [&](const File& row) { return QString::fromUtf8(row.name) == name; });
+    return file == m_files.end() ? kDefaultMinBytes : file->minBytes;
+}
+
+void U7ModelStore::OnFileProgress(qint64 received, qint64 total)
+{
+    if (!m_downloading)
+        return;
+    const double fraction = total >= 1 ? std::clamp(static_cast<double>(received) / total, 0.0, 1.0) : 0.0;
+    const int percent = m_fileCount < 1 ? 0 : static_cast<int>((m_finished + fraction) * 100.0 / m_fileCount);
+    QString text = FileText();
+    if (total > 0) {
+        text += QStringLiteral("  %1 / %2 MB")
+                    .arg(static_cast<double>(received) / kMiB, 0, 'f', 1)
+                    .arg(static_cast<double>(total) / kMiB, 0, 'f', 1);
+    }
+    m_lastPercent = std::clamp(percent, 0, 99);
+    Q_EMIT progressChanged(m_lastPercent, text);
+}
+
+void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString& message)
+{
+    if (!m_downloading)
+        return;
+    if (!ok) {
+        Fail(message.isEmpty() ? Translated(kDownloadFailedText) : message);
+        return;
+    }
+    if (!FileLooksValid(m_partPath, MinBytesOf(m_currentFile))) {
+        Fail(Translated(kInvalidFileText));
+        return;
+    }
+    QFile::remove(m_targetPath);
+    if (!QFile::rename(m_partPath, m_targetPath)) {
+        if (!QFile::copy(m_partPath, m_targetPath)) {
+            Fail(Translated(kSaveFailedText));
+            return;
+        }
+        QFile::remove(m_partPath);
+    }
+    ++m_finished;
+    StartNext();
+}
+
+void U7ModelStore::Fail(const QString& reason)
+{
+    QFile::remove(m_partPath);
+    m_downloading = false;
+    m_pending.clear();
+    m_currentFile.clear();
+    m_targetPath.clear();
+    m_partPath.clear();
+    Q_EMIT ready(false, reason);
+}
+
+void U7ModelStore::Finish(bool ok, const QString& message)
+{
+    m_downloading = false;
+    m_pending.clear();
+    m_currentFile.clear();
+    m_targetPath.clear();
+    m_partPath.clear();
+    if (!ok) {
+        Q_EMIT ready(false, message);
+        return;
+    }
+    m_lastPercent = 100;
+    Q_EMIT progressChanged(100, Translated(kReadyText));
+    Q_EMIT ready(true, {});
+}
+
+void U7ModelStore::CancelDownload()
+{
+    if (m_downloading)
+        m_downloader->Cancel();
+}
+
+U7BeautyRetouchModelStore::U7BeautyRetouchModelStore()
+    : U7ModelStore(kBeautyFiles, {QT_TR_NOOP("正在下载美颜模型…"), QT_TR_NOOP("正在下载美颜模型（%1/%2）…")}, true)
+{
+}
+
+U7BeautyRetouchModelStore& U7BeautyRetouchModelStore::Instance()
+{
+    static auto* store = new U7BeautyRetouchModelStore;
+    return *store;
+}
+
+bool U7BeautyRetouchModelStore::ModelsReady()
+{
+    return FaceModelsReady();
+}
+
+bool U7BeautyRetouchModelStore::FaceModelsReady()
+{
+    return AllInstalled(std::span(kBeautyFiles).first(3));
+}
+
+bool U7BeautyRetouchModelStore::BodyModelsReady()
+{
+    return AllInstalled(std::span(kBeautyFiles).last(2));
+}
+
+qint64 U7BeautyRetouchModelStore::MinBytesFor(const QString& fileName) const
+{
+    const auto file = std::find_if(std::begin(kBeautyFiles), std::end(kBeautyFiles),
+                                   [&](const File& row) { return QString::fromUtf8(row.name) == fileName; });
+    return file == std::end(kBeautyFiles) ? kDefaultMinBytes : file->minBytes;
+}
+
+U7FacePrivacyModelStore::U7FacePrivacyModelStore()
+    : U7ModelStore(kFaceFiles, {QT_TR_NOOP("正在下载人脸识别模型…"), QT_TR_NOOP("正在下载人脸识别模型（%1/%2）…")},
+                   true)
+{
+}
+
+U7FacePrivacyModelStore& U7FacePrivacyModelStore::Instance()
+{
+    static auto* store = new U7FacePrivacyModelStore;
+    return *store;
+}
+
+bool U7FacePrivacyModelStore::ModelsReady()
+{
+    return AllInstalled(kFaceFiles);
+}
+
+U7EnhanceModelStore::U7EnhanceModelStore()
+    : U7ModelStore(kEnhanceFiles, {QT_TR_NOOP("正在下载超清模型…"), QT_TR_NOOP("正在下载超清模型…")}, false)
+{
+}
+
+U7EnhanceModelStore& U7EnhanceModelStore::Instance()
+{
+    static auto* store = new U7EnhanceModelStore;
+    return *store;
+}
+
+bool U7EnhanceModelStore::ModelsReady()
+{
+    return !ResolvedModelPath().isEmpty();
+}
+
+QString U7EnhanceModelStore::ResolvedModelPath()
+{
+    const QString path = U7FacePrivacyEngine::FindModelFile(kModelFile);
+    return FileLooksValid(path, kEnhance.minBytes) ? path : QString();
+}
+
+U7ShotSplitModelStore::U7ShotSplitModelStore()
+    : U7ModelStore(kShotFiles, {QT_TR_NOOP("正在下载镜头检测模型…"), QT_TR_NOOP("正在下载镜头检测模型…")}, false)
+{
+}
+
+U7ShotSplitModelStore& U7ShotSplitModelStore::Instance()
+{
+    static auto* store = new U7ShotSplitModelStore;
+    return *store;
+}
+
+bool U7ShotSplitModelStore::ModelsReady()
+{
+    return AllInstalled(kShotFiles);
+}

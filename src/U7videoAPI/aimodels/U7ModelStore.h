@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <span>
+
+class U7DownloadThread;
+
+/// Downloads the model files of one local feature into the user's model folder on first use, and tells the pages how
+/// far it has come. The four stores below differ only in their table of files and their texts. Each is made on the GUI
+/// thread by its `Instance()` and lives until the process ends; its slots run there. The static functions touch no
+/// store and are safe on any thread.
+class U7ModelStore : public QObject {
+    Q_OBJECT
+
+public:
+    /// A file counts as valid when it is a regular file of at least this many bytes.
+    struct File {
+        const char* name;
+        qint64 minBytes;
+    };
+
+    ~U7ModelStore() override;
+
+    /// Answers with `ready`, at once when nothing is missing; does nothing while a download runs.
+    void EnsureReady();
+    bool IsDownloading() const;
+    int LastPercent() const;
+
+    /// The per-user model folder, made if it is missing.
+    static QString ModelDir();
+    static QString ModelPath(const QString& fileName);
+    /// Where a file is downloaded from: the model base setting's "/pc-ext/" folder.
+    static QString ModelUrl(const QString& fileName);
+    static bool FileLooksValid(const QString& path, qint64 minBytes);
+    /// Whether the installed copy that the lookup finds first is valid.
+    static bool Installed(const File& file);
+
+Q_SIGNALS:
+    /// Percent 0..100 and a line for the user; 100 only once every file is in place.
+    void progressChanged(int percent, QString text);
+    /// The end of an `EnsureReady`: an empty message on success, a reason for the user on failure.
+    void ready(bool ok, QString message);
+
+protected:
+    /// Texts are translated; `fileText` may hold %1 (the file's number) and %2 (the count of files).
+    struct Texts {
+        const char* startText;
+        const char* fileText;
+    };
+    /// A queue store downloads each missing file of the table in turn and counts them in its texts; a single-file
+    /// store has one file and one text.
+    U7ModelStore(std::span<const File> files, Texts texts, bool queue);
+
+    /// A download that runs fails with the downloader's message.
+    void CancelDownload();
+
+private Q_SLOTS:
+    void OnFileProgress(qint64 received, qint64 total);
+    void OnFileFinished(bool ok, const QString& url, const QString& message);
+
+private:
+    void StartNext();
+    void StartFile(const QString& name);
+    void Finish(bool ok, const QString& message);
+    void Fail(const QString& reason);
+    QString FileText() const;
+    qint64 MinBytesOf(const QString& name) const;
+
+    std::span<const File> m_files;
+    Texts m_texts;
+    bool m_queue;
+
+    std::unique_ptr<U7DownloadThread> m_downloader;
+    QStringList m_pending;
+    QString m_currentFile;
+    QString m_targetPath;
+    QString m_partPath;
+    int m_finished = 0;
+    int m_fileCount = 0;
+    int m_lastPercent = 0;
+    bool m_downloading = false;
+};
+
+/// The beauty retouch's face models (detector, landmarker, parsing) and body models (person detector, pose).
+class U7BeautyRetouchModelStore final : public U7ModelStore {
+    Q_OBJECT
+
+public:
+    static constexpr char kYuNetFile[] = "face_detection_yunet_2023mar.onnx";
+    static constexpr char kLandmarkerFile[] = "face_landmarker_478.onnx";
+    static constexpr char kParsingFile[] = "face_parsing_resnet18.onnx";
+    static constexpr char kPersonDetFile[] = "yolox_tiny_person.onnx";
+    static constexpr char kPoseFile[] = "rtmpose_t_256x192.onnx";
+
+    static U7BeautyRetouchModelStore& Instance();
+    static bool ModelsReady();
+    static bool FaceModelsReady();
+    static bool BodyModelsReady();
+    /// The table's minimum for a beauty file; 100 KiB for any other name.
+    qint64 MinBytesFor(const QString& fileName) const;
+
+private:
+    U7BeautyRetouchModelStore();
+};
+
+/// The face privacy's detector and face embedder.
+class U7FacePrivacyModelStore final : public U7ModelStore {
+    Q_OBJECT
+
+public:
+    static constexpr char kYuNetFile[] = "face_detection_yunet_2023mar.onnx";
+    static constexpr char kEmbedFile[] = "w600k_mbf.onnx";
+
+    static U7FacePrivacyModelStore& Instance();
+    static bool ModelsReady();
+    static QString ModelPath(const QString& fileName) { return U7ModelStore::ModelPath(fileName); }
+    static QString ModelPath(const char* fileName) { return ModelPath(QString::fromUtf8(fileName)); }
+    static QString ModelUrl(const QString& fileName) { return U7ModelStore::ModelUrl(fileName); }
+    static QString ModelUrl(const char* fileName) { return ModelUrl(QString::fromUtf8(fileName)); }
+
+private:
+    U7FacePrivacyModelStore();
+};
+
+/// The local super-resolution network.
+class U7EnhanceModelStore final : public U7ModelStore {
+    Q_OBJECT
+
+public:
+    static constexpr char kModelFile[] = "realesr-general-x4v3.onnx";
+
+    static U7EnhanceModelStore& Instance();
+    static bool ModelsReady();
+    /// The installed network's path when it is valid, else empty.
+    static QString ResolvedModelPath();
+    void Cancel() { CancelDownload(); }
+
+private:
+    U7EnhanceModelStore();
+};
+
+/// The shot-boundary network of the smart shot split.
+class U7ShotSplitModelStore final : public U7ModelStore {
+    Q_OBJECT
+
+public:
+    static constexpr char kModelFile[] = "transnetv2.onnx";
+
+    static U7ShotSplitModelStore& Instance();
+    static bool ModelsReady();
+    void Cancel() { CancelDownload(); }
+
+private:
+    U7ShotSplitModelStore();
+};

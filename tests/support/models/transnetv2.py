@@ -1,0 +1,79 @@
+"""A stand-in shot-boundary network: its frame scores follow the mean absolute difference of each frame from the one
+before it, so a hard cut between two different pictures scores near 1 and a still or slowly moving shot near 0.
+
+    transnetv2.py OUT_PATH
+
+Input "input" [1, 100, 27, 48, 3] uint8 RGB. Outputs, in this order: "many_hot" [1, 100, 1] (the scores reversed in
+time, which a reader must not take) and "single_frame_pred" [1, 100, 1], frame 0 scoring 0. Padded to the minimum size
+that the program asks of this file.
+"""
+
+import sys
+
+import numpy as np
+import onnx
+from onnx import TensorProto, helper, numpy_helper
+
+MIN_BYTES = 20 * 1024 * 1024
+# A mean difference of a quarter of the range (64 of 255) and more scores 1; within a shot the difference stays far
+# below 32, which scores under 0.5.
+GAIN = 4.0 / 255.0
+
+
+def const(name, values, dtype=np.int64):
+    return numpy_helper.from_array(np.array(values, dtype=dtype), name)
+
+
+def main(out_path):
+    nodes = [
+        helper.make_node("Cast", ["input"], ["frames"], to=TensorProto.FLOAT),
+        helper.make_node("Slice", ["frames", "one", "hundred", "axis1"], ["later"]),
+        helper.make_node("Slice", ["frames", "zero", "ninety_nine", "axis1"], ["earlier"]),
+        helper.make_node("Sub", ["later", "earlier"], ["difference"]),
+        helper.make_node("Abs", ["difference"], ["magnitude"]),
+        helper.make_node("ReduceMean", ["magnitude"], ["mean"], axes=[2, 3, 4], keepdims=0),
+        helper.make_node("Mul", ["mean", "gain"], ["scaled"]),
+        helper.make_node("Min", ["scaled", "ceiling"], ["clipped"]),
+        helper.make_node("Concat", ["first_frame", "clipped"], ["scores"], axis=1),
+        # The padding takes part, so that nothing drops it as unused: one of its bytes, times zero.
+        helper.make_node("Slice", ["padding", "zero", "one", "axis0"], ["pad_byte"]),
+        helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
+        helper.make_node("Mul", ["pad_value", "nothing"], ["pad_zero"]),
+        helper.make_node("Add", ["scores", "pad_zero"], ["scores_padded"]),
+        helper.make_node("Unsqueeze", ["scores_padded"], ["single_frame_pred"], axes=[2]),
+        helper.make_node("Slice", ["single_frame_pred", "minus_one", "before_start", "axis1", "minus_one"],
+                         ["many_hot"]),
+    ]
+    initializers = [
+        const("zero", [0]),
+        const("one", [1]),
+        const("ninety_nine", [99]),
+        const("hundred", [100]),
+        const("minus_one", [-1]),
+        const("before_start", [-(2**62)]),
+        const("axis0", [0]),
+        const("axis1", [1]),
+        const("gain", GAIN, np.float32),
+        const("ceiling", 1.0, np.float32),
+        const("nothing", 0.0, np.float32),
+        const("first_frame", np.zeros((1, 1)), np.float32),
+        numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
+    ]
+    graph = helper.make_graph(
+        nodes,
+        "shot_stand_in",
+        [helper.make_tensor_value_info("input", TensorProto.UINT8, [1, 100, 27, 48, 3])],
+        [
+            helper.make_tensor_value_info("many_hot", TensorProto.FLOAT, [1, 100, 1]),
+            helper.make_tensor_value_info("single_frame_pred", TensorProto.FLOAT, [1, 100, 1]),
+        ],
+        initializers,
+    )
+    model = helper.make_model(graph, opset_imports=[helper.make_opsetid("", 12)])
+    model.ir_version = 7
+    onnx.checker.check_model(model)
+    onnx.save(model, out_path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
