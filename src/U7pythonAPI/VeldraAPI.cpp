@@ -68,16 +68,22 @@ LoadError Load(const std::function<LoadError()>& load)
     return result;
 }
 
-/// The clip that was made, wherever it has landed.
+/// The clip that was made, wherever it has landed. Null when it was refused, and what the engine said of it printed.
 U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int track, int position)
 {
     const std::vector<U7TrackClip*> clips = cutter.GetClips();
     const std::set<U7TrackClip*> before(clips.begin(), clips.end());
+    QStringList prompts;
+    const QMetaObject::Connection listening =
+        QObject::connect(&cutter, &U7Cutter::timelinePrompt, [&prompts](const QString& prompt) { prompts << prompt; });
     cutter.AddClip(&material, track, true, position);
+    QObject::disconnect(listening);
     for (U7TrackClip* clip : cutter.GetClips()) {
         if (!before.contains(clip))
             return clip;
     }
+    for (const QString& prompt : prompts)
+        Print((prompt + '\n').toUtf8().constData());
     return nullptr;
 }
 
@@ -145,6 +151,10 @@ U7TrackClip* VeldraAPI::AddClip(const char* path, const int& track, const int& p
 U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int fontSize, int track, int position,
                                     int duration)
 {
+    if (!FitsADraft(std::int64_t{position} + duration)) {
+        Print((U7Cutter::PastTheLongestDraft() + '\n').toUtf8().constData());
+        return nullptr;
+    }
     const QString words = QString::fromUtf8(text);
     auto* clip = dynamic_cast<U7TextClip*>(AddOnNewTrack(m_cutter, {ResourceType::Text, {}, words}, track, position));
     if (!clip)

@@ -122,6 +122,30 @@ class Scripting(unittest.TestCase):
             assert api.AddClip("whole.png") and api.GetMediaDuration(0, 0) == 0
             """)
 
+    def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):
+        # Two stills of 50.5 hours each.
+        still = "color=gray:320x180:r=1/181800"
+        ffmpeg("-f", "lavfi", "-i", still, "-frames:v", "2", "-video_track_timescale", "1", self.folder / "101h.mp4")
+        printed = self.script("""
+            assert api.AddClip("101h.mp4") is None
+            assert api.AddSubtitle("字", "", 40, -1, 0, 360000001) is None
+            assert api.AddSubtitle("字", "", 40, -1, 359999000, 1000)
+            """)
+        self.assertEqual(printed, "草稿最长 100 小时，此操作会超出，未执行\n" * 2)
+
+    def test_a_subtitle_size_is_held_to_its_range(self):
+        # The module cannot save a draft, so the size shows in the film.
+        frames = {}
+        for size in (10**6, 500, -5, 1):
+            self.script(f"""
+            assert api.AddSubtitle("字", "", {size}, -1, 0, 100)
+            assert api.ExportAll("{size}.mp4")
+            """)
+            frames[size] = grey_frame(self.folder / f"{size}.mp4", 1)
+        self.assertEqual(frames[10**6], frames[500])
+        self.assertEqual(frames[-5], frames[1])
+        self.assertNotEqual(frames[500], frames[1])
+
     def test_media_can_be_inspected_by_one_object_after_another(self):
         self.footage("a.mp4", 1)
         self.script("""

@@ -201,6 +201,17 @@ U7Time SceneBaseContainer::CountTimeLength()
     return m_length;
 }
 
+bool SceneBaseContainer::FitsADraft() const
+{
+    const std::lock_guard lock(Mutex());
+    return std::ranges::all_of(m_tracks, [](const auto& track) {
+        return std::ranges::all_of(track->GetClips(), [](U7TrackClip* clip) {
+            auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip);
+            return clip->FitsADraft() && (!composite || composite->GetSubSceneContainer()->FitsADraft());
+        });
+    });
+}
+
 U7Time SceneBaseContainer::GetTimeLength() const
 {
     const std::lock_guard lock(Mutex());

@@ -78,6 +78,9 @@ public:
     /// Recounts the length, which is that of the longest track.
     U7Time CountTimeLength();
     U7Time GetTimeLength() const;
+    /// Whether every clip of the tree fits a draft (`U7TrackClip::FitsADraft`): an edit that would leave one that
+    /// does not is refused, as the draft could not be read again.
+    bool FitsADraft() const;
     /// @}
 
     /// @name Selection

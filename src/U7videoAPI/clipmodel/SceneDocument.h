@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,18 @@ struct SceneDocument {
     ExportSetting export_setting;
     std::vector<TrackData> tracks;
 };
+
+/// Whether a reader takes every time and length of the document: the play positions, the clips and the transitions
+/// of its tracks (see `FitsADraft` of a clip's record).
+inline bool FitsADraft(const SceneDocument& document)
+{
+    return std::ranges::all_of(document.tracks, [](const TrackData& track) {
+        return FitsADraft(track.curPos) &&
+               std::ranges::all_of(track.clips, [](const ClipData& clip) { return FitsADraft(clip); }) &&
+               std::ranges::all_of(track.transitions,
+                                   [](const TransitionData& transition) { return FitsADraft(transition.timeLength); });
+    });
+}
 
 /// Compact JSON with sorted keys.
 std::string SceneDocumentToText(const SceneDocument& document);

@@ -264,6 +264,9 @@ public:
     /// Keys that are missing leave the clip as it is.
     virtual void SetParameters(const ParamMap& params);
     virtual ClipData SaveScene(U7SceneSaveContext& context) const;
+    /// Whether the times and lengths that `SaveScene` writes fit a draft (`FitsADraft` of its record), so that the
+    /// draft can be read again.
+    bool FitsADraft() const;
     virtual bool LoadScene(const ClipData& data, U7SceneLoadContext& context);
     /// Adds the files of the draft that the clip uses besides its material.
     virtual void GetDraftMediaResource(std::set<QString>& /*files*/) const {}

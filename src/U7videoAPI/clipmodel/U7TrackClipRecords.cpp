@@ -200,6 +200,17 @@ ClipData U7TrackClip::SaveScene(U7SceneSaveContext& context) const
     return data;
 }
 
+bool U7TrackClip::FitsADraft() const
+{
+    const ClipData times{.duration = m_rawDuration,
+                         .scaledDuration = m_duration.toNormalTime(),
+                         .trackPos = m_trackPos.toNormalTime(),
+                         .materialStartPos = m_materialStartPos,
+                         .refStartPos = m_refStartPos,
+                         .refMaterialPos = m_refMaterialPos};
+    return ::FitsADraft(times);
+}
+
 QString U7TrackClip::MediaPathToStore(U7SceneSaveContext& context) const
 {
     const QString path = GetFilepath();

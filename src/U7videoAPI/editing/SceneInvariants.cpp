@@ -8,12 +8,14 @@
 
 namespace {
 
-QStringList CheckTrack(SceneBaseContainer& scene, int index)
+QStringList CheckTracks(SceneBaseContainer& scene, const QString& where);
+
+QStringList CheckTrack(SceneBaseContainer& scene, int index, const QString& where)
 {
     QStringList faults;
     const auto require = [&](bool holds, const char* fault) {
         if (!holds)
-            faults << QString("track %1: %2").arg(index).arg(fault);
+            faults << QString("%1track %2: %3").arg(where).arg(index).arg(fault);
     };
     const U7Track& track = *scene.GetTrack(index);
     require(track.GetIndex() == index, "wrong index");
@@ -24,10 +26,14 @@ QStringList CheckTrack(SceneBaseContainer& scene, int index)
         require(clip->GetTrack() == &track && track.CanInsertClip(clip), "foreign clip");
         require(clip->GetDuration() > U7Time(), "clip without length");
         require(clip->GetTrackPos() >= previousEnd, "clips overlap");
+        require(clip->FitsADraft(), "clip beyond what a draft can hold");
         previousEnd = clip->GetEndPos();
         if (auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip)) {
-            const SceneBaseContainer* subScene = composite->GetSubSceneContainer();
+            SceneBaseContainer* subScene = composite->GetSubSceneContainer();
             require(scene.GetContainer(subScene->GetId()) == subScene, "sub-scene cannot be found by its id");
+            // A template's own tracks hold the same of their clips.
+            faults << CheckTracks(*subScene,
+                                  QString("%1track %2 clip %3: ").arg(where).arg(index).arg(track.GetClipIndex(clip)));
         }
     }
     for (int i = 0; i < track.GetTransitionCount(); ++i) {
@@ -38,6 +44,14 @@ QStringList CheckTrack(SceneBaseContainer& scene, int index)
                     transition->SecondTrackClip()->GetTransition(true) == transition,
                 "transition unknown to its clips");
     }
+    return faults;
+}
+
+QStringList CheckTracks(SceneBaseContainer& scene, const QString& where)
+{
+    QStringList faults;
+    for (int index = 0; index < scene.GetTrackCount(); ++index)
+        faults << CheckTrack(scene, index, where);
     return faults;
 }
 
@@ -53,12 +67,10 @@ bool SceneInvariants::JoinsTouchingClips(const U7Transition& transition)
 QStringList SceneInvariants::Check(SceneBaseContainer& scene)
 {
     const std::lock_guard lock(scene.Mutex());
-    QStringList faults;
     U7Time length;
-    for (int index = 0; index < scene.GetTrackCount(); ++index) {
-        faults << CheckTrack(scene, index);
+    QStringList faults = CheckTracks(scene, {});
+    for (int index = 0; index < scene.GetTrackCount(); ++index)
         length = std::max(length, scene.GetTrack(index)->GetTrackLength());
-    }
     if (length != scene.GetTimeLength())
         faults << "stale length";
     return faults;

@@ -22,6 +22,12 @@ bool TimelineEditor::Transact(EditJournal& journal, const std::function<bool()>&
         return false;
     }
     Tidy();
+    // A draft that would run past what a draft can hold could not be opened again.
+    if (!m_cutter.FitsADraft()) {
+        Rewind(journal);
+        Q_EMIT m_cutter.timelinePrompt(U7Cutter::PastTheLongestDraft());
+        return false;
+    }
     return true;
 }
 

@@ -28,7 +28,8 @@ public:
     explicit TimelineEditor(U7Cutter& cutter) : m_cutter(cutter) {}
 
     /// Runs the edit as a whole or not at all. Afterwards no track is empty, no transition is left
-    /// between clips that do not touch, and none is longer than its clips allow.
+    /// between clips that do not touch, and none is longer than its clips allow. An edit after which a clip
+    /// lies beyond what a draft can hold (`FitsADraft`) is taken back, and `timelinePrompt` says why.
     bool Transact(EditJournal& journal, const std::function<bool()>& edit);
     /// The same for an edit that enters no history.
     bool Transact(const std::function<bool()>& edit);
@@ -75,7 +76,8 @@ public:
     U7TrackClip* DoCutClip(const U7Time& time, U7TrackClip* clip, int mode);
     /// Lets a split of a video fall exactly on a shot change; times are milliseconds of the material.
     void SnapShotSplitBoundary(U7TrackClip* left, U7TrackClip* right, std::int64_t boundary, std::int64_t kept);
-    /// Moves a clip that has grown into its successor onto a track of its own.
+    /// Moves a clip that has grown into its successor onto a track of its own; false for one inside a template,
+    /// which cannot take another track.
     bool RelieveOverlap(U7TrackClip* clip);
     /// Returns the new audio clip, on a new track.
     U7TrackClip* DoSplitAudioFromVideo(U7VideoClip* video);

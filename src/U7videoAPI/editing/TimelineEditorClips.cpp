@@ -129,9 +129,10 @@ bool TimelineEditor::RelieveOverlap(U7TrackClip* clip)
 {
     const U7Track* track = clip->GetTrack();
     const U7TrackClip* next = track->GetClipByIndex(track->GetClipIndex(clip) + 1);
-    if (!next || next->GetTrackPos() >= clip->GetEndPos() || !m_cutter.HoldsClip(clip))
+    if (!next || next->GetTrackPos() >= clip->GetEndPos())
         return true;
-    return DoMoveClip(clip, clip->GetTrackPos(), InsertTrackAfter(*clip));
+    // A template's tracks are its own layout, with no room for another: there the change is refused.
+    return m_cutter.HoldsClip(clip) && DoMoveClip(clip, clip->GetTrackPos(), InsertTrackAfter(*clip));
 }
 
 void TimelineEditor::DoRemoveClip(const std::vector<U7TrackClip*>& clips)

@@ -159,6 +159,13 @@ bool TimelineEditor::DoReplaceMedia(U7TrackClip* clip, const QString& path)
     const int clipIndex = track->GetClipIndex(clip);
     const U7Time oldEnd = clip->GetEndPos();
     const U7Time ownDuration = replacement->GetDuration();
+    // Not journalled, so refused before it is made: the clip and the clips that it pushes must fit a draft.
+    replacement->SetTrackPos(clip->GetTrackPos());
+    const U7Time growth = std::max(clip->GetTrackPos() + ownDuration - oldEnd, U7Time());
+    if (!replacement->FitsADraft() || !FitsADraft((track->GetTrackLength() + growth).toNormalTime())) {
+        Q_EMIT m_cutter.timelinePrompt(U7Cutter::PastTheLongestDraft());
+        return false;
+    }
 
     Forget(clip);
     U7TrackClip* added = track->ReplaceClip(clip, std::move(replacement));

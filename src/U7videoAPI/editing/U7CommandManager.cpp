@@ -61,7 +61,16 @@ bool U7CommandManager::RunAndRecord(U7CommandBase* command)
         return U7CompositeCommand::RunChild(command);
 
     std::unique_ptr<U7CommandBase> owned(command);
-    if (!owned->DoIt() || !owned->recordInHistory)
+    if (!owned->DoIt())
+        return false;
+    // The timeline's own edits refuse this themselves; a command that only sets a clip's parameters, such as its
+    // speed, is taken back here.
+    if (U7Cutter& cutter = U7Cutter::Instance(); !cutter.FitsADraft()) {
+        owned->Undo();
+        Q_EMIT cutter.timelinePrompt(U7Cutter::PastTheLongestDraft());
+        return false;
+    }
+    if (!owned->recordInHistory)
         return false;
     m_undo.push_back(std::move(owned));
     DeleteNewestFirst(m_redo);

@@ -14,7 +14,8 @@ public:
     static U7CommandManager* Instance();
     static void Destroy();
 
-    /// Takes the command, runs it and records it. False when it failed, and also when it ran with
+    /// Takes the command, runs it and records it. False when it failed (a command that leaves a clip beyond what a
+    /// draft can hold is taken back and fails), and also when it ran with
     /// `recordInHistory` cleared or was a composite that no command joined, which leaves no step.
     /// A child of the open composite is only run, and stays its child.
     bool CallCommand(U7CommandBase* command);

@@ -40,6 +40,8 @@ public:
     enum CutMode { kCutSplit, kCutRemoveBefore, kCutRemoveAfter };
 
     static U7Cutter& Instance();
+    /// What the user is told of an edit that is refused because the draft would run past what a draft can hold.
+    static QString PastTheLongestDraft();
 
     /// @name Output and previews
     /// @{

@@ -78,6 +78,12 @@ U7Time FirstFrameShowing(const U7TrackClip& clip, std::int64_t materialMs)
 
 } // namespace
 
+QString U7Cutter::PastTheLongestDraft()
+{
+    constexpr std::int64_t kMsPerHour = std::int64_t{60} * 60 * 1000;
+    return tr("草稿最长 %1 小时，此操作会超出，未执行").arg(kLongestDraftMs / kMsPerHour);
+}
+
 std::vector<U7TrackClip*> U7Cutter::GetClip(const U7Time& time) const
 {
     std::vector<U7TrackClip*> clips;
@@ -285,7 +291,9 @@ bool U7Cutter::SetClipDuration(U7TrackClip* clip, const U7Time& start, const U7T
         return false;
     }
     const SceneEditScope edit(*this);
-    const bool trimmed = clip->GetTrack()->SetClipDuration(clip, start, end, moveStart, notify);
+    // As the neighbours bound the edges, so does the longest draft the right one.
+    const U7Time last = std::min(end, U7Time(kLongestDraftMs));
+    const bool trimmed = clip->GetTrack()->SetClipDuration(clip, std::min(start, last), last, moveStart, notify);
     RefreshLength();
     RefreshScene();
     return trimmed;

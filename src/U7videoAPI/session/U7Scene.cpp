@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 const std::string U7Scene::sVersion = std::to_string(U7SceneLoadContext::kCurrentFileVersion);
@@ -103,6 +105,14 @@ bool U7Scene::SaveScene(const QString& sceneFile, const QString& templateFolder)
                           .ui_settings = m_uiSettings,
                           .doc = U7Cutter::Instance().SaveScene(context),
                           .medias = AssetLibraryManager::GetInstance().SaveScene()};
+    // A draft that its own reader would refuse as damaged is not written: the one on disk stays as it was.
+    const auto fits = [](const U7SceneSaveContext::TemplateClipContent& content) {
+        return FitsADraft(content.document);
+    };
+    if (!FitsADraft(scene.doc) || !std::ranges::all_of(context.templateClipContents, fits)) {
+        qWarning("U7Scene: the draft runs past what a draft can hold and is not saved");
+        return false;
+    }
     return TemplateClipFiles(templateFolder)
         .SaveWithScene(sceneFile, SceneJson::ToText(scene), context.templateClipContents);
 }
@@ -126,8 +136,9 @@ U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QStr
 
     const U7NetWorkResourceUtil::LookupBatch lookups;
     const FileStamp::Batch files;
-    U7Cutter::Instance().LoadScene(std::move(*document), token, context);
-    return LoadError::None;
+    // A template whose times lie beyond what a draft can hold is as damaged as such a draft.
+    return U7Cutter::Instance().LoadScene(std::move(*document), token, context) ? LoadError::None
+                                                                                : LoadError::Unreadable;
 }
 
 void U7Scene::ClearScene()

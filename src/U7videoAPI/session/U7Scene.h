@@ -29,7 +29,8 @@ public:
     /// Loads into a scene that the caller has cleared. A failure changes nothing. `token` is the user's access
     /// token, for cloud media.
     LoadError LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token);
-    /// Whatever happens, and whenever the process dies, the files hold the old draft or the new one.
+    /// Whatever happens, and whenever the process dies, the files hold the old draft or the new one. False, with no
+    /// file written, for a scene that runs past what a draft can hold (`FitsADraft`), which could not be read again.
     bool SaveScene(const QString& sceneFile, const QString& templateFolder);
     /// Loads a ".tpl" file into a cleared scene, unpacking its media into `resourceFolder`.
     LoadError OpenTemplate(const QString& templateFile, const QString& resourceFolder, const QString& token);

@@ -141,3 +141,10 @@ QString DraftOutput::WriteFailure(const QString& path)
 {
     return Tr("无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(path);
 }
+
+QString DraftOutput::SaveFailure(const QString& folder)
+{
+    return Cutter().FitsADraft() ? WriteFailure(folder)
+                                 : Tr("草稿超出最长 %1 小时，无法保存，请缩短后再保存")
+                                       .arg(kLongestDraftMs / (std::int64_t{60} * 60 * 1000));
+}

@@ -14,5 +14,8 @@ void ExportVideo(QWidget* parent, U7Image& cover);
 void SaveTemplate(QWidget* parent);
 /// What the user is told of a file or folder that could not be written.
 QString WriteFailure(const QString& path);
+/// What the user is told of a draft that could not be saved into that folder: that it runs past what a draft can
+/// hold, when it does, as no folder would take it; else `WriteFailure`.
+QString SaveFailure(const QString& folder);
 
 } // namespace DraftOutput

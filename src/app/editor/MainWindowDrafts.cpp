@@ -125,7 +125,7 @@ bool MainWindow::saveProject()
 {
     if (Projects().SaveProject())
         return true;
-    Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::WriteFailure(Projects().GetProjectPath()));
+    Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::SaveFailure(Projects().GetProjectPath()));
     return false;
 }
 
@@ -138,7 +138,7 @@ void MainWindow::saveProjectAs()
     if (Projects().SaveProjectAs(folder))
         m_userFolder = true;
     else
-        Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::WriteFailure(folder));
+        Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::SaveFailure(folder));
 }
 
 void MainWindow::saveAsTemplate()
@@ -195,7 +195,7 @@ bool MainWindow::CloseDraft()
 {
     prepareSwitchProject();
     if (!SaveOrClear(m_userFolder)) {
-        const QString reason = DraftOutput::WriteFailure(Projects().GetProjectPath());
+        const QString reason = DraftOutput::SaveFailure(Projects().GetProjectPath());
         if (Prompts::Ask(this,
                          {QMessageBox::Critical, tr("保存草稿失败"), reason, {tr("放弃更改"), tr("继续编辑")}, 1}) != 0)
             return false;

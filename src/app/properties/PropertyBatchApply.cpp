@@ -1,7 +1,6 @@
 #include "properties/PropertyBatchApply.h"
 
-#include "Audio/U7AudioClip.h"
-#include "clips/U7VideoClip.h"
+#include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7CompositeCommand.h"
 #include "editing/U7Cutter.h"
@@ -89,10 +88,7 @@ bool PropertyBatchApply::ApplyReset(const std::vector<U7TrackClip*>& clips, cons
 bool PropertyBatchApply::ApplyPlaySpeed(const std::vector<U7TrackClip*>& clips, float speed, bool record)
 {
     return RunAsOneStep(clips, record, [&](U7TrackClip& clip) {
-        const auto* video = dynamic_cast<U7VideoClip*>(&clip);
-        const auto* sound = dynamic_cast<U7AudioClip*>(&clip);
-        const float previous = video ? video->GetPlaySpeed() : sound ? sound->GetPlaySpeed() : 1.0F;
-        auto* command = new U7ClipPlaySpeedChangeCommand(&U7Cutter::Instance(), &clip, previous);
+        auto* command = new U7ClipPlaySpeedChangeCommand(&U7Cutter::Instance(), &clip);
         command->SetPlaySpeed(speed);
         command->refreshScene = true;
         command->recordInHistory = record;

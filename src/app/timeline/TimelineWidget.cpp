@@ -1,6 +1,5 @@
 #include "timeline/TimelineWidget.h"
 
-#include "Audio/U7AudioClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
@@ -139,12 +138,7 @@ void SetSpeed(float speed)
         return;
     // The speed command, as the speed page's, so that a clip that grows into the next one moves to a track of its
     // own in the same step.
-    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
-    const auto* sound = dynamic_cast<const U7AudioClip*>(clip);
-    auto* command = new U7ClipPlaySpeedChangeCommand(&Cutter(), clip,
-                                                     video   ? video->GetPlaySpeed()
-                                                     : sound ? sound->GetPlaySpeed()
-                                                             : 1.0F);
+    auto* command = new U7ClipPlaySpeedChangeCommand(&Cutter(), clip);
     command->SetPlaySpeed(speed);
     command->SwitchOffCurve();
     command->refreshScene = true;

@@ -77,17 +77,19 @@ protected:
         return path;
     }
 
-    /// A template file of one video. The draft must be empty, and is fresh again afterwards.
-    QString MakeTemplate()
+    /// A template file of one track of videos starting at those frames. The draft must be empty, and is fresh again
+    /// afterwards.
+    QString MakeTemplate(const std::vector<int>& starts = {0})
     {
         const QString path = test::ScratchPath("template.tpl");
-        Row({0});
+        Row(starts);
         U7TemplateScene scene(path);
         int progress = 0;
         while (progress != U7TemplateScene::kFinished && progress != U7TemplateScene::kFailed)
             progress = scene.StepSaveTemplate(false);
         EXPECT_EQ(progress, U7TemplateScene::kFinished);
-        draft.Undo();
+        for (std::size_t added = 0; added < starts.size(); ++added)
+            draft.Undo();
         History().ClearAllCommands();
         return path;
     }

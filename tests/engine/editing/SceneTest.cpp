@@ -3,6 +3,7 @@
 #include "clipmodel/U7SceneSaveContext.h"
 #include "clips/U7TemplateClip.h"
 #include "editing/U7MaterialPreview.h"
+#include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "editing/commands/U7TemplateReplaceResourceCommand.h"
 #include "support/Wait.h"
@@ -117,6 +118,20 @@ TEST_F(Scene, ATemplateIsImportedRefilledAndNeverCut)
     EXPECT_FALSE(cutter->SelectTrackClipFromPreview(clip->GetTemplateClip(0, 0)));
     ExpectStep(replace(test::MakePicture("still.png")), "0-60");
     EXPECT_EQ(clip->GetSubSceneContainer()->GetSelectTrackClip(), nullptr);
+}
+
+TEST_F(Scene, AClipInsideATemplateIsNotSlowedIntoItsNeighbour)
+{
+    U7TemplateClip* clip = Import(MakeTemplate({0, 60}));
+    const auto speed = [&](float value) {
+        auto* command = new U7ClipPlaySpeedChangeCommand(cutter, clip->GetTemplateClip(0, 0), 1);
+        command->SetPlaySpeed(value);
+        return command;
+    };
+    // A template has no room for a track of its own.
+    ExpectRefused(speed(0.5F));
+    ExpectStep(speed(2), "0-120");
+    EXPECT_EQ(clip->GetTemplateClip(0, 0)->GetEndPos(), Frame(30));
 }
 
 TEST_F(Scene, TheSelectionHoldsOnlyWhatIsOnTheTimeline)

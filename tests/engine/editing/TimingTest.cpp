@@ -134,6 +134,56 @@ TEST_F(Timing, ASpeedChangeThatTakesTransitionsAwaySaysSo)
     EXPECT_TRUE(prompts.empty());
 }
 
+TEST_F(Timing, NoEditLetsTheDraftRunPastWhatADraftCanHold)
+{
+    constexpr std::int64_t kHour = std::int64_t{60} * 60 * 1000;
+    // Two stills, each shown for half the length.
+    const auto stills = [](const QString& name, std::int64_t length) {
+        return test::MakeVideo(
+            name,
+            {.frames = 2, .rate = QString("1/%1").arg(length / 2000), .options = {"-video_track_timescale", "1"}});
+    };
+    const QString tooLong = stills("101h.mp4", 101 * kHour);
+    ExpectRefused([&] { draft.Add(tooLong); });
+    EXPECT_EQ(prompts, QStringList{U7Cutter::PastTheLongestDraft()});
+
+    U7TrackClip* clip = draft.Add(stills("11h.mp4", 11 * kHour));
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->GetDuration(), U7Time(11 * kHour));
+    const auto speedParameter = [&](const char* speed) {
+        auto* command = new U7ClipPropertyChangeCommand(cutter, clip);
+        command->SetProperty("play_speed", speed);
+        return command;
+    };
+    const SpeedCurvePoints slowest{{{0, 0}, {1, 0}}};
+    auto* slowestCurve = new U7VideoSpeedCurveCommand(cutter, AsVideo(clip));
+    slowestCurve->SetCurveData(SpeedCurveType::Customize, slowest, SpeedCurve::Sample(slowest));
+    const std::vector<std::pair<const char*, std::function<void()>>> refused{
+        {"speed", [&] { EXPECT_FALSE(draft.Run(Speed(clip, 0.1F))); }},
+        {"speed curve", [&] { EXPECT_FALSE(draft.Run(slowestCurve)); }},
+        {"speed parameter", [&] { EXPECT_FALSE(draft.Run(speedParameter("0.1"))); }},
+        {"move", [&] { cutter->MoveClip(clip, U7Time(kLongestDraftMs - 10 * kHour), 0); }},
+        {"add", [&] { draft.Add(Video(), U7Time(kLongestDraftMs - 1000)); }},
+        {"replace", [&] { EXPECT_FALSE(cutter->ReplaceClip(0, 0, tooLong, {})); }},
+    };
+    for (const auto& [door, edit] : refused) {
+        SCOPED_TRACE(door);
+        prompts.clear();
+        ExpectRefused(edit);
+        EXPECT_EQ(prompts, QStringList{U7Cutter::PastTheLongestDraft()});
+    }
+    ASSERT_TRUE(draft.Run(Speed(clip, 0.2F)));
+    EXPECT_EQ(clip->GetDuration(), U7Time(55 * kHour));
+    draft.Undo();
+
+    // A live trim stops at the longest draft, as at a neighbour.
+    ASSERT_TRUE(cutter->SetClipDuration(clip, {}, U7Time(kHour), false, false));
+    cutter->MoveClip(clip, U7Time(kLongestDraftMs - kHour), 0);
+    cutter->SetClipDuration(clip, clip->GetTrackPos(), U7Time(kLongestDraftMs + 5 * kHour), false, false);
+    EXPECT_EQ(clip->GetEndPos(), U7Time(kLongestDraftMs));
+    EXPECT_TRUE(cutter->FitsADraft());
+}
+
 TEST_F(Timing, TheMenusSpeedAlsoSwitchesTheCurveOff)
 {
     U7TrackClip* clip = Row({0})[0];

@@ -230,6 +230,30 @@ TEST_F(SceneFile, TimesBeyondWhatADraftCanHoldMakeItUnreadableAndNoFileChanges)
     EXPECT_EQ(draft->GetTimeLength(), U7Time(kLongestDraftMs, true));
 }
 
+TEST_F(SceneFile, ADraftAsLongAsADraftCanBeSavesAndReopensAndALongerOneIsNotWritten)
+{
+    constexpr std::int64_t kHour = std::int64_t{60} * 60 * 1000;
+    const QString video =
+        test::MakeVideo("10h.mp4", {.frames = 2, .rate = "1/18000", .options = {"-video_track_timescale", "1"}});
+    U7TrackClip* clip = draft.Add(video);
+    ASSERT_TRUE(clip);
+    draft.Set(clip, {{"play_speed", "0.1"}});
+    ASSERT_EQ(clip->GetEndPos(), U7Time(kLongestDraftMs));
+    ASSERT_TRUE(manager.SaveProject());
+    const std::string saved = draft.Saved();
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(draft.Saved(), saved);
+
+    // An edit that went round the checks leaves the draft on disk as it was.
+    const FolderState before = StateOf(folder);
+    {
+        const std::lock_guard lock(draft->Mutex());
+        draft->GetClip(0, 0)->SetTrackPos(U7Time(kHour));
+    }
+    EXPECT_FALSE(manager.SaveProject());
+    EXPECT_TRUE(StateOf(folder) == before);
+}
+
 TEST_F(SceneFile, ASkippedClipTakesOnlyItsOwnTransitionsAlong)
 {
     const QByteArray picture =

@@ -1,5 +1,6 @@
 // The commands that change how fast, and in which direction, a clip plays.
 
+#include "Audio/U7AudioClip.h"
 #include "clipmodel/U7DraftParam.h"
 #include "clips/U7VideoClip.h"
 #include "editing/ClipSnapshot.h"
@@ -39,6 +40,13 @@ bool SetSpeed(U7TrackClip& clip, float speed, bool curveOff = false)
 bool Keeps(const U7Transition* transition)
 {
     return !transition || SceneInvariants::JoinsTouchingClips(*transition);
+}
+
+float PlaySpeedOf(const U7TrackClip* clip)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    const auto* sound = dynamic_cast<const U7AudioClip*>(clip);
+    return video ? video->GetPlaySpeed() : sound ? sound->GetPlaySpeed() : 1.0F;
 }
 
 /// Empty for a clip that has no speed.
@@ -94,6 +102,11 @@ U7ClipPlaySpeedChangeCommand::U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7T
     : RetimeCommand(cutter, clip), m_oldSpeed(oldSpeed), m_speedAtStart(SpeedText(clip))
 {
     refreshScene = false;
+}
+
+U7ClipPlaySpeedChangeCommand::U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip)
+    : U7ClipPlaySpeedChangeCommand(cutter, clip, PlaySpeedOf(clip))
+{
 }
 
 bool U7ClipPlaySpeedChangeCommand::DoIt()

@@ -9,6 +9,8 @@ class U7ClipPlaySpeedChangeCommand : public RetimeCommand {
 public:
     /// Undo returns to `oldSpeed`, whatever a live drag has left the clip at.
     U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip, float oldSpeed);
+    /// Undo returns to the speed that the clip has now (1 for a kind without one).
+    U7ClipPlaySpeedChangeCommand(U7Cutter* cutter, U7TrackClip* clip);
 
     void SetPlaySpeed(float speed) { m_newSpeed = speed; }
     /// A video clip also loses its speed curve, whatever its speed was.
