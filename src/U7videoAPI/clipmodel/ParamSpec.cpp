@@ -61,8 +61,32 @@ const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, std::str
     return found == specs.end() ? nullptr : *found;
 }
 
-const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, int id)
+const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, int id, int channel)
 {
-    const auto found = std::ranges::find_if(specs, [&](const ParamSpec* spec) { return spec->id == id; });
+    const auto found =
+        std::ranges::find_if(specs, [&](const ParamSpec* spec) { return spec->id == id && spec->channel == channel; });
     return found == specs.end() ? nullptr : *found;
+}
+
+std::string LimitKeyedValue(std::span<const ParamSpec* const> specs, int id, const std::string& text,
+                            std::span<const double> current)
+{
+    constexpr char kSeparator = '|';
+    // A single number is always held: only a point has a part that an edit may leave alone.
+    if (text.find(kSeparator) == std::string::npos)
+        current = {};
+    std::string limited;
+    int channel = 0;
+    for (std::size_t start = 0;; ++channel) {
+        const std::size_t end = text.find(kSeparator, start);
+        const std::string part = text.substr(start, end == std::string::npos ? end : end - start);
+        const ParamSpec* spec = FindParamSpec(specs, id, channel);
+        const bool unchanged = static_cast<std::size_t>(channel) < current.size() && IsOneNumber(part) &&
+                               NumberText::ToDouble(part) == current[static_cast<std::size_t>(channel)];
+        limited += spec && !unchanged ? spec->Limit(part) : part;
+        if (end == std::string::npos)
+            return limited;
+        limited += kSeparator;
+        start = end + 1;
+    }
 }

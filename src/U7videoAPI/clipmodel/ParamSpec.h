@@ -35,10 +35,13 @@ struct ParamSpec {
         Switch,
     };
 
-    /// The stored key; null for a keyframed property.
+    /// The stored key: of a parameter, or of a keyframed property's value where the property has one of its own;
+    /// otherwise null.
     const char* key = nullptr;
     /// The keyframed property, by the id that drafts store; -1 for a parameter.
     int id = -1;
+    /// Of a keyframed point ("x|y"), the part that the row shows: 0 the first, 1 the second.
+    int channel = 0;
     /// Untranslated (QT_TR_NOOP): the page translates it.
     const char* caption = nullptr;
     Kind kind = Kind::Number;
@@ -62,6 +65,13 @@ struct ParamSpec {
     std::string Limit(const std::string& text) const;
 };
 
-/// The declared row of that key, or of that keyframed property; null when `specs` has none.
+/// The declared row of that key, or of that keyframed property (its first part, for a point); null when `specs` has
+/// none.
 const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, std::string_view key);
-const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, int id);
+const ParamSpec* FindParamSpec(std::span<const ParamSpec* const> specs, int id, int channel = 0);
+
+/// The text of an edit of the keyframed property `id`, held to its declared rows (see ParamSpec::Limit). Each part of
+/// a point is held to the row of its part; a part of a point that equals the property's value in `current` is kept as
+/// it is, however far out it lies, so that an edit of one coordinate leaves the other as the draft holds it.
+std::string LimitKeyedValue(std::span<const ParamSpec* const> specs, int id, const std::string& text,
+                            std::span<const double> current = {});

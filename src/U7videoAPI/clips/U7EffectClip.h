@@ -21,6 +21,8 @@ public:
     void ForEachAnimProperty(const std::function<void(U7AnimPropertyInterface*)>& visit) const override;
 
     void GetParameters(ParamMap& params, bool onlyIfChanged) const override;
+    /// Those of the mask (see MaskParam).
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     void SetParameters(const ParamMap& params) override;
 
 protected:

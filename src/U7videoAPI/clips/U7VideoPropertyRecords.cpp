@@ -16,23 +16,21 @@ using Blend = Block::BlendParam;
 using Fill = Block::BackgroundFillParam;
 using Shadow = Block::DropShadowParam;
 
-constexpr const char* kCurveEnableKey = "adjust_curve_enable";
-constexpr std::array kCurveKeys = {"adjust_curve_luma", "adjust_curve_r", "adjust_curve_g", "adjust_curve_b"};
-constexpr const char* kHslEnableKey = "adjust_hsl_enable";
+using VisualParam::kCurveEnableKey;
+using VisualParam::kCurveKeys;
+using VisualParam::kHslEnableKey;
 constexpr const char* kHslValuesKey = "adjust_hsl_param";
-constexpr const char* kWheelEnableKey = "adjust_wheel_enable";
+using VisualParam::kWheelEnableKey;
 constexpr const char* kWheelValuesKey = "adjust_wheel_param";
 constexpr QLatin1StringView kListSeparator(", ");
 
 const ParamTable<Block::AdjustParam>& AdjustmentTable()
 {
     static const auto table = [] {
-        constexpr std::array<const char*, Block::kAdjustmentCount> keys = {
-            "temperature", "tint",           "saturation", "light",      "contrast", "highLight", "shadow", "white",
-            "black",       "lightSensation", "sharpen",    "definition", "particle", "fade",      "corner",
-        };
+        const auto& keys = VisualParam::kAdjustmentKeys;
+        static_assert(std::size(VisualParam::kAdjustmentKeys) == Block::kAdjustmentCount);
         ParamTable<Block::AdjustParam> rows;
-        for (std::size_t i = 0; i < keys.size(); ++i)
+        for (std::size_t i = 0; i < std::size(keys); ++i)
             rows.Add(Param(
                          keys[i], [i](auto& values) -> auto& { return values[i]; }, 0.0f)
                          .ResetWhenMissing());
@@ -122,7 +120,7 @@ void WriteCurves(const Block::AdjustCurveParam& curves, ParamMap& params, bool o
     if (onlyIfChanged && !curves.enabled && std::ranges::none_of(curves.channels, hasPoints))
         return;
     params[kCurveEnableKey] = U7DraftParam::ToText(curves.enabled);
-    for (std::size_t i = 0; i < kCurveKeys.size(); ++i)
+    for (std::size_t i = 0; i < std::size(kCurveKeys); ++i)
         params[kCurveKeys[i]] = curves.channels[i].ToText();
 }
 
@@ -132,7 +130,7 @@ void ReadCurves(Block::AdjustCurveParam& curves, const ParamMap& params)
         curves.channels = {};
         return;
     }
-    for (std::size_t i = 0; i < kCurveKeys.size(); ++i) {
+    for (std::size_t i = 0; i < std::size(kCurveKeys); ++i) {
         if (const std::string* text = U7DraftParam::Find(params, kCurveKeys[i]))
             curves.channels[i].FromText(*text);
     }

@@ -22,6 +22,17 @@ inline constexpr const char* kKeyColorRedKey = "filter_color_red";
 inline constexpr const char* kKeyColorGreenKey = "filter_color_green";
 inline constexpr const char* kKeyColorBlueKey = "filter_color_blue";
 inline constexpr const char* kKeyColorAlphaKey = "filter_color_alpha";
+/// The switches of the colour sections that their first edit turns on.
+inline constexpr const char* kHslEnableKey = "adjust_hsl_enable";
+inline constexpr const char* kWheelEnableKey = "adjust_wheel_enable";
+inline constexpr const char* kCurveEnableKey = "adjust_curve_enable";
+/// The luma, red, green and blue curves.
+inline constexpr const char* kCurveKeys[] = {"adjust_curve_luma", "adjust_curve_r", "adjust_curve_g", "adjust_curve_b"};
+/// The keys of the static values of the fifteen basic adjustments, in the order of their ids from FirstAdjustment.
+inline constexpr const char* kAdjustmentKeys[] = {
+    "temperature", "tint",           "saturation", "light",      "contrast", "highLight", "shadow", "white",
+    "black",       "lightSensation", "sharpen",    "definition", "particle", "fade",      "corner",
+};
 
 inline constexpr const char* kFillTypes[] = {QT_TR_NOOP("模糊"), QT_TR_NOOP("颜色"), QT_TR_NOOP("样式")};
 inline constexpr const char* kBlendModes[] = {
@@ -52,7 +63,67 @@ inline constexpr ParamSpec kKeyColorIntensity{
 inline constexpr ParamSpec kKeyColorTransparency{
     .key = "filter_color_transparent", .caption = QT_TR_NOOP("透明度"), .range = {0, 1, 2}};
 
-/// Every row above: what the commands hold a sticker's edits to.
+/// Shown from -100 to 100.
+inline constexpr NumberRange kShift{-100, 100};
+
+/// One of the basic adjustments, stored from -1 to 1; its key is that of its static value.
+constexpr ParamSpec MakeAdjustment(int index, const char* caption)
+{
+    return {.key = kAdjustmentKeys[index],
+            .id = FirstAdjustment + index,
+            .caption = caption,
+            .range = kShift,
+            .scale = 100};
+}
+/// The nine that the colour page shows.
+inline constexpr ParamSpec kAdjustments[] = {
+    MakeAdjustment(0, QT_TR_NOOP("色温")),   MakeAdjustment(1, QT_TR_NOOP("色调")),
+    MakeAdjustment(2, QT_TR_NOOP("饱和度")), MakeAdjustment(3, QT_TR_NOOP("亮度")),
+    MakeAdjustment(4, QT_TR_NOOP("对比度")), MakeAdjustment(5, QT_TR_NOOP("高光")),
+    MakeAdjustment(6, QT_TR_NOOP("阴影")),   MakeAdjustment(7, QT_TR_NOOP("白色")),
+    MakeAdjustment(8, QT_TR_NOOP("黑色")),
+};
+
+/// The eight hue bands of HSL, centred 45 degrees apart from red.
+inline constexpr int kHslBands = 8;
+inline constexpr const char* kHslBandNames[kHslBands] = {QT_TR_NOOP("红色"), QT_TR_NOOP("橙色"), QT_TR_NOOP("黄色"),
+                                                         QT_TR_NOOP("绿色"), QT_TR_NOOP("青色"), QT_TR_NOOP("蓝色"),
+                                                         QT_TR_NOOP("紫色"), QT_TR_NOOP("洋红")};
+
+/// The hue, saturation and lightness shifts of one band, in whole numbers.
+struct HslBand {
+    ParamSpec hue;
+    ParamSpec saturation;
+    ParamSpec lightness;
+};
+constexpr HslBand MakeHslBand(int band)
+{
+    return {{.id = FirstHslHue + band, .caption = QT_TR_NOOP("色相"), .range = kShift},
+            {.id = FirstHslSaturation + band, .caption = QT_TR_NOOP("饱和度"), .range = kShift},
+            {.id = FirstHslLightness + band, .caption = QT_TR_NOOP("亮度"), .range = kShift}};
+}
+inline constexpr HslBand kHsl[kHslBands] = {MakeHslBand(0), MakeHslBand(1), MakeHslBand(2), MakeHslBand(3),
+                                            MakeHslBand(4), MakeHslBand(5), MakeHslBand(6), MakeHslBand(7)};
+
+/// One colour wheel: the angle of its handle in degrees, the distance from its centre, and a luma shift. The hue's
+/// caption is the wheel's.
+struct Wheel {
+    ParamSpec hue;
+    ParamSpec saturation;
+    ParamSpec luma;
+};
+constexpr Wheel MakeWheel(int wheel, const char* caption)
+{
+    const int first = FirstWheel + 3 * wheel;
+    return {{.id = first, .caption = caption, .range = {0, 360}},
+            {.id = first + 1, .range = {0, 100}},
+            {.id = first + 2, .caption = QT_TR_NOOP("亮度"), .range = kShift}};
+}
+/// Shadows, midtones and highlights.
+inline constexpr Wheel kWheels[] = {MakeWheel(0, QT_TR_NOOP("暗部")), MakeWheel(1, QT_TR_NOOP("中间调")),
+                                    MakeWheel(2, QT_TR_NOOP("亮部"))};
+
+/// Every row above, and those of the mask (see MaskParam): what the commands hold a sticker's edits to.
 std::span<const ParamSpec* const> Specs();
 /// And a video's: those of a sticker and those of its sound (see AudioParam).
 std::span<const ParamSpec* const> VideoSpecs();

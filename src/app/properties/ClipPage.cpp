@@ -338,12 +338,23 @@ PropertyRow* ClipPage::AddRow(const QString& name, const ParamSpec& spec, const 
 
 PropertyRow* ClipPage::AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const QString& unit)
 {
-    return AddRow(name, CaptionOf(spec), spec.range, value, spec.Keyed() ? Keys(spec.id) : KeyedIds(), unit);
+    return AddRow(name, spec, value, spec.Keyed() ? Keys(spec.id) : KeyedIds(), unit);
+}
+
+PropertyRow* ClipPage::AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const KeyedIds& keyed,
+                              const QString& unit)
+{
+    return AddRow(name, CaptionOf(spec), spec.range, value, keyed, unit);
 }
 
 QCheckBox* ClipPage::AddSwitch(const QString& name, const ParamSpec& spec)
 {
-    return AddSwitch(name, CaptionOf(spec), ClipValue::Of(spec));
+    return AddSwitch(name, spec, ClipValue::Of(spec));
+}
+
+QCheckBox* ClipPage::AddSwitch(const QString& name, const ParamSpec& spec, const ClipValue& value)
+{
+    return AddSwitch(name, CaptionOf(spec), value);
 }
 
 QComboBox* ClipPage::AddChoice(const QString& name, const ParamSpec& spec)

@@ -79,7 +79,11 @@ protected:
     PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const QString& unit = {});
     /// The declared row's caption, range and keyframe buttons, with a value of the page's own.
     PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const QString& unit = {});
+    /// And keyframe buttons that key what `keyed` names, or none where it is empty.
+    PropertyRow* AddRow(const QString& name, const ParamSpec& spec, const ClipValue& value, const KeyedIds& keyed,
+                        const QString& unit = {});
     QCheckBox* AddSwitch(const QString& name, const ParamSpec& spec);
+    QCheckBox* AddSwitch(const QString& name, const ParamSpec& spec, const ClipValue& value);
     QComboBox* AddChoice(const QString& name, const ParamSpec& spec);
     QPushButton* AddColour(const QString& name, const ParamSpec& spec);
     /// The rows made on the page outside its sections, by their controls' names.

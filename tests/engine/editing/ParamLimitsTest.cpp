@@ -2,6 +2,7 @@
 #include "Editing.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7SceneSaveContext.h"
+#include "clips/MaskParams.h"
 #include "clips/VisualParams.h"
 #include "editing/ClipSnapshot.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-enum class Kind { Text, Video, Sound, Filter };
-constexpr const char* kKindNames[] = {"Text", "Video", "Sound", "Filter"};
+enum class Kind { Text, Video, Sound, Filter, Effect };
+constexpr const char* kKindNames[] = {"Text", "Video", "Sound", "Filter", "Effect"};
 constexpr std::array kFilterSpecs = {&FilterParam::kBuiltInIntensity};
 
 /// Every spec that holds an edit to a range, with the kind of clip that has it.
@@ -30,7 +31,8 @@ std::vector<Limited> EveryBoundedSpec()
     for (const auto& [all, kind] :
          {std::pair{TextParam::Specs(), Kind::Text}, std::pair{VisualParam::VideoSpecs(), Kind::Video},
           std::pair{AudioParam::SoundSpecs(), Kind::Sound},
-          std::pair{std::span<const ParamSpec* const>(kFilterSpecs), Kind::Filter}}) {
+          std::pair{std::span<const ParamSpec* const>(kFilterSpecs), Kind::Filter},
+          std::pair{MaskParam::Specs(), Kind::Effect}}) {
         for (const ParamSpec* spec : all) {
             if (spec->Bounded())
                 specs.push_back({spec, kind});
@@ -48,18 +50,25 @@ protected:
         case Kind::Video: return Row({0})[0];
         case Kind::Sound: return draft.Add(test::MakeSound("sound.wav", 2));
         case Kind::Filter: return draft.Add(U7Material(ResourceType::Filter, "黑白", "黑白"));
+        case Kind::Effect:
+            return draft.Add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin));
         }
         return nullptr;
     }
 
-    /// The stored number, through the door that the declared row's kind of value has.
+    /// The stored number, through the door that the declared row's kind of value has. A point's other part is
+    /// written as it stands.
     double Write(U7TrackClip* clip, const ParamSpec& spec, double stored)
     {
-        const std::string text = NumberText::Fixed(stored, spec.range.decimals > 0 ? 1 : 0);
+        std::string text = NumberText::Fixed(stored, spec.range.decimals > 0 ? 1 : 0);
         if (spec.Keyed()) {
             U7AnimPropertyInterface* property = clip->GetAnimProperty(spec.id);
+            if (property->GetChannelCount() == 2) {
+                const std::string other = NumberText::Fixed(property->EvaluateChannel(0, 1 - spec.channel), 0);
+                text = spec.channel == 0 ? text + "|" + other : other + "|" + text;
+            }
             EXPECT_TRUE(draft.Run(new U7AnimPropChangeCommand(cutter, clip, property, {}, text)));
-            return property->EvaluateChannel(0, 0);
+            return property->EvaluateChannel(0, spec.channel);
         }
         auto* command = new U7ClipPropertyChangeCommand(cutter, clip);
         command->SetProperty(spec.key, text);
@@ -86,8 +95,37 @@ TEST_P(ParamLimits, AnEditStopsAtEachBoundAndAValueWithinIsKept)
 INSTANTIATE_TEST_SUITE_P(EverySpec, ParamLimits, testing::ValuesIn(EveryBoundedSpec()), [](const auto& info) {
     const ParamSpec& spec = *info.param.spec;
     return std::string(kKindNames[int(info.param.kind)]) +
-           (spec.Keyed() ? "Property" + std::to_string(spec.id) : std::string(spec.key));
+           (spec.Keyed()
+                ? "Property" + std::to_string(spec.id) + (spec.channel ? "Part" + std::to_string(spec.channel) : "")
+                : std::string(spec.key));
 });
+
+using PointLimits = EditingTest;
+
+/// A coordinate that the edit leaves as it is keeps what the draft holds, however far out; the one it changes is held.
+TEST_F(PointLimits, AnEditOfOneCoordinateHoldsItAndLeavesTheOther)
+{
+    U7TrackClip* video = Row({0})[0];
+    U7AnimPropertyInterface* position = video->GetAnimProperty(MaskParam::kPositionX.id);
+    position->SetValue(0, 0, "0|-2500");
+    const auto write = [&](const std::string& text) {
+        EXPECT_TRUE(draft.Run(new U7AnimPropChangeCommand(cutter, video, position, {}, text)));
+        return std::pair{position->EvaluateChannel(0, 0), position->EvaluateChannel(0, 1)};
+    };
+    EXPECT_EQ(write("100|-2500"), std::pair(100.0, -2500.0));
+    EXPECT_EQ(write("5000|-2500"), std::pair(1920.0, -2500.0));
+    EXPECT_EQ(write("5000|-3000"), std::pair(1920.0, -1080.0));
+}
+
+/// The static value of a keyframed property, written by its key, is held to the same row.
+TEST_F(PointLimits, AValueWrittenByItsKeyIsHeldToItsPropertysRow)
+{
+    U7TrackClip* video = Row({0})[0];
+    auto* command = new U7ClipPropertyChangeCommand(cutter, video);
+    command->SetProperty(VisualParam::kAdjustments[0].key, "5");
+    ASSERT_TRUE(draft.Run(command));
+    EXPECT_DOUBLE_EQ(NumberText::ToDouble(ParametersOf(*video).at(VisualParam::kAdjustments[0].key)), 1);
+}
 
 using TransitionLimits = EditingTest;
 
@@ -126,6 +164,12 @@ TEST_F(ReadingADraft, KeepsAValueOutsideTheRangeOfItsEdits)
     } kCases[] = {
         {video, property(video, VisualParam::kDropShadowAngle.id, "300")},
         {video, property(video, VisualParam::kOpacity.id, "250")},
+        {video, property(video, VisualParam::kHsl[2].lightness.id, "-400")},
+        // These properties take their value from a key of its own.
+        {video, {VisualParam::kAdjustments[0].key, "3.000000"}},
+        {video, {"mask_y", "-2500"}},
+        {video, {"mask_feather", "150.000000"}},
+        {video, {MaskParam::kShape.key, "9"}},
         {text, {TextParam::kCharDistance.key, "-90"}},
         {text, property(text, TextParam::kShadowAlpha.id, "250")},
         {text, property(text, TextParam::kFontSize.id, "900")},

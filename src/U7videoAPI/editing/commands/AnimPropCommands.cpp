@@ -48,8 +48,13 @@ U7AnimPropChangeCommand::U7AnimPropChangeCommand(U7Cutter* cutter, U7TrackClip* 
       m_value(std::move(value))
 {
     // An edit stays within what the property's control offers, whoever makes it.
-    if (const ParamSpec* spec = clip ? FindParamSpec(clip->ParamSpecs(), m_propertyId) : nullptr)
-        m_value = spec->Limit(m_value);
+    if (!clip || !property)
+        return;
+    const int offset = KeyPlace(*clip, time).offset;
+    std::vector<double> current;
+    for (int channel = 0; channel < property->GetChannelCount(); ++channel)
+        current.push_back(property->EvaluateChannel(offset, channel));
+    m_value = LimitKeyedValue(clip->ParamSpecs(), m_propertyId, m_value, current);
 }
 
 bool U7AnimPropChangeCommand::Redo()

@@ -1,12 +1,14 @@
 #include "properties/video/VideoMaskPropetySub.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "clips/MaskParams.h"
 #include "clips/U7MaskProperty.h"
 #include "clips/VisualPropertyId.h"
 #include "foundation/NumberText.h"
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "shell/controls/U7FixedPushButton.h"
@@ -28,12 +30,6 @@ const QString itemImg[7] = {
 
 namespace {
 
-constexpr double kPercent = 100;
-constexpr const char* kShapeCaptions[] = {
-    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "无"),   QT_TRANSLATE_NOOP("VideoMaskPropetySub", "线性"),
-    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "镜面"), QT_TRANSLATE_NOOP("VideoMaskPropetySub", "圆形"),
-    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "矩形"), QT_TRANSLATE_NOOP("VideoMaskPropetySub", "爱心"),
-    QT_TRANSLATE_NOOP("VideoMaskPropetySub", "星形")};
 constexpr auto kTile = "background-color:@field;border-radius:6px;";
 constexpr auto kChosenTile = "background-color:@accent;border-radius:6px;";
 
@@ -61,11 +57,11 @@ ClipValue Coordinate(int channel)
 }
 
 /// A scale factor shown in percent, rounded.
-ClipValue Scale(int id)
+ClipValue Scale(const ParamSpec& spec)
 {
-    return {[=](U7TrackClip& clip) { return std::round(Channel(clip, id) * kPercent); },
-            [=](U7TrackClip&, double percent) {
-                return ClipChange{.animated = {{id, NumberText::Fixed(percent / kPercent)}}};
+    return {[&spec](U7TrackClip& clip) { return std::round(Channel(clip, spec.id) * spec.scale); },
+            [&spec](U7TrackClip&, double percent) {
+                return ClipChange{.animated = {{spec.id, NumberText::Fixed(percent / spec.scale)}}};
             }};
 }
 
@@ -78,7 +74,7 @@ bool LocksRatio(const U7TrackClip& clip)
 /// The width, and under the lock the height in the same proportion, taken from the mask's own scales.
 ClipChange Width(U7TrackClip& clip, double percent)
 {
-    const double width = percent / kPercent;
+    const double width = percent / MaskParam::kWidth.scale;
     ClipChange change{.animated = {{MaskWidth, NumberText::Fixed(width)}}};
     if (LocksRatio(clip))
         change.animated[MaskHeight] =
@@ -86,10 +82,10 @@ ClipChange Width(U7TrackClip& clip, double percent)
     return change;
 }
 
-ClipValue MaskSwitch(const std::string& key, bool U7MaskProperty::MaskParam::*field)
+ClipValue MaskSwitch(const ParamSpec& spec, bool U7MaskProperty::MaskParam::*field)
 {
     return {[=](U7TrackClip& clip) { return double(MaskOf(clip) && MaskOf(clip)->Mask().*field); },
-            ClipValue::Parameter(key, 0).write};
+            ClipValue::Of(spec).write};
 }
 
 } // namespace
@@ -140,8 +136,8 @@ void VideoMaskPropetySub::AddShapes()
     flow->setContentsMargins(11, 12, 12, 12);
     flow->setVerticalSpacing(13);
     flow->setHorizontalSpacing(14);
-    for (int index = 0; index < static_cast<int>(std::size(kShapeCaptions)); ++index) {
-        auto* item = new VideoMaskItem(tr(kShapeCaptions[index]), itemImg[index], shapes);
+    for (int index = 0; index < static_cast<int>(std::size(MaskParam::kShapes)); ++index) {
+        auto* item = new VideoMaskItem(Tr(MaskParam::kShapes[index]), itemImg[index], shapes);
         item->setProperty("index", index);
         item->GetButton()->setObjectName(QString("maskShape%1").arg(index));
         connect(item->GetButton(), &QPushButton::pressed, this, [this, index] { HandleMaskBtnClicked(index); });
@@ -156,12 +152,12 @@ void VideoMaskPropetySub::AddShapes()
 
 void VideoMaskPropetySub::AddPosition()
 {
-    PropertyRow* x = AddRow("maskX", tr("位置"), {-1920, 1920}, Coordinate(0), Keys(MaskPosition), "X");
-    LineUpWithKeyedRow(AddRow("maskY", {}, {-1080, 1080}, Coordinate(1), {}, "Y"), x);
-    AddRow("maskRotation", tr("旋转"), {0, 359},
+    PropertyRow* x = AddRow("maskX", MaskParam::kPositionX, Coordinate(0), "X");
+    // The keyframe buttons of the position sit in the row of its first coordinate.
+    LineUpWithKeyedRow(AddRow("maskY", MaskParam::kPositionY, Coordinate(1), KeyedIds(), "Y"), x);
+    AddRow("maskRotation", MaskParam::kRotation,
            {[](U7TrackClip& clip) { return std::round(Channel(clip, MaskRotation)); },
-            ClipValue::Animated(MaskRotation, 0).write},
-           Keys(MaskRotation));
+            ClipValue::Animated(MaskRotation, 0).write});
 }
 
 void VideoMaskPropetySub::AddSize()
@@ -170,29 +166,33 @@ void VideoMaskPropetySub::AddSize()
     const auto widthKeys = [](U7TrackClip& clip) {
         return LocksRatio(clip) ? std::vector<int>{MaskWidth, MaskHeight} : std::vector<int>{MaskWidth};
     };
-    PropertyRow* width = AddRow("maskWidth", tr("缩放宽度"), {1, 500}, {Scale(MaskWidth).read, Width}, widthKeys);
+    PropertyRow* width = AddRow("maskWidth", MaskParam::kWidth, {Scale(MaskParam::kWidth).read, Width}, widthKeys);
     QLabel* caption = width->Caption();
-    QWidget* height = AddRow("maskHeight", tr("缩放高度"), {1, 500}, Scale(MaskHeight), Keys(MaskHeight));
-    AddSwitch("maskSameRatio", tr("等比缩放"), MaskSwitch("mask_s_same_ratio", &U7MaskProperty::MaskParam::sameRatio));
+    QWidget* height = AddRow("maskHeight", MaskParam::kHeight, Scale(MaskParam::kHeight));
+    AddSwitch("maskSameRatio", MaskParam::kSameRatio,
+              MaskSwitch(MaskParam::kSameRatio, &U7MaskProperty::MaskParam::sameRatio));
     OnRefresh([=, this] {
         const bool locked = LocksRatio(*Clips().back());
         height->setVisible(!locked);
-        caption->setText(locked ? tr("缩放") : tr("缩放宽度"));
+        caption->setText(locked ? tr("缩放") : Tr(MaskParam::kWidth.caption));
     });
 }
 
 void VideoMaskPropetySub::AddFeatherAndInvert()
 {
-    const ClipValue feather{
-        [](U7TrackClip& clip) { return std::round(std::clamp(Channel(clip, MaskFeather), 0.0, 100.0)); },
-        ClipValue::Animated(MaskFeather, 0).write};
-    AddRow("maskFeather", tr("羽化"), {0, 100}, feather, Keys(MaskFeather), "%");
-    AddSwitch("maskInvert", tr("反转蒙版"), MaskSwitch("mask_invert", &U7MaskProperty::MaskParam::invert));
+    // A stored feather beyond the range shows at its bound.
+    const ClipValue feather{[](U7TrackClip& clip) {
+                                const NumberRange& range = MaskParam::kFeather.range;
+                                return std::round(std::clamp(Channel(clip, MaskFeather), range.minimum, range.maximum));
+                            },
+                            ClipValue::Animated(MaskFeather, 0).write};
+    AddRow("maskFeather", MaskParam::kFeather, feather, "%");
+    AddSwitch("maskInvert", MaskParam::kInvert, MaskSwitch(MaskParam::kInvert, &U7MaskProperty::MaskParam::invert));
 }
 
 void VideoMaskPropetySub::HandleMaskBtnClicked(int index)
 {
-    const int shape = index >= 1 && index <= 6 ? index : 0;
+    const int shape = index >= 1 && index <= static_cast<int>(MaskParam::kShape.range.maximum) ? index : 0;
     UpdateBtnStatus(shape);
     std::vector<U7TrackClip*> masked = Clips();
     // The shape that a mask has already is no edit, and leaves no empty undo step.
@@ -205,7 +205,7 @@ void VideoMaskPropetySub::HandleMaskBtnClicked(int index)
     Apply([&](U7TrackClip& clip) {
         if (std::ranges::find(masked, &clip) == masked.end())
             return ClipChange{};
-        return ClipChange{.parameters = {{"mask_type", std::to_string(shape)}}};
+        return ClipChange{.parameters = {{MaskParam::kShape.key, std::to_string(shape)}}};
     });
 }
 

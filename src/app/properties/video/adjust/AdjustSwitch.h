@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-/// The switch of a colour section ("adjust_hsl_enable" and the like) that the section's first edit turns on, in the
+/// The switch of a colour section (that of HSL, of the wheels) that the section's first edit turns on, in the
 /// same undo step. It joins the first step of a gesture only for the clips that had it off when the gesture began,
 /// so that the recorded end of a drag still carries it, while later edits of a switched-on clip leave its parameters
 /// alone. Owned by its page; GUI thread.

@@ -2,12 +2,14 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7VideoPropertyInterface.h"
+#include "clips/VisualParams.h"
 #include "clips/VisualPropertyId.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ImageClipApplyAdjustParamCommand.h"
 #include "foundation/NumberText.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "properties/PropertyMixedUi.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/video/adjust/ColorWheel.h"
@@ -23,25 +25,12 @@ using enum PropertyPageId;
 
 namespace {
 
-/// Shown -100 to 100, stored -1 to 1.
-constexpr double kPercent = 100;
-constexpr NumberRange kShift{-100, 100};
-constexpr int kBasicCount = 9;
+using VisualParam::kAdjustments;
+using VisualParam::kHsl;
+using VisualParam::kWheels;
 
-constexpr const char* kBasicCaptions[kBasicCount] = {
-    QT_TRANSLATE_NOOP("VideoAdjustBasePage", "色温"),   QT_TRANSLATE_NOOP("VideoAdjustBasePage", "色调"),
-    QT_TRANSLATE_NOOP("VideoAdjustBasePage", "饱和度"), QT_TRANSLATE_NOOP("VideoAdjustBasePage", "亮度"),
-    QT_TRANSLATE_NOOP("VideoAdjustBasePage", "对比度"), QT_TRANSLATE_NOOP("VideoAdjustBasePage", "高光"),
-    QT_TRANSLATE_NOOP("VideoAdjustBasePage", "阴影"),   QT_TRANSLATE_NOOP("VideoAdjustBasePage", "白色"),
-    QT_TRANSLATE_NOOP("VideoAdjustBasePage", "黑色")};
-constexpr const char* kBasicNames[kBasicCount] = {"temperature", "tint",   "saturation", "light", "contrast",
-                                                  "highLight",   "shadow", "white",      "black"};
-
-constexpr const char* kBandCaptions[U7VideoPropertyInterface::kHslBandCount] = {
-    QT_TRANSLATE_NOOP("VideoAdjustHslPage", "红色"), QT_TRANSLATE_NOOP("VideoAdjustHslPage", "橙色"),
-    QT_TRANSLATE_NOOP("VideoAdjustHslPage", "黄色"), QT_TRANSLATE_NOOP("VideoAdjustHslPage", "绿色"),
-    QT_TRANSLATE_NOOP("VideoAdjustHslPage", "青色"), QT_TRANSLATE_NOOP("VideoAdjustHslPage", "蓝色"),
-    QT_TRANSLATE_NOOP("VideoAdjustHslPage", "紫色"), QT_TRANSLATE_NOOP("VideoAdjustHslPage", "洋红")};
+/// The stored adjustments have four decimals.
+constexpr int kAdjustmentDecimals = 4;
 /// The band's centre on the colour circle.
 constexpr int kBandDegrees = 45;
 
@@ -51,14 +40,10 @@ struct Channel {
     QColor colour;
 };
 const Channel kChannels[U7VideoPropertyInterface::kCurveCount] = {
-    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "亮度"), "adjust_curve_luma", QColor(255, 255, 255)},
-    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "红色"), "adjust_curve_r", QColor(255, 80, 80)},
-    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "绿色"), "adjust_curve_g", QColor(80, 220, 100)},
-    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "蓝色"), "adjust_curve_b", QColor(90, 140, 255)}};
-
-constexpr const char* kWheelCaptions[U7VideoPropertyInterface::kWheelCount] = {
-    QT_TRANSLATE_NOOP("VideoAdjustWheelPage", "暗部"), QT_TRANSLATE_NOOP("VideoAdjustWheelPage", "中间调"),
-    QT_TRANSLATE_NOOP("VideoAdjustWheelPage", "亮部")};
+    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "亮度"), VisualParam::kCurveKeys[0], QColor(255, 255, 255)},
+    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "红色"), VisualParam::kCurveKeys[1], QColor(255, 80, 80)},
+    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "绿色"), VisualParam::kCurveKeys[2], QColor(80, 220, 100)},
+    {QT_TRANSLATE_NOOP("VideoAdjustCurvePage", "蓝色"), VisualParam::kCurveKeys[3], QColor(90, 140, 255)}};
 
 const U7VideoPropertyInterface* LookOf(const U7TrackClip& clip)
 {
@@ -128,10 +113,8 @@ void RegisterVideoAdjustPages()
 
 VideoAdjustBasePage::VideoAdjustBasePage(QWidget* parent) : ClipPage(Video_Adjust_Base, parent)
 {
-    for (int index = 0; index < kBasicCount; ++index) {
-        const int id = FirstAdjustment + index;
-        AddRow(kBasicNames[index], tr(kBasicCaptions[index]), kShift, ClipValue::Animated(id, 4, kPercent), Keys(id));
-    }
+    for (const ParamSpec& adjustment : kAdjustments)
+        AddRow(adjustment.key, adjustment, ClipValue::Animated(adjustment.id, kAdjustmentDecimals, adjustment.scale));
     auto* buttons = Add(new QWidget);
     auto* layout = new QHBoxLayout(buttons);
     layout->setContentsMargins(0, 8, 0, 0);
@@ -151,8 +134,8 @@ VideoAdjustBasePage::VideoAdjustBasePage(QWidget* parent) : ClipPage(Video_Adjus
 void VideoAdjustBasePage::Reset()
 {
     std::vector<int> ids;
-    for (int index = 0; index < kBasicCount; ++index)
-        ids.push_back(FirstAdjustment + index);
+    for (const ParamSpec& adjustment : kAdjustments)
+        ids.push_back(adjustment.id);
     // A clip whose nine are 0 with no keys on them is left out: a reset of none is no undo step.
     const auto atZero = [&](U7TrackClip* clip) {
         return std::ranges::all_of(ids, [clip](int id) {
@@ -162,7 +145,8 @@ void VideoAdjustBasePage::Reset()
     };
     std::vector<U7TrackClip*> clips = Clips();
     std::erase_if(clips, atZero);
-    PropertyBatchApply::ApplyReset(clips, ids, [](U7TrackClip&) { return std::vector<std::string>(kBasicCount, "0"); });
+    PropertyBatchApply::ApplyReset(clips, ids,
+                                   [](U7TrackClip&) { return std::vector<std::string>(std::size(kAdjustments), "0"); });
     Refresh();
 }
 
@@ -183,7 +167,7 @@ VideoAdjustHslPage::VideoAdjustHslPage(QWidget* parent) : ClipPage(Video_Adjust_
     m_bands = AddChoiceButtons(row, layout, U7VideoPropertyInterface::kHslBandCount, [&](int band) {
         auto* button = new QPushButton(row);
         button->setObjectName(QString("hslBand%1").arg(band));
-        button->setToolTip(tr(kBandCaptions[band]));
+        button->setToolTip(Tr(VisualParam::kHslBandNames[band]));
         button->setFixedSize(20, 20);
         const QColor colour = QColor::fromHsv(band * kBandDegrees, 220, 235);
         Theme::SetStyle(button, QString("QPushButton { background: %1; border-radius: 10px; border: 2px solid %1; }"
@@ -193,16 +177,14 @@ VideoAdjustHslPage::VideoAdjustHslPage(QWidget* parent) : ClipPage(Video_Adjust_
     });
     const struct {
         const char* name;
-        const char* caption;
-        int firstId;
-    } shifts[] = {{"hslHue", QT_TR_NOOP("色相"), FirstHslHue},
-                  {"hslSaturation", QT_TR_NOOP("饱和度"), FirstHslSaturation},
-                  {"hslLightness", QT_TR_NOOP("亮度"), FirstHslLightness}};
+        const ParamSpec VisualParam::HslBand::*shift;
+    } shifts[] = {{"hslHue", &VisualParam::HslBand::hue},
+                  {"hslSaturation", &VisualParam::HslBand::saturation},
+                  {"hslLightness", &VisualParam::HslBand::lightness}};
     for (int band = 0; band < U7VideoPropertyInterface::kHslBandCount; ++band) {
-        for (const auto& shift : shifts) {
-            const int id = shift.firstId + band;
-            PropertyRow* shown = AddRow(QString("%1%2").arg(shift.name).arg(band), tr(shift.caption), kShift,
-                                        m_switch.Enabling(Whole(id)), Keys(id));
+        for (const auto& [name, member] : shifts) {
+            const ParamSpec& shift = kHsl[band].*member;
+            PropertyRow* shown = AddRow(QString("%1%2").arg(name).arg(band), shift, m_switch.Enabling(Whole(shift.id)));
             connect(shown, &PropertyRow::edited, this, [this](double, bool commit) {
                 if (commit)
                     m_switch.Finish();
@@ -296,7 +278,8 @@ void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record
     const auto unchanged = [&](U7TrackClip* clip) {
         ParamMap parameters;
         clip->GetParameters(parameters, false);
-        return !LookOf(*clip) || (parameters[key] == text && (!enable || parameters["adjust_curve_enable"] == "1"));
+        return !LookOf(*clip) ||
+               (parameters[key] == text && (!enable || parameters[VisualParam::kCurveEnableKey] == "1"));
     };
     if (record && !moved && std::ranges::all_of(Clips(), unchanged)) {
         ShowCurve();
@@ -309,7 +292,7 @@ void VideoAdjustCurvePage::Write(const std::vector<QPointF>& points, bool record
                 return ClipChange{};
             ClipChange change{.parameters = {{key, text}}};
             if (enable)
-                change.parameters["adjust_curve_enable"] = "1";
+                change.parameters[VisualParam::kCurveEnableKey] = "1";
             return change;
         },
         record);
@@ -331,15 +314,17 @@ void VideoAdjustWheelPage::OnBound()
 
 void VideoAdjustWheelPage::AddWheel(int wheel)
 {
-    const int hueId = FirstWheel + 3 * wheel;
-    const int saturationId = hueId + 1;
-    const int lumaId = hueId + 2;
-    auto* caption = Add(new CaptionRow(tr(kWheelCaptions[wheel])));
+    const VisualParam::Wheel& spec = kWheels[wheel];
+    const int hueId = spec.hue.id;
+    const int saturationId = spec.saturation.id;
+    const int lumaId = spec.luma.id;
+    auto* caption = Add(new CaptionRow(Tr(spec.hue.caption)));
     AddKeyButtons(caption, Keys({hueId, saturationId, lumaId}));
     auto* disc = Add(new ColorWheel);
     disc->setObjectName(QString("wheel%1").arg(wheel));
     disc->setFixedSize(120, 120);
-    PropertyRow* luma = AddRow(QString("wheelLuma%1").arg(wheel), tr("亮度"), kShift, m_switch.Enabling(Whole(lumaId)));
+    PropertyRow* luma =
+        AddRow(QString("wheelLuma%1").arg(wheel), spec.luma, m_switch.Enabling(Whole(lumaId)), KeyedIds());
     connect(luma, &PropertyRow::edited, this, [this](double, bool commit) {
         if (commit)
             m_switch.Finish();

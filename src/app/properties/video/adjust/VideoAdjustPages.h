@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clips/VisualParams.h"
 #include "properties/ClipPage.h"
 #include "properties/video/adjust/AdjustSwitch.h"
 
@@ -36,7 +37,7 @@ private:
     void OnBound() override { m_switch.Finish(); }
     void ShowBand(int band);
 
-    AdjustSwitch m_switch{"adjust_hsl_enable"};
+    AdjustSwitch m_switch{VisualParam::kHslEnableKey};
     QButtonGroup* m_bands;
     std::vector<QWidget*> m_rows;
 };
@@ -75,7 +76,7 @@ private:
     void OnBound() override;
     void AddWheel(int wheel);
 
-    AdjustSwitch m_switch{"adjust_wheel_enable"};
+    AdjustSwitch m_switch{VisualParam::kWheelEnableKey};
     /// A step of the wheel's gesture changed some clip: its release is recorded even when it ends where it began.
     bool m_moved = false;
 };
