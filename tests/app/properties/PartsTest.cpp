@@ -249,8 +249,9 @@ TEST_F(Bound, TheKeepRatioScaleFollowsItsOwnPairAndAScaleOfNothing)
          {Case{U7TrackClip::kScaleXId, "1.0", "0.5", 1.0}, Case{U7TrackClip::kScaleXId, "0", "0.5", 2.0},
           Case{VisualPropertyId::MaskWidth, "100", "50", 1.0}}) {
         U7TrackClip* clip = draft.Add(Video());
-        SetAnim(draft, clip, c.id, c.x);
-        SetAnim(draft, clip, c.id + 1, c.y);
+        // As a draft may hold them: a command would keep them to what the controls offer.
+        clip->GetAnimProperty(c.id)->SetValue(0, 0, c.x);
+        clip->GetAnimProperty(c.id + 1)->SetValue(0, 0, c.y);
         U7ScalePropertySlider slider(&window);
         slider.SetClip(clip);
         slider.SetProperty(c.id);
