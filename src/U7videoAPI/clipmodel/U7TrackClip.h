@@ -259,8 +259,9 @@ public:
 
     virtual void GetParameters(ParamMap& params, bool omitDefaults) const;
     /// The specs of the parameters and keyframed properties that the editor changes; an edit through a command is held
-    /// to them (see ParamSpec), reading a draft is not.
-    virtual std::span<const ParamSpec* const> ParamSpecs() const { return {}; }
+    /// to them (see ParamSpec), reading a draft is not. Those of the placement (see PlacementParam) unless a kind
+    /// declares its own.
+    virtual std::span<const ParamSpec* const> ParamSpecs() const;
     /// Keys that are missing leave the clip as it is.
     virtual void SetParameters(const ParamMap& params);
     virtual ClipData SaveScene(U7SceneSaveContext& context) const;

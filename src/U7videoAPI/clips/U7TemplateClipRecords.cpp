@@ -3,6 +3,7 @@
 #include "clips/U7TemplateClip.h"
 
 #include "clipmodel/ParamTable.h"
+#include "clipmodel/PlacementParams.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7SceneSaveContext.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -177,5 +179,10 @@ bool U7TemplateClip::Duplicate(U7TrackClip* target, const U7PreviewSetting& sett
 
 std::span<const ParamSpec* const> U7TemplateClip::ParamSpecs() const
 {
-    return kVolumeSpecs;
+    static const std::vector<const ParamSpec*> specs = [] {
+        std::vector<const ParamSpec*> all(kVolumeSpecs.begin(), kVolumeSpecs.end());
+        all.insert(all.end(), PlacementParam::Specs().begin(), PlacementParam::Specs().end());
+        return all;
+    }();
+    return specs;
 }

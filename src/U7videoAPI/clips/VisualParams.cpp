@@ -1,6 +1,7 @@
 #include "clips/VisualParams.h"
 
 #include "Audio/AudioParams.h"
+#include "clipmodel/PlacementParams.h"
 #include "clips/MaskParams.h"
 #include "clips/U7EffectClip.h"
 #include "clips/U7VideoClip.h"
@@ -51,6 +52,7 @@ std::span<const ParamSpec* const> VisualParam::Specs()
         for (const Wheel& wheel : kWheels)
             all.insert(all.end(), {&wheel.hue, &wheel.saturation, &wheel.luma});
         all.insert(all.end(), MaskParam::Specs().begin(), MaskParam::Specs().end());
+        all.insert(all.end(), PlacementParam::Specs().begin(), PlacementParam::Specs().end());
         return all;
     }();
     return specs;

@@ -123,7 +123,8 @@ constexpr Wheel MakeWheel(int wheel, const char* caption)
 inline constexpr Wheel kWheels[] = {MakeWheel(0, QT_TR_NOOP("暗部")), MakeWheel(1, QT_TR_NOOP("中间调")),
                                     MakeWheel(2, QT_TR_NOOP("亮部"))};
 
-/// Every row above, and those of the mask (see MaskParam): what the commands hold a sticker's edits to.
+/// Every row above, those of the mask (see MaskParam) and those of the placement (see PlacementParam): what the
+/// commands hold a sticker's edits to.
 std::span<const ParamSpec* const> Specs();
 /// And a video's: those of a sticker and those of its sound (see AudioParam).
 std::span<const ParamSpec* const> VideoSpecs();

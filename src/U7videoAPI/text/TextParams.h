@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/ParamSpec.h"
+#include "clipmodel/PlacementParams.h"
 #include "text/TextPropertyId.h"
 #include "text/TextStyle.h"
 
@@ -69,6 +70,27 @@ inline constexpr ParamSpec kFontTile{
     .key = "font_tile", .caption = QT_TR_NOOP("对齐方式"), .kind = Kind::Choice, .range = {0, 1}, .items = kFontTiles};
 inline constexpr ParamSpec kBlend{.key = "blend_enabled", .caption = QT_TR_NOOP("混合"), .kind = Kind::Switch};
 inline constexpr ParamSpec kOpacity{.id = Transparent, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
+
+// The placement: the ranges of every clip's (see PlacementParam), under the text page's own captions.
+inline constexpr ParamSpec kPositionX{
+    .id = U7TrackClip::kPositionId, .caption = QT_TR_NOOP("Position"), .range = PlacementParam::kWhole};
+inline constexpr ParamSpec kPositionY{.id = U7TrackClip::kPositionId, .channel = 1, .range = PlacementParam::kWhole};
+inline constexpr ParamSpec kRotation{
+    .id = U7TrackClip::kRotationId, .caption = QT_TR_NOOP("Rotation"), .range = PlacementParam::kWhole};
+/// The slider of a scale stands at 100 while the selected texts disagree.
+inline constexpr NumberRange kScale{.minimum = PlacementParam::kScale.minimum,
+                                    .maximum = PlacementParam::kScale.maximum,
+                                    .mixedAt = PlacementParam::kPercent};
+inline constexpr ParamSpec kScaleWidth{.id = U7TrackClip::kScaleXId,
+                                       .caption = QT_TR_NOOP("缩放宽度"),
+                                       .range = kScale,
+                                       .scale = PlacementParam::kPercent};
+inline constexpr ParamSpec kScaleHeight{.id = U7TrackClip::kScaleYId,
+                                        .caption = QT_TR_NOOP("Scale Height"),
+                                        .range = kScale,
+                                        .scale = PlacementParam::kPercent};
+inline constexpr ParamSpec kSameRatio{
+    .key = PlacementParam::kSameRatio.key, .caption = QT_TR_NOOP("Scale Same Ratio"), .kind = Kind::Switch};
 
 // The outline, layer by layer from the outside in.
 inline constexpr ParamSpec kOutlineColour[] = {

@@ -1,6 +1,7 @@
 #include "properties/text/TextPlacementSection.h"
 
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "properties/text/TextPageKit.h"
 #include "properties/text/TextPropertySub.h"
 #include "properties/video/KeyedRows.h"
@@ -16,8 +17,6 @@ using Placement::Alignment;
 using PlacementValues::Coordinate;
 
 namespace {
-
-constexpr NumberRange kScaleRange{.minimum = 1, .maximum = 500, .mixedAt = 100};
 
 constexpr PlacementValues::AlignmentButton kCanvasButtons[] = {
     {"pushButton_video_left", "Text10.png", Alignment::Left},
@@ -48,31 +47,26 @@ void TextPlacementSection::AddScale()
     };
     const ClipValue width = PlacementValues::ScalePercent(&ImageParam::scaleX);
     PropertyRow* scale =
-        m_page.AddRow("scale", tr("缩放宽度"), kScaleRange, {width.read, PlacementValues::ScaleWidth}, keyed);
+        m_page.AddRow("scale", TextParam::kScaleWidth, {width.read, PlacementValues::ScaleWidth}, keyed);
     QLabel* caption = scale->Caption();
-    QWidget* heightRow = m_page.AddRow("scaleHeight", tr("Scale Height"), kScaleRange,
-                                       PlacementValues::ScalePercent(&ImageParam::scaleY),
-                                       TextPropertySub::Keys(U7TrackClip::kScaleYId));
-    const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
-    m_page.AddSwitch("checkBox_scale", tr("Scale Same Ratio"),
-                     {keepsRatio, ClipValue::Parameter("scale_same_ratio", 0).write});
+    QWidget* heightRow =
+        m_page.AddRow("scaleHeight", TextParam::kScaleHeight, PlacementValues::ScalePercent(&ImageParam::scaleY));
+    m_page.AddSwitch("checkBox_scale", TextParam::kSameRatio, PlacementValues::KeepsRatio());
     m_page.OnRefresh([this, caption, heightRow] {
         const bool allKeep =
             std::ranges::all_of(m_page.Clips(), [](U7TrackClip* c) { return Placement::KeepsRatio(*c); });
         heightRow->setVisible(!allKeep);
-        caption->setText(allKeep ? tr("缩放") : tr("缩放宽度"));
+        caption->setText(allKeep ? tr("缩放") : Tr(TextParam::kScaleWidth.caption));
     });
 }
 
 void TextPlacementSection::AddPosition()
 {
-    const NumberRange whole = NumberRange::Unbounded(0);
-    PropertyRow* x = m_page.AddRow("posX", tr("Position"), whole, Coordinate(&ImageParam::x),
-                                   TextPropertySub::Keys(U7TrackClip::kPositionId), "X");
-    LineUpWithKeyedRow(m_page.AddRow("posY", {}, whole, Coordinate(&ImageParam::y), {}, "Y"), x);
-    const ClipValue rotation{[](U7TrackClip& clip) { return Placement::AtPlayHead(clip).rotation; },
-                             ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
-    m_page.AddRow("rotation", tr("Rotation"), whole, rotation, TextPropertySub::Keys(U7TrackClip::kRotationId));
+    PropertyRow* x = m_page.AddRow("posX", TextParam::kPositionX, Coordinate(&ImageParam::x), "X");
+    // The keyframe buttons of the position sit in the row of its first coordinate.
+    LineUpWithKeyedRow(
+        m_page.AddRow("posY", TextParam::kPositionY, Coordinate(&ImageParam::y), TextPropertySub::KeyedIds(), "Y"), x);
+    m_page.AddRow("rotation", TextParam::kRotation, PlacementValues::Rotation());
 }
 
 void TextPlacementSection::AddCanvasAlignment()

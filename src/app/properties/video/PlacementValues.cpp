@@ -1,5 +1,6 @@
 #include "properties/video/PlacementValues.h"
 
+#include "clipmodel/PlacementParams.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/NumberText.h"
@@ -7,11 +8,7 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr double kPercent = 100;
-
-} // namespace
+using PlacementParam::kPercent;
 
 namespace PlacementValues {
 
@@ -49,6 +46,18 @@ ClipChange ScaleWidth(U7TrackClip& clip, double percent)
             NumberText::Fixed(Placement::RatioKeptScale(scale, at.scaleX, at.scaleY));
     }
     return change;
+}
+
+ClipValue Rotation()
+{
+    return {[](U7TrackClip& clip) { return double(Placement::AtPlayHead(clip).rotation); },
+            ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
+}
+
+ClipValue KeepsRatio()
+{
+    return {[](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); },
+            ClipValue::Parameter(PlacementParam::kSameRatio.key, 0).write};
 }
 
 std::optional<PropertyBatchApply::Edit> AlignEdit(const std::vector<U7TrackClip*>& clips,

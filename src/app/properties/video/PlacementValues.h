@@ -21,6 +21,10 @@ ClipValue Coordinate(int ImageParam::*axis);
 ClipValue ScalePercent(float ImageParam::*axis);
 /// Scale X in percent, and scale Y along with it in a clip that keeps its ratio.
 ClipChange ScaleWidth(U7TrackClip& clip, double percent);
+/// The rotation at the play head, in whole degrees.
+ClipValue Rotation();
+/// Whether the clip's scale Y follows its scale X; false for a clip without a picture.
+ClipValue KeepsRatio();
 
 /// One button of a row that lines the clips up with the canvas: its object name, its picture and where it puts them.
 struct AlignmentButton {

@@ -1,5 +1,6 @@
 #include "properties/video/VideoBasePropertyBaseSub.h"
 
+#include "clipmodel/PlacementParams.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7VideoPropertyInterface.h"
@@ -7,6 +8,7 @@
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "properties/parts/FoldableSection.h"
 #include "properties/video/BackgroundFillSection.h"
 #include "properties/video/CustomAttributesSection.h"
@@ -29,8 +31,6 @@ using PlacementValues::Coordinate;
 using PlacementValues::ScaleWidth;
 
 namespace {
-
-constexpr NumberRange kScaleRange{1, 500};
 
 constexpr AlignmentButton kAlignmentButtons[] = {
     {"leftAlignBtn", "LeftAlignUnsel.png", Alignment::Left},
@@ -81,29 +81,26 @@ void VideoBasePropertyBaseSub::AddScale()
         return Placement::KeepsRatio(clip) ? std::vector{U7TrackClip::kScaleXId, U7TrackClip::kScaleYId}
                                            : std::vector{U7TrackClip::kScaleXId};
     };
-    PropertyRow* width = AddRow("scale", tr("缩放宽度"), kScaleRange,
+    PropertyRow* width = AddRow("scale", PlacementParam::kScaleWidth,
                                 {PlacementValues::ScalePercent(&ImageParam::scaleX).read, ScaleWidth}, keyed);
     m_scaleCaption = width->Caption();
-    QWidget* height = AddRow("scaleHeight", tr("缩放高度"), kScaleRange,
-                             PlacementValues::ScalePercent(&ImageParam::scaleY), Keys(U7TrackClip::kScaleYId));
-    const auto keepsRatio = [](U7TrackClip& clip) { return double(Placement::KeepsRatio(clip)); };
-    AddSwitch("equalScaleCheckBox", tr("等比缩放"), {keepsRatio, ClipValue::Parameter("scale_same_ratio", 0).write});
+    QWidget* height =
+        AddRow("scaleHeight", PlacementParam::kScaleHeight, PlacementValues::ScalePercent(&ImageParam::scaleY));
+    AddSwitch("equalScaleCheckBox", PlacementParam::kSameRatio, PlacementValues::KeepsRatio());
     OnRefresh([=, this] {
         const bool allKeep =
             std::ranges::all_of(Clips(), [](U7TrackClip* clip) { return Placement::KeepsRatio(*clip); });
         height->setVisible(!allKeep);
-        m_scaleCaption->setText(allKeep ? tr("缩放") : tr("缩放宽度"));
+        m_scaleCaption->setText(allKeep ? tr("缩放") : Tr(PlacementParam::kScaleWidth.caption));
     });
 }
 
 void VideoBasePropertyBaseSub::AddPosition()
 {
-    const NumberRange whole = NumberRange::Unbounded(0);
-    PropertyRow* x = AddRow("x", tr("位置"), whole, Coordinate(&ImageParam::x), Keys(U7TrackClip::kPositionId), "X");
-    LineUpWithKeyedRow(AddRow("y", {}, whole, Coordinate(&ImageParam::y), {}, "Y"), x);
-    const ClipValue rotation{[](U7TrackClip& clip) { return Placement::AtPlayHead(clip).rotation; },
-                             ClipValue::Animated(U7TrackClip::kRotationId, 0).write};
-    AddRow("rotation", tr("旋转"), whole, rotation, Keys(U7TrackClip::kRotationId));
+    PropertyRow* x = AddRow("x", PlacementParam::kPositionX, Coordinate(&ImageParam::x), "X");
+    // The keyframe buttons of the position sit in the row of its first coordinate.
+    LineUpWithKeyedRow(AddRow("y", PlacementParam::kPositionY, Coordinate(&ImageParam::y), KeyedIds(), "Y"), x);
+    AddRow("rotation", PlacementParam::kRotation, PlacementValues::Rotation());
 }
 
 void VideoBasePropertyBaseSub::AddAlignment()

@@ -1,0 +1,15 @@
+#include "clipmodel/PlacementParams.h"
+
+#include <array>
+
+std::span<const ParamSpec* const> PlacementParam::Specs()
+{
+    static constexpr std::array kSpecs = {&kPositionX,  &kPositionY,   &kRotation,
+                                          &kScaleWidth, &kScaleHeight, &kSameRatio};
+    return kSpecs;
+}
+
+std::span<const ParamSpec* const> U7TrackClip::ParamSpecs() const
+{
+    return PlacementParam::Specs();
+}
