@@ -285,14 +285,14 @@ void TimelineScene::SetStepMs(int level)
     const TimeScale old = std::exchange(m_scale, TimeScale(level));
     if (m_scale == old)
         return;
-    ReportEvent("timeline_zoom_change", {{"zoom_level", m_scale.MsPerPixel()}});
+    ReportEvent("timeline_zoom_change", {{"zoom_level", static_cast<int>(m_scale.MsPerPixel())}});
     const QRectF before = VisibleRect();
     Layout();
 
     // Zooming in holds the left edge as long as the play head stays in view; otherwise the play head holds its place.
     const U7Time now = Cutter().GetCurTime();
     const double playhead = m_scale.XOf(now);
-    double left = before.left() * old.MsPerPixel() / m_scale.MsPerPixel();
+    double left = m_scale.WidthOfMs(old.MsIn(before.left()));
     const bool staysInView = playhead - left >= TimeScale::kOriginX && playhead - left <= before.width();
     if (m_scale.MsPerPixel() > old.MsPerPixel() || !staysInView)
         left = playhead - (old.XOf(now) - before.left());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "timeline/TimeScale.h"
+#include "kit/TimeScale.h"
 #include "timeline/TrackRows.h"
 
 #include <QGraphicsScene>

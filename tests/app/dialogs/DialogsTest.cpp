@@ -1,3 +1,4 @@
+#include "FilmStrip.h"
 #include "clips/U7TemplateClip.h"
 #include "compositor/PreviewReferenceLine.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
@@ -12,6 +13,7 @@
 #include "support/AppInput.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 #include "timeline/TimelineWidget.h"
 #include "timeline/dialogs/TemplateImageSequenceWidget.h"
 #include "timeline/dialogs/TemplateReplaceResourceDialog.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -184,6 +187,34 @@ TEST(SegmentDialog, SlidingStopsAtBothEndsOfTheMaterial)
     EXPECT_EQ(NumberOf(dialog.findChild<ImageWidget*>()->Image()), 15);
     DragBetween(strip, {60, 20}, {349, 20});
     EXPECT_EQ(dialog.Start(), Frame(0));
+}
+
+TEST(SegmentDialog, TheStripLaysTheMaterialUnderItsWindowAndSlidesIt)
+{
+    AppDraft draft;
+    U7TrackClip* clip = draft.Add(MakeVideo("film.mp4"));
+    clip->SetDuration(Frame(45), true);
+    TemplateReplaceResourceDialog dialog;
+    dialog.SetClip(*clip);
+    ASSERT_TRUE(ShowActive(dialog));
+    auto* strip = dialog.findChild<TemplateImageSequenceWidget*>();
+    const auto shows = [strip](const std::vector<std::pair<int, int>>& tiles) {
+        for (const auto& [x, frame] : tiles)
+            EXPECT_TRUE(WaitUntil([&, x = x, frame = frame] { return TileNumber(strip, x, 71) == frame; })) << x;
+    };
+    // The 1500 ms of the clip across the 233 pixels of the window from x = 58, in thumbnails 71 wide.
+    shows({{129, 13}, {200, 27}});
+    // Now the material begins 500 ms, 77.7 pixels, left of the window.
+    DragBetween(strip, {290, 20}, {1, 20});
+    ASSERT_EQ(dialog.Start(), Frame(15));
+    shows({{71, 17}, {142, 31}, {213, 44}});
+
+    // 116 pixels into the window are 747 ms.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(174, 20), strip->mapToGlobal(QPointF(174, 20)), Qt::NoButton,
+                      Qt::NoButton, {});
+    QApplication::sendEvent(strip, &hover);
+    EXPECT_EQ(NumberOf(dialog.findChild<ImageWidget*>()->Image()), 15 + 22);
+    EXPECT_TRUE(MarkedAt(strip, 174));
 }
 
 TEST(SegmentDialog, MovesTheSlotOfATemplateAsOneUndoStep)

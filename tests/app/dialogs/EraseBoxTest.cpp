@@ -1,9 +1,11 @@
+#include "FilmStrip.h"
 #include "editor/dialogs/EraseBBoxDialog.h"
 #include "editor/dialogs/ImageBBoxWidget.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -86,6 +88,25 @@ TEST_F(EraseBox, KeysAndTheStripPickOnlyFramesOfTheVideo)
     EXPECT_EQ(Shown(), 59);
     DragBetween(Strip(), {10, middle}, {-80, middle});
     EXPECT_EQ(Shown(), 0);
+}
+
+TEST_F(EraseBox, TheStripLaysItsThumbnailsInOrderAndPutsItsCursorOnTheFrame)
+{
+    Show();
+    // 46 pixels high, a thumbnail is 81 wide: eight fit, and with one more the 60 frames give one every 6.
+    for (const auto& [x, frame] : {std::pair(0, 0), {81, 6}, {162, 12}, {405, 30}, {567, 42}})
+        EXPECT_TRUE(WaitUntil([&, x = x, frame = frame] { return TileNumber(Strip(), x, 81) == frame; })) << x;
+
+    // 60 frames across 671 pixels: frame 30 begins at 335.5.
+    for (int step = 0; step < 30; ++step)
+        QTest::keyClick(&dialog, Qt::Key_Right);
+    EXPECT_EQ(Shown(), 30);
+    EXPECT_TRUE(MarkedAt(Strip(), 335));
+    EXPECT_FALSE(MarkedAt(Strip(), 345));
+    for (const auto& [x, frame] : {std::pair(12, 1), {335, 29}, {336, 30}, {670, 59}}) {
+        DragBetween(Strip(), {x, 20}, {x, 20});
+        EXPECT_EQ(Shown(), frame) << x;
+    }
 }
 
 TEST_F(EraseBox, APresetAreaIsTheFirstBox)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kit/TimeScale.h"
 #include "support/AppEditor.h"
 #include "support/Draft.h"
-#include "timeline/TimeScale.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TimelineWidget.h"

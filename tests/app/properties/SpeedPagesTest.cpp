@@ -476,4 +476,18 @@ TEST(SpeedCurveEditor, SamplesOneSpeedPerColumnAndAgainAfterAResize)
     EXPECT_EQ(type, SpeedCurveType::Customize);
 }
 
+TEST(SpeedCurveEditor, TheTimeLineGoesToTheShareOfTheGraphUnderThePointer)
+{
+    test::AppSession session;
+    SpeedCurveEditorWidget editor;
+    // The graph: 400 pixels wide from x = 4.
+    editor.resize(408, 240);
+    ASSERT_TRUE(test::ShowActive(editor));
+    for (const auto& [x, time] : {std::pair(4, 0.0), {104, 0.25}, {304, 0.75}, {404, 1.0}, {500, 1.0}, {-20, 0.0}}) {
+        QTest::mouseClick(&editor, Qt::LeftButton, {}, QPoint(x, 120));
+        EXPECT_DOUBLE_EQ(editor.CurTime(), time) << x;
+        EXPECT_EQ(editor.normToScreen({time, 0.5}).x(), std::clamp(x, 4, 404)) << x;
+    }
+}
+
 } // namespace

@@ -194,17 +194,6 @@ TEST_P(TimelineAtZoom, EveryEditLandsOnItsFrameInOneStep)
 
 INSTANTIATE_TEST_SUITE_P(Levels, TimelineAtZoom, testing::Values(0, 20, 50, 100));
 
-TEST(TimeScale, LevelsAndFit)
-{
-    for (const auto& [level, ms] :
-         {std::pair(0, 2), {1, 2}, {19, 8}, {20, 10}, {kHandyLevel, 20}, {50, 110}, {100, 6000}})
-        EXPECT_EQ(TimeScale(level).MsPerPixel(), ms) << level;
-    EXPECT_EQ(TimeScale::LevelToFit(U7Time(60'000), 800), 49);
-    // 12 would be 4 ms to the pixel, 2,000 pixels.
-    EXPECT_EQ(TimeScale::LevelToFit(U7Time(8'000), 1905), 13);
-    EXPECT_EQ(TimeScale::LevelToFit({}, 800), 0);
-}
-
 TEST_F(Timeline, PressesAndDragsMoveThePlayHead)
 {
     Picture(0, 300);

@@ -1,10 +1,10 @@
 #include "editor/dialogs/EraseBBoxDialog.h"
 
 #include "editor/dialogs/ImageBBoxWidget.h"
-#include "editor/dialogs/VideoImageSequenceWidget.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
+#include "shell/controls/VideoImageSequenceWidget.h"
 
 #include <QKeyEvent>
 #include <QPixmap>

@@ -15,9 +15,14 @@ void ImageSequenceWidget::setImages(const std::vector<QImage>& images)
     update();
 }
 
+TimeScale ImageSequenceWidget::Axis() const
+{
+    return TimeScale::Frames(m_frameCount, std::max(width(), 1));
+}
+
 void ImageSequenceWidget::updateTime(int frame)
 {
-    m_cursor = m_frameCount > 0 ? static_cast<int>(std::int64_t{frame} * width() / m_frameCount) : 0;
+    m_cursor = m_frameCount > 0 ? static_cast<int>(Axis().XOfFrame(frame)) : 0;
     update();
 }
 
@@ -25,7 +30,7 @@ void ImageSequenceWidget::mouseMoveEvent(QMouseEvent* event)
 {
     m_cursor = std::clamp(event->position().toPoint().x(), 0, width());
     update();
-    Q_EMIT timeChanged(static_cast<int>(std::int64_t{m_frameCount} * m_cursor / width()));
+    Q_EMIT timeChanged(m_frameCount > 0 ? Axis().FrameAt(m_cursor).getFrameNo() : 0);
 }
 
 void ImageSequenceWidget::paintEvent(QPaintEvent* /*event*/)

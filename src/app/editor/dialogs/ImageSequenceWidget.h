@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/TimeScale.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -25,6 +27,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The frames across the strip.
+    TimeScale Axis() const;
+
     std::vector<QImage> m_thumbnails;
     int m_frameCount = 0;
     int m_cursor = 0;

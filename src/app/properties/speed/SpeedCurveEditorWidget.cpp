@@ -209,16 +209,16 @@ void SpeedCurveEditorWidget::updatePchip(int piece, bool final)
 
 bool SpeedCurveEditorWidget::evaluateCurve(int piece)
 {
-    const double width = m_graph.width();
-    if (width < 1 || m_graph.height() < 1)
+    if (m_graph.width() < 1 || m_graph.height() < 1)
         return false;
+    const TimeScale columns = TimeScale::Shares(m_graph.width());
     SpeedCurve& curve = m_pieces[piece];
     curve.columns.clear();
     for (std::size_t k = 0; k + 1 < curve.points.size(); ++k) {
         auto& segment = curve.columns.emplace_back();
-        for (auto column = static_cast<int>(width * curve.points[k].x()); column < width * curve.points[k + 1].x();
-             ++column)
-            segment.emplace_back(column, evaluateCurve(curve, column / width));
+        const double end = columns.XOfShare(curve.points[k + 1].x());
+        for (auto column = static_cast<int>(columns.XOfShare(curve.points[k].x())); column < end; ++column)
+            segment.emplace_back(column, evaluateCurve(curve, columns.ShareAt(column)));
     }
     const double middle = (curve.points.front().x() + curve.points.back().x()) / 2;
     const int found = GetCurveInX(middle);
@@ -257,7 +257,7 @@ double SpeedCurveEditorWidget::evaluateCurve(double x) const
 
 QPointF SpeedCurveEditorWidget::normToScreen(const QPointF& point) const
 {
-    return {std::trunc(m_graph.left() + m_graph.width() * point.x()), yNormToScreen(point.y())};
+    return {std::trunc(Axis().XOfShare(point.x())), yNormToScreen(point.y())};
 }
 
 double SpeedCurveEditorWidget::yNormToScreen(double y) const
@@ -269,7 +269,7 @@ QPointF SpeedCurveEditorWidget::screenToNorm(const QPointF& pos) const
 {
     if (m_graph.width() <= 0 || m_graph.height() <= 0)
         return {kMiddle, kMiddle};
-    return {std::clamp((pos.x() - m_graph.left()) / m_graph.width(), 0.0, 1.0),
+    return {std::clamp(Axis().ShareAt(pos.x()), 0.0, 1.0),
             std::clamp((m_graph.bottom() - pos.y()) / m_graph.height(), 0.0, 1.0)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "clips/SpeedCurve.h"
 #include "foundation/pchip.h"
+#include "kit/TimeScale.h"
 
 #include <QPointF>
 #include <QWidget>
@@ -107,6 +108,8 @@ private:
     QPointF screenToNorm(const QPointF& pos) const;
     double yNormToScreen(double y) const;
     QRectF graphRect() const { return m_graph; }
+    /// The curve's times, 0 to 1, across the graph.
+    TimeScale Axis() const { return TimeScale::Shares(m_graph.width(), m_graph.left()); }
     /// Selects the point at the time line; true when the selection changed.
     bool SelectAtTimeLine();
     void DragPoint(const QPointF& norm);

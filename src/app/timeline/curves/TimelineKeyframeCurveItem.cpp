@@ -92,11 +92,6 @@ int TimelineKeyframeCurveItem::DurationFrames() const
     return clip ? std::max(clip->GetDuration().getFrameNo(), 1) : 1;
 }
 
-double TimelineKeyframeCurveItem::FrameWidth() const
-{
-    return ClipWidth() / DurationFrames();
-}
-
 double TimelineKeyframeCurveItem::ValueToY(double value) const
 {
     const QRectF plot = PlotRect();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/AnimKeyFrame.h"
+#include "kit/TimeScale.h"
 #include "timeline/curves/KeyframeCurveOps.h"
 
 #include <QByteArray>
@@ -104,9 +105,10 @@ private:
     // Geometry and mapping.
     double ClipWidth() const;
     int DurationFrames() const;
-    double FrameWidth() const;
-    double FrameToX(double frame) const { return FrameWidth() * frame; }
-    double XToFrame(double x) const { return x / FrameWidth(); }
+    /// The clip's frames across its width, frame 0 at the panel's left.
+    TimeScale Axis() const { return TimeScale::Frames(DurationFrames(), ClipWidth()); }
+    double FrameToX(double frame) const { return Axis().XOfFrame(frame); }
+    double XToFrame(double x) const { return Axis().FramesAt(x); }
     double ValueToY(double value) const;
     double YToValue(double y) const;
     int RowsShown() const;

@@ -165,9 +165,10 @@ void TimelineKeyframeCurveItem::DrawGraph(QPainter* painter, double left, double
         // One sample for each column that can be seen.
         QPainterPath curve;
         const double end = std::min(right, clipWidth);
+        const TimeScale axis = Axis();
         for (double x = std::max(left, 0.0); x <= end + 0.5; x += 1) {
             const double column = std::min(x, end);
-            const QPointF point(column, ValueToY(property->EvaluateChannel(column / FrameWidth(), m_channel)));
+            const QPointF point(column, ValueToY(property->EvaluateChannel(axis.FramesAt(column), m_channel)));
             if (curve.elementCount() == 0)
                 curve.moveTo(point);
             else

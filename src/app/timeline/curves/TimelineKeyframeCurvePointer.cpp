@@ -259,7 +259,7 @@ void TimelineKeyframeCurveItem::ApplyKeyDrag(const QPointF& pos, Qt::KeyboardMod
         dx = 0;
 
     // Whole frames from where the key was at the press, between its neighbours and within the clip.
-    const int target = m_drag.startKey + static_cast<int>(std::lround(dx / FrameWidth()));
+    const int target = m_drag.startKey + static_cast<int>(std::lround(Axis().FramesIn(dx)));
     const int previous = property->GetPrevKeyTime(m_drag.key);
     const int next = property->GetNextKeyTime(m_drag.key);
     const int lower = previous >= 0 ? previous + 1 : 0;
@@ -297,7 +297,7 @@ void TimelineKeyframeCurveItem::ApplyHandleDrag(const QPointF& pos, Qt::Keyboard
     const double least = std::max(0.001, 0.02 * span);
     const double reach = inSide ? std::min(-least, frames) : std::max(least, frames);
     const double slope = std::clamp(rise / reach, -kMaxSlope, kMaxSlope);
-    const double travel = (pos.x() - m_drag.press.x()) / FrameWidth() / span;
+    const double travel = Axis().FramesIn(pos.x() - m_drag.press.x()) / span;
     const double weight =
         AnimCurve::ClampWeight(inSide ? m_drag.startTangent.inWeight - travel : m_drag.startTangent.outWeight + travel);
 

@@ -1,27 +1,19 @@
 #pragma once
 
 #include "foundation/U7Time.h"
+#include "shell/controls/VideoImageSequenceWidget.h"
 
-#include <QBasicTimer>
-#include <QImage>
-#include <QWidget>
-
-#include <memory>
 #include <optional>
-#include <vector>
 
-class U7DecalImageExtractor;
 class U7TrackClip;
-class U7VideoImageExtractor;
 
-/// A film strip that the user slides under a fixed window, which stands for a clip's duration. All times are those of
-/// the material.
-class TemplateImageSequenceWidget : public QWidget {
+/// The film strip of a clip's material, which the user slides under a fixed window that stands for the clip's
+/// duration, and points into to see one frame. All times are those of the material.
+class TemplateImageSequenceWidget : public VideoImageSequenceWidget {
     Q_OBJECT
 
 public:
     explicit TemplateImageSequenceWidget(QWidget* parent = nullptr);
-    ~TemplateImageSequenceWidget() override;
 
     /// The clip is not kept.
     void SetClip(const U7TrackClip& clip);
@@ -33,11 +25,10 @@ Q_SIGNALS:
     void timeChanged(const U7Time& current, const U7Time& start);
 
 protected:
+    TimeScale Tiles(int tileWidth) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     struct Drag {
@@ -46,18 +37,12 @@ private:
         U7Time pointedOffset;
     };
 
-    double MsPerPixel() const;
-    U7Time OffsetAt(int x) const;
+    /// The clip's duration across the window, offset 0 at its left edge.
+    TimeScale Window() const;
     void updateTimeRange(int x);
 
     U7Time m_start;
     U7Time m_duration;
     std::int64_t m_materialMs = 0;
     std::optional<Drag> m_drag;
-    std::optional<double> m_markerX;
-    std::unique_ptr<U7VideoImageExtractor> m_videoExtractor;
-    std::unique_ptr<U7DecalImageExtractor> m_stickerExtractor;
-    QBasicTimer m_poll;
-    /// One for each frame.
-    std::vector<QImage> m_thumbnails;
 };

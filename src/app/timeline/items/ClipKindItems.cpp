@@ -61,7 +61,7 @@ protected:
         return tiles;
     }
 
-    std::int64_t OffsetMsAt(int x) const { return std::int64_t{x} * m_scene.Scale().MsPerPixel(); }
+    std::int64_t OffsetMsAt(int x) const { return static_cast<std::int64_t>(m_scene.Scale().MsIn(x)); }
 };
 
 class TimelineAudioItem : public MediaItem {

@@ -2,7 +2,7 @@
 
 #include "clips/U7VideoClip.h"
 #include "kit/Theme.h"
-#include "timeline/TimeScale.h"
+#include "kit/TimeScale.h"
 #include "timeline/TimelineColors.h"
 
 #include <QCache>
@@ -83,7 +83,7 @@ bool DrawAudioWaveform(QPainter* painter, U7TrackClip& clip, const TimeScale& sc
     auto* audio = dynamic_cast<U7AudioInterface*>(&clip);
     if (!audio || !clip.HasAudio() || !band.isValid())
         return true;
-    const int msPerColumn = kColumnWidth * scale.MsPerPixel();
+    const auto msPerColumn = static_cast<int>(scale.MsIn(kColumnWidth));
     const Levels levels = LevelsOf(clip, *audio, msPerColumn);
     const int loudFrom = BarHeight(kLoudLevel, band.height());
     const int bottom = static_cast<int>(band.bottom());

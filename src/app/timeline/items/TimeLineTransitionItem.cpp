@@ -2,8 +2,8 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "kit/Theme.h"
+#include "kit/TimeScale.h"
 #include "plugins/U7Transition.h"
-#include "timeline/TimeScale.h"
 #include "timeline/TimelineColors.h"
 #include "timeline/items/ItemPainting.h"
 

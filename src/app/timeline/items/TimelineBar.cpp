@@ -44,11 +44,11 @@ int FramesPerLabel(double frameWidth)
 }
 
 /// The milliseconds between two labels: about 100 pixels, and rather 70 to 140.
-int MajorInterval(int msPerPixel)
+int MajorInterval(const TimeScale& scale)
 {
     constexpr int kSeconds[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 300, 600, 900, 1200, 1800, 3600};
-    return 1000 * std::ranges::min(kSeconds, {}, [msPerPixel](int seconds) {
-               const int pixels = seconds * 1000 / msPerPixel;
+    return 1000 * std::ranges::min(kSeconds, {}, [&scale](int seconds) {
+               const auto pixels = static_cast<int>(scale.WidthOfMs(seconds * 1000));
                return std::abs(pixels - 100) + 2 * std::max({70 - pixels, pixels - 140, 0});
            });
 }
@@ -107,8 +107,8 @@ void TimelineBar::DrawFrames(QPainter* painter, double left, double right) const
 void TimelineBar::DrawSeconds(QPainter* painter, double left, double right) const
 {
     const TimeScale& scale = m_scene.Scale();
-    const int major = MajorInterval(scale.MsPerPixel());
-    const int step = major / 10 / scale.MsPerPixel() >= 6 ? major / 10 : major;
+    const int major = MajorInterval(scale);
+    const int step = scale.WidthOfMs(major / 10) >= 6 ? major / 10 : major;
     const std::int64_t last = scale.TimeAt(right + 1).toNormalTime();
     for (std::int64_t ms = scale.TimeAt(left).toNormalTime() / step * step; ms <= last; ms += step) {
         const bool isMajor = ms % major == 0;
