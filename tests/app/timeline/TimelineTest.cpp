@@ -4,6 +4,7 @@
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7AnimPropKeyCommand.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
+#include "kit/Theme.h"
 #include "plugins/U7Transition.h"
 #include "resources/DragPayload.h"
 #include "resources/TextStylePresetStore.h"
@@ -193,6 +194,48 @@ TEST_P(TimelineAtZoom, EveryEditLandsOnItsFrameInOneStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TimelineAtZoom, testing::Values(0, 20, 50, 100));
+
+TEST_F(Timeline, TheRulersMajorTicksStandAtTheirTimesAtEveryKindOfZoom)
+{
+    struct Ticks {
+        int level;
+        std::vector<int> xs;
+    };
+    for (const auto& [level, xs] : {
+             // 2 ms to the pixel: a label every 5 frames, 83.3 pixels.
+             Ticks{0, {193, 277, 360}},
+             // 20 ms: every 2 seconds, 100 pixels.
+             Ticks{kHandyLevel, {210, 310}},
+             // 110 ms: every 10 seconds, 90.9 pixels.
+             Ticks{50, {201, 292, 383}},
+         }) {
+        Zoom(level);
+        Port()->repaint();
+        // Below the minor ticks, only the major ones cross the band.
+        const QImage band = Port()->grab(QRect(0, 7, Port()->width(), 1)).toImage();
+        std::vector<int> seen;
+        for (int x = 120; x <= 400; ++x) {
+            if (band.pixelColor(panel.GetView()->mapFromScene(QPointF(x, 0)).x(), 0) == Theme::kMutedText)
+                seen.push_back(x);
+        }
+        EXPECT_EQ(seen, xs) << level;
+    }
+}
+
+TEST_F(Timeline, AVideosFilmStripShowsTheFrameAtEachTilesTime)
+{
+    // Thumbnails 73 pixels wide and 2 apart: at 20 ms to the pixel a tile stands for 1500 ms.
+    const U7TrackClip* video = draft.Add(test::MakeVideo("video.mp4", {.size = {292, 160}, .frames = 150}));
+    Zoom();
+    for (const auto& [tile, frame] : {std::pair(0, 0), {1, 45}, {2, 90}}) {
+        // Past the handle, in the rows of the numbers' bars.
+        const QRect bars(RectOf(video).topLeft() + QPoint(6 + 75 * tile, 22), QSize(73, 8));
+        EXPECT_TRUE(test::WaitUntil([&, frame = frame] {
+            Port()->repaint();
+            return test::NumberOf(Port()->grab(bars).toImage()) == frame;
+        })) << tile;
+    }
+}
 
 TEST_F(Timeline, PressesAndDragsMoveThePlayHead)
 {

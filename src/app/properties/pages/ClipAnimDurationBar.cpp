@@ -51,22 +51,26 @@ QRectF ClipAnimDurationSlider::Track() const
     return QRectF(rect()).adjusted(kTrackInsetX, kTrackInsetY, -kTrackInsetX, -kTrackInsetY);
 }
 
-double ClipAnimDurationSlider::EnterX() const
+TimeScale ClipAnimDurationSlider::Axis() const
 {
     const QRectF track = Track();
+    return TimeScale::Shares(track.width(), track.left());
+}
+
+double ClipAnimDurationSlider::EnterX() const
+{
     const U7TrackClip* clip = m_bar->Clip();
     if (!clip || clip->ClipDurationSec() <= 0)
-        return track.left();
-    return track.left() + track.width() * std::clamp(m_bar->EnterSeconds() / clip->ClipDurationSec(), 0.0, 1.0);
+        return Track().left();
+    return Axis().XOfShare(std::clamp(m_bar->EnterSeconds() / clip->ClipDurationSec(), 0.0, 1.0));
 }
 
 double ClipAnimDurationSlider::ExitX() const
 {
-    const QRectF track = Track();
     const U7TrackClip* clip = m_bar->Clip();
     if (!clip || clip->ClipDurationSec() <= 0)
-        return track.right();
-    return track.left() + track.width() * std::clamp(1 - m_bar->ExitSeconds() / clip->ClipDurationSec(), 0.0, 1.0);
+        return Track().right();
+    return Axis().XOfShare(std::clamp(1 - m_bar->ExitSeconds() / clip->ClipDurationSec(), 0.0, 1.0));
 }
 
 bool ClipAnimDurationSlider::ShowEnter() const
@@ -131,10 +135,8 @@ void ClipAnimDurationSlider::ApplyAtX(double x, bool commit)
     const U7TrackClip* clip = m_bar->Clip();
     if (!clip)
         return;
-    const QRectF track = Track();
     const double length = clip->ClipDurationSec();
-    const double at =
-        track.width() <= 1 || length <= 0 ? 0 : length * std::clamp((x - track.left()) / track.width(), 0.0, 1.0);
+    const double at = Track().width() <= 1 || length <= 0 ? 0 : length * std::clamp(Axis().ShareAt(x), 0.0, 1.0);
     // The other side's length bounds this one, so the handles cannot cross.
     if (m_drag == DragHandle::Enter)
         m_bar->ApplyDuration(true, at, commit);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/TimeScale.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +36,8 @@ protected:
 
 private:
     QRectF Track() const;
+    /// The clip's length across the track.
+    TimeScale Axis() const;
     double EnterX() const;
     double ExitX() const;
     DragHandle HitTest(const QPoint& point) const;
