@@ -1,6 +1,7 @@
 #include "PlatformLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +24,10 @@ bool StillNamed(int descriptor, const QByteArray& path)
 
 } // namespace
 
-FileLock::FileLock(QString path, int descriptor) : m_path(std::move(path)), m_descriptor(descriptor) {}
+FileLock::FileLock(const QString& path, int descriptor)
+    : m_path(path), m_folder(FolderHandle::OfFile(path)), m_descriptor(descriptor)
+{
+}
 
 std::unique_ptr<FileLock> FileLock::TryTake(const QString& path)
 {
@@ -60,7 +64,8 @@ std::unique_ptr<FileLock> FileLock::Take(const QString& path, bool create)
 
 FileLock::~FileLock()
 {
-    unlink(QFile::encodeName(m_path).constData());
+    if (!m_folder.Remove(QFileInfo(m_path).fileName()))
+        unlink(QFile::encodeName(m_path).constData());
     close(m_descriptor);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlatformFolder.h"
+
 #include <QString>
 
 #include <memory>
@@ -17,16 +19,18 @@ public:
     /// As TryTake, but never creates the file: null when there is none.
     static std::unique_ptr<FileLock> TryTakeExisting(const QString& path);
 
-    /// Removes the file, then gives the lock up, so that no one who comes later finds the file without its lock.
+    /// Removes the file, then gives the lock up, so that no one who comes later finds the file without its lock. The
+    /// file goes also from a folder that has been renamed or moved meanwhile.
     ~FileLock();
     Q_DISABLE_COPY_MOVE(FileLock)
 
 private:
-    FileLock(QString path, int descriptor);
+    FileLock(const QString& path, int descriptor);
 
     static std::unique_ptr<FileLock> Take(const QString& path, bool create);
 
     QString m_path;
+    FolderHandle m_folder;
     int m_descriptor;
 };
 

@@ -4,8 +4,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <filesystem>
-
 namespace {
 
 constexpr char kPrefix[] = ".partial-";
@@ -22,19 +20,25 @@ QString NewPartialPath(const QString& finalPath)
 } // namespace
 
 PartialFile::PartialFile(const QString& finalPath)
-    : m_finalPath(finalPath), m_path(NewPartialPath(finalPath)), m_claim(m_path)
+    : m_finalPath(finalPath),
+      m_path(NewPartialPath(finalPath)),
+      m_folder(platform::FolderHandle::OfFile(finalPath)),
+      m_claim(m_path)
 {
 }
 
 PartialFile::~PartialFile()
 {
-    QFile::remove(m_path);
+    if (!m_folder.Remove(QFileInfo(m_path).fileName()))
+        QFile::remove(m_path);
 }
 
 bool PartialFile::Commit()
 {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(m_path).toStdString(), QFile::encodeName(m_finalPath).toStdString(),
-                            error);
-    return !error;
+    const QFileInfo final(m_finalPath);
+    if (!m_folder.IsAt(final.absolutePath())) {
+        qWarning("PartialFile: the folder of %s is no longer there", qPrintable(m_finalPath));
+        return false;
+    }
+    return m_folder.Rename(QFileInfo(m_path).fileName(), final.fileName());
 }

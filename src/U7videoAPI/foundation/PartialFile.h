@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlatformFolder.h"
 #include "foundation/LiveClaim.h"
 
 #include <QString>
@@ -17,12 +18,15 @@ public:
 
     /// Has the suffix of the final path. Nothing exists there yet.
     QString Path() const { return m_path; }
-    /// Gives the file its final name, replacing what is there.
+    /// Gives the file its final name, replacing what is there. False when the folder is no longer at its path (renamed
+    /// or moved away while the file was written): the file then stays unfinished, and goes with this object.
     [[nodiscard]] bool Commit();
 
 private:
     QString m_finalPath;
     QString m_path;
+    /// The file and its claim go from the folder wherever it has gone meanwhile.
+    platform::FolderHandle m_folder;
     /// Taken before the file exists, so that no other writer ever sees the file without it. A folder where the claim
     /// cannot be made (missing, read-only) cannot hold the file either.
     LiveClaim m_claim;

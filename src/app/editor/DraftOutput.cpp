@@ -102,7 +102,12 @@ void DraftOutput::ExportVideo(QWidget* parent, U7Image& cover)
     case Outcome::Cancelled: return LogEvent("export_progress_cancelled");
     case Outcome::Failed:
         LogEvent("export_progress_failed");
-        return Prompts::Critical(parent, Tr("导出失败"), WriteFailure(file));
+        // A folder renamed or moved away during the export has taken the film's place with it.
+        return Prompts::Critical(
+            parent, Tr("导出失败"),
+            QFileInfo(file).absoluteDir().exists()
+                ? WriteFailure(file)
+                : Tr("导出期间文件夹“%1”被移走或改名，影片未保存").arg(QFileInfo(file).absolutePath()));
     case Outcome::Completed:
         LogEvent("export_success_dialog_open");
         auto* notice = new ExportSuccessDialog(parent, file);

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -51,6 +52,21 @@ protected:
     }
 
     QStringList FilesWritten() const { return QFileInfo(film).dir().entryList(QDir::Files | QDir::Hidden); }
+
+    /// The last progress of an export during which `midway` happens, a few steps in.
+    int RunBroken(const std::function<void()>& midway)
+    {
+        U7Muxer muxer(*draft.Cutter(), film, kSmall);
+        int progress = 0;
+        for (int step = 0; step < 4; ++step) {
+            progress = muxer.StepMux(false);
+            EXPECT_GT(progress, 0) << "before the break";
+        }
+        midway();
+        for (int step = 0; step < 20 && progress >= 0 && progress < 100; ++step)
+            progress = muxer.StepMux(false);
+        return progress;
+    }
 
     test::Draft draft;
     QString film = test::ScratchPath("成片/film.mp4");
@@ -435,14 +451,7 @@ TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
         "footage.mp4", {.frames = 90, .options = {"-vf", "noise=alls=40:allf=t", "-movflags", "+faststart"}});
     draft.Add(footage);
     test::WriteFile(film, "older");
-    U7Muxer muxer(*draft.Cutter(), film, kSmall);
-    for (int step = 0; step < 4; ++step)
-        ASSERT_GT(muxer.StepMux(false), 0);
-    ASSERT_TRUE(QFile::resize(footage, QFileInfo(footage).size() / 2));
-    int progress = 0;
-    for (int step = 0; step < 20 && progress >= 0 && progress < 100; ++step)
-        progress = muxer.StepMux(false);
-    EXPECT_EQ(progress, -1);
+    EXPECT_EQ(RunBroken([&] { ASSERT_TRUE(QFile::resize(footage, QFileInfo(footage).size() / 2)); }), -1);
     EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
     EXPECT_EQ(test::ReadFile(film), "older");
 }
@@ -455,16 +464,20 @@ TEST_F(Export, ASoundCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 90}));
     draft.Add(music);
     test::WriteFile(film, "older");
-    U7Muxer muxer(*draft.Cutter(), film, kSmall);
-    for (int step = 0; step < 4; ++step)
-        ASSERT_GT(muxer.StepMux(false), 0);
-    ASSERT_TRUE(QFile::resize(music, QFileInfo(music).size() / 2));
-    int progress = 0;
-    for (int step = 0; step < 20 && progress >= 0 && progress < 100; ++step)
-        progress = muxer.StepMux(false);
-    EXPECT_EQ(progress, -1);
+    EXPECT_EQ(RunBroken([&] { ASSERT_TRUE(QFile::resize(music, QFileInfo(music).size() / 2)); }), -1);
     EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
     EXPECT_EQ(test::ReadFile(film), "older");
+}
+
+TEST_F(Export, AnOutputFolderRenamedDuringTheExportFailsItAndKeepsNothingThere)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 90}));
+    const QString folder = QFileInfo(film).absolutePath();
+    const QString moved = folder + "-moved";
+    EXPECT_EQ(RunBroken([&] { ASSERT_TRUE(QDir().rename(folder, moved)); }), -1);
+    EXPECT_EQ(QDir(moved).entryList(QDir::Files | QDir::Hidden).join(" ").toStdString(), "");
+    EXPECT_FALSE(QFileInfo::exists(film));
+    EXPECT_FALSE(QFileInfo::exists(moved + "/film.mp4"));
 }
 
 TEST_F(Export, ASoundShorterThanItsClipEndsInSilence)
