@@ -635,6 +635,31 @@ TEST_F(Timeline, ChangesSpeedAndReverses)
     EXPECT_EQ(Scene().PromptText(), "倒放已取消");
 }
 
+TEST_F(Timeline, SaysWhyItRefusesWhatWouldRunTheDraftPastTheLongestOne)
+{
+    // Two stills, each shown for that many seconds.
+    const auto stills = [](const QString& name, int seconds) {
+        return test::MakeVideo(
+            name, {.frames = 2, .rate = QString("1/%1").arg(seconds), .options = {"-video_track_timescale", "1"}});
+    };
+    U7TrackClip* elevenHours = draft.Add(stills("11h.mp4", 19800));
+    ASSERT_TRUE(elevenHours);
+    Click(At(10, 0));
+    ASSERT_EQ(draft->GetSelectTrackClip(), elevenHours);
+    const QString told = "草稿最长 100 小时，此操作会超出，未执行";
+    ExpectNoEdit([&] {
+        Push("changeSpeed");
+        test::ChooseFromOpenMenu("0.1x");
+    });
+    EXPECT_EQ(Scene().PromptText(), told);
+    // Only the media panel takes the file.
+    Scene().onPrompt({});
+    const std::string before = draft.Layout();
+    EXPECT_TRUE(DropFile(stills("101h.mp4", 181800), At(10, 0)));
+    EXPECT_EQ(draft.Layout(), before);
+    EXPECT_EQ(Scene().PromptText(), told);
+}
+
 TEST_F(Timeline, ASpeedFromTheMenuThatRunsIntoTheNextClipMovesItToATrackOfItsOwnAtOnce)
 {
     U7TrackClip* first = draft.Add(test::MakeVideo("video.mp4"));
