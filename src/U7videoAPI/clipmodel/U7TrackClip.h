@@ -58,6 +58,11 @@ public:
     static constexpr float kDefaultEnterExitAnimDuration = 0.5f;
     static constexpr float kMinEnterExitAnimDuration = 0.1f;
     static constexpr float kMaxEnterExitAnimDuration = 2.0f;
+    /// The keys of the enter and exit animations: each one's plug-in id and its length in seconds.
+    static constexpr const char* kEnterAnimKey = "enter_anim";
+    static constexpr const char* kEnterAnimDurationKey = "enter_anim_duration";
+    static constexpr const char* kExitAnimKey = "exit_anim";
+    static constexpr const char* kExitAnimDurationKey = "exit_anim_duration";
     /// Four corners and the rotation handle.
     static constexpr int kRectPointCount = 5;
 

@@ -79,10 +79,10 @@ const ParamTable<U7TrackClip>& U7TrackClip::BaseParams()
         Param("image_scale_x", &Clip::m_scaleX, 1.0f).Range(kMinScale, kMaxScale),
         Param("image_scale_y", &Clip::m_scaleY, 1.0f).Range(kMinScale, kMaxScale),
         Param("user_label_color", &Clip::GetUserLabelColor, &Clip::SetUserLabelColor, 0),
-        Param("enter_anim", &Clip::m_enterAnimId, QString()).As(AnimIdText, NormalizeEnterAnimId),
-        Param("enter_anim_duration", &Clip::m_enterAnimDuration, kDefaultEnterExitAnimDuration),
-        Param("exit_anim", &Clip::m_exitAnimId, QString()).As(AnimIdText, NormalizeExitAnimId),
-        Param("exit_anim_duration", &Clip::m_exitAnimDuration, kDefaultEnterExitAnimDuration),
+        Param(kEnterAnimKey, &Clip::m_enterAnimId, QString()).As(AnimIdText, NormalizeEnterAnimId),
+        Param(kEnterAnimDurationKey, &Clip::m_enterAnimDuration, kDefaultEnterExitAnimDuration),
+        Param(kExitAnimKey, &Clip::m_exitAnimId, QString()).As(AnimIdText, NormalizeExitAnimId),
+        Param(kExitAnimDurationKey, &Clip::m_exitAnimDuration, kDefaultEnterExitAnimDuration),
     };
     return table;
 }

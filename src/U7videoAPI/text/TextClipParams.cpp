@@ -2,6 +2,7 @@
 
 #include "clipmodel/ParamKeyIndex.h"
 #include "clipmodel/ParamTable.h"
+#include "text/TextParams.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextGroupManager.h"
 
@@ -39,22 +40,24 @@ const ParamTable<U7TextClip>& U7TextClip::MotionParams()
         };
         const TextAnimTiming anims;
         return ParamTable<U7TextClip>{
-            path("path_enabled", &TextPath::enabled),
-            path("path_offset", &TextPath::offset).Range(0, 100),
-            path("path_duration_ms", &TextPath::durationMs).Range(0, INT_MAX),
-            path("path_loop", &TextPath::loop),
-            path("path_points", &TextPath::points)
+            path(TextParam::kPathEnabledKey, &TextPath::enabled),
+            path(TextParam::kPathOffset.key, &TextPath::offset).Range(0, 100),
+            path(TextParam::kPathDuration.key, &TextPath::durationMs).Range(0, INT_MAX),
+            path(TextParam::kPathLoop.key, &TextPath::loop),
+            path(TextParam::kPathPointsKey, &TextPath::points)
                 .As(&TextPathSpline::EncodePointsStd, &TextPathSpline::DecodePointsStd),
-            path("path_progress", &TextPath::progressCurve).As(&TextPathSpline::EncodePointsStd, &ReadProgressCurve),
+            path(TextParam::kPathProgressKey, &TextPath::progressCurve)
+                .As(&TextPathSpline::EncodePointsStd, &ReadProgressCurve),
             // In this order, as each duration is bounded by what was set before it.
-            animId("text_enter_anim", &U7TextClip::GetTextEnterAnimId, &U7TextClip::SetTextEnterAnimId),
-            Param("text_enter_anim_duration", &U7TextClip::GetTextEnterAnimDuration,
+            animId(TextParam::kEnterAnimKey, &U7TextClip::GetTextEnterAnimId, &U7TextClip::SetTextEnterAnimId),
+            Param(TextParam::kEnterAnimDurationKey, &U7TextClip::GetTextEnterAnimDuration,
                   &U7TextClip::SetTextEnterAnimDuration, anims.enterSec),
-            animId("text_exit_anim", &U7TextClip::GetTextExitAnimId, &U7TextClip::SetTextExitAnimId),
-            Param("text_exit_anim_duration", &U7TextClip::GetTextExitAnimDuration, &U7TextClip::SetTextExitAnimDuration,
-                  anims.exitSec),
-            animId("text_loop_anim", &U7TextClip::GetTextLoopAnimId, &U7TextClip::SetTextLoopAnimId),
-            Param("text_loop_cycle", &U7TextClip::GetTextLoopCycle, &U7TextClip::SetTextLoopCycle, anims.loopCycleSec),
+            animId(TextParam::kExitAnimKey, &U7TextClip::GetTextExitAnimId, &U7TextClip::SetTextExitAnimId),
+            Param(TextParam::kExitAnimDurationKey, &U7TextClip::GetTextExitAnimDuration,
+                  &U7TextClip::SetTextExitAnimDuration, anims.exitSec),
+            animId(TextParam::kLoopAnimKey, &U7TextClip::GetTextLoopAnimId, &U7TextClip::SetTextLoopAnimId),
+            Param(TextParam::kLoopCycleKey, &U7TextClip::GetTextLoopCycle, &U7TextClip::SetTextLoopCycle,
+                  anims.loopCycleSec),
         };
     }();
     return table;

@@ -37,6 +37,16 @@ inline constexpr const char* kBackgroundVideoKey = "background_video";
 inline constexpr const char* kForegroundSourceKey = "frontground_source";
 inline constexpr const char* kForegroundTextureKey = "frontground_texture";
 inline constexpr const char* kForegroundVideoKey = "frontground_video";
+inline constexpr const char* kPathEnabledKey = "path_enabled";
+inline constexpr const char* kPathPointsKey = "path_points";
+inline constexpr const char* kPathProgressKey = "path_progress";
+/// The text animations: each slot's plug-in id, and the lengths that the clip bounds itself (see TextAnimTiming).
+inline constexpr const char* kEnterAnimKey = "text_enter_anim";
+inline constexpr const char* kEnterAnimDurationKey = "text_enter_anim_duration";
+inline constexpr const char* kExitAnimKey = "text_exit_anim";
+inline constexpr const char* kExitAnimDurationKey = "text_exit_anim_duration";
+inline constexpr const char* kLoopAnimKey = "text_loop_anim";
+inline constexpr const char* kLoopCycleKey = "text_loop_cycle";
 
 inline constexpr NumberRange kPercent{0, 100};
 /// A whole turn ends where it starts: 360 would show as 0.
@@ -91,6 +101,13 @@ inline constexpr ParamSpec kScaleHeight{.id = U7TrackClip::kScaleYId,
                                         .scale = PlacementParam::kPercent};
 inline constexpr ParamSpec kSameRatio{
     .key = PlacementParam::kSameRatio.key, .caption = QT_TR_NOOP("Scale Same Ratio"), .kind = Kind::Switch};
+
+// The path that the words follow.
+inline constexpr ParamSpec kPathOffset{.key = "path_offset", .caption = QT_TR_NOOP("路径位移"), .range = kPercent};
+/// Stored in milliseconds, shown in whole seconds.
+inline constexpr ParamSpec kPathDuration{
+    .key = "path_duration_ms", .caption = QT_TR_NOOP("动画时长"), .range = {0, 60, 0, false}, .scale = 0.001};
+inline constexpr ParamSpec kPathLoop{.key = "path_loop", .caption = QT_TR_NOOP("循环"), .kind = Kind::Switch};
 
 // The outline, layer by layer from the outside in.
 inline constexpr ParamSpec kOutlineColour[] = {

@@ -11,6 +11,7 @@
 #include "resources/dialogs/TextFeatureConflictDialog.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/AnimPresetCard.h"
+#include "text/TextParams.h"
 #include "text/U7TextClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
@@ -30,9 +31,26 @@ constexpr int kCardMinimumWidth = 64;
 constexpr QSize kFoldIcon{9, 8};
 constexpr const char* kTypeTitles[] = {QT_TR_NOOP("入场类型"), QT_TR_NOOP("出场类型"), QT_TR_NOOP("循环类型")};
 
+/// What a slot stores: its animation's id, and its length (the loop's: its cycle).
+struct SlotKeys {
+    const char* type;
+    const char* duration;
+};
+constexpr SlotKeys kClipSlots[] = {{U7TrackClip::kEnterAnimKey, U7TrackClip::kEnterAnimDurationKey},
+                                   {U7TrackClip::kExitAnimKey, U7TrackClip::kExitAnimDurationKey}};
+constexpr SlotKeys kTextSlots[] = {{TextParam::kEnterAnimKey, TextParam::kEnterAnimDurationKey},
+                                   {TextParam::kExitAnimKey, TextParam::kExitAnimDurationKey},
+                                   {TextParam::kLoopAnimKey, TextParam::kLoopCycleKey}};
+
 QString FoldIcon(bool expanded)
 {
     return Theme::Icon(expanded ? "UpExpand.png" : "DownExpand.png");
+}
+
+/// The keys of `slot` of a text's or of a visual clip's animations; only a text has a loop.
+const SlotKeys& KeysOf(bool text, int slot)
+{
+    return text ? kTextSlots[slot] : kClipSlots[slot];
 }
 
 bool English()
@@ -131,14 +149,12 @@ void AnimPresetPage::OnBound()
 
 std::string AnimPresetPage::TypeParam(int slot) const
 {
-    constexpr const char* kKeys[] = {"enter_anim", "exit_anim", "loop_anim"};
-    return std::string(IsForText() ? "text_" : "") + kKeys[slot < 0 ? m_slot : slot];
+    return KeysOf(IsForText(), slot < 0 ? m_slot : slot).type;
 }
 
 std::string AnimPresetPage::DurationParam(int slot) const
 {
-    slot = slot < 0 ? m_slot : slot;
-    return slot == kLoop ? "text_loop_cycle" : TypeParam(slot) + "_duration";
+    return KeysOf(IsForText(), slot < 0 ? m_slot : slot).duration;
 }
 
 QString AnimPresetPage::CurrentAnimId() const
@@ -275,7 +291,7 @@ void AnimPresetPage::ApplyAnimType(int index)
         if (!id.isEmpty() && text->IsPathTextEnabled()) {
             if (TextFeatureConflictDialog(tr("路径文字"), window()).exec() != QDialog::Accepted)
                 return;
-            change.parameters["path_enabled"] = "0";
+            change.parameters[TextParam::kPathEnabledKey] = "0";
         }
     } else if (const auto plugin = U7ClipAnimPluginManager::GetInstance()->GetPlugin(id); plugin && !id.isEmpty()) {
         // The animation's own length, where it has one and the clip leaves room for it.

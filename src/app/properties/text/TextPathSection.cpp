@@ -6,6 +6,7 @@
 #include "properties/text/TextPropertySub.h"
 #include "resources/dialogs/TextFeatureConflictDialog.h"
 #include "shell/controls/U7FixedPushButton.h"
+#include "text/TextParams.h"
 #include "text/TextPath.h"
 
 #include <QHBoxLayout>
@@ -13,9 +14,10 @@
 
 namespace {
 
+using TextParam::kPathDuration;
+using TextParam::kPathEnabledKey;
+
 constexpr int kMsPerSecond = 1000;
-constexpr NumberRange kOffsetRange{0, 100};
-constexpr NumberRange kSecondsRange{0, 60, 0, false};
 constexpr int kMaxCurvePoints = 12;
 
 std::string CurveText(const std::vector<QPointF>& points)
@@ -31,7 +33,7 @@ const ClipValue kDuration{
     },
     [](U7TrackClip&, double seconds) {
         return ClipChange{
-            .parameters = {{"path_duration_ms", std::to_string(std::max(0, int(seconds)) * kMsPerSecond)}}};
+            .parameters = {{kPathDuration.key, std::to_string(std::max(0, int(seconds)) * kMsPerSecond)}}};
     }};
 
 } // namespace
@@ -55,11 +57,9 @@ TextPathSection::TextPathSection(TextPropertySub& page) : QObject(&page), m_page
 
 void TextPathSection::AddSettings()
 {
-    m_settings.push_back(
-        m_page.AddRow("pathOffset", tr("路径位移"), kOffsetRange, ClipValue::Parameter("path_offset", 0)));
-    m_settings.push_back(m_page.AddRow("pathDuration", tr("动画时长"), kSecondsRange, kDuration, {}, tr("秒")));
-    m_settings.push_back(
-        m_page.AddSwitch("pathLoopCB", tr("循环"), ClipValue::Parameter("path_loop", 0))->parentWidget());
+    m_settings.push_back(m_page.AddRow("pathOffset", TextParam::kPathOffset));
+    m_settings.push_back(m_page.AddRow("pathDuration", kPathDuration, kDuration, tr("秒")));
+    m_settings.push_back(m_page.AddSwitch("pathLoopCB", TextParam::kPathLoop)->parentWidget());
     auto* row = m_page.Add(new CaptionRow({}));
     m_settings.push_back(row);
     row->Row()->addStretch();
@@ -159,7 +159,7 @@ void TextPathSection::ShowCurve()
 void TextPathSection::WriteCurve(const std::vector<QPointF>& points, bool record)
 {
     // Each step of a drag shows on every clip; the recorded end returns each clip to its own curve.
-    m_page.ApplyParameters({{"path_progress", CurveText(points)}}, record);
+    m_page.ApplyParameters({{TextParam::kPathProgressKey, CurveText(points)}}, record);
 }
 
 void TextPathSection::EnableClicked(bool checked)
@@ -173,13 +173,13 @@ void TextPathSection::EnableClicked(bool checked)
             m_page.Refresh();
             return;
         }
-        m_page.ApplyParameters({{"path_enabled", "1"},
-                                {"text_enter_anim", "none"},
-                                {"text_exit_anim", "none"},
-                                {"text_loop_anim", "none"}});
+        m_page.ApplyParameters({{kPathEnabledKey, "1"},
+                                {TextParam::kEnterAnimKey, "none"},
+                                {TextParam::kExitAnimKey, "none"},
+                                {TextParam::kLoopAnimKey, "none"}});
         return;
     }
-    m_page.ApplyParameter("path_enabled", checked ? "1" : "0");
+    m_page.ApplyParameter(kPathEnabledKey, checked ? "1" : "0");
 }
 
 void TextPathSection::ResetPaths()
@@ -191,6 +191,6 @@ void TextPathSection::ResetPaths()
             return ClipChange{};
         TextPath path;
         path.ResetToDefault(text->GetTextSize());
-        return ClipChange{.parameters = {{"path_points", TextPathSpline::EncodePointsStd(path.points)}}};
+        return ClipChange{.parameters = {{TextParam::kPathPointsKey, TextPathSpline::EncodePointsStd(path.points)}}};
     });
 }
