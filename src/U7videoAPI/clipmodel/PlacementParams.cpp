@@ -13,3 +13,9 @@ std::span<const ParamSpec* const> U7TrackClip::ParamSpecs() const
 {
     return PlacementParam::Specs();
 }
+
+std::string U7TrackClip::LimitParameter(const std::string& key, const std::string& value) const
+{
+    const ParamSpec* spec = FindParamSpec(ParamSpecs(), key);
+    return spec ? spec->Limit(value) : value;
+}

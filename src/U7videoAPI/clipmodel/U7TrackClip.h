@@ -267,6 +267,9 @@ public:
     /// to them (see ParamSpec), reading a draft is not. Those of the placement (see PlacementParam) unless a kind
     /// declares its own.
     virtual std::span<const ParamSpec* const> ParamSpecs() const;
+    /// The text of an edit of the parameter `key`, held to the range of its declared row (see ParamSpec::Limit). A
+    /// kind whose parameter holds several declared numbers holds each of them.
+    virtual std::string LimitParameter(const std::string& key, const std::string& value) const;
     /// Keys that are missing leave the clip as it is.
     virtual void SetParameters(const ParamMap& params);
     virtual ClipData SaveScene(U7SceneSaveContext& context) const;

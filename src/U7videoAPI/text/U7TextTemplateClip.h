@@ -95,6 +95,8 @@ public:
     // Stored forms. While the template is missing, the stored words and arrangement are carried along unchanged.
 
     void GetParameters(ParamMap& params, bool omitDefaults) const override;
+    /// Also holds the numbers of a layout (see TextTemplateParam::LimitLayout).
+    std::string LimitParameter(const std::string& key, const std::string& value) const override;
     void SetParameters(const ParamMap& params) override;
     ClipData SaveScene(U7SceneSaveContext& context) const override;
     /// False when the template is missing; the record is restored even so.

@@ -12,6 +12,8 @@
 #include "plugins/FilterParams.h"
 #include "plugins/TransitionParams.h"
 #include "text/TextParams.h"
+#include "text/TextTemplateParams.h"
+#include "text/U7TextTemplateClip.h"
 
 namespace {
 
@@ -127,6 +129,57 @@ TEST_F(PointLimits, AValueWrittenByItsKeyIsHeldToItsPropertysRow)
     EXPECT_DOUBLE_EQ(NumberText::ToDouble(ParametersOf(*video).at(VisualParam::kAdjustments[0].key)), 1);
 }
 
+class LayoutLimits : public EditingTest {
+protected:
+    U7TextTemplateClip* LowerThird()
+    {
+        return dynamic_cast<U7TextTemplateClip*>(draft.Add(U7Material(ResourceType::TextTemplate, "lower_third", "")));
+    }
+    /// A layout whose offsets and image scale lie beyond what the page offers.
+    static std::string FarLayout(const U7TextTemplateClip& clip)
+    {
+        std::vector<TextTemplate::SegmentEdit> far = clip.GetSegmentEdits();
+        far[0].offsetX = 5000;
+        far[0].offsetY = -5000;
+        far[0].images[0].offsetY = 9000;
+        far[0].images[0].scaleX = 20;
+        far[0].images[0].scaleY = 10;
+        return clip.MakeLayoutJson(far).toStdString();
+    }
+};
+
+/// Each number of a text template's layout that its page edits stops at its bounds, an image keeping its shape, and a
+/// layout within them is stored as it was given.
+TEST_F(LayoutLimits, AnEditStopsEachNumberAtItsBoundsAndALayoutWithinIsKept)
+{
+    U7TextTemplateClip* clip = LowerThird();
+    ASSERT_TRUE(clip);
+    ASSERT_FALSE(clip->GetSegmentEdits().empty());
+    ASSERT_FALSE(clip->GetSegmentEdits()[0].images.empty());
+    const auto write = [&](const std::string& layout) {
+        auto* command = new U7ClipPropertyChangeCommand(cutter, clip);
+        command->SetProperty(TextTemplateParam::kLayoutKey, layout);
+        EXPECT_TRUE(draft.Run(command));
+        return clip->GetSegmentEdits()[0];
+    };
+    const TextTemplate::SegmentEdit held = write(FarLayout(*clip));
+    EXPECT_FLOAT_EQ(held.offsetX, 2000);
+    EXPECT_FLOAT_EQ(held.offsetY, -2000);
+    EXPECT_FLOAT_EQ(held.images[0].offsetY, 2000);
+    EXPECT_FLOAT_EQ(held.images[0].scaleX, 5);
+    EXPECT_FLOAT_EQ(held.images[0].scaleY, 2.5);
+
+    std::vector<TextTemplate::SegmentEdit> near = clip->GetSegmentEdits();
+    near[0].offsetX = -1500;
+    const std::string within = clip->MakeLayoutJson(near).toStdString();
+    write(within);
+    EXPECT_EQ(ParametersOf(*clip).at(TextTemplateParam::kLayoutKey), within);
+    // An animation's length, which the text's own length may bound further.
+    const std::string longer = R"({"segments":[{"text_anims":[{"type":"loop","duration":40}]}]})";
+    EXPECT_EQ(TextTemplateParam::LimitLayout(longer),
+              R"({"segments":[{"text_anims":[{"duration":10.0,"type":"loop"}]}]})");
+}
+
 using TransitionLimits = EditingTest;
 
 TEST_F(TransitionLimits, ALengthStopsAtEachBoundAndALengthWithinIsKept)
@@ -146,13 +199,16 @@ TEST_F(TransitionLimits, ALengthStopsAtEachBoundAndALengthWithinIsKept)
     EXPECT_DOUBLE_EQ(write("700"), 700);
 }
 
-using ReadingADraft = EditingTest;
+class ReadingADraft : public LayoutLimits {};
 
 /// What a hand-edited draft holds outside the ranges that an edit keeps to, read back as it stands.
 TEST_F(ReadingADraft, KeepsAValueOutsideTheRangeOfItsEdits)
 {
     U7TrackClip* video = Row({0})[0];
     U7TrackClip* text = draft.AddText("字");
+    auto* lowerThird =
+        dynamic_cast<U7TextTemplateClip*>(draft.Add(U7Material(ResourceType::TextTemplate, "lower_third", "")));
+    ASSERT_TRUE(lowerThird);
     // A keyframed property is stored as its value and then its keys: the value is replaced.
     const auto property = [](U7TrackClip* clip, int id, const std::string& value) {
         const std::string stored = ParametersOf(*clip).at(std::to_string(id));
@@ -170,6 +226,7 @@ TEST_F(ReadingADraft, KeepsAValueOutsideTheRangeOfItsEdits)
         {video, {"mask_y", "-2500"}},
         {video, {"mask_feather", "150.000000"}},
         {video, {MaskParam::kShape.key, "9"}},
+        {lowerThird, {TextTemplateParam::kLayoutKey, LayoutLimits::FarLayout(*lowerThird)}},
         {text, {TextParam::kCharDistance.key, "-90"}},
         {text, property(text, TextParam::kShadowAlpha.id, "250")},
         {text, property(text, TextParam::kFontSize.id, "900")},

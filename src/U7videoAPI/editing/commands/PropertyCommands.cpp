@@ -48,16 +48,14 @@ U7ClipPropertyChangeCommand::U7ClipPropertyChangeCommand(U7Cutter* cutter, U7Tra
     : m_cutter(*cutter), m_clip(*cutter, clip)
 {
     const std::lock_guard lock(cutter->Mutex());
-    if (clip) {
+    if (clip)
         m_new = m_old = ParametersOf(*clip);
-        m_specs = clip->ParamSpecs();
-    }
 }
 
 void U7ClipPropertyChangeCommand::SetProperty(const std::string& key, const std::string& value)
 {
-    const ParamSpec* spec = FindParamSpec(m_specs, key);
-    m_new[key] = spec ? spec->Limit(value) : value;
+    const U7TrackClip* clip = m_clip.Get();
+    m_new[key] = clip ? clip->LimitParameter(key, value) : value;
 }
 
 bool U7ClipPropertyChangeCommand::Redo()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "clipmodel/ParamMap.h"
-#include "clipmodel/ParamSpec.h"
 #include "editing/ClipAddress.h"
 #include "editing/TextGroupMemo.h"
 #include "editing/U7CommandBase.h"
@@ -13,7 +12,8 @@ class U7ClipPropertyChangeCommand : public U7CommandBase {
 public:
     U7ClipPropertyChangeCommand(U7Cutter* cutter, U7TrackClip* clip);
 
-    /// A number is held to the range of the key's spec, if the clip has one (see ParamSpec).
+    /// A number is held to the range of the key's declared row, if the clip has one (see
+    /// U7TrackClip::LimitParameter).
     void SetProperty(const std::string& key, const std::string& value);
     /// The value that undo returns to, where a live drag has changed the clip already.
     void SetInitProperty(const std::string& key, const std::string& value) { m_old[key] = value; }
@@ -34,5 +34,4 @@ private:
     TextGroupMemo m_group;
     ParamMap m_old;
     ParamMap m_new;
-    std::span<const ParamSpec* const> m_specs;
 };

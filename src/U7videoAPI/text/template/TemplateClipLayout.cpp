@@ -1,5 +1,6 @@
 // The user's arrangement of a text template, as layout JSON.
 
+#include "text/TextTemplateParams.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/template/TemplateJson.h"
@@ -41,7 +42,97 @@ bool ReachesRoot(const Relations& relations, QString id)
     return false;
 }
 
+/// Holds the number `object[key]` to the row; true when that changed it. Anything else is left as it is.
+bool Hold(Json& object, const char* key, const ParamSpec& row)
+{
+    if (!object.is_object())
+        return false;
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return false;
+    const double value = found->get<double>();
+    const double held = row.Limit(value);
+    if (held == value)
+        return false;
+    *found = held;
+    return true;
+}
+
+bool HoldOffset(Json& object)
+{
+    const auto found = object.is_object() ? object.find("offset") : object.end();
+    if (found == object.end())
+        return false;
+    const bool x = Hold(*found, "x", TextTemplateParam::kOffsetX);
+    return Hold(*found, "y", TextTemplateParam::kOffsetY) || x;
+}
+
+/// The width's factor is held, and the height's follows it, so that the image keeps its shape.
+bool HoldImageScale(Json& image)
+{
+    const auto found = image.is_object() ? image.find("scale") : image.end();
+    if (found == image.end())
+        return false;
+    if (found->is_number()) {
+        const double value = found->get<double>();
+        const double held = TextTemplateParam::kImageScale.Limit(value);
+        *found = held;
+        return held != value;
+    }
+    if (!found->is_object() || !found->contains("x") || !(*found)["x"].is_number())
+        return false;
+    const double width = (*found)["x"].get<double>();
+    if (!Hold(*found, "x", TextTemplateParam::kImageScale))
+        return false;
+    const double held = (*found)["x"].get<double>();
+    if (Json& height = (*found)["y"]; height.is_number())
+        height = width > 0 ? height.get<double>() * held / width : held;
+    return true;
+}
+
+const ParamSpec* DurationRow(const Json& anim)
+{
+    const QString type = IdOf(anim, "type");
+    if (type == "enter")
+        return &TextTemplateParam::kEnterDuration;
+    if (type == "exit")
+        return &TextTemplateParam::kExitDuration;
+    return type == "loop" ? &TextTemplateParam::kLoopCycle : nullptr;
+}
+
 } // namespace
+
+std::string TextTemplateParam::LimitLayout(const std::string& json)
+{
+    std::optional<Json> layout = Manifest::ParseText(json);
+    if (!layout || !layout->is_object() || !layout->contains("segments") || !(*layout)["segments"].is_array())
+        return json;
+    bool held = false;
+    for (Json& segment : (*layout)["segments"]) {
+        held = HoldOffset(segment) || held;
+        if (!segment.is_object())
+            continue;
+        if (const auto anims = segment.find("text_anims"); anims != segment.end() && anims->is_array()) {
+            for (Json& anim : *anims) {
+                if (const ParamSpec* row = DurationRow(anim))
+                    held = Hold(anim, "duration", *row) || held;
+            }
+        }
+        if (const auto images = segment.find("images"); images != segment.end() && images->is_array()) {
+            for (Json& image : *images) {
+                held = HoldOffset(image) || held;
+                held = HoldImageScale(image) || held;
+            }
+        }
+    }
+    return held ? layout->dump() : json;
+}
+
+std::string U7TextTemplateClip::LimitParameter(const std::string& key, const std::string& value) const
+{
+    return key == TextTemplateParam::kLayoutKey ? TextTemplateParam::LimitLayout(value)
+                                                : U7TrackClip::LimitParameter(key, value);
+}
 
 std::vector<SegmentEdit> U7TextTemplateClip::GetSegmentEdits() const
 {

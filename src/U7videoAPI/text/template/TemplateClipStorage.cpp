@@ -6,6 +6,7 @@
 #include "clipmodel/U7SceneSaveContext.h"
 #include "foundation/NumberText.h"
 #include "plugins/kit/Manifest.h"
+#include "text/TextTemplateParams.h"
 #include "text/U7TextClip.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/template/TemplateFolder.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr auto kTextsKey = "text_slots";
-constexpr auto kLayoutKey = "template_layout";
+using TextTemplateParam::kLayoutKey;
+using TextTemplateParam::kTextsKey;
 constexpr auto kPivotKey = "template_layout_pivot";
 /// Enough to read the same float back.
 constexpr int kPivotDigits = 9;

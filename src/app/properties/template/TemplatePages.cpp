@@ -10,6 +10,8 @@
 #include "shell/Features.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/DarkComboBox.h"
+#include "text/TextParams.h"
+#include "text/TextTemplateParams.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
@@ -26,11 +28,9 @@ using SegmentEdit = TextTemplate::SegmentEdit;
 
 namespace {
 
-constexpr double kPercent = 100;
+using namespace TextTemplateParam;
+
 constexpr int kTextHeight = 56;
-constexpr NumberRange kOffset{-2000, 2000};
-constexpr NumberRange kSeconds{0, 10, 1};
-constexpr NumberRange kScale{1, 500};
 
 constexpr const char* kAnchors[] = {"center",       "top_left",    "top_center",    "top_right",   "left_center",
                                     "right_center", "bottom_left", "bottom_center", "bottom_right"};
@@ -57,14 +57,14 @@ QString TextOf(U7TrackClip& clip)
 {
     ParamMap parameters;
     clip.GetParameters(parameters, false);
-    return QString::fromStdString(parameters["text"]);
+    return QString::fromStdString(parameters[TextParam::kTextKey]);
 }
 
 QJsonObject SlotTexts(U7TrackClip& clip)
 {
     ParamMap parameters;
     clip.GetParameters(parameters, false);
-    return QJsonDocument::fromJson(QByteArray::fromStdString(parameters["text_slots"])).object();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(parameters[kTextsKey])).object();
 }
 
 /// The template's layout with one slot changed; nothing when the texts would no longer hang together.
@@ -78,7 +78,7 @@ ClipChange LayoutChange(U7TrackClip& clip, std::size_t index, const std::functio
     const QString json = texts->MakeLayoutJson(segments);
     if (json == texts->ExportLayoutJson() || !texts->CanApplyLayoutJson(json))
         return {};
-    return {.parameters = {{"template_layout", json.toStdString()}}};
+    return {.parameters = {{kLayoutKey, json.toStdString()}}};
 }
 
 /// A number of one slot's record, or of one of its images.
@@ -184,7 +184,7 @@ void TemplateTextPage::AddTextEdit(int index, const QString& caption)
         U7TrackClip& clip = *Clips().front();
         if (U7TrackClip* text = inner(clip)) {
             auto* command = new U7ClipPropertyChangeCommand(&U7Cutter::Instance(), text);
-            command->SetProperty("text", words.toStdString());
+            command->SetProperty(TextParam::kTextKey, words.toStdString());
             U7CommandManager::Instance()->CallCommand(command);
             return;
         }
@@ -194,7 +194,7 @@ void TemplateTextPage::AddTextEdit(int index, const QString& caption)
         QJsonObject texts = SlotTexts(clip);
         texts.insert(segments[slot].id, words);
         const std::string json = QJsonDocument(texts).toJson(QJsonDocument::Compact).toStdString();
-        Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{"text_slots", json}}}; });
+        Apply([&](U7TrackClip&) { return ClipChange{.parameters = {{kTextsKey, json}}}; });
     };
     Add(new QLabel(caption))->setObjectName(QString("templateTextCaption%1").arg(index));
     auto* edit = Add(new WordsEdit(commit, this));
@@ -229,10 +229,10 @@ void TemplateTextPage::AddSlotLayout(int index)
         anchors.emplace_back(tr(kAnchorCaptions[anchor]), kAnchors[anchor]);
     AddSegmentChoice("slotSelfAnchor" + number, tr("自身锚点"), anchors, slot, &SegmentEdit::selfAnchor);
     AddSegmentChoice("slotTargetAnchor" + number, tr("目标锚点"), anchors, slot, &SegmentEdit::targetAnchor);
-    AddRow("slotOffsetX" + number, tr("偏移"), kOffset,
-           SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.offsetX; }), {}, "X");
-    AddRow("slotOffsetY" + number, {}, kOffset, SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.offsetY; }),
-           {}, "Y");
+    AddRow("slotOffsetX" + number, kOffsetX, SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.offsetX; }),
+           "X");
+    AddRow("slotOffsetY" + number, kOffsetY, SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.offsetY; }),
+           "Y");
     AddSwitch("slotSplitByLine" + number, tr("背景逐行"),
               {[slot](U7TrackClip& clip) {
                    const std::vector<SegmentEdit> now = SegmentsOf(clip);
@@ -242,12 +242,12 @@ void TemplateTextPage::AddSlotLayout(int index)
                    return LayoutChange(clip, slot, [&](SegmentEdit& s) { s.backgroundSplitByLine = on > 0; });
                }});
     AddAnimationChoices(index);
-    AddRow("slotEnter" + number, tr("入场时长"), kSeconds,
-           SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.enterDuration; }), {}, "s");
-    AddRow("slotExit" + number, tr("出场时长"), kSeconds,
-           SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.exitDuration; }), {}, "s");
-    AddRow("slotLoop" + number, tr("循环周期"), kSeconds,
-           SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.loopCycle; }), {}, "s");
+    AddRow("slotEnter" + number, kEnterDuration,
+           SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.enterDuration; }), "s");
+    AddRow("slotExit" + number, kExitDuration,
+           SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.exitDuration; }), "s");
+    AddRow("slotLoop" + number, kLoopCycle, SegmentNumber(slot, [](SegmentEdit& s) -> float& { return s.loopCycle; }),
+           "s");
 
     for (std::size_t image = 0; image < segments[slot].images.size(); ++image) {
         const QString name = QString("slot%1Image%2").arg(index).arg(image);
@@ -255,21 +255,21 @@ void TemplateTextPage::AddSlotLayout(int index)
             return [=](SegmentEdit& s) -> float& { return s.images[image].*member; };
         };
         Add(new QLabel(tr("图片 %1").arg(image + 1)));
-        AddRow(name + "X", tr("偏移"), kOffset, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetX)), {}, "X");
-        AddRow(name + "Y", {}, kOffset, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetY)), {}, "Y");
+        AddRow(name + "X", kOffsetX, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetX)), "X");
+        AddRow(name + "Y", kOffsetY, SegmentNumber(slot, field(&TextTemplate::ImageEdit::offsetY)), "Y");
         // One scale for both sides, so that the picture keeps its shape; the height follows the width's factor.
-        const ClipValue width = SegmentNumber(slot, field(&TextTemplate::ImageEdit::scaleX), kPercent);
-        AddRow(name + "Scale", tr("缩放"), kScale,
+        const ClipValue width = SegmentNumber(slot, field(&TextTemplate::ImageEdit::scaleX), kImageScale.scale);
+        AddRow(name + "Scale", kImageScale,
                {width.read,
                 [=](U7TrackClip& clip, double value) {
                     return LayoutChange(clip, slot, [&](SegmentEdit& s) {
                         TextTemplate::ImageEdit& picture = s.images[image];
-                        const float factor = static_cast<float>(value / kPercent);
+                        const float factor = static_cast<float>(value / kImageScale.scale);
                         picture.scaleY = picture.scaleX > 0 ? picture.scaleY * factor / picture.scaleX : factor;
                         picture.scaleX = factor;
                     });
                 }},
-               {}, "%");
+               "%");
     }
 }
 
