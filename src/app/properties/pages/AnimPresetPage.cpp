@@ -18,7 +18,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 
 using enum PropertyPageId;
 
@@ -110,7 +109,7 @@ void AnimPresetPage::SetupTypeHeader()
 void AnimPresetPage::ToggleTypeList()
 {
     m_expanded = !m_expanded;
-    if (auto* cards = findChild<QScrollArea*>("scrollArea"))
+    if (QWidget* cards = ScrollArea())
         cards->setVisible(m_expanded);
     m_typeFold->setIcon(QIcon(FoldIcon(m_expanded)));
 }

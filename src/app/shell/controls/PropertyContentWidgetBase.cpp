@@ -80,6 +80,11 @@ void PropertyContentWidgetBase::SetProcessButtonWidget(const QString& text)
     update();
 }
 
+QWidget* PropertyContentWidgetBase::ScrollArea() const
+{
+    return m_scrollArea;
+}
+
 void PropertyContentWidgetBase::InsertExtraWidget(QWidget* widget)
 {
     if (!m_mainLayout)

@@ -42,6 +42,8 @@ protected:
     void SetProcessButtonWidget(const QString& text);
     /// Between the scroll area and the process row.
     void InsertExtraWidget(QWidget* widget);
+    /// What scrolls the content; null before `SetupUI`.
+    QWidget* ScrollArea() const;
 
     /// A content widget holding one column, to which `Add` appends: what most pages' `SetupContentUI` returns.
     QWidget* MakeColumnContent();
