@@ -3,10 +3,12 @@
 #include "text/U7TextClip.h"
 
 #include <array>
+#include <vector>
 
 std::span<const ParamSpec* const> TextParam::Specs()
 {
-    static constexpr std::array kSpecs = {
+    static constexpr std::array kOwnRows = {
+        // The words, their placement and their path.
         &kFontSize,
         &kCharDistance,
         &kLineDistance,
@@ -25,6 +27,7 @@ std::span<const ParamSpec* const> TextParam::Specs()
         &kPathOffset,
         &kPathDuration,
         &kPathLoop,
+        // The outline and the effects.
         &kOutlineColour[0],
         &kOutlineColour[1],
         &kOutlineColour[2],
@@ -46,29 +49,20 @@ std::span<const ParamSpec* const> TextParam::Specs()
         &kBloomRange,
         &kBloomAngleH,
         &kBloomAngleV,
+        // What only the background plate has; the rest of both plates follows.
         &kBackgroundSource,
         &kBackgroundColour,
         &kBackgroundPerChar,
-        &kBackgroundPlayMode,
-        &kBackgroundLumaAlpha,
-        &kBackgroundTile,
-        &kBackgroundAlpha,
-        &kBackgroundRadius,
-        &kBackgroundWidth,
-        &kBackgroundHeight,
-        &kBackgroundOffsetX,
-        &kBackgroundOffsetY,
-        &kForegroundPlayMode,
-        &kForegroundLumaAlpha,
-        &kForegroundAlpha,
-        &kForegroundRadius,
-        &kForegroundWidth,
-        &kForegroundHeight,
-        &kForegroundOffsetX,
-        &kForegroundOffsetY,
-        &kForegroundTile,
     };
-    return kSpecs;
+    static const std::vector<const ParamSpec*> specs = [] {
+        std::vector<const ParamSpec*> all(kOwnRows.begin(), kOwnRows.end());
+        for (const PlateParams* plate : {&kBackgroundPlate, &kForegroundPlate}) {
+            const auto rows = plate->Rows();
+            all.insert(all.end(), rows.begin(), rows.end());
+        }
+        return all;
+    }();
+    return specs;
 }
 
 std::span<const ParamSpec* const> U7TextClip::ParamSpecs() const

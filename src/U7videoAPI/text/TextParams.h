@@ -7,6 +7,7 @@
 
 #include <QtGlobal>
 
+#include <array>
 #include <span>
 
 /// The keys of a text clip's parameters, and the specs of those that the text page edits (see ParamSpec). The
@@ -140,7 +141,61 @@ inline constexpr ParamSpec kBloomRange{.id = BloomRange, .caption = QT_TR_NOOP("
 inline constexpr ParamSpec kBloomAngleH{.id = BloomAngleH, .caption = QT_TR_NOOP("水平角度"), .range = kBloomAngle};
 inline constexpr ParamSpec kBloomAngleV{.id = BloomAngleV, .caption = QT_TR_NOOP("垂直角度"), .range = kBloomAngle};
 
-// The background plate.
+// The plates: what both have, told apart by their keys and keyframed properties.
+struct PlateNames {
+    const char* playModeKey;
+    const char* lumaAlphaKey;
+    const char* tileKey;
+    int alpha;
+    int radius;
+    int width;
+    int height;
+    int offsetX;
+    int offsetY;
+};
+
+/// The rows of a video or picture plate that both plates have.
+struct PlateParams {
+    ParamSpec playMode;
+    ParamSpec lumaAlpha;
+    ParamSpec alpha;
+    ParamSpec radius;
+    ParamSpec width;
+    ParamSpec height;
+    ParamSpec offsetX;
+    ParamSpec offsetY;
+    ParamSpec tile;
+
+    /// Every row, in the order above.
+    constexpr std::array<const ParamSpec*, 9> Rows() const
+    {
+        return {&playMode, &lumaAlpha, &alpha, &radius, &width, &height, &offsetX, &offsetY, &tile};
+    }
+};
+
+/// The rows of the plate of those names, whose width and height are held to `size`.
+constexpr PlateParams MakePlateParams(const PlateNames& names, NumberRange size)
+{
+    return {.playMode = {.key = names.playModeKey,
+                         .caption = QT_TR_NOOP("播放模式"),
+                         .kind = Kind::Choice,
+                         .range = {0, 1},
+                         .items = kPlayModes},
+            .lumaAlpha = {.key = names.lumaAlphaKey, .caption = QT_TR_NOOP("亮度做为透明度"), .kind = Kind::Switch},
+            .alpha = {.id = names.alpha, .caption = QT_TR_NOOP("不透明度"), .range = kPercent},
+            .radius = {.id = names.radius, .caption = QT_TR_NOOP("圆角"), .range = kPercent},
+            .width = {.id = names.width, .caption = QT_TR_NOOP("宽度"), .range = size},
+            .height = {.id = names.height, .caption = QT_TR_NOOP("高度"), .range = size},
+            .offsetX = {.id = names.offsetX, .caption = QT_TR_NOOP("左右偏移"), .range = kOffset},
+            .offsetY = {.id = names.offsetY, .caption = QT_TR_NOOP("上下偏移"), .range = kOffset},
+            .tile = {.key = names.tileKey,
+                     .caption = QT_TR_NOOP("对齐方式"),
+                     .kind = Kind::Choice,
+                     .range = {0, 2},
+                     .items = kTiles}};
+}
+
+// The background plate: a colour, a picture or a video.
 inline constexpr ParamSpec kBackgroundSource{.key = "background_source",
                                              .caption = QT_TR_NOOP("颜色"),
                                              .kind = Kind::Choice,
@@ -149,54 +204,28 @@ inline constexpr ParamSpec kBackgroundSource{.key = "background_source",
 inline constexpr ParamSpec kBackgroundColour{.id = BackgroundColor, .kind = Kind::Colour};
 inline constexpr ParamSpec kBackgroundPerChar{
     .key = "background_per_char", .caption = QT_TR_NOOP("应用到每个文字"), .kind = Kind::Switch};
-inline constexpr ParamSpec kBackgroundPlayMode{.key = "background_video_play_mode",
-                                               .caption = QT_TR_NOOP("播放模式"),
-                                               .kind = Kind::Choice,
-                                               .range = {0, 1},
-                                               .items = kPlayModes};
-inline constexpr ParamSpec kBackgroundLumaAlpha{
-    .key = "background_video_luma_alpha", .caption = QT_TR_NOOP("亮度做为透明度"), .kind = Kind::Switch};
-inline constexpr ParamSpec kBackgroundTile{.key = "background_tile",
-                                           .caption = QT_TR_NOOP("对齐方式"),
-                                           .kind = Kind::Choice,
-                                           .range = {0, 2},
-                                           .items = kTiles};
-inline constexpr ParamSpec kBackgroundAlpha{
-    .id = BackgroundAlpha, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
-inline constexpr ParamSpec kBackgroundRadius{.id = BackgroundRadius, .caption = QT_TR_NOOP("圆角"), .range = kPercent};
-inline constexpr ParamSpec kBackgroundWidth{
-    .id = BackgroundWidth, .caption = QT_TR_NOOP("宽度"), .range = kBackgroundSize};
-inline constexpr ParamSpec kBackgroundHeight{
-    .id = BackgroundHeight, .caption = QT_TR_NOOP("高度"), .range = kBackgroundSize};
-inline constexpr ParamSpec kBackgroundOffsetX{
-    .id = BackgroundOffsetX, .caption = QT_TR_NOOP("左右偏移"), .range = kOffset};
-inline constexpr ParamSpec kBackgroundOffsetY{
-    .id = BackgroundOffsetY, .caption = QT_TR_NOOP("上下偏移"), .range = kOffset};
+inline constexpr PlateParams kBackgroundPlate = MakePlateParams({.playModeKey = "background_video_play_mode",
+                                                                 .lumaAlphaKey = "background_video_luma_alpha",
+                                                                 .tileKey = "background_tile",
+                                                                 .alpha = BackgroundAlpha,
+                                                                 .radius = BackgroundRadius,
+                                                                 .width = BackgroundWidth,
+                                                                 .height = BackgroundHeight,
+                                                                 .offsetX = BackgroundOffsetX,
+                                                                 .offsetY = BackgroundOffsetY},
+                                                                kBackgroundSize);
 
-// The foreground plate.
-inline constexpr ParamSpec kForegroundPlayMode{.key = "frontground_video_play_mode",
-                                               .caption = QT_TR_NOOP("播放模式"),
-                                               .kind = Kind::Choice,
-                                               .range = {0, 1},
-                                               .items = kPlayModes};
-inline constexpr ParamSpec kForegroundLumaAlpha{
-    .key = "frontground_video_luma_alpha", .caption = QT_TR_NOOP("亮度做为透明度"), .kind = Kind::Switch};
-inline constexpr ParamSpec kForegroundAlpha{
-    .id = FrontgroundAlpha, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
-inline constexpr ParamSpec kForegroundRadius{.id = FrontgroundRadius, .caption = QT_TR_NOOP("圆角"), .range = kPercent};
-inline constexpr ParamSpec kForegroundWidth{
-    .id = FrontgroundWidth, .caption = QT_TR_NOOP("宽度"), .range = kForegroundSize};
-inline constexpr ParamSpec kForegroundHeight{
-    .id = FrontgroundHeight, .caption = QT_TR_NOOP("高度"), .range = kForegroundSize};
-inline constexpr ParamSpec kForegroundOffsetX{
-    .id = FrontgroundOffsetX, .caption = QT_TR_NOOP("左右偏移"), .range = kOffset};
-inline constexpr ParamSpec kForegroundOffsetY{
-    .id = FrontgroundOffsetY, .caption = QT_TR_NOOP("上下偏移"), .range = kOffset};
-inline constexpr ParamSpec kForegroundTile{.key = "frontground_tile",
-                                           .caption = QT_TR_NOOP("对齐方式"),
-                                           .kind = Kind::Choice,
-                                           .range = {0, 2},
-                                           .items = kTiles};
+// The foreground plate: a picture or a video.
+inline constexpr PlateParams kForegroundPlate = MakePlateParams({.playModeKey = "frontground_video_play_mode",
+                                                                 .lumaAlphaKey = "frontground_video_luma_alpha",
+                                                                 .tileKey = "frontground_tile",
+                                                                 .alpha = FrontgroundAlpha,
+                                                                 .radius = FrontgroundRadius,
+                                                                 .width = FrontgroundWidth,
+                                                                 .height = FrontgroundHeight,
+                                                                 .offsetX = FrontgroundOffsetX,
+                                                                 .offsetY = FrontgroundOffsetY},
+                                                                kForegroundSize);
 
 /// Every row above: what the commands hold a text clip's edits to.
 std::span<const ParamSpec* const> Specs();

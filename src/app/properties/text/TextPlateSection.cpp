@@ -80,27 +80,27 @@ constexpr auto ForegroundIsPicture = SourceIsNotVideo<kForeground, Source::Image
 constexpr SectionRow kBackgroundRows[] = {
     {"background_source_combo", &kBackgroundSource},
     {"checkBox_background_per_char", &kBackgroundPerChar, BackgroundIsPicture},
-    {"background_video_play_combo", &kBackgroundPlayMode, BackgroundIsVideo},
-    {"checkbox_background_video_luma", &kBackgroundLumaAlpha, BackgroundIsVideo},
-    {"comboBox_background_align", &kBackgroundTile, BackgroundHasMedia},
-    {"slider_background_alpha", &kBackgroundAlpha},
-    {"slider_background_radius", &kBackgroundRadius},
-    {"slider_background_width", &kBackgroundWidth},
-    {"slider_background_height", &kBackgroundHeight},
-    {"slider_background_offset_x", &kBackgroundOffsetX},
-    {"slider_background_offset_y", &kBackgroundOffsetY},
+    {"background_video_play_combo", &kBackgroundPlate.playMode, BackgroundIsVideo},
+    {"checkbox_background_video_luma", &kBackgroundPlate.lumaAlpha, BackgroundIsVideo},
+    {"comboBox_background_align", &kBackgroundPlate.tile, BackgroundHasMedia},
+    {"slider_background_alpha", &kBackgroundPlate.alpha},
+    {"slider_background_radius", &kBackgroundPlate.radius},
+    {"slider_background_width", &kBackgroundPlate.width},
+    {"slider_background_height", &kBackgroundPlate.height},
+    {"slider_background_offset_x", &kBackgroundPlate.offsetX},
+    {"slider_background_offset_y", &kBackgroundPlate.offsetY},
 };
 
 constexpr SectionRow kForegroundRows[] = {
-    {"frontground_video_play_combo", &kForegroundPlayMode, ForegroundIsVideo},
-    {"checkbox_frontground_video_luma", &kForegroundLumaAlpha, ForegroundIsVideo},
-    {"slider_frontground_alpha", &kForegroundAlpha},
-    {"slider_frontground_radius", &kForegroundRadius},
-    {"slider_frontground_width", &kForegroundWidth},
-    {"slider_frontground_height", &kForegroundHeight},
-    {"slider_frontground_offset_x", &kForegroundOffsetX},
-    {"slider_frontground_offset_y", &kForegroundOffsetY},
-    {"comboBox_frontground_align", &kForegroundTile},
+    {"frontground_video_play_combo", &kForegroundPlate.playMode, ForegroundIsVideo},
+    {"checkbox_frontground_video_luma", &kForegroundPlate.lumaAlpha, ForegroundIsVideo},
+    {"slider_frontground_alpha", &kForegroundPlate.alpha},
+    {"slider_frontground_radius", &kForegroundPlate.radius},
+    {"slider_frontground_width", &kForegroundPlate.width},
+    {"slider_frontground_height", &kForegroundPlate.height},
+    {"slider_frontground_offset_x", &kForegroundPlate.offsetX},
+    {"slider_frontground_offset_y", &kForegroundPlate.offsetY},
+    {"comboBox_frontground_align", &kForegroundPlate.tile},
 };
 
 // The background opens when it is first switched on; later, a folded one stays folded.
@@ -108,7 +108,7 @@ constexpr SectionSpec kBackgroundSpec{"background", QT_TR_NOOP("背景"), kEnabl
                                       {},           kBackgroundRows,    true};
 constexpr SectionSpec kForegroundSpec{"frontground", QT_TR_NOOP("前景"), kEnableForegroundKey, {}, kForegroundRows};
 
-const TextPlateKind kBackgroundPlate{
+const TextPlateKind kBackgroundKind{
     kBackgroundSpec,
     kBackground,
     &U7TextClip::GetBackgroundImageAt,
@@ -119,7 +119,7 @@ const TextPlateKind kBackgroundPlate{
     {{"background_texture_btn", "background_texture_delete"}, {"background_video_btn", "background_video_delete"}},
     "checkBox_background_per_char",
     "background_video_play_combo"};
-const TextPlateKind kForegroundPlate{
+const TextPlateKind kForegroundKind{
     kForegroundSpec,
     kForeground,
     &U7TextClip::GetFrontgroundImageAt,
@@ -136,7 +136,7 @@ const TextPlateKind kForegroundPlate{
 TextPlateSection::TextPlateSection(TextPropertySub& page, Plate plate)
     : QObject(&page),
       m_page(page),
-      m_kind(plate == Plate::Background ? kBackgroundPlate : kForegroundPlate),
+      m_kind(plate == Plate::Background ? kBackgroundKind : kForegroundKind),
       m_section(page.AddSection(m_kind.spec))
 {
     page.Column()->removeWidget(m_section);
@@ -147,7 +147,7 @@ TextPlateSection::TextPlateSection(TextPropertySub& page, Plate plate)
 void TextPlateSection::AddOwnRows()
 {
     QVBoxLayout* body = m_section->Body();
-    const bool background = &m_kind == &kBackgroundPlate;
+    const bool background = &m_kind == &kBackgroundKind;
     if (!background)
         AddForegroundSource(body);
     const int texture = background ? body->indexOf(m_section->Rows().Row(m_kind.beforeTexture)) : 1;
