@@ -106,6 +106,25 @@ QString MakePicture(const QString& name, QSize size, int number)
     return path;
 }
 
+QString MakeThreeShotVideo(const QString& name, int seconds)
+{
+    const QString path = ScratchPath(name);
+    QStringList arguments;
+    for (const char* source : {"testsrc2", "smptebars", "mandelbrot"})
+        arguments << "-f"
+                  << "lavfi"
+                  << "-t" << QString::number(seconds) << "-i" << QString(source) + "=size=320x180:rate=30";
+    Ffmpeg(arguments << "-filter_complex"
+                     << "[0:v][1:v][2:v]concat=n=3:v=1,format=yuv420p[v]"
+                     << "-map"
+                     << "[v]"
+                     << "-c:v"
+                     << "libx264"
+                     << "-g"
+                     << "30" << path);
+    return path;
+}
+
 std::vector<QImage> DecodeFrames(const QString& path, QSize size)
 {
     const QByteArray pixels = Ffmpeg({"-i", path, "-map", "0:V:0", "-fps_mode", "passthrough", "-s", SizeText(size),

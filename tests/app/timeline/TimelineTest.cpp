@@ -1,4 +1,5 @@
 #include "OpenMenu.h"
+#include "aimodels/U7ModelStore.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
@@ -13,6 +14,7 @@
 #include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
+#include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "text/U7TextClip.h"
@@ -617,6 +619,27 @@ TEST_F(Timeline, MarksAndBeats)
 
     ChooseAt(Middle(clip), "节奏一");
     EXPECT_TRUE(test::WaitUntil([&] { return marks.Pins().size() >= 10; }));
+}
+
+TEST_F(Timeline, SplitsAVideoAtItsShotsInOneStep)
+{
+    const test::ModelServer server;
+    server.Serve(U7ShotSplitModelStore::kModelFile, test::MakeStandInModel(U7ShotSplitModelStore::kModelFile));
+    U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4"));
+    ExpectOneStep("0-60 60-120 120-180", [&] { ChooseAt(Middle(video), "智能镜头分离"); });
+    EXPECT_TRUE(U7ShotSplitModelStore::ModelsReady());
+}
+
+TEST_F(Timeline, AShotSplitWhoseModelCannotBeHadSaysSoAndChangesNothing)
+{
+    const test::ModelServer server;
+    server.ServeBytes(U7ShotSplitModelStore::kModelFile, "<html>maintenance</html>");
+    U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4", 1));
+    const std::string before = draft.Saved();
+    ChooseAt(Middle(video), "智能镜头分离");
+    EXPECT_EQ(Scene().PromptText(), "下载的模型文件无效，请稍后重试。");
+    EXPECT_EQ(draft.Saved(), before);
+    EXPECT_FALSE(U7ShotSplitModelStore::ModelsReady());
 }
 
 TEST_F(Timeline, ChangesSpeedAndReverses)

@@ -151,9 +151,9 @@ TEST(OnnxSession, ByteInputsRunAndOutputsComeInTheOrderAskedFor)
     EXPECT_EQ(outputs[0].name, "single_frame_pred");
     ASSERT_THAT(outputs[0].shape, ElementsAre(1, 100, 1));
     const std::vector<float>& scores = outputs[0].values;
-    EXPECT_FLOAT_EQ(scores[40], 1.0f);
+    EXPECT_FLOAT_EQ(scores[39], 1.0f) << "the last frame before the cut";
     EXPECT_FLOAT_EQ(std::accumulate(scores.begin(), scores.end(), 0.0f), 1.0f);
-    EXPECT_FLOAT_EQ(outputs[1].values[59], 1.0f) << "the other output, reversed in time";
+    EXPECT_FLOAT_EQ(outputs[1].values[60], 1.0f) << "the other output, reversed in time";
 
     const std::vector<float> twoFloats{1, 2};
     const struct {

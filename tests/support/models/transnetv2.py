@@ -1,10 +1,11 @@
-"""A stand-in shot-boundary network: its frame scores follow the mean absolute difference of each frame from the one
-before it, so a hard cut between two different pictures scores near 1 and a still or slowly moving shot near 0.
+"""A stand-in shot-boundary network: its score of a frame follows the mean absolute difference between the frame and
+the next one, so the last frame before a hard cut between two different pictures scores near 1, as a shot's last frame
+does in the real network, and a still or slowly moving shot near 0.
 
     transnetv2.py OUT_PATH
 
 Input "input" [1, 100, 27, 48, 3] uint8 RGB. Outputs, in this order: "many_hot" [1, 100, 1] (the scores reversed in
-time, which a reader must not take) and "single_frame_pred" [1, 100, 1], frame 0 scoring 0. Padded to the minimum size
+time, which a reader must not take) and "single_frame_pred" [1, 100, 1], the last frame scoring 0. Padded to the minimum size
 that the program asks of this file.
 """
 
@@ -34,7 +35,7 @@ def main(out_path):
         helper.make_node("ReduceMean", ["magnitude"], ["mean"], axes=[2, 3, 4], keepdims=0),
         helper.make_node("Mul", ["mean", "gain"], ["scaled"]),
         helper.make_node("Min", ["scaled", "ceiling"], ["clipped"]),
-        helper.make_node("Concat", ["first_frame", "clipped"], ["scores"], axis=1),
+        helper.make_node("Concat", ["clipped", "last_frame"], ["scores"], axis=1),
         # The padding takes part, so that nothing drops it as unused: one of its bytes, times zero.
         helper.make_node("Slice", ["padding", "zero", "one", "axis0"], ["pad_byte"]),
         helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
@@ -56,7 +57,7 @@ def main(out_path):
         const("gain", GAIN, np.float32),
         const("ceiling", 1.0, np.float32),
         const("nothing", 0.0, np.float32),
-        const("first_frame", np.zeros((1, 1)), np.float32),
+        const("last_frame", np.zeros((1, 1)), np.float32),
         numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
     ]
     graph = helper.make_graph(

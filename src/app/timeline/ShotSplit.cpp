@@ -1,0 +1,132 @@
+#include "timeline/ShotSplit.h"
+
+#include "aimodels/U7ModelStore.h"
+#include "aimodels/U7ShotSplitAnalyzer.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "clips/U7VideoClip.h"
+#include "kit/Translations.h"
+#include "kit/U7UIUtility.h"
+#include "shell/controls/ProgressDialog.h"
+#include "timeline/TimelineCalls.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+using namespace timeline;
+
+namespace {
+
+constexpr int kShortestFrames = 2;
+/// How long a cancelled model download is given to stop: its steps and the wait in each.
+constexpr int kCancelWaits = 200;
+constexpr int kCancelWaitMs = 50;
+
+/// Makes sure the shot model is installed, downloading it behind a progress box. False when it is not, after saying why
+/// unless the user cancelled.
+bool EnsureShotModel()
+{
+    if (U7ShotSplitModelStore::ModelsReady())
+        return true;
+    auto& store = U7ShotSplitModelStore::Instance();
+    ProgressDialog dialog(Tr("正在下载镜头检测模型..."), U7UIUtility::GetMainWindow());
+    dialog.setWindowModality(Qt::WindowModal);
+    bool ended = false;
+    bool ok = false;
+    QString message;
+    // The bar stops at 99 so that only the end of the download closes the box.
+    QObject::connect(&store, &U7ModelStore::progressChanged, &dialog,
+                     [&dialog](int percent, const QString&) { dialog.SetProgress(std::min(percent, 99)); });
+    QObject::connect(&store, &U7ModelStore::ready, &dialog, [&](bool success, const QString& text) {
+        ended = true;
+        ok = success;
+        message = text;
+        dialog.accept();
+    });
+    QObject::connect(&dialog, &ProgressDialog::Canceled, &store, &U7ShotSplitModelStore::Cancel);
+    store.EnsureReady();
+    if (!ended && !dialog.IsCancelled())
+        dialog.exec();
+    if (dialog.IsCancelled()) {
+        for (int wait = 0; wait < kCancelWaits && store.IsDownloading(); ++wait)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kCancelWaitMs);
+        return false;
+    }
+    if (!ok || !U7ShotSplitModelStore::ModelsReady()) {
+        Prompt(message.isEmpty() ? Tr("模型下载失败，请检查网络后重试。") : message);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ShotSplitWorker::ShotSplitWorker(const QString& source, std::int64_t start, std::int64_t duration, QObject* parent)
+    : QThread(parent), m_source(source), m_start(start), m_duration(duration)
+{
+}
+
+void ShotSplitWorker::cancel()
+{
+    m_cancelRequest.store(true);
+}
+
+void ShotSplitWorker::run()
+{
+    const U7ShotSplitAnalyzer::Result result = U7ShotSplitAnalyzer().Analyze(
+        m_source, m_start, m_duration, &m_cancelRequest, [this](int percent) { Q_EMIT progress(percent); });
+    cutTimes = result.cutTimes;
+    boundaryTimes = result.prevShotEndTimes;
+    cancelled = result.wasCancelled;
+    errorText = result.errorText;
+}
+
+bool CanSmartShotSplit(const U7VideoClip& clip)
+{
+    return !clip.IsMaterialLost() && clip.GetPlaySpeedCurveTimes().empty() &&
+           clip.GetDuration().frameNum() >= kShortestFrames;
+}
+
+void RequestSmartShotSplit(U7VideoClip* clip)
+{
+    if (!clip)
+        return;
+    if (!clip->GetPlaySpeedCurveTimes().empty()) {
+        Prompt(Tr("使用曲线变速的视频轨道暂时不支持分割"));
+        return;
+    }
+    if (!CanSmartShotSplit(*clip))
+        return;
+    Cutter().StopIfPlaying();
+    QString source = CloudMediaManager::GetInstance().TryGetLocalFilePath(&clip->GetMaterial(), true);
+    if (source.isEmpty())
+        source = clip->GetFilepath();
+    if (source.isEmpty() || !QFileInfo::exists(source)) {
+        Prompt(Tr("无法读取视频"));
+        return;
+    }
+    const QString id = clip->GetIDString();
+    const std::int64_t start = clip->GetMaterialStartPos();
+    const std::int64_t duration = clip->GetRawDuration();
+    if (!EnsureShotModel())
+        return;
+
+    ProgressDialog dialog(Tr("正在分离镜头..."), U7UIUtility::GetMainWindow());
+    dialog.setWindowModality(Qt::WindowModal);
+    ShotSplitWorker worker(source, start, duration);
+    QObject::connect(&dialog, &ProgressDialog::Canceled, &worker, &ShotSplitWorker::cancel, Qt::DirectConnection);
+    QObject::connect(&worker, &ShotSplitWorker::progress, &dialog, &ProgressDialog::SetValue);
+    QObject::connect(&worker, &QThread::finished, &dialog, &QDialog::close);
+    worker.start();
+    dialog.exec();
+    worker.wait();
+    if (worker.cancelled || dialog.IsCancelled())
+        return;
+    if (!worker.errorText.isEmpty()) {
+        Prompt(worker.errorText);
+        return;
+    }
+    // The boxes let events through: find the clip again rather than trust the pointer.
+    if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
+        Cutter().CutClipAtTimes(found, worker.cutTimes, worker.boundaryTimes);
+}
