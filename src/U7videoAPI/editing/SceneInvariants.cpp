@@ -31,9 +31,11 @@ QStringList CheckTrack(SceneBaseContainer& scene, int index, const QString& wher
         if (auto* composite = dynamic_cast<U7CompositeClipInterface*>(clip)) {
             SceneBaseContainer* subScene = composite->GetSubSceneContainer();
             require(scene.GetContainer(subScene->GetId()) == subScene, "sub-scene cannot be found by its id");
-            // A template's own tracks hold the same of their clips.
-            faults << CheckTracks(*subScene,
-                                  QString("%1track %2 clip %3: ").arg(where).arg(index).arg(track.GetClipIndex(clip)));
+            // A video template's own tracks hold the same of their clips. A text template's texts are layers of one
+            // picture, shown all at once.
+            if (clip->GetType() == ResourceType::Template)
+                faults << CheckTracks(
+                    *subScene, QString("%1track %2 clip %3: ").arg(where).arg(index).arg(track.GetClipIndex(clip)));
         }
     }
     for (int i = 0; i < track.GetTransitionCount(); ++i) {

@@ -13,7 +13,7 @@ bool JoinsTouchingClips(const U7Transition& transition);
 
 /// One line for each broken rule: a wrongly numbered or empty track, clips that overlap, have no length or lie
 /// beyond what a draft can hold, a transition between clips that do not touch or longer than one of them, a stale
-/// length, a sub-scene that cannot be found. The tracks of a template's sub-scene are held to the same.
+/// length, a sub-scene that cannot be found. The tracks of a video template's sub-scene are held to the same.
 QStringList Check(SceneBaseContainer& scene);
 
 } // namespace SceneInvariants
