@@ -39,7 +39,7 @@ bool VideoImageSequenceWidget::setVideoFile(const QString& path)
 {
     m_decoder.reset();
     StopThumbnails();
-    m_window.reset();
+    m_framedWhole = false;
     m_marker.reset();
     m_frameCount = 0;
     m_duration = 0;
@@ -57,7 +57,7 @@ bool VideoImageSequenceWidget::setVideoFile(const QString& path)
     m_duration = param.durationMs;
     m_videoSize = QSize(param.width, param.height);
     m_frameCount = std::max(U7Time(m_duration).getFrameNo(), 1);
-    m_window = QRectF(rect());
+    FrameWhole();
     m_marker = 0;
     return true;
 }
@@ -101,6 +101,14 @@ void VideoImageSequenceWidget::ShowMaterial(const U7Material& material, Resource
     m_poll.start(kPollMs, this);
 }
 
+void VideoImageSequenceWidget::ShowThumbnails(std::vector<QImage> thumbnails)
+{
+    StopThumbnails();
+    m_step = 1;
+    m_thumbnails = std::move(thumbnails);
+    update();
+}
+
 void VideoImageSequenceWidget::StopThumbnails()
 {
     m_videoExtractor.reset();
@@ -112,14 +120,6 @@ void VideoImageSequenceWidget::StopThumbnails()
 TimeScale VideoImageSequenceWidget::Tiles(int tileWidth) const
 {
     return TimeScale::Frames(m_step, tileWidth);
-}
-
-void VideoImageSequenceWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    // An open video is framed whole.
-    if (m_decoder)
-        m_window = QRectF(rect());
 }
 
 void VideoImageSequenceWidget::showEvent(QShowEvent* event)
@@ -182,16 +182,19 @@ void VideoImageSequenceWidget::paintEvent(QPaintEvent* /*event*/)
         const TimeScale tiles = Tiles(std::max(m_thumbnails.front().width(), 1));
         for (auto x = static_cast<int>(std::max(tiles.OriginX(), 0.0)); x < width();) {
             const std::int64_t index = tiles.FrameAt(x).frameNum() / m_step;
+            if (index >= std::ssize(m_thumbnails) && !m_repeatsLast)
+                break;
             const QImage& thumbnail = m_thumbnails[std::clamp<std::int64_t>(index, 0, std::ssize(m_thumbnails) - 1)];
             painter.drawImage(QRect(x, 0, thumbnail.width(), height()), thumbnail);
             x += std::max(thumbnail.width(), 1);
         }
     }
-    if (!m_window)
+    const std::optional<QRectF> window = m_framedWhole ? QRectF(rect()) : m_window;
+    if (!window)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::white, kStripLineWidth));
-    painter.drawRoundedRect(*m_window, kStripRadius, kStripRadius);
+    painter.drawRoundedRect(*window, kStripRadius, kStripRadius);
     if (m_marker) {
         painter.setPen(QPen(Qt::yellow, kStripLineWidth));
         painter.drawLine(QLineF(*m_marker, 0, *m_marker, height()));

@@ -19,9 +19,10 @@ class U7VideoImageExtractor;
 
 /// A film strip: thumbnails of a material laid along time, a white frame around the part of it that the strip stands
 /// for, and a yellow marker. As it stands it shows a whole video file, whose frame the user picks by pressing and
-/// dragging; `TemplateImageSequenceWidget` slides a material under a window instead. The thumbnails are made on a
-/// worker thread and collected while the strip polls; the full-size frames of `GetFrame` come from a decoder of the
-/// strip's own, on the GUI thread. GUI thread.
+/// dragging; `TemplateImageSequenceWidget` slides a material under a window instead, and `ImageSequenceWidget` shows
+/// the thumbnails that its owner hands it. The thumbnails of a material are made on a worker thread and collected
+/// while the strip polls; the full-size frames of `GetFrame` come from a decoder of the strip's own, on the GUI thread.
+/// GUI thread.
 class VideoImageSequenceWidget : public QWidget {
     Q_OBJECT
 public:
@@ -49,24 +50,31 @@ protected:
     /// Starts making the thumbnails of a material that is a video or a sticker, one for every `step` frames of it, and
     /// drops those shown.
     void ShowMaterial(const U7Material& material, ResourceType kind, int step);
+    /// In place of those shown, one for each frame.
+    void ShowThumbnails(std::vector<QImage> thumbnails);
+    /// How many frames the strip's width stands for.
+    void SetFrameCount(int count) { m_frameCount = count; }
     /// The part that the strip stands for; nothing is framed without one.
     void SetWindow(const QRectF& window) { m_window = window; }
+    /// The whole strip stands for the material, at any size.
+    void FrameWhole() { m_framedWhole = true; }
     void SetMarker(std::optional<double> x);
+    /// The frames across the strip.
+    TimeScale Axis() const;
     /// Where the thumbnails lie, all `tileWidth` wide: the strip's tiles show the thumbnail of the frame at their left
-    /// edge, and the last one past the end of the material. As it stands each tile is the next thumbnail.
+    /// edge. As it stands each tile is the next thumbnail.
     virtual TimeScale Tiles(int tileWidth) const;
+    /// Tiles past the last thumbnail show it again, rather than nothing.
+    void RepeatLastThumbnail() { m_repeatsLast = true; }
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    /// The video's frames across the strip.
-    TimeScale Axis() const;
     void FollowPointer(int x);
     void StopThumbnails();
 
@@ -78,6 +86,8 @@ private:
     std::vector<QImage> m_thumbnails;
     int m_step = 1;
     std::optional<QRectF> m_window;
+    bool m_framedWhole = false;
+    bool m_repeatsLast = false;
     std::optional<double> m_marker;
     bool m_pressed = false;
     int m_frameCount = 0;

@@ -25,6 +25,7 @@ TemplateImageSequenceWidget::TemplateImageSequenceWidget(QWidget* parent) : Vide
 {
     setFixedSize(kSize);
     setMouseTracking(true);
+    RepeatLastThumbnail();
     SetWindow(QRectF(kWindowLeft, 1.5, kWindowWidth, kSize.height() - 3));
 }
 
