@@ -1,14 +1,17 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 
 #include "aimodels/U7FacePrivacyParams.h"
+#include "aimodels/U7ModelStore.h"
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -71,10 +74,28 @@ std::optional<U7FacePrivacyAnalysis> ReadAnalysis(QDataStream& stream)
 
 } // namespace
 
+U7FacePrivacyAnalyzer::U7FacePrivacyAnalyzer() = default;
+
+U7FacePrivacyAnalyzer::~U7FacePrivacyAnalyzer()
+{
+    Shutdown();
+}
+
 U7FacePrivacyAnalyzer* U7FacePrivacyAnalyzer::Instance()
 {
-    static U7FacePrivacyAnalyzer instance;
-    return &instance;
+    // Never destroyed: job threads and queued completions may still name it while the process ends. The application
+    // stops and joins them on its way out.
+    static U7FacePrivacyAnalyzer* const instance = [] {
+        auto* analyzer = new U7FacePrivacyAnalyzer;
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            if (analyzer->thread() != app->thread())
+                analyzer->moveToThread(app->thread());
+            QObject::connect(app, &QCoreApplication::aboutToQuit, analyzer, &U7FacePrivacyAnalyzer::Shutdown,
+                             Qt::DirectConnection);
+        }
+        return analyzer;
+    }();
+    return instance;
 }
 
 QString U7FacePrivacyAnalyzer::MakeCacheKey(const QString& mediaPath, std::int64_t start, std::int64_t duration)
@@ -85,11 +106,215 @@ QString U7FacePrivacyAnalyzer::MakeCacheKey(const QString& mediaPath, std::int64
              QString::number(file.size()), QString::number(start), QString::number(duration));
 }
 
+void U7FacePrivacyAnalyzer::RequestAnalyze(const QString& clipId, const QString& mediaPath, std::int64_t start,
+                                           std::int64_t duration, bool force)
+{
+    if (m_shuttingDown || clipId.isEmpty() || mediaPath.isEmpty())
+        return;
+    Job job{clipId, MakeCacheKey(mediaPath, start, duration), mediaPath, start, duration, 0};
+    {
+        const std::scoped_lock lock(m_mutex);
+        if (!force) {
+            const auto current = m_cacheKeyOfClip.find(clipId);
+            if (current != m_cacheKeyOfClip.end()) {
+                const auto result = m_results.find(current->second);
+                if (result != m_results.end() && result->second && result->second->ok)
+                    return;
+            }
+        }
+        m_cacheKeyOfClip[clipId] = job.cacheKey;
+        std::int32_t& generation = m_generations[job.cacheKey];
+        if (force) {
+            ++generation;
+            m_results.erase(job.cacheKey);
+        }
+        job.generation = generation;
+        bool& running = m_running[job.cacheKey];
+        if (!force && (m_states[job.cacheKey] == U7FacePrivacyAnalyzeState::Ready || running))
+            return;
+        running = true;
+        m_states[job.cacheKey] = U7FacePrivacyAnalyzeState::Analyzing;
+        m_progress[clipId] = 0;
+    }
+    Q_EMIT analyzeProgress(clipId, 0);
+    if (U7FacePrivacyModelStore::ModelsReady())
+        StartJob(job);
+    else
+        AwaitModels(job);
+}
+
+void U7FacePrivacyAnalyzer::AwaitModels(const Job& job)
+{
+    U7FacePrivacyModelStore& store = U7FacePrivacyModelStore::Instance();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        &store, &U7FacePrivacyModelStore::ready, this, [this, job, connection](bool ok, const QString& message) {
+            disconnect(*connection);
+            if (m_shuttingDown)
+                return;
+            if (ok)
+                StartJob(job);
+            else
+                FailJob(job, message.isEmpty() ? std::string("Face model download failed.") : message.toStdString());
+        });
+    store.EnsureReady();
+}
+
+void U7FacePrivacyAnalyzer::StartJob(const Job& job)
+{
+    if (m_shuttingDown)
+        return;
+    JoinFinishedWorkers();
+    try {
+        const std::scoped_lock lock(m_workersMutex);
+        Worker& worker = m_workers.emplace_back();
+        try {
+            worker.thread = std::thread([this, job, &worker] {
+                U7FacePrivacyAnalysis analysis = RunAnalyze(job);
+                QMetaObject::invokeMethod(
+                    this, [this, job, analysis = std::move(analysis)]() mutable { Complete(job, std::move(analysis)); },
+                    Qt::QueuedConnection);
+                worker.done = true;
+            });
+        } catch (...) {
+            m_workers.pop_back();
+            throw;
+        }
+    } catch (const std::system_error& e) {
+        // Left as it was, the key would read as being analysed for ever and no plain request could start it again.
+        FailJob(job, e.what());
+    }
+}
+
+void U7FacePrivacyAnalyzer::JoinFinishedWorkers()
+{
+    const std::scoped_lock lock(m_workersMutex);
+    std::erase_if(m_workers, [](Worker& worker) {
+        if (!worker.done)
+            return false;
+        worker.thread.join();
+        return true;
+    });
+}
+
+void U7FacePrivacyAnalyzer::Complete(const Job& job, U7FacePrivacyAnalysis analysis)
+{
+    if (m_shuttingDown)
+        return;
+    const bool ok = analysis.ok;
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto generation = m_generations.find(job.cacheKey);
+        if (generation == m_generations.end() || generation->second != job.generation)
+            return;
+        m_running[job.cacheKey] = false;
+        m_states[job.cacheKey] = ok ? U7FacePrivacyAnalyzeState::Ready : U7FacePrivacyAnalyzeState::Failed;
+        m_results[job.cacheKey] = std::make_shared<const U7FacePrivacyAnalysis>(std::move(analysis));
+    }
+    Q_EMIT analyzeFinished(job.clipId, ok);
+}
+
+void U7FacePrivacyAnalyzer::FailJob(const Job& job, const std::string& reason)
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_running[job.cacheKey] = false;
+        m_states[job.cacheKey] = U7FacePrivacyAnalyzeState::Failed;
+        U7FacePrivacyAnalysis failed;
+        failed.error = reason;
+        m_results[job.cacheKey] = std::make_shared<const U7FacePrivacyAnalysis>(std::move(failed));
+    }
+    Q_EMIT analyzeFinished(job.clipId, false);
+}
+
+bool U7FacePrivacyAnalyzer::JobAlive(const Job& job) const
+{
+    if (m_shuttingDown)
+        return false;
+    const std::scoped_lock lock(m_mutex);
+    const auto generation = m_generations.find(job.cacheKey);
+    return generation != m_generations.end() && generation->second == job.generation;
+}
+
+void U7FacePrivacyAnalyzer::ReportProgress(const Job& job, int percent)
+{
+    if (!JobAlive(job))
+        return;
+    percent = std::clamp(percent, 0, 100);
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto generation = m_generations.find(job.cacheKey);
+        if (generation == m_generations.end() || generation->second != job.generation)
+            return;
+        int& stored = m_progress[job.clipId];
+        if (stored == percent)
+            return;
+        stored = percent;
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, clipId = job.clipId, percent] {
+            if (!m_shuttingDown)
+                Q_EMIT analyzeProgress(clipId, percent);
+        },
+        Qt::QueuedConnection);
+}
+
+void U7FacePrivacyAnalyzer::CancelAll()
+{
+    const std::scoped_lock lock(m_mutex);
+    for (auto& [key, generation] : m_generations)
+        ++generation;
+    for (auto& [key, state] : m_states) {
+        if (state == U7FacePrivacyAnalyzeState::Analyzing)
+            state = U7FacePrivacyAnalyzeState::Idle;
+    }
+    m_running.clear();
+    m_progress.clear();
+}
+
+void U7FacePrivacyAnalyzer::Shutdown()
+{
+    m_shuttingDown = true;
+    CancelAll();
+    // Each job sees that it is stale at its next picture.
+    const std::scoped_lock lock(m_workersMutex);
+    for (Worker& worker : m_workers)
+        worker.thread.join();
+    m_workers.clear();
+}
+
+U7FacePrivacyAnalyzeState U7FacePrivacyAnalyzer::GetState(const QString& clipId) const
+{
+    const std::scoped_lock lock(m_mutex);
+    const auto key = m_cacheKeyOfClip.find(clipId);
+    if (key == m_cacheKeyOfClip.end())
+        return U7FacePrivacyAnalyzeState::Idle;
+    const auto state = m_states.find(key->second);
+    return state == m_states.end() ? U7FacePrivacyAnalyzeState::Idle : state->second;
+}
+
+int U7FacePrivacyAnalyzer::GetProgress(const QString& clipId) const
+{
+    const std::scoped_lock lock(m_mutex);
+    const auto progress = m_progress.find(clipId);
+    return progress == m_progress.end() ? 0 : progress->second;
+}
+
+QString U7FacePrivacyAnalyzer::GetError(const QString& clipId) const
+{
+    const auto result = GetResult(clipId);
+    return result ? QString::fromStdString(result->error) : QString();
+}
+
 std::shared_ptr<const U7FacePrivacyAnalysis> U7FacePrivacyAnalyzer::GetResult(const QString& clipId) const
 {
     const std::scoped_lock lock(m_mutex);
     const auto key = m_cacheKeyOfClip.find(clipId);
-    return key == m_cacheKeyOfClip.end() ? nullptr : m_results.at(key->second);
+    if (key == m_cacheKeyOfClip.end())
+        return nullptr;
+    const auto result = m_results.find(key->second);
+    return result == m_results.end() ? nullptr : result->second;
 }
 
 bool U7FacePrivacyAnalyzer::HasReadyResult(const QString& clipId) const
@@ -103,6 +328,8 @@ void U7FacePrivacyAnalyzer::InstallResult(const QString& clipId, const QString& 
 {
     const std::scoped_lock lock(m_mutex);
     m_cacheKeyOfClip[clipId] = cacheKey;
+    m_running[cacheKey] = false;
+    m_states[cacheKey] = analysis.ok ? U7FacePrivacyAnalyzeState::Ready : U7FacePrivacyAnalyzeState::Failed;
     m_results[cacheKey] = std::make_shared<const U7FacePrivacyAnalysis>(std::move(analysis));
 }
 

@@ -1,28 +1,58 @@
 #pragma once
 
 #include "aimodels/U7FacePrivacyAnalysis.h"
+#include "aimodels/U7FacePrivacyParams.h"
 #include "clipmodel/ParamMap.h"
 
+#include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 class QDataStream;
+class U7VideoContext;
 
-/// The face analyses of the process, by media range, and which clip uses which. An analysis travels in its clip's
-/// records, so that copies and reopened drafts need not analyse again. Safe to call from any thread.
-class U7FacePrivacyAnalyzer {
+enum class U7FacePrivacyAnalyzeState : std::int32_t { Idle, Analyzing, Ready, Failed };
+
+/// The face analyses of the process, by media range, and which clip uses which. Each analysis runs on a thread of
+/// its own; its signals come on the thread the manager lives on (the application's). An analysis travels in its
+/// clip's records, so that copies and reopened drafts need not analyse again. Safe to call from any thread.
+class U7FacePrivacyAnalyzer : public QObject {
+    Q_OBJECT
+
 public:
     static U7FacePrivacyAnalyzer* Instance();
 
     /// Names one range of one file in its present state.
     static QString MakeCacheKey(const QString& mediaPath, std::int64_t start, std::int64_t duration);
 
+    /// Starts an analysis of the clip's range of the file, unless the clip has a finished one or one of the same
+    /// range is under way. A forced request starts afresh. A duration of 0 or less runs to the end of the media.
+    void RequestAnalyze(const QString& clipId, const QString& mediaPath, std::int64_t start, std::int64_t duration,
+                        bool force);
+    U7FacePrivacyAnalyzeState GetState(const QString& clipId) const;
+    /// 0 to 100.
+    int GetProgress(const QString& clipId) const;
     /// Null when the clip has none.
     std::shared_ptr<const U7FacePrivacyAnalysis> GetResult(const QString& clipId) const;
     bool HasReadyResult(const QString& clipId) const;
+    QString GetError(const QString& clipId) const;
+    /// Stops every running analysis; finished ones stay.
+    void CancelAll();
+    /// Stops everything and waits for the threads; nothing starts afterwards.
+    void Shutdown();
+
+    /// The boxes of the selected faces at a media time: each track between its keys, and held a little beyond
+    /// its ends.
+    static std::vector<U7FaceBox> BoxesAtTime(const U7FacePrivacyAnalysis& analysis, std::int64_t time,
+                                              const U7FacePrivacyParams& settings, bool staticImage);
 
     /// Always writes one record, an empty one for a clip without a successful analysis.
     void SerializeResult(QDataStream& stream, const QString& clipId) const;
@@ -35,12 +65,55 @@ public:
     bool RestoreResultFromParams(const QString& clipId, const QString& mediaPath, std::int64_t start,
                                  std::int64_t duration, const ParamMap& params);
 
+Q_SIGNALS:
+    void analyzeFinished(const QString& clipId, bool ok);
+    void analyzeProgress(const QString& clipId, int percent);
+
 private:
-    U7FacePrivacyAnalyzer() = default;
+    /// What one analysis is about; every thread and callback has its own copy.
+    struct Job {
+        QString clipId;
+        QString cacheKey;
+        QString mediaPath;
+        std::int64_t start = 0;
+        std::int64_t duration = 0;
+        std::int32_t generation = 0;
+    };
+    struct Worker {
+        std::thread thread;
+        std::atomic<bool> done = false;
+    };
+
+    U7FacePrivacyAnalyzer();
+    ~U7FacePrivacyAnalyzer() override;
+
+    void StartJob(const Job& job);
+    void AwaitModels(const Job& job);
+    void Complete(const Job& job, U7FacePrivacyAnalysis analysis);
+    /// Ends a job that cannot run: its key fails with the reason.
+    void FailJob(const Job& job, const std::string& reason);
+    bool JobAlive(const Job& job) const;
+    void ReportProgress(const Job& job, int percent);
+    /// Takes one sampled picture: time, packed RGBA pixels, width, height.
+    using SampleSink = std::function<void(std::int64_t, const std::uint8_t*, int, int)>;
+
+    /// The body of a job, on its thread.
+    U7FacePrivacyAnalysis RunAnalyze(const Job& job);
+    /// False when no picture came of it.
+    bool SampleVideo(const Job& job, U7VideoContext& decoder, U7FacePrivacyAnalysis& analysis, const SampleSink& track);
+    void JoinFinishedWorkers();
 
     void InstallResult(const QString& clipId, const QString& cacheKey, U7FacePrivacyAnalysis analysis);
 
+    std::atomic<bool> m_shuttingDown = false;
     mutable std::mutex m_mutex;
     std::map<QString, QString> m_cacheKeyOfClip;
     std::map<QString, std::shared_ptr<const U7FacePrivacyAnalysis>> m_results;
+    std::map<QString, U7FacePrivacyAnalyzeState> m_states;
+    std::map<QString, std::int32_t> m_generations;
+    std::map<QString, bool> m_running;
+    std::map<QString, int> m_progress;
+
+    std::mutex m_workersMutex;
+    std::list<Worker> m_workers;
 };

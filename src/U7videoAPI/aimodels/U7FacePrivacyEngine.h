@@ -1,12 +1,74 @@
 #pragma once
 
+#include "aimodels/U7FacePrivacyAnalysis.h"
+#include "aimodels/U7FacePrivacyParams.h"
+
 #include <QString>
 
-/// The face privacy engine: finds, follows and hides faces with the local models.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+/// The face models of the process: finds faces in a frame, describes a face by a vector of its identity, cuts a
+/// face's thumbnail, and covers chosen faces of a frame. Any thread may call it; the model runs of several threads
+/// follow each other. Pixels are 8-bit RGBA, top row first. Errors of a model run pass to the caller as exceptions.
 class U7FacePrivacyEngine {
 public:
+    static constexpr int kEmbeddingSize = 512;
+    static constexpr const char* kDetectorFile = "face_detection_yunet_2023mar.onnx";
+    static constexpr const char* kEmbedderFile = "w600k_mbf.onnx";
+
+    /// One face of one frame.
+    struct Detection {
+        /// The box as fractions of the frame.
+        float x = 0;
+        float y = 0;
+        float w = 0;
+        float h = 0;
+        /// Five points (x, y) in pixels of the frame: the two eyes, the nose tip and the two mouth corners, in the
+        /// detector's order.
+        std::array<float, 10> landmarks{};
+        float score = 0;
+        int imageWidth = 0;
+        int imageHeight = 0;
+    };
+
+    static U7FacePrivacyEngine& Instance();
+
     /// The path of an installed model file (its name in UTF-8), or empty when there is none. Looks in the user's model
     /// folder, then in the "models" folders beside and above the program, then in the working folder's; whether the
     /// file is large enough is the caller's test. Safe on any thread.
     static QString FindModelFile(const char* fileName);
+
+    /// Loads the detector once, and the embedder as soon as its file is there. False with a reason when the detector
+    /// cannot be had; the next call tries again.
+    bool EnsureLoaded(std::string* error);
+    bool HasEmbedder() const;
+
+    /// The plausible faces of a frame. A stride of 0 or less means width x 4.
+    std::vector<Detection> DetectRgba(const std::uint8_t* rgba, int width, int height, int stride);
+    /// False, with a zero vector, without an embedder or when the face cannot be aligned.
+    bool EmbedRgba(const std::uint8_t* rgba, int width, int height, int stride, const Detection& face,
+                   float embedding[kEmbeddingSize]);
+    /// The face's box at 48 x 48, RGBA; empty when the box lies outside the frame.
+    void MakeThumbRgba(const std::uint8_t* rgba, int width, int height, int stride, const Detection& face,
+                       std::vector<std::uint8_t>& pixels, int& thumbWidth, int& thumbHeight) const;
+    /// Covers the faces of a frame in place (or all but them when inverted). Rows are packed.
+    static void MosaicRgba(std::uint8_t* rgba, int width, int height, const std::vector<U7FaceBox>& boxes,
+                           const U7FacePrivacyParams& params);
+
+    /// Whether a detection looks like a face: size, shape and where its points lie.
+    static bool IsPlausibleFace(const Detection& face);
+
+    U7FacePrivacyEngine(const U7FacePrivacyEngine&) = delete;
+    U7FacePrivacyEngine& operator=(const U7FacePrivacyEngine&) = delete;
+    ~U7FacePrivacyEngine();
+
+private:
+    U7FacePrivacyEngine();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };

@@ -1,5 +1,7 @@
 #include "clips/U7DecalClip.h"
 
+#include "aimodels/U7FacePrivacyApply.h"
+
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
@@ -115,6 +117,12 @@ void U7DecalClip::Preview(const U7Time& time)
         return;
     if (const int index = m_animation->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex)
         ShowFrame(index);
+}
+
+U7Image U7DecalClip::GetPlayFrame()
+{
+    // A picture, still or animated, is analysed as one picture: its faces stay where they were found.
+    return U7FacePrivacyApply::ApplyIfNeeded(m_picture, 0, FacePrivacy(), GetIDString(), true);
 }
 
 U7Image U7DecalClip::GetKeyFrame(const U7Time& time)

@@ -26,7 +26,8 @@ public:
     void Play(std::int64_t ms, PlayContent content) override;
     void Preview(const U7Time& time) override;
     U7Image GetKeyFrame(const U7Time& time) override;
-    U7Image GetPlayFrame() override { return m_picture; }
+    /// With the faces hidden that its settings choose.
+    U7Image GetPlayFrame() override;
     U7Image GetFirstFrame() override { return GetKeyFrame(GetTrackPos()); }
     /// Changes whenever the current picture does, and only then.
     int GetFrameGeneration() const { return m_frameGeneration; }

@@ -2,6 +2,9 @@
 
 #include "clips/U7VideoClip.h"
 
+#include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7FacePrivacyApply.h"
+
 #include "convert/U7VideoProxyContext.h"
 #include "foundation/U7FileUtility.h"
 #include "media/U7ThumbnailStore.h"
@@ -164,14 +167,28 @@ bool U7VideoClip::MediaReadFailed() const
     return (m_media->Initialized() && m_media->ReadFailed()) || m_media->AudioReadFailed();
 }
 
+bool U7VideoClip::CoversFacesNow() const
+{
+    const U7FacePrivacyParams& privacy = FacePrivacy();
+    if (!privacy.enabled)
+        return false;
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    return analysis && analysis->ok &&
+           !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, m_media->GetPlayFrameTime(), privacy, false).empty();
+}
+
 VideoFramePlanes U7VideoClip::GetFramePlanes() const
 {
+    // A frame whose faces are hidden is drawn from its covered picture.
+    if (CoversFacesNow())
+        return {};
     return m_media->GetFramePlanes();
 }
 
 U7Image U7VideoClip::GetPlayFrame()
 {
-    return m_media->GetPlayFrame();
+    return U7FacePrivacyApply::ApplyIfNeeded(m_media->GetPlayFrame(), m_media->GetPlayFrameTime(), FacePrivacy(),
+                                             GetIDString(), false);
 }
 
 U7Image U7VideoClip::GetKeyFrame(const U7Time& time)

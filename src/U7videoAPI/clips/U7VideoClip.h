@@ -47,6 +47,8 @@ public:
     bool MediaReadFailed() const override;
     /// The current frame as the decoder made it, for the GPU; false when it has to be `GetPlayFrame`.
     VideoFramePlanes GetFramePlanes() const;
+    /// Whether the current frame has faces to hide, so that it must be drawn from `GetPlayFrame`.
+    bool CoversFacesNow() const;
     U7Image GetPlayFrame() override;
     U7Image GetKeyFrame(const U7Time& time) override;
     U7Image GetFirstFrame() override;

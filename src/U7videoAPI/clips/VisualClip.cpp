@@ -83,7 +83,16 @@ void VisualClip::SetParameters(const ParamMap& params)
 void VisualClip::RestoreFaceAnalysis(const ParamMap& params)
 {
     const auto [path, start, duration] = GetAnalysedMedia();
-    U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(GetIDString(), path, start, duration, params);
+    U7FacePrivacyAnalyzer* analyzer = U7FacePrivacyAnalyzer::Instance();
+    analyzer->RestoreResultFromParams(GetIDString(), path, start, duration, params);
+    if (m_facePrivacy.enabled && !analyzer->HasReadyResult(GetIDString()))
+        RequestFacePrivacyAnalyze(false);
+}
+
+void VisualClip::RequestFacePrivacyAnalyze(bool force) const
+{
+    const auto [path, start, duration] = GetAnalysedMedia();
+    U7FacePrivacyAnalyzer::Instance()->RequestAnalyze(GetIDString(), path, start, duration, force);
 }
 
 void VisualClip::serialize(QDataStream& stream) const

@@ -15,6 +15,8 @@ public:
 
     U7FacePrivacyParams& FacePrivacy() { return m_facePrivacy; }
     const U7FacePrivacyParams& FacePrivacy() const { return m_facePrivacy; }
+    /// Asks for the face analysis of the clip's media unless it has a finished one; a forced request starts afresh.
+    void RequestFacePrivacyAnalyze(bool force) const;
     U7BeautyRetouchParams& BeautyRetouch() { return m_beauty; }
     const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
 
@@ -50,6 +52,7 @@ protected:
     explicit VisualClip(const U7Material* material);
 
     virtual AnalysedMedia GetAnalysedMedia() const = 0;
+    /// Takes the analysis that the records hold, or asks for one when face privacy is on without it.
     void RestoreFaceAnalysis(const ParamMap& params);
     void SerializeFaceSettings(QDataStream& stream) const;
     void DeserializeFaceSettings(QDataStream& stream);

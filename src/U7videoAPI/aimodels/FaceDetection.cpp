@@ -1,0 +1,323 @@
+#include "aimodels/U7FacePrivacyEngine.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/dnn.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr float kScoreThreshold = 0.82f;
+constexpr float kNmsThreshold = 0.3f;
+constexpr int kTopK = 5000;
+constexpr int kDetectorStartSize = 320;
+/// Detection runs on at most this many pixels on the long side.
+constexpr int kDetectLongSide = 960;
+constexpr int kAlignedSize = 112;
+constexpr int kThumbSize = 48;
+
+/// Where the eyes, the nose tip and the mouth corners of an upright face lie in a 112 x 112 aligned picture, the
+/// image-left one of each pair first.
+const std::array<cv::Point2f, 5> kAlignedPoints = {{
+    {38.2946f, 51.6963f},
+    {73.5318f, 51.5014f},
+    {56.0252f, 71.7366f},
+    {41.5493f, 92.3655f},
+    {70.7299f, 92.2041f},
+}};
+
+cv::Mat RgbaFrameToBgr(const std::uint8_t* rgba, int width, int height, int stride)
+{
+    if (!rgba || width <= 0 || height <= 0)
+        return {};
+    const auto step = static_cast<std::size_t>(stride > 0 ? stride : width * 4);
+    const cv::Mat view(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba), step);
+    cv::Mat bgr;
+    cv::cvtColor(view, bgr, cv::COLOR_RGBA2BGR);
+    return bgr;
+}
+
+bool PointNearBox(cv::Point2f p, const cv::Rect2f& box, float margin)
+{
+    return p.x >= box.x - margin * box.width && p.x <= box.x + (1 + margin) * box.width &&
+           p.y >= box.y - margin * box.height && p.y <= box.y + (1 + margin) * box.height;
+}
+
+cv::Point2f Landmark(const U7FacePrivacyEngine::Detection& face, int index)
+{
+    return {face.landmarks[static_cast<std::size_t>(index) * 2],
+            face.landmarks[static_cast<std::size_t>(index) * 2 + 1]};
+}
+
+/// The face's points in the template's order. The detector names the eyes and the mouth corners without saying which
+/// is on the image's left, so each pair is put in order of x: pairing them the other way round would ask for a mirror
+/// image, which a similarity cannot give.
+std::vector<cv::Point2f> TemplateOrderedPoints(const U7FacePrivacyEngine::Detection& face)
+{
+    auto ordered = [&](int a, int b) {
+        const cv::Point2f pa = Landmark(face, a);
+        const cv::Point2f pb = Landmark(face, b);
+        return pa.x <= pb.x ? std::pair(pa, pb) : std::pair(pb, pa);
+    };
+    const auto [leftEye, rightEye] = ordered(0, 1);
+    const auto [leftMouth, rightMouth] = ordered(3, 4);
+    return {leftEye, rightEye, Landmark(face, 2), leftMouth, rightMouth};
+}
+
+cv::Mat AlignFace112(const cv::Mat& bgr, const U7FacePrivacyEngine::Detection& face)
+{
+    const std::vector<cv::Point2f> source = TemplateOrderedPoints(face);
+    const std::vector<cv::Point2f> target(kAlignedPoints.begin(), kAlignedPoints.end());
+    constexpr double kThreshold = 3;
+    constexpr std::size_t kIterations = 2000;
+    constexpr double kConfidence = 0.99;
+    constexpr std::size_t kRefine = 10;
+    cv::Mat transform = cv::estimateAffinePartial2D(source, target, cv::noArray(), cv::LMEDS, kThreshold, kIterations,
+                                                    kConfidence, kRefine);
+    if (transform.empty())
+        transform = cv::estimateAffinePartial2D(source, target, cv::noArray(), cv::RANSAC, kThreshold, kIterations,
+                                                kConfidence, kRefine);
+    if (transform.empty())
+        return {};
+    cv::Mat aligned;
+    cv::warpAffine(bgr, aligned, transform, cv::Size(kAlignedSize, kAlignedSize), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                   cv::Scalar());
+    return aligned;
+}
+
+/// A file's name and state, to try a file again only once it has changed.
+QString FileStamp(const QString& path)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("%1|%2|%3")
+        .arg(path, QString::number(file.lastModified().toMSecsSinceEpoch()), QString::number(file.size()));
+}
+
+} // namespace
+
+struct U7FacePrivacyEngine::Impl {
+    std::mutex mutex;
+    bool loaded = false;
+    std::atomic<bool> hasEmbedder = false;
+    cv::Ptr<cv::FaceDetectorYN> detector;
+    cv::dnn::Net embedder;
+    /// The embedder file that could not be read, as `FileStamp` gives it.
+    QString failedEmbedder;
+
+    /// Looks for the embedder while it is missing, so that one downloaded after the detector was loaded (for
+    /// another feature) is taken up at once.
+    void LoadEmbedder()
+    {
+        const QString path = FindModelFile(kEmbedderFile);
+        if (path.isEmpty())
+            return;
+        const QString stamp = FileStamp(path);
+        if (stamp == failedEmbedder)
+            return;
+        try {
+            cv::dnn::Net net = cv::dnn::readNetFromONNX(path.toStdString());
+            net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
+            net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
+            if (!net.empty()) {
+                embedder = std::move(net);
+                hasEmbedder = true;
+                return;
+            }
+        } catch (const cv::Exception&) {
+        }
+        failedEmbedder = stamp;
+    }
+};
+
+U7FacePrivacyEngine::U7FacePrivacyEngine() : m_impl(std::make_unique<Impl>()) {}
+
+U7FacePrivacyEngine::~U7FacePrivacyEngine() = default;
+
+U7FacePrivacyEngine& U7FacePrivacyEngine::Instance()
+{
+    static U7FacePrivacyEngine engine;
+    return engine;
+}
+
+bool U7FacePrivacyEngine::EnsureLoaded(std::string* error)
+{
+    const std::scoped_lock lock(m_impl->mutex);
+    if (m_impl->loaded) {
+        if (!m_impl->hasEmbedder)
+            m_impl->LoadEmbedder();
+        return true;
+    }
+    auto fail = [&](std::string reason) {
+        if (error)
+            *error = std::move(reason);
+        return false;
+    };
+    const QString path = FindModelFile(kDetectorFile);
+    if (path.isEmpty())
+        return fail(std::string("YuNet model not found (") + kDetectorFile + ").");
+    try {
+        m_impl->detector =
+            cv::FaceDetectorYN::create(path.toStdString(), "", cv::Size(kDetectorStartSize, kDetectorStartSize),
+                                       kScoreThreshold, kNmsThreshold, kTopK);
+    } catch (const cv::Exception& e) {
+        return fail(e.what());
+    }
+    if (!m_impl->detector)
+        return fail("Failed to create YuNet detector.");
+    m_impl->LoadEmbedder();
+    m_impl->loaded = true;
+    return true;
+}
+
+bool U7FacePrivacyEngine::HasEmbedder() const
+{
+    return m_impl->hasEmbedder;
+}
+
+bool U7FacePrivacyEngine::IsPlausibleFace(const Detection& face)
+{
+    const float imageWidth = static_cast<float>(std::max(1, face.imageWidth));
+    const float imageHeight = static_cast<float>(std::max(1, face.imageHeight));
+    const cv::Rect2f box(imageWidth * face.x, imageHeight * face.y, imageWidth * face.w, imageHeight * face.h);
+    const cv::Point2f eye0 = Landmark(face, 0);
+    const cv::Point2f eye1 = Landmark(face, 1);
+    const cv::Point2f nose = Landmark(face, 2);
+    const cv::Point2f mouth0 = Landmark(face, 3);
+    const cv::Point2f mouth1 = Landmark(face, 4);
+    constexpr float kMinScore = 0.78f;
+    constexpr float kMinSide = 24;
+    constexpr float kEyeMargin = 0.28f;
+    constexpr float kMouthMargin = 0.32f;
+
+    if (face.score < kMinScore || box.width < kMinSide || box.height < kMinSide)
+        return false;
+    const float aspect = box.width / std::max(1.0f, box.height);
+    if (aspect < 0.48f || aspect > 1.7f)
+        return false;
+    if (!PointNearBox(eye0, box, kEyeMargin) || !PointNearBox(eye1, box, kEyeMargin) ||
+        !PointNearBox(nose, box, kEyeMargin) || !PointNearBox(mouth0, box, kMouthMargin) ||
+        !PointNearBox(mouth1, box, kMouthMargin))
+        return false;
+    const float eyeDistance = static_cast<float>(cv::norm(eye1 - eye0));
+    if (eyeDistance < 6 || eyeDistance < 0.15f * box.width || eyeDistance > 1.02f * box.width)
+        return false;
+    const float mouthWidth = static_cast<float>(cv::norm(mouth1 - mouth0));
+    if (mouthWidth < 3 || mouthWidth > 1.12f * box.width)
+        return false;
+    const float eyeY = (eye0.y + eye1.y) / 2;
+    const float mouthY = (mouth0.y + mouth1.y) / 2;
+    if (eyeY + 2 >= mouthY)
+        return false;
+    if (nose.y < eyeY - 0.06f * box.height || nose.y > mouthY + 0.06f * box.height)
+        return false;
+    if (eyeY > box.y + 0.8f * box.height || mouthY < box.y + 0.22f * box.height)
+        return false;
+    return std::abs(nose.x - (eye0.x + eye1.x) / 2) <= 0.5f * box.width;
+}
+
+std::vector<U7FacePrivacyEngine::Detection> U7FacePrivacyEngine::DetectRgba(const std::uint8_t* rgba, int width,
+                                                                            int height, int stride)
+{
+    if (!EnsureLoaded(nullptr) || !rgba || width <= 0 || height <= 0)
+        return {};
+    const std::scoped_lock lock(m_impl->mutex);
+    if (!m_impl->detector)
+        return {};
+    cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
+    if (image.empty())
+        return {};
+    const int longSide = std::max(image.cols, image.rows);
+    double scale = 1;
+    if (longSide > kDetectLongSide) {
+        scale = static_cast<double>(kDetectLongSide) / longSide;
+        cv::resize(image, image, cv::Size(), scale, scale, cv::INTER_AREA);
+    }
+    m_impl->detector->setInputSize(image.size());
+    cv::Mat rows;
+    m_impl->detector->detect(image, rows);
+
+    std::vector<Detection> faces;
+    const auto inverse = static_cast<float>(1 / scale);
+    constexpr int kColumns = 15;
+    for (int r = 0; r < rows.rows && rows.cols >= kColumns; ++r) {
+        const float* row = rows.ptr<float>(r);
+        Detection face;
+        face.x = row[0] * inverse / static_cast<float>(width);
+        face.y = row[1] * inverse / static_cast<float>(height);
+        face.w = row[2] * inverse / static_cast<float>(width);
+        face.h = row[3] * inverse / static_cast<float>(height);
+        for (std::size_t i = 0; i < face.landmarks.size(); ++i)
+            face.landmarks[i] = row[4 + i] * inverse;
+        face.score = row[14];
+        face.imageWidth = width;
+        face.imageHeight = height;
+        if (IsPlausibleFace(face))
+            faces.push_back(face);
+    }
+    return faces;
+}
+
+bool U7FacePrivacyEngine::EmbedRgba(const std::uint8_t* rgba, int width, int height, int stride, const Detection& face,
+                                    float embedding[kEmbeddingSize])
+{
+    std::fill_n(embedding, kEmbeddingSize, 0.0f);
+    if (!EnsureLoaded(nullptr) || !m_impl->hasEmbedder)
+        return false;
+    const std::scoped_lock lock(m_impl->mutex);
+    const cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
+    if (image.empty())
+        return false;
+    const cv::Mat aligned = AlignFace112(image, face);
+    if (aligned.empty())
+        return false;
+    constexpr double kScale = 1 / 127.5;
+    const cv::Mat blob = cv::dnn::blobFromImage(aligned, kScale, cv::Size(kAlignedSize, kAlignedSize),
+                                                cv::Scalar(127.5, 127.5, 127.5), true, false, CV_32F);
+    m_impl->embedder.setInput(blob);
+    cv::Mat output = m_impl->embedder.forward();
+    if (output.empty())
+        return false;
+    output = output.reshape(1, 1);
+    output.convertTo(output, CV_32F);
+    cv::normalize(output, output);
+    const int count = std::min(static_cast<int>(output.total()), kEmbeddingSize);
+    std::copy_n(output.ptr<float>(), count, embedding);
+    return true;
+}
+
+void U7FacePrivacyEngine::MakeThumbRgba(const std::uint8_t* rgba, int width, int height, int stride,
+                                        const Detection& face, std::vector<std::uint8_t>& pixels, int& thumbWidth,
+                                        int& thumbHeight) const
+{
+    pixels.clear();
+    thumbWidth = thumbHeight = 0;
+    if (!rgba || width <= 0 || height <= 0)
+        return;
+    const int left = std::max(0, static_cast<int>(std::floor(static_cast<float>(width) * face.x)));
+    const int top = std::max(0, static_cast<int>(std::floor(static_cast<float>(height) * face.y)));
+    const int cropWidth =
+        std::min(std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) * face.w))), width - left);
+    const int cropHeight =
+        std::min(std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) * face.h))), height - top);
+    if (cropWidth <= 0 || cropHeight <= 0)
+        return;
+    // Only the face's box is read and converted, not the whole frame.
+    const auto step = static_cast<std::size_t>(stride > 0 ? stride : width * 4);
+    const cv::Mat view(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba), step);
+    cv::Mat thumb(kThumbSize, kThumbSize, CV_8UC4);
+    cv::resize(view(cv::Rect(left, top, cropWidth, cropHeight)), thumb, thumb.size(), 0, 0, cv::INTER_AREA);
+    pixels.assign(thumb.datastart, thumb.dataend);
+    // A thumbnail is opaque, as the face list shows it on its own background.
+    for (std::size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+        pixels[alpha] = 255;
+    thumbWidth = kThumbSize;
+    thumbHeight = kThumbSize;
+}

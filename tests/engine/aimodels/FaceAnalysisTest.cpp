@@ -1,0 +1,184 @@
+#include "FaceModels.h"
+
+#include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7ModelStore.h"
+#include "support/Media.h"
+#include "support/ModelServer.h"
+#include "support/Sandbox.h"
+#include "support/SignalLog.h"
+#include "support/Wait.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+namespace {
+
+using State = U7FacePrivacyAnalyzeState;
+
+U7FacePrivacyAnalyzer& Analyzer()
+{
+    return *U7FacePrivacyAnalyzer::Instance();
+}
+
+/// Asks for an analysis of the whole file and waits for its end.
+std::shared_ptr<const U7FacePrivacyAnalysis> Analyse(const QString& clipId, const QString& media)
+{
+    Analyzer().RequestAnalyze(clipId, media, 0, 0, false);
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return Analyzer().GetState(clipId) != State::Analyzing; }, std::chrono::minutes(2)));
+    return Analyzer().GetResult(clipId);
+}
+
+float CentreX(const U7FaceBox& box)
+{
+    return box.x + box.width / 2;
+}
+
+class FaceAnalysisJobs : public testing::Test {
+protected:
+    void TearDown() override { Analyzer().Shutdown(); }
+};
+
+TEST_F(FaceAnalysisJobs, FollowsAFaceThatMovesAndGrowsAsOneTrack)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const QString video = facetest::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}});
+    test::SignalLog log(&Analyzer());
+
+    const auto analysis = Analyse("clip", video);
+    ASSERT_TRUE(analysis);
+    ASSERT_TRUE(analysis->ok) << analysis->error;
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Ready);
+    EXPECT_EQ(Analyzer().GetProgress("clip"), 100);
+    EXPECT_EQ(analysis->sampleInterval, 120);
+    ASSERT_EQ(analysis->tracks.size(), 1u);
+    const U7FacePrivacyTrack& track = analysis->tracks[0];
+    EXPECT_EQ(track.id, 1);
+    EXPECT_EQ(track.thumbnail.size(), 48u * 48 * 4);
+    ASSERT_GE(track.keys.size(), 20u);
+    const auto& first = track.keys.front();
+    const auto& last = track.keys.back();
+    EXPECT_LT(first.time, 200);
+    EXPECT_GT(last.time, 2700);
+    // The photograph's face lies 178 + 47 of its 512 pixels from its left: over 3 s it moves about 300 pixels.
+    EXPECT_NEAR(CentreX(first.box) * 640, 30 + 220 * 225.0 / 512, 12);
+    EXPECT_NEAR(CentreX(last.box) * 640, 30 + 100 * 2.9 + (220 + 60 * 2.9) * 225.0 / 512, 16);
+    EXPECT_GT(last.box.width, first.box.width * 1.5f);
+
+    const auto emissions = log.Take();
+    ASSERT_FALSE(emissions.empty());
+    EXPECT_EQ(emissions.front(), test::Emitted("analyzeProgress", "clip", 0));
+    EXPECT_EQ(emissions.back(), test::Emitted("analyzeFinished", "clip", true));
+}
+
+TEST_F(FaceAnalysisJobs, TwoFacesSeenAtOnceGiveTwoTracks)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const QString video = facetest::MakeFaceVideo("two.mp4", {{"10+20*t", "20", "240"}, {"330-20*t", "60", "280"}}, 2);
+    const auto analysis = Analyse("clip", video);
+    ASSERT_TRUE(analysis && analysis->ok);
+    ASSERT_EQ(analysis->tracks.size(), 2u);
+    for (const auto& track : analysis->tracks)
+        EXPECT_GE(track.keys.size(), 12u) << track.id;
+    const float a = CentreX(analysis->tracks[0].keys[0].box);
+    const float b = CentreX(analysis->tracks[1].keys[0].box);
+    EXPECT_GT(std::abs(a - b), 0.3f);
+}
+
+TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const auto analysis = Analyse("picture", facetest::Astronaut());
+    ASSERT_TRUE(analysis && analysis->ok);
+    EXPECT_EQ(analysis->sampleInterval, 0);
+    ASSERT_EQ(analysis->tracks.size(), 1u);
+    ASSERT_EQ(analysis->tracks[0].keys.size(), 1u);
+    EXPECT_EQ(analysis->tracks[0].keys[0].time, 0);
+}
+
+TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
+{
+    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
+    if (detector.isEmpty() || facetest::Astronaut().isEmpty())
+        GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
+    const QString video = facetest::MakeFaceVideo("short.mp4", {{"30", "40", "220"}}, 1);
+    const QString embedder = test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile);
+    // Large enough to count as installed, but no network.
+    const QString junk = test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x'));
+    const struct {
+        const char* what;
+        QString embedder;
+        QString media;
+        std::string error;
+    } cases[] = {
+        // Found no face, not because there was none: that must not pass for a finished analysis.
+        {"no embedder", junk, video, "Face embedder model is missing or unreadable (w600k_mbf.onnx)."},
+        {"a file that is no media", embedder, test::WriteFile(test::ScratchPath("notes.mp4"), "notes"), "no_frames"},
+    };
+    for (const auto& c : cases) {
+        facetest::Install(U7FacePrivacyEngine::kDetectorFile, detector);
+        facetest::Install(U7FacePrivacyEngine::kEmbedderFile, c.embedder);
+        const QString clip = c.what;
+        const auto analysis = Analyse(clip, c.media);
+        ASSERT_TRUE(analysis) << c.what;
+        EXPECT_FALSE(analysis->ok) << c.what;
+        EXPECT_EQ(Analyzer().GetState(clip), State::Failed) << c.what;
+        EXPECT_EQ(analysis->error, c.error) << c.what;
+        EXPECT_EQ(Analyzer().GetError(clip).toStdString(), c.error) << c.what;
+    }
+}
+
+TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
+{
+    if (facetest::Astronaut().isEmpty())
+        GTEST_SKIP() << "the photograph is not in the shared models folder beside the source tree";
+    // A network that is no detector: the image library throws when the job runs it.
+    const QString embedder = test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile);
+    facetest::Install(U7FacePrivacyEngine::kDetectorFile, embedder);
+    facetest::Install(U7FacePrivacyEngine::kEmbedderFile, embedder);
+    const auto analysis = Analyse("clip", facetest::Astronaut());
+    ASSERT_TRUE(analysis);
+    EXPECT_FALSE(analysis->ok);
+    EXPECT_FALSE(analysis->error.empty());
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Failed);
+}
+
+TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
+{
+    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
+    if (detector.isEmpty())
+        GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
+    facetest::Install(U7FacePrivacyEngine::kDetectorFile, detector);
+    // Large enough to count as installed, but no network.
+    facetest::Install(U7FacePrivacyEngine::kEmbedderFile,
+                      test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x')));
+    const QString picture = test::MakePicture("picture.png");
+    test::SignalLog log(&Analyzer());
+
+    // A stack larger than any address space: no thread can be made.
+    pthread_attr_t normal;
+    ASSERT_EQ(pthread_getattr_default_np(&normal), 0);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, std::size_t{1} << 50);
+    ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+    Analyzer().RequestAnalyze("clip", picture, 0, 0, false);
+    pthread_setattr_default_np(&normal);
+    pthread_attr_destroy(&huge);
+    pthread_attr_destroy(&normal);
+
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Failed);
+    EXPECT_FALSE(Analyzer().GetError("clip").isEmpty());
+    EXPECT_EQ(log.Take(),
+              QList({test::Emitted("analyzeProgress", "clip", 0), test::Emitted("analyzeFinished", "clip", false)}));
+    // A plain request tries again, and this time the job runs.
+    const auto again = Analyse("clip", picture);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->error, "Face embedder model is missing or unreadable (w600k_mbf.onnx).");
+}
+
+} // namespace
