@@ -42,6 +42,10 @@ inline constexpr QColor kAccentText{0xC8, 0xC8, 0xFF};
 inline constexpr QColor kInfo{0x4D, 0x8D, 0xFF};
 inline constexpr QColor kWarning{0xE4, 0xA4, 0x3F};
 inline constexpr QColor kDanger{0xF5, 0x4A, 0x45};
+/// A failure told in a line of text.
+inline constexpr QColor kErrorText{0xDE, 0x6B, 0x6B};
+inline constexpr QColor kStatusText{0x9A, 0x9A, 0x9A};
+inline constexpr QColor kEmptyText{0xC8, 0xB8, 0xB8};
 /// Laid over a picture that is selected or cropped away.
 inline constexpr QColor kShade{0, 0, 0, 126};
 

@@ -16,6 +16,7 @@
 #include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "properties/video/PlacementValues.h"
+#include "properties/video/VideoFacePrivacyPropertySub.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QFrame>
@@ -177,6 +178,11 @@ void VideoBasePropertyBaseSub::SyncSections()
         part->setVisible(m_sectionsShown);
     m_lowerSections->setVisible(m_sectionsShown);
     m_attributes->setVisible(ShowsPerClipControls());
+    if (m_facePrivacy) {
+        const bool single = Clips().size() == 1 && m_sectionsShown;
+        m_facePrivacy->setVisible(single);
+        m_facePrivacy->UpdateClipProperty(single ? Clips().front() : nullptr);
+    }
 }
 
 void VideoBasePropertyBaseSub::OnBound()
@@ -207,5 +213,7 @@ void VideoBasePropertyBaseSub::BuildLowerSections()
         layout->addWidget(section);
         section->show();
     }
+    m_facePrivacy = new VideoFacePrivacyPropertySub(m_lowerSections);
+    layout->addWidget(m_facePrivacy);
     Refresh();
 }

@@ -6,6 +6,7 @@ class BackgroundFillSection;
 class CustomAttributesSection;
 class DropShadowSection;
 class QLabel;
+class VideoFacePrivacyPropertySub;
 
 /// The placement of the clips that have a picture: scale, position, rotation, alignment and reset, then, for videos
 /// and stickers, blending, background fill, drop shadow and custom attributes. Sections below the blending are made
@@ -49,6 +50,8 @@ private:
     QWidget* m_lowerSections = nullptr;
     BackgroundFillSection* m_backgroundFill = nullptr;
     DropShadowSection* m_dropShadow = nullptr;
+    /// Only while one clip is bound.
+    VideoFacePrivacyPropertySub* m_facePrivacy = nullptr;
     CustomAttributesSection* m_attributes = nullptr;
     bool m_sectionsWanted = true;
     bool m_sectionsShown = true;
