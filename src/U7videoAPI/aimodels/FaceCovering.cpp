@@ -118,8 +118,8 @@ void BlendWithMask(cv::Mat& target, const cv::Mat& effect, const cv::Mat& mask, 
                 continue;
             for (int c = 0; c < 4; ++c) {
                 const int i = x * 4 + c;
-                out[i] = static_cast<std::uint8_t>(static_cast<float>(in[i]) * a +
-                                                   static_cast<float>(out[i]) * (1 - a) + 0.5f);
+                out[i] = static_cast<std::uint8_t>(
+                    std::lround(static_cast<float>(in[i]) * a + static_cast<float>(out[i]) * (1 - a)));
             }
         }
     }

@@ -127,7 +127,7 @@ struct U7FacePrivacyEngine::Impl {
             net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
             net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
             if (!net.empty()) {
-                embedder = std::move(net);
+                embedder = net;
                 hasEmbedder = true;
                 return;
             }

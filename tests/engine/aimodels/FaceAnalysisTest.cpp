@@ -1,4 +1,4 @@
-#include "FaceModels.h"
+#include "support/EngineFaces.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyEngine.h"
@@ -46,7 +46,7 @@ protected:
 TEST_F(FaceAnalysisJobs, FollowsAFaceThatMovesAndGrowsAsOneTrack)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = facetest::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}});
+    const QString video = test::MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}});
     test::SignalLog log(&Analyzer());
 
     const auto analysis = Analyse("clip", video);
@@ -78,7 +78,7 @@ TEST_F(FaceAnalysisJobs, FollowsAFaceThatMovesAndGrowsAsOneTrack)
 TEST_F(FaceAnalysisJobs, TwoFacesSeenAtOnceGiveTwoTracks)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const QString video = facetest::MakeFaceVideo("two.mp4", {{"10+20*t", "20", "240"}, {"330-20*t", "60", "280"}}, 2);
+    const QString video = test::MakeFaceVideo("two.mp4", {{"10+20*t", "20", "240"}, {"330-20*t", "60", "280"}}, 2);
     const auto analysis = Analyse("clip", video);
     ASSERT_TRUE(analysis && analysis->ok);
     ASSERT_EQ(analysis->tracks.size(), 2u);
@@ -92,7 +92,7 @@ TEST_F(FaceAnalysisJobs, TwoFacesSeenAtOnceGiveTwoTracks)
 TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const auto analysis = Analyse("picture", facetest::Astronaut());
+    const auto analysis = Analyse("picture", test::Astronaut());
     ASSERT_TRUE(analysis && analysis->ok);
     EXPECT_EQ(analysis->sampleInterval, 0);
     ASSERT_EQ(analysis->tracks.size(), 1u);
@@ -103,9 +103,9 @@ TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
 TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 {
     const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
-    if (detector.isEmpty() || facetest::Astronaut().isEmpty())
+    if (detector.isEmpty() || test::Astronaut().isEmpty())
         GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
-    const QString video = facetest::MakeFaceVideo("short.mp4", {{"30", "40", "220"}}, 1);
+    const QString video = test::MakeFaceVideo("short.mp4", {{"30", "40", "220"}}, 1);
     const QString embedder = test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile);
     // Large enough to count as installed, but no network.
     const QString junk = test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x'));
@@ -120,8 +120,8 @@ TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
         {"a file that is no media", embedder, test::WriteFile(test::ScratchPath("notes.mp4"), "notes"), "no_frames"},
     };
     for (const auto& c : cases) {
-        facetest::Install(U7FacePrivacyEngine::kDetectorFile, detector);
-        facetest::Install(U7FacePrivacyEngine::kEmbedderFile, c.embedder);
+        test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
+        test::InstallModel(U7FacePrivacyEngine::kEmbedderFile, c.embedder);
         const QString clip = c.what;
         const auto analysis = Analyse(clip, c.media);
         ASSERT_TRUE(analysis) << c.what;
@@ -134,13 +134,13 @@ TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 
 TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
 {
-    if (facetest::Astronaut().isEmpty())
+    if (test::Astronaut().isEmpty())
         GTEST_SKIP() << "the photograph is not in the shared models folder beside the source tree";
     // A network that is no detector: the image library throws when the job runs it.
     const QString embedder = test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile);
-    facetest::Install(U7FacePrivacyEngine::kDetectorFile, embedder);
-    facetest::Install(U7FacePrivacyEngine::kEmbedderFile, embedder);
-    const auto analysis = Analyse("clip", facetest::Astronaut());
+    test::InstallModel(U7FacePrivacyEngine::kDetectorFile, embedder);
+    test::InstallModel(U7FacePrivacyEngine::kEmbedderFile, embedder);
+    const auto analysis = Analyse("clip", test::Astronaut());
     ASSERT_TRUE(analysis);
     EXPECT_FALSE(analysis->ok);
     EXPECT_FALSE(analysis->error.empty());
@@ -152,10 +152,10 @@ TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
     const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
     if (detector.isEmpty())
         GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
-    facetest::Install(U7FacePrivacyEngine::kDetectorFile, detector);
+    test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
     // Large enough to count as installed, but no network.
-    facetest::Install(U7FacePrivacyEngine::kEmbedderFile,
-                      test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x')));
+    test::InstallModel(U7FacePrivacyEngine::kEmbedderFile,
+                       test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x')));
     const QString picture = test::MakePicture("picture.png");
     test::SignalLog log(&Analyzer());
 

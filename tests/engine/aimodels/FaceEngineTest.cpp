@@ -1,4 +1,4 @@
-#include "FaceModels.h"
+#include "support/EngineFaces.h"
 
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
@@ -21,7 +21,7 @@ float Cosine(const Embedding& a, const Embedding& b)
     return std::inner_product(a.begin(), a.end(), b.begin(), 0.0f);
 }
 
-Embedding Embed(const facetest::Frame& frame, const Engine::Detection& face)
+Embedding Embed(const test::RgbaFrame& frame, const Engine::Detection& face)
 {
     Embedding e{};
     EXPECT_TRUE(Engine::Instance().EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, face, e.data()));
@@ -34,7 +34,7 @@ TEST(FaceDetection, FindsTheFaceOfAFullHdFrameInFrameUnits)
     // The photograph's face spans about 94 x 117 of its 512 pixels, from (178, 58).
     const QPoint at(1100, 300);
     constexpr int kWidth = 1024;
-    const facetest::Frame frame = facetest::FaceFrame({1920, 1080}, at, kWidth);
+    const test::RgbaFrame frame = test::FaceFrame({1920, 1080}, at, kWidth);
     const auto faces = Engine::Instance().DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0);
     ASSERT_EQ(faces.size(), 1u);
     const Engine::Detection& face = faces[0];
@@ -61,8 +61,8 @@ TEST(FaceEmbedding, FollowsTheFaceAndNotHowTheDetectorOrdersItsPoints)
 {
     VELDRA_INSTALL_FACE_MODELS();
     Engine& engine = Engine::Instance();
-    const facetest::Frame small = facetest::FaceFrame({640, 360}, {40, 20}, 300);
-    const facetest::Frame large = facetest::FaceFrame({640, 360}, {250, 0}, 380);
+    const test::RgbaFrame small = test::FaceFrame({640, 360}, {40, 20}, 300);
+    const test::RgbaFrame large = test::FaceFrame({640, 360}, {250, 0}, 380);
     const auto smallFaces = engine.DetectRgba(small.Data(), small.Width(), small.Height(), 0);
     const auto largeFaces = engine.DetectRgba(large.Data(), large.Width(), large.Height(), 0);
     ASSERT_EQ(smallFaces.size(), 1u);
@@ -81,7 +81,7 @@ TEST(FaceEmbedding, FollowsTheFaceAndNotHowTheDetectorOrdersItsPoints)
     EXPECT_GT(Cosine(a, Embed(small, swapped)), 0.999f);
 
     // Other pixels at the same place are another face: the negative turns the vector round.
-    facetest::Frame negative{small.image.copy()};
+    test::RgbaFrame negative{small.image.copy()};
     negative.image.invertPixels();
     EXPECT_LT(Cosine(a, Embed(negative, smallFaces[0])), -0.99f);
 }
@@ -92,14 +92,14 @@ TEST(FaceModels, AMissingModelIsLookedForAgainUntilItArrives)
     if (detector.isEmpty())
         GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
     Engine& engine = Engine::Instance();
-    const facetest::Frame frame = facetest::FaceFrame({640, 360}, {40, 20}, 300);
+    const test::RgbaFrame frame = test::FaceFrame({640, 360}, {40, 20}, 300);
 
     std::string error;
     EXPECT_FALSE(engine.EnsureLoaded(&error));
     EXPECT_EQ(error, "YuNet model not found (face_detection_yunet_2023mar.onnx).");
     EXPECT_TRUE(engine.DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0).empty());
 
-    facetest::Install(Engine::kDetectorFile, detector);
+    test::InstallModel(Engine::kDetectorFile, detector);
     ASSERT_TRUE(engine.EnsureLoaded(&error));
     EXPECT_FALSE(engine.HasEmbedder());
     const auto faces = engine.DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0);
@@ -110,7 +110,7 @@ TEST(FaceModels, AMissingModelIsLookedForAgainUntilItArrives)
     EXPECT_EQ(e, Embedding{});
 
     // An embedder that arrives later, as when another feature loaded the detector first, is taken up at once.
-    facetest::Install(Engine::kEmbedderFile, test::MakeStandInModel(Engine::kEmbedderFile));
+    test::InstallModel(Engine::kEmbedderFile, test::MakeStandInModel(Engine::kEmbedderFile));
     EXPECT_TRUE(engine.EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, faces[0], e.data()));
     EXPECT_TRUE(engine.HasEmbedder());
 }

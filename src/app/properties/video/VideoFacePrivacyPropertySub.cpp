@@ -105,8 +105,7 @@ QLabel* Caption(const QString& text, QWidget* parent)
 
 } // namespace
 
-VideoFacePrivacyPropertySub::VideoFacePrivacyPropertySub(QWidget* parent)
-    : QWidget(parent)
+VideoFacePrivacyPropertySub::VideoFacePrivacyPropertySub(QWidget* parent) : QWidget(parent)
 {
     setObjectName("facePrivacy");
     SetupContentUI();
@@ -141,6 +140,21 @@ void VideoFacePrivacyPropertySub::SetupContentUI()
     m_switch->setObjectName("facePrivacySwitch");
     column->addWidget(m_switch);
 
+    // Above the options, which a failed download closes: its reason stays in sight.
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName("facePrivacyProgress");
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(6);
+    Theme::SetStyle(m_progress, kProgressStyle);
+    m_progress->hide();
+    column->addWidget(m_progress);
+    m_status = MakeLabel({}, this, "@statusText");
+    m_status->setObjectName("facePrivacyStatus");
+    m_status->setWordWrap(true);
+    m_status->hide();
+    column->addWidget(m_status);
+
     m_options = new QWidget(this);
     m_options->setObjectName("facePrivacyOptions");
     auto* options = new QVBoxLayout(m_options);
@@ -150,21 +164,6 @@ void VideoFacePrivacyPropertySub::SetupContentUI()
     AddStyleRow(m_options);
     AddSliderRows(m_options);
     AddInvertRow(m_options);
-
-    m_progress = new QProgressBar(m_options);
-    m_progress->setObjectName("facePrivacyProgress");
-    m_progress->setRange(0, 100);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedHeight(6);
-    Theme::SetStyle(m_progress, kProgressStyle);
-    m_progress->hide();
-    options->addWidget(m_progress);
-
-    m_status = MakeLabel({}, m_options, "@statusText");
-    m_status->setObjectName("facePrivacyStatus");
-    m_status->setWordWrap(true);
-    m_status->hide();
-    options->addWidget(m_status);
 
     m_title = MakeLabel({}, m_options);
     options->addWidget(m_title);
@@ -392,6 +391,7 @@ bool VideoFacePrivacyPropertySub::EnsureModelsThenAnalyze(bool force)
         return true;
     m_waitingForModels = true;
     m_forcePending = force;
+    m_modelError.clear();
     ShowProgress(0);
     ShowStatus(tr("正在下载人脸识别模型…"), kBusy);
     U7FacePrivacyModelStore::Instance().EnsureReady();
@@ -416,7 +416,8 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
 {
     m_progress->setVisible(!ok);
     if (!ok) {
-        ShowStatus(message.isEmpty() ? tr("模型下载失败，请检查网络后重新勾选。") : message, kFailed);
+        m_modelError = message.isEmpty() ? tr("模型下载失败，请检查网络后重新勾选。") : message;
+        ShowStatus(m_modelError, kFailed);
         if (m_waitingForModels && m_switch->isChecked()) {
             // Nothing was written for this switch yet, so turning it back off writes nothing either.
             m_updating = true;
@@ -427,6 +428,7 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
         m_waitingForModels = false;
         return;
     }
+    m_modelError.clear();
     m_progress->setValue(100);
     m_progress->hide();
     m_status->hide();
@@ -474,8 +476,13 @@ void VideoFacePrivacyPropertySub::OnAnalyzeFinished(const QString& clipId, bool 
 
 void VideoFacePrivacyPropertySub::ClearFaceTiles()
 {
+    // Later: the refresh may come from a tile's own click.
     while (QLayoutItem* item = m_grid->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->setObjectName({});
+            widget->deleteLater();
+        }
         delete item;
     }
     m_tiles.clear();
@@ -487,6 +494,12 @@ void VideoFacePrivacyPropertySub::RefreshFaceList()
     if (!m_clip || m_clipId.isEmpty()) {
         m_status->clear();
         m_status->hide();
+        UpdateFaceAreaMode(false);
+        return;
+    }
+    // A failed download is told until the next try, whatever refreshes the page meanwhile.
+    if (!m_modelError.isEmpty()) {
+        ShowStatus(m_modelError, kFailed);
         UpdateFaceAreaMode(false);
         return;
     }
@@ -639,7 +652,12 @@ void VideoFacePrivacyPropertySub::OnSliderEdited(bool strengthRow, double value,
         return;
     const char* key = !strengthRow ? Params::kFeather : IsSolidStyle() ? Params::kOpacity : Params::kStrength;
     const std::string text = std::to_string(std::clamp(static_cast<int>(std::lround(value)), 0, 100));
-    m_batch.Apply({m_clip}, [&](U7TrackClip&) { return ClipChange{.parameters = {{key, text}}}; }, commit);
+    m_batch.Apply(
+        {m_clip},
+        [&](U7TrackClip&) {
+            return ClipChange{.parameters = {{key, text}}};
+        },
+        commit);
 }
 
 void VideoFacePrivacyPropertySub::OnInvertChanged()

@@ -88,6 +88,8 @@ private:
 
     U7TrackClip* m_clip = nullptr;
     QString m_clipId;
+    /// Why the last download of the models failed; empty once a download starts or succeeds.
+    QString m_modelError;
 
     QCheckBox* m_switch = nullptr;
     QWidget* m_options = nullptr;

@@ -1,4 +1,4 @@
-#include "FaceModels.h"
+#include "support/EngineFaces.h"
 
 #include "aimodels/U7ModelStore.h"
 #include "support/Media.h"
@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QPainter>
 
-namespace facetest {
+namespace test {
 
-void Install(const QString& modelName, const QString& file)
+void InstallModel(const QString& modelName, const QString& file)
 {
     const QString target = U7ModelStore::ModelPath(modelName);
     QFile::remove(target);
@@ -22,8 +22,8 @@ QString InstallFaceModels()
     const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
     if (detector.isEmpty() || Astronaut().isEmpty())
         return "the real face detector or the photograph is not in the shared models folder beside the source tree";
-    Install(U7FacePrivacyEngine::kDetectorFile, detector);
-    Install(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+    InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
+    InstallModel(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
     return {};
 }
 
@@ -32,7 +32,7 @@ QString Astronaut()
     return test::SharedModelFile("astronaut.png");
 }
 
-QString MakeFaceVideo(const QString& name, const std::vector<Overlay>& overlays, double seconds, QSize size)
+QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overlays, double seconds, QSize size)
 {
     QStringList arguments = {
         "-f", "lavfi", "-i",
@@ -64,7 +64,7 @@ QString MakeFaceVideo(const QString& name, const std::vector<Overlay>& overlays,
     return path;
 }
 
-Frame FaceFrame(QSize size, QPoint at, int faceWidth)
+RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth)
 {
     QImage frame(size, QImage::Format_RGBA8888);
     frame.fill(QColor(80, 112, 144));
@@ -75,4 +75,4 @@ Frame FaceFrame(QSize size, QPoint at, int faceWidth)
     return {frame};
 }
 
-} // namespace facetest
+} // namespace test
