@@ -27,13 +27,7 @@ std::span<const ParamSpec* const> TextParam::Specs()
         &kPathOffset,
         &kPathDuration,
         &kPathLoop,
-        // The outline and the effects.
-        &kOutlineColour[0],
-        &kOutlineColour[1],
-        &kOutlineColour[2],
-        &kOutlineWidth[0],
-        &kOutlineWidth[1],
-        &kOutlineWidth[2],
+        // The outline (whose layers are added below) and the effects.
         &kOutlineOutsideExtrude,
         &kShadowColour,
         &kShadowAlpha,
@@ -49,13 +43,15 @@ std::span<const ParamSpec* const> TextParam::Specs()
         &kBloomRange,
         &kBloomAngleH,
         &kBloomAngleV,
-        // What only the background plate has; the rest of both plates follows.
+        // What only the background plate has (the rows that both plates have are added below).
         &kBackgroundSource,
         &kBackgroundColour,
         &kBackgroundPerChar,
     };
     static const std::vector<const ParamSpec*> specs = [] {
         std::vector<const ParamSpec*> all(kOwnRows.begin(), kOwnRows.end());
+        for (const OutlineLayer& layer : kOutlineLayers)
+            all.insert(all.end(), {&layer.colour, &layer.width});
         for (const PlateParams* plate : {&kBackgroundPlate, &kForegroundPlate}) {
             const auto rows = plate->Rows();
             all.insert(all.end(), rows.begin(), rows.end());

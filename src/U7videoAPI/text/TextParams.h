@@ -111,16 +111,18 @@ inline constexpr ParamSpec kPathDuration{
 inline constexpr ParamSpec kPathLoop{.key = "path_loop", .caption = QT_TR_NOOP("循环"), .kind = Kind::Switch};
 
 // The outline, layer by layer from the outside in.
-inline constexpr ParamSpec kOutlineColour[] = {
-    {.id = OutlineColor(0), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
-    {.id = OutlineColor(1), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
-    {.id = OutlineColor(2), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
+/// The colour and the width of one layer.
+struct OutlineLayer {
+    ParamSpec colour;
+    ParamSpec width;
 };
-inline constexpr ParamSpec kOutlineWidth[] = {
-    {.id = OutlineWidth(0), .caption = QT_TR_NOOP("粗细"), .range = kPercent},
-    {.id = OutlineWidth(1), .caption = QT_TR_NOOP("粗细"), .range = kPercent},
-    {.id = OutlineWidth(2), .caption = QT_TR_NOOP("粗细"), .range = kPercent},
-};
+constexpr OutlineLayer MakeOutlineLayer(int layer)
+{
+    return {{.id = OutlineColor(layer), .caption = QT_TR_NOOP("颜色"), .kind = Kind::Colour},
+            {.id = OutlineWidth(layer), .caption = QT_TR_NOOP("粗细"), .range = kPercent}};
+}
+inline constexpr OutlineLayer kOutlineLayers[TextStyle::kOutlineLayerCount] = {MakeOutlineLayer(0), MakeOutlineLayer(1),
+                                                                               MakeOutlineLayer(2)};
 inline constexpr ParamSpec kOutlineOutsideExtrude{
     .key = "outline_outside_extrude", .caption = QT_TR_NOOP("在立体边缘外描边"), .kind = Kind::Switch};
 

@@ -15,12 +15,12 @@ using namespace TextParam;
 constexpr const char* kLayerNames[] = {QT_TR_NOOP("外层"), QT_TR_NOOP("中层"), QT_TR_NOOP("内层")};
 
 constexpr SectionRow kOutlineRows[] = {
-    {"outlineColour0", &kOutlineColour[0]},
-    {"outlineWidth0", &kOutlineWidth[0]},
-    {"outlineColour1", &kOutlineColour[1]},
-    {"outlineWidth1", &kOutlineWidth[1]},
-    {"outlineColour2", &kOutlineColour[2]},
-    {"outlineWidth2", &kOutlineWidth[2]},
+    {"outlineColour0", &kOutlineLayers[0].colour},
+    {"outlineWidth0", &kOutlineLayers[0].width},
+    {"outlineColour1", &kOutlineLayers[1].colour},
+    {"outlineWidth1", &kOutlineLayers[1].width},
+    {"outlineColour2", &kOutlineLayers[2].colour},
+    {"outlineWidth2", &kOutlineLayers[2].width},
     {"checkBox_outline_outside_extrude", &kOutlineOutsideExtrude},
 };
 
