@@ -68,11 +68,6 @@ int TimeScale::LevelToFit(const U7Time& length, double viewWidth)
     return fitted;
 }
 
-double TimeScale::PixelsPerFrame() const
-{
-    return m_unit == Unit::Millisecond ? kMsPerFrame / MsPerPixel() : m_pixels / m_span;
-}
-
 double TimeScale::WidthOfFrames(double frames) const
 {
     return m_unit == Unit::Millisecond ? WidthOfMs(frames * kMsPerFrame) : frames * m_pixels / m_span;

@@ -33,7 +33,6 @@ public:
 
     double OriginX() const { return m_originX; }
     double MsPerPixel() const { return m_msPerPixel; }
-    double PixelsPerFrame() const;
 
     double WidthOf(const U7Time& length) const { return WidthOfFrames(static_cast<double>(length.frameNum())); }
     double XOf(const U7Time& time) const { return m_originX + WidthOf(time); }

@@ -31,7 +31,7 @@ TEST(TimeScale, TimelineTimesComeBackFromTheirPixelsAtEveryZoomLimit)
         EXPECT_EQ(scale.WidthOfMs(60'000.0 * msPerPixel), 60'000) << level;
         EXPECT_EQ(scale.TimeAt(TimeScale::kOriginX - 50), U7Time()) << "nothing lies before time 0";
     }
-    EXPECT_NEAR(TimeScale(0).PixelsPerFrame(), 16.667, 0.001);
+    EXPECT_NEAR(TimeScale(0).WidthOf(U7Time::FromFrame(1)), 16.667, 0.001);
     EXPECT_DOUBLE_EQ(TimeScale(TimeScale::kMaxLevel).WidthOf(U7Time::FromFrame(kDay)), 14'400);
 }
 

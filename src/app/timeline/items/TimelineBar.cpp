@@ -29,12 +29,12 @@ void DrawTick(QPainter* painter, double x, bool major, const QString& label = {}
 }
 
 /// The frames between two labels: about 70 pixels, and more than 35.
-int FramesPerLabel(double frameWidth)
+int FramesPerLabel(const TimeScale& scale)
 {
     int best = U7Time::kFrameRate;
     int bestCost = INT_MAX;
     for (const int frames : {1, 2, 5, 10, 15}) {
-        const int spacing = qRound(frames * frameWidth);
+        const int spacing = qRound(scale.WidthOfFrames(frames));
         if (spacing > 35 && std::abs(spacing - 70) < bestCost) {
             best = frames;
             bestCost = std::abs(spacing - 70);
@@ -91,14 +91,14 @@ void TimelineBar::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
 void TimelineBar::DrawFrames(QPainter* painter, double left, double right) const
 {
     const TimeScale& scale = m_scene.Scale();
-    const int framesPerLabel = FramesPerLabel(scale.PixelsPerFrame());
+    const int framesPerLabel = FramesPerLabel(scale);
     for (U7Time time = scale.TimeAt(left); time <= scale.TimeAt(right); ++time) {
         const int frame = time.getFrameNo() % U7Time::kFrameRate;
         const bool major = frame % framesPerLabel == 0;
         QString label;
         if (frame == 0)
             label = TimeAlgor::toStamp(static_cast<int>(time.toNormalTime()));
-        else if (major && std::min(frame, U7Time::kFrameRate - frame) * scale.PixelsPerFrame() >= 40)
+        else if (major && scale.WidthOfFrames(std::min(frame, U7Time::kFrameRate - frame)) >= 40)
             label = QString(":%1").arg(frame, 2, 10, QChar('0'));
         DrawTick(painter, scale.XOf(time), major, label);
     }
