@@ -170,6 +170,9 @@ GOALS = [
          Product(Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB"),
                  Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "ratio"), " MB"),
          Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB", " MB")),
+    # Local enhancement
+    Goal("1080p frame enlarged four times by the network: peak memory", "< 2048 MB", 2048,
+         Counter("Enhance:WholeFrameEnlarged/iterations:1/real_time", "peak_MB", " MB"), strict=True),
     # Cloud transfers
     Goal("Upload of 1 GB: peak memory", "< 100 MB", 100, Counter("Transfer:Upload/iterations:1/real_time", "peak_MB", " MB"),
          strict=True),

@@ -12,6 +12,7 @@
 #include "properties/PropertyWidget.h"
 #include "resources/PageMediaLocal2.h"
 #include "resources/SplitManager.h"
+#include "resources/ai/EnhanceTaskQueue.h"
 #include "resources/dialogs/MaterialSearchDialog.h"
 #include "resources/dialogs/MediaLinkDialog.h"
 #include "session/U7ProjectManager.h"
@@ -100,6 +101,8 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // No enhancement job may outlive the window whose clips it would switch.
+    EnhanceTaskQueue::Instance().Shutdown();
     // The play thread must end while the native windows still exist, and QWidget destroys them.
     delete m_monitor;
 }

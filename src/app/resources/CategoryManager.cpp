@@ -4,6 +4,7 @@
 #include "resources/PageMediaLocal2.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "resources/PageVideoTranscodeWidget.h"
+#include "resources/ai/PageHighResFix.h"
 #include "shell/Features.h"
 
 namespace {
@@ -58,7 +59,7 @@ constexpr TabRow kTabs[] = {
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
     {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印")},
     {Toolbox, AI_HighResolution, QT_TR_NOOP("高清修复")},
-    {Toolbox, AI_HighResolutionLocal, QT_TR_NOOP("本地修复")},
+    {Toolbox, AI_HighResolutionLocal, QT_TR_NOOP("本地修复"), Make<PageHighResFix>},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "media/U7ThumbnailStore.h"
 #include "plugins/U7Transition.h"
+#include "resources/ai/EnhanceTaskQueue.h"
 #include "session/U7ProjectManager.h"
 #include "timeline/TimelineCalls.h"
 #include "timeline/curves/TimelineKeyframeCurveItem.h"
@@ -97,6 +98,13 @@ void TimelineScene::FollowDraft()
     // Items are made when an edit has ended, but go at once: the next object may get the same address.
     connect(cutter, &U7Cutter::clipRemoved, this, &TimelineScene::DropRemovedClips);
     connect(cutter, &U7Cutter::trackRemoved, this, [this](const U7Track* track) { m_headers.erase(track); });
+    // A clip being enhanced shows how far its job has come in its label.
+    connect(&EnhanceTaskQueue::Instance(), &EnhanceTaskQueue::taskUpdated, this, [this](const QString& clipId) {
+        for (const auto& [clip, item] : m_clipItems) {
+            if (clip->GetIDString() == clipId)
+                item->update();
+        }
+    });
     connect(cutter, &U7Cutter::transitionRemoved, this, [this](const U7Transition* transition) {
         const QScopedValueRollback mirroring(m_mirroring, true);
         m_transitionItems.erase(transition);

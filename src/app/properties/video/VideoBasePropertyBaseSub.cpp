@@ -13,6 +13,7 @@
 #include "properties/video/BackgroundFillSection.h"
 #include "properties/video/CustomAttributesSection.h"
 #include "properties/video/DropShadowSection.h"
+#include "properties/video/EnhanceSection.h"
 #include "properties/video/KeyedRows.h"
 #include "properties/video/Placement.h"
 #include "properties/video/PlacementValues.h"
@@ -206,6 +207,10 @@ void VideoBasePropertyBaseSub::BuildLowerSections()
     auto* layout = static_cast<QBoxLayout*>(m_lowerSections->layout());
     m_backgroundFill = new BackgroundFillSection(*this);
     m_dropShadow = new DropShadowSection(*this);
+    m_enhance = new EnhanceSection(*this);
+    // Right below the blending, above the background fill.
+    layout->addWidget(m_enhance->Widget());
+    OnRefresh([this] { m_enhance->SyncFromClips(); });
     for (QWidget* section :
          {static_cast<QWidget*>(m_backgroundFill->Widget()), static_cast<QWidget*>(m_dropShadow->Widget())}) {
         // From the end of the page to their place above the custom attributes.

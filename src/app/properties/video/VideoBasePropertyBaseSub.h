@@ -5,13 +5,14 @@
 class BackgroundFillSection;
 class CustomAttributesSection;
 class DropShadowSection;
+class EnhanceSection;
 class QLabel;
 class VideoFacePrivacyPropertySub;
 
 /// The placement of the clips that have a picture: scale, position, rotation, alignment and reset, then, for videos
-/// and stickers, blending, background fill, drop shadow and custom attributes. Sections below the blending are made
-/// when the page is first shown, one turn of the event loop later, so that the page shows at once. The sections
-/// belong to the page and live on the GUI thread with it.
+/// and stickers, blending, enhancement, background fill, drop shadow and custom attributes. Sections below the blending
+/// are made when the page is first shown, one turn of the event loop later, so that the page shows at once. The
+/// sections belong to the page and live on the GUI thread with it.
 class VideoBasePropertyBaseSub : public ClipPage {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ private:
     friend class BackgroundFillSection;
     friend class CustomAttributesSection;
     friend class DropShadowSection;
+    friend class EnhanceSection;
 
     void AddScale();
     void AddPosition();
@@ -48,6 +50,7 @@ private:
     std::vector<QWidget*> m_blend;
     /// The sections that are made on the first show go here, above the custom attributes.
     QWidget* m_lowerSections = nullptr;
+    EnhanceSection* m_enhance = nullptr;
     BackgroundFillSection* m_backgroundFill = nullptr;
     DropShadowSection* m_dropShadow = nullptr;
     /// Only while one clip is bound.

@@ -4,9 +4,11 @@
 
 #include "Audio/U7MarkableClip.h"
 #include "clipmodel/U7TrackClip.h"
+#include "clips/U7VideoClip.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "foundation/TimeAlgor.h"
 #include "kit/Theme.h"
+#include "resources/ai/EnhanceTaskQueue.h"
 #include "timeline/TimelineColors.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/items/ItemPainting.h"
@@ -151,8 +153,13 @@ void TimelineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 
 void TimelineItem::DrawLabel(QPainter* painter) const
 {
-    const QString label = m_clip.GetLabel().section('\n', 0, 0) + ' ' +
-                          TimeAlgor::toHMS(static_cast<int>(m_clip.GetDuration().toNormalTime()));
+    QString label = m_clip.GetLabel().section('\n', 0, 0) + ' ' +
+                    TimeAlgor::toHMS(static_cast<int>(m_clip.GetDuration().toNormalTime()));
+    const EnhanceTaskQueue& enhancement = EnhanceTaskQueue::Instance();
+    if (const QString id = m_clip.GetIDString();
+        dynamic_cast<const U7VideoClip*>(&m_clip) && (enhancement.GetState(id) == EnhanceTaskQueue::Queued ||
+                                                      enhancement.GetState(id) == EnhanceTaskQueue::Processing))
+        label += "  " + enhancement.StatusText(id);
     const QFontMetrics metrics = painter->fontMetrics();
     const QString text = metrics.elidedText(label, Qt::ElideRight, static_cast<int>(Inner().width()) - 8);
     if (text.isEmpty())

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class U7RealESRGANBridge;
+
+/// Enhances one video or still picture into a folder, at HD (level 1: the luma sharpened) or ultra HD (level 2 and
+/// above: detail from the super-resolution network moved onto the full-size picture). The picture keeps its size
+/// (ultra HD drops an odd last column or row), its sound, its length, its transparency and its upright orientation.
+/// Results are kept under a name made of the source's path, modification time and level, so a second request is
+/// answered at once.
+///
+/// Made and owned on the GUI thread for one job; `run` works on the worker's own thread and reports through queued
+/// signals, of which `finished` is always the last. `cancel` may come from any thread at any time: the worker then
+/// stops between frames, removes its temporary files, and reports only `finished`.
+class HighResWorker : public QThread {
+    Q_OBJECT
+public:
+    HighResWorker(const QString& sourcePath, const QString& outputFolder, int level, QObject* parent);
+    /// Cancels a job that still runs and waits for its thread.
+    ~HighResWorker() override;
+
+    void cancel();
+    bool IsCancelled() const { return m_cancel; }
+
+    static QString CacheFilePath(const QString& source, const QString& folder, int level);
+    static bool IsStillImagePath(const QString& path);
+    /// The picture, or the first frame of the video, upright; null when the file is neither.
+    static QImage FirstPicture(const QString& path);
+
+Q_SIGNALS:
+    void progress(int percent);
+    void fileSaved(const QString& file);
+    void failed(const QString& message);
+    void finished();
+
+protected:
+    void run() override;
+
+private:
+    bool EnsureEsrganLoaded();
+    bool ProcessVideo(const QString& outputFile);
+    bool ProcessStillImage(const QString& outputFile);
+    QString FailureText() const;
+
+    QString m_sourcePath;
+    QString m_outputFolder;
+    std::atomic<bool> m_cancel{false};
+    int m_level;
+    std::unique_ptr<U7RealESRGANBridge> m_model;
+};

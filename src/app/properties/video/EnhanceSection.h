@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class DarkComboBox;
+class ProcessButtonWidget;
+class QLabel;
+class QProgressBar;
+class QWidget;
+class U7CheckBox;
+class VideoBasePropertyBaseSub;
+
+/// Replaces the media of the bound videos and stickers by a copy enhanced on this machine, at HD or ultra HD, and
+/// shows how far the jobs of the enhancement queue have come. Not an undoable edit: the clips switch to the copy and
+/// back directly. A section of the transform page, which builds it on its first show; GUI thread.
+class EnhanceSection : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EnhanceSection(VideoBasePropertyBaseSub& page);
+
+    QWidget* Widget() const { return m_section; }
+    /// The folder of enhanced copies in the open draft, made when missing; empty without a draft.
+    static QString EnhanceOutputDir();
+    /// Takes the switch and the level from the clips and the queue.
+    void SyncFromClips();
+
+private:
+    void OnEnhanceToggled(int state);
+    void OnEnhanceLevelChanged(int index);
+    void BeginEnhance(int level);
+    void GiveUp();
+    void RefreshEnhanceStatus();
+    void SyncEnhanceSubWidgets();
+
+    VideoBasePropertyBaseSub& m_page;
+    QWidget* m_section;
+    U7CheckBox* m_enable;
+    QWidget* m_settings;
+    DarkComboBox* m_level;
+    QLabel* m_status;
+    QProgressBar* m_progress;
+    ProcessButtonWidget* m_gate;
+    bool m_syncing = false;
+};

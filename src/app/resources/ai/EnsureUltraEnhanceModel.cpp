@@ -1,0 +1,68 @@
+#include "resources/ai/EnsureUltraEnhanceModel.h"
+
+#include "aimodels/U7ModelStore.h"
+#include "kit/U7UIUtility.h"
+#include "shell/controls/ProgressDialog.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSettleSliceMs = 50;
+constexpr int kSettleSlices = 200;
+/// The box closes when the store says it is done, never because its bar reached the end.
+constexpr int kHighestShownPercent = 99;
+
+} // namespace
+
+bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage)
+{
+    if (errorMessage)
+        errorMessage->clear();
+    if (U7EnhanceModelStore::ModelsReady())
+        return true;
+
+    U7EnhanceModelStore& store = U7EnhanceModelStore::Instance();
+    QPointer<ProgressDialog> dialog =
+        new ProgressDialog(QCoreApplication::translate("EnsureUltraEnhanceModel", "正在下载超清模型..."),
+                           parent ? parent : static_cast<QWidget*>(U7UIUtility::GetMainWindow()));
+    dialog->setWindowModality(Qt::WindowModal);
+    bool reported = false;
+    bool success = false;
+    QString message;
+    QObject::connect(&store, &U7EnhanceModelStore::progressChanged, dialog, [dialog](int percent, const QString&) {
+        dialog->SetProgress(std::min(percent, kHighestShownPercent));
+        dialog->repaint();
+    });
+    QObject::connect(&store, &U7EnhanceModelStore::ready, dialog, [&, dialog](bool ok, const QString& text) {
+        reported = true;
+        success = ok;
+        message = text;
+        dialog->accept();
+    });
+    QObject::connect(dialog, &ProgressDialog::Canceled, &store, [&store] { store.Cancel(); });
+
+    store.EnsureReady();
+    if (!reported && !dialog->IsCancelled())
+        dialog->exec();
+    const bool cancelled = dialog && dialog->IsCancelled();
+    delete dialog;
+
+    if (cancelled) {
+        // The store settles its cancelled download through queued reports.
+        for (int slice = 0; slice < kSettleSlices && store.IsDownloading(); ++slice)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kSettleSliceMs);
+        return false;
+    }
+    if (success && U7EnhanceModelStore::ModelsReady())
+        return true;
+    if (errorMessage)
+        *errorMessage = !message.isEmpty() ? message
+                                           : QCoreApplication::translate("EnsureUltraEnhanceModel",
+                                                                         "模型下载失败，请检查网络后重试。");
+    return false;
+}

@@ -1,0 +1,102 @@
+#include "clips/U7VideoClip.h"
+#include "properties/PropertyWidget.h"
+#include "resources/ai/EnhanceTaskQueue.h"
+
+#include "support/AppInput.h"
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Wait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+class EnhanceSection : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.resize(420, 900);
+        ASSERT_TRUE(ShowActive(panel));
+    }
+
+    static QString Video()
+    {
+        static const QString file =
+            MakeVideo("video.mp4", {.size = {320, 180}, .frames = 100, .rate = "25", .sound = "sine=440"});
+        return file;
+    }
+    template <class Widget>
+    Widget* Find(const QString& name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return panel.CurrentPage() ? panel.CurrentPage()->findChild<Widget*>(name) : nullptr;
+    }
+    QCheckBox* Switch() { return Find<QCheckBox>("enhanceCheckBox"); }
+    QLabel* Status() { return Find<QLabel>("enhanceStatusLabel"); }
+    /// On its box, where a click toggles it.
+    void Tick() { QTest::mouseClick(Switch(), Qt::LeftButton, {}, QPoint(8, Switch()->height() / 2)); }
+
+    CloudService service;
+    AppDraft draft;
+    PropertyWidget panel;
+};
+
+TEST_F(EnhanceSection, TickingItEnhancesTheClipShowingProgressAndUntickingTakesItBack)
+{
+    draft.LogIn(service.SignIn());
+    auto* video = dynamic_cast<U7VideoClip*>(draft.Add(Video()));
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(Switch());
+    EXPECT_FALSE(Find<QComboBox>("enhanceLevelComboBox")->isVisible());
+    Tick();
+    EXPECT_TRUE(Find<QComboBox>("enhanceLevelComboBox")->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return Status()->isVisible() && Status()->text().startsWith("高清处理中 "); }));
+    EXPECT_TRUE(Find<QProgressBar>("enhanceProgressBar")->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return video->GetEnhanceLevel() == 1; }, std::chrono::minutes(1)));
+    EXPECT_TRUE(WaitUntil([&] { return !Status()->isVisible(); }));
+    EXPECT_EQ(Switch()->checkState(), Qt::Checked);
+    EXPECT_TRUE(video->GetPlaybackDecodePath().contains("enhance"));
+
+    Tick();
+    EXPECT_EQ(video->GetEnhanceLevel(), 0);
+    EXPECT_EQ(video->GetPlaybackDecodePath(), Video());
+    EXPECT_FALSE(Find<QComboBox>("enhanceLevelComboBox")->isVisible());
+}
+
+TEST_F(EnhanceSection, TwoClipsShowTheRunningOneAndTheRestQueuedAndMixedOnesArePartlyTicked)
+{
+    draft.LogIn(service.SignIn());
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    draft->SelectTrackClip({first, second});
+    Tick();
+    EXPECT_TRUE(Status()->text().endsWith("，其余排队中")) << Status()->text().toStdString();
+    ASSERT_TRUE(
+        WaitUntil([&] { return dynamic_cast<U7VideoClip*>(second)->GetEnhanceLevel() == 1; }, std::chrono::minutes(1)));
+
+    draft->SelectTrackClip({first});
+    Tick();
+    draft->SelectTrackClip({first, second});
+    EXPECT_EQ(Switch()->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_F(EnhanceSection, WithoutALoginNothingIsQueuedAndTheSwitchGoesBackOff)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    Tick();
+    EXPECT_EQ(Switch()->checkState(), Qt::Unchecked);
+    EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(video->GetIDString()), EnhanceTaskQueue::None);
+    EXPECT_EQ(draft.prompts.texts.last(), "请先登录以使用该功能");
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "aimodels/HighResWorker.h"
+#include "clips/U7DecalClip.h"
+#include "clips/U7VideoClip.h"
+#include "resources/ai/EnhanceTaskQueue.h"
+
+#include "support/AppSession.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+
+using namespace test;
+
+namespace {
+
+/// Encoders that this process started and that are still there.
+int EncoderProcesses()
+{
+    int count = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        std::ifstream stat(("/proc/" + entry + "/stat").toStdString());
+        std::string pid, name, state;
+        long parent = 0;
+        if (stat >> pid >> name >> state >> parent)
+            count += parent == getpid() && name == "(ffmpeg)" ? 1 : 0;
+    }
+    return count;
+}
+
+class EnhanceQueue : public testing::Test {
+protected:
+    static QString LongVideo()
+    {
+        static const QString file =
+            MakeVideo("long.mp4", {.size = {640, 360}, .frames = 250, .rate = "25", .sound = "sine=440"});
+        return file;
+    }
+    static QString ShortVideo()
+    {
+        static const QString file = MakeVideo("short.mp4", {.size = {320, 180}, .frames = 25, .rate = "25"});
+        return file;
+    }
+
+    QString Folder() const
+    {
+        const QString folder = ScratchPath("enhanced");
+        QDir().mkpath(folder);
+        return folder;
+    }
+    static int Level(U7TrackClip* clip)
+    {
+        if (auto* video = dynamic_cast<U7VideoClip*>(clip))
+            return video->GetEnhanceLevel();
+        return dynamic_cast<U7DecalClip*>(clip)->GetEnhanceLevel();
+    }
+    /// Until the clip's job has started for real.
+    [[nodiscard]] bool WaitForProgress(const QString& id) const
+    {
+        return WaitUntil(
+            [&] { return queue.GetState(id) == EnhanceTaskQueue::Processing && queue.GetProgress(id) > 0; });
+    }
+
+    AppDraft draft;
+    EnhanceTaskQueue& queue = EnhanceTaskQueue::Instance();
+};
+
+TEST_F(EnhanceQueue, SwitchesVideosAndPicturesToTheirEnhancedCopiesOneAfterAnother)
+{
+    U7TrackClip* video = draft.Add(ShortVideo());
+    U7TrackClip* picture = draft.Add(MakePicture("picture.png", {160, 90}));
+    ASSERT_TRUE(video && picture);
+    queue.Enqueue({{video->GetIDString(), ShortVideo(), 1}, {picture->GetIDString(), picture->GetFilepath(), 0}},
+                  Folder());
+    EXPECT_EQ(queue.GetState(video->GetIDString()), EnhanceTaskQueue::Processing);
+    EXPECT_EQ(queue.GetState(picture->GetIDString()), EnhanceTaskQueue::Queued);
+    EXPECT_EQ(queue.StatusText(picture->GetIDString()), "排队中");
+    ASSERT_TRUE(WaitUntil([&] { return Level(video) == 1 && Level(picture) == 1; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return queue.GetState(picture->GetIDString()) == EnhanceTaskQueue::None; }));
+    EXPECT_EQ(queue.StatusText(video->GetIDString()), "");
+    EXPECT_EQ(queue.GetLevel(video->GetIDString()), 1);
+    EXPECT_EQ(queue.GetProgress(video->GetIDString()), 0);
+    EXPECT_TRUE(dynamic_cast<U7VideoClip*>(video)->GetPlaybackDecodePath().contains("enhance"));
+    EXPECT_EQ(dynamic_cast<U7VideoClip*>(video)->GetEnhanceSourcePath(), ShortVideo());
+}
+
+TEST_F(EnhanceQueue, AClipAskedForAgainAfterItsJobWasCancelledIsEnhancedAfterAll)
+{
+    U7TrackClip* video = draft.Add(LongVideo());
+    const QString id = video->GetIDString();
+    queue.Enqueue({{id, LongVideo(), 1}}, Folder());
+    ASSERT_TRUE(WaitForProgress(id));
+    queue.CancelClips({id});
+    EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::None);
+    // Before the stopped worker has reported its end.
+    queue.Enqueue({{id, LongVideo(), 1}}, Folder());
+    EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::Queued);
+    ASSERT_TRUE(WaitUntil([&] { return Level(video) == 1; }, std::chrono::minutes(2)));
+    EXPECT_TRUE(WaitUntil([&] { return queue.GetState(id) == EnhanceTaskQueue::None; }));
+}
+
+TEST_F(EnhanceQueue, AnotherSourceOfTheRunningClipReplacesItsJob)
+{
+    U7TrackClip* video = draft.Add(LongVideo());
+    const QString id = video->GetIDString();
+    queue.Enqueue({{id, LongVideo(), 1}}, Folder());
+    ASSERT_TRUE(WaitForProgress(id));
+    // The first job's result never arrives: the clip ends on the copy of the second file.
+    queue.Enqueue({{id, ShortVideo(), 1}}, Folder());
+    EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::Queued);
+    ASSERT_TRUE(WaitUntil([&] { return Level(video) == 1; }, std::chrono::minutes(2)));
+    EXPECT_TRUE(dynamic_cast<U7VideoClip*>(video)->GetPlaybackDecodePath().contains(
+        QFileInfo(HighResWorker::CacheFilePath(ShortVideo(), Folder(), 1)).completeBaseName()));
+}
+
+TEST_F(EnhanceQueue, RemovingTheClipMidJobStopsItsWorkerAndLeavesNothingBehind)
+{
+    U7TrackClip* video = draft.Add(LongVideo());
+    const QString id = video->GetIDString();
+    queue.Enqueue({{id, LongVideo(), 1}}, Folder());
+    ASSERT_TRUE(WaitForProgress(id));
+    ASSERT_EQ(EncoderProcesses(), 1);
+    draft->RemoveClip({video}, {});
+    EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::None);
+    EXPECT_TRUE(WaitUntil([&] { return EncoderProcesses() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return QDir(Folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }));
+}
+
+TEST_F(EnhanceQueue, RequestsItCannotServeChangeNothing)
+{
+    U7TrackClip* video = draft.Add(ShortVideo());
+    const QString id = video->GetIDString();
+    int signals = 0;
+    QObject::connect(&queue, &EnhanceTaskQueue::taskUpdated, [&] { ++signals; });
+    queue.Enqueue({{id, ShortVideo(), 1}}, {});
+    queue.Enqueue({{id, {}, 1}, {"no such clip", ShortVideo(), 1}}, Folder());
+    EXPECT_EQ(signals, 0);
+    EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::None);
+    EXPECT_EQ(queue.GetLevel("no such clip"), 1);
+    EXPECT_EQ(queue.GetProgress("no such clip"), 0);
+
+    const QString broken = WriteFile(ScratchPath("broken.mp4"), "no video here");
+    queue.Enqueue({{id, broken, 1}}, Folder());
+    ASSERT_TRUE(WaitUntil([&] { return queue.GetState(id) == EnhanceTaskQueue::Failed; }));
+    EXPECT_EQ(queue.StatusText(id), "高清处理失败");
+    EXPECT_EQ(Level(video), 0);
+
+    queue.Shutdown();
+    queue.Enqueue({{id, ShortVideo(), 1}}, Folder());
+    EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::None);
+}
+
+} // namespace

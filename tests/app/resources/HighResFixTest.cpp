@@ -1,0 +1,92 @@
+#include "Panel.h"
+
+#include "resources/ai/PageHighResFix.h"
+#include "shell/controls/ProgressDialog.h"
+
+#include "support/AppInput.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QComboBox>
+#include <QDir>
+
+using namespace test;
+
+namespace {
+
+class HighResFix : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.LogIn(service.SignIn());
+        page.resize(420, 700);
+        ASSERT_TRUE(ShowActive(page));
+    }
+
+    void Import(const QString& file)
+    {
+        session.prompts.files = {{file}};
+        Press(&page, "导入");
+    }
+    QList<ManagerItem*> Items() { return page.findChildren<ManagerItem*>(); }
+    QStringList Labels()
+    {
+        QStringList labels;
+        for (const ManagerItem* item : Items())
+            labels << item->GetText();
+        return labels;
+    }
+    bool Idle() { return !page.findChild<ProgressDialog*>() || !page.findChild<ProgressDialog*>()->isVisible(); }
+
+    CloudService service;
+    AppDraft session;
+    PageHighResFix page;
+};
+
+TEST_F(HighResFix, RepairsEachImportedFileInTurnIntoTheDraftsMedia)
+{
+    const QString video = MakeVideo("clip.mp4", {.size = {320, 180}, .frames = 25, .rate = "25", .sound = "sine"});
+    const QString picture = MakePicture("photo.jpeg", {160, 90});
+    Press(&page, "开始修复");
+    EXPECT_EQ(session.prompts.texts.last(), "请先导入视频");
+
+    Import(WriteFile(ScratchPath("nothing.mp4"), "not media"));
+    EXPECT_TRUE(Items().isEmpty());
+    Import(video);
+    Import(picture);
+    EXPECT_EQ(Labels(), (QStringList{"待修复_clip.mp4", "待修复_photo.jpeg"}));
+    for (const ManagerItem* item : Items())
+        EXPECT_FALSE(item->CanAddToTimeline());
+
+    Press(&page, "开始修复");
+    ASSERT_TRUE(WaitUntil([&] { return Labels().filter("已修复_").size() == 2; }, std::chrono::minutes(1)));
+    const QString folder = QDir(U7ProjectManager::Instance().GetProjectPath()).filePath("Medias/enhance");
+    for (ManagerItem* item : Items()) {
+        const QString file = item->GetMaterial()->GetFilePath();
+        EXPECT_TRUE(QFileInfo(file).absolutePath() == QFileInfo(folder).absoluteFilePath()) << file.toStdString();
+        EXPECT_EQ(item->GetText(), "已修复_" + QFileInfo(file).fileName());
+        EXPECT_TRUE(QFileInfo(file).size() > 0);
+    }
+    EXPECT_TRUE(Items()[1]->GetMaterial()->GetFilePath().endsWith(".jpg"));
+    // Everything is repaired: a second press has nothing to do.
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    Press(&page, "开始修复");
+    EXPECT_EQ(session.prompts.texts.last(), "请先导入视频");
+}
+
+TEST_F(HighResFix, CancellingTheFirstFileLeavesTheSecondForLater)
+{
+    const QString video = MakeVideo("long.mp4", {.size = {640, 360}, .frames = 250, .rate = "25"});
+    Import(video);
+    Import(MakePicture("second.png"));
+    Press(&page, "开始修复");
+    ProgressDialog* dialog = page.findChild<ProgressDialog*>();
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->GetValue() > 0; }));
+    dialog->reject();
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(Labels(), (QStringList{"待修复_long.mp4", "待修复_second.png"}));
+}
+
+} // namespace
