@@ -4,6 +4,8 @@
 // a versioned table of function pointers that only ever grows, so an entry keeps its slot in every later version.
 // Only U7OnnxSession.cpp includes this file.
 
+#include "aimodels/onnx/U7OnnxType.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -29,23 +31,8 @@ enum ExecutionMode : int { kSequential = 0, kParallel = 1 };
 enum AllocatorType : int { kDeviceAllocator = 0, kArenaAllocator = 1 };
 enum MemType : int { kMemTypeDefault = 0 };
 
-/// The ONNX element types, by their numbers in the model format.
-enum class ElementType : int {
-    Undefined = 0,
-    Float = 1,
-    UInt8 = 2,
-    Int8 = 3,
-    UInt16 = 4,
-    Int16 = 5,
-    Int32 = 6,
-    Int64 = 7,
-    String = 8,
-    Bool = 9,
-    Float16 = 10,
-    Double = 11,
-    UInt32 = 12,
-    UInt64 = 13,
-};
+/// The runtime numbers element types as the model format does.
+using ElementType = U7OnnxType;
 
 /// A returned null status means success; any other is released by the caller.
 using StatusPtr = Status*;

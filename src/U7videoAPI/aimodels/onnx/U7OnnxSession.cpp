@@ -122,7 +122,7 @@ using OwnedCudaOptions = Owned<ort::CudaProviderOptions, ort::ReleaseCUDAProvide
 bool ReadShape(const ort::Api& api, const ort::TensorTypeAndShapeInfo* info, U7OnnxType* type,
                std::vector<std::int64_t>* shape, const Checker& check)
 {
-    ort::ElementType element = ort::ElementType::Undefined;
+    U7OnnxType element = U7OnnxType::Undefined;
     std::size_t rank = 0;
     if (!check(api.Get<ort::GetTensorElementType>()(info, &element)) ||
         !check(api.Get<ort::GetDimensionsCount>()(info, &rank)))
@@ -130,7 +130,7 @@ bool ReadShape(const ort::Api& api, const ort::TensorTypeAndShapeInfo* info, U7O
     shape->assign(rank, 0);
     if (rank > 0 && !check(api.Get<ort::GetDimensions>()(info, shape->data(), rank)))
         return false;
-    *type = static_cast<U7OnnxType>(element);
+    *type = element;
     return true;
 }
 
@@ -412,7 +412,7 @@ bool U7OnnxSession::Run(const std::vector<U7OnnxInput>& inputs, std::vector<U7On
             auto value = std::make_unique<OwnedValue>(api);
             if (!check(api.Get<ort::CreateTensorWithDataAsOrtValue>()(
                     memory.Get(), data, count * (isFloat ? sizeof(float) : 1), input.shape.data(), input.shape.size(),
-                    isFloat ? ort::ElementType::Float : ort::ElementType::UInt8, value->Out())))
+                    isFloat ? U7OnnxType::Float : U7OnnxType::UInt8, value->Out())))
                 return false;
             inputPointers.push_back(value->Get());
             inputValues.push_back(std::move(value));

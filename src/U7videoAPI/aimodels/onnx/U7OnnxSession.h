@@ -1,5 +1,7 @@
 #pragma once
 
+#include "aimodels/onnx/U7OnnxType.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -9,24 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-/// The element types of a model's tensors, by their numbers in the ONNX format.
-enum class U7OnnxType : int {
-    Undefined = 0,
-    Float = 1,
-    UInt8 = 2,
-    Int8 = 3,
-    UInt16 = 4,
-    Int16 = 5,
-    Int32 = 6,
-    Int64 = 7,
-    String = 8,
-    Bool = 9,
-    Float16 = 10,
-    Double = 11,
-    UInt32 = 12,
-    UInt64 = 13,
-};
 
 /// One input or output as the model declares it. A dimension that the model leaves free is -1.
 struct U7OnnxTensorInfo {
