@@ -173,6 +173,13 @@ GOALS = [
     # Local enhancement
     Goal("1080p frame enlarged four times by the network: peak memory", "< 2048 MB", 2048,
          Counter("Enhance:WholeFrameEnlarged/iterations:1/real_time", "peak_MB", " MB"), strict=True),
+    # Face privacy
+    Goal("Face analysis of 60 s of 1080p: time per second of footage", "<= 1000 ms", 1000,
+         Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "per_second_ms", " ms")),
+    Goal("Face analysis memory of 60 s of 1080p against 6 s", "<= 1.2x", 1.2,
+         Product(Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "peak_MB"),
+                 Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "ratio"), " MB"),
+         Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "peak_MB", " MB")),
     # Cloud transfers
     Goal("Upload of 1 GB: peak memory", "< 100 MB", 100, Counter("Transfer:Upload/iterations:1/real_time", "peak_MB", " MB"),
          strict=True),

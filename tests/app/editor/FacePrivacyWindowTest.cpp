@@ -1,0 +1,59 @@
+#include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "support/AppEditor.h"
+#include "support/EngineFaces.h"
+#include "support/Wait.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+constexpr std::int64_t kAt = 1000;
+
+/// The mean brightness of a part of a picture given in fractions of it.
+double Brightness(const QImage& picture, const U7FaceBox& box)
+{
+    const QRect area(int(box.x * picture.width()), int(box.y * picture.height()),
+                     std::max(1, int(box.width * picture.width())), std::max(1, int(box.height * picture.height())));
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            sum += qGray(picture.pixel(x, y));
+    }
+    return sum / (area.width() * area.height());
+}
+
+TEST(FacePrivacyWindow, TheMonitorShowsTheFaceCoveredAndTheRestAsItWas)
+{
+    AppEditor editor;
+    VELDRA_INSTALL_FACE_MODELS();
+    U7TrackClip* clip = editor.Add(MakeFaceVideo("moving.mp4", {{"30+100*t", "40+10*t", "220+60*t"}}, 2));
+    editor->SelectTrackClip({clip});
+    editor->Preview(U7Time(kAt));
+    ASSERT_TRUE(WaitUntil([&] { return editor.window.findChild<QCheckBox*>("facePrivacySwitch"); }));
+    const QImage before = editor.Monitor();
+
+    auto* facePrivacy = editor.window.findChild<QCheckBox*>("facePrivacySwitch");
+    QTest::mouseClick(facePrivacy, Qt::LeftButton, {}, QPoint(8, facePrivacy->height() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return U7FacePrivacyAnalyzer::Instance()->HasReadyResult(clip->GetIDString()); },
+                          std::chrono::minutes(2)));
+    editor.window.findChild<QComboBox*>("facePrivacyStyle")->setCurrentIndex(2);
+
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString());
+    const auto boxes = U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, kAt, {}, false);
+    ASSERT_EQ(boxes.size(), 1u);
+    const U7FaceBox middle{boxes[0].x + boxes[0].width / 3, boxes[0].y + boxes[0].height / 3, boxes[0].width / 3,
+                           boxes[0].height / 3};
+    const U7FaceBox apart{0.01f, 0.6f, 0.1f, 0.3f};
+    EXPECT_TRUE(WaitUntil([&] { return Brightness(editor.Monitor(), middle) < 20; }));
+    const QImage after = editor.Monitor();
+    EXPECT_GT(Brightness(before, middle), 80);
+    EXPECT_NEAR(Brightness(after, apart), Brightness(before, apart), 2);
+    U7FacePrivacyAnalyzer::Instance()->Shutdown();
+}
+
+} // namespace
