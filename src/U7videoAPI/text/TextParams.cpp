@@ -8,7 +8,7 @@
 std::span<const ParamSpec* const> TextParam::Specs()
 {
     static constexpr std::array kOwnRows = {
-        // The words, their placement and their path.
+        // The words, their placement, their path and their animations.
         &kFontSize,
         &kCharDistance,
         &kLineDistance,
@@ -27,6 +27,7 @@ std::span<const ParamSpec* const> TextParam::Specs()
         &kPathOffset,
         &kPathDuration,
         &kPathLoop,
+        &kLoopCycle,
         // The outline (whose layers are added below) and the effects.
         &kOutlineOutsideExtrude,
         &kShadowColour,

@@ -110,6 +110,10 @@ inline constexpr ParamSpec kPathDuration{
     .key = "path_duration_ms", .caption = QT_TR_NOOP("动画时长"), .range = {0, 60, 0, false}, .scale = 0.001};
 inline constexpr ParamSpec kPathLoop{.key = "path_loop", .caption = QT_TR_NOOP("循环"), .kind = Kind::Switch};
 
+// The animations. The clip also bounds their lengths by its own (see TextAnimTiming).
+/// Seconds, to a tenth.
+inline constexpr ParamSpec kLoopCycle{.key = kLoopCycleKey, .caption = QT_TR_NOOP("动画快慢"), .range = {0.1, 10, 1}};
+
 // The outline, layer by layer from the outside in.
 /// The colour and the width of one layer.
 struct OutlineLayer {

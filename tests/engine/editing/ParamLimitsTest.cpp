@@ -45,10 +45,17 @@ std::vector<Limited> EveryBoundedSpec()
 
 class ParamLimits : public EditingTest, public testing::WithParamInterface<Limited> {
 protected:
+    static constexpr std::int64_t kLongText = 20000;
+
     U7TrackClip* Clip()
     {
         switch (GetParam().kind) {
-        case Kind::Text: return draft.AddText("字");
+        case Kind::Text: {
+            // Longer than any length that its rows offer, as a text also bounds its animations by its own.
+            U7TrackClip* text = draft.AddText("字");
+            text->SetDuration(U7Time(kLongText), true);
+            return text;
+        }
         case Kind::Video: return Row({0})[0];
         case Kind::Sound: return draft.Add(test::MakeSound("sound.wav", 2));
         case Kind::Filter: return draft.Add(U7Material(ResourceType::Filter, "黑白", "黑白"));

@@ -2,9 +2,11 @@
 
 #include "kit/Labels.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "properties/pages/ClipAnimDurationBar.h"
 #include "shell/controls/DoubleNumberBox.h"
 #include "shell/controls/U7Slider.h"
+#include "text/TextParams.h"
 #include "text/U7TextClip.h"
 
 #include <QHBoxLayout>
@@ -15,8 +17,8 @@
 
 namespace {
 
-constexpr double kShortestSeconds = 0.1;
-constexpr double kLongestSeconds = 10;
+constexpr double kShortestSeconds = TextParam::kLoopCycle.range.minimum;
+constexpr double kLongestSeconds = TextParam::kLoopCycle.range.maximum;
 constexpr double kSameSeconds = 0.0005;
 /// A slider step is a tenth of a second, and its first position is the shortest cycle.
 constexpr double kStepsPerSecond = 10;
@@ -45,7 +47,7 @@ int PositionOf(double seconds)
 
 TextAnimCycleBar::TextAnimCycleBar(QWidget* parent)
     : QWidget(parent),
-      m_caption(MakeLabel(tr("动画快慢"), this)),
+      m_caption(MakeLabel(Tr(TextParam::kLoopCycle.caption), this)),
       m_slider(new U7Slider(this)),
       m_box(new DoubleNumberBox(this))
 {
@@ -60,7 +62,7 @@ TextAnimCycleBar::TextAnimCycleBar(QWidget* parent)
     m_slider->setFixedHeight(28);
     m_slider->setRange(0, PositionOf(kLongestSeconds));
     m_box->setObjectName("cycleBox");
-    m_box->SetDecimals(1);
+    m_box->SetDecimals(TextParam::kLoopCycle.range.decimals);
     m_box->SetStep(1 / kStepsPerSecond);
     m_box->SetMin(kShortestSeconds);
     m_box->SetMax(kLongestSeconds);
@@ -88,7 +90,7 @@ void TextAnimCycleBar::SetClip(U7TextClip* clip)
 
 void TextAnimCycleBar::Retranslate()
 {
-    m_caption->setText(tr("动画快慢"));
+    m_caption->setText(Tr(TextParam::kLoopCycle.caption));
 }
 
 double TextAnimCycleBar::Longest() const
