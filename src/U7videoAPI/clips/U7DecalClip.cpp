@@ -121,8 +121,14 @@ void U7DecalClip::Preview(const U7Time& time)
 
 U7Image U7DecalClip::GetPlayFrame()
 {
-    // A picture, still or animated, is analysed as one picture: its faces stay where they were found.
-    return U7FacePrivacyApply::ApplyIfNeeded(m_picture, 0, FacePrivacy(), GetIDString(), true);
+    if (!FacePrivacy().enabled)
+        return m_picture;
+    // A picture, still or animated, is analysed as one picture: its faces stay where they were found. Its time is
+    // left out, so a still picture is covered once; a new frame of an animation is a new picture.
+    const std::uint64_t key = CpuEffectsKey() ^ static_cast<std::uint64_t>(std::int64_t{m_frameGeneration});
+    return m_cpuEffects.Apply(m_picture, 0, key, [this](const U7Image& picture) {
+        return U7FacePrivacyApply::ApplyIfNeeded(picture, 0, FacePrivacy(), GetIDString(), true);
+    });
 }
 
 U7Image U7DecalClip::GetKeyFrame(const U7Time& time)

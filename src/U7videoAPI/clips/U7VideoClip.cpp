@@ -187,8 +187,13 @@ VideoFramePlanes U7VideoClip::GetFramePlanes() const
 
 U7Image U7VideoClip::GetPlayFrame()
 {
-    return U7FacePrivacyApply::ApplyIfNeeded(m_media->GetPlayFrame(), m_media->GetPlayFrameTime(), FacePrivacy(),
-                                             GetIDString(), false);
+    const U7Image frame = m_media->GetPlayFrame();
+    if (!FacePrivacy().enabled)
+        return frame;
+    const std::int64_t time = m_media->GetPlayFrameTime();
+    return m_cpuEffects.Apply(frame, time, CpuEffectsKey(), [&](const U7Image& picture) {
+        return U7FacePrivacyApply::ApplyIfNeeded(picture, time, FacePrivacy(), GetIDString(), false);
+    });
 }
 
 U7Image U7VideoClip::GetKeyFrame(const U7Time& time)

@@ -18,6 +18,15 @@ VisualClip::VisualClip(const U7Material* material)
     VisualClip::ForEachAnimProperty([](U7AnimPropertyInterface* property) { property->SetKeyTimeScalable(true); });
 }
 
+std::uint64_t VisualClip::CpuEffectsKey() const
+{
+    constexpr std::uint64_t kAnalysisMix = 0x94D049BB133111EB;
+    // A finished analysis is a new result: the faces it finds are hidden at once, on a still picture too.
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    const auto identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(analysis.get()));
+    return (m_facePrivacy.Fingerprint() * 2) ^ m_beauty.Fingerprint() ^ (identity * kAnalysisMix);
+}
+
 int VisualClip::GetTransparent(int frame) const
 {
     const float opacity =

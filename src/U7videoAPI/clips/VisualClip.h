@@ -4,6 +4,7 @@
 #include "aimodels/U7FacePrivacyParams.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
+#include "clips/CpuFrameEffects.h"
 #include "clips/U7VideoPropertyInterface.h"
 
 /// What video and sticker clips share: a picture from a media file, with the visual properties, the face-privacy
@@ -51,6 +52,10 @@ protected:
 
     explicit VisualClip(const U7Material* material);
 
+    /// Changes whenever the effects worked on the processor would change the picture: with the beauty and face privacy
+    /// settings and with the face analysis in use.
+    std::uint64_t CpuEffectsKey() const;
+
     virtual AnalysedMedia GetAnalysedMedia() const = 0;
     /// Takes the analysis that the records hold, or asks for one when face privacy is on without it.
     void RestoreFaceAnalysis(const ParamMap& params);
@@ -58,6 +63,8 @@ protected:
     void DeserializeFaceSettings(QDataStream& stream);
 
     bool m_materialLost;
+    /// The picture handed on last, with the frame and the key it was made for.
+    CpuFrameEffects m_cpuEffects;
 
 private:
     U7FacePrivacyParams m_facePrivacy;
