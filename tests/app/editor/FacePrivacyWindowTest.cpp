@@ -1,7 +1,12 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "session/U7ProjectManager.h"
 #include "support/AppEditor.h"
 #include "support/EngineFaces.h"
+#include "support/Sandbox.h"
+#include "support/SignalLog.h"
 #include "support/Wait.h"
+
+#include <QDirIterator>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +58,23 @@ TEST(FacePrivacyWindow, TheMonitorShowsTheFaceCoveredAndTheRestAsItWas)
     const QImage after = editor.Monitor();
     EXPECT_GT(Brightness(before, middle), 80);
     EXPECT_NEAR(Brightness(after, apart), Brightness(before, apart), 2);
+
+    // Closing saves the analysis with the draft, and the draft opens with it: no new analysis, the face as it was.
+    const QString folder = U7ProjectManager::Instance().GetProjectPath();
+    const QString id = clip->GetIDString();
+    editor.window.close();
+    QByteArray stored;
+    for (QDirIterator walk(folder, {"*.json"}, QDir::Files); walk.hasNext();)
+        stored += ReadFile(walk.next());
+    EXPECT_TRUE(stored.contains(U7FacePrivacyParams::kAnalysis));
+    SignalLog analyses(U7FacePrivacyAnalyzer::Instance());
+    ASSERT_TRUE(editor.window.openProject(folder));
+    editor.window.showWhenPreviewReady();
+    EXPECT_TRUE(U7FacePrivacyAnalyzer::Instance()->HasReadyResult(id));
+    editor->Preview(U7Time(kAt));
+    EXPECT_TRUE(WaitUntil([&] { return Brightness(editor.Monitor(), middle) < 20; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(analyses.Count(), 0);
     U7FacePrivacyAnalyzer::Instance()->Shutdown();
 }
 

@@ -7,6 +7,7 @@
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 
 #include <QFile>
@@ -102,6 +103,7 @@ TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
 
 TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
     if (detector.isEmpty() || test::Astronaut().isEmpty())
         GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
@@ -134,6 +136,7 @@ TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 
 TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
 {
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     if (test::Astronaut().isEmpty())
         GTEST_SKIP() << "the photograph is not in the shared models folder beside the source tree";
     // A network that is no detector: the image library throws when the job runs it.
@@ -179,6 +182,33 @@ TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
     const auto again = Analyse("clip", picture);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->error, "Face embedder model is missing or unreadable (w600k_mbf.onnx).");
+}
+
+TEST_F(FaceAnalysisJobs, RequestsFromEverySideEndInAStateThatTellsTheTruth)
+{
+    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
+    if (detector.isEmpty())
+        GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
+    test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
+    // Large enough to count as installed, but no network: every job runs and fails.
+    test::InstallModel(U7FacePrivacyEngine::kEmbedderFile,
+                       test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x')));
+    const QString pictures[] = {test::MakePicture("a.png"), test::MakePicture("b.png", {90, 160}, 1)};
+    const QString clips[] = {"one", "two", "three", "four"};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 4; ++i)
+            Analyzer().RequestAnalyze(clips[i], pictures[i % 2], 0, 0, round == 1);
+        if (round == 1)
+            Analyzer().CancelAll();
+    }
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return std::ranges::none_of(clips,
+                                    [](const QString& clip) { return Analyzer().GetState(clip) == State::Analyzing; });
+    }));
+    for (const QString& clip : clips) {
+        EXPECT_EQ(Analyzer().GetState(clip), State::Failed) << clip.toStdString();
+        EXPECT_EQ(Analyzer().GetError(clip), "Face embedder model is missing or unreadable (w600k_mbf.onnx).");
+    }
 }
 
 } // namespace
