@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -151,7 +152,8 @@ U7TrackClip* VeldraAPI::AddClip(const char* path, const int& track, const int& p
 U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int fontSize, int track, int position,
                                     int duration)
 {
-    if (!FitsADraft(std::int64_t{position} + duration)) {
+    // The timeline starts a clip asked for before time 0 at time 0, and the length is set after the clip is placed.
+    if (!FitsADraft(std::max(position, 0) + std::int64_t{duration})) {
         Print((U7Cutter::PastTheLongestDraft() + '\n').toUtf8().constData());
         return nullptr;
     }

@@ -129,9 +129,10 @@ class Scripting(unittest.TestCase):
         printed = self.script("""
             assert api.AddClip("101h.mp4") is None
             assert api.AddSubtitle("字", "", 40, -1, 0, 360000001) is None
+            assert api.AddSubtitle("字", "", 40, -1, -1000, 360000500) is None
             assert api.AddSubtitle("字", "", 40, -1, 359999000, 1000)
             """)
-        self.assertEqual(printed, "草稿最长 100 小时，此操作会超出，未执行\n" * 2)
+        self.assertEqual(printed, "草稿最长 100 小时，此操作会超出，未执行\n" * 3)
 
     def test_a_subtitle_size_is_held_to_its_range(self):
         # The module cannot save a draft, so the size shows in the film.
