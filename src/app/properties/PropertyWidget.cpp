@@ -4,9 +4,7 @@
 #include "editing/U7Cutter.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
-#include "properties/PropertyTabsHost.h"
 #include "properties/pages/AudioPropety.h"
-#include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/SmallHosts.h"
 #include "session/U7ProjectManager.h"
@@ -24,43 +22,6 @@ using enum PropertyWidgetType;
 namespace {
 
 using HostFactories = Features::Pages<PropertyWidgetType>;
-
-/// The tabs of the hosts that are made from a table.
-std::vector<PropertyTabsHost::Tab> TabsOf(PropertyWidgetType type)
-{
-    using Tab = PropertyTabsHost::Tab;
-    const Tab animation{
-        QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out}, [] { return new ClipAnimPropertySub(nullptr); }};
-    const Tab adjust{QT_TR_NOOP("调整"), {Video_Adjust_Base, Video_Adjust_HSL, Video_Adjust_Curve, Video_Adjust_Wheel}};
-    switch (type) {
-    case Widget_Text:
-        return {{QT_TR_NOOP("文本"), {Text_Text}}, {QT_TR_NOOP("动画"), {Text_Anim_In, Text_Anim_Out, Text_Anim_Loop}}};
-    case Widget_Decal:
-        return {{QT_TR_NOOP("基础"), {Decal_Base_Base, Video_Base_ColorFilter, Decal_Base_Mask, Video_Beauty}},
-                animation,
-                adjust};
-    case Widget_Filter: return {{QT_TR_NOOP("滤镜"), {Filter_Param}}};
-    case Widget_Effect: return {{QT_TR_NOOP("特效"), {Effect_Param}}, {QT_TR_NOOP("蒙版"), {Video_Base_Mask}}};
-    case Widget_DecoratedLetter: return {{QT_TR_NOOP("属性"), {DecoratedLetter}}};
-    default: return {};
-    }
-}
-
-bool IsClipHost(PropertyWidgetType type)
-{
-    switch (type) {
-    case Widget_Video:
-    case Widget_Audio:
-    case Widget_Text:
-    case Widget_Decal:
-    case Widget_Filter:
-    case Widget_Effect:
-    case Widget_Template:
-    case Widget_DecoratedLetter:
-    case Widget_TextTemplate: return true;
-    default: return false;
-    }
-}
 
 /// The signals that a host may have, to be passed on by the panel.
 constexpr const char* kProgressSignals[][2] = {
@@ -116,7 +77,7 @@ PropertyWidgetBase* PropertyWidget::MakeHost(PropertyWidgetType type)
     case Widget_Transition: return new TransitionPropertyWidget(m_stack);
     case Widget_MultiSelectEmpty: return new MultiSelectEmptyPropertyWidget(m_stack);
     case Widget_CommonTransform: return new CommonTransformPropertyWidget(m_stack);
-    default: return IsClipHost(type) ? new PropertyTabsHost(TabsOf(type), m_stack) : nullptr;
+    default: return nullptr;
     }
 }
 
