@@ -69,14 +69,17 @@ struct Reports {
 Reports RunWorker(HighResWorker& worker, const std::function<void(Reports&)>& onProgress = {})
 {
     Reports run;
-    QObject::connect(&worker, &HighResWorker::progress, [&](int percent) {
+    // The worker reports from its own thread: the reports are read here, on this one.
+    const QObject context;
+    QObject::connect(&worker, &HighResWorker::progress, &context, [&](int percent) {
         run.progress << percent;
         if (onProgress)
             onProgress(run);
     });
-    QObject::connect(&worker, &HighResWorker::fileSaved, [&](const QString& file) { run.saved << file; });
-    QObject::connect(&worker, &HighResWorker::failed, [&](const QString& message) { run.failures << message; });
-    QObject::connect(&worker, &HighResWorker::finished, [&] { run.finished = true; });
+    QObject::connect(&worker, &HighResWorker::fileSaved, &context, [&](const QString& file) { run.saved << file; });
+    QObject::connect(&worker, &HighResWorker::failed, &context,
+                     [&](const QString& message) { run.failures << message; });
+    QObject::connect(&worker, &HighResWorker::finished, &context, [&] { run.finished = true; });
     worker.start();
     EXPECT_TRUE(WaitUntil([&] { return run.finished; }, std::chrono::minutes(2)));
     worker.wait();

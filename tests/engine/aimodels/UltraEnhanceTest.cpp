@@ -62,9 +62,12 @@ Reports RunWorker(const QString& source, int level)
     const QString folder = ScratchPath("ultra-out");
     HighResWorker worker(source, folder, level, nullptr);
     Reports run;
-    QObject::connect(&worker, &HighResWorker::fileSaved, [&](const QString& file) { run.saved << file; });
-    QObject::connect(&worker, &HighResWorker::failed, [&](const QString& message) { run.failures << message; });
-    QObject::connect(&worker, &HighResWorker::finished, [&] { run.finished = true; });
+    // The worker reports from its own thread: the reports are read here, on this one.
+    const QObject context;
+    QObject::connect(&worker, &HighResWorker::fileSaved, &context, [&](const QString& file) { run.saved << file; });
+    QObject::connect(&worker, &HighResWorker::failed, &context,
+                     [&](const QString& message) { run.failures << message; });
+    QObject::connect(&worker, &HighResWorker::finished, &context, [&] { run.finished = true; });
     worker.start();
     EXPECT_TRUE(WaitUntil([&] { return run.finished; }, std::chrono::minutes(3)));
     worker.wait();
