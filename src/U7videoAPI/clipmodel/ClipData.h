@@ -27,7 +27,8 @@ struct ClipData {
 
 /// How long a draft can run: a hundred hours, enough for ten hours of footage at the slowest speed. Times and lengths
 /// of a record lie within this much of 0; beyond, the record is damaged, and a film of it would take days to export.
-inline constexpr std::int64_t kLongestDraftMs = std::int64_t{100} * 60 * 60 * 1000;
+inline constexpr int kLongestDraftHours = 100;
+inline constexpr std::int64_t kLongestDraftMs = std::int64_t{kLongestDraftHours} * 60 * 60 * 1000;
 
 inline bool FitsADraft(std::int64_t ms)
 {

@@ -80,8 +80,7 @@ U7Time FirstFrameShowing(const U7TrackClip& clip, std::int64_t materialMs)
 
 QString U7Cutter::PastTheLongestDraft()
 {
-    constexpr std::int64_t kMsPerHour = std::int64_t{60} * 60 * 1000;
-    return tr("草稿最长 %1 小时，此操作会超出，未执行").arg(kLongestDraftMs / kMsPerHour);
+    return tr("草稿最长 %1 小时，此操作会超出，未执行").arg(kLongestDraftHours);
 }
 
 std::vector<U7TrackClip*> U7Cutter::GetClip(const U7Time& time) const

@@ -150,6 +150,5 @@ QString DraftOutput::WriteFailure(const QString& path)
 QString DraftOutput::SaveFailure(const QString& folder)
 {
     return Cutter().FitsADraft() ? WriteFailure(folder)
-                                 : Tr("草稿超出最长 %1 小时，无法保存，请缩短后再保存")
-                                       .arg(kLongestDraftMs / (std::int64_t{60} * 60 * 1000));
+                                 : Tr("草稿超出最长 %1 小时，无法保存，请缩短后再保存").arg(kLongestDraftHours);
 }
