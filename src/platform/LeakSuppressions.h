@@ -34,6 +34,8 @@ extern "C" const char* __tsan_default_suppressions()
         "race:libavformat.so\n"
         "race:libswscale.so\n"
         "race:libswresample.so\n"
+        // OpenCV's parallel loops: TBB's task queue hands each worker its part of the image and joins them all.
+        "race:libtbb.so\n"
         // GLib's main loop wakes a thread by writing to an event descriptor that another thread made and published
         // under GLib's own lock; the checker would take that write for a race on the descriptor. Only GLib's calls
         // into the C library are passed over: code of ours that GLib calls back is still checked.

@@ -1,5 +1,6 @@
 #include "session/U7ProjectManager.h"
 
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/FileCompare.h"
 #include "clipmodel/MediaLinkManager.h"
@@ -203,6 +204,8 @@ void U7ProjectManager::CloseProject()
     if (std::exchange(m_isOpen, false))
         DraftFolder(m_folder).RemoveAutoSave();
     U7VideoProxyManager::GetInstance()->ClearVideos();
+    // Finished analyses stay: they are the same for the same media in the next draft.
+    U7FacePrivacyAnalyzer::Instance()->CancelAll();
     MediaLinkManager::GetInstance().Reset();
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();

@@ -2,6 +2,7 @@
 
 #include "timeline/TimelineScene.h"
 
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/U7TrackClip.h"
 #include "media/U7ThumbnailStore.h"
 #include "plugins/U7Transition.h"
@@ -105,6 +106,16 @@ void TimelineScene::FollowDraft()
                 item->update();
         }
     });
+    // So does a clip whose faces are being found.
+    const auto repaintClip = [this](const QString& clipId) {
+        for (const auto& [clip, item] : m_clipItems) {
+            if (clip->GetIDString() == clipId)
+                item->update();
+        }
+    };
+    U7FacePrivacyAnalyzer* faces = U7FacePrivacyAnalyzer::Instance();
+    connect(faces, &U7FacePrivacyAnalyzer::analyzeProgress, this, repaintClip, Qt::QueuedConnection);
+    connect(faces, &U7FacePrivacyAnalyzer::analyzeFinished, this, repaintClip, Qt::QueuedConnection);
     connect(cutter, &U7Cutter::transitionRemoved, this, [this](const U7Transition* transition) {
         const QScopedValueRollback mirroring(m_mirroring, true);
         m_transitionItems.erase(transition);

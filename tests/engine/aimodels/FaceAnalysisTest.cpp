@@ -3,6 +3,7 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
+#include "session/U7ProjectManager.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
@@ -209,6 +210,19 @@ TEST_F(FaceAnalysisJobs, RequestsFromEverySideEndInAStateThatTellsTheTruth)
         EXPECT_EQ(Analyzer().GetState(clip), State::Failed) << clip.toStdString();
         EXPECT_EQ(Analyzer().GetError(clip), "Face embedder model is missing or unreadable (w600k_mbf.onnx).");
     }
+}
+
+TEST_F(FaceAnalysisJobs, ClosingTheDraftStopsTheAnalysesUnderWay)
+{
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    const test::ModelServer server;
+    // The models never come, so the analysis waits for them.
+    server.Script(U7FacePrivacyEngine::kDetectorFile, {.hold = true});
+    Analyzer().RequestAnalyze("clip", test::MakePicture("picture.png"), 0, 0, false);
+    ASSERT_EQ(Analyzer().GetState("clip"), State::Analyzing);
+    U7ProjectManager::Instance().CloseProject();
+    EXPECT_EQ(Analyzer().GetState("clip"), State::Idle);
+    EXPECT_EQ(Analyzer().GetProgress("clip"), 0);
 }
 
 } // namespace

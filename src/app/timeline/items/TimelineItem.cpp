@@ -3,8 +3,10 @@
 #include "timeline/items/TimelineItem.h"
 
 #include "Audio/U7MarkableClip.h"
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7VideoClip.h"
+#include "clips/VisualClip.h"
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "foundation/TimeAlgor.h"
 #include "kit/Theme.h"
@@ -160,6 +162,12 @@ void TimelineItem::DrawLabel(QPainter* painter) const
         dynamic_cast<const U7VideoClip*>(&m_clip) && (enhancement.GetState(id) == EnhanceTaskQueue::Queued ||
                                                       enhancement.GetState(id) == EnhanceTaskQueue::Processing))
         label += "  " + enhancement.StatusText(id);
+    if (const QString id = m_clip.GetIDString(); dynamic_cast<const VisualClip*>(&m_clip)) {
+        const U7FacePrivacyAnalyzer* faces = U7FacePrivacyAnalyzer::Instance();
+        if (faces->GetState(id) == U7FacePrivacyAnalyzeState::Analyzing)
+            label +=
+                "  " + QCoreApplication::translate("TimelineItem", "正在识别人脸… %1%").arg(faces->GetProgress(id));
+    }
     const QFontMetrics metrics = painter->fontMetrics();
     const QString text = metrics.elidedText(label, Qt::ElideRight, static_cast<int>(Inner().width()) - 8);
     if (text.isEmpty())
