@@ -1,3 +1,4 @@
+#include "aimodels/U7ModelStore.h"
 #include "clips/U7VideoClip.h"
 #include "properties/PropertyWidget.h"
 #include "resources/ai/EnhanceTaskQueue.h"
@@ -97,6 +98,23 @@ TEST_F(EnhanceSection, WithoutALoginNothingIsQueuedAndTheSwitchGoesBackOff)
     EXPECT_EQ(Switch()->checkState(), Qt::Unchecked);
     EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(video->GetIDString()), EnhanceTaskQueue::None);
     EXPECT_EQ(draft.prompts.texts.last(), "请先登录以使用该功能");
+}
+
+TEST_F(EnhanceSection, UltraHdWithoutItsModelSaysWhyAndGoesBackOff)
+{
+    // No model server is set: the download cannot even start.
+    draft.LogIn(service.SignIn());
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    // Off, a level is only a choice.
+    Find<QComboBox>("enhanceLevelComboBox")->setCurrentIndex(1);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty());
+    Tick();
+    EXPECT_EQ(Switch()->checkState(), Qt::Unchecked);
+    ASSERT_EQ(draft.prompts.texts.size(), 1) << draft.prompts.texts.join(" / ").toStdString();
+    EXPECT_FALSE(draft.prompts.texts.first().isEmpty());
+    EXPECT_FALSE(U7EnhanceModelStore::ModelsReady());
+    EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(video->GetIDString()), EnhanceTaskQueue::None);
 }
 
 } // namespace
