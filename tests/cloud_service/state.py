@@ -61,7 +61,7 @@ class Job:
 
     @property
     def ended(self):
-        return self.status in ("Complete", "Error")
+        return self.status.capitalize() in ("Complete", "Error")
 
     @property
     def progress(self):

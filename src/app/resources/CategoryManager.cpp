@@ -4,6 +4,7 @@
 #include "resources/PageMediaLocal2.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "resources/PageVideoTranscodeWidget.h"
+#include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
 #include "shell/Features.h"
 
@@ -44,7 +45,7 @@ constexpr TabRow kTabs[] = {
     {Decal, Local_Decal, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::DECAL>},
     {Effect, Shader_Effect, QT_TR_NOOP("画面特效"), kListOf<MaterialLists::ShaderEffects>},
     {Effect, Texture_Effect, QT_TR_NOOP("贴图特效"), kListOf<MaterialLists::TextureEffects>},
-    {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸")},
+    {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸"), Make<PageFaceTransplantWidget>},
     {Transition, Local_Transition, QT_TR_NOOP("转场"), kListOf<MaterialLists::Transitions>},
     {Filter, Local_Filter, QT_TR_NOOP("滤镜"), kListOf<MaterialLists::Filters>},
     {AI, AI_Draw, QT_TR_NOOP("图片生成")},

@@ -21,6 +21,7 @@ def _process_record(state, job):
         picture = state.sample("picture.png", job.id)
         output = picture if kind == "ImageErase" else state.sample("video.mp4", job.id)
         result = {"outputMedia": output, "outputMediaInvert": picture, "outputCover": picture}
+        result["inputMediaCover"] = picture
         record[kind[0].lower() + kind[1:]] = result
     return record
 

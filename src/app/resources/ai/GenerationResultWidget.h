@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 class ItemButton;
 class ManagerItem;
 
@@ -28,6 +30,8 @@ protected:
     virtual void retranslateResultItems() {}
     /// The first page is 1.
     int pageIndex() const { return m_pageIndex; }
+    /// For a page that is answered later: it was not read, so that "more" asks for it again.
+    void StepPageBack() { m_pageIndex = std::max(m_pageIndex - 1, 0); }
 
     /// With `immediate`, each id also gets a place: at the end, or else at the front.
     void AddNewItems(const QList<QString>& ids, bool immediate, bool append) override;

@@ -1,0 +1,178 @@
+#include "resources/ai/BackgroundFaceTransplantTask.h"
+
+#include "api/U7VideoHttpCall.h"
+#include "api/UploadTaskManager.h"
+#include "foundation/U7TempFileManager.h"
+#include "media/U7videoUtility.h"
+#include "shell/U7VideoApp.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QUuid>
+
+#include <deque>
+#include <mutex>
+
+namespace {
+
+enum Upload { Cover, Video, Face };
+
+/// The face swap whose submit answer is awaited, and those that wait to submit, oldest first.
+struct SubmitTurn {
+    std::mutex mutex;
+    BackgroundFaceTransplantTask* holder = nullptr;
+    std::deque<BackgroundFaceTransplantTask*> waiting;
+};
+
+SubmitTurn& Turn()
+{
+    static SubmitTurn turn;
+    return turn;
+}
+
+} // namespace
+
+BackgroundFaceTransplantTask::BackgroundFaceTransplantTask(const QString& name) : m_name(name) {}
+
+BackgroundFaceTransplantTask::~BackgroundFaceTransplantTask()
+{
+    Disconnect();
+    ReleaseSubmitTurn();
+    if (UploadTaskManager* queue = UploadTaskManager::getInstance()) {
+        for (const QString& taskId : std::as_const(m_uploads)) {
+            if (!taskId.isEmpty())
+                queue->cancelTask(taskId);
+        }
+    }
+    if (!m_cover.isEmpty())
+        QFile::remove(m_cover);
+}
+
+void BackgroundFaceTransplantTask::runTask()
+{
+    // Each task has a cover of its own, so that two videos of one name never swap covers, and a failed grab never
+    // sends an older picture.
+    QImage picture;
+    const QString folder = U7TempFileManager::GetInstance().GetTempDir("faceSwapCovers");
+    const QString cover = QDir(folder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".png");
+    if (!U7videoUtility::GetFrameData(videoPath, 1, 800, 600, picture) || picture.isNull() || !picture.save(cover)) {
+        qWarning() << "No cover could be taken from the face swap's video";
+        finishTask(-1, tr("文件上传失败"));
+        return;
+    }
+    m_cover = cover;
+
+    UploadTaskManager* queue = UploadTaskManager::getInstance();
+    m_connections << connect(
+        queue, &UploadTaskManager::taskFinished, this,
+        [this](const QString& taskId, int resourceId) { imageUploadFinished(taskId, resourceId); });
+    m_connections << connect(queue, &UploadTaskManager::taskFailed, this,
+                             [this](const QString& taskId) { imageUploadFailed(taskId); });
+    m_connections << connect(queue, &UploadTaskManager::taskCancelled, this,
+                             [this](const QString& taskId) { imageUploadFailed(taskId); });
+    m_resourceIds = {0, 0, 0};
+    for (const QString& file : {m_cover, videoPath, facePath})
+        m_uploads << queue->addTask(file);
+    if (m_uploads.contains(QString()))
+        finishTask(-1, tr("文件上传失败"));
+}
+
+void BackgroundFaceTransplantTask::imageUploadFinished(const QString& taskId, int resourceId)
+{
+    const qsizetype index = m_uploads.indexOf(taskId);
+    if (m_finished || taskId.isEmpty() || index < 0)
+        return;
+    m_uploads[index].clear();
+    if (resourceId <= 0) {
+        finishTask(-1, tr("文件上传失败"));
+        return;
+    }
+    m_resourceIds[index] = resourceId;
+    if (std::ranges::all_of(m_uploads, &QString::isEmpty)) {
+        Disconnect();
+        SubmitTurn& turn = Turn();
+        const std::scoped_lock lock(turn.mutex);
+        if (turn.holder)
+            turn.waiting.push_back(this);
+        else {
+            turn.holder = this;
+            QMetaObject::invokeMethod(this, &BackgroundFaceTransplantTask::Submit, Qt::QueuedConnection);
+        }
+    }
+}
+
+void BackgroundFaceTransplantTask::imageUploadFailed(const QString& taskId)
+{
+    if (!m_finished && !taskId.isEmpty() && m_uploads.contains(taskId))
+        finishTask(-1, tr("文件上传失败"));
+}
+
+void BackgroundFaceTransplantTask::Submit()
+{
+    if (m_finished)
+        return;
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
+    if (token.isEmpty()) {
+        finishTask(-1, tr("请先登录"));
+        return;
+    }
+    m_submitting = true;
+    m_connections << connect(app, &U7VideoApp::submitMediaProcessFaceTransplantFinished, this,
+                             &BackgroundFaceTransplantTask::onFaceTransplantFinished, Qt::QueuedConnection);
+    // An expired login is answered through the error signal alone.
+    m_connections << connect(
+        app->GetHttpCall(), &U7VideoHttpCall::httpError, this, [this](int code) { onHttpError(code); },
+        Qt::QueuedConnection);
+    app->submitMediaProcessFaceTransplant("FaceTransplant", "Video", m_resourceIds[Video], m_resourceIds[Cover],
+                                          m_resourceIds[Face], token);
+}
+
+void BackgroundFaceTransplantTask::onFaceTransplantFinished(int id, const QString& processCode)
+{
+    if (!m_submitting)
+        return;
+    if (id <= 0)
+        finishTask(-1, processCode.isEmpty() ? tr("任务提交失败") : processCode);
+    else
+        finishTask(0, id);
+}
+
+void BackgroundFaceTransplantTask::onHttpError(int code)
+{
+    if (m_submitting && cloud::IsLoginExpired(code))
+        finishTask(-1, tr("任务提交失败"));
+}
+
+void BackgroundFaceTransplantTask::finishTask(int code, const QVariant& result)
+{
+    if (m_finished.exchange(true))
+        return;
+    Disconnect();
+    ReleaseSubmitTurn();
+    Q_EMIT taskFinished(code, message, result);
+}
+
+void BackgroundFaceTransplantTask::Disconnect()
+{
+    for (const QMetaObject::Connection& connection : std::exchange(m_connections, {}))
+        disconnect(connection);
+}
+
+void BackgroundFaceTransplantTask::ReleaseSubmitTurn()
+{
+    SubmitTurn& turn = Turn();
+    const std::scoped_lock lock(turn.mutex);
+    std::erase(turn.waiting, this);
+    if (turn.holder != this)
+        return;
+    turn.holder = nullptr;
+    if (!turn.waiting.empty()) {
+        turn.holder = turn.waiting.front();
+        turn.waiting.pop_front();
+        QMetaObject::invokeMethod(turn.holder, &BackgroundFaceTransplantTask::Submit, Qt::QueuedConnection);
+    }
+}

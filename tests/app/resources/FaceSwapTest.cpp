@@ -1,0 +1,223 @@
+#include "Panel.h"
+
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/GenerationResultWidget.h"
+#include "resources/ai/PageFaceTransplantWidget.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ClickableWidget.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <QFile>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
+constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
+constexpr char kHistory[] = "/mediaProcess/getUserMediaProcessList";
+
+class FaceSwap : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.LogIn(service.SignIn());
+        page = editor.window.switchPage(PageType::Effect, PageSubType::TransFace_Effect);
+        ASSERT_TRUE(qobject_cast<PageFaceTransplantWidget*>(page));
+        ASSERT_TRUE(WaitUntil([&] { return page->findChild<ClickableWidget*>("widget_end")->isVisible(); }));
+    }
+
+    void Choose(const char* area, const QString& file)
+    {
+        editor.prompts.files = {{file}};
+        QTest::mouseClick(page->findChild<ClickableWidget*>(area), Qt::LeftButton);
+        // The area answers a click in the next pass of the event loop.
+        ASSERT_TRUE(WaitUntil([&] { return editor.prompts.files.isEmpty(); }));
+    }
+    /// Chooses both files and starts, past the guard against double clicks.
+    void Start(const QString& video, const QString& face)
+    {
+        Choose("widget_first", video);
+        Choose("widget_end", face);
+        Press();
+    }
+    void Press()
+    {
+        QTest::qWait(510);
+        ASSERT_TRUE(WaitUntil([&] { return Button(page, "开始处理"); }));
+        test::Press(page, "开始处理");
+    }
+    ManagerAiItem* Item(int index = 0)
+    {
+        const QList<ManagerItem*> tiles = Tiles(page);
+        return index < tiles.size() ? qobject_cast<ManagerAiItem*>(tiles[index]) : nullptr;
+    }
+    bool Ended(int index = 0)
+    {
+        ManagerAiItem* item = Item(index);
+        return item && (item->state() == ItemState::Finished || item->state() == ItemState::Failed);
+    }
+
+    CloudService service;
+    AppEditor editor;
+    QWidget* page = nullptr;
+    const QString video = MakeVideo("face.mp4", {.size = {320, 180}, .frames = 25});
+    const QString face = MakePicture("face.png", {120, 120});
+};
+
+TEST_F(FaceSwap, UploadsCoverVideoAndFaceThenSubmitsAndTheResultGoesOnTheTimeline)
+{
+    Press();
+    EXPECT_EQ(editor.prompts.texts.value(0), "请您选择要进行换脸的视频");
+    Choose("widget_first", video);
+    Press();
+    EXPECT_EQ(editor.prompts.texts.value(1), "请您选择替换的脸部图片");
+    Choose("widget_end", face);
+    QTest::qWait(510);
+    // A second press at once is taken for a double click.
+    QPushButton* start = Button(page, "开始处理");
+    start->click();
+    start->click();
+    ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
+    ASSERT_EQ(Tiles(page).size(), 1);
+    ManagerAiItem* item = Item();
+    ASSERT_EQ(item->state(), ItemState::Finished);
+
+    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    ASSERT_EQ(uploads.size(), 3);
+    EXPECT_TRUE(uploads[0].Json()["fileName"].toString().endsWith(".png"));
+    EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "face.mp4");
+    EXPECT_EQ(uploads[2].Json()["fileName"].toString(), "face.png");
+    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    ASSERT_EQ(submits.size(), 1);
+    const QJsonObject body = submits[0].Json();
+    EXPECT_EQ(body["processType"].toString(), "FaceTransplant");
+    EXPECT_EQ(body["inputMediaType"].toString(), "Video");
+    QFile source(video);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(service.Uploaded(body["inputMediaResourceId"].toInt()), source.readAll());
+    EXPECT_FALSE(QImage::fromData(service.Uploaded(body["inputMediaCoverResourceId"].toInt())).isNull());
+    EXPECT_FALSE(service.Uploaded(body["faceImageResourceId"].toInt()).isEmpty());
+
+    EXPECT_TRUE(WaitUntil([&] { return !item->picture.isNull(); }));
+    ClickAddIcon(item);
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }, std::chrono::minutes(1)));
+    editor.Export(ScratchPath("swapped.mp4"));
+    EXPECT_FALSE(Probe(ScratchPath("swapped.mp4")).isEmpty());
+}
+
+struct FailureCase {
+    const char* name;
+    const char* path;
+    Fault fault;
+    QString status = {}; ///< How the job ends, when it was accepted.
+    bool logsOut = false;
+};
+
+const FailureCase kFailures[] = {
+    {"RefusedUpload", kAnnounce, {.code = 500}},     {"StorageRefusal", "/storage", {.status = 403}},
+    {"SubmitHttp500", kSubmit, {.status = 500}},     {"SubmitLoginExpired", kSubmit, {.code = 40302}, {}, true},
+    {"ServiceDownOnSubmit", kSubmit, {.cut = true}}, {"JobErrorUpperCase", "", {}, "ERROR"},
+    {"JobErrorTitleCase", "", {}, "Error"},
+};
+
+class FaceSwapFailure : public FaceSwap, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FaceSwapFailure, EndsTheItemAsFailedAndPollsNoMore)
+{
+    const FailureCase& failure = GetParam();
+    if (*failure.path)
+        service.Script(failure.path, failure.fault);
+    if (!failure.status.isEmpty())
+        service.SetPollsPerJob(0);
+    Start(video, face);
+    if (!failure.status.isEmpty()) {
+        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+        service.EndJobs(failure.status);
+    }
+    if (failure.logsOut) {
+        // The session ends, and with it the list of its results.
+        ASSERT_TRUE(WaitUntil([&] { return !U7VideoApp::GetU7VideoApp()->IsLoggedIn() && Tiles(page).isEmpty(); }));
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
+        EXPECT_EQ(Item()->state(), ItemState::Failed);
+        EXPECT_FALSE(Item()->CanAddToTimeline());
+    }
+    const qsizetype polls = service.Requests(kPoll).size();
+    RunEventsFor(std::chrono::milliseconds(3500));
+    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+    EXPECT_TRUE(editor->GetClips().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FaceSwapFailure, testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FaceSwap, AVideoWithoutAFrameFailsBeforeAnyUpload)
+{
+    Start(WriteFile(ScratchPath("broken.mp4"), "not a video"), face);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(Item()->GetText(), "文件上传失败");
+    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+}
+
+TEST_F(FaceSwap, TwoOverlappingSwapsSubmitOneAfterTheOtherAndKeepTheirOwnJobs)
+{
+    service.SetPollsPerJob(0);
+    service.Script(kSubmit, {.hold = true});
+    const QString other = MakeVideo("other/face.mp4", {.size = {320, 180}, .frames = 25, .options = {"-vf", "vflip"}});
+    Start(video, face);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }, std::chrono::minutes(1)));
+    test::Press(page, "人物换脸");
+    ASSERT_TRUE(WaitUntil([&] { return page->findChild<ClickableWidget*>("widget_first")->isVisible(); }));
+    Choose("widget_first", other);
+    Press();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAnnounce).size() == 6; }, std::chrono::minutes(1)));
+    RunEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+    service.Release(kSubmit);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Item(0) && Item(1) && !Item(0)->generateCode.isEmpty() && !Item(1)->generateCode.isEmpty(); }));
+    EXPECT_NE(Item(0)->generateCode, Item(1)->generateCode);
+    // Each cover is its own: the two videos share a name.
+    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    EXPECT_NE(uploads[0].Json()["fileName"], uploads[3].Json()["fileName"]);
+    EXPECT_NE(uploads[0].Json()["fileMd5"], uploads[3].Json()["fileMd5"]);
+}
+
+TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
+{
+    Start(video, face);
+    ASSERT_TRUE(WaitUntil([&] { return Item() && Item()->state() == ItemState::Finished; }, std::chrono::minutes(1)));
+    const QString job = Item()->generateCode;
+
+    // A fresh list reads the history; a refused page is asked for again.
+    auto* results = page->findChild<GenerationResultWidget*>();
+    results->ClearResult();
+    const qsizetype asked = service.Requests(kHistory).size();
+    service.Script(kHistory, {.status = 500});
+    test::Press(results, "查看更多");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kHistory).size() == asked + 1; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    test::Press(results, "查看更多");
+    ASSERT_TRUE(WaitUntil([&] { return Item() && Item()->state() == ItemState::Ready; }));
+    const QList<LoggedRequest> pages = service.Requests(kHistory);
+    ASSERT_EQ(pages.size(), asked + 2);
+    EXPECT_EQ(pages[asked].Json()["pageNumber"].toInt(), 1);
+    EXPECT_EQ(pages[asked + 1].Json()["pageNumber"].toInt(), 1);
+    EXPECT_EQ(Item()->GetText(), "id:" + job);
+
+    service.Script("/mediaProcess/deleteMediaProcess", {.status = 500});
+    Q_EMIT Item()->actionTriggered(ManagerItem::Delete, Item());
+    ASSERT_EQ(Tiles(page).size(), 1);
+    Q_EMIT Item()->actionTriggered(ManagerItem::Delete, Item());
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(page).isEmpty(); }));
+    EXPECT_EQ(service.Requests("/mediaProcess/deleteMediaProcess").last().Json()["id"].toInt(), job.toInt());
+}
+
+} // namespace
