@@ -41,7 +41,17 @@ void BackgroundUploadTask::imageUploadFinished(const QString& taskId, int resour
         return;
     m_results[m_unfinished.take(taskId)] = resourceId;
     if (m_unfinished.isEmpty())
-        Q_EMIT taskFinished(0, m_key, m_results);
+        OnUploaded(m_results);
+}
+
+void BackgroundUploadTask::OnUploaded(const QVariantList& resourceIds)
+{
+    Q_EMIT taskFinished(0, m_key, resourceIds);
+}
+
+void BackgroundUploadTask::OnUploadFailed(const QString& message)
+{
+    Q_EMIT taskFinished(-1, message, m_key);
 }
 
 void BackgroundUploadTask::imageUploadFailed(const QString& taskId)
@@ -52,6 +62,12 @@ void BackgroundUploadTask::imageUploadFailed(const QString& taskId)
 
 void BackgroundUploadTask::ReportFailure()
 {
-    if (!std::exchange(m_failed, true))
-        Q_EMIT taskFinished(-1, tr("文件上传失败"), m_key);
+    if (std::exchange(m_failed, true))
+        return;
+    // The other files are of no use now.
+    for (const QString& taskId : std::exchange(m_unfinished, {}).keys()) {
+        if (m_queue)
+            m_queue->cancelTask(taskId);
+    }
+    OnUploadFailed(tr("文件上传失败"));
 }
