@@ -7,6 +7,8 @@
 #include "editor/EditorServices.h"
 #include "editor/PreviewWidget.h"
 #include "editor/RulerWidget.h"
+#include "editor/TaskPopup.h"
+#include "foundation/GenerationTaskManager.h"
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/RoundMenu.h"
@@ -17,6 +19,7 @@
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QScreen>
 
 using namespace editor;
 
@@ -197,7 +200,42 @@ QWidget* MonitorWidget::MakeTitleBar()
     auto* row = new QHBoxLayout(m_titleBar);
     row->setContentsMargins(12, 0, 12, 0);
     row->addWidget(m_title);
+    row->addStretch();
+    m_tasks = new TaskManagerButton(m_titleBar);
+    row->addWidget(m_tasks);
+    connect(m_tasks, &TaskManagerButton::clicked, this, &MonitorWidget::ToggleTaskPopup);
+    connect(GenerationTaskManager::GetInstance(), &GenerationTaskManager::GenerateStatusChanged, this,
+            &MonitorWidget::UpdateTaskSummary);
+    UpdateTaskSummary();
     return m_titleBar;
+}
+
+void MonitorWidget::UpdateTaskSummary()
+{
+    m_tasks->setText(GenerationTaskManager::GetInstance()->GetStatusSummary());
+}
+
+void MonitorWidget::ToggleTaskPopup()
+{
+    if (!m_taskPopup) {
+        if (!GenerationTaskManager::GetInstance()->HasTask())
+            return;
+        m_taskPopup = new TaskPopup(this, Qt::Popup | Qt::FramelessWindowHint);
+    }
+    if (m_taskPopup->isVisible()) {
+        m_taskPopup->hide();
+        return;
+    }
+    m_taskPopup->resize(m_taskPopup->sizeHint());
+    // Beside the button, kept inside the screen.
+    QPoint place = m_tasks->mapToGlobal(QPoint(m_tasks->width() - m_taskPopup->width(), m_tasks->height()));
+    if (const QScreen* screen = m_tasks->screen()) {
+        const QRect area = screen->availableGeometry();
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - m_taskPopup->width())));
+        place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - m_taskPopup->height())));
+    }
+    m_taskPopup->move(place);
+    m_taskPopup->show();
 }
 
 QWidget* MonitorWidget::MakeControlBar()

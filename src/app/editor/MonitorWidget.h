@@ -11,6 +11,8 @@ class QMenu;
 class QToolButton;
 class RoundMenu;
 class RulerWidget;
+class TaskManagerButton;
+class TaskPopup;
 class U7Time;
 
 /// The player panel: the canvas with its rulers and the bar that plays, shows the time, sets the ratio and goes to full
@@ -69,6 +71,10 @@ private:
     void AddGuideEntries(QMenu* menu);
     void SetGuidesHidden(bool hidden);
 
+    // The AI jobs of the session.
+    void UpdateTaskSummary();
+    void ToggleTaskPopup();
+
     QGridLayout* m_grid;
     PreviewWidget* m_canvas;
     /// Holds the canvas in full screen. The canvas never becomes a window itself: a window manager would go on moving
@@ -78,6 +84,9 @@ private:
     RulerWidget* m_leftRuler;
     QWidget* m_titleBar = nullptr;
     QLabel* m_title = nullptr;
+    TaskManagerButton* m_tasks = nullptr;
+    /// Made at the first press that finds a job.
+    TaskPopup* m_taskPopup = nullptr;
     QLabel* m_currentTime = nullptr;
     QLabel* m_totalTime = nullptr;
     QToolButton* m_play = nullptr;

@@ -83,6 +83,11 @@ const QHash<QString, QColor>& NamedColors()
         {"curvePanel", kCurvePanel},
         {"curveButton", kCurveButton},
         {"curveButtonHover", kCurveButtonHover},
+        {"taskHeader", kTaskHeader},
+        {"taskText", kTaskText},
+        {"taskWaiting", kTaskWaiting},
+        {"taskGenerating", kTaskGenerating},
+        {"taskReviewing", kTaskReviewing},
     };
     return colors;
 }

@@ -106,6 +106,15 @@ inline constexpr QColor kCurvePanel{0x2D, 0x2D, 0x2D};
 inline constexpr QColor kCurveButton{0x3C, 0x3C, 0x3C};
 inline constexpr QColor kCurveButtonHover{0x50, 0x50, 0x50};
 
+/// The AI jobs' table: its header, its text, the badges of a job that is waiting, being made or reviewed, and the
+/// popup's edge.
+inline constexpr QColor kTaskHeader{0xBF, 0xC3, 0xCE};
+inline constexpr QColor kTaskText{0xF4, 0xF4, 0xF4};
+inline constexpr QColor kTaskWaiting{0xE1, 0xA3, 0x35};
+inline constexpr QColor kTaskGenerating{0x2F, 0xA1, 0x51};
+inline constexpr QColor kTaskReviewing{0x3D, 0x7E, 0xFF};
+inline constexpr QColor kTaskPopupEdge{0xCC, 0xCC, 0xCC};
+
 inline constexpr int kControlRadius = 4;
 inline constexpr int kWindowRadius = 6;
 inline constexpr int kPanelRadius = 10;

@@ -6,6 +6,7 @@
 #include "resources/PageVideoTranscodeWidget.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
+#include "resources/ai/SharedAIWidgetManager.h"
 #include "shell/Features.h"
 
 namespace {
@@ -33,6 +34,9 @@ using enum PageSubType;
 constexpr TabRow kTabs[] = {
     {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>},
     {Media, Cloud_Media, QT_TR_NOOP("云空间")},
+    {Media, DigitalHuman_Media, QT_TR_NOOP("数字人")},
+    {Media, AI_Draw, QT_TR_NOOP("图片生成")},
+    {Media, AI_GenVideo, QT_TR_NOOP("视频生成")},
     {Audio, Local_Audio, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::MUSIC_LOCAL>},
     {Audio, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
     {Audio, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
@@ -48,12 +52,16 @@ constexpr TabRow kTabs[] = {
     {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸"), Make<PageFaceTransplantWidget>},
     {Transition, Local_Transition, QT_TR_NOOP("转场"), kListOf<MaterialLists::Transitions>},
     {Filter, Local_Filter, QT_TR_NOOP("滤镜"), kListOf<MaterialLists::Filters>},
+    {AI, AI_Script, QT_TR_NOOP("标题脚本")},
     {AI, AI_Draw, QT_TR_NOOP("图片生成")},
     {AI, AI_GenVideo, QT_TR_NOOP("视频生成")},
     {AI, AI_I2V, QT_TR_NOOP("图文成片")},
     {AI, AI_I2V_2, QT_TR_NOOP("商品视频")},
-    {AI, AI_Script, QT_TR_NOOP("标题脚本")},
+    {AI, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
+    {AI, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
+    {AI, Subtitle, QT_TR_NOOP("智能字幕")},
     {AI, DigitalHuman_Media, QT_TR_NOOP("数字人")},
+    {AI, TransFace_Effect, QT_TR_NOOP("人物换脸")},
     {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译")},
     {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译")},
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
@@ -68,7 +76,8 @@ constexpr TabRow kTabs[] = {
 CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManagerUI(parent), m_category(category)
 {
     for (const TabRow& row : kTabs) {
-        if (row.category == category && (row.make || Features::Pages<PageSubType>::Has(row.type)))
+        if (row.category == category &&
+            (row.make || Features::Pages<PageSubType>::Has(row.type) || SharedAIWidgetManager::CanCreate(row.type)))
             addPage(nullptr, tr(row.title), row.type);
     }
     // The libraries are first tabs, so they exist before a draft is opened and notice its lost files.
@@ -77,6 +86,9 @@ CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManag
 
 QWidget* CategoryManager::GetPageUI(PageSubType type)
 {
+    // A page that several categories show is taken from the one that showed it last.
+    if (SharedAIWidgetManager::isSharedSubPage(type))
+        return SharedAIWidgetManager::GetInstance().addSubPageWidget(this, type);
     const TabRow* row = std::ranges::find(kTabs, type, &TabRow::type);
     return row->make ? row->make() : Features::Pages<PageSubType>::Create(type, this);
 }

@@ -64,9 +64,14 @@ QString U7VideoApp::TextToVideoSubmitGenerate(const QString& token, int count, c
 {
     const bool fromPictures =
         startImage != u"NoImage" || (frameMode == u"ReferenceFrame" && !imageResourceIds.isEmpty());
-    QString job = StartJob(JobTypeOf(generateType, fromPictures), prompt);
-    m_http->textToVideoSubmitGenerate(token, count, prompt, generateType, modelName, time, ratio, quality, style,
-                                      startImage, endImage, job, frameMode, imageResourceIds);
+    const Jobs::GenerationType type = JobTypeOf(generateType, fromPictures);
+    QString job = StartJob(type, prompt);
+    const QByteArray reply =
+        m_http->textToVideoSubmitGenerate(token, count, prompt, generateType, modelName, time, ratio, quality, style,
+                                          startImage, endImage, job, frameMode, imageResourceIds);
+    // A refused login is answered by the login alone, so nothing else would ever close the job.
+    if (const auto envelope = cloud::ReplyEnvelope::Parse(reply); envelope && cloud::IsLoginExpired(envelope->code))
+        Jobs::GetInstance()->SetTaskStatus(type, {}, Jobs::SubmitFailed, job);
     return job;
 }
 

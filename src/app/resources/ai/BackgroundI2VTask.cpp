@@ -1,0 +1,146 @@
+#include "resources/ai/BackgroundI2VTask.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "shell/U7VideoApp.h"
+
+#include <array>
+
+namespace {
+
+constexpr char kNoImage[] = "NoImage";
+constexpr char kFirstLastFrame[] = "FirstLastFrame";
+constexpr char kReferenceFrame[] = "ReferenceFrame";
+
+bool IsFinal(GenerationTaskManager::TaskStatus status)
+{
+    using enum GenerationTaskManager::TaskStatus;
+    return status == Succeeded || status == Failed || status == SubmitFailed;
+}
+
+} // namespace
+
+BackgroundI2VTask::BackgroundI2VTask() = default;
+
+void BackgroundI2VTask::setSettings(const QString& prompt_, int generateCount_, const QString& model_,
+                                    const QString& duration_, const QString& ratio_, const QString& resolution_)
+{
+    prompt = prompt_;
+    generateCount = generateCount_;
+    model = model_;
+    duration = duration_;
+    ratio = ratio_;
+    resolution = resolution_;
+}
+
+void BackgroundI2VTask::setFirstLastFiles(const QString& first, const QString& end)
+{
+    frameMode = kFirstLastFrame;
+    files.clear();
+    for (const QString& path : {first, end}) {
+        if (!path.isEmpty())
+            files << path;
+    }
+    setUploadFiles(files);
+}
+
+void BackgroundI2VTask::setRefMediaFiles(const QList<QString>& files_)
+{
+    frameMode = kReferenceFrame;
+    files = files_;
+    setUploadFiles(files);
+}
+
+void BackgroundI2VTask::runTask()
+{
+    if (files.isEmpty())
+        submitGenerate();
+    else
+        BackgroundUploadTask::runTask();
+}
+
+void BackgroundI2VTask::OnUploaded(const QVariantList& ids)
+{
+    resourceIds.clear();
+    for (const QVariant& id : ids) {
+        if (id.toInt() <= 0) {
+            finishWithError(tr("文件上传失败"));
+            return;
+        }
+        resourceIds.push_back(id.toInt());
+    }
+    submitGenerate();
+}
+
+void BackgroundI2VTask::submitGenerate()
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
+    if (token.isEmpty()) {
+        finishWithError(tr("请先登录"));
+        return;
+    }
+    QString startImage = kNoImage;
+    QString endImage = kNoImage;
+    QList<int> referenceIds;
+    if (frameMode == kReferenceFrame) {
+        referenceIds = QList<int>(resourceIds.begin(), resourceIds.end());
+    } else {
+        if (!resourceIds.empty())
+            startImage = QString::number(resourceIds[0]);
+        if (resourceIds.size() >= 2)
+            endImage = QString::number(resourceIds[1]);
+    }
+    connect(app, &U7VideoApp::submitImageGenerateVideoFinished, this, &BackgroundI2VTask::onSubmitGenerateFinished);
+    // The call waits for the service, and its answer may be handled while it waits: such answers are kept until the
+    // generation id is known.
+    submitting = true;
+    generateId =
+        app->TextToVideoSubmitGenerate(token, generateCount, prompt, "TextToVideo", model, duration, startImage,
+                                       endImage, ratio, resolution, "realist", frameMode, referenceIds);
+    submitting = false;
+    FinishIfAnswered();
+}
+
+void BackgroundI2VTask::onSubmitGenerateFinished(int code, const QString& /*message*/, const QString& generationId)
+{
+    earlyAnswers.append({code, generationId});
+    if (!submitting)
+        FinishIfAnswered();
+}
+
+void BackgroundI2VTask::FinishIfAnswered()
+{
+    if (finished || generateId.isEmpty())
+        return;
+    const bool answered =
+        std::ranges::any_of(earlyAnswers, [this](const Answer& each) { return each.generationId == generateId; });
+    earlyAnswers.clear();
+    if (answered) {
+        finished = true;
+        disconnectSubmitCB();
+        Q_EMIT taskFinished(0, {}, {});
+        return;
+    }
+    // A refused login gets no answer; the registry has closed the generation instead.
+    const GenerationTaskManager* jobs = GenerationTaskManager::GetInstance();
+    constexpr std::array kTypes{GenerationTaskManager::ImageToVideo, GenerationTaskManager::TextToVideo};
+    const bool closed =
+        std::ranges::any_of(kTypes, [&](auto type) { return IsFinal(jobs->GetTaskStatus(type, generateId)); });
+    if (closed)
+        finishWithError(tr("登录已失效，请重新登录"));
+}
+
+void BackgroundI2VTask::finishWithError(const QString& message)
+{
+    if (std::exchange(finished, true))
+        return;
+    disconnectSubmitCB();
+    // Uploads still running are cancelled when the task is deleted after its report.
+    Q_EMIT taskFinished(1, message, {});
+}
+
+void BackgroundI2VTask::disconnectSubmitCB()
+{
+    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitImageGenerateVideoFinished, this,
+               &BackgroundI2VTask::onSubmitGenerateFinished);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/BackgroundUploadTask.h"
+
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+/// One image-to-video request: uploads its pictures or reference media in the order given, then submits the
+/// generation, and ends once the service has answered for it. Made and configured on the GUI thread, then run by
+/// BackgroundTaskManager on a thread of its own. Reports code 0 once the submission has been answered, whatever the
+/// answer (the result list tells of a refusal), and code 1 with a message when it could not submit.
+class BackgroundI2VTask : public BackgroundUploadTask {
+    Q_OBJECT
+
+public:
+    BackgroundI2VTask();
+
+    void setSettings(const QString& prompt, int generateCount, const QString& model, const QString& duration,
+                     const QString& ratio, const QString& resolution);
+    /// The end frame is optional; an empty path is left out.
+    void setFirstLastFiles(const QString& first, const QString& end);
+    void setRefMediaFiles(const QList<QString>& files);
+
+protected:
+    void runTask() override;
+    void OnUploaded(const QVariantList& resourceIds) override;
+    void OnUploadFailed(const QString& message) override { finishWithError(message); }
+
+private:
+    struct Answer {
+        int code;
+        QString generationId;
+    };
+
+    void submitGenerate();
+    void onSubmitGenerateFinished(int code, const QString& message, const QString& generationId);
+    /// Ends the task once its own answer is known, or once the registry has closed its generation without one.
+    void FinishIfAnswered();
+    void finishWithError(const QString& message);
+    void disconnectSubmitCB();
+
+    QString prompt;
+    QString model;
+    QString duration;
+    QString ratio;
+    QString resolution;
+    QString frameMode;
+    QString generateId;
+    int generateCount = 1;
+    QList<QString> files;
+    std::vector<int> resourceIds;
+    /// Answers that came while the blocking submission was still under way, before `generateId` was known.
+    QList<Answer> earlyAnswers;
+    bool submitting = false;
+    bool finished = false;
+};

@@ -1,0 +1,287 @@
+#include "Panel.h"
+
+#include "editor/TaskPopup.h"
+#include "foundation/GenerationTaskManager.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/RefMaterialPanel.h"
+#include "resources/ai/AiTextToVideoResultWidget.h"
+#include "resources/ai/PageI2VWidget.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ClickableWidget.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QJsonArray>
+#include <QTextEdit>
+
+using namespace test;
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+constexpr char kSubmitPath[] = "/aiGenerate/submitAiGenerate";
+constexpr char kUploadPath[] = "/file/requestUploadDemoPost";
+constexpr char kPrompt[] = "海边的日落";
+
+/// The video page of a resource panel, and what the registry said of its jobs.
+class VideoPage {
+public:
+    explicit VideoPage(SplitManager& panel)
+        : page(qobject_cast<PageI2VWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_GenVideo)))
+    {
+        EXPECT_TRUE(page);
+        QObject::connect(Jobs::GetInstance(), &Jobs::GenerateStatusChanged, page, [this](int type, const QString& id) {
+            const int status = Jobs::GetInstance()->GetTaskStatus(static_cast<Jobs::GenerationType>(type), id);
+            if (statuses.isEmpty() || statuses.last() != status)
+                statuses << status;
+            types << type;
+        });
+    }
+
+    template <class Widget>
+    Widget* Find(const char* name) const
+    {
+        return page->findChild<Widget*>(name);
+    }
+
+    /// Types the prompt into the box of the mode on show and presses the button.
+    void Submit(const QString& prompt = kPrompt)
+    {
+        // The page shows its results after each submission.
+        if (!Find<QWidget>("stackedWidget")->isVisible())
+            Press(page, "生成视频");
+        const bool refMode = Find<QWidget>("page_single")->isVisible();
+        Find<QTextEdit>(refMode ? "textEdit_single" : "textEdit_two")->setPlainText(prompt);
+        // Past the guard against a double click.
+        RunEventsFor(std::chrono::milliseconds(550));
+        Press(page, "开始生成");
+    }
+
+    ManagerAiItem* Result() const
+    {
+        const QList<ManagerItem*> tiles = Tiles(page->findChild<AII2VResultWidget*>());
+        return tiles.isEmpty() ? nullptr : qobject_cast<ManagerAiItem*>(tiles.first());
+    }
+
+    bool EveryJobEnded() const
+    {
+        std::vector<Jobs::TaskInfo> tasks;
+        Jobs::GetInstance()->GetAllTasks(tasks);
+        return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
+            return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
+        });
+    }
+
+    PageI2VWidget* page;
+    QList<int> statuses;
+    QList<int> types;
+};
+
+QJsonObject SubmittedParams(const CloudService& service)
+{
+    const auto submits = service.Requests(kSubmitPath);
+    return submits.isEmpty() ? QJsonObject() : submits.last().Json().value("params").toObject();
+}
+
+} // namespace
+
+TEST(AiVideo, APromptAloneMakesAVideoThatThePopupFollowsAndThatGoesOnTheTimelineAndIntoAnExport)
+{
+    CloudService service;
+    service.SetPollsPerJob(3);
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    VideoPage video(*editor.window.findChild<SplitManager*>());
+    video.Submit();
+
+    const auto submits = service.Requests(kSubmitPath);
+    ASSERT_EQ(submits.size(), 1);
+    const QJsonObject params{{"modelName", "HQ"},
+                             {"ratio", "16:9"},
+                             {"time", "5"},
+                             {"frameMode", "ReferenceFrame"},
+                             {"refImageResourceIds", QJsonArray()}};
+    EXPECT_EQ(submits[0].Json(),
+              (QJsonObject{
+                  {"generateType", "TextToVideo"}, {"userPrompt", kPrompt}, {"generateCount", 1}, {"params", params}}));
+
+    ASSERT_TRUE(WaitUntil([&] { return video.Result() && video.Result()->state() == ItemState::Finished; }));
+    EXPECT_EQ(video.statuses, (QList<int>{Jobs::Submitting, Jobs::Queued, Jobs::Generating, Jobs::Succeeded}));
+    EXPECT_TRUE(std::ranges::all_of(video.types, [](int type) { return type == Jobs::TextToVideo; }));
+
+    auto* button = editor.window.findChild<TaskManagerButton*>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->findChild<QLabel*>("textLabel")->text(), "暂无生成中的任务");
+    QTest::mouseClick(button, Qt::LeftButton);
+    TaskPopup* popup = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        popup = editor.window.findChild<TaskPopup*>();
+        return popup && popup->isVisible();
+    }));
+    const QList<QLabel*> badges = popup->findChildren<QLabel*>("status_label");
+    ASSERT_EQ(badges.size(), 1);
+    EXPECT_EQ(badges[0]->text(), "生成成功");
+    popup->hide();
+
+    ManagerAiItem* item = video.Result();
+    EXPECT_EQ(item->GetText(), kPrompt);
+    ClickAddIcon(item);
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }));
+    const QString film = ScratchPath("film.mp4");
+    editor.Export(film);
+    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+}
+
+TEST(AiVideo, PicturesAreUploadedAndSubmittedInTheOrderOfTheForm)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    VideoPage video(panel.widget);
+    const QString first = MakePicture("first.png", {160, 90}, 1);
+    const QString end = MakePicture("end.png", {90, 160}, 2);
+    const QString clip = MakeVideo("clip.mp4", {.frames = 10});
+    const QString third = MakePicture("third.jpg", {120, 120}, 3);
+    const auto uploaded = [&](const QJsonValue& id) { return service.Uploaded(id.toVariant().toInt()); };
+
+    video.page->setImage(first);
+    panel.prompts.files << QStringList{end};
+    QTest::mouseClick(video.Find<ClickableWidget>("widget_end"), Qt::LeftButton);
+    video.Submit();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    QJsonObject params = SubmittedParams(service);
+    EXPECT_EQ(params.value("frameMode"), "FirstLastFrame");
+    EXPECT_EQ(uploaded(params.value("startImageResourceId")), ReadFile(first));
+    EXPECT_EQ(uploaded(params.value("endImageResourceId")), ReadFile(end));
+
+    Press(video.page, "生成视频");
+    QTest::mouseClick(video.Find<QPushButton>("mRefModeBtn"), Qt::LeftButton);
+    video.Find<RefMaterialPanel>("refMaterialPanel")->addFiles({first, clip, third});
+    video.Submit("@图片1 走向 @视频1");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 2; }));
+    params = SubmittedParams(service);
+    const QJsonArray ids = params.value("refImageResourceIds").toArray();
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(uploaded(ids[0]), ReadFile(first));
+    EXPECT_EQ(uploaded(ids[1]), ReadFile(clip));
+    EXPECT_EQ(uploaded(ids[2]), ReadFile(third));
+    EXPECT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
+}
+
+namespace {
+
+struct Road {
+    const char* name;
+    bool withPicture;
+    const char* path;
+    Fault fault;
+    /// The first words of the box that tells of it; empty when the login is asked for instead.
+    const char* message;
+};
+
+const Road kRoads[] = {
+    {"ServiceCut", false, kSubmitPath, {.cut = true}, "任务提交失败"},
+    {"Http500", false, kSubmitPath, {.status = 500}, "任务提交失败"},
+    {"Http500AfterUpload", true, kSubmitPath, {.status = 500}, "任务提交失败"},
+    {"Refused", false, kSubmitPath, {.code = 50001, .msg = "余额不足"}, "任务提交失败，原因：余额不足"},
+    {"LoginExpired", false, kSubmitPath, {.code = 40301}, ""},
+    {"LoginUnknownAfterUpload", true, kSubmitPath, {.code = 40302}, ""},
+    {"UploadRefused", true, kUploadPath, {.status = 500}, "文件上传失败"},
+    {"NoReply", false, kSubmitPath, {.hang = true}, "任务提交失败"},
+};
+
+} // namespace
+
+class FailureRoad : public ::testing::TestWithParam<Road> {};
+
+TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
+{
+    const Road& road = GetParam();
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    int logins = 0;
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        ++logins;
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    VideoPage video(panel.widget);
+    if (road.withPicture)
+        video.page->setImage(MakePicture("first.png"));
+    service.Script(road.path, road.fault);
+    video.Submit();
+
+    if (*road.message) {
+        ASSERT_TRUE(WaitUntil([&] {
+            return std::ranges::any_of(panel.prompts.texts, [&](const QString& text) {
+                // A reason is given, even when the service gave none.
+                return text.startsWith(QString::fromUtf8(road.message)) && !text.endsWith(u'：');
+            });
+        })) << panel.prompts.texts.join(" | ").toStdString();
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
+    EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
+    EXPECT_EQ(video.Find<QTextEdit>(road.withPicture ? "textEdit_two" : "textEdit_single")->toPlainText(), kPrompt);
+    EXPECT_TRUE(panel->GetClips().empty());
+    EXPECT_FALSE(video.Result());
+}
+
+INSTANTIATE_TEST_SUITE_P(AiVideo, FailureRoad, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AiVideo, AJobThatEndsInErrorEitherSpellingIsMarkedFailedAndPollsNoMore)
+{
+    CloudService service;
+    service.SetPollsPerJob(0);
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    VideoPage video(panel.widget);
+    for (const QString spelling : {"ERROR", "Error"}) {
+        video.Submit();
+        ASSERT_TRUE(WaitUntil([&] { return video.Result() && video.Result()->state() == ItemState::Queued; }));
+        service.EndJobs(spelling);
+        ASSERT_TRUE(WaitUntil([&] { return video.Result()->state() == ItemState::Failed; })) << qPrintable(spelling);
+        EXPECT_FALSE(video.Result()->isEnabled());
+    }
+    EXPECT_TRUE(video.EveryJobEnded());
+    const auto polls = service.Requests("/aiGenerate/getUserAiGenerateInfo").size();
+    RunEventsFor(std::chrono::milliseconds(3500));
+    EXPECT_EQ(service.Requests("/aiGenerate/getUserAiGenerateInfo").size(), polls);
+}
+
+TEST(TaskPopup, ShowsTheNewestOnTopAndFollowsEachJobsStatus)
+{
+    AppSession session;
+    Jobs* jobs = Jobs::GetInstance();
+    const QString first = jobs->StartTask(Jobs::TextToVideo, "一");
+    const QString second = jobs->StartTask(Jobs::ImageToVideo, "二");
+    TaskPopup popup(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    EXPECT_EQ(popup.sizeHint(), QSize(450, 260));
+    popup.show();
+    const auto texts = [&] {
+        QStringList shown;
+        for (const QLabel* label : popup.findChildren<QLabel*>("status_label"))
+            shown << label->text();
+        return shown;
+    };
+    EXPECT_EQ(texts(), (QStringList{"提交中", "提交中"}));
+    const std::pair<Jobs::TaskStatus, const char*> steps[] = {{Jobs::Queued, "排队中"},
+                                                              {Jobs::Generating, "生成中"},
+                                                              {Jobs::Reviewing, "审核中"},
+                                                              {Jobs::Succeeded, "生成成功"}};
+    for (const auto& [status, text] : steps) {
+        jobs->SetTaskStatus(Jobs::ImageToVideo, {}, status, second);
+        EXPECT_TRUE(texts().contains(text)) << text;
+    }
+    jobs->SetTaskStatus(Jobs::TextToVideo, {}, Jobs::SubmitFailed, first);
+    EXPECT_TRUE(texts().contains("失败"));
+    jobs->StartTask(Jobs::TextToVideo, "三");
+    EXPECT_EQ(texts().size(), 3);
+}
