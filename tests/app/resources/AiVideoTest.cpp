@@ -13,7 +13,10 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 
+#include <QComboBox>
 #include <QJsonArray>
+#include <QListWidget>
+#include <QSlider>
 #include <QTextEdit>
 
 using namespace test;
@@ -284,4 +287,90 @@ TEST(TaskPopup, ShowsTheNewestOnTopAndFollowsEachJobsStatus)
     EXPECT_TRUE(texts().contains("失败"));
     jobs->StartTask(Jobs::TextToVideo, "三");
     EXPECT_EQ(texts().size(), 3);
+}
+
+TEST(AiVideo, TheModelLengthAndMentionsAreSentAsTheFormShowsThem)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    VideoPage video(panel.widget);
+    auto* model = video.Find<QComboBox>("comboBox_mode");
+    auto* size = video.Find<QComboBox>("comboBox_size");
+    auto* slider = video.Find<QSlider>("slider_length");
+    struct Case {
+        bool frames;
+        const char* model;
+        const char* size;
+        int length;
+        const char* then; ///< A model chosen afterwards, or null.
+        const char* modelName;
+        const char* time;
+    };
+    const Case cases[] = {
+        {false, "Seedance 2.5", "720p", 25, nullptr, "doubao-seedance-2.5-720p", "25"},
+        {false, "Seedance 2.5", "480p", 25, "HQ", "HQ", "15"},
+        {true, "Seedance 2.5", "1080p", 30, nullptr, "doubao-seedance-2.5-1080p", "30"},
+        {true, "Fast", "480p", 0, nullptr, "Fast", "10"},
+    };
+    for (const Case& each : cases) {
+        if (!video.Find<QWidget>("stackedWidget")->isVisible())
+            Press(video.page, "生成视频");
+        QTest::mouseClick(video.Find<QPushButton>(each.frames ? "mFirstLastModeBtn" : "mRefModeBtn"), Qt::LeftButton);
+        model->setCurrentText(each.model);
+        size->setCurrentText(each.size);
+        if (each.length)
+            slider->setValue(each.length);
+        else
+            video.Find<QComboBox>("comboBox_length")->setCurrentText("10s");
+        if (each.then)
+            model->setCurrentText(each.then);
+        video.Submit("@Image 1 走向远方");
+        ASSERT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
+        const QJsonObject body = service.Requests(kSubmitPath).last().Json();
+        EXPECT_EQ(body.value("userPrompt"), "@图片1 走向远方") << each.modelName;
+        EXPECT_EQ(body.value("params")["modelName"], each.modelName);
+        EXPECT_EQ(body.value("params")["time"], each.time) << each.modelName;
+        EXPECT_EQ(body.value("params")["frameMode"], each.frames ? "FirstLastFrame" : "ReferenceFrame");
+    }
+}
+
+TEST(AiVideo, AnAtSignOffersTheMaterialsByKindAndNumberAndInsertsTheChosenOne)
+{
+    Panel panel;
+    VideoPage video(panel.widget);
+    auto* prompt = video.Find<QTextEdit>("textEdit_single");
+    auto* popup = video.Find<QListWidget>("refMentionPopup");
+    const auto rows = [&] {
+        QStringList texts;
+        for (int row = 0; row < popup->count(); ++row)
+            texts << popup->item(row)->text();
+        return texts;
+    };
+
+    QTest::keyClicks(prompt, "@");
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(rows(), QStringList{"请先上传素材"});
+    EXPECT_EQ(popup->height(), 54);
+    QTest::keyClick(prompt, Qt::Key_Return);
+    EXPECT_EQ(prompt->toPlainText(), "@\n");
+    EXPECT_FALSE(popup->isVisible());
+    prompt->clear();
+
+    video.Find<RefMaterialPanel>("refMaterialPanel")
+        ->addFiles(
+            {MakePicture("a.png"), MakePicture("b.png"), MakeVideo("walk.mp4", {.frames = 10}), MakePicture("c.png")});
+    QTest::keyClicks(prompt, "@");
+    EXPECT_EQ(rows(), (QStringList{"图片1", "图片2", "视频1", "图片3"}));
+    prompt->insertPlainText("视");
+    EXPECT_EQ(rows(), QStringList{"视频1"});
+    QTest::keyClick(prompt, Qt::Key_Return);
+    QTest::keyClicks(prompt, "@");
+    QTest::keyClick(prompt, Qt::Key_Down);
+    QTest::keyClick(prompt, Qt::Key_Down);
+    QTest::keyClick(prompt, Qt::Key_Down);
+    QTest::keyClick(prompt, Qt::Key_Tab);
+    EXPECT_EQ(prompt->toPlainText(), "@视频1 @图片3 ");
+    QTest::keyClicks(prompt, "@ ");
+    EXPECT_FALSE(popup->isVisible());
 }

@@ -12,6 +12,8 @@ class DarkComboBox;
 class ImagePreviewItem;
 class NumberBox;
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -26,6 +28,7 @@ class PageI2VSubWidget : public PropertyContentWidgetBase {
     Q_OBJECT
 public:
     explicit PageI2VSubWidget(QWidget* parent = nullptr);
+    ~PageI2VSubWidget() override;
 
     /// Chooses the first-frame mode with this picture as first frame and no last frame.
     void setImage(const QString& path);
@@ -36,6 +39,7 @@ Q_SIGNALS:
 protected:
     QWidget* SetupContentUI() override;
     void retranslateUi() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onSwitchRefMode();
@@ -45,6 +49,8 @@ private:
     void onChangeSingleImage(const QString& path);
     void onChangeEndImage(const QString& path);
     void onModelChanged(const QString& model);
+    void onRefPromptChanged();
+    void onMentionImageChosen(QListWidgetItem* row);
     void onProcess();
     void onBackgroundTaskFinished(int code, const QString& message, const QVariant& result);
 
@@ -53,6 +59,16 @@ private:
     void updateOptionsForModel(const QString& model);
     int currentDurationSeconds() const;
     QString ModelIdentifier() const;
+    /// The "@" before the cursor and what was typed after it, with no blank between.
+    bool getCurrentMentionRange(int& atPos, QString& query) const;
+    void updateMentionPopup();
+    void rebuildMentionPopupItems(const QString& query);
+    void insertRefMention(int index);
+    void moveMentionSelection(int step);
+    void hideMentionPopup();
+    /// "图片3" for the third picture of the panel, whatever lies between.
+    QString MentionLabel(int index) const;
+    int MentionNumber(int index) const;
     void ShowFrame(ImagePreviewItem* preview, QLabel* caption, const QString& path);
     void StyleModeButtons();
 
@@ -60,6 +76,10 @@ private:
     bool refMode = true;
     QString firstImagePath;
     QString endImagePath;
+    QListWidget* mentionPopup = nullptr;
+    bool appFilterInstalled = false;
+    bool insertingMention = false;
+    QString lastMentionKey;
 
     QPushButton* mRefModeBtn = nullptr;
     QPushButton* mFirstLastModeBtn = nullptr;
