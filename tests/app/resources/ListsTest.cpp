@@ -207,8 +207,9 @@ TEST(Frame, ShowsOnlyTabsThatHaveAPageAndFollowsTheLanguage)
     QWidget* filters = panel.List(PageType::Filter, PageSubType::Local_Filter);
     panel.widget.onSwitchPanel();
     panel.widget.onSwitchPanel();
-    EXPECT_EQ(shown, (QList{PageSubType::Subtitle, PageSubType::Local_Filter, PageSubType::Tool_VideoCompress,
-                            PageSubType::Local_Media}));
+    panel.widget.onSwitchPanel();
+    EXPECT_EQ(shown, (QList{PageSubType::Subtitle, PageSubType::Local_Filter, PageSubType::AI_GenVideo,
+                            PageSubType::Tool_VideoCompress, PageSubType::Local_Media}));
 
     U7Controller::GetU7Controller()->SetUiLanguage(true);
     InstallTranslations(true);
