@@ -7,6 +7,7 @@
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
 #include "resources/ai/SharedAIWidgetManager.h"
+#include "shell/AppIdentity.h"
 #include "shell/Features.h"
 
 namespace {
@@ -26,6 +27,8 @@ struct TabRow {
     const char* title;
     /// Null for a page that another folder registers.
     QWidget* (*make)() = nullptr;
+    /// Only in the e-commerce edition.
+    bool commerceOnly = false;
 };
 
 using enum PageType;
@@ -56,13 +59,13 @@ constexpr TabRow kTabs[] = {
     {AI, AI_Draw, QT_TR_NOOP("图片生成")},
     {AI, AI_GenVideo, QT_TR_NOOP("视频生成")},
     {AI, AI_I2V, QT_TR_NOOP("图文成片")},
-    {AI, AI_I2V_2, QT_TR_NOOP("商品视频")},
+    {AI, AI_I2V_2, QT_TR_NOOP("商品视频"), nullptr, true},
     {AI, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
     {AI, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
     {AI, Subtitle, QT_TR_NOOP("智能字幕")},
     {AI, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {AI, TransFace_Effect, QT_TR_NOOP("人物换脸")},
-    {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译")},
+    {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译"), nullptr, true},
     {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译")},
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
@@ -76,8 +79,9 @@ constexpr TabRow kTabs[] = {
 CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManagerUI(parent), m_category(category)
 {
     for (const TabRow& row : kTabs) {
-        if (row.category == category &&
-            (row.make || Features::Pages<PageSubType>::Has(row.type) || SharedAIWidgetManager::CanCreate(row.type)))
+        if (row.category != category || (row.commerceOnly && !AppIdentity::IsCormy()))
+            continue;
+        if (row.make || Features::Pages<PageSubType>::Has(row.type) || SharedAIWidgetManager::CanCreate(row.type))
             addPage(nullptr, tr(row.title), row.type);
     }
     // The libraries are first tabs, so they exist before a draft is opened and notice its lost files.

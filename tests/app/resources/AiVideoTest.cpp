@@ -12,6 +12,7 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "transport/U7HttpCallUtil.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -373,4 +374,33 @@ TEST(AiVideo, AnAtSignOffersTheMaterialsByKindAndNumberAndInsertsTheChosenOne)
     EXPECT_EQ(prompt->toPlainText(), "@视频1 @图片3 ");
     QTest::keyClicks(prompt, "@ ");
     EXPECT_FALSE(popup->isVisible());
+}
+
+TEST(AiCategory, OffersTheProductVideoAndTranslationOnlyInTheCommerceEdition)
+{
+    AppDraft session;
+    for (const PageSubType type : {PageSubType::AI_I2V_2, PageSubType::AI_VideoTranslate})
+        Features::Pages<PageSubType>::Register(type, [](QWidget* parent) { return new QLabel(parent); });
+    for (const auto& [edition, offered] : {std::pair{"", false}, {"ECX", false}, {"EC", true}}) {
+        sVeldraBranchCode = edition;
+        SplitManager panel;
+        EXPECT_EQ(panel.changeToPage(PageType::AI, PageSubType::AI_I2V_2) != nullptr, offered) << edition;
+        EXPECT_EQ(panel.changeToPage(PageType::AI, PageSubType::AI_VideoTranslate) != nullptr, offered) << edition;
+        EXPECT_TRUE(qobject_cast<PageI2VWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_GenVideo)));
+    }
+    for (const PageSubType type : {PageSubType::AI_I2V_2, PageSubType::AI_VideoTranslate})
+        Features::Pages<PageSubType>::Unregister(type);
+}
+
+TEST(AiCategory, TheVideoPageIsOneWhicheverCategoryShowsIt)
+{
+    Panel panel;
+    auto* fromAi = panel.widget.changeToPage(PageType::AI, PageSubType::AI_GenVideo);
+    qobject_cast<PageI2VWidget*>(fromAi)->findChild<QTextEdit*>("textEdit_single")->setPlainText(kPrompt);
+    auto* fromMedia = panel.widget.changeToPage(PageType::Media, PageSubType::AI_GenVideo);
+    ASSERT_EQ(fromMedia, fromAi);
+    EXPECT_TRUE(fromMedia->isVisible());
+    EXPECT_EQ(panel.widget.changeToPage(PageType::AI, PageSubType::AI_GenVideo), fromAi);
+    EXPECT_TRUE(fromAi->isVisible());
+    EXPECT_EQ(fromAi->findChild<QTextEdit*>("textEdit_single")->toPlainText(), kPrompt);
 }
