@@ -58,8 +58,12 @@ TaskManagerButton::TaskManagerButton(QWidget* parent)
     iconLabel->setObjectName("iconLabel");
     iconLabel->setPixmap(QPixmap(":/icon/resources/icon/TaskStatus.png"));
     textLabel->setObjectName("textLabel");
-    Theme::SetStyle(this, "#iconLabel { background: transparent; }"
+    Theme::SetStyle(this, "#TaskManagerButton { background: transparent; border: none; }"
+                          "#iconLabel { background: transparent; }"
                           "#textLabel { background: transparent; color: @text; font-size: 12px; }");
+    // As wide as its text, at the end of the monitor's title bar.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
     row->addWidget(iconLabel);
     row->addWidget(textLabel);
     row->addStretch();
