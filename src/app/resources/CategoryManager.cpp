@@ -81,7 +81,9 @@ CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManag
     for (const TabRow& row : kTabs) {
         if (row.category != category || (row.commerceOnly && !AppIdentity::IsCormy()))
             continue;
-        if (row.make || Features::Pages<PageSubType>::Has(row.type) || SharedAIWidgetManager::CanCreate(row.type))
+        // A page that two categories show is made by the first row of its type.
+        const bool made = std::ranges::find(kTabs, row.type, &TabRow::type)->make != nullptr;
+        if (made || Features::Pages<PageSubType>::Has(row.type) || SharedAIWidgetManager::CanCreate(row.type))
             addPage(nullptr, tr(row.title), row.type);
     }
     // The libraries are first tabs, so they exist before a draft is opened and notice its lost files.
