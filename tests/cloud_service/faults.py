@@ -17,6 +17,7 @@ class Fault:
     hang: bool = False
     cut: bool = False
     hold: bool = False
+    split_at: int = 0
     times: int = 1  # negative: every time
     released: threading.Event = field(default_factory=threading.Event)
 

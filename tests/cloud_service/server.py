@@ -24,6 +24,9 @@ class Server(ThreadingTCPServer):
         self.state = State(f"http://127.0.0.1:{self.server_address[1]}", folder)
 
 
+SPLIT_PAUSE_S = 0.02
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     disable_nagle_algorithm = True
@@ -89,7 +92,7 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         count = size // 2 if fault.cut else size
         if not isinstance(body, Path):
-            self.wfile.write(body[:count])
+            self._write_split(body[:count], fault.split_at)
         elif count:
             with body.open("rb") as file:
                 self.connection.sendfile(file, count=count)
@@ -97,3 +100,12 @@ class Handler(BaseHTTPRequestHandler):
             if fault.hang:
                 threading.Event().wait()
             self.close_connection = True
+
+    def _write_split(self, body, split_at):
+        """Writes the body, and with split_at in two writes, the first of that many bytes, with a pause between."""
+        if 0 < split_at < len(body):
+            self.wfile.write(body[:split_at])
+            self.wfile.flush()
+            time.sleep(SPLIT_PAUSE_S)
+            body = body[split_at:]
+        self.wfile.write(body)

@@ -114,6 +114,7 @@ void CloudService::Script(const QString& path, const Fault& fault) const
                           {"hang", fault.hang},
                           {"cut", fault.cut},
                           {"hold", fault.hold},
+                          {"split_at", fault.splitAt},
                           {"times", fault.times},
                       });
 }

@@ -23,6 +23,7 @@ struct Fault {
     bool hang = false; ///< Never answers; with `cut`, never finishes.
     bool cut = false;  ///< Sends half of the body it has announced, and closes.
     bool hold = false; ///< Answers after Release.
+    int splitAt = 0;   ///< Sends the body in two writes, the first of this many bytes, with a pause between.
     int times = 1;
 };
 

@@ -1,1 +1,13 @@
-from . import accounts, catalogues, control, files, generation, image_agent, media_process, outside, space, speech
+from . import (
+    accounts,
+    catalogues,
+    control,
+    files,
+    generation,
+    image_agent,
+    media_process,
+    outside,
+    space,
+    speech,
+    text_service,
+)

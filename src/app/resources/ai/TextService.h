@@ -1,0 +1,105 @@
+#pragma once
+
+#include "foundation/BackgroundTask.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTimer;
+
+/// The text service: a language model of the deployment (the base `U7_TEXT_BASE`) that turns a prompt into text. It
+/// is reached with plain requests, outside the cloud client: no token, no envelope, no queue.
+namespace textservice {
+
+constexpr char kJsonCompletionPath[] = "/v1/json_completion";
+constexpr char kDocumentPath[] = "/v1/document_generation";
+constexpr char kScriptPath[] = "/v1/script_generation";
+constexpr char kLyricsPath[] = "/v1/lyrics_generation";
+
+/// Reported when the service does not answer or answers with an HTTP error.
+constexpr int kFailedCode = -10002;
+/// Reported when nothing arrived for `silenceLimitMs`.
+constexpr int kSilentCode = -10001;
+constexpr int kDefaultSilenceMs = 120000;
+
+/// {"prompt": text} in the indented form that the service is sent.
+QByteArray PromptBody(const QString& prompt);
+
+} // namespace textservice
+
+/// Asks "/v1/json_completion" once and reports the whole reply. Made by a page on the GUI thread, then run on a thread
+/// of its own by `BackgroundTaskManager`, which deletes it after `taskFinished`. Connect before registering it.
+///
+/// `taskFinished(0, reply text, task id)` when the service answered; a non-zero code, with an empty text, when it could
+/// not be reached, answered with an HTTP error or fell silent. The reply is decoded only once it is whole.
+class ScriptGenerationTask : public BackgroundTask {
+    Q_OBJECT
+
+public:
+    /// The id comes back as the result of `taskFinished`, so that a caller can tell its requests apart.
+    explicit ScriptGenerationTask(const QString& taskId);
+    ~ScriptGenerationTask() override;
+
+    QString prompt;
+    int silenceLimitMs = textservice::kDefaultSilenceMs;
+
+protected:
+    void runTask() override;
+
+private:
+    void onFinished();
+    void Report(int code, const QString& text);
+
+    QString m_taskId;
+    QNetworkAccessManager* m_manager = nullptr;
+    QNetworkReply* m_reply = nullptr;
+    QTimer* m_silence = nullptr;
+    QByteArray m_bytes; ///< The reply so far, undecoded: a block may end inside a character.
+    bool m_silent = false;
+    bool m_reported = false;
+};
+
+/// One streamed request of a page ("/v1/document_generation", "/v1/script_generation", "/v1/lyrics_generation"): a
+/// `text/event-stream` of "data: {"stage", "content"}" lines. Lives on the GUI thread as a child of its page; a page
+/// holds one and starts each request on it, which aborts the one that runs.
+///
+/// Bytes are kept until a whole line has arrived, so a character or event split over two blocks, or several events in
+/// one block, are read as sent. A stage other than "reasoning" or "answer", an HTTP or transport error and a silence
+/// longer than `silenceLimitMs` each give `failed("出错了...")`; every request, aborted or not, ends with `ended`.
+class TextEventStream : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TextEventStream(QObject* parent = nullptr);
+    ~TextEventStream() override;
+
+    /// Aborts the running request, whose `ended` comes first, then sends this one.
+    void Start(const QString& path, const QString& prompt);
+    bool IsStreaming() const { return m_reply != nullptr; }
+
+    int silenceLimitMs = textservice::kDefaultSilenceMs;
+
+Q_SIGNALS:
+    void reasoningPiece(const QString& content);
+    void answerPiece(const QString& content);
+    void failed(const QString& text);
+    void ended();
+
+private:
+    void onReadyRead();
+    void onFinished();
+    void ReadLines(bool atEnd);
+    void ReadEvent(const QByteArray& line);
+    void Release();
+
+    QNetworkAccessManager* m_manager = nullptr;
+    QPointer<QNetworkReply> m_reply;
+    QTimer* m_silence = nullptr;
+    QByteArray m_pending; ///< Bytes after the last complete line.
+    bool m_failed = false;
+    bool m_silent = false;
+};
