@@ -88,6 +88,13 @@ const QHash<QString, QColor>& NamedColors()
         {"taskWaiting", kTaskWaiting},
         {"taskGenerating", kTaskGenerating},
         {"taskReviewing", kTaskReviewing},
+        {"chip", kChip},
+        {"cardEdge", kCardEdge},
+        {"lightHover", kLightHover},
+        {"lightPressed", kLightPressed},
+        {"ink", kInk},
+        {"darkPressed", kDarkPressed},
+        {"removeHover", kRemoveHover},
     };
     return colors;
 }

@@ -105,6 +105,15 @@ inline constexpr QColor kCurveTileChosen{0x52, 0x52, 0xFF};
 inline constexpr QColor kCurvePanel{0x2D, 0x2D, 0x2D};
 inline constexpr QColor kCurveButton{0x3C, 0x3C, 0x3C};
 inline constexpr QColor kCurveButtonHover{0x50, 0x50, 0x50};
+/// The product-video concept cards: a label chip, a card's edge, the light button and its hover and pressed states,
+/// the dark text on it, and the fainter ground of a pressed dark button.
+inline constexpr QColor kChip{0x7A, 0x60, 0xB0};
+inline constexpr QColor kCardEdge{0x52, 0x52, 0x52};
+inline constexpr QColor kLightHover{0xF0, 0xF0, 0xF0};
+inline constexpr QColor kLightPressed{0xE0, 0xE0, 0xE0};
+inline constexpr QColor kInk{0x00, 0x00, 0x00};
+inline constexpr QColor kDarkPressed{0x1A, 0x1A, 0x1A};
+inline constexpr QColor kRemoveHover{0xFF, 0x55, 0x55};
 
 /// The AI jobs' table: its header, its text, the badges of a job that is waiting, being made or reviewed, and the
 /// popup's edge.

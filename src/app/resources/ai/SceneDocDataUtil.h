@@ -19,7 +19,7 @@ struct ArticleInfo {
 struct OneDocPage {
     QString style;
     QString scene;
-    QString subject; ///< Kept, but not part of the storyboard text.
+    QString subject; ///< Kept, but left out of the storyboard text.
     QString lighting;
     QString lens;
     QString voiceover_style;
