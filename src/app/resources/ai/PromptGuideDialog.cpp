@@ -75,7 +75,7 @@ DarkComboBox* Combo(const char* name, const QStringList& items)
 
 } // namespace
 
-PromptGuideDialog::PromptGuideDialog(QWidget* parent) : FramelessDialog(parent, "#1E1E1E")
+PromptGuideDialog::PromptGuideDialog(QWidget* parent) : FramelessDialog(parent, Theme::kPanel.name())
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
