@@ -159,6 +159,10 @@ GOALS = [
          Time("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time"),
          Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "pass_ms", " ms"),
          ratio=Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "passes")),
+    # Local models
+    Goal("Beauty retouch of a 1080p preview frame against a plain frame", "<= 3x", 3,
+         Time("Beauty:RetouchedFrame/iterations:60/manual_time"),
+         Counter("Beauty:RetouchedFrame/iterations:60/manual_time", "plain_ms", " ms")),
     # Export
     Goal("Export of one 1080p clip against the ffmpeg program", "<= 1.8x", 1.8,
          Time("Export:ExportOneClip/iterations:1/real_time"),

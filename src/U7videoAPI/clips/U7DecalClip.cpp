@@ -113,6 +113,7 @@ void U7DecalClip::Play(std::int64_t ms, PlayContent)
 
 void U7DecalClip::Preview(const U7Time& time)
 {
+    NoteBeautyTime(time);
     if (!m_animation || time > GetEndPos())
         return;
     if (const int index = m_animation->FrameIndexAt(ConvertToClipTime(time)); index != m_frameIndex)
@@ -121,13 +122,13 @@ void U7DecalClip::Preview(const U7Time& time)
 
 U7Image U7DecalClip::GetPlayFrame()
 {
-    if (!FacePrivacy().enabled)
+    if (!FacePrivacy().enabled && !RetouchesNow())
         return m_picture;
     // A picture, still or animated, is analysed as one picture: its faces stay where they were found. Its time is
     // left out, so a still picture is covered once; a new frame of an animation is a new picture.
     const std::uint64_t key = CpuEffectsKey() ^ static_cast<std::uint64_t>(std::int64_t{m_frameGeneration});
     return m_cpuEffects.Apply(m_picture, 0, key, [this](const U7Image& picture) {
-        return U7FacePrivacyApply::ApplyIfNeeded(picture, 0, FacePrivacy(), GetIDString(), true);
+        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), 0, FacePrivacy(), GetIDString(), true);
     });
 }
 

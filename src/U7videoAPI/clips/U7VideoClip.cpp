@@ -154,6 +154,7 @@ void U7VideoClip::Play(std::int64_t ms, PlayContent content)
 
 void U7VideoClip::Preview(const U7Time& time)
 {
+    NoteBeautyTime(time);
     if (!m_media->Initialized())
         return;
     m_media->Play(MediaPositionAt(time));
@@ -179,8 +180,8 @@ bool U7VideoClip::CoversFacesNow() const
 
 VideoFramePlanes U7VideoClip::GetFramePlanes() const
 {
-    // A frame whose faces are hidden is drawn from its covered picture.
-    if (CoversFacesNow())
+    // A frame whose faces are hidden, or that is retouched, is drawn from its covered picture.
+    if (CoversFacesNow() || RetouchesNow())
         return {};
     return m_media->GetFramePlanes();
 }
@@ -188,11 +189,12 @@ VideoFramePlanes U7VideoClip::GetFramePlanes() const
 U7Image U7VideoClip::GetPlayFrame()
 {
     const U7Image frame = m_media->GetPlayFrame();
-    if (!FacePrivacy().enabled)
+    if (!FacePrivacy().enabled && !RetouchesNow())
         return frame;
     const std::int64_t time = m_media->GetPlayFrameTime();
+    // Retouched first, so that the faces to hide are hidden as they are shown.
     return m_cpuEffects.Apply(frame, time, CpuEffectsKey(), [&](const U7Image& picture) {
-        return U7FacePrivacyApply::ApplyIfNeeded(picture, time, FacePrivacy(), GetIDString(), false);
+        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), time, FacePrivacy(), GetIDString(), false);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "clips/VisualClip.h"
 
+#include "aimodels/U7BeautyRetouchApply.h"
+#include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/MediaLinkManager.h"
 
@@ -24,7 +26,12 @@ std::uint64_t VisualClip::CpuEffectsKey() const
     // A finished analysis is a new result: the faces it finds are hidden at once, on a still picture too.
     const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
     const auto identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(analysis.get()));
-    return (m_facePrivacy.Fingerprint() * 2) ^ m_beauty.Fingerprint() ^ (identity * kAnalysisMix);
+    // So do the beauty models once they arrive, and a keyed beauty setting at each frame.
+    constexpr std::uint64_t kBeautyMix = 0xBF58476D1CE4E5B9;
+    const std::uint64_t beauty =
+        m_beauty.Fingerprint() ^ (std::uint64_t{U7BeautyRetouchEngine::Instance().LoadGeneration()} * kBeautyMix) ^
+        (m_beauty.HasAnimKeys() ? static_cast<std::uint64_t>(m_beautyFrame) * kAnalysisMix * kBeautyMix : 0);
+    return (m_facePrivacy.Fingerprint() * 2) ^ beauty ^ (identity * kAnalysisMix);
 }
 
 int VisualClip::GetTransparent(int frame) const
@@ -96,6 +103,16 @@ void VisualClip::RestoreFaceAnalysis(const ParamMap& params)
     analyzer->RestoreResultFromParams(GetIDString(), path, start, duration, params);
     if (m_facePrivacy.enabled && !analyzer->HasReadyResult(GetIDString()))
         RequestFacePrivacyAnalyze(false);
+}
+
+bool VisualClip::RetouchesNow() const
+{
+    return U7BeautyRetouchApply::IsNeeded(m_beauty, m_beautyFrame);
+}
+
+U7Image VisualClip::Retouched(U7Image frame) const
+{
+    return U7BeautyRetouchApply::ApplyIfNeeded(std::move(frame), m_beauty, m_beautyFrame, GetIDString());
 }
 
 void VisualClip::RequestFacePrivacyAnalyze(bool force) const

@@ -20,6 +20,8 @@ public:
     void RequestFacePrivacyAnalyze(bool force) const;
     U7BeautyRetouchParams& BeautyRetouch() { return m_beauty; }
     const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
+    /// Whether the frame being shown is retouched, so that it must be drawn from `GetPlayFrame`.
+    bool RetouchesNow() const;
 
     bool IsGlRender() const override { return false; }
     /// Includes the fading of the enter and exit animations.
@@ -61,6 +63,10 @@ protected:
     void RestoreFaceAnalysis(const ParamMap& params);
     void SerializeFaceSettings(QDataStream& stream) const;
     void DeserializeFaceSettings(QDataStream& stream);
+    /// The time of the frame being shown, at which the beauty settings are evaluated.
+    void NoteBeautyTime(const U7Time& time) { m_beautyFrame = ClampKeyFrameOffset(GetOffsetFrame(time)); }
+    /// The frame retouched as the beauty settings say at that time, or the frame itself.
+    U7Image Retouched(U7Image frame) const;
 
     bool m_materialLost;
     /// The picture handed on last, with the frame and the key it was made for.
@@ -69,4 +75,5 @@ protected:
 private:
     U7FacePrivacyParams m_facePrivacy;
     U7BeautyRetouchParams m_beauty;
+    std::int64_t m_beautyFrame = 0;
 };

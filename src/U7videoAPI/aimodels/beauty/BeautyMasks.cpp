@@ -147,7 +147,8 @@ void LiftDarkDetails(cv::Mat& image, const cv::Mat& mask, float strength)
             const int own = pixel[x][0];
             if (weight[x] == 0 || own >= around[x])
                 continue;
-            const int gain = static_cast<int>(static_cast<float>(around[x] - own) * strength * weight[x] / 255 + 0.5f);
+            const int gain =
+                static_cast<int>(std::lround(static_cast<float>(around[x] - own) * strength * weight[x] / 255));
             pixel[x][0] = static_cast<std::uint8_t>(std::min(own + gain, 255));
             changed[x] = gain > 0 ? 255 : 0;
         }
@@ -191,7 +192,7 @@ void BlendByMask(cv::Mat& destination, const cv::Mat& source, const cv::Mat& mas
         for (int x = 0; x < destination.cols; ++x) {
             if (weight[x] == 0)
                 continue;
-            const int alpha = std::min(static_cast<int>(weight[x] * strength + 0.5f), 255);
+            const int alpha = std::min(static_cast<int>(std::lround(weight[x] * strength)), 255);
             if (alpha <= 0)
                 continue;
             for (int c = 0; c < 3; ++c)

@@ -2,6 +2,8 @@
 #include "aimodels/beauty/BeautyPasses.h"
 
 #include <opencv2/imgproc.hpp>
+
+#include <cmath>
 #include <opencv2/photo.hpp>
 
 namespace beauty {
@@ -36,8 +38,8 @@ cv::Mat Blurred(const cv::Mat& image, int side)
 void SampleSkinPixel(const cv::Mat& image, const cv::Mat& brows, const cv::Mat& guard, std::vector<Colour>& samples,
                      cv::Point2f point)
 {
-    const int x = static_cast<int>(point.x + 0.5f);
-    const int y = static_cast<int>(point.y + 0.5f);
+    const int x = static_cast<int>(std::lround(point.x));
+    const int y = static_cast<int>(std::lround(point.y));
     if (x < 1 || y < 1 || x >= image.cols - 1 || y >= image.rows - 1)
         return;
     if (brows.at<std::uint8_t>(y, x) != 0 || guard.at<std::uint8_t>(y, x) != 0)

@@ -3,6 +3,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
+
 #include <bit>
 
 namespace beauty {
@@ -178,8 +180,8 @@ void BrightenEyes(cv::Mat& area, const Landmarks& local, float amount)
     cv::Mat region = area(box);
     cv::Mat lab;
     cv::cvtColor(region, lab, cv::COLOR_BGR2Lab);
-    const int whiteGain = static_cast<int>(amount * 0.36f * 255 + 0.5f);
-    const int irisGain = static_cast<int>(amount * 0.26f * 255 + 0.5f);
+    const int whiteGain = static_cast<int>(std::lround(amount * 0.36f * 255));
+    const int irisGain = static_cast<int>(std::lround(amount * 0.26f * 255));
     cv::Mat touched = cv::Mat::zeros(box.size(), CV_8UC1);
     for (int y = 0; y < box.height; ++y) {
         const auto* w = whiteOnly.ptr<std::uint8_t>(box.y + y) + box.x;

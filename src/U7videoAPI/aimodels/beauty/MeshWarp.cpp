@@ -97,8 +97,8 @@ void ProtectGuardedPixels(cv::Mat& mapX, cv::Mat& mapY, const cv::Mat& sourceGua
         for (int x = 0; x < mapX.cols; ++x) {
             if (allowed[x] > kGuardSet)
                 continue;
-            const int fromX = static_cast<int>(rowX[x] + 0.5f);
-            const int fromY = static_cast<int>(rowY[x] + 0.5f);
+            const int fromX = static_cast<int>(std::lround(rowX[x]));
+            const int fromY = static_cast<int>(std::lround(rowY[x]));
             if (fromX < 0 || fromY < 0 || fromX >= mapX.cols || fromY >= mapX.rows)
                 continue;
             if (sourceGuard.at<std::uint8_t>(fromY, fromX) > kGuardSet) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "aimodels/U7BeautyRetouchState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+/// The beauty retouch of the process: turns the four beauty models into sessions when a frame first needs them, and
+/// retouches video frames with a clip's evaluated beauty state. One frame at a time for the whole process: every call
+/// may come from any thread (play threads, export) and waits for the one before it.
+class U7BeautyRetouchEngine {
+public:
+    static constexpr const char* kLandmarkerFile = "face_landmarker_478.onnx";
+    static constexpr const char* kParserFile = "face_parsing_resnet18.onnx";
+    static constexpr const char* kPersonDetectorFile = "yolox_tiny_person.onnx";
+    static constexpr const char* kPoseFile = "rtmpose_t_256x192.onnx";
+
+    static U7BeautyRetouchEngine& Instance();
+
+    /// Loads the face pair and the body pair where they are not loaded yet; true when at least one is. A pair whose
+    /// files failed to load is tried again only once a file has changed.
+    bool EnsureLoaded(std::string* error = nullptr);
+    bool HasFaceModels() const;
+    bool HasBodyModels() const;
+    /// Grows by one each time a pair is loaded: frames retouched before then are retouched again.
+    std::uint32_t LoadGeneration() const;
+
+    /// Retouches RGBA pixels in place (alpha untouched). `cacheKey` names the clip whose faces and body are followed
+    /// between its frames. False, with the pixels unchanged, when there is nothing to do or no model can be loaded.
+    bool ApplyRgba(std::uint8_t* rgba, int width, int height, int stride, const U7BeautyRetouchState& state,
+                   const std::string& cacheKey);
+
+    U7BeautyRetouchEngine(const U7BeautyRetouchEngine&) = delete;
+    U7BeautyRetouchEngine& operator=(const U7BeautyRetouchEngine&) = delete;
+    ~U7BeautyRetouchEngine();
+
+private:
+    U7BeautyRetouchEngine();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
