@@ -3,6 +3,7 @@
 #include "properties/PropertySelectionModel.h"
 #include "properties/video/VideoAudioVoiceChangePropertySub.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
+#include "properties/video/VideoBeautyRetouchPropertySub.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
 #include "properties/video/VideoMaskPropetySub.h"
 #include "properties/video/VideoPropertyWidget.h"
@@ -36,6 +37,7 @@ void RegisterVideoPages()
     Register<VideoBasePropertyBaseSub>({Video_Base_Base, Decal_Base_Base, Template_Basic});
     RegisterOneId<VideoColorFilterPropetySub>({Video_Base_ColorFilter});
     RegisterOneId<VideoMaskPropetySub>({Video_Base_Mask, Decal_Base_Mask});
+    RegisterOneId<VideoBeautyRetouchPropertySub>({Video_Beauty});
     RegisterOneId<VideoAudioVoiceChangePropertySub>({Video_Audio_VoiceChange});
     RegisterVideoAdjustPages();
     Features::Pages<PropertyWidgetType>::Register(PropertyWidgetType::Widget_Video,

@@ -1,0 +1,214 @@
+#include "VideoPageFixture.h"
+
+#include "aimodels/U7BeautyRetouchEngine.h"
+#include "aimodels/U7BeautyRetouchParams.h"
+#include "aimodels/U7ModelStore.h"
+#include "properties/PropertyWidgetBase.h"
+#include "properties/video/VideoBeautyRetouchPropertySub.h"
+#include "shell/controls/AnimPropertyWidget.h"
+#include "shell/controls/U7Slider.h"
+#include "support/ModelServer.h"
+#include "support/Wait.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+
+using enum PropertyPageId;
+
+namespace {
+
+using enum BeautyParam;
+
+int IdOf(BeautyParam param)
+{
+    return U7BeautyRetouchParams::kFirstId + static_cast<int>(param);
+}
+
+const char* KeyOf(BeautyParam param)
+{
+    return kBeautyParams[static_cast<std::size_t>(param)].key;
+}
+
+class BeautyPage : public test::VideoPanel {
+protected:
+    void Open(const std::vector<U7TrackClip*>& clips)
+    {
+        draft->SelectTrackClip(clips);
+        Settle();
+        auto* host = qobject_cast<PropertyWidgetBase*>(panel.CurrentHost());
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(host->SwitchToSubPage(Video_Beauty));
+        Settle();
+        ASSERT_TRUE(Page());
+    }
+    VideoBeautyRetouchPropertySub* Page() { return qobject_cast<VideoBeautyRetouchPropertySub*>(panel.CurrentPage()); }
+    QCheckBox* FaceSwitch() { return Find<QCheckBox>("beautySwitch"); }
+    QLabel* Status() { return Find<QLabel>("beautyStatus"); }
+    static std::string Value(U7TrackClip* clip, BeautyParam param) { return Animated(clip, IdOf(param)); }
+    U7TrackClip* VideoWithBeauty(bool on)
+    {
+        U7TrackClip* clip = draft.Add(Video());
+        draft.Set(clip, {{"beauty_enabled", on ? "1" : "0"}});
+        return clip;
+    }
+};
+
+TEST_F(BeautyPage, ASwitchOfTwoClipsThatDisagreeIsMixedAndOneClickTurnsBothOn)
+{
+    U7TrackClip* on = VideoWithBeauty(true);
+    U7TrackClip* off = VideoWithBeauty(false);
+    Open({on, off});
+    EXPECT_EQ(FaceSwitch()->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(Find<QWidget>("beautyPanel0")->isEnabled());
+    const std::string before = draft.Saved();
+    QTest::mouseClick(FaceSwitch(), Qt::LeftButton, {}, FaceSwitch()->rect().center());
+    EXPECT_EQ(Stored(on, "beauty_enabled"), "1");
+    EXPECT_EQ(Stored(off, "beauty_enabled"), "1");
+    EXPECT_TRUE(Find<QWidget>("beautyPanel0")->isEnabled());
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(BeautyPage, ValuesThatDifferAreMixedAndADragOverBothIsOneStepBack)
+{
+    U7TrackClip* first = VideoWithBeauty(true);
+    U7TrackClip* second = VideoWithBeauty(true);
+    draft.Set(first, {{KeyOf(SlimFace), "30"}});
+    draft.Set(second, {{KeyOf(SlimFace), "70"}});
+    Open({first, second});
+    Click("beautyCategory1");
+    EXPECT_TRUE(IsMixed(KeyOf(SlimFace)));
+    EXPECT_EQ(Find(KeyOf(SlimFace))->Slider()->value(), 50);
+    EXPECT_TRUE(Find<QWidget>(KeyOf(SlimFace))->findChild<AnimPropertyWidget*>()->isHidden());
+    const std::string before = draft.Saved();
+    Drag(KeyOf(SlimFace));
+    EXPECT_EQ(Value(first, SlimFace), Value(second, SlimFace));
+    EXPECT_NE(Value(first, SlimFace), "30");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(BeautyPage, ATypedValueOfOneClipIsOneStepAtThePlayHead)
+{
+    U7TrackClip* video = VideoWithBeauty(true);
+    Open({video});
+    Click("beautyCategory4");
+    EXPECT_FALSE(Find<QWidget>(KeyOf(Teeth))->findChild<AnimPropertyWidget*>()->isHidden());
+    const std::string before = draft.Saved();
+    Type(KeyOf(Teeth), "40");
+    EXPECT_EQ(Value(video, Teeth), "40");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(BeautyPage, ResetPutsEveryFaceValueBackInOneStepAndKeepsTheSwitches)
+{
+    U7TrackClip* video = VideoWithBeauty(true);
+    draft.Set(video, {{KeyOf(Smooth), "80"}, {KeyOf(BrowPeak), "10"}, {KeyOf(BodySlim), "60"}});
+    Open({video});
+    Click("beautyCategory5");
+    const std::string before = draft.Saved();
+    Press("resetBtn");
+    EXPECT_EQ(Value(video, Smooth), "0");
+    EXPECT_EQ(Value(video, BrowPeak), "50");
+    EXPECT_EQ(Value(video, BodySlim), "60");
+    EXPECT_EQ(Stored(video, "beauty_enabled"), "1");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
+TEST_F(BeautyPage, EachCategoryShowsItsOwnRows)
+{
+    Open({VideoWithBeauty(true)});
+    const struct {
+        int category;
+        BeautyParam shown;
+        BeautyParam hidden;
+    } cases[] = {{0, Pouch, SlimFace}, {2, EyeTilt, Smooth}, {4, Teeth, NoseRoot}, {5, BrowPeak, MouthSize}};
+    for (const auto& [category, shown, hidden] : cases) {
+        Click(QString("beautyCategory%1").arg(category));
+        EXPECT_EQ(Page()->FaceCategory(), category);
+        EXPECT_TRUE(Find<QWidget>(KeyOf(shown))->isVisible()) << KeyOf(shown);
+        EXPECT_FALSE(Find<QWidget>(KeyOf(hidden))->isVisible()) << KeyOf(hidden);
+    }
+    EXPECT_TRUE(Find<QWidget>(KeyOf(SmallHead))->isVisible()) << "the body's rows show with every category";
+}
+
+/// The model files the beauty store fetches, served by the loopback model server.
+class BeautyModels : public BeautyPage {
+protected:
+    void ServeAll()
+    {
+        const QString detector = test::SharedModelAs(U7BeautyRetouchModelStore::kYuNetFile);
+        if (detector.isEmpty())
+            GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
+        server.Serve(U7BeautyRetouchModelStore::kYuNetFile, detector);
+        for (const char* model : {U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kParserFile,
+                                  U7BeautyRetouchEngine::kPersonDetectorFile, U7BeautyRetouchEngine::kPoseFile})
+            server.Serve(model, test::MakeStandInModel(model));
+    }
+    test::ModelServer server;
+};
+
+TEST_F(BeautyModels, BindingAClipFetchesTheFiveModelsAndShowsTheProgress)
+{
+    ServeAll();
+    if (IsSkipped())
+        return;
+    QStringList texts;
+    QObject::connect(&U7BeautyRetouchModelStore::Instance(), &U7ModelStore::progressChanged, &panel,
+                     [&](int, const QString& text) { texts << text; });
+    Open({VideoWithBeauty(false)});
+    EXPECT_TRUE(Status()->isVisible());
+    ASSERT_TRUE(test::WaitUntil([&] { return U7BeautyRetouchModelStore::ModelsReady(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(test::WaitUntil([&] { return !Status()->isVisible(); }));
+    EXPECT_FALSE(Find<QProgressBar>("beautyProgress")->isVisible());
+    EXPECT_TRUE(texts.contains("正在下载美颜模型（5/5）…")) << texts.join(" | ").toStdString();
+    for (const char* model : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
+                              U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPersonDetFile,
+                              U7BeautyRetouchModelStore::kPoseFile}) {
+        EXPECT_EQ(server.Requests(model).size(), 1) << model;
+        EXPECT_TRUE(QFile::exists(U7ModelStore::ModelPath(model))) << model;
+    }
+    // The engine takes them up on the next frame that needs them.
+    EXPECT_TRUE(U7BeautyRetouchEngine::Instance().EnsureLoaded());
+    EXPECT_TRUE(U7BeautyRetouchEngine::Instance().HasFaceModels());
+    EXPECT_TRUE(U7BeautyRetouchEngine::Instance().HasBodyModels());
+}
+
+TEST_F(BeautyModels, AFailedDownloadLeavesTheStoresMessageAndTheValuesStillEditable)
+{
+    ServeAll();
+    if (IsSkipped())
+        return;
+    server.Script(U7BeautyRetouchModelStore::kParsingFile, {.status = 500});
+    U7TrackClip* video = VideoWithBeauty(true);
+    Open({video});
+    ASSERT_TRUE(test::WaitUntil([&] { return !U7BeautyRetouchModelStore::Instance().IsDownloading(); },
+                                std::chrono::minutes(1)));
+    Settle();
+    EXPECT_TRUE(Status()->isVisible());
+    EXPECT_THAT(Status()->text().toStdString(), testing::StartsWith("下载错误"));
+    EXPECT_FALSE(QFile::exists(U7ModelStore::ModelPath(U7BeautyRetouchModelStore::kParsingFile)));
+    Type(KeyOf(Whiten), "35");
+    EXPECT_EQ(Value(video, Whiten), "35");
+}
+
+TEST(BeautyPageLanguage, EnglishWidensTheCaptions)
+{
+    for (const auto& [language, width] : {std::pair{test::Language::Chinese, 60}, {test::Language::English, 120}}) {
+        test::AppDraft draft(language);
+        VideoBeautyRetouchPropertySub page;
+        const auto* row = page.findChild<PropertyRow*>(KeyOf(EyeSize));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->Caption()->width(), width);
+        EXPECT_EQ(row->Caption()->text(), language == test::Language::English ? "Bigger eyes" : "大眼");
+    }
+}
+
+} // namespace
