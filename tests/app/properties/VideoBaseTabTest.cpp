@@ -101,13 +101,13 @@ TEST_F(VideoBaseTab, TheHostShowsTheTabsAndSubPagesThatTheSelectionMay)
         QStringList tabs, baseSubPages;
     };
     const Case cases[] = {
-        {{sounding}, {"基础", "动画", "调节", "倍速", "音频"}, {"基础", "抠像", "蒙版"}},
-        {{silent}, {"基础", "动画", "调节", "倍速"}, {"基础", "抠像", "蒙版"}},
-        {{silent, sounding}, {"基础", "调节", "倍速", "音频"}, {"基础"}},
-        {{sounding, picture}, {"基础", "调节"}, {"基础"}},
+        {{sounding}, {"基础", "动画", "调节", "倍速", "音频"}, {"基础", "抠像", "蒙版", "美颜"}},
+        {{silent}, {"基础", "动画", "调节", "倍速"}, {"基础", "抠像", "蒙版", "美颜"}},
+        {{silent, sounding}, {"基础", "调节", "倍速", "音频"}, {"基础", "美颜"}},
+        {{sounding, picture}, {"基础", "调节"}, {"基础", "美颜"}},
         // A sticker alone has a host of its own; the video host comes back with its sub pages after it.
-        {{picture}, {"基础", "动画", "调整"}, {"基础", "抠图", "蒙版"}},
-        {{sounding}, {"基础", "动画", "调节", "倍速", "音频"}, {"基础", "抠像", "蒙版"}},
+        {{picture}, {"基础", "动画", "调整"}, {"基础", "抠图", "蒙版", "美颜"}},
+        {{sounding}, {"基础", "动画", "调节", "倍速", "音频"}, {"基础", "抠像", "蒙版", "美颜"}},
     };
     for (const Case& c : cases) {
         draft->SelectTrackClip(c.selection);
