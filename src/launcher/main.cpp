@@ -3,6 +3,7 @@
 #include "OpenGlGate.h"
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
+#include "account/AccountDialogs.h"
 #include "editor/MainWindow.h"
 #include "home/InitialWidget.h"
 #include "kit/Prompts.h"
@@ -39,6 +40,7 @@ int Run(const CommandLine& command)
     });
 
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
+    RegisterAccountDialogs();
     InitialWidget home(folder, [] { return std::make_unique<MainWindow>(); });
     QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
     if (folder.isEmpty()) {

@@ -7,6 +7,8 @@ _FFMPEG_ARGUMENTS = {
     "picture.png": "-f lavfi -i testsrc2=size=160x90 -frames:v 1",
     "sticker.gif": "-f lavfi -i testsrc2=size=96x64:rate=10:duration=1",
     "sound.mp3": "-f lavfi -i sine=440:duration=2",
+    "banner.png": "-f lavfi -i gradients=size=300x430:c0=0x3d34ac:c1=0x8cd9ff:nb_colors=2 -frames:v 1",
+    "qrcode.png": "-f lavfi -i cellauto=size=33x33:rule=30:start_full=1,scale=165:165:flags=neighbor -frames:v 1",
 }
 _SUBTITLE = "1\n00:00:00,000 --> 00:00:01,000\n你好\n\n2\n00:00:01,000 --> 00:00:02,000\nHello\n\n"
 

@@ -114,6 +114,17 @@ inline constexpr QColor kLightPressed{0xE0, 0xE0, 0xE0};
 inline constexpr QColor kInk{0x00, 0x00, 0x00};
 inline constexpr QColor kDarkPressed{0x1A, 0x1A, 0x1A};
 inline constexpr QColor kRemoveHover{0xFF, 0x55, 0x55};
+/// The account dialogs: their plate, links and hints, the three stops of their main button, the code fields, and
+/// what waits.
+inline constexpr QColor kAccountPlate{0x24, 0x25, 0x31};
+inline constexpr QColor kAccountLink{0x9B, 0x80, 0xFF};
+inline constexpr QColor kAccountHint{0x73, 0x72, 0x72};
+inline constexpr QColor kAccountStart{0x8C, 0xD9, 0xFF};
+inline constexpr QColor kAccountMiddle{0x60, 0x81, 0xFF};
+inline constexpr QColor kAccountEnd{0x87, 0x66, 0xFF};
+inline constexpr QColor kAccountSend{0x3A, 0x3B, 0x4C};
+inline constexpr QColor kAccountCode{0x2C, 0x2D, 0x3A};
+inline constexpr QColor kAccountWaiting{0x66, 0x66, 0x66};
 
 /// The AI jobs' table: its header, its text, the badges of a job that is waiting, being made or reviewed, and the
 /// popup's edge.

@@ -64,6 +64,9 @@ public:
     void UpdateCurUserInfo();
     /// @}
 
+    /// The code of a login answer that the service agreed to without giving a token, which is no login.
+    static constexpr int kLoginWithoutSession = -2;
+
     /// @name Logging in
     /// Those that return a text block; it is empty on success. The others answer through the signal of their name.
     /// @{

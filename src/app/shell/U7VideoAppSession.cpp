@@ -40,6 +40,12 @@ QString RefusalIn(const QByteArray& reply)
     return envelope && !envelope->msg.isEmpty() ? envelope->msg : U7VideoApp::tr("请求失败，请检查网络后重试");
 }
 
+/// The service agreed to a login but gave no token to go on with.
+QString NoSessionText()
+{
+    return U7VideoApp::tr("登录失败：服务没有返回登录凭据，请重试");
+}
+
 } // namespace
 
 void U7VideoApp::ConnectLogins()
@@ -54,14 +60,24 @@ void U7VideoApp::ConnectLogins()
     });
     connect(http, &Http::phonePasswordLogin, this,
             [this](int code, const QString& msg, const QString& uuid, const QString& token, const QString& refresh) {
-                if (code == 0 && !token.isEmpty()) {
+                // An agreement that brings no token is no login: the dialog stays open and says so.
+                if (code == 0 && token.isEmpty()) {
+                    Q_EMIT phonePasswordLogin(kLoginWithoutSession, NoSessionText());
+                    return;
+                }
+                if (code == 0) {
                     BeginSession(uuid, token, refresh);
                     AnnounceLogin();
                 }
-                Q_EMIT phonePasswordLogin(code, msg);
+                Q_EMIT phonePasswordLogin(code, msg.isEmpty() && code != 0 ? tr("请求失败，请检查网络后重试") : msg);
             });
     connect(http, &Http::qrCodeLogin, this,
             [this](int code, const QString& msg, const QString& uuid, const QString& token, const QString& refresh) {
+                // A scan that brings no token is no login: the code stays on show and is asked about again.
+                if (code == 0 && !uuid.isEmpty() && token.isEmpty()) {
+                    Q_EMIT qrCodeLogin(kLoginWithoutSession, NoSessionText(), uuid);
+                    return;
+                }
                 if (code == 0 && !uuid.isEmpty()) {
                     ChangeSession([&](Session& session) { session.userName = uuid; });
                     BeginSession(uuid, token, refresh);
@@ -290,10 +306,11 @@ QString U7VideoApp::PhoneVerifyLoginOrRegister(const QString& phone, const QStri
 
     const ReplyEnvelope envelope = *ReplyEnvelope::Parse(reply);
     const QJsonValue data = envelope.Data();
-    if (const QString token = data[u"accessToken"].toString(); !token.isEmpty()) {
-        BeginSession(data[u"uuid"].toString(), token, data[u"refreshToken"].toString());
-        AnnounceLogin();
-    }
+    const QString token = data[u"accessToken"].toString();
+    if (token.isEmpty())
+        return NoSessionText();
+    BeginSession(data[u"uuid"].toString(), token, data[u"refreshToken"].toString());
+    AnnounceLogin();
     Q_EMIT phonePasswordLogin(0, envelope.msg);
     return {};
 }

@@ -82,7 +82,7 @@ def partner_login(state, request):
 def generate_qr_code(state, _):
     scene, ticket = state.new_id(), secrets.token_hex(8)
     state.qr_logins[scene, ticket] = None
-    return {"qrCodeUrl": state.sample("picture.png", scene)["previewUrl"], "sceneId": scene, "ticket": ticket}
+    return {"qrCodeUrl": state.sample("qrcode.png", scene)["previewUrl"], "sceneId": scene, "ticket": ticket}
 
 
 @route("POST", "/wxqrlogin/getUser")
@@ -117,8 +117,9 @@ def latest_version(_, request):
 
 
 @route("POST", "/system/getRegisterActivity")
-def register_activity(*_):
-    return {"hasActivity": False}
+def register_activity(state, _):
+    """No promotion runs, but the login dialogs get their banner."""
+    return {"hasActivity": False, "activityInfo": {"leftBannerUrl": state.sample("banner.png")["previewUrl"]}}
 
 
 @route("POST", "/feedback/submitFeedback")

@@ -3,10 +3,12 @@
 #include "kit/Theme.h"
 #include "resources/ResourcePageInterface.h"
 #include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QStackedWidget>
 
 namespace {
@@ -111,4 +113,15 @@ void PageAIWidgetBase::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QWidget::changeEvent(event);
+}
+
+bool PageAIWidgetBase::WithLogin(QWidget* page, const std::function<void(const QString& token)>& action)
+{
+    // The login runs its own event loop, in which the page may be closed.
+    const QPointer<QWidget> alive = page;
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(page ? page->window() : nullptr);
+    if (!alive || token.isEmpty())
+        return false;
+    action(token);
+    return true;
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QHBoxLayout;
 class QPushButton;
 class QStackedWidget;
@@ -22,6 +24,11 @@ public:
     /// The titles and every sub page.
     virtual void retranslateUi();
     virtual void ResetUI() {}
+
+    /// The gate of every action that needs an account, such as "开始生成": runs `action` with the user's token; while
+    /// nobody is logged in, the login is offered over the window of `page` first, and the action runs once it has
+    /// succeeded. False, with nothing run, when the user declines or `page` is gone meanwhile.
+    static bool WithLogin(QWidget* page, const std::function<void(const QString& token)>& action);
 
 protected:
     /// As if its tab were pressed. A page that was not added is ignored.

@@ -1,0 +1,139 @@
+#include "account/UserLoginDialog.h"
+
+#include "account/LoginDialog.h"
+#include "api/U7VideoHttpCall.h"
+#include "kit/Theme.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ClickableLabel.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+constexpr char kGrey9[] = "QLabel { background: transparent; border: none; color: @accountHint; font-size: 9px; }";
+constexpr char kLink9[] = "QLabel { background: transparent; border: none; color: @accountLink; font-size: 9px; }";
+
+} // namespace
+
+UserLoginDialog::UserLoginDialog(QWidget* parent)
+    : AccountDialog(parent, {690, 431}, Theme::kAccountPlate), m_poll(new QTimer(this))
+{
+    MakeBanner({0, 0, 300, 430});
+    auto* agree = MakeLabel(this, "label", {322, 255, 151, 15}, tr("扫码即表示您已同意"), kGrey9);
+    agree->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* user = MakeLabel<ClickableLabel>(this, "label_protocal_user", {477, 255, 71, 16}, tr("用户协议、"), kLink9);
+    user->setAlignment(Qt::AlignCenter);
+    auto* privacy =
+        MakeLabel<ClickableLabel>(this, "label_protocal_private", {555, 255, 81, 16}, tr("隐私协议"), kLink9);
+    for (auto* link : {user, privacy}) {
+        link->setCursor(Qt::PointingHandCursor);
+        connect(link, &ClickableLabel::clicked, this, [] { OpenUserAgreement(); });
+    }
+    MakeLabel<ClickableLabel>(this, "label_other", {410, 312, 154, 15}, tr("其他登录方式"), kGrey9)
+        ->setAlignment(Qt::AlignCenter);
+    auto* account = MakeButton(this, "pushButton", {387, 348, 195, 24}, tr("账号密码登录"), 11);
+    m_code = MakeLabel(this, "scan_code", {396, 75, 165, 165}, {}, "QLabel { background: transparent; border: none; }");
+    m_code->setAlignment(Qt::AlignCenter);
+    MakeLabel<ClickableLabel>(this, "label_scan", {346, 50, 265, 20}, tr("请使用微信扫描二维码登录"),
+                              "QLabel { background: transparent; border: none; color: @text; font-size: 12px; }")
+        ->setAlignment(Qt::AlignCenter);
+    MakeCloseButton({660, 15}, [this] { cleanupBeforeClose(); });
+
+    connect(account, &QPushButton::clicked, this, &UserLoginDialog::OpenAccountLogin);
+    connect(m_poll, &QTimer::timeout, this, &UserLoginDialog::onTimeout);
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    m_appConnections = {connect(app, &U7VideoApp::qrLoginSuccess, this, &UserLoginDialog::LoginSuccess),
+                        connect(app, &U7VideoApp::qrCodeLogin, this, &UserLoginDialog::LoginCallback)};
+}
+
+UserLoginDialog::~UserLoginDialog()
+{
+    cleanupBeforeClose();
+}
+
+void UserLoginDialog::setCodeUrl(const QString& url)
+{
+    LoadBanner(url, [this] {
+        if (m_closed)
+            return;
+        m_http = U7VideoApp::GetU7VideoApp()->GetHttpCall();
+        connect(m_http, &U7VideoHttpCall::qrCodeGenerate, this, &UserLoginDialog::GenerateQRCodeCallback,
+                Qt::SingleShotConnection);
+        m_http->GenerateQRCode();
+    });
+}
+
+void UserLoginDialog::GenerateQRCodeCallback(int code, const QString&, const QString& qrCodeUrl, int sceneId,
+                                             const QString& ticket)
+{
+    if (code != 0)
+        return;
+    QNetworkReply* reply = m_pictures.get(QNetworkRequest(QUrl(qrCodeUrl)));
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QPixmap picture;
+        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
+            m_code->setPixmap(picture.scaled(m_code->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
+    m_ticket = ticket;
+    m_sceneId = sceneId;
+    U7VideoApp::GetU7VideoApp()->QRCodeLogin(m_sceneId, m_ticket);
+}
+
+void UserLoginDialog::onTimeout()
+{
+    U7VideoApp::GetU7VideoApp()->QRCodeLogin(m_sceneId, m_ticket);
+}
+
+void UserLoginDialog::LoginCallback(int code, const QString&, const QString& uuid)
+{
+    if (code != 0 || uuid.isEmpty()) {
+        if (!m_poll->isActive())
+            m_poll->start(kPollMs);
+        return;
+    }
+    Use("QRLogWindow::Login@Success");
+    Event("login_success_wechat");
+    cleanupBeforeClose();
+    close();
+}
+
+void UserLoginDialog::LoginSuccess()
+{
+    m_poll->stop();
+}
+
+void UserLoginDialog::cleanupBeforeClose()
+{
+    m_closed = true;
+    m_poll->stop();
+    for (const auto& connection : std::exchange(m_appConnections, {}))
+        disconnect(connection);
+    m_pictures.disconnect(this);
+    for (QNetworkReply* reply : m_pictures.findChildren<QNetworkReply*>())
+        reply->disconnect(this);
+    if (m_http)
+        m_http->disconnect(this);
+}
+
+void UserLoginDialog::OpenAccountLogin()
+{
+    Event("login_method_phone");
+    HandOver<LoginDialog>(
+        [this](LoginDialog& next) {
+            next.setCodeUrl(BannerUrl());
+            cleanupBeforeClose();
+        },
+        "login_dialog_open_method_phone");
+}
+
+void UserLoginDialog::closeEvent(QCloseEvent* event)
+{
+    cleanupBeforeClose();
+    Event("login_dialog_closed");
+    AccountDialog::closeEvent(event);
+}

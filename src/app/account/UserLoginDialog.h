@@ -1,0 +1,45 @@
+#pragma once
+
+#include "account/AccountDialog.h"
+
+#include <QNetworkAccessManager>
+
+class QLabel;
+class QTimer;
+class U7VideoHttpCall;
+
+/// The login of the Chinese interface: a QR code to scan with the phone, polled every three seconds until the scan is
+/// confirmed, and the way to the account and SMS logins. Asks for one QR code once its banner has come.
+class UserLoginDialog : public AccountDialog {
+    Q_OBJECT
+
+public:
+    explicit UserLoginDialog(QWidget* parent);
+    ~UserLoginDialog() override;
+
+    /// Shows that banner, then asks for the QR code.
+    void setCodeUrl(const QString& url);
+
+    static constexpr int kPollMs = 3000;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void GenerateQRCodeCallback(int code, const QString& msg, const QString& qrCodeUrl, int sceneId,
+                                const QString& ticket);
+    void onTimeout();
+    void LoginCallback(int code, const QString& msg, const QString& uuid);
+    void LoginSuccess();
+    void cleanupBeforeClose();
+    void OpenAccountLogin();
+
+    QNetworkAccessManager m_pictures;
+    QLabel* m_code;
+    QTimer* m_poll;
+    QString m_ticket;
+    int m_sceneId = 0;
+    bool m_closed = false;
+    U7VideoHttpCall* m_http = nullptr;
+    QList<QMetaObject::Connection> m_appConnections;
+};

@@ -1,0 +1,466 @@
+#include "account/AccountDialogs.h"
+#include "account/EmailCodeVerifyDialog.h"
+#include "account/LoginDialog.h"
+#include "account/LoginEmailDialog.h"
+#include "account/PasswordDialogs.h"
+#include "account/RegisterPhoneDialog.h"
+#include "account/U7VerifyLineEdit.h"
+#include "account/UserLoginDialog.h"
+#include "resources/ai/PageAIWidgetBase.h"
+#include "shell/U7VideoApp.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/LogCapture.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gmock/gmock.h>
+
+using namespace test;
+
+namespace {
+
+constexpr char kPhone[] = "13800000000";
+
+U7VideoApp* App()
+{
+    return U7VideoApp::GetU7VideoApp();
+}
+
+/// The account dialog of that type that is on show; null when there is none.
+template <class Dialog>
+Dialog* Shown()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<Dialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+/// Runs `step` once a dialog of that type is on show, while the test's own call waits in it or in the dialogs before
+/// it. Looks without running a loop of its own, which would hold up a call that waits for the service.
+template <class Dialog>
+void When(std::function<void(Dialog*)> step)
+{
+    auto* timer = new QTimer(qApp);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, clock, step = std::move(step)] {
+        Dialog* dialog = Shown<Dialog>();
+        if (!dialog && clock->elapsed() < 30000)
+            return;
+        timer->deleteLater();
+        delete clock;
+        ASSERT_NE(dialog, nullptr) << Dialog::staticMetaObject.className();
+        step(dialog);
+    });
+    timer->start(50);
+}
+
+template <class Widget = QWidget>
+Widget* Part(QWidget* dialog, const char* name)
+{
+    auto* widget = dialog->findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+void Type(QWidget* dialog, const char* field, const QString& text)
+{
+    auto* edit = Part<QLineEdit>(dialog, field);
+    edit->setText(text);
+}
+
+void Click(QWidget* dialog, const char* name)
+{
+    QWidget* widget = Part(dialog, name);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+void Tick(QWidget* dialog, bool agreed)
+{
+    Part<QCheckBox>(dialog, "checkBox")->setChecked(agreed);
+}
+
+class AccountDialogs : public testing::Test {
+protected:
+    explicit AccountDialogs(Language language = Language::Chinese) : app(language) { RegisterAccountDialogs(); }
+
+    /// The texts of the boxes shown since the last call.
+    QStringList Said() { return std::exchange(app.prompts.texts, {}); }
+
+    QString SendSmsCode(QWidget* dialog)
+    {
+        QTest::mouseClick(Part<QToolButton>(dialog, "sendButton"), Qt::LeftButton);
+        return service.VerificationCode(kPhone);
+    }
+
+    CloudService service;
+    AppSession app;
+    QWidget window;
+};
+
+class EnglishAccountDialogs : public AccountDialogs {
+protected:
+    EnglishAccountDialogs() : AccountDialogs(Language::English) {}
+};
+
+} // namespace
+
+TEST_F(AccountDialogs, TheGateShowsTheQrCodePollsItAndGoesOnWithTheTokenOnceItIsScanned)
+{
+    std::optional<qint64> pollGap;
+    When<UserLoginDialog>([&](UserLoginDialog* dialog) {
+        EXPECT_EQ(dialog->size(), QSize(690, 431));
+        QElapsedTimer clock;
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests("/wxqrlogin/getUser").size() == 2; }));
+        clock.start();
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests("/wxqrlogin/getUser").size() == 3; }));
+        pollGap = clock.elapsed();
+        EXPECT_FALSE(Part<QLabel>(dialog, "scan_code")->pixmap().isNull());
+        EXPECT_FALSE(Part<QLabel>(dialog, "promote_image")->pixmap().isNull());
+        service.ScanQrCodes("tester");
+    });
+    QString given;
+    window.show();
+    EXPECT_TRUE(PageAIWidgetBase::WithLogin(&window, [&](const QString& token) { given = token; }));
+
+    EXPECT_NE(given, "");
+    EXPECT_EQ(given, App()->GetUserToken());
+    ASSERT_TRUE(pollGap);
+    EXPECT_NEAR(*pollGap, UserLoginDialog::kPollMs, 600);
+    EXPECT_EQ(service.Requests("/wxqrlogin/generateQRCode").size(), 1);
+    const auto polls = service.Requests("/wxqrlogin/getUser").size();
+    RunEventsFor(std::chrono::milliseconds(UserLoginDialog::kPollMs + 500));
+    EXPECT_EQ(service.Requests("/wxqrlogin/getUser").size(), polls);
+}
+
+TEST_F(AccountDialogs, TheGateRunsNothingWhenTheLoginIsClosedAndAsksNothingOfAUserWhoIsIn)
+{
+    When<UserLoginDialog>([&](UserLoginDialog* dialog) {
+        EXPECT_TRUE(WaitUntil([&] { return !service.Requests("/wxqrlogin/getUser").isEmpty(); }));
+        Click(dialog, "pushButton_close");
+    });
+    int runs = 0;
+    EXPECT_FALSE(PageAIWidgetBase::WithLogin(&window, [&](const QString&) { ++runs; }));
+    EXPECT_EQ(runs, 0);
+
+    app.LogIn(service.SignIn());
+    EXPECT_TRUE(PageAIWidgetBase::WithLogin(&window, [&](const QString& token) {
+        EXPECT_EQ(token, App()->GetUserToken());
+        ++runs;
+    }));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(service.Requests("/wxqrlogin/generateQRCode").size(), 1);
+}
+
+TEST_F(AccountDialogs, AnSmsLoginRefusesWhatIsMissingOrWrongAndLogsInWithTheSentCode)
+{
+    auto* dialog = new LoginDialog(&window);
+    dialog->show();
+    Type(dialog, "lineEdit_phone", kPhone);
+    const QString code = SendSmsCode(dialog);
+    ASSERT_EQ(code.size(), 6);
+    EXPECT_FALSE(Part<QToolButton>(dialog, "sendButton")->isEnabled());
+
+    const struct {
+        QString phone, code;
+        bool agreed;
+        QString said;
+    } refusals[] = {
+        {"12800000000", code, true, "请输入正确的手机号"},
+        {kPhone, "", false, "请输入验证码"},
+        {kPhone, code, false, "请接受用户协议"},
+        {kPhone, "000000", true, "登录错误：验证码错误"},
+    };
+    Said();
+    for (const auto& refusal : refusals) {
+        Type(dialog, "lineEdit_phone", refusal.phone);
+        Type(dialog, "lineEdit_verify", refusal.code);
+        Tick(dialog, refusal.agreed);
+        Click(dialog, "login_btn");
+        EXPECT_EQ(Said(), QStringList{refusal.said});
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_FALSE(App()->IsLoggedIn());
+
+    const QPointer<LoginDialog> alive = dialog;
+    Type(dialog, "lineEdit_phone", kPhone);
+    Type(dialog, "lineEdit_verify", code);
+    Click(dialog, "login_btn");
+    EXPECT_TRUE(App()->IsLoggedIn());
+    EXPECT_TRUE(WaitUntil([&] { return !alive; }));
+}
+
+TEST_F(AccountDialogs, APasswordLoginNeedsTheAgreementBothFieldsTheRightPasswordAndAToken)
+{
+    service.SignIn("小明", "secret");
+    auto* dialog = new LoginDialog(&window);
+    dialog->show();
+    Click(dialog, "label_account");
+    const QPointer<LoginDialog> alive = dialog;
+    const auto attempt = [&](const QString& name, const QString& password, bool agreed) {
+        Type(dialog, "lineEdit_username", name);
+        Type(dialog, "lineEdit_passwd", password);
+        Tick(dialog, agreed);
+        QSignalSpy answered(App(), &U7VideoApp::phonePasswordLogin);
+        Click(dialog, "login_btn_2");
+        if (agreed && !name.isEmpty() && !password.isEmpty())
+            EXPECT_TRUE(answered.wait());
+    };
+    attempt("小明", "secret", false);
+    attempt("", "secret", true);
+    attempt("小明", "wrong", true);
+    // The service agrees but gives no token: no login.
+    service.Answer("/user/login", {{"code", 0}, {"msg", "ok"}, {"data", QJsonObject{}}});
+    attempt("小明", "secret", true);
+    EXPECT_THAT(Said(), testing::ElementsAre("请接受用户协议", "请输入手机号和密码", "用户名或密码错误",
+                                             "登录失败：服务没有返回登录凭据，请重试"));
+    EXPECT_FALSE(App()->IsLoggedIn());
+    EXPECT_TRUE(dialog->isVisible());
+
+    attempt("小明", "secret", true);
+    EXPECT_TRUE(App()->IsLoggedIn());
+    EXPECT_TRUE(WaitUntil([&] { return !alive; }));
+}
+
+TEST_F(AccountDialogs, ThePasswordFieldsEyeShowsAndHidesTheText)
+{
+    auto* dialog = new RegisterPhoneDialog(&window);
+    dialog->show();
+    auto* password = Part<QLineEdit>(dialog, "lineEdit_passwd");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    auto* eye = password->findChild<QPushButton*>("eye");
+    ASSERT_NE(eye, nullptr);
+    eye->click();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    eye->click();
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    delete dialog;
+}
+
+TEST_F(AccountDialogs, ARegistrationRefusesBadInputThenHandsTheNewAccountToTheLogin)
+{
+    auto* dialog = new RegisterPhoneDialog(&window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    Type(dialog, "lineEdit_phone", kPhone);
+    const QString code = SendSmsCode(dialog);
+    Said();
+    const struct {
+        QString code, password;
+        bool agreed;
+        QString said;
+    } refusals[] = {
+        {"", "secret", true, "手机号和验证码不能为空"},
+        {code, "secret", false, "请同意用户协议、隐私协议"},
+        {code, "12345", true, "密码长度不能小于6位"},
+        {"000000", "secret", true, "注册失败：验证码错误"},
+    };
+    for (const auto& refusal : refusals) {
+        Type(dialog, "lineEdit_verify", refusal.code);
+        Type(dialog, "lineEdit_passwd", refusal.password);
+        Tick(dialog, refusal.agreed);
+        Click(dialog, "verify_btn");
+        EXPECT_EQ(Said(), QStringList{refusal.said});
+    }
+
+    bool handedOver = false;
+    When<LoginDialog>([&](LoginDialog* login) {
+        handedOver = true;
+        login->close();
+    });
+    Type(dialog, "lineEdit_verify", code);
+    Type(dialog, "lineEdit_passwd", "123456");
+    Click(dialog, "verify_btn");
+    EXPECT_EQ(Said(), QStringList{"注册成功，请登录"});
+    EXPECT_TRUE(handedOver);
+    EXPECT_FALSE(App()->IsLoggedIn());
+    QSignalSpy answered(App(), &U7VideoApp::phonePasswordLogin);
+    App()->PhonePasswordLogin(kPhone, "123456");
+    ASSERT_TRUE(answered.wait());
+    EXPECT_TRUE(App()->IsLoggedIn());
+}
+
+TEST_F(AccountDialogs, NoAnswerIsShownAsAFailureInEveryPhoneDialog)
+{
+    service.Script(CloudService::kAnyPath, {.status = 500, .times = Fault::kAlways});
+    auto* login = new LoginDialog(&window);
+    auto* registration = new RegisterPhoneDialog(&window);
+    auto* verify = new PasswordVerifyDialog(&window);
+    for (QWidget* dialog : std::initializer_list<QWidget*>{login, registration, verify}) {
+        dialog->show();
+        Type(dialog, "lineEdit_phone", kPhone);
+        Type(dialog, "lineEdit_verify", "123456");
+        if (dialog->findChild<QLineEdit*>("lineEdit_passwd"))
+            Type(dialog, "lineEdit_passwd", "secret");
+        if (dialog->findChild<QCheckBox*>("checkBox"))
+            Tick(dialog, true);
+        Click(dialog, dialog == login ? "login_btn" : "verify_btn");
+        const QStringList said = Said();
+        ASSERT_EQ(said.size(), 1) << dialog->metaObject()->className();
+        EXPECT_THAT(said[0].toStdString(), testing::HasSubstr("请求失败"));
+        EXPECT_TRUE(dialog->isVisible());
+    }
+    EXPECT_FALSE(App()->IsLoggedIn());
+    for (QWidget* dialog : std::initializer_list<QWidget*>{login, registration, verify})
+        delete dialog;
+}
+
+TEST_F(AccountDialogs, APasswordIsResetThroughThePhoneAndTheChainEndsInTheLogin)
+{
+    service.SignIn(kPhone, "old secret");
+    auto* verify = new PasswordVerifyDialog(&window);
+    verify->codeUrl = service.SampleUrl("picture.png");
+    verify->setAttribute(Qt::WA_DeleteOnClose);
+    verify->show();
+    Type(verify, "lineEdit_phone", kPhone);
+    const QString code = SendSmsCode(verify);
+    Said();
+    Click(verify, "verify_btn");
+    Type(verify, "lineEdit_verify", "000000");
+    Click(verify, "verify_btn");
+    EXPECT_EQ(Said(), QStringList({"手机号和验证码不能为空", "手机验证失败：验证码错误"}));
+
+    QStringList resetSaid;
+    QElapsedTimer successShown;
+    std::optional<qint64> untilLogin;
+    When<PasswordResetDialog>([&](PasswordResetDialog* reset) {
+        const std::pair<QString, QString> refusals[] = {{"secret", ""}, {"secret1", "secret2"}, {"short", "short"}};
+        for (const auto& [first, second] : refusals) {
+            Type(reset, "lineEdit_pwd", first);
+            Type(reset, "lineEdit_pwd_2", second);
+            Click(reset, "reset_btn");
+        }
+        resetSaid = Said();
+        When<PasswordResetSuccDialog>([&](PasswordResetSuccDialog* success) {
+            successShown.start();
+            EXPECT_EQ(Part<QLabel>(success, "label_time")->text(), "3");
+            When<LoginDialog>([&](LoginDialog* login) {
+                untilLogin = successShown.elapsed();
+                login->close();
+            });
+        });
+        Type(reset, "lineEdit_pwd", "new secret");
+        Type(reset, "lineEdit_pwd_2", "new secret");
+        Click(reset, "reset_btn");
+    });
+    Type(verify, "lineEdit_verify", code);
+    Click(verify, "verify_btn");
+
+    EXPECT_THAT(resetSaid, testing::ElementsAre("密码不能为空", "两次输入的密码不匹配", "密码长度不能小于6位"));
+    ASSERT_TRUE(untilLogin);
+    EXPECT_NEAR(*untilLogin, 3000, 700);
+    QSignalSpy answered(App(), &U7VideoApp::phonePasswordLogin);
+    App()->PhonePasswordLogin(kPhone, "new secret");
+    ASSERT_TRUE(answered.wait());
+    EXPECT_TRUE(App()->IsLoggedIn());
+}
+
+TEST_F(EnglishAccountDialogs, AnAccountIsMadeByEmailAndSignedInto)
+{
+    auto* dialog = new LoginEmailDialog(&window);
+    dialog->show();
+    Click(dialog, "label_signup");
+    const struct {
+        QString email, password, name;
+        bool agreed;
+        QString said;
+    } refusals[] = {
+        {"ann@example.c", "Secret123", "annie", true, "Please enter a valid email address"},
+        {" ann@example.com ", "Secret123", "annie", false, "Please accept the user agreement"},
+        {"ann@example.com", "Secr123", "annie", true, "Password must be between 8 and 26 characters"},
+        {"ann@example.com", "12345678", "annie", true, "Password cannot be all numbers"},
+        {"ann@example.com", "aaaaaaa1", "annie", true, "Password cannot contain consecutive characters"},
+        {"ann@example.com", "Secret123", "  ", true, "Please enter user name"},
+        {"ann@example.com", "Secret123", "_annie", true,
+         "Username must be 5-15 letters, numbers or underscores, and cannot start with a number or underscore"},
+    };
+    Said();
+    for (const auto& refusal : refusals) {
+        Type(dialog, "lineEdit_email", refusal.email);
+        Type(dialog, "lineEdit_signup_pwd", refusal.password);
+        Type(dialog, "lineEdit_signup_username", refusal.name);
+        Tick(dialog, refusal.agreed);
+        Click(dialog, "create_btn");
+        EXPECT_EQ(Said(), QStringList{refusal.said}) << qPrintable(refusal.said);
+    }
+    EXPECT_TRUE(service.Requests("/sms/sendEmailCode").isEmpty());
+
+    bool signedUp = false;
+    When<EmailCodeVerifyDialog>([&](EmailCodeVerifyDialog* verify) {
+        auto* next = Part<QPushButton>(verify, "continue");
+        EXPECT_FALSE(next->isEnabled());
+        // Digits of another script count, and are sent as the ASCII ones the service compares.
+        const QString code = service.VerificationCode("ann@example.com");
+        QString written = "code: ";
+        for (const QChar digit : code)
+            written += QChar(0xFF10 + digit.digitValue());
+        QApplication::clipboard()->setText(written);
+        QTest::keySequence(Part(verify, "code0"), QKeySequence::Paste);
+        EXPECT_TRUE(next->isEnabled());
+        When<LoginEmailDialog>([&](LoginEmailDialog* login) {
+            Type(login, "lineEdit_username", "annie");
+            Type(login, "lineEdit_passwd", "Secret123");
+            Tick(login, true);
+            Click(login, "login_btn_2");
+            signedUp = WaitUntil([] { return App()->IsLoggedIn(); });
+        });
+        next->click();
+    });
+    Type(dialog, "lineEdit_email", " ann@example.com ");
+    Type(dialog, "lineEdit_signup_pwd", "Secret123");
+    Type(dialog, "lineEdit_signup_username", "annie");
+    Click(dialog, "create_btn");
+    EXPECT_EQ(Part<QPushButton>(dialog, "create_btn")->text(), "Sending...");
+    ASSERT_TRUE(WaitUntil([&] { return signedUp; }));
+    EXPECT_EQ(service.Requests("/user/registerWithEmail").last().Json()["emailCode"],
+              service.VerificationCode("ann@example.com"));
+    EXPECT_THAT(Said(), testing::Contains("Registration successful, please sign in"));
+}
+
+TEST_F(EnglishAccountDialogs, AnExpiredLoginRefusalEndsTheWaitForTheCode)
+{
+    service.Script("/sms/sendEmailCode", {.code = 40301});
+    auto* dialog = new LoginEmailDialog(&window);
+    dialog->show();
+    Click(dialog, "label_signup");
+    Type(dialog, "lineEdit_email", "ann@example.com");
+    Type(dialog, "lineEdit_signup_pwd", "Secret123");
+    Type(dialog, "lineEdit_signup_username", "annie");
+    Tick(dialog, true);
+    Said();
+    Click(dialog, "create_btn");
+    auto* create = Part<QPushButton>(dialog, "create_btn");
+    ASSERT_TRUE(WaitUntil([&] { return create->isEnabled(); }));
+    EXPECT_EQ(create->text(), "Create account");
+    EXPECT_EQ(Said(), QStringList{"Failed to send email code"});
+    delete dialog;
+}
+
+TEST_F(AccountDialogs, TheTokenOfALoginIsNeverLogged)
+{
+    const LogCapture log;
+    service.SignIn("tester", "secret");
+    QSignalSpy answered(App(), &U7VideoApp::phonePasswordLogin);
+    App()->PhonePasswordLogin("tester", "secret");
+    ASSERT_TRUE(answered.wait());
+    App()->SaveToken();
+    const QString token = App()->GetUserToken();
+    ASSERT_NE(token, "");
+    RunEventsFor(std::chrono::milliseconds(300));
+    for (const QString& line : log.Lines())
+        EXPECT_FALSE(line.contains(token.right(16))) << qPrintable(line);
+}
