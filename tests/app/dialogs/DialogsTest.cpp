@@ -173,15 +173,30 @@ TEST_F(GuideDialogs, TemplatesAreOverwrittenAfterAskingAndDeleted)
     EXPECT_EQ(guides.Templates()[0].lines.size(), 2u);
 }
 
+// The segment dialog shown for a 45-frame video clip.
+struct SegmentDialogOfAClip {
+    AppDraft draft;
+    TemplateReplaceResourceDialog dialog;
+    TemplateImageSequenceWidget* strip = nullptr;
+
+    bool Show()
+    {
+        U7TrackClip* clip = draft.Add(MakeVideo("film.mp4"));
+        clip->SetDuration(Frame(45), true);
+        dialog.SetClip(*clip);
+        if (!ShowActive(dialog))
+            return false;
+        strip = dialog.findChild<TemplateImageSequenceWidget*>();
+        return strip != nullptr;
+    }
+};
+
 TEST(SegmentDialog, SlidingStopsAtBothEndsOfTheMaterial)
 {
-    AppDraft draft;
-    U7TrackClip* clip = draft.Add(MakeVideo("film.mp4"));
-    clip->SetDuration(Frame(45), true);
-    TemplateReplaceResourceDialog dialog;
-    dialog.SetClip(*clip);
-    ASSERT_TRUE(ShowActive(dialog));
-    auto* strip = dialog.findChild<TemplateImageSequenceWidget*>();
+    SegmentDialogOfAClip shown;
+    ASSERT_TRUE(shown.Show());
+    TemplateReplaceResourceDialog& dialog = shown.dialog;
+    TemplateImageSequenceWidget* strip = shown.strip;
     DragBetween(strip, {290, 20}, {1, 20});
     EXPECT_EQ(dialog.Start(), Frame(15));
     EXPECT_EQ(NumberOf(dialog.findChild<ImageWidget*>()->Image()), 15);
@@ -191,13 +206,10 @@ TEST(SegmentDialog, SlidingStopsAtBothEndsOfTheMaterial)
 
 TEST(SegmentDialog, TheStripLaysTheMaterialUnderItsWindowAndSlidesIt)
 {
-    AppDraft draft;
-    U7TrackClip* clip = draft.Add(MakeVideo("film.mp4"));
-    clip->SetDuration(Frame(45), true);
-    TemplateReplaceResourceDialog dialog;
-    dialog.SetClip(*clip);
-    ASSERT_TRUE(ShowActive(dialog));
-    auto* strip = dialog.findChild<TemplateImageSequenceWidget*>();
+    SegmentDialogOfAClip shown;
+    ASSERT_TRUE(shown.Show());
+    TemplateReplaceResourceDialog& dialog = shown.dialog;
+    TemplateImageSequenceWidget* strip = shown.strip;
     const auto shows = [strip](const std::vector<std::pair<int, int>>& tiles) {
         for (const auto& [x, frame] : tiles)
             EXPECT_TRUE(WaitUntil([&, x = x, frame = frame] { return TileNumber(strip, x, 71) == frame; })) << x;
