@@ -8,15 +8,10 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 
 namespace {
 
 using Jobs = GenerationTaskManager;
-
-constexpr char kGenerateIdProperty[] = "generateID";
 
 bool Is(const QString& status, QLatin1StringView name)
 {
@@ -37,11 +32,7 @@ U7Material VideoOf(const QJsonObject& record)
 
 } // namespace
 
-AiTextToVideoResultWidget::AiTextToVideoResultWidget(QWidget* parent)
-    : GenerationResultWidget(parent), m_covers(new QNetworkAccessManager(this))
-{
-    m_covers->setProxy(QNetworkProxy::NoProxy);
-}
+AiTextToVideoResultWidget::AiTextToVideoResultWidget(QWidget* parent) : GenerationResultWidget(parent) {}
 
 bool AiTextToVideoResultWidget::LoadHistoryPage()
 {
@@ -207,30 +198,17 @@ void AiTextToVideoResultWidget::SetTaskStatus(const QString& code, Jobs::TaskSta
 void AiTextToVideoResultWidget::UpdateCompleteItem(const QString& code, const QUrl& cover)
 {
     ItemFinished(code);
-    if (!cover.isValid())
-        return;
-    QNetworkReply* reply = m_covers->get(QNetworkRequest(cover));
-    reply->setProperty(kGenerateIdProperty, code);
-    connect(reply, &QNetworkReply::finished, this, &AiTextToVideoResultWidget::onVideoAndPathReplyFinished);
-}
-
-void AiTextToVideoResultWidget::onVideoAndPathReplyFinished()
-{
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        return;
-    const QImage cover = QImage::fromData(reply->readAll());
-    auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(reply->property(kGenerateIdProperty).toString()));
-    if (cover.isNull() || !item)
-        return;
-    // Kept at the tile's size: a list may hold many.
-    item->SetPicture(cover.scaled(ManagerItem::kDefaultSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    item->update();
-    item->setMenu(ManagerItem::Delete, true);
-    connect(item, &ManagerItem::actionTriggered, this, &AiTextToVideoResultWidget::onItemDeleted, Qt::UniqueConnection);
+    FetchCover(code, cover, [this](ManagerItem& item, const QImage& picture) {
+        auto* tile = qobject_cast<ManagerAiItem*>(&item);
+        if (!tile)
+            return;
+        // Kept at the tile's size: a list may hold many.
+        tile->SetPicture(picture.scaled(ManagerItem::kDefaultSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        tile->update();
+        tile->setMenu(ManagerItem::Delete, true);
+        connect(tile, &ManagerItem::actionTriggered, this, &AiTextToVideoResultWidget::onItemDeleted,
+                Qt::UniqueConnection);
+    });
 }
 
 void AiTextToVideoResultWidget::onItemDeleted(ManagerItem::ActionType action, ManagerItem* item)

@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QMap>
 
-class QNetworkAccessManager;
 class QUrl;
 
 /// The user's generated videos: takes the new generation codes from the submit answers, polls the pending ones until
@@ -37,13 +36,11 @@ protected:
 private:
     void CheckProcessData(const QJsonObject& record);
     void UpdateCompleteItem(const QString& code, const QUrl& cover);
-    void onVideoAndPathReplyFinished();
     /// The type that the generation behind `generationId` was registered with: a submission without pictures is a
     /// text-to-video one, though its answer comes to this list.
     GenerationTaskManager::GenerationType RegisteredType(const QString& generationId) const;
     void SetTaskStatus(const QString& code, GenerationTaskManager::TaskStatus status);
 
-    QNetworkAccessManager* m_covers;
     /// By generation code, for those submitted while this list lived.
     QMap<QString, GenerationTaskManager::GenerationType> m_codeTypes;
 };

@@ -10,13 +10,8 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 
 namespace {
-
-const char kGenerateId[] = "generateID";
 
 U7Material ResultOf(const QString& url, const QString& label)
 {
@@ -30,10 +25,8 @@ QString Label(const QString& id)
 
 } // namespace
 
-FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent)
-    : GenerationResultWidget(parent), m_network(new QNetworkAccessManager(this))
+FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    m_network->setProxy(QNetworkProxy::NoProxy);
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getFaceTransplantListFinished, this,
             &FaceTransplantResultWidget::onFaceTransplantListFinished);
 }
@@ -185,28 +178,11 @@ void FaceTransplantResultWidget::UpdateCompleteItem(const QString& id, const QUr
         connect(item, &ManagerItem::actionTriggered, this, &FaceTransplantResultWidget::onItemDeleted,
                 Qt::UniqueConnection);
     }
-    if (!cover.isValid())
-        return;
-    QNetworkReply* reply = m_network->get(QNetworkRequest(cover));
-    reply->setProperty(kGenerateId, id);
-    connect(reply, &QNetworkReply::finished, this, &FaceTransplantResultWidget::onVideoAndPathReplyFinished);
-}
-
-void FaceTransplantResultWidget::onVideoAndPathReplyFinished()
-{
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        return;
-    const QImage picture = QImage::fromData(reply->readAll());
-    ManagerItem* item = GetUIItem(reply->property(kGenerateId).toString());
-    if (picture.isNull() || !item)
-        return;
-    item->picture =
-        picture.scaled(item->size() * item->devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    item->update();
+    FetchCover(id, cover, [](ManagerItem& item, const QImage& picture) {
+        item.picture =
+            picture.scaled(item.size() * item.devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        item.update();
+    });
 }
 
 void FaceTransplantResultWidget::onItemDeleted(ManagerItem::ActionType action, ManagerItem* item)

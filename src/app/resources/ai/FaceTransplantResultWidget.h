@@ -8,7 +8,6 @@
 
 class BackgroundFaceTransplantTask;
 class QJsonObject;
-class QNetworkAccessManager;
 
 /// The user's face swaps: each handed-over task at once, under a temporary id until the service knows its job; older
 /// jobs page by page. Unfinished jobs are polled until they end; finished ones show their cover and can be deleted.
@@ -36,9 +35,7 @@ private:
     void onItemSelected(ManagerItem* item) { SelectItem(item); }
     void CheckProcessData(const QJsonObject& record);
     void UpdateCompleteItem(const QString& id, const QUrl& cover);
-    void onVideoAndPathReplyFinished();
 
-    QNetworkAccessManager* m_network;
     int m_nextTemporaryId = -10000;
     /// The history page whose answer is awaited; 0 when none is.
     int m_awaitedPage = 0;

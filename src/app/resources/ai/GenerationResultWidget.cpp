@@ -8,6 +8,10 @@
 #include "shell/controls/ItemButton.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QPushButton>
 
 GenerationResultWidget::GenerationResultWidget(QWidget* parent)
@@ -112,4 +116,25 @@ void GenerationResultWidget::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
     QWidget::changeEvent(event);
+}
+
+void GenerationResultWidget::FetchCover(const QString& id, const QUrl& cover,
+                                        std::function<void(ManagerItem&, const QImage&)> show)
+{
+    if (!cover.isValid())
+        return;
+    if (!m_covers) {
+        m_covers = new QNetworkAccessManager(this);
+        m_covers->setProxy(QNetworkProxy::NoProxy);
+    }
+    QNetworkReply* reply = m_covers->get(QNetworkRequest(cover));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, id, show = std::move(show)] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError)
+            return;
+        const QImage picture = QImage::fromData(reply->readAll());
+        ManagerItem* item = GetUIItem(id);
+        if (!picture.isNull() && item)
+            show(*item, picture);
+    });
 }

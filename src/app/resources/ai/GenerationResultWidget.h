@@ -5,9 +5,12 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <functional>
 
 class ItemButton;
 class ManagerItem;
+class QNetworkAccessManager;
+class QUrl;
 
 /// The results of a cloud generation: tiles in a fixed order, whenever each arrives, and the history page by page.
 ///
@@ -44,6 +47,8 @@ protected:
     void RemoveUIItem(const QString& id);
     void UpdateItemId(const QString& oldId, const QString& newId);
     void SelectItem(ManagerItem* item);
+    /// Fetches a generation's cover; `show` gets its tile and the picture, if both are still there when it arrives.
+    void FetchCover(const QString& id, const QUrl& cover, std::function<void(ManagerItem&, const QImage&)> show);
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -57,6 +62,7 @@ private:
 
     void onLoadMore();
 
+    QNetworkAccessManager* m_covers = nullptr;
     QLabel* m_heading;
     ItemGrid* m_grid;
     ItemButton* m_loadMore;
