@@ -50,7 +50,7 @@ void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded)
     QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(url)));
     connect(reply, &QNetworkReply::finished, this, [this, reply, loaded = std::move(loaded)] {
         reply->deleteLater();
-        // A failed download leaves the banner empty, and the dialog goes on without it.
+        // A failed download shows our own picture, and the dialog goes on without the service's.
         QPixmap picture;
         if (reply->error() == QNetworkReply::NoError)
             picture.loadFromData(reply->readAll());
@@ -66,10 +66,12 @@ QLabel* AccountDialog::MakeBanner(const QRect& geometry)
     return m_banner;
 }
 
-void AccountDialog::ShowBanner(const QPixmap& picture)
+void AccountDialog::ShowBanner(const QPixmap& given)
 {
-    if (!m_banner || picture.isNull())
+    if (!m_banner)
         return;
+    // Without the service's picture the place of the banner is not left blank.
+    const QPixmap picture = given.isNull() ? QPixmap(":/icon/resources/icon/login/banner.png") : given;
     const QPixmap scaled = picture.scaled(m_banner->size(), Qt::KeepAspectRatio, Qt::FastTransformation);
     m_banner->setPixmap(U7PixmapUtil::CreateRoundedPixmap(scaled, m_banner->size(), kBannerRadius, Qt::transparent));
 }

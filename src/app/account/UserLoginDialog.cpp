@@ -16,6 +16,7 @@ namespace {
 
 constexpr char kGrey9[] = "QLabel { background: transparent; border: none; color: @accountHint; font-size: 9px; }";
 constexpr char kLink9[] = "QLabel { background: transparent; border: none; color: @accountLink; font-size: 9px; }";
+constexpr char kCodeStyle[] = "QLabel { background: transparent; border: none; color: @accountHint; font-size: 11px; }";
 
 } // namespace
 
@@ -36,8 +37,10 @@ UserLoginDialog::UserLoginDialog(QWidget* parent)
     MakeLabel<ClickableLabel>(this, "label_other", {410, 312, 154, 15}, tr("其他登录方式"), kGrey9)
         ->setAlignment(Qt::AlignCenter);
     auto* account = MakeButton(this, "pushButton", {387, 348, 195, 24}, tr("账号密码登录"), 11);
-    m_code = MakeLabel(this, "scan_code", {396, 75, 165, 165}, {}, "QLabel { background: transparent; border: none; }");
+    // Until the code has come, and when it cannot come, the place of the code says why it is empty.
+    m_code = MakeLabel(this, "scan_code", {396, 75, 165, 165}, tr("正在获取二维码…"), kCodeStyle);
     m_code->setAlignment(Qt::AlignCenter);
+    m_code->setWordWrap(true);
     MakeLabel<ClickableLabel>(this, "label_scan", {346, 50, 265, 20}, tr("请使用微信扫描二维码登录"),
                               "QLabel { background: transparent; border: none; color: @text; font-size: 12px; }")
         ->setAlignment(Qt::AlignCenter);
@@ -70,14 +73,19 @@ void UserLoginDialog::setCodeUrl(const QString& url)
 void UserLoginDialog::GenerateQRCodeCallback(int code, const QString&, const QString& qrCodeUrl, int sceneId,
                                              const QString& ticket)
 {
-    if (code != 0)
+    if (code != 0) {
+        // No service configured, none reachable, or one that refuses: the other logins say the same when used.
+        m_code->setText(tr("无法连接服务，请检查网络后重试"));
         return;
+    }
     QNetworkReply* reply = m_pictures.get(QNetworkRequest(QUrl(qrCodeUrl)));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         QPixmap picture;
         if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
             m_code->setPixmap(picture.scaled(m_code->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        else
+            m_code->setText(tr("二维码加载失败，请检查网络后重试"));
     });
     m_ticket = ticket;
     m_sceneId = sceneId;

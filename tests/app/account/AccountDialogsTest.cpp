@@ -9,6 +9,8 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/U7VideoApp.h"
 
+#include "transport/DeploymentSettings.h"
+
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
@@ -464,3 +466,60 @@ TEST_F(AccountDialogs, TheTokenOfALoginIsNeverLogged)
     for (const QString& line : log.Lines())
         EXPECT_FALSE(line.contains(token.right(16))) << qPrintable(line);
 }
+
+namespace {
+
+struct Unreachable {
+    const char* name;
+    /// The service's base address, or none for the service itself.
+    std::function<std::optional<QString>()> base;
+};
+
+class UnreachableService : public AccountDialogs, public testing::WithParamInterface<Unreachable> {
+protected:
+    UnreachableService()
+    {
+        if (const auto base = GetParam().base())
+            qputenv(deployment::Name(deployment::Setting::ApiBase), base->toUtf8());
+        else
+            service.Script(CloudService::kAnyPath, {.status = 500, .times = Fault::kAlways});
+    }
+};
+
+} // namespace
+
+TEST_P(UnreachableService, TheQrLoginSaysSoInPlaceOfTheCodeAndThePasswordLoginSaysSoWhenUsed)
+{
+    window.show();
+    auto* dialog = new UserLoginDialog(&window);
+    dialog->setCodeUrl({});
+    dialog->show();
+    auto* code = Part<QLabel>(dialog, "scan_code");
+    ASSERT_TRUE(WaitUntil([&] { return code->text() != "正在获取二维码…"; }));
+    EXPECT_EQ(code->text(), "无法连接服务，请检查网络后重试");
+    EXPECT_FALSE(Part<QLabel>(dialog, "promote_image")->pixmap().isNull());
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests("/wxqrlogin/getUser").size(), 0);
+
+    When<LoginDialog>([&](LoginDialog* login) {
+        Click(login, "label_account");
+        Type(login, "lineEdit_username", "tester");
+        Type(login, "lineEdit_passwd", "secret");
+        Tick(login, true);
+        Said();
+        Click(login, "login_btn_2");
+        EXPECT_TRUE(WaitUntil([&] { return !app.prompts.texts.isEmpty(); }));
+        EXPECT_EQ(Said(), QStringList{"请求失败，请检查网络后重试"});
+        EXPECT_TRUE(login->isVisible());
+        login->close();
+    });
+    Click(dialog, "pushButton");
+    EXPECT_FALSE(App()->IsLoggedIn());
+}
+
+INSTANTIATE_TEST_SUITE_P(, UnreachableService,
+                         testing::Values(Unreachable{"NoAddress", [] { return std::optional<QString>(""); }},
+                                         Unreachable{"ClosedPort",
+                                                     [] { return std::optional(CloudService::ClosedUrl()); }},
+                                         Unreachable{"ServerError", [] { return std::optional<QString>(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
