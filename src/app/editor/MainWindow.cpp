@@ -3,6 +3,7 @@
 #include "clipmodel/U7TrackClip.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorTitleBar.h"
+#include "editor/ImageToVideo.h"
 #include "editor/MonitorWidget.h"
 #include "editor/PreviewReveal.h"
 #include "editor/PreviewWidget.h"
@@ -288,6 +289,8 @@ void MainWindow::CreatePanels()
     connect(m_timeline, &TimelineWidget::removeWatermarker, m_resources, &SplitManager::onRemoveWatermarker);
     connect(m_timeline, &TimelineWidget::pageRequested, this, &MainWindow::switchPage);
     connect(m_timeline, &TimelineWidget::propertyPageRequested, this, &MainWindow::switchPropertyUI);
+    connect(m_timeline, &TimelineWidget::imageToVideoRequested, this,
+            [this](bool choosePicture) { OpenImageToVideo(*this, choosePicture); });
 }
 
 std::vector<QDockWidget*> MainWindow::SideDocks() const

@@ -1,5 +1,6 @@
 #include "timeline/TimelineWidget.h"
 
+#include "clipmodel/U7Track.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
@@ -240,6 +241,7 @@ void TimelineWidget::AddViewButtons(QHBoxLayout* row)
         AddButton(row, "t2i", "timeline/t2i.png", QT_TR_NOOP("文生图片"),
                   [this] { Q_EMIT pageRequested(PageType::Media, PageSubType::AI_Draw); });
     }
+    AddButton(row, "i2v", "timeline/i2v.png", QT_TR_NOOP("图生视频"), [this] { image2Video(); });
     m_autoAttach =
         AddButton(row, "autoattach", "AutoAttach0.png", QT_TR_NOOP("自动吸附(N)"), [this] { switchAttachMode(); });
     m_mouseCut = AddButton(row, "mousemode", "MouseMode0.png", QT_TR_NOOP("鼠标分割模式(B)"),
@@ -255,6 +257,15 @@ void TimelineWidget::AddViewButtons(QHBoxLayout* row)
     connect(m_zoom, &QSlider::valueChanged, m_scene, &TimelineScene::SetStepMs);
     row->addWidget(m_zoom);
     AddButton(row, "up", "Enlarge.png", QT_TR_NOOP("缩小时间轴(Ctrl+-)"), [this] { onSliderUpPressed(); });
+}
+
+void TimelineWidget::image2Video()
+{
+    const U7Cutter& cutter = Cutter();
+    bool hasVideoTrack = false;
+    for (int index = 0; index < cutter.GetTrackCount() && !hasVideoTrack; ++index)
+        hasVideoTrack = cutter.GetTrack(index)->GetType() == U7Track::TrackType::Video;
+    Q_EMIT imageToVideoRequested(hasVideoTrack);
 }
 
 void TimelineWidget::TranslateToolTips()

@@ -52,6 +52,8 @@ public Q_SLOTS:
     void switchMouseMovePreview();
     /// The read-aloud page of the selected text.
     void text2Audio();
+    /// The image-to-video page; with a video track in the draft, on a picture of it or of a file.
+    void image2Video();
 
 Q_SIGNALS:
     /// The resource panel should show that category.
@@ -61,6 +63,8 @@ Q_SIGNALS:
     /// For the window's `switchPage` and `switchPropertyUI`. Only pages that have a factory are asked for.
     void pageRequested(PageType type, PageSubType subType);
     void propertyPageRequested(PropertyPageId page, U7TrackClip* clip);
+    /// For the window, which owns the picture dialog: with `choosePicture` it asks for one first.
+    void imageToVideoRequested(bool choosePicture);
 
 protected:
     void showEvent(QShowEvent* event) override;

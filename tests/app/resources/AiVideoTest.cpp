@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QTextEdit>
+#include <QToolButton>
 
 using namespace test;
 
@@ -239,6 +240,50 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
 
 INSTANTIATE_TEST_SUITE_P(AiVideo, FailureRoad, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AiVideo, TheTimelinesImageToVideoHandsTheChosenFrameToThePageOrOpensItBareWithoutAVideoTrack)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    auto* button = editor.window.findChild<QToolButton*>("toolButton_i2v");
+    ASSERT_TRUE(button);
+    bool asked = false;
+    WhenDialogOpens("CoverSelectDialog", [&](QWidget& dialog) {
+        asked = true;
+        dialog.close();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* page = editor.window.findChild<PageI2VWidget*>();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(WaitUntil([&] { return page->isVisible(); }));
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(page->findChild<QWidget*>("widget_image_1")->isVisible());
+
+    editor.Add(MakeVideo("clip.mp4", {.frames = 10}));
+    // A cancelled choice leaves the page as it was.
+    editor.window.switchPage(PageType::Media, PageSubType::Local_Media);
+    WhenDialogOpens("CoverSelectDialog", [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(page->isVisible());
+
+    WhenDialogOpens("CoverSelectDialog", [](QWidget& dialog) {
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&dialog, Qt::Key_Right);
+        RunEventsFor(std::chrono::milliseconds(200));
+        QTest::mouseClick(dialog.findChild<QPushButton*>("button_select"), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return page->isVisible(); }));
+    EXPECT_TRUE(page->findChild<QWidget*>("widget_image_1")->isVisible());
+    VideoPage video(*editor.window.findChild<SplitManager*>());
+    video.Submit();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    const QJsonObject params = SubmittedParams(service);
+    EXPECT_EQ(params.value("frameMode"), "FirstLastFrame");
+    const int startId = params.value("startImageResourceId").toVariant().toInt();
+    EXPECT_EQ(NumberOf(QImage::fromData(service.Uploaded(startId))), 3);
+}
 
 TEST(AiVideo, AJobThatEndsInErrorEitherSpellingIsMarkedFailedAndPollsNoMore)
 {
