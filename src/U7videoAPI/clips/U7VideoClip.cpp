@@ -178,6 +178,14 @@ bool U7VideoClip::CoversFacesNow() const
            !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, m_media->GetPlayFrameTime(), privacy, false).empty();
 }
 
+double U7VideoClip::GetMediaFrameRate() const
+{
+    const VideoParam& video = m_media->GetVideoParam();
+    return video.frameRateNum > 0 && video.frameRateDen > 0
+               ? static_cast<double>(video.frameRateNum) / video.frameRateDen
+               : 0;
+}
+
 VideoFramePlanes U7VideoClip::GetFramePlanes() const
 {
     // A frame whose faces are hidden, or that is retouched, is drawn from its covered picture.

@@ -36,6 +36,8 @@ public:
     QString GetPlaybackDecodePath() const;
     /// Width over height; 0 when the media does not open.
     float GetAspectRatio();
+    /// Frames a second of the played file; 0 when it states none.
+    double GetMediaFrameRate() const;
     void GetDraftMediaResource(std::set<QString>& files) const override;
     /// @}
 

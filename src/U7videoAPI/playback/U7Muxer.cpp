@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "compositor/UntouchedPicture.h"
 #include "editing/U7Cutter.h"
 #include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
@@ -122,6 +123,7 @@ bool U7Muxer::Open(const U7Image& cover)
     if (!m_encoder->Initialize(m_settings, cover, size.width(), size.height(), bitrate))
         return false;
 
+    m_size = size;
     m_exportStage = std::make_unique<ExportStage>(m_cutter, size);
     m_frameBuffer.Init(size.width(), size.height());
     m_mixer = GetSoundCompositor();
@@ -155,10 +157,19 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     m_stage = Stage::Audio;
     m_audioTime = start;
     m_cutter.SetPlayPos(start);
-    // The last frame drawn is still with the play thread.
+    return TakeDrawnFrame() && WritePendingFrame() && m_encoder->WriteRemainVideo();
+}
+
+bool U7Muxer::TakeDrawnFrame()
+{
+    if (!m_drawnAside)
+        return true;
     m_frameBuffer.handOverOnly = true;
     m_frameBuffer.clips.clear();
-    return Request() && WritePendingFrame() && m_encoder->WriteRemainVideo();
+    const bool taken = Request();
+    m_frameBuffer.handOverOnly = false;
+    m_drawnAside = false;
+    return taken;
 }
 
 bool U7Muxer::WriteFrame(U7Time time)
@@ -172,7 +183,22 @@ bool U7Muxer::WriteFrame(U7Time time)
         qWarning() << "U7Muxer: cannot read" << (*unread)->GetFilepath() << "for" << time.toNormalTime() << "ms";
         return false;
     }
+    const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
+    const VideoFramePlanes picture = UntouchedPicture({{canvas.width, canvas.height},
+                                                       m_size,
+                                                       U7ExportSetting::GetFrameRate(m_settings.frameRate),
+                                                       time.toNormalTime()},
+                                                      m_frameBuffer.clips);
+    if (picture)
+        return WritePicture(picture);
+    ++m_framesComposed;
+    m_drawnAside = true;
     return Request();
+}
+
+bool U7Muxer::WritePicture(const VideoFramePlanes& picture)
+{
+    return TakeDrawnFrame() && WritePendingFrame() && m_encoder->WriteVideo(picture);
 }
 
 bool U7Muxer::Request()

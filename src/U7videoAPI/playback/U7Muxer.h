@@ -15,6 +15,7 @@ class ExportStage;
 class U7Cutter;
 class U7SoundCompositor;
 class U7VideoEncode;
+struct VideoFramePlanes;
 
 /// Exports the open draft to a video file in short steps, so that a window can repaint and offer to cancel between
 /// them. The caller steps while the result lies in 0..99 and does not edit the draft meanwhile. However the export
@@ -44,6 +45,9 @@ public:
     /// What these settings make of a canvas.
     static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
 
+    /// Of the frames written so far, those that the compositor drew; the others went to the encoder as decoded.
+    std::int64_t FramesComposed() const { return m_framesComposed; }
+
 private:
     enum class Stage { New, Opened, Video, Audio, Written, Ended };
 
@@ -52,6 +56,10 @@ private:
     bool Open(const U7Image& cover);
     bool WriteVideo(U7Time start, U7Time end);
     bool WriteFrame(U7Time time);
+    /// A frame that needs no compositor, after the one that the play thread may still hold.
+    bool WritePicture(const VideoFramePlanes& picture);
+    /// Takes the frame that the play thread drew last, if it holds one.
+    bool TakeDrawnFrame();
     /// Asks the play thread for the frame in the buffer, encodes the pending one meanwhile, and takes the answer.
     bool Request();
     bool WritePendingFrame();
@@ -66,11 +74,15 @@ private:
     Stage m_stage = Stage::New;
     int m_progress = 0;
     std::int64_t m_framesWritten = 0;
+    std::int64_t m_framesComposed = 0;
+    QSize m_size;
     U7Time m_audioTime;
 
     RenderImageBuffer m_frameBuffer;
     /// The last frame handed over, which is encoded while the next one is drawn; valid until the buffer's next pop.
     std::optional<RenderImageBuffer::Image> m_pendingFrame;
+    /// Whether the play thread holds the frame that it drew at the last request.
+    bool m_drawnAside = false;
     std::unique_ptr<ExportStage> m_exportStage;
     std::unique_ptr<U7SoundCompositor> m_mixer;
     std::unique_ptr<U7VideoEncode> m_encoder;

@@ -23,6 +23,9 @@ using test::Frame;
 namespace {
 
 const U7ExportSetting kSmall{.resolution = ExportResolution::Res480P};
+/// The size at which a canvas of 1920 x 1080 is exported at 720p, and so the size of a video that needs no compositor.
+const U7ExportSetting k720{.resolution = ExportResolution::Res720P};
+constexpr QSize kUntouched(1280, 720);
 
 QJsonObject StreamOf(const QString& path, int index)
 {
@@ -48,6 +51,7 @@ protected:
         do
             results.push_back(muxer.StepMux(false));
         while (results.back() >= 0 && results.back() < 100);
+        composed = muxer.FramesComposed();
         return results;
     }
 
@@ -70,6 +74,8 @@ protected:
 
     test::Draft draft;
     QString film = test::ScratchPath("成片/film.mp4");
+    /// How many frames of the last film the compositor drew.
+    std::int64_t composed = -1;
 };
 
 struct Format {
@@ -262,6 +268,132 @@ TEST_F(Export, AFilmLooksTheSameAtAnySizeAndTheDraftIsKept)
                 worst = std::max(worst, std::abs(qGray(frame.pixel(x, y)) - qGray(onItsCanvas.pixel(x, y))));
         }
         EXPECT_LT(worst, 24) << U7ExportSetting::GetResolutionStr(resolution);
+    }
+}
+
+TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOneIsNot)
+{
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 10});
+    struct Case {
+        const char* change;
+        std::function<void(U7TrackClip&)> apply;
+        QString source = {};
+    };
+    const auto scaled = [](U7TrackClip& clip) {
+        ImageParam placement = clip.GetImageParam(0);
+        placement.scaleX = placement.scaleY = 0.9f;
+        clip.SetImageParam(placement, 0);
+    };
+    const auto set = [&](ParamMap parameters) {
+        return [=, this](U7TrackClip& clip) { draft.Set(&clip, parameters); };
+    };
+    const auto add = [&](U7Material material) { return [=, this](U7TrackClip&) { draft.Add(material); }; };
+    const Case cases[] = {
+        {"placement", scaled},
+        {"mirror", set({{"is_morror", "1"}})},
+        {"colour", set({{"saturation", "30"}})},
+        {"mask", set({{"mask_type", "3"}})},
+        {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
+        {"filter", add(U7Material(ResourceType::Filter, "黑白", "黑白"))},
+        {"effect", add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin))},
+        {"text", [&](U7TrackClip&) { draft.AddText("标题"); }},
+        {"another size", {}, test::MakeVideo("small.mp4", {.size = {640, 360}, .frames = 10})},
+        {"another rate", {}, test::MakeVideo("slow.mp4", {.size = kUntouched, .frames = 10, .rate = "25"})},
+    };
+    draft.Add(footage);
+    ASSERT_EQ(Run(k720).back(), 100);
+    EXPECT_EQ(composed, 0) << "untouched";
+    std::vector<int> everyFrame(10);
+    std::iota(everyFrame.begin(), everyFrame.end(), 0);
+    EXPECT_EQ(FrameNumbers(film), everyFrame);
+
+    for (const auto& [change, apply, source] : cases) {
+        draft->Reset();
+        U7TrackClip* clip = draft.Add(source.isEmpty() ? footage : source);
+        if (apply)
+            apply(*clip);
+        ASSERT_EQ(Run(k720).back(), 100) << change;
+        EXPECT_EQ(composed, draft->GetTimeLength().frameNum()) << change;
+    }
+}
+
+TEST_F(Export, OnlyTheFramesOfATitleOrATransitionAreComposedAndTheFilmKeepsItsOrder)
+{
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 30});
+    U7TrackClip* first = draft.Add(footage);
+    U7TrackClip* second = draft.Add(footage, draft->GetTimeLength(), 0);
+    ASSERT_NE(draft.AddFade(first), nullptr);
+    U7TrackClip* title = draft.AddText("标题", Frame(48));
+    draft->SetClipDuration(title, Frame(48), Frame(53), false, true);
+    ASSERT_EQ(Run(k720).back(), 100);
+
+    const std::vector<int> numbers = FrameNumbers(film);
+    ASSERT_EQ(std::ssize(numbers), draft->GetTimeLength().frameNum());
+    int fading = 0;
+    for (int frame = 0; frame < std::ssize(numbers); ++frame) {
+        const std::int64_t ms = Frame(frame).toNormalTime();
+        fading += first->GetTransition(ms) || second->GetTransition(ms);
+    }
+    ASSERT_GT(fading, 0);
+    ASSERT_LT(fading + 5, std::ssize(numbers));
+    EXPECT_EQ(composed, fading + 5);
+    EXPECT_EQ(numbers.front(), 0);
+    EXPECT_EQ(numbers.back(), 29);
+    EXPECT_EQ(numbers[47], 47 - (std::ssize(numbers) - 30)) << "a frame passed on before the title";
+    EXPECT_EQ(numbers[53], 53 - (std::ssize(numbers) - 30)) << "a frame passed on after the title";
+}
+
+TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)
+{
+    // Near the encoder's finest steps, what was handed to it shows through.
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    U7TrackClip* clip = draft.Add(test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3}));
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    ASSERT_EQ(Run(fine).back(), 100);
+    ASSERT_EQ(composed, 0);
+    const QByteArray untouched = samples();
+    // Blending switched on in the normal mode at full opacity changes nothing but the road.
+    draft.Set(clip, {{"blend_enabled", "1"}});
+    ASSERT_EQ(Run(fine).back(), 100);
+    ASSERT_EQ(composed, 3);
+    const QByteArray drawn = samples();
+    ASSERT_EQ(untouched.size(), drawn.size());
+
+    // The compositor turns the samples into RGB and back, which softens sharp changes of colour: the two roads are
+    // compared where the picture is even around a sample, in each plane.
+    struct Plane {
+        std::ptrdiff_t start;
+        int width;
+        int height;
+    };
+    const int w = kUntouched.width(), h = kUntouched.height();
+    const std::ptrdiff_t frameBytes = std::ptrdiff_t{w} * h * 3 / 2;
+    const Plane planes[] = {
+        {0, w, h}, {std::ptrdiff_t{w} * h, w / 2, h / 2}, {std::ptrdiff_t{w} * h * 5 / 4, w / 2, h / 2}};
+    for (std::ptrdiff_t frame = 0; frame < untouched.size() / frameBytes; ++frame) {
+        for (const auto& [start, width, height] : planes) {
+            const auto at = [&](const QByteArray& film, int x, int y) {
+                return int(
+                    uchar(film.at(static_cast<qsizetype>(frame * frameBytes + start + std::ptrdiff_t{y} * width + x))));
+            };
+            std::int64_t even = 0;
+            int worst = 0;
+            for (int y = 2; y < height - 2; ++y) {
+                for (int x = 2; x < width - 2; ++x) {
+                    bool flat = true;
+                    for (int dy = -2; dy <= 2 && flat; ++dy) {
+                        for (int dx = -2; dx <= 2 && flat; ++dx)
+                            flat = std::abs(at(drawn, x + dx, y + dy) - at(drawn, x, y)) <= 3;
+                    }
+                    if (!flat)
+                        continue;
+                    ++even;
+                    worst = std::max(worst, std::abs(at(untouched, x, y) - at(drawn, x, y)));
+                }
+            }
+            EXPECT_GT(even, std::int64_t{width} * height * 9 / 10) << frame << " " << start;
+            EXPECT_LE(worst, 2) << frame << " " << start;
+        }
     }
 }
 

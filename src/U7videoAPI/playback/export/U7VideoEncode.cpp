@@ -44,6 +44,11 @@ bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst)
     return m_impl && rgba && m_impl->WriteVideo(rgba, bottomRowFirst);
 }
 
+bool U7VideoEncode::WriteVideo(const VideoFramePlanes& picture)
+{
+    return m_impl && m_impl->WriteVideo(picture);
+}
+
 bool U7VideoEncode::WriteRemainVideo()
 {
     return m_impl && m_impl->WriteRemainVideo();

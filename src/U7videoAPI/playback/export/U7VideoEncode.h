@@ -11,6 +11,7 @@
 class U7Audio;
 class U7Image;
 class U7VideoEncodeImpl;
+struct VideoFramePlanes;
 
 /// Writes an exported film: H.264 or HEVC, AAC sound and an optional cover, with a hardware encoder where one works.
 /// The film gets its name only in a successful `Close`; until then an older file of that name is untouched, and
@@ -27,6 +28,9 @@ public:
 
     /// `rgba` is a frame of the size given to `Initialize`, top row first unless `bottomRowFirst`. It is copied.
     bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false);
+    /// A decoded YUV picture of that size, kept until it is encoded: as it is where its format, matrix and range are
+    /// the encoder's, else converted once.
+    bool WriteVideo(const VideoFramePlanes& picture);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();

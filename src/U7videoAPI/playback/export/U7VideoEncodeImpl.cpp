@@ -2,6 +2,7 @@
 
 #include "Audio/U7Audio.h"
 #include "clipmodel/U7Image.h"
+#include "media/VideoFramePlanes.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -49,6 +50,71 @@ FramePtr FrameFor(const AVCodecContext& encoder)
         frame->color_trc = encoder.color_trc;
     }
     return frame;
+}
+
+AVColorSpace ColorSpaceOf(ColorMatrix matrix)
+{
+    switch (matrix) {
+    case ColorMatrix::Bt709: return AVCOL_SPC_BT709;
+    case ColorMatrix::Fcc: return AVCOL_SPC_FCC;
+    case ColorMatrix::Smpte240m: return AVCOL_SPC_SMPTE240M;
+    case ColorMatrix::Bt2020: return AVCOL_SPC_BT2020_NCL;
+    case ColorMatrix::Bt601: break;
+    }
+    return AVCOL_SPC_SMPTE170M;
+}
+
+/// FFmpeg's name for the layout of three YUV planes; none for another.
+AVPixelFormat YuvFormatOf(const VideoFramePlanes& picture)
+{
+    if (picture.layout != VideoFramePlanes::Layout::Yuv)
+        return AV_PIX_FMT_NONE;
+    const VideoFramePlanes::Plane& chroma = picture.planes[1];
+    const bool halfWide = chroma.width == (picture.width + 1) / 2 && chroma.width != picture.width;
+    const bool halfHigh = chroma.height == (picture.height + 1) / 2 && chroma.height != picture.height;
+    const bool fullWide = chroma.width == picture.width;
+    const bool fullHigh = chroma.height == picture.height;
+    constexpr AVPixelFormat kFormats[3][3] = {
+        {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P},
+        {AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUV444P10LE},
+        {AV_PIX_FMT_YUV420P12LE, AV_PIX_FMT_YUV422P12LE, AV_PIX_FMT_YUV444P12LE},
+    };
+    const int depth = picture.bitsPerSample == 8    ? 0
+                      : picture.bitsPerSample == 10 ? 1
+                      : picture.bitsPerSample == 12 ? 2
+                                                    : -1;
+    const int sampling = halfWide && halfHigh ? 0 : halfWide && fullHigh ? 1 : fullWide && fullHigh ? 2 : -1;
+    return depth < 0 || sampling < 0 ? AV_PIX_FMT_NONE : kFormats[depth][sampling];
+}
+
+/// A frame that shares the decoded planes and keeps them alive for as long as the encoder holds it; null for a layout
+/// that FFmpeg has no format for.
+std::shared_ptr<AVFrame> FrameOfPicture(const VideoFramePlanes& picture)
+{
+    const AVPixelFormat format = YuvFormatOf(picture);
+    FramePtr frame = format == AV_PIX_FMT_NONE ? nullptr : MakeFrame();
+    if (!frame)
+        return nullptr;
+    auto* owner = new std::shared_ptr<const void>(picture.owner);
+    const VideoFramePlanes::Plane& luma = picture.planes[0];
+    frame->buf[0] = av_buffer_create(
+        const_cast<std::uint8_t*>(luma.data), static_cast<std::size_t>(luma.stride) * luma.height,
+        [](void* opaque, std::uint8_t*) { delete static_cast<std::shared_ptr<const void>*>(opaque); }, owner,
+        AV_BUFFER_FLAG_READONLY);
+    if (!frame->buf[0]) {
+        delete owner;
+        return nullptr;
+    }
+    for (std::size_t plane = 0; plane < picture.planes.size(); ++plane) {
+        frame->data[plane] = const_cast<std::uint8_t*>(picture.planes[plane].data);
+        frame->linesize[plane] = picture.planes[plane].stride;
+    }
+    frame->format = format;
+    frame->width = picture.width;
+    frame->height = picture.height;
+    frame->colorspace = ColorSpaceOf(picture.matrix);
+    frame->color_range = picture.fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    return {frame.release(), [](AVFrame* unused) { av_frame_free(&unused); }};
 }
 
 /// The cover of a film: one JPEG, attached as a stream of its own.
@@ -144,13 +210,36 @@ bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst
     AVFrame* frame =
         m_rgbaFrames.Next([this] { return MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height); });
     return Fill(frame, rgba, bottomRowFirst) &&
-           m_converting.Post([this, frame, index = m_frameCount++] { return Convert(*frame, index); });
+           m_converting.Post([this, frame, index = m_frameCount++] { return Convert(m_scaler, *frame, index); });
 }
 
-bool U7VideoEncodeImpl::Convert(const AVFrame& rgba, std::int64_t index)
+bool U7VideoEncodeImpl::WriteVideo(const VideoFramePlanes& picture)
+{
+    const std::shared_ptr<AVFrame> frame = FrameOfPicture(picture);
+    return frame && frame->width == m_video->width && frame->height == m_video->height &&
+           m_converting.Post([this, frame, index = m_frameCount++] { return ConvertOrPass(frame, index); });
+}
+
+bool U7VideoEncodeImpl::ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index)
+{
+    if (picture->format == m_video->pix_fmt && picture->colorspace == m_video->colorspace &&
+        picture->color_range == m_video->color_range) {
+        picture->pts = index;
+        return m_encoding.Post([this, picture] { return m_output.Encode(*m_video, picture.get(), *m_videoStream); });
+    }
+    if (picture->colorspace == m_video->colorspace)
+        return Convert(m_pictureScaler, *picture, index);
+    // Between two YUV formats the converter keeps the samples' matrix, so another matrix goes through RGB.
+    if (!m_pictureRgba)
+        m_pictureRgba = MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height);
+    return m_pictureRgba && m_pictureToRgba.Convert(*picture, *m_pictureRgba) &&
+           Convert(m_pictureScaler, *m_pictureRgba, index);
+}
+
+bool U7VideoEncodeImpl::Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index)
 {
     AVFrame* frame = m_convertedFrames.Next([this] { return FrameFor(*m_video); });
-    if (!frame || !m_scaler.Convert(rgba, *frame))
+    if (!frame || !scaler.Convert(picture, *frame))
         return false;
     frame->pts = index;
     return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame, *m_videoStream); });

@@ -8,6 +8,7 @@
 #include "project/U7ExportSetting.h"
 
 class U7Image;
+struct VideoFramePlanes;
 
 /// The streams of an exported film. A subclass chooses the video encoder. Pictures are converted on one thread and
 /// encoded on another while the caller draws the next.
@@ -24,6 +25,7 @@ public:
 
     bool Initialize(const QString& path, const Format& format, const U7Image& cover);
     bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst);
+    bool WriteVideo(const VideoFramePlanes& picture);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();
@@ -40,13 +42,19 @@ private:
     static constexpr std::size_t kQueuedFrames = 3;
 
     bool OpenVideo(const Format& format);
-    bool Convert(const AVFrame& rgba, std::int64_t index);
+    bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
+    /// Encodes a decoded picture itself when the encoder takes it as it is.
+    bool ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index);
 
     u7video::av::FormatOutput m_output;
     u7video::av::CodecContextPtr m_video;
     AVStream* m_videoStream = nullptr;
     std::unique_ptr<AudioEncoder> m_audio;
     u7video::av::Scaler m_scaler{SWS_FAST_BILINEAR};
+    /// Decoded pictures have scalers of their own, so that films that mix them with drawn frames rebuild none.
+    u7video::av::Scaler m_pictureScaler{SWS_FAST_BILINEAR};
+    u7video::av::Scaler m_pictureToRgba{SWS_FAST_BILINEAR};
+    u7video::av::FramePtr m_pictureRgba;
     std::int64_t m_frameCount = 0;
     FrameRing m_rgbaFrames{kQueuedFrames + 1};
     FrameRing m_convertedFrames{kQueuedFrames + 1};

@@ -1,0 +1,63 @@
+#include "compositor/UntouchedPicture.h"
+
+#include "clipmodel/U7Track.h"
+#include "clips/U7VideoClip.h"
+#include "compositor/DrawParams.h"
+
+#include <cmath>
+
+using namespace u7_vout_detail;
+
+namespace {
+
+/// Whether the clip leaves a mark on the frame at all.
+bool Draws(const U7TrackClip* clip)
+{
+    if (!clip || (clip->GetTrack() && !clip->GetTrack()->GetEnableVideo()))
+        return false;
+    return clip->HasImage() || clip->GetType() == ResourceType::Filter || clip->GetType() == ResourceType::Effect;
+}
+
+bool FillsCanvasAsItIs(const U7VideoClip& clip, const UntouchedFrame& frame)
+{
+    const ImageParam placement = clip.GetImageParam(frame.timeMs);
+    return placement == ImageParam{.width = frame.canvas.width(), .height = frame.canvas.height()} &&
+           !clip.IsMirror() && !clip.GetCrop().enabled;
+}
+
+bool LooksAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
+{
+    const int clipFrame = clip.GetOffsetFrame(U7Time(frame.timeMs, true));
+    return FeaturesOf(BuildVideoAdjustDrawParams(clip, clipFrame, true)) == U7VideoFeatures{} &&
+           clip.Mask().type == MaskType::None && !clip.Blend().enabled && clip.GetTransparent(clipFrame) == 100 &&
+           clip.EvalEnterExit(clipFrame).animId.isEmpty() && !clip.GetTransition(frame.timeMs) &&
+           !clip.BackgroundFill().enabled && !clip.DropShadow().enabled;
+}
+
+bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& picture, const UntouchedFrame& frame)
+{
+    // A hundredth of a frame a second tells 29.97 from 30.
+    constexpr double kRateSlack = 0.005;
+    return picture.layout == VideoFramePlanes::Layout::Yuv && picture.rotation == 0 &&
+           QSize(picture.width, picture.height) == frame.output && !clip.HasTimeScale() &&
+           std::abs(clip.GetMediaFrameRate() - frame.rate) < kRateSlack;
+}
+
+} // namespace
+
+VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips)
+{
+    const U7TrackClip* only = nullptr;
+    for (const U7TrackClip* clip : clips) {
+        if (!Draws(clip))
+            continue;
+        if (only)
+            return {};
+        only = clip;
+    }
+    const auto* video = dynamic_cast<const U7VideoClip*>(only);
+    if (!video || video->IsMaterialLost() || !FillsCanvasAsItIs(*video, frame) || !LooksAsDecoded(*video, frame))
+        return {};
+    VideoFramePlanes picture = video->GetFramePlanes();
+    return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "media/VideoFramePlanes.h"
+
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+class U7TrackClip;
+
+/// What a frame needs when it is a single video picture shown as it was decoded.
+struct UntouchedFrame {
+    /// The canvas, in whose pixels clips are placed.
+    QSize canvas;
+    /// The pixels of the frame.
+    QSize output;
+    /// Frames a second of the film.
+    double rate = 0;
+    std::int64_t timeMs = 0;
+};
+
+/// The decoded picture of a frame that the compositor would only copy: one opaque video that fills the canvas exactly,
+/// decoded at the frame's size and the film's rate, with nothing at that time that changes its pixels (no placement,
+/// crop, mirror, colour work, colour key, mask, blend, opacity, animation, transition, fill or shadow), and no other
+/// clip that draws. None when the frame has to be composed. The clips have been played to that time; they are read on
+/// the thread that edits them or under their scene's lock.
+VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);
