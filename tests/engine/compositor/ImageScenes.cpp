@@ -276,6 +276,36 @@ std::vector<Scene> Decorations()
     };
 }
 
+/// A picture over the whole canvas hides what lies below only where it is opaque and drawn as it is.
+std::vector<Scene> Stacks()
+{
+    const auto overQuarters = [](QImage cover, ParamMap parameters) {
+        return [=](Stage& stage) {
+            stage.Add(QuarteredPicture(kCanvas));
+            stage.Add(cover, parameters);
+        };
+    };
+    const QImage grey = FlatPicture(kCanvas, kGrey);
+    return {
+        {"AnOpaqueCoverHidesAll",
+         [=](Stage& stage) {
+             stage.Add(QuarteredPicture(kCanvas));
+             stage.Add(FlatPicture(kCanvas, kWhite), {{"mask_type", "3"}});
+             stage.Add(grey);
+         },
+         {{0, 0, kGrey}, {80, 45, kGrey}, {159, 89, kGrey}}},
+        {"UnderAHalfTransparentCover",
+         overQuarters(FlatPicture(kCanvas, QColor(255, 255, 255, 128)), {}),
+         {{10, 10, Mix(kTL, kWhite, 0.5)}, {150, 80, Mix(kBR, kWhite, 0.5)}}},
+        {"UnderACoverAtPartOpacity", overQuarters(grey, Blended(0, 50)), {{10, 10, Mix(kTL, kGrey, 0.5)}}},
+        {"UnderAMaskedCover", overQuarters(grey, {{"mask_type", "3"}}), {{0, 0, kTL}, {80, 45, kGrey}}},
+        {"UnderAShrunkCover",
+         overQuarters(grey, {{"image_scale_x", "0.9"}, {"image_scale_y", "0.9"}}),
+         {{1, 1, kTL}, {158, 88, kBR}, {80, 45, kGrey}}},
+        {"UnderATurnedCover", overQuarters(grey, {{"image_rotation", "10"}}), {{1, 1, kTL}, {80, 45, kGrey}}},
+    };
+}
+
 } // namespace
 
 DRAW_SCENES(Placement, Placements());
@@ -284,5 +314,6 @@ DRAW_SCENES(Hsl, HslBands());
 DRAW_SCENES(Blend, BlendModes());
 DRAW_SCENES(Mask, Masks());
 DRAW_SCENES(Decoration, Decorations());
+DRAW_SCENES(Stack, Stacks());
 
 } // namespace scenes
