@@ -85,12 +85,12 @@ HttpAsyncRequestManager& U7VideoHttpCallAsync::Queue()
     return *m_queue;
 }
 
-bool U7VideoHttpCallAsync::Post(HttpCallAsyncEnum kind, const ApiCall& call)
+bool U7VideoHttpCallAsync::Post(HttpCallAsyncEnum kind, const ApiCall& call, int jobId)
 {
     cloud::StringMap headers = call.headers;
     headers.insert(cloud::kContentType, "application/json;charset=utf-8");
     const QString json = QString::fromUtf8(cloud::CompactJson(call.body));
-    return Enqueue({kind, headers.value(cloud::kCustomIdKey)}, [&](HttpAsyncRequestManager& queue) {
+    return Enqueue({kind, headers.value(cloud::kCustomIdKey), jobId}, [&](HttpAsyncRequestManager& queue) {
         return queue.addPostRequest(call.url, json, headers, call.timeoutSeconds);
     });
 }
@@ -146,11 +146,12 @@ void U7VideoHttpCallAsync::HttpCallbackDispatch(const PendingCall& call, const R
     if (reply.code != 0)
         Q_EMIT httpError(reply.code, reply.msg);
     if (!cloud::IsLoginExpired(reply.code))
-        EmitAnswer(call.kind, reply, cloud::AnsweredCustomId(reply, call.customId));
+        EmitAnswer(call, reply, cloud::AnsweredCustomId(reply, call.customId));
 }
 
-void U7VideoHttpCallAsync::EmitAnswer(HttpCallAsyncEnum kind, const ReplyEnvelope& reply, const QString& genId)
+void U7VideoHttpCallAsync::EmitAnswer(const PendingCall& call, const ReplyEnvelope& reply, const QString& genId)
 {
+    const HttpCallAsyncEnum kind = call.kind;
     const int code = reply.code;
     const QString& msg = reply.msg;
     // Some answers pass on whatever came with a refusal (`data`); the others are empty after one (`result`).
@@ -236,9 +237,14 @@ void U7VideoHttpCallAsync::EmitAnswer(HttpCallAsyncEnum kind, const ReplyEnvelop
     }
 
     case SubmitImageErase: Q_EMIT submitImageEraseFinished(code, msg, id, data[u"processCode"].toString()); break;
-    case ImageEraseInfo:
-        Q_EMIT getImageEraseInfoFinished(code, msg, ImageEraseProcessInfo::FromJson(result.toObject()));
+    case ImageEraseInfo: {
+        // The service names no job in a refusal, and a failed request has no reply at all: the poller still has to
+        // know that its own poll ended.
+        const ImageEraseProcessInfo info =
+            code == 0 ? ImageEraseProcessInfo::FromJson(result.toObject()) : ImageEraseProcessInfo{.id = call.jobId};
+        Q_EMIT getImageEraseInfoFinished(code, msg, info);
         break;
+    }
     case VideoEraseList: Q_EMIT getVideoEraseListFinished(code, msg, ProcessIdsOf(data)); break;
     case FaceTransplantList: Q_EMIT getFaceTransplantListFinished(code, msg, ProcessIdsOf(data)); break;
     case FissionGenerateList:

@@ -99,7 +99,8 @@ public:
 
     // Media processing, generations and voices
     bool submitImageErase(int inputResourceId, int inputCoverResourceId, const QString& token);
-    /// Only "ImageErase" is answered, through getImageEraseInfoFinished.
+    /// Only "ImageErase" is answered, through getImageEraseInfoFinished; after a refusal or a failed request its record
+    /// holds the id alone.
     bool getMediaProcessInfo(int id, const QString& processType, const QString& token);
     /// Only "VideoErase" and "FaceTransplant" are answered, each through its own signal.
     bool getUserMediaProcessList(const QString& token, const QString& processType, int pageNumber, int pageCount,
@@ -156,6 +157,8 @@ private:
     struct PendingCall {
         HttpCallAsyncEnum kind;
         QString customId;
+        /// The job that a poll asks about, so that a refusal or a failed request still names it.
+        int jobId = 0;
     };
 
     U7VideoHttpCallAsync();
@@ -163,7 +166,7 @@ private:
 
     /// The queue, listened to anew when the engine has been restarted. Needs the lock held.
     HttpAsyncRequestManager& Queue();
-    bool Post(HttpCallAsyncEnum kind, const cloud::ApiCall& call);
+    bool Post(HttpCallAsyncEnum kind, const cloud::ApiCall& call, int jobId = 0);
     bool PostImages(HttpCallAsyncEnum kind, const QString& path, const QStringList& imagePaths, const QString& token);
     /// Queues the request and records what it is under one lock, so that no reply can come between the two.
     bool Enqueue(const PendingCall& call, const std::function<QString(HttpAsyncRequestManager&)>& add);
@@ -174,7 +177,7 @@ private:
     /// Of kind Unanswered for the tasks of the queue's other users.
     PendingCall TakePendingCall(const QString& taskId);
     void HttpCallbackDispatch(const PendingCall& call, const cloud::ReplyEnvelope& reply);
-    void EmitAnswer(HttpCallAsyncEnum kind, const cloud::ReplyEnvelope& reply, const QString& genId);
+    void EmitAnswer(const PendingCall& call, const cloud::ReplyEnvelope& reply, const QString& genId);
 
     QMutex m_mutex;
     QPointer<HttpAsyncRequestManager> m_queue;

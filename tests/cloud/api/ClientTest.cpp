@@ -176,6 +176,22 @@ TEST_F(Clients, ARefusalPassesOnTheJobsIdButNoResult)
     EXPECT_EQ(Await(2).value(1), Emitted("deleteCloudFileFinished", 7, "no", false));
 }
 
+TEST_F(Clients, ARefusedOrFailedCutOutPollStillNamesItsJob)
+{
+    // The service says nothing of the job in a refusal: the id is the one that was asked about.
+    service.Script("/mediaProcess/getMediaProcessInfo", {.code = 7, .msg = "no"});
+    async.getMediaProcessInfo(5, "ImageErase", "token");
+    EXPECT_EQ(Await(2).value(1), Emitted("getImageEraseInfoFinished", 7, "no", ImageEraseProcessInfo{.id = 5}));
+
+    service.Script("/mediaProcess/getMediaProcessInfo", {.status = 500});
+    async.getMediaProcessInfo(6, "ImageErase", "token");
+    const QList<test::Emission> failed = Await(2);
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed[1].signal, "getImageEraseInfoFinished");
+    EXPECT_NE(failed[1].arguments.value(0).toInt(), 0);
+    EXPECT_EQ(failed[1].arguments.value(2).value<ImageEraseProcessInfo>(), ImageEraseProcessInfo{.id = 6});
+}
+
 TEST_F(Clients, ArgumentsThatNameNoAnswerGetNone)
 {
     service.Script(CloudService::kAnyPath, {.code = 7, .times = test::Fault::kAlways});

@@ -1,14 +1,18 @@
 #include "properties/video/VideoColorFilterPropetySub.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "clips/U7DecalClip.h"
 #include "clips/U7VideoPropertyInterface.h"
 #include "clips/VisualParams.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
 #include "kit/Theme.h"
+#include "properties/video/DecalCutOutManager.h"
 #include "shell/controls/DoubleNumberBox.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -43,6 +47,7 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
 {
     setObjectName("VideoColorFilterPropety");
     setMouseTracking(true);
+    AddCutoutRows();
     const ClipValue keyOn{
         [](U7TrackClip& clip) { return double(KeyColour(clip).alpha() > 0); },
         [](U7TrackClip&, double on) {
@@ -94,8 +99,49 @@ VideoColorFilterPropetySub::~VideoColorFilterPropetySub()
     StopPicking();
 }
 
+void VideoColorFilterPropetySub::AddCutoutRows()
+{
+    QCheckBox* cutout = AddSwitch("bgRemoveCheckBox", tr("智能抠像"), ClipValue::Parameter("cut_out", 0));
+    // The sticker shows its cut-out as soon as the service delivers it; the switch is on at once.
+    connect(cutout, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on || Clips().size() != 1)
+            return;
+        auto* sticker = dynamic_cast<U7DecalClip*>(Clips().front());
+        if (sticker && sticker->GetCutoutImage().isEmpty())
+            DecalCutOutManager::GetInstance()->RequireCutout(sticker);
+    });
+    auto* switchRow = static_cast<CaptionRow*>(cutout->parentWidget());
+    m_progress = MakeLabel(tr("处理中"), switchRow, "@text");
+    m_progress->setObjectName("label_remBgProgress");
+    m_progress->setMinimumWidth(100);
+    m_progress->hide();
+    switchRow->Row()->insertWidget(1, m_progress);
+    m_cutoutRows << switchRow;
+    QCheckBox* reverse = AddSwitch("reverseBgCheckBox", tr("反转"), ClipValue::Parameter("cut_out_reverse", 0));
+    m_cutoutRows << reverse->parentWidget();
+    m_cutoutRows << AddRow("blur", tr("羽化"), {.minimum = 0, .maximum = 20}, ClipValue::Parameter("cut_out_blur", 0));
+    m_cutoutRows << AddRow("edge", tr("边缘缩放"), {.minimum = -20, .maximum = 20},
+                           ClipValue::Parameter("cut_out_edge", 0));
+    connect(DecalCutOutManager::GetInstance(), &DecalCutOutManager::CutoutTaskStatusUpdate, this,
+            &VideoColorFilterPropetySub::onCutoutTaskUpdate);
+}
+
+void VideoColorFilterPropetySub::onCutoutTaskUpdate(const QString& clipId, int percent)
+{
+    if (Clips().size() != 1 || Clips().front()->GetIDString() != clipId)
+        return;
+    m_progress->setText(tr("处理中: %1%").arg(percent));
+    m_progress->setVisible(percent < 100);
+}
+
 void VideoColorFilterPropetySub::OnBound()
 {
+    // The cut-out is for stickers alone; its progress shows again with the bound sticker's next report.
+    const bool sticker = Clips().size() == 1 && Clips().front()->GetType() == ResourceType::Decal;
+    for (QWidget* row : std::as_const(m_cutoutRows))
+        row->setVisible(sticker);
+    m_progress->hide();
+
     // Picking ends with the binding. What the pointer showed on the way goes back, if its clip is still there: the
     // page holds it no longer, so it is found again by its id.
     const bool wasPicking = m_picking;

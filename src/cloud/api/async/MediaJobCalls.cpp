@@ -65,7 +65,7 @@ bool U7VideoHttpCallAsync::submitImageErase(int inputResourceId, int inputCoverR
 bool U7VideoHttpCallAsync::getMediaProcessInfo(int id, const QString& processType, const QString& token)
 {
     return Post(processType == u"ImageErase" ? Kind::ImageEraseInfo : Kind::Unanswered,
-                ApiCall("/mediaProcess/getMediaProcessInfo", {{"id", id}}).Token(token));
+                ApiCall("/mediaProcess/getMediaProcessInfo", {{"id", id}}).Token(token), id);
 }
 
 bool U7VideoHttpCallAsync::getUserMediaProcessList(const QString& token, const QString& processType, int pageNumber,

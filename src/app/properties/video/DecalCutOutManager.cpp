@@ -1,0 +1,380 @@
+#include "properties/video/DecalCutOutManager.h"
+
+#include "api/CloudRecords.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clips/U7DecalClip.h"
+#include "editing/U7Cutter.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/U7FileUtility.h"
+#include "foundation/U7ImageUtility.h"
+#include "foundation/U7TempFileManager.h"
+#include "shell/U7VideoApp.h"
+#include "transport/DownloadTaskManager.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <deque>
+
+DecalCutOutManager* DecalCutOutManager::s_instance = nullptr;
+std::mutex DecalCutOutManager::s_mutex;
+
+namespace {
+
+/// The cut-out whose submit answer is awaited, and those that wait to submit, oldest first.
+struct SubmitTurn {
+    std::mutex mutex;
+    DecalCutOutTask* holder = nullptr;
+    std::deque<DecalCutOutTask*> waiting;
+};
+
+SubmitTurn& Turn()
+{
+    static SubmitTurn turn;
+    return turn;
+}
+
+bool AllExist(std::initializer_list<QString> files)
+{
+    return std::ranges::all_of(files, [](const QString& file) { return QFileInfo(file).isFile(); });
+}
+
+/// The name of the result's file, which must stay a name inside the job's folder whatever the address says.
+QString LocalNameOf(const QString& url)
+{
+    const QString name = QFileInfo(U7FileUtility::GetFileNameFromUrl(url)).fileName();
+    return name.isEmpty() || name == "." || name == ".." ? QStringLiteral("cutout.png") : name;
+}
+
+} // namespace
+
+DecalCutOutManager* DecalCutOutManager::GetInstance()
+{
+    const std::scoped_lock lock(s_mutex);
+    if (!s_instance)
+        s_instance = new DecalCutOutManager;
+    return s_instance;
+}
+
+void DecalCutOutManager::ReleaseInstance()
+{
+    const std::scoped_lock lock(s_mutex);
+    delete std::exchange(s_instance, nullptr);
+}
+
+void DecalCutOutManager::RequireCutout(U7DecalClip* clip)
+{
+    if (!clip)
+        return;
+    const QString source = clip->GetFilepath();
+    if (source.isEmpty())
+        return;
+    U7Cutter& cutter = U7Cutter::Instance();
+    if (ApplyCached(*clip)) {
+        cutter.Preview(cutter.GetCurTime());
+        return;
+    }
+    const QString clipId = clip->GetIDString();
+    if (const auto running = m_running.find(source); running != m_running.end()) {
+        // The job for that picture serves this sticker too.
+        if (!running->clipIds.contains(clipId))
+            running->clipIds << clipId;
+        Q_EMIT CutoutTaskStatusUpdate(clipId, running->percent);
+        return;
+    }
+
+    auto* task = new DecalCutOutTask(clipId);
+    task->sourcePath = source;
+    task->workFolder = U7TempFileManager::GetInstance().GetTempDir("cutout");
+    m_running.insert(source, {{clipId}, 0});
+    // Connected before the task runs, so that a quick ending is not missed.
+    connect(task, &BackgroundTask::taskFinished, this, &DecalCutOutManager::onCutoutFinished, Qt::QueuedConnection);
+    connect(
+        task, &DecalCutOutTask::taskProgressUpdate, this,
+        [this, source](const QString&, int percent) { Report(source, percent); }, Qt::QueuedConnection);
+    Q_EMIT CutoutTaskStatusUpdate(clipId, 0);
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+}
+
+bool DecalCutOutManager::ApplyCached(U7DecalClip& clip)
+{
+    const QString source = clip.GetFilepath();
+    const auto found = std::ranges::find(m_results, source, &CutoutResult::sourcePath);
+    if (found == m_results.end())
+        return false;
+    if (!AllExist({found->cutoutImage, found->mask, found->finalMask})) {
+        // Removed behind the editor's back: a new job makes them again.
+        m_results.erase(found);
+        return false;
+    }
+    // The files go into the draft that is open now, which need not be the one of the job.
+    const U7DraftResourceMgr& draft = U7DraftResourceMgr::GetInstance();
+    clip.SetCutoutImage(draft.ToDraftResource(found->cutoutImage), draft.ToDraftResource(found->mask),
+                        draft.ToDraftResource(found->finalMask));
+    U7Cutter::Instance().onClipPropertyChanged(&clip);
+    return true;
+}
+
+void DecalCutOutManager::Report(const QString& sourcePath, int percent)
+{
+    const auto running = m_running.find(sourcePath);
+    if (running == m_running.end())
+        return;
+    running->percent = percent;
+    for (const QString& clipId : std::as_const(running->clipIds))
+        Q_EMIT CutoutTaskStatusUpdate(clipId, percent);
+}
+
+void DecalCutOutManager::onCutoutFinished(int code, const QString& message, const QVariant& result)
+{
+    const auto running = m_running.find(result.toString());
+    if (running == m_running.end())
+        return;
+    const QString source = result.toString();
+    const QStringList clipIds = running->clipIds;
+    m_running.erase(running);
+
+    const QStringList files = message.split('|');
+    if (code == 0 && files.size() == 3 && AllExist({files[0], files[1], files[2]})) {
+        if (m_results.size() >= kMaxResults)
+            m_results.erase(m_results.begin());
+        m_results.push_back({source, files[0], files[1], files[2]});
+        U7Cutter& cutter = U7Cutter::Instance();
+        bool applied = false;
+        for (const QString& clipId : clipIds) {
+            // A sticker deleted meanwhile, or pointed at another picture, gets nothing.
+            auto* sticker = dynamic_cast<U7DecalClip*>(cutter.FindClipInTree(clipId));
+            if (sticker && sticker->GetFilepath() == source)
+                applied = ApplyCached(*sticker) || applied;
+        }
+        if (applied)
+            cutter.Preview(cutter.GetCurTime());
+    }
+    for (const QString& clipId : clipIds)
+        Q_EMIT CutoutTaskStatusUpdate(clipId, 100);
+}
+
+DecalCutOutTask::DecalCutOutTask(const QString& clipId) : BackgroundUploadTask(clipId), m_clipId(clipId) {}
+
+DecalCutOutTask::~DecalCutOutTask()
+{
+    disconnectCloud();
+    ReleaseSubmitTurn();
+    if (DownloadTaskManager* downloads = DownloadTaskManager::getInstance()) {
+        for (const QString& taskId : {m_cutoutDownload, m_maskDownload}) {
+            if (!taskId.isEmpty())
+                downloads->cancelTask(taskId);
+        }
+    }
+}
+
+void DecalCutOutTask::runTask()
+{
+    // A folder of its own: two jobs whose results have one file name must not write over each other.
+    workFolder = QDir(workFolder).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    QDir().mkpath(workFolder);
+    setUploadFiles({sourcePath});
+    BackgroundUploadTask::runTask();
+    if (!m_finished)
+        Q_EMIT taskProgressUpdate(m_clipId, 5);
+}
+
+void DecalCutOutTask::OnUploadFailed(const QString& /*message*/)
+{
+    Finish(-1, tr("图像抠图提交失败"));
+}
+
+void DecalCutOutTask::OnUploaded(const QVariantList& resourceIds)
+{
+    m_resourceId = resourceIds.value(0).toInt();
+    if (m_resourceId <= 0) {
+        Finish(-1, tr("图像抠图提交失败"));
+        return;
+    }
+    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty()) {
+        Finish(-1, tr("请先登录"));
+        return;
+    }
+    Q_EMIT taskProgressUpdate(m_clipId, 10);
+    SubmitTurn& turn = Turn();
+    const std::scoped_lock lock(turn.mutex);
+    if (turn.holder) {
+        turn.waiting.push_back(this);
+        return;
+    }
+    turn.holder = this;
+    QMetaObject::invokeMethod(this, &DecalCutOutTask::Submit, Qt::QueuedConnection);
+}
+
+void DecalCutOutTask::Submit()
+{
+    if (m_finished)
+        return;
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty()) {
+        Finish(-1, tr("请先登录"));
+        return;
+    }
+    U7VideoHttpCallAsync* cloud = U7VideoHttpCallAsync::getInstance();
+    m_cloud << connect(
+        cloud, &U7VideoHttpCallAsync::submitImageEraseFinished, this,
+        [this](int code, const QString& message, int id) { onSubmitImageEraseFinished(code, message, id); },
+        Qt::QueuedConnection);
+    m_cloud << connect(cloud, &U7VideoHttpCallAsync::getImageEraseInfoFinished, this,
+                       &DecalCutOutTask::onGetImageEraseInfoFinished, Qt::QueuedConnection);
+    // An expired login is answered through the error signal alone.
+    m_cloud << connect(
+        cloud, &U7VideoHttpCallAsync::httpError, this, [this](int code) { onHttpError(code); }, Qt::QueuedConnection);
+    m_submitting = true;
+    if (!cloud->submitImageErase(m_resourceId, m_resourceId, token))
+        Finish(-1, tr("提交图像抠图任务失败"));
+}
+
+void DecalCutOutTask::onSubmitImageEraseFinished(int code, const QString& /*message*/, int processId)
+{
+    if (!std::exchange(m_submitting, false))
+        return;
+    ReleaseSubmitTurn();
+    if (code != 0 || processId <= 0) {
+        Finish(-1, tr("提交图像抠图任务失败"));
+        return;
+    }
+    m_processId = processId;
+    m_pollProgress = 20;
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(kPollIntervalMs);
+    connect(m_pollTimer, &QTimer::timeout, this, &DecalCutOutTask::Poll);
+    m_pollTimer->start();
+    Q_EMIT taskProgressUpdate(m_clipId, 20);
+}
+
+void DecalCutOutTask::Poll()
+{
+    // One poll at a time: a slow answer is waited for, not overtaken.
+    if (m_finished || m_polling)
+        return;
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty()) {
+        Finish(-1, tr("请先登录"));
+        return;
+    }
+    m_polling = true;
+    if (!U7VideoHttpCallAsync::getInstance()->getMediaProcessInfo(m_processId, "ImageErase", token))
+        Finish(-1, tr("图像抠图任务失败"));
+}
+
+void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info)
+{
+    if (!m_polling || info.id != m_processId)
+        return;
+    m_polling = false;
+    m_pollProgress += 5;
+    Q_EMIT taskProgressUpdate(m_clipId, std::min(m_pollProgress, 70));
+    if (code != 0) {
+        Finish(-1, tr("图像抠图任务失败,原因: %1").arg(message));
+        return;
+    }
+    // The service spells its statuses in more than one way.
+    if (info.processStatus.compare(u"Complete", Qt::CaseInsensitive) == 0) {
+        m_pollTimer->stop();
+        StartDownloads(info.outputUrl, info.outputInvertUrl);
+    } else if (info.processStatus.compare(u"Error", Qt::CaseInsensitive) == 0) {
+        Finish(-1, tr("图像抠图任务失败"));
+    }
+}
+
+void DecalCutOutTask::onHttpError(int code)
+{
+    if ((m_submitting || m_polling) && cloud::IsLoginExpired(code))
+        Finish(-1, tr("请先登录"));
+}
+
+void DecalCutOutTask::StartDownloads(const QString& cutoutUrl, const QString& maskUrl)
+{
+    const QString name = LocalNameOf(cutoutUrl);
+    const QDir folder(workFolder);
+    m_cutoutPath = folder.filePath(name);
+    m_maskPath = folder.filePath("mask" + name);
+    m_finalMaskPath = folder.filePath("final_mask" + name);
+    DownloadTaskManager* downloads = DownloadTaskManager::getInstance();
+    m_cloud << connect(
+        downloads, &DownloadTaskManager::taskFinished, this,
+        [this](const QString& taskId) { handleDownloadFinished(taskId); }, Qt::QueuedConnection);
+    m_cloud << connect(
+        downloads, &DownloadTaskManager::taskFailed, this,
+        [this](const QString& taskId, const QString& error) { handleDownloadFailed(taskId, error); },
+        Qt::QueuedConnection);
+    m_cloud << connect(
+        downloads, &DownloadTaskManager::taskCancelled, this,
+        [this](const QString& taskId) { handleDownloadFailed(taskId, tr("图像抠图任务失败")); }, Qt::QueuedConnection);
+    m_cutoutDownload = downloads->addTask(cutoutUrl, m_cutoutPath);
+    m_maskDownload = downloads->addTask(maskUrl, m_maskPath);
+    if (m_cutoutDownload.isEmpty() || m_maskDownload.isEmpty())
+        Finish(-1, tr("图像抠图任务失败"));
+}
+
+void DecalCutOutTask::handleDownloadFinished(const QString& taskId)
+{
+    if (m_finished || taskId.isEmpty())
+        return;
+    if (taskId == m_cutoutDownload)
+        m_cutoutDownload.clear();
+    else if (taskId == m_maskDownload)
+        m_maskDownload.clear();
+    else
+        return;
+    Q_EMIT taskProgressUpdate(m_clipId, 70 + 10 * m_downloadsFinished);
+    if (++m_downloadsFinished < 2)
+        return;
+    const QImage finalMask = U7ImageUtility::MaskImage(sourcePath, m_maskPath);
+    if (finalMask.isNull() || !finalMask.save(m_finalMaskPath)) {
+        Finish(-1, tr("图像抠图任务失败"));
+        return;
+    }
+    Finish(0, m_cutoutPath + '|' + m_maskPath + '|' + m_finalMaskPath);
+}
+
+void DecalCutOutTask::handleDownloadFailed(const QString& taskId, const QString& error)
+{
+    if (!m_finished && !taskId.isEmpty() && (taskId == m_cutoutDownload || taskId == m_maskDownload))
+        Finish(-1, error);
+}
+
+void DecalCutOutTask::Finish(int code, const QString& message)
+{
+    if (std::exchange(m_finished, true))
+        return;
+    if (m_pollTimer)
+        m_pollTimer->stop();
+    m_submitting = false;
+    m_polling = false;
+    disconnectCloud();
+    ReleaseSubmitTurn();
+    Q_EMIT taskFinished(code, message, sourcePath);
+}
+
+void DecalCutOutTask::disconnectCloud()
+{
+    for (const QMetaObject::Connection& connection : std::exchange(m_cloud, {}))
+        disconnect(connection);
+}
+
+void DecalCutOutTask::ReleaseSubmitTurn()
+{
+    SubmitTurn& turn = Turn();
+    const std::scoped_lock lock(turn.mutex);
+    std::erase(turn.waiting, this);
+    if (turn.holder != this)
+        return;
+    turn.holder = nullptr;
+    if (!turn.waiting.empty()) {
+        turn.holder = turn.waiting.front();
+        turn.waiting.pop_front();
+        QMetaObject::invokeMethod(turn.holder, &DecalCutOutTask::Submit, Qt::QueuedConnection);
+    }
+}

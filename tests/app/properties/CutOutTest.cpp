@@ -1,0 +1,201 @@
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clips/U7DecalClip.h"
+#include "properties/PropertyWidget.h"
+#include "properties/video/DecalCutOutManager.h"
+#include "properties/video/VideoColorFilterPropetySub.h"
+#include "support/AppInput.h"
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Wait.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
+constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
+constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+
+/// A sticker's colour key page in the property panel, with the user logged in to the loopback service.
+class CutOut : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        draft.LogIn(service.SignIn());
+        panel.resize(420, 900);
+        ASSERT_TRUE(ShowActive(panel));
+        QObject::connect(DecalCutOutManager::GetInstance(), &DecalCutOutManager::CutoutTaskStatusUpdate, &panel,
+                         [this](const QString& clipId, int percent) { reports[clipId] << percent; });
+    }
+
+    U7DecalClip* AddSticker(const QString& picture)
+    {
+        return dynamic_cast<U7DecalClip*>(draft.Add(picture, draft->GetTimeLength()));
+    }
+    VideoColorFilterPropetySub* Open(U7TrackClip* clip)
+    {
+        draft->SelectTrackClip({clip});
+        return qobject_cast<VideoColorFilterPropetySub*>(
+            panel.changeToPage(PropertyPageId::Video_Base_ColorFilter, clip));
+    }
+    /// Turns on the smart cut-out of the clip, as the user does on its page.
+    void SwitchOn(U7TrackClip* clip)
+    {
+        VideoColorFilterPropetySub* page = Open(clip);
+        ASSERT_TRUE(page);
+        auto* box = page->findChild<QCheckBox*>("bgRemoveCheckBox");
+        ASSERT_TRUE(box && box->isVisible());
+        QTest::mouseClick(box, Qt::LeftButton);
+    }
+    bool Ended(const U7TrackClip* clip) { return reports.value(clip->GetIDString()).endsWith(100); }
+    static bool InDraft(const QString& file)
+    {
+        return QFileInfo(file).isFile() &&
+               file.startsWith(U7DraftResourceMgr::GetInstance().GetDraftResourceDir() + '/');
+    }
+
+    CloudService service;
+    AppDraft draft;
+    PropertyWidget panel;
+    QMap<QString, QList<int>> reports;
+};
+
+TEST_F(CutOut, TheSwitchCutsTheStickerOutAndShowsTheJobsProgress)
+{
+    U7DecalClip* sticker = AddSticker(MakePicture("cut/one.png", {160, 90}, 1));
+    ASSERT_TRUE(sticker);
+    SwitchOn(sticker);
+    auto* progress = panel.CurrentPage()->findChild<QLabel*>("label_remBgProgress");
+    ASSERT_TRUE(WaitUntil([&] { return progress->isVisible(); }));
+    EXPECT_TRUE(progress->text().startsWith("处理中: "));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
+    EXPECT_FALSE(progress->isVisible());
+
+    const QList<int> seen = reports.value(sticker->GetIDString());
+    EXPECT_EQ(seen.first(), 0);
+    EXPECT_TRUE(std::ranges::is_sorted(seen)) << testing::PrintToString(seen);
+    EXPECT_TRUE(seen.contains(80));
+    EXPECT_TRUE(sticker->GetBackgroundRemove());
+    // The files are copies in the draft's own folder, so that the draft keeps them.
+    EXPECT_TRUE(InDraft(sticker->GetCutoutImage())) << sticker->GetCutoutImage().toStdString();
+    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    ASSERT_EQ(submits.size(), 1);
+    const QJsonObject body = submits[0].Json();
+    EXPECT_EQ(body["processType"].toString(), "ImageErase");
+    EXPECT_EQ(body["inputResourceId"], body["inputCoverResourceId"]);
+    EXPECT_FALSE(service.Uploaded(body["inputResourceId"].toInt()).isEmpty());
+}
+
+TEST_F(CutOut, StickersOfOnePictureShareOneJobAndLaterOnesTakeItsResultAtOnce)
+{
+    const QString picture = MakePicture("cut/shared.png", {160, 90}, 2);
+    service.SetPollsPerJob(0);
+    U7DecalClip* first = AddSticker(picture);
+    U7DecalClip* second = AddSticker(picture);
+    SwitchOn(first);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    SwitchOn(second);
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return Ended(first) && Ended(second); }, std::chrono::minutes(1)));
+    EXPECT_FALSE(first->GetCutoutImage().isEmpty());
+    EXPECT_FALSE(second->GetCutoutImage().isEmpty());
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+
+    U7DecalClip* third = AddSticker(picture);
+    SwitchOn(third);
+    EXPECT_TRUE(InDraft(third->GetCutoutImage()));
+    EXPECT_FALSE(reports.contains(third->GetIDString()));
+    EXPECT_EQ(service.Requests(kAnnounce).size(), 1);
+}
+
+TEST_F(CutOut, AStickerDeletedWhileItsJobRunsGetsNothingAndItsProgressEnds)
+{
+    service.SetPollsPerJob(0);
+    U7DecalClip* sticker = AddSticker(MakePicture("cut/deleted.png", {160, 90}, 3));
+    const QString id = sticker->GetIDString();
+    SwitchOn(sticker);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    draft->RemoveClip({sticker}, {});
+    ASSERT_EQ(draft->FindClipInTree(id), nullptr);
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return reports.value(id).endsWith(100); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(draft->GetClips().empty());
+}
+
+TEST_F(CutOut, TwoPicturesAtOnceEachGetTheirOwnCutOut)
+{
+    service.Script(kSubmit, {.hold = true});
+    U7DecalClip* red = AddSticker(MakePicture("cut/a.png", {160, 90}, 4));
+    U7DecalClip* blue = AddSticker(MakePicture("cut/b.png", {90, 160}, 5));
+    SwitchOn(red);
+    SwitchOn(blue);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAnnounce).size() == 2; }, std::chrono::minutes(1)));
+    RunEventsFor(std::chrono::milliseconds(800));
+    // The second waits until the first one's submission is answered.
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+    service.Release(kSubmit);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(red) && Ended(blue); }, std::chrono::minutes(1)));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 2);
+    ASSERT_FALSE(red->GetCutoutImage().isEmpty());
+    ASSERT_FALSE(blue->GetCutoutImage().isEmpty());
+    // Each takes the result of its own job.
+    EXPECT_NE(red->GetCutoutImage(), blue->GetCutoutImage());
+}
+
+struct FailureCase {
+    const char* name;
+    const char* path;
+    Fault fault;
+    QString status = {}; ///< How the job ends, when it was accepted.
+};
+
+const FailureCase kFailures[] = {
+    {"RefusedUpload", kAnnounce, {.code = 500}}, {"SubmitRefused", kSubmit, {.code = 20001}},
+    {"SubmitHttp500", kSubmit, {.status = 500}}, {"SubmitLoginExpired", kSubmit, {.code = 40302}},
+    {"PollRefused", kPoll, {.code = 20001}},     {"PollHttp500", kPoll, {.status = 500}},
+    {"JobErrorUpperCase", "", {}, "ERROR"},      {"JobErrorTitleCase", "", {}, "Error"},
+};
+
+class CutOutFailure : public CutOut, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CutOutFailure, EndsTheProgressLeavesTheStickerUncutAndPollsNoMore)
+{
+    const FailureCase& failure = GetParam();
+    if (*failure.path)
+        service.Script(failure.path, failure.fault);
+    if (!failure.status.isEmpty())
+        service.SetPollsPerJob(0);
+    U7DecalClip* sticker = AddSticker(MakePicture(QString("cut/%1.png").arg(failure.name), {160, 90}, 6));
+    SwitchOn(sticker);
+    if (!failure.status.isEmpty()) {
+        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+        service.EndJobs(failure.status);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(sticker->GetCutoutImage().isEmpty());
+    const qsizetype polls = service.Requests(kPoll).size();
+    RunEventsFor(std::chrono::milliseconds(2500));
+    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CutOutFailure, testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CutOut, AVideoHasNoCutOutRows)
+{
+    U7TrackClip* video = draft.Add(MakeVideo("cut/video.mp4", {.size = {320, 180}}));
+    VideoColorFilterPropetySub* page = Open(video);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->findChild<QCheckBox*>("bgRemoveCheckBox")->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget*>("blur")->isVisible());
+    EXPECT_TRUE(page->findChild<QCheckBox*>("colorCheckBox")->isVisible());
+}
+
+} // namespace
