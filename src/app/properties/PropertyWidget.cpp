@@ -4,6 +4,7 @@
 #include "editing/U7Cutter.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
+#include "properties/pages/AiHighDefinitionFixPropertyWidget.h"
 #include "properties/pages/AudioPropety.h"
 #include "properties/pages/CommonPages.h"
 #include "properties/pages/SmallHosts.h"
@@ -77,6 +78,7 @@ PropertyWidgetBase* PropertyWidget::MakeHost(PropertyWidgetType type)
     case Widget_Transition: return new TransitionPropertyWidget(m_stack);
     case Widget_MultiSelectEmpty: return new MultiSelectEmptyPropertyWidget(m_stack);
     case Widget_CommonTransform: return new CommonTransformPropertyWidget(m_stack);
+    case Widget_AiHighDefinitionFix: return new AiHighDefinitionFixPropertyWidget(m_stack);
     default: return nullptr;
     }
 }

@@ -559,7 +559,9 @@ TEST_F(Panel, ASidePageOfTheResourcePanelClearsTheSelectionAndShowsItsHost)
     U7TrackClip* video = draft.Add(Video());
     draft->SelectTrackClip({video});
     panel.OnPageChanged(PageSubType::AI_HighResolution);
-    EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{video}) << "its host is not in this build";
+    EXPECT_TRUE(draft->GetSelectTrackClips().empty());
+    EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("AiHighDefinitionFixWidget"));
+    draft->SelectTrackClip({video});
     panel.OnPageChanged(PageSubType::AIMusicGen_Audio);
     EXPECT_TRUE(draft->GetSelectTrackClips().empty());
     EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));

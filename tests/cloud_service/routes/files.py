@@ -4,7 +4,7 @@ import secrets
 
 import media
 from state import Resource
-from web import Response, route
+from web import NOT_FOUND, Refusal, Response, route
 
 _NOT_FOUND = Response(b"<Error>NoSuchKey</Error>", "application/xml", 404)
 
@@ -43,7 +43,16 @@ def stored_file(state, _, resource_id, _name):
 
 @route("POST", "/file/checkFromResourceIdDemo")
 def check_resource(state, request):
-    return state.stored(state.resource(request.query["resourceId"]).id)
+    """Whether the storage holds the bytes of an announced upload, and how many."""
+    resource = state.resources.get(int(request.query["resourceId"]))
+    if not resource:
+        raise Refusal(NOT_FOUND, "资源不存在")
+    stored = resource.path is not None
+    return {
+        "exist": stored,
+        "note": "" if stored else "文件未上传",
+        "contentLength": resource.path.stat().st_size if stored else 0,
+    }
 
 
 @route("GET", "/media/<name>")

@@ -1,0 +1,222 @@
+#include "properties/pages/AiHighDefinitionFixPropertyWidget.h"
+
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "resources/ai/SharedAiData.h"
+#include "shell/U7FileTimeUtil.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ProcessButtonWidget.h"
+#include "shell/controls/U7ComboBox.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+/// How long a press makes the button deaf, against double clicks.
+constexpr int kClickPauseMs = 500;
+
+QHBoxLayout* Row(const char* name, QLabel* label, U7ComboBox* box)
+{
+    auto* row = new QHBoxLayout;
+    row->setObjectName(name);
+    row->setSpacing(15);
+    row->addWidget(label);
+    row->addWidget(box);
+    return row;
+}
+
+QLabel* Caption(const char* name, const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setMaximumWidth(50);
+    label->setMinimumHeight(30);
+    Theme::SetStyle(label, "color:@text;");
+    return label;
+}
+
+} // namespace
+
+AiHighDefinitionFixWidget::AiHighDefinitionFixWidget(QWidget* parent)
+    : PropertyContentWidgetBase(PropertyPageId::AI_HighRes, parent)
+{
+    SetupUI(SetupContentUI(), tr("Start Restoration"));
+    m_clarity->addItems({tr("2倍高清"), tr("4倍高清")});
+    m_clarity->setCurrentIndex(1);
+    m_saveLocation->addItem(DefaultSaveFolder());
+    SharedAiData::instance().setSavePath(DefaultSaveFolder());
+
+    m_clickTimer.setSingleShot(true);
+    connect(&m_clickTimer, &QTimer::timeout, this, &AiHighDefinitionFixWidget::resetButtonState);
+    if (ProcessButton())
+        connect(ProcessButton(), &QPushButton::pressed, this, &AiHighDefinitionFixWidget::onHighDefinitionFixButton);
+    m_saveLocation->installEventFilter(this);
+}
+
+QString AiHighDefinitionFixWidget::DefaultSaveFolder()
+{
+    return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) + "/veldra";
+}
+
+QWidget* AiHighDefinitionFixWidget::SetupContentUI()
+{
+    auto* content = new QWidget(this);
+    content->setObjectName("aiHighDefinitionFixWidget");
+    auto* column = new QVBoxLayout(content);
+    column->setObjectName("verticalLayout");
+    m_clarity = new U7ComboBox(content);
+    m_clarity->setObjectName("comboBox_clarity");
+    m_clarity->setMinimumHeight(30);
+    column->addLayout(Row("horizontalLayout_4_clarity", Caption("labelLength", tr("clarity"), content), m_clarity));
+    m_saveLocation = new U7ComboBox(content);
+    m_saveLocation->setObjectName("comboBox_saveLocation");
+    m_saveLocation->setMinimumHeight(30);
+    column->addLayout(
+        Row("horizontalLayout_1_saveLocation", Caption("labelSize", tr("save location"), content), m_saveLocation));
+    column->addItem(new QSpacerItem(20, 245, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    return content;
+}
+
+void AiHighDefinitionFixWidget::ResetUI()
+{
+    m_clarity->setCurrentIndex(0);
+    m_saveLocation->clear();
+    m_saveLocation->addItem(DefaultSaveFolder());
+}
+
+bool AiHighDefinitionFixWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_saveLocation && event->type() == QEvent::MouseButtonPress) {
+        SelectSavePath();
+        return true;
+    }
+    return PropertyContentWidgetBase::eventFilter(watched, event);
+}
+
+void AiHighDefinitionFixWidget::SelectSavePath()
+{
+    const QString folder = Prompts::Folder(this, tr("Save veldra project to"), DefaultSaveFolder());
+    if (folder.isEmpty())
+        return;
+    m_saveLocation->clear();
+    m_saveLocation->addItem(folder);
+    SharedAiData::instance().setSavePath(folder);
+}
+
+QString AiHighDefinitionFixWidget::Scale() const
+{
+    const QString text = m_clarity->currentText();
+    QString scale = "2";
+    if (text.contains('2'))
+        scale = "2";
+    if (text.contains('4'))
+        scale = "4";
+    return scale;
+}
+
+void AiHighDefinitionFixWidget::onHighDefinitionFixButton()
+{
+    if (!m_ready || m_running) {
+        qDebug() << "Button clicked too fast, ignoring...";
+        return;
+    }
+    m_ready = false;
+    m_clickTimer.start(kClickPauseMs);
+
+    auto* gate = ProcessButton() ? qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget()) : nullptr;
+    if (!gate || !gate->checkProcessBtnClicked())
+        return;
+    const SharedAiData& shared = SharedAiData::instance();
+    const QString video = shared.getFilePath();
+    const QString scale = Scale();
+    if (video.isEmpty()) {
+        Prompts::Information(this, tr("Please select video"), tr("Please select video to convert to high definition"));
+        return;
+    }
+    if (shared.getSavePath().isEmpty()) {
+        Prompts::Information(this, tr("Please select saving directory"),
+                             tr("Please select directory for hight definition video"));
+        return;
+    }
+    if (!QFileInfo::exists(video)) {
+        Prompts::Warning(this, tr("Warning"), tr("Video file does not exist."));
+        return;
+    }
+    // A copy: the resource panel may pick another video while the upload runs.
+    const QImage picture = shared.getFileImage();
+    const QPointer self(this);
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    if (!self || token.isEmpty())
+        return;
+    m_running = true;
+    const bool submitted = UploadAndSubmit(video, picture, scale, token);
+    if (!self)
+        return;
+    m_running = false;
+    if (!submitted)
+        SayUploadFailed();
+}
+
+bool AiHighDefinitionFixWidget::UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale,
+                                                const QString& token)
+{
+    const QPointer self(this);
+    QPushButton* button = ProcessButton();
+    button->setText(tr("正在上传..."));
+    button->setEnabled(false);
+    const int videoId = U7FileTimeUtil::uploadFile(video);
+    const int imageId = videoId > 0 ? U7FileTimeUtil::uploadImageFile(picture, "image_preview.png") : 0;
+    if (!self)
+        return false;
+    button->setText(tr("开始修复"));
+    button->setEnabled(true);
+    if (videoId <= 0 || imageId <= 0) {
+        qWarning() << "Upload failed, resource ids" << videoId << imageId;
+        return false;
+    }
+
+    const QJsonObject reply =
+        QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(videoId)).object();
+    if (!self)
+        return false;
+    if (!reply.contains(u"code") || !reply.contains(u"msg") || !reply.contains(u"data")) {
+        qDebug() << "JSON object is missing expected keys.";
+        return false;
+    }
+    const QJsonObject data = reply[u"data"].toObject();
+    if (!data.contains(u"exist") || !data.contains(u"note") || !data.contains(u"contentLength")) {
+        qDebug() << "Data object is missing expected keys.";
+        return false;
+    }
+    if (!data[u"exist"].toBool() || data[u"contentLength"].toInteger(-1) != QFileInfo(video).size()) {
+        qDebug() << "Exist is false or contentLength does not match the file size.";
+        return false;
+    }
+    U7VideoApp::GetU7VideoApp()->submitMediaProcess("SuperResolution", videoId, imageId, scale, token);
+    return true;
+}
+
+void AiHighDefinitionFixWidget::SayUploadFailed()
+{
+    Prompts::Warning(this, tr("Warning"), tr("上传文件失败"));
+}
+
+AiHighDefinitionFixPropertyWidget::AiHighDefinitionFixPropertyWidget(QWidget* parent) : PropertyWidgetBase(parent, true)
+{
+    AddSubPage(tr("修复模式"), new AiHighDefinitionFixWidget(this));
+}
+
+void AiHighDefinitionFixPropertyWidget::retranslateSubPageTitles()
+{
+    if (QLabel* title = singlePageTitleLabel())
+        title->setText(tr("修复模式"));
+}

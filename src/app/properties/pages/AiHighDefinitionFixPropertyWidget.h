@@ -1,0 +1,58 @@
+#pragma once
+
+#include "properties/PropertyWidgetBase.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
+
+#include <QTimer>
+
+class U7ComboBox;
+
+/// The settings of the cloud super-resolution: the scale and the folder for the result, and the button that uploads
+/// the video picked in the resource panel's super-resolution page, with its picture, checks the upload and submits
+/// the job. It does not wait for the job: the resource panel's page follows it. GUI thread.
+class AiHighDefinitionFixWidget : public PropertyContentWidgetBase {
+    Q_OBJECT
+
+public:
+    explicit AiHighDefinitionFixWidget(QWidget* parent);
+
+    /// Back to 2× and the default folder; the folder kept for the other AI pages stays as it is.
+    void ResetUI() override;
+    QWidget* SetupContentUI() override;
+
+    /// The documents folder's "veldra".
+    static QString DefaultSaveFolder();
+
+protected:
+    /// A press on the folder box opens the folder choice instead of its list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SelectSavePath();
+    void onHighDefinitionFixButton();
+    void resetButtonState() { m_ready = true; }
+    /// "2" or "4".
+    QString Scale() const;
+    /// Uploads the video and its picture, checks the video's upload and submits; false when nothing was submitted.
+    bool UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale, const QString& token);
+    void SayUploadFailed();
+
+    U7ComboBox* m_clarity = nullptr;
+    U7ComboBox* m_saveLocation = nullptr;
+    /// A press counts only while this is set; it is cleared for a moment after each.
+    bool m_ready = true;
+    /// From the press to the submission, through every wait on the service.
+    bool m_running = false;
+    QTimer m_clickTimer;
+};
+
+/// The property panel's host while the resource panel shows the cloud super-resolution: one page, "修复模式".
+class AiHighDefinitionFixPropertyWidget : public PropertyWidgetBase {
+    Q_OBJECT
+
+public:
+    explicit AiHighDefinitionFixPropertyWidget(QWidget* parent);
+
+protected:
+    void retranslateSubPageTitles() override;
+};
