@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -121,6 +122,16 @@ bool U7VideoClip::setFilePath(const QString& path)
     m_maxDuration = m_media->GetDuration();
     const std::int64_t start = m_materialStartPos < m_maxDuration ? m_materialStartPos : 0;
     SetPlayedRange(start, m_maxDuration - start);
+    return true;
+}
+
+bool U7VideoClip::ReplaceSource(const QString& path, std::int64_t startMs, std::int64_t rawDurationMs)
+{
+    if (!setFilePath(path))
+        return false;
+    const std::int64_t start = std::clamp<std::int64_t>(startMs, 0, std::max<std::int64_t>(m_maxDuration - 1, 0));
+    const std::int64_t rest = m_maxDuration - start;
+    SetPlayedRange(start, rawDurationMs > 0 ? std::min(rawDurationMs, rest) : rest);
     return true;
 }
 

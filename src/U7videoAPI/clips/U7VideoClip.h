@@ -32,6 +32,8 @@ public:
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
     /// Makes another file the material, played to its end. False, with nothing changed, when it does not open.
     bool setFilePath(const QString& path);
+    /// The same, played from `startMs` of the file for `rawDurationMs` (to its end for 0 or less), never past its end.
+    bool ReplaceSource(const QString& path, std::int64_t startMs, std::int64_t rawDurationMs);
     /// The reversed or enhanced copy in use, else the material's file.
     QString GetPlaybackDecodePath() const;
     /// Width over height; 0 when the media does not open.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -123,6 +124,8 @@ public:
     void submitTransferTask(const QString& videoUrl, qint64 start, qint64 end, const QString& style, bool preview);
     QByteArray getTransferTaskStatus(const QString& taskId);
     QByteArray getTransferResult(const QString& taskId);
+    /// Answers through getStyleListFinished.
+    void getStyleList();
     QByteArray getMediaProcessInfo(int id, const QString& token);
     /// U7VideoHttpCallAsync answers.
     void submitTitleGenerate(const QString& prompt);
@@ -197,6 +200,7 @@ Q_SIGNALS:
     void submitMediaProcessFaceTransplantFinished(int processId, const QString& processCode);
     void submitMediaProcessDigitalHumanSubmitFinished(int code, int processId, const QString& genId);
     void submitTransferFinished(int code, const QString& result, const QString& msg, const QString& clientId);
+    void getStyleListFinished(int code, const QString& msg, const QJsonArray& styles);
     void submitSunoAPIFinished(int code, const QString& msg, const QString& genId);
     void submitAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
     void submitFeedbackFinished(int code, const QString& msg);

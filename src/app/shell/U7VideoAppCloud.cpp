@@ -50,6 +50,7 @@ void U7VideoApp::ConnectRelays()
     relay(&Http::submitMediaProcessDigitalHumanSubmitGenerateFinished,
           &App::submitMediaProcessDigitalHumanSubmitFinished);
     relay(&Http::submitTransferFinished, &App::submitTransferFinished);
+    relay(&Http::getStyleListFinished, &App::getStyleListFinished);
     relay(&Http::submitSunoAPIFinished, &App::submitSunoAPIFinished);
     relay(&Http::submitAudioToStrFinished, &App::submitAudioToStrFinished);
     relay(&Http::submitFeedbackFinished, &App::submitFeedbackFinished);
@@ -151,6 +152,11 @@ QByteArray U7VideoApp::getTransferTaskStatus(const QString& taskId)
 QByteArray U7VideoApp::getTransferResult(const QString& taskId)
 {
     return m_http->getTransferResult(taskId);
+}
+
+void U7VideoApp::getStyleList()
+{
+    m_http->getStyleList();
 }
 
 QByteArray U7VideoApp::getMediaProcessInfo(int id, const QString& token)

@@ -55,4 +55,5 @@ enum class HttpCallEnum : int {
     SearchMaterial = 63,
     CormyUpload = 64,
     CormyTask = 65,
+    StyleList = 66,
 };

@@ -210,6 +210,7 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
     case SubmitTransfer:
         Q_EMIT submitTransferFinished(code, root[u"result"].toString(), msg, root[u"clientId"].toString());
         break;
+    case StyleList: Q_EMIT getStyleListFinished(code, msg, root[u"styles"].toArray()); break;
 
     case SubmitDigitalHuman: Q_EMIT submitMediaProcessDigitalHumanSubmitGenerateFinished(code, id, genId); break;
     case SubmitFaceTransplant: Q_EMIT submitMediaProcessFaceTransplantFinished(id, text(u"processCode")); break;

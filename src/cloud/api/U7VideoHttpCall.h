@@ -149,6 +149,8 @@ public:
     QByteArray getTransferTaskStatus(const QString& taskId);
     /// Waits up to 100 s.
     QByteArray getTransferResult(const QString& taskId);
+    /// Queued; answers through getStyleListFinished.
+    void getStyleList();
 
     // Digital humans
     /// Queued.
@@ -220,6 +222,8 @@ Q_SIGNALS:
     void submitMediaProcessFaceTransplantFinished(int processId, const QString& processCode);
     void submitMediaProcessDigitalHumanSubmitGenerateFinished(int code, int processId, const QString& genId);
     void submitTransferFinished(int code, const QString& result, const QString& msg, const QString& clientId);
+    /// Each style an object of its key ("style") and its sample picture in Base64 ("img_content").
+    void getStyleListFinished(int code, const QString& msg, const QJsonArray& styles);
     void submitAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
     void submitSunoAPIFinished(int code, const QString& msg, const QString& genId);
     void getLatestVersionFinished(int code, const QString& latestVersion, const QString& latestContent,

@@ -141,6 +141,8 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
          "{'result':'R','clientId':'C'}", Emitted("submitTransferFinished", 0, "R", "ok", "C")},
         {CALL(c.getTransferTaskStatus("T")), "GET /style/v1/get_task_status/T", Never},
         {CALL(c.getTransferResult("T")), "GET /style/v1/get_result/T", Never},
+        {CALL(c.getStyleList()), "POST /style/v1/get_style_list", Never, "{}", "{'styles':[{'style':'Anime'}]}",
+         Emitted("getStyleListFinished", 0, "ok", QJsonArray{QJsonObject{{"style", "Anime"}}})},
 
         {CALL(c.submitMediaProcessDigitalHumanSubmitGenerate("Video", 1, 2, 0, 4, "hi", "p", t, "Gen_1")),
          "POST /digitalHuman/submitGenerate", Always,

@@ -1,10 +1,13 @@
 """The services beside the cloud API, each with a reply form of its own and no accounts."""
 
 import json
+from base64 import b64encode
 
+import media
 from web import Response, document, route
 
 RESTYLE = "style transfer"
+RESTYLE_STYLES = ("Anime", "Illustration", "Realistic")
 ANALYSIS = "video analysis"
 OUTSIDE_VIDEO = "outside video"
 
@@ -30,13 +33,23 @@ def submit_restyle(state, request):
 @route("GET", "/v1/get_task_status/<code>")
 def restyle_status(state, _, code):
     job = state.poll(RESTYLE, None, code)
-    return document({"code": 0, "progress": int(job.progress), "stop_signal": job.ended, "result": 0})
+    if job.status.capitalize() == "Error":
+        return document({"code": 1, "msg": "任务失败", "result": {}})
+    return document({"code": 0, "result": {"progress": int(job.progress) / 100, "stop_signal": job.ended}})
 
 
 @route("GET", "/v1/get_result/<code>")
 def restyle_result(state, _, code):
     job = state.job(RESTYLE, None, code)
     return document({"result": state.sample("video.mp4", job.id)["previewUrl"] if job.complete else job.status})
+
+
+@route("POST", "/v1/get_style_list")
+def restyle_styles(state, _):
+    """Each style with its sample picture, and one that the application does not know."""
+    picture = b64encode(media.sample(state.folder, "picture.png").read_bytes()).decode()
+    styles = [{"style": style, "img_content": picture} for style in (*RESTYLE_STYLES, "Sketch")]
+    return document({"code": 0, "styles": styles})
 
 
 def _analysis(job):

@@ -6,6 +6,7 @@
 #include "properties/video/VideoAudioPropertySub.h"
 #include "properties/video/VideoBasePropertySub.h"
 #include "properties/video/adjust/VideoAdjustPropertySub.h"
+#include "transport/DeploymentSettings.h"
 
 using enum PropertyPageId;
 
@@ -53,9 +54,12 @@ std::vector<PropertyTabsHost::Tab> Tabs()
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"),
              {Video_Speed, Video_Curve_Speed},
              [] { return new VideoSpeedPropertySub(nullptr); }},
-            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"), {Video_Audio_Base, Video_Audio_VoiceChange}, [] {
-                 return new VideoAudioPropertySub(nullptr);
-             }}};
+            {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"),
+             {Video_Audio_Base, Video_Audio_VoiceChange},
+             [] { return new VideoAudioPropertySub(nullptr); }},
+            {.title = QT_TRANSLATE_NOOP("VideoPropertyWidget", "AI特效"),
+             .pages = {Video_AIEffect},
+             .followsPlayHead = false}};
 }
 
 PropertySelectionResult Resolve(const std::vector<U7TrackClip*>& clips)
@@ -68,6 +72,9 @@ PropertySelectionResult Resolve(const std::vector<U7TrackClip*>& clips)
              Video_Speed, Video_Curve_Speed});
         if (summary.hasAudio)
             add({Video_Audio_Base, Video_Audio_VoiceChange});
+        // Only a deployment with a style-transfer service restyles.
+        if (summary.hasVideo && !deployment::Value(deployment::Setting::StyleTransferBase).isEmpty())
+            add({Video_AIEffect});
     } else {
         // The pages that work on one clip only are left out.
         add({Video_Base_Base, Video_Beauty});

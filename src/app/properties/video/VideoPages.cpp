@@ -1,6 +1,7 @@
 #include "properties/video/VideoPages.h"
 
 #include "properties/PropertySelectionModel.h"
+#include "properties/video/VideoAIEffectPropertySub.h"
 #include "properties/video/VideoAudioVoiceChangePropertySub.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
 #include "properties/video/VideoBeautyRetouchPropertySub.h"
@@ -39,6 +40,7 @@ void RegisterVideoPages()
     RegisterOneId<VideoMaskPropetySub>({Video_Base_Mask, Decal_Base_Mask});
     RegisterOneId<VideoBeautyRetouchPropertySub>({Video_Beauty});
     RegisterOneId<VideoAudioVoiceChangePropertySub>({Video_Audio_VoiceChange});
+    RegisterOneId<VideoAIEffectPropertySub>({Video_AIEffect});
     RegisterVideoAdjustPages();
     Features::Pages<PropertyWidgetType>::Register(PropertyWidgetType::Widget_Video,
                                                   [](QWidget* parent) { return new VideoPropertyWidget(parent); });

@@ -36,6 +36,11 @@ QByteArray U7VideoHttpCall::getTransferResult(const QString& taskId)
                ApiCall(Setting::StyleTransferBase, "/v1/get_result/" + taskId).Timeout(kTimeoutSeconds));
 }
 
+void U7VideoHttpCall::getStyleList()
+{
+    PostQueued(HttpCallEnum::StyleList, ApiCall(Setting::StyleTransferBase, "/v1/get_style_list"));
+}
+
 bool U7VideoHttpCall::cormyUploadVideoToParse(const QString& videoPath)
 {
     return Upload(HttpCallEnum::CormyUpload, ApiCall(Setting::AnalysisBase, "/api/viral/analyze-async"), videoPath);

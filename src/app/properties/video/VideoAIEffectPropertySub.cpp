@@ -1,0 +1,409 @@
+#include "properties/video/VideoAIEffectPropertySub.h"
+
+#include "clips/U7VideoClip.h"
+#include "editing/U7Cutter.h"
+#include "kit/FlowLayout.h"
+#include "kit/Theme.h"
+#include "kit/U7PixmapUtil.h"
+#include "shell/U7FileTimeUtil.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/U7CheckBox.h"
+#include "shell/controls/U7FixedPushButton.h"
+#include "shell/controls/U7ProcessPushButton.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Style {
+    const char* key;
+    const char* label;
+};
+
+constexpr std::array kStyles{
+    Style{"Anime", QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "动漫风格")},
+    Style{"Illustration", QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "插画风格")},
+    Style{"Realistic", QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "写实风格")},
+};
+
+constexpr std::array kWaitingPhrases{
+    QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "正在出图"),
+    QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "正在渲染"),
+    QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "正在与管道通信"),
+    QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "正在与模型对话"),
+    QT_TRANSLATE_NOOP("VideoAIEffectPropertySub", "正在努力工作"),
+};
+
+/// The service's codes.
+constexpr int kQueued = 2;
+
+constexpr int kPollMs = 1000;
+constexpr int kTileSize = 120;
+constexpr int kTileRadius = 10;
+constexpr int kMoveMs = 250;
+
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("VideoAIEffectPropertySub", text);
+}
+
+QString WaitingPhrase()
+{
+    return Tr(kWaitingPhrases[QRandomGenerator::global()->bounded(static_cast<int>(kWaitingPhrases.size()))]);
+}
+
+} // namespace
+
+VideoAIEffectPropertySub::VideoAIEffectPropertySub(QWidget* parent)
+    : PropertyContentWidgetBase(PropertyPageId::Video_AIEffect, parent)
+{
+    SetupUI(SetupContentUI(), tr("Apply Effect"));
+    m_styleGroup = new QButtonGroup(this);
+    m_styleGroup->setExclusive(true);
+    m_styleFlow = new FlowLayout(m_styleArea, true, false);
+    m_styleFlow->setAnimation(kMoveMs, QEasingCurve::OutQuad);
+    m_reset->setIcon(QIcon(Theme::Icon("Reset.png")));
+    m_reset->setFixedSize(20, 20);
+    m_reset->setToolTip(tr("还原"));
+    if (ProcessButton())
+        ProcessButton()->setEnabled(false);
+
+    connect(m_checkBox, &QCheckBox::stateChanged, this, &VideoAIEffectPropertySub::onCheckBoxStateChanged);
+    if (ProcessButton())
+        connect(ProcessButton(), &QPushButton::clicked, this, &VideoAIEffectPropertySub::onApplyBtnClicked);
+    connect(m_reset, &QPushButton::clicked, this, &VideoAIEffectPropertySub::onResetBtnClicked);
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    connect(app, &U7VideoApp::submitTransferFinished, this, &VideoAIEffectPropertySub::onSubmitTransferFinished);
+    connect(app, &U7VideoApp::getStyleListFinished, this, &VideoAIEffectPropertySub::onStyleListFinished);
+    UpdateResetButton();
+}
+
+QWidget* VideoAIEffectPropertySub::SetupContentUI()
+{
+    auto* content = new QWidget(this);
+    content->setObjectName("VideoAIEffectPropertySubClass");
+    auto* column = new QVBoxLayout(content);
+    column->setObjectName("verticalLayout");
+    column->setSpacing(0);
+    column->setContentsMargins(12, 0, 12, 0);
+
+    auto* header = new QHBoxLayout;
+    header->setObjectName("horizontalLayout_4");
+    header->setSpacing(0);
+    header->setContentsMargins(12, 0, 12, 0);
+    m_checkBox = new U7CheckBox(content);
+    m_checkBox->setObjectName("checkBox");
+    m_checkBox->setText(tr("AI特效"));
+    m_checkBox->setCursor(Qt::PointingHandCursor);
+    Theme::SetStyle(m_checkBox, "color:@text;");
+    header->addWidget(m_checkBox);
+    header->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_status = new QLabel(content);
+    m_status->setObjectName("label_status");
+    Theme::SetStyle(m_status, "color:@text;");
+    header->addWidget(m_status);
+    m_reset = new U7FixedPushButton(content);
+    m_reset->setObjectName("pushButton_reset");
+    m_reset->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_reset->setMinimumSize(5, 5);
+    m_reset->setCursor(Qt::PointingHandCursor);
+    m_reset->setFlat(true);
+    header->addWidget(m_reset);
+    column->addLayout(header);
+
+    m_styleArea = new QWidget(content);
+    m_styleArea->setObjectName("widget");
+    m_styleArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_styleArea->hide();
+    column->addWidget(m_styleArea);
+
+    auto* foot = new QHBoxLayout;
+    foot->setObjectName("horizontalLayout");
+    foot->setSpacing(0);
+    foot->setContentsMargins(12, 0, 12, 0);
+    foot->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    column->addLayout(foot);
+    return content;
+}
+
+void VideoAIEffectPropertySub::showEvent(QShowEvent* event)
+{
+    PropertyContentWidgetBase::showEvent(event);
+    // Asked for when first needed, and again after a list that brought no style.
+    if (!m_stylesAsked && m_styleGroup->buttons().isEmpty()) {
+        m_stylesAsked = true;
+        U7VideoApp::GetU7VideoApp()->getStyleList();
+    }
+}
+
+void VideoAIEffectPropertySub::BindTrackClip(U7TrackClip* clip)
+{
+    auto* video = dynamic_cast<U7VideoClip*>(clip);
+    m_clipId = video ? video->GetIDString() : QString();
+    UpdateResetButton();
+}
+
+void VideoAIEffectPropertySub::UnbindTrackClip()
+{
+    m_clipId.clear();
+    UpdateResetButton();
+}
+
+void VideoAIEffectPropertySub::UpdateClipProperty(U7TrackClip* /*clip*/)
+{
+    UpdateResetButton();
+}
+
+U7VideoClip* VideoAIEffectPropertySub::BoundClip() const
+{
+    if (m_clipId.isEmpty())
+        return nullptr;
+    return dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(m_clipId));
+}
+
+void VideoAIEffectPropertySub::UpdateResetButton()
+{
+    m_reset->setEnabled(m_saved.contains(m_clipId));
+}
+
+void VideoAIEffectPropertySub::onCheckBoxStateChanged(int state)
+{
+    const bool on = state == Qt::Checked;
+    if (ProcessButton())
+        ProcessButton()->setEnabled(on && !m_submitting);
+    m_styleArea->setVisible(on);
+}
+
+void VideoAIEffectPropertySub::onStyleListFinished(int /*code*/, const QString& /*message*/, const QJsonArray& styles)
+{
+    m_stylesAsked = false;
+    if (!m_styleGroup->buttons().isEmpty())
+        return;
+    for (const QJsonValue element : styles) {
+        const QString key = element[u"style"].toString();
+        const auto style =
+            std::find_if(kStyles.begin(), kStyles.end(), [&](const Style& each) { return key == each.key; });
+        if (style == kStyles.end())
+            continue;
+        const QImage image = QImage::fromData(QByteArray::fromBase64(element[u"img_content"].toString().toLatin1()));
+        addStyleItem(Tr(style->label), image);
+    }
+}
+
+void VideoAIEffectPropertySub::addStyleItem(const QString& label, const QImage& image)
+{
+    auto* tile = new QWidget(m_styleArea);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    auto* button = new U7FixedPushButton(tile);
+    button->setObjectName("style_" + label);
+    button->setCheckable(true);
+    button->setFixedSize(kTileSize, kTileSize);
+    const QSize size(kTileSize, kTileSize);
+    button->setIcon(U7PixmapUtil::CreateRoundedPixmap(QPixmap::fromImage(image), size, kTileRadius, Qt::transparent)
+                        .scaled(button->size()));
+    button->setIconSize(size);
+    Theme::SetStyle(button, "QPushButton { color:@text; background-color:@panel; border:none; border-radius:10px; }"
+                            "QPushButton:checked { border:5px solid @accent; }");
+    m_styleGroup->addButton(button);
+    column->addWidget(button);
+    auto* caption = new QLabel(label, tile);
+    caption->setAlignment(Qt::AlignCenter);
+    Theme::SetStyle(caption, "color:@text; background-color:transparent; border-radius:10px;");
+    column->addWidget(caption);
+    connect(button, &QPushButton::pressed, this, [this, label] { setStyle(label); });
+    m_styleFlow->addWidget(tile);
+}
+
+void VideoAIEffectPropertySub::setStyle(const QString& label)
+{
+    for (const Style& style : kStyles) {
+        if (Tr(style.label) != label)
+            continue;
+        m_styleKey = style.key;
+        m_styleLabel = label;
+        qDebug() << "style switched " << m_styleKey;
+        return;
+    }
+}
+
+void VideoAIEffectPropertySub::SetStatus(const QString& text)
+{
+    m_status->setText(text);
+}
+
+void VideoAIEffectPropertySub::SetButton(const QString& text, bool enabled)
+{
+    if (!ProcessButton())
+        return;
+    ProcessButton()->setText(text);
+    ProcessButton()->setEnabled(enabled);
+}
+
+void VideoAIEffectPropertySub::onApplyBtnClicked()
+{
+    U7VideoClip* clip = BoundClip();
+    if (m_styleKey.isEmpty() || !clip || m_submitting)
+        return;
+    const QList<qint64> range = clip->GetClipStartEnd();
+    const QString path = clip->GetFilepath();
+    m_submitting.emplace();
+    m_submitting->clipId = m_clipId;
+    m_submitting->before = {path, range.value(0), range.value(1) - range.value(0)};
+    SetButton(ProcessButton()->text(), false);
+    if (path.startsWith("http"))
+        return Submit(path, range);
+
+    const QPointer self(this);
+    const int resourceId = U7FileTimeUtil::uploadFile(path);
+    if (!self)
+        return;
+    SetStatus(tr("正在拉起任务队列，请稍后"));
+    const QJsonDocument check =
+        resourceId > 0 ? QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId))
+                       : QJsonDocument();
+    if (!self)
+        return;
+    if (!check.isObject() || check.object().value(u"code").toInt(-1) != 0) {
+        m_submitting.reset();
+        SetStatus(tr("上传文件失败"));
+        SetButton(tr("应用效果"), m_checkBox->isChecked());
+        return;
+    }
+    Submit(QString::number(resourceId), range);
+}
+
+void VideoAIEffectPropertySub::Submit(const QString& input, const QList<qint64>& range)
+{
+    U7VideoApp::GetU7VideoApp()->submitTransferTask(input, range.value(0), range.value(1), m_styleKey, false);
+}
+
+void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString& result, const QString& /*message*/,
+                                                        const QString& /*clientId*/)
+{
+    // Only the answer to this page's own submission; there is one at a time.
+    if (!m_submitting)
+        return;
+    auto task = std::make_shared<Task>(*std::exchange(m_submitting, std::nullopt));
+    if (code == 0 && !result.isEmpty()) {
+        task->taskId = result;
+        task->timer = new QTimer(this);
+        task->timer->setInterval(kPollMs);
+        connect(task->timer, &QTimer::timeout, this, [this, task] { Poll(task); });
+        task->timer->start();
+        SetButton(ProcessButton()->text(), false);
+        return;
+    }
+    // A refused submission leaves nothing to wait for.
+    SetStatus(code == kQueued ? tr("排队中，前方还有%1个任务。").arg(result) : tr("服务升级中..."));
+    SetButton(tr("应用效果"), m_checkBox->isChecked());
+}
+
+void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
+{
+    if (task->polling)
+        return;
+    task->polling = true;
+    const QPointer self(this);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->getTransferTaskStatus(task->taskId));
+    if (!self)
+        return;
+    task->polling = false;
+    if (!document.isObject())
+        return EndTask(task, tr("生成失败"));
+    const QJsonObject reply = document.object();
+    const int code = reply.value(u"code").toInt(-1);
+    // The figures come in "result"; a server of the older form gives them beside "code".
+    const QJsonObject figures = reply.value(u"result").isObject() ? reply.value(u"result").toObject() : reply;
+    const double progress = figures.value(u"progress").toDouble();
+    const bool finished = figures.value(u"stop_signal").toBool();
+    SetStatus(WaitingPhrase() + QString::number(progress * 100) + "%");
+
+    if (code == kQueued) {
+        SetStatus(tr("排队中，前方还有%1个任务").arg(reply.value(u"result").toInt()));
+        SetButton(tr("正在排队..."), false);
+        return;
+    }
+    if (code != 0)
+        return EndTask(task, tr("生成失败"));
+    if (!finished) {
+        SetButton(tr("正在生成..."), false);
+        return;
+    }
+    task->timer->stop();
+    task->polling = true;
+    const QByteArray result = U7VideoApp::GetU7VideoApp()->getTransferResult(task->taskId);
+    if (!self)
+        return;
+    EndTask(task, ApplyResult(*task, result));
+}
+
+QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray& reply)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    const QString address = document.object().value(u"result").toString();
+    if (!document.isObject() || !address.startsWith("http"))
+        return tr("生成失败");
+    auto* clip = dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId));
+    if (!clip) {
+        qDebug() << "The restyled clip is gone; its result is dropped:" << address;
+        return tr("片段已删除，未应用效果");
+    }
+    // The result is the restyled range alone, so the clip plays all of it. A source that does not open leaves the
+    // clip as it was.
+    if (!clip->ReplaceSource(address, 0, 0))
+        return tr("生成失败");
+    m_saved[task.clipId] = task.before;
+    Announce(clip);
+    return tr("生成完成");
+}
+
+void VideoAIEffectPropertySub::EndTask(const std::shared_ptr<Task>& task, const QString& status)
+{
+    if (task->timer) {
+        // Deleted later: this may run inside the timer's own tick.
+        task->timer->stop();
+        task->timer->deleteLater();
+        task->timer = nullptr;
+    }
+    SetStatus(status);
+    SetButton(tr("应用效果"), m_checkBox->isChecked());
+    UpdateResetButton();
+}
+
+void VideoAIEffectPropertySub::onResetBtnClicked()
+{
+    U7VideoClip* clip = BoundClip();
+    const auto saved = m_saved.constFind(m_clipId);
+    if (!clip || saved == m_saved.cend())
+        return;
+    if (!clip->ReplaceSource(saved->path, saved->start, saved->rawDuration)) {
+        SetStatus(tr("还原失败"));
+        return;
+    }
+    m_saved.remove(m_clipId);
+    SetStatus({});
+    Announce(clip);
+    UpdateResetButton();
+}
+
+void VideoAIEffectPropertySub::Announce(U7TrackClip* clip)
+{
+    U7Cutter& cutter = U7Cutter::Instance();
+    cutter.onClipPropertyChanged(clip);
+    cutter.RefreshScene();
+    cutter.Preview(cutter.GetCurTime());
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "properties/ClipPropertyWidgetInterface.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QMap>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class FlowLayout;
+class QButtonGroup;
+class QLabel;
+class QTimer;
+class U7CheckBox;
+class U7FixedPushButton;
+class U7VideoClip;
+
+/// What the AI effect page keeps of its work.
+namespace ai_effect {
+
+/// A clip's source as it was before a result replaced it.
+struct Source {
+    QString path;
+    qint64 start = 0;
+    qint64 rawDuration = 0;
+};
+
+/// What a submission is for, kept until its task ends.
+struct Task {
+    QString clipId;
+    Source before;
+    QString taskId;
+    QTimer* timer = nullptr;
+    /// A status request is out: a tick that comes meanwhile is skipped.
+    bool polling = false;
+};
+
+} // namespace ai_effect
+
+/// Restyles a video clip in the cloud: the user ticks "AI特效", picks a style tile and presses the process button. The
+/// clip's source range goes to the style-transfer service (after an upload when the source is a local file), the task
+/// is polled every second, and the restyled video becomes the clip's source. Every task remembers its clip by id and
+/// the source and trim it had, so the result goes to that clip alone (to none when it has gone), and reset gives the
+/// bound clip back what it had before. The source change is outside the undo history. GUI thread.
+class VideoAIEffectPropertySub : public PropertyContentWidgetBase, public ClipPropertyWidgetInterface {
+    Q_OBJECT
+
+public:
+    explicit VideoAIEffectPropertySub(QWidget* parent);
+
+    QWidget* SetupContentUI() override;
+    void BindTrackClip(U7TrackClip* clip) override;
+    void UnbindTrackClip() override;
+    void UpdateClipProperty(U7TrackClip* clip) override;
+    /// Nothing here follows the play head.
+    void UpdateClipAnimProperty(const U7Time& /*time*/) override {}
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private Q_SLOTS:
+    void onCheckBoxStateChanged(int state);
+    void onApplyBtnClicked();
+    void onResetBtnClicked();
+    void onStyleListFinished(int code, const QString& message, const QJsonArray& styles);
+    void onSubmitTransferFinished(int code, const QString& result, const QString& message, const QString& clientId);
+
+private:
+    using Source = ai_effect::Source;
+    using Task = ai_effect::Task;
+
+    void addStyleItem(const QString& label, const QImage& image);
+    void setStyle(const QString& label);
+    void Submit(const QString& input, const QList<qint64>& range);
+    /// By value: the task must outlive the tick that ends it.
+    void Poll(std::shared_ptr<Task> task);
+    /// Puts the result on the task's clip; the text to show.
+    QString ApplyResult(const Task& task, const QByteArray& reply);
+    void EndTask(const std::shared_ptr<Task>& task, const QString& status);
+    void SetStatus(const QString& text);
+    void SetButton(const QString& text, bool enabled);
+    void UpdateResetButton();
+    /// The bound clip, when it is still in the scene.
+    U7VideoClip* BoundClip() const;
+    static void Announce(U7TrackClip* clip);
+
+    U7CheckBox* m_checkBox = nullptr;
+    QLabel* m_status = nullptr;
+    U7FixedPushButton* m_reset = nullptr;
+    QWidget* m_styleArea = nullptr;
+    FlowLayout* m_styleFlow = nullptr;
+    QButtonGroup* m_styleGroup = nullptr;
+
+    QString m_clipId;
+    QString m_styleKey;
+    QString m_styleLabel;
+    /// From the press until the service has answered the submission.
+    std::optional<Task> m_submitting;
+    bool m_stylesAsked = false;
+    /// By clip id: the source before the last result applied to it.
+    QMap<QString, Source> m_saved;
+};
