@@ -301,6 +301,27 @@ void SceneBaseContainer::Play(std::int64_t ms, PlayContent content)
     }
 }
 
+std::vector<U7TrackClip*>
+SceneBaseContainer::PlayVisiblePictures(std::int64_t ms, const std::function<bool(const U7TrackClip&)>& hidesBelow)
+{
+    const std::lock_guard lock(Mutex());
+    std::vector<U7TrackClip*> clips;
+    // The last track is drawn on top.
+    for (auto track = m_tracks.rbegin(); track != m_tracks.rend(); ++track) {
+        if (!TakesPart((*track)->GetType(), PlayContent::Video))
+            continue;
+        (*track)->Play(ms, PlayContent::Video);
+        U7TrackClip* clip = (*track)->GetPlayTrackClip();
+        if (!clip)
+            continue;
+        clips.push_back(clip);
+        if (hidesBelow(*clip))
+            break;
+    }
+    std::ranges::reverse(clips);
+    return clips;
+}
+
 bool SceneBaseContainer::PlayEnd(std::int64_t ms)
 {
     const std::lock_guard lock(Mutex());

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -105,6 +106,11 @@ public:
     std::vector<U7TrackClip*> GetPlayClips() const;
     virtual void SetPlayPos(const U7Time& time);
     virtual void Play(std::int64_t ms, PlayContent content);
+    /// Plays the pictures at a time from the top track down, and stops below the first clip that `hidesBelow` says
+    /// covers the whole frame: what it hides is not decoded. Returns the clips played, the lowest first, as
+    /// GetPlayClips would list them; the tracks below keep what they played before.
+    std::vector<U7TrackClip*> PlayVisiblePictures(std::int64_t ms,
+                                                  const std::function<bool(const U7TrackClip&)>& hidesBelow);
     virtual bool PlayEnd(std::int64_t ms);
     /// @}
 

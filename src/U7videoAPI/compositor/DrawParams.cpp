@@ -33,7 +33,7 @@ U7ImageDrawParams Placed(const QRect& box, QSize canvas)
 }
 
 /// The "reveal" animations slide a text in from an edge of the canvas, slowing down as it arrives.
-QPoint RevealShift(const FrameContext& frame, const U7TrackClip& clip, const ImageParam& placement)
+QPoint RevealShift(const FrameRequest& frame, const U7TrackClip& clip, const ImageParam& placement)
 {
     const auto* text = dynamic_cast<const U7TextClip*>(&clip);
     if (!text)
@@ -142,7 +142,7 @@ bool FillsTargetExactly(const U7ImageDrawParams& params)
            fills(1, params.offset[1] + (1 - params.scalar[1]));
 }
 
-U7ImageDrawParams BuildClipImageDrawParams(const FrameContext& frame, const U7TrackClip& clip, bool mirror)
+U7ImageDrawParams BuildClipImageDrawParams(const FrameRequest& frame, const U7TrackClip& clip, bool mirror)
 {
     const ImageParam placement = clip.GetImageParam(frame.timeMs);
     const QPoint topLeft = TopLeftOf(placement, frame.size) + RevealShift(frame, clip, placement);

@@ -10,6 +10,7 @@ class U7MaskProperty;
 class U7TrackClip;
 class U7VideoPropertyInterface;
 struct FrameContext;
+struct FrameRequest;
 struct ImageParam;
 
 /// From a clip's settings to the parameter records of the GPU programs.
@@ -28,7 +29,7 @@ bool CoversTarget(const U7ImageDrawParams& params);
 bool FillsTargetExactly(const U7ImageDrawParams& params);
 
 /// Places the clip's picture, upright, and carries the progress of its enter or exit animation.
-U7ImageDrawParams BuildClipImageDrawParams(const FrameContext& frame, const U7TrackClip& clip, bool mirror);
+U7ImageDrawParams BuildClipImageDrawParams(const FrameRequest& frame, const U7TrackClip& clip, bool mirror);
 /// Places the mask shape over the clip, or over the canvas for an effect clip.
 U7ImageDrawParams BuildMaskDrawParams(const FrameContext& frame, const U7TrackClip& clip, const U7MaskProperty& mask);
 /// Centres a picture and enlarges it until it covers the canvas.

@@ -5,31 +5,12 @@
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "clips/VisualClip.h"
-#include "compositor/DrawParams.h"
 #include "compositor/EffectPainter.h"
 #include "compositor/FilterPainter.h"
+#include "compositor/FrameShortcuts.h"
 #include "compositor/ImagePainter.h"
 #include "compositor/TransitionPainter.h"
 #include "compositor/overlay/PreviewAids.h"
-
-namespace {
-
-/// Whether the clip, drawn the plain way, is a picture over the whole frame; it then hides all below it if its picture
-/// is opaque.
-bool MayHideWhatIsBelow(const FrameContext& frame, const U7TrackClip& clip)
-{
-    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
-    if (!visual || visual->IsMaterialLost() || visual->GetCrop().enabled || visual->Mask().type != MaskType::None ||
-        visual->Blend().enabled || clip.GetTransition(frame.timeMs))
-        return false;
-    const int clipFrame = frame.ClipFrame(clip);
-    using namespace u7_vout_detail;
-    return visual->GetTransparent(clipFrame) == 100 && clip.EvalEnterExit(clipFrame).animId.isEmpty() &&
-           !FeaturesOf(BuildVideoAdjustDrawParams(*visual, clipFrame, !frame.pickingColor)).colorKey &&
-           CoversTarget(BuildClipImageDrawParams(frame, clip, visual->IsMirror()));
-}
-
-} // namespace
 
 FrameComposer::FrameComposer(IU7RenderDevice& device, BuiltinTextures& textures, int targetFlip)
     : m_device(device), m_textures(textures), m_targetFlip(targetFlip), m_targets(device)

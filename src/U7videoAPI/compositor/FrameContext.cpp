@@ -2,7 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 
-int FrameContext::ClipFrame(const U7TrackClip& clip) const
+int FrameRequest::ClipFrame(const U7TrackClip& clip) const
 {
     return clip.GetOffsetFrame(U7Time(timeMs, true));
 }

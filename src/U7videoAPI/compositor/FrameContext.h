@@ -24,6 +24,10 @@ struct FrameRequest {
     bool reusePictures = false;
     /// Colour keys are off, so that the colour they would remove can be picked.
     bool pickingColor = false;
+
+    float AspectRatio() const { return static_cast<float>(size.width()) / static_cast<float>(size.height()); }
+    /// The frame within the clip, at which its keyframed values are read.
+    int ClipFrame(const U7TrackClip& clip) const;
 };
 
 /// What every painter gets while one scene's frame is being composed, with the draws that they all share.
@@ -42,9 +46,6 @@ struct FrameContext : FrameRequest {
     /// The output's OutputBlitFlipY.
     int targetFlip;
 
-    float AspectRatio() const { return static_cast<float>(size.width()) / static_cast<float>(size.height()); }
-    /// The frame within the clip, at which its keyframed values are read.
-    int ClipFrame(const U7TrackClip& clip) const;
     /// Copies one target's picture over another as it is.
     U7ImageDrawParams WholeTarget() const { return {.f = targetFlip}; }
 

@@ -1,7 +1,8 @@
 #include "playback/U7Muxer.h"
 
 #include "clipmodel/U7TrackClip.h"
-#include "compositor/UntouchedPicture.h"
+#include "compositor/FrameContext.h"
+#include "compositor/FrameShortcuts.h"
 #include "editing/U7Cutter.h"
 #include "media/DecoderPool.h"
 #include "playback/U7PlayThread.h"
@@ -174,21 +175,22 @@ bool U7Muxer::TakeDrawnFrame()
 
 bool U7Muxer::WriteFrame(U7Time time)
 {
-    m_cutter.Play(time.toNormalTime(), PlayContent::Video);
+    const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
+    const FrameRequest frame{
+        .size = {canvas.width, canvas.height}, .resolution = m_size, .timeMs = time.toNormalTime()};
+    // What lies below a video that covers the frame is neither decoded nor drawn.
+    m_frameBuffer.clips = m_cutter.PlayVisiblePictures(
+        frame.timeMs, [&](const U7TrackClip& clip) { return VideoHidesWhatIsBelow(frame, clip); });
+    m_cutter.NotifyPlayTime(time);
     m_frameBuffer.time = time;
-    m_frameBuffer.clips = m_cutter.GetPlayClips();
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.
     const auto unread = std::ranges::find_if(m_frameBuffer.clips, &U7TrackClip::MediaReadFailed);
     if (unread != m_frameBuffer.clips.end()) {
         qWarning() << "U7Muxer: cannot read" << (*unread)->GetFilepath() << "for" << time.toNormalTime() << "ms";
         return false;
     }
-    const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
-    const VideoFramePlanes picture = UntouchedPicture({{canvas.width, canvas.height},
-                                                       m_size,
-                                                       U7ExportSetting::GetFrameRate(m_settings.frameRate),
-                                                       time.toNormalTime()},
-                                                      m_frameBuffer.clips);
+    const VideoFramePlanes picture = UntouchedPicture(
+        {frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate), frame.timeMs}, m_frameBuffer.clips);
     if (picture)
         return WritePicture(picture);
     ++m_framesComposed;

@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "editing/commands/U7CropClipCommand.h"
+#include "media/U7VideoContext.h"
 #include "support/ChildTest.h"
 #include "support/Draft.h"
 #include "support/Media.h"
@@ -341,6 +342,32 @@ TEST_F(Export, OnlyTheFramesOfATitleOrATransitionAreComposedAndTheFilmKeepsItsOr
     EXPECT_EQ(numbers.back(), 29);
     EXPECT_EQ(numbers[47], 47 - (std::ssize(numbers) - 30)) << "a frame passed on before the title";
     EXPECT_EQ(numbers[53], 53 - (std::ssize(numbers) - 30)) << "a frame passed on after the title";
+}
+
+TEST_F(Export, VideosUnderAVideoThatCoversTheFrameAreNotDecoded)
+{
+    // Negated, the bars tell another number.
+    const QString below = test::MakeVideo("below.mp4", {.frames = 20, .options = {"-vf", "negate"}});
+    for (int layer = 0; layer < 20; ++layer)
+        draft.Add(below);
+    U7TrackClip* top = draft.Add(test::MakeVideo("footage.mp4", {.frames = 20}));
+    U7Muxer muxer(*draft.Cutter(), film, kSmall);
+    int mostOpen = 0;
+    for (int progress = 0; progress >= 0 && progress < 100;) {
+        progress = muxer.StepMux(false);
+        mostOpen = std::max(mostOpen, U7VideoContext::OpenDecoderCount());
+    }
+    std::vector<int> everyFrame(20);
+    std::iota(everyFrame.begin(), everyFrame.end(), 0);
+    EXPECT_EQ(FrameNumbers(film), everyFrame);
+    EXPECT_LE(mostOpen, 2);
+
+    // Once the top one leaves room around it, those below are seen again.
+    ImageParam placement = top->GetImageParam(0);
+    placement.scaleX = placement.scaleY = 0.5f;
+    top->SetImageParam(placement, 0);
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(FrameNumbers(film).front(), test::NumberOf(test::DecodeFrames(below).front()));
 }
 
 TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)

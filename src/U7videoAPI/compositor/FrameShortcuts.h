@@ -8,6 +8,17 @@
 #include <vector>
 
 class U7TrackClip;
+struct FrameRequest;
+
+// Where a frame needs less than the whole compositor. Clips are read on the thread that edits them or under their
+// scene's lock.
+
+/// Whether the clip, drawn the plain way, puts its picture over the whole frame, so that it hides everything below it
+/// wherever that picture is opaque.
+bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
+/// Whether the clip is a video on a shown track whose decoded picture hides everything below it. It has been played to
+/// that time.
+bool VideoHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
 
 /// What a frame needs when it is a single video picture shown as it was decoded.
 struct UntouchedFrame {
@@ -23,6 +34,5 @@ struct UntouchedFrame {
 /// The decoded picture of a frame that the compositor would only copy: one opaque video that fills the canvas exactly,
 /// decoded at the frame's size and the film's rate, with nothing at that time that changes its pixels (no placement,
 /// crop, mirror, colour work, colour key, mask, blend, opacity, animation, transition, fill or shadow), and no other
-/// clip that draws. None when the frame has to be composed. The clips have been played to that time; they are read on
-/// the thread that edits them or under their scene's lock.
+/// clip that draws. None when the frame has to be composed. The clips have been played to that time.
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);

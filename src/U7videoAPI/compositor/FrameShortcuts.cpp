@@ -1,8 +1,9 @@
-#include "compositor/UntouchedPicture.h"
+#include "compositor/FrameShortcuts.h"
 
 #include "clipmodel/U7Track.h"
 #include "clips/U7VideoClip.h"
 #include "compositor/DrawParams.h"
+#include "compositor/FrameContext.h"
 
 #include <cmath>
 
@@ -44,6 +45,25 @@ bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& pictur
 }
 
 } // namespace
+
+bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
+{
+    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
+    if (!visual || visual->IsMaterialLost() || visual->GetCrop().enabled || visual->Mask().type != MaskType::None ||
+        visual->Blend().enabled || clip.GetTransition(frame.timeMs))
+        return false;
+    const int clipFrame = frame.ClipFrame(clip);
+    return visual->GetTransparent(clipFrame) == 100 && clip.EvalEnterExit(clipFrame).animId.isEmpty() &&
+           !FeaturesOf(BuildVideoAdjustDrawParams(*visual, clipFrame, !frame.pickingColor)).colorKey &&
+           CoversTarget(BuildClipImageDrawParams(frame, clip, visual->IsMirror()));
+}
+
+bool VideoHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(&clip);
+    return video && (!clip.GetTrack() || clip.GetTrack()->GetEnableVideo()) && MayHideWhatIsBelow(frame, clip) &&
+           video->GetFramePlanes().layout == VideoFramePlanes::Layout::Yuv;
+}
 
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips)
 {
