@@ -1,4 +1,5 @@
-// Export against the ffmpeg program with the same encoder settings, on 10 s of 1080p.
+// Export against the ffmpeg program with the same encoder settings, on 10 s of 1080p, the two by turns; and the cost of
+// stacked layers.
 
 #include "playback/U7Muxer.h"
 #include "support/Draft.h"
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,13 +40,30 @@ void ExportDraft(const test::Draft& draft)
     }
 }
 
+/// Turns of the ffmpeg program and of our export: a load that comes and goes meets both.
+constexpr int kTurns = 3;
+
+double Median(std::vector<double> values)
+{
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+/// The time is the median of our turns, `ffmpeg_s` that of the program's.
 void Compare(benchmark::State& state, const test::Draft& draft, const QStringList& reference, double target)
 {
-    const double ffmpeg =
-        bench::SecondsOf([&] { test::Ffmpeg(reference + kEncoder << test::ScratchPath("reference.mp4")); });
-    for ([[maybe_unused]] auto _ : state)
-        state.counters["ratio"] = bench::SecondsOf([&] { ExportDraft(draft); }) / ffmpeg;
-    state.counters["ffmpeg_s"] = ffmpeg;
+    std::vector<double> ffmpeg;
+    std::vector<double> ours;
+    for ([[maybe_unused]] auto _ : state) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            ffmpeg.push_back(
+                bench::SecondsOf([&] { test::Ffmpeg(reference + kEncoder << test::ScratchPath("reference.mp4")); }));
+            ours.push_back(bench::SecondsOf([&] { ExportDraft(draft); }));
+        }
+        state.SetIterationTime(Median(ours));
+    }
+    state.counters["ffmpeg_s"] = Median(ffmpeg);
+    state.counters["ratio"] = Median(ours) / Median(ffmpeg);
     state.counters["target"] = target;
 }
 
@@ -51,7 +71,7 @@ void ExportOneClip(benchmark::State& state)
 {
     test::Draft draft;
     draft.Add(Footage());
-    Compare(state, draft, {"-i", Footage()}, 1.8);
+    Compare(state, draft, {"-i", Footage()}, 1.25);
 }
 
 void ExportTwoLayersAndATitle(benchmark::State& state)
@@ -67,10 +87,100 @@ void ExportTwoLayersAndATitle(benchmark::State& state)
             {"-i", Footage(), "-i", Footage(), "-filter_complex",
              "[1:v]scale=960:540[inset];[0:v][inset]overlay=480:270,"
              "drawtext=font=Noto Sans CJK SC:text=Veldra 标题:fontsize=90:fontcolor=white:x=700:y=500;[0:a][1:a]amix"},
-            1.5);
+            1.1);
 }
 
-double PeakMegabytesOfExport(int clips)
+void ExportSixCutClipsAndTwoTitles(benchmark::State& state)
+{
+    constexpr int kClips = 6;
+    constexpr int kClipFrames = 50;
+    test::Draft draft;
+    QStringList reference;
+    QString joined;
+    for (int clip = 0; clip < kClips; ++clip) {
+        const U7Time start = draft->GetTimeLength();
+        U7TrackClip* piece = draft.Add(Footage(), start, clip == 0 ? test::Draft::kNewTrack : 0);
+        draft->SetClipDuration(piece, start, start + test::Frame(kClipFrames), false, true);
+        reference << "-t" << QString::number(kClipFrames / 30.0, 'f', 4) << "-i" << Footage();
+        joined += QString("[%1:v][%1:a]").arg(clip);
+    }
+    struct Title {
+        const char* text;
+        int from;
+        int to;
+    };
+    constexpr Title kTitles[] = {{"Veldra 标题", 60, 105}, {"第二个 title", 200, 245}};
+    QString titles;
+    for (const auto& [text, from, to] : kTitles) {
+        U7TrackClip* title = draft.AddText(text, test::Frame(from));
+        draft->SetClipDuration(title, test::Frame(from), test::Frame(to), false, true);
+        titles += QString(",drawtext=font=Noto Sans CJK SC:text=%1:fontsize=90:fontcolor=white:x=700:y=500:"
+                          "enable='between(t,%2,%3)'")
+                      .arg(text)
+                      .arg(from / 30.0, 0, 'f', 4)
+                      .arg(to / 30.0, 0, 'f', 4);
+    }
+    reference << "-filter_complex"
+              << joined + QString("concat=n=%1:v=1:a=1[v][a];[v]null").arg(kClips) + titles + "[out]"
+              << "-map"
+              << "[out]"
+              << "-map"
+              << "[a]";
+    Compare(state, draft, reference, 1.3);
+}
+
+const QString& LayerFootage()
+{
+    static const QString path = [] {
+        const QString file = test::ScratchPath("layer.mp4");
+        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -t 1.5 -preset veryfast").split(' ') << file);
+        return file;
+    }();
+    return path;
+}
+
+const QString& LayerPicture()
+{
+    static const QString path = [] {
+        const QString file = test::ScratchPath("layer.png");
+        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080 -frames:v 1").split(' ') << file);
+        return file;
+    }();
+    return path;
+}
+
+double PeakMegabytes()
+{
+    const QString status = test::ReadFile("/proc/self/status");
+    return QRegularExpression(R"(VmHWM:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
+}
+
+/// A 1.5 s draft of as many stacked tracks as the argument says, each filled by one video or one still: its export
+/// time and peak memory.
+void ExportLayers(benchmark::State& state, const QString& (*source)())
+{
+    for ([[maybe_unused]] auto _ : state) {
+        malloc_trim(0);
+        test::WriteFile("/proc/self/clear_refs", "5");
+        test::Draft draft;
+        for (int layer = 0; layer < state.range(0); ++layer)
+            draft->SetClipDuration(draft.Add(source()), {}, test::Frame(45), false, true);
+        state.SetIterationTime(bench::SecondsOf([&] { ExportDraft(draft); }));
+        state.counters["peak_MB"] = PeakMegabytes();
+    }
+}
+
+void ExportVideoLayers(benchmark::State& state)
+{
+    ExportLayers(state, LayerFootage);
+}
+
+void ExportStillLayers(benchmark::State& state)
+{
+    ExportLayers(state, LayerPicture);
+}
+
+double PeakMegabytesOfExportOf(int clips)
 {
     malloc_trim(0);
     test::WriteFile("/proc/self/clear_refs", "5");
@@ -79,21 +189,37 @@ double PeakMegabytesOfExport(int clips)
     for (int clip = 1; clip < clips; ++clip)
         draft.Add(Footage(), draft->GetTimeLength(), 0);
     ExportDraft(draft);
-    const QString status = test::ReadFile("/proc/self/status");
-    return QRegularExpression(R"(VmHWM:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
+    return PeakMegabytes();
 }
 
 void ExportMemoryOfATenfoldDraft(benchmark::State& state)
 {
     for ([[maybe_unused]] auto _ : state) {
-        const double peak = state.counters["peak_MB"] = PeakMegabytesOfExport(1);
-        state.counters["ratio"] = PeakMegabytesOfExport(10) / peak;
+        const double peak = state.counters["peak_MB"] = PeakMegabytesOfExportOf(1);
+        state.counters["ratio"] = PeakMegabytesOfExportOf(10) / peak;
     }
     state.counters["target"] = 1.2;
 }
 
-BENCHMARK(ExportOneClip)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportSixCutClipsAndTwoTitles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportVideoLayers)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(ExportStillLayers)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 BENCHMARK(ExportMemoryOfATenfoldDraft)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace

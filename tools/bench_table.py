@@ -163,13 +163,22 @@ GOALS = [
     Goal("Beauty retouch of a 1080p preview frame against a plain frame", "<= 3x", 3,
          Time("Beauty:RetouchedFrame/iterations:60/manual_time"),
          Counter("Beauty:RetouchedFrame/iterations:60/manual_time", "plain_ms", " ms")),
-    # Export
-    Goal("Export of one 1080p clip against the ffmpeg program", "<= 1.8x", 1.8,
-         Time("Export:ExportOneClip/iterations:1/real_time"),
-         Counter("Export:ExportOneClip/iterations:1/real_time", "ffmpeg_s", " ms", 1000)),
-    Goal("Export of two layers and a title against the ffmpeg program", "<= 1.5x", 1.5,
-         Time("Export:ExportTwoLayersAndATitle/iterations:1/real_time"),
-         Counter("Export:ExportTwoLayersAndATitle/iterations:1/real_time", "ffmpeg_s", " ms", 1000)),
+    # Export: medians of turns with the ffmpeg program, see benchmarks/Export.cpp.
+    *[Goal(f"Export of {work} against the ffmpeg program", f"<= {limit}x", limit,
+           Time(f"Export:{name}/iterations:1/manual_time"),
+           Counter(f"Export:{name}/iterations:1/manual_time", "ffmpeg_s", " ms", 1000))
+      for work, name, limit in [("one 1080p clip", "ExportOneClip", 1.25),
+                                ("two layers and a title", "ExportTwoLayersAndATitle", 1.1),
+                                ("six cut clips and two titles", "ExportSixCutClipsAndTwoTitles", 1.3)]],
+    # Stacked layers: time no faster than the layers, and memory bounded.
+    *[goal for kind, name in [("video", "ExportVideoLayers"), ("still", "ExportStillLayers")]
+      for goal in [
+          *[Goal(f"Export of {layers} {kind} layers: time against 1 layer", f"<= {layers}x", layers,
+                 Time(f"Export:{name}/{layers}/iterations:1/manual_time"),
+                 Time(f"Export:{name}/1/iterations:1/manual_time")) for layers in (10, 50, 100)],
+          *[Goal(f"Export of {layers} {kind} layers: peak memory", "< 2048 MB", 2048,
+                 Counter(f"Export:{name}/{layers}/iterations:1/manual_time", "peak_MB", " MB"), strict=True)
+            for layers in (1, 10, 50, 100)]]],
     Goal("Export memory of a tenfold draft against one clip", "<= 1.2x", 1.2,
          Product(Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB"),
                  Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "ratio"), " MB"),
