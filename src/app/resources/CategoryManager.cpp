@@ -4,6 +4,7 @@
 #include "resources/PageMediaLocal2.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "resources/PageVideoTranscodeWidget.h"
+#include "resources/ai/PageAdvancedI2VWidget.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
 #include "resources/ai/SharedAIWidgetManager.h"
@@ -59,7 +60,7 @@ constexpr TabRow kTabs[] = {
     {AI, AI_Draw, QT_TR_NOOP("图片生成")},
     {AI, AI_GenVideo, QT_TR_NOOP("视频生成")},
     {AI, AI_I2V, QT_TR_NOOP("图文成片")},
-    {AI, AI_I2V_2, QT_TR_NOOP("商品视频"), nullptr, true},
+    {AI, AI_I2V_2, QT_TR_NOOP("商品视频"), Make<PageAdvancedI2VWidget>, true},
     {AI, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
     {AI, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
     {AI, Subtitle, QT_TR_NOOP("智能字幕")},

@@ -91,6 +91,10 @@ void AiTextToVideoResultWidget::CheckProcessData(const QJsonObject& record)
         auto* item = qobject_cast<ManagerAiItem*>(existing);
         if (!item)
             return;
+        // Polls overlap while a blocking one waits, so an older answer may come after the one that ended the job.
+        const ItemState state = item->state();
+        if (state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+            return;
         if (complete) {
             const U7Material video = VideoOf(record);
             item->updateMaterial(ResourceType::Video, video.GetOriginalFilePath(), prompt, ResourceSubType::AiVideo,

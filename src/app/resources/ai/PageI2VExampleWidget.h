@@ -1,0 +1,73 @@
+#pragma once
+
+#include "resources/PageLoadingBase.h"
+
+#include "api/CloudRecords.h"
+
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class ImagePreviewItem2;
+class ManagerAiItem;
+class QTextEdit;
+
+/// The product video's examples: a gallery of the service's example videos. Choosing one fills a row with its first
+/// (and last) frame and its prompt, which the user may change, and generating submits a short video from them; the
+/// result list of the product video follows it. The list is asked for on the GUI thread when the page is first shown
+/// to a logged-in user; the loader thread only waits for its answer. GUI thread otherwise.
+class PageI2VExampleWidget : public PageLoadingBase {
+    Q_OBJECT
+public:
+    explicit PageI2VExampleWidget(QWidget* parent = nullptr);
+    ~PageI2VExampleWidget() override;
+
+Q_SIGNALS:
+    /// Just before a generation is submitted.
+    void switchToResult();
+
+protected:
+    void PrepareLoad() override;
+    void LoadContent() override;
+    void onContentLoaded() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ListAnswer {
+        int code = 0;
+        QString message;
+        std::vector<I2VExampleInfo> examples;
+    };
+
+    QWidget* CreateExampleInputWidget();
+    void onGetI2VExampleFinished(int code, const QString& message, const std::vector<I2VExampleInfo>& examples);
+    void onItemClicked(ManagerAiItem* item);
+    void onDeselectExample();
+    void onVideoCoverReplyFinished(QNetworkReply* reply);
+    void onProcess();
+    /// Shows the cached copy of a cover, downloading it first if need be; an empty address empties and hides the tile.
+    void ShowInput(ImagePreviewItem2* preview, const QString& coverUrl);
+    /// The example whose tile is selected, if there is one.
+    std::optional<I2VExampleInfo> SelectedExample() const;
+
+    QWidget* inputWidget = nullptr;
+    ImagePreviewItem2* firstPreview = nullptr;
+    ImagePreviewItem2* secondPreview = nullptr;
+    QTextEdit* promptEdit = nullptr;
+    /// By the decimal id.
+    QMap<QString, I2VExampleInfo> examples;
+    QMap<QString, QPointer<ManagerAiItem>> exampleItems;
+    QNetworkAccessManager coverNetwork;
+
+    // Between the list's answer on the GUI thread and the loader that waits for it.
+    std::mutex loadMutex;
+    std::condition_variable loadCondition;
+    bool requested = false;
+    bool closing = false;
+    std::optional<ListAnswer> answer;
+};
