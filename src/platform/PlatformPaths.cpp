@@ -1,8 +1,10 @@
 #include "PlatformPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -26,6 +28,16 @@ const QString kProgramFolder = FolderOfThisLibrary();
 QString ProgramFolder()
 {
     return kProgramFolder;
+}
+
+QString DataFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Without a home there is still the machine's folder for temporary files.
+    if (folder.isEmpty())
+        folder = QDir(QDir::tempPath()).filePath(QCoreApplication::applicationName());
+    QDir().mkpath(folder);
+    return QDir::cleanPath(folder);
 }
 
 QString NameOfOpenFile(int descriptor)

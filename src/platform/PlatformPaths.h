@@ -8,6 +8,9 @@ namespace platform {
 /// Under Python this is not the folder of the executable, which is the interpreter.
 QString ProgramFolder();
 
+/// Veldra's folder of the user's own data (made if missing), with no slash at its end. Never the working folder.
+QString DataFolder();
+
 /// A helper program such as "ffmpeg": the copy in the program folder, else the bare name for the search path.
 QString ToolProgram(const QString& name);
 

@@ -46,6 +46,11 @@ void ModelServer::Script(const QString& modelName, const Fault& fault) const
     m_service.Script(kFolder + modelName, fault);
 }
 
+void ModelServer::Release(const QString& modelName) const
+{
+    m_service.Release(kFolder + modelName);
+}
+
 QList<LoggedRequest> ModelServer::Requests(const QString& modelName) const
 {
     return m_service.Requests(kFolder + modelName);

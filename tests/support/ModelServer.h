@@ -18,6 +18,8 @@ public:
     /// Serves each file of the folder under its own name.
     void ServeFolder(const QString& folder) const;
     void Script(const QString& modelName, const Fault& fault) const;
+    /// Lets the requests go that a `hold` holds.
+    void Release(const QString& modelName) const;
     QList<LoggedRequest> Requests(const QString& modelName) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "aimodels/U7FacePrivacyEngine.h"
 
+#include "aimodels/MissingModelLook.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -72,7 +74,9 @@ std::vector<cv::Point2f> TemplateOrderedPoints(const U7FacePrivacyEngine::Detect
     return {leftEye, rightEye, Landmark(face, 2), leftMouth, rightMouth};
 }
 
-cv::Mat AlignFace112(const cv::Mat& bgr, const U7FacePrivacyEngine::Detection& face)
+/// The face turned upright at 112 x 112, in BGR. Only the aligned picture is converted: a frame with several faces
+/// is not converted again for each.
+cv::Mat AlignFace112(const cv::Mat& rgba, const U7FacePrivacyEngine::Detection& face)
 {
     const std::vector<cv::Point2f> source = TemplateOrderedPoints(face);
     const std::vector<cv::Point2f> target(kAlignedPoints.begin(), kAlignedPoints.end());
@@ -88,8 +92,9 @@ cv::Mat AlignFace112(const cv::Mat& bgr, const U7FacePrivacyEngine::Detection& f
     if (transform.empty())
         return {};
     cv::Mat aligned;
-    cv::warpAffine(bgr, aligned, transform, cv::Size(kAlignedSize, kAlignedSize), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                   cv::Scalar());
+    cv::warpAffine(rgba, aligned, transform, cv::Size(kAlignedSize, kAlignedSize), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT, cv::Scalar());
+    cv::cvtColor(aligned, aligned, cv::COLOR_RGBA2BGR);
     return aligned;
 }
 
@@ -111,11 +116,14 @@ struct U7FacePrivacyEngine::Impl {
     cv::dnn::Net embedder;
     /// The embedder file that could not be read, as `FileStamp` gives it.
     QString failedEmbedder;
+    MissingModelLook embedderLook;
 
     /// Looks for the embedder while it is missing, so that one downloaded after the detector was loaded (for
     /// another feature) is taken up at once.
     void LoadEmbedder()
     {
+        if (!embedderLook.Due())
+            return;
         const QString path = FindModelFile(kEmbedderFile);
         if (path.isEmpty())
             return;
@@ -129,6 +137,7 @@ struct U7FacePrivacyEngine::Impl {
             if (!net.empty()) {
                 embedder = net;
                 hasEmbedder = true;
+                embedderLook.Found();
                 return;
             }
         } catch (const cv::Exception&) {
@@ -272,10 +281,11 @@ bool U7FacePrivacyEngine::EmbedRgba(const std::uint8_t* rgba, int width, int hei
     if (!EnsureLoaded(nullptr) || !m_impl->hasEmbedder)
         return false;
     const std::scoped_lock lock(m_impl->mutex);
-    const cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
-    if (image.empty())
+    if (!rgba || width <= 0 || height <= 0)
         return false;
-    const cv::Mat aligned = AlignFace112(image, face);
+    const auto step = static_cast<std::size_t>(stride > 0 ? stride : width * 4);
+    const cv::Mat view(height, width, CV_8UC4, const_cast<std::uint8_t*>(rgba), step);
+    const cv::Mat aligned = AlignFace112(view, face);
     if (aligned.empty())
         return false;
     constexpr double kScale = 1 / 127.5;

@@ -4,6 +4,7 @@
 #include "aimodels/FfmpegPipeEncoder.h"
 #include "aimodels/U7ModelStore.h"
 #include "aimodels/U7RealESRGANBridge.h"
+#include "aimodels/VideoFileWriter.h"
 #include "foundation/PartialFile.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/Scaler.h"
@@ -132,6 +133,50 @@ void RemoveIfThere(const QString& path)
         QFile::remove(path);
 }
 
+/// The encoders of the in-process writer, best first: H.264 by its usual encoder, MPEG-4 part 2, then whichever
+/// H.264 encoder FFmpeg has.
+struct FallbackEncoder {
+    const char* encoderName;
+    const char* codecName;
+};
+constexpr FallbackEncoder kFallbackEncoders[] = {{"libx264", nullptr}, {"mpeg4", nullptr}, {nullptr, "h264"}};
+
+/// Opens the writer on the first of the fallback encoders that takes the picture.
+bool OpenVideoWriterFallback(VideoFileWriter& writer, const QString& path, double fps, cv::Size size)
+{
+    for (const FallbackEncoder& encoder : kFallbackEncoders) {
+        if (writer.Open(path, encoder.encoderName, encoder.codecName, fps, size))
+            return true;
+    }
+    return false;
+}
+
+/// Where the frames of a video job go: the ffmpeg program when it starts, else the in-process writer.
+class FrameSink {
+public:
+    bool Open(const QString& path, double fps, cv::Size size)
+    {
+        m_piped = m_encoder.Open(path, fps, size.width, size.height);
+        return m_piped || OpenVideoWriterFallback(m_writer, path, fps, size);
+    }
+    bool Push(const cv::Mat& frame, const std::atomic<bool>* cancel)
+    {
+        return m_piped ? m_encoder.PushFrame(frame.data, frame.cols, frame.rows, frame.step, cancel)
+                       : m_writer.Write(frame);
+    }
+    bool Finish() { return m_piped ? m_encoder.Finish() : m_writer.Finish(); }
+    void Abort()
+    {
+        m_encoder.Abort();
+        m_writer.Release();
+    }
+
+private:
+    FfmpegPipeEncoder m_encoder;
+    VideoFileWriter m_writer;
+    bool m_piped = false;
+};
+
 } // namespace
 
 HighResWorker::HighResWorker(const QString& sourcePath, const QString& outputFolder, int level, QObject* parent)
@@ -192,7 +237,8 @@ QString HighResWorker::CacheFilePath(const QString& source, const QString& folde
 
 QString HighResWorker::FailureText() const
 {
-    return m_level < 2 ? tr("高清处理失败") : tr("超清模型不可用或处理失败");
+    const QString text = m_level < 2 ? tr("高清处理失败") : tr("超清模型不可用或处理失败");
+    return m_errorDetail.isEmpty() ? text : text + ": " + m_errorDetail;
 }
 
 void HighResWorker::run()
@@ -297,8 +343,8 @@ bool HighResWorker::ProcessVideo(const QString& outputFile)
     const cv::Size modelSize =
         enhance::ModelInputSize(size, m_model && m_model->UsesCuda(), int(std::thread::hardware_concurrency()));
 
-    FfmpegPipeEncoder encoder;
-    if (!encoder.Open(outputFile, frames.Fps(), size.width, size.height))
+    FrameSink sink;
+    if (!sink.Open(outputFile, frames.Fps(), size))
         return false;
     PictureProgress bar(*this, frames.FrameCount());
     std::int64_t handed = 0;
@@ -310,6 +356,7 @@ bool HighResWorker::ProcessVideo(const QString& outputFile)
             break;
         }
         cv::Mat out;
+        // An inference or allocation error fails the job with its text; it must not reach the thread's end.
         try {
             const cv::Mat base = enhance::FitBase(frame, size);
             if (ultra) {
@@ -318,13 +365,16 @@ bool HighResWorker::ProcessVideo(const QString& outputFile)
                 const cv::Mat enhanced = m_model->enhance(small);
                 if (!enhanced.empty())
                     out = enhance::TransferUltraDetail(base, small, enhanced, size);
+                else
+                    m_errorDetail = QString::fromStdString(m_model->LastError());
             } else {
                 out = enhance::SharpenHdFrame(base);
             }
-        } catch (const cv::Exception&) {
+        } catch (const std::exception& error) {
+            m_errorDetail = QString::fromUtf8(error.what());
             out.release();
         }
-        if (out.empty() || !encoder.PushFrame(out.data, out.cols, out.rows, out.step, &m_cancel)) {
+        if (out.empty() || !sink.Push(out, &m_cancel)) {
             broke = true;
             break;
         }
@@ -332,10 +382,10 @@ bool HighResWorker::ProcessVideo(const QString& outputFile)
         bar.FrameDone();
     }
     if (broke || m_cancel) {
-        encoder.Abort();
+        sink.Abort();
         return false;
     }
-    return encoder.Finish() && handed > 0 && QFileInfo(outputFile).size() > 0;
+    return sink.Finish() && handed > 0 && QFileInfo(outputFile).size() > 0;
 }
 
 bool HighResWorker::ProcessStillImage(const QString& outputFile)
@@ -385,8 +435,10 @@ bool HighResWorker::ProcessStillImage(const QString& outputFile)
             cv::Mat small;
             cv::resize(bgr, small, modelSize, 0, 0, cv::INTER_AREA);
             const cv::Mat enhanced = m_model->enhance(small);
-            if (enhanced.empty())
+            if (enhanced.empty()) {
+                m_errorDetail = QString::fromStdString(m_model->LastError());
                 return false;
+            }
             out = enhance::TransferUltraDetail(bgr, small, enhanced, size);
         }
         if (out.empty() || m_cancel)
@@ -401,7 +453,8 @@ bool HighResWorker::ProcessStillImage(const QString& outputFile)
         } else {
             cv::cvtColor(out, out, cv::COLOR_BGR2RGB);
         }
-    } catch (const cv::Exception&) {
+    } catch (const std::exception& error) {
+        m_errorDetail = QString::fromUtf8(error.what());
         return false;
     }
 

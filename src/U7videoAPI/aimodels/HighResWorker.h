@@ -53,4 +53,6 @@ private:
     std::atomic<bool> m_cancel{false};
     int m_level;
     std::unique_ptr<U7RealESRGANBridge> m_model;
+    /// What went wrong inside a step, for the failure's text; empty when the step only gave nothing.
+    QString m_errorDetail;
 };

@@ -1,5 +1,6 @@
 #include "aimodels/U7BeautyRetouchEngine.h"
 
+#include "aimodels/MissingModelLook.h"
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/beauty/BeautyInference.h"
 #include "aimodels/beauty/BeautyPasses.h"
@@ -86,6 +87,8 @@ struct ModelPair {
     const char* secondFile;
     const char* errorPrefix;
 };
+
+constexpr const char* kUnchangedText = "model failed to load previously; files unchanged";
 constexpr ModelPair kFacePair{U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kParserFile,
                               "Beauty face models: "};
 constexpr ModelPair kBodyPair{U7BeautyRetouchEngine::kPersonDetectorFile, U7BeautyRetouchEngine::kPoseFile,
@@ -116,6 +119,11 @@ struct U7BeautyRetouchEngine::Impl {
     const bool useCuda = true;
     QString faceFailure;
     QString bodyFailure;
+    /// A pair that is missing is looked for again only when that may find it, not on every frame.
+    MissingModelLook faceLook;
+    MissingModelLook bodyLook;
+    std::string faceReason;
+    std::string bodyReason;
     std::atomic<std::uint32_t> loadGeneration{0};
 
     std::map<std::string, FrameCache> frames;
@@ -127,6 +135,9 @@ struct U7BeautyRetouchEngine::Impl {
 
     bool LoadModelPair(const ModelPair& pair, ModelSlot& first, ModelSlot& second, QString& failure,
                        std::string& error);
+    /// Loads the pair when a look is due; the reason of the last look otherwise.
+    bool LookForPair(const ModelPair& pair, ModelSlot& first, ModelSlot& second, QString& failure,
+                     MissingModelLook& look, std::string& lastReason, std::string& error);
     FrameCache& CacheFor(const std::string& key);
     void DetectFaces(FrameCache& cache, const cv::Mat& working, const std::uint8_t* rgba, int width, int height,
                      int stride, bool downscaled);
@@ -144,7 +155,7 @@ bool U7BeautyRetouchEngine::Impl::LoadModelPair(const ModelPair& pair, ModelSlot
     }
     const QString key = ModelFileSignature(firstPath) + ";" + ModelFileSignature(secondPath);
     if (!failure.isEmpty() && failure == key) {
-        error = "model failed to load previously; files unchanged";
+        error = kUnchangedText;
         return false;
     }
     std::string reason;
@@ -157,6 +168,22 @@ bool U7BeautyRetouchEngine::Impl::LoadModelPair(const ModelPair& pair, ModelSlot
     second.session.Unload();
     failure = key;
     error = reason.empty() ? "model failed to load" : reason;
+    return false;
+}
+
+bool U7BeautyRetouchEngine::Impl::LookForPair(const ModelPair& pair, ModelSlot& first, ModelSlot& second,
+                                              QString& failure, MissingModelLook& look, std::string& lastReason,
+                                              std::string& error)
+{
+    if (!look.Due()) {
+        error = failure.isEmpty() ? lastReason : kUnchangedText;
+        return false;
+    }
+    if (LoadModelPair(pair, first, second, failure, error)) {
+        look.Found();
+        return true;
+    }
+    lastReason = error;
     return false;
 }
 
@@ -264,7 +291,8 @@ bool U7BeautyRetouchEngine::EnsureLoaded(std::string* error)
     Impl& impl = *m_impl;
     if (!impl.faceLoaded) {
         std::string reason;
-        impl.faceLoaded = impl.LoadModelPair(kFacePair, impl.landmarks, impl.parser, impl.faceFailure, reason);
+        impl.faceLoaded = impl.LookForPair(kFacePair, impl.landmarks, impl.parser, impl.faceFailure, impl.faceLook,
+                                           impl.faceReason, reason);
         if (impl.faceLoaded)
             ++impl.loadGeneration;
         else if (error != nullptr)
@@ -272,7 +300,8 @@ bool U7BeautyRetouchEngine::EnsureLoaded(std::string* error)
     }
     if (!impl.bodyLoaded) {
         std::string reason;
-        impl.bodyLoaded = impl.LoadModelPair(kBodyPair, impl.personDetector, impl.pose, impl.bodyFailure, reason);
+        impl.bodyLoaded = impl.LookForPair(kBodyPair, impl.personDetector, impl.pose, impl.bodyFailure, impl.bodyLook,
+                                           impl.bodyReason, reason);
         if (impl.bodyLoaded)
             ++impl.loadGeneration;
         else if (error != nullptr && impl.faceLoaded)

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <set>
 #include <system_error>
 
 namespace {
@@ -19,6 +20,8 @@ constexpr std::int32_t kRecordVersion = 2;
 /// Records of version 1 hold no interval.
 constexpr std::int64_t kVersion1SampleIntervalMs = 160;
 constexpr int kBytesPerPixel = 4;
+/// Finished analyses that no clip uses any more and that are still kept.
+constexpr std::size_t kKeptUnusedAnalyses = 8;
 
 void WriteAnalysis(QDataStream& stream, const U7FacePrivacyAnalysis& analysis)
 {
@@ -123,12 +126,12 @@ void U7FacePrivacyAnalyzer::RequestAnalyze(const QString& clipId, const QString&
             }
         }
         m_cacheKeyOfClip[clipId] = job.cacheKey;
-        std::int32_t& generation = m_generations[job.cacheKey];
-        if (force) {
-            ++generation;
+        const auto [generation, added] = m_generations.try_emplace(job.cacheKey, 0);
+        if (added || force)
+            generation->second = ++m_nextGeneration;
+        if (force)
             m_results.erase(job.cacheKey);
-        }
-        job.generation = generation;
+        job.generation = generation->second;
         bool& running = m_running[job.cacheKey];
         if (!force && (m_states[job.cacheKey] == U7FacePrivacyAnalyzeState::Ready || running))
             return;
@@ -165,25 +168,47 @@ void U7FacePrivacyAnalyzer::StartJob(const Job& job)
     if (m_shuttingDown)
         return;
     JoinFinishedWorkers();
+    // Left as it was, the key would read as being analysed for ever and no plain request could start it again.
+    std::string failure;
     try {
         const std::scoped_lock lock(m_workersMutex);
         Worker& worker = m_workers.emplace_back();
         try {
-            worker.thread = std::thread([this, job, &worker] {
-                U7FacePrivacyAnalysis analysis = RunAnalyze(job);
-                QMetaObject::invokeMethod(
-                    this, [this, job, analysis = std::move(analysis)]() mutable { Complete(job, std::move(analysis)); },
-                    Qt::QueuedConnection);
-                worker.done = true;
-            });
+            worker.thread = std::thread([this, job, &worker] { RunJob(job, worker.done); });
         } catch (...) {
             m_workers.pop_back();
             throw;
         }
-    } catch (const std::system_error& e) {
-        // Left as it was, the key would read as being analysed for ever and no plain request could start it again.
-        FailJob(job, e.what());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "The analysis could not be started.";
     }
+    if (!failure.empty())
+        FailJob(job, failure);
+}
+
+void U7FacePrivacyAnalyzer::RunJob(const Job& job, std::atomic<bool>& done)
+{
+    // Nothing may leave the thread: an error fails this analysis, and its key and page hear of it.
+    U7FacePrivacyAnalysis analysis;
+    try {
+        analysis = RunAnalyze(job);
+    } catch (const std::exception& e) {
+        analysis = {};
+        analysis.error = e.what();
+    } catch (...) {
+        analysis = {};
+        analysis.error = "The analysis failed.";
+    }
+    try {
+        QMetaObject::invokeMethod(
+            this, [this, job, analysis = std::move(analysis)]() mutable { Complete(job, std::move(analysis)); },
+            Qt::QueuedConnection);
+    } catch (...) {
+        // Without memory even for the report there is nothing more this thread can do.
+    }
+    done = true;
 }
 
 void U7FacePrivacyAnalyzer::JoinFinishedWorkers()
@@ -210,6 +235,7 @@ void U7FacePrivacyAnalyzer::Complete(const Job& job, U7FacePrivacyAnalysis analy
         m_running[job.cacheKey] = false;
         m_states[job.cacheKey] = ok ? U7FacePrivacyAnalyzeState::Ready : U7FacePrivacyAnalyzeState::Failed;
         m_results[job.cacheKey] = std::make_shared<const U7FacePrivacyAnalysis>(std::move(analysis));
+        TouchLocked(job.cacheKey);
     }
     Q_EMIT analyzeFinished(job.clipId, ok);
 }
@@ -223,6 +249,7 @@ void U7FacePrivacyAnalyzer::FailJob(const Job& job, const std::string& reason)
         U7FacePrivacyAnalysis failed;
         failed.error = reason;
         m_results[job.cacheKey] = std::make_shared<const U7FacePrivacyAnalysis>(std::move(failed));
+        TouchLocked(job.cacheKey);
     }
     Q_EMIT analyzeFinished(job.clipId, false);
 }
@@ -264,13 +291,65 @@ void U7FacePrivacyAnalyzer::CancelAll()
 {
     const std::scoped_lock lock(m_mutex);
     for (auto& [key, generation] : m_generations)
-        ++generation;
+        generation = ++m_nextGeneration;
     for (auto& [key, state] : m_states) {
         if (state == U7FacePrivacyAnalyzeState::Analyzing)
             state = U7FacePrivacyAnalyzeState::Idle;
     }
     m_running.clear();
     m_progress.clear();
+}
+
+void U7FacePrivacyAnalyzer::ForgetClip(const QString& clipId)
+{
+    const std::scoped_lock lock(m_mutex);
+    m_cacheKeyOfClip.erase(clipId);
+    m_progress.erase(clipId);
+    PruneLocked();
+}
+
+void U7FacePrivacyAnalyzer::ForgetClips()
+{
+    const std::scoped_lock lock(m_mutex);
+    m_cacheKeyOfClip.clear();
+    m_progress.clear();
+    PruneLocked();
+}
+
+void U7FacePrivacyAnalyzer::TouchLocked(const QString& cacheKey)
+{
+    m_finishedAt[cacheKey] = ++m_finishTick;
+}
+
+void U7FacePrivacyAnalyzer::PruneLocked()
+{
+    std::set<QString> used;
+    for (const auto& [clip, key] : m_cacheKeyOfClip)
+        used.insert(key);
+    for (const auto& [key, running] : m_running) {
+        if (running)
+            used.insert(key);
+    }
+    std::vector<std::pair<std::uint64_t, QString>> unused;
+    for (const auto& [key, state] : m_states) {
+        if (!used.contains(key)) {
+            const auto finished = m_finishedAt.find(key);
+            unused.emplace_back(finished == m_finishedAt.end() ? 0 : finished->second, key);
+        }
+    }
+    std::ranges::sort(unused, std::greater{});
+    for (std::size_t i = 0; i < unused.size(); ++i) {
+        const QString& key = unused[i].second;
+        const auto result = m_results.find(key);
+        if (i < kKeptUnusedAnalyses && result != m_results.end() && result->second && result->second->ok)
+            continue;
+        m_results.erase(key);
+        m_states.erase(key);
+        m_generations.erase(key);
+        m_running.erase(key);
+        m_finishedAt.erase(key);
+        m_encoded.erase(key);
+    }
 }
 
 void U7FacePrivacyAnalyzer::Shutdown()
@@ -323,14 +402,17 @@ bool U7FacePrivacyAnalyzer::HasReadyResult(const QString& clipId) const
     return result && result->ok;
 }
 
-void U7FacePrivacyAnalyzer::InstallResult(const QString& clipId, const QString& cacheKey,
-                                          U7FacePrivacyAnalysis analysis)
+std::shared_ptr<const U7FacePrivacyAnalysis>
+U7FacePrivacyAnalyzer::InstallResult(const QString& clipId, const QString& cacheKey, U7FacePrivacyAnalysis analysis)
 {
     const std::scoped_lock lock(m_mutex);
     m_cacheKeyOfClip[clipId] = cacheKey;
     m_running[cacheKey] = false;
     m_states[cacheKey] = analysis.ok ? U7FacePrivacyAnalyzeState::Ready : U7FacePrivacyAnalyzeState::Failed;
-    m_results[cacheKey] = std::make_shared<const U7FacePrivacyAnalysis>(std::move(analysis));
+    auto result = std::make_shared<const U7FacePrivacyAnalysis>(std::move(analysis));
+    m_results[cacheKey] = result;
+    TouchLocked(cacheKey);
+    return result;
 }
 
 void U7FacePrivacyAnalyzer::SerializeResult(QDataStream& stream, const QString& clipId) const
@@ -351,21 +433,58 @@ bool U7FacePrivacyAnalyzer::DeserializeResult(QDataStream& stream, const QString
 
 void U7FacePrivacyAnalyzer::SaveResultToParams(const QString& clipId, ParamMap& params) const
 {
-    if (!HasReadyResult(clipId))
-        return;
+    // The clip's records are read on every edit: a result is encoded once.
+    std::shared_ptr<const U7FacePrivacyAnalysis> result;
+    QString key;
+    {
+        const std::scoped_lock lock(m_mutex);
+        const auto keyOfClip = m_cacheKeyOfClip.find(clipId);
+        if (keyOfClip == m_cacheKeyOfClip.end())
+            return;
+        key = keyOfClip->second;
+        const auto found = m_results.find(key);
+        if (found == m_results.end() || !found->second || !found->second->ok)
+            return;
+        result = found->second;
+        if (const auto encoded = m_encoded.find(key); encoded != m_encoded.end() && encoded->second.of == result) {
+            params[U7FacePrivacyParams::kAnalysis] = encoded->second.text;
+            return;
+        }
+    }
     QByteArray record;
     RecordStream stream(&record);
-    SerializeResult(stream, clipId);
-    params[U7FacePrivacyParams::kAnalysis] = record.toBase64().toStdString();
+    WriteAnalysis(stream, *result);
+    std::string text = record.toBase64().toStdString();
+    params[U7FacePrivacyParams::kAnalysis] = text;
+    const std::scoped_lock lock(m_mutex);
+    if (const auto current = m_results.find(key); current != m_results.end() && current->second == result)
+        m_encoded[key] = {result, std::move(text)};
 }
 
 bool U7FacePrivacyAnalyzer::RestoreResultFromParams(const QString& clipId, const QString& mediaPath, std::int64_t start,
                                                     std::int64_t duration, const ParamMap& params)
 {
     const std::string* text = U7DraftParam::Find(params, U7FacePrivacyParams::kAnalysis);
-    if (!text)
+    if (!text || clipId.isEmpty())
         return false;
+    const QString key = MakeCacheKey(mediaPath, start, duration);
+    {
+        // The same records come back on every edit: the clip keeps the result it has.
+        const std::scoped_lock lock(m_mutex);
+        const auto keyOfClip = m_cacheKeyOfClip.find(clipId);
+        const auto encoded = m_encoded.find(key);
+        const auto result = m_results.find(key);
+        if (keyOfClip != m_cacheKeyOfClip.end() && keyOfClip->second == key && encoded != m_encoded.end() &&
+            result != m_results.end() && encoded->second.of == result->second && encoded->second.text == *text)
+            return true;
+    }
     const QByteArray record = QByteArray::fromBase64(QByteArray::fromStdString(*text));
     RecordStream stream(record);
-    return DeserializeResult(stream, clipId, mediaPath, start, duration);
+    auto analysis = ReadAnalysis(stream);
+    if (!analysis || !analysis->ok)
+        return false;
+    auto result = InstallResult(clipId, key, std::move(*analysis));
+    const std::scoped_lock lock(m_mutex);
+    m_encoded[key] = {std::move(result), *text};
+    return true;
 }

@@ -46,6 +46,11 @@ public:
     QString GetError(const QString& clipId) const;
     /// Stops every running analysis; finished ones stay.
     void CancelAll();
+    /// The clip is gone: what only it used goes too, but for the last few finished analyses, which a clip of the
+    /// same media may still ask for. A clip brought back by an undo brings its analysis in its records.
+    void ForgetClip(const QString& clipId);
+    /// Every clip is gone, as when a draft closes.
+    void ForgetClips();
     /// Stops everything and waits for the threads; nothing starts afterwards.
     void Shutdown();
 
@@ -77,7 +82,12 @@ private:
         QString mediaPath;
         std::int64_t start = 0;
         std::int64_t duration = 0;
-        std::int32_t generation = 0;
+        std::int64_t generation = 0;
+    };
+    /// A result in the form the clip's records carry it, kept while that result is the key's.
+    struct Encoded {
+        std::shared_ptr<const U7FacePrivacyAnalysis> of;
+        std::string text;
     };
     struct Worker {
         std::thread thread;
@@ -88,6 +98,8 @@ private:
     ~U7FacePrivacyAnalyzer() override;
 
     void StartJob(const Job& job);
+    /// The whole of a job's thread.
+    void RunJob(const Job& job, std::atomic<bool>& done);
     void AwaitModels(const Job& job);
     void Complete(const Job& job, U7FacePrivacyAnalysis analysis);
     /// Ends a job that cannot run: its key fails with the reason.
@@ -103,16 +115,28 @@ private:
     bool SampleVideo(const Job& job, U7VideoContext& decoder, U7FacePrivacyAnalysis& analysis, const SampleSink& track);
     void JoinFinishedWorkers();
 
-    void InstallResult(const QString& clipId, const QString& cacheKey, U7FacePrivacyAnalysis analysis);
+    std::shared_ptr<const U7FacePrivacyAnalysis> InstallResult(const QString& clipId, const QString& cacheKey,
+                                                               U7FacePrivacyAnalysis analysis);
+    /// Marks the key as the latest one to finish, which the pruning keeps longest.
+    void TouchLocked(const QString& cacheKey);
+    /// Drops the keys that no clip uses and no job runs for, but for the few that finished last.
+    void PruneLocked();
 
     std::atomic<bool> m_shuttingDown = false;
     mutable std::mutex m_mutex;
     std::map<QString, QString> m_cacheKeyOfClip;
     std::map<QString, std::shared_ptr<const U7FacePrivacyAnalysis>> m_results;
     std::map<QString, U7FacePrivacyAnalyzeState> m_states;
-    std::map<QString, std::int32_t> m_generations;
+    /// Every job gets a number never given before, so that a key dropped and asked for again cannot take a stale job
+    /// for its own.
+    std::map<QString, std::int64_t> m_generations;
+    std::int64_t m_nextGeneration = 0;
     std::map<QString, bool> m_running;
     std::map<QString, int> m_progress;
+    std::map<QString, std::uint64_t> m_finishedAt;
+    std::uint64_t m_finishTick = 0;
+    /// A cache that readers fill.
+    mutable std::map<QString, Encoded> m_encoded;
 
     std::mutex m_workersMutex;
     std::list<Worker> m_workers;

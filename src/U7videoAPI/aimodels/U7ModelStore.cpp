@@ -11,8 +11,11 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
+
+std::atomic<std::uint64_t> g_filesPlaced{0};
 
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * kKiB;
@@ -88,6 +91,11 @@ bool U7ModelStore::FileLooksValid(const QString& path, qint64 minBytes)
 bool U7ModelStore::Installed(const File& file)
 {
     return FileLooksValid(U7FacePrivacyEngine::FindModelFile(file.name), file.minBytes);
+}
+
+std::uint64_t U7ModelStore::FilesPlaced()
+{
+    return g_filesPlaced;
 }
 
 bool U7ModelStore::IsDownloading() const
@@ -198,6 +206,7 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
         QFile::remove(m_partPath);
     }
     ++m_finished;
+    ++g_filesPlaced;
     StartNext();
 }
 

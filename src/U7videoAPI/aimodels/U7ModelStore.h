@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -38,6 +39,8 @@ public:
     static bool FileLooksValid(const QString& path, qint64 minBytes);
     /// Whether the installed copy that the lookup finds first is valid.
     static bool Installed(const File& file);
+    /// How many files the stores of the process have put in place so far; any thread.
+    static std::uint64_t FilesPlaced();
 
 Q_SIGNALS:
     /// Percent 0..100 and a line for the user; 100 only once every file is in place.

@@ -63,13 +63,15 @@ cv::Mat U7RealESRGANBridge::enhance(const cv::Mat& image)
 {
     if (!m_initialized || image.empty() || image.type() != CV_8UC3)
         return {};
-    // Nothing may leave a job thread as an exception: an OpenCV error is a failed picture like any other.
+    // Nothing may leave a job thread as an exception: an OpenCV, inference or allocation error is a failed picture
+    // like any other.
     try {
         if (image.cols > kTileSide || image.rows > kTileSide)
             return RunTiled(image);
         return RunWhole(image);
-    } catch (const cv::Exception& error) {
+    } catch (const std::exception& error) {
         m_error = error.what();
+        m_outputs.clear();
         return {};
     }
 }

@@ -1,6 +1,7 @@
 // Putting clips on tracks, moving, cutting and removing them.
 
 #include "Audio/U7MarkableClip.h"
+#include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7VideoClip.h"
@@ -166,6 +167,8 @@ void TimelineEditor::Forget(U7TrackClip* clip)
         m_cutter.m_pendingPropertyClip = nullptr;
     if (U7VideoOutputBase* output = m_cutter.GetOutput())
         output->ClearClipCache(clip);
+    // An undo brings the clip back with its analysis in its records.
+    U7FacePrivacyAnalyzer::Instance()->ForgetClip(clip->GetIDString());
 }
 
 void TimelineEditor::ForgetSubScene(U7TrackClip& clip)

@@ -204,8 +204,9 @@ void U7ProjectManager::CloseProject()
     if (std::exchange(m_isOpen, false))
         DraftFolder(m_folder).RemoveAutoSave();
     U7VideoProxyManager::GetInstance()->ClearVideos();
-    // Finished analyses stay: they are the same for the same media in the next draft.
+    // The last few finished analyses stay: they are the same for the same media in the next draft.
     U7FacePrivacyAnalyzer::Instance()->CancelAll();
+    U7FacePrivacyAnalyzer::Instance()->ForgetClips();
     MediaLinkManager::GetInstance().Reset();
     m_scene.ClearScene();
     U7Cutter::Instance().Reset();

@@ -1,14 +1,18 @@
 #include "aimodels/HighResWorker.h"
+#include "aimodels/U7ModelStore.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
 #include "resources/ai/EnhanceTaskQueue.h"
 
 #include "support/AppSession.h"
 #include "support/Media.h"
+#include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,46 @@ TEST_F(EnhanceQueue, RemovingTheClipMidJobStopsItsWorkerAndLeavesNothingBehind)
     EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::None);
     EXPECT_TRUE(WaitUntil([&] { return EncoderProcesses() == 0; }));
     EXPECT_TRUE(WaitUntil([&] { return QDir(Folder()).entryList(QDir::Files | QDir::Hidden).isEmpty(); }));
+}
+
+TEST_F(EnhanceQueue, ACancelOrARemovalWhileTheUltraModelDownloadsEndsTheJobAndLeavesNothing)
+{
+    const ModelServer server;
+    // Large enough to be taken, though no network: a job that ran with it would fail.
+    server.ServeBytes(U7EnhanceModelStore::kModelFile, QByteArray(1 << 20, 'x'));
+    server.Script(U7EnhanceModelStore::kModelFile, {.hold = true});
+    U7TrackClip* cancelled = draft.Add(ShortVideo());
+    U7TrackClip* removed = draft.Add(ShortVideo());
+    const QString cancelledId = cancelled->GetIDString();
+    const QString removedId = removed->GetIDString();
+    const struct {
+        QString id;
+        std::function<void()> stop;
+    } cases[] = {
+        {cancelledId, [&] { queue.CancelClips({cancelledId}); }},
+        {removedId, [&] { draft->RemoveClip({removed}, {}); }},
+    };
+    for (const auto& [id, stop] : cases) {
+        // The request waits in the download's box; the stop comes while it shows, and the download ends after.
+        QTimer::singleShot(300, stop);
+        QTimer::singleShot(600, [&] { server.Release(U7EnhanceModelStore::kModelFile); });
+        queue.Enqueue({{id, ShortVideo(), 2}}, Folder());
+        EXPECT_EQ(queue.GetState(id), EnhanceTaskQueue::None) << id.toStdString();
+        ASSERT_TRUE(WaitUntil([] { return U7EnhanceModelStore::ModelsReady(); }));
+        QFile::remove(U7EnhanceModelStore::ResolvedModelPath());
+        server.Script(U7EnhanceModelStore::kModelFile, {.hold = true});
+    }
+    // Nothing ran for either.
+    EXPECT_FALSE(
+        WaitUntil([&] { return queue.GetState(cancelledId) != EnhanceTaskQueue::None; }, std::chrono::seconds(2)));
+    EXPECT_EQ(Level(cancelled), 0);
+    EXPECT_EQ(EncoderProcesses(), 0);
+    EXPECT_TRUE(QDir(Folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    // The queue is free for the next job.
+    U7TrackClip* next = draft.Add(ShortVideo());
+    queue.Enqueue({{next->GetIDString(), ShortVideo(), 1}}, Folder());
+    EXPECT_TRUE(WaitUntil([&] { return Level(next) == 1; }, std::chrono::minutes(1)));
 }
 
 TEST_F(EnhanceQueue, RequestsItCannotServeChangeNothing)

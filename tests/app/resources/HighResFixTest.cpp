@@ -1,6 +1,8 @@
 #include "Panel.h"
 
+#include "PlatformPaths.h"
 #include "resources/ai/PageHighResFix.h"
+#include "session/U7ProjectManager.h"
 #include "shell/controls/ProgressDialog.h"
 
 #include "support/AppInput.h"
@@ -72,6 +74,26 @@ TEST_F(HighResFix, RepairsEachImportedFileInTurnIntoTheDraftsMedia)
     ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
     Press(&page, "开始修复");
     EXPECT_EQ(session.prompts.texts.last(), "请先导入视频");
+}
+
+TEST_F(HighResFix, WithoutADraftTheResultGoesToTheProgramsDataAndNotToTheWorkingFolder)
+{
+    Import(MakePicture("alone.png", {160, 90}));
+    // A draft that cannot be opened leaves none open.
+    U7ProjectManager::Instance().OpenProject(ScratchPath("no such draft"), {});
+    ASSERT_TRUE(U7ProjectManager::Instance().GetProjectPath().isEmpty());
+    const QString working = ScratchPath("started-here");
+    ASSERT_TRUE(QDir().mkpath(working));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(working);
+
+    Press(&page, "开始修复");
+    const bool repaired = WaitUntil([&] { return Labels().filter("已修复_").size() == 1; }, std::chrono::minutes(1));
+    QDir::setCurrent(before);
+    ASSERT_TRUE(repaired);
+    const QString file = Items().first()->GetMaterial()->GetFilePath();
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QDir(platform::DataFolder()).filePath("enhance"));
+    EXPECT_TRUE(QDir(working).isEmpty());
 }
 
 TEST_F(HighResFix, CancellingTheFirstFileLeavesTheSecondForLater)

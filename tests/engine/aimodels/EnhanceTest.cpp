@@ -236,6 +236,25 @@ TEST(EnhanceWorker, HdKeepsSizeLengthAndSoundAndAnswersASecondRequestFromItsCach
     EXPECT_EQ(cached.saved, run.saved);
 }
 
+TEST(EnhanceWorker, WithoutTheEncoderProgramThePictureIsWrittenInsideTheProcess)
+{
+    const QString source = MakeVideo("no-program.mp4", {.size = {320, 180}, .frames = 30, .rate = "25"});
+    const QString folder = Folder("no-program-out");
+    const QByteArray searchPath = qgetenv("PATH");
+    // Neither the encoder nor the muxer can be started.
+    qputenv("PATH", Folder("no-programs").toUtf8());
+    HighResWorker worker(source, folder, 1, nullptr);
+    const Reports run = RunWorker(worker);
+    qputenv("PATH", searchPath);
+    ASSERT_TRUE(run.failures.isEmpty()) << run.failures.join(", ").toStdString();
+    ASSERT_EQ(run.saved.size(), 1);
+    const std::vector<QImage> frames = DecodeFrames(run.saved.first(), {320, 180});
+    ASSERT_EQ(frames.size(), 30u);
+    EXPECT_EQ(NumberOf(frames[17]), 17);
+    EXPECT_NEAR(DurationOf(run.saved.first()), 1.2, 0.1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(run.saved.first()).fileName()});
+}
+
 TEST(EnhanceWorker, ProgressStopsAtNinetyWhenTheContainerUndercountsItsFrames)
 {
     // A raw stream states no frame count and no length.

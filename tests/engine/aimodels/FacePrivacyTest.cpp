@@ -1,6 +1,10 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyParams.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7Track.h"
+#include "clipmodel/U7TrackClip.h"
+#include "support/Draft.h"
+#include "support/Media.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,6 +112,48 @@ TEST(FaceAnalysis, AFailedOrDamagedRecordIsNotInstalled)
         EXPECT_FALSE(Restore("clip", record.Map())) << &record - refused;
     EXPECT_FALSE(Restore("clip", {{Params::kAnalysis, "!!!"}}));
     EXPECT_EQ(U7FacePrivacyAnalyzer::Instance()->GetResult("clip"), nullptr);
+}
+
+TEST(FaceAnalysis, TheSameRecordIsNotReadAgainAndAnotherOneReplacesTheResult)
+{
+    const auto& analyzer = *U7FacePrivacyAnalyzer::Instance();
+    const ParamMap record = AnalysisRecord().Map();
+    ASSERT_TRUE(Restore("clip", record));
+    const auto first = analyzer.GetResult("clip");
+    ParamMap saved;
+    analyzer.SaveResultToParams("clip", saved);
+    EXPECT_EQ(saved, record);
+    // Every edit hands the clip its records again: the result it has stays.
+    ASSERT_TRUE(Restore("clip", saved));
+    EXPECT_EQ(analyzer.GetResult("clip"), first);
+
+    const ParamMap other = AnalysisRecord{.keyCount = 0}.Map();
+    ASSERT_TRUE(Restore("clip", other));
+    EXPECT_NE(analyzer.GetResult("clip"), first);
+    EXPECT_TRUE(analyzer.GetResult("clip")->tracks.at(0).keys.empty());
+    ParamMap again;
+    analyzer.SaveResultToParams("clip", again);
+    EXPECT_EQ(again, other);
+}
+
+TEST(FaceAnalysis, ARemovedClipTakesItsAnalysisAlongAndAnUndoBringsItBack)
+{
+    test::Draft draft;
+    const auto& analyzer = *U7FacePrivacyAnalyzer::Instance();
+    U7TrackClip* clip = draft.Add(test::MakeVideo("faces.mp4", {.size = {160, 90}, .frames = 25}));
+    ASSERT_TRUE(clip);
+    const QString id = clip->GetIDString();
+    draft.Set(clip, AnalysisRecord().Map());
+    ASSERT_TRUE(analyzer.HasReadyResult(id));
+    const int track = clip->GetTrack()->GetIndex();
+
+    draft->RemoveClip({clip}, {});
+    EXPECT_EQ(analyzer.GetResult(id), nullptr);
+    draft.Undo();
+    ASSERT_EQ(draft->GetTrack(track)->GetClips().size(), 1u);
+    const QString back = draft->GetTrack(track)->GetClips().front()->GetIDString();
+    ASSERT_TRUE(analyzer.HasReadyResult(back));
+    EXPECT_EQ(analyzer.GetResult(back)->tracks.at(0).id, 7);
 }
 
 TEST(FaceAnalysis, AClipWithoutOneStillTakesItsPlaceInAStream)

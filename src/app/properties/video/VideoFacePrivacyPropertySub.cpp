@@ -324,7 +324,7 @@ U7TrackClip* VideoFacePrivacyPropertySub::LiveClip() const
 
 const Params* VideoFacePrivacyPropertySub::Record() const
 {
-    const auto* visual = dynamic_cast<const VisualClip*>(m_clip);
+    const auto* visual = dynamic_cast<const VisualClip*>(LiveClip());
     return visual ? &visual->FacePrivacy() : nullptr;
 }
 
@@ -648,12 +648,14 @@ void VideoFacePrivacyPropertySub::SyncStrengthSliderValue()
 
 void VideoFacePrivacyPropertySub::OnSliderEdited(bool strengthRow, double value, bool commit)
 {
-    if (m_updating || !m_clip)
+    // The page may outlive its clip between two events: it is found again by its id.
+    U7TrackClip* clip = m_updating ? nullptr : LiveClip();
+    if (!clip)
         return;
     const char* key = !strengthRow ? Params::kFeather : IsSolidStyle() ? Params::kOpacity : Params::kStrength;
     const std::string text = std::to_string(std::clamp(static_cast<int>(std::lround(value)), 0, 100));
     m_batch.Apply(
-        {m_clip},
+        {clip},
         [&](U7TrackClip&) {
             return ClipChange{.parameters = {{key, text}}};
         },

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <utility>
 
 EnhanceTaskQueue& EnhanceTaskQueue::Instance()
 {
@@ -44,6 +45,11 @@ void EnhanceTaskQueue::RemoveQueued(const QString& clipId)
     std::erase_if(m_jobs, [&](const Job& job) { return job.clipId == clipId; });
 }
 
+void EnhanceTaskQueue::AbandonModelWait()
+{
+    delete std::exchange(m_modelWaiter, nullptr);
+}
+
 void EnhanceTaskQueue::Announce(const QString& clipId)
 {
     Q_EMIT taskUpdated(clipId);
@@ -64,6 +70,9 @@ void EnhanceTaskQueue::Enqueue(const std::vector<EnhanceClipRequest>& requests, 
             continue;
         const QString& id = request.clipId;
         RemoveQueued(id);
+        // A new request replaces the job that waits for the model.
+        if (id == m_preparingClip)
+            AbandonModelWait();
         const int level = std::max(1, request.level);
         m_level[id] = level;
         m_error.erase(id);
@@ -104,11 +113,20 @@ void EnhanceTaskQueue::StartNext()
         }
         if (job.level > 1 && !U7EnhanceModelStore::ModelsReady()) {
             m_preparingModel = true;
+            m_preparingClip = job.clipId;
+            auto* waiter = new QObject(this);
+            m_modelWaiter = waiter;
             QString message;
-            const bool ready = EnsureUltraEnhanceModel(nullptr, &message);
+            // A cancel, a removed clip or a new request for it during the download ends this job's wait.
+            const bool ready = EnsureUltraEnhanceModel(nullptr, &message, waiter);
+            const bool abandoned = m_modelWaiter != waiter;
+            AbandonModelWait();
             m_preparingModel = false;
+            m_preparingClip.clear();
             if (m_shutDown)
                 return;
+            if (abandoned)
+                continue;
             if (!ready) {
                 std::vector<Job> ultra{job};
                 std::erase_if(m_jobs, [&](const Job& waiting) {
@@ -212,6 +230,8 @@ void EnhanceTaskQueue::CancelClips(const std::vector<QString>& clipIds)
         return;
     for (const QString& id : clipIds) {
         RemoveQueued(id);
+        if (id == m_preparingClip)
+            AbandonModelWait();
         if (JobLive() && m_currentClip == id) {
             ++m_generation;
             StopWorker();
@@ -236,6 +256,7 @@ void EnhanceTaskQueue::CancelAll()
     m_level.clear();
     m_error.clear();
     m_running = false;
+    AbandonModelWait();
     // The worker stays stored until it reports its end, so that no second job starts beside it.
     StopWorker();
     for (const QString& id : known)
@@ -253,6 +274,10 @@ void EnhanceTaskQueue::DropDeadJobs()
         dropped.push_back(job.clipId);
         return true;
     });
+    if (!m_preparingClip.isEmpty() && !ClipAlive(m_preparingClip)) {
+        dropped.push_back(m_preparingClip);
+        AbandonModelWait();
+    }
     for (const QString& id : dropped) {
         Forget(id);
         Q_EMIT taskUpdated(id);
@@ -271,6 +296,7 @@ void EnhanceTaskQueue::Shutdown()
         return;
     ++m_generation;
     m_shutDown = true;
+    AbandonModelWait();
     m_jobs.clear();
     m_state.clear();
     m_progress.clear();

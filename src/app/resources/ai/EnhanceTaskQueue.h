@@ -66,6 +66,8 @@ private:
     void ApplyResult(const QString& file);
     void Fail(const QString& clipId, const QString& message);
     void RemoveQueued(const QString& clipId);
+    /// Ends the wait for the ultra HD model of the job taken from the queue; the store's download goes on.
+    void AbandonModelWait();
 
     std::deque<Job> m_jobs;
     QString m_currentClip;
@@ -78,6 +80,9 @@ private:
     int m_boundGeneration = -1;
     bool m_shutDown = false;
     bool m_preparingModel = false;
+    /// While the ultra HD model downloads: the clip whose job waits for it, and what the wait watches.
+    QString m_preparingClip;
+    QObject* m_modelWaiter = nullptr;
     std::map<QString, State> m_state;
     std::map<QString, int> m_progress;
     std::map<QString, int> m_level;

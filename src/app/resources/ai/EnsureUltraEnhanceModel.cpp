@@ -19,7 +19,7 @@ constexpr int kHighestShownPercent = 99;
 
 } // namespace
 
-bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage)
+bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObject* wanted)
 {
     if (errorMessage)
         errorMessage->clear();
@@ -45,12 +45,23 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage)
         dialog->accept();
     });
     QObject::connect(dialog, &ProgressDialog::Canceled, &store, [&store] { store.Cancel(); });
+    const QPointer<const QObject> stillWanted = wanted;
+    bool abandoned = false;
+    if (wanted) {
+        QObject::connect(wanted, &QObject::destroyed, dialog, [&abandoned, dialog] {
+            abandoned = true;
+            // Not a cancel of the download, which the store finishes for the next job.
+            dialog->done(QDialog::Rejected);
+        });
+    }
 
     store.EnsureReady();
-    if (!reported && !dialog->IsCancelled())
+    if (!reported && !dialog->IsCancelled() && (!wanted || stillWanted))
         dialog->exec();
     const bool cancelled = dialog && dialog->IsCancelled();
     delete dialog;
+    if (abandoned || (wanted && !stillWanted))
+        return false;
 
     if (cancelled) {
         // The store settles its cancelled download through queued reports.

@@ -8,4 +8,6 @@ class QWidget;
 /// through a download under a window-modal progress box that the user may cancel. True when the model is ready.
 /// `errorMessage` (may be null) is cleared, and set only when a download failed; a cancel leaves it empty. A null
 /// parent puts the box over the main window. GUI thread; runs a nested event loop while the box shows.
-bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage);
+/// When `wanted` (may be null) is destroyed while the box shows, the caller no longer needs the model: the box closes
+/// at once, the download goes on for the store, and the answer is false with no message.
+bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObject* wanted = nullptr);

@@ -1,5 +1,7 @@
 #include "resources/ai/PageHighResFix.h"
 
+#include "PlatformPaths.h"
+
 #include "aimodels/HighResWorker.h"
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/U7Material.h"
@@ -150,10 +152,10 @@ void PageHighResFix::ProcessNextImport()
     const QString source = m_pending.takeFirst();
     const int level = Level();
     const int batch = m_batch;
-    QString project = U7ProjectManager::Instance().GetProjectPath();
-    if (project.isEmpty())
-        project = QDir::currentPath();
-    const QString folder = QDir(project).filePath("Medias/enhance");
+    // Without an open draft the results go to the program's own data, never to wherever it was started from.
+    const QString project = U7ProjectManager::Instance().GetProjectPath();
+    const QString folder =
+        project.isEmpty() ? QDir(platform::DataFolder()).filePath("enhance") : QDir(project).filePath("Medias/enhance");
     QDir().mkpath(folder);
 
     if (level == 2) {
