@@ -156,6 +156,9 @@ public:
     /// The file last sent to the AI eraser and the result that came back. Kept for its page; not stored.
     QString eraseSourcePath;
     QString eraseResultPath;
+    /// The played range of `eraseSourcePath` when it was sent.
+    std::int64_t eraseSourceStart = 0;
+    std::int64_t eraseSourceDuration = 0;
 
 protected:
     void TimeScaleFactorChanged() override;

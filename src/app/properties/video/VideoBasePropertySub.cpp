@@ -3,6 +3,7 @@
 #include "properties/SharedPropertyWidgetManager.h"
 #include "properties/video/VideoBasePropertyBaseSub.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
+#include "properties/video/VideoColorRubberPropertySub.h"
 #include "properties/video/VideoMaskPropetySub.h"
 #include "shell/Features.h"
 
@@ -103,6 +104,8 @@ ClipPropertyWidgetInterface* VideoBasePropertySub::Held(Slot slot) const
 
 QWidget* VideoBasePropertySub::ConstructSubPage(PropertyPageId id)
 {
+    if (id == Video_Base_ColorRubber)
+        return Eraser();
     const auto found = std::ranges::find(m_ids, id);
     if (found == m_ids.end())
         return nullptr;
@@ -111,6 +114,17 @@ QWidget* VideoBasePropertySub::ConstructSubPage(PropertyPageId id)
     // Whatever the page showed for another host, it now shows this tab's clips.
     BindHeld(slot, false);
     return page;
+}
+
+QWidget* VideoBasePropertySub::Eraser()
+{
+    if (!m_eraser) {
+        m_eraser = new VideoColorRubberPropertySub(this);
+        for (const char* progress : kProgressSignals)
+            connect(m_eraser, progress, this, progress);
+    }
+    m_eraser->BindTrackClip(GetBindClip());
+    return m_eraser;
 }
 
 void VideoBasePropertySub::BindHeld(Slot slot, bool keepOnMultiple)
@@ -137,6 +151,8 @@ void VideoBasePropertySub::BindTrackClips(const std::vector<U7TrackClip*>& clips
     m_clips = clips;
     for (int slot = 0; slot < SlotCount; ++slot)
         BindHeld(static_cast<Slot>(slot), true);
+    if (m_eraser)
+        m_eraser->BindTrackClip(GetBindClip());
 }
 
 void VideoBasePropertySub::UnbindTrackClip()

@@ -7,13 +7,15 @@
 #include <array>
 
 class VideoBasePropertyBaseSub;
+class VideoColorRubberPropertySub;
 
 /// The "Base" tab of the video host: sub pages for the placement, the colour key and the mask of the selected
 /// clips (and the beauty page once it is offered). The pages are shared with other hosts and borrowed from
 /// `SharedPropertyWidgetManager` when their button is pressed; a page that another host holds is neither bound nor
 /// refreshed from here, and is bound to this tab's clips again when it comes back. The colour key and the mask work
 /// on one clip: under a multi-selection they keep the clip they had. The tab passes on the progress of its pages'
-/// long jobs. GUI thread.
+/// long jobs. It also makes the AI eraser page for its id, which has no button here, and binds it to the clip of its
+/// "Base" sub page. GUI thread.
 class VideoBasePropertySub : public PropertySubWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
@@ -49,6 +51,8 @@ protected:
     QPushButton* ButtonOf(Slot slot) const;
 
 private:
+    /// The AI eraser page, made on first use and bound to the clip of the "Base" sub page.
+    QWidget* Eraser();
     /// Borrows the page of `slot` for this tab; null when it cannot be made.
     QWidget* Acquire(Slot slot);
     /// The page of `slot` while this tab holds it.
@@ -59,4 +63,5 @@ private:
     SlotIds m_ids;
     std::array<QPointer<QWidget>, SlotCount> m_pages{};
     std::vector<U7TrackClip*> m_clips;
+    QPointer<VideoColorRubberPropertySub> m_eraser;
 };

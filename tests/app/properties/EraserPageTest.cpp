@@ -1,0 +1,251 @@
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clips/U7VideoClip.h"
+#include "compositor/U7VideoOutputBase.h"
+#include "editing/commands/U7AdjustClipPosCommand.h"
+#include "editor/PreviewWidget.h"
+#include "properties/video/VideoColorRubberPropertySub.h"
+#include "support/AppEditor.h"
+#include "support/AppInput.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
+constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
+constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// The AI eraser page beside the editor's window, bound to a video clip, with the user logged in to the loopback
+/// service.
+class Eraser : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.LogIn(service.SignIn());
+        clip = AddVideo(source);
+        ASSERT_TRUE(clip);
+        page = std::make_unique<VideoColorRubberPropertySub>(nullptr);
+        page->resize(400, 300);
+        page->show();
+        page->BindTrackClip(clip);
+    }
+
+    U7VideoClip* AddVideo(const QString& file)
+    {
+        return dynamic_cast<U7VideoClip*>(editor.Add(file, editor->GetTimeLength()));
+    }
+    /// Trims the clip's start to that frame of its file, as a drag of its edge does.
+    void TrimStart(U7TrackClip* video, int frame)
+    {
+        auto* trim =
+            new U7AdjustClipPosCommand(editor.Cutter(), video, video->GetTrackPos(), video->GetDuration(), true);
+        const U7Time start = video->GetTrackPos() + Frame(frame);
+        editor->SetClipDuration(video, start, video->GetEndPos(), true, false);
+        trim->SetNewPos(start, video->GetEndPos());
+        ASSERT_TRUE(editor.Run(trim));
+    }
+    /// Turns the custom mode and the smart eraser on, and drags a box over the monitor's picture, which shows that
+    /// frame of the clip's file.
+    void DrawBox(int shownFrame = 0)
+    {
+        if (!page->findChild<QCheckBox*>("checkBox")->isChecked())
+            QTest::mouseClick(page->findChild<QCheckBox*>("checkBox"), Qt::LeftButton);
+        QTest::mouseClick(page->findChild<QPushButton*>("pushButton_smarterase"), Qt::LeftButton);
+        ASSERT_TRUE(editor.MonitorShows(shownFrame));
+        const QRect picture = editor.Cutter()->GetOutput()->GetOutputRect();
+        DragThrough(editor.Canvas(), {picture.topLeft() + QPoint(20, 10), picture.center(),
+                                      picture.topLeft() + QPoint(picture.width() / 2, picture.height() / 2)});
+    }
+    QPushButton* EraseButton() const
+    {
+        for (QPushButton* button : page->findChildren<QPushButton*>()) {
+            if (button->text() == "开始擦除" && button->isVisibleTo(page.get()))
+                return button;
+        }
+        return nullptr;
+    }
+    void PressErase()
+    {
+        ASSERT_TRUE(WaitUntil([&] { return EraseButton(); }));
+        QPushButton* button = EraseButton();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    bool Erased(const U7VideoClip* video) const { return video->GetFilepath().contains("_erased"); }
+
+    CloudService service;
+    AppEditor editor;
+    const QString source = MakeVideo("erase/shot.one.mp4", {.size = {320, 180}, .frames = 60});
+    U7VideoClip* clip = nullptr;
+    std::unique_ptr<VideoColorRubberPropertySub> page;
+};
+
+TEST_F(Eraser, ErasesTheClipsRangeIntoANewFileAndResetBringsBackTheSourceAndItsTrim)
+{
+    TrimStart(clip, 15);
+    const QList<qint64> range = clip->GetClipStartEnd();
+    ASSERT_EQ(range.value(0), 500);
+    const QByteArray original = Bytes(source);
+    DrawBox(15);
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return Erased(clip); }, std::chrono::minutes(1)));
+    EXPECT_EQ(QFileInfo(clip->GetFilepath()).fileName(), "shot_erased.mp4");
+    EXPECT_TRUE(QFileInfo(clip->GetFilepath()).isFile());
+    EXPECT_EQ(Bytes(source), original);
+    EXPECT_EQ(page->RunningTasks(), 0);
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
+
+    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    ASSERT_EQ(submits.size(), 1);
+    const QJsonObject body = submits[0].Json();
+    EXPECT_EQ(body["processType"].toString(), "VideoErase");
+    EXPECT_EQ(body["startTime"].toInteger(), range[0]);
+    EXPECT_EQ(body["endTime"].toInteger(), range[1]);
+    EXPECT_EQ(body["isSubtitles"].toInt(), 0);
+    EXPECT_EQ(body["boxPosition"].toArray().size(), 4);
+    EXPECT_EQ(body["widgetSize"].toArray().size(), 2);
+    EXPECT_EQ(service.Uploaded(body["inputResourceId"].toInt()), original);
+
+    QTest::mousePress(page->findChild<QPushButton*>("pushButton_reset"), Qt::LeftButton);
+    EXPECT_EQ(clip->GetFilepath(), source);
+    EXPECT_EQ(clip->GetClipStartEnd(), range);
+}
+
+TEST_F(Eraser, ASecondEraseOfTheSameSourceTakesAFreeNameAndKeepsTheFirstResult)
+{
+    U7VideoClip* twin = AddVideo(source);
+    DrawBox();
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return Erased(clip); }, std::chrono::minutes(1)));
+    const QString first = clip->GetFilepath();
+    const QByteArray firstBytes = Bytes(first);
+    page->BindTrackClip(twin);
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return Erased(twin); }, std::chrono::minutes(1)));
+    EXPECT_NE(twin->GetFilepath(), first);
+    EXPECT_EQ(QFileInfo(twin->GetFilepath()).fileName(), "shot_erased_2.mp4");
+    EXPECT_EQ(clip->GetFilepath(), first);
+    EXPECT_EQ(Bytes(first), firstBytes);
+}
+
+TEST_F(Eraser, AClipRemovedWhileItsJobRunsGetsNothing)
+{
+    service.SetPollsPerJob(0);
+    DrawBox();
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    page->UnbindTrackClip();
+    const QString id = clip->GetIDString();
+    editor->RemoveClip({clip}, {});
+    ASSERT_EQ(editor->FindClipInTree(id), nullptr);
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return page->RunningTasks() == 0; }, std::chrono::minutes(1)));
+    RunEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
+    EXPECT_TRUE(editor->GetClips().empty());
+    // The page goes with its download ended.
+    page.reset();
+}
+
+TEST_F(Eraser, WithoutABoxOrWithARangeOverAMinuteNothingIsSent)
+{
+    QTest::mouseClick(page->findChild<QCheckBox*>("checkBox"), Qt::LeftButton);
+    PressErase();
+    EXPECT_EQ(editor.prompts.texts.value(0), "请先在预览界面中框选内容");
+
+    U7VideoClip* longer = AddVideo(MakeVideo("erase/long.mp4", {.size = {64, 36}, .frames = 62, .rate = "1"}));
+    page->BindTrackClip(longer);
+    DrawBox();
+    PressErase();
+    EXPECT_EQ(editor.prompts.texts.value(1), "该素材时长超过1分钟，请在轨道窗裁剪后提交");
+    EXPECT_EQ(page->RunningTasks(), 0);
+    EXPECT_TRUE(EraseButton()->isEnabled());
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+}
+
+struct FailureCase {
+    const char* name;
+    const char* path;
+    Fault fault;
+    QString message;
+    QString status = {}; ///< How the job ends, when it was accepted.
+};
+
+const FailureCase kFailures[] = {
+    {"RefusedUpload", kAnnounce, {.code = 500}, "上传文件失败"},
+    {"StorageRefusal", "/storage", {.status = 403}, "上传文件失败"},
+    {"SubmitRefused", kSubmit, {.code = 20001, .msg = "busy"}, "提交擦除任务失败,原因: busy"},
+    {"SubmitHttp500", kSubmit, {.status = 500}, "提交擦除任务失败"},
+    {"PollRefused", kPoll, {.code = 20001, .msg = "lost"}, "擦除任务失败,原因: lost"},
+    {"JobErrorUpperCase", "", {}, "擦除任务失败", "ERROR"},
+    {"JobErrorTitleCase", "", {}, "擦除任务失败", "Error"},
+};
+
+class EraserFailure : public Eraser, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(EraserFailure, WarnsEndsTheJobAndLeavesTheClipAsItWas)
+{
+    const FailureCase& failure = GetParam();
+    if (*failure.path)
+        service.Script(failure.path, failure.fault);
+    if (!failure.status.isEmpty())
+        service.SetPollsPerJob(0);
+    QSignalSpy hidden(page.get(), &VideoColorRubberPropertySub::hideProgressBar);
+    DrawBox();
+    PressErase();
+    if (!failure.status.isEmpty()) {
+        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+        service.EndJobs(failure.status);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(editor.prompts.texts.value(0), failure.message);
+    EXPECT_EQ(page->RunningTasks(), 0);
+    ASSERT_FALSE(hidden.isEmpty());
+    EXPECT_EQ(hidden.last().value(0).toInt(), 1);
+    EXPECT_TRUE(EraseButton()->isEnabled());
+    const qsizetype polls = service.Requests(kPoll).size();
+    RunEventsFor(std::chrono::milliseconds(2000));
+    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+    EXPECT_EQ(clip->GetFilepath(), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EraserFailure, testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Eraser, ACutDownloadWarnsAndLeavesNeitherAFileNorAChangedClip)
+{
+    service.SetPollsPerJob(0);
+    DrawBox();
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    const int job = service.Requests(kPoll).first().Json()["id"].toInt();
+    service.Script(QString("/media/%1-video.mp4").arg(job), {.cut = true});
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(editor.prompts.texts.value(0), "下载失败");
+    EXPECT_EQ(clip->GetFilepath(), source);
+    const QString draftFolder = U7DraftResourceMgr::GetInstance().GetProjectPath();
+    ASSERT_FALSE(draftFolder.isEmpty());
+    EXPECT_TRUE(QDir(draftFolder).entryList({"*_erased*"}).isEmpty());
+}
+
+} // namespace
