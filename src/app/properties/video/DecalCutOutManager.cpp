@@ -114,8 +114,14 @@ bool DecalCutOutManager::ApplyCached(U7DecalClip& clip)
     }
     // The files go into the draft that is open now, which need not be the one of the job.
     const U7DraftResourceMgr& draft = U7DraftResourceMgr::GetInstance();
-    clip.SetCutoutImage(draft.ToDraftResource(found->cutoutImage), draft.ToDraftResource(found->mask),
-                        draft.ToDraftResource(found->finalMask));
+    const QString image = draft.ToDraftResource(found->cutoutImage);
+    const QString mask = draft.ToDraftResource(found->mask);
+    const QString finalMask = draft.ToDraftResource(found->finalMask);
+    {
+        // The play thread must not draw the sticker while its picture is made anew.
+        const std::lock_guard lock(U7Cutter::Instance().Mutex());
+        clip.SetCutoutImage(image, mask, finalMask);
+    }
     U7Cutter::Instance().onClipPropertyChanged(&clip);
     return true;
 }

@@ -30,6 +30,8 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace {
 
 /// The reply's object, or an empty one when it is none.
@@ -41,6 +43,13 @@ QJsonObject ReplyOf(const QByteArray& reply)
 bool IsAccepted(const QJsonObject& reply)
 {
     return reply.contains("code") && reply["code"].toInt(-1) == 0;
+}
+
+/// Under the scene's lock, which keeps the play thread from drawing the clip while its media changes.
+bool SetFile(U7VideoClip& clip, const QString& path, std::int64_t start, std::int64_t rawDuration)
+{
+    const std::lock_guard lock(U7Cutter::Instance().Mutex());
+    return rawDuration > 0 ? clip.ReplaceSource(path, start, rawDuration) : clip.setFilePath(path);
 }
 
 QPushButton* ToolButton(const char* name, const char* icon, QWidget* parent)
@@ -401,7 +410,7 @@ void VideoColorRubberPropertySub::OnDownloaded(int task, bool ok, const QString&
     const QString output = FreeOutputPath(info.sourcePath);
     const QString previous = clip->GetFilepath();
     qDebug() << "Download finished" << info.jobId << "_clip ptr record" << previous;
-    if (!QFile::rename(part, output) || !clip->setFilePath(output)) {
+    if (!QFile::rename(part, output) || !SetFile(*clip, output, 0, 0)) {
         QFile::remove(part);
         Prompts::Warning(this, tr("提示"), tr("无法打开擦除后的视频"));
         EndTask(task);
@@ -468,7 +477,7 @@ void VideoColorRubberPropertySub::resetBtnClicked()
 {
     if (!m_clip || m_clip->eraseSourcePath.isEmpty() || m_clip->eraseSourcePath == m_clip->GetFilepath())
         return;
-    if (!m_clip->ReplaceSource(m_clip->eraseSourcePath, m_clip->eraseSourceStart, m_clip->eraseSourceDuration)) {
+    if (!SetFile(*m_clip, m_clip->eraseSourcePath, m_clip->eraseSourceStart, m_clip->eraseSourceDuration)) {
         Prompts::Warning(this, tr("提示"), tr("无法打开擦除前的视频"));
         return;
     }
