@@ -7,6 +7,7 @@
 #include "editor/MonitorWidget.h"
 #include "editor/PreviewReveal.h"
 #include "editor/PreviewWidget.h"
+#include "editor/dialogs/EraseBBoxDialog.h"
 #include "home/NewUserOnboardingGuide.h"
 #include "kit/ProgressInfoBar.h"
 #include "kit/Prompts.h"
@@ -54,6 +55,7 @@ QDockWidget* DockOf(const QWidget* panel)
 MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
 {
     setObjectName("MainWindow");
+    RegisterEraseBoxPrompt();
     // Before the canvas makes the native window.
     const QRect room = screen()->availableGeometry();
     QRect normal({}, kNormalSize.boundedTo(room.size()));

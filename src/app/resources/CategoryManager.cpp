@@ -7,6 +7,7 @@
 #include "resources/ai/PageAdvancedI2VWidget.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
+#include "resources/ai/PageRemoveWatermarkerWidget.h"
 #include "resources/ai/SharedAIWidgetManager.h"
 #include "shell/AppIdentity.h"
 #include "shell/Features.h"
@@ -70,7 +71,7 @@ constexpr TabRow kTabs[] = {
     {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译")},
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
-    {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印")},
+    {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印"), Make<PageRemoveWatermarkerWidget>},
     {Toolbox, AI_HighResolution, QT_TR_NOOP("高清修复")},
     {Toolbox, AI_HighResolutionLocal, QT_TR_NOOP("本地修复"), Make<PageHighResFix>},
 };

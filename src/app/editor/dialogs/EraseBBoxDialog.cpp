@@ -4,6 +4,7 @@
 #include "kit/Buttons.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
+#include "shell/EraseBoxPrompt.h"
 #include "shell/controls/VideoImageSequenceWidget.h"
 
 #include <QKeyEvent>
@@ -169,4 +170,24 @@ void EraseBBoxDialog::Confirm()
         accept();
     else
         Prompts::Warning(this, tr("提示"), tr("请先在视频显示画面用鼠标拖动裁剪框"));
+}
+
+void RegisterEraseBoxPrompt()
+{
+    EraseBoxPrompt::SetAsker([](QWidget* parent, const QString& video, std::int64_t maxDurationMs) {
+        using Outcome = EraseBoxPrompt::Answer::Outcome;
+        EraseBBoxDialog dialog(parent);
+        dialog.setWindowModality(Qt::WindowModal);
+        if (!dialog.SetVideoFile(video))
+            return EraseBoxPrompt::Answer{.outcome = Outcome::Unreadable};
+        const std::int64_t duration = dialog.GetVideoDuration();
+        if (maxDurationMs > 0 && duration > maxDurationMs)
+            return EraseBoxPrompt::Answer{.outcome = Outcome::TooLong, .durationMs = duration};
+        if (dialog.exec() != QDialog::Accepted)
+            return EraseBoxPrompt::Answer{.outcome = Outcome::Cancelled, .durationMs = duration};
+        return EraseBoxPrompt::Answer{.outcome = Outcome::Chosen,
+                                      .box = dialog.GetEraseRect(true),
+                                      .frame = dialog.GetImageSize(true),
+                                      .durationMs = duration};
+    });
 }

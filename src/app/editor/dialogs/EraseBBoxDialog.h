@@ -48,3 +48,6 @@ private:
     /// Video pixels per picture pixel.
     float m_scale = 1.0f;
 };
+
+/// Makes the dialog what EraseBoxPrompt asks through.
+void RegisterEraseBoxPrompt();

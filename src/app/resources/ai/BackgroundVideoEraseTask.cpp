@@ -1,0 +1,54 @@
+#include "resources/ai/BackgroundVideoEraseTask.h"
+
+#include "shell/U7VideoApp.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+BackgroundVideoEraseTask::BackgroundVideoEraseTask(const QString& key) : BackgroundUploadTask(key), m_key(key) {}
+
+void BackgroundVideoEraseTask::runTask()
+{
+    setUploadFiles({videoPath});
+    BackgroundUploadTask::runTask();
+}
+
+void BackgroundVideoEraseTask::OnUploadFailed(const QString& /*message*/)
+{
+    Fail(tr("上传文件失败"));
+}
+
+void BackgroundVideoEraseTask::OnUploaded(const QVariantList& resourceIds)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const int resourceId = resourceIds.value(0).toInt();
+    const QJsonObject check = QJsonDocument::fromJson(app->checkResourceIdValid(resourceId)).object();
+    if (resourceId <= 0 || check.value("code").toInt(-1) != 0) {
+        Fail(tr("上传文件失败"));
+        return;
+    }
+    const QString token = app->GetUserToken();
+    if (token.isEmpty()) {
+        Fail(tr("请先登录"));
+        return;
+    }
+    const QJsonObject reply = QJsonDocument::fromJson(app->submitEraseTask(token, QString::number(resourceId), 0,
+                                                                           durationMs, box, frameSize, isSubtitles))
+                                  .object();
+    const int jobId = reply.value("data").toObject().value("id").toInt();
+    if (reply.value("code").toInt(-1) != 0 || jobId <= 0) {
+        const QString reason = reply.value("msg").toString();
+        Fail(reason.isEmpty() ? tr("任务提交失败") : tr("任务提交失败，原因：%1").arg(reason));
+        return;
+    }
+    // Announced from the application's own thread, where its listeners live.
+    if (isSubtitles == 1)
+        QMetaObject::invokeMethod(
+            app, [app, jobId] { Q_EMIT app->eraseWaterMarkerStart(jobId); }, Qt::QueuedConnection);
+    Q_EMIT taskFinished(0, m_key, jobId);
+}
+
+void BackgroundVideoEraseTask::Fail(const QString& reason)
+{
+    Q_EMIT taskFinished(-1, m_key, reason);
+}
