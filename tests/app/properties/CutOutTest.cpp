@@ -1,5 +1,6 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7DecalClip.h"
+#include "foundation/U7TempFileManager.h"
 #include "properties/PropertyWidget.h"
 #include "properties/video/DecalCutOutManager.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
@@ -113,6 +114,17 @@ TEST_F(CutOut, StickersOfOnePictureShareOneJobAndLaterOnesTakeItsResultAtOnce)
     EXPECT_TRUE(InDraft(third->GetCutoutImage()));
     EXPECT_FALSE(reports.contains(third->GetIDString()));
     EXPECT_EQ(service.Requests(kAnnounce).size(), 1);
+
+    // Files of the cache that are gone make it a miss: the picture is cut out anew.
+    ASSERT_TRUE(QDir(U7TempFileManager::GetInstance().GetTempDir("cutout")).removeRecursively());
+    U7DecalClip* fourth = AddSticker(picture);
+    const qsizetype polls = service.Requests(kPoll).size();
+    SwitchOn(fourth);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPoll).size() > polls; }, std::chrono::minutes(1)));
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return Ended(fourth); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(InDraft(fourth->GetCutoutImage()));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 2);
 }
 
 TEST_F(CutOut, AStickerDeletedWhileItsJobRunsGetsNothingAndItsProgressEnds)
