@@ -1,5 +1,6 @@
 #include "resources/CategoryManager.h"
 
+#include "resources/CloudMaterialPage.h"
 #include "resources/MaterialListPage.h"
 #include "resources/PageMediaLocal2.h"
 #include "resources/PageVideoCompressWidget.h"
@@ -38,11 +39,13 @@ using enum PageSubType;
 
 constexpr TabRow kTabs[] = {
     {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>},
+    {Media, Stock_Media, QT_TR_NOOP("视频素材"), Make<CloudMaterialPage, CloudMaterialPage::Video>},
     {Media, Cloud_Media, QT_TR_NOOP("云空间")},
     {Media, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {Media, AI_Draw, QT_TR_NOOP("图片生成")},
     {Media, AI_GenVideo, QT_TR_NOOP("视频生成")},
     {Audio, Local_Audio, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::MUSIC_LOCAL>},
+    {Audio, Stock_Audio, QT_TR_NOOP("音乐素材"), Make<CloudMaterialPage, CloudMaterialPage::Audio>},
     {Audio, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
     {Audio, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
     {Text, Default_Text, QT_TR_NOOP("新建文本"), kListOf<MaterialLists::DefaultText>},
@@ -52,6 +55,7 @@ constexpr TabRow kTabs[] = {
     {Text, Template_Text, QT_TR_NOOP("文字模板"), kListOf<MaterialLists::TextTemplates>},
     {Text, Subtitle, QT_TR_NOOP("智能字幕")},
     {Decal, Local_Decal, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::DECAL>},
+    {Decal, Stock_Decal, QT_TR_NOOP("贴纸素材"), Make<CloudMaterialPage, CloudMaterialPage::Sticker>},
     {Effect, Shader_Effect, QT_TR_NOOP("画面特效"), kListOf<MaterialLists::ShaderEffects>},
     {Effect, Texture_Effect, QT_TR_NOOP("贴图特效"), kListOf<MaterialLists::TextureEffects>},
     {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸"), Make<PageFaceTransplantWidget>},

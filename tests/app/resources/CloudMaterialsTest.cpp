@@ -1,0 +1,144 @@
+#include "Panel.h"
+
+#include "kit/Spinner.h"
+#include "resources/CloudMaterialPage.h"
+
+#include "support/CloudService.h"
+
+#include <QLabel>
+
+using namespace test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr char kCategoriesPath[] = "/material/getMaterialClassifyList";
+constexpr char kListPath[] = "/material/getMaterialList";
+// As the loopback service has them: thirty materials in each category.
+constexpr int kMaterialsPerCategory = 30;
+
+struct StockCase {
+    const char* name;
+    PageType category;
+    PageSubType tab;
+    /// What the category list is asked for.
+    const char* kind;
+    QStringList categories;
+    int firstCategoryId;
+    ResourceType type;
+};
+
+const StockCase kStock[] = {
+    {"Videos", PageType::Media, PageSubType::Stock_Media, "Video", {"风景", "城市"}, 1, ResourceType::Video},
+    {"Music", PageType::Audio, PageSubType::Stock_Audio, "Voice", {"轻音乐"}, 3, ResourceType::Audio},
+    {"Stickers", PageType::Decal, PageSubType::Stock_Decal, "Sticker", {"表情"}, 4, ResourceType::Decal},
+};
+
+QStringList Captions(QWidget* page, const char* name)
+{
+    QStringList captions;
+    for (const QPushButton* button : page->findChildren<QPushButton*>(name))
+        captions << button->text();
+    return captions;
+}
+
+QString Placeholder(QWidget* page)
+{
+    return page->findChild<ItemGrid*>()->findChild<QLabel*>()->text();
+}
+
+bool Waits(QWidget* page)
+{
+    return page->findChild<Spinner*>()->isVisible();
+}
+
+class StockMaterials : public testing::TestWithParam<StockCase> {};
+
+} // namespace
+
+TEST_P(StockMaterials, AreAskedForWhenTheTabOpensAndComeAPageAtATimeAndGoOnTheTimeline)
+{
+    const StockCase& stock = GetParam();
+    CloudService service;
+    Panel panel;
+    RunEventsFor(300ms);
+    EXPECT_TRUE(service.Requests(kCategoriesPath).isEmpty());
+
+    QWidget* page = panel.widget.changeToPage(stock.category, stock.tab);
+    ASSERT_TRUE(page);
+    const auto tilesWithCovers = [&](qsizetype count) {
+        const QList<ManagerItem*> tiles = Tiles(page);
+        return tiles.size() == count &&
+               std::ranges::none_of(tiles, [](const ManagerItem* tile) { return tile->picture.isNull(); });
+    };
+    ASSERT_TRUE(WaitUntil([&] { return tilesWithCovers(CloudMaterialPage::kPageSize); }));
+    EXPECT_FALSE(Waits(page));
+    ASSERT_EQ(service.Requests(kCategoriesPath).size(), 1);
+    EXPECT_EQ(service.Requests(kCategoriesPath)[0].Json(), QJsonObject({{"classifyType", stock.kind}}));
+    EXPECT_EQ(Captions(page, "category"), stock.categories);
+    ASSERT_EQ(service.Requests(kListPath).size(), 1);
+    EXPECT_EQ(service.Requests(kListPath)[0].Json(), QJsonObject({{"materialClassifyId", stock.firstCategoryId},
+                                                                  {"pageNumber", 1},
+                                                                  {"pageCount", CloudMaterialPage::kPageSize}}));
+
+    Press(page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return tilesWithCovers(kMaterialsPerCategory); }));
+    QStringList expected;
+    for (int number = 1; number <= kMaterialsPerCategory; ++number)
+        expected << stock.categories[0] + QString::number(number);
+    EXPECT_EQ(Names(page), expected);
+    // The second page was short, so there is no third.
+    EXPECT_EQ(Button(page, "加载更多"), nullptr);
+    EXPECT_EQ(service.Requests(kListPath).size(), 2);
+
+    const U7Material* first = Tiles(page)[0]->GetMaterial();
+    EXPECT_EQ(first->GetType(), stock.type);
+    EXPECT_EQ(first->GetSubType(), ResourceSubType::Network);
+    EXPECT_EQ(first->GetResourceId(), stock.firstCategoryId * 100 + 1);
+    ClickAddIcon(Tiles(page)[0]);
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }, 30s));
+    const U7TrackClip* clip = panel->GetClips()[0];
+    EXPECT_EQ(clip->GetType(), stock.type);
+    EXPECT_TRUE(QFileInfo(clip->GetFilepath()).isFile()) << qPrintable(clip->GetFilepath());
+}
+
+INSTANTIATE_TEST_SUITE_P(, StockMaterials, testing::ValuesIn(kStock),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StockMaterialsFailing, AServiceThatFailsTheCategoriesIsSaidAndAskedAgainWhenTheTabIsNextShown)
+{
+    CloudService service;
+    service.Script(kCategoriesPath, {.status = 500});
+    Panel panel;
+    QWidget* page = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
+    ASSERT_TRUE(WaitUntil([&] { return !Waits(page); }));
+    EXPECT_EQ(Placeholder(page), "无法连接服务，请检查网络后重试");
+    EXPECT_TRUE(Tiles(page).isEmpty());
+    EXPECT_TRUE(service.Requests(kListPath).isEmpty());
+
+    panel.widget.changeToPage(PageType::Media, PageSubType::Local_Media);
+    panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(page).size() == CloudMaterialPage::kPageSize; }));
+    EXPECT_EQ(service.Requests(kCategoriesPath).size(), 2);
+}
+
+TEST(StockMaterialsFailing, APageThatDoesNotComeIsSaidAndNoTileIsMade)
+{
+    CloudService service;
+    service.Script(kListPath, {.status = 500});
+    Panel panel;
+    QWidget* page = panel.widget.changeToPage(PageType::Decal, PageSubType::Stock_Decal);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kListPath).size() == 1 && !Waits(page); }));
+    EXPECT_EQ(Placeholder(page), "没有获取到素材，请检查网络后重试");
+    EXPECT_TRUE(Tiles(page).isEmpty());
+}
+
+TEST(StockMaterialsFailing, WithNoServiceTheTabSaysSoAtOnce)
+{
+    AppDraft draft;
+    SplitManager panel;
+    panel.show();
+    QWidget* page = panel.changeToPage(PageType::Audio, PageSubType::Stock_Audio);
+    EXPECT_TRUE(WaitUntil([&] { return !Waits(page); }, 3s));
+    EXPECT_EQ(Placeholder(page), "无法连接服务，请检查网络后重试");
+}
