@@ -2,6 +2,7 @@
 
 #include "resources/CloudMaterialPage.h"
 #include "resources/MaterialListPage.h"
+#include "resources/PageCloudSpace.h"
 #include "resources/PageMediaLocal2.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "resources/PageVideoTranscodeWidget.h"
@@ -40,7 +41,7 @@ using enum PageSubType;
 constexpr TabRow kTabs[] = {
     {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>},
     {Media, Stock_Media, QT_TR_NOOP("视频素材"), Make<CloudMaterialPage, CloudMaterialPage::Video>},
-    {Media, Cloud_Media, QT_TR_NOOP("云空间")},
+    {Media, Cloud_Media, QT_TR_NOOP("云空间"), Make<PageCloudSpace>},
     {Media, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {Media, AI_Draw, QT_TR_NOOP("图片生成")},
     {Media, AI_GenVideo, QT_TR_NOOP("视频生成")},

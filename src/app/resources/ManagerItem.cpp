@@ -25,7 +25,7 @@ constexpr int kInset = 5;
 constexpr std::pair<ManagerItem::ActionType, const char*> kMenuEntries[] = {
     {ManagerItem::Rename, QT_TR_NOOP("重命名")},    {ManagerItem::OpenFolder, QT_TR_NOOP("打开文件所在位置")},
     {ManagerItem::Details, QT_TR_NOOP("详细信息")}, {ManagerItem::NewDraft, QT_TR_NOOP("新建草稿")},
-    {ManagerItem::Delete, QT_TR_NOOP("删除此项")},
+    {ManagerItem::Move, QT_TR_NOOP("移动到…")},     {ManagerItem::Delete, QT_TR_NOOP("删除此项")},
 };
 
 /// Filters, transitions and shader effects only change another clip's picture: alone they would show black.

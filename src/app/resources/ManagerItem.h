@@ -16,7 +16,7 @@ class ManagerItem : public QLabel {
     Q_OBJECT
 public:
     /// The entries of the context menu, as bits.
-    enum ActionType { Delete = 1, OpenFolder = 2, Details = 4, NewDraft = 8, Rename = 16 };
+    enum ActionType { Delete = 1, OpenFolder = 2, Details = 4, NewDraft = 8, Rename = 16, Move = 32 };
     Q_ENUM(ActionType)
 
     static constexpr QSize kDefaultSize{130, 112};
