@@ -41,6 +41,7 @@ using enum PageSubType;
 constexpr TabRow kTabs[] = {
     {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>},
     {Media, Stock_Media, QT_TR_NOOP("视频素材"), Make<CloudMaterialPage, CloudMaterialPage::Video>},
+    {Media, Stock_Template, QT_TR_NOOP("视频模板"), Make<CloudMaterialPage, CloudMaterialPage::Template>},
     {Media, Cloud_Media, QT_TR_NOOP("云空间"), Make<PageCloudSpace>},
     {Media, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {Media, AI_Draw, QT_TR_NOOP("图片生成")},

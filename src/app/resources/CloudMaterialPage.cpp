@@ -30,6 +30,7 @@ constexpr KindRow kKinds[] = {
     {"Video", "Video", ResourceType::Video},
     {"Audio", "Audio", ResourceType::Audio},
     {"Sticker", "Decal", ResourceType::Decal},
+    {"Default", "Template", ResourceType::Template},
 };
 
 } // namespace
@@ -66,6 +67,8 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
 
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getMaterialsTypeFinished, this,
             &CloudMaterialPage::onCategories);
+    connect(&Fetcher(), &NetworkResourceManager::templateJsonArrayFetched, this,
+            &CloudMaterialPage::onJsonArrayFetched);
 }
 
 CloudMaterialPage::~CloudMaterialPage() = default;
@@ -153,8 +156,11 @@ void CloudMaterialPage::FetchNextPage()
     m_spinner->show();
     ++m_page;
     // The fetch blocks until the service answers; its signals come back to this page on the GUI thread.
-    m_fetches->Run([fetcher = &Fetcher(), category = m_category, page = m_page] {
-        fetcher->fetchArrayJson(category, page, kPageSize);
+    m_fetches->Run([fetcher = &Fetcher(), templates = m_kind == Template, category = m_category, page = m_page] {
+        if (templates)
+            fetcher->fetchTemplateArrayJson(category, page, kPageSize);
+        else
+            fetcher->fetchArrayJson(category, page, kPageSize);
     });
 }
 
@@ -166,7 +172,7 @@ void CloudMaterialPage::onJsonArrayFetched(const QJsonArray& materials, int cate
     m_spinner->hide();
     const ResourceType type = kKinds[m_kind].type;
     for (const QJsonValue found : materials) {
-        const QString name = found["materialName"].toString();
+        const QString name = found["templateName"].toString(found["materialName"].toString());
         const QString address = found["sourceFile"]["previewUrl"].toString();
         const int id = found["id"].toInt();
         if (!found.isObject() || address.isEmpty())
@@ -177,8 +183,8 @@ void CloudMaterialPage::onJsonArrayFetched(const QJsonArray& materials, int cate
         m_grid->Add(tile);
         m_tiles.insert(id, tile);
     }
-    // A full page may have more behind it; a short one is the last.
-    m_more->setVisible(materials.size() >= kPageSize);
+    // A full page may have more behind it; a short one is the last. A template category comes whole.
+    m_more->setVisible(m_kind != Template && materials.size() >= kPageSize);
     ManagerPageBase::onJsonArrayFetched(materials, categoryId);
 }
 

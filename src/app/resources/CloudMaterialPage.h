@@ -19,13 +19,14 @@ class QPushButton;
 class Spinner;
 class WorkQueue;
 
-/// The service's stock of one kind of material: its categories in a row, and the tiles of the chosen one, a page at a
-/// time. Nothing is asked before the page is first shown; the pages are fetched off the GUI thread, and the files
-/// when a tile is first used. GUI thread.
+/// The service's stock of one kind of material or of the video templates: its categories in a row, and the tiles of
+/// the chosen one. Nothing is asked before the page is first shown; the pages are fetched off the GUI thread, and the
+/// files when a tile is first used. GUI thread.
 class CloudMaterialPage : public ManagerPageBase, public ResourcePageInterface {
     Q_OBJECT
 public:
-    enum Kind { Video, Audio, Sticker };
+    /// Templates come as one list per category; the others a page at a time.
+    enum Kind { Video, Audio, Sticker, Template };
 
     static constexpr int kPageSize = 20;
 

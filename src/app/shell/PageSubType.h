@@ -7,6 +7,7 @@ enum class PageSubType {
     Cloud_Media = 2,
     Stock_Media = 3,
     DigitalHuman_Media = 4,
+    Stock_Template = 5,
     Local_Audio = 6,
     Stock_Audio = 7,
     AIBubbling_Audio = 8,

@@ -2,9 +2,12 @@
 
 #include "kit/Spinner.h"
 #include "resources/CloudMaterialPage.h"
+#include "session/U7TemplateScene.h"
 
 #include "support/CloudService.h"
+#include "support/Media.h"
 
+#include <QJsonArray>
 #include <QLabel>
 
 using namespace test;
@@ -141,4 +144,39 @@ TEST(StockMaterialsFailing, WithNoServiceTheTabSaysSoAtOnce)
     QWidget* page = panel.changeToPage(PageType::Audio, PageSubType::Stock_Audio);
     EXPECT_TRUE(WaitUntil([&] { return !Waits(page); }, 3s));
     EXPECT_EQ(Placeholder(page), "无法连接服务，请检查网络后重试");
+}
+
+TEST(StockTemplates, ComeWholeForTheirCategoryAndGoOnTheTimelineAsATemplate)
+{
+    CloudService service;
+    Panel panel;
+    const QString file = ScratchPath("daily.tpl");
+    panel.Add(MakeVideo("video.mp4"));
+    U7TemplateScene saving(file);
+    for (int step = 0; step != U7TemplateScene::kFinished; step = saving.StepSaveTemplate(false))
+        ASSERT_NE(step, U7TemplateScene::kFailed);
+    panel.Undo();
+    const QString address = service.ServeFile("/templates/daily.tpl", file);
+    QJsonArray templates;
+    for (int number = 1; number <= 3; ++number) {
+        templates << QJsonObject{{"id", 500 + number},
+                                 {"templateName", "日常" + QString::number(number)},
+                                 {"coverImage", QJsonObject{{"previewUrl", service.SampleUrl("picture.png")}}},
+                                 {"sourceFile", QJsonObject{{"previewUrl", address}}}};
+    }
+    service.Answer("/template/getTemplateList",
+                   {{"code", 0}, {"msg", "success"}, {"data", QJsonObject{{"templateList", templates}}}});
+
+    QWidget* page = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Template);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(page).size() == 3 && !Tiles(page)[2]->picture.isNull(); }));
+    EXPECT_TRUE(service.Requests(kCategoriesPath).isEmpty());
+    EXPECT_EQ(service.Requests("/template/getTemplateClassifyList").value(0).Json(),
+              QJsonObject({{"classifyType", "Default"}}));
+    EXPECT_EQ(service.Requests("/template/getTemplateList").value(0).Json(), QJsonObject({{"templateClassifyId", 5}}));
+    EXPECT_EQ(Names(page), QStringList({"日常1", "日常2", "日常3"}));
+    EXPECT_EQ(Button(page, "加载更多"), nullptr);
+
+    ClickAddIcon(Tiles(page)[0]);
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }, 30s));
+    EXPECT_EQ(panel->GetClips()[0]->GetType(), ResourceType::Template);
 }
