@@ -467,6 +467,19 @@ TEST_F(AccountDialogs, TheTokenOfALoginIsNeverLogged)
         EXPECT_FALSE(line.contains(token.right(16))) << qPrintable(line);
 }
 
+TEST_F(AccountDialogs, AQrCodeWhosePictureDoesNotComeIsSaidAndPollingGoesOn)
+{
+    const QJsonObject code{{"qrCodeUrl", CloudService::ClosedUrl() + "/code.png"}, {"sceneId", 1}, {"ticket", "t"}};
+    service.Answer("/wxqrlogin/generateQRCode", {{"code", 0}, {"msg", "ok"}, {"data", code}});
+    auto* dialog = new UserLoginDialog(&window);
+    dialog->setCodeUrl({});
+    dialog->show();
+    auto* shown = Part<QLabel>(dialog, "scan_code");
+    ASSERT_TRUE(WaitUntil([&] { return shown->text() == "二维码加载失败，请检查网络后重试"; }));
+    EXPECT_TRUE(WaitUntil([&] { return service.Requests("/wxqrlogin/getUser").size() >= 2; }));
+    delete dialog;
+}
+
 namespace {
 
 struct Unreachable {
