@@ -313,6 +313,7 @@ void PageCloudSpace::AskForList()
     }
     m_page = 1;
     m_grid->Clear();
+    m_grid->SetPlaceholder({});
     m_subfolders.clear();
     m_up->setEnabled(!m_path.empty());
     retranslateUi();
