@@ -176,7 +176,7 @@ GOALS = [
           *[Goal(f"Export of {layers} {kind} layers: time against 1 layer", f"<= {layers}x", layers,
                  Time(f"Export:{name}/{layers}/iterations:1/manual_time"),
                  Time(f"Export:{name}/1/iterations:1/manual_time")) for layers in (10, 50, 100)],
-          *[Goal(f"Export of {layers} {kind} layers: peak memory", "< 2048 MB", 2048,
+          *[Goal(f"Export of {layers} {kind} layer{'s' if layers > 1 else ''}: peak memory", "< 2048 MB", 2048,
                  Counter(f"Export:{name}/{layers}/iterations:1/manual_time", "peak_MB", " MB"), strict=True)
             for layers in (1, 10, 50, 100)]]],
     Goal("Export memory of a tenfold draft against one clip", "<= 1.2x", 1.2,
