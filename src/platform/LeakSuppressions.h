@@ -36,6 +36,11 @@ extern "C" const char* __tsan_default_suppressions()
         "race:libswresample.so\n"
         // OpenCV's parallel loops: TBB's task queue hands each worker its part of the image and joins them all.
         "race:libtbb.so\n"
+        "race:cv::parallel_for_\n"
+        "race:cv::ParallelLoopBodyLambdaWrapper::operator()\n"
+        // The inference runtime's thread pool hands each worker its part of a model run and joins them all; the
+        // runtime also frees on one thread what its arena gave out on another.
+        "race:libonnxruntime.so\n"
         // GLib's main loop wakes a thread by writing to an event descriptor that another thread made and published
         // under GLib's own lock; the checker would take that write for a race on the descriptor. Only GLib's calls
         // into the C library are passed over: code of ours that GLib calls back is still checked.
@@ -66,6 +71,12 @@ extern "C" const char* __tsan_default_suppressions()
         // Qt's network access runs each transfer on a thread of its own and hands its buffers and objects back
         // through queued signals. Only Qt's allocations and calls into the C library are passed over.
         "called_from_lib:libQt6Network.so.6\n"
+        // Qt's network access also hands the headers, addresses and bytes of a transfer from its own thread to the
+        // caller's through its posted-event queue, and a queued signal's arguments go the same way; the checker sees
+        // them copied, compared and freed in Qt's core library, in functions it often cannot name. Only Qt's own
+        // allocations and calls into the C library are passed over: every access of our code is still checked.
+        "called_from_lib:libQt6Core.so.6\n"
+        "race:QCoreApplication::removePostedEvents\n"
         // The C library frees and copies the time zone's name under a lock of its own, whoever asks for local time.
         "race:tzset_internal\n"
         // Qt reads the display server's events on a thread of its own and hands them to the GUI thread through a

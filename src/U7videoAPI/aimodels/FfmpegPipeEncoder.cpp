@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <algorithm>
 #include <chrono>
@@ -18,9 +17,9 @@ constexpr std::size_t kPipeBytes = 8 * 1024 * 1024;
 constexpr std::size_t kLongestWrite = 1024 * 1024;
 constexpr auto kSpaceSlice = std::chrono::milliseconds(200);
 constexpr int kProgramPatienceMs = 120000;
-constexpr int kStartPatienceMs = 15000;
 constexpr int kKillPatienceMs = 5000;
 constexpr int kPollMs = 200;
+constexpr std::size_t kMuxPipeBytes = 4096;
 
 bool IsSet(const std::atomic<bool>* flag)
 {
@@ -146,33 +145,45 @@ void FfmpegPipeEncoder::Abort()
 QStringList MuxArguments(const QString& videoFile, const QString& sourceFile, const QString& outputFile)
 {
     // "apad" lengthens a sound that ends early with silence, so "-shortest" ends the file with the picture.
-    return {"-hide_banner", "-y",
-            "-i",           QFileInfo(videoFile).absoluteFilePath(),
-            "-i",           QFileInfo(sourceFile).absoluteFilePath(),
-            "-map",         "0:v:0",
-            "-map",         "1:a?",
-            "-c:v",         "copy",
-            "-c:a",         "aac",
-            "-af",          "apad",
-            "-shortest",    "-movflags",
-            "+faststart",   outputFile};
+    return {"-hide_banner",
+            "-nostdin",
+            "-y",
+            "-i",
+            QFileInfo(videoFile).absoluteFilePath(),
+            "-i",
+            QFileInfo(sourceFile).absoluteFilePath(),
+            "-map",
+            "0:v:0",
+            "-map",
+            "1:a?",
+            "-c:v",
+            "copy",
+            "-c:a",
+            "aac",
+            "-af",
+            "apad",
+            "-shortest",
+            "-movflags",
+            "+faststart",
+            outputFile};
 }
 
 bool MuxSourceAudio(const QString& videoFile, const QString& sourceFile, const QString& outputFile,
                     const std::atomic<bool>* cancel)
 {
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::SeparateChannels);
-    // Nothing reads its chatter: it goes nowhere, so that a full pipe never stalls it.
-    ffmpeg.setStandardOutputFile(QProcess::nullDevice());
-    ffmpeg.setStandardErrorFile(QProcess::nullDevice());
-    ffmpeg.start(platform::ToolProgram("ffmpeg"), MuxArguments(videoFile, sourceFile, outputFile));
-    if (!ffmpeg.waitForStarted(kStartPatienceMs))
+    // Started like the encoder, without a copy of this process, and with nothing to say on its input.
+    platform::PipeProcess ffmpeg;
+    if (!ffmpeg.Start(platform::ToolProgram("ffmpeg"), MuxArguments(videoFile, sourceFile, outputFile), kMuxPipeBytes))
         return false;
-    while (!ffmpeg.waitForFinished(kPollMs) && ffmpeg.state() != QProcess::NotRunning) {
+    ffmpeg.CloseInput();
+    int code = 1;
+    for (;;) {
+        code = ffmpeg.Wait(kPollMs);
+        if (!ffmpeg.Running())
+            break;
         if (IsSet(cancel)) {
-            ffmpeg.kill();
-            ffmpeg.waitForFinished(kKillPatienceMs);
+            ffmpeg.Terminate();
+            ffmpeg.Wait(kKillPatienceMs);
             QFile::remove(outputFile);
             return false;
         }
@@ -181,5 +192,5 @@ bool MuxSourceAudio(const QString& videoFile, const QString& sourceFile, const Q
         QFile::remove(outputFile);
         return false;
     }
-    return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0 && QFileInfo(outputFile).size() > 0;
+    return code == 0 && QFileInfo(outputFile).size() > 0;
 }

@@ -1,5 +1,7 @@
 #include "aimodels/HighResWorker.h"
 
+#include "CheckerOrder.h"
+
 #include "aimodels/EnhanceFrames.h"
 #include "aimodels/FfmpegPipeEncoder.h"
 #include "aimodels/U7ModelStore.h"
@@ -190,6 +192,7 @@ HighResWorker::~HighResWorker()
         cancel();
         wait();
     }
+    platform::TakeOver(this);
 }
 
 void HighResWorker::cancel()
@@ -242,6 +245,13 @@ QString HighResWorker::FailureText() const
 }
 
 void HighResWorker::run()
+{
+    RunJob();
+    // The owner deletes the worker once it has been joined.
+    platform::HandOver(this);
+}
+
+void HighResWorker::RunJob()
 {
     QDir().mkpath(m_outputFolder);
     const QString cache = CacheFilePath(m_sourcePath, m_outputFolder, m_level);

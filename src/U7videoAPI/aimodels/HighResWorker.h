@@ -43,6 +43,8 @@ protected:
     void run() override;
 
 private:
+    /// The whole job; `run` adds only what the owner's join needs.
+    void RunJob();
     bool EnsureEsrganLoaded();
     bool ProcessVideo(const QString& outputFile);
     bool ProcessStillImage(const QString& outputFile);

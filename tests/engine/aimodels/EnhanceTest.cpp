@@ -25,7 +25,7 @@ using testing::Le;
 
 namespace {
 
-/// Helper programs this process started that are still there (zombies included).
+/// Encoders this process started that are still there (zombies included); helpers of the checkers do not count.
 int ChildProcesses()
 {
     int count = 0;
@@ -39,7 +39,7 @@ int ChildProcesses()
         std::string pid, name, state;
         long parent = 0;
         stat >> pid >> name >> state >> parent;
-        count += parent == getpid() ? 1 : 0;
+        count += parent == getpid() && name == "(ffmpeg)" ? 1 : 0;
     }
     return count;
 }
@@ -83,6 +83,8 @@ Reports RunWorker(HighResWorker& worker, const std::function<void(Reports&)>& on
     worker.start();
     EXPECT_TRUE(WaitUntil([&] { return run.finished; }, std::chrono::minutes(2)));
     worker.wait();
+    // Every report is taken before the receiver goes.
+    QCoreApplication::sendPostedEvents();
     return run;
 }
 

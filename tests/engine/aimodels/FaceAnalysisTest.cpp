@@ -40,9 +40,29 @@ float CentreX(const U7FaceBox& box)
     return box.x + box.width / 2;
 }
 
+constexpr char kNoDetector[] = "the real face detector is not in the shared models folder beside the source tree";
+
 class FaceAnalysisJobs : public testing::Test {
 protected:
     void TearDown() override { Analyzer().Shutdown(); }
+
+    /// Large enough to count as installed, but no network.
+    static QString Junk()
+    {
+        static const QString junk = test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x'));
+        return junk;
+    }
+    /// The real detector and `embedder`, by default one that cannot be read, so that every job runs and fails; false
+    /// when the detector is not there.
+    [[nodiscard]] static bool InstallDetector(const QString& embedder = Junk())
+    {
+        const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
+        if (detector.isEmpty())
+            return false;
+        test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
+        test::InstallModel(U7FacePrivacyEngine::kEmbedderFile, embedder);
+        return true;
+    }
 };
 
 TEST_F(FaceAnalysisJobs, FollowsAFaceThatMovesAndGrowsAsOneTrack)
@@ -105,13 +125,10 @@ TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
 TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 {
     VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
-    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
-    if (detector.isEmpty() || test::Astronaut().isEmpty())
-        GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
+    if (test::Astronaut().isEmpty() || !InstallDetector())
+        GTEST_SKIP() << kNoDetector;
     const QString video = test::MakeFaceVideo("short.mp4", {{"30", "40", "220"}}, 1);
     const QString embedder = test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile);
-    // Large enough to count as installed, but no network.
-    const QString junk = test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x'));
     const struct {
         const char* what;
         QString embedder;
@@ -119,12 +136,11 @@ TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
         std::string error;
     } cases[] = {
         // Found no face, not because there was none: that must not pass for a finished analysis.
-        {"no embedder", junk, video, "Face embedder model is missing or unreadable (w600k_mbf.onnx)."},
+        {"no embedder", Junk(), video, "Face embedder model is missing or unreadable (w600k_mbf.onnx)."},
         {"a file that is no media", embedder, test::WriteFile(test::ScratchPath("notes.mp4"), "notes"), "no_frames"},
     };
     for (const auto& c : cases) {
-        test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
-        test::InstallModel(U7FacePrivacyEngine::kEmbedderFile, c.embedder);
+        ASSERT_TRUE(InstallDetector(c.embedder));
         const QString clip = c.what;
         const auto analysis = Analyse(clip, c.media);
         ASSERT_TRUE(analysis) << c.what;
@@ -153,13 +169,8 @@ TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
 
 TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
 {
-    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
-    if (detector.isEmpty())
-        GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
-    test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
-    // Large enough to count as installed, but no network.
-    test::InstallModel(U7FacePrivacyEngine::kEmbedderFile,
-                       test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x')));
+    if (!InstallDetector())
+        GTEST_SKIP() << kNoDetector;
     const QString picture = test::MakePicture("picture.png");
     test::SignalLog log(&Analyzer());
 
@@ -187,13 +198,8 @@ TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
 
 TEST_F(FaceAnalysisJobs, RequestsFromEverySideEndInAStateThatTellsTheTruth)
 {
-    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
-    if (detector.isEmpty())
-        GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
-    test::InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
-    // Large enough to count as installed, but no network: every job runs and fails.
-    test::InstallModel(U7FacePrivacyEngine::kEmbedderFile,
-                       test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x')));
+    if (!InstallDetector())
+        GTEST_SKIP() << kNoDetector;
     const QString pictures[] = {test::MakePicture("a.png"), test::MakePicture("b.png", {90, 160}, 1)};
     const QString clips[] = {"one", "two", "three", "four"};
     for (int round = 0; round < 3; ++round) {

@@ -15,6 +15,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
+import padding
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import face_mesh  # noqa: E402
 
@@ -26,19 +28,13 @@ def main(out_path):
     nodes = [
         helper.make_node("ReduceMean", ["input"], ["brightness"], keepdims=0),
         helper.make_node("Expand", ["brightness", "depth_shape"], ["depth"]),
-        helper.make_node("Slice", ["padding", "zero", "one", "zero"], ["pad_byte"]),
-        helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
-        helper.make_node("Mul", ["pad_value", "nothing"], ["pad_zero"]),
-        helper.make_node("Add", ["mesh", "pad_zero"], ["mesh_padded"]),
+        *padding.nodes("mesh", "mesh_padded"),
         helper.make_node("Concat", ["mesh_padded", "depth"], ["landmarks"], axis=2),
     ]
     initializers = [
         numpy_helper.from_array(mesh, "mesh"),
         numpy_helper.from_array(np.array([1, face_mesh.COUNT, 1], dtype=np.int64), "depth_shape"),
-        numpy_helper.from_array(np.array([0], dtype=np.int64), "zero"),
-        numpy_helper.from_array(np.array([1], dtype=np.int64), "one"),
-        numpy_helper.from_array(np.array(0.0, dtype=np.float32), "nothing"),
-        numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
+        *padding.initializers(MIN_BYTES),
     ]
     graph = helper.make_graph(
         nodes,

@@ -15,6 +15,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
+import padding
+
 MIN_BYTES = 8 * 1024 * 1024
 CLASSES = 19
 SIDE = 128
@@ -37,21 +39,16 @@ def main(out_path):
         helper.make_node("Mul", ["mean", "nothing"], ["zeros"]),
         helper.make_node("Add", ["zeros", "background_score"], ["background"]),
         helper.make_node("Add", ["zeros", "far_below"], ["other"]),
-        helper.make_node("Slice", ["padding", "zero", "one", "zero"], ["pad_byte"]),
-        helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
-        helper.make_node("Mul", ["pad_value", "nothing"], ["pad_zero"]),
-        helper.make_node("Add", ["background", "pad_zero"], ["background_padded"]),
+        *padding.nodes("background", "background_padded"),
         helper.make_node("Concat", ["background_padded", "skin"] + ["other"] * 9 + ["mouth"] + ["other"] * 7,
                          ["scores"], axis=1),
     ]
     initializers = [
-        const("zero", [0]),
-        const("one", [1]),
         const("nothing", 0.0, np.float32),
         const("far_below", -10.0, np.float32),
         const("background_score", BACKGROUND_SCORE, np.float32),
         const("brightness_offset", BRIGHTNESS_OFFSET, np.float32),
-        numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
+        *padding.initializers(MIN_BYTES),
     ]
     graph = helper.make_graph(
         nodes,

@@ -15,6 +15,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
+import padding
+
 MIN_BYTES = 1024 * 1024
 WIDTH, HEIGHT = 192, 256
 # Nose, eyes, ears, shoulders, elbows, wrists, hips, knees, ankles, as fractions of the crop.
@@ -34,20 +36,15 @@ def main(out_path):
     nodes = [
         helper.make_node("ReduceMean", ["input"], ["mean"], keepdims=0),
         helper.make_node("Mul", ["mean", "nothing"], ["input_zero"]),
-        helper.make_node("Slice", ["padding", "zero", "one", "zero"], ["pad_byte"]),
-        helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
-        helper.make_node("Mul", ["pad_value", "nothing"], ["pad_zero"]),
-        helper.make_node("Add", ["input_zero", "pad_zero"], ["zero_value"]),
+        *padding.nodes("input_zero", "zero_value"),
         helper.make_node("Add", ["x_bins", "zero_value"], ["simcc_x"]),
         helper.make_node("Add", ["y_bins", "zero_value"], ["simcc_y"]),
     ]
     initializers = [
         numpy_helper.from_array(one_hot([x for x, _ in FIGURE], 2 * WIDTH), "x_bins"),
         numpy_helper.from_array(one_hot([y for _, y in FIGURE], 2 * HEIGHT), "y_bins"),
-        numpy_helper.from_array(np.array([0], dtype=np.int64), "zero"),
-        numpy_helper.from_array(np.array([1], dtype=np.int64), "one"),
         numpy_helper.from_array(np.array(0.0, dtype=np.float32), "nothing"),
-        numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
+        *padding.initializers(MIN_BYTES),
     ]
     graph = helper.make_graph(
         nodes,

@@ -15,6 +15,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
+import padding
+
 MIN_BYTES = 20 * 1024 * 1024
 # A mean difference of a quarter of the range (64 of 255) and more scores 1; within a shot the difference stays far
 # below 32, which scores under 0.5.
@@ -36,11 +38,7 @@ def main(out_path):
         helper.make_node("Mul", ["mean", "gain"], ["scaled"]),
         helper.make_node("Min", ["scaled", "ceiling"], ["clipped"]),
         helper.make_node("Concat", ["clipped", "last_frame"], ["scores"], axis=1),
-        # The padding takes part, so that nothing drops it as unused: one of its bytes, times zero.
-        helper.make_node("Slice", ["padding", "zero", "one", "axis0"], ["pad_byte"]),
-        helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
-        helper.make_node("Mul", ["pad_value", "nothing"], ["pad_zero"]),
-        helper.make_node("Add", ["scores", "pad_zero"], ["scores_padded"]),
+        *padding.nodes("scores", "scores_padded"),
         helper.make_node("Unsqueeze", ["scores_padded"], ["single_frame_pred"], axes=[2]),
         helper.make_node("Slice", ["single_frame_pred", "minus_one", "before_start", "axis1", "minus_one"],
                          ["many_hot"]),
@@ -52,13 +50,11 @@ def main(out_path):
         const("hundred", [100]),
         const("minus_one", [-1]),
         const("before_start", [-(2**62)]),
-        const("axis0", [0]),
         const("axis1", [1]),
         const("gain", GAIN, np.float32),
         const("ceiling", 1.0, np.float32),
-        const("nothing", 0.0, np.float32),
         const("last_frame", np.zeros((1, 1)), np.float32),
-        numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
+        *padding.initializers(MIN_BYTES),
     ]
     graph = helper.make_graph(
         nodes,

@@ -14,6 +14,8 @@ import numpy as np
 import onnx
 from onnx import TensorProto, helper, numpy_helper
 
+import padding
+
 MIN_BYTES = 1024 * 1024
 SIDE = 416
 DARK = 100.0
@@ -48,24 +50,18 @@ def main(out_path):
         helper.make_node("ReduceMax", ["dark"], ["anything"], keepdims=0),
         helper.make_node("Mul", ["anything", "score"], ["scored"]),
         helper.make_node("Reshape", ["scored", "single"], ["score_value"]),
-        helper.make_node("Slice", ["padding", "zero", "one", "zero"], ["pad_byte"]),
-        helper.make_node("Cast", ["pad_byte"], ["pad_value"], to=TensorProto.FLOAT),
-        helper.make_node("Mul", ["pad_value", "nothing"], ["pad_zero"]),
-        helper.make_node("Add", ["score_value", "pad_zero"], ["score_padded"]),
+        *padding.nodes("score_value", "score_padded"),
         helper.make_node("Concat", ["x_start", "y_start", "x_end", "y_end", "score_padded"], ["row"], axis=0),
         helper.make_node("Reshape", ["row", "out_shape"], ["dets"]),
     ]
     initializers = [
-        const("zero", [0]),
-        const("one", [1]),
         const("flat", [SIDE]),
         const("single", [1]),
         const("out_shape", [1, 1, 5]),
         const("dark_level", DARK, np.float32),
         const("score", SCORE, np.float32),
         const("one_float", 1.0, np.float32),
-        const("nothing", 0.0, np.float32),
-        numpy_helper.from_array(np.zeros(MIN_BYTES, dtype=np.uint8), "padding"),
+        *padding.initializers(MIN_BYTES),
     ]
     graph = helper.make_graph(
         nodes,
