@@ -1,6 +1,8 @@
 // The blocking client's life, its ways of sending and its reply dispatcher. The calls themselves are in blocking/.
 #include "api/U7VideoHttpCall.h"
 
+#include "CheckerOrder.h"
+
 #include "api/ApiCall.h"
 #include "api/JsonLists.h"
 #include "transport/HttpKit.h"
@@ -88,8 +90,10 @@ U7VideoHttpCall::U7VideoHttpCall()
 U7VideoHttpCall::~U7VideoHttpCall()
 {
     Uninitialize();
-    if (m_helperThread)
+    if (m_helperThread) {
         m_helperThread->wait();
+        platform::TakeOver(m_helperThread.get());
+    }
 }
 
 void U7VideoHttpCall::SetAppInfo(const QString& version, const QString& channel)
@@ -106,7 +110,14 @@ void U7VideoHttpCall::Initialize()
     m_helperThread->setObjectName("U7HttpHelper");
     m_helper->moveToThread(m_helperThread.get());
     // Replies must be aborted on the thread they live on, which is where `finished` is emitted.
-    connect(m_helperThread.get(), &QThread::finished, m_helper.get(), &HttpSync::Uninitialize, Qt::DirectConnection);
+    // What the thread did last is then seen by the destructor, which joins it.
+    connect(
+        m_helperThread.get(), &QThread::finished, m_helper.get(),
+        [helper = m_helper.get(), thread = m_helperThread.get()] {
+            helper->Uninitialize();
+            platform::HandOver(thread);
+        },
+        Qt::DirectConnection);
     connect(m_helper.get(), &HttpSync::httpRespond, this, &U7VideoHttpCall::HttpCallbackDispatch);
     m_helperThread->start();
 }
