@@ -3,6 +3,7 @@
 #include "clipmodel/StreamIO.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "session/U7ProjectManager.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 
@@ -154,6 +155,27 @@ TEST(FaceAnalysis, ARemovedClipTakesItsAnalysisAlongAndAnUndoBringsItBack)
     const QString back = draft->GetTrack(track)->GetClips().front()->GetIDString();
     ASSERT_TRUE(analyzer.HasReadyResult(back));
     EXPECT_EQ(analyzer.GetResult(back)->tracks.at(0).id, 7);
+}
+
+TEST(FaceAnalysis, ComesBackWithItsClipWhenTheDraftIsSavedAndOpenedAgain)
+{
+    test::Draft draft;
+    const auto& analyzer = *U7FacePrivacyAnalyzer::Instance();
+    U7TrackClip* clip = draft.Add(test::MakeVideo("kept.mp4", {.size = {160, 90}, .frames = 25}));
+    ASSERT_TRUE(clip);
+    const QString id = clip->GetIDString();
+    draft.Set(clip, AnalysisRecord().Map());
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    const QString folder = drafts.GetProjectPath();
+    ASSERT_TRUE(drafts.SaveProject());
+    drafts.CloseProject();
+    EXPECT_EQ(analyzer.GetResult(id), nullptr);
+
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    ASSERT_TRUE(draft->FindClip(id));
+    ASSERT_TRUE(analyzer.HasReadyResult(id));
+    EXPECT_THAT(analyzer.GetResult(id)->tracks.at(0).keys,
+                testing::ElementsAre(U7FacePrivacyTrackKey{40, {0.25f, 0.5f, 0.125f, 0.75f}}));
 }
 
 TEST(FaceAnalysis, AClipWithoutOneStillTakesItsPlaceInAStream)
