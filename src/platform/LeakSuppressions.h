@@ -34,9 +34,11 @@ extern "C" const char* __tsan_default_suppressions()
         "race:libavformat.so\n"
         "race:libswscale.so\n"
         "race:libswresample.so\n"
-        // OpenCV's parallel loops: TBB's task queue hands each worker its part of the image and joins them all.
+        // OpenCV's parallel loops, its networks' layers among them: its pool or TBB's task queue hands each worker its
+        // part of the image and joins them all.
         "race:libtbb.so\n"
         "race:cv::parallel_for_\n"
+        "race:libopencv_dnn.so\n"
         "race:cv::ParallelLoopBodyLambdaWrapper::operator()\n"
         // The inference runtime's thread pool hands each worker its part of a model run and joins them all; the
         // runtime also frees on one thread what its arena gave out on another.

@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QString>
 
-#include "support/ThreadChecker.h"
-
 #include <gtest/gtest.h>
 
 /// What the face tests share: the models put in the user's model folder, and media made of the shared photograph.
@@ -41,10 +39,8 @@ RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth);
 
 } // namespace test
 
-/// The stand-in is made by a program, which the thread checker cannot start (see ThreadChecker.h).
 #define VELDRA_INSTALL_FACE_MODELS()                                                                                   \
     do {                                                                                                               \
-        VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();                                                               \
         if (const QString reason = test::InstallFaceModels(); !reason.isEmpty())                                       \
             GTEST_SKIP() << reason.toStdString();                                                                      \
     } while (false)

@@ -8,7 +8,6 @@
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
-#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 
 #include <QFile>
@@ -124,7 +123,6 @@ TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
 
 TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 {
-    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     if (test::Astronaut().isEmpty() || !InstallDetector())
         GTEST_SKIP() << kNoDetector;
     const QString video = test::MakeFaceVideo("short.mp4", {{"30", "40", "220"}}, 1);
@@ -153,7 +151,6 @@ TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
 
 TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
 {
-    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     if (test::Astronaut().isEmpty())
         GTEST_SKIP() << "the photograph is not in the shared models folder beside the source tree";
     // A network that is no detector: the image library throws when the job runs it.
@@ -220,7 +217,6 @@ TEST_F(FaceAnalysisJobs, RequestsFromEverySideEndInAStateThatTellsTheTruth)
 
 TEST_F(FaceAnalysisJobs, ClosingTheDraftStopsTheAnalysesUnderWay)
 {
-    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     const test::ModelServer server;
     // The models never come, so the analysis waits for them.
     server.Script(U7FacePrivacyEngine::kDetectorFile, {.hold = true});

@@ -88,7 +88,6 @@ TEST(FaceEmbedding, FollowsTheFaceAndNotHowTheDetectorOrdersItsPoints)
 
 TEST(FaceModels, AMissingModelIsLookedForAgainUntilItArrives)
 {
-    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
     const QString detector = test::SharedModelAs(Engine::kDetectorFile);
     if (detector.isEmpty())
         GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
