@@ -116,6 +116,9 @@ struct U7FacePrivacyEngine::Impl {
     cv::dnn::Net embedder;
     /// The embedder file that could not be read, as `FileStamp` gives it.
     QString failedEmbedder;
+    MissingModelLook detectorLook;
+    /// Why the detector could not be had at the last look.
+    std::string detectorFailure;
     MissingModelLook embedderLook;
 
     /// Looks for the embedder while it is missing, so that one downloaded after the detector was loaded (for
@@ -165,10 +168,14 @@ bool U7FacePrivacyEngine::EnsureLoaded(std::string* error)
         return true;
     }
     auto fail = [&](std::string reason) {
+        m_impl->detectorFailure = reason;
         if (error)
             *error = std::move(reason);
         return false;
     };
+    // Every frame that wants faces asks: the folders are searched again only when that may find the file.
+    if (!m_impl->detectorLook.Due())
+        return fail(m_impl->detectorFailure);
     const QString path = FindModelFile(kDetectorFile);
     if (path.isEmpty())
         return fail(std::string("YuNet model not found (") + kDetectorFile + ").");
@@ -181,6 +188,7 @@ bool U7FacePrivacyEngine::EnsureLoaded(std::string* error)
     }
     if (!m_impl->detector)
         return fail("Failed to create YuNet detector.");
+    m_impl->detectorLook.Found();
     m_impl->LoadEmbedder();
     m_impl->loaded = true;
     return true;
