@@ -3,6 +3,7 @@
 #include "account/LoginDialog.h"
 #include "account/LoginEmailDialog.h"
 #include "account/PasswordDialogs.h"
+#include "account/RegisterNowDialog.h"
 #include "account/RegisterPhoneDialog.h"
 #include "account/U7VerifyLineEdit.h"
 #include "account/UserLoginDialog.h"
@@ -15,8 +16,10 @@
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
+#include "transport/U7HttpCallUtil.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -536,3 +539,113 @@ INSTANTIATE_TEST_SUITE_P(, UnreachableService,
                                                      [] { return std::optional(CloudService::ClosedUrl()); }},
                                          Unreachable{"ServerError", [] { return std::optional<QString>(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct CloseCase {
+    const char* name;
+    std::function<AccountDialog*(QWidget* parent)> make;
+    /// Whether the e-commerce edition asks to quit in place of closing.
+    bool asks;
+};
+
+const CloseCase kCloseCases[] = {
+    {"QrLogin", [](QWidget* parent) { return new UserLoginDialog(parent); }, true},
+    {"AccountLogin", [](QWidget* parent) { return new LoginDialog(parent); }, true},
+    {"EmailLogin", [](QWidget* parent) { return new LoginEmailDialog(parent); }, true},
+    {"PhoneRegistration", [](QWidget* parent) { return new RegisterPhoneDialog(parent); }, true},
+    {"PasswordVerify", [](QWidget* parent) { return new PasswordVerifyDialog(parent); }, true},
+    {"Promotion", [](QWidget* parent) { return new RegisterNowDialog("立即注册", parent); }, true},
+    {"PasswordReset", [](QWidget* parent) { return new PasswordResetDialog(parent); }, false},
+    {"PasswordResetDone", [](QWidget* parent) { return new PasswordResetSuccDialog(parent); }, false},
+    {"EmailCode", [](QWidget* parent) { return new EmailCodeVerifyDialog(parent); }, false},
+};
+
+} // namespace
+
+class AccountDialogClose : public AccountDialogs, public testing::WithParamInterface<CloseCase> {};
+
+TEST_P(AccountDialogClose, OnlyTheECommerceEditionAsksToQuitAndADeclinedQuitKeepsTheDialog)
+{
+    window.show();
+    constexpr char kQuestion[] = "取消注册/登录将退出程序，确认退出吗";
+    for (const std::string edition : {"", "ECX", "EC"}) {
+        sVeldraBranchCode = edition;
+        QPointer<AccountDialog> dialog = GetParam().make(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+        auto* qr = qobject_cast<UserLoginDialog*>(dialog.data());
+        if (qr) {
+            qr->setCodeUrl(service.SampleUrl("picture.png"));
+            ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/wxqrlogin/getUser").isEmpty(); }));
+        }
+        const bool asks = GetParam().asks && edition == "EC";
+        app.prompts.buttons = {1};
+        const auto polls = service.Requests("/wxqrlogin/getUser").size();
+        Click(dialog, "pushButton_close");
+        EXPECT_EQ(Said(), asks ? QStringList{kQuestion} : QStringList()) << edition;
+        if (!asks) {
+            EXPECT_TRUE(WaitUntil([&] { return dialog.isNull(); })) << edition;
+            continue;
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        // The QR code is still watched for a scan.
+        if (qr)
+            EXPECT_TRUE(WaitUntil([&] { return service.Requests("/wxqrlogin/getUser").size() > polls; }));
+        delete dialog.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountDialogs, AccountDialogClose, testing::ValuesIn(kCloseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// The promotion's button leads to the QR login, which shows the promotion's side banner rather than its full one.
+void ThePromotionLeadsToTheQrLoginWithItsSideBanner(CloudService& service, QWidget& window)
+{
+    const auto banner = [](const QColor& colour, const QSize& size) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QString full = service.Serve("/banners/full.png", banner(Qt::blue, {600, 380}));
+    const QString side = service.Serve("/banners/side.png", banner(Qt::red, {300, 430}));
+    window.show();
+    auto* promotion = new RegisterNowDialog("立即注册", &window);
+    promotion->setAttribute(Qt::WA_DeleteOnClose);
+    promotion->setCodeUrl(full, side);
+    promotion->show();
+    QLabel* own = Part<QLabel>(promotion, "promote_image");
+    ASSERT_TRUE(WaitUntil([&] { return !own->pixmap().isNull(); }));
+    const QImage shown = own->pixmap().toImage();
+    EXPECT_EQ(QColor(shown.pixel(shown.rect().center())), QColor(Qt::blue));
+
+    QColor sideShown;
+    When<UserLoginDialog>([&](UserLoginDialog* login) {
+        QLabel* label = Part<QLabel>(login, "promote_image");
+        ASSERT_TRUE(WaitUntil([&] { return !label->pixmap().isNull(); }));
+        const QImage picture = label->pixmap().toImage();
+        sideShown = picture.pixel(picture.rect().center());
+        Click(login, "pushButton_close");
+    });
+    QPointer<RegisterNowDialog> alive = promotion;
+    Click(promotion, "pushButton_register");
+    EXPECT_EQ(sideShown, QColor(Qt::red));
+    EXPECT_TRUE(WaitUntil([&] { return alive.isNull(); }));
+}
+
+} // namespace
+
+TEST_F(AccountDialogs, ThePromotionLeadsToTheQrLoginWithItsSideBanner)
+{
+    ThePromotionLeadsToTheQrLoginWithItsSideBanner(service, window);
+}
+
+TEST_F(EnglishAccountDialogs, ThePromotionLeadsToTheQrLoginEvenInEnglish)
+{
+    ThePromotionLeadsToTheQrLoginWithItsSideBanner(service, window);
+}

@@ -123,7 +123,7 @@ const FailureCase kFailures[] = {
     {"RefusedUpload", kAnnounce, {.code = 500}},     {"StorageRefusal", "/storage", {.status = 403}},
     {"SubmitHttp500", kSubmit, {.status = 500}},     {"SubmitLoginExpired", kSubmit, {.code = 40302}, {}, true},
     {"ServiceDownOnSubmit", kSubmit, {.cut = true}}, {"JobErrorUpperCase", "", {}, "ERROR"},
-    {"JobErrorTitleCase", "", {}, "Error"},
+    {"JobErrorTitleCase", "", {}, "Error"},          {"SubmitNoReply", kSubmit, {.hang = true}},
 };
 
 class FaceSwapFailure : public FaceSwap, public testing::WithParamInterface<FailureCase> {};

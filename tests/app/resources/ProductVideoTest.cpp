@@ -320,6 +320,7 @@ struct Road {
 };
 
 const Road kRoads[] = {
+    {"ServiceCut", {.cut = true}, "任务提交失败"},
     {"Http500", {.status = 500}, "任务提交失败"},
     {"Refused", {.code = 50001, .msg = "余额不足"}, "任务提交失败，原因：余额不足"},
     {"LoginExpired", {.code = 40301}, ""},

@@ -1,7 +1,6 @@
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 
 #include "api/U7VideoHttpCall.h"
-#include "api/UploadTaskManager.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7videoUtility.h"
 #include "shell/U7VideoApp.h"
@@ -41,12 +40,6 @@ BackgroundFaceTransplantTask::~BackgroundFaceTransplantTask()
 {
     Disconnect();
     ReleaseSubmitTurn();
-    if (UploadTaskManager* queue = UploadTaskManager::getInstance()) {
-        for (const QString& taskId : std::as_const(m_uploads)) {
-            if (!taskId.isEmpty())
-                queue->cancelTask(taskId);
-        }
-    }
     if (!m_cover.isEmpty())
         QFile::remove(m_cover);
 }
@@ -64,50 +57,29 @@ void BackgroundFaceTransplantTask::runTask()
         return;
     }
     m_cover = cover;
-
-    UploadTaskManager* queue = UploadTaskManager::getInstance();
-    m_connections << connect(
-        queue, &UploadTaskManager::taskFinished, this,
-        [this](const QString& taskId, int resourceId) { imageUploadFinished(taskId, resourceId); });
-    m_connections << connect(queue, &UploadTaskManager::taskFailed, this,
-                             [this](const QString& taskId) { imageUploadFailed(taskId); });
-    m_connections << connect(queue, &UploadTaskManager::taskCancelled, this,
-                             [this](const QString& taskId) { imageUploadFailed(taskId); });
-    m_resourceIds = {0, 0, 0};
-    for (const QString& file : {m_cover, videoPath, facePath})
-        m_uploads << queue->addTask(file);
-    if (m_uploads.contains(QString()))
-        finishTask(-1, tr("文件上传失败"));
+    setUploadFiles({m_cover, videoPath, facePath});
+    BackgroundUploadTask::runTask();
 }
 
-void BackgroundFaceTransplantTask::imageUploadFinished(const QString& taskId, int resourceId)
+void BackgroundFaceTransplantTask::OnUploaded(const QVariantList& resourceIds)
 {
-    const qsizetype index = m_uploads.indexOf(taskId);
-    if (m_finished || taskId.isEmpty() || index < 0)
+    if (m_finished)
         return;
-    m_uploads[index].clear();
-    if (resourceId <= 0) {
-        finishTask(-1, tr("文件上传失败"));
-        return;
-    }
-    m_resourceIds[index] = resourceId;
-    if (std::ranges::all_of(m_uploads, &QString::isEmpty)) {
-        Disconnect();
-        SubmitTurn& turn = Turn();
-        const std::scoped_lock lock(turn.mutex);
-        if (turn.holder)
-            turn.waiting.push_back(this);
-        else {
-            turn.holder = this;
-            QMetaObject::invokeMethod(this, &BackgroundFaceTransplantTask::Submit, Qt::QueuedConnection);
+    for (std::size_t index = 0; index < m_resourceIds.size(); ++index) {
+        m_resourceIds[index] = resourceIds.value(static_cast<qsizetype>(index)).toInt();
+        if (m_resourceIds[index] <= 0) {
+            finishTask(-1, tr("文件上传失败"));
+            return;
         }
     }
-}
-
-void BackgroundFaceTransplantTask::imageUploadFailed(const QString& taskId)
-{
-    if (!m_finished && !taskId.isEmpty() && m_uploads.contains(taskId))
-        finishTask(-1, tr("文件上传失败"));
+    SubmitTurn& turn = Turn();
+    const std::scoped_lock lock(turn.mutex);
+    if (turn.holder) {
+        turn.waiting.push_back(this);
+    } else {
+        turn.holder = this;
+        QMetaObject::invokeMethod(this, &BackgroundFaceTransplantTask::Submit, Qt::QueuedConnection);
+    }
 }
 
 void BackgroundFaceTransplantTask::Submit()

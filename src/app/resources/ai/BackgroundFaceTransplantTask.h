@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/BackgroundTask.h"
+#include "foundation/BackgroundUploadTask.h"
 
 #include <QStringList>
 
@@ -10,7 +10,7 @@
 /// A face swap: grabs a cover from the video, uploads cover, video and face picture, then submits the job. Reports
 /// (0, message, the job id) or (-1, message, the reason). Only one face swap waits for the service's submit answer at a
 /// time, since that answer does not say which request it answers; the others wait their turn.
-class BackgroundFaceTransplantTask : public BackgroundTask {
+class BackgroundFaceTransplantTask : public BackgroundUploadTask {
     Q_OBJECT
 
 public:
@@ -25,13 +25,13 @@ public:
 
 protected:
     void runTask() override;
+    void OnUploaded(const QVariantList& resourceIds) override;
+    void OnUploadFailed(const QString& reason) override { finishTask(-1, reason); }
 
 private Q_SLOTS:
     void Submit();
 
 private:
-    void imageUploadFinished(const QString& taskId, int resourceId);
-    void imageUploadFailed(const QString& taskId);
     void onFaceTransplantFinished(int id, const QString& processCode);
     void onHttpError(int code);
     void finishTask(int code, const QVariant& result);
@@ -40,9 +40,8 @@ private:
 
     QString m_name;
     QString m_cover;
+    /// In the order cover, video, face.
     std::array<int, 3> m_resourceIds{};
-    /// Queue ids, in the order cover, video, face; an upload that has reported is left empty.
-    QStringList m_uploads;
     std::atomic_bool m_finished = false;
     bool m_submitting = false;
     QList<QMetaObject::Connection> m_connections;
