@@ -162,8 +162,9 @@ void ManagerItem::paintEvent(QPaintEvent* /*event*/)
 
     const QRect caption(2, height() - kCaptionHeight, width() - 4, kCaptionHeight);
     painter.setPen(m_selected ? Theme::kText : Theme::kMutedText);
+    // One line: a prompt of several would stand taller than the caption and be cut.
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(m_caption, Qt::ElideMiddle, caption.width()));
+                     painter.fontMetrics().elidedText(m_caption.simplified(), Qt::ElideMiddle, caption.width()));
 
     QPainterPath outline;
     outline.addRoundedRect(QRectF(PictureRect()).adjusted(1, 1, -1, -1), Theme::kWindowRadius, Theme::kWindowRadius);

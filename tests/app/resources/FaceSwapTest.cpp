@@ -12,6 +12,7 @@
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <QJsonObject>
 
 using namespace test;
 
@@ -163,6 +164,23 @@ TEST_F(FaceSwap, AVideoWithoutAFrameFailsBeforeAnyUpload)
     ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
     EXPECT_EQ(Item()->GetText(), "文件上传失败");
     EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+}
+
+TEST_F(FaceSwap, AnUploadThatComesBackWithoutAnIdSubmitsNothing)
+{
+    // A storage that takes anything, behind an announcement that gives no resource id.
+    service.Script("/elsewhere", {.body = ""});
+    service.Answer(kAnnounce, {{"code", 0},
+                               {"msg", "success"},
+                               {"data", QJsonObject{{"resourceId", 0},
+                                                    {"url", service.Url("/elsewhere")},
+                                                    {"params", QJsonObject{{"key", "0"}}}}}});
+    Start(video, face);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(Item()->GetText(), "文件上传失败");
+    EXPECT_EQ(service.Requests("/elsewhere").size(), 1);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
 }
 
 TEST_F(FaceSwap, TwoOverlappingSwapsSubmitOneAfterTheOtherAndKeepTheirOwnJobs)
