@@ -283,6 +283,7 @@ struct ListRoad {
 const ListRoad kListRoads[] = {
     {"Refused", {.code = 50001, .msg = "维护中"}, "示例加载错误: 维护中"},
     {"Http500", {.status = 500}, "示例加载错误: "},
+    {"NoReply", {.hang = true}, "示例加载错误: "},
     {"Empty", {.body = R"({"code": 0, "msg": "success", "data": {"aiExampleList": []}})"}, "没有加载任何示例"},
 };
 

@@ -210,11 +210,11 @@ QWidget* PageAdvancedI2VSubWidget::SetupContentUI()
     SetupLengthUI();
     SetupCountUI();
     SetupPromptUI();
-    const QPushButton* tabs[] = {pushButton_ratio, pushButton_length, pushButton_count, pushButton_prompt};
-    for (std::size_t i = 0; i < std::size(tabs); ++i) {
-        connect(tabs[i], &QPushButton::clicked, this, [this, i] {
+    const std::array tabs{pushButton_ratio, pushButton_length, pushButton_count, pushButton_prompt};
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        connect(tabs[i], &QPushButton::clicked, this, [this, i, tab = tabs[i]] {
             stackedWidget->setCurrentWidget(optionPages[i]);
-            updateButtonStyle(std::array{pushButton_ratio, pushButton_length, pushButton_count, pushButton_prompt}[i]);
+            updateButtonStyle(tab);
         });
     }
     for (QWidget* page : optionPages)
