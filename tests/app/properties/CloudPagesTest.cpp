@@ -1,5 +1,6 @@
 // The property pages that work through the cloud service: the super-resolution settings, the title idea and the AI
 // effect, each against the loopback service.
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7VideoClip.h"
 #include "properties/PropertyWidget.h"
 #include "properties/pages/AiHighDefinitionFixPropertyWidget.h"
@@ -321,8 +322,11 @@ TEST_F(AiEffect, RestylesTheClipsRangeIntoANewSourceAndResetGivesBackSourceAndTr
     EXPECT_EQ(body["style"].toString(), "Illustration");
     EXPECT_FALSE(body["is_preview"].toBool());
 
-    // The restyled range, played whole.
-    EXPECT_TRUE(clip->GetFilepath().startsWith(service.Url("/media/"))) << clip->GetFilepath().toStdString();
+    // The restyled range, fetched into the draft and played whole.
+    EXPECT_TRUE(clip->GetFilepath().startsWith(U7DraftResourceMgr::GetInstance().GetDraftResourceDir() + '/'))
+        << clip->GetFilepath().toStdString();
+    EXPECT_NE(clip->GetFilepath(), Video());
+    EXPECT_FALSE(clip->GetFirstFrame().IsEmpty());
     EXPECT_EQ(clip->GetMaterialStartPos(), 0);
     EXPECT_NEAR(clip->GetRawDuration(), 2000, 40);
     EXPECT_EQ(clip->GetRawDuration(), clip->GetMaxDuration());
@@ -362,7 +366,7 @@ TEST_F(AiEffect, TheResultGoesToItsOwnClipWhicheverIsBoundAndANewlyBoundClipHasN
     ASSERT_EQ(panel.changeToPage(PropertyPageId::Video_AIEffect, other), page);
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return Status() == "生成完成"; }, 1min));
-    EXPECT_TRUE(clip->GetFilepath().startsWith("http"));
+    EXPECT_NE(clip->GetFilepath(), Video());
     EXPECT_EQ(other->GetFilepath(), Video());
     // Reset is for the bound clip, which got nothing.
     EXPECT_FALSE(page->findChild<QPushButton*>("pushButton_reset")->isEnabled());
@@ -432,6 +436,13 @@ const EffectFailure kEffectFailures[] = {
          s.EndJobs();
      },
      "生成失败"},
+    {"ResultNotAVideo",
+     {},
+     [](CloudService& s, const QString& code) {
+         s.Answer(kResult + code, {{"result", s.SampleUrl("subtitle.srt")}});
+         s.EndJobs();
+     },
+     "生成失败"},
 };
 
 class AiEffectFailure : public AiEffect, public testing::WithParamInterface<EffectFailure> {};
@@ -476,7 +487,7 @@ TEST_F(AiEffect, AQueueWhilePolledShowsThePlaceAndGoesOn)
     EXPECT_FALSE(Apply()->isEnabled());
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return Status() == "生成完成"; }, 1min));
-    EXPECT_TRUE(clip->GetFilepath().startsWith("http"));
+    EXPECT_NE(clip->GetFilepath(), Video());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "properties/video/VideoAIEffectPropertySub.h"
 
+#include "clipmodel/U7DraftResourceMgr.h"
+#include "clipmodel/U7Material.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7Cutter.h"
 #include "kit/FlowLayout.h"
@@ -13,12 +15,14 @@
 
 #include <QButtonGroup>
 #include <QDebug>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -348,7 +352,9 @@ void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
     const QByteArray result = U7VideoApp::GetU7VideoApp()->getTransferResult(task->taskId);
     if (!self)
         return;
-    EndTask(task, ApplyResult(*task, result));
+    const QString status = ApplyResult(*task, result);
+    if (self)
+        EndTask(task, status);
 }
 
 QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray& reply)
@@ -357,14 +363,24 @@ QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray
     const QString address = document.object().value(u"result").toString();
     if (!document.isObject() || !address.startsWith("http"))
         return tr("生成失败");
-    auto* clip = dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId));
-    if (!clip) {
+    const auto findClip = [&task] { return dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId)); };
+    if (!findClip()) {
         qDebug() << "The restyled clip is gone; its result is dropped:" << address;
         return tr("片段已删除，未应用效果");
     }
+    // Fetched into the draft, so that the draft does not depend on the service to play.
+    const U7Material result(ResourceType::Video, address, QFileInfo(QUrl(address).path()).completeBaseName(),
+                            ResourceSubType::Network);
+    const QString file = U7DraftResourceMgr::GetInstance().ToDraftResource(&result);
+    if (!QFileInfo(file).isFile())
+        return tr("生成失败");
+    // The clip may have gone while the file came.
+    U7VideoClip* clip = findClip();
+    if (!clip)
+        return tr("片段已删除，未应用效果");
     // The result is the restyled range alone, so the clip plays all of it. A source that does not open leaves the
     // clip as it was.
-    if (!clip->ReplaceSource(address, 0, 0))
+    if (!clip->ReplaceSource(file, 0, 0))
         return tr("生成失败");
     m_saved[task.clipId] = task.before;
     Announce(clip);

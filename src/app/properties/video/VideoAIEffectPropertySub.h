@@ -78,7 +78,8 @@ private:
     void Submit(const QString& input, const QList<qint64>& range);
     /// By value: the task must outlive the tick that ends it.
     void Poll(std::shared_ptr<Task> task);
-    /// Puts the result on the task's clip; the text to show.
+    /// Fetches the result into the draft and puts it on the task's clip; the text to show. Waits for the file, in which
+    /// time the page may go.
     QString ApplyResult(const Task& task, const QByteArray& reply);
     void EndTask(const std::shared_ptr<Task>& task, const QString& status);
     void SetStatus(const QString& text);
