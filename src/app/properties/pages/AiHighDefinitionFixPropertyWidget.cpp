@@ -26,6 +26,9 @@ constexpr int kClickPauseMs = 500;
 
 QHBoxLayout* Row(const char* name, QLabel* label, U7ComboBox* box)
 {
+    // A long folder is cut short rather than widening the panel.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(8);
     auto* row = new QHBoxLayout;
     row->setObjectName(name);
     row->setSpacing(15);
@@ -52,7 +55,7 @@ AiHighDefinitionFixWidget::AiHighDefinitionFixWidget(QWidget* parent)
     SetupUI(SetupContentUI(), tr("Start Restoration"));
     m_clarity->addItems({tr("2倍高清"), tr("4倍高清")});
     m_clarity->setCurrentIndex(1);
-    m_saveLocation->addItem(DefaultSaveFolder());
+    ShowFolder(DefaultSaveFolder());
     SharedAiData::instance().setSavePath(DefaultSaveFolder());
 
     m_clickTimer.setSingleShot(true);
@@ -89,8 +92,14 @@ QWidget* AiHighDefinitionFixWidget::SetupContentUI()
 void AiHighDefinitionFixWidget::ResetUI()
 {
     m_clarity->setCurrentIndex(0);
+    ShowFolder(DefaultSaveFolder());
+}
+
+void AiHighDefinitionFixWidget::ShowFolder(const QString& folder)
+{
     m_saveLocation->clear();
-    m_saveLocation->addItem(DefaultSaveFolder());
+    m_saveLocation->addItem(folder);
+    m_saveLocation->setToolTip(folder);
 }
 
 bool AiHighDefinitionFixWidget::eventFilter(QObject* watched, QEvent* event)
@@ -107,8 +116,7 @@ void AiHighDefinitionFixWidget::SelectSavePath()
     const QString folder = Prompts::Folder(this, tr("Save veldra project to"), DefaultSaveFolder());
     if (folder.isEmpty())
         return;
-    m_saveLocation->clear();
-    m_saveLocation->addItem(folder);
+    ShowFolder(folder);
     SharedAiData::instance().setSavePath(folder);
 }
 

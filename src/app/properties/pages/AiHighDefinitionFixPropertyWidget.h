@@ -29,6 +29,8 @@ protected:
 
 private:
     void SelectSavePath();
+    /// The folder box's only entry.
+    void ShowFolder(const QString& folder);
     void onHighDefinitionFixButton();
     void resetButtonState() { m_ready = true; }
     /// "2" or "4".

@@ -420,6 +420,8 @@ void VideoAIEffectPropertySub::Announce(U7TrackClip* clip)
 {
     U7Cutter& cutter = U7Cutter::Instance();
     cutter.onClipPropertyChanged(clip);
+    // A new source may be of another length, and so may the film.
+    cutter.RefreshLength();
     cutter.RefreshScene();
     cutter.Preview(cutter.GetCurTime());
 }
