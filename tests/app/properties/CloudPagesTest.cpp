@@ -12,10 +12,12 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ComboBox.h"
 
+#include "support/AppEditor.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QCheckBox>
@@ -488,6 +490,34 @@ TEST_F(AiEffect, AQueueWhilePolledShowsThePlaceAndGoesOn)
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return Status() == "生成完成"; }, 1min));
     EXPECT_NE(clip->GetFilepath(), Video());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AiEffectInTheEditor, TheRestyledClipPlaysAndExports)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    U7TrackClip* clip = editor.Add(Video());
+    editor->SelectTrackClip({clip});
+    auto* panel = editor.window.findChild<PropertyWidget*>();
+    ASSERT_TRUE(panel);
+    auto* page = qobject_cast<VideoAIEffectPropertySub*>(panel->changeToPage(PropertyPageId::Video_AIEffect, clip));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitUntil([&] { return page->findChild<QPushButton*>("style_动漫风格"); }));
+    page->findChild<QCheckBox*>("checkBox")->setChecked(true);
+    QTest::mouseClick(page->findChild<QPushButton*>("style_动漫风格"), Qt::LeftButton);
+    QTest::mouseClick(page->findChild<QPushButton*>("pushButton_process"), Qt::LeftButton);
+    auto* status = page->findChild<QLabel*>("label_status");
+    ASSERT_TRUE(WaitUntil([&] { return status->text() == "生成完成"; }, 1min)) << status->text().toStdString();
+
+    const QString film = ScratchPath("restyled.mp4");
+    editor.Export(film);
+    // The film is the sample the service restyled into: 2 s where the source had 5 s.
+    EXPECT_NEAR(Probe(film)["format"].toObject()["duration"].toString().toDouble(), 2.0, 0.2);
 }
 
 } // namespace
