@@ -196,6 +196,13 @@ TEST_F(HighDefinitionFix, LoggedOutItSaysSoAndSendsNothing)
     DeclineLogins(offered);
     Press();
     EXPECT_EQ(draft.prompts.texts, QStringList{"请先登录以使用该功能"});
+    // A press within half a second of the last one taken counts as the same; one after that counts again.
+    QTest::qWait(300);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    EXPECT_EQ(draft.prompts.texts.size(), 1);
+    QTest::qWait(300);
+    QTest::mouseClick(Button(), Qt::LeftButton);
+    EXPECT_EQ(draft.prompts.texts.size(), 2);
     EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
 }
 
