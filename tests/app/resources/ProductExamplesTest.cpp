@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTextEdit>
 
 using namespace test;
@@ -293,7 +294,10 @@ class ProductExampleList : public ProductExamples, public testing::WithParamInte
 
 TEST_P(ProductExampleList, SaysWhyThereAreNoExamplesAndStopsLoading)
 {
+    // The profile's answer announces the login, and a gallery left empty loads again then: let it come first.
+    QSignalSpy announced(U7VideoApp::GetU7VideoApp(), &U7VideoApp::loginSuccess);
     panel.LogIn(token);
+    ASSERT_TRUE(WaitUntil([&] { return !announced.isEmpty(); }));
     service.Script(kListPath, GetParam().fault);
     ShowGallery();
     EXPECT_TRUE(Tiles(gallery).isEmpty());
