@@ -16,6 +16,10 @@ pkg_check_modules(Fontconfig REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 find_library(SONIC_LIBRARY sonic REQUIRED)
+# The HLSL compiler of the Direct3D 11 layer: glslang reads HLSL into SPIR-V, SPIRV-Cross writes that as GLSL.
+find_package(glslang 12 REQUIRED CONFIG)
+find_package(spirv_cross_core REQUIRED CONFIG)
+find_package(spirv_cross_glsl REQUIRED CONFIG)
 
 # The system's interpreter, not whichever one a version manager has put first on the path.
 set(Python3_ROOT_DIR /usr CACHE PATH "Where Python 3.11 is installed")

@@ -1,0 +1,93 @@
+#include "GlWorker.h"
+
+#include "PlatformGlContext.h"
+
+#include <GL/glew.h>
+
+namespace d3d11_detail {
+namespace {
+
+bool HasVersion45()
+{
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return major > 4 || (major == 4 && minor >= 5);
+}
+
+} // namespace
+
+std::unique_ptr<GlWorker> GlWorker::Start()
+{
+    std::unique_ptr<GlWorker> worker(new GlWorker);
+    std::promise<bool> started;
+    auto result = started.get_future();
+    worker->m_thread = std::thread([raw = worker.get(), &started] { raw->Loop(&started); });
+    if (result.get())
+        return worker;
+    worker->m_thread.join();
+    return nullptr;
+}
+
+GlWorker::~GlWorker()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void GlWorker::Loop(std::promise<bool>* started)
+{
+    m_context = platform::GlContext::Create(nullptr);
+    // Under EGL glewInit reports the missing GLX display, having loaded every entry point all the same.
+    const bool ready = m_context && m_context->MakeCurrent() && (glewInit(), glGetString(GL_VERSION)) &&
+                       HasVersion45() && glClipControl;
+    if (!ready) {
+        m_context.reset();
+        started->set_value(false);
+        return;
+    }
+    // Row 0 of every texture and target is the top, as on Windows; the one flip of the y axis happens here.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    started->set_value(true);
+
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty())
+            break;
+        const std::function<void()>* work = m_queue.front();
+        m_queue.pop_front();
+        lock.unlock();
+        (*work)();
+        lock.lock();
+        ++m_finished;
+        m_done.notify_all();
+    }
+    lock.unlock();
+    if (m_onExit)
+        m_onExit();
+    m_context.reset();
+}
+
+void GlWorker::Run(const std::function<void()>& work)
+{
+    if (OnThread()) {
+        work();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    m_queue.push_back(&work);
+    const std::uint64_t ticket = ++m_queued;
+    m_wake.notify_one();
+    m_done.wait(lock, [&] { return m_finished >= ticket; });
+}
+
+} // namespace d3d11_detail

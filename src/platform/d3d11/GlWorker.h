@@ -1,0 +1,52 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+class GlContext;
+}
+
+namespace d3d11_detail {
+
+/// A thread of its own with one OpenGL 4.5 context current on it, that runs what other threads hand it, one call at a
+/// time. A Direct3D device owns one: OpenGL's vertex arrays and framebuffers belong to one context, and a context is
+/// current on one thread, while a device is made, used and freed on several.
+class GlWorker {
+public:
+    /// Null when no OpenGL 4.5 context can be made.
+    static std::unique_ptr<GlWorker> Start();
+    /// Runs `onExit` on the thread, releases the context there and joins the thread.
+    ~GlWorker();
+    GlWorker(const GlWorker&) = delete;
+    GlWorker& operator=(const GlWorker&) = delete;
+
+    /// Runs `work` on the thread and returns when it is done; on the thread itself, at once.
+    void Run(const std::function<void()>& work);
+    bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    /// What the worker runs before it lets the context go: the owner deletes its OpenGL objects there.
+    void SetExitWork(std::function<void()> onExit) { m_onExit = std::move(onExit); }
+
+private:
+    GlWorker() = default;
+    void Loop(std::promise<bool>* started);
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<const std::function<void()>*> m_queue;
+    std::uint64_t m_finished = 0;
+    std::uint64_t m_queued = 0;
+    bool m_stop = false;
+    std::function<void()> m_onExit;
+    std::unique_ptr<platform::GlContext> m_context;
+};
+
+} // namespace d3d11_detail

@@ -1,0 +1,217 @@
+#include "LayerFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <thread>
+
+using namespace layer_test;
+using testing::HasSubstr;
+
+namespace {
+
+struct CreationCase {
+    const char* name;
+    D3D_DRIVER_TYPE driver;
+    UINT flags;
+    std::vector<D3D_FEATURE_LEVEL> levels;
+};
+
+class RefusedDevice : public testing::TestWithParam<CreationCase> {};
+
+TEST_P(RefusedDevice, FailsWithoutHandingOutAnything)
+{
+    const CreationCase& wanted = GetParam();
+    ID3D11Device* device = reinterpret_cast<ID3D11Device*>(this);
+    ID3D11DeviceContext* context = reinterpret_cast<ID3D11DeviceContext*>(this);
+    const HRESULT result = D3D11CreateDevice(nullptr, wanted.driver, nullptr, wanted.flags, wanted.levels.data(),
+                                             UINT(wanted.levels.size()), D3D11_SDK_VERSION, &device, nullptr, &context);
+    EXPECT_TRUE(FAILED(result));
+    EXPECT_EQ(device, nullptr);
+    EXPECT_EQ(context, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layer, RefusedDevice,
+    testing::Values(CreationCase{"VideoSupport",
+                                 D3D_DRIVER_TYPE_HARDWARE,
+                                 D3D11_CREATE_DEVICE_BGRA_SUPPORT | D3D11_CREATE_DEVICE_VIDEO_SUPPORT,
+                                 {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0}},
+                    CreationCase{"OnlyLevelsAbove", D3D_DRIVER_TYPE_HARDWARE, 0, {D3D_FEATURE_LEVEL_12_0}},
+                    CreationCase{"OnlyLevelsBelow", D3D_DRIVER_TYPE_HARDWARE, 0, {D3D_FEATURE_LEVEL_9_3}},
+                    CreationCase{"ReferenceDriver", D3D_DRIVER_TYPE_REFERENCE, 0, {D3D_FEATURE_LEVEL_11_0}},
+                    CreationCase{"NoDriver", D3D_DRIVER_TYPE_NULL, 0, {D3D_FEATURE_LEVEL_11_0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Device, TakesTheFirstOfferedLevelAndAnswersToItsInterfaces)
+{
+    Device gpu;
+    ASSERT_TRUE(gpu);
+    EXPECT_EQ(gpu.level, D3D_FEATURE_LEVEL_11_1);
+    ComPtr<IDXGIDevice> dxgiDevice;
+    ASSERT_EQ(gpu.device.As(&dxgiDevice), S_OK);
+    ComPtr<IDXGIAdapter> adapter;
+    ASSERT_EQ(dxgiDevice->GetAdapter(&adapter), S_OK);
+    DXGI_ADAPTER_DESC desc{};
+    EXPECT_EQ(adapter->GetDesc(&desc), S_OK);
+    EXPECT_NE(desc.Description[0], L'\0');
+    ComPtr<IDXGIFactory2> factory;
+    EXPECT_EQ(adapter->GetParent(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
+
+    ComPtr<ID3D11Multithread> multithread;
+    ASSERT_EQ(gpu.context.As(&multithread), S_OK);
+    EXPECT_EQ(multithread->SetMultithreadProtected(TRUE), FALSE);
+    EXPECT_EQ(multithread->GetMultithreadProtected(), TRUE);
+    // The hardware video interfaces are not to be had; callers take their other roads.
+    ComPtr<ID3D11VideoDevice> video;
+    EXPECT_EQ(gpu.device.As(&video), E_NOINTERFACE);
+    ComPtr<ID3D11VideoContext> videoContext;
+    EXPECT_EQ(gpu.context.As(&videoContext), E_NOINTERFACE);
+}
+
+TEST(Device, MapsOnlyWhatTheUsageAllows)
+{
+    Device gpu;
+    ASSERT_TRUE(gpu);
+    const auto plain = gpu.Buffer(64, D3D11_BIND_CONSTANT_BUFFER);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    EXPECT_EQ(gpu.context->Map(plain.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), E_INVALIDARG);
+    const auto dynamic = gpu.Buffer(64, D3D11_BIND_CONSTANT_BUFFER, D3D11_USAGE_DYNAMIC);
+    EXPECT_EQ(gpu.context->Map(dynamic.Get(), 0, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
+    ASSERT_EQ(gpu.context->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    gpu.context->Unmap(dynamic.Get(), 0);
+}
+
+TEST(Compiler, ASyntaxErrorComesBackInTheErrorBlobWithItsLine)
+{
+    HRESULT result = S_OK;
+    const std::string errors =
+        CompileErrors("float4 main() : SV_TARGET\n{\n    return float4(1, 0, 0, 1)\n}\n", "ps_5_0", &result);
+    EXPECT_EQ(result, E_FAIL);
+    EXPECT_THAT(errors, HasSubstr("broken.hlsl(4): error"));
+}
+
+TEST(Compiler, AConstantBufferThatOpenGlCannotLayOutIsRefusedWithAReason)
+{
+    // HLSL packs the float2 straight after the float, at byte 4, where no OpenGL block layout can put it.
+    const std::string errors = CompileErrors(R"(cbuffer Values : register(b0) { float first; float2 pair; };
+float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(first, pair, 1); }
+)",
+                                             "ps_5_0");
+    EXPECT_THAT(errors, HasSubstr("broken.hlsl: error: cbuffer Values: pair at byte 4"));
+}
+
+TEST(Compiler, AnUnknownTargetIsRefused)
+{
+    HRESULT result = S_OK;
+    EXPECT_THAT(CompileErrors("float4 main() : SV_TARGET { return 0; }", "gs_5_0", &result), HasSubstr("gs_5_0"));
+    EXPECT_EQ(result, E_INVALIDARG);
+}
+
+TEST(Compiler, ADefineReachesTheSource)
+{
+    const D3D_SHADER_MACRO defines[] = {{"PLUGIN_PS", "1"}, {nullptr, nullptr}};
+    constexpr char kSource[] = R"(
+#ifndef PLUGIN_PS
+#error the define is missing
+#endif
+float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(1, 1, 1, 1); }
+)";
+    EXPECT_TRUE(Compile(kSource, "ps_5_0", defines));
+    EXPECT_FALSE(CompileErrors(kSource, "ps_5_0").empty());
+}
+
+/// Clears a target to `value` and reads it back, all on the calling thread.
+Pixel ClearAndRead(Device& gpu, float value)
+{
+    const auto target = gpu.Texture(8, 8, {}, D3D11_BIND_RENDER_TARGET);
+    const auto view = gpu.TargetView(target.Get());
+    const float colour[4] = {value, 1 - value, 0, 1};
+    gpu.context->ClearRenderTargetView(view.Get(), colour);
+    return gpu.At(target.Get(), 7, 7);
+}
+
+TEST(Device, TwoDevicesWorkOnTwoThreadsAtOnce)
+{
+    const auto work = [](float value) {
+        Device gpu;
+        std::vector<Pixel> seen;
+        for (int round = 0; round < 20 && gpu; ++round)
+            seen.push_back(ClearAndRead(gpu, value));
+        return seen;
+    };
+    auto first = std::async(std::launch::async, work, 1.0f);
+    auto second = std::async(std::launch::async, work, 0.0f);
+    EXPECT_EQ(first.get(), std::vector<Pixel>(20, Pixel{255, 0, 0, 255}));
+    EXPECT_EQ(second.get(), std::vector<Pixel>(20, Pixel{0, 255, 0, 255}));
+}
+
+TEST(Device, IsMadeUsedAndReleasedOnDifferentThreads)
+{
+    auto gpu = std::async(std::launch::async, [] { return std::make_unique<Device>(); }).get();
+    ASSERT_TRUE(*gpu);
+    const Pixel seen = std::async(std::launch::async, [&] { return ClearAndRead(*gpu, 1.0f); }).get();
+    EXPECT_EQ(seen, (Pixel{255, 0, 0, 255}));
+    std::async(std::launch::async, [&] { gpu.reset(); }).get();
+}
+
+TEST(SwapChain, PresentsItsBackBufferToTheWindowsSinkTopRowFirst)
+{
+    Device gpu;
+    ASSERT_TRUE(gpu);
+    platform::NativeWindow window(0, {3, 2});
+    std::vector<BYTE> shown;
+    int shownWidth = 0;
+    DxgiSetPresentSink(&window, [&](const BYTE* bgra, int width, int height, int stride) {
+        shown.assign(bgra, bgra + std::size_t(stride) * height);
+        shownWidth = width;
+    });
+
+    ComPtr<IDXGIFactory2> factory;
+    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
+    const DXGI_SWAP_CHAIN_DESC1 desc{0,
+                                     0,
+                                     DXGI_FORMAT_B8G8R8A8_UNORM,
+                                     FALSE,
+                                     {1, 0},
+                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                     2,
+                                     DXGI_SCALING_STRETCH,
+                                     DXGI_SWAP_EFFECT_FLIP_DISCARD,
+                                     DXGI_ALPHA_MODE_IGNORE,
+                                     0};
+    ComPtr<IDXGISwapChain1> chain;
+    ASSERT_EQ(factory->CreateSwapChainForHwnd(gpu.device.Get(), &window, &desc, nullptr, nullptr, &chain), S_OK);
+    {
+        ComPtr<ID3D11Texture2D> back;
+        ASSERT_EQ(chain->GetBuffer(0, IID_PPV_ARGS(back.GetAddressOf())), S_OK);
+        D3D11_TEXTURE2D_DESC backDesc{};
+        back->GetDesc(&backDesc);
+        EXPECT_EQ(backDesc.Width, 3u);
+        const auto view = gpu.TargetView(back.Get());
+        const float red[4] = {1, 0, 0, 1};
+        gpu.context->ClearRenderTargetView(view.Get(), red);
+        const float green[4] = {0, 1, 0, 1};
+        const D3D11_BOX topRow{0, 0, 0, 3, 1, 1};
+        // Green in the top row only, through a copy from a green texture.
+        const auto greenTexture = gpu.Texture(3, 1, {}, D3D11_BIND_RENDER_TARGET);
+        gpu.context->ClearRenderTargetView(gpu.TargetView(greenTexture.Get()).Get(), green);
+        gpu.context->CopySubresourceRegion(back.Get(), 0, 0, 0, 0, greenTexture.Get(), 0, &topRow);
+        // A buffer still held elsewhere cannot be resized.
+        EXPECT_EQ(chain->ResizeBuffers(0, 5, 5, DXGI_FORMAT_UNKNOWN, 0), DXGI_ERROR_INVALID_CALL);
+    }
+    ASSERT_EQ(chain->Present(0, 0), S_OK);
+    ASSERT_EQ(shownWidth, 3);
+    ASSERT_EQ(shown.size(), 3u * 2 * 4);
+    // Blue, green, red, alpha: green above, red below.
+    EXPECT_EQ(std::vector<BYTE>(shown.begin(), shown.begin() + 4), (std::vector<BYTE>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<BYTE>(shown.end() - 4, shown.end()), (std::vector<BYTE>{0, 0, 255, 255}));
+
+    EXPECT_EQ(chain->SetFullscreenState(TRUE, nullptr), DXGI_ERROR_UNSUPPORTED);
+    EXPECT_EQ(chain->ResizeBuffers(0, 5, 4, DXGI_FORMAT_UNKNOWN, 0), S_OK);
+    ASSERT_EQ(chain->Present(0, 0), S_OK);
+    EXPECT_EQ(shownWidth, 5);
+    DxgiSetPresentSink(&window, {});
+}
+
+} // namespace
