@@ -591,6 +591,24 @@ public:
     virtual void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) = 0;
     virtual void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) = 0;
 
+    // What the setters above bound; each interface handed out carries a reference for the caller.
+    virtual void IAGetInputLayout(ID3D11InputLayout** layout) = 0;
+    virtual void IAGetVertexBuffers(UINT startSlot, UINT count, ID3D11Buffer** buffers, UINT* strides,
+                                    UINT* offsets) = 0;
+    virtual void IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) = 0;
+    /// No class instances are ever bound: `count`, when given, becomes 0.
+    virtual void VSGetShader(ID3D11VertexShader** shader, ID3D11ClassLinkage** instances, UINT* count) = 0;
+    virtual void PSGetShader(ID3D11PixelShader** shader, ID3D11ClassLinkage** instances, UINT* count) = 0;
+    virtual void PSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views) = 0;
+    virtual void PSGetSamplers(UINT startSlot, UINT count, ID3D11SamplerState** samplers) = 0;
+    virtual void RSGetState(ID3D11RasterizerState** state) = 0;
+    /// With null viewports, `count` becomes the number bound.
+    virtual void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) = 0;
+    virtual void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views,
+                                    ID3D11DepthStencilView** depthStencil) = 0;
+    virtual void OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4], UINT* sampleMask) = 0;
+    virtual void OMGetDepthStencilState(ID3D11DepthStencilState** state, UINT* stencilRef) = 0;
+
     virtual void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) = 0;
     virtual void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) = 0;
 

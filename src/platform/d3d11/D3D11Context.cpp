@@ -161,6 +161,12 @@ bool IsWritten(const PipelineState& state, GLuint texture)
     });
 }
 
+std::vector<std::uint8_t> Bytes(const void* data, std::size_t size)
+{
+    const auto* begin = static_cast<const std::uint8_t*>(data);
+    return {begin, begin + size};
+}
+
 /// Copies rows between two memory images.
 void CopyRows(std::uint8_t* destination, std::size_t destinationPitch, const std::uint8_t* source,
               std::size_t sourcePitch, std::size_t rowBytes, std::size_t rows)
@@ -370,19 +376,127 @@ void ContextImpl::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT st
     m_state.stencilRef = stencilRef;
 }
 
+namespace {
+
+template <class Interface>
+void HandBack(const ComPtr<Interface>& held, Interface** slot)
+{
+    if (slot)
+        held.CopyTo(slot);
+}
+
+template <class Interface, std::size_t N>
+void HandBackRange(const std::array<ComPtr<Interface>, N>& slots, UINT start, UINT count, Interface** out)
+{
+    for (UINT i = 0; out && i < count; ++i) {
+        out[i] = nullptr;
+        if (start + i < N)
+            slots[start + i].CopyTo(&out[i]);
+    }
+}
+
+} // namespace
+
+void ContextImpl::IAGetInputLayout(ID3D11InputLayout** layout)
+{
+    HandBack(m_state.inputLayout, layout);
+}
+
+void ContextImpl::IAGetVertexBuffers(UINT startSlot, UINT count, ID3D11Buffer** buffers, UINT* strides, UINT* offsets)
+{
+    HandBackRange(m_state.vertexBuffers, startSlot, count, buffers);
+    for (UINT i = 0; i < count; ++i) {
+        const bool inRange = startSlot + i < m_state.strides.size();
+        if (strides)
+            strides[i] = inRange ? m_state.strides[startSlot + i] : 0;
+        if (offsets)
+            offsets[i] = inRange ? m_state.offsets[startSlot + i] : 0;
+    }
+}
+
+void ContextImpl::IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology)
+{
+    if (topology)
+        *topology = m_state.topology;
+}
+
+void ContextImpl::VSGetShader(ID3D11VertexShader** shader, ID3D11ClassLinkage**, UINT* count)
+{
+    HandBack(m_state.vertexShader, shader);
+    if (count)
+        *count = 0;
+}
+
+void ContextImpl::PSGetShader(ID3D11PixelShader** shader, ID3D11ClassLinkage**, UINT* count)
+{
+    HandBack(m_state.pixelShader, shader);
+    if (count)
+        *count = 0;
+}
+
+void ContextImpl::PSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views)
+{
+    HandBackRange(m_state.pixel.views, startSlot, count, views);
+}
+
+void ContextImpl::PSGetSamplers(UINT startSlot, UINT count, ID3D11SamplerState** samplers)
+{
+    HandBackRange(m_state.pixel.samplers, startSlot, count, samplers);
+}
+
+void ContextImpl::RSGetState(ID3D11RasterizerState** state)
+{
+    HandBack(m_state.rasterizer, state);
+}
+
+void ContextImpl::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports)
+{
+    if (!count)
+        return;
+    if (!viewports) {
+        *count = m_state.viewportCount;
+        return;
+    }
+    *count = std::min(*count, m_state.viewportCount);
+    std::copy_n(m_state.viewports.begin(), *count, viewports);
+}
+
+void ContextImpl::OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depthStencil)
+{
+    HandBackRange(m_state.targets, 0, count, views);
+    HandBack(m_state.depthStencil, depthStencil);
+}
+
+void ContextImpl::OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4], UINT* sampleMask)
+{
+    HandBack(m_state.blend, state);
+    if (blendFactor)
+        std::copy(m_state.blendFactor.begin(), m_state.blendFactor.end(), blendFactor);
+    if (sampleMask)
+        *sampleMask = m_state.sampleMask;
+}
+
+void ContextImpl::OMGetDepthStencilState(ID3D11DepthStencilState** state, UINT* stencilRef)
+{
+    HandBack(m_state.depthStencilState, state);
+    if (stencilRef)
+        *stencilRef = m_state.stencilRef;
+}
+
 void ContextImpl::ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4])
 {
     auto* target = Mine<TargetViewImpl>(m_device, view);
     if (!target || !color)
         return;
-    m_device->Gl([&] {
+    m_device->Post([this, target, held = ComPtr<ID3D11RenderTargetView>(view),
+                    color = std::array{color[0], color[1], color[2], color[3]}] {
         std::array<GLuint, 8> colors{};
         colors[0] = target->texture;
         const GLuint framebuffer = m_device->Framebuffer(colors, 0, false);
         // Clears ignore the blend state's write mask, as on Windows.
         glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_SCISSOR_TEST);
-        glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color);
+        glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, color.data());
     });
 }
 
@@ -391,7 +505,7 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clear
     auto* target = Mine<DepthViewImpl>(m_device, view);
     if (!target)
         return;
-    m_device->Gl([&] {
+    m_device->Post([this, target, held = ComPtr<ID3D11DepthStencilView>(view), clearFlags, depth, stencil] {
         const GLuint framebuffer = m_device->Framebuffer({}, target->texture, target->hasStencil);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
@@ -407,7 +521,8 @@ void ContextImpl::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clear
     });
 }
 
-void ContextImpl::ApplyStage(const StageBindings& stage, const ShaderBytecode& code, GLuint uniformBase)
+void ContextImpl::ApplyStage(const PipelineState& state, const StageBindings& stage, const ShaderBytecode& code,
+                             GLuint uniformBase)
 {
     for (GLuint slot = 0; slot < stage.constants.size(); ++slot) {
         const auto* buffer = Mine<BufferImpl>(m_device, stage.constants[slot].Get());
@@ -417,7 +532,7 @@ void ContextImpl::ApplyStage(const StageBindings& stage, const ShaderBytecode& c
     for (const TextureUnit& unit : code.units) {
         const auto* view = Mine<ShaderViewImpl>(m_device, stage.views[unit.textureRegister % stage.views.size()].Get());
         // Unbound, or bound for writing at the same time: reads as transparent black.
-        const bool readable = view && view->texture && !IsWritten(m_state, view->texture) &&
+        const bool readable = view && view->texture && !IsWritten(state, view->texture) &&
                               (view->target == GL_TEXTURE_3D) == (unit.shape == SamplerShape::Volume);
         glBindTextureUnit(unit.unit, readable ? view->texture : m_device->BlankTexture(unit.shape));
         const auto* sampler =
@@ -428,11 +543,11 @@ void ContextImpl::ApplyStage(const StageBindings& stage, const ShaderBytecode& c
     }
 }
 
-bool ContextImpl::ApplyDraw()
+bool ContextImpl::ApplyDraw(const PipelineState& state)
 {
-    auto* vertex = Mine<VertexShaderImpl>(m_device, m_state.vertexShader.Get());
-    auto* pixel = Mine<PixelShaderImpl>(m_device, m_state.pixelShader.Get());
-    const GLenum topology = TopologyOf(m_state.topology);
+    auto* vertex = Mine<VertexShaderImpl>(m_device, state.vertexShader.Get());
+    auto* pixel = Mine<PixelShaderImpl>(m_device, state.pixelShader.Get());
+    const GLenum topology = TopologyOf(state.topology);
     if (!vertex || topology == GL_NONE)
         return false;
     const GLuint program = m_device->Program(vertex, pixel);
@@ -441,9 +556,9 @@ bool ContextImpl::ApplyDraw()
 
     std::array<GLuint, 8> colors{};
     for (std::size_t i = 0; i < colors.size(); ++i)
-        if (const auto* view = Mine<TargetViewImpl>(m_device, m_state.targets[i].Get()))
+        if (const auto* view = Mine<TargetViewImpl>(m_device, state.targets[i].Get()))
             colors[i] = view->texture;
-    const auto* depth = Mine<DepthViewImpl>(m_device, m_state.depthStencil.Get());
+    const auto* depth = Mine<DepthViewImpl>(m_device, state.depthStencil.Get());
     if (std::all_of(colors.begin(), colors.end(), [](GLuint name) { return name == 0; }) && !depth)
         return false;
     const GLuint framebuffer = m_device->Framebuffer(colors, depth ? depth->texture : 0, depth && depth->hasStencil);
@@ -452,55 +567,55 @@ bool ContextImpl::ApplyDraw()
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     glUseProgram(program);
 
-    auto* layout = Mine<InputLayoutImpl>(m_device, m_state.inputLayout.Get());
+    auto* layout = Mine<InputLayoutImpl>(m_device, state.inputLayout.Get());
     const GLuint vertexArray = layout ? layout->vertexArray : m_device->EmptyVertexArray();
     glBindVertexArray(vertexArray);
     if (layout)
         for (const VertexAttribute& attribute : layout->attributes) {
-            const auto* buffer = Mine<BufferImpl>(m_device, m_state.vertexBuffers[attribute.slot].Get());
+            const auto* buffer = Mine<BufferImpl>(m_device, state.vertexBuffers[attribute.slot].Get());
             glVertexArrayVertexBuffer(vertexArray, attribute.slot, buffer ? buffer->name : m_device->ZeroBuffer(),
-                                      buffer ? m_state.offsets[attribute.slot] : 0,
-                                      buffer ? GLsizei(m_state.strides[attribute.slot]) : 0);
+                                      buffer ? state.offsets[attribute.slot] : 0,
+                                      buffer ? GLsizei(state.strides[attribute.slot]) : 0);
         }
-    const auto* indices = Mine<BufferImpl>(m_device, m_state.indexBuffer.Get());
+    const auto* indices = Mine<BufferImpl>(m_device, state.indexBuffer.Get());
     glVertexArrayElementBuffer(vertexArray, indices ? indices->name : 0);
 
-    ApplyStage(m_state.vertex, vertex->code, kVertexUniformBase);
+    ApplyStage(state, state.vertex, vertex->code, kVertexUniformBase);
     if (pixel)
-        ApplyStage(m_state.pixel, pixel->code, kPixelUniformBase);
+        ApplyStage(state, state.pixel, pixel->code, kPixelUniformBase);
 
-    for (GLuint i = 0; i < m_state.viewportCount; ++i) {
-        const D3D11_VIEWPORT& viewport = m_state.viewports[i];
+    for (GLuint i = 0; i < state.viewportCount; ++i) {
+        const D3D11_VIEWPORT& viewport = state.viewports[i];
         glViewportIndexedf(i, viewport.TopLeftX, viewport.TopLeftY, viewport.Width, viewport.Height);
         glDepthRangeIndexed(i, viewport.MinDepth, viewport.MaxDepth);
     }
-    const auto* blend = Mine<BlendImpl>(m_device, m_state.blend.Get());
-    ApplyBlend(blend ? blend->desc : DefaultBlendDesc(), m_state.blendFactor);
-    const auto* depthState = Mine<DepthStencilImpl>(m_device, m_state.depthStencilState.Get());
-    ApplyDepthStencil(depthState ? depthState->desc : DefaultDepthStencilDesc(), m_state.stencilRef, depth != nullptr);
-    const auto* rasterizer = Mine<RasterizerImpl>(m_device, m_state.rasterizer.Get());
+    const auto* blend = Mine<BlendImpl>(m_device, state.blend.Get());
+    ApplyBlend(blend ? blend->desc : DefaultBlendDesc(), state.blendFactor);
+    const auto* depthState = Mine<DepthStencilImpl>(m_device, state.depthStencilState.Get());
+    ApplyDepthStencil(depthState ? depthState->desc : DefaultDepthStencilDesc(), state.stencilRef, depth != nullptr);
+    const auto* rasterizer = Mine<RasterizerImpl>(m_device, state.rasterizer.Get());
     ApplyRasterizer(rasterizer ? rasterizer->desc : DefaultRasterizerDesc());
-    return m_state.viewportCount > 0;
+    return state.viewportCount > 0;
 }
 
 void ContextImpl::Draw(UINT vertexCount, UINT startVertex)
 {
-    m_device->Gl([&] {
-        if (ApplyDraw())
-            glDrawArrays(TopologyOf(m_state.topology), GLint(startVertex), GLsizei(vertexCount));
+    m_device->Post([this, state = m_state, vertexCount, startVertex] {
+        if (ApplyDraw(state))
+            glDrawArrays(TopologyOf(state.topology), GLint(startVertex), GLsizei(vertexCount));
     });
 }
 
 void ContextImpl::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex)
 {
     const bool wide = m_state.indexFormat == DXGI_FORMAT_R32_UINT;
-    if (!wide && m_state.indexFormat != DXGI_FORMAT_R16_UINT)
+    if (!m_state.indexBuffer || (!wide && m_state.indexFormat != DXGI_FORMAT_R16_UINT))
         return;
-    m_device->Gl([&] {
-        if (!m_state.indexBuffer || !ApplyDraw())
+    m_device->Post([this, state = m_state, indexCount, startIndex, baseVertex, wide] {
+        if (!ApplyDraw(state))
             return;
-        const std::uintptr_t offset = m_state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
-        glDrawElementsBaseVertex(TopologyOf(m_state.topology), GLsizei(indexCount),
+        const std::uintptr_t offset = state.indexOffset + std::uintptr_t(startIndex) * (wide ? 4 : 2);
+        glDrawElementsBaseVertex(TopologyOf(state.topology), GLsizei(indexCount),
                                  wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
                                  baseVertex);
     });
@@ -511,21 +626,21 @@ void ContextImpl::Dispatch(UINT groupsX, UINT groupsY, UINT groupsZ)
     auto* shader = Mine<ComputeShaderImpl>(m_device, m_state.computeShader.Get());
     if (!shader)
         return;
-    m_device->Gl([&] {
+    m_device->Post([this, state = m_state, shader, groupsX, groupsY, groupsZ] {
         const GLuint program = m_device->ComputeProgram(shader);
         if (!program)
             return;
         glUseProgram(program);
-        ApplyStage(m_state.compute, shader->code, kVertexUniformBase);
-        for (GLuint slot = 0; slot < m_state.compute.views.size(); ++slot) {
-            const auto* view = Mine<ShaderViewImpl>(m_device, m_state.compute.views[slot].Get());
+        ApplyStage(state, state.compute, shader->code, kVertexUniformBase);
+        for (GLuint slot = 0; slot < state.compute.views.size(); ++slot) {
+            const auto* view = Mine<ShaderViewImpl>(m_device, state.compute.views[slot].Get());
             if (view && view->buffer)
                 glBindBufferRange(GL_SHADER_STORAGE_BUFFER, slot, view->buffer, view->offset, view->size);
             else
                 glBindBufferBase(GL_SHADER_STORAGE_BUFFER, slot, m_device->ZeroBuffer());
         }
-        for (GLuint slot = 0; slot < m_state.accessViews.size(); ++slot) {
-            const auto* view = Mine<AccessViewImpl>(m_device, m_state.accessViews[slot].Get());
+        for (GLuint slot = 0; slot < state.accessViews.size(); ++slot) {
+            const auto* view = Mine<AccessViewImpl>(m_device, state.accessViews[slot].Get());
             if (view)
                 glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kUavBindingBase + slot, view->buffer, view->offset,
                                   view->size);
@@ -549,7 +664,9 @@ HRESULT ContextImpl::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP t
         base->usage == D3D11_USAGE_DYNAMIC && (type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE);
     if (!staging && !dynamic)
         return E_INVALIDARG;
-    // Copies into staging memory are finished when they return, so its bytes are ready to read.
+    // Copies into staging memory are done once what was handed to the thread before has run.
+    if (staging)
+        m_device->Gl([] {});
     base->mapped = true;
     mapped->pData = base->memory.data();
     if (auto* texture = dynamic_cast<TextureImpl*>(resource)) {
@@ -569,16 +686,17 @@ void ContextImpl::Unmap(ID3D11Resource* resource, UINT)
     base->mapped = false;
     if (base->usage != D3D11_USAGE_DYNAMIC)
         return;
-    m_device->Gl([&] {
+    // The bytes as they are now: the caller may map and write them again before the thread uploads them.
+    m_device->Post([resource, held = ComPtr<ID3D11Resource>(resource), bytes = base->memory] {
         if (auto* buffer = dynamic_cast<BufferImpl*>(resource)) {
-            glNamedBufferSubData(buffer->name, 0, buffer->desc.ByteWidth, buffer->memory.data());
+            glNamedBufferSubData(buffer->name, 0, buffer->desc.ByteWidth, bytes.data());
         } else if (auto* texture = dynamic_cast<TextureImpl*>(resource)) {
             for (int plane = 0; plane < 2; ++plane)
                 if (const auto& format = texture->format.planes[plane]) {
                     glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(texture->RowPitch() / format->pixelBytes));
                     glTextureSubImage2D(texture->names[plane], 0, 0, 0, GLsizei(texture->PlaneWidth(plane)),
                                         GLsizei(texture->PlaneHeight(plane)), format->format, format->type,
-                                        texture->memory.data() + texture->PlaneOffset(plane));
+                                        bytes.data() + texture->PlaneOffset(plane));
                     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
                 }
         }
@@ -598,7 +716,10 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
         if (!buffer->memory.empty())
             std::memcpy(buffer->memory.data() + from, data, to - from);
         if (buffer->name)
-            m_device->Gl([&] { glNamedBufferSubData(buffer->name, from, to - from, data); });
+            m_device->Post(
+                [held = ComPtr<ID3D11Resource>(resource), name = buffer->name, from, bytes = Bytes(data, to - from)] {
+                    glNamedBufferSubData(name, from, GLsizeiptr(bytes.size()), bytes.data());
+                });
         return;
     }
     if (auto* volume = dynamic_cast<VolumeImpl*>(resource)) {
@@ -607,16 +728,23 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
         if (region.right <= region.left || region.bottom <= region.top || region.back <= region.front ||
             region.right > whole.right || region.bottom > whole.bottom || region.back > whole.back)
             return;
-        m_device->Gl([&] {
-            const GlFormat& format = volume->format;
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPitch ? GLint(rowPitch) / format.pixelBytes : 0);
-            glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, rowPitch && depthPitch ? GLint(depthPitch / rowPitch) : 0);
-            glTextureSubImage3D(volume->name, 0, GLint(region.left), GLint(region.top), GLint(region.front),
-                                GLsizei(region.right - region.left), GLsizei(region.bottom - region.top),
-                                GLsizei(region.back - region.front), format.format, format.type, data);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-            glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
-        });
+        const GlFormat& format = volume->format;
+        const std::size_t rowBytes = std::size_t(region.right - region.left) * format.pixelBytes;
+        const std::size_t rowStep = rowPitch ? rowPitch : rowBytes;
+        const std::size_t rows = region.bottom - region.top;
+        const std::size_t sliceStep = depthPitch ? depthPitch : rowStep * rows;
+        const std::size_t size = sliceStep * (region.back - region.front - 1) + rowStep * (rows - 1) + rowBytes;
+        m_device->Post(
+            [held = ComPtr<ID3D11Resource>(resource), volume, region, rowStep, sliceStep, bytes = Bytes(data, size)] {
+                const GlFormat& format = volume->format;
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(rowStep) / format.pixelBytes);
+                glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, GLint(sliceStep / rowStep));
+                glTextureSubImage3D(volume->name, 0, GLint(region.left), GLint(region.top), GLint(region.front),
+                                    GLsizei(region.right - region.left), GLsizei(region.bottom - region.top),
+                                    GLsizei(region.back - region.front), format.format, format.type, bytes.data());
+                glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+                glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+            });
         return;
     }
     auto* texture = dynamic_cast<TextureImpl*>(resource);
@@ -642,7 +770,14 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
             }
     if (!texture->names[0])
         return;
-    m_device->Gl([&] {
+    // The caller's bytes end with the last row of the last plane.
+    const std::size_t size =
+        texture->format.planes[1]
+            ? planeOneAt + std::size_t(pitch) * (((region.bottom - region.top + 1) >> 1) - 1) +
+                  ((region.right - region.left + 1) >> 1) * std::size_t(texture->format.planes[1]->pixelBytes)
+            : planeOneAt - pitch + std::size_t(region.right - region.left) * texture->format.planes[0]->pixelBytes;
+    m_device->Post([held = ComPtr<ID3D11Resource>(resource), texture, region, pitch, planeOneAt,
+                    bytes = Bytes(data, size)] {
         for (int plane = 0; plane < 2; ++plane)
             if (const auto& format = texture->format.planes[plane]) {
                 const UINT shift = plane ? 1 : 0;
@@ -650,7 +785,7 @@ void ContextImpl::UpdateSubresource(ID3D11Resource* resource, UINT subresource, 
                 glTextureSubImage2D(texture->names[plane], 0, GLint(region.left >> shift), GLint(region.top >> shift),
                                     GLsizei((region.right - region.left + shift) >> shift),
                                     GLsizei((region.bottom - region.top + shift) >> shift), format->format,
-                                    format->type, static_cast<const std::uint8_t*>(data) + (plane ? planeOneAt : 0));
+                                    format->type, bytes.data() + (plane ? planeOneAt : 0));
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             }
     });
@@ -661,7 +796,10 @@ void ContextImpl::CopyResource(ID3D11Resource* destination, ID3D11Resource* sour
     if (auto* to = dynamic_cast<BufferImpl*>(destination)) {
         auto* from = dynamic_cast<BufferImpl*>(source);
         if (from && from->desc.ByteWidth == to->desc.ByteWidth)
-            m_device->Gl([&] { CopyBufferRange(to, 0, from, 0, to->desc.ByteWidth); });
+            m_device->Post(
+                [to, from, held = std::array{ComPtr<ID3D11Resource>(destination), ComPtr<ID3D11Resource>(source)}] {
+                    CopyBufferRange(to, 0, from, 0, to->desc.ByteWidth);
+                });
         return;
     }
     auto* to = dynamic_cast<TextureImpl*>(destination);
@@ -684,7 +822,10 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* destination, UINT destin
         const UINT right = box ? box->right : from->desc.ByteWidth;
         if (right <= left || right > from->desc.ByteWidth || std::uint64_t(x) + (right - left) > to->desc.ByteWidth)
             return;
-        m_device->Gl([&] { CopyBufferRange(to, x, from, left, right - left); });
+        m_device->Post([to, from, x, left, right,
+                        held = std::array{ComPtr<ID3D11Resource>(destination), ComPtr<ID3D11Resource>(source)}] {
+            CopyBufferRange(to, x, from, left, right - left);
+        });
         return;
     }
     auto* to = dynamic_cast<TextureImpl*>(destination);
@@ -697,7 +838,8 @@ void ContextImpl::CopySubresourceRegion(ID3D11Resource* destination, UINT destin
         region.bottom > from->desc.Height || std::uint64_t(x) + (region.right - region.left) > to->desc.Width ||
         std::uint64_t(y) + (region.bottom - region.top) > to->desc.Height)
         return;
-    m_device->Gl([&] {
+    m_device->Post([to, from, x, y, region,
+                    held = std::array{ComPtr<ID3D11Resource>(destination), ComPtr<ID3D11Resource>(source)}] {
         for (int plane = 0; plane < 2; ++plane)
             if (from->format.planes[plane])
                 CopyPlane(to, plane, x, y, from, region);
@@ -709,7 +851,7 @@ void ContextImpl::End(ID3D11Asynchronous* query)
     auto* event = Mine<QueryImpl>(m_device, static_cast<ID3D11Query*>(query));
     if (!event)
         return;
-    m_device->Gl([&] {
+    m_device->Post([event, held = ComPtr<ID3D11Asynchronous>(query)] {
         if (event->fence)
             glDeleteSync(event->fence);
         event->fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
@@ -738,7 +880,7 @@ void ContextImpl::ClearState()
 
 void ContextImpl::Flush()
 {
-    m_device->Gl([] { glFlush(); });
+    m_device->Post([] { glFlush(); });
 }
 
 } // namespace d3d11_detail

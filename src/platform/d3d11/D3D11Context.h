@@ -82,6 +82,18 @@ public:
                             ID3D11DepthStencilView* depthStencil) override;
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) override;
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) override;
+    void IAGetInputLayout(ID3D11InputLayout** layout) override;
+    void IAGetVertexBuffers(UINT startSlot, UINT count, ID3D11Buffer** buffers, UINT* strides, UINT* offsets) override;
+    void IAGetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY* topology) override;
+    void VSGetShader(ID3D11VertexShader** shader, ID3D11ClassLinkage** instances, UINT* count) override;
+    void PSGetShader(ID3D11PixelShader** shader, ID3D11ClassLinkage** instances, UINT* count) override;
+    void PSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views) override;
+    void PSGetSamplers(UINT startSlot, UINT count, ID3D11SamplerState** samplers) override;
+    void RSGetState(ID3D11RasterizerState** state) override;
+    void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) override;
+    void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depthStencil) override;
+    void OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4], UINT* sampleMask) override;
+    void OMGetDepthStencilState(ID3D11DepthStencilState** state, UINT* stencilRef) override;
     void ClearRenderTargetView(ID3D11RenderTargetView* view, const FLOAT color[4]) override;
     void ClearDepthStencilView(ID3D11DepthStencilView* view, UINT clearFlags, FLOAT depth, UINT8 stencil) override;
     void Draw(UINT vertexCount, UINT startVertex) override;
@@ -107,9 +119,9 @@ public:
 
 private:
     /// On the device's thread: the OpenGL state of a draw. False when the draw cannot happen.
-    bool ApplyDraw();
-    void ApplyStage(const StageBindings& stage, const ShaderBytecode& code, GLuint uniformBase);
-    void DrawInto(const std::function<void()>& draw);
+    bool ApplyDraw(const PipelineState& state);
+    void ApplyStage(const PipelineState& state, const StageBindings& stage, const ShaderBytecode& code,
+                    GLuint uniformBase);
 
     DeviceImpl* m_device;
     PipelineState m_state;

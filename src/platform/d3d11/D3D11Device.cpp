@@ -197,8 +197,10 @@ ULONG DeviceImpl::Release()
 {
     const ULONG count = --m_external;
     if (count == 0) {
-        // What the context holds keeps the device alive; once nobody can reach the context it lets go.
+        // What the context holds keeps the device alive; once nobody can reach the context it lets go. Work still
+        // waiting on the thread lets go of its objects there, before the device can go.
         m_context.ClearState();
+        Gl([] {});
         ReleaseInternal();
     }
     return count;

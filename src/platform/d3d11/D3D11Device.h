@@ -57,8 +57,10 @@ public:
     HRESULT GetParent(REFIID iid, void** parent) override;
     HRESULT GetAdapter(IDXGIAdapter** adapter) override;
 
-    /// Runs `work` on the device's thread, with its context current.
+    /// Runs `work` on the device's thread, with its context current, after all that was posted before.
     void Gl(const std::function<void()>& work) { m_worker->Run(work); }
+    /// Has `work` run there later, in order; for calls that give nothing back. It must own all it uses.
+    void Post(std::function<void()> work) { m_worker->Post(std::move(work)); }
 
     // For the immediate context, on the device's thread.
     /// The framebuffer drawing into these targets; 0 when there is nothing to draw into.

@@ -63,10 +63,12 @@ void GlWorker::Loop(std::promise<bool>* started)
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_queue.empty())
             break;
-        const std::function<void()>* work = m_queue.front();
+        std::function<void()> work = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        (*work)();
+        work();
+        // What the work holds goes before anyone hears that it is done.
+        work = nullptr;
         lock.lock();
         ++m_finished;
         m_done.notify_all();
@@ -84,10 +86,26 @@ void GlWorker::Run(const std::function<void()>& work)
         return;
     }
     std::unique_lock lock(m_mutex);
-    m_queue.push_back(&work);
-    const std::uint64_t ticket = ++m_queued;
-    m_wake.notify_one();
+    const std::uint64_t ticket = Queue(lock, [&work] { work(); });
     m_done.wait(lock, [&] { return m_finished >= ticket; });
+}
+
+void GlWorker::Post(std::function<void()> work)
+{
+    if (OnThread()) {
+        work();
+        return;
+    }
+    std::unique_lock lock(m_mutex);
+    Queue(lock, std::move(work));
+}
+
+std::uint64_t GlWorker::Queue(std::unique_lock<std::mutex>& lock, std::function<void()> work)
+{
+    m_done.wait(lock, [this] { return m_queue.size() < kMostWaiting; });
+    m_queue.push_back(std::move(work));
+    m_wake.notify_one();
+    return ++m_queued;
 }
 
 } // namespace d3d11_detail

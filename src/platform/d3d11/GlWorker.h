@@ -27,8 +27,12 @@ public:
     GlWorker(const GlWorker&) = delete;
     GlWorker& operator=(const GlWorker&) = delete;
 
-    /// Runs `work` on the thread and returns when it is done; on the thread itself, at once.
+    /// Runs `work` on the thread and returns when it and all that was posted before it are done; on the thread
+    /// itself, at once.
     void Run(const std::function<void()>& work);
+    /// Hands `work` to the thread to run after what was handed to it before, and returns. Waits only while many
+    /// calls are still waiting to run.
+    void Post(std::function<void()> work);
     bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
     /// What the worker runs before it lets the context go: the owner deletes its OpenGL objects there.
     void SetExitWork(std::function<void()> onExit) { m_onExit = std::move(onExit); }
@@ -36,12 +40,15 @@ public:
 private:
     GlWorker() = default;
     void Loop(std::promise<bool>* started);
+    std::uint64_t Queue(std::unique_lock<std::mutex>& lock, std::function<void()> work);
+
+    static constexpr std::size_t kMostWaiting = 256;
 
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    std::deque<const std::function<void()>*> m_queue;
+    std::deque<std::function<void()>> m_queue;
     std::uint64_t m_finished = 0;
     std::uint64_t m_queued = 0;
     bool m_stop = false;

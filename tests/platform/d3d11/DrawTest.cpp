@@ -59,6 +59,33 @@ TEST_F(Drawing, ATexturedQuadComesBackUprightWithRowZeroAtTheTop)
     EXPECT_EQ(gpu.At(target.Get(), 2, 1), kWhite);
 }
 
+TEST_F(Drawing, WhatIsBoundCanBeSavedAndPutBack)
+{
+    constexpr char kSolid[] = "float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(1, 0, 0, 1); }";
+    gpu.PrepareQuad(kSolid, targetView.Get(), kWidth, kHeight);
+    ComPtr<ID3D11RenderTargetView> savedTarget;
+    ComPtr<ID3D11PixelShader> savedShader;
+    UINT viewportCount = 1;
+    D3D11_VIEWPORT savedViewport{};
+    gpu.context->OMGetRenderTargets(1, &savedTarget, nullptr);
+    gpu.context->PSGetShader(&savedShader, nullptr, nullptr);
+    gpu.context->RSGetViewports(&viewportCount, &savedViewport);
+    EXPECT_EQ(savedTarget.Get(), targetView.Get());
+    EXPECT_EQ(viewportCount, 1u);
+
+    gpu.context->OMSetRenderTargets(0, nullptr, nullptr);
+    gpu.context->PSSetShader(nullptr, nullptr, 0);
+    gpu.context->RSSetViewports(0, nullptr);
+    gpu.DrawQuad();
+    EXPECT_EQ(gpu.At(target.Get(), 0, 0), kClear);
+
+    gpu.context->OMSetRenderTargets(1, savedTarget.GetAddressOf(), nullptr);
+    gpu.context->PSSetShader(savedShader.Get(), nullptr, 0);
+    gpu.context->RSSetViewports(viewportCount, &savedViewport);
+    gpu.DrawQuad();
+    EXPECT_EQ(gpu.At(target.Get(), 0, 0), kRed);
+}
+
 TEST_F(Drawing, AViewportCountsFromTheTopLeftOfTheTarget)
 {
     constexpr char kSolid[] = "float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(1, 0, 0, 1); }";
