@@ -5,15 +5,21 @@
 
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace d3d11_detail;
 
 namespace {
 
-/// What the OpenGL driver says of itself, asked once.
+/// What the OpenGL driver says of itself, asked once, on a thread of its own: asking makes a context current for a
+/// moment, and the caller's thread may have one of its own current.
 const platform::GlDriverInfo& Driver()
 {
-    static const platform::GlDriverInfo info = platform::DescribeGlDriver().value_or(platform::GlDriverInfo{});
+    static const platform::GlDriverInfo info = [] {
+        platform::GlDriverInfo described;
+        std::thread([&] { described = platform::DescribeGlDriver().value_or(platform::GlDriverInfo{}); }).join();
+        return described;
+    }();
     return info;
 }
 

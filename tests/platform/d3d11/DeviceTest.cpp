@@ -1,5 +1,8 @@
 #include "LayerFixture.h"
 
+#include "PlatformGlContext.h"
+
+#include <EGL/egl.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -67,6 +70,26 @@ TEST(Device, TakesTheFirstOfferedLevelAndAnswersToItsInterfaces)
     EXPECT_EQ(gpu.device.As(&video), E_NOINTERFACE);
     ComPtr<ID3D11VideoContext> videoContext;
     EXPECT_EQ(gpu.context.As(&videoContext), E_NOINTERFACE);
+}
+
+TEST(Device, DescribingTheAdapterLeavesTheCallersContextCurrent)
+{
+    // As the OpenGL renderer's thread has its own context current when a decoder asks about the adapter.
+    const auto own = platform::GlContext::Create(nullptr);
+    ASSERT_TRUE(own && own->MakeCurrent());
+    const EGLContext before = eglGetCurrentContext();
+    ComPtr<IDXGIFactory1> factory;
+    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
+    ComPtr<IDXGIAdapter> adapter;
+    ASSERT_EQ(factory->EnumAdapters(0, &adapter), S_OK);
+    EXPECT_EQ(factory->EnumAdapters(1, &adapter), DXGI_ERROR_NOT_FOUND);
+    ASSERT_EQ(factory->EnumAdapters(0, &adapter), S_OK);
+    DXGI_ADAPTER_DESC desc{};
+    EXPECT_EQ(adapter->GetDesc(&desc), S_OK);
+    LARGE_INTEGER version{};
+    EXPECT_EQ(adapter->CheckInterfaceSupport(IidOf<IDXGIDevice>(), &version), S_OK);
+    EXPECT_EQ(eglGetCurrentContext(), before);
+    own->DoneCurrent();
 }
 
 TEST(Device, MapsOnlyWhatTheUsageAllows)

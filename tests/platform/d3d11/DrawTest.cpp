@@ -237,6 +237,50 @@ float4 main(float4 pos : SV_POSITION) : SV_TARGET { return colour; }
     EXPECT_EQ(gpu.At(target.Get(), 2, 0), kGreen);
 }
 
+TEST_F(Drawing, AMatrixTakesItsSixteenFloatsColumnByColumn)
+{
+    gpu.PrepareQuad(kSampleShader, targetView.Get(), kWidth, kHeight);
+    const auto code = Compile(R"(
+cbuffer TransformCB : register(b0) { float2 offset; float2 scalar; float2 scale; float2 _pad0; float4x4 rotation;
+                                     int vf; int _pad1; int _pad2; int _pad3; };
+struct VSInput { float3 pos : POSITION; float2 uv : TEXCOORD0; };
+struct PSInput { float4 pos : SV_POSITION; float2 uv : TEXCOORD0; };
+PSInput main(VSInput input)
+{
+    PSInput output;
+    float4 position = mul(rotation, float4(input.pos.xy * scalar * scale, input.pos.z, 1.0));
+    output.pos = vf > 0 ? position + float4(offset, 0, 0) : position;
+    output.uv = input.uv;
+    return output;
+}
+)",
+                              "vs_5_0");
+    ASSERT_TRUE(code);
+    ComPtr<ID3D11VertexShader> shader;
+    ASSERT_EQ(gpu.device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &shader), S_OK);
+    gpu.context->VSSetShader(shader.Get(), nullptr, 0);
+    // Half width, then moved right by 0.5 through the matrix's last column: the quad covers the right half. Read
+    // the other way round, the 0.5 would land in w and the quad would cover the middle.
+    struct {
+        float offset[2] = {0, 0};
+        float scalar[2] = {0.5f, 1};
+        float scale[2] = {1, 1};
+        float pad[2] = {};
+        float rotation[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
+        std::int32_t vf = 0;
+        std::int32_t pads[3] = {};
+    } transform;
+    const auto buffer = gpu.Constants(&transform, sizeof transform);
+    gpu.context->VSSetConstantBuffers(0, 1, buffer.GetAddressOf());
+    const auto picture = gpu.Texture(2, 2, kPicture);
+    const auto view = gpu.ShaderView(picture.Get());
+    gpu.context->PSSetShaderResources(0, 1, view.GetAddressOf());
+    gpu.DrawQuad();
+    EXPECT_EQ(gpu.At(target.Get(), 1, 0), kClear);
+    EXPECT_EQ(gpu.At(target.Get(), 2, 0)[3], 255);
+    EXPECT_EQ(gpu.At(target.Get(), 3, 0)[3], 255);
+}
+
 TEST_F(Drawing, FmodKeepsTheSignOfItsFirstArgument)
 {
     gpu.PrepareQuad(R"(
