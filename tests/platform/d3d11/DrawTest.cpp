@@ -131,15 +131,46 @@ Texture2D picture : register(t0);
 float4 main(float4 pos : SV_POSITION) : SV_TARGET
 {
     float4 texel = picture.Load(int3(pos.xy, 0));
-    return float4(texel.r, texel.g, floor(pos.y) * 100.0 / 255.0, 1.0);
+    uint width, height;
+    picture.GetDimensions(width, height);
+    return float4(texel.r, texel.g, floor(pos.y) * 100.0 / 255.0, (width * 10 + height) / 255.0);
 }
 )",
                     targetView.Get(), kWidth, kHeight);
     gpu.context->PSSetShaderResources(0, 1, view.GetAddressOf());
     gpu.DrawQuad();
 
-    EXPECT_EQ(gpu.At(target.Get(), 3, 0), (Pixel{30, 0, 0, 255}));
-    EXPECT_EQ(gpu.At(target.Get(), 1, 1), (Pixel{10, 40, 100, 255}));
+    EXPECT_EQ(gpu.At(target.Get(), 3, 0), (Pixel{30, 0, 0, 42}));
+    EXPECT_EQ(gpu.At(target.Get(), 1, 1), (Pixel{10, 40, 100, 42}));
+}
+
+TEST_F(Drawing, AVolumeIsSampledInThreeDimensions)
+{
+    // A 1 x 1 x 2 volume: red in the front slice, green in the back one.
+    const std::vector<std::uint8_t> slices = {255, 0, 0, 255, 0, 255, 0, 255};
+    const D3D11_TEXTURE3D_DESC desc{
+        1, 1, 2, 1, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    const D3D11_SUBRESOURCE_DATA data{slices.data(), 4, 4};
+    ComPtr<ID3D11Texture3D> volume;
+    ASSERT_EQ(gpu.device->CreateTexture3D(&desc, &data, &volume), S_OK);
+    const auto view = gpu.ShaderView(volume.Get());
+    const auto point = gpu.Sampler(D3D11_FILTER_MIN_MAG_MIP_POINT);
+    gpu.PrepareQuad(R"(
+Texture2D texture1 : register(t0);
+Texture3D textureLUT3D : register(t2);
+SamplerState samp2 : register(s2);
+struct PSInput { float4 pos : SV_POSITION; float2 uv : TEXCOORD0; };
+float4 main(PSInput input) : SV_TARGET
+{
+    return textureLUT3D.Sample(samp2, float3(0.5, 0.5, input.uv.x < 0.5 ? 0.25 : 0.75));
+}
+)",
+                    targetView.Get(), kWidth, kHeight);
+    gpu.context->PSSetShaderResources(2, 1, view.GetAddressOf());
+    gpu.context->PSSetSamplers(2, 1, point.GetAddressOf());
+    gpu.DrawQuad();
+    EXPECT_EQ(gpu.At(target.Get(), 0, 1), kRed);
+    EXPECT_EQ(gpu.At(target.Get(), 3, 1), kGreen);
 }
 
 TEST_F(Drawing, AnUnboundTextureReadsAsTransparentBlack)
