@@ -238,3 +238,77 @@ TEST(SwapChain, PresentsItsBackBufferToTheWindowsSinkTopRowFirst)
 }
 
 } // namespace
+
+namespace {
+
+struct Construct {
+    const char* name;
+    const char* body;
+};
+
+/// Pieces of HLSL of the kinds the renderer's programs are written in; each must compile and be taken by the driver.
+class EveryConstruct : public testing::TestWithParam<Construct> {};
+
+TEST_P(EveryConstruct, CompilesAndMakesAPixelShader)
+{
+    const std::string source = std::string(R"(
+Texture2D texture1 : register(t0);
+Texture2D maskScreen : register(t2);
+SamplerState samp0 : register(s0);
+cbuffer ImageCB : register(b1) { int f; int mirror; int useMask; float feather; int useTexture; int invert;
+                                 float mosaicProgress; int clipAnimMode; float4 overlayColor; };
+struct PSInput { float4 pos : SV_POSITION; float2 uv : TEXCOORD0; };
+)") + GetParam().body;
+    Device gpu;
+    ASSERT_TRUE(gpu);
+    const auto code = Compile(source, "ps_5_0");
+    ASSERT_TRUE(code);
+    ComPtr<ID3D11PixelShader> shader;
+    EXPECT_EQ(gpu.device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &shader), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layer, EveryConstruct,
+                         testing::Values(Construct{"TextureArgumentsAndStatics", R"(
+static const float kWeights[3] = {0.25, 0.5, 0.25};
+float4 SampleTexture(Texture2D tex, float2 uv) { return tex.Sample(samp0, uv); }
+float4 main(PSInput input) : SV_TARGET
+{
+    float4 sum = 0;
+    [unroll] for (int i = 0; i < 3; ++i)
+        sum += SampleTexture(texture1, input.uv + float2(i - 1, 0) * 0.01) * kWeights[i];
+    return sum;
+})"},
+                                         Construct{"LoadSizesAndLevels", R"(
+float4 main(PSInput input) : SV_TARGET
+{
+    uint width, height;
+    texture1.GetDimensions(width, height);
+    float4 mask = maskScreen.Load(int3(input.pos.xy, 0));
+    return texture1.SampleLevel(samp0, input.uv + 1.0 / float2(width, height), 0) * mask.r;
+})"},
+                                         Construct{"BitsLoopsAndDiscard", R"(
+float4 main(PSInput input) : SV_TARGET
+{
+    float alpha = asfloat(asint(overlayColor.a));
+    [loop] for (int i = 0; i < clipAnimMode; ++i)
+        alpha *= 0.5;
+    float dist = length(input.uv - 0.5);
+    float aa = max(fwidth(dist), 1.0 / 64.0);
+    float pointAlpha = 1.0 - smoothstep(0.5 - aa, 0.5, dist);
+    if (pointAlpha <= 0)
+        discard;
+    return float4(overlayColor.rgb, alpha * pointAlpha);
+})"},
+                                         Construct{"RedefinedIntrinsicsAndMatrices", R"(
+float radians(float degrees) { return degrees * 0.017453292519943295; }
+bool all(float2 v) { return v.x != 0 && v.y != 0; }
+float4 main(PSInput input) : SV_TARGET
+{
+    float a = radians(mosaicProgress * 360.0);
+    float2x2 turn = float2x2(cos(a), -sin(a), sin(a), cos(a));
+    float2 p = mul(turn, input.uv - 0.5) + 0.5;
+    return all(p) ? texture1.Sample(samp0, frac(p)) : lerp(overlayColor, 0, saturate(feather));
+})"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
