@@ -49,6 +49,16 @@ struct RECT {
     LONG bottom;
 };
 
+/// The window's client area as the GUI thread last wrote its size; FALSE for no window.
+inline BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!window || !rect)
+        return FALSE;
+    const QSize size = window->Size();
+    *rect = {0, 0, size.width(), size.height()};
+    return TRUE;
+}
+
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
 constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001);

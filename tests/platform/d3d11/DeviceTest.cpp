@@ -183,6 +183,9 @@ TEST(SwapChain, PresentsItsBackBufferToTheWindowsSinkTopRowFirst)
     Device gpu;
     ASSERT_TRUE(gpu);
     platform::NativeWindow window(0, {3, 2});
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(&window, &client));
+    EXPECT_EQ(client.right, 3);
     std::vector<BYTE> shown;
     int shownWidth = 0;
     DxgiSetPresentSink(&window, [&](const BYTE* bgra, int width, int height, int stride) {
