@@ -17,9 +17,9 @@ void SetAsker(Asker asker)
     Current() = std::move(asker);
 }
 
-Answer Ask(QWidget* parent, const QString& video, std::int64_t maxDurationMs)
+Answer Ask(QWidget* parent, const QString& video, std::int64_t maxDurationMs, const Texts& texts)
 {
-    return Current() ? Current()(parent, video, maxDurationMs) : Answer{};
+    return Current() ? Current()(parent, video, maxDurationMs, texts) : Answer{};
 }
 
 } // namespace EraseBoxPrompt

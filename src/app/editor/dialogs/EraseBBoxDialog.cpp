@@ -43,6 +43,7 @@ EraseBBoxDialog::EraseBBoxDialog(QWidget* parent)
 {
     setFixedSize(kDialogSize);
     setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(tr("Form"));
     m_label->setObjectName("label");
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setGeometry(kLabelGeometry);
@@ -174,20 +175,25 @@ void EraseBBoxDialog::Confirm()
 
 void RegisterEraseBoxPrompt()
 {
-    EraseBoxPrompt::SetAsker([](QWidget* parent, const QString& video, std::int64_t maxDurationMs) {
-        using Outcome = EraseBoxPrompt::Answer::Outcome;
-        EraseBBoxDialog dialog(parent);
-        dialog.setWindowModality(Qt::WindowModal);
-        if (!dialog.SetVideoFile(video))
-            return EraseBoxPrompt::Answer{.outcome = Outcome::Unreadable};
-        const std::int64_t duration = dialog.GetVideoDuration();
-        if (maxDurationMs > 0 && duration > maxDurationMs)
-            return EraseBoxPrompt::Answer{.outcome = Outcome::TooLong, .durationMs = duration};
-        if (dialog.exec() != QDialog::Accepted)
-            return EraseBoxPrompt::Answer{.outcome = Outcome::Cancelled, .durationMs = duration};
-        return EraseBoxPrompt::Answer{.outcome = Outcome::Chosen,
-                                      .box = dialog.GetEraseRect(true),
-                                      .frame = dialog.GetImageSize(true),
-                                      .durationMs = duration};
-    });
+    EraseBoxPrompt::SetAsker(
+        [](QWidget* parent, const QString& video, std::int64_t maxDurationMs, const EraseBoxPrompt::Texts& texts) {
+            using Outcome = EraseBoxPrompt::Answer::Outcome;
+            EraseBBoxDialog dialog(parent);
+            dialog.setWindowModality(Qt::WindowModal);
+            if (!texts.title.isEmpty())
+                dialog.SetTitle(texts.title);
+            if (!texts.button.isEmpty())
+                dialog.SetButtonText(texts.button);
+            if (!dialog.SetVideoFile(video))
+                return EraseBoxPrompt::Answer{.outcome = Outcome::Unreadable};
+            const std::int64_t duration = dialog.GetVideoDuration();
+            if (maxDurationMs > 0 && duration > maxDurationMs)
+                return EraseBoxPrompt::Answer{.outcome = Outcome::TooLong, .durationMs = duration};
+            if (dialog.exec() != QDialog::Accepted)
+                return EraseBoxPrompt::Answer{.outcome = Outcome::Cancelled, .durationMs = duration};
+            return EraseBoxPrompt::Answer{.outcome = Outcome::Chosen,
+                                          .box = dialog.GetEraseRect(true),
+                                          .frame = dialog.GetImageSize(true),
+                                          .durationMs = duration};
+        });
 }
