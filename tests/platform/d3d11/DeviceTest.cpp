@@ -1,6 +1,8 @@
 #include "LayerFixture.h"
 
 #include "PlatformGlContext.h"
+#include "support/ChildTest.h"
+#include "support/ThreadChecker.h"
 
 #include <EGL/egl.h>
 #include <gmock/gmock.h>
@@ -313,5 +315,29 @@ float4 main(PSInput input) : SV_TARGET
     return all(p) ? texture1.Sample(samp0, frac(p)) : lerp(overlayColor, 0, saturate(feather));
 })"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+constexpr char kVersionOverride[] = "MESA_GL_VERSION_OVERRIDE";
+
+TEST(Device, IsNotMadeWhereOpenGl45IsMissing)
+{
+    // The driver takes its version override once a process, so a copy of this program plays the older driver.
+    if (test::ChildTest::PlaysChild(kVersionOverride)) {
+        ID3D11Device* device = reinterpret_cast<ID3D11Device*>(&device);
+        ID3D11DeviceContext* context = reinterpret_cast<ID3D11DeviceContext*>(&context);
+        const HRESULT result = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                                 D3D11_SDK_VERSION, &device, nullptr, &context);
+        test::ChildTest::Say("result " + QByteArray::number(std::uint32_t(result), 16) +
+                             (device || context ? " handed" : " none"));
+        return;
+    }
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    test::ChildTest olderDriver(kVersionOverride, "3.3COMPAT");
+    EXPECT_EQ(olderDriver.LineAfter("result "), QByteArray("887a0004 none"));
+    olderDriver.Finish();
+}
 
 } // namespace
