@@ -40,8 +40,8 @@ void GenerationTaskManager::SetTaskStatus(GenerationType type, const QString& cl
 {
     std::unique_lock lock(m_mutex);
     if (!cloudId.isEmpty() && !generationId.isEmpty())
-        m_aliases.emplace(cloudId, generationId);
-    const QString id = cloudId.isEmpty() ? generationId : GetGenId(cloudId);
+        m_aliases.emplace(std::pair(type, cloudId), generationId);
+    const QString id = cloudId.isEmpty() ? generationId : GetGenId(type, cloudId);
     const auto task = m_tasks.find({type, id});
     if (task == m_tasks.end())
         return;
@@ -61,7 +61,7 @@ GenerationTaskManager::TaskStatus GenerationTaskManager::GetTaskInfo(GenerationT
                                                                      QString& startTime, QString& prompt) const
 {
     const std::lock_guard lock(m_mutex);
-    const auto task = m_tasks.find({type, GetGenId(id)});
+    const auto task = m_tasks.find({type, GetGenId(type, id)});
     if (task == m_tasks.end())
         return Unregistered;
     startTime = task->second.startTime;
@@ -92,7 +92,7 @@ bool GenerationTaskManager::HasTask() const
 bool GenerationTaskManager::TaskExisted(const QString& cloudId) const
 {
     const std::lock_guard lock(m_mutex);
-    return m_aliases.contains(cloudId);
+    return std::ranges::any_of(m_aliases, [&](const auto& alias) { return alias.first.second == cloudId; });
 }
 
 QString GenerationTaskManager::GetTypeString(GenerationType type)
@@ -117,8 +117,8 @@ QString GenerationTaskManager::GetStatusSummary() const
     return running > 0 ? tr("剩余任务%1").arg(running) : tr("暂无生成中的任务");
 }
 
-QString GenerationTaskManager::GetGenId(const QString& id) const
+QString GenerationTaskManager::GetGenId(GenerationType type, const QString& id) const
 {
-    const auto alias = m_aliases.find(id);
+    const auto alias = m_aliases.find({type, id});
     return alias == m_aliases.end() ? id : alias->second;
 }

@@ -58,7 +58,7 @@ public:
     /// Appends by type, then by id as text.
     void GetAllTasks(std::vector<TaskInfo>& tasks) const;
     bool HasTask() const;
-    /// Whether a cloud id is already an alias.
+    /// Whether a cloud id is already an alias, of a generation of any type.
     bool TaskExisted(const QString& cloudId) const;
 
     static QString GetTypeString(GenerationType type);
@@ -71,9 +71,10 @@ Q_SIGNALS:
 private:
     GenerationTaskManager() = default;
 
-    QString GetGenId(const QString& id) const;
+    QString GetGenId(GenerationType type, const QString& id) const;
 
     mutable std::mutex m_mutex;
     std::map<std::pair<GenerationType, QString>, TaskInfo> m_tasks;
-    std::map<QString, QString> m_aliases;
+    /// By type as well: the lists of different kinds name their generations by numbers that may coincide.
+    std::map<std::pair<GenerationType, QString>, QString> m_aliases;
 };

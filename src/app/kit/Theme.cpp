@@ -78,6 +78,7 @@ const QHash<QString, QColor>& NamedColors()
         {"choiceChecked", kChoiceChecked},
         {"blurSwatch", kBlurSwatch},
         {"pickActive", kPickActive},
+        {"chosenVideo", kChosenVideo},
         {"accountPlate", kAccountPlate},
         {"accountLink", kAccountLink},
         {"accountHint", kAccountHint},

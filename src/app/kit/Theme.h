@@ -99,6 +99,8 @@ inline constexpr QColor kChoiceChecked{0x3D, 0x6F, 0xE5};
 inline constexpr QColor kBlurSwatch{0x22, 0x22, 0x22};
 /// The colour picker's button while it picks from the picture.
 inline constexpr QColor kPickActive{0xA8, 0xA8, 0xA8};
+/// The frame of a chosen presenter video.
+inline constexpr QColor kChosenVideo{0x82, 0x80, 0xFF};
 /// The speed curves: a preset's tile and the edge of the chosen one, the panel under the curve, and its buttons.
 inline constexpr QColor kCurveTile{0x38, 0x38, 0x38};
 inline constexpr QColor kCurveTileChosen{0x52, 0x52, 0xFF};

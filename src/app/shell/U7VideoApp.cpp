@@ -8,6 +8,7 @@
 #include "kit/Prompts.h"
 #include "session/U7VideoAPI.h"
 #include "shell/AppIdentity.h"
+#include "shell/U7VoiceActing.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -55,6 +56,8 @@ U7VideoApp::U7VideoApp()
 
 U7VideoApp::~U7VideoApp()
 {
+    // It listens to the cloud client, which goes with this object.
+    U7VoiceActing::ReleaseInstance();
     if (m_activityQuery) {
         m_activityQuery->quit();
         m_activityQuery->wait();

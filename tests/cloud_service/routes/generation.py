@@ -61,6 +61,21 @@ def delete(state, request):
     return state.delete_job(GENERATION, state.user(request), request["generateCode"])
 
 
+def _digital_human(state, job):
+    """A digital human names its files otherwise: the cover is the presenter's, the video the spoken result."""
+    record = job.params | {
+        "id": job.id,
+        "generateCode": job.code,
+        "generateStatus": job.status,
+        "generateProgress": job.progress,
+        "createAt": job.created,
+        "mediaCoverResource": state.stored(job.params.get("mediaCoverResourceId", 0)),
+    }
+    if job.complete:
+        record["resultResource"] = state.sample("video.mp4", job.id)
+    return record
+
+
 @route("POST", "/digitalHuman/submitGenerate")
 def submit_digital_human(state, request):
     return echo(request) | {"id": state.new_job(DIGITAL_HUMAN, state.user(request), request.json).id}
@@ -70,12 +85,13 @@ def submit_digital_human(state, request):
 def digital_human_info(state, request):
     user = state.user(request)
     jobs = [state.poll(DIGITAL_HUMAN, user, job_id) for job_id in request["ids"]]
-    return {"digitalHumanGenerateList": [_record(state, job) for job in jobs]}
+    return {"digitalHumanGenerateList": [_digital_human(state, job) for job in jobs]}
 
 
 @route("POST", "/digitalHuman/getUserGenerateList")
 def digital_human_history(state, request):
-    return {"generateList": _page_of(state, request, state.jobs_of(DIGITAL_HUMAN, state.user(request)))}
+    jobs = page(state.jobs_of(DIGITAL_HUMAN, state.user(request)), request["pageNumber"], request["pageCount"])
+    return {"generateList": [_digital_human(state, job) for job in jobs]}
 
 
 @route("POST", "/digitalHuman/deleteDigitalHumanGenerate")

@@ -148,4 +148,21 @@ TEST(GenerationTasks, AreFoundByEitherIdAndCountedOnce)
     Tasks::ReleaseInstance();
 }
 
+TEST(GenerationTasks, KeepTheCloudIdsOfEachTypeApart)
+{
+    using Tasks = GenerationTaskManager;
+    Tasks& tasks = *Tasks::GetInstance();
+    const QString person = tasks.StartTask(Tasks::DigitalHuman, "hello");
+    const QString song = tasks.StartTask(Tasks::Music, "a song");
+    // Two lists that name their records by bare numbers may both have a "12".
+    tasks.SetTaskStatus(Tasks::DigitalHuman, "12", Tasks::Queued, person);
+    tasks.SetTaskStatus(Tasks::Music, "12", Tasks::Queued, song);
+    tasks.SetTaskStatus(Tasks::Music, "12", Tasks::Succeeded);
+    EXPECT_EQ(tasks.GetTaskStatus(Tasks::Music, song), Tasks::Succeeded);
+    EXPECT_EQ(tasks.GetTaskStatus(Tasks::DigitalHuman, person), Tasks::Queued);
+    tasks.SetTaskStatus(Tasks::DigitalHuman, "12", Tasks::Failed);
+    EXPECT_EQ(tasks.GetTaskStatus(Tasks::DigitalHuman, "12"), Tasks::Failed);
+    Tasks::ReleaseInstance();
+}
+
 } // namespace

@@ -27,15 +27,13 @@ protected:
 
     void onGetUserGenerateInfoFinished(int code, const QString& msg, const QJsonObject& data);
     void onGenerateFinished(int code, const QString& msg, const QString& customId);
-    void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
-    void onItemSelected(ManagerItem* item);
 
     GenerationTaskManager::GenerationType generationType = GenerationTaskManager::ImageToVideo;
     U7VideoHttpCall::MediaType resultFamily = U7VideoHttpCall::MediaType::ImageToVideo;
 
 private:
     void CheckProcessData(const QJsonObject& record);
-    void UpdateCompleteItem(const QString& code, const QUrl& cover);
+    void RecordChanged(const ResultRecord& record) override;
     /// The type that the generation behind `generationId` was registered with: a submission without pictures is a
     /// text-to-video one, though its answer comes to this list.
     GenerationTaskManager::GenerationType RegisteredType(const QString& generationId) const;

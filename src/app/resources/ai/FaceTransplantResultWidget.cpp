@@ -5,18 +5,12 @@
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 #include "shell/U7VideoApp.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
-
-U7Material ResultOf(const QString& url, const QString& label)
-{
-    return U7Material(ResourceType::Video, url, label, ResourceSubType::Network, U7Material::kNoResourceId);
-}
 
 QString Label(const QString& id)
 {
@@ -27,6 +21,10 @@ QString Label(const QString& id)
 
 FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
+    SetResultKind({.subType = ResourceSubType::Network, .deletionNeedsConfirmation = false},
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token);
+                  });
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getFaceTransplantListFinished, this,
             &FaceTransplantResultWidget::onFaceTransplantListFinished);
 }
@@ -112,102 +110,17 @@ void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
 
 void FaceTransplantResultWidget::CheckProcessData(const QJsonObject& record)
 {
-    const QString id = QString::number(record.value("id").toInt());
-    // The service spells the failure both ways.
-    QString status = record.value("processStatus").toString();
-    if (status.compare("Error", Qt::CaseInsensitive) == 0)
-        status = "Error";
+    const int id = record.value("id").toInt();
     const QJsonObject swap = record.value("faceTransplant").toObject();
-    const QString video = swap.value("outputMedia").toObject().value("previewUrl").toString();
-    const QUrl cover = QUrl::fromUserInput(swap.value("inputMediaCover").toObject().value("previewUrl").toString());
-
-    if (auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(id))) {
-        if (status == "Pending" || status == "InProgress" || status == "Error") {
-            item->setEnabled(false);
-            if (status == "Error")
-                item->setDisabledMark(true);
-            item->update();
-            if (status == "Error") {
-                ItemFinished(id);
-                item->setState(ItemState::Failed);
-            } else if (status == "InProgress") {
-                item->setState(ItemState::Generating);
-                item->setGenerateProgress(record.value("processProgress").toString().toInt());
-            }
-        } else if (status == "Complete") {
-            item->updateMaterial(ResourceType::Video, video, Label(id), ResourceSubType::Network,
-                                 U7Material::kNoResourceId);
-            item->SetFilePath(video);
-            item->setEnabled(true);
-            item->setState(ItemState::Finished);
-            UpdateCompleteItem(id, cover);
-        }
-        return;
-    }
-    if (id == "0")
-        return;
-    const U7Material material = ResultOf(video, id);
-    auto* item = new ManagerAiItem(&material, QImage(), {}, video, true);
-    connect(item, &ManagerAiItem::itemClicked, this, [this](ManagerAiItem* clicked) { onItemSelected(clicked); });
-    item->setNeedSelected(false);
-    item->setSelected(false);
-    item->setEnabled(false);
-    item->generateCode = id;
-    item->editText(Label(id));
-    AddUIItem(id, item);
-    if (status == "Complete") {
-        item->setState(ItemState::Ready);
-        item->setEnabled(true);
-        UpdateCompleteItem(id, cover);
-    } else if (status == "Error") {
-        item->setDisabledMark(true);
-        item->setState(ItemState::Failed);
-        ItemFinished(id);
-    } else {
-        item->setState(ItemState::Queued);
-        AddNewItems({id}, false, true);
-    }
-}
-
-void FaceTransplantResultWidget::UpdateCompleteItem(const QString& id, const QUrl& cover)
-{
-    ItemFinished(id);
-    if (ManagerItem* item = GetUIItem(id)) {
-        // Only a finished job has anything to delete; a details entry would have nothing to show.
-        item->setMenu(ManagerItem::Delete, true);
-        connect(item, &ManagerItem::actionTriggered, this, &FaceTransplantResultWidget::onItemDeleted,
-                Qt::UniqueConnection);
-    }
-    FetchCover(id, cover, [](ManagerItem& item, const QImage& picture) {
-        item.picture =
-            picture.scaled(item.size() * item.devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        item.update();
-    });
-}
-
-void FaceTransplantResultWidget::onItemDeleted(ManagerItem::ActionType action, ManagerItem* item)
-{
-    auto* aiItem = qobject_cast<ManagerAiItem*>(item);
-    if (action != ManagerItem::Delete || !aiItem)
-        return;
-    QPointer<ManagerAiItem> guard(aiItem);
-    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QString token = app->GetUserTokenWithTryLogin(nullptr);
-    if (token.isEmpty()) {
-        qDebug() << "Access token is empty, cannot proceed with deletion.";
-        return;
-    }
-    const QString id = aiItem->getGenerateCode();
-    const QByteArray reply = app->getDeleteMediaProcess(id.toInt(), token);
-    const auto answer = cloud::ReplyEnvelope::Parse(reply);
-    if (!answer || answer->code != 0) {
-        qDebug() << "The face swap could not be deleted:" << (answer ? answer->code : cloud::kFailCode);
-        return;
-    }
-    if (!guard)
-        return;
-    ItemFinished(id);
-    RemoveUIItem(id);
+    const QString key = id == 0 ? QString() : QString::number(id);
+    ShowRecord({.id = key,
+                .status = ResultRecord::StatusOf(record.value("processStatus").toString()),
+                .progress = record.value("processProgress").toString().toInt(),
+                .video = swap.value("outputMedia").toObject().value("previewUrl").toString(),
+                .cover = QUrl::fromUserInput(swap.value("inputMediaCover").toObject().value("previewUrl").toString()),
+                .code = key,
+                .caption = Label(key),
+                .label = Label(key)});
 }
 
 void FaceTransplantResultWidget::retranslateResultItems()

@@ -31,10 +31,7 @@ protected:
 private:
     void onTaskSubmitted(int code, const QString& message, const QVariant& result);
     void onFaceTransplantListFinished(int code, const QString& msg, const QList<QString>& ids);
-    void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
-    void onItemSelected(ManagerItem* item) { SelectItem(item); }
     void CheckProcessData(const QJsonObject& record);
-    void UpdateCompleteItem(const QString& id, const QUrl& cover);
 
     int m_nextTemporaryId = -10000;
     /// The history page whose answer is awaited; 0 when none is.

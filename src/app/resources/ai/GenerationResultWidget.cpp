@@ -1,14 +1,18 @@
 #include "resources/ai/GenerationResultWidget.h"
 
+#include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
 #include "resources/ItemGrid.h"
-#include "resources/ManagerItem.h"
+#include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -137,4 +141,153 @@ void GenerationResultWidget::FetchCover(const QString& id, const QUrl& cover,
         if (!picture.isNull() && item)
             show(*item, picture);
     });
+}
+
+ResultRecord::Status ResultRecord::StatusOf(const QString& text)
+{
+    constexpr std::pair<const char*, Status> kNames[] = {
+        {"Pending", Pending}, {"InProgress", InProgress}, {"Error", Error}, {"Complete", Complete}};
+    for (const auto& [name, status] : kNames) {
+        if (text.compare(QLatin1StringView(name), Qt::CaseInsensitive) == 0)
+            return status;
+    }
+    return Unknown;
+}
+
+QString GenerationResultWidget::KeyOf(const ManagerItem* item) const
+{
+    const auto place = std::ranges::find_if(m_places, [&](const Place& each) { return item && each.item == item; });
+    return place == m_places.end() ? QString() : place->id;
+}
+
+void GenerationResultWidget::SetResultKind(const ResultKind& kind, DeleteCall remove)
+{
+    m_kind = kind;
+    m_delete = std::move(remove);
+}
+
+void GenerationResultWidget::ShowRecord(const ResultRecord& record)
+{
+    using enum ResultRecord::Status;
+    if (record.id.isEmpty())
+        return;
+    if (ManagerItem* existing = GetUIItem(record.id)) {
+        auto* item = qobject_cast<ManagerAiItem*>(existing);
+        if (!item || record.status == Unknown)
+            return;
+        // Polls overlap while a blocking one waits, so an older answer may come after the one that ended the job.
+        if (const ItemState state = item->state();
+            state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+            return;
+        if (record.status == Complete) {
+            item->updateMaterial(ResourceType::Video, record.video, record.label, m_kind.subType,
+                                 U7Material::kNoResourceId);
+            item->setEnabled(true);
+            item->editText(record.caption);
+            item->setState(ItemState::Finished);
+            FinishRecord(record);
+        } else {
+            item->setEnabled(false);
+            if (record.status == Error) {
+                item->setDisabledMark(true);
+                ItemFinished(record.id);
+                item->setState(ItemState::Failed);
+            } else if (record.status == InProgress) {
+                item->setState(ItemState::Generating);
+                item->setGenerateProgress(record.progress);
+            }
+            item->update();
+        }
+        RecordChanged(record);
+        return;
+    }
+
+    const U7Material result(ResourceType::Video, record.video, record.label, m_kind.subType, U7Material::kNoResourceId);
+    auto* item = new ManagerAiItem(&result, {}, {}, record.video, ManagerItem::kDefaultSize, true);
+    connect(item, &ManagerAiItem::itemClicked, this, [this](ManagerAiItem* clicked) { SelectItem(clicked); });
+    item->setNeedSelected(false);
+    item->setSelected(false);
+    item->setEnabled(false);
+    item->generateCode = record.code;
+    item->prompt = record.caption;
+    item->editText(record.caption);
+    if (m_kind.deletableAtOnce)
+        OfferDeletion(*item);
+    AddUIItem(record.id, item);
+    if (record.status == Complete) {
+        item->setState(ItemState::Ready);
+        item->setEnabled(true);
+        FinishRecord(record);
+        RecordChanged(record);
+    } else if (record.status == Error) {
+        // An old record that failed: nothing more will come of it.
+        item->setDisabledMark(true);
+        item->setState(ItemState::Failed);
+        ItemFinished(record.id);
+        RecordChanged(record);
+    } else {
+        item->setState(ItemState::Queued);
+        AddNewItems({record.id}, false, true);
+    }
+}
+
+void GenerationResultWidget::FinishRecord(const ResultRecord& record)
+{
+    ItemFinished(record.id);
+    if (ManagerItem* item = GetUIItem(record.id))
+        OfferDeletion(*item);
+    FetchCover(record.id, record.cover, [](ManagerItem& item, const QImage& picture) {
+        // Kept at the tile's size: a list may hold many.
+        item.SetPicture(picture.scaled(item.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
+}
+
+void GenerationResultWidget::OfferDeletion(ManagerItem& item)
+{
+    item.setMenu(ManagerItem::Delete, true);
+    connect(&item, &ManagerItem::actionTriggered, this, &GenerationResultWidget::onResultAction, Qt::UniqueConnection);
+}
+
+void GenerationResultWidget::onResultAction(ManagerItem::ActionType action, ManagerItem* item)
+{
+    if (action == ManagerItem::Delete)
+        DeleteResult(item);
+}
+
+void GenerationResultWidget::DeleteResult(ManagerItem* item)
+{
+    auto* aiItem = qobject_cast<ManagerAiItem*>(item);
+    if (!aiItem)
+        return;
+    const QPointer<ManagerAiItem> guard(aiItem);
+    const QString code = aiItem->getGenerateCode();
+    if (!code.isEmpty() && aiItem->GetMaterial() && m_delete) {
+        const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+        if (token.isEmpty()) {
+            qDebug() << "Access token is empty, cannot proceed with deletion.";
+            return;
+        }
+        const QJsonDocument reply = QJsonDocument::fromJson(m_delete(token, code));
+        if (!reply.isObject()) {
+            qDebug() << "Invalid JSON response.";
+            return;
+        }
+        const QJsonObject answer = reply.object();
+        if (const int status = answer.value(u"code").toInt(-1); status != 0) {
+            qDebug() << "API request failed, code:" << status << ", message:" << answer.value(u"msg").toString();
+            return;
+        }
+        if (m_kind.deletionNeedsConfirmation && answer.value(u"data").toString() != u"删除成功") {
+            qDebug() << "Unexpected response data:" << answer.value(u"data");
+            return;
+        }
+    }
+    // The request waits in an event loop, in which the list may have been cleared.
+    if (!guard)
+        return;
+    const QString key = KeyOf(aiItem);
+    if (key.isEmpty())
+        return;
+    ItemFinished(key);
+    RemoveUIItem(key);
 }

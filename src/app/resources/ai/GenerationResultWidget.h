@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clipmodel/ResourceType.h"
+#include "resources/ManagerItem.h"
 #include "resources/ai/GenerationResultInterface.h"
 
 #include <QPointer>
@@ -7,10 +9,42 @@
 #include <algorithm>
 #include <functional>
 
+#include <QUrl>
+
 class ItemButton;
-class ManagerItem;
+class ManagerAiItem;
 class QNetworkAccessManager;
-class QUrl;
+
+/// One record of a generation, as a list reads it from the service's answer. The lists differ only in the keys they
+/// read it from.
+struct ResultRecord {
+    enum Status { Pending, InProgress, Error, Complete, Unknown };
+
+    /// Which spelling the service uses, "Error" or "ERROR", does not matter.
+    static Status StatusOf(const QString& text);
+
+    /// The record's key in the list; empty for a record that names none.
+    QString id;
+    Status status = Unknown;
+    int progress = 0;
+    /// The result's address, once it is complete.
+    QString video;
+    QUrl cover;
+    /// What a deletion names.
+    QString code;
+    /// The tile's caption and the result's label.
+    QString caption;
+    QString label;
+};
+
+/// What a list's results are, beyond their records.
+struct ResultKind {
+    ResourceSubType subType = ResourceSubType::AiVideo;
+    /// Whether a result can be deleted before it has finished.
+    bool deletableAtOnce = false;
+    /// Whether a deletion counts only when the service answers with the text "删除成功".
+    bool deletionNeedsConfirmation = true;
+};
 
 /// The results of a cloud generation: tiles in a fixed order, whenever each arrives, and the history page by page.
 ///
@@ -49,6 +83,23 @@ protected:
     void SelectItem(ManagerItem* item);
     /// Fetches a generation's cover; `show` gets its tile and the picture, if both are still there when it arrives.
     void FetchCover(const QString& id, const QUrl& cover, std::function<void(ManagerItem&, const QImage&)> show);
+    /// The id under which the tile is listed; empty when it is not.
+    QString KeyOf(const ManagerItem* item) const;
+
+    /// Sends the deletion of the generation with that code, and returns the service's reply.
+    using DeleteCall = std::function<QByteArray(const QString& token, const QString& code)>;
+    /// Says what the results are and how one is deleted; a subclass does so once, in its constructor.
+    void SetResultKind(const ResultKind& kind, DeleteCall remove);
+
+    /// Brings the record's tile up to date, or makes it when the record is new: queued and polled until it ends,
+    /// failed, or finished with its result to drag and its cover. `RecordChanged` follows for a tile that was known,
+    /// and for a new one that has ended.
+    void ShowRecord(const ResultRecord& record);
+    /// Where a list tells others, such as the task popup, how a generation stands.
+    virtual void RecordChanged(const ResultRecord& /*record*/) {}
+    /// Deletes the tile's generation on the service and then takes the tile away; a tile without a code or a result
+    /// is only taken away. A refusal leaves it.
+    void DeleteResult(ManagerItem* item);
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -61,7 +112,12 @@ private:
     };
 
     void onLoadMore();
+    void OfferDeletion(ManagerItem& item);
+    void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
+    void FinishRecord(const ResultRecord& record);
 
+    ResultKind m_kind;
+    DeleteCall m_delete;
     QNetworkAccessManager* m_covers = nullptr;
     QLabel* m_heading;
     ItemGrid* m_grid;

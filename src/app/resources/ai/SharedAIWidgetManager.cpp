@@ -1,6 +1,7 @@
 #include "resources/ai/SharedAIWidgetManager.h"
 
 #include "resources/PageManagerUI.h"
+#include "resources/ai/PageDigitalHumanSub.h"
 #include "resources/ai/PageI2VWidget.h"
 #include "shell/Features.h"
 
@@ -16,9 +17,11 @@ constexpr PageSubType kSharedTypes[] = {AI_Draw,  AI_GenVideo,      DigitalHuman
 
 QWidget* MakePage(PageSubType type)
 {
-    // The video page is this folder's own; the others come from the folders that build them.
+    // The video and digital-human pages are this folder's own; the others come from the folders that build them.
     if (type == AI_GenVideo)
         return new PageI2VWidget();
+    if (type == DigitalHuman_Media)
+        return new PageDigitalHumanSub();
     return Features::Pages<PageSubType>::Create(type, nullptr);
 }
 
@@ -55,7 +58,8 @@ bool SharedAIWidgetManager::isSharedSubPage(PageSubType type)
 
 bool SharedAIWidgetManager::CanCreate(PageSubType type)
 {
-    return type == AI_GenVideo || (isSharedSubPage(type) && Features::Pages<PageSubType>::Has(type));
+    return type == AI_GenVideo || type == DigitalHuman_Media ||
+           (isSharedSubPage(type) && Features::Pages<PageSubType>::Has(type));
 }
 
 QWidget* SharedAIWidgetManager::addSubPageWidget(PageManagerUI* manager, PageSubType type)

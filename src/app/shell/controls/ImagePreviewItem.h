@@ -13,6 +13,8 @@ public:
     /// Always true: a file that does not load shows nothing.
     bool SetImageFile(const QString& path);
     QString ImageFile() const { return m_imageFile; }
+    /// What the tile shows: the picture, or a video's first frame.
+    const QImage& Image() const { return m_picture->Image(); }
 
     void SetSelected(bool shaded) { m_picture->SetSelectStatus(shaded); }
     void SetBorder(int width, const QString& color) { m_picture->SetBorder(width, color); }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+#include <mutex>
+#include <vector>
+
+/// The presenters that the service offers for a digital human, read page by page and kept for the whole process, so a
+/// page that is built again is served from memory. Asked from a loader thread, one call at a time.
+class DigitalHumanPresetManager {
+public:
+    struct ItemInfo {
+        int id = 0;
+        QString fileName;
+        QString coverUrl;
+        int coverResourceId = 0;
+        QString videoUrl;
+        int videoResourceId = 0;
+    };
+
+    static constexpr int kPageSize = 10;
+
+    static DigitalHumanPresetManager* GetInstance();
+
+    /// Appends the presets from position `start` on, a page of them, asking the service first when they are not kept
+    /// yet. True when nothing is left to offer after them. A page that fails adds nothing, and leaves what is known of
+    /// the total, so that it can be asked for again.
+    bool GetDigitalHumanSync(int start, std::vector<ItemInfo>& out);
+
+private:
+    DigitalHumanPresetManager() = default;
+
+    void FetchPage(int page);
+
+    std::mutex m_mutex;
+    std::vector<ItemInfo> m_cache;
+    int m_total = 0;
+    /// Whether a page has come: until then nothing says how many there are.
+    bool m_known = false;
+};
+
+Q_DECLARE_METATYPE(std::vector<DigitalHumanPresetManager::ItemInfo>)

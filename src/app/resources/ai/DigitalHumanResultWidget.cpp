@@ -1,0 +1,137 @@
+#include "resources/ai/DigitalHumanResultWidget.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "kit/Prompts.h"
+#include "resources/ManagerAiItem.h"
+#include "shell/U7VideoApp.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+QString PreviewUrl(const QJsonObject& record, QStringView key)
+{
+    return record.value(key).toObject().value(u"previewUrl").toString();
+}
+
+/// A submission that the service never answered, because the login had expired, ends with the session.
+void FailUnansweredSubmissions()
+{
+    std::vector<Jobs::TaskInfo> tasks;
+    Jobs::GetInstance()->GetAllTasks(tasks);
+    for (const Jobs::TaskInfo& task : tasks) {
+        if (task.type == Jobs::DigitalHuman && task.status == Jobs::Submitting)
+            Jobs::GetInstance()->SetTaskStatus(Jobs::DigitalHuman, {}, Jobs::SubmitFailed, task.id);
+    }
+}
+
+} // namespace
+
+DigitalHumanResultWidget::DigitalHumanResultWidget(QWidget* parent) : GenerationResultWidget(parent)
+{
+    SetResultKind({.subType = ResourceSubType::DigitalHuman, .deletableAtOnce = true},
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->getDeleteDigitalHuman(code, token);
+                  });
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    connect(app, &U7VideoApp::submitMediaProcessDigitalHumanSubmitFinished, this,
+            &DigitalHumanResultWidget::onDigitalHumanSubmitFinished);
+    connect(app, &U7VideoApp::loginSuccess, this, [](const QString& name) {
+        if (name.isEmpty())
+            FailUnansweredSubmissions();
+    });
+}
+
+bool DigitalHumanResultWidget::LoadHistoryPage()
+{
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    if (token.isEmpty())
+        return false;
+    const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchDigitalManType(token, pageIndex(), kPageSize);
+    QList<QString> ids;
+    for (const QJsonValue& record :
+         QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateList").toArray()) {
+        if (const int id = record[u"id"].toInt(); id != 0)
+            ids << QString::number(id);
+    }
+    if (ids.isEmpty())
+        return false;
+    AddNewItems(ids, true, true);
+    return true;
+}
+
+void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    // A poll offers no login: the list is emptied when the session ends.
+    const QString token = app->GetUserToken();
+    if (token.isEmpty())
+        return;
+    std::set<int> numbers;
+    for (const QString& id : ids)
+        numbers.insert(id.toInt());
+    const QPointer<DigitalHumanResultWidget> self(this);
+    const QByteArray reply = app->fetchDigitalManStatus(token, numbers);
+    // The request waits in an event loop, in which the list may have been cleared or closed.
+    if (!self)
+        return;
+    const QJsonArray records =
+        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"digitalHumanGenerateList").toArray();
+    for (const QJsonValue& record : records)
+        CheckProcessData(record.toObject());
+}
+
+void DigitalHumanResultWidget::CheckProcessData(const QJsonObject& record)
+{
+    const int id = record.value(u"id").toInt();
+    const QString key = id == 0 ? QString() : QString::number(id);
+    QString status = record.value(u"generateStatus").toString();
+    // Waiting for the face to be put in is waiting all the same.
+    if (status == u"WaitFaceTransplant")
+        status = "Pending";
+    ShowRecord({.id = key,
+                .status = ResultRecord::StatusOf(status),
+                .progress = record.value(u"generateProgress").toString().toInt(),
+                .video = PreviewUrl(record, u"resultResource"),
+                .cover = QUrl::fromUserInput(PreviewUrl(record, u"mediaCoverResource")),
+                .code = record.value(u"generateCode").toString(),
+                .caption = "id:" + key,
+                .label = "id:" + key});
+}
+
+void DigitalHumanResultWidget::RecordChanged(const ResultRecord& record)
+{
+    constexpr std::pair<ResultRecord::Status, Jobs::TaskStatus> kTaskStatus[] = {
+        {ResultRecord::InProgress, Jobs::Generating},
+        {ResultRecord::Error, Jobs::Failed},
+        {ResultRecord::Complete, Jobs::Succeeded},
+    };
+    for (const auto& [status, task] : kTaskStatus) {
+        if (status == record.status)
+            Jobs::GetInstance()->SetTaskStatus(Jobs::DigitalHuman, record.id, task);
+    }
+}
+
+void DigitalHumanResultWidget::onDigitalHumanSubmitFinished(int code, int id, const QString& genId)
+{
+    Jobs* jobs = Jobs::GetInstance();
+    if (code != 0 || id == 0) {
+        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败"));
+        // With no cloud id: a made-up one would become an alias and catch the next refusal too.
+        jobs->SetTaskStatus(Jobs::DigitalHuman, {}, Jobs::SubmitFailed, genId);
+        return;
+    }
+    const QString key = QString::number(id);
+    jobs->SetTaskStatus(Jobs::DigitalHuman, key, Jobs::Queued, genId);
+    AddNewItems({key}, true, false);
+}
+
+void DigitalHumanResultWidget::retranslateResultItems()
+{
+    for (auto* item : findChildren<ManagerAiItem*>())
+        item->refreshStateText();
+}

@@ -1,0 +1,627 @@
+#include "resources/ai/PageDigitalHumanSub.h"
+
+#include "clipmodel/U7Material.h"
+#include "foundation/TimeAlgor.h"
+#include "kit/FlowLayout.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/DigitalHumanResultWidget.h"
+#include "resources/ai/TextService.h"
+#include "shell/U7FileTimeUtil.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ClickableWidget.h"
+#include "shell/controls/ImagePreviewItem.h"
+#include "shell/controls/LyricGenDialogWidget.h"
+#include "shell/controls/ProgressDialog.h"
+#include "shell/controls/PromptTextEdit.h"
+#include "shell/controls/U7CheckBox.h"
+#include "shell/controls/U7FixedPushButton.h"
+#include "shell/controls/U7ProcessPushButton.h"
+#include "shell/controls/VoiceListWidget.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint64 kClickGapMs = 500;
+const char kLastClick[] = "lastClickTick";
+constexpr QSize kTileSize{72, 111};
+constexpr QRect kTilePicture{0, 0, 72, 94};
+constexpr int kResourceCheckGapMs = 100;
+const char kButtonArea[] = "ClickableWidget { background: @button; border-radius: 4px; }";
+const char kButtonAreaHovered[] = "ClickableWidget { background: @groove; border-radius: 4px; }";
+const char kNameStyle[] = "color: @text; font-size: 12px; background: transparent;";
+
+QLabel* MakeName(QWidget* tile, Qt::Alignment alignment)
+{
+    auto* name = new QLabel(tile);
+    name->setObjectName("addCharLabel");
+    name->setGeometry(0, 94, 72, 17);
+    name->setAlignment(alignment);
+    Theme::SetStyle(name, kNameStyle);
+    return name;
+}
+
+QWidget* MakeTile(QWidget* parent, const char* name)
+{
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(name);
+    tile->setFixedSize(kTileSize);
+    tile->setAttribute(Qt::WA_TranslucentBackground);
+    return tile;
+}
+
+ClickableWidget* MakeButtonArea(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* area = new ClickableWidget(parent, true);
+    area->setObjectName(name);
+    area->setAttribute(Qt::WA_StyledBackground);
+    area->setGeometry(geometry);
+    area->setCursor(Qt::PointingHandCursor);
+    Theme::SetStyle(area, kButtonArea);
+    QObject::connect(area, &ClickableWidget::hoverEnter, area, [area] { Theme::SetStyle(area, kButtonAreaHovered); });
+    QObject::connect(area, &ClickableWidget::hoverLeave, area, [area] { Theme::SetStyle(area, kButtonArea); });
+    return area;
+}
+
+/// Whether the service holds the whole file of an upload. Asked again while no answer comes, a bounded number of
+/// times: the GUI thread waits meanwhile.
+bool ResourceArrived(int resourceId, qint64 size)
+{
+    QByteArray reply;
+    for (int attempt = 0; attempt < DigitalManPropertySub::kResourceChecks && reply.isEmpty(); ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(kResourceCheckGapMs);
+        reply = U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId);
+    }
+    const QJsonObject answer = QJsonDocument::fromJson(reply).object();
+    if (!answer.contains(u"code") || !answer.contains(u"msg") || !answer.contains(u"data")) {
+        qDebug() << "JSON object is missing expected keys.";
+        return false;
+    }
+    const QJsonObject data = answer.value(u"data").toObject();
+    if (!data.contains(u"exist") || !data.contains(u"note") || !data.contains(u"contentLength")) {
+        qDebug() << "Data object is missing expected keys.";
+        return false;
+    }
+    if (!data.value(u"exist").toBool() ||
+        (size >= 0 && data.value(u"contentLength").toVariant().toLongLong() != size)) {
+        qDebug() << "Exist is false or contentLength does not match the file size.";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DigitalManPropertySub::DigitalManPropertySub(QWidget* parent)
+    : PropertyContentWidgetBase(PropertyPageId::AI_DigitalHuman, parent), m_writer(new TextEventStream(this))
+{
+    qRegisterMetaType<std::vector<ItemInfo>>();
+    SetupUI(SetupContentUI(), tr("下一步"), tr("上一步"));
+    ShowStep(0);
+    connect(ProcessButton(), &QPushButton::clicked, this, &DigitalManPropertySub::onFaceTransplantButton);
+    connect(SecondProcessButton(), &QPushButton::clicked, this, &DigitalManPropertySub::onGoBack);
+    connect(m_form.text, &PromptTextEdit::btnClicked, this, &DigitalManPropertySub::showWordsGenDialogWidget);
+    connect(m_form.loadMore, &QPushButton::clicked, this, &DigitalManPropertySub::LoadPresets);
+    connect(this, &DigitalManPropertySub::loadPresetsFinished, this, &DigitalManPropertySub::onLoadPresetsFinished);
+    connect(m_form.addVideo, &ClickableWidget::clicked, this, &DigitalManPropertySub::onAddVideo);
+    connect(m_form.faceCheck, &QCheckBox::toggled, this, &DigitalManPropertySub::toggleFaceReplacementCheckbox);
+    connect(m_form.addFaceArea, &ClickableWidget::clicked, this, &DigitalManPropertySub::onAddFaceImage);
+    connect(m_form.addFace, &QPushButton::clicked, this, &DigitalManPropertySub::onAddFaceImage);
+    connect(m_form.faceTile, &PreviewTile::imageChanged, this, [this](const QString& path) {
+        m_facePath = path;
+        if (path.isEmpty()) {
+            m_form.addFaceArea->show();
+            m_form.faceTile->hide();
+        }
+    });
+}
+
+DigitalManPropertySub::~DigitalManPropertySub()
+{
+    // The loader waits for the service and cannot be interrupted; it ends on its own and deletes itself, and
+    // what it found is no longer delivered.
+    if (m_loader)
+        disconnect(m_loader, nullptr, this, nullptr);
+}
+
+QWidget* DigitalManPropertySub::SetupContentUI()
+{
+    auto* stack = new QStackedWidget;
+    m_form.stack = stack;
+    Theme::SetStyle(stack, "QStackedWidget { background: @panel; border-radius: 10px; }");
+
+    auto* presenter = new QWidget(stack);
+    presenter->setObjectName("basePage");
+    auto* column = new QVBoxLayout(presenter);
+    auto* tileArea = new QWidget(presenter);
+    m_form.tiles = new FlowLayout(tileArea);
+    m_form.tiles->setContentsMargins({});
+    m_form.tiles->setHorizontalSpacing(10);
+    m_form.tiles->setVerticalSpacing(10);
+    QWidget* custom = MakeTile(tileArea, "customizeChar");
+    m_form.addVideo = MakeButtonArea(custom, "addCharBtn", kTilePicture);
+    auto* addIcon = new QLabel(m_form.addVideo);
+    addIcon->setObjectName("addCharIcon");
+    addIcon->setGeometry(26, 37, 20, 20);
+    addIcon->setPixmap(
+        QPixmap(":/icon/resources/icon/AddChar_Big.png").scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_form.customLabel = MakeName(custom, Qt::AlignCenter);
+    m_form.tiles->addWidget(custom);
+    column->addWidget(tileArea);
+
+    auto* moreRow = new QHBoxLayout;
+    moreRow->addStretch(1);
+    m_form.loadMore = new U7FixedPushButton(presenter);
+    m_form.loadMore->setObjectName("pushButton_loadMore");
+    m_form.loadMore->setIcon(QIcon(":/icon/resources/icon/LoadMore.png"));
+    m_form.loadMore->setIconSize({14, 14});
+    m_form.loadMore->setCursor(Qt::PointingHandCursor);
+    Theme::SetStyle(m_form.loadMore, "QPushButton { background: transparent; border: none; color: @text; "
+                                     "font-size: 12px; }");
+    moreRow->addWidget(m_form.loadMore);
+    moreRow->addStretch(1);
+    column->addLayout(moreRow);
+
+    auto* faceRow = new QHBoxLayout;
+    m_form.faceCheck = new U7CheckBox(presenter);
+    m_form.faceCheck->setObjectName("faceReplacementCB");
+    m_form.faceCheck->setChecked(false);
+    faceRow->addWidget(m_form.faceCheck);
+    m_form.faceLabel = new QLabel(presenter);
+    Theme::SetStyle(m_form.faceLabel, "color: @text;");
+    faceRow->addWidget(m_form.faceLabel);
+    faceRow->addStretch(1);
+    column->addLayout(faceRow);
+
+    m_form.faceArea = new QWidget(presenter);
+    m_form.faceArea->setFixedSize(72, 72);
+    m_form.faceTile = new ImagePreviewItem2(m_form.faceArea);
+    m_form.faceTile->setObjectName("faceImageItem");
+    m_form.faceTile->setGeometry(0, 0, 72, 72);
+    m_form.faceTile->SetBorderRadius(4);
+    m_form.faceTile->hide();
+    m_form.addFaceArea = MakeButtonArea(m_form.faceArea, "faceImageAddWidget", {0, 0, 72, 72});
+    m_form.addFace = new U7FixedPushButton(m_form.addFaceArea);
+    m_form.addFace->setObjectName("pushButton_add");
+    const QPixmap faceIcon(":/icon/resources/icon/AddFaceImage.png");
+    m_form.addFace->setIcon(faceIcon);
+    m_form.addFace->setIconSize(faceIcon.size());
+    m_form.addFace->setGeometry((72 - faceIcon.width()) / 2, (72 - faceIcon.height()) / 2, faceIcon.width(),
+                                faceIcon.height());
+    Theme::SetStyle(m_form.addFace, "QPushButton { background: transparent; border: none; }");
+    m_form.faceArea->hide();
+    column->addWidget(m_form.faceArea);
+    column->addStretch(1);
+    stack->addWidget(presenter);
+
+    m_form.speechPage = new QWidget(stack);
+    m_form.speechPage->setObjectName("advancedPage");
+    auto* speech = new QVBoxLayout(m_form.speechPage);
+    m_form.textTitle = new QLabel(m_form.speechPage);
+    Theme::SetStyle(m_form.textTitle, "color: @softText; font-size: 12px;");
+    speech->addWidget(m_form.textTitle);
+    m_form.text = new PromptTextEdit(m_form.speechPage);
+    m_form.text->setFixedHeight(120);
+    m_form.text->setBtnIcon(QIcon(":/icon/resources/icon/lygen3x.png"));
+    speech->addWidget(m_form.text);
+    m_form.voices = new VoiceListWidget(m_form.speechPage);
+    m_form.voices->setObjectName("voiceListWidget");
+    m_form.voices->setAttribute(Qt::WA_TranslucentBackground);
+    speech->addWidget(m_form.voices);
+    speech->addStretch(1);
+    stack->addWidget(m_form.speechPage);
+
+    retranslateUi();
+    return stack;
+}
+
+void DigitalManPropertySub::retranslateUi()
+{
+    if (!m_form.stack)
+        return;
+    m_form.customLabel->setText(tr("自定义人物"));
+    m_form.loadMore->setText(tr("加载更多"));
+    m_form.faceLabel->setText(tr("替换人脸"));
+    m_form.textTitle->setText(tr("编辑文本"));
+    m_form.text->setPlaceholderText(tr("请直接输入要朗读的文本或者使用智能文案生成"));
+    m_form.text->setBtnText(tr("智能文案"));
+    if (ProcessButton())
+        ProcessButton()->setText(m_form.stack->currentIndex() == 1 ? tr("Start Generate") : tr("下一步"));
+    if (SecondProcessButton())
+        SecondProcessButton()->setText(tr("上一步"));
+    if (m_promptDialog)
+        m_promptDialog->retranslateUi();
+    m_form.voices->retranslateUi();
+}
+
+void DigitalManPropertySub::ResetUI()
+{
+    m_ownVideo.clear();
+    ShowStep(0);
+    m_form.faceCheck->setChecked(false);
+    m_form.faceTile->hide();
+}
+
+void DigitalManPropertySub::ShowStep(int step)
+{
+    m_form.stack->setCurrentIndex(step);
+    ProcessButton()->setText(step == 1 ? tr("Start Generate") : tr("下一步"));
+    SecondProcessButton()->setVisible(step == 1);
+}
+
+bool DigitalManPropertySub::event(QEvent* event)
+{
+    if (event->type() == PageAIWidgetBase::kTabPressed) {
+        qDebug() << "SubPage received button click event!";
+        return true;
+    }
+    return PropertyContentWidgetBase::event(event);
+}
+
+void DigitalManPropertySub::showEvent(QShowEvent* event)
+{
+    if (m_presetTiles.isEmpty())
+        LoadPresets();
+    PropertyContentWidgetBase::showEvent(event);
+}
+
+void DigitalManPropertySub::LoadPresets()
+{
+    if (m_loader)
+        return;
+    const int shown = static_cast<int>(m_presetTiles.size());
+    auto found = std::make_shared<std::pair<std::vector<ItemInfo>, bool>>();
+    QThread* loader = QThread::create([shown, found] {
+        found->second = DigitalHumanPresetManager::GetInstance()->GetDigitalHumanSync(shown, found->first);
+    });
+    m_loader = loader;
+    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    // Delivered on this thread, and only while the page lives.
+    connect(loader, &QThread::finished, this, [this, found] {
+        m_loader = nullptr;
+        Q_EMIT loadPresetsFinished(found->first, found->second);
+    });
+    loader->start(QThread::InheritPriority);
+}
+
+void DigitalManPropertySub::onLoadPresetsFinished(const std::vector<ItemInfo>& items, bool noMore)
+{
+    if (noMore)
+        m_form.loadMore->hide();
+    for (const ItemInfo& info : items)
+        createDigitalHumanPreset(info);
+}
+
+void DigitalManPropertySub::createDigitalHumanPreset(const ItemInfo& info)
+{
+    QWidget* tile = MakeTile(m_form.tiles->parentWidget(), "charVideo");
+    const U7Material video(ResourceType::Video, info.videoUrl, info.fileName, ResourceSubType::Network,
+                           U7Material::kNoResourceId);
+    auto* item = new ManagerAiItem(&video, QImage(), info.coverUrl, info.videoUrl, kTilePicture.size(), true, tile);
+    item->SetCanAddToTimeline(false);
+    item->setGeometry(kTilePicture);
+    MakeName(tile, Qt::AlignLeft | Qt::AlignHCenter)->setText(info.fileName);
+    m_form.tiles->addWidget(tile);
+    m_presetTiles << item;
+
+    // The cover comes when it comes: a page of presets must not wait for ten pictures.
+    if (const QUrl cover = QUrl::fromUserInput(info.coverUrl); cover.isValid() && !info.coverUrl.isEmpty()) {
+        if (!m_covers) {
+            m_covers = new QNetworkAccessManager(this);
+            m_covers->setProxy(QNetworkProxy::NoProxy);
+        }
+        QNetworkReply* reply = m_covers->get(QNetworkRequest(cover));
+        connect(reply, &QNetworkReply::finished, item, [reply, item] {
+            reply->deleteLater();
+            if (reply->error() != QNetworkReply::NoError)
+                return;
+            const QImage picture = QImage::fromData(reply->readAll());
+            if (!picture.isNull())
+                item->SetPicture(
+                    picture.scaled(kTilePicture.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        });
+    }
+
+    connect(item, &ManagerAiItem::itemClicked, this, [this, item, info] {
+        for (ManagerAiItem* each : m_presetTiles)
+            each->setSelected(each == item);
+        for (ImagePreviewItem2* own : std::as_const(m_ownVideos))
+            own->SetBorder(0, {});
+        m_ownVideo.clear();
+        m_preset = info;
+    });
+}
+
+void DigitalManPropertySub::onAddVideo()
+{
+    const QString path = Prompts::OpenFile(this, tr("选择视频"), {}, tr("视频文件(*.mp4 *.avi *.mkv *.wmv *.mov)"));
+    if (path.isEmpty())
+        return;
+    QWidget* tile = MakeTile(m_form.tiles->parentWidget(), "charVideo");
+    auto* video = new ImagePreviewItem2(tile);
+    video->setObjectName("charVideoItem");
+    video->SetVideoFile(path);
+    video->Resize(kTilePicture.width(), kTilePicture.height());
+    video->SetBorderRadius(4);
+    video->selectable = true;
+    QLabel* name = MakeName(tile, Qt::AlignLeft | Qt::AlignHCenter);
+    name->setText(QFileInfo(path).fileName());
+    m_form.tiles->insertWidget(1, tile);
+    if (!m_ownVideos.contains(path))
+        m_ownVideos.insert(path, video);
+
+    auto current = std::make_shared<QString>(path);
+    connect(video, &PreviewTile::imageChanged, this, [this, tile, video, name, current](const QString& newPath) {
+        if (*current == m_ownVideo) {
+            m_ownVideo = newPath;
+            if (!newPath.isEmpty())
+                m_preview = video->Image();
+        }
+        if (!newPath.isEmpty()) {
+            if (newPath == *current)
+                return;
+            if (m_ownVideos.value(*current) == video)
+                m_ownVideos.remove(*current);
+            m_ownVideos.insert(newPath, video);
+            *current = newPath;
+            name->setText(QFileInfo(newPath).fileName());
+            return;
+        }
+        m_form.tiles->removeWidget(tile);
+        tile->hide();
+        tile->setParent(nullptr);
+        tile->deleteLater();
+        if (m_ownVideos.value(*current) == video)
+            m_ownVideos.remove(*current);
+        current->clear();
+    });
+    connect(video, &ImagePreviewItem2::imageSelected, this, &DigitalManPropertySub::SelectOwnVideo);
+    SelectOwnVideo(path);
+}
+
+void DigitalManPropertySub::SelectOwnVideo(const QString& path)
+{
+    if (ImagePreviewItem2* chosen = m_ownVideos.value(m_ownVideo))
+        chosen->SetBorder(0, {});
+    if (ImagePreviewItem2* tile = m_ownVideos.value(path))
+        tile->SetBorder(2, Theme::kChosenVideo.name());
+    for (ManagerAiItem* preset : m_presetTiles)
+        preset->setSelected(false);
+    m_ownVideo = path;
+    m_preset.id = -1;
+    if (ImagePreviewItem2* tile = m_ownVideos.value(path); tile && !path.isEmpty())
+        m_preview = tile->Image();
+}
+
+void DigitalManPropertySub::onAddFaceImage()
+{
+    const QString path = Prompts::OpenFile(this, tr("Select picture"), {}, tr("Image File(*.png *.jpg *.jpeg *.bmp)"));
+    if (path.isEmpty())
+        return;
+    m_form.addFaceArea->hide();
+    m_form.faceTile->show();
+    m_form.faceTile->SetImageFile(path);
+    m_facePath = path;
+}
+
+void DigitalManPropertySub::toggleFaceReplacementCheckbox(bool checked)
+{
+    m_form.faceArea->setVisible(checked);
+}
+
+void DigitalManPropertySub::showWordsGenDialogWidget()
+{
+    if (!m_promptDialog) {
+        m_promptDialog = new LyricGenDialogWidget(m_form.speechPage);
+        m_promptDialog->setWidgetTitle(QT_TR_NOOP("智能文案"));
+        m_promptDialog->setPlaceHolderText(QT_TR_NOOP("请描述你想生成什么样的文案,例如：写一篇鼓舞人心的演讲稿"));
+        connect(m_promptDialog, &LyricGenDialogWidget::generateBtnClickedSend, this,
+                &DigitalManPropertySub::onWordsBtnClicked);
+    }
+    m_promptDialog->show();
+}
+
+void DigitalManPropertySub::onWordsBtnClicked(const QString& prompt)
+{
+    m_promptDialog->hide();
+    if (!m_resultDialog) {
+        m_resultDialog = new LyricGenResultDialogWidget(m_form.speechPage);
+        connect(m_resultDialog, &LyricGenResultDialogWidget::lyricResultSend, this,
+                &DigitalManPropertySub::onWordsResultBtnClicked);
+        connect(m_writer, &TextEventStream::reasoningPiece, m_resultDialog,
+                &LyricGenResultDialogWidget::appendReasoningResponse);
+        connect(m_writer, &TextEventStream::answerPiece, m_resultDialog,
+                &LyricGenResultDialogWidget::appendAnswerResponse);
+        connect(m_writer, &TextEventStream::failed, m_resultDialog, &LyricGenResultDialogWidget::setContent);
+        connect(m_writer, &TextEventStream::ended, m_resultDialog, [dialog = m_resultDialog] {
+            dialog->setCloseBtnEnabled(true);
+            dialog->setSendBtnEnabled(true);
+            dialog->clearCache();
+        });
+    }
+    // A request that still streams ends first, and enables the buttons, which this one disables again.
+    m_writer->Start(textservice::kDocumentPath, prompt);
+    m_resultDialog->setCloseBtnEnabled(false);
+    m_resultDialog->setSendBtnEnabled(false);
+    m_resultDialog->show();
+}
+
+void DigitalManPropertySub::onWordsResultBtnClicked(const QString& result)
+{
+    m_form.text->setMarkdown(result);
+}
+
+void DigitalManPropertySub::onGoBack()
+{
+    if (m_form.stack->currentIndex() == 1)
+        ShowStep(0);
+}
+
+void DigitalManPropertySub::onFaceTransplantButton()
+{
+    const qint64 now = TimeAlgor::getMilliseconds();
+    const qint64 last = property(kLastClick).toLongLong();
+    setProperty(kLastClick, now);
+    if (now - last < kClickGapMs) {
+        qDebug() << "Button clicked too fast, ignoring...";
+        return;
+    }
+    if (m_form.stack->currentIndex() == 1) {
+        Submit();
+        return;
+    }
+    if (m_ownVideo.isEmpty() && m_preset.id < 0) {
+        Prompts::Information(this, tr("提示"), tr("请选择数字人视频"));
+        return;
+    }
+    ShowStep(1);
+}
+
+void DigitalManPropertySub::Submit()
+{
+    if (!m_ownVideo.isEmpty() && !QFileInfo::exists(m_ownVideo)) {
+        Prompts::Warning(this, tr("警报"), tr("视频文件不存在"));
+        return;
+    }
+    const int voice = m_form.voices->GetSelectedVoice();
+    if (voice <= 0) {
+        Prompts::Information(this, tr("请选择声色"), tr("请选择配音的声色"));
+        return;
+    }
+    const QString text = m_form.text->toPlainText().trimmed();
+    if (text.isEmpty()) {
+        Prompts::Information(this, tr("Please give words"), tr("Please give the words to read"));
+        return;
+    }
+    const QPointer<DigitalManPropertySub> self(this);
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(this);
+    // Without a login nothing is sent, as on the other pages.
+    if (!self || token.isEmpty())
+        return;
+
+    int videoId = -1;
+    int coverId = -1;
+    int faceId = -1;
+    const bool withFace = m_form.faceCheck->isChecked() && !m_facePath.isEmpty();
+    if (withFace || !m_ownVideo.isEmpty()) {
+        bool cancelled = false;
+        const bool uploaded = Upload(videoId, coverId, faceId, cancelled);
+        if (!self || cancelled)
+            return;
+        if (!uploaded) {
+            Prompts::Information(this, tr("错误"), tr("视频上传失败"));
+            return;
+        }
+    }
+    if (m_ownVideo.isEmpty()) {
+        videoId = m_preset.videoResourceId;
+        coverId = m_preset.coverResourceId;
+    }
+    if (videoId < 0 || coverId < 0) {
+        Prompts::Information(this, tr("错误"), tr("视频上传失败"));
+        return;
+    }
+    U7VideoApp::GetU7VideoApp()->submitMediaProcessDigitalHumanSubmitGenerate("Video", videoId, coverId, faceId, voice,
+                                                                              text, {}, token);
+    Q_EMIT switchToResult();
+}
+
+bool DigitalManPropertySub::Upload(int& videoId, int& coverId, int& faceId, bool& cancelled)
+{
+    const QPointer<DigitalManPropertySub> self(this);
+    auto* progress = new ProgressDialog(tr("正在上传视频...请稍侯"), this);
+    progress->setAttribute(Qt::WA_DeleteOnClose);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->SetProgress(0);
+    progress->show();
+    QApplication::processEvents();
+    const QPointer<ProgressDialog> box(progress);
+    const auto stopped = [&] { return !self || !box || box->IsCancelled(); };
+    const auto step = [&](int percent, const QString& text) {
+        if (!box)
+            return;
+        box->SetProgress(percent);
+        if (!text.isEmpty())
+            box->SetText(text);
+        QApplication::processEvents();
+    };
+    const bool withFace = m_form.faceCheck->isChecked() && !m_facePath.isEmpty();
+    const bool withVideo = !m_ownVideo.isEmpty();
+    const QString video = m_ownVideo;
+    const QString face = m_facePath;
+    const QImage preview = m_preview;
+
+    step(0, tr("正在上传资源...请稍侯"));
+    bool ok = true;
+    if (withVideo) {
+        if ((cancelled = stopped()))
+            return false;
+        videoId = U7FileTimeUtil::uploadFile(video);
+        ok = videoId > 0;
+    }
+    step(50, tr("正在上传图片...请稍侯"));
+    if ((cancelled = stopped()))
+        return false;
+    if (ok && withFace) {
+        faceId = U7FileTimeUtil::uploadFile(face);
+        ok = faceId > 0;
+    }
+    step(80, {});
+    if (ok && withVideo) {
+        if ((cancelled = stopped()))
+            return false;
+        coverId = U7FileTimeUtil::uploadImageFile(preview, "image_preview.png");
+        ok = coverId > 0;
+    }
+    step(100, {});
+    if (box)
+        box->close();
+    if (!self)
+        return cancelled = true, false;
+    // A resource that the service does not hold whole would make a video without its presenter or its face.
+    if (ok && withVideo)
+        ok = ResourceArrived(videoId, QFileInfo(video).size()) && ResourceArrived(coverId, -1);
+    if (ok && withFace)
+        ok = ResourceArrived(faceId, QFileInfo(face).size());
+    return ok;
+}
+
+PageDigitalHumanSub::PageDigitalHumanSub(QWidget* parent)
+    : PageAIWidgetBase(parent), m_form(new DigitalManPropertySub), m_results(new DigitalHumanResultWidget)
+{
+    AddSubPage(tr("数字人"), m_form);
+    AddSubPage(tr("生成结果"), m_results);
+    connect(m_form, &DigitalManPropertySub::switchToResult, this, &PageDigitalHumanSub::onSwitchToResult);
+}
+
+PageDigitalHumanSub::~PageDigitalHumanSub()
+{
+    m_results->ClearResult();
+}
+
+void PageDigitalHumanSub::onSwitchToResult()
+{
+    SwitchToSubPage(m_results);
+}
+
+void PageDigitalHumanSub::retranslateSubPageTitles()
+{
+    setSubPageTitle(0, tr("数字人"));
+    setSubPageTitle(1, tr("生成结果"));
+}

@@ -1,0 +1,158 @@
+#include "shell/controls/VoiceListWidget.h"
+
+#include "kit/FlowLayout.h"
+#include "kit/Theme.h"
+#include "shell/U7VoiceActing.h"
+#include "shell/controls/U7ScrollArea.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+constexpr QSize kTileSize{80, 50};
+constexpr int kNamePixels = 10;
+
+} // namespace
+
+VoiceUIItem::VoiceUIItem(QWidget* parent) : ClickableWidget(parent)
+{
+    setFixedSize(kTileSize);
+    setAttribute(Qt::WA_Hover);
+}
+
+void VoiceUIItem::SetSelected(bool selectedNow)
+{
+    selected = selectedNow;
+}
+
+bool VoiceUIItem::event(QEvent* event)
+{
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
+        m_hovered = event->type() == QEvent::HoverEnter;
+        if (m_hovered)
+            raise();
+        update();
+    }
+    return ClickableWidget::event(event);
+}
+
+void VoiceUIItem::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool lit = selected || m_hovered;
+    const int penWidth = selected ? 2 : 1;
+    painter.setPen(QPen(selected ? Theme::kAccent : lit ? Theme::kWell : Theme::kButton, penWidth));
+    painter.setBrush(lit ? Theme::kWell : Theme::kButton);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(penWidth / 2.0, penWidth / 2.0, -penWidth / 2.0, -penWidth / 2.0),
+                            4, 4);
+    QFont font = painter.font();
+    font.setPixelSize(kNamePixels);
+    painter.setFont(font);
+    painter.setPen(Theme::kText);
+    painter.drawText(rect(), Qt::AlignCenter, name);
+}
+
+VoiceListWidget::VoiceListWidget(QWidget* parent)
+    : QWidget(parent), m_title(new QLabel(this)), m_add(new QPushButton(this))
+{
+    setObjectName("VoiceWidget");
+    setMinimumHeight(160);
+    setMaximumHeight(320);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins({});
+    auto* header = new QHBoxLayout;
+    m_title->setObjectName("label_voice");
+    m_title->setFixedSize(50, 16);
+    Theme::SetStyle(m_title, "color: @softText; background: transparent; font-size: 12px;");
+    header->addWidget(m_title);
+    header->addStretch(1);
+    m_add->setObjectName("pushButton_add");
+    m_add->setFixedSize(104, 28);
+    m_add->setIcon(QIcon(":/icon/resources/icon/PlusMedia.png"));
+    Theme::SetStyle(m_add, "QPushButton { color: @softText; background: @field; font-size: 12px;"
+                           " border: 1px solid @faintLine; border-radius: 5px; }");
+    // Cloning a voice needs the recording dialogs, which this build does not have yet.
+    m_add->hide();
+    header->addWidget(m_add);
+    column->addLayout(header);
+
+    auto* scroll = new U7ScrollArea(this);
+    scroll->setObjectName("scrollArea_voice");
+    scroll->setWidgetResizable(true);
+    Theme::SetStyle(scroll, "U7ScrollArea { border: none; background: transparent; }");
+    auto* contents = new QWidget(scroll);
+    contents->setObjectName("scrollAreaWidgetContents");
+    contents->setAttribute(Qt::WA_TranslucentBackground);
+    contents->resize(400, contents->height());
+    m_flow = new FlowLayout(contents);
+    m_flow->setContentsMargins({});
+    scroll->setWidget(contents);
+    column->addWidget(scroll, 1);
+
+    connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::submitGetVoiceListFinished, this,
+            &VoiceListWidget::SetVioceList);
+    retranslateUi();
+}
+
+int VoiceListWidget::GetSelectedVoice() const
+{
+    for (const VoiceUIItem* tile : m_tiles) {
+        if (tile->selected)
+            return tile->voiceId;
+    }
+    return -1;
+}
+
+void VoiceListWidget::retranslateUi()
+{
+    setWindowTitle("Form");
+    m_title->setText(tr("音色"));
+    m_add->setText(tr("增加克隆音色"));
+}
+
+void VoiceListWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_tiles.isEmpty())
+        return;
+    // The service's own voices, and with a session the user's too.
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(false);
+    update();
+}
+
+void VoiceListWidget::SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices)
+{
+    if (code != 0)
+        return;
+    QWidget* contents = m_flow->parentWidget();
+    for (const U7VoiceTemplate& voice : voices) {
+        // Voices are known by name: a second one of a name is the same voice.
+        if (std::ranges::any_of(m_tiles, [&](const VoiceUIItem* tile) { return tile->objectName() == voice.name; }))
+            continue;
+        auto* tile = new VoiceUIItem(contents);
+        tile->setObjectName(voice.name);
+        tile->name = voice.name;
+        tile->voiceId = voice.id;
+        tile->previewUrl = voice.previewUrl;
+        tile->setToolTip(voice.name);
+        connect(tile, &ClickableWidget::clicked, this, [this, tile] { ChangeSelectedItem(tile); });
+        m_flow->addWidget(tile);
+        m_tiles << tile;
+    }
+    if (!m_tiles.isEmpty())
+        ChangeSelectedItem(m_tiles.first());
+}
+
+void VoiceListWidget::ChangeSelectedItem(VoiceUIItem* item)
+{
+    for (VoiceUIItem* tile : m_tiles) {
+        tile->SetSelected(tile == item);
+        tile->update();
+    }
+}

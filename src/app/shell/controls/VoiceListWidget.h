@@ -1,0 +1,60 @@
+#pragma once
+
+#include "shell/controls/ClickableWidget.h"
+
+#include <QList>
+
+#include <vector>
+
+class FlowLayout;
+class QLabel;
+class QPushButton;
+struct U7VoiceTemplate;
+
+/// One voice of a voice list: its name on a small tile.
+class VoiceUIItem : public ClickableWidget {
+    Q_OBJECT
+
+public:
+    explicit VoiceUIItem(QWidget* parent = nullptr);
+
+    void SetSelected(bool selected);
+
+    bool selected = false;
+    int voiceId = 0;
+    QString name;
+    QString previewUrl;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_hovered = false;
+};
+
+/// The voice picker of the pages that have a text spoken: a tile for each voice that the service offers, of which one
+/// is chosen, the first after every answer of the service unless the user clicks another. GUI thread.
+class VoiceListWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit VoiceListWidget(QWidget* parent = nullptr);
+
+    /// The chosen voice's id; -1 when there is none.
+    int GetSelectedVoice() const;
+    void retranslateUi();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices);
+    void ChangeSelectedItem(VoiceUIItem* item);
+
+    QLabel* m_title;
+    QPushButton* m_add;
+    FlowLayout* m_flow;
+    /// In the order in which they came.
+    QList<VoiceUIItem*> m_tiles;
+};

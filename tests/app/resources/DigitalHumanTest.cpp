@@ -1,0 +1,446 @@
+#include "Panel.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/DigitalHumanResultWidget.h"
+#include "resources/ai/PageDigitalHumanSub.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ClickableWidget.h"
+#include "shell/controls/LyricGenDialogWidget.h"
+#include "shell/controls/PromptTextEdit.h"
+#include "shell/controls/VoiceListWidget.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+
+using namespace test;
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+constexpr char kPresets[] = "/digitalHuman/getTemplateList";
+constexpr char kSubmit[] = "/digitalHuman/submitGenerate";
+constexpr char kStatus[] = "/digitalHuman/getGenerateInfo";
+constexpr char kHistory[] = "/digitalHuman/getUserGenerateList";
+constexpr char kDelete[] = "/digitalHuman/deleteDigitalHumanGenerate";
+constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr char kCheck[] = "/file/checkFromResourceIdDemo";
+constexpr char kWords[] = "大家好，欢迎来到我的频道";
+
+/// The digital-human page of a resource panel, and what the registry said of its jobs.
+class HumanPage {
+public:
+    HumanPage(SplitManager& panel, ScriptedPrompts& prompts)
+        : page(qobject_cast<PageDigitalHumanSub*>(panel.changeToPage(PageType::AI, PageSubType::DigitalHuman_Media))),
+          prompts(prompts)
+    {
+        EXPECT_TRUE(page);
+        QObject::connect(Jobs::GetInstance(), &Jobs::GenerateStatusChanged, page, [this](int type, const QString& id) {
+            const int status = Jobs::GetInstance()->GetTaskStatus(static_cast<Jobs::GenerationType>(type), id);
+            if (statuses.isEmpty() || statuses.last() != status)
+                statuses << status;
+        });
+    }
+
+    QList<ManagerAiItem*> Presets() const
+    {
+        return page->findChild<QWidget*>("basePage")->findChildren<ManagerAiItem*>();
+    }
+    QWidget* LoadMore() const { return page->findChild<QWidget*>("pushButton_loadMore"); }
+
+    void ChoosePreset(int index) const { QTest::mouseClick(Presets().at(index), Qt::LeftButton); }
+    void AddOwnVideo(const QString& file) const
+    {
+        prompts.files << QStringList{file};
+        QTest::mouseClick(page->findChild<ClickableWidget*>("addCharBtn"), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return prompts.files.isEmpty(); }));
+    }
+    void AddFace(const QString& file) const
+    {
+        page->findChild<QCheckBox*>("faceReplacementCB")->setChecked(true);
+        prompts.files << QStringList{file};
+        QTest::mouseClick(page->findChild<ClickableWidget*>("faceImageAddWidget"), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return prompts.files.isEmpty(); }));
+    }
+    /// Past the guard against a double click.
+    void Click(const QString& button) const
+    {
+        RunEventsFor(std::chrono::milliseconds(550));
+        Press(page, button);
+    }
+    /// From the first step: on to the second, the words, the voice, and the start.
+    void Generate(const QString& words = kWords) const
+    {
+        Click("下一步");
+        page->findChild<PromptTextEdit*>()->setPlainText(words);
+        auto* voices = page->findChild<VoiceListWidget*>("voiceListWidget");
+        EXPECT_TRUE(WaitUntil([&] { return voices->GetSelectedVoice() > 0; }));
+        Click("开始生成");
+    }
+
+    QList<ManagerAiItem*> Results() const
+    {
+        QList<ManagerAiItem*> items;
+        for (ManagerItem* tile : Tiles(page->findChild<DigitalHumanResultWidget*>()))
+            items << qobject_cast<ManagerAiItem*>(tile);
+        return items;
+    }
+    ManagerAiItem* Result() const { return Results().value(0); }
+
+    bool EveryJobEnded() const
+    {
+        std::vector<Jobs::TaskInfo> tasks;
+        Jobs::GetInstance()->GetAllTasks(tasks);
+        return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
+            return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
+        });
+    }
+
+    PageDigitalHumanSub* page;
+    ScriptedPrompts& prompts;
+    QList<int> statuses;
+};
+
+class DigitalHuman : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        panel.LogIn(service.SignIn());
+        human.emplace(panel.widget, panel.prompts);
+        ASSERT_TRUE(WaitUntil([&] { return human->Presets().size() == 10; }));
+    }
+    void TearDown() override { Jobs::ReleaseInstance(); }
+
+    CloudService service;
+    Panel panel;
+    std::optional<HumanPage> human;
+    const QString video = MakeVideo("presenter.mp4", {.size = {320, 180}, .frames = 25});
+    const QString face = MakePicture("face.png", {120, 120});
+};
+
+} // namespace
+
+TEST_F(DigitalHuman, PresetsComeTenAtATimeOnceEachAndLoadMoreGoesWithTheLast)
+{
+    test::Press(human->page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return human->Presets().size() == 20; }));
+    EXPECT_TRUE(human->LoadMore()->isVisible());
+    test::Press(human->page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return human->Presets().size() == 30; }));
+    EXPECT_FALSE(human->LoadMore()->isVisible());
+    QList<int> pages;
+    for (const LoggedRequest& request : service.Requests(kPresets)) {
+        EXPECT_EQ(request.Json()["pageCount"].toInt(), 10);
+        pages << request.Json()["pageNumber"].toInt();
+    }
+    EXPECT_EQ(pages, (QList<int>{1, 2, 3}));
+
+    // Shown again, the page keeps its tiles and asks nothing.
+    test::Press(human->page, "生成结果");
+    test::Press(human->page, "数字人");
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests(kPresets).size(), 3);
+    EXPECT_EQ(human->Presets().size(), 30);
+}
+
+TEST(DigitalHumanPresets, AFailedPageKeepsLoadMoreToAskAgain)
+{
+    CloudService service;
+    service.Script(kPresets, {.status = 500});
+    service.Script(kPresets, {.code = 401});
+    Panel panel;
+    HumanPage human(panel.widget, panel.prompts);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 1; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(human.Presets().isEmpty());
+    ASSERT_TRUE(human.LoadMore()->isVisible());
+    test::Press(human.page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 2; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(human.LoadMore()->isVisible());
+    test::Press(human.page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
+    EXPECT_EQ(service.Requests(kPresets).last().Json()["pageNumber"].toInt(), 1);
+}
+
+TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheTimelineAndIntoAnExport)
+{
+    CloudService service;
+    service.SetPollsPerJob(3);
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    HumanPage human(*editor.window.findChild<SplitManager*>(), editor.prompts);
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
+    human.ChoosePreset(1);
+    EXPECT_TRUE(human.Presets().at(1)->getSelectedStatus());
+    human.Generate("  " + QString(kWords) + "\n");
+
+    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    ASSERT_EQ(submits.size(), 1);
+    EXPECT_EQ(submits[0].Json(), (QJsonObject{{"mediaType", "Video"},
+                                              {"mediaResourceId", 102},
+                                              {"mediaCoverResourceId", 102},
+                                              {"faceResourceId", -1},
+                                              {"voiceTemplateId", 9001},
+                                              {"content", kWords},
+                                              {"prompt", ""}}));
+    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+
+    ASSERT_TRUE(WaitUntil([&] { return human.Result() && human.Result()->state() == ItemState::Finished; }));
+    EXPECT_EQ(human.statuses, (QList<int>{Jobs::Submitting, Jobs::Queued, Jobs::Generating, Jobs::Succeeded}));
+    ManagerAiItem* result = human.Result();
+    EXPECT_TRUE(result->isEnabled());
+    EXPECT_EQ(result->GetMaterial()->GetSubType(), ResourceSubType::DigitalHuman);
+    EXPECT_TRUE(WaitUntil([&] { return !result->picture.isNull(); }));
+    ClickAddIcon(result);
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }, std::chrono::minutes(1)));
+    editor.Export(ScratchPath("spoken.mp4"));
+    EXPECT_FALSE(Probe(ScratchPath("spoken.mp4")).isEmpty());
+    Jobs::ReleaseInstance();
+}
+
+TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFirstFrame)
+{
+    human->ChoosePreset(0);
+    human->AddOwnVideo(video);
+    EXPECT_FALSE(human->Presets().at(0)->getSelectedStatus());
+    human->AddFace(face);
+    human->Generate();
+
+    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    ASSERT_EQ(uploads.size(), 3);
+    EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "presenter.mp4");
+    EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "face.png");
+    EXPECT_EQ(uploads[2].Json()["fileName"].toString(), "image_preview.png");
+    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    ASSERT_EQ(submits.size(), 1);
+    const QJsonObject body = submits[0].Json();
+    QFile source(video);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    EXPECT_EQ(service.Uploaded(body["mediaResourceId"].toInt()), source.readAll());
+    EXPECT_FALSE(service.Uploaded(body["faceResourceId"].toInt()).isEmpty());
+    const QImage cover = QImage::fromData(service.Uploaded(body["mediaCoverResourceId"].toInt()));
+    EXPECT_EQ(cover.size(), QSize(320, 180));
+    EXPECT_TRUE(WaitUntil([&] { return human->Result() != nullptr; }));
+
+    // Choosing a preset again sends its ids, and the face alone is uploaded.
+    test::Press(human->page, "数字人");
+    human->Click("上一步");
+    human->ChoosePreset(0);
+    human->Click("下一步");
+    human->Click("开始生成");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }));
+    EXPECT_EQ(service.Requests(kAnnounce).size(), 4);
+    EXPECT_EQ(service.Requests(kSubmit).last().Json()["mediaResourceId"].toInt(), 101);
+}
+
+struct UploadRoad {
+    const char* name;
+    const char* path;
+    Fault fault;
+};
+
+const UploadRoad kUploadRoads[] = {
+    {"AnnounceRefused", kAnnounce, {.code = 500}},
+    {"StorageRefused", "/storage", {.status = 403}},
+    {"FaceRefused", kAnnounce, {.code = 500, .times = 1}},
+    {"CheckFails", kCheck, {.status = 500, .times = Fault::kAlways}},
+    {"ResourceMissing", kCheck, {.body = R"({"code":0,"msg":"","data":{"exist":false,"note":"","contentLength":0}})"}},
+};
+
+class DigitalHumanUpload : public DigitalHuman, public testing::WithParamInterface<UploadRoad> {};
+
+TEST_P(DigitalHumanUpload, AFailedUploadOrCheckSaysSoAndSubmitsNothing)
+{
+    const UploadRoad& road = GetParam();
+    human->AddOwnVideo(video);
+    human->AddFace(face);
+    if (std::string_view(road.name) == "FaceRefused")
+        service.Script(kAnnounce, {});
+    service.Script(road.path, road.fault);
+    human->Generate();
+    ASSERT_TRUE(WaitUntil([&] { return panel.prompts.texts.contains("视频上传失败"); }))
+        << panel.prompts.texts.join(" | ").toStdString();
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_TRUE(human->Results().isEmpty());
+    // The check is asked again only a bounded number of times.
+    EXPECT_LE(service.Requests(kCheck).size(), DigitalManPropertySub::kResourceChecks);
+    EXPECT_TRUE(human->EveryJobEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DigitalHumanUpload, testing::ValuesIn(kUploadRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SubmitRoad {
+    const char* name;
+    Fault fault;
+    bool logsOut = false;
+    /// The service took the job, but its answer was lost: the history shows it.
+    bool listed = false;
+};
+
+const SubmitRoad kSubmitRoads[] = {
+    {"Refused", {.code = 50001, .msg = "余额不足", .times = 2}},
+    {"Http500", {.status = 500, .times = 2}},
+    {"ServiceCut", {.cut = true, .times = 2}, false, true},
+    {"LoginExpired", {.code = 40302, .times = 2}, true},
+};
+
+class DigitalHumanSubmit : public DigitalHuman, public testing::WithParamInterface<SubmitRoad> {};
+
+TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
+{
+    const SubmitRoad& road = GetParam();
+    int logins = 0;
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        ++logins;
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    service.Script(kSubmit, road.fault);
+    human->ChoosePreset(0);
+    human->Generate();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1 && human->EveryJobEnded(); }));
+    if (road.logsOut) {
+        panel.LogIn(service.SignIn());
+    }
+    // A second refusal ends as well: the first must not have taken a cloud id that catches it.
+    test::Press(human->page, "数字人");
+    human->Click("开始生成");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2 && human->EveryJobEnded(); }));
+    EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
+    if (!road.logsOut)
+        EXPECT_EQ(panel.prompts.texts.count("任务提交失败"), 2) << panel.prompts.texts.join(" | ").toStdString();
+    EXPECT_EQ(human->Results().isEmpty(), !road.listed);
+    EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText(), kWords);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DigitalHumanSubmit, testing::ValuesIn(kSubmitRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DigitalHuman, EachStepAsksForWhatIsMissingAndADoubleClickCountsOnce)
+{
+    human->Click("下一步");
+    EXPECT_EQ(panel.prompts.texts, QStringList{"请选择数字人视频"});
+    // The second click comes too soon, and so does a third after it: each moves the mark.
+    Press(human->page, "下一步");
+    QTest::qWait(300);
+    Press(human->page, "下一步");
+    EXPECT_EQ(panel.prompts.texts.size(), 1);
+
+    human->ChoosePreset(2);
+    human->Generate("   ");
+    EXPECT_EQ(panel.prompts.texts.last(), "请输入要朗读的文本");
+
+    // A video that has gone from the disk is not sent.
+    human->Click("上一步");
+    const QString gone = MakeVideo("gone.mp4", {.size = {160, 90}, .frames = 5});
+    human->AddOwnVideo(gone);
+    QFile::remove(gone);
+    human->Generate();
+    EXPECT_EQ(panel.prompts.texts.last(), "视频文件不存在");
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+}
+
+TEST(DigitalHumanPage, WithTheLoginDeclinedNothingIsSent)
+{
+    CloudService service;
+    Panel panel;
+    Features::Account().login = [](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    HumanPage human(panel.widget, panel.prompts);
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
+    human.ChoosePreset(0);
+    human.Generate();
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_TRUE(human.EveryJobEnded());
+    Jobs::ReleaseInstance();
+}
+
+TEST_F(DigitalHuman, AJobThatEndsInErrorIsMarkedFailedAndPollsNoMore)
+{
+    service.SetPollsPerJob(0);
+    human->ChoosePreset(0);
+    human->Generate();
+    ASSERT_TRUE(WaitUntil([&] { return human->Result() && human->Result()->state() == ItemState::Queued; }));
+    service.EndJobs("ERROR");
+    ASSERT_TRUE(WaitUntil([&] { return human->Result()->state() == ItemState::Failed; }));
+    EXPECT_FALSE(human->Result()->isEnabled());
+    EXPECT_TRUE(human->EveryJobEnded());
+    const qsizetype polls = service.Requests(kStatus).size();
+    RunEventsFor(std::chrono::milliseconds(3500));
+    EXPECT_EQ(service.Requests(kStatus).size(), polls);
+}
+
+TEST_F(DigitalHuman, TheHistoryShowsEachRecordByItsStateAndADeletionNeedsTheServicesWord)
+{
+    const auto record = [&](int id, const char* status) {
+        return QJsonObject{{"id", id},
+                           {"generateStatus", status},
+                           {"generateProgress", "40"},
+                           {"generateCode", QString("code-%1").arg(id)},
+                           {"mediaCoverResource", QJsonObject{{"previewUrl", service.SampleUrl("picture.png")}}},
+                           {"resultResource", QJsonObject{{"previewUrl", service.SampleUrl("video.mp4")}}}};
+    };
+    service.Answer(
+        kHistory, {{"code", 0},
+                   {"data", QJsonObject{{"generateList", QJsonArray{record(12, "Complete"), record(13, "Pending")}}}}});
+    service.Answer(kStatus,
+                   {{"code", 0},
+                    {"data", QJsonObject{{"digitalHumanGenerateList",
+                                          QJsonArray{record(12, "Complete"), record(13, "WaitFaceTransplant")}}}}});
+    service.Answer(
+        kStatus,
+        {{"code", 0}, {"data", QJsonObject{{"digitalHumanGenerateList", QJsonArray{record(13, "InProgress")}}}}});
+    test::Press(human->page, "生成结果");
+    ASSERT_TRUE(WaitUntil([&] { return human->Results().size() == 2; }));
+    ManagerAiItem* done = human->Results()[0];
+    ManagerAiItem* running = human->Results()[1];
+    EXPECT_EQ(done->GetText(), "id:12");
+    EXPECT_EQ(done->state(), ItemState::Ready);
+    EXPECT_TRUE(done->isEnabled());
+    EXPECT_TRUE(WaitUntil([&] { return !done->picture.isNull(); }));
+    EXPECT_EQ(running->state(), ItemState::Queued);
+    EXPECT_FALSE(running->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return running->state() == ItemState::Generating; }, std::chrono::seconds(10)));
+
+    service.Answer(kDelete, {{"code", 0}, {"data", "ok"}});
+    service.Answer(kDelete, {{"code", 0}, {"data", "删除成功"}});
+    Q_EMIT done->actionTriggered(ManagerItem::Delete, done);
+    EXPECT_EQ(human->Results().size(), 2);
+    Q_EMIT done->actionTriggered(ManagerItem::Delete, done);
+    EXPECT_TRUE(WaitUntil([&] { return human->Results().size() == 1; }));
+    const QList<LoggedRequest> deletes = service.Requests(kDelete);
+    ASSERT_EQ(deletes.size(), 2);
+    EXPECT_EQ(deletes.last().Json()["generateCode"].toString(), "code-12");
+}
+
+TEST_F(DigitalHuman, TheWritingDialogsStreamTheTextServicesWordsIntoTheField)
+{
+    human->ChoosePreset(0);
+    human->Click("下一步");
+    test::Press(human->page, "智能文案");
+    auto* prompt = human->page->findChild<LyricGenDialogWidget*>();
+    ASSERT_TRUE(prompt && prompt->isVisible());
+    prompt->findChild<QTextEdit*>("textEdit")->setPlainText("开场白");
+    test::Press(prompt, "开始生成");
+    auto* result = human->page->findChild<LyricGenResultDialogWidget*>();
+    ASSERT_TRUE(result && result->isVisible());
+    EXPECT_FALSE(prompt->isVisible());
+    ASSERT_TRUE(WaitUntil([&] { return result->findChild<QPushButton*>("pushButton")->isEnabled(); }));
+    EXPECT_EQ(result->text().trimmed(), "关于开场白");
+    EXPECT_EQ(service.Requests("/v1/document_generation").last().Json()["prompt"].toString(), "开场白");
+    test::Press(result, "填进输入框");
+    EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText().trimmed(), "关于开场白");
+}
