@@ -110,6 +110,7 @@ void CloudManagerItem::PaintOverlay(QPainter& painter)
         PaintNotice(painter, QString::number(m_percent) + u'%', Theme::kText);
     else if (m_failed)
         PaintNotice(painter, tr("下载失败"), Theme::kDanger);
-    else if (GetMaterial() && !isClipReady())
+    // A tile that does not go onto the timeline, such as a presenter to choose, offers no download.
+    else if (GetMaterial() && !isClipReady() && CanAddToTimeline())
         painter.drawPixmap(AddIconRect(), QPixmap(":/icon/resources/icon/panel/Download.png"));
 }

@@ -56,6 +56,14 @@ QLabel* MakeName(QWidget* tile, Qt::Alignment alignment)
     return name;
 }
 
+/// Long names are cut short, and told whole in the tooltip.
+void SetName(QLabel* label, const QString& name)
+{
+    label->ensurePolished();
+    label->setText(label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->width()));
+    label->setToolTip(name);
+}
+
 QWidget* MakeTile(QWidget* parent, const char* name)
 {
     auto* tile = new QWidget(parent);
@@ -313,10 +321,11 @@ void DigitalManPropertySub::createDigitalHumanPreset(const ItemInfo& info)
     QWidget* tile = MakeTile(m_form.tiles->parentWidget(), "charVideo");
     const U7Material video(ResourceType::Video, info.videoUrl, info.fileName, ResourceSubType::Network,
                            U7Material::kNoResourceId);
-    auto* item = new ManagerAiItem(&video, QImage(), info.coverUrl, info.videoUrl, kTilePicture.size(), true, tile);
+    // Its name is the label below it, not a caption of its own.
+    auto* item = new ManagerAiItem(&video, QImage(), {}, info.videoUrl, kTilePicture.size(), true, tile);
     item->SetCanAddToTimeline(false);
     item->setGeometry(kTilePicture);
-    MakeName(tile, Qt::AlignLeft | Qt::AlignHCenter)->setText(info.fileName);
+    SetName(MakeName(tile, Qt::AlignLeft | Qt::AlignHCenter), info.fileName);
     m_form.tiles->addWidget(tile);
     m_presetTiles << item;
 
@@ -361,7 +370,7 @@ void DigitalManPropertySub::onAddVideo()
     video->SetBorderRadius(4);
     video->selectable = true;
     QLabel* name = MakeName(tile, Qt::AlignLeft | Qt::AlignHCenter);
-    name->setText(QFileInfo(path).fileName());
+    SetName(name, QFileInfo(path).fileName());
     m_form.tiles->insertWidget(1, tile);
     if (!m_ownVideos.contains(path))
         m_ownVideos.insert(path, video);
@@ -380,7 +389,7 @@ void DigitalManPropertySub::onAddVideo()
                 m_ownVideos.remove(*current);
             m_ownVideos.insert(newPath, video);
             *current = newPath;
-            name->setText(QFileInfo(newPath).fileName());
+            SetName(name, QFileInfo(newPath).fileName());
             return;
         }
         m_form.tiles->removeWidget(tile);
