@@ -5,6 +5,7 @@
 #include "resources/ai/DigitalHumanResultWidget.h"
 #include "resources/ai/PageDigitalHumanSub.h"
 #include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/LyricGenDialogWidget.h"
 #include "shell/controls/PromptTextEdit.h"
@@ -13,6 +14,7 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Servers.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -443,4 +445,64 @@ TEST_F(DigitalHuman, TheWritingDialogsStreamTheTextServicesWordsIntoTheField)
     EXPECT_EQ(service.Requests("/v1/document_generation").last().Json()["prompt"].toString(), "开场白");
     test::Press(result, "填进输入框");
     EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText().trimmed(), "关于开场白");
+}
+
+TEST(VoiceList, OffersOneTilePerNameAndChoosesTheFirstAfterEveryAnswer)
+{
+    CloudService service;
+    Panel panel;
+    const auto voice = [](int id, const char* name) {
+        return QJsonObject{{"id", id}, {"templateName", name}, {"templateRole", "System"}, {"readyStatus", "Ready"}};
+    };
+    service.Answer("/aiVoice/getVoiceTemplateList",
+                   {{"code", 0},
+                    {"data", QJsonObject{{"voiceTemplateList", QJsonArray{voice(7, "阿青"), voice(8, "阿青"),
+                                                                          "not a voice", voice(9, "Kai")}}}}});
+    VoiceListWidget list;
+    EXPECT_EQ(list.GetSelectedVoice(), -1);
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return list.findChildren<VoiceUIItem*>().size() == 4; }));
+    QStringList names;
+    for (const VoiceUIItem* tile : list.findChildren<VoiceUIItem*>())
+        names << tile->name;
+    // The stand-in's own voices came with the second request.
+    EXPECT_EQ(names, (QStringList{"阿青", "Kai", "晓晓", "Emma"}));
+    EXPECT_EQ(service.Requests("/aiVoice/getVoiceTemplateList").size(), 2);
+    EXPECT_EQ(list.GetSelectedVoice(), 7);
+
+    VoiceUIItem* kai = list.findChild<VoiceUIItem*>("Kai");
+    QTest::mouseClick(kai, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() == 9; }));
+    // Any answer, whoever asked for it, chooses the first again.
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(false);
+    EXPECT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() == 7; }));
+    list.hide();
+    list.show();
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(service.Requests("/aiVoice/getVoiceTemplateList").size(), 3);
+}
+
+TEST(VoiceList, PlaysADemoOnlyWhileThePointerIsOnItsTile)
+{
+    PrivateSound sound;
+    CloudService service;
+    Panel panel;
+    VoiceListWidget list;
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return !list.findChildren<VoiceUIItem*>().isEmpty(); }));
+    VoiceUIItem* tile = list.findChildren<VoiceUIItem*>().first();
+    auto* play = tile->findChild<QPushButton*>("pushButton_play");
+    EXPECT_FALSE(play->isVisible());
+    const auto hover = [tile](QEvent::Type type) {
+        const QPointF at = tile->rect().center();
+        QHoverEvent event(type, at, tile->mapToGlobal(at), at);
+        QApplication::sendEvent(tile, &event);
+    };
+    hover(QEvent::HoverEnter);
+    ASSERT_TRUE(WaitUntil([&] { return play->isVisible(); }));
+    QTest::mouseClick(play, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return tile->IsPlaying(); })) << qPrintable(tile->previewUrl);
+    hover(QEvent::HoverLeave);
+    EXPECT_FALSE(play->isVisible());
+    EXPECT_FALSE(tile->IsPlaying());
 }

@@ -120,9 +120,10 @@ void DigitalHumanResultWidget::onDigitalHumanSubmitFinished(int code, int id, co
 {
     Jobs* jobs = Jobs::GetInstance();
     if (code != 0 || id == 0) {
-        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败"));
-        // With no cloud id: a made-up one would become an alias and catch the next refusal too.
+        // With no cloud id: a made-up one would become an alias and catch the next refusal too. Before the box,
+        // so that the popup counts the job finished while the box is on show.
         jobs->SetTaskStatus(Jobs::DigitalHuman, {}, Jobs::SubmitFailed, genId);
+        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败"));
         return;
     }
     const QString key = QString::number(id);

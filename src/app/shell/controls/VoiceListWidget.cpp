@@ -1,13 +1,16 @@
 #include "shell/controls/VoiceListWidget.h"
 
 #include "kit/FlowLayout.h"
+#include "kit/MediaPlayer.h"
 #include "kit/Theme.h"
 #include "shell/U7VoiceActing.h"
+#include "shell/controls/U7FixedPushButton.h"
 #include "shell/controls/U7ScrollArea.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QMediaPlayer>
 #include <QPainter>
 #include <QPushButton>
 
@@ -18,26 +21,101 @@ constexpr int kNamePixels = 10;
 
 } // namespace
 
-VoiceUIItem::VoiceUIItem(QWidget* parent) : ClickableWidget(parent)
+VoiceUIItem::VoiceUIItem(QWidget* parent)
+    : ClickableWidget(parent), m_play(new U7FixedPushButton(this)), m_playState(new QLabel(this))
 {
     setFixedSize(kTileSize);
     setAttribute(Qt::WA_Hover);
+    m_play->setObjectName("pushButton_play");
+    m_play->setGeometry(16, 32, 12, 12);
+    m_play->setIcon(QIcon(":/icon/resources/icon/Play2x.png"));
+    m_play->setIconSize({12, 12});
+    m_play->setCursor(Qt::PointingHandCursor);
+    m_play->hide();
+    m_playState->setObjectName("playStateLabel");
+    m_playState->setGeometry(32, 34, 29, 9);
+    m_playState->setPixmap(
+        QPixmap(":/icon/resources/icon/ReadPlay.png").scaled(29, 9, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_playState->hide();
+    StyleButtons();
+    connect(m_play, &QPushButton::clicked, this, &VoiceUIItem::onPlayClicked);
 }
 
 void VoiceUIItem::SetSelected(bool selectedNow)
 {
     selected = selectedNow;
+    StyleButtons();
+}
+
+void VoiceUIItem::StyleButtons()
+{
+    const bool dark = selected || m_hovered;
+    Theme::SetStyle(m_play, dark ? "#pushButton_play { border: none; background-color: @well; }"
+                                 : "#pushButton_play { border: none; background-color: @button; }");
+    Theme::SetStyle(m_playState, dark ? "#playStateLabel { border: none; background-color: @well; }"
+                                      : "#playStateLabel { border: none; background-color: @button; }");
 }
 
 bool VoiceUIItem::event(QEvent* event)
 {
-    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
-        m_hovered = event->type() == QEvent::HoverEnter;
-        if (m_hovered)
-            raise();
-        update();
-    }
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        SetHovered(event->type() == QEvent::HoverEnter);
     return ClickableWidget::event(event);
+}
+
+void VoiceUIItem::SetHovered(bool hovered)
+{
+    m_hovered = hovered;
+    if (hovered) {
+        raise();
+        if (!m_player) {
+            m_player = MakeMediaPlayer(this);
+            connect(m_player, &QMediaPlayer::playbackStateChanged, this, &VoiceUIItem::onPlaybackStateChanged);
+            connect(m_player, &QMediaPlayer::mediaStatusChanged, this, &VoiceUIItem::onMediaStatusChanged);
+        }
+        m_play->show();
+        m_play->raise();
+        m_playState->show();
+    } else {
+        // The demo is heard only while the pointer stays on its tile.
+        if (m_player) {
+            m_player->stop();
+            delete std::exchange(m_player, nullptr);
+        }
+        m_playing = false;
+        m_play->setIcon(QIcon(":/icon/resources/icon/Play2x.png"));
+        m_play->hide();
+        m_playState->hide();
+    }
+    StyleButtons();
+    update();
+}
+
+void VoiceUIItem::onPlayClicked()
+{
+    if (!m_player || previewUrl.isEmpty())
+        return;
+    if (m_playing) {
+        m_player->pause();
+        return;
+    }
+    if (const QUrl source = QUrl::fromUserInput(previewUrl); m_player->source() != source)
+        m_player->setSource(source);
+    m_player->play();
+}
+
+void VoiceUIItem::onPlaybackStateChanged()
+{
+    m_playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+    m_play->setIcon(QIcon(m_playing ? ":/icon/resources/icon/Pause2x.png" : ":/icon/resources/icon/Play2x.png"));
+}
+
+void VoiceUIItem::onMediaStatusChanged()
+{
+    if (m_player && m_player->mediaStatus() == QMediaPlayer::EndOfMedia) {
+        m_playing = false;
+        m_play->setIcon(QIcon(":/icon/resources/icon/Play2x.png"));
+    }
 }
 
 void VoiceUIItem::paintEvent(QPaintEvent* /*event*/)

@@ -8,10 +8,11 @@
 
 class FlowLayout;
 class QLabel;
+class QMediaPlayer;
 class QPushButton;
 struct U7VoiceTemplate;
 
-/// One voice of a voice list: its name on a small tile.
+/// One voice of a voice list: its name on a small tile, which offers its demo while the pointer is on it.
 class VoiceUIItem : public ClickableWidget {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ public:
     explicit VoiceUIItem(QWidget* parent = nullptr);
 
     void SetSelected(bool selected);
+    bool IsPlaying() const { return m_playing; }
 
     bool selected = false;
     int voiceId = 0;
@@ -30,7 +32,18 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void onPlayClicked();
+    void onPlaybackStateChanged();
+    void onMediaStatusChanged();
+    void SetHovered(bool hovered);
+    void StyleButtons();
+
     bool m_hovered = false;
+    bool m_playing = false;
+    QPushButton* m_play;
+    QLabel* m_playState;
+    /// Only while the pointer is on the tile.
+    QMediaPlayer* m_player = nullptr;
 };
 
 /// The voice picker of the pages that have a text spoken: a tile for each voice that the service offers, of which one
