@@ -171,6 +171,25 @@ TEST(DigitalHumanPresets, AFailedPageKeepsLoadMoreToAskAgain)
     EXPECT_EQ(service.Requests(kPresets).last().Json()["pageNumber"].toInt(), 1);
 }
 
+TEST(DigitalHumanPresets, APageClosedWhileTheyLoadLetsTheLoaderEndOnItsOwn)
+{
+    CloudService service;
+    service.Script(kPresets, {.hold = true});
+    Panel panel;
+    QPointer<PageDigitalHumanSub> page = HumanPage(panel.widget, panel.prompts).page;
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 1; }));
+    delete page.data();
+    service.Release(kPresets);
+    // The answer comes to a loader that no page waits for any more.
+    RunEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(page);
+    // What it read is kept for the next page.
+    std::vector<DigitalHumanPresetManager::ItemInfo> kept;
+    EXPECT_FALSE(DigitalHumanPresetManager::GetInstance()->GetDigitalHumanSync(0, kept));
+    EXPECT_EQ(kept.size(), 10u);
+    EXPECT_EQ(service.Requests(kPresets).size(), 1);
+}
+
 TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheTimelineAndIntoAnExport)
 {
     CloudService service;

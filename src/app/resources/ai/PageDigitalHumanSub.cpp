@@ -432,6 +432,11 @@ void DigitalManPropertySub::onAddFaceImage()
 void DigitalManPropertySub::toggleFaceReplacementCheckbox(bool checked)
 {
     m_form.faceArea->setVisible(checked);
+    // A reset hides the face's tile but keeps the face, which is sent once the box is ticked again: it shows.
+    if (checked && !m_facePath.isEmpty()) {
+        m_form.faceTile->show();
+        m_form.addFaceArea->hide();
+    }
 }
 
 void DigitalManPropertySub::showWordsGenDialogWidget()
