@@ -8,6 +8,7 @@
 #include "shell/U7FileTimeUtil.h"
 #include "shell/U7PasswordResetEntry.h"
 #include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
 
 #include "support/AppSession.h"
 #include "support/CloudService.h"
@@ -277,3 +278,30 @@ TEST(Instance, ANameCanBeClaimedOnce)
 }
 
 #include "ShellTest.moc"
+
+TEST(VoiceActing, ReadsTheCloudClientsEntriesByTheirFiveParts)
+{
+    struct Case {
+        const char* joined;
+        QString name;
+        bool userVoice;
+        int readyState;
+        QString previewUrl;
+    };
+    const Case cases[] = {
+        {"晓晓,System,Ready,zh,http://x/a.mp3", "晓晓", false, 0, "http://x/a.mp3"},
+        // Only the exact word marks a voice of the service.
+        {"Mine,system,WaitUploadVoice,en,", "Mine", true, 1, ""},
+        {"Other,User,,en,", "Other", true, 2, ""},
+        {"Broken,System,Ready", "", false, 2, ""},
+        {"a,b,c,d,e,f", "", false, 2, ""},
+    };
+    for (const Case& each : cases) {
+        const U7VoiceTemplate voice = U7VoiceActing::VoiceOf(42, each.joined);
+        EXPECT_EQ(voice.id, 42) << each.joined;
+        EXPECT_EQ(voice.name, each.name) << each.joined;
+        EXPECT_EQ(voice.userVoice, each.userVoice) << each.joined;
+        EXPECT_EQ(voice.readyState, each.readyState) << each.joined;
+        EXPECT_EQ(voice.previewUrl, each.previewUrl) << each.joined;
+    }
+}
