@@ -606,8 +606,10 @@ bool DigitalManPropertySub::Upload(int& videoId, int& coverId, int& faceId, bool
     step(100, {});
     if (box)
         box->close();
-    if (!self)
-        return cancelled = true, false;
+    if (!self) {
+        cancelled = true;
+        return false;
+    }
     // A resource that the service does not hold whole would make a video without its presenter or its face.
     if (ok && withVideo)
         ok = ResourceArrived(videoId, QFileInfo(video).size()) && ResourceArrived(coverId, -1);
