@@ -330,6 +330,8 @@ TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
     human->Generate();
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1 && human->EveryJobEnded(); }));
     if (road.logsOut) {
+        // The expired login is offered again, and the list of the session is gone with it.
+        EXPECT_TRUE(WaitUntil([&] { return logins == 1; }));
         panel.LogIn(service.SignIn());
     }
     // A second refusal ends as well: the first must not have taken a cloud id that catches it.
