@@ -3,6 +3,7 @@
 #include "shell/controls/ElideLabel.h"
 #include "shell/controls/HoverTooltipFilter.h"
 #include "shell/controls/ImagePreviewItem.h"
+#include "shell/controls/LyricGenDialogWidget.h"
 #include "shell/controls/NavigationBar.h"
 #include "shell/controls/ProgressDialog.h"
 #include "shell/controls/UploadFileWidget.h"
@@ -166,4 +167,30 @@ TEST(HoverTooltip, AppearsOnTheScreenAndGoesWithThePointer)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&widget, &leave);
     EXPECT_FALSE(tooltip());
+}
+
+TEST(LyricResultDialog, ShowsTheReasoningThenTheAnswerAndSendsWhatIsOnShow)
+{
+    LyricGenResultDialogWidget dialog;
+    QSignalSpy sent(&dialog, &LyricGenResultDialogWidget::lyricResultSend);
+    const auto shown = [&] { return dialog.text().trimmed(); };
+    dialog.appendReasoningResponse("a");
+    dialog.appendReasoningResponse("b");
+    EXPECT_EQ(shown(), "ab");
+    // A text in between is no piece: the next piece shows the pieces so far.
+    dialog.setContent("出错了...");
+    EXPECT_EQ(shown(), "出错了...");
+    dialog.appendReasoningResponse("c");
+    EXPECT_EQ(shown(), "abc");
+    dialog.appendAnswerResponse("**d**");
+    EXPECT_EQ(shown(), "**d**");
+    dialog.findChild<QPushButton*>("pushButton")->click();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0][0].toString().trimmed(), "**d**");
+
+    dialog.clearCache();
+    dialog.appendAnswerResponse("e");
+    EXPECT_EQ(shown(), "e");
+    dialog.setSendBtnEnabled(false);
+    EXPECT_FALSE(dialog.findChild<QPushButton*>("pushButton")->isEnabled());
 }

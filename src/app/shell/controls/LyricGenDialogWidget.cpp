@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
 constexpr QSize kDialogSize{600, 400};
+constexpr int kRenderGapMs = 50;
 const char kSendEnabled[] = "background: @accent; border-radius: 4px; font-size: 12px; color: @text;";
 const char kSendDisabled[] = "background: @line; border-radius: 4px; font-size: 12px; color: @dimText;";
 
@@ -107,8 +109,12 @@ void LyricGenDialogWidget::changeEvent(QEvent* event)
     FramelessResizableDialog::changeEvent(event);
 }
 
-LyricGenResultDialogWidget::LyricGenResultDialogWidget(QWidget* parent) : FramelessResizableDialog(parent)
+LyricGenResultDialogWidget::LyricGenResultDialogWidget(QWidget* parent)
+    : FramelessResizableDialog(parent), m_render(new QTimer(this))
 {
+    m_render->setSingleShot(true);
+    m_render->setInterval(kRenderGapMs);
+    connect(m_render, &QTimer::timeout, this, &LyricGenResultDialogWidget::Render);
     const Frame frame = MakeFrame(this);
     m_close = frame.close;
     m_text = frame.text;
@@ -136,7 +142,15 @@ void LyricGenResultDialogWidget::appendAnswerResponse(const QString& piece)
 
 void LyricGenResultDialogWidget::Show(const QStringList& pieces)
 {
-    setContent(pieces.join(QString()));
+    m_pending = pieces.join(QString());
+    if (!m_render->isActive())
+        m_render->start();
+}
+
+void LyricGenResultDialogWidget::Render()
+{
+    m_render->stop();
+    m_text->setMarkdown(m_pending);
     // The view follows the text as it grows.
     m_text->moveCursor(QTextCursor::End);
     m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
@@ -144,6 +158,8 @@ void LyricGenResultDialogWidget::Show(const QStringList& pieces)
 
 void LyricGenResultDialogWidget::setContent(const QString& text)
 {
+    // Pieces that wait are older than this text.
+    m_render->stop();
     m_text->setMarkdown(text);
 }
 
@@ -164,7 +180,9 @@ void LyricGenResultDialogWidget::setCloseBtnEnabled(bool enabled)
     m_close->setEnabled(enabled);
 }
 
-QString LyricGenResultDialogWidget::text() const
+QString LyricGenResultDialogWidget::text()
 {
+    if (m_render->isActive())
+        Render();
     return m_text->toMarkdown(QTextDocument::MarkdownDialectGitHub);
 }

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class QTimer;
 class U7ProcessPushButton;
 class U7TextEdit;
 
@@ -56,7 +57,8 @@ public:
     void clearCache();
     void setSendBtnEnabled(bool enabled);
     void setCloseBtnEnabled(bool enabled);
-    QString text() const;
+    /// What is on show, with the pieces that wait.
+    QString text();
 
 Q_SIGNALS:
     /// What is on show, as Markdown.
@@ -64,10 +66,14 @@ Q_SIGNALS:
 
 private:
     void Show(const QStringList& pieces);
+    void Render();
 
     QPushButton* m_close;
     U7TextEdit* m_text;
     U7ProcessPushButton* m_send;
     QStringList m_reasoning;
     QStringList m_answer;
+    /// Pieces come many a second: the text is laid out again once for those of a short while.
+    QTimer* m_render;
+    QString m_pending;
 };
