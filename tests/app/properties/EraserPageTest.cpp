@@ -4,6 +4,7 @@
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editor/PreviewWidget.h"
 #include "properties/video/VideoColorRubberPropertySub.h"
+#include "shell/U7VideoApp.h"
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
 #include "support/CloudService.h"
@@ -180,6 +181,16 @@ TEST_F(Eraser, WithoutABoxOrWithARangeOverAMinuteNothingIsSent)
     EXPECT_TRUE(EraseButton()->isEnabled());
     RunEventsFor(std::chrono::milliseconds(500));
     EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+}
+
+TEST_F(Eraser, AnotherClipBoundEndsTheBoxDrawingOnTheMonitor)
+{
+    DrawBox();
+    page->BindTrackClip(AddVideo(source));
+    QSignalSpy boxes(U7VideoApp::GetU7VideoApp(), &U7VideoApp::drawRectBboxChanged);
+    const QRect picture = editor.Cutter()->GetOutput()->GetOutputRect();
+    DragThrough(editor.Canvas(), {picture.center(), picture.center() + QPoint(30, 20)});
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 struct FailureCase {

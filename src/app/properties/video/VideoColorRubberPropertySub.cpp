@@ -156,6 +156,9 @@ void VideoColorRubberPropertySub::UpdateClipProperty(U7TrackClip* /*clip*/)
 void VideoColorRubberPropertySub::UncheckSmartEraser()
 {
     const QSignalBlocker quiet(m_smartErase);
+    // The monitor stops drawing boxes with it, or a drag on it would draw one for nobody instead of moving a clip.
+    if (std::exchange(m_drawing, false))
+        Q_EMIT U7VideoApp::GetU7VideoApp()->drawRectModeEnd();
     m_smartErase->setChecked(false);
 }
 
@@ -191,6 +194,7 @@ void VideoColorRubberPropertySub::smartEraseBtnPressed(bool checked)
             return Placement::DefaultTexts(dynamic_cast<U7ImageInterface&>(clip), canvas.width, canvas.height);
         });
     U7Controller::GetU7Controller()->PreviewCutter(U7Time(placed.value(0).toNormalTime() + 1));
+    m_drawing = checked;
     if (checked)
         Q_EMIT U7VideoApp::GetU7VideoApp()->drawRectModeStart();
     else

@@ -100,6 +100,8 @@ private:
     QCheckBox* m_customMode = nullptr;
     QPushButton* m_reset = nullptr;
     QPushButton* m_smartErase = nullptr;
+    /// The monitor draws boxes for this page.
+    bool m_drawing = false;
     QList<int> m_box;
     QList<int> m_frameSize;
     int m_runningTasks = 0;
