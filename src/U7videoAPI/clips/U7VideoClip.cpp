@@ -151,6 +151,7 @@ VisualClip::AnalysedMedia U7VideoClip::GetAnalysedMedia() const
 void U7VideoClip::SetPlayPos(const U7Time& time)
 {
     const std::int64_t position = MediaPositionAt(time);
+    m_requestedMediaMs = position;
     m_media->SetPlayPos(position);
     m_media->AudioSetPlayPos(position, time.toNormalTime());
 }
@@ -168,7 +169,8 @@ void U7VideoClip::Preview(const U7Time& time)
     NoteBeautyTime(time);
     if (!m_media->Initialized())
         return;
-    m_media->Play(MediaPositionAt(time));
+    m_requestedMediaMs = MediaPositionAt(time);
+    m_media->Play(m_requestedMediaMs);
     // A file removed meanwhile shows only when its decoder has to be opened again.
     const QString path = m_media->GetFilePath();
     m_materialLost = m_media->PlayEnd() && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path);
@@ -179,6 +181,24 @@ bool U7VideoClip::MediaReadFailed() const
     return (m_media->Initialized() && m_media->ReadFailed()) || m_media->AudioReadFailed();
 }
 
+std::int64_t U7VideoClip::FacePrivacyTimeMs(const U7FacePrivacyAnalysis* analysis) const
+{
+    const std::int64_t decoded = m_media->GetPlayFrameTime();
+    const std::int64_t requested = m_requestedMediaMs;
+    if (!analysis || !analysis->ok)
+        return decoded >= 0 ? decoded : requested;
+    const auto hasFaces = [&](std::int64_t time) {
+        return !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, time, FacePrivacy(), false).empty();
+    };
+    // A decoder that shows an earlier frame than the one asked for (a slower film, a seek under way) would otherwise
+    // leave uncovered a face that the position asked for has.
+    if (decoded >= 0 && hasFaces(decoded))
+        return decoded;
+    if (decoded < 0)
+        return requested;
+    return requested >= 0 && hasFaces(requested) ? requested : decoded;
+}
+
 bool U7VideoClip::CoversFacesNow() const
 {
     const U7FacePrivacyParams& privacy = FacePrivacy();
@@ -186,7 +206,7 @@ bool U7VideoClip::CoversFacesNow() const
         return false;
     const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
     return analysis && analysis->ok &&
-           !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, m_media->GetPlayFrameTime(), privacy, false).empty();
+           !U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, FacePrivacyTimeMs(analysis.get()), privacy, false).empty();
 }
 
 double U7VideoClip::GetMediaFrameRate() const
@@ -211,9 +231,15 @@ U7Image U7VideoClip::GetPlayFrame()
     if (!FacePrivacy().enabled && !RetouchesNow())
         return frame;
     const std::int64_t time = m_media->GetPlayFrameTime();
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    const std::int64_t faceTime = FacePrivacyTimeMs(analysis.get());
+    // The same decoded frame covered at another time is another picture.
+    constexpr std::uint64_t kFaceTimeMix = 0x9E3779B97F4A7C15;
+    const std::uint64_t key =
+        CpuEffectsKey() ^ (faceTime == time ? 0 : static_cast<std::uint64_t>(faceTime) * kFaceTimeMix);
     // Retouched first, so that the faces to hide are hidden as they are shown.
-    return m_cpuEffects.Apply(frame, time, CpuEffectsKey(), [&](const U7Image& picture) {
-        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), time, FacePrivacy(), GetIDString(), false);
+    return m_cpuEffects.Apply(frame, time, key, [&](const U7Image& picture) {
+        return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), faceTime, FacePrivacy(), GetIDString(), false);
     });
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 class U7VideoProxyContext;
+struct U7FacePrivacyAnalysis;
 
 /// Plays the pictures and the sound of one video file, at a constant speed or along a speed curve, or plays a reversed
 /// or enhanced copy in its place. Opening costs no decoder: the media context opens one when a picture is needed.
@@ -184,6 +185,9 @@ private:
 
     static float UsableSpeed(float speed);
     std::int64_t MediaPositionAt(const U7Time& time) const;
+    /// The media time at which faces are looked up: the decoded frame's, unless only the position asked for last has
+    /// faces there, or nothing is decoded yet.
+    std::int64_t FacePrivacyTimeMs(const U7FacePrivacyAnalysis* analysis) const;
     std::int64_t ClampToPlayedRange(std::int64_t mediaMs) const;
     std::int64_t ScaleFromReference(std::int64_t ms) const;
     void SetPlayedRange(std::int64_t start, std::int64_t rawDuration);
@@ -212,6 +216,8 @@ private:
     U7Image m_firstFrame;
     /// The media time that `m_firstFrame` shows.
     std::int64_t m_firstFrameTime = -1;
+    /// The media position of the last seek or picture asked for.
+    std::int64_t m_requestedMediaMs = 0;
 
     float m_playSpeed = 1.0f;
     SpeedCurve m_curve;

@@ -10,13 +10,13 @@ namespace {
 
 using Params = U7FacePrivacyParams;
 
-/// A finished analysis of one face, in the middle of the picture, as a draft stores it.
-ParamMap OneFace()
+/// A finished analysis of one face, in the middle of the picture and seen at `time`, as a draft stores it.
+ParamMap OneFace(qint64 time = 0)
 {
     QByteArray bytes;
     RecordStream out(&bytes);
     out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
-    out << qint64{0} << 0.25f << 0.25f << 0.5f << 0.5f;
+    out << time << 0.25f << 0.25f << 0.5f << 0.5f;
     return {{Params::kAnalysis, bytes.toBase64().toStdString()}};
 }
 
@@ -57,6 +57,30 @@ TEST_F(FrameEffects, AVideoFrameIsCoveredOnceAndTheNextFrameAnew)
     EXPECT_EQ(video.GetPlayFrame().Data(), covered.Data());
     video.Preview(video.GetTrackPos() + Frame(1));
     EXPECT_NE(test::NumberOf(video.GetPlayFrame().ToQImage()), test::NumberOf(covered.ToQImage()));
+}
+
+TEST_F(FrameEffects, AFaceAtThePositionAskedForIsCoveredWhileTheDecoderStillShowsAnEarlierFrame)
+{
+    // Ten pictures a second on a timeline of thirty: the position of timeline frame 2 (67 ms) shows the picture of
+    // 0 ms. The face was seen at 100 ms only, so it counts from 60 ms on.
+    auto& video = Add<U7VideoClip>(ResourceType::Video,
+                                   test::MakeVideo("slow.mp4", {.size = {160, 90}, .frames = 10, .rate = "10"}));
+    const QImage plain = video.GetKeyFrame(video.GetTrackPos()).ToQImage();
+    video.SetParameters({{Params::kEnabled, "1"}, {Params::kStyle, "2"}});
+    ASSERT_TRUE(U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
+        video.GetIDString(), video.GetPlaybackDecodePath(), video.GetMaterialStartPos(), video.GetRawDuration(),
+        OneFace(100)));
+
+    video.Preview(video.GetTrackPos());
+    EXPECT_TRUE(video.GetFramePlanes());
+    EXPECT_EQ(video.GetPlayFrame().ToQImage().pixel(80, 45), plain.pixel(80, 45));
+
+    video.Preview(video.GetTrackPos() + Frame(2));
+    ASSERT_EQ(test::NumberOf(video.GetPlayFrame().ToQImage()), 0);
+    EXPECT_FALSE(video.GetFramePlanes());
+    const QImage covered = video.GetPlayFrame().ToQImage();
+    EXPECT_EQ(covered.pixel(80, 45), qRgb(0, 0, 0));
+    EXPECT_EQ(covered.pixel(5, 5), plain.pixel(5, 5));
 }
 
 } // namespace
