@@ -105,6 +105,7 @@ const QHash<QString, QColor>& NamedColors()
         {"ink", kInk},
         {"darkPressed", kDarkPressed},
         {"removeHover", kRemoveHover},
+        {"uploadInvite", kUploadInvite},
     };
     return colors;
 }

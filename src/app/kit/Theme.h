@@ -116,6 +116,8 @@ inline constexpr QColor kLightPressed{0xE0, 0xE0, 0xE0};
 inline constexpr QColor kInk{0x00, 0x00, 0x00};
 inline constexpr QColor kDarkPressed{0x1A, 0x1A, 0x1A};
 inline constexpr QColor kRemoveHover{0xFF, 0x55, 0x55};
+/// The invitation of a box that takes pictures.
+inline constexpr QColor kUploadInvite{0xFF, 0x6B, 0x35};
 /// The account dialogs: their plate, links and hints, the three stops of their main button, the code fields, and
 /// what waits.
 inline constexpr QColor kAccountPlate{0x24, 0x25, 0x31};

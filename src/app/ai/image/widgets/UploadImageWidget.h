@@ -1,0 +1,15 @@
+#pragma once
+
+#include "shell/controls/ClickableWidget.h"
+
+/// The tile that invites one to add pictures: a dotted box with an upload icon and "上传图片". It only paints and
+/// reports clicks; its owner decides what a click does. GUI thread.
+class UploadImageWidget : public ClickableWidget {
+    Q_OBJECT
+
+public:
+    explicit UploadImageWidget(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
