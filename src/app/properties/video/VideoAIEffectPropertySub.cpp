@@ -27,8 +27,16 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 
 namespace {
+
+/// Under the scene's lock, which keeps the play thread from drawing the clip while its media changes.
+bool ReplaceUnderSceneLock(U7VideoClip& clip, const QString& path, std::int64_t start, std::int64_t rawDuration)
+{
+    const std::lock_guard lock(U7Cutter::Instance().Mutex());
+    return clip.ReplaceSource(path, start, rawDuration);
+}
 
 struct Style {
     const char* key;
@@ -380,7 +388,7 @@ QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray
         return tr("片段已删除，未应用效果");
     // The result is the restyled range alone, so the clip plays all of it. A source that does not open leaves the
     // clip as it was.
-    if (!clip->ReplaceSource(file, 0, 0))
+    if (!ReplaceUnderSceneLock(*clip, file, 0, 0))
         return tr("生成失败");
     m_saved[task.clipId] = task.before;
     Announce(clip);
@@ -406,7 +414,7 @@ void VideoAIEffectPropertySub::onResetBtnClicked()
     const auto saved = m_saved.constFind(m_clipId);
     if (!clip || saved == m_saved.cend())
         return;
-    if (!clip->ReplaceSource(saved->path, saved->start, saved->rawDuration)) {
+    if (!ReplaceUnderSceneLock(*clip, saved->path, saved->start, saved->rawDuration)) {
         SetStatus(tr("还原失败"));
         return;
     }
