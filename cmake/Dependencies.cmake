@@ -15,6 +15,7 @@ pkg_check_modules(FreeType REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(Fontconfig REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_library(SONIC_LIBRARY sonic REQUIRED)
 # The HLSL compiler of the Direct3D 11 layer: glslang reads HLSL into SPIR-V, SPIRV-Cross writes that as GLSL.
 find_package(glslang 12 REQUIRED CONFIG)

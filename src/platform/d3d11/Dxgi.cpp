@@ -1,9 +1,11 @@
 #include "D3D11Device.h"
 #include "PlatformSystem.h"
+#include "WindowPresenter.h"
 
 #include <QRegularExpression>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -207,9 +209,19 @@ public:
     }
     HRESULT Present(UINT, UINT) override
     {
-        const DxgiPresentSink sink = FindSink(m_window);
-        if (!sink || !m_buffer)
-            return S_OK;
+        if (!m_buffer)
+            return DXGI_ERROR_INVALID_CALL;
+        DxgiPresentSink sink = FindSink(m_window);
+        if (!sink && m_window->Id() == 0)
+            return DXGI_STATUS_OCCLUDED;
+        bool shown = true;
+        if (!sink) {
+            if (!m_presenter)
+                m_presenter = std::make_unique<WindowPresenter>(m_window->Id());
+            sink = [&](const BYTE* bgra, int width, int height, int stride) {
+                shown = m_presenter->Show(bgra, width, height, stride);
+            };
+        }
         auto* texture = static_cast<TextureImpl*>(m_buffer.Get());
         texture->Owner()->Gl([&] {
             const int width = int(texture->desc.Width);
@@ -219,7 +231,7 @@ public:
             glGetTextureImage(texture->names[0], 0, GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(pixels.size()), pixels.data());
             sink(pixels.data(), width, height, width * 4);
         });
-        return S_OK;
+        return shown ? S_OK : DXGI_STATUS_OCCLUDED;
     }
     HRESULT SetFullscreenState(BOOL fullscreen, IDXGIOutput*) override
     {
@@ -253,6 +265,7 @@ private:
     HWND m_window;
     DXGI_SWAP_CHAIN_DESC1 m_desc;
     ComPtr<ID3D11Texture2D> m_buffer;
+    std::unique_ptr<WindowPresenter> m_presenter;
 };
 
 HRESULT FactoryImpl::CreateSwapChainForHwnd(IUnknown* device, HWND window, const DXGI_SWAP_CHAIN_DESC1* desc,

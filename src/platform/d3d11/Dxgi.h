@@ -28,6 +28,8 @@ enum DXGI_FORMAT : UINT {
     DXGI_FORMAT_P010 = 104,
 };
 
+/// Present's answer when nothing could be shown: the window is gone or its display out of reach.
+constexpr HRESULT DXGI_STATUS_OCCLUDED = static_cast<HRESULT>(0x087A0001);
 constexpr HRESULT DXGI_ERROR_INVALID_CALL = static_cast<HRESULT>(0x887A0001);
 constexpr HRESULT DXGI_ERROR_NOT_FOUND = static_cast<HRESULT>(0x887A0002);
 constexpr HRESULT DXGI_ERROR_UNSUPPORTED = static_cast<HRESULT>(0x887A0004);
@@ -133,7 +135,8 @@ public:
 class IDXGISwapChain : public IDXGIObject {
 public:
     VELDRA_INTERFACE_ID(6);
-    /// Shows buffer 0: hands its pixels to the window's present sink (DxgiSetPresentSink).
+    /// Shows buffer 0: hands its pixels to the window's present sink (DxgiSetPresentSink), or without one draws them
+    /// into the native window at its top left. DXGI_STATUS_OCCLUDED when nothing could be shown.
     virtual HRESULT Present(UINT syncInterval, UINT flags) = 0;
     virtual HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface) = 0;
     /// Entering full screen answers DXGI_ERROR_UNSUPPORTED; leaving it succeeds.

@@ -2,10 +2,12 @@
 
 #include "PlatformGlContext.h"
 #include "support/ChildTest.h"
+#include "support/Servers.h"
 #include "support/ThreadChecker.h"
 
 #include <EGL/egl.h>
 #include <gmock/gmock.h>
+#include <xcb/xcb.h>
 
 #include <future>
 #include <thread>
@@ -105,6 +107,106 @@ TEST(Device, MapsOnlyWhatTheUsageAllows)
     EXPECT_EQ(gpu.context->Map(dynamic.Get(), 0, D3D11_MAP_READ, 0, &mapped), E_INVALIDARG);
     ASSERT_EQ(gpu.context->Map(dynamic.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
     gpu.context->Unmap(dynamic.Get(), 0);
+}
+
+TEST(SwapChain, WithoutASinkDrawsIntoTheNativeWindow)
+{
+    test::PrivateDisplay display;
+    xcb_connection_t* x = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    const xcb_window_t window = xcb_generate_id(x);
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 8, 4, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    xcb_map_window(x, window);
+    const auto viewable = [&] {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(x, xcb_get_window_attributes(x, window), nullptr);
+        const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return shown;
+    };
+    for (int wait = 0; wait < 200 && !viewable(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(viewable());
+
+    Device gpu;
+    ASSERT_TRUE(gpu);
+    platform::NativeWindow native(window, {8, 4});
+    ComPtr<IDXGIFactory2> factory;
+    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
+    const DXGI_SWAP_CHAIN_DESC1 desc{0,
+                                     0,
+                                     DXGI_FORMAT_B8G8R8A8_UNORM,
+                                     FALSE,
+                                     {1, 0},
+                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                     2,
+                                     DXGI_SCALING_STRETCH,
+                                     DXGI_SWAP_EFFECT_FLIP_DISCARD,
+                                     DXGI_ALPHA_MODE_IGNORE,
+                                     0};
+    ComPtr<IDXGISwapChain1> chain;
+    ASSERT_EQ(factory->CreateSwapChainForHwnd(gpu.device.Get(), &native, &desc, nullptr, nullptr, &chain), S_OK);
+    {
+        ComPtr<ID3D11Texture2D> back;
+        ASSERT_EQ(chain->GetBuffer(0, IID_PPV_ARGS(back.GetAddressOf())), S_OK);
+        const float red[4] = {1, 0, 0, 1};
+        gpu.context->ClearRenderTargetView(gpu.TargetView(back.Get()).Get(), red);
+        // Green in the top row, blue at the bottom right.
+        const auto green = gpu.Texture(8, 1, {}, D3D11_BIND_RENDER_TARGET);
+        const float greenColour[4] = {0, 1, 0, 1};
+        gpu.context->ClearRenderTargetView(gpu.TargetView(green.Get()).Get(), greenColour);
+        gpu.context->CopySubresourceRegion(back.Get(), 0, 0, 0, 0, green.Get(), 0, nullptr);
+    }
+    ASSERT_EQ(chain->Present(0, 0), S_OK);
+
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(x, xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, 8, 4, ~0u), nullptr);
+    ASSERT_TRUE(image);
+    const std::uint8_t* pixels = xcb_get_image_data(image);
+    const auto pixel = [&](int column, int row) {
+        const std::uint8_t* at = pixels + (row * 8 + column) * 4;
+        return std::vector<int>{at[0], at[1], at[2]};
+    };
+    // Blue, green, red in memory: green on top, red below.
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(pixel(7, 3), (std::vector<int>{0, 0, 255}));
+    std::free(image);
+
+    // A window that is gone shows nothing, and the device goes on.
+    xcb_destroy_window(x, window);
+    xcb_flush(x);
+    EXPECT_EQ(chain->Present(0, 0), DXGI_STATUS_OCCLUDED);
+    xcb_disconnect(x);
+}
+
+TEST(SwapChain, PresentsNothingWithoutADisplay)
+{
+    Device gpu;
+    ASSERT_TRUE(gpu);
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    platform::NativeWindow native(0x12345, {4, 4});
+    ComPtr<IDXGIFactory2> factory;
+    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
+    const DXGI_SWAP_CHAIN_DESC1 desc{0,
+                                     0,
+                                     DXGI_FORMAT_B8G8R8A8_UNORM,
+                                     FALSE,
+                                     {1, 0},
+                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                     1,
+                                     DXGI_SCALING_STRETCH,
+                                     DXGI_SWAP_EFFECT_DISCARD,
+                                     DXGI_ALPHA_MODE_IGNORE,
+                                     0};
+    ComPtr<IDXGISwapChain1> chain;
+    ASSERT_EQ(factory->CreateSwapChainForHwnd(gpu.device.Get(), &native, &desc, nullptr, nullptr, &chain), S_OK);
+    EXPECT_EQ(chain->Present(0, 0), DXGI_STATUS_OCCLUDED);
+    EXPECT_EQ(chain->Present(0, 0), DXGI_STATUS_OCCLUDED);
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
 }
 
 TEST(Compiler, ASyntaxErrorComesBackInTheErrorBlobWithItsLine)
