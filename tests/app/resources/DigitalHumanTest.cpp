@@ -348,6 +348,16 @@ TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
 INSTANTIATE_TEST_SUITE_P(Roads, DigitalHumanSubmit, testing::ValuesIn(kSubmitRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DigitalHuman, ASubmissionThatIsNeverAnsweredEndsWithItsMessage)
+{
+    service.Script(kSubmit, {.hang = true});
+    human->ChoosePreset(0);
+    human->Generate();
+    ASSERT_TRUE(WaitUntil([&] { return panel.prompts.texts.contains("任务提交失败"); }, std::chrono::seconds(40)));
+    EXPECT_TRUE(human->EveryJobEnded());
+    EXPECT_TRUE(human->Results().isEmpty());
+}
+
 TEST_F(DigitalHuman, EachStepAsksForWhatIsMissingAndADoubleClickCountsOnce)
 {
     human->Click("下一步");
