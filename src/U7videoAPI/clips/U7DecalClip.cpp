@@ -6,11 +6,15 @@
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
+#include "foundation/FileStamp.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
 #include "media/AnimatedImage.h"
 
 #include <QFileInfo>
+#include <QHash>
+
+#include <mutex>
 
 namespace {
 
@@ -23,6 +27,37 @@ constexpr const char* kEnhanceOriginKey = "decal_enhance_origin";
 U7Material MaterialOfFile(const QString& path)
 {
     return {ResourceType::Decal, path, QFileInfo(path).completeBaseName()};
+}
+
+/// The picture of a still file, shared by every sticker that shows that version of the file as it is, so that a
+/// hundred stacked tracks of one picture hold it once. It lives for as long as a sticker holds it.
+std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& source)
+{
+    struct Known {
+        FileStamp stamp;
+        std::weak_ptr<const U7Image> picture;
+    };
+    static std::mutex mutex;
+    static QHash<QString, Known> known;
+
+    const FileStamp stamp = FileStamp::Of(path);
+    std::unique_lock lock(mutex);
+    if (const auto found = known.constFind(path); found != known.cend() && found->stamp == stamp) {
+        if (auto picture = found->picture.lock())
+            return picture;
+    }
+    lock.unlock();
+    auto picture = std::make_shared<const U7Image>(U7Image::FromQImage(source.Frame(0)));
+    if (picture->IsEmpty())
+        return picture;
+    lock.lock();
+    // Another sticker may have read the same version meanwhile: one copy is kept.
+    Known& entry = known[path];
+    if (auto other = entry.picture.lock(); other && entry.stamp == stamp)
+        return other;
+    entry = {stamp, picture};
+    known.removeIf([](const auto& item) { return item.value().picture.expired(); });
+    return picture;
 }
 
 QImage FirstFrameOf(const QString& path)
@@ -87,17 +122,36 @@ void U7DecalClip::ReloadMovieSource()
 
     m_materialLost = false;
     m_sourceSize = source->Size();
-    SetPicture(source->Frame(0));
-    if (!source->IsStill())
+    if (source->IsStill()) {
+        m_still = SharedStill(m_sourcePath, *source);
+        m_picture = *m_still;
+        ++m_frameGeneration;
+    } else {
+        SetPicture(source->Frame(0));
         m_animation = std::move(source);
+    }
     if (m_cutout.IsShown())
         CutOutChanged();
 }
 
 void U7DecalClip::SetPicture(const QImage& picture)
 {
+    m_still.reset();
     m_picture = U7Image::FromQImage(picture);
     ++m_frameGeneration;
+}
+
+bool U7DecalClip::ShowsOpaquePicture() const
+{
+    if (m_opaqueGeneration != m_frameGeneration) {
+        const std::uint8_t* const pixels = m_picture.Data();
+        std::uint8_t lowest = 0xFF;
+        for (std::int64_t alpha = 3; alpha < m_picture.DataLength(); alpha += U7Image::PPB())
+            lowest &= pixels[alpha];
+        m_opaque = !m_picture.IsEmpty() && lowest == 0xFF;
+        m_opaqueGeneration = m_frameGeneration;
+    }
+    return m_opaque;
 }
 
 void U7DecalClip::ShowFrame(int index)

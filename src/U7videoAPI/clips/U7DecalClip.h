@@ -31,6 +31,8 @@ public:
     U7Image GetFirstFrame() override { return GetKeyFrame(GetTrackPos()); }
     /// Changes whenever the current picture does, and only then.
     int GetFrameGeneration() const { return m_frameGeneration; }
+    /// Whether the current picture has no transparent pixel. Looked at once for each picture.
+    bool ShowsOpaquePicture() const;
     /// A picture smaller than the canvas keeps its own size.
     std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) override;
     ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
@@ -102,8 +104,12 @@ private:
     std::unique_ptr<AnimatedImage> m_animation;
     std::unique_ptr<AnimatedImage> m_cutoutAnimation;
     U7Image m_picture;
+    /// Holds the shared picture of a still file while `m_picture` shows it.
+    std::shared_ptr<const U7Image> m_still;
     int m_frameIndex = 0;
     int m_frameGeneration = 0;
+    mutable int m_opaqueGeneration = -1;
+    mutable bool m_opaque = false;
     std::unique_ptr<U7DecalImageExtractor> m_extractor;
 
     Cutout m_cutout;

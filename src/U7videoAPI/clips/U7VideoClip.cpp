@@ -217,6 +217,15 @@ double U7VideoClip::GetMediaFrameRate() const
                : 0;
 }
 
+bool U7VideoClip::ShowsOpaquePicture() const
+{
+    if (!m_media->GetVideoParam().opaque || m_media->GetPlayFrameTime() < 0)
+        return false;
+    // A stream may change its format midway; the planes of the picture have the last word.
+    const VideoFramePlanes::Layout layout = m_media->GetFramePlanes().layout;
+    return layout != VideoFramePlanes::Layout::Rgba;
+}
+
 VideoFramePlanes U7VideoClip::GetFramePlanes() const
 {
     // A frame whose faces are hidden, or that is retouched, is drawn from its covered picture.

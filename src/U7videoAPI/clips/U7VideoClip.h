@@ -41,6 +41,8 @@ public:
     float GetAspectRatio();
     /// Frames a second of the played file; 0 when it states none.
     double GetMediaFrameRate() const;
+    /// Whether the clip shows a picture at the time it was played to, and that picture has no transparent pixel.
+    bool ShowsOpaquePicture() const;
     void GetDraftMediaResource(std::set<QString>& files) const override;
     /// @}
 

@@ -1,6 +1,7 @@
 #include "compositor/FrameShortcuts.h"
 
 #include "clipmodel/U7Track.h"
+#include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
 #include "compositor/DrawParams.h"
 #include "compositor/FrameContext.h"
@@ -58,11 +59,14 @@ bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
            CoversTarget(BuildClipImageDrawParams(frame, clip, visual->IsMirror()));
 }
 
-bool VideoHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
+bool PictureHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
 {
+    if (clip.GetTrack() && !clip.GetTrack()->GetEnableVideo())
+        return false;
     const auto* video = dynamic_cast<const U7VideoClip*>(&clip);
-    return video && (!clip.GetTrack() || clip.GetTrack()->GetEnableVideo()) && MayHideWhatIsBelow(frame, clip) &&
-           video->GetFramePlanes().layout == VideoFramePlanes::Layout::Yuv;
+    const auto* sticker = video ? nullptr : dynamic_cast<const U7DecalClip*>(&clip);
+    return (video || sticker) && MayHideWhatIsBelow(frame, clip) &&
+           (video ? video->ShowsOpaquePicture() : sticker->ShowsOpaquePicture());
 }
 
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips)

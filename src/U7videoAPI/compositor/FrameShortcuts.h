@@ -16,9 +16,9 @@ struct FrameRequest;
 /// Whether the clip, drawn the plain way, puts its picture over the whole frame, so that it hides everything below it
 /// wherever that picture is opaque.
 bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
-/// Whether the clip is a video on a shown track whose decoded picture hides everything below it. It has been played to
-/// that time.
-bool VideoHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
+/// Whether the clip is a video or a picture on a shown track whose decoded picture hides everything below it. It has
+/// been played to that time.
+bool PictureHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
 
 /// What a frame needs when it is a single video picture shown as it was decoded.
 struct UntouchedFrame {

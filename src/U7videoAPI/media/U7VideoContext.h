@@ -24,6 +24,8 @@ struct VideoParam {
     int outputHeight = 0;
     int frameRateNum = 0; ///< 0 when the stream states no rate.
     int frameRateDen = 1;
+    /// Whether the stream's pixels have no alpha, so that every picture of it is opaque.
+    bool opaque = false;
 };
 
 /// Reads the pictures of one video file. Times are milliseconds from the stream's first frame.

@@ -41,6 +41,9 @@ std::optional<VideoParam> Probe(const QString& path)
     param.timeBaseNum = stream.time_base.num;
     param.timeBaseDen = stream.time_base.den;
     param.durationMs = decoder.DurationMs();
+    // A palette may hold transparent entries whatever the descriptor says.
+    const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(stream.codecpar->format));
+    param.opaque = pixels && (pixels->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL)) == 0;
     const AVRational rate = av::IsPositive(stream.avg_frame_rate) ? stream.avg_frame_rate : stream.r_frame_rate;
     if (av::IsPositive(rate)) {
         param.frameRateNum = rate.num;

@@ -180,7 +180,7 @@ bool U7Muxer::WriteFrame(U7Time time)
         .size = {canvas.width, canvas.height}, .resolution = m_size, .timeMs = time.toNormalTime()};
     // What lies below a video that covers the frame is neither decoded nor drawn.
     m_frameBuffer.clips = m_cutter.PlayVisiblePictures(
-        frame.timeMs, [&](const U7TrackClip& clip) { return VideoHidesWhatIsBelow(frame, clip); });
+        frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
     m_cutter.NotifyPlayTime(time);
     m_frameBuffer.time = time;
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.

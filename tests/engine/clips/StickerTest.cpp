@@ -58,6 +58,25 @@ TEST_F(Sticker, ASmallPictureKeepsItsSizeAndALargeOneIsFittedUpright)
     EXPECT_EQ(placedSize(camera.fileName()), QSize(540, 1080));
 }
 
+TEST_F(Sticker, StickersOfOneStillShareItsPictureUntilOneChangesOrTheFileDoes)
+{
+    const QString path = test::MakePicture("shared.png", {320, 180}, 1);
+    auto& first = Add<U7DecalClip>(ResourceType::Decal, path);
+    auto& second = Add<U7DecalClip>(ResourceType::Decal, path);
+    EXPECT_EQ(first.GetPlayFrame().Data(), second.GetPlayFrame().Data());
+
+    first.SetCutoutImage(test::MakePicture("cut.png", {320, 180}, 2), {}, {});
+    Edit(first, {{"cut_out", "1"}});
+    EXPECT_EQ(Shown(first, 0), 2);
+    EXPECT_EQ(Shown(second, 0), 1) << "the other sticker keeps the picture";
+
+    // The file written again, with another size so that its stamp differs even within the same millisecond.
+    test::MakePicture("shared.png", {320, 200}, 3);
+    auto& third = Add<U7DecalClip>(ResourceType::Decal, path);
+    EXPECT_EQ(Shown(third, 0), 3);
+    EXPECT_EQ(Shown(second, 0), 1);
+}
+
 TEST_F(Sticker, ShowsTheCutOutThatItsSwitchesAskFor)
 {
     auto& still = Add<U7DecalClip>(ResourceType::Decal, test::MakePicture("own.png", {160, 90}, 1));

@@ -370,6 +370,39 @@ TEST_F(Export, VideosUnderAVideoThatCoversTheFrameAreNotDecoded)
     EXPECT_EQ(FrameNumbers(film).front(), test::NumberOf(test::DecodeFrames(below).front()));
 }
 
+TEST_F(Export, NothingUnderAnOpaquePictureIsDecodedAndATransparentOneShowsWhatIsBelow)
+{
+    const QString below = test::MakeVideo("below.mp4", {.frames = 20, .options = {"-vf", "negate"}});
+    // Pictures that fill the canvas of 1920 x 1080 at their own size.
+    const QString transparent = test::ScratchPath("clear.png");
+    test::Ffmpeg({"-f", "lavfi", "-i", "color=black@0:s=1920x1080,format=rgba", "-frames:v", "1", transparent});
+    const struct {
+        QString picture;
+        bool hides;
+    } cases[] = {{transparent, false}, {test::MakePicture("still.png", {1920, 1080}, 7), true}};
+    for (const auto& [picture, hides] : cases) {
+        draft->Reset();
+        for (int layer = 0; layer < 20; ++layer)
+            draft.Add(below);
+        draft->SetClipDuration(draft.Add(picture), {}, Frame(20), false, true);
+        U7Muxer muxer(*draft.Cutter(), film, kSmall);
+        int mostOpen = 0;
+        for (int progress = 0; progress >= 0 && progress < 100;) {
+            progress = muxer.StepMux(false);
+            mostOpen = std::max(mostOpen, U7VideoContext::OpenDecoderCount());
+        }
+        const std::vector<int> numbers = FrameNumbers(film);
+        ASSERT_EQ(numbers.size(), 20u) << hides;
+        if (hides) {
+            EXPECT_EQ(numbers, std::vector<int>(20, 7));
+            // The footage was looked at when first added; nothing needs a decoder now.
+            EXPECT_EQ(mostOpen, 0);
+        } else {
+            EXPECT_EQ(numbers.front(), test::NumberOf(test::DecodeFrames(below).front()));
+        }
+    }
+}
+
 TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)
 {
     // Near the encoder's finest steps, what was handed to it shows through.
