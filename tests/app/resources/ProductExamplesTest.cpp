@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace test;
 
@@ -257,6 +258,37 @@ TEST_F(ProductExamples, TheRatioIsTheExamplesOrElseThatOfThePicture)
         Replace(First(), MakePicture(QString("mine%1.png").arg(number), each.picture, number));
         EXPECT_EQ(Generate().value("params")["ratio"], each.ratio) << each.example << number;
     }
+}
+
+TEST_F(ProductExamples, AnExampleChosenWhileTheFirstOnesPictureIsStillComingKeepsItsOwnPicturesAndPrompt)
+{
+    panel.LogIn(token);
+    OfferExamples();
+    ShowGallery();
+    service.Script("/examples/in-1-1.png", {.delayMs = 1500});
+    ManagerAiItem* slow = Tile("一图");
+    ManagerAiItem* later = Tile("两图");
+    // The press on the first tile waits for its picture; meanwhile the user lets go and chooses the other one.
+    QTimer::singleShot(300, later, [slow, later] {
+        QTest::mouseRelease(slow, Qt::LeftButton, {}, slow->rect().center());
+        QTest::mouseClick(later, Qt::LeftButton, {}, later->rect().center());
+    });
+    QTest::mousePress(slow, Qt::LeftButton, {}, slow->rect().center());
+    ASSERT_TRUE(WaitUntil([&] { return later->getSelectedStatus() && Find("mInputWidget")->isVisible(); }));
+    // Past the slow picture's arrival.
+    RunEventsFor(std::chrono::milliseconds(2000));
+    ASSERT_EQ(service.Requests("/examples/in-1-1.png").size(), 1);
+
+    EXPECT_FALSE(slow->getSelectedStatus());
+    EXPECT_EQ(Find<QTextEdit>("promptEdit")->toPlainText(), "提示词2");
+    EXPECT_EQ(ReadFile(First()->ImageFile()), ReadFile(inputFiles.value("in-2-1.png")));
+    EXPECT_TRUE(Second()->isVisible());
+    EXPECT_EQ(ReadFile(Second()->ImageFile()), ReadFile(inputFiles.value("in-2-2.png")));
+    const QJsonObject params = Generate().value("params").toObject();
+    EXPECT_EQ(params.value("startImageResourceId"), "201");
+    EXPECT_EQ(params.value("endImageResourceId"), "202");
+    EXPECT_EQ(params.value("ratio"), "16:9");
+    EXPECT_TRUE(service.Requests(kUploadPath).isEmpty());
 }
 
 TEST_F(ProductExamples, AFailedUploadOfAPictureSubmitsNothing)

@@ -211,34 +211,37 @@ void PageI2VExampleWidget::onItemClicked(ManagerAiItem* item)
         return;
     const I2VExampleInfo example = examples.value(id);
     Grid().Select(item);
-    const QPointer self(this);
-    ShowInput(firstPreview, example.inputs.empty() ? QString() : example.inputs[0].coverUrl);
-    if (!self)
-        return;
-    ShowInput(secondPreview, example.inputs.size() == 2 ? example.inputs[1].coverUrl : QString());
-    if (!self)
+    // The pictures may have to come first, and the user may choose again meanwhile: the later choice holds.
+    const int choice = ++choices;
+    if (!ShowInput(firstPreview, example.inputs.empty() ? QString() : example.inputs[0].coverUrl, choice) ||
+        !ShowInput(secondPreview, example.inputs.size() == 2 ? example.inputs[1].coverUrl : QString(), choice))
         return;
     promptEdit->setPlainText(example.examplePrompt);
     inputWidget->show();
     SetProcessButtonVisible(true);
 }
 
-void PageI2VExampleWidget::ShowInput(ImagePreviewItem2* preview, const QString& coverUrl)
+bool PageI2VExampleWidget::ShowInput(ImagePreviewItem2* preview, const QString& coverUrl, int choice)
 {
     if (coverUrl.isEmpty()) {
         preview->SetImageFile({});
         preview->hide();
-        return;
+        return true;
     }
     const U7Material material = NetworkMaterial(ResourceType::Decal, coverUrl);
     // Waits for the download while events go on.
+    const QPointer self(this);
     const QString path = CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true);
+    if (!self || choice != choices)
+        return false;
     preview->SetImageFile(path);
     preview->show();
+    return true;
 }
 
 void PageI2VExampleWidget::onDeselectExample()
 {
+    ++choices;
     Grid().Select(nullptr);
     inputWidget->hide();
     SetProcessButtonVisible(false);

@@ -51,7 +51,8 @@ private:
     void onVideoCoverReplyFinished(QNetworkReply* reply);
     void onProcess();
     /// Shows the cached copy of a cover, downloading it first if need be; an empty address empties and hides the tile.
-    void ShowInput(ImagePreviewItem2* preview, const QString& coverUrl);
+    /// False, with the tile untouched, when the page went or another choice came while the cover was coming.
+    bool ShowInput(ImagePreviewItem2* preview, const QString& coverUrl, int choice);
     /// The example whose tile is selected, if there is one.
     std::optional<I2VExampleInfo> SelectedExample() const;
 
@@ -63,6 +64,9 @@ private:
     QMap<QString, I2VExampleInfo> examples;
     QMap<QString, QPointer<ManagerAiItem>> exampleItems;
     QNetworkAccessManager coverNetwork;
+    /// Counts the choices of an example and the returns to none, so that a choice whose pictures are still coming
+    /// gives way to a later one.
+    int choices = 0;
 
     // Between the list's answer on the GUI thread and the loader that waits for it.
     std::mutex loadMutex;
