@@ -1,0 +1,186 @@
+#include "ai/image/agent/ImageGeneratorWidget.h"
+
+#include "ai/image/agent/ImageResultWidget.h"
+#include "ai/image/agent/ImageUploadArea.h"
+#include "ai/image/agent/PictureAgent2Util.h"
+#include "foundation/TimeAlgor.h"
+#include "foundation/U7StringUtility.h"
+#include "kit/FlowLayout.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "kit/U7UIUtility.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/DarkComboBox.h"
+#include "shell/controls/ProcessButtonWidget.h"
+#include "shell/controls/U7ScrollArea.h"
+#include "shell/controls/U7TextEdit.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QLabel>
+
+namespace {
+
+constexpr char kLastClickProperty[] = "lastClickTick";
+constexpr qint64 kClickGuardMs = 500;
+constexpr char kDefaultRatio[] = "16:9";
+constexpr const char* kRatios[] = {"1:1", "3:4", "4:3", "9:16", "16:9", "21:9"};
+constexpr int kSettingsWidth = 400;
+
+QLabel* SectionLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    Theme::SetStyle(label, "color: @text; font-size: 14px; font-weight: bold;");
+    return label;
+}
+
+} // namespace
+
+GenerateSettingWidget::GenerateSettingWidget(QWidget* parent)
+    : QWidget(parent),
+      m_model(new DarkComboBox),
+      m_upload(new ImageUploadArea),
+      m_ratios(new QButtonGroup(this)),
+      m_count(new DarkComboBox),
+      m_prompt(new U7TextEdit),
+      m_start(new ProcessButtonWidget(tr("开始生成"), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* scroll = new U7ScrollArea(this);
+    scroll->setObjectName("imageGeneratorScrollArea");
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Theme::SetStyle(scroll, "background: transparent; border: none;");
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(16);
+
+    column->addWidget(SectionLabel(tr("模型选择"), content));
+    m_model->addItem("Nano Banana 2");
+    column->addWidget(m_model);
+    column->addWidget(SectionLabel(tr("最多上传5张图片 (可选)"), content));
+    m_upload->setMaxImageCount(5);
+    column->addWidget(m_upload);
+
+    column->addWidget(SectionLabel(tr("比例"), content));
+    auto* ratios = new QWidget(content);
+    auto* flow = new FlowLayout(ratios);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setHorizontalSpacing(10);
+    flow->setVerticalSpacing(10);
+    Theme::SetStyle(ratios, R"(
+        QPushButton { background: @control; border: 1px solid @outline; border-radius: 6px; color: @mutedText;
+                      font-size: 14px; min-width: 60px; min-height: 30px; }
+        QPushButton:checked { background: @raised; border-color: @focus; color: @text; })");
+    m_ratios->setExclusive(true);
+    for (int id = 0; id < static_cast<int>(std::size(kRatios)); ++id) {
+        auto* button = new QPushButton(kRatios[id], ratios);
+        button->setObjectName(QString("ratio_%1").arg(kRatios[id]));
+        button->setCheckable(true);
+        button->setProperty("ratio", QString(kRatios[id]));
+        m_ratios->addButton(button, id);
+        flow->addWidget(button);
+    }
+    column->addWidget(ratios);
+
+    column->addWidget(SectionLabel(tr("生成张数"), content));
+    m_count->addItems({"1", "2", "3", "4"});
+    column->addWidget(m_count);
+
+    auto* promptRow = new QHBoxLayout;
+    promptRow->addWidget(SectionLabel(tr("提示词"), content));
+    promptRow->addStretch();
+    auto* translate = new QPushButton(content);
+    translate->setObjectName("pushButton_translate");
+    translate->setFlat(true);
+    translate->setFixedSize(26, 26);
+    translate->setIcon(QIcon(":/icon/resources/icon/pictureAgent/Trans.png"));
+    translate->setIconSize({26, 26});
+    promptRow->addWidget(translate);
+    column->addLayout(promptRow);
+    m_prompt->setPlaceholderText(tr("描述你想要生成/修改的内容..."));
+    m_prompt->setMinimumHeight(120);
+    column->addWidget(m_prompt);
+    column->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(m_start);
+
+    reset();
+    connect(translate, &QPushButton::clicked, this, &GenerateSettingWidget::onTransPrompt);
+    connect(m_start->MainButton(), &QPushButton::clicked, this, &GenerateSettingWidget::onGenerateClicked);
+}
+
+void GenerateSettingWidget::reset()
+{
+    m_upload->clear();
+    m_ratios->button(4)->setChecked(true);
+    m_count->setCurrentIndex(0);
+}
+
+void GenerateSettingWidget::generatePictureFromPrompt(const QString& prompt)
+{
+    reset();
+    m_prompt->setPlainText(prompt);
+}
+
+void GenerateSettingWidget::onGenerateClicked()
+{
+    const qint64 now = TimeAlgor::getMilliseconds();
+    const qint64 last = property(kLastClickProperty).toLongLong();
+    setProperty(kLastClickProperty, now);
+    if (now - last < kClickGuardMs) {
+        qDebug() << "Button clicked too fast, ignoring...";
+        return;
+    }
+    if (!m_start->checkProcessBtnClicked())
+        return;
+    const QList<QString> images = m_upload->getImages();
+    const QString prompt = m_prompt->toPlainText();
+    if (prompt.isEmpty()) {
+        Prompts::Warning(this, tr("缺少提示词"), tr("请填写提示词"));
+        return;
+    }
+    const QAbstractButton* checked = m_ratios->checkedButton();
+    const QString ratio = checked ? checked->property("ratio").toString() : QString(kDefaultRatio);
+    const auto [width, height] = PictureAgent2Util::GetResolution(ratio);
+    Q_EMIT generateRequested(m_model->currentText(), images, width, height, m_count->currentText().toInt(), prompt);
+    m_prompt->clear();
+    m_upload->clear();
+}
+
+void GenerateSettingWidget::onTransPrompt()
+{
+    const QString text = m_prompt->toPlainText();
+    if (text.isEmpty())
+        return;
+    const QString target = U7StringUtility::CheckStringLanguage(text) == "zh" ? "en" : "zh";
+    const QString translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target).join(QString());
+    // A failed translation brings nothing back; the user's prompt stays.
+    if (!translated.isEmpty())
+        m_prompt->setPlainText(translated);
+}
+
+ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)
+    : QWidget(parent), m_settings(new GenerateSettingWidget(this)), m_results(new ImageResultWidget("Default", this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+    m_settings->setFixedWidth(kSettingsWidth);
+    row->addWidget(m_settings);
+    row->addWidget(U7UIUtility::CreateVerticleLine(this));
+    row->addWidget(m_results, 1);
+    connect(m_settings, &GenerateSettingWidget::generateRequested, this,
+            [this](const QString& /*model*/, const QList<QString>& images, int width, int height, int count,
+                   const QString& prompt) { m_results->startGenerateTask(images, prompt, width, height, count); });
+}
+
+void ImageGeneratorWidget::generatePictureFromPrompt(const QString& prompt)
+{
+    m_settings->generatePictureFromPrompt(prompt);
+}

@@ -1,0 +1,432 @@
+#include "ai/image/agent/ImageResultItem.h"
+
+#include "foundation/U7FileUtility.h"
+#include "kit/Theme.h"
+#include "shell/controls/ClickableLabel.h"
+#include "shell/controls/ImageWidget.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+constexpr int kBlinkMs = 100;
+constexpr int kBlinkSteps = 10;
+constexpr int kBlinkSecondPicture = 6;
+constexpr QSize kDownloadSize{26, 26};
+constexpr QSize kOneTileMax{600, 450};
+constexpr QSize kTileMax{300, 225};
+constexpr QSize kTileMin{200, 150};
+constexpr QSize kInputSize{100, 60};
+constexpr int kMaxPromptWidth = 600;
+
+const QPixmap& Icon(const char* path)
+{
+    // Tiles blink ten times a second: each picture is read once.
+    static std::map<QString, QPixmap> cache;
+    auto [entry, added] = cache.try_emplace(path);
+    if (added)
+        entry->second = QPixmap(path);
+    return entry->second;
+}
+
+/// Decoded at no more than the size the tile can take, so a page of results does not hold full pictures.
+QImage ReadFitting(const QString& path, QSize bound)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    reader.setDecideFormatFromContent(true);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > bound.width() || full.height() > bound.height()))
+        reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+QString Now()
+{
+    return QObject::tr("今天 %1").arg(QTime::currentTime().toString("hh:mm"));
+}
+
+} // namespace
+
+ImageResultImage::ImageResultImage(QWidget* parent)
+    : QWidget(parent),
+      m_picture(new ImageWidget(this)),
+      m_download(new ClickableLabel(m_picture)),
+      m_generating(new QWidget(this)),
+      m_blink(new QLabel(m_generating)),
+      m_status(new QLabel(m_generating)),
+      m_blinkTimer(new QTimer(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    Theme::SetStyle(this, "border-radius: 6px;");
+    m_picture->setObjectName("resultPicture");
+    m_picture->SetBorderRadius(6);
+    m_picture->hide();
+    m_download->setObjectName("m_downloadLabel");
+    m_download->setCursor(Qt::PointingHandCursor);
+    m_download->setFixedSize(kDownloadSize);
+    m_download->setPixmap(Icon(":/icon/resources/icon/pictureAgent/Download0.png"));
+    m_download->setScaledContents(true);
+    m_download->installEventFilter(this);
+    m_generating->setObjectName("generatingPanel");
+    m_generating->setAttribute(Qt::WA_StyledBackground);
+    Theme::SetStyle(m_generating, R"(
+        #generatingPanel { background: @field; border-radius: 6px; }
+        #statusLabel { background: transparent; color: rgba(255, 255, 255, 0.6); font-size: 12px; }
+        #statusLabel[failed="true"] { color: rgba(255, 0, 0, 0.6); font-size: 12px; font-weight: 800; })");
+    m_blink->setAlignment(Qt::AlignCenter);
+    m_blink->setPixmap(Icon(":/icon/resources/icon/pictureAgent/Generating0.png"));
+    m_status->setObjectName("statusLabel");
+    m_status->setAlignment(Qt::AlignCenter);
+    connect(m_blinkTimer, &QTimer::timeout, this, &ImageResultImage::Blink);
+    connect(m_picture, &ImageWidget::clicked, this, &ImageResultImage::imageClicked);
+    connect(m_download, &ClickableLabel::clicked, this,
+            [this] { U7FileUtility::DownloadFile(this, m_localPath, m_url); });
+    m_blinkTimer->start(kBlinkMs);
+}
+
+bool ImageResultImage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_download && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        m_download->setPixmap(Icon(event->type() == QEvent::Enter
+                                       ? ":/icon/resources/icon/pictureAgent/Download1.png"
+                                       : ":/icon/resources/icon/pictureAgent/Download0.png"));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ImageResultImage::Blink()
+{
+    m_blink->setPixmap(Icon(m_blinkCount >= kBlinkSecondPicture
+                                ? ":/icon/resources/icon/pictureAgent/Generating6.png"
+                                : ":/icon/resources/icon/pictureAgent/Generating0.png"));
+    m_blinkCount = (m_blinkCount + 1) % kBlinkSteps;
+}
+
+bool ImageResultImage::isBlinking() const
+{
+    return m_blinkTimer->isActive();
+}
+
+QString ImageResultImage::statusText() const
+{
+    return m_status->text();
+}
+
+void ImageResultImage::SetImageFile(const QString& localPath, const QString& url)
+{
+    m_localPath = localPath;
+    m_url = url;
+    m_blinkTimer->stop();
+    m_picture->SetImage(ReadFitting(localPath, maximumSize().boundedTo(kOneTileMax)));
+    m_picture->show();
+    m_picture->raise();
+    LayOutChildren();
+}
+
+void ImageResultImage::setFailed(bool failed, const QString& text)
+{
+    if (failed) {
+        m_failed = true;
+        m_blinkTimer->stop();
+        m_blink->hide();
+        m_status->setProperty("failed", true);
+        m_status->style()->unpolish(m_status);
+        m_status->style()->polish(m_status);
+    }
+    m_status->setText(text.isEmpty() ? tr("生成识别，未知原因") : text);
+}
+
+void ImageResultImage::resizeEvent(QResizeEvent* /*event*/)
+{
+    LayOutChildren();
+}
+
+void ImageResultImage::showEvent(QShowEvent* /*event*/)
+{
+    QTimer::singleShot(0, this, &ImageResultImage::LayOutChildren);
+}
+
+void ImageResultImage::LayOutChildren()
+{
+    const int w = width();
+    const int h = height();
+    if (w <= 0 || h <= 0)
+        return;
+    m_picture->resize(w, h);
+    if (m_picture->isVisibleTo(this)) {
+        m_picture->setGeometry(0, 0, w, h);
+        m_download->setGeometry(w - 34, 8, kDownloadSize.width(), kDownloadSize.height());
+        m_picture->raise();
+        return;
+    }
+    m_generating->setGeometry(0, 0, w, h);
+    m_generating->raise();
+    m_blink->setGeometry(0, 0, w, h);
+    m_status->setGeometry(0, h / 2 + 27, w, 20);
+}
+
+ImageResultImageArea::ImageResultImageArea(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_grid->setSpacing(8);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+}
+
+void ImageResultImageArea::setGenerateNum(int count)
+{
+    if (count < 1 || count > 4 || (m_tiles.size() == count && m_count == count))
+        return;
+    while (m_grid->count() > 0)
+        delete m_grid->takeAt(0);
+    qDeleteAll(m_tiles);
+    m_tiles.clear();
+    m_count = count;
+    for (int index = 0; index < count; ++index) {
+        auto* tile = new ImageResultImage(this);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        policy.setHeightForWidth(true);
+        tile->setSizePolicy(policy);
+        tile->setMaximumSize(count == 1 ? kOneTileMax : kTileMax);
+        tile->setMinimumSize(kTileMin);
+        connect(tile, &ImageResultImage::imageClicked, this, [this, index] { Q_EMIT previewRequested(index); });
+        m_tiles.append(tile);
+    }
+    updateLayout();
+}
+
+void ImageResultImageArea::resizeEvent(QResizeEvent* /*event*/)
+{
+    updateLayout();
+}
+
+void ImageResultImageArea::updateLayout()
+{
+    if (m_tiles.isEmpty() || m_count == 0)
+        return;
+    double w = width();
+    double h = height();
+    if (w < 1 || h < 1) {
+        w = kOneTileMax.width();
+        h = kOneTileMax.height();
+    }
+    const double ratio = w / h;
+    while (m_grid->count() > 0)
+        delete m_grid->takeAt(0);
+    switch (m_tiles.size()) {
+    case 1: m_grid->addWidget(m_tiles[0], 0, 0); break;
+    case 2:
+        m_grid->addWidget(m_tiles[0], 0, 0);
+        if (ratio > 1.5)
+            m_grid->addWidget(m_tiles[1], 0, 1);
+        else
+            m_grid->addWidget(m_tiles[1], 1, 0);
+        break;
+    case 3:
+        m_grid->addWidget(m_tiles[0], 0, 0);
+        m_grid->addWidget(m_tiles[1], 0, 1);
+        if (ratio > 2)
+            m_grid->addWidget(m_tiles[2], 0, 2);
+        else
+            m_grid->addWidget(m_tiles[2], 1, 0, 1, 2);
+        break;
+    default:
+        for (int index = 0; index < 4; ++index)
+            m_grid->addWidget(m_tiles[index], index / 2, index % 2);
+    }
+}
+
+void ImageResultImageArea::addResultImage(const QString& localPath, const QString& url)
+{
+    for (ImageResultImage* tile : std::as_const(m_tiles)) {
+        if (tile->localPath().isEmpty()) {
+            tile->SetImageFile(localPath, url);
+            return;
+        }
+    }
+}
+
+void ImageResultImageArea::addResultImageAt(int index, const QString& localPath, const QString& url)
+{
+    if (ImageResultImage* tile = m_tiles.value(index); tile && tile->localPath().isEmpty()) {
+        tile->SetImageFile(localPath, url);
+        return;
+    }
+    for (ImageResultImage* tile : std::as_const(m_tiles)) {
+        if (tile->localPath().isEmpty() && !tile->isFailed()) {
+            tile->SetImageFile(localPath, url);
+            return;
+        }
+    }
+}
+
+void ImageResultImageArea::setFailed(bool failed, const QString& text)
+{
+    for (ImageResultImage* tile : std::as_const(m_tiles)) {
+        if (tile->localPath().isEmpty())
+            tile->setFailed(failed, text);
+    }
+}
+
+void ImageResultImageArea::setTileFailed(int index, bool failed, const QString& text)
+{
+    if (ImageResultImage* tile = m_tiles.value(index); tile && tile->localPath().isEmpty())
+        tile->setFailed(failed, text);
+}
+
+ImageResultItem::ImageResultItem(QWidget* parent)
+    : QWidget(parent),
+      m_time(new QLabel(this)),
+      m_input(new ImageWidget(this)),
+      m_prompt(new QTextBrowser(this)),
+      m_area(new ImageResultImageArea(this))
+{
+    setObjectName("imageResultItem");
+    setAttribute(Qt::WA_StyledBackground);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setMinimumHeight(400);
+    Theme::SetStyle(this, R"(
+        #imageResultItem { background: @well; }
+        #timeLabel { color: @softText; font-size: 12px; }
+        #promptText { background: transparent; border: none; color: @text; font-size: 12px; padding: 0; }
+        #m_reGenerateBtn { background: @field; border: none; border-radius: 4px; color: rgba(255, 255, 255, 0.6);
+                           font-size: 12px; text-align: left; padding-left: 4px; }
+        #m_reGenerateBtn:hover { background: @line; })");
+
+    auto* row = new QHBoxLayout(this);
+    row->setSpacing(20);
+    row->setContentsMargins(20, 20, 20, 20);
+
+    auto* left = new QWidget(this);
+    left->setFixedWidth(120);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setSpacing(10);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setAlignment(Qt::AlignTop);
+    m_time->setObjectName("timeLabel");
+    m_time->setFixedSize(110, 34);
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_input->setParent(left);
+    m_input->setObjectName("inputPicture");
+    m_input->setFixedSize(kInputSize);
+    m_input->hide();
+    leftColumn->addWidget(m_time);
+    leftColumn->addWidget(m_input);
+    leftColumn->addStretch();
+    row->addWidget(left);
+
+    auto* right = new QWidget(this);
+    right->setMinimumWidth(201);
+    right->setMaximumWidth(611);
+    right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setSpacing(20);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    m_prompt->setParent(right);
+    m_prompt->setObjectName("promptText");
+    m_prompt->setMaximumWidth(kMaxPromptWidth);
+    m_prompt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_prompt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_area->setParent(right);
+    rightColumn->addWidget(m_prompt);
+    rightColumn->addWidget(m_area);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* again = new QPushButton(tr("再次生成"), right);
+    again->setObjectName("m_reGenerateBtn");
+    again->setFixedSize(88, 32);
+    again->setIcon(QIcon(":/icon/resources/icon/pictureAgent/ReGenerate0.png"));
+    again->setIconSize({20, 20});
+    buttons->addWidget(again);
+    rightColumn->addLayout(buttons);
+    row->addWidget(right, 1);
+    row->addStretch();
+
+    connect(again, &QPushButton::clicked, this, &ImageResultItem::reGenerate);
+    connect(m_area, &ImageResultImageArea::regenerate, this, &ImageResultItem::reGenerate);
+}
+
+void ImageResultItem::setPrompt(const QString& text)
+{
+    m_prompt->setPlainText(text);
+    QTimer::singleShot(0, this, &ImageResultItem::FitPrompt);
+}
+
+QString ImageResultItem::prompt() const
+{
+    return m_prompt->toPlainText();
+}
+
+void ImageResultItem::setInputImages(const QList<QString>& localPaths)
+{
+    // The first input stands for all of them.
+    if (localPaths.isEmpty()) {
+        m_input->hide();
+    } else {
+        m_input->SetImage(ReadFitting(localPaths.first(), kInputSize * 2));
+        m_input->show();
+    }
+    setTimeText(Now());
+}
+
+void ImageResultItem::setTimeText(const QString& text)
+{
+    m_time->setText(text);
+}
+
+QString ImageResultItem::timeText() const
+{
+    return m_time->text();
+}
+
+void ImageResultItem::setGenerateNum(int count)
+{
+    m_area->setGenerateNum(count);
+}
+
+void ImageResultItem::setFailed(bool failed, const QString& text)
+{
+    m_area->setFailed(failed, text);
+}
+
+void ImageResultItem::setTileFailed(int index, bool failed, const QString& text)
+{
+    m_area->setTileFailed(index, failed, text);
+}
+
+void ImageResultItem::addResultImage(const QString& localPath, const QString& url)
+{
+    m_area->addResultImage(localPath, url);
+}
+
+void ImageResultItem::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_prompt->isVisible())
+        FitPrompt();
+}
+
+void ImageResultItem::FitPrompt()
+{
+    const int frame = m_prompt->frameWidth() * 2;
+    int width = m_prompt->width() - frame;
+    if (width < 1)
+        width = m_prompt->maximumWidth() - frame;
+    if (width < 1)
+        width = 580;
+    m_prompt->document()->setTextWidth(width);
+    const int height = static_cast<int>(m_prompt->document()->size().height()) + frame;
+    m_prompt->setMinimumHeight(std::max(height, 30));
+    m_prompt->setMaximumHeight(height <= 200 ? std::max(height, 30) : 300);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QWidget>
+
+class ClickableLabel;
+class ImageWidget;
+class QGridLayout;
+class QLabel;
+class QTextBrowser;
+class QTimer;
+
+/// One picture of a generation: a blinking mark and a status text while it is made, then the picture with a
+/// download button. GUI thread.
+class ImageResultImage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ImageResultImage(QWidget* parent = nullptr);
+
+    /// Shows a finished picture, decoded no larger than the tile can be.
+    void SetImageFile(const QString& localPath, const QString& url);
+    /// Sets the status text; with `failed` the tile stops blinking and shows it in red.
+    void setFailed(bool failed, const QString& text);
+
+    QString localPath() const { return m_localPath; }
+    QString url() const { return m_url; }
+    QString statusText() const;
+    bool isFailed() const { return m_failed; }
+    bool isBlinking() const;
+
+Q_SIGNALS:
+    void imageClicked();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Blink();
+    void LayOutChildren();
+
+    QString m_localPath;
+    QString m_url;
+    ImageWidget* m_picture;
+    ClickableLabel* m_download;
+    QWidget* m_generating;
+    QLabel* m_blink;
+    QLabel* m_status;
+    QTimer* m_blinkTimer;
+    int m_blinkCount = 0;
+    bool m_failed = false;
+};
+
+/// The one to four pictures of a generation, arranged by their number and the area's shape.
+class ImageResultImageArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ImageResultImageArea(QWidget* parent = nullptr);
+
+    /// 1 to 4; another number is ignored. A new number discards every tile.
+    void setGenerateNum(int count);
+    /// The first tile still waiting takes the picture.
+    void addResultImage(const QString& localPath, const QString& url);
+    /// Every tile still waiting takes the text.
+    void setFailed(bool failed, const QString& text);
+    /// The picture of the task at that place goes to its own tile, or, when that one has a picture, to the first
+    /// that waits and has not failed.
+    void addResultImageAt(int index, const QString& localPath, const QString& url);
+    /// Fails only the tile at that place, if it is still waiting.
+    void setTileFailed(int index, bool failed, const QString& text);
+
+    const QList<ImageResultImage*>& tiles() const { return m_tiles; }
+
+Q_SIGNALS:
+    void regenerate();
+    void previewRequested(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateLayout();
+
+    QList<ImageResultImage*> m_tiles;
+    QGridLayout* m_grid;
+    int m_count = 0;
+};
+
+/// The row of one generation in the product-image list: when, from which pictures, the prompt, the pictures
+/// being made and a button to make them again. Owned by the list's column.
+class ImageResultItem : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ImageResultItem(QWidget* parent = nullptr);
+
+    void setPrompt(const QString& text);
+    /// Also sets the time to now.
+    void setInputImages(const QList<QString>& localPaths);
+    void setTimeText(const QString& text);
+    void setGenerateNum(int count);
+    void setFailed(bool failed, const QString& text);
+    void setTileFailed(int index, bool failed, const QString& text);
+    void addResultImage(const QString& localPath, const QString& url);
+
+    ImageResultImageArea* area() const { return m_area; }
+    QString timeText() const;
+    QString prompt() const;
+
+Q_SIGNALS:
+    void reGenerate();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FitPrompt();
+
+    QLabel* m_time;
+    ImageWidget* m_input;
+    QTextBrowser* m_prompt;
+    ImageResultImageArea* m_area;
+};
