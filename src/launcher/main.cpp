@@ -4,6 +4,7 @@
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
 #include "account/AccountDialogs.h"
+#include "ai/image/agent/PictureAgent2Widget.h"
 #include "editor/MainWindow.h"
 #include "home/InitialWidget.h"
 #include "kit/Prompts.h"
@@ -41,6 +42,7 @@ int Run(const CommandLine& command)
 
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
     RegisterAccountDialogs();
+    RegisterImageAgentPages();
     InitialWidget home(folder, [] { return std::make_unique<MainWindow>(); });
     QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
     if (folder.isEmpty()) {

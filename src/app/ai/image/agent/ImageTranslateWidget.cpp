@@ -1,0 +1,165 @@
+#include "ai/image/agent/ImageTranslateWidget.h"
+
+#include "ai/image/agent/ImageResultWidget.h"
+#include "ai/image/agent/ImageUploadArea.h"
+#include "foundation/TimeAlgor.h"
+#include "foundation/U7FileUtility.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "kit/U7UIUtility.h"
+#include "shell/controls/ProcessButtonWidget.h"
+#include "shell/controls/U7ScrollArea.h"
+
+#include <QButtonGroup>
+#include <QDebug>
+#include <QGridLayout>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr char kLastClickProperty[] = "lastClickTick";
+constexpr qint64 kClickGuardMs = 500;
+constexpr int kSettingsWidth = 400;
+
+// The words go into the prompt as they are, whatever the interface's language.
+constexpr const char* kLanguages[] = {"中文",     "英语",   "日语",   "韩语", "法语",   "德语",     "西班牙语",
+                                      "意大利语", "印尼语", "马来语", "泰语", "越南语", "菲律宾语", "葡萄牙语(巴西)"};
+constexpr int kFirstLanguage = 1;
+
+struct SupportedSize {
+    float ratio;
+    int width;
+    int height;
+};
+
+constexpr SupportedSize kSizes[] = {
+    {1.0F, 1080, 1080},           {1080.0F / 1620, 1080, 1620}, {1.5F, 1620, 1080},  {0.75F, 1080, 1440},
+    {1440.0F / 1080, 1440, 1080}, {0.8F, 1080, 1350},           {1.25F, 1350, 1080}, {0.5625F, 1080, 1920},
+    {1920.0F / 1080, 1920, 1080}, {2520.0F / 1080, 2520, 1080},
+};
+
+} // namespace
+
+std::pair<int, int> GetNearestResolution(const QString& imagePath)
+{
+    const auto [width, height] = U7FileUtility::GetImageResolution(imagePath);
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    // Every entry is a candidate, however far: a wide banner gets the widest size, not the square one. An unreadable
+    // picture compares with none and keeps the first.
+    float best = std::numeric_limits<float>::infinity();
+    int index = 0;
+    for (int candidate = 0; candidate < static_cast<int>(std::size(kSizes)); ++candidate) {
+        const float distance = std::fabs(ratio - kSizes[candidate].ratio);
+        if (distance < best) {
+            best = distance;
+            index = candidate;
+        }
+    }
+    return {kSizes[index].width, kSizes[index].height};
+}
+
+TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
+    : QWidget(parent),
+      m_count(new QLabel("0 / 1")),
+      m_upload(new ImageUploadArea(1, nullptr)),
+      m_languages(new QButtonGroup(this)),
+      m_start(new ProcessButtonWidget(tr("开始生成"), this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* scroll = new U7ScrollArea(this);
+    scroll->setObjectName("imageGeneratorScrollArea");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    Theme::SetStyle(scroll, "#imageGeneratorScrollArea { background: transparent; border: none; }");
+    auto* content = new QWidget(scroll);
+    Theme::SetStyle(content, R"(
+        #translateHint { color: @mutedText; font-size: 14px; }
+        #translateCount { color: @text; font-size: 14px; }
+        #translateSection { color: @text; font-size: 14px; font-weight: bold; }
+        QRadioButton { color: @text; font-size: 14px; spacing: 8px; background: transparent; }
+        QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px; border: 2px solid @outline; }
+        QRadioButton::indicator:checked { background: @accent; border-color: @accent; })");
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(16);
+    auto* head = new QHBoxLayout;
+    auto* hint = new QLabel(tr("自动识别图片文本并翻译成目标语言"), content);
+    hint->setObjectName("translateHint");
+    m_count->setObjectName("translateCount");
+    head->addWidget(hint);
+    head->addStretch();
+    head->addWidget(m_count);
+    column->addLayout(head);
+    m_upload->setMaxImageCount(1);
+    column->addWidget(m_upload);
+    auto* section = new QLabel(tr("翻译配置"), content);
+    section->setObjectName("translateSection");
+    column->addWidget(section);
+    auto* grid = new QWidget(content);
+    auto* gridLayout = new QGridLayout(grid);
+    gridLayout->setContentsMargins(0, 10, 0, 0);
+    gridLayout->setSpacing(10);
+    gridLayout->setColumnStretch(0, 1);
+    gridLayout->setColumnStretch(1, 1);
+    for (int id = 0; id < static_cast<int>(std::size(kLanguages)); ++id) {
+        auto* button = new QRadioButton(QString::fromUtf8(kLanguages[id]), grid);
+        m_languages->addButton(button, id);
+        gridLayout->addWidget(button, id / 2, id % 2);
+    }
+    m_languages->button(kFirstLanguage)->setChecked(true);
+    column->addWidget(grid);
+    column->addStretch();
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(m_start);
+
+    connect(m_upload, &ImageUploadArea::imageCountChanged, this,
+            [this](int count) { m_count->setText(QString("%1 / 1").arg(count)); });
+    connect(m_start->MainButton(), &QPushButton::clicked, this, &TranslationSettingWidget::onGenerateClicked);
+}
+
+void TranslationSettingWidget::onGenerateClicked()
+{
+    const qint64 now = TimeAlgor::getMilliseconds();
+    const qint64 last = property(kLastClickProperty).toLongLong();
+    setProperty(kLastClickProperty, now);
+    if (now - last < kClickGuardMs) {
+        qDebug() << "Button clicked too fast, ignoring...";
+        return;
+    }
+    if (!m_start->checkProcessBtnClicked())
+        return;
+    const QList<QString> images = m_upload->getImages();
+    if (images.isEmpty()) {
+        Prompts::Warning(this, tr("缺少图片"), tr("请上传至少一张图片"));
+        return;
+    }
+    const auto [width, height] = GetNearestResolution(images.first());
+    const QString prompt = QString::fromUtf8("请将图片中的文字翻译为") + m_languages->checkedButton()->text() +
+                           QString::fromUtf8(",然后替换回图片中。请保持图片的分辨率。");
+    Q_EMIT generateRequested({}, images, width, height, 1, prompt);
+    m_upload->clear();
+}
+
+ImageTranslateWidget::ImageTranslateWidget(QWidget* parent)
+    : QWidget(parent),
+      m_settings(new TranslationSettingWidget(this)),
+      m_results(new ImageResultWidget("ImageTranslate", this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+    m_settings->setFixedWidth(kSettingsWidth);
+    row->addWidget(m_settings);
+    row->addWidget(U7UIUtility::CreateVerticleLine(this));
+    row->addWidget(m_results, 1);
+    connect(m_settings, &TranslationSettingWidget::generateRequested, this,
+            [this](const QString& /*model*/, const QList<QString>& images, int width, int height, int count,
+                   const QString& prompt) { m_results->startGenerateTask(images, prompt, width, height, count); });
+}
