@@ -201,9 +201,13 @@ void U7VideoHttpCallAsync::EmitAnswer(const PendingCall& call, const ReplyEnvelo
     case ImageAgentTaskList:
         Q_EMIT getImageAgentTaskListFinished(code, msg, ReadRecords<PictureAgentTaskList>(data[u"taskList"]));
         break;
-    case ImageAgentGroupList:
-        Q_EMIT getImageAgentTaskList2Finished(code, msg, ReadRecords<PictureAgentGroupList>(data[u"groupList"]));
+    case ImageAgentGroupList: {
+        const auto groups = ReadRecords<PictureAgentGroupList>(data[u"groupList"]);
+        Q_EMIT getImageAgentTaskList2Finished(code, msg, groups);
+        if (!call.customId.isEmpty())
+            Q_EMIT imageAgentGroupPageAnswered(call.customId, code, msg, groups);
         break;
+    }
 
     case SubmitVideoTranslate:
         Q_EMIT submitVideoTranslateFinished(code, msg, id, result[u"processCode"].toString());

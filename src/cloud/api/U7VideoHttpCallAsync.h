@@ -75,6 +75,10 @@ public:
     bool getImageAgentTaskInfo(int id, const QString& token);
     bool getImageAgentTaskList(int pageNumber, int pageCount, const QString& token);
     bool getImageAgentTaskList2(const QString& groupType, int pageNumber, int pageCount, const QString& token);
+    /// The same, answered besides by `imageAgentGroupPageAnswered` with `requestId`, so that one of several readers
+    /// of the list can tell its own answer.
+    bool getImageAgentGroupPage(const QString& groupType, int pageNumber, int pageCount, const QString& token,
+                                const QString& requestId);
     /// The two deletes have no finished signal.
     bool deleteImageAgentRecord(const std::vector<int>& ids, const QString& token);
     bool deleteImageAgentGroup(const QString& groupCode, const QString& token);
@@ -124,6 +128,8 @@ Q_SIGNALS:
     void submitImageAgentTask2Finished(int code, const QString& msg, const std::vector<int>& ids,
                                        const QString& groupCode, const QString& genId);
     void getImageAgentTaskList2Finished(int code, const QString& msg, const std::vector<PictureAgentGroupList>& groups);
+    void imageAgentGroupPageAnswered(const QString& requestId, int code, const QString& msg,
+                                     const std::vector<PictureAgentGroupList>& groups);
     void imageToPromptFinished(int code, const QString& msg, const QString& prompt);
     void getCloudFontListFinished(int code, const QString& msg, const std::vector<CloudFontInfo>& lists);
     void getMaterialsTypeFinished(int code, const QString& msg, const std::vector<MaterialClassifyInfo>& infoList);

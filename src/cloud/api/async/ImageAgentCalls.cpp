@@ -57,6 +57,14 @@ bool U7VideoHttpCallAsync::getImageAgentTaskList2(const QString& groupType, int 
     return Post(Kind::ImageAgentGroupList, ApiCall("/imageAgent/getGroupTaskList", body).Token(token));
 }
 
+bool U7VideoHttpCallAsync::getImageAgentGroupPage(const QString& groupType, int pageNumber, int pageCount,
+                                                  const QString& token, const QString& requestId)
+{
+    const QJsonObject body = PageRequest(pageNumber, pageCount, {{"groupType", groupType}});
+    return Post(Kind::ImageAgentGroupList,
+                ApiCall("/imageAgent/getGroupTaskList", body).Token(token).CustomId(requestId));
+}
+
 bool U7VideoHttpCallAsync::deleteImageAgentRecord(const std::vector<int>& ids, const QString& token)
 {
     return Post(Kind::DeleteImageAgentRecord,

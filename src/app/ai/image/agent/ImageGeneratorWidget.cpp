@@ -3,6 +3,7 @@
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/PictureAgent2Util.h"
+#include "ai/image/agent/RecordPopup2.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7StringUtility.h"
 #include "kit/FlowLayout.h"
@@ -175,6 +176,10 @@ ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)
     row->addWidget(m_settings);
     row->addWidget(U7UIUtility::CreateVerticleLine(this));
     row->addWidget(m_results, 1);
+    row->addWidget(U7UIUtility::CreateVerticleLine(this));
+    m_records = new RecordPanel("Default", this);
+    row->addWidget(m_records);
+    connect(m_records, &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
     connect(m_settings, &GenerateSettingWidget::generateRequested, this,
             [this](const QString& /*model*/, const QList<QString>& images, int width, int height, int count,
                    const QString& prompt) { m_results->startGenerateTask(images, prompt, width, height, count); });
@@ -183,4 +188,10 @@ ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)
 void ImageGeneratorWidget::generatePictureFromPrompt(const QString& prompt)
 {
     m_settings->generatePictureFromPrompt(prompt);
+}
+
+void ImageGeneratorWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_records->placePopup();
 }

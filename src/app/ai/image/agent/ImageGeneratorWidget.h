@@ -5,6 +5,7 @@
 
 class DarkComboBox;
 class ImageResultWidget;
+class RecordPanel;
 class ImageUploadArea;
 class ProcessButtonWidget;
 class QButtonGroup;
@@ -51,8 +52,13 @@ public:
     void generatePictureFromPrompt(const QString& prompt);
     GenerateSettingWidget* settings() const { return m_settings; }
     ImageResultWidget* results() const { return m_results; }
+    RecordPanel* records() const { return m_records; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     GenerateSettingWidget* m_settings;
     ImageResultWidget* m_results;
+    RecordPanel* m_records = nullptr;
 };

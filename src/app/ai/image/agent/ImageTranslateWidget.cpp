@@ -2,6 +2,7 @@
 
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
+#include "ai/image/agent/RecordPopup2.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
@@ -159,7 +160,17 @@ ImageTranslateWidget::ImageTranslateWidget(QWidget* parent)
     row->addWidget(m_settings);
     row->addWidget(U7UIUtility::CreateVerticleLine(this));
     row->addWidget(m_results, 1);
+    row->addWidget(U7UIUtility::CreateVerticleLine(this));
+    m_records = new RecordPanel("ImageTranslate", this);
+    row->addWidget(m_records);
+    connect(m_records, &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
     connect(m_settings, &TranslationSettingWidget::generateRequested, this,
             [this](const QString& /*model*/, const QList<QString>& images, int width, int height, int count,
                    const QString& prompt) { m_results->startGenerateTask(images, prompt, width, height, count); });
+}
+
+void ImageTranslateWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_records->placePopup();
 }

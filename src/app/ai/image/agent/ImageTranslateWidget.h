@@ -5,6 +5,7 @@
 #include <utility>
 
 class ImageResultWidget;
+class RecordPanel;
 class ImageUploadArea;
 class ProcessButtonWidget;
 class QButtonGroup;
@@ -44,8 +45,13 @@ public:
     explicit ImageTranslateWidget(QWidget* parent = nullptr);
 
     ImageResultWidget* results() const { return m_results; }
+    RecordPanel* records() const { return m_records; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TranslationSettingWidget* m_settings;
     ImageResultWidget* m_results;
+    RecordPanel* m_records = nullptr;
 };

@@ -1,0 +1,257 @@
+#include "ai/image/agent/RecordPopup2.h"
+
+#include "ai/image/agent/ImageResultItem.h"
+#include "api/CloudRecords.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "foundation/BackgroundDownloadTask.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "kit/Theme.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/LoadingWidget.h"
+#include "shell/controls/U7ScrollArea.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kTileHeight = 180;
+constexpr int kNearTheEnd = 100;
+
+} // namespace
+
+RecordPopup2::RecordPopup2(const QString& recordType, QWidget* parent)
+    : QWidget(parent), m_recordType(recordType), m_requestId(QString("RecordPopup_%1").arg(s_requests++))
+{
+    setWindowFlag(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedWidth(kWidth);
+    setupUi();
+    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
+    connect(client, &U7VideoHttpCallAsync::imageAgentGroupPageAnswered, this, &RecordPopup2::onPageAnswered);
+    // An expired login is answered through this alone: the request that is out will never come back.
+    connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& /*message*/) {
+        if (m_pending.isEmpty() || !cloud::IsLoginExpired(code))
+            return;
+        m_pending.clear();
+        RemoveLoading();
+        AddNote(tr("获取生成记录失败！"));
+    });
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordPopup2::loadMoreContent);
+    loadOnePage();
+}
+
+void RecordPopup2::setupUi()
+{
+    setObjectName("recordPopup");
+    Theme::SetStyle(this, R"(
+        QWidget#recordPopup { background-color: rgba(0, 0, 0, 128); }
+        #recordContainer { background: @window; }
+        #recordClose { background: @button; border-radius: 4px; color: rgba(255, 255, 255, 0.6); font-size: 18px; }
+        #recordClose:hover { background: @line; }
+        #timeLabel, #norecordLabel { color: @text; border: none; background: transparent; })");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_container = new QWidget(this);
+    m_container->setObjectName("recordContainer");
+    m_container->setAttribute(Qt::WA_StyledBackground);
+    row->addWidget(m_container);
+    auto* column = new QVBoxLayout(m_container);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+    auto* close = new QPushButton("×", m_container);
+    close->setObjectName("recordClose");
+    close->setFixedSize(24, 24);
+    column->addWidget(close, 0, Qt::AlignRight);
+    m_scroll = new U7ScrollArea(m_container);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Theme::SetStyle(m_scroll, "U7ScrollArea { background-color: transparent; border: none; }");
+    m_content = new QWidget(m_scroll);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(8);
+    m_contentLayout->addStretch();
+    m_scroll->setWidget(m_content);
+    column->addWidget(m_scroll, 1);
+    m_loading = new LoadingWidget(tr("加载历史生成记录中..."), m_container);
+    m_loading->setGeometry(0, 100, kWidth, 100);
+    m_loading->raise();
+    m_loading->show();
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void RecordPopup2::setPopupGeometry(const QRect& panel, const QPoint& topLeft, int height)
+{
+    setGeometry(topLeft.x() + panel.width() - width(), topLeft.y(), width(), height);
+}
+
+QList<ImageResultImage*> RecordPopup2::tiles() const
+{
+    return m_content->findChildren<ImageResultImage*>();
+}
+
+void RecordPopup2::loadOnePage()
+{
+    // One page at a time, so that pages append in order and a failed one is asked again.
+    if (m_noMore || !m_pending.isEmpty())
+        return;
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
+    if (token.isEmpty())
+        return;
+    const QString requestId = m_requestId + "_" + QString::number(m_pageNumber);
+    if (U7VideoHttpCallAsync::getInstance()->getImageAgentGroupPage(m_recordType, m_pageNumber, kPageSize, token,
+                                                                    requestId))
+        m_pending = requestId;
+}
+
+void RecordPopup2::loadMoreContent(int value)
+{
+    if (value + kNearTheEnd >= m_scroll->verticalScrollBar()->maximum())
+        loadOnePage();
+}
+
+void RecordPopup2::RemoveLoading()
+{
+    if (!m_loading)
+        return;
+    m_loading->hide();
+    m_loading->deleteLater();
+    m_loading = nullptr;
+}
+
+void RecordPopup2::AddNote(const QString& text)
+{
+    if (!m_note) {
+        m_note = new QLabel(m_content);
+        m_note->setObjectName("norecordLabel");
+        m_note->setAlignment(Qt::AlignCenter);
+    }
+    m_note->setText(text);
+    m_contentLayout->removeWidget(m_note);
+    m_contentLayout->addWidget(m_note);
+}
+
+void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QString& /*message*/,
+                                  const std::vector<PictureAgentGroupList>& groups)
+{
+    if (requestId != m_pending)
+        return;
+    m_pending.clear();
+    RemoveLoading();
+    if (code != 0) {
+        AddNote(tr("获取生成记录失败！"));
+        return;
+    }
+    if (m_note && m_note->text() == tr("获取生成记录失败！")) {
+        m_contentLayout->removeWidget(m_note);
+        m_note->deleteLater();
+        m_note = nullptr;
+    }
+    ++m_pageNumber;
+    for (const PictureAgentGroupList& group : groups) {
+        if (group.groupType != m_recordType)
+            continue;
+        auto& results = m_results[group.groupCode];
+        InputInfo input;
+        for (const PictureAgentTaskList& task : group.tasks) {
+            if (task.taskStatus != "Complete")
+                continue;
+            auto* spacer = new QWidget(m_content);
+            spacer->setFixedHeight(16);
+            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            m_contentLayout->addWidget(spacer);
+            if (results.empty()) {
+                auto* time = new QLabel(
+                    QDateTime::fromMSecsSinceEpoch(task.createAtStamp).toLocalTime().toString("yyyy-MM-dd HH:mm"),
+                    m_content);
+                time->setObjectName("timeLabel");
+                m_contentLayout->addWidget(time);
+            }
+            for (const QString& url : task.outputImageUrls) {
+                if (results.empty())
+                    input = {task.userPrompt,    task.outputCount,   task.width,         task.height,
+                             task.inputCoverUrl, task.inputImageIds, task.inputImageUrls};
+                auto* tile = new ImageResultImage(m_content);
+                tile->setFixedHeight(kTileHeight);
+                tile->setFailed(false, tr("图片加载中"));
+                m_contentLayout->addWidget(tile);
+                ++m_tileCount;
+                QString path;
+                const bool cached = CloudMediaManager::GetInstance().GetSavePath(
+                    url, CloudMediaManager::SavePathType::PictureAgent, path);
+                if (cached)
+                    tile->SetImageFile(path, url);
+                results.push_back({url, path, tile, cached});
+                if (cached)
+                    continue;
+                auto* download = new BackgroundDownloadTask(group.groupCode);
+                download->setDownloadFile(url, path);
+                connect(download, &BackgroundTask::taskFinished, this, &RecordPopup2::onDownloadFinished,
+                        Qt::QueuedConnection);
+                BackgroundTaskManager::GetInstance()->RegisterTask(download);
+            }
+        }
+        m_inputs.try_emplace(group.groupCode, input);
+    }
+    if (static_cast<int>(groups.size()) < kPageSize) {
+        m_noMore = true;
+        AddNote(m_tileCount > 0 ? tr("没有更多生成记录") : tr("还没有生成记录"));
+    }
+}
+
+void RecordPopup2::onDownloadFinished(int code, const QString& message, const QVariant& result)
+{
+    const auto found = m_results.find(result.toString());
+    if (found == m_results.end())
+        return;
+    for (ResultInfo& entry : found->second) {
+        if (code != 0)
+            entry.tile->setFailed(true, message);
+        else if (entry.localPath == message) {
+            entry.tile->SetImageFile(message, entry.url);
+            CloudMediaManager::GetInstance().AddMediaFile(entry.url, message);
+        }
+    }
+}
+
+RecordPanel::RecordPanel(const QString& recordType, QWidget* owner)
+    : QWidget(owner), m_recordType(recordType), m_owner(owner)
+{
+    setObjectName("mPanelRecord");
+    setFixedWidth(130);
+    auto* button = new QPushButton(tr("生成历史"), this);
+    button->setObjectName("pushButton_record");
+    button->setGeometry(10, 20, 108, 30);
+    button->setIcon(QIcon(":/icon/resources/icon/pictureAgent/Record.png"));
+    button->setIconSize({16, 16});
+    Theme::SetStyle(button, "QPushButton { background: @button; border: none; border-radius: 4px; "
+                            "color: rgba(255, 255, 255, 0.6); font-size: 12px; text-align: left; padding-left: 4px; }");
+    connect(button, &QPushButton::clicked, this, &RecordPanel::openRecord);
+}
+
+void RecordPanel::openRecord()
+{
+    if (m_popup)
+        return;
+    m_popup = new RecordPopup2(m_recordType, m_owner);
+    m_popup->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
+    connect(m_popup, &RecordPopup2::regenerate, this, &RecordPanel::regenerate);
+    placePopup();
+    m_popup->show();
+    m_popup->raise();
+}
+
+void RecordPanel::placePopup()
+{
+    if (m_popup)
+        m_popup->setPopupGeometry(geometry(), geometry().topLeft(), height());
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <vector>
+
+class ImageResultImage;
+class LoadingWidget;
+class QLabel;
+class QVBoxLayout;
+class U7ScrollArea;
+struct PictureAgentGroupList;
+
+/// The history of one product-image tab: the user's finished generations of its record type, page by page, as
+/// thumbnails under their time. A child laid over the right of its owner page, deleted when closed. GUI thread.
+class RecordPopup2 : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPageSize = 10;
+
+    /// Asks for the first page at once.
+    RecordPopup2(const QString& recordType, QWidget* parent);
+
+    /// Puts the popup's right edge on the panel's right edge, at the panel's top and of its height.
+    void setPopupGeometry(const QRect& panel, const QPoint& topLeft, int height);
+    QVBoxLayout* getScrollContentLayout() const { return m_contentLayout; }
+    /// The thumbnails shown, over all pages.
+    QList<ImageResultImage*> tiles() const;
+    /// Whether the last page has been read.
+    bool noMore() const { return m_noMore; }
+
+    /// Set by a tab whose results cannot be made again from their inputs.
+    bool m_hideGenerateBtn = false;
+
+Q_SIGNALS:
+    void regenerate(const std::vector<int>& inputImageIds, const QString& prompt, int width, int height, int count,
+                    const QString& coverUrl);
+
+private:
+    struct ResultInfo {
+        QString url;
+        QString localPath;
+        ImageResultImage* tile = nullptr;
+        bool cached = false;
+    };
+    struct InputInfo {
+        QString prompt;
+        int count = 0;
+        int width = 0;
+        int height = 0;
+        QString coverUrl;
+        std::vector<int> inputImageIds;
+        QList<QString> inputImageUrls;
+    };
+
+    void setupUi();
+    /// Asks for the next page unless one is out or the last was read.
+    void loadOnePage();
+    void loadMoreContent(int value);
+    void onPageAnswered(const QString& requestId, int code, const QString& message,
+                        const std::vector<PictureAgentGroupList>& groups);
+    void onDownloadFinished(int code, const QString& message, const QVariant& result);
+    void RemoveLoading();
+    void AddNote(const QString& text);
+
+    QWidget* m_container = nullptr;
+    U7ScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    LoadingWidget* m_loading = nullptr;
+    QLabel* m_note = nullptr;
+    QString m_recordType;
+    QString m_requestId;
+    /// The id of the request that is out; empty when none is.
+    QString m_pending;
+    int m_pageNumber = 1;
+    bool m_noMore = false;
+    int m_tileCount = 0;
+    std::map<QString, std::vector<ResultInfo>> m_results;
+    std::map<QString, InputInfo> m_inputs;
+    static inline int s_requests = 0;
+};
+
+/// The narrow column at the right of a product-image tab with the "生成历史" button, which opens at most one record
+/// popup over the owner page and places it under itself.
+class RecordPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    RecordPanel(const QString& recordType, QWidget* owner);
+
+    /// Null while no popup is open.
+    RecordPopup2* popup() const { return m_popup; }
+    void openRecord();
+    /// Places an open popup again, for the owner's resize.
+    void placePopup();
+
+Q_SIGNALS:
+    void regenerate(const std::vector<int>& inputImageIds, const QString& prompt, int width, int height, int count,
+                    const QString& coverUrl);
+
+private:
+    QString m_recordType;
+    QWidget* m_owner;
+    RecordPopup2* m_popup = nullptr;
+};

@@ -1,0 +1,111 @@
+#include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/agent/RecordPopup2.h"
+#include "api/U7VideoHttpCallAsync.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace test;
+
+namespace {
+
+constexpr char kList[] = "/imageAgent/getGroupTaskList";
+
+class Records : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        token = service.SignIn();
+        session.LogIn(token);
+    }
+
+    /// That many finished generations of one picture each.
+    void MakeHistory(const QString& groupType, int groups)
+    {
+        QSignalSpy answers(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::submitImageAgentTask2Finished);
+        for (int number = 0; number < groups; ++number)
+            U7VideoHttpCallAsync::getInstance()->submitImageAgentTask2(
+                groupType, {QString("杯子 %1").arg(number)}, 1080, 1080, {}, token, QString("Past_%1").arg(number));
+        ASSERT_TRUE(WaitUntil([&] { return answers.size() == groups; }));
+        service.EndJobs("Complete");
+    }
+    QList<int> PagesAsked(const QString& groupType)
+    {
+        QList<int> pages;
+        for (const LoggedRequest& request : service.Requests(kList)) {
+            if (request.Json()["groupType"].toString() == groupType)
+                pages.append(request.Json()["pageNumber"].toInt());
+        }
+        return pages;
+    }
+    static QString Note(const RecordPopup2& popup)
+    {
+        const auto* note = popup.findChild<QLabel*>("norecordLabel");
+        return note ? note->text() : QString();
+    }
+    static void ScrollToTheEnd(RecordPopup2& popup)
+    {
+        QScrollBar* bar = popup.findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum() - 1);
+        bar->setValue(bar->maximum());
+    }
+
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    QWidget owner;
+    QString token;
+};
+
+TEST_F(Records, NoHistoryShowsItsTextAndAsksForNoFurtherPage)
+{
+    owner.resize(1200, 800);
+    owner.show();
+    RecordPopup2 popup("Default", &owner);
+    popup.setPopupGeometry({1000, 0, 130, 800}, {1000, 0}, 800);
+    popup.show();
+    ASSERT_TRUE(WaitUntil([&] { return !Note(popup).isEmpty(); }));
+    EXPECT_EQ(Note(popup), "还没有生成记录");
+    EXPECT_EQ(popup.geometry(), QRect(830, 0, 300, 800));
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(PagesAsked("Default"), QList<int>{1});
+}
+
+TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwnAnswers)
+{
+    MakeHistory("Default", 12);
+    owner.resize(1200, 600);
+    owner.show();
+    RecordPopup2 popup("Default", &owner);
+    popup.setPopupGeometry({1000, 0, 130, 600}, {1000, 0}, 600);
+    popup.show();
+    ASSERT_TRUE(WaitUntil([&] { return popup.tiles().size() == 10; }));
+    // Another tab's popup with a short answer of its own.
+    RecordPopup2 other("ImageTranslate", &owner);
+    ASSERT_TRUE(WaitUntil([&] { return Note(other) == "还没有生成记录"; }));
+    EXPECT_FALSE(popup.noMore());
+
+    service.Script(kList, {.status = 500});
+    ScrollToTheEnd(popup);
+    ScrollToTheEnd(popup);
+    ASSERT_TRUE(WaitUntil([&] { return Note(popup) == "获取生成记录失败！"; }));
+    EXPECT_EQ(PagesAsked("Default"), QList<int>({1, 2}));
+
+    ScrollToTheEnd(popup);
+    ASSERT_TRUE(WaitUntil([&] { return Note(popup) == "没有更多生成记录"; }));
+    EXPECT_EQ(PagesAsked("Default"), QList<int>({1, 2, 2}));
+    EXPECT_EQ(popup.tiles().size(), 12);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<ImageResultImage*> tiles = popup.tiles();
+        return std::ranges::all_of(tiles, [](const ImageResultImage* tile) { return !tile->localPath().isEmpty(); });
+    }));
+}
+
+} // namespace
