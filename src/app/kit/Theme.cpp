@@ -106,6 +106,7 @@ const QHash<QString, QColor>& NamedColors()
         {"darkPressed", kDarkPressed},
         {"removeHover", kRemoveHover},
         {"uploadInvite", kUploadInvite},
+        {"dimSheet", kDimSheet},
     };
     return colors;
 }

@@ -118,6 +118,8 @@ inline constexpr QColor kDarkPressed{0x1A, 0x1A, 0x1A};
 inline constexpr QColor kRemoveHover{0xFF, 0x55, 0x55};
 /// The invitation of a box that takes pictures.
 inline constexpr QColor kUploadInvite{0xFF, 0x6B, 0x35};
+/// The sheet that dims a window under a picture window.
+inline constexpr QColor kDimSheet{0, 0, 0, 128};
 /// The account dialogs: their plate, links and hints, the three stops of their main button, the code fields, and
 /// what waits.
 inline constexpr QColor kAccountPlate{0x24, 0x25, 0x31};

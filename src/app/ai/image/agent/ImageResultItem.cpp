@@ -1,5 +1,7 @@
 #include "ai/image/agent/ImageResultItem.h"
 
+#include "ai/image/widgets/OverlayWidget.h"
+#include "ai/image/widgets/PicturePreviewWindow.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
 #include "shell/controls/ClickableLabel.h"
@@ -173,13 +175,35 @@ void ImageResultImage::LayOutChildren()
     m_status->setGeometry(0, h / 2 + 27, w, 20);
 }
 
-ImageResultImageArea::ImageResultImageArea(QWidget* parent) : QWidget(parent), m_grid(new QGridLayout(this))
+ImageResultImageArea::ImageResultImageArea(QWidget* parent)
+    : QWidget(parent), m_overlay(std::make_unique<OverlayWidgetController>()), m_grid(new QGridLayout(this))
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     m_grid->setSpacing(8);
     m_grid->setContentsMargins(0, 0, 0, 0);
+}
+
+ImageResultImageArea::~ImageResultImageArea() = default;
+
+void ImageResultImageArea::PreviewImage(int index)
+{
+    if (index < 0 || index >= m_tiles.size())
+        return;
+    QList<QString> paths;
+    QList<QString> urls;
+    int shown = index;
+    for (int position = 0; position < m_tiles.size(); ++position) {
+        const ImageResultImage* tile = m_tiles[position];
+        if (!tile->localPath().isEmpty() && !tile->url().isEmpty()) {
+            paths.append(tile->localPath());
+            urls.append(tile->url());
+        } else if (position < index) {
+            --shown;
+        }
+    }
+    RunPicturePreview(*m_overlay, this, paths, urls, shown, [this] { Q_EMIT regenerate(); });
 }
 
 void ImageResultImageArea::setGenerateNum(int count)
@@ -198,7 +222,7 @@ void ImageResultImageArea::setGenerateNum(int count)
         tile->setSizePolicy(policy);
         tile->setMaximumSize(count == 1 ? kOneTileMax : kTileMax);
         tile->setMinimumSize(kTileMin);
-        connect(tile, &ImageResultImage::imageClicked, this, [this, index] { Q_EMIT previewRequested(index); });
+        connect(tile, &ImageResultImage::imageClicked, this, [this, index] { PreviewImage(index); });
         m_tiles.append(tile);
     }
     updateLayout();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ClickableLabel;
+class OverlayWidgetController;
 class ImageWidget;
 class QGridLayout;
 class QLabel;
@@ -58,6 +59,7 @@ class ImageResultImageArea : public QWidget {
 
 public:
     explicit ImageResultImageArea(QWidget* parent = nullptr);
+    ~ImageResultImageArea() override;
 
     /// 1 to 4; another number is ignored. A new number discards every tile.
     void setGenerateNum(int count);
@@ -75,14 +77,16 @@ public:
 
 Q_SIGNALS:
     void regenerate();
-    void previewRequested(int index);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// Opens the finished pictures in the preview window at the clicked one.
+    void PreviewImage(int index);
     void updateLayout();
 
+    std::unique_ptr<OverlayWidgetController> m_overlay;
     QList<ImageResultImage*> m_tiles;
     QGridLayout* m_grid;
     int m_count = 0;

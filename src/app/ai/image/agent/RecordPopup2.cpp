@@ -1,6 +1,8 @@
 #include "ai/image/agent/RecordPopup2.h"
 
 #include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/widgets/OverlayWidget.h"
+#include "ai/image/widgets/PicturePreviewWindow.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
@@ -26,7 +28,10 @@ constexpr int kNearTheEnd = 100;
 } // namespace
 
 RecordPopup2::RecordPopup2(const QString& recordType, QWidget* parent)
-    : QWidget(parent), m_recordType(recordType), m_requestId(QString("RecordPopup_%1").arg(s_requests++))
+    : QWidget(parent),
+      m_recordType(recordType),
+      m_requestId(QString("RecordPopup_%1").arg(s_requests++)),
+      m_overlay(std::make_unique<OverlayWidgetController>())
 {
     setWindowFlag(Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -44,6 +49,31 @@ RecordPopup2::RecordPopup2(const QString& recordType, QWidget* parent)
     });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordPopup2::loadMoreContent);
     loadOnePage();
+}
+
+RecordPopup2::~RecordPopup2() = default;
+
+void RecordPopup2::PreviewImage(int index, const QString& groupCode)
+{
+    const auto found = m_results.find(groupCode);
+    if (found == m_results.end() || index < 0 || index >= static_cast<int>(found->second.size()))
+        return;
+    QList<QString> paths;
+    QList<QString> urls;
+    for (const ResultInfo& entry : found->second) {
+        paths.append(entry.tile->localPath());
+        urls.append(entry.tile->url());
+    }
+    std::function<void()> again;
+    if (!m_hideGenerateBtn) {
+        again = [this, groupCode] {
+            if (const auto input = m_inputs.find(groupCode); input != m_inputs.end()) {
+                const InputInfo& info = input->second;
+                Q_EMIT regenerate(info.inputImageIds, info.prompt, info.width, info.height, info.count, info.coverUrl);
+            }
+        };
+    }
+    RunPicturePreview(*m_overlay, this, paths, urls, index, again);
 }
 
 void RecordPopup2::setupUi()
@@ -189,6 +219,9 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
                     url, CloudMediaManager::SavePathType::PictureAgent, path);
                 if (cached)
                     tile->SetImageFile(path, url);
+                const int position = static_cast<int>(results.size());
+                connect(tile, &ImageResultImage::imageClicked, this,
+                        [this, position, code = group.groupCode] { PreviewImage(position, code); });
                 results.push_back({url, path, tile, cached});
                 if (cached)
                     continue;

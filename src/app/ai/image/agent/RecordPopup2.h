@@ -7,6 +7,7 @@
 
 class ImageResultImage;
 class LoadingWidget;
+class OverlayWidgetController;
 class QLabel;
 class QVBoxLayout;
 class U7ScrollArea;
@@ -22,6 +23,7 @@ public:
 
     /// Asks for the first page at once.
     RecordPopup2(const QString& recordType, QWidget* parent);
+    ~RecordPopup2() override;
 
     /// Puts the popup's right edge on the panel's right edge, at the panel's top and of its height.
     void setPopupGeometry(const QRect& panel, const QPoint& topLeft, int height);
@@ -63,6 +65,7 @@ private:
                         const std::vector<PictureAgentGroupList>& groups);
     void onDownloadFinished(int code, const QString& message, const QVariant& result);
     void RemoveLoading();
+    void PreviewImage(int index, const QString& groupCode);
     void AddNote(const QString& text);
 
     QWidget* m_container = nullptr;
@@ -80,6 +83,7 @@ private:
     int m_tileCount = 0;
     std::map<QString, std::vector<ResultInfo>> m_results;
     std::map<QString, InputInfo> m_inputs;
+    std::unique_ptr<OverlayWidgetController> m_overlay;
     static inline int s_requests = 0;
 };
 

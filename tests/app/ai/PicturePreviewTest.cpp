@@ -1,0 +1,136 @@
+#include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/widgets/OverlayWidget.h"
+#include "ai/image/widgets/PicturePreviewWindow.h"
+#include "shell/controls/ImageWidget.h"
+
+#include "support/AppSession.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace test;
+
+namespace {
+
+PicturePreviewWindow* OpenPreview()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* preview = qobject_cast<PicturePreviewWindow*>(window); preview && preview->isVisible())
+            return preview;
+    }
+    return nullptr;
+}
+
+TEST(PicturePreview, ArrowsStopAtTheEndsAndRegenerateKeepsTheWindowOpen)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    PicturePreviewWindow window;
+    const QStringList pictures = {MakePicture("a.png", {40, 30}, 1), MakePicture("b.png", {40, 30}, 2),
+                                  MakePicture("c.png", {40, 30}, 3)};
+    window.SetImages(pictures, {"u1", "u2", "u3"});
+    window.SetCurImageIndex(0);
+    window.show();
+    auto* left = window.findChild<QPushButton*>("pushButton_left");
+    auto* right = window.findChild<QPushButton*>("pushButton_right");
+    EXPECT_FALSE(left->isEnabled());
+    EXPECT_TRUE(right->isEnabled());
+    right->click();
+    right->click();
+    EXPECT_EQ(window.curImageIndex(), 2);
+    EXPECT_FALSE(right->isEnabled());
+    EXPECT_TRUE(left->isEnabled());
+
+    QSignalSpy again(&window, &PicturePreviewWindow::regenerate);
+    window.findChild<QPushButton*>("pushButton_gen")->click();
+    window.findChild<QPushButton*>("pushButton_gen")->click();
+    EXPECT_EQ(again.size(), 2);
+    EXPECT_TRUE(window.isVisible());
+
+    window.SetImages({pictures[0]}, {"u1"});
+    window.SetCurImageIndex(0);
+    EXPECT_FALSE(left->isVisibleTo(&window));
+    EXPECT_FALSE(right->isVisibleTo(&window));
+}
+
+TEST(Overlay, OneSheetPerControllerOverTheOutermostWindow)
+{
+    const AppSession session;
+    QWidget window;
+    window.resize(500, 300);
+    auto* inner = new QWidget(new QWidget(&window));
+    window.show();
+    OverlayWidgetController controller;
+    controller.hideOverlay();
+    controller.showOverlay(inner);
+    OverlayWidget* sheet = controller.overlay();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->size(), QSize(500, 300));
+    window.resize(600, 400);
+    controller.showOverlay(inner);
+    EXPECT_EQ(controller.overlay(), sheet);
+    EXPECT_EQ(sheet->size(), QSize(600, 400));
+    controller.hideOverlay();
+    EXPECT_FALSE(controller.overlay());
+    controller.showOverlay(inner);
+    EXPECT_TRUE(controller.overlay());
+    controller.hideOverlay();
+}
+
+TEST(ResultTiles, AClickOpensOnlyTheFinishedPicturesAtTheClickedOne)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    ImageResultImageArea area;
+    area.resize(900, 500);
+    area.setGenerateNum(3);
+    area.show();
+    area.addResultImageAt(0, MakePicture("first.png", {40, 30}, 1), "u1");
+    area.addResultImageAt(2, MakePicture("third.png", {40, 30}, 3), "u3");
+    area.setTileFailed(1, false, "生成中 50%");
+    QSignalSpy again(&area, &ImageResultImageArea::regenerate);
+
+    int shownIndex = -1;
+    bool dimmed = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitUntil([] { return OpenPreview(); }));
+        PicturePreviewWindow* preview = OpenPreview();
+        shownIndex = preview->curImageIndex();
+        dimmed = std::ranges::any_of(QApplication::topLevelWidgets(), [](QWidget* window) {
+            return qobject_cast<OverlayWidget*>(window) && window->isVisible();
+        });
+        preview->findChild<QPushButton*>("pushButton_gen")->click();
+        preview->close();
+    });
+    Q_EMIT area.tiles()[2]->findChild<ImageWidget*>("resultPicture")->clicked();
+    EXPECT_EQ(shownIndex, 1);
+    EXPECT_TRUE(dimmed);
+    EXPECT_EQ(again.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(std::ranges::any_of(QApplication::topLevelWidgets(), [](QWidget* window) {
+        return qobject_cast<OverlayWidget*>(window) && window->isVisible();
+    }));
+}
+
+TEST(ResultTiles, TwoStandSideBySideOnlyInAWideArea)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    for (const auto& [size, sideBySide] : {std::pair{QSize(900, 500), true}, std::pair{QSize(700, 500), false}}) {
+        ImageResultImageArea area;
+        area.setGenerateNum(2);
+        area.resize(size);
+        area.show();
+        QCoreApplication::processEvents();
+        const QList<ImageResultImage*> tiles = area.tiles();
+        EXPECT_EQ(tiles[0]->y() == tiles[1]->y(), sideBySide) << size.width();
+    }
+}
+
+} // namespace
