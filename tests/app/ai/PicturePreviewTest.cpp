@@ -1,4 +1,5 @@
 #include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
 #include "shell/controls/ImageWidget.h"
@@ -131,6 +132,34 @@ TEST(ResultTiles, TwoStandSideBySideOnlyInAWideArea)
         const QList<ImageResultImage*> tiles = area.tiles();
         EXPECT_EQ(tiles[0]->y() == tiles[1]->y(), sideBySide) << size.width();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ResultItem, SeveralInputsShowAsAFanAndOneAsItsPicture)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    ImageResultItem item;
+    item.show();
+    const QStringList inputs = {MakePicture("a.png", {64, 48}, 1), MakePicture("b.png", {48, 64}, 2)};
+    item.setInputImages(inputs);
+    auto* stack = item.findChild<ImageStackWidget*>("inputStack");
+    ASSERT_TRUE(stack);
+    EXPECT_TRUE(stack->isVisible());
+    EXPECT_EQ(stack->imagePaths(), inputs);
+    EXPECT_TRUE(item.timeText().startsWith("今天 "));
+    // The last picture lies on top in the middle of the fan.
+    QImage shot(stack->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    stack->render(&shot);
+    EXPECT_GT(qAlpha(shot.pixel(stack->width() / 2 - 10, stack->height() / 2)), 0);
+
+    item.setInputImages({inputs[0]});
+    EXPECT_FALSE(stack->isVisible());
+    EXPECT_TRUE(item.findChild<ImageWidget*>("inputPicture")->isVisible());
 }
 
 } // namespace

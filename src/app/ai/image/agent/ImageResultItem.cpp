@@ -1,5 +1,6 @@
 #include "ai/image/agent/ImageResultItem.h"
 
+#include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
 #include "foundation/U7FileUtility.h"
@@ -310,6 +311,7 @@ void ImageResultImageArea::setTileFailed(int index, bool failed, const QString& 
 ImageResultItem::ImageResultItem(QWidget* parent)
     : QWidget(parent),
       m_time(new QLabel(this)),
+      m_stack(new ImageStackWidget(nullptr, kInputSize.width(), kInputSize.height())),
       m_input(new ImageWidget(this)),
       m_prompt(new QTextBrowser(this)),
       m_area(new ImageResultImageArea(this))
@@ -345,7 +347,11 @@ ImageResultItem::ImageResultItem(QWidget* parent)
     m_input->setObjectName("inputPicture");
     m_input->setFixedSize(kInputSize);
     m_input->hide();
+    m_stack->setParent(left);
+    m_stack->setObjectName("inputStack");
+    m_stack->hide();
     leftColumn->addWidget(m_time);
+    leftColumn->addWidget(m_stack);
     leftColumn->addWidget(m_input);
     leftColumn->addStretch();
     row->addWidget(left);
@@ -394,12 +400,16 @@ QString ImageResultItem::prompt() const
 
 void ImageResultItem::setInputImages(const QList<QString>& localPaths)
 {
-    // The first input stands for all of them.
-    if (localPaths.isEmpty()) {
-        m_input->hide();
-    } else {
+    if (localPaths.size() == 1) {
+        m_stack->hide();
         m_input->SetImage(ReadFitting(localPaths.first(), kInputSize * 2));
         m_input->show();
+        m_input->raise();
+    } else {
+        m_input->hide();
+        m_stack->clearImages();
+        m_stack->setVisible(!localPaths.isEmpty());
+        m_stack->addImages(localPaths);
     }
     setTimeText(Now());
 }

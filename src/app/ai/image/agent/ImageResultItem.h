@@ -4,6 +4,7 @@
 
 class ClickableLabel;
 class OverlayWidgetController;
+class ImageStackWidget;
 class ImageWidget;
 class QGridLayout;
 class QLabel;
@@ -123,6 +124,7 @@ private:
     void FitPrompt();
 
     QLabel* m_time;
+    ImageStackWidget* m_stack;
     ImageWidget* m_input;
     QTextBrowser* m_prompt;
     ImageResultImageArea* m_area;
