@@ -79,6 +79,16 @@ ManagerItem* GenerationResultWidget::GetUIItem(const QString& id) const
     return place == m_places.end() ? nullptr : place->item.data();
 }
 
+bool GenerationResultWidget::HasPlace(const QString& id) const
+{
+    return std::ranges::find(m_places, id, &Place::id) != m_places.end();
+}
+
+void GenerationResultWidget::DropPlace(const QString& id)
+{
+    m_places.removeIf([&](const Place& place) { return place.id == id && !place.item; });
+}
+
 void GenerationResultWidget::RemoveUIItem(const QString& id)
 {
     if (ManagerItem* item = GetUIItem(id)) {

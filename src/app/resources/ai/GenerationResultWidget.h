@@ -78,6 +78,12 @@ protected:
     void AddNewItemWithUIItem(const QString& id, ManagerItem* item);
     ManagerItem* GetUIItem(const QString& id) const;
     bool IsItemExisted(const QString& id) const { return GetUIItem(id) != nullptr; }
+    /// Whether the id has a place, with or without its tile.
+    bool HasPlace(const QString& id) const;
+    /// Forgets the places of the id that are still waiting for a tile.
+    void DropPlace(const QString& id);
+    /// The "more" tile, which comes last.
+    ItemButton* LoadMoreTile() const { return m_loadMore; }
     void RemoveUIItem(const QString& id);
     void UpdateItemId(const QString& oldId, const QString& newId);
     void SelectItem(ManagerItem* item);

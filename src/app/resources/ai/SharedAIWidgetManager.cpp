@@ -1,6 +1,7 @@
 #include "resources/ai/SharedAIWidgetManager.h"
 
 #include "resources/PageManagerUI.h"
+#include "resources/ai/PageAdvancedT2IWidget.h"
 #include "resources/ai/PageDigitalHumanSub.h"
 #include "resources/ai/PageI2VWidget.h"
 #include "shell/Features.h"
@@ -17,11 +18,14 @@ constexpr PageSubType kSharedTypes[] = {AI_Draw,  AI_GenVideo,      DigitalHuman
 
 QWidget* MakePage(PageSubType type)
 {
-    // The video and digital-human pages are this folder's own; the others come from the folders that build them.
+    // The video, digital-human and picture pages are this folder's own; the others come from the folders that build
+    // them.
     if (type == AI_GenVideo)
         return new PageI2VWidget();
     if (type == DigitalHuman_Media)
         return new PageDigitalHumanSub();
+    if (type == AI_Draw)
+        return new PageAdvancedT2IWidget();
     return Features::Pages<PageSubType>::Create(type, nullptr);
 }
 
@@ -58,7 +62,7 @@ bool SharedAIWidgetManager::isSharedSubPage(PageSubType type)
 
 bool SharedAIWidgetManager::CanCreate(PageSubType type)
 {
-    return type == AI_GenVideo || type == DigitalHuman_Media ||
+    return type == AI_GenVideo || type == DigitalHuman_Media || type == AI_Draw ||
            (isSharedSubPage(type) && Features::Pages<PageSubType>::Has(type));
 }
 

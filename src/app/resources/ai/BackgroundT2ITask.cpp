@@ -1,0 +1,131 @@
+#include "resources/ai/BackgroundT2ITask.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "shell/U7VideoApp.h"
+
+#include <algorithm>
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+constexpr char kTextToImage[] = "TextToImage";
+constexpr char kNoImage[] = "NoImage";
+constexpr char kQuality[] = "720p";
+
+} // namespace
+
+BackgroundT2ITask::BackgroundT2ITask(const QString& name) : taskName(name) {}
+
+void BackgroundT2ITask::setSettings(const QString& prompt_, int count_, std::pair<int, int>& size)
+{
+    prompt = prompt_;
+    count = count_;
+    width = size.first;
+    height = size.second;
+}
+
+void BackgroundT2ITask::runTask()
+{
+    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty()) {
+        finishWithError(tr("请先登录"));
+        return;
+    }
+    if (referenceImages.isEmpty()) {
+        submitGenerate(U7VideoApp::GetU7VideoApp()->GetUserToken(), {});
+        return;
+    }
+    // A path that cannot be queued keeps its slot at 0 and is left out of the submission; none at all is a failure.
+    setUploadFiles(referenceImages);
+    BackgroundUploadTask::runTask();
+}
+
+void BackgroundT2ITask::OnUploaded(const QVariantList& resourceIds)
+{
+    QList<int> ids;
+    for (const QVariant& id : resourceIds) {
+        if (id.toInt() > 0)
+            ids << id.toInt();
+    }
+    // The user may have logged out while the pictures went up.
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty()) {
+        finishWithError(tr("请先登录"));
+        return;
+    }
+    submitGenerate(token, ids);
+}
+
+void BackgroundT2ITask::submitGenerate(const QString& token, const QList<int>& resourceIds)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    connect(app, &U7VideoApp::submitGenerateImageFinished, this, &BackgroundT2ITask::onSubmitImageAgentTaskFinished);
+    // The call waits for the service, and its answer may be handled while it waits: such answers are kept until the
+    // generation id is known.
+    submitting = true;
+    submissionId = app->TextToVideoSubmitGenerate(token, count, prompt, kTextToImage, modelName, {}, kNoImage, kNoImage,
+                                                  aspectRatio, kQuality, {}, {}, resourceIds);
+    submitting = false;
+    FinishIfAnswered();
+    // An answer emitted during the call is already queued here; the check for a refused login must come after it.
+    QMetaObject::invokeMethod(this, &BackgroundT2ITask::FinishIfClosed, Qt::QueuedConnection);
+}
+
+void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId)
+{
+    earlyAnswers.append({code, message, customId});
+    if (!submitting)
+        FinishIfAnswered();
+}
+
+void BackgroundT2ITask::FinishIfAnswered()
+{
+    if (finished || submissionId.isEmpty())
+        return;
+    const auto own = std::ranges::find(earlyAnswers, submissionId, &Answer::customId);
+    if (own != earlyAnswers.end()) {
+        const Answer answer = *own;
+        earlyAnswers.clear();
+        if (answer.code != 0) {
+            // A request that never reached the service has no reason of its own.
+            const QString reason = answer.message.isEmpty() ? tr("无法连接服务，请检查网络后重试") : answer.message;
+            finishWithError(tr("任务提交失败: %1").arg(reason));
+            return;
+        }
+        finished = true;
+        disconnectSubmitCB();
+        QList<QString> result{submissionId};
+        for (const QString& part : answer.message.split(u',', Qt::SkipEmptyParts)) {
+            if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())
+                result << trimmed;
+        }
+        Q_EMIT taskFinished(0, placeholderBase, QVariant::fromValue(result));
+        return;
+    }
+    earlyAnswers.clear();
+}
+
+void BackgroundT2ITask::FinishIfClosed()
+{
+    if (finished)
+        return;
+    // A refused login gets no answer; the registry has closed the generation instead.
+    const Jobs::TaskStatus status = Jobs::GetInstance()->GetTaskStatus(Jobs::TextToImage, submissionId);
+    if (status == Jobs::SubmitFailed || status == Jobs::Failed)
+        finishWithError(tr("登录已失效，请重新登录"));
+}
+
+void BackgroundT2ITask::finishWithError(const QString& message)
+{
+    if (std::exchange(finished, true))
+        return;
+    disconnectSubmitCB();
+    // Uploads still running are cancelled when the task is deleted after its report.
+    Q_EMIT taskFinished(count, placeholderBase, message);
+}
+
+void BackgroundT2ITask::disconnectSubmitCB()
+{
+    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitGenerateImageFinished, this,
+               &BackgroundT2ITask::onSubmitImageAgentTaskFinished);
+}

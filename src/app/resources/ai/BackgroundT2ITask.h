@@ -1,0 +1,69 @@
+#pragma once
+
+#include "foundation/BackgroundUploadTask.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+/// One request of the advanced picture page: uploads its reference pictures, submits one text-to-image generation
+/// with their resource ids and ends once the service has answered for it. Made and filled on the GUI thread, then run
+/// by BackgroundTaskManager on a thread of its own.
+///
+/// Reports exactly once, always with the placeholder base as message: (0, base, [generation id, codes...]) on
+/// success, or (image count, base, failure text) otherwise.
+class BackgroundT2ITask : public BackgroundUploadTask {
+    Q_OBJECT
+
+public:
+    explicit BackgroundT2ITask(const QString& name);
+
+    void setSettings(const QString& prompt, int count, std::pair<int, int>& size);
+    void setReferenceImages(const QList<QString>& paths) { referenceImages = paths; }
+    void setModelName(const QString& name) { modelName = name; }
+    void setAspectRatio(const QString& ratio) { aspectRatio = ratio; }
+    /// The id of the first placeholder that the result list made for this request.
+    void setPlaceholderBase(const QString& base) { placeholderBase = base; }
+
+    const QString& name() const { return taskName; }
+    int imageCount() const { return count; }
+    std::pair<int, int> pixelSize() const { return {width, height}; }
+
+protected:
+    void runTask() override;
+    void OnUploaded(const QVariantList& resourceIds) override;
+    void OnUploadFailed(const QString& message) override { finishWithError(message); }
+
+private:
+    struct Answer {
+        int code;
+        QString message;
+        QString customId;
+    };
+
+    void submitGenerate(const QString& token, const QList<int>& resourceIds);
+    void onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId);
+    /// Ends the task once its own answer is known.
+    void FinishIfAnswered();
+    /// Ends it when the registry closed its generation without an answer.
+    void FinishIfClosed();
+    void finishWithError(const QString& message);
+    void disconnectSubmitCB();
+
+    QString taskName;
+    QString submissionId;
+    QList<QString> referenceImages;
+    QString prompt;
+    QString modelName;
+    QString aspectRatio;
+    int count = 0;
+    int width = 0;
+    int height = 0;
+    QString placeholderBase;
+    /// Answers that came while the blocking submission was still under way, before `submissionId` was known.
+    QList<Answer> earlyAnswers;
+    bool submitting = false;
+    bool finished = false;
+};

@@ -1,0 +1,331 @@
+#include "resources/ai/T2IResultWidget.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "kit/Prompts.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/BackgroundT2ITask.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ItemButton.h"
+
+#include "api/U7VideoHttpCall.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+constexpr char kHistoryType[] = "Image";
+
+bool Is(const QString& status, QLatin1StringView name)
+{
+    return status.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool IsUnfinished(const QString& status)
+{
+    static const QList<QLatin1StringView> kUnfinished{QLatin1StringView("InProgress"), QLatin1StringView("Pending"),
+                                                      QLatin1StringView("Error")};
+    return std::ranges::any_of(kUnfinished, [&](QLatin1StringView each) { return Is(status, each); });
+}
+
+QString PreviewUrl(const QJsonObject& record, QStringView key)
+{
+    return record.value(key).toObject().value(u"previewUrl").toString();
+}
+
+void SetStatus(const QString& code, Jobs::TaskStatus status, const QString& generationId = {})
+{
+    Jobs::GetInstance()->SetTaskStatus(Jobs::TextToImage, code, status, generationId);
+}
+
+QList<QString> CodesOf(const QString& message)
+{
+    QList<QString> codes;
+    for (const QString& part : message.split(u',', Qt::SkipEmptyParts)) {
+        if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())
+            codes << trimmed;
+    }
+    if (codes.isEmpty() && !message.trimmed().isEmpty())
+        codes << message.trimmed();
+    return codes;
+}
+
+} // namespace
+
+AiDrawingResultWidget::AiDrawingResultWidget(QWidget* parent) : GenerationResultWidget(parent)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    connect(app, &U7VideoApp::submitGenerateImageFinished, this, &AiDrawingResultWidget::onGenerateFinished);
+    connect(app->GetHttpCall(), &U7VideoHttpCall::getUserAiGenerateInfoDecalFinished, this,
+            &AiDrawingResultWidget::onGetUserGenerateInfoFinished);
+}
+
+bool AiDrawingResultWidget::LoadHistoryPage()
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
+    if (token.isEmpty())
+        return false;
+    const QByteArray reply = app->fetchAiMaterialType(token, kHistoryType, pageIndex(), kPageSize);
+    const QJsonArray records =
+        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateVideoList").toArray();
+    QList<QString> codes;
+    for (const QJsonValue& record : records) {
+        if (const QString code = record[u"generateCode"].toString(); !code.isEmpty() && !HasPlace(code))
+            codes << code;
+    }
+    if (codes.isEmpty())
+        return false;
+    AddNewItems(codes, true, true);
+    return true;
+}
+
+void AiDrawingResultWidget::onUpdate(const QList<QString>& ids)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    if (const QString token = app->GetUserToken(); !token.isEmpty())
+        app->GetHttpCall()->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, ids);
+}
+
+void AiDrawingResultWidget::retranslateResultItems()
+{
+    for (auto* item : findChildren<ManagerAiItem*>())
+        item->refreshStateText();
+}
+
+void AiDrawingResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*message*/, const QJsonObject& data)
+{
+    // A failed poll keeps its codes pending for the next one.
+    if (code != 0)
+        return;
+    qDebug() << "左侧已收到生成详情结果" << data;
+    for (const QJsonValue& record : data.value(u"generateVideoList").toArray())
+        CheckProcessData(record.toObject());
+}
+
+ManagerAiItem* AiDrawingResultWidget::NewPendingItem(const QString& path)
+{
+    const U7Material picture(ResourceType::Decal, path, {}, ResourceSubType::AiImage, U7Material::kNoResourceId);
+    auto* item = new ManagerAiItem(&picture, {}, {}, path, ManagerItem::kDefaultSize, true);
+    item->setNeedSelected(false);
+    item->setSelected(false);
+    item->setEnabled(false);
+    return item;
+}
+
+void AiDrawingResultWidget::CheckProcessData(const QJsonObject& record)
+{
+    const QString code = record.value(u"generateCode").toString();
+    if (code.isEmpty())
+        return;
+    const QString status = record.value(u"generateStatus").toString();
+    const int progress = record.value(u"generateProgress").toString().toInt();
+    const QUrl cover = QUrl::fromUserInput(PreviewUrl(record, u"outputCover"));
+    const QString output = PreviewUrl(record, u"outputFile");
+    const QString prompt = record.value(u"userPrompt").toString();
+
+    if (ManagerItem* existing = GetUIItem(code)) {
+        auto* item = qobject_cast<ManagerAiItem*>(existing);
+        if (!item)
+            return;
+        // Polls overlap while a blocking one waits, so an older answer may come after the one that ended the job.
+        const ItemState state = item->state();
+        if (state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+            return;
+        if (IsUnfinished(status)) {
+            item->setEnabled(false);
+            if (Is(status, QLatin1StringView("Error"))) {
+                item->setDisabledMark(true);
+                ItemFinished(code);
+                item->setState(ItemState::Failed);
+                SetStatus(code, Jobs::Failed);
+            } else if (Is(status, QLatin1StringView("InProgress"))) {
+                item->setState(ItemState::Generating);
+                item->setGenerateProgress(progress);
+                SetStatus(code, Jobs::Generating);
+            }
+            item->update();
+        } else if (Is(status, QLatin1StringView("Complete"))) {
+            item->updateMaterial(ResourceType::Decal, output, prompt, ResourceSubType::AiImage,
+                                 U7Material::kNoResourceId);
+            item->setEnabled(true);
+            item->prompt = prompt;
+            item->editText(prompt);
+            item->setState(ItemState::Finished);
+            UpdateCompleteItem(code, cover);
+            SetStatus(code, Jobs::Succeeded);
+        }
+        return;
+    }
+
+    ManagerAiItem* item = NewPendingItem(output);
+    connect(item, &ManagerAiItem::itemClicked, this, [this](ManagerAiItem* clicked) { onItemSelected(clicked); });
+    item->generateCode = code;
+    item->prompt = prompt;
+    AddUIItem(code, item);
+    item->editText(prompt);
+    if (Is(status, QLatin1StringView("Complete"))) {
+        item->setState(ItemState::Ready);
+        item->setEnabled(true);
+        UpdateCompleteItem(code, cover);
+    } else {
+        item->setState(ItemState::Queued);
+        AddNewItems({code}, false, true);
+    }
+}
+
+void AiDrawingResultWidget::UpdateCompleteItem(const QString& id, const QUrl& cover)
+{
+    ItemFinished(id);
+    FetchCover(id, cover, [this](ManagerItem& item, const QImage& picture) {
+        item.setMenu(ManagerItem::Details, true);
+        // Kept at the tile's size: a list may hold many.
+        item.SetPicture(picture.scaled(ManagerItem::kDefaultSize * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        item.update();
+        item.setMenu(ManagerItem::Delete, true);
+        connect(&item, &ManagerItem::actionTriggered, this, &AiDrawingResultWidget::onItemMenuTriggered,
+                Qt::UniqueConnection);
+    });
+}
+
+void AiDrawingResultWidget::onItemMenuTriggered(ManagerItem::ActionType type, ManagerItem* item)
+{
+    if (type == ManagerItem::Delete) {
+        deleteItem(item);
+        return;
+    }
+    auto* aiItem = qobject_cast<ManagerAiItem*>(item);
+    if (type == ManagerItem::Details && aiItem && !aiItem->getGeneratePrompt().isEmpty())
+        Prompts::Information(this, tr("详细信息"), aiItem->getGeneratePrompt());
+}
+
+void AiDrawingResultWidget::onItemSelected(ManagerItem* item)
+{
+    SelectItem(item);
+}
+
+void AiDrawingResultWidget::deleteItem(ManagerItem* item)
+{
+    auto* aiItem = qobject_cast<ManagerAiItem*>(item);
+    if (!aiItem)
+        return;
+    if (!Prompts::Question(this, tr("温馨提示"), tr("删除后将无法恢复，您确认要删除吗？"))) {
+        qDebug() << "用户取消了删除操作";
+        return;
+    }
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserTokenWithTryLogin(nullptr);
+    if (token.isEmpty()) {
+        qDebug() << "Access token is empty, cannot proceed with deletion.";
+        return;
+    }
+    const QString code = aiItem->getGenerateCode();
+    const QJsonDocument reply = QJsonDocument::fromJson(app->getDeleteAiGenerate(code, token));
+    if (!reply.isObject()) {
+        qDebug() << "Invalid JSON response.";
+        return;
+    }
+    const QJsonObject answer = reply.object();
+    if (const int status = answer.value(u"code").toInt(-1); status != 0) {
+        qDebug() << "API request failed, code:" << status << ", message:" << answer.value(u"msg").toString();
+        return;
+    }
+    if (answer.value(u"data").toString() == u"删除成功")
+        RemoveUIItem(code);
+    else
+        qDebug() << "Unexpected response data:" << answer.value(u"data");
+}
+
+void AiDrawingResultWidget::onGenerateFinished(int code, const QString& message, const QString& customId)
+{
+    qDebug() << "在其他窗口创建了新的AI生成任务" << message;
+    Jobs* jobs = Jobs::GetInstance();
+    if (code != 0) {
+        // A request that never reached the service has no reason of its own.
+        const QString reason = message.isEmpty() ? tr("无法连接服务，请检查网络后重试") : message;
+        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败，原因：%1").arg(reason));
+        SetStatus({}, Jobs::SubmitFailed, customId);
+        return;
+    }
+    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty())
+        return;
+    const QList<QString> codes = CodesOf(message);
+    if (codes.isEmpty())
+        return;
+    SetStatus(codes.first(), Jobs::Queued, customId);
+    for (const QString& each : codes.mid(1)) {
+        if (jobs->TaskExisted(each))
+            continue;
+        const QString extra = jobs->StartTask(Jobs::TextToImage, jobs->GetPrompt(Jobs::TextToImage, customId));
+        SetStatus(each, Jobs::Queued, extra);
+    }
+    // A code that this list already shows, as a bound placeholder or from the history, keeps its one tile.
+    QList<QString> fresh;
+    for (const QString& each : codes) {
+        if (!HasPlace(each))
+            fresh << each;
+    }
+    if (!fresh.isEmpty())
+        AddNewItems(fresh, true, false);
+}
+
+AdvancedT2IResultWidget::AdvancedT2IResultWidget(QWidget* parent) : AiDrawingResultWidget(parent)
+{
+    LoadMoreTile()->setFixedSize(ManagerItem::kDefaultSize);
+}
+
+void AdvancedT2IResultWidget::onTransferTask(BackgroundT2ITask* task)
+{
+    const int base = m_placeholderCounter;
+    for (int index = 0; index < task->imageCount(); ++index) {
+        ManagerAiItem* item = NewPendingItem({});
+        item->setState(ItemState::Queued);
+        AddNewItemWithUIItem(QString::number(m_placeholderCounter), item);
+        --m_placeholderCounter;
+    }
+    task->setPlaceholderBase(QString::number(base));
+    connect(task, &BackgroundTask::taskFinished, this, &AdvancedT2IResultWidget::onTaskSubmitted, Qt::QueuedConnection);
+}
+
+void AdvancedT2IResultWidget::onTaskSubmitted(int code, const QString& message, const QVariant& result)
+{
+    int id = message.toInt();
+    if (code > 0) {
+        for (int left = code; left > 0; --left) {
+            auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(QString::number(id)));
+            if (!item)
+                continue;
+            item->setState(ItemState::Failed);
+            item->editText(result.toString());
+            --id;
+        }
+        return;
+    }
+    if (code < 0)
+        return;
+    const QList<QString> list = result.toStringList();
+    if (list.isEmpty())
+        return;
+    const QString& generationId = list.first();
+    for (const QString& each : list.mid(1)) {
+        const QString placeholder = QString::number(id);
+        auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(placeholder));
+        if (!item)
+            continue;
+        --id;
+        SetStatus(each, Jobs::Queued, generationId);
+        // The submission's answer may have reached this list first and given the code a tile of its own.
+        if (IsItemExisted(each)) {
+            RemoveUIItem(placeholder);
+            continue;
+        }
+        DropPlace(each);
+        UpdateItemId(placeholder, each);
+        item->generateCode = each;
+        AddNewItems({each}, false, false);
+    }
+}

@@ -1,0 +1,290 @@
+#include "Panel.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/PageAdvancedT2IWidget.h"
+#include "resources/ai/T2IResultWidget.h"
+#include "shell/Features.h"
+#include "shell/controls/ClickableLabel.h"
+#include "shell/controls/DarkComboBox.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QButtonGroup>
+#include <QJsonArray>
+#include <QTextEdit>
+
+using namespace test;
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+constexpr char kSubmitPath[] = "/aiGenerate/submitAiGenerate";
+constexpr char kUploadPath[] = "/file/requestUploadDemoPost";
+constexpr char kPrompt[] = "猫";
+
+/// The advanced picture page of a resource panel.
+class PicturePage {
+public:
+    explicit PicturePage(SplitManager& panel)
+        : page(qobject_cast<PageAdvancedT2IWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_Draw)))
+    {
+        EXPECT_TRUE(page);
+    }
+
+    template <class Widget>
+    Widget* Find(const char* name) const
+    {
+        return page->content()->findChild<Widget*>(name);
+    }
+
+    QPushButton* Ratio(const QString& text) const
+    {
+        for (auto* button : page->content()->findChildren<QPushButton*>("adv_t2i_ratio_btn")) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
+    }
+
+    void ChooseModel(int index) const { Find<DarkComboBox>("adv_t2i_combo")->setCurrentIndex(index); }
+
+    void ChooseCount(int count) const
+    {
+        const auto combos = page->content()->findChildren<DarkComboBox*>();
+        for (DarkComboBox* combo : combos) {
+            if (combo->findText("4") >= 0)
+                combo->setCurrentText(QString::number(count));
+        }
+    }
+
+    void ChooseStyle(int row) const
+    {
+        QList<ClickableLabel*> pictures;
+        for (auto* label : page->content()->findChildren<ClickableLabel*>()) {
+            if (label->size() == QSize(106, 106))
+                pictures << label;
+        }
+        ASSERT_EQ(pictures.size(), 31);
+        QTest::mouseClick(pictures[row], Qt::LeftButton);
+    }
+
+    /// Shows the form, types the prompt and presses the button.
+    void Submit(const QString& prompt = kPrompt) const
+    {
+        Press(page, "生成图片");
+        Find<QTextEdit>("mTextEdit")->setPlainText(prompt);
+        // Past the guard against a double click.
+        RunEventsFor(std::chrono::milliseconds(550));
+        Press(page->content(), "开始生成");
+    }
+
+    QList<ManagerAiItem*> Results() const
+    {
+        QList<ManagerAiItem*> items;
+        for (ManagerItem* tile : Tiles(page->results()))
+            items << qobject_cast<ManagerAiItem*>(tile);
+        return items;
+    }
+
+    bool AllIn(ItemState state, qsizetype count) const
+    {
+        const auto items = Results();
+        return items.size() == count &&
+               std::ranges::all_of(items, [&](const ManagerAiItem* item) { return item->state() == state; });
+    }
+
+    PageAdvancedT2IWidget* page;
+};
+
+bool EveryJobEnded()
+{
+    std::vector<Jobs::TaskInfo> tasks;
+    Jobs::GetInstance()->GetAllTasks(tasks);
+    return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
+        return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
+    });
+}
+
+QJsonObject LastSubmission(const CloudService& service)
+{
+    const auto submits = service.Requests(kSubmitPath);
+    return submits.isEmpty() ? QJsonObject() : submits.last().Json();
+}
+
+} // namespace
+
+TEST(TextToImage, AStyledRequestForThreePicturesSendsItsBodyAndEachPictureGoesOnTheTimelineAndIntoAnExport)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    PicturePage pictures(*editor.window.findChild<SplitManager*>());
+    pictures.ChooseStyle(3);
+    pictures.ChooseCount(3);
+    pictures.Submit();
+
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    const QJsonObject params{
+        {"ratio", "16:9"}, {"quality", "720p"}, {"style", ""}, {"modelName", "doubao-seedream-5.0"}};
+    EXPECT_EQ(LastSubmission(service), (QJsonObject{{"generateType", "TextToImage"},
+                                                    {"userPrompt", "猫。生成图片的风格是国风水墨。"},
+                                                    {"generateCount", 3},
+                                                    {"params", params}}));
+    EXPECT_TRUE(pictures.page->results()->isVisible());
+
+    // The list hears the submission from the task and from the service's answer: one tile per picture all the same.
+    ASSERT_TRUE(WaitUntil([&] { return pictures.AllIn(ItemState::Finished, 3); })) << pictures.Results().size();
+    RunEventsFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(pictures.Results().size(), 3);
+    EXPECT_TRUE(EveryJobEnded());
+    EXPECT_EQ(pictures.Find<QTextEdit>("mTextEdit")->toPlainText(), kPrompt);
+    for (ManagerAiItem* item : pictures.Results()) {
+        ASSERT_TRUE(WaitUntil([&] { return !item->getCoverImage().isNull(); }));
+        ClickAddIcon(item);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 3; }));
+    const QString film = ScratchPath("pictures.mp4");
+    editor.Export(film);
+    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+}
+
+TEST(TextToImage, TheCodesOfAnAnswerAreSplitAtCommasAndTrimmedOneTilePerCode)
+{
+    CloudService service;
+    service.SetPollsPerJob(0);
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    PicturePage pictures(panel.widget);
+    pictures.ChooseCount(4);
+    service.Answer(kSubmitPath, {{"code", 0}, {"msg", "a, b,,c"}, {"data", QJsonObject()}});
+    pictures.Submit();
+
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto items = pictures.Results();
+        return std::ranges::count_if(items,
+                                     [](const ManagerAiItem* item) { return !item->getGenerateCode().isEmpty(); }) == 3;
+    }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    QStringList codes;
+    for (const ManagerAiItem* item : pictures.Results())
+        codes << item->getGenerateCode();
+    // Four placeholders were shown; the fourth, which got no code, stays queued.
+    EXPECT_EQ(codes.size(), 4);
+    for (const char* code : {"a", "b", "c"})
+        EXPECT_EQ(codes.count(code), 1) << code;
+}
+
+TEST(TextToImage, AHiddenWideRatioIsNotSentAndOwnModelSendsNoReferencePictures)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    PicturePage pictures(panel.widget);
+    const QString first = MakePicture("first.png", {160, 90}, 1);
+    const QString second = MakePicture("second.jpg", {90, 160}, 2);
+    panel.prompts.files << QStringList{first, second};
+    QTest::mouseClick(pictures.Find<QPushButton>("mTitleBtn"), Qt::LeftButton);
+
+    pictures.ChooseModel(1);
+    QTest::mouseClick(pictures.Ratio("21:9"), Qt::LeftButton);
+    pictures.ChooseModel(PageAdvancedT2ISubWidget::kOwnModel);
+    EXPECT_FALSE(pictures.Ratio("21:9")->isVisible());
+    EXPECT_EQ(panel.prompts.texts.size(), 1);
+    pictures.Submit();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    QJsonObject params = LastSubmission(service).value("params").toObject();
+    EXPECT_EQ(params.value("ratio"), "16:9");
+    EXPECT_EQ(params.value("modelName"), "Veldra");
+    EXPECT_FALSE(params.contains("imageResourceIds"));
+    EXPECT_TRUE(service.Requests(kUploadPath).isEmpty());
+
+    // The notice is told once; the named model takes the pictures again, in the order of their tiles.
+    pictures.ChooseModel(1);
+    pictures.ChooseModel(PageAdvancedT2ISubWidget::kOwnModel);
+    pictures.ChooseModel(1);
+    EXPECT_EQ(panel.prompts.texts.size(), 1);
+    QTest::mouseClick(pictures.Ratio("21:9"), Qt::LeftButton);
+    pictures.Submit();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 2; }));
+    params = LastSubmission(service).value("params").toObject();
+    EXPECT_EQ(params.value("ratio"), "21:9");
+    EXPECT_EQ(params.value("modelName"), "qwen-image-2.0-pro");
+    const QJsonArray ids = params.value("imageResourceIds").toArray();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(service.Uploaded(ids[0].toInt()), ReadFile(first));
+    EXPECT_EQ(service.Uploaded(ids[1].toInt()), ReadFile(second));
+    EXPECT_TRUE(WaitUntil([] { return EveryJobEnded(); }));
+}
+
+namespace {
+
+struct Road {
+    const char* name;
+    bool withPicture;
+    const char* path;
+    Fault fault;
+    /// The start of the failure text on every placeholder; empty when the login is asked for instead, after which the
+    /// logout may have emptied the list.
+    const char* text;
+};
+
+const Road kRoads[] = {
+    {"ServiceCut", false, kSubmitPath, {.cut = true}, "任务提交失败: "},
+    {"Http500", false, kSubmitPath, {.status = 500}, "任务提交失败: "},
+    {"Refused", false, kSubmitPath, {.code = 50001, .msg = "余额不足"}, "任务提交失败: 余额不足"},
+    {"LoginExpired", false, kSubmitPath, {.code = 40301}, ""},
+    {"LoginUnknownAfterUpload", true, kSubmitPath, {.code = 40302}, ""},
+    {"UploadRefused", true, kUploadPath, {.status = 500}, "文件上传失败"},
+    {"NoReply", false, kSubmitPath, {.hang = true}, "任务提交失败: "},
+};
+
+} // namespace
+
+class PictureFailure : public ::testing::TestWithParam<Road> {};
+
+TEST_P(PictureFailure, MarksEveryPlaceholderFailedEndsTheJobAndKeepsThePrompt)
+{
+    const Road& road = GetParam();
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    int logins = 0;
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        ++logins;
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    PicturePage pictures(panel.widget);
+    if (road.withPicture) {
+        panel.prompts.files << QStringList{MakePicture("first.png")};
+        QTest::mouseClick(pictures.Find<QPushButton>("mTitleBtn"), Qt::LeftButton);
+    }
+    pictures.ChooseCount(2);
+    service.Script(road.path, road.fault);
+    pictures.Submit();
+
+    if (*road.text) {
+        ASSERT_TRUE(WaitUntil([&] { return pictures.AllIn(ItemState::Failed, 2); }, std::chrono::seconds(30)));
+        for (const ManagerAiItem* item : pictures.Results())
+            EXPECT_TRUE(item->GetText().startsWith(QString::fromUtf8(road.text))) << qPrintable(item->GetText());
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
+        EXPECT_TRUE(WaitUntil([&] {
+            const auto items = pictures.Results();
+            return std::ranges::all_of(items,
+                                       [](const ManagerAiItem* item) { return item->state() == ItemState::Failed; });
+        }));
+    }
+    EXPECT_TRUE(WaitUntil([] { return EveryJobEnded(); }));
+    EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
+    EXPECT_EQ(pictures.Find<QTextEdit>("mTextEdit")->toPlainText(), kPrompt);
+    EXPECT_TRUE(panel->GetClips().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextToImage, PictureFailure, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
