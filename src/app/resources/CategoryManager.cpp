@@ -7,6 +7,7 @@
 #include "resources/PageVideoCompressWidget.h"
 #include "resources/PageVideoTranscodeWidget.h"
 #include "resources/ai/PageAdvancedI2VWidget.h"
+#include "resources/ai/PageAiHighDefinitionFix.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
 #include "resources/ai/PageRemoveWatermarkerWidget.h"
@@ -78,7 +79,7 @@ constexpr TabRow kTabs[] = {
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
     {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印"), Make<PageRemoveWatermarkerWidget>},
-    {Toolbox, AI_HighResolution, QT_TR_NOOP("高清修复")},
+    {Toolbox, AI_HighResolution, QT_TR_NOOP("高清修复"), Make<PageAiHighDefinitionFix>},
     {Toolbox, AI_HighResolutionLocal, QT_TR_NOOP("本地修复"), Make<PageHighResFix>},
 };
 

@@ -23,6 +23,11 @@ def _process_record(state, job):
         result = {"outputMedia": output, "outputMediaInvert": picture, "outputCover": picture}
         result["inputMediaCover"] = picture
         record[kind[0].lower() + kind[1:]] = result
+    elif job.params["processType"] == "SuperResolution":
+        # An upscaling shows the cover that was sent with it while it runs.
+        cover = job.params.get("inputCoverResourceId")
+        shown = state.stored(cover) if cover else state.sample("picture.png", job.id)
+        record["superResolution"] = {"inputMediaCover": shown}
     return record
 
 

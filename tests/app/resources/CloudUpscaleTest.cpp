@@ -1,0 +1,110 @@
+#include "Panel.h"
+
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/PageAiHighDefinitionFix.h"
+#include "resources/ai/SharedAiData.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+using namespace test;
+
+namespace {
+
+constexpr char kInfoPath[] = "/mediaProcess/getMediaProcessInfo";
+
+PageAiHighDefinitionFix* UpscalePage(MainWindow& window)
+{
+    return qobject_cast<PageAiHighDefinitionFix*>(window.switchPage(PageType::Toolbox, PageSubType::AI_HighResolution));
+}
+
+/// Presses the property panel's start button, past its guard against double presses.
+void StartRepair(MainWindow& window)
+{
+    RunEventsFor(std::chrono::milliseconds(550));
+    QPushButton* button = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (QPushButton* each : window.findChildren<QPushButton*>("pushButton_process")) {
+            if (each->isVisible() && each->text() == "开始修复")
+                button = each;
+        }
+        return button != nullptr;
+    }));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+TEST(CloudUpscale, APickedVideoIsRepairedDownloadedAndGoesOnTheTimelineAndIntoAnExport)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    PageAiHighDefinitionFix* page = UpscalePage(editor.window);
+    ASSERT_TRUE(page);
+    const QString video = MakeVideo("D:\\clips\\source.mp4", {.frames = 20});
+    page->AddVideoFile(video);
+    page->AddVideoFile(video);
+    ASSERT_EQ(page->sourceItems().size(), 2);
+    EXPECT_EQ(page->sourceItems()[1]->GetText(), "source.mp4");
+    EXPECT_TRUE(page->sourceItems()[1]->getSelectedStatus());
+    EXPECT_FALSE(page->sourceItems()[0]->getSelectedStatus());
+    EXPECT_EQ(SharedAiData::instance().getFilePath(), video);
+    EXPECT_FALSE(SharedAiData::instance().getFileImage().isNull());
+
+    StartRepair(editor.window);
+    ASSERT_TRUE(WaitUntil([&] { return page->finishedItems().size() == 1; }, std::chrono::seconds(30)));
+    ManagerAiItem* result = page->finishedItems()[0];
+    EXPECT_TRUE(result->isEnabled());
+    EXPECT_EQ(page->currentJob(), 0);
+    const int id = service.Requests(kInfoPath).last().Json()["id"].toInt();
+    EXPECT_EQ(result->GetText(), "id:" + QString::number(id));
+    const QString folder = SharedAiData::instance().getSavePath();
+    ASSERT_TRUE(WaitUntil([&] { return !QDir(folder).entryList({"*.mp4"}, QDir::Files).isEmpty(); }));
+
+    ClickAddIcon(result);
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }, std::chrono::seconds(30)));
+    const QString film = ScratchPath("repaired.mp4");
+    editor.Export(film);
+    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.3);
+
+    // The reset forgets the pick, so that the start button cannot upload a video the page no longer shows.
+    page->clearPage();
+    EXPECT_TRUE(page->sourceItems().isEmpty());
+    EXPECT_TRUE(SharedAiData::instance().getFilePath().isEmpty());
+    EXPECT_TRUE(SharedAiData::instance().getFileImage().isNull());
+}
+
+TEST(CloudUpscale, AFailedJobEndsAndTheOtherIsStillFollowedToItsEnd)
+{
+    CloudService service;
+    service.SetPollsPerJob(0);
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    PageAiHighDefinitionFix* page = UpscalePage(editor.window);
+    ASSERT_TRUE(page);
+    page->AddVideoFile(MakeVideo("first.mp4", {.frames = 10}));
+    StartRepair(editor.window);
+    ASSERT_TRUE(WaitUntil([&] { return page->jobItems().size() == 1; }, std::chrono::seconds(30)));
+    const int older = page->currentJob();
+    page->AddVideoFile(MakeVideo("second.mp4", {.frames = 10}));
+    StartRepair(editor.window);
+    ASSERT_TRUE(WaitUntil([&] { return page->jobItems().size() == 2; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(page->jobItems()[0]->GetText().startsWith("高清进度: ")) << qPrintable(page->jobItems()[0]->GetText());
+
+    // The newest job is the one polled; its failure hands the polling on to the other.
+    const int newest = page->currentJob();
+    ASSERT_NE(newest, older);
+    service.Answer(kInfoPath,
+                   {{"code", 0}, {"msg", "ok"}, {"data", QJsonObject{{"id", newest}, {"processStatus", "Error"}}}});
+    ASSERT_TRUE(WaitUntil([&] { return page->currentJob() == older; }, std::chrono::seconds(10)));
+    EXPECT_EQ(page->jobItems()[0]->state(), ItemState::Failed);
+    service.EndJobs("Complete");
+    ASSERT_TRUE(WaitUntil([&] { return page->finishedItems().size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(page->finishedItems()[1]->isEnabled());
+    EXPECT_EQ(page->currentJob(), 0);
+}
