@@ -13,7 +13,10 @@
 #include "support/Media.h"
 
 #include <QButtonGroup>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTextEdit>
 
 using namespace test;
@@ -287,4 +290,106 @@ TEST_P(PictureFailure, MarksEveryPlaceholderFailedEndsTheJobAndKeepsThePrompt)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextToImage, PictureFailure, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextToImage, ThePromptGuideWritesEveryChoiceAndLeavesOutEmptyFields)
+{
+    Panel panel;
+    PicturePage pictures(panel.widget);
+    Press(pictures.page->content(), "提示词引导");
+    Press(pictures.page->content(), "生成提示词");
+    EXPECT_EQ(panel.prompts.texts, QStringList{"请输入主体描述"});
+    pictures.Find<QLineEdit>("adv_t2i_subject")->setText(" ");
+    Press(pictures.page->content(), "生成提示词");
+    EXPECT_EQ(pictures.Find<QTextEdit>("mTextEdit")->toPlainText(),
+              "请根据下列内容生成图片。主体： 。机位：平视。景别：远景/大全景。视角：第一人称主观视角。");
+}
+
+TEST(TextToImage, TypingAtListsTheReferencePicturesAndAChoiceInsertsItsMention)
+{
+    Panel panel;
+    PicturePage pictures(panel.widget);
+    panel.prompts.files << QStringList{MakePicture("one.png", {60, 40}, 1), MakePicture("two.png", {40, 60}, 2)};
+    QTest::mouseClick(pictures.Find<QPushButton>("mTitleBtn"), Qt::LeftButton);
+    auto* prompt = pictures.Find<QTextEdit>("mTextEdit");
+    auto* popup = pictures.page->content()->findChild<QListWidget*>("refMentionPopup");
+    ASSERT_TRUE(popup);
+    Press(pictures.page, "生成图片");
+    prompt->setFocus();
+    prompt->insertPlainText("画");
+    QTest::keyClicks(prompt, "@");
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(popup->count(), 2);
+    EXPECT_EQ(popup->currentItem()->text(), "图片1");
+    QTest::keyClick(prompt, Qt::Key_2);
+    ASSERT_EQ(popup->count(), 1);
+    EXPECT_EQ(popup->currentItem()->text(), "图片2");
+    // Down on the last entry keeps it.
+    QTest::keyClick(prompt, Qt::Key_Down);
+    QTest::keyClick(prompt, Qt::Key_Return);
+    EXPECT_EQ(prompt->toPlainText(), "画@图片2 ");
+    EXPECT_FALSE(popup->isVisible());
+    QTest::keyClicks(prompt, "@x");
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->item(0)->text(), "无匹配素材");
+    QTest::keyClick(prompt, Qt::Key_Space);
+    EXPECT_FALSE(popup->isVisible());
+
+    pictures.ChooseModel(PageAdvancedT2ISubWidget::kOwnModel);
+    QTest::keyClicks(prompt, "@");
+    EXPECT_FALSE(popup->isVisible());
+}
+
+namespace {
+
+struct HelpRoad {
+    const char* name;
+    bool analysis;
+    Fault fault;
+    /// The prompt box afterwards; with "%1" the first picture's file name.
+    const char* shown;
+};
+
+const HelpRoad kHelpRoads[] = {
+    {"Described", true, {.times = 0}, "一张图片：%1"},
+    {"DescriptionRefused", true, {.code = 50001, .msg = "不支持"}, "图片解析失败: 不支持"},
+    {"DescriptionLoginExpired", true, {.code = 40301}, "窗边睡觉的猫"},
+    {"Translated", false, {.times = 0}, "[en] 窗边睡觉的猫"},
+    {"TranslationFailed", false, {.status = 500}, "窗边睡觉的猫"},
+};
+
+} // namespace
+
+class PromptHelp : public ::testing::TestWithParam<HelpRoad> {};
+
+TEST_P(PromptHelp, EndsWithTheAnswerOrKeepsThePromptAndLeavesTheBoxEditable)
+{
+    const HelpRoad& road = GetParam();
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    PicturePage pictures(panel.widget);
+    const QString picture = MakePicture("shoe.png");
+    panel.prompts.files << QStringList{picture};
+    QTest::mouseClick(pictures.Find<QPushButton>("mTitleBtn"), Qt::LeftButton);
+    auto* prompt = pictures.Find<QTextEdit>("mTextEdit");
+    prompt->setPlainText("窗边睡觉的猫");
+    if (road.fault.times > 0)
+        service.Script(road.analysis ? "/aiPrompt/imageToPrompt" : "/text/translateList", road.fault);
+    if (road.analysis)
+        QTest::mouseClick(pictures.Find<QPushButton>("adv_t2i_btn"), Qt::LeftButton);
+    else
+        QTest::mouseClick(pictures.Find<QPushButton>("adv_t2i_translate"), Qt::LeftButton);
+
+    const QString expected = QString::fromUtf8(road.shown).replace("%1", QFileInfo(picture).fileName());
+    EXPECT_TRUE(WaitUntil([&] { return prompt->toPlainText() == expected && !prompt->isReadOnly(); }))
+        << qPrintable(prompt->toPlainText());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextToImage, PromptHelp, ::testing::ValuesIn(kHelpRoads),
                          [](const auto& info) { return std::string(info.param.name); });

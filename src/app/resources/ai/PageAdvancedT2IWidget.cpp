@@ -18,11 +18,21 @@
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 
+#include "api/U7VideoHttpCallAsync.h"
+#include "foundation/U7StringUtility.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDebug>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 
 int PageAdvancedT2ISubWidget::mGenId = 0;
@@ -80,6 +90,27 @@ constexpr char kSubjectTemplate[] = "[人物/物体]，[场景环境]";
 constexpr char kNegativePrompt[] =
     "低分辨率，模糊，噪点严重，变形，多余元素，色彩失真，皮肤过度磨皮，纹理缺失，水印，文字，低清晰度";
 
+constexpr const char* kCameraOptions[] = {QT_TR_NOOP("平视"), QT_TR_NOOP("俯视"), QT_TR_NOOP("仰视"),
+                                          QT_TR_NOOP("侧拍"), QT_TR_NOOP("斜拍"), QT_TR_NOOP("过肩镜头")};
+constexpr const char* kShotOptions[] = {QT_TR_NOOP("远景/大全景"), QT_TR_NOOP("全景"), QT_TR_NOOP("中景"),
+                                        QT_TR_NOOP("近景"),        QT_TR_NOOP("特写"), QT_TR_NOOP("大特写"),
+                                        QT_TR_NOOP("微距")};
+constexpr const char* kViewOptions[] = {QT_TR_NOOP("第一人称主观视角"), QT_TR_NOOP("第三人称客观视角"),
+                                        QT_TR_NOOP("上帝视角"), QT_TR_NOOP("回忆视角")};
+constexpr const char* kGuideLabels[] = {QT_TR_NOOP("主体"),     QT_TR_NOOP("场景环境"), QT_TR_NOOP("机位"),
+                                        QT_TR_NOOP("情绪氛围"), QT_TR_NOOP("景别"),     QT_TR_NOOP("视角")};
+
+template <std::size_t kCount>
+void FillOptions(QComboBox* combo, const char* const (&options)[kCount])
+{
+    const int index = combo->currentIndex();
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    for (const char* option : options)
+        combo->addItem(QCoreApplication::translate("PageAdvancedT2ISubWidget", option));
+    combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : 0);
+}
+
 QString StylePicture(int row)
 {
     return row == 0 ? QString(kNoStylePicture) : QString(":/image/resources/icon/styles/%1_s.png").arg(row);
@@ -126,11 +157,22 @@ PageAdvancedT2ISubWidget::PageAdvancedT2ISubWidget(QWidget* parent) : PropertyCo
             m_styles.append({tr(kStyleNames[row]), {}, kSubjectTemplate, tr(kStyleNames[row]), kNegativePrompt});
     }
     SetupUI(SetupContentUI(), tr("开始生成"));
+    SetupRefMentionPopup();
     onStyleClicked(0);
     connect(m_model, &QComboBox::currentIndexChanged, this, &PageAdvancedT2ISubWidget::onModelChanged);
+    U7VideoHttpCallAsync* async = U7VideoHttpCallAsync::getInstance();
+    connect(async, &U7VideoHttpCallAsync::imageToPromptFinished, this,
+            &PageAdvancedT2ISubWidget::onImageToPromptFinished);
+    connect(async, &U7VideoHttpCallAsync::httpError, this,
+            [this](int code, const QString&) { onAnalysisRefused(code); });
     connect(ProcessButton(), &QPushButton::clicked, this, &PageAdvancedT2ISubWidget::onProcess);
     // The ratio page is the first one shown.
     Q_EMIT m_tabs[1]->clicked();
+}
+
+PageAdvancedT2ISubWidget::~PageAdvancedT2ISubWidget()
+{
+    hideMentionPopup();
 }
 
 QWidget* PageAdvancedT2ISubWidget::SetupContentUI()
@@ -153,6 +195,9 @@ QWidget* PageAdvancedT2ISubWidget::SetupContentUI()
     m_prompt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Theme::SetStyle(m_prompt, "QTextEdit { background: transparent; border: none; color: @softText;"
                               " font-size: 12px; padding: 0px; }");
+    m_prompt->installEventFilter(this);
+    connect(m_prompt, &QTextEdit::textChanged, this, &PageAdvancedT2ISubWidget::onRefPromptChanged);
+    connect(m_prompt, &QTextEdit::cursorPositionChanged, this, &PageAdvancedT2ISubWidget::onRefPromptChanged);
     inputColumn->addWidget(m_prompt);
     m_referenceRow = new QHBoxLayout();
     m_referenceRow->setContentsMargins(0, 0, 0, 0);
@@ -195,6 +240,23 @@ QWidget* PageAdvancedT2ISubWidget::SetupContentUI()
     m_model->setMinimumWidth(116);
     m_model->addItems({{}, {}, {}});
     modelRow->addWidget(m_model);
+    m_parse = new QPushButton(content);
+    m_parse->setObjectName("adv_t2i_btn");
+    m_parse->setMinimumWidth(104);
+    Theme::SetStyle(m_parse, "QPushButton { background: @control; border: 1px solid @outline; border-radius: 4px;"
+                             " color: @text; font-size: 12px; padding: 4px 8px; }"
+                             "QPushButton:hover { background: @hover; }");
+    connect(m_parse, &QPushButton::clicked, this, &PageAdvancedT2ISubWidget::onParseImage);
+    modelRow->addWidget(m_parse);
+    m_translate = new QPushButton(content);
+    m_translate->setObjectName("adv_t2i_translate");
+    m_translate->setFixedSize(26, 26);
+    m_translate->setIcon(QIcon(":/icon/resources/icon/pictureAgent/Trans.png"));
+    m_translate->setIconSize({26, 26});
+    Theme::SetStyle(m_translate, "QPushButton { background: transparent; border: none; }"
+                                 "QPushButton:hover { background: @control; }");
+    connect(m_translate, &QPushButton::clicked, this, &PageAdvancedT2ISubWidget::onTransPrompt);
+    modelRow->addWidget(m_translate);
     modelRow->addStretch();
     modelSection->addLayout(modelRow);
     column->addLayout(modelSection);
@@ -204,7 +266,7 @@ QWidget* PageAdvancedT2ISubWidget::SetupContentUI()
     m_tabPages = new QStackedWidget(content);
     m_tabPages->setObjectName("stackedWidget");
     m_tabPages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    for (QWidget* page : {SetupStyleUI(), SetupRatioUI()}) {
+    for (QWidget* page : {SetupStyleUI(), SetupRatioUI(), SetupPromptUI()}) {
         auto* tab = new QPushButton(content);
         tab->setFixedSize(90, 22);
         tab->setCursor(Qt::PointingHandCursor);
@@ -357,6 +419,15 @@ void PageAdvancedT2ISubWidget::retranslateUi()
     m_model->setItemText(kOwnModel, tr("Veldra"));
     m_tabs[0]->setText(tr("风格"));
     m_tabs[1]->setText(tr("画面比例"));
+    m_tabs[2]->setText(tr("提示词引导"));
+    m_parse->setText(tr("一键解析"));
+    for (int row = 0; row < m_guideLabels.size(); ++row)
+        m_guideLabels[row]->setText(tr(kGuideLabels[row]));
+    m_subject->setPlaceholderText(tr("输入，例如一个人"));
+    m_scene->setPlaceholderText(tr("输入，例如一片广袤的森林"));
+    m_mood->setPlaceholderText(tr("输入，例如兴高采烈"));
+    m_compose->setText(tr("生成提示词"));
+    retranslateComboOptions();
     m_qualityLabel->setText(tr("图像质量"));
     m_standard->setText(tr("480P"));
     m_high->setText(tr("高清2k"));
@@ -384,6 +455,8 @@ void PageAdvancedT2ISubWidget::onModelChanged(int index)
     m_upload->setEnabled(!own);
     for (ImagePreviewItem2* tile : m_references)
         tile->setEnabled(!own);
+    if (!m_insertingMention)
+        updateMentionPopup();
     QAbstractButton* wide = m_ratios->button(kWideRatio);
     // A hidden ratio cannot be unchecked by the user, so it must not stay the one that is sent.
     if (wide->isChecked() && (own || index == 0))
@@ -414,6 +487,8 @@ void PageAdvancedT2ISubWidget::onUploadImage()
         m_references << tile;
     }
     m_upload->setVisible(m_references.size() < kReferenceLimit);
+    if (!m_insertingMention)
+        updateMentionPopup();
 }
 
 void PageAdvancedT2ISubWidget::RemoveReference(ImagePreviewItem2* tile)
@@ -423,6 +498,8 @@ void PageAdvancedT2ISubWidget::RemoveReference(ImagePreviewItem2* tile)
     tile->setParent(nullptr);
     tile->deleteLater();
     m_upload->show();
+    if (!m_insertingMention)
+        updateMentionPopup();
 }
 
 QList<QString> PageAdvancedT2ISubWidget::ReferencePaths() const
@@ -498,4 +575,330 @@ void PageAdvancedT2IWidget::retranslateSubPageTitles()
 void PageAdvancedT2IWidget::onSwitchToResult()
 {
     SwitchToSubPage(m_results);
+}
+
+QWidget* PageAdvancedT2ISubWidget::SetupPromptUI()
+{
+    auto* page = new QWidget();
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(6);
+    const auto addRow = [&](QWidget* field) {
+        auto* row = new QHBoxLayout();
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        auto* label = new QLabel(page);
+        label->setFixedWidth(72);
+        Theme::SetStyle(label, "QLabel { color: @softText; font-size: 12px; }");
+        m_guideLabels << label;
+        row->addWidget(label);
+        row->addWidget(field);
+        column->addLayout(row);
+    };
+    const auto lineEdit = [&](const char* name) {
+        auto* edit = new QLineEdit(page);
+        edit->setObjectName(name);
+        edit->setMinimumHeight(26);
+        Theme::SetStyle(edit, "QLineEdit { background: @button; border: none; border-radius: 4px; color: @text;"
+                              " font-size: 12px; padding: 0 6px; }");
+        return edit;
+    };
+    const auto combo = [&] {
+        auto* box = new DarkComboBox(page);
+        box->setObjectName("adv_t2i_combo");
+        box->setMinimumWidth(130);
+        return box;
+    };
+    m_subject = lineEdit("adv_t2i_subject");
+    m_scene = lineEdit("adv_t2i_edit");
+    m_camera = combo();
+    m_mood = lineEdit("adv_t2i_edit");
+    m_shot = combo();
+    m_view = combo();
+    for (QWidget* field : std::initializer_list<QWidget*>{m_subject, m_scene, m_camera, m_mood, m_shot, m_view})
+        addRow(field);
+    auto* buttonRow = new QHBoxLayout();
+    buttonRow->addStretch();
+    m_compose = new QPushButton(page);
+    m_compose->setFixedSize(112, 24);
+    Theme::SetStyle(m_compose, "QPushButton { color: @text; background: @accent; border: 1px solid @accent;"
+                               " border-radius: 4px; }");
+    connect(m_compose, &QPushButton::clicked, this, &PageAdvancedT2ISubWidget::genPrompt);
+    buttonRow->addWidget(m_compose);
+    column->addLayout(buttonRow);
+    column->addStretch();
+    return page;
+}
+
+void PageAdvancedT2ISubWidget::retranslateComboOptions()
+{
+    FillOptions(m_camera, kCameraOptions);
+    FillOptions(m_view, kViewOptions);
+    FillOptions(m_shot, kShotOptions);
+}
+
+void PageAdvancedT2ISubWidget::genPrompt()
+{
+    if (m_subject->text().isEmpty()) {
+        Prompts::Information(this, tr("缺少主体"), tr("请输入主体描述"));
+        return;
+    }
+    QString prompt = "请根据下列内容生成图片。主体：" + m_subject->text() + "。";
+    if (!m_scene->text().isEmpty())
+        prompt += "场景环境：" + m_scene->text() + "。";
+    if (!m_mood->text().isEmpty())
+        prompt += "情绪氛围：" + m_mood->text() + "。";
+    prompt += "机位：" + m_camera->currentText() + "。";
+    prompt += "景别：" + m_shot->currentText() + "。";
+    prompt += "视角：" + m_view->currentText() + "。";
+    m_prompt->setPlainText(prompt);
+}
+
+void PageAdvancedT2ISubWidget::onParseImage()
+{
+    const QList<QString> paths = ReferencePaths();
+    if (paths.isEmpty()) {
+        Prompts::Information(this, tr("缺少图片"), tr("请上传一张图片，然后解析图片内容"));
+        return;
+    }
+    if (paths.size() > 1 && !Prompts::Question(this, tr("已上传多张图片"), tr("是否使用第一张图片进行解析？")))
+        return;
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
+    if (token.isEmpty() || m_analysing)
+        return;
+    m_promptBeforeAnalysis = m_prompt->toPlainText();
+    m_analysing = true;
+    U7VideoHttpCallAsync::getInstance()->imageToPrompt(paths.first(), token);
+    m_prompt->setPlainText(tr("图片解析中..."));
+    m_prompt->setReadOnly(true);
+}
+
+void PageAdvancedT2ISubWidget::onImageToPromptFinished(int code, const QString& message, const QString& prompt)
+{
+    // Every page that asks for a description hears every answer.
+    if (!std::exchange(m_analysing, false))
+        return;
+    m_prompt->setReadOnly(false);
+    m_prompt->setPlainText(code == 0 ? prompt : tr("图片解析失败: %1").arg(message));
+}
+
+void PageAdvancedT2ISubWidget::onAnalysisRefused(int code)
+{
+    if (!m_analysing || !cloud::IsLoginExpired(code))
+        return;
+    m_analysing = false;
+    m_prompt->setReadOnly(false);
+    m_prompt->setPlainText(m_promptBeforeAnalysis);
+}
+
+void PageAdvancedT2ISubWidget::onTransPrompt()
+{
+    const QString text = m_prompt->toPlainText();
+    if (text.isEmpty())
+        return;
+    const QString target = U7StringUtility::CheckStringLanguage(text) == u"zh" ? "en" : "zh";
+    const QPointer self(this);
+    const QStringList translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target);
+    if (!self)
+        return;
+    // A failed translation gives nothing back; the user's prompt stays.
+    const QString joined = translated.join(QString());
+    if (joined.isEmpty()) {
+        Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
+        return;
+    }
+    m_prompt->setPlainText(joined);
+}
+
+void PageAdvancedT2ISubWidget::SetupRefMentionPopup()
+{
+    m_mentionPopup = new QListWidget(this);
+    m_mentionPopup->setObjectName("refMentionPopup");
+    m_mentionPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
+                                   Qt::WindowDoesNotAcceptFocus);
+    m_mentionPopup->setAttribute(Qt::WA_ShowWithoutActivating);
+    m_mentionPopup->setFocusPolicy(Qt::NoFocus);
+    m_mentionPopup->viewport()->setFocusPolicy(Qt::NoFocus);
+    m_mentionPopup->setMouseTracking(true);
+    m_mentionPopup->viewport()->setMouseTracking(true);
+    m_mentionPopup->setIconSize({36, 36});
+    m_mentionPopup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_mentionPopup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Theme::SetStyle(m_mentionPopup,
+                    "QListWidget { background: @field; border: 1px solid @line; border-radius: 6px; color: @text;"
+                    " font-size: 12px; padding: 4px; }"
+                    "QListWidget::item { padding: 4px 8px; border-radius: 4px; }"
+                    "QListWidget::item:selected { background: @accent; }"
+                    "QListWidget::item:hover { background: rgba(85, 82, 255, 0.35); }");
+    m_mentionPopup->hide();
+    connect(m_mentionPopup, &QListWidget::itemClicked, this, &PageAdvancedT2ISubWidget::onMentionImageChosen);
+}
+
+bool PageAdvancedT2ISubWidget::getCurrentMentionRange(int& start, QString& query) const
+{
+    start = -1;
+    query.clear();
+    if (!m_prompt)
+        return false;
+    const QString text = m_prompt->toPlainText();
+    const int cursor = std::min(m_prompt->textCursor().position(), static_cast<int>(text.size()));
+    for (int index = cursor - 1; index >= 0; --index) {
+        const QChar character = text[index];
+        if (character == u'@') {
+            start = index;
+            query = text.mid(index + 1, cursor - index - 1);
+            return true;
+        }
+        if (character.isSpace() || character == QChar::ParagraphSeparator)
+            return false;
+    }
+    return false;
+}
+
+void PageAdvancedT2ISubWidget::onRefPromptChanged()
+{
+    if (!m_insertingMention)
+        updateMentionPopup();
+}
+
+void PageAdvancedT2ISubWidget::updateMentionPopup()
+{
+    if (!m_mentionPopup)
+        return;
+    int start = -1;
+    QString query;
+    if (!refMentionEnabled() || !getCurrentMentionRange(start, query)) {
+        hideMentionPopup();
+        return;
+    }
+    QString signature = query;
+    for (const QString& path : ReferencePaths())
+        signature += u'|' + path;
+    if (signature != m_mentionSignature || m_mentionPopup->count() == 0) {
+        m_mentionSignature = signature;
+        rebuildMentionPopupItems(query);
+    }
+    const int height = std::max(44, std::min(m_mentionPopup->count() * 44 + 10, 188));
+    m_mentionPopup->resize(200, height);
+    const QRect cursorRect = m_prompt->cursorRect();
+    QPoint place = m_prompt->viewport()->mapToGlobal(QPoint(cursorRect.left(), cursorRect.bottom() + 4));
+    if (const QScreen* screen = QGuiApplication::screenAt(place)) {
+        const QRect area = screen->availableGeometry();
+        if (place.y() + height > area.bottom())
+            place.setY(m_prompt->viewport()->mapToGlobal(cursorRect.topLeft()).y() - height - 4);
+        if (place.x() + 200 > area.right())
+            place.setX(area.right() - 200);
+        if (place.x() < area.left())
+            place.setX(area.left());
+    }
+    m_mentionPopup->move(place);
+    if (m_mentionPopup->isHidden()) {
+        m_mentionPopup->show();
+        if (!std::exchange(m_appFilterInstalled, true))
+            qApp->installEventFilter(this);
+    }
+}
+
+void PageAdvancedT2ISubWidget::rebuildMentionPopupItems(const QString& query)
+{
+    const QListWidgetItem* current = m_mentionPopup->currentItem();
+    const int remembered = current ? current->data(Qt::UserRole).toInt() : -1;
+    m_mentionPopup->clear();
+    for (int index = 0; index < m_references.size(); ++index) {
+        const QString label = tr("图片%1").arg(index + 1);
+        const QString path = m_references[index]->ImageFile();
+        const QString fileName = QFileInfo(path).fileName();
+        if (!query.isEmpty() && !label.contains(query, Qt::CaseInsensitive) &&
+            !fileName.contains(query, Qt::CaseInsensitive))
+            continue;
+        auto* row = new QListWidgetItem(label, m_mentionPopup);
+        if (const QImage picture(path); !picture.isNull())
+            row->setIcon(QPixmap::fromImage(picture.scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        row->setSizeHint({188, 44});
+        row->setData(Qt::UserRole, index);
+        if (index == remembered)
+            m_mentionPopup->setCurrentItem(row);
+    }
+    if (m_mentionPopup->count() > 0) {
+        if (!m_mentionPopup->currentItem())
+            m_mentionPopup->setCurrentRow(0);
+        return;
+    }
+    auto* row = new QListWidgetItem(m_references.isEmpty() ? tr("请先上传参考图") : tr("无匹配素材"), m_mentionPopup);
+    row->setFlags(Qt::NoItemFlags);
+    row->setData(Qt::UserRole, -1);
+    row->setSizeHint({188, 36});
+}
+
+bool PageAdvancedT2ISubWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_mentionPopup || !m_mentionPopup->isVisible())
+        return PropertyContentWidgetBase::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (!m_mentionPopup->frameGeometry().contains(at))
+            hideMentionPopup();
+        return false;
+    }
+    if (watched != m_prompt || event->type() != QEvent::KeyPress)
+        return PropertyContentWidgetBase::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Escape: hideMentionPopup(); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (const QListWidgetItem* row = m_mentionPopup->currentItem(); row && (row->flags() & Qt::ItemIsEnabled)) {
+            insertRefMention(row->data(Qt::UserRole).toInt());
+            return true;
+        }
+        return false;
+    case Qt::Key_Up: moveMentionSelection(-1); return true;
+    case Qt::Key_Down: moveMentionSelection(1); return true;
+    default: return false;
+    }
+}
+
+void PageAdvancedT2ISubWidget::moveMentionSelection(int step)
+{
+    if (!m_mentionPopup->isVisible() || m_mentionPopup->count() == 0)
+        return;
+    const int current = m_mentionPopup->currentRow();
+    const int target = std::clamp(current < 0 ? step : current + step, 0, m_mentionPopup->count() - 1);
+    if (QListWidgetItem* row = m_mentionPopup->item(target); row && (row->flags() & Qt::ItemIsEnabled))
+        m_mentionPopup->setCurrentRow(target);
+}
+
+void PageAdvancedT2ISubWidget::onMentionImageChosen(QListWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (const int index = item->data(Qt::UserRole).toInt(); index >= 0 && index < m_references.size())
+        insertRefMention(index);
+}
+
+void PageAdvancedT2ISubWidget::insertRefMention(int index)
+{
+    int start = -1;
+    QString query;
+    if (index < 0 || index >= m_references.size() || !getCurrentMentionRange(start, query))
+        return;
+    const QString mention = tr("@图片%1 ").arg(index + 1);
+    m_insertingMention = true;
+    QTextCursor cursor = m_prompt->textCursor();
+    cursor.setPosition(start);
+    cursor.setPosition(start + 1 + static_cast<int>(query.size()), QTextCursor::KeepAnchor);
+    cursor.insertText(mention);
+    m_prompt->setTextCursor(cursor);
+    m_insertingMention = false;
+    hideMentionPopup();
+}
+
+void PageAdvancedT2ISubWidget::hideMentionPopup()
+{
+    if (!m_mentionPopup)
+        return;
+    m_mentionPopup->hide();
+    m_mentionPopup->clear();
+    m_mentionSignature.clear();
+    if (std::exchange(m_appFilterInstalled, false))
+        qApp->removeEventFilter(this);
 }

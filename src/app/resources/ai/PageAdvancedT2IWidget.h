@@ -15,6 +15,9 @@ class ImagePreviewItem2;
 class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class U7TextEdit;
@@ -39,6 +42,7 @@ public:
     static constexpr int kReferenceLimit = 5;
 
     explicit PageAdvancedT2ISubWidget(QWidget* parent = nullptr);
+    ~PageAdvancedT2ISubWidget() override;
 
     void retranslateUi() override;
     QWidget* SetupContentUI() override;
@@ -47,6 +51,12 @@ public:
     QString styleDisplayName(int row) const;
     QString styleButtonCaption(int row) const;
     int selectedStyle() const { return m_selectedStyle; }
+
+    /// Puts the mention of the reference picture at `index` where the one being typed stands.
+    void insertRefMention(int index);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void transferTask(BackgroundT2ITask* task);
@@ -58,6 +68,24 @@ private:
     void onStyleClicked(int row);
     void onProcess();
     void RemoveReference(ImagePreviewItem2* tile);
+    void onTransPrompt();
+    void onParseImage();
+    void onImageToPromptFinished(int code, const QString& message, const QString& prompt);
+    /// A refused login answers the analysis with no result: the prompt box must not stay busy.
+    void onAnalysisRefused(int code);
+    void genPrompt();
+    void onRefPromptChanged();
+    void onMentionImageChosen(QListWidgetItem* item);
+
+    QWidget* SetupPromptUI();
+    void SetupRefMentionPopup();
+    void retranslateComboOptions();
+    bool refMentionEnabled() const { return !IsOwnModel(); }
+    bool getCurrentMentionRange(int& start, QString& query) const;
+    void updateMentionPopup();
+    void rebuildMentionPopupItems(const QString& query);
+    void hideMentionPopup();
+    void moveMentionSelection(int step);
 
     QWidget* SetupRatioUI();
     QWidget* SetupStyleUI();
@@ -89,6 +117,26 @@ private:
     QLabel* m_countLabel = nullptr;
     DarkComboBox* m_count = nullptr;
     bool m_ownModelNoticePending = true;
+
+    QPushButton* m_parse = nullptr;
+    QPushButton* m_translate = nullptr;
+    /// The prompt as it was before an analysis, put back when none comes.
+    QString m_promptBeforeAnalysis;
+    bool m_analysing = false;
+
+    QList<QLabel*> m_guideLabels;
+    QLineEdit* m_subject = nullptr;
+    QLineEdit* m_scene = nullptr;
+    QLineEdit* m_mood = nullptr;
+    DarkComboBox* m_camera = nullptr;
+    DarkComboBox* m_shot = nullptr;
+    DarkComboBox* m_view = nullptr;
+    QPushButton* m_compose = nullptr;
+
+    QListWidget* m_mentionPopup = nullptr;
+    QString m_mentionSignature;
+    bool m_appFilterInstalled = false;
+    bool m_insertingMention = false;
 
     /// The number of the next request's id, shared by every page of the run.
     static int mGenId;

@@ -111,6 +111,8 @@ void PageAiHighDefinitionFix::retranslateUi()
     auto* history = static_cast<ItemButton*>(m_tiles[1]);
     source->button()->setText(tr("视频修复"));
     source->label()->setText(tr("添加MP4格式不大于300MB"));
+    // Wider than the tile in a single line.
+    source->label()->setWordWrap(true);
     history->label()->setText(tr("加载高清历史视频"));
 }
 
