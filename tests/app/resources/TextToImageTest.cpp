@@ -3,6 +3,7 @@
 #include "foundation/GenerationTaskManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAdvancedT2IWidget.h"
+#include "resources/ai/PageT2IWidget.h"
 #include "resources/ai/T2IResultWidget.h"
 #include "shell/Features.h"
 #include "shell/controls/ClickableLabel.h"
@@ -393,3 +394,40 @@ TEST_P(PromptHelp, EndsWithTheAnswerOrKeepsThePromptAndLeavesTheBoxEditable)
 
 INSTANTIATE_TEST_SUITE_P(TextToImage, PromptHelp, ::testing::ValuesIn(kHelpRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextToImage, TheBasicPageSubmitsItsDefaultsOnceAndItsListFollowsThePictures)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    PageT2IWidget page;
+    page.resize(520, 600);
+    page.show();
+    auto* prompt = page.form()->findChild<QTextEdit*>("textEdit");
+    Press(page.form(), "开始生成");
+    EXPECT_EQ(panel.prompts.texts, QStringList{"请输入图片的描述"});
+
+    prompt->setPlainText("  海边的灯塔 ");
+    RunEventsFor(std::chrono::milliseconds(550));
+    Press(page.form(), "开始生成");
+    // A second press within the guard is ignored.
+    RunEventsFor(std::chrono::milliseconds(300));
+    Press(page.form(), "开始生成");
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kSubmitPath).isEmpty(); }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    ASSERT_EQ(service.Requests(kSubmitPath).size(), 1);
+    const QJsonObject params{{"ratio", "16:9"}, {"quality", "480p"}, {"style", "realist"}, {"modelName", "Veldra"}};
+    EXPECT_EQ(
+        LastSubmission(service),
+        (QJsonObject{
+            {"generateType", "TextToImage"}, {"userPrompt", "海边的灯塔"}, {"generateCount", 1}, {"params", params}}));
+    EXPECT_TRUE(page.results()->isVisible());
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<ManagerItem*> tiles = Tiles(page.results());
+        // The history may have listed it already, finished.
+        const ItemState state = tiles.size() == 1 ? qobject_cast<ManagerAiItem*>(tiles[0])->state() : ItemState::None;
+        return state == ItemState::Finished || state == ItemState::Ready;
+    }));
+    EXPECT_EQ(Tiles(page.results())[0]->GetText(), "海边的灯塔");
+    EXPECT_EQ(prompt->toPlainText(), "  海边的灯塔 ");
+}
