@@ -242,21 +242,37 @@ TEST_P(EraserFailure, WarnsEndsTheJobAndLeavesTheClipAsItWas)
 INSTANTIATE_TEST_SUITE_P(Roads, EraserFailure, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Eraser, ACutDownloadWarnsAndLeavesNeitherAFileNorAChangedClip)
+struct DownloadRoad {
+    const char* name;
+    Fault fault;
+    QString message;
+};
+
+const DownloadRoad kDownloadRoads[] = {
+    {"Cut", {.cut = true}, "下载失败"},
+    {"NotAVideo", {.body = QByteArray("no video in here")}, "无法打开擦除后的视频"},
+};
+
+class EraserDownload : public Eraser, public testing::WithParamInterface<DownloadRoad> {};
+
+TEST_P(EraserDownload, WarnsAndLeavesNeitherAFileNorAChangedClip)
 {
     service.SetPollsPerJob(0);
     DrawBox();
     PressErase();
     ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
     const int job = service.Requests(kPoll).first().Json()["id"].toInt();
-    service.Script(QString("/media/%1-video.mp4").arg(job), {.cut = true});
+    service.Script(QString("/media/%1-video.mp4").arg(job), GetParam().fault);
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::minutes(1)));
-    EXPECT_EQ(editor.prompts.texts.value(0), "下载失败");
+    EXPECT_EQ(editor.prompts.texts.value(0), GetParam().message);
     EXPECT_EQ(clip->GetFilepath(), source);
     const QString draftFolder = U7DraftResourceMgr::GetInstance().GetProjectPath();
     ASSERT_FALSE(draftFolder.isEmpty());
     EXPECT_TRUE(QDir(draftFolder).entryList({"*_erased*"}).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, EraserDownload, testing::ValuesIn(kDownloadRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "shell/controls/VoiceListWidget.h"
 
 #include "support/AppEditor.h"
+#include "support/AppInput.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Servers.h"
@@ -450,9 +451,12 @@ TEST_F(DigitalHuman, TheHistoryShowsEachRecordByItsStateAndADeletionNeedsTheServ
 
     service.Answer(kDelete, {{"code", 0}, {"data", "ok"}});
     service.Answer(kDelete, {{"code", 0}, {"data", "删除成功"}});
-    Q_EMIT done->actionTriggered(ManagerItem::Delete, done);
+    // The first answer is no success: the item stays.
+    test::ChooseFromMenu(done, "删除此项");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kDelete).size() == 1; }));
+    RunEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(human->Results().size(), 2);
-    Q_EMIT done->actionTriggered(ManagerItem::Delete, done);
+    test::ChooseFromMenu(done, "删除此项");
     EXPECT_TRUE(WaitUntil([&] { return human->Results().size() == 1; }));
     const QList<LoggedRequest> deletes = service.Requests(kDelete);
     ASSERT_EQ(deletes.size(), 2);
@@ -519,21 +523,20 @@ TEST(VoiceList, PlaysADemoOnlyWhileThePointerIsOnItsTile)
     CloudService service;
     Panel panel;
     VoiceListWidget list;
-    list.show();
+    ASSERT_TRUE(ShowActive(list));
     ASSERT_TRUE(WaitUntil([&] { return !list.findChildren<VoiceUIItem*>().isEmpty(); }));
     VoiceUIItem* tile = list.findChildren<VoiceUIItem*>().first();
     auto* play = tile->findChild<QPushButton*>("pushButton_play");
     EXPECT_FALSE(play->isVisible());
-    const auto hover = [tile](QEvent::Type type) {
-        const QPointF at = tile->rect().center();
-        QHoverEvent event(type, at, tile->mapToGlobal(at), at);
-        QApplication::sendEvent(tile, &event);
-    };
-    hover(QEvent::HoverEnter);
+    // The pointer goes onto the tile and then off it, as the mouse moves it.
+    QTest::mouseMove(tile, tile->rect().center());
     ASSERT_TRUE(WaitUntil([&] { return play->isVisible(); }));
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return tile->IsPlaying(); })) << qPrintable(tile->previewUrl);
-    hover(QEvent::HoverLeave);
+    const QPoint outside = list.mapFromGlobal(tile->mapToGlobal(QPoint(tile->width() + 40, tile->height() + 40)));
+    ASSERT_TRUE(list.rect().contains(outside));
+    QTest::mouseMove(&list, outside);
+    ASSERT_TRUE(WaitUntil([&] { return !play->isVisible(); }));
     EXPECT_FALSE(play->isVisible());
     EXPECT_FALSE(tile->IsPlaying());
 }

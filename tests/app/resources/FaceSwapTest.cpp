@@ -231,9 +231,11 @@ TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
     EXPECT_EQ(Item()->GetText(), "id:" + job);
 
     service.Script("/mediaProcess/deleteMediaProcess", {.status = 500});
-    Q_EMIT Item()->actionTriggered(ManagerItem::Delete, Item());
+    ChooseFromMenu(Item(), "删除此项");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/mediaProcess/deleteMediaProcess").size() == 1; }));
+    RunEventsFor(std::chrono::milliseconds(200));
     ASSERT_EQ(Tiles(page).size(), 1);
-    Q_EMIT Item()->actionTriggered(ManagerItem::Delete, Item());
+    ChooseFromMenu(Item(), "删除此项");
     EXPECT_TRUE(WaitUntil([&] { return Tiles(page).isEmpty(); }));
     EXPECT_EQ(service.Requests("/mediaProcess/deleteMediaProcess").last().Json()["id"].toInt(), job.toInt());
 }

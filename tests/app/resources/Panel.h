@@ -10,7 +10,9 @@
 #include "support/AppSession.h"
 #include "support/Wait.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QPointer>
 #include <QProcess>
@@ -54,6 +56,24 @@ inline QStringList Names(QWidget* page)
 inline void ClickAddIcon(ManagerItem* item)
 {
     QTest::mouseClick(item, Qt::LeftButton, {}, item->AddIconRect().center());
+}
+
+/// Opens the tile's context menu as a right click does and runs its entry of that text; fails when the menu or the
+/// entry is not there.
+inline void ChooseFromMenu(ManagerItem* item, const QString& text)
+{
+    ASSERT_TRUE(item);
+    const QPoint at = item->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, item->mapToGlobal(at));
+    QApplication::sendEvent(item, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_TRUE(menu) << "no menu for " << qPrintable(item->GetText());
+    const QList<QAction*> entries = menu->findChildren<QAction*>();
+    const auto entry = std::ranges::find(entries, text, &QAction::text);
+    const bool found = entry != entries.end();
+    menu->hide();
+    ASSERT_TRUE(found) << qPrintable(text);
+    (*entry)->trigger();
 }
 
 /// Runs `answer` on the next modal dialog of that class, from inside its event loop.

@@ -415,7 +415,9 @@ void VideoColorRubberPropertySub::OnDownloaded(int task, bool ok, const QString&
     const QString previous = clip->GetFilepath();
     qDebug() << "Download finished" << info.jobId << "_clip ptr record" << previous;
     if (!QFile::rename(part, output) || !SetFile(*clip, output, 0, 0)) {
+        // The clip keeps the file it had; a result it cannot play stays out of the draft.
         QFile::remove(part);
+        QFile::remove(output);
         Prompts::Warning(this, tr("提示"), tr("无法打开擦除后的视频"));
         EndTask(task);
         return;
