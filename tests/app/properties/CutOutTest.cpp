@@ -165,14 +165,19 @@ struct FailureCase {
     const char* name;
     const char* path;
     Fault fault;
+    QString message;
     QString status = {}; ///< How the job ends, when it was accepted.
 };
 
 const FailureCase kFailures[] = {
-    {"RefusedUpload", kAnnounce, {.code = 500}}, {"SubmitRefused", kSubmit, {.code = 20001}},
-    {"SubmitHttp500", kSubmit, {.status = 500}}, {"SubmitLoginExpired", kSubmit, {.code = 40302}},
-    {"PollRefused", kPoll, {.code = 20001}},     {"PollHttp500", kPoll, {.status = 500}},
-    {"JobErrorUpperCase", "", {}, "ERROR"},      {"JobErrorTitleCase", "", {}, "Error"},
+    {"RefusedUpload", kAnnounce, {.code = 500}, "图像抠图提交失败"},
+    {"SubmitRefused", kSubmit, {.code = 20001}, "提交图像抠图任务失败"},
+    {"SubmitHttp500", kSubmit, {.status = 500}, "提交图像抠图任务失败"},
+    {"SubmitLoginExpired", kSubmit, {.code = 40302}, "请先登录"},
+    {"PollRefused", kPoll, {.code = 20001, .msg = "lost"}, "图像抠图任务失败,原因: lost"},
+    {"PollHttp500", kPoll, {.status = 500}, "图像抠图任务失败,原因: "},
+    {"JobErrorUpperCase", "", {}, "图像抠图任务失败", "ERROR"},
+    {"JobErrorTitleCase", "", {}, "图像抠图任务失败", "Error"},
 };
 
 class CutOutFailure : public CutOut, public testing::WithParamInterface<FailureCase> {};
@@ -192,6 +197,12 @@ TEST_P(CutOutFailure, EndsTheProgressLeavesTheStickerUncutAndPollsNoMore)
     }
     ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
     EXPECT_TRUE(sticker->GetCutoutImage().isEmpty());
+    // Told once, with the job's reason.
+    ASSERT_FALSE(draft.prompts.texts.isEmpty());
+    EXPECT_EQ(draft.prompts.texts.count(draft.prompts.texts.last()), 1)
+        << draft.prompts.texts.join(" | ").toStdString();
+    EXPECT_TRUE(draft.prompts.texts.last().startsWith(failure.message))
+        << draft.prompts.texts.join(" | ").toStdString();
     const qsizetype polls = service.Requests(kPoll).size();
     RunEventsFor(std::chrono::milliseconds(2500));
     EXPECT_EQ(service.Requests(kPoll).size(), polls);

@@ -146,7 +146,8 @@ void DecalCutOutManager::onCutoutFinished(int code, const QString& message, cons
     m_running.erase(running);
 
     const QStringList files = message.split('|');
-    if (code == 0 && files.size() == 3 && AllExist({files[0], files[1], files[2]})) {
+    const bool made = code == 0 && files.size() == 3 && AllExist({files[0], files[1], files[2]});
+    if (made) {
         if (m_results.size() >= kMaxResults)
             m_results.erase(m_results.begin());
         m_results.push_back({source, files[0], files[1], files[2]});
@@ -161,8 +162,11 @@ void DecalCutOutManager::onCutoutFinished(int code, const QString& message, cons
         if (applied)
             cutter.Preview(cutter.GetCurTime());
     }
-    for (const QString& clipId : clipIds)
+    for (const QString& clipId : clipIds) {
+        if (!made)
+            Q_EMIT CutoutFailed(clipId, code == 0 || message.isEmpty() ? tr("图像抠图任务失败") : message);
         Q_EMIT CutoutTaskStatusUpdate(clipId, 100);
+    }
 }
 
 DecalCutOutTask::DecalCutOutTask(const QString& clipId) : BackgroundUploadTask(clipId), m_clipId(clipId) {}

@@ -38,6 +38,8 @@ public:
 Q_SIGNALS:
     /// 0 when a sticker's job starts, 100 when it has ended, whether it succeeded or not.
     void CutoutTaskStatusUpdate(const QString& clipId, int percent);
+    /// The job ended without a cut-out: once for each sticker that waited for it, before its 100.
+    void CutoutFailed(const QString& clipId, const QString& reason);
 
 private:
     /// The stickers that wait for the job of one source picture, and what they were last told.

@@ -6,6 +6,7 @@
 #include "clips/VisualParams.h"
 #include "editing/U7Cutter.h"
 #include "kit/Labels.h"
+#include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "properties/video/DecalCutOutManager.h"
 #include "shell/controls/DoubleNumberBox.h"
@@ -124,6 +125,12 @@ void VideoColorFilterPropetySub::AddCutoutRows()
                            ClipValue::Parameter("cut_out_edge", 0));
     connect(DecalCutOutManager::GetInstance(), &DecalCutOutManager::CutoutTaskStatusUpdate, this,
             &VideoColorFilterPropetySub::onCutoutTaskUpdate);
+    // The sticker keeps its own picture; the user is told why, as its progress ends.
+    connect(DecalCutOutManager::GetInstance(), &DecalCutOutManager::CutoutFailed, this,
+            [this](const QString& clipId, const QString& reason) {
+                if (Clips().size() == 1 && Clips().front()->GetIDString() == clipId)
+                    Prompts::Warning(this, tr("提示"), reason);
+            });
 }
 
 void VideoColorFilterPropetySub::onCutoutTaskUpdate(const QString& clipId, int percent)
