@@ -4,6 +4,7 @@
 #include "editing/commands/U7AdjustClipPosCommand.h"
 #include "editor/PreviewWidget.h"
 #include "properties/video/VideoColorRubberPropertySub.h"
+#include "shell/Features.h"
 #include "shell/U7VideoApp.h"
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
@@ -13,10 +14,12 @@
 #include "support/Wait.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -183,6 +186,25 @@ TEST_F(Eraser, WithoutABoxOrWithARangeOverAMinuteNothingIsSent)
     EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
 }
 
+TEST_F(Eraser, WithTheLoginDeclinedNothingIsUploaded)
+{
+    U7VideoApp::GetU7VideoApp()->Logout();
+    Features::Account().login = [](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    DrawBox();
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
+    EXPECT_EQ(editor.prompts.texts.value(0), "请先登录");
+    EXPECT_EQ(page->RunningTasks(), 0);
+    EXPECT_TRUE(EraseButton()->isEnabled());
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+    EXPECT_EQ(clip->GetFilepath(), source);
+}
+
 TEST_F(Eraser, AnotherClipBoundEndsTheBoxDrawingOnTheMonitor)
 {
     DrawBox();
@@ -206,6 +228,7 @@ const FailureCase kFailures[] = {
     {"StorageRefusal", "/storage", {.status = 403}, "上传文件失败"},
     {"SubmitRefused", kSubmit, {.code = 20001, .msg = "busy"}, "提交擦除任务失败,原因: busy"},
     {"SubmitHttp500", kSubmit, {.status = 500}, "提交擦除任务失败"},
+    {"SubmitWithoutJob", kSubmit, {.body = QByteArray(R"({"code":0,"msg":"","data":{}})")}, "提交擦除任务失败"},
     {"PollRefused", kPoll, {.code = 20001, .msg = "lost"}, "擦除任务失败,原因: lost"},
     {"JobErrorUpperCase", "", {}, "擦除任务失败", "ERROR"},
     {"JobErrorTitleCase", "", {}, "擦除任务失败", "Error"},
