@@ -1,5 +1,7 @@
 #include "plugins/kit/ShaderWrapper.h"
 
+#include "render/PluginUniforms.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
@@ -180,38 +182,27 @@ ProgramSource ShaderWrapper::Wrap(const QString& pluginText) const
 
 const ShaderWrapper& ShaderWrapper::ClipAnim()
 {
-    static const ShaderWrapper wrapper{ClipAnimShaderHeader,
-                                       ClipAnimShaderMain,
-                                       {"texture1", "texture2", "maskScreen", "f", "Time", "time", "iResolution",
-                                        "progress", "ratio", "TexCoord", "FragColor", "vf", "mirror", "useMask",
-                                        "invert", "offset", "scalar", "scale", "rotation"}};
+    static const ShaderWrapper wrapper{ClipAnimShaderHeader, ClipAnimShaderMain,
+                                       EngineFilledUniforms(PluginProgramKind::ClipAnim)};
     return wrapper;
 }
 
 const ShaderWrapper& ShaderWrapper::LocalFilter()
 {
-    static const ShaderWrapper wrapper{
-        LocalFilterShaderHeader(),
-        {},
-        {"texture1", "texture2", "f", "Time", "time", "intensity", "iResolution", "TexCoord", "FragColor"}};
+    static const ShaderWrapper wrapper{LocalFilterShaderHeader(), {}, EngineFilledUniforms(PluginProgramKind::Filter)};
     return wrapper;
 }
 
 const ShaderWrapper& ShaderWrapper::Effect()
 {
-    static const ShaderWrapper wrapper{EffectShaderHeader(),
-                                       {},
-                                       LocalFilter().reserved + QStringList{"texture3", "effectMask", "useEffectMask",
-                                                                            "effectMaskInvert", "blendMode"}};
+    static const ShaderWrapper wrapper{EffectShaderHeader(), {}, EngineFilledUniforms(PluginProgramKind::Filter)};
     return wrapper;
 }
 
 const ShaderWrapper& ShaderWrapper::Transition()
 {
-    static const ShaderWrapper wrapper{
-        TransitionShaderHeader(),
-        TransitionShaderMain,
-        {"texture1", "texture2", "texture3", "progress", "ratio", "f", "TexCoord", "FragColor"}};
+    static const ShaderWrapper wrapper{TransitionShaderHeader(), TransitionShaderMain,
+                                       EngineFilledUniforms(PluginProgramKind::Transition)};
     return wrapper;
 }
 

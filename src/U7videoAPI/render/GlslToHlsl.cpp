@@ -1,0 +1,619 @@
+#include "render/GlslToHlsl.h"
+
+#include "render/HlslWrappers.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+using hlsl_wrap::DeferredInit;
+using hlsl_wrap::Parameter;
+
+namespace {
+
+using Names = QSet<QString>;
+
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+void RemoveAll(QString& text, const char* pattern)
+{
+    text.remove(QRegularExpression(QString::fromLatin1(pattern)));
+}
+
+void ReplaceAll(QString& text, const char* pattern, const char* after)
+{
+    text.replace(QRegularExpression(QString::fromLatin1(pattern)), QString::fromLatin1(after));
+}
+
+/// The position just after the bracket that closes the one at `open`, or -1.
+qsizetype MatchingClose(const QString& text, qsizetype open, QChar opening, QChar closing)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text[i] == opening)
+            ++depth;
+        else if (text[i] == closing && --depth == 0)
+            return i + 1;
+    }
+    return -1;
+}
+
+/// The position of the bracket that opens the one at `close`, or -1.
+qsizetype MatchingOpen(const QString& text, qsizetype close, QChar opening, QChar closing)
+{
+    int depth = 0;
+    for (qsizetype i = close; i >= 0; --i) {
+        if (text[i] == closing)
+            ++depth;
+        else if (text[i] == opening && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+void StripDirectives(QString& text)
+{
+    RemoveAll(text, "#version[^\\n]*\\n");
+    RemoveAll(text, "#extension[^\\n]*\\n");
+    RemoveAll(text, "#ifdef\\s+GL_ES[\\s\\S]*?#endif");
+}
+
+void StripEngineDeclarations(QString& text)
+{
+    for (const char* declaration : {"precision mediump float;", "precision highp float;", "out vec4 FragColor;",
+                                    "in vec2 TexCoord;", "varying vec2 TexCoord;"})
+        text.remove(QString::fromLatin1(declaration));
+}
+
+void StripRemainingUniforms(QString& text)
+{
+    RemoveAll(text, "uniform\\s+sampler2D\\s+\\w+\\s*;");
+    RemoveAll(text, "uniform\\s+[A-Za-z_]\\w*\\s+[A-Za-z_]\\w*\\s*;");
+}
+
+void GlobalsToStatics(QString& text)
+{
+    ReplaceAll(text, "(^|\\n)const\\s+", "\\1static const ");
+}
+
+/// Removes the first definition that starts with `head`, through its closing brace.
+bool RemoveFunctionDefinition(QString& text, const QString& head)
+{
+    const qsizetype start = text.indexOf(head);
+    if (start < 0)
+        return false;
+    const qsizetype open = text.indexOf(u'{', start);
+    if (open < 0)
+        return false;
+    const qsizetype end = MatchingClose(text, open, u'{', u'}');
+    if (end < 0)
+        return false;
+    text.remove(start, end - start);
+    return true;
+}
+
+std::vector<Parameter> CollectParameterUniforms(QString& text, PluginProgramKind kind)
+{
+    static const QRegularExpression declaration(
+        "uniform\\s+(float|vec2|vec3|vec4|int|bool|ivec2|ivec3|ivec4)\\s+(\\w+)\\s*;");
+    static const QHash<QString, std::pair<QString, int>> types{
+        {"float", {"float", 1}}, {"int", {"int", 1}},     {"bool", {"bool", 1}},
+        {"vec2", {"float2", 2}}, {"ivec2", {"int2", 2}},  {"vec3", {"float3", 3}},
+        {"ivec3", {"int3", 3}},  {"vec4", {"float4", 4}}, {"ivec4", {"int4", 4}}};
+    const QStringList& reserved = EngineFilledUniforms(kind);
+    std::vector<Parameter> parameters;
+    for (QRegularExpressionMatch match = declaration.match(text); match.hasMatch();
+         match = declaration.match(text, match.capturedStart())) {
+        const QString name = match.captured(2);
+        const auto& [type, components] = types.value(match.captured(1));
+        text.remove(match.capturedStart(), match.capturedLength());
+        if (!reserved.contains(name))
+            parameters.push_back({type, name, components});
+    }
+    return parameters;
+}
+
+bool IsConstantExpression(QString expression)
+{
+    RemoveAll(expression, "\\b(?:float[2-4](?:x[2-4])?|float|int[2-4]?|bool[2-4]?)\\s*\\(");
+    RemoveAll(expression, "[-+]?(?:(?:[0-9]+\\.[0-9]*)|(?:\\.[0-9]+)|(?:[0-9]+))(?:[eE][-+]?[0-9]+)?[fF]?");
+    RemoveAll(expression, "\\b(?:true|false)\\b");
+    RemoveAll(expression, "[-+*/().,<>=!&|?: \\t\\n\\r]");
+    return expression.isEmpty();
+}
+
+/// Global declarations with an initialiser become statics; those that are no constant are assigned in main.
+std::vector<DeferredInit> HoistGlobalInitializers(QString& text)
+{
+    static const QRegularExpression declaration(
+        "(?:static\\s+)?(?:const\\s+)?(float(?:[2-4](?:x[2-4])?)?|int[2-4]?|bool[2-4]?)\\s+(\\w+)\\s*=\\s*");
+    std::vector<DeferredInit> deferred;
+    QString out;
+    out.reserve(text.size());
+    int depth = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text.mid(i, 2) == u"//") {
+            const qsizetype end = text.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? text.size() : end;
+            out += text.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (text.mid(i, 2) == u"/*") {
+            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
+            const qsizetype stop = end < 0 ? text.size() : end + 2;
+            out += text.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        const QChar c = text[i];
+        if (c == u'{' || c == u'}') {
+            depth += c == u'{' ? 1 : -1;
+            out += c;
+            ++i;
+            continue;
+        }
+        if (depth != 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c == u'#') {
+            const qsizetype end = text.indexOf(u'\n', i);
+            const qsizetype stop = end < 0 ? text.size() : end;
+            out += text.mid(i, stop - i);
+            i = stop;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < text.size() && text[j].isSpace())
+            ++j;
+        // A declaration starts a word: "myfloat x = 1" is no declaration of x.
+        const bool wordStart = j == 0 || !IsWordChar(text[j - 1]);
+        const QRegularExpressionMatch match =
+            declaration.match(text, j, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        qsizetype semicolon = -1;
+        if (wordStart && match.hasMatch()) {
+            int parens = 0;
+            for (qsizetype k = match.capturedEnd(); k < text.size(); ++k) {
+                if (text[k] == u'(')
+                    ++parens;
+                else if (text[k] == u')')
+                    --parens;
+                else if (text[k] == u';' && parens == 0) {
+                    semicolon = k;
+                    break;
+                }
+            }
+        }
+        if (semicolon < 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QString initializer = text.mid(match.capturedEnd(), semicolon - match.capturedEnd()).trimmed();
+        const QString type = match.captured(1);
+        const QString name = match.captured(2);
+        const bool constant = IsConstantExpression(initializer);
+        if (constant && match.captured(0).contains(u"const ")) {
+            out += text.mid(i, semicolon + 1 - i);
+        } else if (constant) {
+            out += text.mid(i, j - i) + QStringLiteral("static %1 %2 = %3;\n").arg(type, name, initializer);
+        } else {
+            out += text.mid(i, j - i) + QStringLiteral("static %1 %2;\n").arg(type, name);
+            deferred.push_back({type, name, initializer});
+        }
+        i = semicolon + 1;
+    }
+    text = out;
+    return deferred;
+}
+
+/// vec3(x) from one scalar repeats it, as GLSL does; a known vector or a swizzle of one stays a vector.
+void ExpandScalarConstructors(QString& text, const QString& type, int components, const Names& vectors)
+{
+    static const QRegularExpression identifier("^[A-Za-z_]\\w*$");
+    static const QRegularExpression swizzle("\\.(?:rgb|xyz|rgba|xyzw|xy)\\s*$");
+    const QString head = type + u'(';
+    for (qsizetype at = text.indexOf(head); at >= 0; at = text.indexOf(head, at + 1)) {
+        if (at > 0 && IsWordChar(text[at - 1]))
+            continue;
+        const qsizetype open = at + type.size();
+        int depth = 0;
+        bool comma = false;
+        qsizetype close = -1;
+        for (qsizetype k = open; k < text.size(); ++k) {
+            if (text[k] == u'(') {
+                ++depth;
+            } else if (text[k] == u')') {
+                if (--depth == 0) {
+                    close = k;
+                    break;
+                }
+            } else if (text[k] == u',' && depth == 1) {
+                comma = true;
+            }
+        }
+        if (close < 0 || comma)
+            continue;
+        const QString argument = text.mid(open + 1, close - open - 1).trimmed();
+        if (argument.isEmpty() || (identifier.match(argument).hasMatch() && vectors.contains(argument)))
+            continue;
+        QString replacement;
+        if (swizzle.match(argument).hasMatch()) {
+            replacement = argument;
+        } else {
+            QStringList copies;
+            for (int n = 0; n < components; ++n)
+                copies << argument;
+            replacement = type + u'(' + copies.join(QStringLiteral(", ")) + u')';
+        }
+        text.replace(at, close + 1 - at, replacement);
+        // Go on just after this constructor's "(", or where the bare argument now starts.
+        at = replacement == argument ? at - 1 : at + type.size();
+    }
+}
+
+/// GLSL fills matrices by columns and HLSL by rows, so every matrix here is the transpose of its GLSL self; a
+/// product a * b is therefore mul(b, a), which gives the GLSL result (also for vector times matrix).
+void RewriteMatrixProducts(QString& text)
+{
+    static const QRegularExpression declaration("\\b(float[2-4]x[2-4])\\s+(\\w+)\\s*([=(;])");
+    static const QRegularExpression constructor("^float[2-4]x[2-4]\\s*\\(");
+    static const QRegularExpression call("^(\\w+)\\s*\\(");
+    Names variables;
+    Names functions;
+    for (const QRegularExpressionMatch& match : declaration.globalMatch(text))
+        (match.captured(3) == u"(" ? functions : variables).insert(match.captured(2));
+    if (variables.isEmpty() && functions.isEmpty() && !text.contains(QStringLiteral("float2x2")) &&
+        !text.contains(QStringLiteral("float3x3")) && !text.contains(QStringLiteral("float4x4")))
+        return;
+
+    const auto isMatrix = [&](const QString& operand) {
+        if (operand.startsWith(u"mul(") || constructor.match(operand).hasMatch() || variables.contains(operand))
+            return true;
+        const QRegularExpressionMatch named = call.match(operand);
+        return named.hasMatch() && functions.contains(named.captured(1));
+    };
+
+    constexpr int kMostRewrites = 64;
+    for (int rewrites = 0; rewrites < kMostRewrites; ++rewrites) {
+        bool rewritten = false;
+        for (qsizetype p = 0; p < text.size() && !rewritten; ++p) {
+            if (text.mid(p, 2) == u"//") {
+                p = text.indexOf(u'\n', p);
+                if (p < 0)
+                    break;
+                continue;
+            }
+            if (text.mid(p, 2) == u"/*") {
+                p = text.indexOf(QStringLiteral("*/"), p + 2);
+                if (p < 0)
+                    break;
+                ++p;
+                continue;
+            }
+            if (text[p] != u'*' || (p + 1 < text.size() && text[p + 1] == u'='))
+                continue;
+
+            qsizetype left = p - 1;
+            while (left >= 0 && text[left].isSpace())
+                --left;
+            if (left >= 0 && text[left] == u')') {
+                left = MatchingOpen(text, left, u'(', u')');
+                if (left < 0) {
+                    left = 0;
+                } else {
+                    --left;
+                    while (left >= 0 && text[left].isSpace())
+                        --left;
+                    while (left >= 0 && IsWordChar(text[left]))
+                        --left;
+                    ++left;
+                }
+            } else {
+                while (left >= 0 && IsWordChar(text[left]))
+                    --left;
+                ++left;
+            }
+
+            qsizetype right = p + 1;
+            while (right < text.size() && text[right].isSpace())
+                ++right;
+            if (right < text.size() && text[right] == u'(') {
+                const qsizetype end = MatchingClose(text, right, u'(', u')');
+                right = end < 0 ? right : end;
+            } else {
+                while (right < text.size() && IsWordChar(text[right]))
+                    ++right;
+                qsizetype next = right;
+                while (next < text.size() && text[next].isSpace())
+                    ++next;
+                if (next < text.size() && text[next] == u'(') {
+                    const qsizetype end = MatchingClose(text, next, u'(', u')');
+                    right = end < 0 ? right : end;
+                }
+            }
+            if (left < 0 || right <= p + 1)
+                continue;
+            const QString a = text.mid(left, p - left).trimmed();
+            const QString b = text.mid(p + 1, right - p - 1).trimmed();
+            if (a.isEmpty() || b.isEmpty() || !(isMatrix(a) || isMatrix(b)))
+                continue;
+            text.replace(left, right - left, QStringLiteral("mul(%1, %2)").arg(b, a));
+            rewritten = true;
+        }
+        if (!rewritten)
+            return;
+    }
+}
+
+/// A local variable named like its function would hide the function in HLSL; uses other than calls get a prefix.
+void RenameFunctionShadows(QString& text)
+{
+    static const QRegularExpression head(
+        "\\b(?:void|float[2-4]?|int[2-4]?|bool[2-4]?|float[2-4]x[2-4])\\s+(\\w+)\\s*\\(");
+    std::vector<std::pair<qsizetype, QString>> heads;
+    for (const QRegularExpressionMatch& match : head.globalMatch(text))
+        heads.emplace_back(match.capturedStart(), match.captured(1));
+    for (auto it = heads.rbegin(); it != heads.rend(); ++it) {
+        const qsizetype open = text.indexOf(u'(', it->first);
+        if (open < 0)
+            continue;
+        qsizetype after = MatchingClose(text, open, u'(', u')');
+        if (after < 0)
+            continue;
+        while (after < text.size() && text[after].isSpace())
+            ++after;
+        if (after >= text.size() || text[after] != u'{')
+            continue;
+        const qsizetype end = MatchingClose(text, after, u'{', u'}');
+        if (end < 0 || end - after < 8)
+            continue;
+        QString body = text.mid(after, end - after);
+        const QRegularExpression use("\\b" + QRegularExpression::escape(it->second) + "\\b(?!\\s*\\()");
+        const QString renamed = QString(body).replace(use, QStringLiteral("u7_") + it->second);
+        if (renamed != body)
+            text.replace(after, end - after, renamed);
+    }
+}
+
+/// The rewrites every kind shares, in order.
+void RewriteGlslBody(QString& text, Names vectors)
+{
+    text.replace(QStringLiteral("sampler2D"), QStringLiteral("Texture2D"));
+    for (const auto& [from, to] : {std::pair{"bvec", "bool"}, {"ivec", "int"}}) {
+        for (const char n : {'2', '3', '4'})
+            text.replace(QString::fromLatin1(from) + n, QString::fromLatin1(to) + n);
+    }
+    for (const char n : {'2', '3', '4'})
+        text.replace(QStringLiteral("mat") + n, QStringLiteral("float%1x%1").arg(n));
+    for (const char n : {'2', '3', '4'})
+        text.replace(QStringLiteral("vec") + n, QStringLiteral("float") + n);
+    text.replace(QStringLiteral("mix("), QStringLiteral("lerp("));
+    text.replace(QStringLiteral("fract("), QStringLiteral("frac("));
+    ReplaceAll(text, "\\bmod\\s*\\(", "u7_mod(");
+    text.replace(QStringLiteral("inversesqrt("), QStringLiteral("rsqrt("));
+    ReplaceAll(text, "\\bline\\b", "u7_line");
+    ReplaceAll(text, "\\bsigned\\b", "u7_signed");
+    ReplaceAll(text, "\\bpoint\\b", "u7_point");
+    ReplaceAll(text, "\\batan\\s*\\(\\s*([^,()]+)\\s*,\\s*([^,()]+)\\s*\\)", "atan2(\\1, \\2)");
+    for (const auto& [from, to] : {std::pair{"dFdxFine(", "ddx_fine("},
+                                   {"dFdyFine(", "ddy_fine("},
+                                   {"dFdxCoarse(", "ddx_coarse("},
+                                   {"dFdyCoarse(", "ddy_coarse("},
+                                   {"dFdx(", "ddx("},
+                                   {"dFdy(", "ddy("}})
+        text.replace(QString::fromLatin1(from), QString::fromLatin1(to));
+    text.replace(QStringLiteral("texture2D("), QStringLiteral("texture("));
+    text.replace(QStringLiteral("gl_FragColor"), QStringLiteral("u7_fragColor"));
+    ReplaceAll(text, "texture\\s*\\(\\s*(\\w+)\\s*,", "\\1.Sample(samp0,");
+    ReplaceAll(text, "\\btexture\\b", "u7_textureFn");
+    ReplaceAll(text, "(?<![A-Za-z0-9_])FragColor\\b", "u7_fragColor");
+    ReplaceAll(text, "void\\s+main\\s*\\(\\s*(?:void)?\\s*\\)", "void u7_entry()");
+    RemoveAll(text, "\\b(?:highp|mediump|lowp)\\s+");
+
+    const QString number = "[-+]?(?:(?:[0-9]+\\.[0-9]*)|(?:\\.[0-9]+)|(?:[0-9]+))(?:[eE][-+]?[0-9]+)?";
+    text.replace(QRegularExpression("float2\\s*\\(\\s*(" + number + ")\\s*\\)"), "float2(\\1, \\1)");
+    text.replace(QRegularExpression("float3\\s*\\(\\s*(" + number + ")\\s*\\)"), "float3(\\1, \\1, \\1)");
+    text.replace(QRegularExpression("float4\\s*\\(\\s*(" + number + ")\\s*\\)"), "float4(\\1, \\1, \\1, \\1)");
+    ReplaceAll(text, "(?<![A-Za-z0-9_])(\\d+)\\.(?![0-9A-Za-z_])", "\\1.0");
+    ReplaceAll(text, "(?<![A-Za-z0-9_])((?:\\d+\\.\\d*|\\.\\d+|\\d+)[eE][+-]?\\d+)(?![A-Za-z0-9_fF])", "\\1f");
+
+    static const QRegularExpression vectorDeclaration("\\b(?:float[2-4]|int[2-4]|bool[2-4])\\s+(\\w+)\\b");
+    for (const QRegularExpressionMatch& match : vectorDeclaration.globalMatch(text)) {
+        qsizetype next = match.capturedEnd();
+        while (next < text.size() && text[next].isSpace())
+            ++next;
+        if (next >= text.size() || text[next] != u'(')
+            vectors.insert(match.captured(1));
+    }
+    ExpandScalarConstructors(text, QStringLiteral("float2"), 2, vectors);
+    ExpandScalarConstructors(text, QStringLiteral("float3"), 3, vectors);
+    ExpandScalarConstructors(text, QStringLiteral("float4"), 4, vectors);
+
+    ReplaceAll(text, "\\bin\\s+(?=float|int|bool)", "");
+    ReplaceAll(text, "\\b(float[2-4]|int[2-4]|bool[2-4]|float|int|bool)\\s*\\[\\s*(\\d+)\\s*\\]\\s+(\\w+)",
+               "\\1 \\3[\\2]");
+    RewriteMatrixProducts(text);
+    RenameFunctionShadows(text);
+    ReplaceAll(text, "\\bfor\\s*\\(\\s*float\\b", "[unroll] for (float");
+}
+
+bool HasEntry(const QString& code)
+{
+    return code.contains(QStringLiteral("u7_fragColor")) || code.contains(QStringLiteral("u7_entry"));
+}
+
+QString ConvertClipAnim(QString text)
+{
+    StripDirectives(text);
+    StripEngineDeclarations(text);
+    for (const char* head : {"vec4 SampleTexture", "vec4 getFromColor", "vec4 ApplyScreenMask", "void main"})
+        RemoveFunctionDefinition(text, QString::fromLatin1(head));
+    hlsl_wrap::Program program;
+    program.parameters = CollectParameterUniforms(text, PluginProgramKind::ClipAnim);
+    StripRemainingUniforms(text);
+    RewriteGlslBody(text, {});
+    GlobalsToStatics(text);
+    program.deferred = HoistGlobalInitializers(text);
+    program.code = text;
+    return hlsl_wrap::ClipAnim(program);
+}
+
+QString ConvertFilter(QString text)
+{
+    StripDirectives(text);
+    RemoveAll(text, "//precision[^\\n]*\\n");
+    StripEngineDeclarations(text);
+    RemoveFunctionDefinition(text, QStringLiteral("vec4 SampleTexture"));
+    const bool effectMask = text.contains(QStringLiteral("SampleEffectMap"));
+    if (effectMask)
+        RemoveFunctionDefinition(text, QStringLiteral("vec4 SampleEffectMap"));
+    hlsl_wrap::Program program;
+    program.parameters = CollectParameterUniforms(text, PluginProgramKind::Filter);
+    StripRemainingUniforms(text);
+    RewriteGlslBody(text, {});
+    GlobalsToStatics(text);
+    program.deferred = HoistGlobalInitializers(text);
+    if (!HasEntry(text))
+        return {};
+
+    // The drawn frames: texture1 always; a local filter's second input is the scene or an earlier pass, while a
+    // texture effect's other textures are its pictures.
+    QStringList frames{QStringLiteral("texture1")};
+    if (!effectMask)
+        frames << QStringLiteral("texture2");
+    for (const QString& frame : frames) {
+        text.replace(QRegularExpression("\\b" + frame + "\\.Sample\\(samp0,"), "u7_SampleFrame(" + frame + ",");
+        text.replace(QRegularExpression("\\bSampleTexture\\s*\\(\\s*" + frame + "\\s*,"),
+                     "u7_SampleFrameOriented(" + frame + ",");
+        text.replace(QRegularExpression("\\bSampleEffectMap\\s*\\(\\s*" + frame + "\\s*,"),
+                     "u7_SampleEffectMapFrame(" + frame + ",");
+    }
+    program.code = text;
+    return hlsl_wrap::Filter(program, effectMask);
+}
+
+QString ConvertTransition(QString text)
+{
+    StripDirectives(text);
+    StripEngineDeclarations(text);
+    for (const char* head : {"vec4 SampleTexture", "vec4 getFromColor", "vec4 getToColor"})
+        RemoveFunctionDefinition(text, QString::fromLatin1(head));
+    hlsl_wrap::Program program;
+    program.parameters = CollectParameterUniforms(text, PluginProgramKind::Transition);
+    QStringList extraTextures;
+    static const QRegularExpression sampler("uniform\\s+sampler2D\\s+(\\w+)\\s*;");
+    for (const QRegularExpressionMatch& match : sampler.globalMatch(text)) {
+        const QString name = match.captured(1);
+        if (name != u"texture1" && name != u"texture2" && name != u"texture3" && !extraTextures.contains(name))
+            extraTextures << name;
+    }
+    StripRemainingUniforms(text);
+    Names vectors;
+    for (const Parameter& parameter : program.parameters) {
+        if (parameter.components > 1)
+            vectors.insert(parameter.name);
+    }
+    RewriteGlslBody(text, vectors);
+    GlobalsToStatics(text);
+    program.deferred = HoistGlobalInitializers(text);
+    if (!HasEntry(text))
+        return {};
+    program.code = text;
+    return hlsl_wrap::Transition(program, extraTextures);
+}
+
+QString ConvertTextAnim(QString text)
+{
+    RemoveAll(text, "#version[^\\n]*\\n");
+    for (const char* declaration : {"out vec4 FragColor;", "in vec2 TexCoord;", "in vec2 TexCoords;"})
+        text.remove(QString::fromLatin1(declaration));
+    for (const char* head :
+         {"float textLoadFloat",      "vec4 getFromColor",      "vec4 getRawColor",     "vec4 getRawAux",
+          "float textEaseOut",        "float textEaseIn",       "int textCount",        "vec4 textContentRect",
+          "vec4 textGlyphRect",       "vec2 textAnimPad",       "float textCoreDist",   "bool textGlyphMode",
+          "bool glyphOwns",           "vec4 textOver",          "int textGlyphBase()",  "int textLayer()",
+          "int textLayerKind()",      "bool textMainLayer()",   "vec4 textGlyphBounds", "vec4 textContentBounds",
+          "vec4 getGlyphColor",       "float textCharProgress", "vec2 textPivotCenter", "vec2 textPivotBottom",
+          "vec2 textPivotBottomLeft", "vec2 textUnmap",         "vec3 textPalette",     "void main"})
+        RemoveFunctionDefinition(text, QString::fromLatin1(head));
+    StripRemainingUniforms(text);
+    RewriteGlslBody(text, {});
+    text.replace(QStringLiteral("for (int"), QStringLiteral("[loop] for (int"));
+    text.replace(QStringLiteral("for(int"), QStringLiteral("[loop] for(int"));
+    return hlsl_wrap::TextAnim(text);
+}
+
+QString ConvertGeneric(QString text)
+{
+    RemoveAll(text, "#version[^\\n]*\\n");
+    RemoveAll(text, "#extension[^\\n]*\\n");
+    for (const char* declaration :
+         {"precision mediump float;", "precision highp float;", "out vec4 FragColor;", "in vec2 TexCoord;",
+          "varying vec2 TexCoord;", "uniform int f;", "uniform float intensity;", "uniform float progress;",
+          "uniform float ratio;", "uniform float time;", "uniform float Time;", "uniform int mirror;"})
+        text.remove(QString::fromLatin1(declaration));
+    static const QRegularExpression sampler("uniform\\s+sampler2D\\s+(\\w+)\\s*;");
+    QString textures;
+    int unit = 0;
+    for (QRegularExpressionMatch match = sampler.match(text); match.hasMatch(); match = sampler.match(text)) {
+        textures += QStringLiteral("Texture2D %1 : register(t%2);\n").arg(match.captured(1)).arg(unit++);
+        text.remove(match.capturedStart(), match.capturedLength());
+    }
+    RemoveAll(text, "uniform\\s+[A-Za-z_]\\w*\\s+[A-Za-z_]\\w*\\s*;");
+    RewriteGlslBody(text, {});
+    if (!text.contains(QStringLiteral("u7_fragColor")))
+        return {};
+    return hlsl_wrap::Generic(text, textures);
+}
+
+bool IsClipAnimSource(const QString& source)
+{
+    return source.contains(QStringLiteral("clipAnim(")) || source.contains(QStringLiteral("vec4 clipAnim"));
+}
+
+bool IsTransitionSource(const QString& source)
+{
+    return !IsClipAnimSource(source) && source.contains(QStringLiteral("getFromColor")) &&
+           (source.contains(QStringLiteral("transition")) || source.contains(QStringLiteral("texture1")));
+}
+
+} // namespace
+
+bool IsGlslSource(const QString& source)
+{
+    return source.contains(QStringLiteral("#version")) || source.contains(QStringLiteral("FragColor")) ||
+           source.contains(QStringLiteral("sampler2D"));
+}
+
+PluginProgramKind GlslProgramKind(const QString& source)
+{
+    if (source.contains(QStringLiteral("textAnim(")) || source.contains(QStringLiteral("vec4 textAnim")))
+        return PluginProgramKind::TextAnim;
+    if (IsClipAnimSource(source))
+        return PluginProgramKind::ClipAnim;
+    if (IsTransitionSource(source))
+        return PluginProgramKind::Transition;
+    for (const char* sign : {"texture1", "texture2D", "gl_FragColor", "SampleTexture"}) {
+        if (source.contains(QString::fromLatin1(sign)))
+            return PluginProgramKind::Filter;
+    }
+    return PluginProgramKind::Generic;
+}
+
+QString ConvertGlslToHlsl(const QString& source)
+{
+    switch (GlslProgramKind(source)) {
+    case PluginProgramKind::TextAnim: return ConvertTextAnim(source);
+    case PluginProgramKind::ClipAnim: return ConvertClipAnim(source);
+    case PluginProgramKind::Transition: return ConvertTransition(source);
+    case PluginProgramKind::Filter: return ConvertFilter(source);
+    case PluginProgramKind::Generic: break;
+    }
+    return ConvertGeneric(source);
+}

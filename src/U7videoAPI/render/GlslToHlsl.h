@@ -1,0 +1,24 @@
+#pragma once
+
+#include "render/PluginUniforms.h"
+
+#include <QString>
+
+// Plug-in programs are written once, in GLSL 3.30, for the OpenGL backend. The Direct3D 11 catalog turns such a
+// fragment program, as the plug-in managers assemble it (the engine's prelude, the plug-in's code and for some kinds
+// the engine's main), into an HLSL pixel shader. The translation is a run of text rewrites that rely on the shape of
+// those sources; it never parses GLSL, and what its rules do not cover shows up when the HLSL is compiled.
+//
+// Every translated program has the registers of its kind (see HlslWrappers.h); the plug-in's own scalar and vector
+// uniforms are packed, in declaration order, into the 16 four-float slots of `PluginParamsCB` at b2, the slots the
+// managers publish by name (EngineFilledUniforms says which names take none). Pure functions; any thread.
+
+/// Contains "#version", "FragColor" or "sampler2D".
+bool IsGlslSource(const QString& source);
+
+/// The kind of the program, by the engine code around it: text animation, clip animation, transition, filter (local
+/// filters and texture effects), or anything else.
+PluginProgramKind GlslProgramKind(const QString& source);
+
+/// The HLSL pixel shader, entry "main". Empty when a filter, transition or other program has no entry to call.
+QString ConvertGlslToHlsl(const QString& source);
