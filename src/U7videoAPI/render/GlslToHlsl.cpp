@@ -109,8 +109,11 @@ std::vector<Parameter> CollectParameterUniforms(QString& text, PluginProgramKind
         const QString name = match.captured(2);
         const auto& [type, components] = types.value(match.captured(1));
         text.remove(match.capturedStart(), match.capturedLength());
-        if (!reserved.contains(name))
-            parameters.push_back({type, name, components});
+        if (reserved.contains(name))
+            continue;
+        // The code's uses of a name that HLSL keeps for itself are renamed; the parameter follows them.
+        const bool keyword = name == u"line" || name == u"signed" || name == u"point";
+        parameters.push_back({type, keyword ? QStringLiteral("u7_") + name : name, components});
     }
     return parameters;
 }

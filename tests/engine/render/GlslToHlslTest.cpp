@@ -360,6 +360,13 @@ INSTANTIATE_TEST_SUITE_P(
                             "vec4 clipAnim(vec2 uv) { return vec4(amount, 0.0, 0.0, 1.0); }",
                             {{"scale", {1, 1}}, {"feather", {1}}, {"amount", {0.5f}}},
                             {128, 0, 0, 255}},
+                    // A parameter may have a name that HLSL keeps for itself.
+                    Slotted{"NamedLikeAnHlslKeyword",
+                            &ShaderWrapper::LocalFilter,
+                            "uniform vec2 point;\nuniform float line;\n"
+                            "void main() { FragColor = vec4(point, line, 1.0); }",
+                            {{"point", {1, 0.5f}}, {"line", {0.25f}}},
+                            {255, 128, 64, 255}},
                     Slotted{"TransitionVectors",
                             &ShaderWrapper::Transition,
                             "uniform vec2 dir;\nuniform int steps;\n"
