@@ -155,6 +155,15 @@ TEST_F(Generator, ARefusedSubmitOrUploadEndsTheRowInItsFailureLook)
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
 }
 
+TEST_F(Generator, AnExpiredLoginEndsTheRowInsteadOfLeavingItWaiting)
+{
+    service.ExpireLogins();
+    Generate({}, "16:9", 2, "灯");
+    ASSERT_TRUE(WaitUntil([&] { return Item() && Item()->area()->tiles()[1]->isFailed(); }));
+    EXPECT_EQ(Texts(Item()), QStringList(2, "请先登录"));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+}
+
 TEST_F(Generator, AnEmptyPromptIsRefusedBeforeAnythingIsSent)
 {
     Generate({}, "16:9", 1, "");

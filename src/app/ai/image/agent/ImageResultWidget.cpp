@@ -12,6 +12,7 @@
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ScrollArea.h"
+#include "transport/ReplyEnvelope.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -91,6 +92,17 @@ ImageResultWidget::ImageResultWidget(const QString& groupType, QWidget* parent)
             &ImageResultWidget::onSubmitImageAgentTaskFinished);
     connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
             &ImageResultWidget::onGetImageAgentTaskInfoFinished);
+    // An expired login is answered through this alone, so a submit that is out would never hear back.
+    connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& /*message*/) {
+        if (!cloud::IsLoginExpired(code))
+            return;
+        for (auto& [id, record] : m_records) {
+            if (!record.submitting)
+                continue;
+            record.submitting = false;
+            record.item->setFailed(true, tr("请先登录"));
+        }
+    });
 }
 
 QList<ImageResultItem*> ImageResultWidget::items() const
@@ -140,7 +152,7 @@ void ImageResultWidget::startGenerateTask(const QList<QString>& images, const QS
     item->setInputImages(images);
     connect(item, &ImageResultItem::reGenerate, this,
             [=, this] { startGenerateTask(images, prompt, resultImageWidth, resultImageHeight, generateNum); });
-    const PictureAgentData& record = NewRecord(prompt, resultImageWidth, resultImageHeight, generateNum, item);
+    PictureAgentData& record = NewRecord(prompt, resultImageWidth, resultImageHeight, generateNum, item);
     if (images.isEmpty()) {
         Submit(record, {});
         return;
@@ -162,7 +174,7 @@ void ImageResultWidget::startGenerateTask2(const std::vector<int>& images, const
         item->setFailed(true, tr("请先登录"));
         return;
     }
-    const PictureAgentData& record = NewRecord(prompt, resultImageWidth, resultImageHeight, generateNum, item);
+    PictureAgentData& record = NewRecord(prompt, resultImageWidth, resultImageHeight, generateNum, item);
     Submit(record, images);
     if (images.empty() || coverUrl.isEmpty())
         return;
@@ -174,7 +186,7 @@ void ImageResultWidget::startGenerateTask2(const std::vector<int>& images, const
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
 }
 
-void ImageResultWidget::Submit(const PictureAgentData& record, const std::vector<int>& imageIds)
+void ImageResultWidget::Submit(PictureAgentData& record, const std::vector<int>& imageIds)
 {
     const QString token = Token(this);
     if (token.isEmpty()) {
@@ -186,8 +198,10 @@ void ImageResultWidget::Submit(const PictureAgentData& record, const std::vector
     QStringList prompts;
     for (int copy = 0; copy < record.count; ++copy)
         prompts.append(record.prompt);
-    U7VideoHttpCallAsync::getInstance()->submitImageAgentTask2(m_groupType, prompts, record.width, record.height,
-                                                               imageIds, token, record.id);
+    record.submitting = U7VideoHttpCallAsync::getInstance()->submitImageAgentTask2(
+        m_groupType, prompts, record.width, record.height, imageIds, token, record.id);
+    if (!record.submitting)
+        record.item->setFailed(true, tr("提交任务失败"));
 }
 
 void ImageResultWidget::onUploadFinished(int code, const QString& message, const QVariant& data)
@@ -215,6 +229,7 @@ void ImageResultWidget::onSubmitImageAgentTaskFinished(int code, const QString& 
     if (found == m_records.end())
         return;
     PictureAgentData& record = found->second;
+    record.submitting = false;
     if (code != 0 || taskIds.empty()) {
         qDebug() << "Submitting" << genId << "failed:" << code << message;
         record.item->setFailed(true, tr("提交任务失败"));

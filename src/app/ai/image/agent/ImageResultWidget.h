@@ -50,12 +50,14 @@ private:
         QList<int> resultTasks;
         /// Tasks whose end was taken: a slow poll may report it twice.
         std::set<int> endedTasks;
+        /// Between the submit and its answer.
+        bool submitting = false;
         ImageResultItem* item = nullptr;
     };
 
     ImageResultItem* NewItem(const QString& prompt, int generateNum);
     PictureAgentData& NewRecord(const QString& prompt, int width, int height, int count, ImageResultItem* item);
-    void Submit(const PictureAgentData& record, const std::vector<int>& imageIds);
+    void Submit(PictureAgentData& record, const std::vector<int>& imageIds);
     PictureAgentData* RecordOfTask(int taskId);
     int TileOfTask(const PictureAgentData& record, int taskId) const;
 
