@@ -6,6 +6,7 @@
 #include "resources/PageMediaLocal2.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "resources/PageVideoTranscodeWidget.h"
+#include "resources/ai/PageAISubtitle2.h"
 #include "resources/ai/PageAdvancedI2VWidget.h"
 #include "resources/ai/PageAiHighDefinitionFix.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
@@ -87,6 +88,7 @@ constexpr TabRow kTabs[] = {
 
 CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManagerUI(parent), m_category(category)
 {
+    RegisterSubtitlePage();
     for (const TabRow& row : kTabs) {
         if (row.category != category || (row.commerceOnly && !AppIdentity::IsCormy()))
             continue;

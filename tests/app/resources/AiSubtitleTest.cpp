@@ -1,0 +1,223 @@
+// The AI subtitle page: the sound of the selected clips goes to the speech recognition of the loopback service, and
+// the transcriptions come back as text tracks in one undo step.
+#include "clipmodel/U7Track.h"
+#include "resources/ai/PageAISubtitle2.h"
+#include "shell/Features.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ProcessButtonWidget.h"
+#include "shell/controls/ProgressDialog.h"
+
+#include "support/AppInput.h"
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSubmit[] = "/voiceToSrt/addSrtAsync";
+constexpr char kResult[] = "/voiceToSrt/getSrtResult";
+
+QString Video()
+{
+    static const QString file = MakeVideo("speech.mp4", {.frames = 60, .sound = "sine=440"});
+    return file;
+}
+
+class AiSubtitle : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // An expired login offers the login dialog, which the user closes.
+        Features::Account().login = [](QWidget* parent, const QString&) {
+            auto* dialog = new QDialog(parent);
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+            return dialog;
+        };
+        draft.LogIn(service.SignIn());
+        page.resize(360, 600);
+        ASSERT_TRUE(ShowActive(page));
+        // Tracks 0 to 3, with the clips of tracks 1 and 3 selected; the one on track 3 starts later.
+        for (int track = 0; track < 4; ++track) {
+            U7TrackClip* clip = draft.Add(Video(), Frame(track == 3 ? 90 : 0));
+            ASSERT_TRUE(clip);
+            ASSERT_EQ(clip->GetTrack()->GetIndex(), track);
+            clips.push_back(clip);
+        }
+        ASSERT_TRUE(draft->SelectTrackClip({clips[1], clips[3]}));
+        before = Draft::Layout();
+    }
+    void Press() { QTest::mouseClick(page.findChild<ProcessButtonWidget*>()->MainButton(), Qt::LeftButton); }
+    int TextClips() const
+    {
+        int count = 0;
+        for (int index = 0; index < draft->GetTrackCount(); ++index) {
+            for (const U7TrackClip* clip : draft->GetTrack(index)->GetClips())
+                count += clip->GetType() == ResourceType::Text;
+        }
+        return count;
+    }
+    QString Report() const { return draft.prompts.texts.join('|'); }
+
+    CloudService service;
+    AppDraft draft;
+    PageAISubtitle2 page;
+    std::vector<U7TrackClip*> clips;
+    std::string before;
+};
+
+TEST_F(AiSubtitle, SendsEachSelectedClipOnceAndMakesOneTextTrackForEachAsOneUndoStep)
+{
+    QList<U7Time> added;
+    QObject::connect(draft.Cutter(), &U7Cutter::clipAdded, &page,
+                     [&added](U7Track*, U7TrackClip* clip) { added.append(clip->GetTrackPos()); });
+    Press();
+
+    const QList<LoggedRequest> submitted = service.Requests(kSubmit);
+    ASSERT_EQ(submitted.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(submitted[i].headers["trackindex"], QString::number(i == 0 ? 1 : 3));
+        EXPECT_EQ(submitted[i].headers["clipindex"], "0");
+        EXPECT_EQ(submitted[i].headers["fromlang"], "auto");
+        // "无" sends no target language.
+        EXPECT_FALSE(submitted[i].headers.contains("tolang"));
+        const auto file = std::ranges::find(submitted[i].parts, "file", &FormPart::name);
+        ASSERT_NE(file, submitted[i].parts.end());
+        EXPECT_FALSE(file->Bytes().isEmpty());
+    }
+    EXPECT_EQ(draft->GetTrackCount(), 6);
+    EXPECT_EQ(TextClips(), 4);
+    // The subtitles of track 3 come first, so that its new track does not move track 1's clip.
+    ASSERT_EQ(added.size(), 4);
+    EXPECT_GE(added[0], Frame(90));
+    EXPECT_LT(added[3], Frame(90));
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+    EXPECT_FALSE(page.findChild<ProgressDialog*>() && page.findChild<ProgressDialog*>()->isVisible());
+
+    draft.Undo();
+    EXPECT_EQ(Draft::Layout(), before);
+    EXPECT_EQ(TextClips(), 0);
+}
+
+TEST_F(AiSubtitle, NothingSelectedOnlySaysSo)
+{
+    ASSERT_TRUE(draft->SelectTrackClip({}));
+    Press();
+    EXPECT_EQ(draft.prompts.texts, QStringList{"请选择时间线区域的视频或音频剪辑以提取字幕"});
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_FALSE(page.findChild<ProgressDialog*>());
+}
+
+TEST_F(AiSubtitle, KoreanIsNamedAndSentAsTheServiceKnowsIt)
+{
+    auto* target = page.findChild<QComboBox*>("comboBox_transLang");
+    target->setCurrentIndex(4);
+    EXPECT_EQ(target->currentText(), "韩文");
+    ASSERT_TRUE(draft->SelectTrackClip({clips[1]}));
+    Press();
+    ASSERT_EQ(service.Requests(kSubmit).size(), 1);
+    EXPECT_EQ(service.Requests(kSubmit)[0].headers["tolang"], "kor");
+}
+
+TEST_F(AiSubtitle, AnswersToAnotherCallerAreNotTakenForThePagesOwn)
+{
+    // Someone else's job, on the pair of a clip that is not selected, finishes before the run.
+    U7VideoApp::GetU7VideoApp()->AudioToStr(Video(), 2, 0, "auto", "");
+    Press();
+    EXPECT_EQ(service.Requests(kSubmit).size(), 3);
+    EXPECT_EQ(TextClips(), 4);
+    EXPECT_EQ(draft->GetTrackCount(), 6);
+}
+
+struct FailureRoad {
+    const char* name;
+    const char* path;
+    Fault fault;
+    /// What the final report holds.
+    const char* says;
+};
+
+class AiSubtitleFailure : public AiSubtitle, public testing::WithParamInterface<FailureRoad> {};
+
+TEST_P(AiSubtitleFailure, EndsTheRunWithOneReportAndLeavesTheTimelineAsItWas)
+{
+    ASSERT_TRUE(draft->SelectTrackClip({clips[3]}));
+    const FailureRoad& road = GetParam();
+    service.Script(road.path, road.fault);
+    Press();
+    // An expired login is also told by the application's own notice.
+    const QStringList reports = draft.prompts.texts.filter("失败任务数");
+    ASSERT_EQ(reports.size(), 1) << Report().toStdString();
+    EXPECT_EQ(reports[0], QString("失败任务数：1\n  轨道号：3 剪辑号：0, 错误信息：") + road.says);
+    EXPECT_EQ(Draft::Layout(), before);
+    EXPECT_FALSE(page.findChild<ProgressDialog*>() && page.findChild<ProgressDialog*>()->isVisible());
+
+    // The next run is whole again, after a new login where the old one expired.
+    draft.prompts.texts.clear();
+    draft.LogIn(service.SignIn());
+    Press();
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+    EXPECT_EQ(TextClips(), 2);
+}
+
+const QByteArray kRecognitionFailed = R"({"code":0,"msg":"识别失败","data":{"status":"Error"}})";
+const QByteArray kRefusedPoll = R"({"code":500,"msg":"服务繁忙"})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, AiSubtitleFailure,
+    testing::Values(FailureRoad{"ServerError", kSubmit, {.status = 500}, "AudioToStr Generation failed"},
+                    FailureRoad{"NoToken", kSubmit, {.code = 40301}, "AudioToStr Generation failed"},
+                    FailureRoad{"UnknownToken", kSubmit, {.code = 40302}, "AudioToStr Generation failed"},
+                    FailureRoad{"UploadCut", kSubmit, {.cut = true}, "AudioToStr Generation failed"},
+                    FailureRoad{"JobError", kResult, {.body = kRecognitionFailed}, "识别失败"},
+                    FailureRoad{"PollRefused", kResult, {.body = kRefusedPoll}, "服务繁忙"}),
+    [](const testing::TestParamInfo<FailureRoad>& info) { return info.param.name; });
+
+TEST_F(AiSubtitle, AFailedDownloadIsReportedAndMakesNoTrack)
+{
+    ASSERT_TRUE(draft->SelectTrackClip({clips[1]}));
+    service.Script(kResult, {.body = QString(R"({"code":0,"data":{"status":"Complete","url":"%1/lost.srt"}})")
+                                         .arg(CloudService::ClosedUrl())
+                                         .toUtf8()});
+    Press();
+    ASSERT_EQ(draft.prompts.texts.size(), 1);
+    EXPECT_TRUE(draft.prompts.texts[0].contains("轨道号：1 剪辑号：0")) << Report().toStdString();
+    EXPECT_EQ(Draft::Layout(), before);
+}
+
+TEST_F(AiSubtitle, AClipWhoseSoundCannotBeReadIsNamedInTheReport)
+{
+    const QString gone = MakeVideo("gone.mp4", {.frames = 60, .sound = "sine=440"});
+    U7TrackClip* lost = draft.Add(gone, Frame(0));
+    ASSERT_TRUE(lost);
+    const int track = lost->GetTrack()->GetIndex();
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(draft->SelectTrackClip({clips[1], lost}));
+    Press();
+    ASSERT_EQ(draft.prompts.texts.size(), 1) << Report().toStdString();
+    EXPECT_EQ(draft.prompts.texts[0],
+              QString("失败任务数：1\n  轨道号：%1 剪辑号：0, 错误信息：无法提取剪辑的音频").arg(track));
+    // The other clip still gets its subtitles.
+    EXPECT_EQ(TextClips(), 2);
+}
+
+TEST_F(AiSubtitle, CancellingWhileTheJobRunsMakesNoTextClips)
+{
+    service.SetPollsPerJob(0);
+    QTimer::singleShot(1500, &page, [this] {
+        if (auto* box = page.findChild<ProgressDialog*>())
+            box->reject();
+    });
+    Press();
+    EXPECT_EQ(Draft::Layout(), before);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+}
+
+} // namespace
