@@ -1,0 +1,230 @@
+#include "resources/ai/U7SubtitleGenerator.h"
+
+#include "kit/Prompts.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ProgressDialogInterface.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCycleMs = 50;
+constexpr int kPollEvery = 80;
+/// How long one accepted job may take, in waiting cycles (two minutes).
+constexpr int kCyclesPerJob = 120000 / kCycleMs;
+constexpr int kDownloadGapMs = 5;
+constexpr int kDownloadTimeoutMs = 60000;
+constexpr char kTrackProperty[] = "trackIndex";
+constexpr char kClipProperty[] = "clipIndex";
+constexpr char kRunProperty[] = "subtitleRun";
+
+/// Waits while events are delivered, so that answers and downloads arrive meanwhile.
+void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int Below(int value, int limit)
+{
+    return value > limit ? 98 : value;
+}
+
+/// "7" and 7 alike.
+int NumberOf(const QJsonValue& value)
+{
+    return value.isString() ? value.toString().toInt() : value.toInt();
+}
+
+} // namespace
+
+U7SubtitleGenerator::U7SubtitleGenerator() : m_network(new QNetworkAccessManager(this))
+{
+    m_network->setProxy(QNetworkProxy::NoProxy);
+    connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitAudioToStrFinished, this,
+            &U7SubtitleGenerator::onAudioToStrFinished);
+}
+
+U7SubtitleGenerator::~U7SubtitleGenerator()
+{
+    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitAudioToStrFinished, this,
+               &U7SubtitleGenerator::onAudioToStrFinished);
+}
+
+void U7SubtitleGenerator::AddAudioFile(const QString& audioFile, int trackIndex, int clipIndex)
+{
+    m_audios.push_back({trackIndex, clipIndex, audioFile, {}});
+}
+
+bool U7SubtitleGenerator::Generate(ProgressDialogInterface* progress)
+{
+    if (m_audios.empty())
+        return true;
+    ++m_run;
+    const int count = static_cast<int>(m_audios.size());
+    for (const SubtitleInfo& audio : m_audios)
+        Submit(audio);
+
+    int base = 0;
+    if (progress) {
+        progress->SetText(tr("生成字幕,完成0/%2个").arg(count));
+        QApplication::processEvents();
+        base = progress->GetValue();
+    }
+    const auto cancelled = [progress] { return progress && progress->IsCancelled(); };
+    // Every submission has been answered by now, or counted as refused.
+    while (m_answers < count) {
+        if (progress) {
+            progress->SetValue(Below(base + ((m_answers + 1) * 30) / count, 99));
+            QApplication::processEvents();
+            if (progress->IsCancelled())
+                break;
+        }
+        Pause(kCycleMs);
+    }
+
+    int budget = static_cast<int>(m_tasks.size()) * kCyclesPerJob;
+    if (!cancelled())
+        Poll(progress, budget);
+    const bool timedOut = m_tasks.empty() || budget <= 0;
+    if (!timedOut && !cancelled())
+        Download(progress, base);
+    if (!timedOut && !cancelled())
+        std::ranges::stable_sort(m_results, std::greater{}, &SubtitleInfo::trackIndex);
+
+    // A run that timed out leaves nothing behind either, so that the next one starts afresh.
+    m_tasks.clear();
+    m_downloadList.clear();
+    m_answers.exchange(0);
+    m_downloads.exchange(0);
+    if (timedOut) {
+        if (progress)
+            Prompts::Warning(progress, tr("错误"), tr("字幕生成超时，请重新生成"));
+        return false;
+    }
+    return true;
+}
+
+void U7SubtitleGenerator::Submit(const SubtitleInfo& audio)
+{
+    m_awaitingAnswer = true;
+    m_answered = false;
+    U7VideoApp::GetU7VideoApp()->AudioToStr(audio.path, audio.trackIndex, audio.clipIndex, "auto", "zh");
+    m_awaitingAnswer = false;
+    // An expired login, for one, ends the call without an answer: the submission failed.
+    if (!m_answered)
+        ++m_answers;
+}
+
+void U7SubtitleGenerator::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
+{
+    if (!m_awaitingAnswer || m_answered)
+        return;
+    m_answered = true;
+    if (code == 0 && !taskId.isEmpty())
+        m_tasks.push_back({trackIndex, clipIndex, taskId, {}});
+    ++m_answers;
+}
+
+void U7SubtitleGenerator::Poll(ProgressDialogInterface* progress, int& budget)
+{
+    const int count = static_cast<int>(m_audios.size());
+    std::vector<SubtitleInfo> pending = m_tasks;
+    const auto leave = [&pending](int track, int clip) {
+        const auto found = std::ranges::find_if(
+            pending, [&](const SubtitleInfo& task) { return task.trackIndex == track && task.clipIndex == clip; });
+        if (found != pending.end())
+            pending.erase(found);
+    };
+    for (int cycle = 0; !pending.empty() && budget > 0; ++cycle, --budget) {
+        if (progress && progress->IsCancelled())
+            return;
+        if (cycle % kPollEvery == 0) {
+            QStringList ids;
+            for (const SubtitleInfo& task : pending)
+                ids.append(task.path);
+            const QJsonObject reply = QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->GetSrtResults(ids)).object();
+            if (reply[u"code"].toInt() != 0) {
+                pending.clear();
+            } else {
+                for (const QJsonValue item : reply[u"data"].toArray()) {
+                    const QString status = item[u"status"].toString();
+                    const int track = NumberOf(item[u"trackIndex"]);
+                    const int clip = NumberOf(item[u"clipIndex"]);
+                    if (status == u"Complete") {
+                        m_downloadList.push_back({track, clip, item[u"url"].toString(), {}});
+                        leave(track, clip);
+                    } else if (status == u"Error") {
+                        leave(track, clip);
+                    }
+                }
+            }
+            if (progress) {
+                const int finished = count - static_cast<int>(pending.size());
+                progress->SetText(tr("生成字幕,完成%1/%2个").arg(QString::number(finished), QString::number(count)));
+                progress->SetValue(Below(finished * 90 / count, 98));
+                QApplication::processEvents();
+            }
+        }
+        Pause(kCycleMs);
+    }
+    // Every job has an outcome: whatever budget is left says that it did not run out.
+    if (pending.empty())
+        budget = std::max(budget, 1);
+}
+
+void U7SubtitleGenerator::Download(ProgressDialogInterface* progress, int base)
+{
+    for (const SubtitleInfo& finished : m_downloadList) {
+        QNetworkRequest request(QUrl(finished.path));
+        request.setTransferTimeout(kDownloadTimeoutMs);
+        QNetworkReply* reply = m_network->get(request);
+        reply->setProperty(kTrackProperty, finished.trackIndex);
+        reply->setProperty(kClipProperty, finished.clipIndex);
+        reply->setProperty(kRunProperty, m_run);
+        connect(reply, &QNetworkReply::finished, this, &U7SubtitleGenerator::onUrlReplyFinished);
+        Pause(kDownloadGapMs);
+    }
+    int downloadBase = base;
+    if (progress) {
+        QApplication::processEvents();
+        downloadBase = progress->GetValue();
+    }
+    const int size = static_cast<int>(m_downloadList.size());
+    while (m_downloads < size) {
+        if (progress) {
+            if (progress->IsCancelled())
+                return;
+            progress->SetValue(Below(downloadBase + ((m_downloads + 1) * 30) / size, 99));
+        }
+        Pause(kCycleMs);
+    }
+}
+
+void U7SubtitleGenerator::onUrlReplyFinished()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply)
+        return;
+    reply->deleteLater();
+    if (reply->property(kRunProperty).toInt() != m_run)
+        return;
+    if (reply->error() == QNetworkReply::NoError) {
+        m_results.push_back({reply->property(kTrackProperty).toInt(),
+                             reply->property(kClipProperty).toInt(),
+                             {},
+                             QString::fromUtf8(reply->readAll())});
+    }
+    ++m_downloads;
+}

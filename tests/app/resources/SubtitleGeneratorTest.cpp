@@ -1,0 +1,146 @@
+// The subtitle generator without a page: files in, SRT texts out, through the loopback service's speech recognition.
+#include "resources/ai/U7SubtitleGenerator.h"
+#include "shell/Features.h"
+#include "shell/controls/ProgressDialogInterface.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSubmit[] = "/voiceToSrt/addSrtAsync";
+constexpr char kStates[] = "/voiceToSrt/getSrtResultBatch";
+
+QString Sound()
+{
+    static const QString file = MakeSound("speech.wav", 1);
+    return file;
+}
+
+/// Records what the generator shows, and cancels when told to.
+class RecordingProgress : public ProgressDialogInterface {
+public:
+    void SetValue(int percent) override { values.append(m_value = percent); }
+    int GetValue() const override { return m_value; }
+    void SetText(const QString& text) override { texts.append(text); }
+    bool IsCancelled() const override { return cancelled; }
+
+    QList<int> values;
+    QStringList texts;
+    bool cancelled = false;
+
+private:
+    int m_value = 0;
+};
+
+class SubtitleGenerator : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Features::Account().login = [](QWidget* parent, const QString&) {
+            auto* dialog = new QDialog(parent);
+            QTimer::singleShot(0, dialog, &QDialog::reject);
+            return dialog;
+        };
+        session.LogIn(service.SignIn());
+    }
+
+    CloudService service;
+    AppSession session;
+    U7SubtitleGenerator generator;
+    RecordingProgress progress;
+};
+
+TEST_F(SubtitleGenerator, WithNothingAddedAsksNothing)
+{
+    EXPECT_TRUE(generator.Generate(&progress));
+    EXPECT_TRUE(generator.GetGenerateResults().empty());
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_TRUE(service.Requests(kStates).isEmpty());
+}
+
+TEST_F(SubtitleGenerator, TranscribesEveryFileAndOrdersTheResultsByTrackHighestFirst)
+{
+    for (int track : {0, 2, 1})
+        generator.AddAudioFile(Sound(), track, 5);
+    ASSERT_TRUE(generator.Generate(&progress));
+
+    ASSERT_EQ(service.Requests(kSubmit).size(), 3);
+    EXPECT_EQ(service.Requests(kSubmit)[0].headers["fromlang"], "auto");
+    EXPECT_EQ(service.Requests(kSubmit)[0].headers["tolang"], "zh");
+    // One request asks for every job still running.
+    ASSERT_FALSE(service.Requests(kStates).isEmpty());
+    EXPECT_EQ(service.Requests(kStates)[0].Json()["taskIds"].toArray().size(), 3);
+
+    const auto& results = generator.GetGenerateResults();
+    ASSERT_EQ(results.size(), 3u);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].trackIndex, 2 - static_cast<int>(i));
+        EXPECT_EQ(results[i].clipIndex, 5);
+        EXPECT_TRUE(results[i].text.contains("00:00:00,000 --> 00:00:01,000")) << results[i].text.toStdString();
+    }
+    EXPECT_EQ(progress.texts.first(), "生成字幕,完成0/3个");
+    EXPECT_TRUE(progress.texts.contains("生成字幕,完成3/3个"));
+    EXPECT_LE(*std::ranges::max_element(progress.values), 99);
+
+    // A second run submits every file again and adds its results.
+    ASSERT_TRUE(generator.Generate(nullptr));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 6);
+    EXPECT_EQ(generator.GetGenerateResults().size(), 6u);
+}
+
+TEST_F(SubtitleGenerator, AFailedJobOnlyMissesItsResult)
+{
+    generator.AddAudioFile(Sound(), 0, 0);
+    generator.AddAudioFile(Sound(), 1, 0);
+    service.Script(kStates, {.body = R"({"code":0,"data":[{"status":"Error","trackIndex":"1","clipIndex":"0"},)"
+                                     R"({"status":"Running","trackIndex":"0","clipIndex":"0"}]})"});
+    ASSERT_TRUE(generator.Generate(nullptr));
+    ASSERT_EQ(generator.GetGenerateResults().size(), 1u);
+    EXPECT_EQ(generator.GetGenerateResults()[0].trackIndex, 0);
+}
+
+struct Refusal {
+    const char* name;
+    Fault fault;
+};
+
+class SubtitleGeneratorRefused : public SubtitleGenerator, public testing::WithParamInterface<Refusal> {};
+
+// An expired login answers nothing: that too ends the run, with or without a dialog.
+TEST_P(SubtitleGeneratorRefused, RunsOutAtOnceAndSaysSoWithADialog)
+{
+    generator.AddAudioFile(Sound(), 0, 0);
+    service.Script(kSubmit, GetParam().fault);
+    EXPECT_FALSE(generator.Generate(nullptr));
+    EXPECT_TRUE(session.prompts.texts.filter("字幕生成超时").isEmpty());
+
+    service.Script(kSubmit, GetParam().fault);
+    EXPECT_FALSE(generator.Generate(&progress));
+    EXPECT_TRUE(session.prompts.texts.contains("字幕生成超时，请重新生成"))
+        << session.prompts.texts.join('|').toStdString();
+    EXPECT_TRUE(generator.GetGenerateResults().empty());
+    EXPECT_TRUE(service.Requests(kStates).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SubtitleGeneratorRefused,
+                         testing::Values(Refusal{"ServerError", {.status = 500}}, Refusal{"NoToken", {.code = 40301}},
+                                         Refusal{"UnknownToken", {.code = 40302}}),
+                         [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST_F(SubtitleGenerator, CancellingWhileTheJobsRunEndsWithoutResults)
+{
+    service.SetPollsPerJob(0);
+    generator.AddAudioFile(Sound(), 0, 0);
+    QTimer::singleShot(500, [this] { progress.cancelled = true; });
+    EXPECT_TRUE(generator.Generate(&progress));
+    EXPECT_TRUE(generator.GetGenerateResults().empty());
+}
+
+} // namespace
