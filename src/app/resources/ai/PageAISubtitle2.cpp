@@ -105,7 +105,9 @@ QWidget* MainWindow()
 
 void RegisterSubtitlePage()
 {
-    Features::Pages<PageSubType>::Register(PageSubType::Subtitle, [](QWidget*) { return new PageAISubtitle2(); });
+    // A page registered before, such as a stand-in, stays.
+    if (!Features::Pages<PageSubType>::Has(PageSubType::Subtitle))
+        Features::Pages<PageSubType>::Register(PageSubType::Subtitle, [](QWidget*) { return new PageAISubtitle2(); });
 }
 
 PageAISubtitle2::PageAISubtitle2(QWidget* parent) : PropertyContentWidgetBase(parent)

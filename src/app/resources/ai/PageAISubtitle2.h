@@ -15,7 +15,7 @@ class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
 
-/// Makes the page known to the panels and the timeline's speech-to-text button.
+/// Makes the page known to the panels and the timeline's speech-to-text button, unless another is registered.
 void RegisterSubtitlePage();
 
 /// The AI subtitle page of the text category: the sound of every selected video or audio clip goes to the cloud's
