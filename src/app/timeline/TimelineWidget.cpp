@@ -8,6 +8,7 @@
 #include "kit/Slider.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
+#include "resources/ai/SharedAIWidgetManager.h"
 #include "shell/Features.h"
 #include "shell/PageSubType.h"
 #include "shell/PageType.h"
@@ -237,7 +238,7 @@ void TimelineWidget::AddEditButtons(QHBoxLayout* row)
 
 void TimelineWidget::AddViewButtons(QHBoxLayout* row)
 {
-    if (Features::Pages<PageSubType>::Has(PageSubType::AI_Draw)) {
+    if (SharedAIWidgetManager::CanCreate(PageSubType::AI_Draw)) {
         AddButton(row, "t2i", "timeline/t2i.png", QT_TR_NOOP("文生图片"),
                   [this] { Q_EMIT pageRequested(PageType::Media, PageSubType::AI_Draw); });
     }

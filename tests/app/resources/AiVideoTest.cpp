@@ -5,6 +5,7 @@
 #include "resources/ManagerAiItem.h"
 #include "resources/RefMaterialPanel.h"
 #include "resources/ai/AiTextToVideoResultWidget.h"
+#include "resources/ai/PageAdvancedT2IWidget.h"
 #include "resources/ai/PageI2VWidget.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
@@ -240,6 +241,17 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
 
 INSTANTIATE_TEST_SUITE_P(AiVideo, FailureRoad, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AiVideo, TheTimelinesTextToPictureButtonOpensThePicturePage)
+{
+    AppEditor editor;
+    auto* button = editor.window.findChild<QToolButton*>("toolButton_t2i");
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* page = editor.window.findChild<PageAdvancedT2IWidget*>();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(WaitUntil([&] { return page->isVisible(); }));
+}
 
 TEST(AiVideo, TheTimelinesImageToVideoHandsTheChosenFrameToThePageOrOpensItBareWithoutAVideoTrack)
 {
