@@ -342,7 +342,8 @@ TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
     if (!road.logsOut)
         EXPECT_EQ(panel.prompts.texts.count("任务提交失败"), 2) << panel.prompts.texts.join(" | ").toStdString();
-    EXPECT_EQ(human->Results().isEmpty(), !road.listed);
+    // A job the service took shows once the history has been read again, which may come after the job ended.
+    EXPECT_TRUE(WaitUntil([&] { return human->Results().isEmpty() != road.listed; }));
     EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText(), kWords);
 }
 
