@@ -12,6 +12,7 @@
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
 #include "resources/ai/PageRemoveWatermarkerWidget.h"
+#include "resources/ai/PageT2IWidget.h"
 #include "resources/ai/SharedAIWidgetManager.h"
 #include "shell/AppIdentity.h"
 #include "shell/Features.h"
@@ -60,6 +61,7 @@ constexpr TabRow kTabs[] = {
     {Text, Subtitle, QT_TR_NOOP("智能字幕")},
     {Decal, Local_Decal, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::DECAL>},
     {Decal, Stock_Decal, QT_TR_NOOP("贴纸素材"), Make<CloudMaterialPage, CloudMaterialPage::Sticker>},
+    {Decal, AI_T2I, QT_TR_NOOP("生成图片"), Make<PageT2IWidget>},
     {Effect, Shader_Effect, QT_TR_NOOP("画面特效"), kListOf<MaterialLists::ShaderEffects>},
     {Effect, Texture_Effect, QT_TR_NOOP("贴图特效"), kListOf<MaterialLists::TextureEffects>},
     {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸"), Make<PageFaceTransplantWidget>},

@@ -30,6 +30,8 @@ enum class PageSubType {
     AI_HighResolution = 25,
     AI_HighResolutionLocal = 26,
     AI_GenVideo = 27,
+    /// The basic picture page: a description, a style, a size and a count.
+    AI_T2I = 28,
     Tool_RemoveWaterMark = 29,
     Tool_VideoCompress = 30,
     Tool_VideoTranscode = 31,

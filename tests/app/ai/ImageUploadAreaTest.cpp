@@ -1,6 +1,6 @@
 #include "ai/image/agent/ImageUploadArea.h"
-#include "ai/image/agent/PictureAgent2Util.h"
 #include "ai/image/widgets/UploadImageWidget.h"
+#include "shell/PictureAgent2Util.h"
 
 #include "support/AppSession.h"
 #include "support/Media.h"

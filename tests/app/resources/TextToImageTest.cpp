@@ -5,6 +5,7 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 #include "resources/ai/PageT2IWidget.h"
 #include "resources/ai/T2IResultWidget.h"
+#include "resources/dialogs/AiGenerateInfoDialog.h"
 #include "shell/Features.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/DarkComboBox.h"
@@ -400,9 +401,11 @@ TEST(TextToImage, TheBasicPageSubmitsItsDefaultsOnceAndItsListFollowsThePictures
     CloudService service;
     Panel panel;
     panel.LogIn(service.SignIn());
-    PageT2IWidget page;
-    page.resize(520, 600);
-    page.show();
+    // The sticker category's tab makes the page.
+    panel.widget.resize(520, 600);
+    auto* made = qobject_cast<PageT2IWidget*>(panel.widget.changeToPage(PageType::Decal, PageSubType::AI_T2I));
+    ASSERT_TRUE(made);
+    PageT2IWidget& page = *made;
     auto* prompt = page.form()->findChild<QTextEdit*>("textEdit");
     Press(page.form(), "开始生成");
     EXPECT_EQ(panel.prompts.texts, QStringList{"请输入图片的描述"});
@@ -430,4 +433,26 @@ TEST(TextToImage, TheBasicPageSubmitsItsDefaultsOnceAndItsListFollowsThePictures
     }));
     EXPECT_EQ(Tiles(page.results())[0]->GetText(), "海边的灯塔");
     EXPECT_EQ(prompt->toPlainText(), "  海边的灯塔 ");
+
+    // The details entry shows the prompt in a box whose text can be copied.
+    QString shown;
+    WhenShown<AiGenerateInfoDialog>([&](AiGenerateInfoDialog* dialog) {
+        shown = dialog->findChild<QLabel*>("textLabel")->text();
+        dialog->accept();
+    });
+    // The entry comes with the cover.
+    ASSERT_TRUE(WaitUntil([&] {
+        ManagerItem* tile = Tiles(page.results())[0];
+        const QPoint at = tile->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, tile->mapToGlobal(at));
+        QApplication::sendEvent(tile, &event);
+        QWidget* menu = QApplication::activePopupWidget();
+        const bool ready = menu && std::ranges::any_of(menu->findChildren<QAction*>(),
+                                                       [](QAction* entry) { return entry->text() == "详细信息"; });
+        if (menu)
+            menu->hide();
+        return ready;
+    }));
+    ChooseFromMenu(Tiles(page.results())[0], "详细信息");
+    EXPECT_TRUE(WaitUntil([&] { return shown == "海边的灯塔"; })) << qPrintable(shown);
 }

@@ -1,6 +1,5 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 
-#include "ai/image/agent/PictureAgent2Util.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/TimeAlgor.h"
 #include "kit/FlowLayout.h"
@@ -9,6 +8,7 @@
 #include "kit/U7PixmapUtil.h"
 #include "resources/ai/BackgroundT2ITask.h"
 #include "resources/ai/T2IResultWidget.h"
+#include "shell/PictureAgent2Util.h"
 #include "shell/U7FileTimeUtil.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"

@@ -4,6 +4,7 @@
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundT2ITask.h"
+#include "resources/dialogs/AiGenerateInfoDialog.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
 
@@ -200,7 +201,7 @@ void AiDrawingResultWidget::onItemMenuTriggered(ManagerItem::ActionType type, Ma
     }
     auto* aiItem = qobject_cast<ManagerAiItem*>(item);
     if (type == ManagerItem::Details && aiItem && !aiItem->getGeneratePrompt().isEmpty())
-        Prompts::Information(this, tr("详细信息"), aiItem->getGeneratePrompt());
+        AiGenerateInfoDialog::information(this, tr("详细信息"), aiItem->getGeneratePrompt());
 }
 
 void AiDrawingResultWidget::onItemSelected(ManagerItem* item)

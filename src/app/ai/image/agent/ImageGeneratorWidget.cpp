@@ -2,7 +2,6 @@
 
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
-#include "ai/image/agent/PictureAgent2Util.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7StringUtility.h"
@@ -10,6 +9,7 @@
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
+#include "shell/PictureAgent2Util.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ProcessButtonWidget.h"

@@ -1,4 +1,4 @@
-#include "ai/image/agent/PictureAgent2Util.h"
+#include "shell/PictureAgent2Util.h"
 
 namespace {
 
