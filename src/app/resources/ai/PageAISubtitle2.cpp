@@ -23,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -32,7 +31,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,11 +43,7 @@ constexpr int kPollEvery = 40;
 /// How long one job may stay unfinished, in waiting cycles (two minutes).
 constexpr int kCyclesPerJob = 120000 / kCycleMs;
 constexpr int kDownloadGapMs = 5;
-constexpr int kDownloadTimeoutMs = 60000;
 constexpr std::int64_t kLongestClipMs = 900000;
-constexpr char kTrackProperty[] = "trackIndex";
-constexpr char kClipProperty[] = "clipIndex";
-constexpr char kRunProperty[] = "subtitleRun";
 const char kFormStyle[] = "#AISubtitlePropety { background: @panel; border-bottom-left-radius: 10px; "
                           "border-bottom-right-radius: 10px; }";
 
@@ -88,13 +82,7 @@ QString CodeOf(const QComboBox* combo, const Language (&languages)[kCount])
     return index >= 0 && index < static_cast<int>(kCount) ? QString(languages[index].code) : QString();
 }
 
-/// Waits while events are delivered.
-void Pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using speechrecognition::Pause;
 
 QWidget* MainWindow()
 {
@@ -291,33 +279,25 @@ void PageAISubtitle2::Process()
 
 void PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
 {
-    m_awaitingAnswer = true;
-    m_answered = false;
-    m_submitted = {trackIndex, clipIndex};
-    U7VideoApp::GetU7VideoApp()->AudioToStr(file, trackIndex, clipIndex, GetSrcLang(), GetDstLang());
-    m_awaitingAnswer = false;
-    if (!m_answered) {
-        // An expired login, for one, ends the call without an answer.
+    // An expired login, for one, ends the call without an answer.
+    const auto answer = m_submission.Submit(file, trackIndex, clipIndex, GetSrcLang(), GetDstLang());
+    if (!answer) {
         m_submitFailures.append({trackIndex, clipIndex, {}, tr("AudioToStr Generation failed")});
-        ++m_answers;
+    } else if (!answer->Accepted()) {
+        // A refusal or a transport failure carries no pair: the clip is the one being submitted.
+        m_submitFailures.append({trackIndex, clipIndex, answer->taskId, tr("AudioToStr Generation failed")});
+    } else {
+        if (const auto found = m_extractedAudio.find({answer->trackIndex, answer->clipIndex});
+            found != m_extractedAudio.end())
+            QFile::remove(found->second);
+        m_tasks.append({answer->trackIndex, answer->clipIndex, answer->taskId, {}});
     }
+    ++m_answers;
 }
 
 void PageAISubtitle2::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
 {
-    // Only the answer to this page's own submission under way.
-    if (!m_awaitingAnswer || m_answered)
-        return;
-    m_answered = true;
-    if (code != 0 || taskId.isEmpty()) {
-        // A refusal or a transport failure carries no pair: the clip is the one being submitted.
-        m_submitFailures.append({m_submitted.first, m_submitted.second, taskId, tr("AudioToStr Generation failed")});
-    } else {
-        if (const auto found = m_extractedAudio.find({trackIndex, clipIndex}); found != m_extractedAudio.end())
-            QFile::remove(found->second);
-        m_tasks.append({trackIndex, clipIndex, taskId, {}});
-    }
-    ++m_answers;
+    m_submission.Offer(code, taskId, trackIndex, clipIndex);
 }
 
 void PageAISubtitle2::Poll()
@@ -365,12 +345,8 @@ void PageAISubtitle2::Download()
 {
     const int requests = static_cast<int>(m_finished.size());
     for (const UrlInfo& finished : std::as_const(m_finished)) {
-        QNetworkRequest request(QUrl(finished.text));
-        request.setTransferTimeout(kDownloadTimeoutMs);
-        QNetworkReply* reply = m_network->get(request);
-        reply->setProperty(kTrackProperty, finished.trackIndex);
-        reply->setProperty(kClipProperty, finished.clipIndex);
-        reply->setProperty(kRunProperty, m_run);
+        QNetworkReply* reply =
+            speechrecognition::Download(*m_network, finished.text, {finished.trackIndex, finished.clipIndex, m_run});
         connect(reply, &QNetworkReply::finished, this, &PageAISubtitle2::onUrlReplyFinished);
         m_replies.append(reply);
         Pause(kDownloadGapMs);
@@ -390,10 +366,11 @@ void PageAISubtitle2::onUrlReplyFinished()
         return;
     reply->deleteLater();
     m_replies.removeAll(reply);
-    if (reply->property(kRunProperty).toInt() != m_run || !m_running)
+    const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
+    if (tag.run != m_run || !m_running)
         return;
-    const int track = reply->property(kTrackProperty).toInt();
-    const int clip = reply->property(kClipProperty).toInt();
+    const int track = tag.trackIndex;
+    const int clip = tag.clipIndex;
     if (reply->error() != QNetworkReply::NoError) {
         for (const TaskInfo& task : std::as_const(m_tasks)) {
             if (task.trackIndex == track && task.clipIndex == clip)

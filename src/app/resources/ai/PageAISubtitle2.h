@@ -1,5 +1,6 @@
 #pragma once
 
+#include "resources/ai/SpeechRecognition.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <QList>
@@ -81,10 +82,7 @@ private:
     int m_runningNumber = 0;
     /// Tells a reply of this run from a late one of an earlier run.
     int m_run = 0;
-    /// Whether a submission waits for its answer: answers outside one belong to nobody.
-    bool m_awaitingAnswer = false;
-    bool m_answered = false;
-    Pair m_submitted;
+    speechrecognition::Submission m_submission;
     std::map<Pair, QString> m_extractedAudio;
     QList<TaskInfo> m_tasks;
     QList<UrlInfo> m_finished;

@@ -5,14 +5,12 @@
 #include "shell/controls/ProgressDialogInterface.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -23,18 +21,8 @@ constexpr int kPollEvery = 80;
 /// How long one accepted job may take, in waiting cycles (two minutes).
 constexpr int kCyclesPerJob = 120000 / kCycleMs;
 constexpr int kDownloadGapMs = 5;
-constexpr int kDownloadTimeoutMs = 60000;
-constexpr char kTrackProperty[] = "trackIndex";
-constexpr char kClipProperty[] = "clipIndex";
-constexpr char kRunProperty[] = "subtitleRun";
 
-/// Waits while events are delivered, so that answers and downloads arrive meanwhile.
-void Pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using speechrecognition::Pause;
 
 int Below(int value, int limit)
 {
@@ -118,23 +106,16 @@ bool U7SubtitleGenerator::Generate(ProgressDialogInterface* progress)
 
 void U7SubtitleGenerator::Submit(const SubtitleInfo& audio)
 {
-    m_awaitingAnswer = true;
-    m_answered = false;
-    U7VideoApp::GetU7VideoApp()->AudioToStr(audio.path, audio.trackIndex, audio.clipIndex, "auto", "zh");
-    m_awaitingAnswer = false;
     // An expired login, for one, ends the call without an answer: the submission failed.
-    if (!m_answered)
-        ++m_answers;
+    const auto answer = m_submission.Submit(audio.path, audio.trackIndex, audio.clipIndex, "auto", "zh");
+    if (answer && answer->Accepted())
+        m_tasks.push_back({answer->trackIndex, answer->clipIndex, answer->taskId, {}});
+    ++m_answers;
 }
 
 void U7SubtitleGenerator::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
 {
-    if (!m_awaitingAnswer || m_answered)
-        return;
-    m_answered = true;
-    if (code == 0 && !taskId.isEmpty())
-        m_tasks.push_back({trackIndex, clipIndex, taskId, {}});
-    ++m_answers;
+    m_submission.Offer(code, taskId, trackIndex, clipIndex);
 }
 
 void U7SubtitleGenerator::Poll(ProgressDialogInterface* progress, int& budget)
@@ -187,12 +168,8 @@ void U7SubtitleGenerator::Poll(ProgressDialogInterface* progress, int& budget)
 void U7SubtitleGenerator::Download(ProgressDialogInterface* progress, int base)
 {
     for (const SubtitleInfo& finished : m_downloadList) {
-        QNetworkRequest request(QUrl(finished.path));
-        request.setTransferTimeout(kDownloadTimeoutMs);
-        QNetworkReply* reply = m_network->get(request);
-        reply->setProperty(kTrackProperty, finished.trackIndex);
-        reply->setProperty(kClipProperty, finished.clipIndex);
-        reply->setProperty(kRunProperty, m_run);
+        QNetworkReply* reply =
+            speechrecognition::Download(*m_network, finished.path, {finished.trackIndex, finished.clipIndex, m_run});
         connect(reply, &QNetworkReply::finished, this, &U7SubtitleGenerator::onUrlReplyFinished);
         Pause(kDownloadGapMs);
     }
@@ -218,13 +195,10 @@ void U7SubtitleGenerator::onUrlReplyFinished()
     if (!reply)
         return;
     reply->deleteLater();
-    if (reply->property(kRunProperty).toInt() != m_run)
+    const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
+    if (tag.run != m_run)
         return;
-    if (reply->error() == QNetworkReply::NoError) {
-        m_results.push_back({reply->property(kTrackProperty).toInt(),
-                             reply->property(kClipProperty).toInt(),
-                             {},
-                             QString::fromUtf8(reply->readAll())});
-    }
+    if (reply->error() == QNetworkReply::NoError)
+        m_results.push_back({tag.trackIndex, tag.clipIndex, {}, QString::fromUtf8(reply->readAll())});
     ++m_downloads;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "resources/ai/SpeechRecognition.h"
+
 #include <QObject>
 #include <QString>
 
@@ -53,9 +55,7 @@ private:
     std::vector<SubtitleInfo> m_results;
     std::atomic<int> m_answers = 0;
     std::atomic<int> m_downloads = 0;
-    /// Whether a submission waits for its answer: answers outside one belong to another caller.
-    bool m_awaitingAnswer = false;
-    bool m_answered = false;
+    speechrecognition::Submission m_submission;
     /// Tells a download of this run from a late one of an earlier run.
     int m_run = 0;
 };
