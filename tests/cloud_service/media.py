@@ -2,11 +2,14 @@
 
 import subprocess
 
+# How long "sound.mp3" plays.
+SOUND_MS = 2000
+
 _FFMPEG_ARGUMENTS = {
     "video.mp4": "-f lavfi -i testsrc2=size=320x180:rate=30 -f lavfi -i sine=440 -t 2 -pix_fmt yuv420p",
     "picture.png": "-f lavfi -i testsrc2=size=160x90 -frames:v 1",
     "sticker.gif": "-f lavfi -i testsrc2=size=96x64:rate=10:duration=1",
-    "sound.mp3": "-f lavfi -i sine=440:duration=2",
+    "sound.mp3": f"-f lavfi -i sine=440:duration={SOUND_MS / 1000:g}",
     "banner.png": "-f lavfi -i gradients=size=300x430:c0=0x3d34ac:c1=0x8cd9ff:nb_colors=2 -frames:v 1",
     "qrcode.png": "-f lavfi -i cellauto=size=33x33:rule=30:start_full=1,scale=165:165:flags=neighbor -frames:v 1",
 }

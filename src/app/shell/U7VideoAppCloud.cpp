@@ -108,7 +108,11 @@ void U7VideoApp::submitMediaProcessDigitalHumanSubmitGenerate(const QString& med
 void U7VideoApp::submitSunoAPI(const QString& token, int count, const QString& prompt, const QString& lyrics,
                                bool custom, bool backgroundMusic, const QString& style)
 {
-    m_http->submitSunoAPI(token, count, prompt, lyrics, custom, backgroundMusic, style, StartJob(Jobs::Music, prompt));
+    const QString job = StartJob(Jobs::Music, prompt);
+    const QByteArray reply = m_http->submitSunoAPI(token, count, prompt, lyrics, custom, backgroundMusic, style, job);
+    // A refused login is answered by the login alone, so nothing else would ever close the job.
+    if (const auto envelope = cloud::ReplyEnvelope::Parse(reply); envelope && cloud::IsLoginExpired(envelope->code))
+        Jobs::GetInstance()->SetTaskStatus(Jobs::Music, {}, Jobs::SubmitFailed, job);
 }
 
 void U7VideoApp::submitMediaProcess(const QString& processType, int inputResourceId, int inputCoverResourceId,

@@ -133,8 +133,9 @@ public:
                                                const QString& quality, const QString& modelName,
                                                const QString& refResourceType, const QStringList& imageResources,
                                                const QString& customId);
-    void submitSunoAPI(const QString& token, int generateCount, const QString& userPrompt, const QString& lyrics,
-                       bool isCustom, bool isBgm, const QString& style, const QString& customId);
+    /// Also answers with `submitSunoAPIFinished`, unless the login was refused; returns the reply.
+    QByteArray submitSunoAPI(const QString& token, int generateCount, const QString& userPrompt, const QString& lyrics,
+                             bool isCustom, bool isBgm, const QString& style, const QString& customId);
     void getUserAiGenerateInfo(const QString& token, MediaType type, const QStringList& generateCodes);
     QByteArray getUserGenerateListV2(const QString& token, const QString& generateMediaType, int pageNumber,
                                      int pageCount);

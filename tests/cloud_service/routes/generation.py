@@ -1,5 +1,6 @@
 """AI pictures, videos and music, and digital humans."""
 
+import media
 from web import envelope, page, route
 
 GENERATION = "generation"
@@ -27,6 +28,8 @@ def _record(state, job):
     if job.complete:
         record["outputFile"] = state.sample(_SAMPLES[_media_type(job)], job.id)
         record["outputCover"] = state.sample("picture.png", job.id)
+        if _media_type(job) == "Music":
+            record["outputFile"]["mediaDuration"] = str(media.SOUND_MS)
     return record
 
 

@@ -4,6 +4,7 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 #include "resources/ai/PageDigitalHumanSub.h"
 #include "resources/ai/PageI2VWidget.h"
+#include "resources/ai/PageT2MWidget.h"
 #include "shell/Features.h"
 
 #include <QMutexLocker>
@@ -18,14 +19,16 @@ constexpr PageSubType kSharedTypes[] = {AI_Draw,  AI_GenVideo,      DigitalHuman
 
 QWidget* MakePage(PageSubType type)
 {
-    // The video, digital-human and picture pages are this folder's own; the others come from the folders that build
-    // them.
+    // The video, digital-human, picture and music pages are this folder's own; the others come from the folders that
+    // build them.
     if (type == AI_GenVideo)
         return new PageI2VWidget();
     if (type == DigitalHuman_Media)
         return new PageDigitalHumanSub();
     if (type == AI_Draw)
         return new PageAdvancedT2IWidget();
+    if (type == AIMusicGen_Audio)
+        return new PageT2MWidget();
     return Features::Pages<PageSubType>::Create(type, nullptr);
 }
 
@@ -62,7 +65,7 @@ bool SharedAIWidgetManager::isSharedSubPage(PageSubType type)
 
 bool SharedAIWidgetManager::CanCreate(PageSubType type)
 {
-    return type == AI_GenVideo || type == DigitalHuman_Media || type == AI_Draw ||
+    return type == AI_GenVideo || type == DigitalHuman_Media || type == AI_Draw || type == AIMusicGen_Audio ||
            (isSharedSubPage(type) && Features::Pages<PageSubType>::Has(type));
 }
 

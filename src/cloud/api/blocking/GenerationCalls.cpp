@@ -118,14 +118,14 @@ QByteArray U7VideoHttpCall::imageToVideoAgentSubmitGenerate(const QString& token
     return Post(HttpCallEnum::SubmitFission, Submit(body, token, customId));
 }
 
-void U7VideoHttpCall::submitSunoAPI(const QString& token, int generateCount, const QString& userPrompt,
-                                    const QString& lyrics, bool isCustom, bool isBgm, const QString& style,
-                                    const QString& customId)
+QByteArray U7VideoHttpCall::submitSunoAPI(const QString& token, int generateCount, const QString& userPrompt,
+                                          const QString& lyrics, bool isCustom, bool isBgm, const QString& style,
+                                          const QString& customId)
 {
     const QJsonObject params{{"style", style}, {"is_custom", isCustom}, {"lyrics", lyrics}, {"is_bgm", isBgm}};
     const QJsonObject body = Generation("TextToMusic", userPrompt, params, generateCount);
     qDebug() << "SunoAPI payload:" << body;
-    Post(HttpCallEnum::SubmitMusic, Submit(body, token, customId).Header("accept", "application/json"));
+    return Post(HttpCallEnum::SubmitMusic, Submit(body, token, customId).Header("accept", "application/json"));
 }
 
 void U7VideoHttpCall::getUserAiGenerateInfo(const QString& token, MediaType type, const QStringList& generateCodes)

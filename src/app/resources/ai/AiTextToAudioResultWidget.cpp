@@ -1,0 +1,221 @@
+#include "resources/ai/AiTextToAudioResultWidget.h"
+
+#include "api/U7VideoHttpCall.h"
+#include "clipmodel/U7Material.h"
+#include "foundation/GenerationTaskManager.h"
+#include "kit/Prompts.h"
+#include "resources/ManagerAIVoiceItem.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ItemButton.h"
+
+#include <QDebug>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace {
+
+using Jobs = GenerationTaskManager;
+
+constexpr QSize kLoadMoreSize{156, 60};
+
+QString PreviewUrl(const QJsonObject& generation, QStringView key)
+{
+    return generation.value(key).toObject().value(u"previewUrl").toString();
+}
+
+/// In milliseconds; 0 unless the service gives a whole number, as text or as a number.
+qint64 DurationOf(const QJsonObject& generation)
+{
+    const QJsonValue value = generation.value(u"outputFile").toObject().value(u"mediaDuration");
+    if (value.isDouble())
+        return static_cast<qint64>(value.toDouble());
+    bool whole = false;
+    const qint64 duration = value.toString().toLongLong(&whole);
+    return whole ? duration : 0;
+}
+
+} // namespace
+
+AiTextToAudioResultWidget::AiTextToAudioResultWidget(QWidget* parent) : GenerationResultWidget(parent)
+{
+    SetResultKind({.subType = ResourceSubType::AiMusic}, [](const QString& token, const QString& code) {
+        return U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token);
+    });
+    LoadMoreTile()->setFixedSize(kLoadMoreSize);
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    connect(app, &U7VideoApp::submitSunoAPIFinished, this, &AiTextToAudioResultWidget::onGenerateFinished);
+    connect(app->GetHttpCall(), &U7VideoHttpCall::getUserAiGenerateInfoAudioFinished, this,
+            &AiTextToAudioResultWidget::onGetUserGenerateInfoFinished);
+}
+
+bool AiTextToAudioResultWidget::LoadHistoryPage()
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
+    if (token.isEmpty())
+        return false;
+    const QByteArray reply = app->fetchAiMaterialType(token, "Music", pageIndex(), kPageSize);
+    const QJsonArray generations =
+        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateVideoList").toArray();
+    if (generations.isEmpty())
+        return false;
+    QList<QString> codes;
+    for (const QJsonValue& generation : generations) {
+        if (const QString code = generation[u"generateCode"].toString(); !code.isEmpty())
+            codes << code;
+    }
+    AddNewItems(codes, true, true);
+    return true;
+}
+
+void AiTextToAudioResultWidget::onUpdate(const QList<QString>& codes)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    if (const QString token = app->GetUserToken(); !token.isEmpty())
+        app->GetHttpCall()->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Audio, codes);
+}
+
+void AiTextToAudioResultWidget::retranslateResultItems()
+{
+    for (auto* item : findChildren<ManagerAiItem*>())
+        item->refreshStateText();
+}
+
+void AiTextToAudioResultWidget::onGenerateFinished(int code, const QString& message, const QString& jobId)
+{
+    qDebug() << "在其他窗口创建了新的AI生成任务" << message;
+    Jobs* jobs = Jobs::GetInstance();
+    if (code != 0) {
+        // A request that never reached the service has no reason of its own.
+        const QString reason = message.isEmpty() ? tr("无法连接服务，请检查网络后重试") : message;
+        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败，原因：%1").arg(reason));
+        jobs->SetTaskStatus(Jobs::Music, {}, Jobs::SubmitFailed, jobId);
+        return;
+    }
+    QList<QString> codes;
+    for (const QString& part : message.split(u',', Qt::SkipEmptyParts)) {
+        if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())
+            codes << trimmed;
+    }
+    if (codes.isEmpty()) {
+        // Accepted, yet with nothing to follow: the job would stay "submitting" for good.
+        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败，原因：%1").arg(tr("服务没有返回任务")));
+        jobs->SetTaskStatus(Jobs::Music, {}, Jobs::SubmitFailed, jobId);
+        return;
+    }
+    jobs->SetTaskStatus(Jobs::Music, codes.first(), Jobs::Queued, jobId);
+    const QString prompt = jobs->GetPrompt(Jobs::Music, jobId);
+    for (const QString& each : codes.mid(1)) {
+        if (!jobs->TaskExisted(each)) {
+            const QString newJobId = jobs->StartTask(Jobs::Music, prompt);
+            jobs->SetTaskStatus(Jobs::Music, each, Jobs::Queued, newJobId);
+        }
+    }
+    AddNewItems(codes, true, false);
+}
+
+void AiTextToAudioResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*message*/,
+                                                              const QJsonObject& data)
+{
+    // A failed poll keeps its codes pending for the next one.
+    if (code != 0)
+        return;
+    const QJsonArray generations = data.value(u"generateVideoList").toArray();
+    qDebug() << "左侧已收到生成详情结果" << generations.size();
+    for (const QJsonValue& generation : generations)
+        CheckProcessData(generation.toObject());
+}
+
+void AiTextToAudioResultWidget::CheckProcessData(const QJsonObject& generation)
+{
+    using enum ResultRecord::Status;
+    const QString code = generation.value(u"generateCode").toString();
+    if (code.isEmpty())
+        return;
+    const ResultRecord::Status status = ResultRecord::StatusOf(generation.value(u"generateStatus").toString());
+    const QString music = PreviewUrl(generation, u"outputFile");
+    const QUrl cover = QUrl::fromUserInput(PreviewUrl(generation, u"outputCover"));
+    const int id = generation.value(u"id").toInt();
+    const QString prompt = generation.value(u"userPrompt").toString();
+    const auto showCover = [](ManagerItem& item, const QImage& picture) {
+        item.SetPicture(picture.scaled(item.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    };
+
+    if (ManagerItem* existing = GetUIItem(code)) {
+        auto* item = qobject_cast<ManagerAIVoiceItem*>(existing);
+        if (!item || status == Unknown)
+            return;
+        // Polls may overlap, so an older answer can come after the one that ended the piece.
+        if (const ItemState state = item->state();
+            state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+            return;
+        if (status == Complete) {
+            item->setEnabled(true);
+            FetchCover(code, cover, showCover);
+            item->setMusicUrl(music, QString::number(id));
+            item->setState(ItemState::Finished);
+            item->duration = DurationOf(generation);
+            item->setDragDisabled(false);
+            item->update();
+            ItemFinished(code);
+            Jobs::GetInstance()->SetTaskStatus(Jobs::Music, code, Jobs::Succeeded, {});
+            return;
+        }
+        item->setEnabled(false);
+        if (status == Error) {
+            item->setState(ItemState::Failed);
+            item->setDragDisabled(true);
+            item->setDisabledMark(true);
+            ItemFinished(code);
+            Jobs::GetInstance()->SetTaskStatus(Jobs::Music, code, Jobs::Failed, {});
+        } else if (status == InProgress) {
+            item->setState(ItemState::Generating);
+            item->setGenerateProgress(0);
+        } else {
+            item->setState(ItemState::Queued);
+        }
+        item->update();
+        return;
+    }
+
+    const U7Material material(ResourceType::Audio, music, prompt, ResourceSubType::AiMusic, id);
+    auto* item = new ManagerAIVoiceItem(&material, id, {}, {});
+    item->setMenu(ManagerItem::Delete, true);
+    connect(item, &ManagerItem::actionTriggered, this, &AiTextToAudioResultWidget::onItemDeleted);
+    connect(item, &ManagerItem::itemSelected, this, &AiTextToAudioResultWidget::onItemSelected);
+    item->setDragDisabled(true);
+    item->setEnabled(false);
+    item->duration = 0;
+    item->editText(prompt);
+    item->prompt = prompt;
+    item->setState(ItemState::Generating);
+    item->generateCode = code;
+    AddUIItem(code, item);
+    if (status == Complete) {
+        // An earlier session's piece: plain, and no job of this one.
+        item->duration = DurationOf(generation);
+        item->setEnabled(true);
+        FetchCover(code, cover, showCover);
+        item->setMusicUrl(music, QString::number(id));
+        item->setState(ItemState::Ready);
+        item->setDragDisabled(false);
+        ItemFinished(code);
+        return;
+    }
+    // The next poll shows where it really stands, a failure included.
+    item->setState(ItemState::Queued);
+    AddNewItems({code}, false, true);
+}
+
+void AiTextToAudioResultWidget::onItemDeleted(ManagerItem::ActionType action, ManagerItem* item)
+{
+    if (action == ManagerItem::Delete)
+        DeleteResult(item);
+}
+
+void AiTextToAudioResultWidget::onItemSelected(ManagerItem* item)
+{
+    SelectItem(item);
+}
