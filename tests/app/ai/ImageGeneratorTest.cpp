@@ -6,6 +6,7 @@
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7TextEdit.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -22,15 +23,9 @@ using namespace test;
 
 namespace {
 
-constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr const char* kAnnounce = kUploadAnnounce;
 constexpr char kSubmit[] = "/imageAgent/submitGroupTask";
 constexpr char kPoll[] = "/imageAgent/getTaskInfo";
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class Generator : public testing::Test {
 protected:
@@ -92,8 +87,8 @@ TEST_F(Generator, TwoPhotosAndThreePicturesUploadInOrderThenOneGroupTaskAndPictu
         EXPECT_EQ(task["height"].toInt(), 672);
         const QJsonArray ids = task["inputImageIds"].toArray();
         ASSERT_EQ(ids.size(), 2);
-        EXPECT_EQ(service.Uploaded(ids[0].toInt()), Bytes(photos[0]));
-        EXPECT_EQ(service.Uploaded(ids[1].toInt()), Bytes(photos[1]));
+        EXPECT_EQ(service.Uploaded(ids[0].toInt()), ReadFile(photos[0]));
+        EXPECT_EQ(service.Uploaded(ids[1].toInt()), ReadFile(photos[1]));
     }
 
     // The settings are ready for the next request: the prompt and photos go, the ratio and count stay.

@@ -4,6 +4,7 @@
 #include "properties/PropertyWidget.h"
 #include "properties/video/DecalCutOutManager.h"
 #include "properties/video/VideoColorFilterPropetySub.h"
+#include "support/AppCloudPages.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
@@ -20,9 +21,9 @@ using namespace test;
 
 namespace {
 
-constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
-constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
-constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr const char* kSubmit = kMediaProcessSubmit;
+constexpr const char* kPoll = kMediaProcessPoll;
+constexpr const char* kAnnounce = kUploadAnnounce;
 
 /// A sticker's colour key page in the property panel, with the user logged in to the loopback service.
 class CutOut : public testing::Test {

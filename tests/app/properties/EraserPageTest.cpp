@@ -6,6 +6,7 @@
 #include "properties/video/VideoColorRubberPropertySub.h"
 #include "shell/Features.h"
 #include "shell/U7VideoApp.h"
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
 #include "support/CloudService.h"
@@ -28,15 +29,9 @@ using namespace test;
 
 namespace {
 
-constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
-constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
-constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+constexpr const char* kSubmit = kMediaProcessSubmit;
+constexpr const char* kPoll = kMediaProcessPoll;
+constexpr const char* kAnnounce = kUploadAnnounce;
 
 /// The AI eraser page beside the editor's window, bound to a video clip, with the user logged in to the loopback
 /// service.
@@ -107,13 +102,13 @@ TEST_F(Eraser, ErasesTheClipsRangeIntoANewFileAndResetBringsBackTheSourceAndItsT
     TrimStart(clip, 15);
     const QList<qint64> range = clip->GetClipStartEnd();
     ASSERT_EQ(range.value(0), 500);
-    const QByteArray original = Bytes(source);
+    const QByteArray original = ReadFile(source);
     DrawBox(15);
     PressErase();
     ASSERT_TRUE(WaitUntil([&] { return Erased(clip); }, std::chrono::minutes(1)));
     EXPECT_EQ(QFileInfo(clip->GetFilepath()).fileName(), "shot_erased.mp4");
     EXPECT_TRUE(QFileInfo(clip->GetFilepath()).isFile());
-    EXPECT_EQ(Bytes(source), original);
+    EXPECT_EQ(ReadFile(source), original);
     EXPECT_EQ(page->RunningTasks(), 0);
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
 
@@ -140,14 +135,14 @@ TEST_F(Eraser, ASecondEraseOfTheSameSourceTakesAFreeNameAndKeepsTheFirstResult)
     PressErase();
     ASSERT_TRUE(WaitUntil([&] { return Erased(clip); }, std::chrono::minutes(1)));
     const QString first = clip->GetFilepath();
-    const QByteArray firstBytes = Bytes(first);
+    const QByteArray firstBytes = ReadFile(first);
     page->BindTrackClip(twin);
     PressErase();
     ASSERT_TRUE(WaitUntil([&] { return Erased(twin); }, std::chrono::minutes(1)));
     EXPECT_NE(twin->GetFilepath(), first);
     EXPECT_EQ(QFileInfo(twin->GetFilepath()).fileName(), "shot_erased_2.mp4");
     EXPECT_EQ(clip->GetFilepath(), first);
-    EXPECT_EQ(Bytes(first), firstBytes);
+    EXPECT_EQ(ReadFile(first), firstBytes);
 }
 
 TEST_F(Eraser, AClipRemovedWhileItsJobRunsGetsNothing)
@@ -189,11 +184,7 @@ TEST_F(Eraser, WithoutABoxOrWithARangeOverAMinuteNothingIsSent)
 TEST_F(Eraser, WithTheLoginDeclinedNothingIsUploaded)
 {
     U7VideoApp::GetU7VideoApp()->Logout();
-    Features::Account().login = [](QWidget* parent, const QString&) {
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    const DeclinedLogins logins;
     DrawBox();
     PressErase();
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));

@@ -10,6 +10,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -28,23 +29,17 @@ namespace {
 
 using Jobs = GenerationTaskManager;
 
-constexpr char kSubmitPath[] = "/aiGenerate/submitAiGenerate";
-constexpr char kUploadPath[] = "/file/requestUploadDemoPost";
+constexpr const char* kSubmitPath = kAiGenerateSubmit;
+constexpr const char* kUploadPath = kUploadAnnounce;
 constexpr char kPrompt[] = "海边的日落";
 
 /// The video page of a resource panel, and what the registry said of its jobs.
-class VideoPage {
+class VideoPage : public GenerationLog {
 public:
     explicit VideoPage(SplitManager& panel)
         : page(qobject_cast<PageI2VWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_GenVideo)))
     {
         EXPECT_TRUE(page);
-        QObject::connect(Jobs::GetInstance(), &Jobs::GenerateStatusChanged, page, [this](int type, const QString& id) {
-            const int status = Jobs::GetInstance()->GetTaskStatus(static_cast<Jobs::GenerationType>(type), id);
-            if (statuses.isEmpty() || statuses.last() != status)
-                statuses << status;
-            types << type;
-        });
     }
 
     template <class Widget>
@@ -72,18 +67,9 @@ public:
         return tiles.isEmpty() ? nullptr : qobject_cast<ManagerAiItem*>(tiles.first());
     }
 
-    bool EveryJobEnded() const
-    {
-        std::vector<Jobs::TaskInfo> tasks;
-        Jobs::GetInstance()->GetAllTasks(tasks);
-        return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
-            return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
-        });
-    }
+    bool EveryJobEnded() const { return EveryGenerationEnded(); }
 
     PageI2VWidget* page;
-    QList<int> statuses;
-    QList<int> types;
 };
 
 QJsonObject SubmittedParams(const CloudService& service)
@@ -209,13 +195,7 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
     CloudService service;
     Panel panel;
     panel.LogIn(service.SignIn());
-    int logins = 0;
-    Features::Account().login = [&](QWidget* parent, const QString&) {
-        ++logins;
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    DeclinedLogins logins;
     VideoPage video(panel.widget);
     if (road.withPicture)
         video.page->setImage(MakePicture("first.png"));
@@ -230,7 +210,7 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
             });
         })) << panel.prompts.texts.join(" | ").toStdString();
     } else {
-        ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return logins.count == 1; }));
     }
     EXPECT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");

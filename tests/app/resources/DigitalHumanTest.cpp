@@ -11,6 +11,7 @@
 #include "shell/controls/PromptTextEdit.h"
 #include "shell/controls/VoiceListWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
 #include "support/CloudService.h"
@@ -32,23 +33,18 @@ constexpr char kSubmit[] = "/digitalHuman/submitGenerate";
 constexpr char kStatus[] = "/digitalHuman/getGenerateInfo";
 constexpr char kHistory[] = "/digitalHuman/getUserGenerateList";
 constexpr char kDelete[] = "/digitalHuman/deleteDigitalHumanGenerate";
-constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr const char* kAnnounce = kUploadAnnounce;
 constexpr char kCheck[] = "/file/checkFromResourceIdDemo";
 constexpr char kWords[] = "大家好，欢迎来到我的频道";
 
 /// The digital-human page of a resource panel, and what the registry said of its jobs.
-class HumanPage {
+class HumanPage : public GenerationLog {
 public:
     HumanPage(SplitManager& panel, ScriptedPrompts& prompts)
         : page(qobject_cast<PageDigitalHumanSub*>(panel.changeToPage(PageType::AI, PageSubType::DigitalHuman_Media))),
           prompts(prompts)
     {
         EXPECT_TRUE(page);
-        QObject::connect(Jobs::GetInstance(), &Jobs::GenerateStatusChanged, page, [this](int type, const QString& id) {
-            const int status = Jobs::GetInstance()->GetTaskStatus(static_cast<Jobs::GenerationType>(type), id);
-            if (statuses.isEmpty() || statuses.last() != status)
-                statuses << status;
-        });
     }
 
     QList<ManagerAiItem*> Presets() const
@@ -96,18 +92,10 @@ public:
     }
     ManagerAiItem* Result() const { return Results().value(0); }
 
-    bool EveryJobEnded() const
-    {
-        std::vector<Jobs::TaskInfo> tasks;
-        Jobs::GetInstance()->GetAllTasks(tasks);
-        return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
-            return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
-        });
-    }
+    bool EveryJobEnded() const { return EveryGenerationEnded(); }
 
     PageDigitalHumanSub* page;
     ScriptedPrompts& prompts;
-    QList<int> statuses;
 };
 
 class DigitalHuman : public testing::Test {
@@ -319,20 +307,14 @@ class DigitalHumanSubmit : public DigitalHuman, public testing::WithParamInterfa
 TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
 {
     const SubmitRoad& road = GetParam();
-    int logins = 0;
-    Features::Account().login = [&](QWidget* parent, const QString&) {
-        ++logins;
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    DeclinedLogins logins;
     service.Script(kSubmit, road.fault);
     human->ChoosePreset(0);
     human->Generate();
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1 && human->EveryJobEnded(); }));
     if (road.logsOut) {
         // The expired login is offered again, and the list of the session is gone with it.
-        EXPECT_TRUE(WaitUntil([&] { return logins == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return logins.count == 1; }));
         panel.LogIn(service.SignIn());
     }
     // A second refusal ends as well: the first must not have taken a cloud id that catches it.
@@ -388,11 +370,7 @@ TEST(DigitalHumanPage, WithTheLoginDeclinedNothingIsSent)
 {
     CloudService service;
     Panel panel;
-    Features::Account().login = [](QWidget* parent, const QString&) {
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    DeclinedLogins logins;
     HumanPage human(panel.widget, panel.prompts);
     ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
     human.ChoosePreset(0);
@@ -452,11 +430,13 @@ TEST_F(DigitalHuman, TheHistoryShowsEachRecordByItsStateAndADeletionNeedsTheServ
 
     service.Answer(kDelete, {{"code", 0}, {"data", "ok"}});
     service.Answer(kDelete, {{"code", 0}, {"data", "删除成功"}});
-    // The first answer is no success: the item stays.
+    // The first answer is no success: the item stays, and the user is told.
+    const qsizetype boxes = human->prompts.texts.size();
     test::ChooseFromMenu(done, "删除此项");
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kDelete).size() == 1; }));
     RunEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(human->Results().size(), 2);
+    EXPECT_EQ(human->prompts.texts.mid(boxes), QStringList{"删除失败，请稍后重试"});
     test::ChooseFromMenu(done, "删除此项");
     EXPECT_TRUE(WaitUntil([&] { return human->Results().size() == 1; }));
     const QList<LoggedRequest> deletes = service.Requests(kDelete);

@@ -6,6 +6,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -18,9 +19,9 @@ using namespace test;
 
 namespace {
 
-constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
-constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
-constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
+constexpr const char* kSubmit = kMediaProcessSubmit;
+constexpr const char* kAnnounce = kUploadAnnounce;
+constexpr const char* kPoll = kMediaProcessPoll;
 constexpr char kHistory[] = "/mediaProcess/getUserMediaProcessList";
 
 class FaceSwap : public testing::Test {
@@ -53,16 +54,8 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Button(page, "开始处理"); }));
         test::Press(page, "开始处理");
     }
-    ManagerAiItem* Item(int index = 0)
-    {
-        const QList<ManagerItem*> tiles = Tiles(page);
-        return index < tiles.size() ? qobject_cast<ManagerAiItem*>(tiles[index]) : nullptr;
-    }
-    bool Ended(int index = 0)
-    {
-        ManagerAiItem* item = Item(index);
-        return item && (item->state() == ItemState::Finished || item->state() == ItemState::Failed);
-    }
+    ManagerAiItem* Item(int index = 0) const { return ResultTile(page, index); }
+    bool Ended(int index = 0) const { return ResultTileEnded(page, index); }
 
     CloudService service;
     AppEditor editor;
@@ -230,14 +223,19 @@ TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
     EXPECT_EQ(pages[asked + 1].Json()["pageNumber"].toInt(), 1);
     EXPECT_EQ(Item()->GetText(), "id:" + job);
 
+    // A refused deletion keeps the result and tells the user.
     service.Script("/mediaProcess/deleteMediaProcess", {.status = 500});
+    const qsizetype boxes = editor.prompts.texts.size();
     ChooseFromMenu(Item(), "删除此项");
     ASSERT_TRUE(WaitUntil([&] { return service.Requests("/mediaProcess/deleteMediaProcess").size() == 1; }));
     RunEventsFor(std::chrono::milliseconds(200));
     ASSERT_EQ(Tiles(page).size(), 1);
+    ASSERT_EQ(editor.prompts.texts.size(), boxes + 1);
+    EXPECT_TRUE(editor.prompts.texts.last().startsWith("删除失败")) << qPrintable(editor.prompts.texts.last());
     ChooseFromMenu(Item(), "删除此项");
     EXPECT_TRUE(WaitUntil([&] { return Tiles(page).isEmpty(); }));
     EXPECT_EQ(service.Requests("/mediaProcess/deleteMediaProcess").last().Json()["id"].toInt(), job.toInt());
+    EXPECT_EQ(editor.prompts.texts.size(), boxes + 1);
 }
 
 } // namespace

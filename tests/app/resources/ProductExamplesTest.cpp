@@ -7,6 +7,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ImagePreviewItem.h"
 
+#include "support/AppCloudPages.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "transport/U7HttpCallUtil.h"
@@ -22,15 +23,8 @@ using namespace test;
 namespace {
 
 constexpr char kListPath[] = "/aiExample/getAiExampleList";
-constexpr char kSubmitPath[] = "/aiGenerate/submitAiGenerate";
-constexpr char kUploadPath[] = "/file/requestUploadDemoPost";
-
-struct CommerceEdition {
-    CommerceEdition() { sVeldraBranchCode = "EC"; }
-    ~CommerceEdition() { sVeldraBranchCode = before; }
-
-    std::string before = sVeldraBranchCode;
-};
+constexpr const char* kSubmitPath = kAiGenerateSubmit;
+constexpr const char* kUploadPath = kUploadAnnounce;
 
 struct ExampleRow {
     int id;

@@ -12,6 +12,7 @@
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/LoadingWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -29,18 +30,10 @@ namespace {
 
 using Jobs = GenerationTaskManager;
 
-constexpr char kSubmitPath[] = "/aiGenerate/submitAiGenerate";
-constexpr char kUploadPath[] = "/file/requestUploadDemoPost";
+constexpr const char* kSubmitPath = kAiGenerateSubmit;
+constexpr const char* kUploadPath = kUploadAnnounce;
 constexpr char kConceptPath[] = "/v1/json_completion";
 constexpr char kDescription[] = "一款保温杯，适合户外";
-
-/// The e-commerce edition for as long as it lives; made before the session, so that it is put back after it.
-struct CommerceEdition {
-    CommerceEdition() { sVeldraBranchCode = "EC"; }
-    ~CommerceEdition() { sVeldraBranchCode = before; }
-
-    std::string before = sVeldraBranchCode;
-};
 
 /// A deployment's list of product-video lengths while it lives.
 struct VideoLengths {
@@ -49,19 +42,13 @@ struct VideoLengths {
 };
 
 /// The product-video page of a resource panel, and what the registry said of its jobs.
-class ProductPage {
+class ProductPage : public GenerationLog {
 public:
     explicit ProductPage(SplitManager& panel, ScriptedPrompts& prompts)
         : page(qobject_cast<PageAdvancedI2VWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_I2V_2))),
           prompts(prompts)
     {
         EXPECT_TRUE(page);
-        QObject::connect(Jobs::GetInstance(), &Jobs::GenerateStatusChanged, page, [this](int type, const QString& id) {
-            const int status = Jobs::GetInstance()->GetTaskStatus(static_cast<Jobs::GenerationType>(type), id);
-            if (statuses.isEmpty() || statuses.last() != status)
-                statuses << status;
-            types << type;
-        });
     }
 
     template <class Widget = QWidget>
@@ -124,19 +111,10 @@ public:
         return tiles.isEmpty() ? nullptr : qobject_cast<ManagerAiItem*>(tiles.first());
     }
 
-    static bool EveryJobEnded()
-    {
-        std::vector<Jobs::TaskInfo> tasks;
-        Jobs::GetInstance()->GetAllTasks(tasks);
-        return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
-            return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
-        });
-    }
+    static bool EveryJobEnded() { return EveryGenerationEnded(); }
 
     PageAdvancedI2VWidget* page;
     ScriptedPrompts& prompts;
-    QList<int> statuses;
-    QList<int> types;
 };
 
 QJsonObject SubmittedParams(const CloudService& service)
@@ -334,13 +312,7 @@ class ProductVideoFailure : public ProductVideo, public testing::WithParamInterf
 TEST_P(ProductVideoFailure, TellsTheUserEndsTheJobAndLeavesTheFormAsItWas)
 {
     const Road& road = GetParam();
-    int logins = 0;
-    Features::Account().login = [&](QWidget* parent, const QString&) {
-        ++logins;
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    DeclinedLogins logins;
     form.AddPictures({MakePicture("cup.png")});
     service.Script(kSubmitPath, road.fault);
     form.Generate();
@@ -351,7 +323,7 @@ TEST_P(ProductVideoFailure, TellsTheUserEndsTheJobAndLeavesTheFormAsItWas)
             });
         })) << panel.prompts.texts.join(" | ").toStdString();
     } else {
-        ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return logins.count == 1; }));
     }
     EXPECT_TRUE(WaitUntil([&] { return ProductPage::EveryJobEnded(); }));
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");

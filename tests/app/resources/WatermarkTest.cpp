@@ -5,6 +5,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -16,9 +17,9 @@ using namespace test;
 
 namespace {
 
-constexpr char kSubmit[] = "/mediaProcess/submitMediaProcess";
-constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
-constexpr char kPoll[] = "/mediaProcess/getMediaProcessInfo";
+constexpr const char* kSubmit = kMediaProcessSubmit;
+constexpr const char* kAnnounce = kUploadAnnounce;
+constexpr const char* kPoll = kMediaProcessPoll;
 
 /// The toolbox's erase page in the editor's window, with the user logged in to the loopback service.
 class Watermark : public testing::Test {
@@ -50,16 +51,8 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return Button(page, "开始处理"); }));
         test::Press(page, "开始处理");
     }
-    ManagerAiItem* Item(int index = 0)
-    {
-        const QList<ManagerItem*> tiles = Tiles(page);
-        return index < tiles.size() ? qobject_cast<ManagerAiItem*>(tiles[index]) : nullptr;
-    }
-    bool Ended(int index = 0)
-    {
-        ManagerAiItem* item = Item(index);
-        return item && (item->state() == ItemState::Finished || item->state() == ItemState::Failed);
-    }
+    ManagerAiItem* Item(int index = 0) const { return ResultTile(page, index); }
+    bool Ended(int index = 0) const { return ResultTileEnded(page, index); }
 
     CloudService service;
     AppEditor editor;

@@ -6,6 +6,7 @@
 #include "clips/U7DecalClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "foundation/SubmitTurn.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -19,20 +20,13 @@
 #include <QUuid>
 
 #include <algorithm>
-#include <deque>
 
 DecalCutOutManager* DecalCutOutManager::s_instance = nullptr;
 std::mutex DecalCutOutManager::s_mutex;
 
 namespace {
 
-/// The cut-out whose submit answer is awaited, and those that wait to submit, oldest first.
-struct SubmitTurn {
-    std::mutex mutex;
-    DecalCutOutTask* holder = nullptr;
-    std::deque<DecalCutOutTask*> waiting;
-};
-
+/// One cut-out at a time waits for its submit answer, which names no request.
 SubmitTurn& Turn()
 {
     static SubmitTurn turn;
@@ -174,7 +168,7 @@ DecalCutOutTask::DecalCutOutTask(const QString& clipId) : BackgroundUploadTask(c
 DecalCutOutTask::~DecalCutOutTask()
 {
     disconnectCloud();
-    ReleaseSubmitTurn();
+    Turn().Release(this);
     if (DownloadTaskManager* downloads = DownloadTaskManager::getInstance()) {
         for (const QString& taskId : {m_cutoutDownload, m_maskDownload}) {
             if (!taskId.isEmpty())
@@ -211,14 +205,7 @@ void DecalCutOutTask::OnUploaded(const QVariantList& resourceIds)
         return;
     }
     Q_EMIT taskProgressUpdate(m_clipId, 10);
-    SubmitTurn& turn = Turn();
-    const std::scoped_lock lock(turn.mutex);
-    if (turn.holder) {
-        turn.waiting.push_back(this);
-        return;
-    }
-    turn.holder = this;
-    QMetaObject::invokeMethod(this, &DecalCutOutTask::Submit, Qt::QueuedConnection);
+    Turn().Take(this, [this] { Submit(); });
 }
 
 void DecalCutOutTask::Submit()
@@ -249,7 +236,7 @@ void DecalCutOutTask::onSubmitImageEraseFinished(int code, const QString& /*mess
 {
     if (!std::exchange(m_submitting, false))
         return;
-    ReleaseSubmitTurn();
+    Turn().Release(this);
     if (code != 0 || processId <= 0) {
         Finish(-1, tr("提交图像抠图任务失败"));
         return;
@@ -364,7 +351,7 @@ void DecalCutOutTask::Finish(int code, const QString& message)
     m_submitting = false;
     m_polling = false;
     disconnectCloud();
-    ReleaseSubmitTurn();
+    Turn().Release(this);
     Q_EMIT taskFinished(code, message, sourcePath);
 }
 
@@ -372,19 +359,4 @@ void DecalCutOutTask::disconnectCloud()
 {
     for (const QMetaObject::Connection& connection : std::exchange(m_cloud, {}))
         disconnect(connection);
-}
-
-void DecalCutOutTask::ReleaseSubmitTurn()
-{
-    SubmitTurn& turn = Turn();
-    const std::scoped_lock lock(turn.mutex);
-    std::erase(turn.waiting, this);
-    if (turn.holder != this)
-        return;
-    turn.holder = nullptr;
-    if (!turn.waiting.empty()) {
-        turn.holder = turn.waiting.front();
-        turn.waiting.pop_front();
-        QMetaObject::invokeMethod(turn.holder, &DecalCutOutTask::Submit, Qt::QueuedConnection);
-    }
 }

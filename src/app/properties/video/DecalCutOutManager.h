@@ -99,7 +99,6 @@ private:
     void handleDownloadFailed(const QString& taskId, const QString& error);
     void Finish(int code, const QString& message);
     void disconnectCloud();
-    void ReleaseSubmitTurn();
 
     QString m_clipId;
     int m_resourceId = 0;

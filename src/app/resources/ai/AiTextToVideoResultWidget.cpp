@@ -53,12 +53,6 @@ void AiTextToVideoResultWidget::onUpdate(const QList<QString>& ids)
         U7VideoApp::GetU7VideoApp()->GetHttpCall()->getUserAiGenerateInfo(token, resultFamily, ids);
 }
 
-void AiTextToVideoResultWidget::retranslateResultItems()
-{
-    for (auto* item : findChildren<ManagerAiItem*>())
-        item->refreshStateText();
-}
-
 void AiTextToVideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/, const QJsonObject& data)
 {
     // A failed poll keeps its codes pending for the next one.

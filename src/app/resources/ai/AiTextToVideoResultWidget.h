@@ -23,7 +23,6 @@ public:
 protected:
     bool LoadHistoryPage() override;
     void onUpdate(const QList<QString>& ids) override;
-    void retranslateResultItems() override;
 
     void onGetUserGenerateInfoFinished(int code, const QString& msg, const QJsonObject& data);
     void onGenerateFinished(int code, const QString& msg, const QString& customId);

@@ -1,6 +1,7 @@
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 
 #include "api/U7VideoHttpCall.h"
+#include "foundation/SubmitTurn.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7videoUtility.h"
 #include "shell/U7VideoApp.h"
@@ -12,20 +13,11 @@
 #include <QImage>
 #include <QUuid>
 
-#include <deque>
-#include <mutex>
-
 namespace {
 
 enum Upload { Cover, Video, Face };
 
-/// The face swap whose submit answer is awaited, and those that wait to submit, oldest first.
-struct SubmitTurn {
-    std::mutex mutex;
-    BackgroundFaceTransplantTask* holder = nullptr;
-    std::deque<BackgroundFaceTransplantTask*> waiting;
-};
-
+/// One face swap at a time waits for its submit answer, which names no request.
 SubmitTurn& Turn()
 {
     static SubmitTurn turn;
@@ -39,7 +31,7 @@ BackgroundFaceTransplantTask::BackgroundFaceTransplantTask(const QString& name) 
 BackgroundFaceTransplantTask::~BackgroundFaceTransplantTask()
 {
     Disconnect();
-    ReleaseSubmitTurn();
+    Turn().Release(this);
     if (!m_cover.isEmpty())
         QFile::remove(m_cover);
 }
@@ -72,14 +64,7 @@ void BackgroundFaceTransplantTask::OnUploaded(const QVariantList& resourceIds)
             return;
         }
     }
-    SubmitTurn& turn = Turn();
-    const std::scoped_lock lock(turn.mutex);
-    if (turn.holder) {
-        turn.waiting.push_back(this);
-    } else {
-        turn.holder = this;
-        QMetaObject::invokeMethod(this, &BackgroundFaceTransplantTask::Submit, Qt::QueuedConnection);
-    }
+    Turn().Take(this, [this] { Submit(); });
 }
 
 void BackgroundFaceTransplantTask::Submit()
@@ -124,7 +109,7 @@ void BackgroundFaceTransplantTask::finishTask(int code, const QVariant& result)
     if (m_finished.exchange(true))
         return;
     Disconnect();
-    ReleaseSubmitTurn();
+    Turn().Release(this);
     Q_EMIT taskFinished(code, message, result);
 }
 
@@ -132,19 +117,4 @@ void BackgroundFaceTransplantTask::Disconnect()
 {
     for (const QMetaObject::Connection& connection : std::exchange(m_connections, {}))
         disconnect(connection);
-}
-
-void BackgroundFaceTransplantTask::ReleaseSubmitTurn()
-{
-    SubmitTurn& turn = Turn();
-    const std::scoped_lock lock(turn.mutex);
-    std::erase(turn.waiting, this);
-    if (turn.holder != this)
-        return;
-    turn.holder = nullptr;
-    if (!turn.waiting.empty()) {
-        turn.holder = turn.waiting.front();
-        turn.waiting.pop_front();
-        QMetaObject::invokeMethod(turn.holder, &BackgroundFaceTransplantTask::Submit, Qt::QueuedConnection);
-    }
 }

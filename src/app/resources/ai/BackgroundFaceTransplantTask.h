@@ -36,7 +36,6 @@ private:
     void onHttpError(int code);
     void finishTask(int code, const QVariant& result);
     void Disconnect();
-    void ReleaseSubmitTurn();
 
     QString m_name;
     QString m_cover;

@@ -130,9 +130,3 @@ void DigitalHumanResultWidget::onDigitalHumanSubmitFinished(int code, int id, co
     jobs->SetTaskStatus(Jobs::DigitalHuman, key, Jobs::Queued, genId);
     AddNewItems({key}, true, false);
 }
-
-void DigitalHumanResultWidget::retranslateResultItems()
-{
-    for (auto* item : findChildren<ManagerAiItem*>())
-        item->refreshStateText();
-}

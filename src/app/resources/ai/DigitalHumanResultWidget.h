@@ -18,7 +18,6 @@ public:
 protected:
     bool LoadHistoryPage() override;
     void onUpdate(const QList<QString>& ids) override;
-    void retranslateResultItems() override;
     void RecordChanged(const ResultRecord& record) override;
 
 private:

@@ -1,8 +1,6 @@
 #include "resources/ai/FaceTransplantResultWidget.h"
 
 #include "api/U7VideoHttpCallAsync.h"
-#include "clipmodel/U7Material.h"
-#include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 #include "shell/U7VideoApp.h"
 
@@ -26,65 +24,21 @@ FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent) : Genera
                       return U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token);
                   });
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getFaceTransplantListFinished, this,
-            &FaceTransplantResultWidget::onFaceTransplantListFinished);
+            [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });
 }
 
 void FaceTransplantResultWidget::onTransferTask(BackgroundFaceTransplantTask* task)
 {
     if (!task)
         return;
-    const U7Material placeholder(ResourceType::Video, {}, {}, ResourceSubType::AiVideo);
-    auto* item = new ManagerAiItem(&placeholder, QImage(), {}, {}, true);
-    item->setNeedSelected(false);
-    item->setSelected(false);
-    item->setEnabled(false);
-    item->setState(ItemState::Queued);
-    const QString id = QString::number(m_nextTemporaryId--);
-    AddNewItemWithUIItem(id, item);
-    task->message = id;
-    connect(task, &BackgroundTask::taskFinished, this, &FaceTransplantResultWidget::onTaskSubmitted,
-            Qt::QueuedConnection);
-}
-
-void FaceTransplantResultWidget::onTaskSubmitted(int code, const QString& message, const QVariant& result)
-{
-    auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(message));
-    if (!item)
-        return;
-    const int jobId = code == 0 ? result.toInt() : 0;
-    if (jobId <= 0) {
-        item->setState(ItemState::Failed);
-        if (const QString reason = result.toString(); code != 0 && !reason.isEmpty())
-            item->editText(reason);
-        return;
-    }
-    const QString id = QString::number(jobId);
-    UpdateItemId(message, id);
-    item->generateCode = id;
-    AddNewItems({id}, false, true);
+    const QString key = QString::number(m_nextTemporaryId--);
+    task->message = key;
+    AddSubmission(key, task);
 }
 
 bool FaceTransplantResultWidget::LoadHistoryPage()
 {
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getUserMediaProcessList(token, "FaceTransplant",
-                                                                                         pageIndex(), kPageSize, 1))
-        return false;
-    m_awaitedPage = pageIndex();
-    return true;
-}
-
-void FaceTransplantResultWidget::onFaceTransplantListFinished(int code, const QString& /*msg*/,
-                                                              const QList<QString>& ids)
-{
-    const int page = std::exchange(m_awaitedPage, 0);
-    if (code == 0 && !ids.isEmpty()) {
-        AddNewItems(ids, true, true);
-        return;
-    }
-    // The page was not read, or held nothing: the next "more" asks for it again.
-    if (page != 0 && page == pageIndex())
-        StepPageBack();
+    return RequestMediaProcessPage("FaceTransplant", 1);
 }
 
 void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
@@ -121,12 +75,4 @@ void FaceTransplantResultWidget::CheckProcessData(const QJsonObject& record)
                 .code = key,
                 .caption = Label(key),
                 .label = Label(key)});
-}
-
-void FaceTransplantResultWidget::retranslateResultItems()
-{
-    for (ManagerItem* item : findChildren<ManagerItem*>()) {
-        if (auto* aiItem = qobject_cast<ManagerAiItem*>(item))
-            aiItem->refreshStateText();
-    }
 }

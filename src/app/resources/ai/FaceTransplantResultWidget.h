@@ -4,8 +4,6 @@
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/GenerationResultWidget.h"
 
-#include <QVariant>
-
 class BackgroundFaceTransplantTask;
 class QJsonObject;
 
@@ -26,14 +24,9 @@ public Q_SLOTS:
 protected:
     bool LoadHistoryPage() override;
     void onUpdate(const QList<QString>& ids) override;
-    void retranslateResultItems() override;
 
 private:
-    void onTaskSubmitted(int code, const QString& message, const QVariant& result);
-    void onFaceTransplantListFinished(int code, const QString& msg, const QList<QString>& ids);
     void CheckProcessData(const QJsonObject& record);
 
     int m_nextTemporaryId = -10000;
-    /// The history page whose answer is awaited; 0 when none is.
-    int m_awaitedPage = 0;
 };

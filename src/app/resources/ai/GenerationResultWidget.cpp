@@ -1,8 +1,11 @@
 #include "resources/ai/GenerationResultWidget.h"
 
+#include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7Material.h"
+#include "foundation/BackgroundTask.h"
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
+#include "kit/Prompts.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
@@ -39,6 +42,12 @@ void GenerationResultWidget::retranslateUi()
     retranslateResultItems();
 }
 
+void GenerationResultWidget::retranslateResultItems()
+{
+    for (auto* item : findChildren<ManagerAiItem*>())
+        item->refreshStateText();
+}
+
 void GenerationResultWidget::ClearResult()
 {
     GenerationResultInterface::ClearResult();
@@ -46,6 +55,7 @@ void GenerationResultWidget::ClearResult()
     m_places.clear();
     m_needsFirstLoad = true;
     m_pageIndex = 0;
+    m_awaitedPage = 0;
 }
 
 void GenerationResultWidget::AddNewItems(const QList<QString>& ids, bool immediate, bool append)
@@ -132,6 +142,59 @@ void GenerationResultWidget::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void GenerationResultWidget::AddSubmission(const QString& key, BackgroundTask* task)
+{
+    const U7Material placeholder(ResourceType::Video, {}, {}, ResourceSubType::AiVideo);
+    auto* item = new ManagerAiItem(&placeholder, QImage(), {}, {}, true);
+    item->setNeedSelected(false);
+    item->setSelected(false);
+    item->setEnabled(false);
+    item->setState(ItemState::Queued);
+    AddNewItemWithUIItem(key, item);
+    connect(task, &BackgroundTask::taskFinished, this, &GenerationResultWidget::onSubmissionAnswered,
+            Qt::QueuedConnection);
+}
+
+void GenerationResultWidget::onSubmissionAnswered(int code, const QString& key, const QVariant& result)
+{
+    auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(key));
+    if (!item)
+        return;
+    const int jobId = code == 0 ? result.toInt() : 0;
+    if (jobId <= 0) {
+        item->setState(ItemState::Failed);
+        if (const QString reason = result.toString(); code != 0 && !reason.isEmpty())
+            item->editText(reason);
+        return;
+    }
+    const QString id = QString::number(jobId);
+    UpdateItemId(key, id);
+    item->generateCode = id;
+    AddNewItems({id}, false, true);
+}
+
+bool GenerationResultWidget::RequestMediaProcessPage(const QString& processType, int isSubtitles)
+{
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getUserMediaProcessList(
+                               token, processType, m_pageIndex, kPageSize, isSubtitles))
+        return false;
+    m_awaitedPage = m_pageIndex;
+    return true;
+}
+
+void GenerationResultWidget::HistoryPageAnswered(int code, const QList<QString>& ids)
+{
+    const int page = std::exchange(m_awaitedPage, 0);
+    if (code == 0 && !ids.isEmpty()) {
+        AddNewItems(ids, true, true);
+        return;
+    }
+    // The page was not read, or held nothing: the next "more" asks for it again.
+    if (page != 0 && page == m_pageIndex)
+        StepPageBack();
+}
+
 void GenerationResultWidget::FetchCover(const QString& id, const QUrl& cover,
                                         std::function<void(ManagerItem&, const QImage&)> show)
 {
@@ -192,6 +255,7 @@ void GenerationResultWidget::ShowRecord(const ResultRecord& record)
         if (record.status == Complete) {
             item->updateMaterial(ResourceType::Video, record.video, record.label, m_kind.subType,
                                  U7Material::kNoResourceId);
+            item->SetFilePath(record.video);
             item->setEnabled(true);
             item->editText(record.caption);
             item->setState(ItemState::Finished);
@@ -273,22 +337,12 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
     const QString code = aiItem->getGenerateCode();
     if (!code.isEmpty() && aiItem->GetMaterial() && m_delete) {
         const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
-        if (token.isEmpty()) {
-            qDebug() << "Access token is empty, cannot proceed with deletion.";
+        // A declined login leaves the result, which the user saw.
+        if (token.isEmpty())
             return;
-        }
-        const QJsonDocument reply = QJsonDocument::fromJson(m_delete(token, code));
-        if (!reply.isObject()) {
-            qDebug() << "Invalid JSON response.";
-            return;
-        }
-        const QJsonObject answer = reply.object();
-        if (const int status = answer.value(u"code").toInt(-1); status != 0) {
-            qDebug() << "API request failed, code:" << status << ", message:" << answer.value(u"msg").toString();
-            return;
-        }
-        if (m_kind.deletionNeedsConfirmation && answer.value(u"data").toString() != u"删除成功") {
-            qDebug() << "Unexpected response data:" << answer.value(u"data");
+        if (const QString refusal = DeletionRefusal(m_delete(token, code)); !refusal.isEmpty()) {
+            if (guard)
+                Prompts::Warning(this, tr("删除失败"), refusal);
             return;
         }
     }
@@ -300,4 +354,24 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
         return;
     ItemFinished(key);
     RemoveUIItem(key);
+}
+
+QString GenerationResultWidget::DeletionRefusal(const QByteArray& reply) const
+{
+    const QJsonDocument document = QJsonDocument::fromJson(reply);
+    if (!document.isObject()) {
+        qDebug() << "A deletion got no readable answer";
+        return tr("删除失败，请检查网络后重试");
+    }
+    const QJsonObject answer = document.object();
+    const QString message = answer.value(u"msg").toString();
+    if (const int status = answer.value(u"code").toInt(-1); status != 0) {
+        qDebug() << "A deletion was refused, code:" << status << ", message:" << message;
+        return message.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(message);
+    }
+    if (m_kind.deletionNeedsConfirmation && answer.value(u"data").toString() != u"删除成功") {
+        qDebug() << "A deletion was not confirmed:" << answer.value(u"data");
+        return tr("删除失败，请稍后重试");
+    }
+    return {};
 }

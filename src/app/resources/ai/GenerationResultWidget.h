@@ -10,7 +10,9 @@
 #include <functional>
 
 #include <QUrl>
+#include <QVariant>
 
+class BackgroundTask;
 class ItemButton;
 class ManagerAiItem;
 class QNetworkAccessManager;
@@ -64,7 +66,8 @@ protected:
 
     /// Fetches the page `pageIndex()`. False when it held nothing.
     virtual bool LoadHistoryPage() = 0;
-    virtual void retranslateResultItems() {}
+    /// Brings the state texts of the tiles into the present language.
+    virtual void retranslateResultItems();
     /// The first page is 1.
     int pageIndex() const { return m_pageIndex; }
     /// For a page that is answered later: it was not read, so that "more" asks for it again.
@@ -87,6 +90,14 @@ protected:
     void RemoveUIItem(const QString& id);
     void UpdateItemId(const QString& oldId, const QString& newId);
     void SelectItem(ManagerItem* item);
+    /// Shows a handed-over submission at once, at the front and under `key` until the service names its job, which
+    /// is then polled. The task reports (0, key, the job id), or (another code, key, the reason) for a refusal, which
+    /// the tile then says.
+    void AddSubmission(const QString& key, BackgroundTask* task);
+    /// Asks for the history page `pageIndex()` of the user's media jobs of that type; false when it cannot be asked.
+    /// The answer comes through the client's signal of that type, which the subclass passes to `HistoryPageAnswered`.
+    bool RequestMediaProcessPage(const QString& processType, int isSubtitles);
+    void HistoryPageAnswered(int code, const QList<QString>& ids);
     /// Fetches a generation's cover; `show` gets its tile and the picture, if both are still there when it arrives.
     void FetchCover(const QString& id, const QUrl& cover, std::function<void(ManagerItem&, const QImage&)> show);
     /// The id under which the tile is listed; empty when it is not.
@@ -121,6 +132,9 @@ private:
     void OfferDeletion(ManagerItem& item);
     void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
     void FinishRecord(const ResultRecord& record);
+    void onSubmissionAnswered(int code, const QString& key, const QVariant& result);
+    /// Why the service's reply to a deletion does not say that it was done; empty when it does.
+    QString DeletionRefusal(const QByteArray& reply) const;
 
     ResultKind m_kind;
     DeleteCall m_delete;
@@ -130,5 +144,7 @@ private:
     ItemButton* m_loadMore;
     QList<Place> m_places;
     int m_pageIndex = 0;
+    /// The history page whose answer is awaited; 0 when none is.
+    int m_awaitedPage = 0;
     bool m_needsFirstLoad = true;
 };

@@ -1,7 +1,6 @@
 #include "resources/ai/PageAdvancedI2VWidget.h"
 
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/TimeAlgor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/AiTextToVideoResultWidget.h"
@@ -14,7 +13,6 @@
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/LoadingWidget.h"
-#include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 #include "transport/DeploymentSettings.h"
@@ -28,8 +26,6 @@
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 constexpr int kDefaultLength = 8;
 constexpr char kModel[] = "Sora2_Std";
 constexpr char kNoImage[] = "NoImage";
@@ -528,15 +524,7 @@ void PageAdvancedI2VSubWidget::onDocumentUsed(const QString& text)
 
 void PageAdvancedI2VSubWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const QVariant last = property(kLastClickProperty);
-    setProperty(kLastClickProperty, now);
-    if (last.isValid() && now - last.toLongLong() < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* gate = qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget());
-    if (gate && !gate->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
     const QString prompt = textEdit_single->toPlainText();
     if (prompt.trimmed().isEmpty()) {

@@ -26,13 +26,9 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDebug>
-#include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 
 int PageAdvancedT2ISubWidget::mGenId = 0;
@@ -170,11 +166,6 @@ PageAdvancedT2ISubWidget::PageAdvancedT2ISubWidget(QWidget* parent) : PropertyCo
     Q_EMIT m_tabs[1]->clicked();
 }
 
-PageAdvancedT2ISubWidget::~PageAdvancedT2ISubWidget()
-{
-    hideMentionPopup();
-}
-
 QWidget* PageAdvancedT2ISubWidget::SetupContentUI()
 {
     auto* content = new QWidget();
@@ -195,9 +186,6 @@ QWidget* PageAdvancedT2ISubWidget::SetupContentUI()
     m_prompt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     Theme::SetStyle(m_prompt, "QTextEdit { background: transparent; border: none; color: @softText;"
                               " font-size: 12px; padding: 0px; }");
-    m_prompt->installEventFilter(this);
-    connect(m_prompt, &QTextEdit::textChanged, this, &PageAdvancedT2ISubWidget::onRefPromptChanged);
-    connect(m_prompt, &QTextEdit::cursorPositionChanged, this, &PageAdvancedT2ISubWidget::onRefPromptChanged);
     inputColumn->addWidget(m_prompt);
     m_referenceRow = new QHBoxLayout();
     m_referenceRow->setContentsMargins(0, 0, 0, 0);
@@ -455,8 +443,8 @@ void PageAdvancedT2ISubWidget::onModelChanged(int index)
     m_upload->setEnabled(!own);
     for (ImagePreviewItem2* tile : m_references)
         tile->setEnabled(!own);
-    if (!m_insertingMention)
-        updateMentionPopup();
+    if (m_mentionPopup)
+        m_mentionPopup->Update();
     QAbstractButton* wide = m_ratios->button(kWideRatio);
     // A hidden ratio cannot be unchecked by the user, so it must not stay the one that is sent.
     if (wide->isChecked() && (own || index == 0))
@@ -487,8 +475,8 @@ void PageAdvancedT2ISubWidget::onUploadImage()
         m_references << tile;
     }
     m_upload->setVisible(m_references.size() < kReferenceLimit);
-    if (!m_insertingMention)
-        updateMentionPopup();
+    if (m_mentionPopup)
+        m_mentionPopup->Update();
 }
 
 void PageAdvancedT2ISubWidget::RemoveReference(ImagePreviewItem2* tile)
@@ -498,8 +486,8 @@ void PageAdvancedT2ISubWidget::RemoveReference(ImagePreviewItem2* tile)
     tile->setParent(nullptr);
     tile->deleteLater();
     m_upload->show();
-    if (!m_insertingMention)
-        updateMentionPopup();
+    if (m_mentionPopup)
+        m_mentionPopup->Update();
 }
 
 QList<QString> PageAdvancedT2ISubWidget::ReferencePaths() const
@@ -711,194 +699,21 @@ void PageAdvancedT2ISubWidget::onTransPrompt()
 
 void PageAdvancedT2ISubWidget::SetupRefMentionPopup()
 {
-    m_mentionPopup = new QListWidget(this);
-    m_mentionPopup->setObjectName("refMentionPopup");
-    m_mentionPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint |
-                                   Qt::WindowDoesNotAcceptFocus);
-    m_mentionPopup->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_mentionPopup->setFocusPolicy(Qt::NoFocus);
-    m_mentionPopup->viewport()->setFocusPolicy(Qt::NoFocus);
-    m_mentionPopup->setMouseTracking(true);
-    m_mentionPopup->viewport()->setMouseTracking(true);
-    m_mentionPopup->setIconSize({36, 36});
-    m_mentionPopup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_mentionPopup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Theme::SetStyle(m_mentionPopup,
-                    "QListWidget { background: @field; border: 1px solid @line; border-radius: 6px; color: @text;"
-                    " font-size: 12px; padding: 4px; }"
-                    "QListWidget::item { padding: 4px 8px; border-radius: 4px; }"
-                    "QListWidget::item:selected { background: @accent; }"
-                    "QListWidget::item:hover { background: rgba(85, 82, 255, 0.35); }");
-    m_mentionPopup->hide();
-    connect(m_mentionPopup, &QListWidget::itemClicked, this, &PageAdvancedT2ISubWidget::onMentionImageChosen);
+    m_mentionPopup = new MentionPopup(m_prompt, this,
+                                      {.candidates = [this] { return MentionCandidates(); },
+                                       .noneText = [] { return tr("请先上传参考图"); },
+                                       .enabled = [this] { return refMentionEnabled(); }});
 }
 
-bool PageAdvancedT2ISubWidget::getCurrentMentionRange(int& start, QString& query) const
+QList<MentionPopup::Candidate> PageAdvancedT2ISubWidget::MentionCandidates() const
 {
-    start = -1;
-    query.clear();
-    if (!m_prompt)
-        return false;
-    const QString text = m_prompt->toPlainText();
-    const int cursor = std::min(m_prompt->textCursor().position(), static_cast<int>(text.size()));
-    for (int index = cursor - 1; index >= 0; --index) {
-        const QChar character = text[index];
-        if (character == u'@') {
-            start = index;
-            query = text.mid(index + 1, cursor - index - 1);
-            return true;
-        }
-        if (character.isSpace() || character == QChar::ParagraphSeparator)
-            return false;
-    }
-    return false;
-}
-
-void PageAdvancedT2ISubWidget::onRefPromptChanged()
-{
-    if (!m_insertingMention)
-        updateMentionPopup();
-}
-
-void PageAdvancedT2ISubWidget::updateMentionPopup()
-{
-    if (!m_mentionPopup)
-        return;
-    int start = -1;
-    QString query;
-    if (!refMentionEnabled() || !getCurrentMentionRange(start, query)) {
-        hideMentionPopup();
-        return;
-    }
-    QString signature = query;
-    for (const QString& path : ReferencePaths())
-        signature += u'|' + path;
-    if (signature != m_mentionSignature || m_mentionPopup->count() == 0) {
-        m_mentionSignature = signature;
-        rebuildMentionPopupItems(query);
-    }
-    const int height = std::max(44, std::min(m_mentionPopup->count() * 44 + 10, 188));
-    m_mentionPopup->resize(200, height);
-    const QRect cursorRect = m_prompt->cursorRect();
-    QPoint place = m_prompt->viewport()->mapToGlobal(QPoint(cursorRect.left(), cursorRect.bottom() + 4));
-    if (const QScreen* screen = QGuiApplication::screenAt(place)) {
-        const QRect area = screen->availableGeometry();
-        if (place.y() + height > area.bottom())
-            place.setY(m_prompt->viewport()->mapToGlobal(cursorRect.topLeft()).y() - height - 4);
-        if (place.x() + 200 > area.right())
-            place.setX(area.right() - 200);
-        if (place.x() < area.left())
-            place.setX(area.left());
-    }
-    m_mentionPopup->move(place);
-    if (m_mentionPopup->isHidden()) {
-        m_mentionPopup->show();
-        if (!std::exchange(m_appFilterInstalled, true))
-            qApp->installEventFilter(this);
-    }
-}
-
-void PageAdvancedT2ISubWidget::rebuildMentionPopupItems(const QString& query)
-{
-    const QListWidgetItem* current = m_mentionPopup->currentItem();
-    const int remembered = current ? current->data(Qt::UserRole).toInt() : -1;
-    m_mentionPopup->clear();
+    QList<MentionPopup::Candidate> candidates;
     for (int index = 0; index < m_references.size(); ++index) {
-        const QString label = tr("图片%1").arg(index + 1);
         const QString path = m_references[index]->ImageFile();
-        const QString fileName = QFileInfo(path).fileName();
-        if (!query.isEmpty() && !label.contains(query, Qt::CaseInsensitive) &&
-            !fileName.contains(query, Qt::CaseInsensitive))
-            continue;
-        auto* row = new QListWidgetItem(label, m_mentionPopup);
-        if (const QImage picture(path); !picture.isNull())
-            row->setIcon(QPixmap::fromImage(picture.scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        row->setSizeHint({188, 44});
-        row->setData(Qt::UserRole, index);
-        if (index == remembered)
-            m_mentionPopup->setCurrentItem(row);
+        candidates.append({.label = tr("图片%1").arg(index + 1),
+                           .path = path,
+                           .mention = tr("@图片%1 ").arg(index + 1),
+                           .thumbnail = [path] { return QImage(path); }});
     }
-    if (m_mentionPopup->count() > 0) {
-        if (!m_mentionPopup->currentItem())
-            m_mentionPopup->setCurrentRow(0);
-        return;
-    }
-    auto* row = new QListWidgetItem(m_references.isEmpty() ? tr("请先上传参考图") : tr("无匹配素材"), m_mentionPopup);
-    row->setFlags(Qt::NoItemFlags);
-    row->setData(Qt::UserRole, -1);
-    row->setSizeHint({188, 36});
-}
-
-bool PageAdvancedT2ISubWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!m_mentionPopup || !m_mentionPopup->isVisible())
-        return PropertyContentWidgetBase::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (!m_mentionPopup->frameGeometry().contains(at))
-            hideMentionPopup();
-        return false;
-    }
-    if (watched != m_prompt || event->type() != QEvent::KeyPress)
-        return PropertyContentWidgetBase::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Escape: hideMentionPopup(); return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (const QListWidgetItem* row = m_mentionPopup->currentItem(); row && (row->flags() & Qt::ItemIsEnabled)) {
-            insertRefMention(row->data(Qt::UserRole).toInt());
-            return true;
-        }
-        return false;
-    case Qt::Key_Up: moveMentionSelection(-1); return true;
-    case Qt::Key_Down: moveMentionSelection(1); return true;
-    default: return false;
-    }
-}
-
-void PageAdvancedT2ISubWidget::moveMentionSelection(int step)
-{
-    if (!m_mentionPopup->isVisible() || m_mentionPopup->count() == 0)
-        return;
-    const int current = m_mentionPopup->currentRow();
-    const int target = std::clamp(current < 0 ? step : current + step, 0, m_mentionPopup->count() - 1);
-    if (QListWidgetItem* row = m_mentionPopup->item(target); row && (row->flags() & Qt::ItemIsEnabled))
-        m_mentionPopup->setCurrentRow(target);
-}
-
-void PageAdvancedT2ISubWidget::onMentionImageChosen(QListWidgetItem* item)
-{
-    if (!item)
-        return;
-    if (const int index = item->data(Qt::UserRole).toInt(); index >= 0 && index < m_references.size())
-        insertRefMention(index);
-}
-
-void PageAdvancedT2ISubWidget::insertRefMention(int index)
-{
-    int start = -1;
-    QString query;
-    if (index < 0 || index >= m_references.size() || !getCurrentMentionRange(start, query))
-        return;
-    const QString mention = tr("@图片%1 ").arg(index + 1);
-    m_insertingMention = true;
-    QTextCursor cursor = m_prompt->textCursor();
-    cursor.setPosition(start);
-    cursor.setPosition(start + 1 + static_cast<int>(query.size()), QTextCursor::KeepAnchor);
-    cursor.insertText(mention);
-    m_prompt->setTextCursor(cursor);
-    m_insertingMention = false;
-    hideMentionPopup();
-}
-
-void PageAdvancedT2ISubWidget::hideMentionPopup()
-{
-    if (!m_mentionPopup)
-        return;
-    m_mentionPopup->hide();
-    m_mentionPopup->clear();
-    m_mentionSignature.clear();
-    if (std::exchange(m_appFilterInstalled, false))
-        qApp->removeEventFilter(this);
+    return candidates;
 }

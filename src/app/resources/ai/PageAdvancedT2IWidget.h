@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/ResourcePageInterface.h"
+#include "resources/ai/MentionPopup.h"
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
@@ -16,8 +17,6 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QStackedWidget;
 class U7TextEdit;
@@ -42,7 +41,6 @@ public:
     static constexpr int kReferenceLimit = 5;
 
     explicit PageAdvancedT2ISubWidget(QWidget* parent = nullptr);
-    ~PageAdvancedT2ISubWidget() override;
 
     void retranslateUi() override;
     QWidget* SetupContentUI() override;
@@ -51,12 +49,6 @@ public:
     QString styleDisplayName(int row) const;
     QString styleButtonCaption(int row) const;
     int selectedStyle() const { return m_selectedStyle; }
-
-    /// Puts the mention of the reference picture at `index` where the one being typed stands.
-    void insertRefMention(int index);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     void transferTask(BackgroundT2ITask* task);
@@ -74,18 +66,13 @@ private:
     /// A refused login answers the analysis with no result: the prompt box must not stay busy.
     void onAnalysisRefused(int code);
     void genPrompt();
-    void onRefPromptChanged();
-    void onMentionImageChosen(QListWidgetItem* item);
 
     QWidget* SetupPromptUI();
     void SetupRefMentionPopup();
     void retranslateComboOptions();
     bool refMentionEnabled() const { return !IsOwnModel(); }
-    bool getCurrentMentionRange(int& start, QString& query) const;
-    void updateMentionPopup();
-    void rebuildMentionPopupItems(const QString& query);
-    void hideMentionPopup();
-    void moveMentionSelection(int step);
+    /// The reference pictures, as the "@" popup offers them.
+    QList<MentionPopup::Candidate> MentionCandidates() const;
 
     QWidget* SetupRatioUI();
     QWidget* SetupStyleUI();
@@ -133,10 +120,7 @@ private:
     DarkComboBox* m_view = nullptr;
     QPushButton* m_compose = nullptr;
 
-    QListWidget* m_mentionPopup = nullptr;
-    QString m_mentionSignature;
-    bool m_appFilterInstalled = false;
-    bool m_insertingMention = false;
+    MentionPopup* m_mentionPopup = nullptr;
 
     /// The number of the next request's id, shared by every page of the run.
     static int mGenId;

@@ -1,7 +1,6 @@
 #include "resources/ai/PageI2VExampleWidget.h"
 
 #include "clipmodel/CloudMediaManager.h"
-#include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -25,9 +24,7 @@
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
 constexpr char kGenerateIdProperty[] = "generateID";
-constexpr qint64 kClickGuardMs = 500;
 constexpr QSize kTileSize{160, 280};
 constexpr QSize kFrameSize{90, 120};
 constexpr int kPageSize = 99;
@@ -258,15 +255,7 @@ std::optional<I2VExampleInfo> PageI2VExampleWidget::SelectedExample() const
 
 void PageI2VExampleWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const QVariant last = property(kLastClickProperty);
-    setProperty(kLastClickProperty, now);
-    if (last.isValid() && now - last.toLongLong() < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* gate = qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget());
-    if (gate && !gate->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
     const QString prompt = promptEdit->toPlainText().trimmed();
     if (prompt.isEmpty()) {

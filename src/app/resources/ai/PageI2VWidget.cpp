@@ -1,7 +1,6 @@
 #include "resources/ai/PageI2VWidget.h"
 
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/TimeAlgor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/RefMaterialPanel.h"
@@ -13,19 +12,13 @@
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/NumberBox.h"
-#include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QDebug>
-#include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSlider>
 #include <QStackedWidget>
 
@@ -34,8 +27,6 @@ namespace {
 constexpr char kFast[] = "Fast";
 constexpr char kHQ[] = "HQ";
 constexpr char kSeedance[] = "Seedance 2.5";
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 
 const QStringList kRefModels{kHQ, kSeedance};
 const QStringList kFrameModels{kFast, kHQ, kSeedance};
@@ -89,28 +80,11 @@ PageI2VSubWidget::PageI2VSubWidget(QWidget* parent) : PropertyContentWidgetBase(
     comboBox_length->hide();
     numberBox_length->GetLabel()->hide();
 
-    mentionPopup = new QListWidget(this);
-    mentionPopup->setObjectName("refMentionPopup");
-    mentionPopup->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    mentionPopup->setAttribute(Qt::WA_ShowWithoutActivating);
-    mentionPopup->setFocusPolicy(Qt::NoFocus);
-    mentionPopup->viewport()->setFocusPolicy(Qt::NoFocus);
-    mentionPopup->setMouseTracking(true);
-    mentionPopup->viewport()->setMouseTracking(true);
-    mentionPopup->setIconSize({36, 36});
-    mentionPopup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    mentionPopup->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Theme::SetStyle(mentionPopup, "QListWidget { background: @field; border: 1px solid @line; border-radius: 6px;"
-                                  " color: @text; font-size: 12px; outline: none; padding: 4px; }"
-                                  "QListWidget::item { padding: 4px 8px; border-radius: 4px; }"
-                                  "QListWidget::item:selected { background: @accent; }"
-                                  "QListWidget::item:hover { background: rgba(85, 82, 255, 0.35); }");
-    mentionPopup->hide();
-    connect(mentionPopup, &QListWidget::itemClicked, this, &PageI2VSubWidget::onMentionImageChosen);
-    connect(refMaterialPanel, &RefMaterialPanel::materialsChanged, this, &PageI2VSubWidget::onRefPromptChanged);
-    connect(textEdit_single, &QTextEdit::textChanged, this, &PageI2VSubWidget::onRefPromptChanged);
-    connect(textEdit_single, &QTextEdit::cursorPositionChanged, this, &PageI2VSubWidget::onRefPromptChanged);
-    textEdit_single->installEventFilter(this);
+    mentionPopup = new MentionPopup(textEdit_single, this,
+                                    {.candidates = [this] { return MentionCandidates(); },
+                                     .noneText = [] { return tr("请先上传素材"); },
+                                     .enabled = [this] { return refMode; }});
+    connect(refMaterialPanel, &RefMaterialPanel::materialsChanged, mentionPopup, &MentionPopup::Update);
     retranslateUi();
     onSwitchRefMode();
 }
@@ -280,11 +254,6 @@ void PageI2VSubWidget::retranslateUi()
     refMaterialPanel->retranslateUi();
 }
 
-PageI2VSubWidget::~PageI2VSubWidget()
-{
-    hideMentionPopup();
-}
-
 int PageI2VSubWidget::MentionNumber(int index) const
 {
     const QList<RefMaterialPanel::Item>& items = refMaterialPanel->items();
@@ -304,173 +273,25 @@ QString PageI2VSubWidget::MentionLabel(int index) const
     return tr("图片%1").arg(number);
 }
 
-bool PageI2VSubWidget::getCurrentMentionRange(int& atPos, QString& query) const
+QList<MentionPopup::Candidate> PageI2VSubWidget::MentionCandidates() const
 {
-    const QString text = textEdit_single->toPlainText();
-    const int cursor = std::min(textEdit_single->textCursor().position(), static_cast<int>(text.size()));
-    for (int index = cursor - 1; index >= 0; --index) {
-        const QChar character = text[index];
-        if (character == u'@') {
-            atPos = index;
-            query = text.mid(index + 1, cursor - index - 1);
-            return true;
-        }
-        if (character.isSpace() || character == QChar::ParagraphSeparator || character == u'\n')
-            return false;
-    }
-    return false;
-}
-
-void PageI2VSubWidget::onRefPromptChanged()
-{
-    if (insertingMention || !refMode)
-        return;
-    updateMentionPopup();
-}
-
-void PageI2VSubWidget::updateMentionPopup()
-{
-    int atPos = 0;
-    QString query;
-    if (!getCurrentMentionRange(atPos, query)) {
-        hideMentionPopup();
-        return;
-    }
-    QString key = query;
-    for (const RefMaterialPanel::Item& item : refMaterialPanel->items())
-        key += u'|' + RefMaterialPanel::filePathOf(item);
-    if (key != lastMentionKey || mentionPopup->count() == 0) {
-        lastMentionKey = key;
-        rebuildMentionPopupItems(query);
-    }
-    const int height = std::max(44, std::min(mentionPopup->count() * 44 + 10, 188));
-    mentionPopup->resize(200, height);
-
-    const QRect cursorRect = textEdit_single->cursorRect();
-    QPoint place = textEdit_single->viewport()->mapToGlobal(QPoint(cursorRect.left(), cursorRect.bottom() + 4));
-    if (const QScreen* screen = QGuiApplication::screenAt(place)) {
-        const QRect area = screen->availableGeometry();
-        if (place.y() + height > area.bottom())
-            place.setY(textEdit_single->viewport()->mapToGlobal(cursorRect.topLeft()).y() - height - 4);
-        if (place.x() + 200 > area.right())
-            place.setX(area.right() - 200);
-        if (place.x() < area.left())
-            place.setX(area.left());
-    }
-    mentionPopup->move(place);
-    if (mentionPopup->isHidden()) {
-        mentionPopup->show();
-        if (!std::exchange(appFilterInstalled, true))
-            qApp->installEventFilter(this);
-    }
-}
-
-void PageI2VSubWidget::rebuildMentionPopupItems(const QString& query)
-{
-    const QListWidgetItem* current = mentionPopup->currentItem();
-    const int remembered = current ? current->data(Qt::UserRole).toInt() : -1;
-    mentionPopup->clear();
+    QList<MentionPopup::Candidate> candidates;
     const QList<RefMaterialPanel::Item>& items = refMaterialPanel->items();
     for (int index = 0; index < items.size(); ++index) {
-        const QString label = MentionLabel(index);
-        const QString fileName = QFileInfo(RefMaterialPanel::filePathOf(items[index])).fileName();
-        if (!query.isEmpty() && !label.contains(query, Qt::CaseInsensitive) &&
-            !fileName.contains(query, Qt::CaseInsensitive))
-            continue;
-        auto* row = new QListWidgetItem(label, mentionPopup);
-        if (const QImage thumbnail = RefMaterialPanel::thumbnailOf(items[index]); !thumbnail.isNull())
-            row->setIcon(QPixmap::fromImage(thumbnail.scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        row->setSizeHint({188, 44});
-        row->setData(Qt::UserRole, index);
-        if (index == remembered)
-            mentionPopup->setCurrentItem(row);
-    }
-    if (mentionPopup->count() > 0) {
-        if (!mentionPopup->currentItem())
-            mentionPopup->setCurrentRow(0);
-        return;
-    }
-    auto* row = new QListWidgetItem(items.isEmpty() ? tr("请先上传素材") : tr("无匹配素材"), mentionPopup);
-    row->setFlags(Qt::NoItemFlags);
-    row->setData(Qt::UserRole, -1);
-    row->setSizeHint({188, 36});
-}
-
-bool PageI2VSubWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!mentionPopup || !mentionPopup->isVisible())
-        return PropertyContentWidgetBase::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-        if (!mentionPopup->frameGeometry().contains(at))
-            hideMentionPopup();
-        return false;
-    }
-    if (watched != textEdit_single || event->type() != QEvent::KeyPress)
-        return PropertyContentWidgetBase::eventFilter(watched, event);
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-    case Qt::Key_Escape: hideMentionPopup(); return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (const QListWidgetItem* row = mentionPopup->currentItem(); row && (row->flags() & Qt::ItemIsEnabled)) {
-            insertRefMention(row->data(Qt::UserRole).toInt());
-            return true;
+        const int number = MentionNumber(index);
+        QString mention;
+        switch (items[index].kind) {
+        case RefMaterialPanel::Video: mention = tr("@视频%1 ").arg(number); break;
+        case RefMaterialPanel::Audio: mention = tr("@音频%1 ").arg(number); break;
+        case RefMaterialPanel::Image: mention = tr("@图片%1 ").arg(number); break;
         }
-        return false;
-    case Qt::Key_Up: moveMentionSelection(-1); return true;
-    case Qt::Key_Down: moveMentionSelection(1); return true;
-    default: return false;
+        const RefMaterialPanel::Item item = items[index];
+        candidates.append({.label = MentionLabel(index),
+                           .path = RefMaterialPanel::filePathOf(item),
+                           .mention = mention,
+                           .thumbnail = [item] { return RefMaterialPanel::thumbnailOf(item); }});
     }
-}
-
-void PageI2VSubWidget::moveMentionSelection(int step)
-{
-    const int current = mentionPopup->currentRow();
-    const int target = std::clamp(current < 0 ? step : current + step, 0, std::max(0, mentionPopup->count() - 1));
-    if (QListWidgetItem* row = mentionPopup->item(target); row && (row->flags() & Qt::ItemIsEnabled))
-        mentionPopup->setCurrentRow(target);
-}
-
-void PageI2VSubWidget::onMentionImageChosen(QListWidgetItem* row)
-{
-    if (const int index = row->data(Qt::UserRole).toInt(); index >= 0)
-        insertRefMention(index);
-}
-
-void PageI2VSubWidget::insertRefMention(int index)
-{
-    int atPos = 0;
-    QString query;
-    const QList<RefMaterialPanel::Item>& items = refMaterialPanel->items();
-    if (index < 0 || index >= items.size() || !getCurrentMentionRange(atPos, query))
-        return;
-    const int number = MentionNumber(index);
-    QString mention;
-    switch (items[index].kind) {
-    case RefMaterialPanel::Video: mention = tr("@视频%1 ").arg(number); break;
-    case RefMaterialPanel::Audio: mention = tr("@音频%1 ").arg(number); break;
-    case RefMaterialPanel::Image: mention = tr("@图片%1 ").arg(number); break;
-    }
-    insertingMention = true;
-    QTextCursor cursor = textEdit_single->textCursor();
-    cursor.setPosition(atPos);
-    cursor.setPosition(atPos + 1 + static_cast<int>(query.size()), QTextCursor::KeepAnchor);
-    cursor.insertText(mention);
-    textEdit_single->setTextCursor(cursor);
-    insertingMention = false;
-    hideMentionPopup();
-}
-
-void PageI2VSubWidget::hideMentionPopup()
-{
-    if (!mentionPopup)
-        return;
-    mentionPopup->hide();
-    mentionPopup->clear();
-    lastMentionKey.clear();
-    if (std::exchange(appFilterInstalled, false))
-        qApp->removeEventFilter(this);
+    return candidates;
 }
 
 void PageI2VSubWidget::onSwitchRefMode()
@@ -500,7 +321,8 @@ void PageI2VSubWidget::StyleModeButtons()
 
 void PageI2VSubWidget::switchMode()
 {
-    hideMentionPopup();
+    if (mentionPopup)
+        mentionPopup->Close();
     QWidget* shown = stackedWidget->widget(refMode ? 0 : 1);
     stackedWidget->setCurrentWidget(shown);
     for (int index = 0; index < stackedWidget->count(); ++index) {
@@ -631,15 +453,7 @@ void PageI2VSubWidget::setImage(const QString& path)
 
 void PageI2VSubWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const QVariant last = property(kLastClickProperty);
-    setProperty(kLastClickProperty, now);
-    if (last.isValid() && now - last.toLongLong() < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* gate = qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget());
-    if (gate && !gate->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
 
     QString prompt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/ResourcePageInterface.h"
+#include "resources/ai/MentionPopup.h"
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
@@ -12,8 +13,6 @@ class DarkComboBox;
 class ImagePreviewItem;
 class NumberBox;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QStackedWidget;
@@ -28,7 +27,6 @@ class PageI2VSubWidget : public PropertyContentWidgetBase {
     Q_OBJECT
 public:
     explicit PageI2VSubWidget(QWidget* parent = nullptr);
-    ~PageI2VSubWidget() override;
 
     /// Chooses the first-frame mode with this picture as first frame and no last frame.
     void setImage(const QString& path);
@@ -39,7 +37,6 @@ Q_SIGNALS:
 protected:
     QWidget* SetupContentUI() override;
     void retranslateUi() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onSwitchRefMode();
@@ -49,8 +46,6 @@ private:
     void onChangeSingleImage(const QString& path);
     void onChangeEndImage(const QString& path);
     void onModelChanged(const QString& model);
-    void onRefPromptChanged();
-    void onMentionImageChosen(QListWidgetItem* row);
     void onProcess();
     void onBackgroundTaskFinished(int code, const QString& message, const QVariant& result);
 
@@ -59,16 +54,11 @@ private:
     void updateOptionsForModel(const QString& model);
     int currentDurationSeconds() const;
     QString ModelIdentifier() const;
-    /// The "@" before the cursor and what was typed after it, with no blank between.
-    bool getCurrentMentionRange(int& atPos, QString& query) const;
-    void updateMentionPopup();
-    void rebuildMentionPopupItems(const QString& query);
-    void insertRefMention(int index);
-    void moveMentionSelection(int step);
-    void hideMentionPopup();
     /// "图片3" for the third picture of the panel, whatever lies between.
     QString MentionLabel(int index) const;
     int MentionNumber(int index) const;
+    /// The panel's media, as the "@" popup offers them.
+    QList<MentionPopup::Candidate> MentionCandidates() const;
     void ShowFrame(ImagePreviewItem* preview, QLabel* caption, const QString& path);
     void StyleModeButtons();
 
@@ -76,10 +66,7 @@ private:
     bool refMode = true;
     QString firstImagePath;
     QString endImagePath;
-    QListWidget* mentionPopup = nullptr;
-    bool appFilterInstalled = false;
-    bool insertingMention = false;
-    QString lastMentionKey;
+    MentionPopup* mentionPopup = nullptr;
 
     QPushButton* mRefModeBtn = nullptr;
     QPushButton* mFirstLastModeBtn = nullptr;

@@ -4,8 +4,6 @@
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/GenerationResultWidget.h"
 
-#include <QVariant>
-
 class BackgroundVideoEraseTask;
 class QJsonObject;
 
@@ -27,16 +25,7 @@ public Q_SLOTS:
 protected:
     bool LoadHistoryPage() override;
     void onUpdate(const QList<QString>& ids) override;
-    void retranslateResultItems() override;
 
 private:
-    void onTaskSubmitted(int code, const QString& key, const QVariant& result);
-    void onVideoEraseListFinished(int code, const QString& msg, const QList<QString>& ids);
-    void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
     void CheckProcessData(const QJsonObject& record);
-    void UpdateCompleteItem(const QString& id, const QUrl& cover);
-
-    int m_nextTemporaryId = -10000;
-    /// The history page whose answer is awaited; 0 when none is.
-    int m_awaitedPage = 0;
 };

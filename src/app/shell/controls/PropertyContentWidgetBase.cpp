@@ -1,11 +1,13 @@
 #include "shell/controls/PropertyContentWidgetBase.h"
 
+#include "foundation/TimeAlgor.h"
 #include "foundation/UsageStatisticsUtil.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QVBoxLayout>
 
@@ -54,6 +56,19 @@ void PropertyContentWidgetBase::SetupUI(QWidget* content, const QString& process
 U7ProcessPushButton* PropertyContentWidgetBase::ProcessButton() const
 {
     return m_processRow ? m_processRow->MainButton() : nullptr;
+}
+
+bool PropertyContentWidgetBase::AcceptProcessClick()
+{
+    // A double click, or a second press while the first one's login was offered, must not submit twice.
+    constexpr qint64 kGuardMs = 500;
+    const qint64 now = TimeAlgor::getMilliseconds();
+    const std::optional<qint64> last = std::exchange(m_lastProcessClick, now);
+    if (last && now - *last < kGuardMs) {
+        qDebug() << "Button clicked too fast, ignoring...";
+        return false;
+    }
+    return !m_processRow || m_processRow->checkProcessBtnClicked();
 }
 
 U7ProcessPushButton* PropertyContentWidgetBase::SecondProcessButton() const

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class ProcessButtonWidget;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -37,6 +39,9 @@ protected:
     /// Null without a process row.
     U7ProcessPushButton* ProcessButton() const;
     U7ProcessPushButton* SecondProcessButton() const;
+    /// Whether a press of the process button goes on: not within half a second of the press before, and with the user
+    /// logged in, after the login was offered to one who was not.
+    bool AcceptProcessClick();
     void SetProcessButtonVisible(bool visible);
     /// A new process row, whose buttons the page connects anew.
     void SetProcessButtonWidget(const QString& text);
@@ -64,6 +69,7 @@ private:
     void AddToColumn(QWidget* widget);
 
     PropertyPageId m_id = PropertyPageId::Unknown;
+    std::optional<qint64> m_lastProcessClick;
     ProcessButtonWidget* m_processRow = nullptr;
     U7ScrollArea* m_scrollArea = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;

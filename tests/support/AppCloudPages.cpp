@@ -1,0 +1,78 @@
+#include "support/AppCloudPages.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "resources/ItemGrid.h"
+#include "resources/ManagerAiItem.h"
+#include "transport/U7HttpCallUtil.h"
+
+#include <QDialog>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace test {
+
+using Jobs = GenerationTaskManager;
+
+bool EveryGenerationEnded()
+{
+    std::vector<Jobs::TaskInfo> tasks;
+    Jobs::GetInstance()->GetAllTasks(tasks);
+    return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
+        return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
+    });
+}
+
+GenerationLog::GenerationLog()
+{
+    QObject::connect(
+        Jobs::GetInstance(), &Jobs::GenerateStatusChanged, &m_listener, [this](int type, const QString& id) {
+            const int status = Jobs::GetInstance()->GetTaskStatus(static_cast<Jobs::GenerationType>(type), id);
+            if (statuses.isEmpty() || statuses.last() != status)
+                statuses << status;
+            types << type;
+        });
+}
+
+DeclinedLogins::DeclinedLogins() : m_before(Features::Account().login)
+{
+    Features::Account().login = [this](QWidget* parent, const QString&) {
+        ++count;
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+}
+
+DeclinedLogins::~DeclinedLogins()
+{
+    Features::Account().login = m_before;
+}
+
+CommerceEdition::CommerceEdition() : m_before(sVeldraBranchCode)
+{
+    sVeldraBranchCode = "EC";
+}
+
+CommerceEdition::~CommerceEdition()
+{
+    sVeldraBranchCode = m_before;
+}
+
+ManagerAiItem* ResultTile(QWidget* page, int index)
+{
+    auto* grid = qobject_cast<ItemGrid*>(page);
+    if (!grid)
+        grid = page->findChild<ItemGrid*>();
+    const QList<ManagerItem*> tiles = grid ? grid->Items() : QList<ManagerItem*>();
+    return index < tiles.size() ? qobject_cast<ManagerAiItem*>(tiles[index]) : nullptr;
+}
+
+bool ResultTileEnded(QWidget* page, int index)
+{
+    const ManagerAiItem* item = ResultTile(page, index);
+    return item && (item->state() == ItemState::Finished || item->state() == ItemState::Failed);
+}
+
+} // namespace test

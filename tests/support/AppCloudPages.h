@@ -1,0 +1,67 @@
+#pragma once
+
+#include "shell/Features.h"
+
+#include <QList>
+#include <QObject>
+
+#include <string>
+
+class ManagerAiItem;
+
+/// What the tests of the cloud pages share: the stand-in service's addresses, the generation registry's record, a
+/// declined login and the edition.
+namespace test {
+
+inline constexpr char kUploadAnnounce[] = "/file/requestUploadDemoPost";
+inline constexpr char kMediaProcessSubmit[] = "/mediaProcess/submitMediaProcess";
+inline constexpr char kMediaProcessPoll[] = "/mediaProcess/getMediaProcessInfo";
+inline constexpr char kAiGenerateSubmit[] = "/aiGenerate/submitAiGenerate";
+
+/// Whether every generation the registry knows has ended, well or not.
+bool EveryGenerationEnded();
+
+/// What the generation registry announces while it lives: each change of status once, and the type of every
+/// announcement.
+class GenerationLog {
+public:
+    GenerationLog();
+
+    QList<int> statuses;
+    QList<int> types;
+
+private:
+    QObject m_listener;
+};
+
+/// Declines every login that is offered while it lives, as a user who closes the dialog does.
+class DeclinedLogins {
+public:
+    DeclinedLogins();
+    ~DeclinedLogins();
+    Q_DISABLE_COPY_MOVE(DeclinedLogins)
+
+    /// How many were offered.
+    int count = 0;
+
+private:
+    decltype(Features::AccountDialogs::login) m_before;
+};
+
+/// The e-commerce edition for as long as it lives; made before the session, so that it is put back after it.
+class CommerceEdition {
+public:
+    CommerceEdition();
+    ~CommerceEdition();
+    Q_DISABLE_COPY_MOVE(CommerceEdition)
+
+private:
+    std::string m_before;
+};
+
+/// The tile at `index` of the first result grid in `page`; null when there is none.
+ManagerAiItem* ResultTile(QWidget* page, int index = 0);
+/// Whether that tile has finished or failed.
+bool ResultTileEnded(QWidget* page, int index = 0);
+
+} // namespace test
