@@ -1,0 +1,376 @@
+#include "render/U7D3D11ShaderCatalog.h"
+
+#include "d3d11/D3DCompiler.h"
+#include "render/D3D11Shaders.h"
+#include "render/GlslToHlsl.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+namespace src = u7_d3d11_shaders;
+using enum U7BuiltinProgram;
+
+constexpr UINT kBuiltinFlags = D3DCOMPILE_ENABLE_STRICTNESS;
+constexpr UINT kPluginFlags =
+    D3DCOMPILE_ENABLE_STRICTNESS | D3DCOMPILE_PREFER_FLOW_CONTROL | D3DCOMPILE_SKIP_OPTIMIZATION;
+
+struct BuiltinRow {
+    U7BuiltinProgram program;
+    const char* const* source;
+    const char* name;
+};
+
+// In the order they are compiled, after the image program; the clip programs come first, as their variants.
+constexpr BuiltinRow kBuiltins[] = {
+    {MaterialLostOverlay, &src::kMaterialLostPS, "MaterialLostPS"},
+    {Blur, &src::kGaussBlurPS, "GaussBlurPS"},
+    {Blend, &src::kBlendPS, "BlendPS"},
+    {Mask, &src::kMaskPS, "MaskPS"},
+    {EffectMaskMix, &src::kEffectMaskMixPS, "EffectMaskMixPS"},
+    {Lut, &src::kLutPS, "LutPS"},
+    {Lut3D, &src::kLut3DPS, "Lut3DPS"},
+    {LutStrip2D, &src::kLutStrip2DPS, "LutStrip2DPS"},
+    {LutSkinBg, &src::kLutSkinBgPS, "LutSkinBgPS"},
+    {BlackWhite, &src::kBlackWhitePS, "BlackWhitePS"},
+    {Nostalgia, &src::kNostalgiaPS, "NostalgiaPS"},
+    {YellowTone, &src::kYellowTonePS, "YellowTonePS"},
+    {TransitionFade, &src::kTransitionFadePS, "TransitionFadePS"},
+    {TransitionHMove, &src::kTransitionHMovePS, "TransitionHMovePS"},
+    {TransitionVMove, &src::kTransitionVMovePS, "TransitionVMovePS"},
+    {TransitionDiagonal, &src::kTransitionDiagonalPS, "TransitionDiagonalPS"},
+    {TransitionDiagonal2, &src::kTransitionDiagonal2PS, "TransitionDiagonal2PS"},
+    {TransitionHLouver, &src::kTransitionHLouverPS, "TransitionHLouverPS"},
+    {TransitionVLouver, &src::kTransitionVLouverPS, "TransitionVLouverPS"},
+    {TransitionIRound, &src::kTransitionIRoundPS, "TransitionIRoundPS"},
+    {TransitionORound, &src::kTransitionORoundPS, "TransitionORoundPS"},
+    {BloomBright, &src::kBloomBrightPS, "BloomBrightPS"},
+    {BloomComposite, &src::kBloomCompositePS, "BloomCompositePS"},
+    {SoftenDirectional, &src::kSoftenDirectionalPS, "SoftenDirectionalPS"},
+    {SoftenComposite, &src::kSoftenCompositePS, "SoftenCompositePS"},
+};
+
+/// Programs that are another one here, and those that stand in for a program that failed.
+constexpr std::pair<U7BuiltinProgram, U7BuiltinProgram> kSameAs[] = {
+    {CropImage, Image},
+    {Text, Image},
+    {Sample, Image},
+    {Outline, Image},
+};
+constexpr std::pair<U7BuiltinProgram, U7BuiltinProgram> kStandIns[] = {
+    {YUVToRGB, Image}, {MaterialLostOverlay, Image}, {Lut3D, Lut}, {LutStrip2D, Lut}, {LutSkinBg, Lut}, {Blur, Image},
+};
+
+constexpr std::pair<bool U7VideoFeatures::*, const char*> kFeatureDefines[] = {
+    {&U7VideoFeatures::yuv, "YUV"},
+    {&U7VideoFeatures::lumaPixelForPixel, "LUMA_PIXEL_FOR_PIXEL"},
+    {&U7VideoFeatures::colorKey, "COLOR_KEY"},
+    {&U7VideoFeatures::whiteBalance, "WHITE_BALANCE"},
+    {&U7VideoFeatures::tone, "TONE"},
+    {&U7VideoFeatures::wheels, "WHEELS"},
+    {&U7VideoFeatures::hslBands, "HSL_BANDS"},
+    {&U7VideoFeatures::curves, "CURVES"},
+    {&U7VideoFeatures::screenMask, "SCREEN_MASK"},
+};
+
+constexpr U7VideoFeatures kEveryAdjustment = {.colorKey = true,
+                                              .whiteBalance = true,
+                                              .tone = true,
+                                              .wheels = true,
+                                              .hslBands = true,
+                                              .curves = true,
+                                              .screenMask = true};
+
+U7VideoFeatures WithYuv(U7VideoFeatures features)
+{
+    features.yuv = true;
+    return features;
+}
+
+/// The one place that calls D3DCompile.
+bool RunD3DCompile(const QByteArray& source, const char* target, ComPtr<ID3DBlob>& code,
+                   const D3D_SHADER_MACRO* defines, UINT flags, const char* name)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (name)
+        qInfo("U7D3D11ShaderCatalog: D3DCompile start '%s' (%s)", name, target);
+    ComPtr<ID3DBlob> errors;
+    const HRESULT result = D3DCompile(source.constData(), static_cast<SIZE_T>(source.size()), name, defines, nullptr,
+                                      "main", target, flags, 0, &code, &errors);
+    if (name)
+        qInfo("U7D3D11ShaderCatalog: D3DCompile done '%s' in %lld ms hr=0x%08lx", name,
+              static_cast<long long>(timer.elapsed()), static_cast<unsigned long>(result));
+    if (result == S_OK && code)
+        return true;
+    if (errors)
+        qWarning("D3DCompile failed (%s): %s", target, static_cast<const char*>(errors->GetBufferPointer()));
+    else
+        qWarning("D3DCompile failed (%s) hr=0x%08lx", target, static_cast<unsigned long>(result));
+    code.Reset();
+    return false;
+}
+
+/// The names the OpenGL programs give values that sit under another name here.
+void AddOpenGlNames(D3D11ConstantLayout& layout)
+{
+    layout.AddAlias("progress", "mosaicProgress");
+    layout.AddAlias("uColor", "overlayColor");
+    layout.AddAlias("Time", "time");
+    layout.AddAlias("f", "u7_f");
+    if (const D3D11ConstantLayout::Constant* width = layout.Find("resolutionX"); width && !layout.Find("iResolution")) {
+        D3D11ConstantLayout::Constant resolution = *width;
+        resolution.name = "iResolution";
+        resolution.components = 2;
+        layout.Add(resolution);
+    }
+}
+
+/// The parameter slots of a translated plug-in, by the names its unpacking at the start of main gives them.
+void AddParameterSlots(D3D11ConstantLayout& layout, const QString& hlsl)
+{
+    static const QRegularExpression unpacking(
+        QStringLiteral(R"(^\s+(\w+) = (?:\(\w+\))?u7_pp\[(\d+)\](?:\.([xyzw]+))?)"),
+        QRegularExpression::MultilineOption);
+    constexpr int kParameterSlot = 2;
+    constexpr int kSlotBytes = 16;
+    for (auto match = unpacking.globalMatch(hlsl); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        const int components = found.capturedLength(3) > 0 ? static_cast<int>(found.capturedLength(3)) : 4;
+        layout.Add({.name = found.captured(1).toStdString(),
+                    .slot = kParameterSlot,
+                    .offset = kSlotBytes * found.captured(2).toInt(),
+                    .components = components});
+    }
+}
+
+D3D11ConstantLayout LayoutOf(const QByteArray& hlsl)
+{
+    D3D11ConstantLayout layout =
+        D3D11ConstantLayout::FromHlsl({hlsl.constData(), static_cast<std::size_t>(hlsl.size())});
+    AddOpenGlNames(layout);
+    return layout;
+}
+
+} // namespace
+
+U7D3D11ShaderCatalog::U7D3D11ShaderCatalog() = default;
+
+U7D3D11ShaderCatalog::~U7D3D11ShaderCatalog()
+{
+    Shutdown(false);
+}
+
+bool U7D3D11ShaderCatalog::Initialize(ID3D11Device* device)
+{
+    Shutdown(false);
+    if (!device)
+        return false;
+    m_device = device;
+    if (CompileImageProgram() && CompileBuiltinPixelShaders())
+        return true;
+    Shutdown(false);
+    return false;
+}
+
+void U7D3D11ShaderCatalog::Shutdown(bool abandon)
+{
+    if (abandon) {
+        // The device may be gone with everything it made: forget the objects without a word to them.
+        static_cast<void>(m_vertexShader.Detach());
+        static_cast<void>(m_imagePixelShader.Detach());
+        static_cast<void>(m_inputLayout.Detach());
+        for (auto& [id, record] : m_programs)
+            static_cast<void>(record.pixelShader.Detach());
+    }
+    m_vertexShader.Reset();
+    m_imagePixelShader.Reset();
+    m_inputLayout.Reset();
+    m_vertexConstants = {};
+    m_builtins.clear();
+    m_videoVariants.clear();
+    m_programs.clear();
+    m_pluginPrograms.clear();
+    m_nextProgramId = 1;
+    m_device = nullptr;
+}
+
+ID3D11PixelShader* U7D3D11ShaderCatalog::ResolvePixelShader(U7GpuHandle program) const
+{
+    const auto found = m_programs.find(program.id);
+    return found != m_programs.end() && program.kind == U7GpuHandle::Kind::Program ? found->second.pixelShader.Get()
+                                                                                   : nullptr;
+}
+
+const D3D11ConstantLayout* U7D3D11ShaderCatalog::ResolveConstants(U7GpuHandle program) const
+{
+    const auto found = m_programs.find(program.id);
+    return found != m_programs.end() && program.kind == U7GpuHandle::Kind::Program ? &found->second.constants : nullptr;
+}
+
+U7GpuHandle U7D3D11ShaderCatalog::GetProgram(U7BuiltinProgram program) const
+{
+    if (program == Video)
+        return GetVideoProgramVariant(kEveryAdjustment);
+    if (program == YUVToRGB) {
+        if (const U7GpuHandle yuv = GetVideoProgramVariant(WithYuv(kEveryAdjustment)))
+            return yuv;
+    }
+    for (const auto& [alias, same] : kSameAs) {
+        if (alias == program)
+            program = same;
+    }
+    if (const auto found = m_builtins.find(program); found != m_builtins.end() && found->second)
+        return found->second;
+    for (const auto& [failed, standIn] : kStandIns) {
+        if (failed == program)
+            return GetProgram(standIn);
+    }
+    return {};
+}
+
+U7GpuHandle U7D3D11ShaderCatalog::GetVideoProgramVariant(U7VideoFeatures features) const
+{
+    if (!m_device)
+        return {};
+    const auto [entry, isNew] = m_videoVariants.try_emplace(features);
+    if (isNew)
+        entry->second = CompileVideoVariant(features, features.yuv ? "VideoYuvPS" : "VideoVariantPS");
+    return entry->second;
+}
+
+U7GpuHandle U7D3D11ShaderCatalog::CompileVideoVariant(U7VideoFeatures features, const char* name) const
+{
+    std::vector<const char*> defines;
+    for (const auto& [feature, define] : kFeatureDefines) {
+        if (features.*feature)
+            defines.push_back(define);
+    }
+    return AddProgram(features.yuv ? src::kNv12PS : src::kVideoPS, name, defines, false);
+}
+
+U7GpuHandle U7D3D11ShaderCatalog::CompilePluginProgram(const QString& fragmentSource, const QString& vertexSource)
+{
+    static_cast<void>(vertexSource);
+    if (!m_device || fragmentSource.isEmpty()) {
+        qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: catalog not ready or empty PS");
+        return {};
+    }
+    if (const auto found = m_pluginPrograms.constFind(fragmentSource); found != m_pluginPrograms.cend())
+        return *found;
+
+    U7GpuHandle program;
+    if (fragmentSource.contains(QLatin1String("SV_TARGET"), Qt::CaseInsensitive)) {
+        program = CompileHlslPixelShader(fragmentSource);
+        if (!program)
+            qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: HLSL PS compile failed");
+    } else if (IsGlslSource(fragmentSource)) {
+        const QString hlsl = ConvertGlslToHlsl(fragmentSource);
+        if (hlsl.isEmpty()) {
+            qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: GLSL->HLSL conversion produced empty shader");
+        } else {
+            program = CompileHlslPixelShader(hlsl);
+            if (program) {
+                AddParameterSlots(m_programs.at(program.id).constants, hlsl);
+            } else {
+                const PluginProgramKind kind = GlslProgramKind(fragmentSource);
+                qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: converted GLSL PS compile failed (clipAnim=%d "
+                         "transition=%d filter=%d textAnim=%d, hlslChars=%d)",
+                         kind == PluginProgramKind::ClipAnim, kind == PluginProgramKind::Transition,
+                         kind == PluginProgramKind::Filter, kind == PluginProgramKind::TextAnim,
+                         static_cast<int>(hlsl.size()));
+            }
+        }
+    } else {
+        qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: unrecognized shader content");
+    }
+    m_pluginPrograms.insert(fragmentSource, program);
+    return program;
+}
+
+U7GpuHandle U7D3D11ShaderCatalog::CompileHlslPixelShader(const QString& source) const
+{
+    return AddProgram(source.toUtf8(), "PluginPS", {"PLUGIN_PS"}, true);
+}
+
+U7GpuHandle U7D3D11ShaderCatalog::AddProgram(const QByteArray& source, const char* name,
+                                             const std::vector<const char*>& defines, bool plugin) const
+{
+    if (!m_device || source.isEmpty())
+        return {};
+    std::vector<D3D_SHADER_MACRO> macros;
+    for (const char* define : defines)
+        macros.push_back({define, "1"});
+    macros.push_back({nullptr, nullptr});
+
+    ComPtr<ID3DBlob> code;
+    if (!RunD3DCompile(source, "ps_5_0", code, macros.size() > 1 ? macros.data() : nullptr,
+                       plugin ? kPluginFlags : kBuiltinFlags, name)) {
+        qWarning("U7D3D11ShaderCatalog: failed to compile PS '%s'", name ? name : "(null)");
+        return {};
+    }
+    ProgramRecord record;
+    if (m_device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &record.pixelShader) !=
+            S_OK ||
+        !record.pixelShader) {
+        qWarning("U7D3D11ShaderCatalog: CreatePixelShader failed for '%s'", name ? name : "(null)");
+        return {};
+    }
+    record.handle = {m_nextProgramId++, U7GpuHandle::Kind::Program};
+    record.constants = LayoutOf(source);
+    const U7GpuHandle handle = record.handle;
+    m_programs.insert_or_assign(handle.id, std::move(record));
+    return handle;
+}
+
+bool U7D3D11ShaderCatalog::CompileImageProgram()
+{
+    const QByteArray vertexSource(src::kImageVS);
+    ComPtr<ID3DBlob> code;
+    if (!RunD3DCompile(vertexSource, "vs_5_0", code, nullptr, kBuiltinFlags, "ImageVS"))
+        return false;
+    m_vertexShader.Reset();
+    if (m_device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &m_vertexShader) != S_OK)
+        return false;
+    // The shared quad and every other geometry: a position of three floats, then a texture coordinate of two.
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0},
+    };
+    m_inputLayout.Reset();
+    if (m_device->CreateInputLayout(elements, static_cast<UINT>(std::size(elements)), code->GetBufferPointer(),
+                                    code->GetBufferSize(), &m_inputLayout) != S_OK)
+        return false;
+    m_vertexConstants = LayoutOf(vertexSource);
+
+    const U7GpuHandle image = AddProgram(src::kImagePS, "ImagePS", {}, false);
+    if (!image)
+        return false;
+    m_builtins[Image] = image;
+    m_imagePixelShader = ComPtr<ID3D11PixelShader>(m_programs.at(image.id).pixelShader);
+    return true;
+}
+
+bool U7D3D11ShaderCatalog::CompileBuiltinPixelShaders()
+{
+    bool all = true;
+    const auto variant = [&](U7VideoFeatures features, const char* name) {
+        const U7GpuHandle program = CompileVideoVariant(features, name);
+        m_videoVariants[features] = program;
+        all = all && program;
+    };
+    variant(kEveryAdjustment, "VideoPS");
+    variant(WithYuv(kEveryAdjustment), "Nv12PS");
+    for (const BuiltinRow& row : kBuiltins) {
+        const U7GpuHandle program = AddProgram(*row.source, row.name, {}, false);
+        m_builtins[row.program] = program;
+        all = all && program;
+    }
+    if (!all)
+        qWarning("U7D3D11ShaderCatalog: one or more built-in pixel shaders failed to compile");
+    return all;
+}
