@@ -3,6 +3,7 @@
 #include "clips/U7DecoratedLetterClip.h"
 #include "compositor/FrameContext.h"
 #include "compositor/text/GlyphPainter.h"
+#include "compositor/text/TextRaster.h"
 #include "text/TextStyle.h"
 
 namespace {
@@ -40,6 +41,14 @@ TextBloom BloomOf(const DecoratedLetterPluginDesc& style)
     return bloom;
 }
 
+/// Every outline of the style that shows, in drawing order.
+std::vector<Outline> OutlinesOf(const DecoratedLetterPluginDesc& style)
+{
+    std::vector<Outline> outlines = style.enableOutline ? style.outlines : std::vector<Outline>();
+    std::erase_if(outlines, [](const Outline& outline) { return outline.width <= 0; });
+    return outlines;
+}
+
 TextLayer PaintLetters(TextLayerPasses& passes, const U7DecoratedLetterClip& clip)
 {
     const DecoratedLetterPluginDesc& style = clip.GetDesc();
@@ -58,11 +67,7 @@ TextLayer PaintLetters(TextLayerPasses& passes, const U7DecoratedLetterClip& cli
             canvas, {style.shadowColor, style.shadowAlpha, style.shadowDis, style.shadowRotation, style.shadowBlur});
     if (style.enableBloom && style.bloomBlur > 0)
         painter.DrawDecoratedLetterBloom(canvas, BloomOf(style));
-    if (style.enableOutline) {
-        std::vector<Outline> outlines = style.outlines;
-        std::erase_if(outlines, [](const Outline& outline) { return outline.width <= 0; });
-        painter.DrawDecoratedLetterOutline(canvas, param.lines, outlines);
-    }
+    painter.DrawDecoratedLetterOutline(canvas, param.lines, OutlinesOf(style));
     painter.DrawDecoratedLetter(canvas, param.lines);
     return canvas.Premultiplied();
 }
@@ -77,6 +82,8 @@ U7GpuHandle DecoratedLetterPicture::DrawCacheTexture(const FrameContext& frame, 
     const std::int64_t clipMs = clip.ConvertToClipTime(U7Time(frame.timeMs, true));
     const auto foregroundFrame =
         plate.enabled && movie.IsLoaded() ? std::optional(movie.FrameIndexAt(clipMs)) : std::nullopt;
+    if (frame.device.GetBackend() == U7RenderBackend::D3D11)
+        return DrawOnCpu(frame, clip, foregroundFrame, clipMs);
     if (clip.GetSyncCount() == m_syncCount && foregroundFrame == m_foregroundFrame)
         return TextureOf(m_output);
 
@@ -99,4 +106,51 @@ U7GpuHandle DecoratedLetterPicture::DrawCacheTexture(const FrameContext& frame, 
     m_syncCount = clip.GetSyncCount();
     m_foregroundFrame = foregroundFrame;
     return TextureOf(m_output);
+}
+
+QImage DecoratedLetterPicture::RasterizeCpu(U7DecoratedLetterClip& clip, std::int64_t clipMs)
+{
+    const DecoratedLetterPluginDesc& style = clip.GetDesc();
+    const auto [width, height] = clip.GetImageSize(0, 0);
+    const DecoratedLetterParam param = ParamOf(clip, {width, height});
+
+    TextEffects effects;
+    if (style.enableShadow && style.shadowAlpha > 0)
+        effects.shadow = {style.shadowColor, style.shadowAlpha, style.shadowDis, style.shadowRotation,
+                          style.shadowBlur};
+    if (style.enableBloom && style.bloomBlur > 0)
+        effects.bloom = BloomOf(style);
+    // Every outline of the style, as on OpenGL, however many it has.
+    effects.outlines = OutlinesOf(style);
+
+    u7_vout_detail::TextRasterInput input{.param = param, .effects = effects};
+    if (const DecoratedLetterPlate& plate = style.background; plate.enabled) {
+        const QPoint corner(clip.GetBackgroundOffsetPixelX(), clip.GetBackgroundOffsetPixelY());
+        input.background = {
+            {clip.GetBackgroundImage(), plate.tileType != kStretch, plate.color, plate.alpha, plate.radius},
+            {corner, clip.GetBackgroundSize()}};
+    }
+    U7Moive& movie = *clip.GetFrontgroundImage();
+    if (const DecoratedLetterPlate& plate = style.frontground; plate.enabled && movie.IsLoaded()) {
+        const QPoint corner(clip.GetFrontgroundOffsetPixelX(), clip.GetFrontgroundOffsetPixelY());
+        input.foreground = {{.image = movie.Play(clipMs), .tiled = plate.tileType == kTile},
+                            {corner, clip.GetFrontgroundSize()}};
+    }
+    return u7_vout_detail::RasterizeDecoratedLetterCpu(input, u7_vout_detail::kRasterWholeText);
+}
+
+U7GpuHandle DecoratedLetterPicture::DrawOnCpu(const FrameContext& frame, U7DecoratedLetterClip& clip,
+                                              const std::optional<int>& foregroundFrame, std::int64_t clipMs)
+{
+    if (clip.GetSyncCount() == m_syncCount && foregroundFrame == m_foregroundFrame)
+        return m_rastered.Handle();
+    const QImage picture = RasterizeCpu(clip, clipMs);
+    if (picture.isNull() || !m_rastered.UpdateRgba(frame.device, picture.size(), picture.constBits())) {
+        // Nothing is remembered, so that the next frame tries again.
+        m_syncCount.reset();
+        return {};
+    }
+    m_syncCount = clip.GetSyncCount();
+    m_foregroundFrame = foregroundFrame;
+    return m_rastered.Handle();
 }

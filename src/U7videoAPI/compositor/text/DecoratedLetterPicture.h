@@ -3,16 +3,30 @@
 #include "compositor/text/DrawnPicture.h"
 #include "compositor/text/TextLayerPasses.h"
 
+#include <QImage>
+
 #include <cstdint>
 #include <optional>
 
+class U7DecoratedLetterClip;
+
 /// The picture of a decorated letter. From the bottom up: background plate, shadow, bloom, outlines, fill and
 /// foreground plate. Only the last can move, and only it is drawn again when it does.
+///
+/// OpenGL draws it with its text programs; Direct3D 11, whose programs draw no glyphs, takes it from the CPU raster.
 class DecoratedLetterPicture final : public DrawnPicture {
 public:
     U7GpuHandle DrawCacheTexture(const FrameContext& frame, U7TrackClip& clip) override;
 
+    /// The whole picture on the CPU, with straight alpha and its top row first, at a time of the clip's own.
+    static QImage RasterizeCpu(U7DecoratedLetterClip& clip, std::int64_t clipMs);
+
 private:
+    U7GpuHandle DrawOnCpu(const FrameContext& frame, U7DecoratedLetterClip& clip,
+                          const std::optional<int>& foregroundFrame, std::int64_t clipMs);
+
+    /// The CPU road's picture.
+    GpuTexture m_rastered;
     TextLayerScratch m_scratch;
     std::optional<std::int64_t> m_syncCount;
     /// All but the foreground plate, premultiplied.

@@ -1,9 +1,12 @@
 #include "compositor/text/TextPicture.h"
 
 #include "compositor/FrameContext.h"
+#include "compositor/text/CpuTextLayers.h"
 #include "compositor/text/GlyphPainter.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -91,6 +94,27 @@ TextLayer PaintPart(TextLayerPasses& passes, const GlyphPainter& painter, const 
     return canvas.Finish();
 }
 
+/// Paints parts of the glyphs: with OpenGL's text programs, or on the CPU where the backend has none.
+class PartPainter {
+public:
+    PartPainter(TextLayerPasses& passes, const DecoratedLetterParam& param) : m_passes(passes), m_param(param)
+    {
+        if (!DrawsTextOnCpu(passes))
+            m_painter.emplace(passes, param);
+    }
+
+    TextLayer operator()(const GlyphPainter::Lines& lines, const Part& part) const
+    {
+        return m_painter ? PaintPart(m_passes, *m_painter, lines, part)
+                         : RasterTextPart(m_passes, m_param, lines, part);
+    }
+
+private:
+    TextLayerPasses& m_passes;
+    const DecoratedLetterParam& m_param;
+    std::optional<GlyphPainter> m_painter;
+};
+
 TextLayer PaintBackground(TextLayerPasses& passes, const U7TextClip& clip, const DecoratedLetterParam& param)
 {
     const int frame = passes.Frame().ClipFrame(clip);
@@ -98,30 +122,45 @@ TextLayer PaintBackground(TextLayerPasses& passes, const U7TextClip& clip, const
                          clip.Style().GetBackgroundTextureTileType() == TextureTileType::Tile,
                          clip.Style().GetBackgroundColor(frame), clip.Style().GetBackgroundAlpha(frame),
                          clip.Style().GetBackgroundRadius(frame)};
-    const TextCanvas canvas(passes);
-    if (clip.Style().BackgroundTexturePerChar() || clip.Style().GetBackgroundPerLine()) {
+    const QPoint corner(clip.GetBackgroundOffsetPixelX(frame), clip.GetBackgroundOffsetPixelY(frame));
+    const QRect area(corner, clip.GetBackgroundSize());
+    std::vector<TextCharBackgroundPlate> plates;
+    const bool perPart = clip.Style().BackgroundTexturePerChar() || clip.Style().GetBackgroundPerLine();
+    if (perPart) {
         const auto collect = clip.Style().BackgroundTexturePerChar() ? &U7TextClip::CollectPerCharBackgroundPlates
                                                                      : &U7TextClip::CollectPerLineBackgroundPlates;
-        std::vector<TextCharBackgroundPlate> plates;
         (clip.*collect)(param.lines, param.centerOffset.x(), param.centerOffset.y(), frame, plates);
-        canvas.DrawPerCharTextBackground(look, plates);
-    } else {
-        const QPoint corner(clip.GetBackgroundOffsetPixelX(frame), clip.GetBackgroundOffsetPixelY(frame));
-        canvas.DrawDecoratedLetterBackground(look, {corner, clip.GetBackgroundSize()});
     }
+    if (DrawsTextOnCpu(passes)) {
+        const TextEffects none;
+        return RasterTextPlates(passes,
+                                {.param = param, .effects = none, .background = {{look, area}}, .plates = plates},
+                                u7_vout_detail::kRasterBackground);
+    }
+    const TextCanvas canvas(passes);
+    if (perPart)
+        canvas.DrawPerCharTextBackground(look, plates);
+    else
+        canvas.DrawDecoratedLetterBackground(look, area);
     return canvas.Finish();
 }
 
-TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip)
+TextLayer PaintForeground(TextLayerPasses& passes, const U7TextClip& clip, const DecoratedLetterParam& param)
 {
     const int frame = passes.Frame().ClipFrame(clip);
     const QPoint corner(clip.GetFrontgroundOffsetPixelX(frame), clip.GetFrontgroundOffsetPixelY(frame));
+    const PlateLook look{.image = clip.GetFrontgroundImageAt(passes.Frame().timeMs),
+                         .tiled = clip.Style().GetFrontgroundTextureTileType() == TextureTileType::Tile,
+                         .alpha = clip.Style().GetFrontgroundAlpha(frame),
+                         .radius = clip.Style().GetFrontgroundRadius(frame)};
+    const QRect area(corner, clip.GetFrontgroundSize());
+    if (DrawsTextOnCpu(passes)) {
+        const TextEffects none;
+        return RasterTextPlates(passes, {.param = param, .effects = none, .foreground = {{look, area}}},
+                                u7_vout_detail::kRasterForeground);
+    }
     const TextCanvas canvas(passes);
-    canvas.DrawDecoratedLetterDecals({.image = clip.GetFrontgroundImageAt(passes.Frame().timeMs),
-                                      .tiled = clip.Style().GetFrontgroundTextureTileType() == TextureTileType::Tile,
-                                      .alpha = clip.Style().GetFrontgroundAlpha(frame),
-                                      .radius = clip.Style().GetFrontgroundRadius(frame)},
-                                     {corner, clip.GetFrontgroundSize()});
+    canvas.DrawDecoratedLetterDecals(look, area);
     return canvas.Finish();
 }
 
@@ -162,26 +201,23 @@ void TextPicture::PaintLayers(TextLayerPasses& passes, const U7TextClip& clip)
     const int maxOutLineWidth = WidestOutline(m_effects.outlines) + (aroundSolid ? m_effects.extrusion->thickness : 0);
     m_glyphs.Upload(frame.device, PackTextAnimGlyphBytes(m_param, maxOutLineWidth));
 
-    const GlyphPainter painter(passes, m_param);
-    m_layers.glyphs = PaintPart(passes, painter, m_param.lines,
-                                aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
+    const PartPainter paint(passes, m_param);
+    m_layers.glyphs =
+        paint(m_param.lines, aroundSolid ? Part{Part::Face::Fill} : Part{Part::Face::Fill, m_effects.outlines});
     if (m_effects.NeedsMask())
-        m_layers.glyphMask = PaintPart(passes, painter, m_param.lines, {Part::Face::Silhouette});
+        m_layers.glyphMask = paint(m_param.lines, {Part::Face::Silhouette});
     if (clip.Style().IsEnableBackground())
         m_layers.background = PaintBackground(passes, clip, m_param);
     if (clip.Style().IsEnableFrontground() && clip.Style().HasFrontgroundMedia())
-        m_layers.foreground = PaintForeground(passes, clip);
+        m_layers.foreground = PaintForeground(passes, clip, m_param);
 }
 
 TextLayer TextPicture::Compose(TextLayerPasses& passes, const U7TextClip::TextAnimFrame& animation)
 {
     if (GlyphLayerAtlas::IsGlyphLayerAnim(animation)) {
         if (!std::exchange(m_atlasIsCurrent, true)) {
-            const GlyphPainter painter(passes, m_param);
-            m_atlas.BuildGlyphLayerAtlas(passes, m_param, m_effects, m_glyphs.table,
-                                         [&](const GlyphPainter::Lines& lines, const Part& part) {
-                                             return PaintPart(passes, painter, lines, part);
-                                         });
+            const PartPainter paint(passes, m_param);
+            m_atlas.BuildGlyphLayerAtlas(passes, m_param, m_effects, m_glyphs.table, std::cref(paint));
         }
         const TextLayer picture = m_atlas.ComposeGlyphAnimLayersRhi(passes, m_layers, animation);
         if (!passes.TakeFailure() && picture)
