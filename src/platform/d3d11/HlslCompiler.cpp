@@ -138,6 +138,40 @@ std::optional<std::string> UnplaceableMember(const spirv_cross::CompilerGLSL& co
     return std::nullopt;
 }
 
+ConstantKind KindOf(spirv_cross::SPIRType::BaseType type)
+{
+    switch (type) {
+    case spirv_cross::SPIRType::Int: return ConstantKind::Int;
+    case spirv_cross::SPIRType::UInt: return ConstantKind::UInt;
+    case spirv_cross::SPIRType::Boolean: return ConstantKind::Bool;
+    default: return ConstantKind::Float;
+    }
+}
+
+/// Where HLSL put each member of a constant buffer, for the reflection that callers ask for.
+ConstantBlock DescribeBlock(const spirv_cross::CompilerGLSL& compiler, const spirv_cross::Resource& block,
+                            std::uint32_t reg)
+{
+    const auto& type = compiler.get_type(block.base_type_id);
+    ConstantBlock described;
+    described.name = compiler.get_name(block.base_type_id);
+    described.bRegister = reg;
+    described.size = static_cast<std::uint32_t>(compiler.get_declared_struct_size(type));
+    for (std::uint32_t i = 0; i < type.member_types.size(); ++i) {
+        const auto& member = compiler.get_type(type.member_types[i]);
+        ConstantMember out;
+        out.name = compiler.get_member_name(block.base_type_id, i);
+        out.offset = compiler.type_struct_member_offset(type, i);
+        out.size = static_cast<std::uint32_t>(compiler.get_declared_struct_member_size(type, i));
+        out.kind = KindOf(member.basetype);
+        out.rows = member.vecsize;
+        out.columns = member.columns;
+        out.elements = member.array.empty() ? 0 : member.array.front();
+        described.members.push_back(std::move(out));
+    }
+    return described;
+}
+
 /// Gives every resource of the SPIR-V its OpenGL binding, records the texture units and the vertex inputs, and
 /// writes the GLSL.
 void TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, ShaderBytecode& code)
@@ -160,6 +194,7 @@ void TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, Shader
         if (const auto problem = UnplaceableMember(compiler, block))
             throw std::runtime_error(*problem);
         const std::uint32_t reg = compiler.get_decoration(block.id, spv::DecorationBinding);
+        code.blocks.push_back(DescribeBlock(compiler, block, reg));
         compiler.set_decoration(block.id, spv::DecorationBinding, uniformBase + reg);
     }
     for (const auto& buffer : resources.storage_buffers) {

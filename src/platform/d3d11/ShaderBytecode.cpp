@@ -8,7 +8,7 @@ namespace d3d11_detail {
 namespace {
 
 constexpr std::uint32_t kMagic = 0x43584c56; // "VLXC"
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 class Writer {
 public:
@@ -98,6 +98,19 @@ std::vector<std::uint8_t> ShaderBytecode::Serialize() const
         out.Word(input.semanticIndex);
         out.Word(input.location);
     }
+    out.Word(static_cast<std::uint32_t>(blocks.size()));
+    for (const ConstantBlock& block : blocks) {
+        out.Text(block.name);
+        out.Word(block.bRegister);
+        out.Word(block.size);
+        out.Word(static_cast<std::uint32_t>(block.members.size()));
+        for (const ConstantMember& member : block.members) {
+            out.Text(member.name);
+            for (const std::uint32_t word : {member.offset, member.size, static_cast<std::uint32_t>(member.kind),
+                                             member.rows, member.columns, member.elements})
+                out.Word(word);
+        }
+    }
     return out.Take();
 }
 
@@ -131,6 +144,26 @@ std::optional<ShaderBytecode> ShaderBytecode::Parse(const void* bytes, std::size
         input.semanticIndex = in.Word();
         input.location = in.Word();
         code.inputs.push_back(std::move(input));
+    }
+    const std::uint32_t blockCount = in.Count(16);
+    for (std::uint32_t i = 0; i < blockCount; ++i) {
+        ConstantBlock block;
+        block.name = in.Text();
+        block.bRegister = in.Word();
+        block.size = in.Word();
+        const std::uint32_t memberCount = in.Count(28);
+        for (std::uint32_t m = 0; m < memberCount; ++m) {
+            ConstantMember member;
+            member.name = in.Text();
+            member.offset = in.Word();
+            member.size = in.Word();
+            member.kind = static_cast<ConstantKind>(std::min<std::uint32_t>(in.Word(), 3));
+            member.rows = in.Word();
+            member.columns = in.Word();
+            member.elements = in.Word();
+            block.members.push_back(std::move(member));
+        }
+        code.blocks.push_back(std::move(block));
     }
     if (in.Failed() || code.glsl.empty())
         return std::nullopt;

@@ -28,6 +28,28 @@ struct TextureUnit {
     SamplerShape shape = SamplerShape::Flat;
 };
 
+enum class ConstantKind : std::uint32_t { Float = 0, Int = 1, UInt = 2, Bool = 3 };
+
+/// One member of a constant buffer where HLSL packs it: a scalar, vector or matrix, or an array of them.
+struct ConstantMember {
+    std::string name;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    ConstantKind kind = ConstantKind::Float;
+    /// Components of a vector; of each column of a matrix.
+    std::uint32_t rows = 1;
+    std::uint32_t columns = 1;
+    /// 0 for a member that is not an array.
+    std::uint32_t elements = 0;
+};
+
+struct ConstantBlock {
+    std::string name;
+    std::uint32_t bRegister = 0;
+    std::uint32_t size = 0;
+    std::vector<ConstantMember> members;
+};
+
 struct VertexInput {
     std::string semantic;
     std::uint32_t semanticIndex = 0;
@@ -40,6 +62,7 @@ struct ShaderBytecode {
     std::string glsl;
     std::vector<TextureUnit> units;
     std::vector<VertexInput> inputs;
+    std::vector<ConstantBlock> blocks;
 
     std::vector<std::uint8_t> Serialize() const;
     /// Nothing for bytes that are not byte code of this layer.

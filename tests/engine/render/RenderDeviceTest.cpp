@@ -1,6 +1,8 @@
+#include "D3D11TestCatalog.h"
 #include "render/GpuResources.h"
 #include "render/IU7RenderDevice.h"
 #include "render/RenderImageBuffer.h"
+#include "render/U7D3D11Device.h"
 #include "render/U7OpenglContext.h"
 #include "render/U7RenderDeviceFactory.h"
 
@@ -77,12 +79,61 @@ TEST_F(RenderDevice, PlugInThatDoesNotCompileOrLinkHasNoProgram)
     EXPECT_FALSE(context.CompilePluginProgram(good, good));
 }
 
-TEST_F(RenderDevice, UniformsTakeTheTypeThatTheProgramDeclares)
+/// The same device tests on each backend. Each backend's own programs stand for the engine's: the flat colour and
+/// the plain textured quad.
+class EveryBackend : public testing::TestWithParam<U7RenderBackend> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == U7RenderBackend::OpenGL) {
+            ASSERT_TRUE(context.SetUpContext(nullptr));
+            device = U7RenderDeviceFactory::CreateOpenGLDevice(context);
+        } else {
+            auto d3d = std::make_unique<U7D3D11Device>(std::make_unique<test::D3D11TestCatalog>());
+            ASSERT_TRUE(d3d->Initialize(window));
+            device = std::move(d3d);
+        }
+        ASSERT_TRUE(target.Ensure(*device, {4, 2}));
+        target.BindAndClear();
+    }
+
+    U7GpuHandle Program(U7BuiltinProgram program) { return device->GetShaderCatalog().GetProgram(program); }
+    /// The texture flip that draws a texture's rows into the same rows of the target.
+    int SameRows() const { return GetParam() == U7RenderBackend::D3D11 ? 1 : 0; }
+    bool OnD3D11() const { return GetParam() == U7RenderBackend::D3D11; }
+
+    Pixel At(int x, int y, U7GpuHandle from = {})
+    {
+        std::array<std::uint8_t, 4> rgba{};
+        EXPECT_TRUE(device->ReadRenderTarget(from ? from : target.Target(), x, y, 1, 1, rgba.data()));
+        return {rgba[0], rgba[1], rgba[2], rgba[3]};
+    }
+
+    void Fill(U7ImageDrawParams params, bool blend)
+    {
+        device->UseProgram(Program(U7BuiltinProgram::MaterialLostOverlay));
+        device->SetImageDrawParams(params);
+        device->DrawFullscreenQuad(blend);
+    }
+
+    U7OpenglContext context;
+    const platform::WindowHandle window = std::make_shared<platform::NativeWindow>(0, QSize(8, 8));
+    std::unique_ptr<IU7RenderDevice> device;
+    GpuTarget target;
+};
+
+INSTANTIATE_TEST_SUITE_P(Device, EveryBackend, testing::Values(U7RenderBackend::OpenGL, U7RenderBackend::D3D11),
+                         [](const auto& info) { return std::string(U7RenderDeviceFactory::BackendName(info.param)); });
+
+TEST_P(EveryBackend, UniformsTakeTheTypeThatTheProgramDeclares)
 {
-    device->UseProgram(context.CompilePluginProgram(R"(#version 330 core
+    const QString glsl = R"(#version 330 core
         out vec4 c; uniform bool on; uniform ivec2 pair; uniform float list[2];
-        void main() { c = vec4(on, float(pair.y) / 255.0, list[1], 1); })",
-                                                    {}));
+        void main() { c = vec4(on, float(pair.y) / 255.0, list[1], 1); })";
+    const QString hlsl = R"(
+        cbuffer Values : register(b2) { int2 pair; bool on; float list[2]; };
+        float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(on, float(pair.y) / 255.0, list[1], 1); })";
+    device->UseProgram(device->GetShaderCatalog().CompilePluginProgram(OnD3D11() ? hlsl : glsl, {}));
     device->SetImageDrawParams({});
     device->SetUniform("on", 1);
     device->SetUniform("pair", 7, 9, 0, 0);
@@ -92,14 +143,14 @@ TEST_F(RenderDevice, UniformsTakeTheTypeThatTheProgramDeclares)
     EXPECT_THAT(At(0, 0), ElementsAre(255, 9, 51, 255));
 }
 
-TEST_F(RenderDevice, BlendingKeepsAnOpaqueFrameOpaque)
+TEST_P(EveryBackend, BlendingKeepsAnOpaqueFrameOpaque)
 {
     target.BindAndClear({0, 0, 1, 1});
     Fill({.aux = {1, 0, 0, 0.2f}}, true);
     EXPECT_THAT(At(0, 0), ElementsAre(51, 0, 204, 255));
 }
 
-TEST_F(RenderDevice, PlanesWithPaddedRowsAreReadRowZeroFirstAndMayChangeSize)
+TEST_P(EveryBackend, PlanesWithPaddedRowsAreReadRowZeroFirstAndMayChangeSize)
 {
     GpuTexture plane;
     const std::uint8_t large[64] = {};
@@ -108,15 +159,15 @@ TEST_F(RenderDevice, PlanesWithPaddedRowsAreReadRowZeroFirstAndMayChangeSize)
     ASSERT_TRUE(plane.Update(*device, {4, 2, 1, 1, 5}, padded));
     EXPECT_FALSE(plane.Update(*device, {4, 2, 1, 1, 3}, padded));
 
-    device->UseProgram(context.GetVideoProgramVariant({}));
-    device->SetImageDrawParams({});
+    device->UseProgram(device->GetShaderCatalog().GetVideoProgramVariant({}));
+    device->SetImageDrawParams({.f = SameRows()});
     device->BindTexture2D(0, plane.Handle());
     device->DrawFullscreenQuad(false);
     EXPECT_EQ(At(3, 0)[0], 40);
     EXPECT_EQ(At(0, 1)[0], 50);
 }
 
-TEST_F(RenderDevice, CopyAndBlitLeaveTheBoundTargetAlone)
+TEST_P(EveryBackend, CopyAndBlitLeaveTheBoundTargetAlone)
 {
     Fill({.scalar = {0.5f, 1}, .aux = {1, 0, 0, 1}}, false);
     GpuTarget copy;
@@ -131,7 +182,7 @@ TEST_F(RenderDevice, CopyAndBlitLeaveTheBoundTargetAlone)
     EXPECT_THAT(At(0, 0), ElementsAre(0, 255, 0, 255));
 }
 
-TEST_F(RenderDevice, StencilLimitsALaterDraw)
+TEST_P(EveryBackend, StencilLimitsALaterDraw)
 {
     U7GpuHandle stencilled, texture;
     ASSERT_TRUE(device->CreateColorRenderTarget({4, 2}, true, stencilled, texture));
@@ -150,7 +201,7 @@ TEST_F(RenderDevice, StencilLimitsALaterDraw)
     device->DestroyColorRenderTarget(stencilled, texture);
 }
 
-TEST_F(RenderDevice, ImpossibleRequestsFailCleanly)
+TEST_P(EveryBackend, ImpossibleRequestsFailCleanly)
 {
     U7GpuHandle made, texture;
     EXPECT_FALSE(device->CreateColorRenderTarget({1, 0}, true, made, texture));

@@ -1,5 +1,7 @@
 #include "LayerFixture.h"
 
+#include "d3d11/D3D11Shader.h"
+
 #include "PlatformGlContext.h"
 #include "support/ChildTest.h"
 #include "support/Servers.h"
@@ -133,21 +135,8 @@ TEST(SwapChain, WithoutASinkDrawsIntoTheNativeWindow)
     Device gpu;
     ASSERT_TRUE(gpu);
     platform::NativeWindow native(window, {8, 4});
-    ComPtr<IDXGIFactory2> factory;
-    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
-    const DXGI_SWAP_CHAIN_DESC1 desc{0,
-                                     0,
-                                     DXGI_FORMAT_B8G8R8A8_UNORM,
-                                     FALSE,
-                                     {1, 0},
-                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
-                                     2,
-                                     DXGI_SCALING_STRETCH,
-                                     DXGI_SWAP_EFFECT_FLIP_DISCARD,
-                                     DXGI_ALPHA_MODE_IGNORE,
-                                     0};
-    ComPtr<IDXGISwapChain1> chain;
-    ASSERT_EQ(factory->CreateSwapChainForHwnd(gpu.device.Get(), &native, &desc, nullptr, nullptr, &chain), S_OK);
+    const ComPtr<IDXGISwapChain1> chain = gpu.SwapChain(&native);
+    ASSERT_TRUE(chain);
     {
         ComPtr<ID3D11Texture2D> back;
         ASSERT_EQ(chain->GetBuffer(0, IID_PPV_ARGS(back.GetAddressOf())), S_OK);
@@ -188,21 +177,8 @@ TEST(SwapChain, PresentsNothingWithoutADisplay)
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
     platform::NativeWindow native(0x12345, {4, 4});
-    ComPtr<IDXGIFactory2> factory;
-    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
-    const DXGI_SWAP_CHAIN_DESC1 desc{0,
-                                     0,
-                                     DXGI_FORMAT_B8G8R8A8_UNORM,
-                                     FALSE,
-                                     {1, 0},
-                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
-                                     1,
-                                     DXGI_SCALING_STRETCH,
-                                     DXGI_SWAP_EFFECT_DISCARD,
-                                     DXGI_ALPHA_MODE_IGNORE,
-                                     0};
-    ComPtr<IDXGISwapChain1> chain;
-    ASSERT_EQ(factory->CreateSwapChainForHwnd(gpu.device.Get(), &native, &desc, nullptr, nullptr, &chain), S_OK);
+    const ComPtr<IDXGISwapChain1> chain = gpu.SwapChain(&native, 1, DXGI_SWAP_EFFECT_DISCARD);
+    ASSERT_TRUE(chain);
     EXPECT_EQ(chain->Present(0, 0), DXGI_STATUS_OCCLUDED);
     EXPECT_EQ(chain->Present(0, 0), DXGI_STATUS_OCCLUDED);
     if (!display.isEmpty())
@@ -226,6 +202,56 @@ float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(first, pair, 1
 )",
                                              "ps_5_0");
     EXPECT_THAT(errors, HasSubstr("broken.hlsl: error: cbuffer Values: pair at byte 4"));
+}
+
+TEST(Compiler, ReflectionTellsWhereHlslPutsEachConstant)
+{
+    const auto code = Compile(R"(
+cbuffer Values : register(b3) { float2 pair; int count; float list[3]; float4x4 turn; };
+float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(pair, count + list[2], turn[0].x); }
+)",
+                              "ps_5_0");
+    ASSERT_TRUE(code);
+    ComPtr<ID3D11ShaderReflection> reflection;
+    ASSERT_EQ(D3DReflect(code->GetBufferPointer(), code->GetBufferSize(), IidOf<ID3D11ShaderReflection>(),
+                         reinterpret_cast<void**>(reflection.GetAddressOf())),
+              S_OK);
+    D3D11_SHADER_INPUT_BIND_DESC bind{};
+    ASSERT_EQ(reflection->GetResourceBindingDescByName("Values", &bind), S_OK);
+    EXPECT_EQ(bind.BindPoint, 3u);
+    D3D11_SHADER_BUFFER_DESC buffer{};
+    ASSERT_EQ(reflection->GetConstantBufferByName("Values")->GetDesc(&buffer), S_OK);
+    EXPECT_EQ(buffer.Variables, 4u);
+
+    struct Expected {
+        const char* name;
+        UINT offset;
+        D3D_SHADER_VARIABLE_TYPE type;
+        UINT columns;
+        UINT elements;
+    };
+    // HLSL's packing: the int fills the first register, and each array element starts one of its own.
+    for (const Expected& expected :
+         {Expected{"pair", 0, D3D_SVT_FLOAT, 2, 0}, Expected{"count", 8, D3D_SVT_INT, 1, 0},
+          Expected{"list", 16, D3D_SVT_FLOAT, 1, 3}, Expected{"turn", 64, D3D_SVT_FLOAT, 4, 0}}) {
+        ID3D11ShaderReflectionVariable* variable = reflection->GetVariableByName(expected.name);
+        D3D11_SHADER_VARIABLE_DESC desc{};
+        D3D11_SHADER_TYPE_DESC type{};
+        ASSERT_EQ(variable->GetDesc(&desc), S_OK) << expected.name;
+        ASSERT_EQ(variable->GetType()->GetDesc(&type), S_OK);
+        EXPECT_EQ(desc.StartOffset, expected.offset) << expected.name;
+        EXPECT_EQ(type.Type, expected.type) << expected.name;
+        EXPECT_EQ(type.Columns, expected.columns) << expected.name;
+        EXPECT_EQ(type.Elements, expected.elements) << expected.name;
+    }
+    D3D11_SHADER_VARIABLE_DESC missing{};
+    EXPECT_EQ(reflection->GetVariableByName("absent")->GetDesc(&missing), E_FAIL);
+    EXPECT_EQ(reflection->GetConstantBufferByIndex(1)->GetDesc(&buffer), E_FAIL);
+    const char text[] = "not byte code";
+    ComPtr<ID3D11ShaderReflection> none;
+    EXPECT_EQ(
+        D3DReflect(text, sizeof text, IidOf<ID3D11ShaderReflection>(), reinterpret_cast<void**>(none.GetAddressOf())),
+        E_INVALIDARG);
 }
 
 TEST(Compiler, AnUnknownTargetIsRefused)
@@ -297,21 +323,8 @@ TEST(SwapChain, PresentsItsBackBufferToTheWindowsSinkTopRowFirst)
         shownWidth = width;
     });
 
-    ComPtr<IDXGIFactory2> factory;
-    ASSERT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
-    const DXGI_SWAP_CHAIN_DESC1 desc{0,
-                                     0,
-                                     DXGI_FORMAT_B8G8R8A8_UNORM,
-                                     FALSE,
-                                     {1, 0},
-                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
-                                     2,
-                                     DXGI_SCALING_STRETCH,
-                                     DXGI_SWAP_EFFECT_FLIP_DISCARD,
-                                     DXGI_ALPHA_MODE_IGNORE,
-                                     0};
-    ComPtr<IDXGISwapChain1> chain;
-    ASSERT_EQ(factory->CreateSwapChainForHwnd(gpu.device.Get(), &window, &desc, nullptr, nullptr, &chain), S_OK);
+    const ComPtr<IDXGISwapChain1> chain = gpu.SwapChain(&window);
+    ASSERT_TRUE(chain);
     {
         ComPtr<ID3D11Texture2D> back;
         ASSERT_EQ(chain->GetBuffer(0, IID_PPV_ARGS(back.GetAddressOf())), S_OK);

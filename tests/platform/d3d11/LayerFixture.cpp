@@ -46,6 +46,27 @@ ComPtr<ID3D11Texture2D> Device::Texture(UINT width, UINT height, const std::vect
     return texture;
 }
 
+ComPtr<IDXGISwapChain1> Device::SwapChain(HWND window, UINT buffers, DXGI_SWAP_EFFECT effect)
+{
+    ComPtr<IDXGIFactory2> factory;
+    EXPECT_EQ(CreateDXGIFactory1(IID_PPV_ARGS(factory.GetAddressOf())), S_OK);
+    const DXGI_SWAP_CHAIN_DESC1 desc{0,
+                                     0,
+                                     DXGI_FORMAT_B8G8R8A8_UNORM,
+                                     FALSE,
+                                     {1, 0},
+                                     DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                     buffers,
+                                     DXGI_SCALING_STRETCH,
+                                     effect,
+                                     DXGI_ALPHA_MODE_IGNORE,
+                                     0};
+    ComPtr<IDXGISwapChain1> chain;
+    if (factory)
+        EXPECT_EQ(factory->CreateSwapChainForHwnd(device.Get(), window, &desc, nullptr, nullptr, &chain), S_OK);
+    return chain;
+}
+
 ComPtr<ID3D11RenderTargetView> Device::TargetView(ID3D11Texture2D* texture)
 {
     ComPtr<ID3D11RenderTargetView> view;

@@ -54,6 +54,9 @@ public:
     /// A constant buffer written through Map with WRITE_DISCARD.
     ComPtr<ID3D11Buffer> Constants(const void* data, UINT bytes);
     ComPtr<ID3D11SamplerState> Sampler(D3D11_FILTER filter);
+    /// A swap chain as the renderer makes one: BGRA, the window's size, through the adapter's factory.
+    ComPtr<IDXGISwapChain1> SwapChain(HWND window, UINT buffers = 2,
+                                      DXGI_SWAP_EFFECT effect = DXGI_SWAP_EFFECT_FLIP_DISCARD);
 
     /// The quad's buffers and input layout, the shared vertex shader, `pixelShader`, the full target as viewport.
     void PrepareQuad(const std::string& pixelShader, ID3D11RenderTargetView* target, UINT width, UINT height);

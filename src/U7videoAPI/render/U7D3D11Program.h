@@ -1,0 +1,41 @@
+#pragma once
+
+#include "render/IU7ShaderCatalog.h"
+
+#include "d3d11/ComPtr.h"
+#include "d3d11/D3D11.h"
+#include "d3d11/D3DCompiler.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+/// What a program handle of the Direct3D 11 catalog stands for: the two stages a draw binds, the input layout of the
+/// vertices that program is drawn with, and the byte code of both stages, from whose reflection the device learns
+/// where each named constant lives.
+///
+/// The input layout reads the device's vertices as they come: the fullscreen quad as float3 "POSITION" at byte 0 and
+/// float2 "TEXCOORD" at byte 12 (20 bytes a vertex, v = 1 at the top), triangles and overlays as float2 "POSITION" at
+/// byte 0 and float2 "TEXCOORD" at byte 8 (16 bytes).
+struct U7D3D11Program {
+    ComPtr<ID3D11VertexShader> vertexShader;
+    ComPtr<ID3D11PixelShader> pixelShader;
+    ComPtr<ID3D11InputLayout> inputLayout;
+    ComPtr<ID3DBlob> vertexCode;
+    ComPtr<ID3DBlob> pixelCode;
+    /// Further names of constants, for values that the OpenGL programs call otherwise: (name, member's own name).
+    std::vector<std::pair<std::string, std::string>> aliases;
+};
+
+/// The shader catalog of the Direct3D 11 device: the catalog the compositor sees, and the programs the device binds.
+/// Owned by its device and used under the device's lock.
+class IU7D3D11ShaderCatalog : public IU7ShaderCatalog {
+public:
+    /// Makes the programs on `device`, which stays alive until Shutdown. False when the catalog cannot work there.
+    virtual bool Initialize(ID3D11Device* device) = 0;
+    /// Lets every program go. With `abandon` their objects are dropped unreleased, as the thread or the time of the
+    /// call no longer allows the device to be used.
+    virtual void Shutdown(bool abandon) = 0;
+    /// Null for a handle that this catalog did not issue.
+    virtual const U7D3D11Program* FindProgram(U7GpuHandle program) const = 0;
+};
