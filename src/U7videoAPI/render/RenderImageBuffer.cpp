@@ -1,5 +1,8 @@
 #include "render/RenderImageBuffer.h"
 
+#include "render/U7D3D11ComposeDevice.h"
+#include "render/U7D3D11GpuFrameRing.h"
+
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -14,6 +17,11 @@ void RenderImageBuffer::Init(int width, int height)
     m_queue.clear();
     m_popped = {};
     m_spare = {};
+    m_width = width;
+    m_height = height;
+    m_textures.clear();
+    if (const auto ring = std::exchange(m_ring, {}))
+        ring->Uninitialize();
 }
 
 std::uint64_t RenderImageBuffer::Film() const
@@ -76,4 +84,83 @@ std::optional<RenderImageBuffer::Image> RenderImageBuffer::PopImageData()
         return std::nullopt;
     m_spare = std::exchange(m_popped, std::move(answer.pixels));
     return Image{answer.outcome == Outcome::Frame ? m_popped.data() : nullptr, answer.rows};
+}
+
+void RenderImageBuffer::SetGpuExport(bool on)
+{
+    constexpr int kRingSlots = 4;
+    const std::lock_guard lock(m_mutex);
+    m_gpuExport = on;
+    if (const auto ring = std::exchange(m_ring, {}))
+        ring->Uninitialize();
+    ID3D11Device* device = U7D3D11GetComposeDevice();
+    if (!on || m_width < 1 || m_height < 1 || !device)
+        return;
+    auto ring = std::make_shared<U7D3D11GpuFrameRing>();
+    if (ring->Initialize(device, m_width, m_height, kRingSlots))
+        m_ring = std::move(ring);
+}
+
+bool RenderImageBuffer::IsGpuExport() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_gpuExport;
+}
+
+bool RenderImageBuffer::HasGpuRing() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_ring && m_ring->IsInitialized();
+}
+
+void RenderImageBuffer::PushGpuTexture(const U7Time& time, void* texture)
+{
+    const std::lock_guard lock(m_mutex);
+    m_textures.emplace_back(time, texture);
+}
+
+bool RenderImageBuffer::PopGpuTexture(void** texture)
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_textures.empty() || !texture)
+        return false;
+    *texture = m_textures.front().second;
+    m_textures.pop_front();
+    return true;
+}
+
+bool RenderImageBuffer::CaptureGpuFrame(void* texture)
+{
+    std::shared_ptr<U7D3D11GpuFrameRing> ring;
+    {
+        const std::lock_guard lock(m_mutex);
+        ring = m_ring;
+    }
+    if (!ring)
+        return false;
+    if (texture && ring->Capture(static_cast<ID3D11Texture2D*>(texture)))
+        return true;
+    ring->ReportLostFrame();
+    return false;
+}
+
+bool RenderImageBuffer::ConsumeGpuFrame(void** texture, int* slot)
+{
+    std::shared_ptr<U7D3D11GpuFrameRing> ring;
+    {
+        const std::lock_guard lock(m_mutex);
+        ring = m_ring;
+    }
+    return ring && ring->Consume(texture, slot);
+}
+
+void RenderImageBuffer::ReleaseGpuSlot(int slot)
+{
+    std::shared_ptr<U7D3D11GpuFrameRing> ring;
+    {
+        const std::lock_guard lock(m_mutex);
+        ring = m_ring;
+    }
+    if (ring)
+        ring->ReleaseSlot(slot);
 }

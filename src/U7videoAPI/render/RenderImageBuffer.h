@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
 class U7TrackClip;
+class U7D3D11GpuFrameRing;
 
 /// Carries rendered frames from the play thread to the export driver, which owns it. Frames are RGBA.
 /// Each has storage of its own, so the next frame can be drawn while the last one is being encoded.
@@ -53,6 +55,24 @@ public:
     /// answer brought no frame.
     std::optional<Image> PopImageData();
 
+    /// Frames travel as Direct3D 11 textures, for an encoder that takes them: with a size set and a compose device,
+    /// through a ring of four copies on that device, otherwise as a queue of the composed textures themselves. Init
+    /// drops the ring, and this must follow it again.
+    void SetGpuExport(bool on);
+    bool IsGpuExport() const;
+    bool HasGpuRing() const;
+    /// The queue of textures, which it does not own.
+    void PushGpuTexture(const U7Time& time, void* texture);
+    /// The oldest texture; false when none is queued.
+    bool PopGpuTexture(void** texture);
+    /// Copies a composed texture into a free slot of the ring, waiting for one. A frame that cannot be captured is
+    /// handed on as lost, so that the consumer learns of it instead of waiting for it.
+    bool CaptureGpuFrame(void* texture);
+    /// Waits for the next captured frame and keeps its slot for the caller. False for a lost frame, and at once
+    /// without a ring.
+    bool ConsumeGpuFrame(void** texture, int* slot);
+    void ReleaseGpuSlot(int slot);
+
 private:
     using Frame = std::vector<std::uint8_t>;
     enum class Outcome { Frame, Failed, Nothing };
@@ -71,4 +91,10 @@ private:
     std::deque<Answer> m_queue;
     Frame m_popped;
     Frame m_spare;
+    int m_width = 0;
+    int m_height = 0;
+    bool m_gpuExport = false;
+    std::deque<std::pair<U7Time, void*>> m_textures;
+    /// Shared with a caller that waits in it outside the lock; shut down before it is let go, which wakes that caller.
+    std::shared_ptr<U7D3D11GpuFrameRing> m_ring;
 };

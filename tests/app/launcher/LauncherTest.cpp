@@ -80,7 +80,8 @@ TEST(Launcher, TheBackendComesFromTheCommandLineThenTheEnvironmentThenTheConfigu
         QByteArray configured;
         bool openGl;
     } cases[] = {
-        {{}, {}, {}, false},
+        {{}, {}, {}, true},
+        {{}, {}, " D3D11 ", false},
         {{"--render-backend"}, {}, " OpenGL ", true},
         {{}, "opengl", "d3d11", true},
         {{"--render-backend", "opengl"}, "d3d11", {}, true},

@@ -224,11 +224,14 @@ TEST(VideoOutput, IsHandedToThePlayThreadAndStartsAfreshWithItsPlugIns)
     EXPECT_TRUE(std::async(std::launch::async, renderOnAThread).get() == first);
 }
 
-TEST(VideoOutput, Direct3DIsPreferredAndFailsToStart)
+TEST(VideoOutput, OpenGlIsPreferredAndDirect3DWithoutAWindowFailsToStart)
 {
     SceneBaseContainer scene;
     qunsetenv("U7_RENDER_BACKEND");
+    EXPECT_FALSE(U7VideoOutputFactory::Create(scene)->UsesD3D11Backend());
+    qputenv("U7_RENDER_BACKEND", "d3d11");
     const auto output = U7VideoOutputFactory::Create(scene);
+    qunsetenv("U7_RENDER_BACKEND");
     EXPECT_TRUE(output->UsesD3D11Backend());
     EXPECT_FALSE(output->Initialize(nullptr));
     output->DrawClips(0, {});

@@ -4,6 +4,7 @@
 #include "media/U7VideoContext.h"
 #include "support/ChildTest.h"
 #include "support/Draft.h"
+#include "support/LogCapture.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Sound.h"
@@ -155,6 +156,28 @@ TEST_F(Export, PixelsAreBt709InLimitedRange)
     EXPECT_NEAR(uchar(yuv[0]), 80, 2);
     EXPECT_NEAR(uchar(yuv[4]), 112, 2);
     EXPECT_NEAR(uchar(yuv[5]), 198, 2);
+}
+
+TEST_F(Export, WhereDirect3DCannotStartTheFilmIsDrawnOnOpenGlAndAnOpenGlStartTriesNoDirect3D)
+{
+    for (const QByteArray backend : {"d3d11", ""}) {
+        qputenv("U7_RENDER_BACKEND", backend);
+        const test::LogCapture log;
+        draft->InitializeOutput(nullptr);
+        qunsetenv("U7_RENDER_BACKEND");
+        draft->Reset();
+        draft.Add(test::MakeVideo("footage.mp4", {.frames = 6}));
+        draft.Add(test::MakePicture("logo.png"));
+        ASSERT_EQ(Run().back(), 100) << backend.data();
+        EXPECT_GT(composed, 0);
+        EXPECT_EQ(StreamOf(film, 0)["codec_name"], "h264");
+        EXPECT_FALSE(test::DecodeFrames(film).empty());
+
+        const bool fellBack = log.Lines().contains("U7Cutter: D3D11 init failed, falling back to OpenGL");
+        EXPECT_EQ(fellBack, !backend.isEmpty()) << backend.data();
+        if (backend.isEmpty())
+            EXPECT_TRUE(log.Lines().filter("D3D11").isEmpty()) << qPrintable(log.Lines().filter("D3D11").join('\n'));
+    }
 }
 
 TEST_F(Export, TheCoverIsAttached)

@@ -230,13 +230,15 @@ TEST_F(RenderDevice, ContextPassesToAnotherThreadOnlyOnceReleased)
     EXPECT_THAT(At(0, 0), ElementsAre(0, 0, 255, 255));
 }
 
-TEST(RenderDeviceFactory, OnlyThreeSpellingsChooseOpenGlAndEverythingFallsBackToIt)
+TEST(RenderDeviceFactory, OnlyTwoSpellingsChooseDirect3DAndEverythingFallsBackToOpenGl)
 {
-    for (const char* value : {"opengl", "OpenGL", "OPENGL", "Opengl", "gl", ""}) {
+    for (const char* value : {"d3d11", "D3D11", "D3d11", "d3d", "opengl", ""}) {
         qputenv("U7_RENDER_BACKEND", value);
-        const bool chosen = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::OpenGL;
-        EXPECT_EQ(chosen, QStringList({"opengl", "OpenGL", "OPENGL"}).contains(value)) << value;
+        const bool chosen = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11;
+        EXPECT_EQ(chosen, QStringList({"d3d11", "D3D11"}).contains(value)) << value;
     }
+    qunsetenv("U7_RENDER_BACKEND");
+    EXPECT_EQ(U7RenderDeviceFactory::ResolvePreferredBackend(), U7RenderBackend::OpenGL);
     U7OpenglContext context;
     const auto window = std::make_shared<platform::NativeWindow>(0, QSize(8, 8));
     for (const int backend : {0, 1, 7}) {

@@ -4,6 +4,7 @@
 #include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "playback/sound/U7SoundCompositorD3D11GPU.h"
 #include "playback/sound/U7SoundCompositorOpenGLGPU.h"
 #include "render/U7RenderDeviceFactory.h"
 
@@ -71,7 +72,7 @@ void U7SoundCompositorCPU::Mix(U7Audio& sum, const U7Audio& other)
 
 std::unique_ptr<U7SoundCompositor> GetSoundCompositor()
 {
-    if (U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::OpenGL)
-        return std::make_unique<U7SoundCompositorOpenGLGPU>();
-    return std::make_unique<U7SoundCompositorCPU>();
+    if (U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11)
+        return std::make_unique<U7SoundCompositorD3D11GPU>();
+    return std::make_unique<U7SoundCompositorOpenGLGPU>();
 }
