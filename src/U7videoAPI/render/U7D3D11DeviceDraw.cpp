@@ -197,6 +197,22 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
 {
     ProgramState state;
     state.program = &program;
+    // The block of a stage's register, made at its first member and grown to hold every member.
+    const auto blockAt = [&state](bool pixel, UINT bRegister, std::size_t bytes) {
+        auto found = std::ranges::find_if(state.blocks, [&](const ConstantBlock& block) {
+            return block.pixelStage == pixel && block.bRegister == bRegister;
+        });
+        if (found == state.blocks.end()) {
+            state.blocks.push_back({pixel, bRegister, {}, {}, true});
+            found = std::prev(state.blocks.end());
+        }
+        // Room to the end of the last register, as a buffer smaller than its block would read nothing there.
+        const std::size_t rounded = (bytes + kRegisterBytes - 1) / kRegisterBytes * kRegisterBytes;
+        if (found->bytes.size() < rounded)
+            found->bytes.resize(rounded, 0);
+        return static_cast<std::size_t>(found - state.blocks.begin());
+    };
+
     for (const auto& [code, pixel] : {std::pair{program.vertexCode.Get(), false}, {program.pixelCode.Get(), true}}) {
         ComPtr<ID3D11ShaderReflection> reflection;
         if (!code || FAILED(D3DReflect(code->GetBufferPointer(), code->GetBufferSize(), IidOf<ID3D11ShaderReflection>(),
@@ -210,19 +226,7 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
             D3D11_SHADER_INPUT_BIND_DESC bind{};
             if (FAILED(buffer->GetDesc(&bufferDesc)) || FAILED(reflection->GetResourceBindingDesc(index, &bind)))
                 continue;
-            ConstantBlock block;
-            block.pixelStage = pixel;
-            block.bRegister = bind.BindPoint;
-            // Room to the end of the last register, as a buffer smaller than its block would read nothing there.
-            block.bytes.assign((bufferDesc.Size + kRegisterBytes - 1) / kRegisterBytes * kRegisterBytes, 0);
-            const D3D11_BUFFER_DESC gpuDesc{UINT(block.bytes.size()),
-                                            D3D11_USAGE_DYNAMIC,
-                                            D3D11_BIND_CONSTANT_BUFFER,
-                                            D3D11_CPU_ACCESS_WRITE,
-                                            0,
-                                            0};
-            if (FAILED(m_device->CreateBuffer(&gpuDesc, nullptr, &block.buffer)))
-                continue;
+            const std::size_t block = blockAt(pixel, bind.BindPoint, bufferDesc.Size);
             for (UINT member = 0; member < bufferDesc.Variables; ++member) {
                 ID3D11ShaderReflectionVariable* variable = buffer->GetVariableByIndex(member);
                 D3D11_SHADER_VARIABLE_DESC variableDesc{};
@@ -230,12 +234,19 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
                 if (FAILED(variable->GetDesc(&variableDesc)) || FAILED(variable->GetType()->GetDesc(&type)))
                     continue;
                 const bool matrix = type.Class == D3D_SVC_MATRIX_ROWS || type.Class == D3D_SVC_MATRIX_COLUMNS;
-                state.slots[variableDesc.Name].push_back(
-                    {state.blocks.size(), variableDesc.StartOffset, variableDesc.Size, type.Type,
-                     matrix ? type.Rows : type.Columns, matrix ? type.Columns : 1, type.Elements});
+                state.slots[variableDesc.Name].push_back({block, variableDesc.StartOffset, variableDesc.Size, type.Type,
+                                                          matrix ? type.Rows : type.Columns, matrix ? type.Columns : 1,
+                                                          type.Elements});
             }
-            state.blocks.push_back(std::move(block));
         }
+    }
+    for (const U7D3D11Constant& constant : program.constants) {
+        const UINT size = (constant.elements > 1 ? (constant.elements - 1) * kRegisterBytes : 0) +
+                          constant.components * UINT(sizeof(float));
+        const std::size_t block = blockAt(constant.pixelStage, constant.bRegister, constant.offset + size);
+        state.slots[constant.name].push_back({block, constant.offset, size,
+                                              constant.isInteger ? D3D_SVT_INT : D3D_SVT_FLOAT, constant.components, 1,
+                                              constant.elements > 1 ? constant.elements : 0});
     }
     for (const auto& [alias, name] : program.aliases) {
         const auto found = state.slots.find(name);
@@ -244,6 +255,12 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
             auto& aliased = state.slots[alias];
             aliased.insert(aliased.end(), slots.begin(), slots.end());
         }
+    }
+
+    for (ConstantBlock& block : state.blocks) {
+        const D3D11_BUFFER_DESC desc{
+            UINT(block.bytes.size()), D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+        m_device->CreateBuffer(&desc, nullptr, &block.buffer);
     }
     return state;
 }
@@ -496,6 +513,8 @@ bool U7D3D11Device::PrepareDraw(U7BlendState blend)
     if (!state)
         return false;
     for (ConstantBlock& block : state->blocks) {
+        if (!block.buffer)
+            continue;
         if (block.dirty) {
             D3D11_MAPPED_SUBRESOURCE mapped{};
             if (SUCCEEDED(m_context->Map(block.buffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {

@@ -17,12 +17,29 @@
 /// The input layout reads the device's vertices as they come: the fullscreen quad as float3 "POSITION" at byte 0 and
 /// float2 "TEXCOORD" at byte 12 (20 bytes a vertex, v = 1 at the top), triangles and overlays as float2 "POSITION" at
 /// byte 0 and float2 "TEXCOORD" at byte 8 (16 bytes).
+/// A named constant where a stage keeps it, for a catalog that describes its programs' constants itself. Each array
+/// element starts a 16-byte register, as HLSL packs them.
+struct U7D3D11Constant {
+    std::string name;
+    bool pixelStage = true;
+    UINT bRegister = 0;
+    UINT offset = 0;
+    /// Of each element; 16 for a 4 x 4 matrix.
+    UINT components = 1;
+    /// 1 for a value that is not an array.
+    UINT elements = 1;
+    /// Values are converted to integers, as OpenGL converts them for an int or bool.
+    bool isInteger = false;
+};
+
 struct U7D3D11Program {
     ComPtr<ID3D11VertexShader> vertexShader;
     ComPtr<ID3D11PixelShader> pixelShader;
     ComPtr<ID3D11InputLayout> inputLayout;
     ComPtr<ID3DBlob> vertexCode;
     ComPtr<ID3DBlob> pixelCode;
+    /// Constants beside those the byte code's reflection gives.
+    std::vector<U7D3D11Constant> constants;
     /// Further names of constants, for values that the OpenGL programs call otherwise: (name, member's own name).
     std::vector<std::pair<std::string, std::string>> aliases;
 };
