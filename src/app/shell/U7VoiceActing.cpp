@@ -2,6 +2,33 @@
 
 #include "api/U7VideoHttpCall.h"
 #include "shell/U7VideoApp.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QUrl>
+
+namespace {
+
+/// What went wrong with a reply, or nothing when the service took the request.
+QString ProblemOf(const QByteArray& body, const std::optional<cloud::ReplyEnvelope>& reply)
+{
+    // A time-out or a lost connection leaves no body at all.
+    if (body.isEmpty())
+        return U7VoiceActing::tr("无法连接服务，请检查网络后重试");
+    if (!reply)
+        return U7VoiceActing::tr("服务的回复无法读取");
+    if (reply->code == 0)
+        return {};
+    return reply->msg.isEmpty() ? U7VoiceActing::tr("服务拒绝了请求（%1）").arg(reply->code) : reply->msg;
+}
+
+QString Unescaped(const QString& field)
+{
+    return QUrl::fromPercentEncoding(field.toUtf8());
+}
+
+} // namespace
 
 U7VoiceActing* U7VoiceActing::GetU7VoiceActing()
 {
@@ -32,18 +59,76 @@ void U7VoiceActing::GetVoiceList(bool withToken)
     app->GetHttpCall()->GetVoiceList(withToken ? app->GetUserToken() : QString());
 }
 
+QString U7VoiceActing::RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,
+                                            const QString& prompt)
+{
+    const QByteArray body =
+        U7VideoApp::GetU7VideoApp()->GetHttpCall()->RequestVoiceFromText(token, contents, voiceTemplateId, prompt);
+    const auto reply = cloud::ReplyEnvelope::Parse(body);
+    if (QString problem = ProblemOf(body, reply); !problem.isEmpty())
+        return problem;
+    const QJsonObject data = reply->Data().toObject();
+    QList<int> ids;
+    for (const QJsonValue& id : data.value(u"ids").toArray())
+        ids << id.toInt();
+    QList<QString> texts;
+    for (const QJsonValue& text : data.value(u"contents").toArray())
+        texts << text.toString();
+    if (!ids.isEmpty()) {
+        qDebug() << "IDs:" << ids << "Contents:" << texts;
+        Q_EMIT voiceIdMappingReady(ids, texts);
+        Q_EMIT startGenerateVoiceAssets(ids);
+    }
+    return {};
+}
+
+bool U7VoiceActing::RequestVoiceFromText(const QString& token, const QString& text, int voiceTemplateId,
+                                         const QString& prompt)
+{
+    return RequestMediaFromText(token, {text}, voiceTemplateId, prompt).isEmpty();
+}
+
+bool U7VoiceActing::GetVoiceGenStatus(const QList<int>& ids, QList<U7VoiceGeneration>& generations)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QByteArray body = app->GetHttpCall()->RequestVoiceGenerateInfo(app->GetUserToken(), ids);
+    const auto reply = cloud::ReplyEnvelope::Parse(body);
+    if (const QString problem = ProblemOf(body, reply); !problem.isEmpty()) {
+        qDebug() << "Voice generate status failed:" << problem;
+        return false;
+    }
+    const QJsonArray list = reply->Data()[u"voiceGenerateList"].toArray();
+    if (list.isEmpty())
+        qDebug() << "voiceGenerateList is empty.";
+    for (const QJsonValue& each : list) {
+        if (!each.isObject())
+            continue;
+        const QString status = each[u"generateStatus"].toString();
+        const U7VoiceGeneration::State state = status == u"Complete" ? U7VoiceGeneration::Finished
+                                               // The service has given the generation up; it will not finish.
+                                               : status.compare(u"Error", Qt::CaseInsensitive) == 0
+                                                   ? U7VoiceGeneration::Failed
+                                                   : U7VoiceGeneration::Generating;
+        generations.append({.id = each[u"id"].toInt(),
+                            .previewUrl = each[u"resultVoice"][u"previewUrl"].toString(),
+                            .state = state,
+                            .prompt = each[u"userPrompt"].toString()});
+    }
+    return true;
+}
+
 U7VoiceTemplate U7VoiceActing::VoiceOf(int id, const QString& joined)
 {
+    // The demo address is the rest of the entry, commas and all.
     const QStringList fields = joined.split(u',');
-    // An entry that does not have its five parts is a voice of the service whose state is unknown.
-    if (fields.size() != 5)
+    if (fields.size() < 5)
         return {.id = id};
-    const QString& status = fields[2];
+    const QString status = Unescaped(fields[2]);
     return {.id = id,
-            .name = fields[0],
-            .language = fields[3],
-            .previewUrl = fields[4],
-            .userVoice = fields[1] != u"System",
+            .name = Unescaped(fields[0]),
+            .language = Unescaped(fields[3]),
+            .previewUrl = fields.mid(4).join(u','),
+            .userVoice = Unescaped(fields[1]) != u"System",
             .readyState = status == u"Ready"             ? 0
                           : status == u"WaitUploadVoice" ? 1
                                                          : 2};

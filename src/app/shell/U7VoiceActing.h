@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -9,7 +10,7 @@
 
 /// One voice that the service can speak a text with: one of its own, or one the user cloned.
 struct U7VoiceTemplate {
-    /// What a generation is given as its voice.
+    /// What a generation is given as its voice, and what tells two voices apart: names may repeat.
     int id = 0;
     QString name;
     QString language;
@@ -22,8 +23,22 @@ struct U7VoiceTemplate {
 
 Q_DECLARE_METATYPE(std::vector<U7VoiceTemplate>)
 
-/// The cloud's voices, for every page that lets the user pick one. It keeps nothing: each answer goes to every
-/// listener, whoever asked. GUI thread; one for the process, released by the application object.
+/// How one speech generation stands, as the service reported it.
+struct U7VoiceGeneration {
+    /// The numbers of the result tiles' states.
+    enum State { Generating = 2, Finished = 3, Failed = 4 };
+
+    int id = 0;
+    /// The finished speech; empty before.
+    QString previewUrl;
+    State state = Generating;
+    /// The style words it was spoken with.
+    QString prompt;
+};
+
+/// The cloud's voices and its text to speech, for every page that lets the user pick a voice or have a text spoken.
+/// It keeps nothing: each list answer goes to every listener, whoever asked. GUI thread; one for the process, released
+/// by the application object.
 class U7VoiceActing : public QObject {
     Q_OBJECT
 
@@ -34,12 +49,26 @@ public:
     /// Asks for the voices, with the session's token (and so the user's own voices too) or without one.
     void GetVoiceList(bool withToken);
 
+    /// Has each of `contents` spoken with that voice and style. Waits for the service; the accepted generations are
+    /// announced through `startGenerateVoiceAssets`. Empty on success, else what went wrong, never empty.
+    QString RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,
+                                 const QString& prompt);
+    /// The same for one text; true on success.
+    bool RequestVoiceFromText(const QString& token, const QString& text, int voiceTemplateId, const QString& prompt);
+    /// Appends what the service says of those generations, in the order of its reply, each with its id. Waits for the
+    /// service; false, with nothing appended, when it refused or did not answer.
+    bool GetVoiceGenStatus(const QList<int>& ids, QList<U7VoiceGeneration>& generations);
+
     /// An entry of the cloud client: the voice's id and its name, role, state, language and demo address, joined by
-    /// commas.
+    /// commas, where a comma or a percent sign within the first four is written "%2C" or "%25".
     static U7VoiceTemplate VoiceOf(int id, const QString& joined);
 
 Q_SIGNALS:
+    /// The service took generations with these ids.
+    void startGenerateVoiceAssets(const QList<int>& ids);
     void submitGetVoiceListFinished(int code, const std::vector<U7VoiceTemplate>& voices);
+    /// The ids of the generations the service took, with the text of each, in its order.
+    void voiceIdMappingReady(const QList<int>& ids, const QList<QString>& contents);
 
 private:
     U7VoiceActing();

@@ -70,9 +70,10 @@ std::vector<std::pair<int, QString>> ReadVoices(const QJsonValue& data)
 {
     const auto readVoice = [](const QJsonValue& voice) {
         QStringList fields;
-        // Readers split the entry at its commas.
+        // Readers split the entry at its first four commas, so those fields escape theirs; the address is the rest.
         for (const QStringView key : {u"templateName", u"templateRole", u"readyStatus", u"language"})
-            fields.append(voice[key].toString().replace(u',', u'，'));
+            fields.append(
+                voice[key].toString().replace(u'%', QStringLiteral("%25")).replace(u',', QStringLiteral("%2C")));
         fields.append(cloud::PreviewUrl(voice[u"demoVoiceResource"]));
         return std::pair(voice[u"id"].toInt(), fields.join(u','));
     };

@@ -213,7 +213,8 @@ Q_SIGNALS:
     /// `taskId` is 0 after an error.
     void eraseWaterMarkerTask(int taskId);
     void downloadFinished(const QString& fullpath);
-    /// Each voice is its id and "name,role,ready status,language,demo address"; only the address can hold a comma.
+    /// Each voice is its id and "name,role,ready status,language,demo address", where the first four write a comma as
+    /// "%2C" and a percent sign as "%25".
     void submitGetVoiceListFinished(int code, const std::vector<std::pair<int, QString>>& voiceList);
     void submitCreateVoiceTemplateFinished(int code, const QString& templateName, const QString& templateCode,
                                            const QString& text);

@@ -5,7 +5,6 @@
 #include "resources/ai/DigitalHumanResultWidget.h"
 #include "resources/ai/PageDigitalHumanSub.h"
 #include "shell/U7VideoApp.h"
-#include "shell/U7VoiceActing.h"
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/LyricGenDialogWidget.h"
 #include "shell/controls/PromptTextEdit.h"
@@ -461,41 +460,6 @@ TEST_F(DigitalHuman, TheWritingDialogsStreamTheTextServicesWordsIntoTheField)
     EXPECT_EQ(service.Requests("/v1/document_generation").last().Json()["prompt"].toString(), "开场白");
     test::Press(result, "填进输入框");
     EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText().trimmed(), "关于开场白");
-}
-
-TEST(VoiceList, OffersOneTilePerNameAndChoosesTheFirstAfterEveryAnswer)
-{
-    CloudService service;
-    Panel panel;
-    const auto voice = [](int id, const char* name) {
-        return QJsonObject{{"id", id}, {"templateName", name}, {"templateRole", "System"}, {"readyStatus", "Ready"}};
-    };
-    service.Answer("/aiVoice/getVoiceTemplateList",
-                   {{"code", 0},
-                    {"data", QJsonObject{{"voiceTemplateList", QJsonArray{voice(7, "阿青"), voice(8, "阿青"),
-                                                                          "not a voice", voice(9, "Kai")}}}}});
-    VoiceListWidget list;
-    EXPECT_EQ(list.GetSelectedVoice(), -1);
-    list.show();
-    ASSERT_TRUE(WaitUntil([&] { return list.findChildren<VoiceUIItem*>().size() == 4; }));
-    QStringList names;
-    for (const VoiceUIItem* tile : list.findChildren<VoiceUIItem*>())
-        names << tile->name;
-    // The stand-in's own voices came with the second request.
-    EXPECT_EQ(names, (QStringList{"阿青", "Kai", "晓晓", "Emma"}));
-    EXPECT_EQ(service.Requests("/aiVoice/getVoiceTemplateList").size(), 2);
-    EXPECT_EQ(list.GetSelectedVoice(), 7);
-
-    VoiceUIItem* kai = list.findChild<VoiceUIItem*>("Kai");
-    QTest::mouseClick(kai, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() == 9; }));
-    // Any answer, whoever asked for it, chooses the first again.
-    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(false);
-    EXPECT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() == 7; }));
-    list.hide();
-    list.show();
-    RunEventsFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(service.Requests("/aiVoice/getVoiceTemplateList").size(), 3);
 }
 
 TEST(VoiceList, PlaysADemoOnlyWhileThePointerIsOnItsTile)

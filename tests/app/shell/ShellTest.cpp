@@ -279,7 +279,7 @@ TEST(Instance, ANameCanBeClaimedOnce)
 
 #include "ShellTest.moc"
 
-TEST(VoiceActing, ReadsTheCloudClientsEntriesByTheirFiveParts)
+TEST(VoiceActing, ReadsTheCloudClientsEntriesWithWholeNamesAndAddresses)
 {
     struct Case {
         const char* joined;
@@ -294,7 +294,8 @@ TEST(VoiceActing, ReadsTheCloudClientsEntriesByTheirFiveParts)
         {"Mine,system,WaitUploadVoice,en,", "Mine", true, 1, ""},
         {"Other,User,,en,", "Other", true, 2, ""},
         {"Broken,System,Ready", "", false, 2, ""},
-        {"a,b,c,d,e,f", "", false, 2, ""},
+        // The client escapes commas and percent signs of the first four fields; the address is the rest.
+        {"a%2Cb 100%25,User,Ready,zh,http://x/a,b.mp3", "a,b 100%", true, 0, "http://x/a,b.mp3"},
     };
     for (const Case& each : cases) {
         const U7VoiceTemplate voice = U7VoiceActing::VoiceOf(42, each.joined);

@@ -176,10 +176,10 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
         {CALL(c.RequestDeleteMediaProcess(t, 5)), "POST /mediaProcess/deleteMediaProcess", IfNotEmpty, "{'id':5}"},
 
         {CALL(c.GetVoiceList(t)), "POST /aiVoice/getVoiceTemplateList", IfNotEmpty, "{'pageNumber':0,'pageCount':0}",
-         "{'data':{'voiceTemplateList':[7,{'id':3,'templateName':'a,b','templateRole':'System','readyStatus':'Ready',"
+         "{'data':{'voiceTemplateList':[7,{'id':3,'templateName':'a,b%','templateRole':'System','readyStatus':'Ready',"
          "'language':'zh','demoVoiceResource':{'previewUrl':'x,y'}},{'id':4}]}}",
          Emitted("submitGetVoiceListFinished", 0,
-                 std::vector<std::pair<int, QString>>{{3, "a，b,System,Ready,zh,x,y"}, {4, ",,,,"}})},
+                 std::vector<std::pair<int, QString>>{{3, "a%2Cb%25,System,Ready,zh,x,y"}, {4, ",,,,"}})},
         {CALL(c.RequestVoiceFromText(t, {"a", "b"}, 3, "p")), "POST /aiVoice/submitVoiceGenerate", Always,
          "{'voiceTemplateId':3,'prompt':'p','contentList':['a','b']}"},
         {CALL(c.RequestVoiceGenerateInfo(t, {9, 2})), "POST /aiVoice/getVoiceGenerateInfo", Always, "{'ids':[9,2]}"},

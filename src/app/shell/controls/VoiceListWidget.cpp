@@ -6,6 +6,7 @@
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/U7FixedPushButton.h"
 #include "shell/controls/U7ScrollArea.h"
+#include "shell/controls/VoiceCloneFlow.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -136,7 +137,7 @@ void VoiceUIItem::paintEvent(QPaintEvent* /*event*/)
 }
 
 VoiceListWidget::VoiceListWidget(QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_add(new QPushButton(this))
+    : QWidget(parent), m_title(new QLabel(this)), m_add(new QPushButton(this)), m_clone(new VoiceCloneFlow(this))
 {
     setObjectName("VoiceWidget");
     setMinimumHeight(160);
@@ -154,8 +155,7 @@ VoiceListWidget::VoiceListWidget(QWidget* parent)
     m_add->setIcon(QIcon(":/icon/resources/icon/PlusMedia.png"));
     Theme::SetStyle(m_add, "QPushButton { color: @softText; background: @field; font-size: 12px;"
                            " border: 1px solid @faintLine; border-radius: 5px; }");
-    // Cloning a voice needs the recording dialogs, which this build does not have yet.
-    m_add->hide();
+    m_add->setCursor(Qt::PointingHandCursor);
     header->addWidget(m_add);
     column->addLayout(header);
 
@@ -172,6 +172,7 @@ VoiceListWidget::VoiceListWidget(QWidget* parent)
     scroll->setWidget(contents);
     column->addWidget(scroll, 1);
 
+    connect(m_add, &QPushButton::clicked, this, &VoiceListWidget::onAddButtonClicked);
     connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::submitGetVoiceListFinished, this,
             &VoiceListWidget::SetVioceList);
     retranslateUi();
@@ -198,6 +199,7 @@ void VoiceListWidget::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_tiles.isEmpty())
         return;
+    m_clone->SetPollBudget(3);
     // The service's own voices, and with a session the user's too.
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(false);
@@ -210,9 +212,19 @@ void VoiceListWidget::SetVioceList(int code, const std::vector<U7VoiceTemplate>&
         return;
     QWidget* contents = m_flow->parentWidget();
     for (const U7VoiceTemplate& voice : voices) {
-        // Voices are known by name: a second one of a name is the same voice.
-        if (std::ranges::any_of(m_tiles, [&](const VoiceUIItem* tile) { return tile->objectName() == voice.name; }))
+        // Names may repeat, and a clone gets its name only once its recording is in: the id is what stays.
+        const auto known = std::ranges::find(m_tiles, voice.id, &VoiceUIItem::voiceId);
+        if (known != m_tiles.end()) {
+            VoiceUIItem* tile = *known;
+            if (tile->name != voice.name || tile->previewUrl != voice.previewUrl) {
+                tile->name = voice.name;
+                tile->previewUrl = voice.previewUrl;
+                tile->setObjectName(voice.name);
+                tile->setToolTip(voice.name);
+                tile->update();
+            }
             continue;
+        }
         auto* tile = new VoiceUIItem(contents);
         tile->setObjectName(voice.name);
         tile->name = voice.name;
@@ -223,8 +235,14 @@ void VoiceListWidget::SetVioceList(int code, const std::vector<U7VoiceTemplate>&
         m_flow->addWidget(tile);
         m_tiles << tile;
     }
-    if (!m_tiles.isEmpty())
+    // An answer that someone else asked for must not take the user's choice away.
+    if (!m_tiles.isEmpty() && std::ranges::none_of(m_tiles, &VoiceUIItem::selected))
         ChangeSelectedItem(m_tiles.first());
+}
+
+void VoiceListWidget::onAddButtonClicked()
+{
+    m_clone->Start();
 }
 
 void VoiceListWidget::ChangeSelectedItem(VoiceUIItem* item)

@@ -8,6 +8,7 @@
 
 class FlowLayout;
 class QLabel;
+class VoiceCloneFlow;
 class QMediaPlayer;
 class QPushButton;
 struct U7VoiceTemplate;
@@ -46,8 +47,9 @@ private:
     QMediaPlayer* m_player = nullptr;
 };
 
-/// The voice picker of the pages that have a text spoken: a tile for each voice that the service offers, of which one
-/// is chosen, the first after every answer of the service unless the user clicks another. GUI thread.
+/// The voice picker of the pages that have a text spoken: a tile for each voice that the service offers, known by its
+/// id, of which one is chosen: the first as soon as there is one, then the one the user clicks. Its add button clones a
+/// voice of the user's own, which then joins the list. GUI thread.
 class VoiceListWidget : public QWidget {
     Q_OBJECT
 
@@ -64,10 +66,12 @@ protected:
 private:
     void SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices);
     void ChangeSelectedItem(VoiceUIItem* item);
+    void onAddButtonClicked();
 
     QLabel* m_title;
     QPushButton* m_add;
     FlowLayout* m_flow;
+    VoiceCloneFlow* m_clone;
     /// In the order in which they came.
     QList<VoiceUIItem*> m_tiles;
 };

@@ -1,0 +1,178 @@
+#include "shell/controls/VoiceCloneFlow.h"
+
+#include "api/U7VideoHttpCallAsync.h"
+#include "api/UploadTaskManager.h"
+#include "kit/Prompts.h"
+#include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
+#include "shell/controls/AudioCloneDialogs.h"
+#include "transport/U7HttpCallUtil.h"
+
+#include <QDebug>
+#include <QFile>
+
+namespace {
+
+constexpr int kIdlePollMs = 2000;
+constexpr int kPollMs = 200;
+constexpr int kPollAnswers = 10;
+
+} // namespace
+
+VoiceCloneFlow::VoiceCloneFlow(QWidget* owner) : QObject(owner), m_owner(owner)
+{
+    m_poll.setInterval(kIdlePollMs);
+    connect(&m_poll, &QTimer::timeout, this, &VoiceCloneFlow::RefreshVoiceList);
+    connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::submitGetVoiceListFinished, this,
+            &VoiceCloneFlow::CountAnswer);
+}
+
+VoiceCloneFlow::~VoiceCloneFlow()
+{
+    disconnectVoiceRecordUpload();
+    disconnectVoiceTemplateSubmit();
+    disconnect(m_creation);
+}
+
+void VoiceCloneFlow::Start()
+{
+    qDebug() << "onAddButtonClicked";
+    disconnect(m_creation);
+    m_creation = connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitCreateVoiceTemplateFinished, this,
+                         &VoiceCloneFlow::voiceTemplateCreated);
+    U7VideoApp::GetU7VideoApp()->createVoiceTemplate();
+}
+
+void VoiceCloneFlow::voiceTemplateCreated(int code, const QString& templateName, const QString& templateCode,
+                                          const QString& readingText)
+{
+    // One answer for each start.
+    disconnect(m_creation);
+    if (code != 0)
+        return;
+    if (U7Controller::GetU7Controller()->GetUiLanguage()) {
+        auto* dialog = new AudioCloneRecordDialog(m_owner);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setReadingText(readingText);
+        dialog->setVoiceTemplateName(templateName);
+        dialog->setVoiceTemplateCode(templateCode);
+        connect(dialog, &QDialog::accepted, this, [this, dialog] {
+            submitRecordedVoice(dialog->recordedFilePath(), dialog->voiceTemplateCode(), dialog->voiceTemplateName());
+        });
+        dialog->show();
+        return;
+    }
+    auto* dialog = new AudioCloneDialog(m_owner);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    // However it is closed: the phone may have sent the recording just before, after the last poll.
+    connect(dialog, &QDialog::finished, this, [this] {
+        m_poll.stop();
+        U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    });
+    dialog->setCodeUrl(U7HttpCallUtil::GetHttpApiHeader() +
+                       "/qrCode/wechatMiniAppVoiceRecordQr?templateCode=" + templateCode);
+    dialog->show();
+    StartPolling();
+}
+
+void VoiceCloneFlow::submitRecordedVoice(const QString& filePath, const QString& templateCode,
+                                         const QString& templateName)
+{
+    if (filePath.isEmpty() || !QFile::exists(filePath))
+        return Warn(tr("Recording file not found."));
+    if (templateCode.isEmpty())
+        return Warn(tr("Voice template code is missing."));
+    m_templateCode = templateCode;
+    m_templateName = templateName;
+    disconnectVoiceRecordUpload();
+    UploadTaskManager* uploads = UploadTaskManager::getInstance();
+    m_upload = {connect(uploads, &UploadTaskManager::taskFinished, this, &VoiceCloneFlow::onVoiceRecordUploadFinished),
+                connect(uploads, &UploadTaskManager::taskFailed, this, &VoiceCloneFlow::onVoiceRecordUploadFailed)};
+    m_uploadTask = uploads->addTask(filePath);
+    if (m_uploadTask.isEmpty()) {
+        disconnectVoiceRecordUpload();
+        Warn(tr("Failed to start uploading the recording."));
+    }
+}
+
+void VoiceCloneFlow::onVoiceRecordUploadFinished(const QString& taskId, int resourceId, const QVariant& /*userData*/)
+{
+    if (m_uploadTask.isEmpty() || taskId != m_uploadTask)
+        return;
+    disconnectVoiceRecordUpload();
+    m_uploadTask.clear();
+    if (resourceId <= 0)
+        return Warn(tr("Failed to upload the recording."));
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(m_owner);
+    if (token.isEmpty())
+        return Warn(tr("Please sign in first."));
+    disconnectVoiceTemplateSubmit();
+    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
+    m_submission = connect(client, &U7VideoHttpCallAsync::submitVoiceTemplateRecordFinished, this,
+                           &VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished);
+    if (!client->submitVoiceTemplateRecord(m_templateCode, resourceId, token, m_templateName)) {
+        disconnectVoiceTemplateSubmit();
+        Warn(tr("Failed to submit the voice template."));
+    }
+}
+
+void VoiceCloneFlow::onVoiceRecordUploadFailed(const QString& taskId, const QString& error, int /*errorCode*/,
+                                               const QVariant& /*userData*/)
+{
+    if (m_uploadTask.isEmpty() || taskId != m_uploadTask)
+        return;
+    disconnectVoiceRecordUpload();
+    m_uploadTask.clear();
+    Warn(error.isEmpty() ? tr("Failed to upload the recording.") : error);
+}
+
+void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(int code, const QString& message, const QString& /*data*/)
+{
+    disconnectVoiceTemplateSubmit();
+    if (code != 0)
+        return Warn(message.isEmpty() ? tr("Failed to submit the voice template.") : message);
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    if (!m_poll.isActive())
+        StartPolling();
+}
+
+void VoiceCloneFlow::disconnectVoiceTemplateSubmit()
+{
+    disconnect(m_submission);
+}
+
+void VoiceCloneFlow::disconnectVoiceRecordUpload()
+{
+    for (const QMetaObject::Connection& connection : std::exchange(m_upload, {}))
+        disconnect(connection);
+}
+
+void VoiceCloneFlow::StartPolling()
+{
+    m_budget = kPollAnswers;
+    m_poll.start(kPollMs);
+}
+
+void VoiceCloneFlow::RefreshVoiceList()
+{
+    if (m_asking)
+        return;
+    m_asking = true;
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    m_asking = false;
+}
+
+void VoiceCloneFlow::CountAnswer()
+{
+    if (m_budget > 0 && --m_budget > 0)
+        return;
+    m_poll.stop();
+}
+
+void VoiceCloneFlow::Warn(const QString& text) const
+{
+    Prompts::Warning(m_owner, tr("Create Voice"), text);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+class QVariant;
+
+/// The steps of cloning a voice, for the pages that offer it: the service makes a clone template; the user records
+/// its sample, on this machine in the English interface or on the phone through a QR code in the Chinese one; the
+/// recording is uploaded and handed to the template; then the voice list is asked for again, several times, until the
+/// new voice shows. Each step that fails ends with a warning over the owner. It also counts the list's answers, for
+/// which the owner may set a budget. GUI thread; the page that offers cloning owns it.
+class VoiceCloneFlow : public QObject {
+    Q_OBJECT
+
+public:
+    explicit VoiceCloneFlow(QWidget* owner);
+    ~VoiceCloneFlow() override;
+
+    /// Asks for a new template; the login is offered to a user who has none.
+    void Start();
+    /// The number of list answers after which the polling stops; it does not start it.
+    void SetPollBudget(int answers) { m_budget = answers; }
+    bool IsPolling() const { return m_poll.isActive(); }
+
+private:
+    void voiceTemplateCreated(int code, const QString& templateName, const QString& templateCode,
+                              const QString& readingText);
+    void submitRecordedVoice(const QString& filePath, const QString& templateCode, const QString& templateName);
+    void onVoiceRecordUploadFinished(const QString& taskId, int resourceId, const QVariant& userData);
+    void onVoiceRecordUploadFailed(const QString& taskId, const QString& error, int errorCode,
+                                   const QVariant& userData);
+    void onSubmitVoiceTemplateRecordFinished(int code, const QString& message, const QString& data);
+    void disconnectVoiceTemplateSubmit();
+    void disconnectVoiceRecordUpload();
+
+    /// Asks again at short intervals, for a few answers.
+    void StartPolling();
+    void RefreshVoiceList();
+    void CountAnswer();
+    void Warn(const QString& text) const;
+
+    QWidget* m_owner;
+    QTimer m_poll;
+    int m_budget = 3;
+    /// A list request waits in an event loop, in which the timer fires again.
+    bool m_asking = false;
+    QString m_uploadTask;
+    QString m_templateCode;
+    QString m_templateName;
+    QMetaObject::Connection m_creation;
+    QMetaObject::Connection m_submission;
+    QList<QMetaObject::Connection> m_upload;
+};

@@ -1,0 +1,304 @@
+#include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
+#include "shell/controls/AudioCloneDialogs.h"
+#include "shell/controls/DarkComboBox.h"
+#include "shell/controls/VoiceListWidget.h"
+#include "transport/DeploymentSettings.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Servers.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace test;
+
+namespace {
+
+constexpr char kVoices[] = "/aiVoice/getVoiceTemplateList";
+constexpr char kSubmit[] = "/aiVoice/submitVoiceGenerate";
+constexpr char kStatus[] = "/aiVoice/getVoiceGenerateInfo";
+constexpr char kRecord[] = "/aiVoice/submitVoiceTemplateRecord";
+
+U7VoiceActing* Voices()
+{
+    return U7VoiceActing::GetU7VoiceActing();
+}
+
+QJsonObject Voice(int id, const QString& name, const QString& role = "System", const QString& status = "Ready")
+{
+    return {{"id", id}, {"templateName", name}, {"templateRole", role}, {"readyStatus", status}};
+}
+
+QJsonObject VoiceListOf(const QJsonArray& voices)
+{
+    return {{"code", 0}, {"data", QJsonObject{{"voiceTemplateList", voices}}}};
+}
+
+QStringList TileNames(const VoiceListWidget& list)
+{
+    QStringList names;
+    for (const VoiceUIItem* tile : list.findChildren<VoiceUIItem*>())
+        names << tile->name;
+    return names;
+}
+
+VoiceUIItem* TileOf(const VoiceListWidget& list, int id)
+{
+    for (VoiceUIItem* tile : list.findChildren<VoiceUIItem*>()) {
+        if (tile->voiceId == id)
+            return tile;
+    }
+    return nullptr;
+}
+
+template <class Dialog>
+Dialog* Shown()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<Dialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(VoiceList, KeepsEqualNamesApartAndTheUsersChoiceAcrossAnswers)
+{
+    CloudService service;
+    AppSession session;
+    service.Answer(kVoices, VoiceListOf({Voice(7, "阿青"), Voice(8, "阿青"), "not a voice", Voice(9, "小, 大")}));
+    VoiceListWidget list;
+    EXPECT_EQ(list.GetSelectedVoice(), -1);
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return list.findChildren<VoiceUIItem*>().size() == 5; }));
+    // The stand-in's own voices came with the second request.
+    EXPECT_EQ(TileNames(list), (QStringList{"阿青", "阿青", "小, 大", "晓晓", "Emma"}));
+    EXPECT_EQ(service.Requests(kVoices).size(), 2);
+    EXPECT_EQ(list.GetSelectedVoice(), 7);
+
+    QTest::mouseClick(TileOf(list, 8), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() == 8; }));
+    // Another page's answer adds nothing twice and leaves the choice alone.
+    Voices()->GetVoiceList(false);
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(list.GetSelectedVoice(), 8);
+    EXPECT_EQ(list.findChildren<VoiceUIItem*>().size(), 5);
+    list.hide();
+    list.show();
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(service.Requests(kVoices).size(), 3);
+}
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    Fault fault;
+    /// Part of the text the caller gets.
+    QString says;
+};
+
+class VoiceRefusal : public testing::TestWithParam<Refusal> {};
+
+} // namespace
+
+TEST_P(VoiceRefusal, ASubmissionThatFailsSaysWhyAndAnnouncesNothing)
+{
+    CloudService service;
+    AppSession session;
+    const QString token = service.SignIn();
+    session.LogIn(token);
+    if (QString(GetParam().name) == "ServiceDown")
+        qputenv(deployment::Name(deployment::Setting::ApiBase), CloudService::ClosedUrl().toUtf8());
+    else
+        service.Script(kSubmit, GetParam().fault);
+    QSignalSpy announced(Voices(), &U7VoiceActing::startGenerateVoiceAssets);
+    const QString problem = Voices()->RequestMediaFromText(token, {"你好"}, 9001, {});
+    EXPECT_FALSE(problem.isEmpty());
+    EXPECT_TRUE(problem.contains(GetParam().says)) << qPrintable(problem);
+    EXPECT_TRUE(announced.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, VoiceRefusal,
+                         testing::Values(Refusal{"Refused", {.code = 500, .msg = "余额不足"}, "余额不足"},
+                                         Refusal{"RefusedWithoutWords", {.code = 40010, .msg = ""}, "40010"},
+                                         Refusal{"ServerError", {.status = 500}, ""},
+                                         Refusal{"NotJson", {.body = "<html>busy</html>"}, ""},
+                                         Refusal{"NoReply", {.hang = true}, ""}, Refusal{"ServiceDown", {}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VoiceActing, GenerationsAreReportedByTheirOwnIdsWhateverTheReplysOrder)
+{
+    CloudService service;
+    AppSession session;
+    const QString token = service.SignIn();
+    session.LogIn(token);
+    QSignalSpy announced(Voices(), &U7VoiceActing::startGenerateVoiceAssets);
+    ASSERT_EQ(Voices()->RequestMediaFromText(token, {"一", "二"}, 9001, "粤语"), "");
+    ASSERT_EQ(announced.size(), 1);
+    const auto ids = announced.first().first().value<QList<int>>();
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(service.Requests(kSubmit).last().Json()["prompt"].toString(), "粤语");
+
+    const QString url = service.SampleUrl("sound.mp3");
+    service.Answer(
+        kStatus, {{"code", 0},
+                  {"data", QJsonObject{{"voiceGenerateList",
+                                        QJsonArray{QJsonObject{{"id", ids[1]}, {"generateStatus", "Error"}},
+                                                   QJsonObject{{"id", ids[0]},
+                                                               {"generateStatus", "Complete"},
+                                                               {"userPrompt", "粤语"},
+                                                               {"resultVoice", QJsonObject{{"previewUrl", url}}}}}}}}});
+    QList<U7VoiceGeneration> states;
+    ASSERT_TRUE(Voices()->GetVoiceGenStatus(ids, states));
+    ASSERT_EQ(states.size(), 2);
+    EXPECT_EQ(states[0].id, ids[1]);
+    EXPECT_EQ(states[0].state, U7VoiceGeneration::Failed);
+    EXPECT_EQ(states[1].id, ids[0]);
+    EXPECT_EQ(states[1].state, U7VoiceGeneration::Finished);
+    EXPECT_EQ(states[1].previewUrl, url);
+    EXPECT_EQ(states[1].prompt, "粤语");
+
+    service.Script(kStatus, {.status = 500});
+    EXPECT_FALSE(Voices()->GetVoiceGenStatus(ids, states));
+    EXPECT_EQ(states.size(), 2);
+}
+
+TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
+{
+    CloudService service;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    VoiceListWidget list;
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() > 0; }));
+    QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+    AudioCloneDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneDialog>()) != nullptr; }));
+    auto* code = dialog->findChild<QLabel*>("qrLabel");
+    ASSERT_TRUE(WaitUntil([&] { return !code->pixmap().isNull(); }));
+    EXPECT_TRUE(service.Requests("/qrCode/wechatMiniAppVoiceRecordQr").last().query.startsWith("templateCode=voice-"));
+    // The short polling that follows the code ends by itself.
+    ASSERT_TRUE(WaitUntil([&] {
+        const auto before = service.Requests(kVoices).size();
+        RunEventsFor(std::chrono::milliseconds(600));
+        return service.Requests(kVoices).size() == before;
+    }));
+
+    // The phone sends the recording after the last poll.
+    service.Answer(kVoices, VoiceListOf({Voice(4242, "手机录的声音", "User")}));
+    QTest::mouseClick(dialog->findChild<QPushButton*>("btn_close"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return TileOf(list, 4242) != nullptr; }));
+    EXPECT_FALSE(Shown<AudioCloneDialog>());
+}
+
+namespace {
+
+/// The list of a signed-in user of the English interface, whose add button has opened the recording dialog.
+class Recording : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.LogIn(service.SignIn());
+        list.show();
+        ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() > 0; }));
+        QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneRecordDialog>()) != nullptr; }));
+    }
+
+    QPushButton* Record() const { return dialog->findChild<QPushButton*>("recordButton"); }
+    QPushButton* Confirm() const { return dialog->findChild<QPushButton*>("confirmButton"); }
+    QString Hint() const { return dialog->findChild<QLabel*>("recordHintLabel")->text(); }
+    /// Records for that long, by the dialog's own clock.
+    void RecordFor(std::chrono::milliseconds duration) const
+    {
+        QTest::mouseClick(Record(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return Hint().startsWith("Click to stop recording"); }));
+        RunEventsFor(duration);
+        QTest::mouseClick(Record(), Qt::LeftButton);
+    }
+
+    PrivateSound sound;
+    CloudService service;
+    AppSession session{Language::English};
+    VoiceListWidget list;
+    AudioCloneRecordDialog* dialog = nullptr;
+};
+
+} // namespace
+
+TEST_F(Recording, ARecordedSampleBecomesANamedVoiceOfTheList)
+{
+    EXPECT_FALSE(Confirm()->isEnabled());
+    EXPECT_EQ(dialog->readingText(), "请朗读这段文字。");
+    RecordFor(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(Confirm()->isEnabled());
+    EXPECT_EQ(Hint(), "Click to record again");
+    const QString file = dialog->recordedFilePath();
+    EXPECT_TRUE(file.endsWith(".mp3") && QFile::exists(file)) << qPrintable(file);
+    auto* name = dialog->findChild<QLineEdit*>("voiceTemplateNameEdit");
+    name->clear();
+    EXPECT_FALSE(Confirm()->isEnabled());
+    QTest::keyClicks(name, "Grandpa");
+    ASSERT_TRUE(Confirm()->isEnabled());
+    QFile recorded(file);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    const QByteArray bytes = recorded.readAll();
+
+    QTest::mouseClick(Confirm(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kRecord).isEmpty(); }));
+    const QJsonObject submitted = service.Requests(kRecord).last().Json();
+    EXPECT_EQ(submitted["templateName"].toString(), "Grandpa");
+    EXPECT_EQ(service.Uploaded(submitted["resourceId"].toInt()), bytes);
+    EXPECT_TRUE(WaitUntil([&] { return TileNames(list).contains("Grandpa"); }));
+    EXPECT_TRUE(session.prompts.texts.isEmpty()) << qPrintable(session.prompts.texts.join('\n'));
+}
+
+TEST_F(Recording, ATooShortOrAbandonedRecordingLeavesNoFile)
+{
+    RecordFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(session.prompts.texts, QStringList{"Recording is too short. Please record for at least two seconds."});
+    EXPECT_FALSE(Confirm()->isEnabled());
+    EXPECT_EQ(dialog->recordedFilePath(), "");
+
+    RecordFor(std::chrono::milliseconds(2300));
+    const QString first = dialog->recordedFilePath();
+    ASSERT_TRUE(QFile::exists(first));
+    // A second take replaces the first.
+    RecordFor(std::chrono::milliseconds(2300));
+    const QString second = dialog->recordedFilePath();
+    ASSERT_TRUE(QFile::exists(second));
+    EXPECT_EQ(QDir(QFileInfo(second).path()).entryList(QDir::Files).size(), 1);
+
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return !QFile::exists(second); }));
+    EXPECT_TRUE(service.Requests(kRecord).isEmpty());
+}
+
+TEST(VoiceClone, WithoutAMicrophoneTheDialogSaysSo)
+{
+    PrivateSound sound;
+    CloudService service;
+    AppSession session(Language::English);
+    NoSoundDevices none;
+    AudioCloneRecordDialog dialog;
+    dialog.show();
+    auto* devices = dialog.findChild<DarkComboBox*>("deviceComboBox");
+    ASSERT_EQ(devices->count(), 1);
+    EXPECT_EQ(devices->currentText(), "No available input device");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("recordButton"), Qt::LeftButton);
+    EXPECT_EQ(session.prompts.texts, QStringList{"No microphone found. Please connect a microphone and try again."});
+    EXPECT_EQ(dialog.findChild<QLabel*>("recordHintLabel")->text(), "Click to start recording");
+}
