@@ -11,6 +11,7 @@
 #include "resources/ai/PageAiHighDefinitionFix.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
+#include "resources/ai/PageMusicAiVoiceWidget.h"
 #include "resources/ai/PageRemoveWatermarkerWidget.h"
 #include "resources/ai/PageT2IWidget.h"
 #include "resources/ai/SharedAIWidgetManager.h"
@@ -91,6 +92,7 @@ constexpr TabRow kTabs[] = {
 CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManagerUI(parent), m_category(category)
 {
     RegisterSubtitlePage();
+    RegisterDubbingPage();
     for (const TabRow& row : kTabs) {
         if (row.category != category || (row.commerceOnly && !AppIdentity::IsCormy()))
             continue;

@@ -60,11 +60,13 @@ void U7VoiceActing::GetVoiceList(bool withToken)
 }
 
 QString U7VoiceActing::RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,
-                                            const QString& prompt)
+                                            const QString& prompt, int* code)
 {
     const QByteArray body =
         U7VideoApp::GetU7VideoApp()->GetHttpCall()->RequestVoiceFromText(token, contents, voiceTemplateId, prompt);
     const auto reply = cloud::ReplyEnvelope::Parse(body);
+    if (code)
+        *code = reply ? reply->code : cloud::kFailCode;
     if (QString problem = ProblemOf(body, reply); !problem.isEmpty())
         return problem;
     const QJsonObject data = reply->Data().toObject();

@@ -50,9 +50,10 @@ public:
     void GetVoiceList(bool withToken);
 
     /// Has each of `contents` spoken with that voice and style. Waits for the service; the accepted generations are
-    /// announced through `startGenerateVoiceAssets`. Empty on success, else what went wrong, never empty.
+    /// announced through `startGenerateVoiceAssets`. Empty on success, else what went wrong, never empty; `code` gets
+    /// the service's code, or a failure code of the cloud client when there was no answer.
     QString RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,
-                                 const QString& prompt);
+                                 const QString& prompt, int* code = nullptr);
     /// The same for one text; true on success.
     bool RequestVoiceFromText(const QString& token, const QString& text, int voiceTemplateId, const QString& prompt);
     /// Appends what the service says of those generations, in the order of its reply, each with its id. Waits for the

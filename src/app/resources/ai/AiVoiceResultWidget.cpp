@@ -1,0 +1,163 @@
+#include "resources/ai/AiVoiceResultWidget.h"
+
+#include "resources/ManagerAIVoiceItem.h"
+#include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
+#include "shell/controls/ItemButton.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QJsonArray>
+#include <QScopedValueRollback>
+
+namespace {
+
+constexpr QSize kLoadMoreSize{156, 60};
+
+QString LabelOf(const QString& key)
+{
+    return "Vo_" + key;
+}
+
+} // namespace
+
+AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidget(parent)
+{
+    SetResultKind({.subType = ResourceSubType::AiGenerated, .deletableAtOnce = true},
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->getDeleteVoiceGenerate(code.toInt(), token);
+                  });
+    LoadMoreTile()->setFixedSize(kLoadMoreSize);
+    connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::startGenerateVoiceAssets, this,
+            &AiVoiceResultWidget::onGenerateFinished);
+}
+
+bool AiVoiceResultWidget::LoadHistoryPage()
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const auto reply =
+        cloud::ReplyEnvelope::Parse(app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize));
+    if (!reply || reply->code != 0)
+        return false;
+    const QJsonObject data = reply->Data().toObject();
+    if (data.value(u"voiceGenerateCount").toInt() == 0)
+        return false;
+    QList<QString> ids;
+    for (const QJsonValue& record : data.value(u"voiceGenerateList").toArray()) {
+        // A generation made while this page was open is listed already.
+        if (const QString key = QString::number(record[u"id"].toInt()); record[u"id"].toInt() != 0 && !HasPlace(key))
+            ids << key;
+    }
+    if (ids.isEmpty())
+        return false;
+    AddNewItems(ids, true, true);
+    return true;
+}
+
+void AiVoiceResultWidget::onGenerateFinished(const QList<int>& ids)
+{
+    QList<QString> keys;
+    for (const int id : ids)
+        keys << QString::number(id);
+    if (!keys.isEmpty())
+        AddNewItems(keys, true, false);
+}
+
+void AiVoiceResultWidget::onUpdate(const QList<QString>& ids)
+{
+    if (m_polling || ids.isEmpty())
+        return;
+    const QScopedValueRollback polling(m_polling, true);
+    QList<int> numbers;
+    for (const QString& id : ids)
+        numbers << id.toInt();
+    QList<U7VoiceGeneration> generations;
+    const QPointer<AiVoiceResultWidget> self(this);
+    const bool answered = U7VoiceActing::GetU7VoiceActing()->GetVoiceGenStatus(numbers, generations);
+    // The request waits in an event loop, in which the list may have been cleared or closed.
+    if (!self || !answered)
+        return;
+    for (const U7VoiceGeneration& generation : generations) {
+        // Only what was asked: a generation that was deleted or cleared meanwhile gets no tile again.
+        if (ids.contains(QString::number(generation.id)))
+            Show(generation);
+    }
+}
+
+void AiVoiceResultWidget::Show(const U7VoiceGeneration& generation)
+{
+    const QString key = QString::number(generation.id);
+    if (ManagerItem* existing = GetUIItem(key)) {
+        auto* item = qobject_cast<ManagerAIVoiceItem*>(existing);
+        if (!item)
+            return;
+        // Polls overlap while a blocking one waits, so an older answer may come after the one that ended it.
+        if (const ItemState state = item->state();
+            state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+            return;
+        switch (generation.state) {
+        case U7VoiceGeneration::Finished:
+            item->setMusicUrl(generation.previewUrl, key);
+            item->setEnabled(true);
+            item->setDragDisabled(false);
+            item->setState(ItemState::Finished);
+            ItemFinished(key);
+            break;
+        case U7VoiceGeneration::Generating:
+            item->setState(ItemState::Generating);
+            item->setGenerateProgress(0);
+            break;
+        case U7VoiceGeneration::Failed:
+            item->setDisabledMark(true);
+            item->setState(ItemState::Failed);
+            ItemFinished(key);
+            break;
+        }
+        item->update();
+        return;
+    }
+
+    const U7Material material(ResourceType::Audio, generation.previewUrl, LabelOf(key), ResourceSubType::AiGenerated,
+                              generation.id);
+    auto* item = new ManagerAIVoiceItem(&material, generation.id, generation.previewUrl, {});
+    item->editText(LabelOf(key));
+    item->setObjectName(key + "_" + LabelOf(key));
+    item->generateCode = key;
+    item->prompt = generation.prompt;
+    item->setMenu(ManagerItem::Delete, true);
+    item->setNeedSelected(true);
+    item->setSelected(false);
+    item->setEnabled(false);
+    item->setDragDisabled(true);
+    connect(item, &ManagerItem::itemSelected, this, &AiVoiceResultWidget::onItemSelected);
+    connect(item, &ManagerItem::actionTriggered, this, &AiVoiceResultWidget::onItemDeleted);
+    AddUIItem(key, item);
+    switch (generation.state) {
+    case U7VoiceGeneration::Finished:
+        item->setState(ItemState::Ready);
+        item->setEnabled(true);
+        item->setDragDisabled(false);
+        ItemFinished(key);
+        break;
+    case U7VoiceGeneration::Failed:
+        // An old generation that the service gave up: nothing more will come of it.
+        item->setDisabledMark(true);
+        item->setState(ItemState::Failed);
+        ItemFinished(key);
+        break;
+    case U7VoiceGeneration::Generating:
+        item->setState(ItemState::Queued);
+        AddNewItems({key}, false, true);
+        break;
+    }
+}
+
+void AiVoiceResultWidget::onItemDeleted(ManagerItem::ActionType action, ManagerItem* item)
+{
+    if (action == ManagerItem::Delete && qobject_cast<ManagerAIVoiceItem*>(item))
+        DeleteResult(item);
+}
+
+void AiVoiceResultWidget::onItemSelected(ManagerItem* item)
+{
+    SelectItem(item);
+}
