@@ -7,6 +7,7 @@
 #include "home/FeatureTiles.h"
 #include "home/Tile.h"
 #include "properties/pages/DefaultWidget.h"
+#include "properties/text/ReadAloudPages.h"
 #include "resources/PageVideoCompressWidget.h"
 #include "shell/U7Controller.h"
 #include "shell/controls/UploadFileWidget.h"
@@ -281,6 +282,10 @@ TEST_P(WithTheEditor, EveryTileMakesADraftAndBringsUpItsTool)
     ASSERT_TRUE(EditorIsUp());
     ASSERT_TRUE(U7Cutter::Instance().GetClip(0, 0));
     EXPECT_EQ(U7Cutter::Instance().GetSelectedClips(ResourceType::Text).size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto* clone = Editor()->findChild<VoiceClonePropertySub*>();
+        return clone && clone->isVisible();
+    }));
     Editor()->close();
     ASSERT_TRUE(StartIsBack());
 

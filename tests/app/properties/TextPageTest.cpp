@@ -192,7 +192,7 @@ TEST_F(TextPage, SeveralClipsShowTheirDifferencesAndOnlyTheTextTitle)
     SetAnimated(second, FontSize, "50");
     draft.Set(first, {{"isBold", "1"}});
     Show({first});
-    EXPECT_EQ(VisibleTitles(), (QStringList{"文本", "动画"}));
+    EXPECT_EQ(VisibleTitles(), (QStringList{"文本", "动画", "朗读"}));
     EXPECT_TRUE(KeyButtonsShown());
     EXPECT_TRUE(Find<QPushButton>("savePresetButton")->isEnabled());
     // The boxes of X and Y stay in line, with the keyframe buttons of the position and without them.
@@ -226,7 +226,9 @@ TEST_F(TextPage, TheHostOpensItsPagesByTheirIds)
     ASSERT_TRUE(entrance);
     EXPECT_EQ(qobject_cast<PropertyContentWidgetBase*>(entrance)->PageId(), Text_Anim_In);
     EXPECT_EQ(host->SwitchToSubPage(Text_Anim_Loop), panel.CurrentPage());
-    EXPECT_EQ(host->SwitchToSubPage(Text_Read_Clone), nullptr);
+    QWidget* clone = host->SwitchToSubPage(Text_Read_Clone);
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(qobject_cast<PropertyContentWidgetBase*>(clone)->PageId(), Text_Read_Clone);
     EXPECT_EQ(host->SwitchToSubPage(DecoratedLetter), nullptr);
     EXPECT_EQ(host->SwitchToSubPage(Text_Text), host->TextPage());
     Show({text, AddText("x")});

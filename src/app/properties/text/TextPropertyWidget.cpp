@@ -1,5 +1,6 @@
 #include "properties/text/TextPropertyWidget.h"
 
+#include "properties/text/ReadAloudPages.h"
 #include "properties/text/ReadAloudTab.h"
 #include "properties/text/TextAnimPropertySub.h"
 #include "properties/text/TextPropertySub.h"
@@ -44,4 +45,5 @@ void RegisterTextPages()
     Features::Pages<PropertyWidgetType>::Register(PropertyWidgetType::Widget_Text,
                                                   [](QWidget* parent) { return new TextPropertyWidget(parent); });
     Features::Pages<PropertyPageId>::Register(Text_Text, [](QWidget* parent) { return new TextPropertySub(parent); });
+    RegisterReadAloudPages();
 }

@@ -1,0 +1,172 @@
+#include "editor/MainWindow.h"
+#include "properties/text/ReadAloudPages.h"
+#include "resources/ManagerAIVoiceItem.h"
+#include "resources/ai/AiVoiceResultWidget.h"
+#include "resources/ai/PageMusicAiVoiceWidget.h"
+#include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
+#include "shell/controls/AudioCloneDialogs.h"
+#include "shell/controls/U7ProcessPushButton.h"
+#include "shell/controls/VoiceListWidget.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QTest>
+
+using namespace test;
+using enum PropertyPageId;
+
+namespace {
+
+constexpr char kVoices[] = "/aiVoice/getVoiceTemplateList";
+constexpr char kSubmit[] = "/aiVoice/submitVoiceGenerate";
+
+QJsonObject Voice(int id, const QString& name, const QString& role, const QString& status = "Ready")
+{
+    return {{"id", id}, {"templateName", name}, {"templateRole", role}, {"readyStatus", status}};
+}
+
+/// An editor with a text clip whose reading page is on show.
+class Reading {
+public:
+    Reading(CloudService& service, const QString& words, PropertyPageId page) : service(service)
+    {
+        editor.LogIn(service.SignIn());
+        U7TrackClip* text = editor.AddText(words, Frame(0));
+        editor->SelectTrackClip({text});
+        shown = qobject_cast<VoiceReadingPage*>(editor.window.switchPropertyUI(page, text));
+        EXPECT_TRUE(shown);
+    }
+
+    QStringList Names() const
+    {
+        QStringList names;
+        for (const VoiceUIItem* tile : shown->findChildren<VoiceUIItem*>())
+            names << tile->name;
+        return names;
+    }
+    int Chosen() const
+    {
+        for (const VoiceUIItem* tile : shown->findChildren<VoiceUIItem*>()) {
+            if (tile->selected)
+                return tile->voiceId;
+        }
+        return -1;
+    }
+    void Start() const { QTest::mouseClick(shown->findChild<U7ProcessPushButton*>(), Qt::LeftButton); }
+    PageMusicAiVoiceWidget* Dubbing() const { return editor.window.findChild<PageMusicAiVoiceWidget*>(); }
+
+    CloudService& service;
+    AppEditor editor;
+    VoiceReadingPage* shown = nullptr;
+};
+
+} // namespace
+
+TEST(ReadAloud, TheTextIsReadWithAVoiceOfTheServiceAndTheSpeechArrivesAmongTheDubbingResults)
+{
+    CloudService service;
+    Reading reading(service, "  ", Text_Read_Basic);
+    // The user's own voice belongs to the clone page.
+    U7VideoApp::GetU7VideoApp()->createVoiceTemplate();
+    ASSERT_TRUE(WaitUntil([&] { return reading.Names() == QStringList{"晓晓", "Emma"}; }));
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(reading.Names(), (QStringList{"晓晓", "Emma"}));
+    EXPECT_EQ(reading.Chosen(), 9001);
+
+    // Only an empty text is refused: spaces are read.
+    reading.Start();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    EXPECT_EQ(service.Requests(kSubmit).last().Json(),
+              (QJsonObject{{"voiceTemplateId", 9001}, {"prompt", ""}, {"contentList", QJsonArray{"  "}}}));
+    ASSERT_TRUE(reading.Dubbing());
+    auto* results = reading.Dubbing()->findChild<AiVoiceResultWidget*>();
+    EXPECT_TRUE(WaitUntil([&] { return results->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return results->findChildren<ManagerAIVoiceItem*>().size() == 1; }));
+    EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
+}
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    Fault fault;
+    QString says;
+};
+
+class ReadAloudRefusal : public testing::TestWithParam<Refusal> {};
+
+} // namespace
+
+TEST_P(ReadAloudRefusal, IsToldOnceAndOpensNoResults)
+{
+    CloudService service;
+    Reading reading(service, "你好", Text_Read_Basic);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() == 9001; }));
+    service.Script(kSubmit, GetParam().fault);
+    reading.Start();
+    ASSERT_TRUE(WaitUntil([&] { return !reading.editor.prompts.texts.isEmpty(); }, std::chrono::seconds(15)));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(reading.editor.prompts.texts.size(), 1) << qPrintable(reading.editor.prompts.texts.join('\n'));
+    EXPECT_TRUE(reading.editor.prompts.texts.first().contains(GetParam().says));
+    auto* results = reading.Dubbing() ? reading.Dubbing()->findChild<AiVoiceResultWidget*>() : nullptr;
+    EXPECT_TRUE(!results || !results->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReadAloudRefusal,
+                         testing::Values(Refusal{"Refused", {.code = 500, .msg = "文本含有敏感词"}, "文本含有敏感词"},
+                                         Refusal{
+                                             "ExpiredLogin", {.code = 40301, .msg = "token失效"}, "登录信息已经超时"},
+                                         Refusal{"ServerError", {.status = 500}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadAloud, AnEmptyTextIsNotSent)
+{
+    CloudService service;
+    Reading reading(service, "", Text_Read_Basic);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() == 9001; }));
+    reading.Start();
+    EXPECT_EQ(reading.editor.prompts.texts, QStringList{"没有输入文本"});
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+}
+
+TEST(VoiceClonePage, ListsOnlyTheUsersVoicesAndReadsWithOneOnlyOnceItIsReady)
+{
+    CloudService service;
+    Reading reading(service, "讲个故事", Text_Read_Clone);
+    RunEventsFor(std::chrono::milliseconds(300));
+    service.Answer(kVoices,
+                   {{"code", 0},
+                    {"data", QJsonObject{{"voiceTemplateList", QJsonArray{Voice(9001, "晓晓", "System"),
+                                                                          Voice(501, "外婆", "User", "Training"),
+                                                                          Voice(502, "外婆", "User")}}}}});
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Names().size() == 2; }));
+    EXPECT_EQ(reading.Names(), (QStringList{"生成中...", "外婆"}));
+    // The first is still being made.
+    reading.Start();
+    EXPECT_EQ(reading.editor.prompts.texts, QStringList{"请选择一个音色"});
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+
+    service.Answer(kVoices,
+                   {{"code", 0}, {"data", QJsonObject{{"voiceTemplateList", QJsonArray{Voice(501, "外婆", "User")}}}}});
+    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Names() == QStringList{"外婆", "外婆"}; }));
+    reading.Start();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    EXPECT_EQ(service.Requests(kSubmit).last().Json()["voiceTemplateId"].toInt(), 501);
+    // The dubbing page opens on its form.
+    ASSERT_TRUE(reading.Dubbing());
+    EXPECT_FALSE(reading.Dubbing()->findChild<AiVoiceResultWidget*>()->isVisible());
+
+    QTest::mousePress(reading.shown->findChild<QWidget*>("recordTile"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([] {
+        return std::ranges::any_of(QApplication::topLevelWidgets(),
+                                   [](QWidget* window) { return qobject_cast<AudioCloneDialog*>(window); });
+    }));
+}
