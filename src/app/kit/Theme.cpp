@@ -79,6 +79,7 @@ const QHash<QString, QColor>& NamedColors()
         {"blurSwatch", kBlurSwatch},
         {"pickActive", kPickActive},
         {"chosenVideo", kChosenVideo},
+        {"levelLoud", kLevelLoud},
         {"accountPlate", kAccountPlate},
         {"accountLink", kAccountLink},
         {"accountHint", kAccountHint},

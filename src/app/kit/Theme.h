@@ -101,6 +101,8 @@ inline constexpr QColor kBlurSwatch{0x22, 0x22, 0x22};
 inline constexpr QColor kPickActive{0xA8, 0xA8, 0xA8};
 /// The frame of a chosen presenter video.
 inline constexpr QColor kChosenVideo{0x82, 0x80, 0xFF};
+/// A bar of a sound level meter above a third of full scale.
+inline constexpr QColor kLevelLoud{0x8B, 0xC1, 0xC1};
 /// The speed curves: a preset's tile and the edge of the chosen one, the panel under the curve, and its buttons.
 inline constexpr QColor kCurveTile{0x38, 0x38, 0x38};
 inline constexpr QColor kCurveTileChosen{0x52, 0x52, 0xFF};

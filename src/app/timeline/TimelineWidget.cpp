@@ -8,7 +8,9 @@
 #include "kit/Slider.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
+#include "kit/U7UIUtility.h"
 #include "resources/ai/SharedAIWidgetManager.h"
+#include "resources/dialogs/AudioRecordDialog.h"
 #include "shell/Features.h"
 #include "shell/PageSubType.h"
 #include "shell/PageType.h"
@@ -234,6 +236,7 @@ void TimelineWidget::AddEditButtons(QHBoxLayout* row)
         AddButton(row, "text2audio", "timeline/t2a.png", QT_TR_NOOP("文字转语音"), [this] { text2Audio(); });
     m_speechToText = AddButton(row, "audio2text", "timeline/a2t.png", QT_TR_NOOP("语音转文字"),
                                [this] { Q_EMIT pageRequested(PageType::Text, PageSubType::Subtitle); });
+    AddButton(row, "recordAudio", "timeline/recordAudio.png", QT_TR_NOOP("录制画外音"), [this] { recordAudio(); });
 }
 
 void TimelineWidget::AddViewButtons(QHBoxLayout* row)
@@ -258,6 +261,15 @@ void TimelineWidget::AddViewButtons(QHBoxLayout* row)
     connect(m_zoom, &QSlider::valueChanged, m_scene, &TimelineScene::SetStepMs);
     row->addWidget(m_zoom);
     AddButton(row, "up", "Enlarge.png", QT_TR_NOOP("缩小时间轴(Ctrl+-)"), [this] { onSliderUpPressed(); });
+}
+
+void TimelineWidget::recordAudio()
+{
+    QWidget* window = U7UIUtility::GetMainWindow();
+    auto* dialog = new AudioRecordDialog(window ? window : this->window());
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->exec();
+    dialog->deleteLater();
 }
 
 void TimelineWidget::image2Video()

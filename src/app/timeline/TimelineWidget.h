@@ -54,6 +54,8 @@ public Q_SLOTS:
     void text2Audio();
     /// The image-to-video page; with a video track in the draft, on a picture of it or of a file.
     void image2Video();
+    /// Runs the voice-over dialog over the editor's window.
+    void recordAudio();
 
 Q_SIGNALS:
     /// The resource panel should show that category.
