@@ -250,6 +250,24 @@ TEST_P(MusicForm, SendsWhatTheModeAsksForOrSaysWhatIsMissing)
 INSTANTIATE_TEST_SUITE_P(AiMusic, MusicForm, testing::ValuesIn(kForms),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AiMusic, TheStylesAreSentInTheLanguageOfTheInterface)
+{
+    CloudService service;
+    Panel panel(Language::English);
+    panel.LogIn(service.SignIn());
+    MusicPage music(panel.widget);
+    Press(music.page, "Instrumental");
+    music.Find<QTextEdit>("textEdit_prompt", music.Instrumental())->setPlainText("drums");
+    auto* styles = music.Find<QComboBox>("comboBox", music.Instrumental());
+    ASSERT_EQ(styles->count(), 34);
+    EXPECT_EQ(styles->itemText(0), "Chinese Pop");
+    styles->setCurrentIndex(33);
+    Press(music.page, "Start Generate");
+    const auto submits = service.Requests(kSubmit);
+    ASSERT_EQ(submits.size(), 1);
+    EXPECT_EQ(submits[0].Json().value("params").toObject().value("style").toString(), "Folk Music");
+}
+
 TEST(AiMusic, SmartLyricsArriveWholeHoweverTheStreamIsCutAndFillTheLyrics)
 {
     CloudService service;

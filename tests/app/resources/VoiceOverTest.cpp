@@ -12,11 +12,14 @@
 #include "support/Media.h"
 #include "support/Servers.h"
 
+#include <QAudioDevice>
 #include <QCheckBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
+#include <QProcess>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -286,4 +289,49 @@ TEST(AudioLevelMeter, DrawsOneBarPerLevelBrightAboveAThirdAndAtRestWithoutLevels
     shot = meter.grab().toImage();
     EXPECT_EQ(shot.pixelColor(27 * 5 + 1, 14), quiet);
     EXPECT_EQ(shot.pixelColor(27 * 5 + 3, 14), ground);
+}
+
+namespace {
+
+QString Pactl(const QStringList& arguments)
+{
+    QProcess pactl;
+    pactl.start("pactl", arguments);
+    EXPECT_TRUE(pactl.waitForFinished(10000));
+    EXPECT_EQ(pactl.exitCode(), 0) << pactl.readAllStandardError().toStdString();
+    return QString::fromUtf8(pactl.readAllStandardOutput()).trimmed();
+}
+
+bool HasInput(const QByteArray& id)
+{
+    return std::ranges::any_of(QMediaDevices::audioInputs(),
+                               [&](const QAudioDevice& input) { return input.id() == id; });
+}
+
+} // namespace
+
+TEST(VoiceOver, RefreshingAfterTheChosenInputIsGoneChoosesTheDefaultOne)
+{
+    PrivateSound sound;
+    AppEditor editor;
+    const QByteArray spare = "spare";
+    const QString module =
+        Pactl({"load-module", "module-remap-source", "master=out.monitor", "source_name=" + QString(spare)});
+    ASSERT_TRUE(WaitUntil([&] { return HasInput(spare); }));
+    AudioRecordDialog dialog(&editor.window);
+    dialog.show();
+    const Controls controls(dialog);
+    auto* devices = controls.Find<DarkComboBox>("deviceList");
+    EXPECT_EQ(devices->currentData().toByteArray(), QMediaDevices::defaultAudioInput().id());
+    devices->setCurrentIndex(devices->findData(spare));
+    ASSERT_EQ(dialog.selectedDeviceId(), "spare");
+    // Still there: the choice stays.
+    QTest::mouseClick(controls.Find<QPushButton>("refreshButton"), Qt::LeftButton);
+    EXPECT_EQ(dialog.selectedDeviceId(), "spare");
+
+    Pactl({"unload-module", module});
+    ASSERT_TRUE(WaitUntil([&] { return !HasInput(spare); }));
+    QTest::mouseClick(controls.Find<QPushButton>("refreshButton"), Qt::LeftButton);
+    EXPECT_EQ(devices->currentData().toByteArray(), QMediaDevices::defaultAudioInput().id());
+    EXPECT_EQ(devices->findData(spare), -1);
 }
