@@ -189,6 +189,8 @@ TEST(VoiceOver, ACountdownCountsTheSecondsBeforeRecordingAndClosingDuringItRecor
     EXPECT_FALSE(controls.Recording());
     ASSERT_TRUE(WaitUntil([&] { return controls.Recording(); }));
     EXPECT_TRUE(controls.Record()->isEnabled());
+    EXPECT_FALSE(controls.Find<QPushButton>("confirmButton")->isEnabled());
+    EXPECT_TRUE(controls.Find<QSpinBox>("volume")->isEnabled());
     // Escape ends the take and keeps it.
     RunEventsFor(std::chrono::milliseconds(500));
     QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -471,6 +471,7 @@ void AudioRecordDialog::setRecordingUi(bool recording)
     for (QWidget* setting : std::initializer_list<QWidget*>{m_devices, m_refresh, m_folder, m_browse, m_countdown,
                                                             m_mute, m_denoise, m_confirm})
         setting->setEnabled(!recording);
+    m_confirm->setEnable(!recording);
     if (recording) {
         m_levelTimer->start();
         return;
