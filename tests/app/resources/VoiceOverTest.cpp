@@ -116,7 +116,9 @@ TEST(VoiceOver, TheTimelinesButtonRecordsTakesOntoNewTracksAtThePlayheadAndNumbe
         const Controls controls(*dialog);
         EXPECT_FALSE(controls.Find<DarkComboBox>("deviceList")->currentData().toByteArray().isEmpty());
         EXPECT_EQ(dialog->saveDirectory(), U7DraftResourceMgr::GetInstance().GetDraftResourceDir());
-        controls.Prepare(folder);
+        editor.prompts.files << QStringList{folder};
+        QTest::mouseClick(controls.Find<QPushButton>("browseButton"), Qt::LeftButton);
+        EXPECT_EQ(dialog->saveDirectory(), folder);
         // The box and the slider of the input volume follow each other.
         controls.Find<QSpinBox>("volume")->setValue(150);
         EXPECT_EQ(controls.Find<QSlider>("volumeSlider")->value(), 150);
