@@ -5,6 +5,7 @@
 #include "PlatformCrash.h"
 #include "account/AccountDialogs.h"
 #include "ai/image/agent/PictureAgent2Widget.h"
+#include "ai/image/firstagent/FirstPictureAgentPage.h"
 #include "editor/MainWindow.h"
 #include "home/InitialWidget.h"
 #include "kit/Prompts.h"
@@ -43,6 +44,7 @@ int Run(const CommandLine& command)
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
     RegisterAccountDialogs();
     RegisterImageAgentPages();
+    RegisterFirstPictureAgentPage();
     InitialWidget home(folder, [] { return std::make_unique<MainWindow>(); });
     QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
     if (folder.isEmpty()) {

@@ -29,6 +29,8 @@ constexpr Entry kEntries[] = {
     {HomePage::ProductImages, "widget_picture_agent", ":/icon/resources/icon/homePage/PictureAgent.png",
      QT_TR_NOOP("商品图片")},
     {HomePage::VideoFission, "widget_video_fission", ":/icon/resources/icon/homePage/hot.png", QT_TR_NOOP("视频裂变")},
+    {HomePage::FirstPictureAgent, "widget_first_picture_agent", ":/icon/resources/icon/homePage/FirstAgent.png",
+     QT_TR_NOOP("创意agent")},
 };
 
 bool IsOffered(HomePage page)
@@ -36,7 +38,8 @@ bool IsOffered(HomePage page)
     switch (page) {
     case HomePage::Drafts: return true;
     case HomePage::ProductVideo: return AppIdentity::IsCormy();
-    case HomePage::ProductImages: return AppIdentity::IsCormy() && Features::Pages<HomePage>::Has(page);
+    case HomePage::ProductImages:
+    case HomePage::FirstPictureAgent: return AppIdentity::IsCormy() && Features::Pages<HomePage>::Has(page);
     default: return false;
     }
 }

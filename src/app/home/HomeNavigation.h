@@ -6,8 +6,8 @@ class QAbstractButton;
 class QButtonGroup;
 class QLabel;
 
-/// The pages of the start window. The last two come from Features::Pages<HomePage>.
-enum class HomePage { Drafts, ProductVideo, ProductImages, VideoFission };
+/// The pages of the start window. The last three come from Features::Pages<HomePage>.
+enum class HomePage { Drafts, ProductVideo, ProductImages, VideoFission, FirstPictureAgent };
 
 /// The column at the left of the start window: the logo, the user, and an entry for each page of this edition.
 class HomeNavigation : public QFrame {

@@ -122,6 +122,9 @@ inline constexpr QColor kRemoveHover{0xFF, 0x55, 0x55};
 inline constexpr QColor kUploadInvite{0xFF, 0x6B, 0x35};
 /// The sheet that dims a window under a picture window.
 inline constexpr QColor kDimSheet{0, 0, 0, 128};
+inline constexpr QColor kAgentPanel{0x1B, 0x1B, 0x1B};
+inline constexpr QColor kAgentPressed{0x6B, 0x60, 0xCC};
+inline constexpr QColor kTemplateTile{0x33, 0x33, 0x33};
 /// The account dialogs: their plate, links and hints, the three stops of their main button, the code fields, and
 /// what waits.
 inline constexpr QColor kAccountPlate{0x24, 0x25, 0x31};

@@ -198,9 +198,13 @@ void U7VideoHttpCallAsync::EmitAnswer(const PendingCall& call, const ReplyEnvelo
         Q_EMIT getImageAgentTaskInfoFinished(code, msg,
                                              PictureAgentTaskInfo::FromJson(JobOf(data[u"imageAgent"], code)));
         break;
-    case ImageAgentTaskList:
-        Q_EMIT getImageAgentTaskListFinished(code, msg, ReadRecords<PictureAgentTaskList>(data[u"taskList"]));
+    case ImageAgentTaskList: {
+        const auto tasks = ReadRecords<PictureAgentTaskList>(data[u"taskList"]);
+        Q_EMIT getImageAgentTaskListFinished(code, msg, tasks);
+        if (!call.customId.isEmpty())
+            Q_EMIT imageAgentTaskPageAnswered(call.customId, code, msg, tasks);
         break;
+    }
     case ImageAgentGroupList: {
         const auto groups = ReadRecords<PictureAgentGroupList>(data[u"groupList"]);
         Q_EMIT getImageAgentTaskList2Finished(code, msg, groups);

@@ -79,6 +79,8 @@ public:
     /// of the list can tell its own answer.
     bool getImageAgentGroupPage(const QString& groupType, int pageNumber, int pageCount, const QString& token,
                                 const QString& requestId);
+    /// `getImageAgentTaskList`, answered besides by `imageAgentTaskPageAnswered` with `requestId`.
+    bool getImageAgentTaskPage(int pageNumber, int pageCount, const QString& token, const QString& requestId);
     /// The two deletes have no finished signal.
     bool deleteImageAgentRecord(const std::vector<int>& ids, const QString& token);
     bool deleteImageAgentGroup(const QString& groupCode, const QString& token);
@@ -130,6 +132,8 @@ Q_SIGNALS:
     void getImageAgentTaskList2Finished(int code, const QString& msg, const std::vector<PictureAgentGroupList>& groups);
     void imageAgentGroupPageAnswered(const QString& requestId, int code, const QString& msg,
                                      const std::vector<PictureAgentGroupList>& groups);
+    void imageAgentTaskPageAnswered(const QString& requestId, int code, const QString& msg,
+                                    const std::vector<PictureAgentTaskList>& tasks);
     void imageToPromptFinished(int code, const QString& msg, const QString& prompt);
     void getCloudFontListFinished(int code, const QString& msg, const std::vector<CloudFontInfo>& lists);
     void getMaterialsTypeFinished(int code, const QString& msg, const std::vector<MaterialClassifyInfo>& infoList);

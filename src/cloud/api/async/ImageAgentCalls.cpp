@@ -65,6 +65,14 @@ bool U7VideoHttpCallAsync::getImageAgentGroupPage(const QString& groupType, int 
                 ApiCall("/imageAgent/getGroupTaskList", body).Token(token).CustomId(requestId));
 }
 
+bool U7VideoHttpCallAsync::getImageAgentTaskPage(int pageNumber, int pageCount, const QString& token,
+                                                 const QString& requestId)
+{
+    return Post(
+        Kind::ImageAgentTaskList,
+        ApiCall("/imageAgent/getUserTaskList", PageRequest(pageNumber, pageCount)).Token(token).CustomId(requestId));
+}
+
 bool U7VideoHttpCallAsync::deleteImageAgentRecord(const std::vector<int>& ids, const QString& token)
 {
     return Post(Kind::DeleteImageAgentRecord,

@@ -349,6 +349,7 @@ ImageResultItem::ImageResultItem(QWidget* parent)
     m_input->hide();
     m_stack->setParent(left);
     m_stack->setObjectName("inputStack");
+    m_stack->popupDisabled = true;
     m_stack->hide();
     leftColumn->addWidget(m_time);
     leftColumn->addWidget(m_stack);
@@ -463,4 +464,37 @@ void ImageResultItem::FitPrompt()
     const int height = static_cast<int>(m_prompt->document()->size().height()) + frame;
     m_prompt->setMinimumHeight(std::max(height, 30));
     m_prompt->setMaximumHeight(height <= 200 ? std::max(height, 30) : 300);
+}
+
+namespace {
+
+QFrame* Line(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    Theme::SetStyle(line, "background: @idleText; border: none;");
+    return line;
+}
+
+} // namespace
+
+QWidget* MakeHistorySeparator(QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName("historySeparator");
+    row->setFixedHeight(20);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 0, 20, 0);
+    layout->setSpacing(8);
+    auto* icon = new QLabel(row);
+    icon->setPixmap(QPixmap(":/icon/resources/icon/pictureAgent/Record.png").scaled(16, 16));
+    auto* text = new QLabel(QObject::tr("以下为历史生成记录"), row);
+    text->setFixedSize(108, 20);
+    Theme::SetStyle(text, "color: @text; font-size: 12px;");
+    layout->addWidget(Line(row), 1);
+    layout->addWidget(icon);
+    layout->addWidget(text);
+    layout->addWidget(Line(row), 1);
+    return row;
 }

@@ -129,3 +129,7 @@ private:
     QTextBrowser* m_prompt;
     ImageResultImageArea* m_area;
 };
+
+/// The row that parts the generations started since a list was last shown from those before: "以下为历史生成记录"
+/// between two lines.
+QWidget* MakeHistorySeparator(QWidget* parent);

@@ -30,35 +30,6 @@ QString Today(const QTime& time)
     return QObject::tr("今天 %1").arg(time.toString("hh:mm"));
 }
 
-QFrame* Line(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    Theme::SetStyle(line, "background: @idleText; border: none;");
-    return line;
-}
-
-QWidget* MakeSeparator(QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setObjectName("historySeparator");
-    row->setFixedHeight(20);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 0, 20, 0);
-    layout->setSpacing(8);
-    auto* icon = new QLabel(row);
-    icon->setPixmap(QPixmap(":/icon/resources/icon/pictureAgent/Record.png").scaled(16, 16));
-    auto* text = new QLabel(QObject::tr("以下为历史生成记录"), row);
-    text->setFixedSize(108, 20);
-    Theme::SetStyle(text, "color: @text; font-size: 12px;");
-    layout->addWidget(Line(row), 1);
-    layout->addWidget(icon);
-    layout->addWidget(text);
-    layout->addWidget(Line(row), 1);
-    return row;
-}
-
 QString Token(QWidget* parent)
 {
     return U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(parent);
@@ -122,7 +93,7 @@ void ImageResultWidget::showEvent(QShowEvent* event)
         m_column->removeWidget(m_separator);
         m_separator->deleteLater();
     }
-    m_separator = MakeSeparator(m_scroll->widget());
+    m_separator = MakeHistorySeparator(m_scroll->widget());
     m_column->insertWidget(0, m_separator);
 }
 

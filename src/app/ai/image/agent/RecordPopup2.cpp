@@ -27,9 +27,10 @@ constexpr int kNearTheEnd = 100;
 
 } // namespace
 
-RecordPopup2::RecordPopup2(const QString& recordType, QWidget* parent)
+RecordPopup2::RecordPopup2(const QString& recordType, bool byTask, QWidget* parent)
     : QWidget(parent),
       m_recordType(recordType),
+      m_byTask(byTask),
       m_requestId(QString("RecordPopup_%1").arg(s_requests++)),
       m_overlay(std::make_unique<OverlayWidgetController>())
 {
@@ -38,7 +39,19 @@ RecordPopup2::RecordPopup2(const QString& recordType, QWidget* parent)
     setFixedWidth(kWidth);
     setupUi();
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::imageAgentGroupPageAnswered, this, &RecordPopup2::onPageAnswered);
+    if (m_byTask) {
+        // Each task is a record of its own, keyed by its id.
+        connect(client, &U7VideoHttpCallAsync::imageAgentTaskPageAnswered, this,
+                [this](const QString& requestId, int code, const QString& message,
+                       const std::vector<PictureAgentTaskList>& tasks) {
+                    std::vector<PictureAgentGroupList> records;
+                    for (const PictureAgentTaskList& task : tasks)
+                        records.push_back({QString::number(task.id), m_recordType, {task}});
+                    onPageAnswered(requestId, code, message, records);
+                });
+    } else {
+        connect(client, &U7VideoHttpCallAsync::imageAgentGroupPageAnswered, this, &RecordPopup2::onPageAnswered);
+    }
     // An expired login is answered through this alone: the request that is out will never come back.
     connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& /*message*/) {
         if (m_pending.isEmpty() || !cloud::IsLoginExpired(code))
@@ -137,8 +150,11 @@ void RecordPopup2::loadOnePage()
     if (token.isEmpty())
         return;
     const QString requestId = m_requestId + "_" + QString::number(m_pageNumber);
-    if (U7VideoHttpCallAsync::getInstance()->getImageAgentGroupPage(m_recordType, m_pageNumber, kPageSize, token,
-                                                                    requestId))
+    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
+    const bool sent = m_byTask
+                          ? client->getImageAgentTaskPage(m_pageNumber, kPageSize, token, requestId)
+                          : client->getImageAgentGroupPage(m_recordType, m_pageNumber, kPageSize, token, requestId);
+    if (sent)
         m_pending = requestId;
 }
 

@@ -12,6 +12,7 @@ class QLabel;
 class QVBoxLayout;
 class U7ScrollArea;
 struct PictureAgentGroupList;
+struct PictureAgentTaskList;
 
 /// The history of one product-image tab: the user's finished generations of its record type, page by page, as
 /// thumbnails under their time. A child laid over the right of its owner page, deleted when closed. GUI thread.
@@ -22,7 +23,7 @@ public:
     static constexpr int kPageSize = 10;
 
     /// Asks for the first page at once.
-    RecordPopup2(const QString& recordType, QWidget* parent);
+    RecordPopup2(const QString& recordType, QWidget* parent) : RecordPopup2(recordType, false, parent) {}
     ~RecordPopup2() override;
 
     /// Puts the popup's right edge on the panel's right edge, at the panel's top and of its height.
@@ -39,6 +40,10 @@ public:
 Q_SIGNALS:
     void regenerate(const std::vector<int>& inputImageIds, const QString& prompt, int width, int height, int count,
                     const QString& coverUrl);
+
+protected:
+    /// `byTask` lists the user's single tasks, each as a record of its own, instead of the groups of a type.
+    RecordPopup2(const QString& recordType, bool byTask, QWidget* parent);
 
 private:
     struct ResultInfo {
@@ -75,6 +80,7 @@ private:
     LoadingWidget* m_loading = nullptr;
     QLabel* m_note = nullptr;
     QString m_recordType;
+    bool m_byTask;
     QString m_requestId;
     /// The id of the request that is out; empty when none is.
     QString m_pending;
@@ -85,6 +91,16 @@ private:
     std::map<QString, InputInfo> m_inputs;
     std::unique_ptr<OverlayWidgetController> m_overlay;
     static inline int s_requests = 0;
+};
+
+/// The history of the first product-image window: the user's finished single tasks, page by page, each under its
+/// time. A child laid over the right of its window, deleted when closed. GUI thread.
+class RecordPopup : public RecordPopup2 {
+    Q_OBJECT
+
+public:
+    /// Asks for the first page at once.
+    explicit RecordPopup(QWidget* parent) : RecordPopup2({}, true, parent) {}
 };
 
 /// The narrow column at the right of a product-image tab with the "生成历史" button, which opens at most one record

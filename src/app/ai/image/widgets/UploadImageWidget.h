@@ -13,3 +13,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+/// The dotted box of the upload tiles: a rounded plate, a dotted edge, the upload icon and a caption whose band starts
+/// that far below the middle.
+void PaintUploadBox(QWidget& box, const QString& caption, int captionTop);

@@ -1,0 +1,494 @@
+#include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/agent/RecordPopup2.h"
+#include "ai/image/firstagent/InitialPictureAgentWidget.h"
+#include "ai/image/firstagent/PictureGenerateWidget.h"
+#include "ai/image/firstagent/PictureMainWindow.h"
+#include "ai/image/firstagent/PictureResultWidget.h"
+#include "ai/image/widgets/ImageStackWidget.h"
+#include "ai/image/widgets/OverlayWidget.h"
+#include "ai/image/widgets/PicturePreviewWindow.h"
+#include "ai/image/widgets/UploadImageWidget.h"
+#include "foundation/GenerationTaskManager.h"
+#include "shell/Features.h"
+#include "shell/controls/DarkComboBox.h"
+#include "shell/controls/ImagePreviewItem.h"
+#include "shell/controls/ImageWidget.h"
+#include "shell/controls/ProcessButtonWidget.h"
+#include "shell/controls/U7ProcessPushButton.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using namespace test;
+
+namespace {
+
+QList<QString> Pictures(int count, int from = 0)
+{
+    QList<QString> paths;
+    for (int number = from; number < from + count; ++number)
+        paths.append(MakePicture(QString("p%1.png").arg(number), {40 + number, 30}, number));
+    return paths;
+}
+
+void Hover(QWidget* widget)
+{
+    const QPointF at = QRectF(widget->rect()).center();
+    QEnterEvent enter(at, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &enter);
+}
+
+void Leave(QWidget* widget)
+{
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+}
+
+/// The user presses a popup tile's delete button.
+void RemoveTile(ImagePreviewItem2* tile)
+{
+    tile->findChild<QPushButton*>("pushButton_del")->click();
+}
+
+class Stack : public testing::Test {
+protected:
+    Stack()
+    {
+        owner.resize(600, 400);
+        owner.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    }
+
+    Sandbox sandbox;
+    AppSession session;
+    QWidget owner;
+    ImageStackWidget stack{&owner, 200, 120};
+};
+
+TEST_F(Stack, HoverShowsTheTilesOverASheetAndRemovingBelowFiveClosesIt)
+{
+    const QList<QString> paths = Pictures(6);
+    stack.addImages(paths);
+    QSignalSpy removed(&stack, &ImageStackWidget::imageRemoved);
+    Hover(&stack);
+    ASSERT_TRUE(stack.popup());
+    EXPECT_TRUE(stack.popup()->isVisible());
+    EXPECT_EQ(stack.popup()->size(), QSize(6 * 98 + 50, 140));
+    ASSERT_EQ(stack.popup()->tiles().size(), 6);
+
+    // With six, one removal leaves five and the popup stays; the next closes it.
+    RemoveTile(stack.popup()->tiles()[1]);
+    EXPECT_EQ(stack.imagePaths(), QList<QString>({paths[0], paths[2], paths[3], paths[4], paths[5]}));
+    EXPECT_EQ(removed.size(), 1);
+    ASSERT_TRUE(stack.popup());
+    RemoveTile(stack.popup()->tiles()[0]);
+    EXPECT_EQ(stack.imagePaths(), QList<QString>({paths[2], paths[3], paths[4], paths[5]}));
+    EXPECT_EQ(removed.size(), 2);
+    EXPECT_FALSE(stack.popup());
+    RunEventsFor(50ms);
+    // The sheet went with the popup.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<OverlayWidget*>(window) && window->isVisible());
+
+    // Hovering again builds a popup of what is left, which the pointer leaving closes.
+    Hover(&stack);
+    ASSERT_TRUE(stack.popup());
+    EXPECT_EQ(stack.popup()->tiles().size(), 4);
+    Leave(&stack);
+    ASSERT_TRUE(WaitUntil([&] { return !stack.popup(); }));
+}
+
+TEST_F(Stack, TheSameFileTwiceChangesTheFirstEntryAndEightOrMoreMakeTwoRows)
+{
+    const QList<QString> paths = Pictures(2);
+    stack.addImages({paths[0], paths[1], paths[0], paths[1], paths[0], paths[1], paths[0], paths[1]});
+    Hover(&stack);
+    ASSERT_TRUE(stack.popup());
+    EXPECT_EQ(stack.popup()->size(), QSize(740, 280));
+    // The third tile shows the first file again; removing it removes the first entry of that file.
+    RemoveTile(stack.popup()->tiles()[2]);
+    EXPECT_EQ(stack.imagePaths(),
+              QList<QString>({paths[1], paths[0], paths[1], paths[0], paths[1], paths[0], paths[1]}));
+}
+
+TEST_F(Stack, AnEmptyOrDisabledStackOpensNothing)
+{
+    Hover(&stack);
+    EXPECT_FALSE(stack.popup());
+    stack.addImages(Pictures(2));
+    stack.popupDisabled = true;
+    Hover(&stack);
+    EXPECT_FALSE(stack.popup());
+    for (QWidget* window : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<OverlayWidget*>(window) && window->isVisible());
+}
+
+TEST_F(Stack, APopupNearTheScreensRightEdgeStaysTenPixelsInside)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    owner.move(screen.right() - owner.width() + 1, screen.top() + 300);
+    stack.move(owner.width() - stack.width(), 0);
+    stack.addImages(Pictures(7));
+    RunEventsFor(50ms);
+    Hover(&stack);
+    ASSERT_TRUE(stack.popup());
+    EXPECT_EQ(stack.popup()->geometry().right(), screen.right() - 10 - 1);
+}
+
+} // namespace
+
+namespace {
+
+constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr char kSubmit[] = "/imageAgent/submitTask";
+constexpr char kHistory[] = "/imageAgent/getUserTaskList";
+
+QStringList Texts(const ImageResultItem* item)
+{
+    QStringList texts;
+    for (const ImageResultImage* tile : item->area()->tiles())
+        texts.append(tile->localPath().isEmpty() ? tile->statusText() : "picture");
+    return texts;
+}
+
+/// The first agent's window against the stand-in, signed in.
+class AgentWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.LogIn(service.SignIn());
+        window.setWindowState(Qt::WindowNoState);
+        window.resize(1440, 900);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    PictureGenerateWidget& Panel() const { return *window.form().panel_generate; }
+    PictureResultWidget& Results() const { return *window.form().panel_result; }
+    ImageResultItem* Row(int index = 0) const { return Results().items().value(index); }
+
+    /// Picks the photos, types the prompt, chooses size and count and presses the start button.
+    void Generate(const QStringList& photos, const QString& prompt, int sizeIndex = 8, int count = 1)
+    {
+        if (!photos.isEmpty()) {
+            session.prompts.files = {photos};
+            QTest::mouseClick(Panel().findChild<ReferenceImageUploadWidget*>(), Qt::LeftButton);
+        }
+        Panel().findChild<QTextEdit*>("promptEdit")->setPlainText(prompt);
+        Panel().findChild<DarkComboBox*>("sizeBox")->setCurrentIndex(sizeIndex);
+        Panel().findChildren<QPushButton*>("countButton").value(count - 1)->click();
+        QTest::qWait(510);
+        Panel().findChild<ProcessButtonWidget*>()->MainButton()->click();
+    }
+    static GenerationTaskManager::TaskStatus Registered(const QString& prompt)
+    {
+        std::vector<GenerationTaskManager::TaskInfo> tasks;
+        GenerationTaskManager::GetInstance()->GetAllTasks(tasks);
+        for (const auto& task : tasks) {
+            if (task.type == GenerationTaskManager::ProductImages && task.prompt == prompt)
+                return task.status;
+        }
+        return GenerationTaskManager::Unregistered;
+    }
+
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    PictureMainWindow window;
+};
+
+TEST_F(AgentWindow, TwoPhotosUploadInOrderThenOneTaskOfTheChosenSizeWhosePicturesFillTheRow)
+{
+    service.SetPollsPerJob(0);
+    const QStringList photos = {MakePicture("first.png", {64, 48}, 1), MakePicture("second.png", {48, 64}, 2)};
+    Generate(photos, "  一只白色的杯子 ", 9, 3);
+
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "first.png");
+    EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "second.png");
+    const LoggedRequest submit = service.Requests(kSubmit)[0];
+    const QJsonObject body = submit.Json();
+    EXPECT_EQ(body["prompt"].toString(), "一只白色的杯子");
+    EXPECT_EQ(body["width"].toInt(), 2520);
+    EXPECT_EQ(body["height"].toInt(), 1080);
+    EXPECT_EQ(body["count"].toInt(), 3);
+    EXPECT_EQ(body["inputImageIds"].toArray().size(), 2);
+    EXPECT_TRUE(submit.headers.value("x-u7-custom-id").startsWith("Gen_"));
+    // The panel is ready for the next request.
+    EXPECT_TRUE(Panel().images().isEmpty());
+    EXPECT_TRUE(Panel().findChild<QTextEdit*>("promptEdit")->toPlainText().isEmpty());
+    EXPECT_EQ(Panel().findChild<DarkComboBox*>("sizeBox")->currentText(), "1920x1080");
+
+    ImageResultItem* row = Row();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->prompt(), "一只白色的杯子");
+    ASSERT_TRUE(WaitUntil([&] { return Texts(row) == QStringList(3, "排队中"); }));
+    EXPECT_EQ(Registered("一只白色的杯子"), GenerationTaskManager::Queued);
+    ASSERT_TRUE(WaitUntil([&] { return Texts(row) == QStringList(3, "生成中 50%"); }));
+    service.EndJobs("Complete");
+    ASSERT_TRUE(WaitUntil([&] { return Texts(row) == QStringList(3, "picture"); }));
+    for (const ImageResultImage* tile : row->area()->tiles()) {
+        EXPECT_TRUE(QFileInfo(tile->localPath()).absolutePath().endsWith("/PictureAgent"));
+        EXPECT_TRUE(QFileInfo::exists(tile->localPath()));
+    }
+    EXPECT_EQ(Registered("一只白色的杯子"), GenerationTaskManager::Succeeded);
+}
+
+TEST_F(AgentWindow, AnErrorTaskFailsItsRowAndTheNextRequestGoesOn)
+{
+    service.SetPollsPerJob(0);
+    const QString photo = MakePicture("cup.png", {40, 30}, 1);
+    Generate({photo}, "坏的");
+    ASSERT_TRUE(WaitUntil([&] { return Row() && Texts(Row()) == QStringList{"排队中"}; }));
+    service.EndJobs("Error");
+    ASSERT_TRUE(WaitUntil([&] { return Row()->area()->tiles()[0]->isFailed(); }));
+    EXPECT_EQ(Registered("坏的"), GenerationTaskManager::Failed);
+
+    Generate({photo}, "好的");
+    ASSERT_TRUE(WaitUntil([&] { return Row() && Row()->prompt() == "好的" && Texts(Row()) == QStringList{"排队中"}; }));
+    service.EndJobs("Complete");
+    ASSERT_TRUE(WaitUntil([&] { return Texts(Row()) == QStringList{"picture"}; }));
+    EXPECT_TRUE(Row(1)->area()->tiles()[0]->isFailed());
+    EXPECT_EQ(Row(1)->prompt(), "坏的");
+}
+
+struct Road {
+    const char* name;
+    const char* path;
+    Fault fault;
+    const char* text;
+};
+
+const Road kRoads[] = {
+    {"ServiceCut", kSubmit, {.cut = true}, "提交任务失败"},
+    {"Http500", kSubmit, {.status = 500}, "提交任务失败"},
+    {"Refused", kSubmit, {.code = 50001, .msg = "余额不足"}, "提交任务失败"},
+    {"LoginExpired", kSubmit, {.code = 40301}, "请先登录"},
+    {"UnknownToken", kSubmit, {.code = 40302}, "请先登录"},
+    {"UploadRefused", kAnnounce, {.status = 500}, "文件上传失败"},
+    {"NoReply", kSubmit, {.hang = true}, "提交任务失败"},
+};
+
+class AgentWindowFailure : public AgentWindow, public testing::WithParamInterface<Road> {};
+
+TEST_P(AgentWindowFailure, EndsTheRowWithOneReportAndTheTaskPopupCountsItFinished)
+{
+    const Road& road = GetParam();
+    // A login dialog that the expired login may open is declined.
+    Features::Account().login = [](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    service.Script(road.path, road.fault);
+    const QString photo = MakePicture("cup.png", {40, 30}, 1);
+    Generate({photo}, QString("杯子 %1").arg(road.name), 8, 2);
+    ASSERT_TRUE(WaitUntil([&] { return Row() && Row()->area()->tiles()[1]->isFailed(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(Texts(Row()), QStringList(2, road.text));
+    EXPECT_FALSE(Row()->area()->tiles()[0]->isBlinking());
+    // What the user gave stays in the row, which can run it again.
+    EXPECT_EQ(Row()->prompt(), QString("杯子 %1").arg(road.name));
+    EXPECT_EQ(Registered(QString("杯子 %1").arg(road.name)), GenerationTaskManager::SubmitFailed);
+    RunEventsFor(200ms);
+    EXPECT_EQ(Results().items().size(), 1);
+    EXPECT_LE(service.Requests(kSubmit).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstAgent, AgentWindowFailure, ::testing::ValuesIn(kRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AgentWindow, TheHistoryOpensOnceFollowsThePanelAndRunsARecordAgainWithoutUploading)
+{
+    const QString photo = MakePicture("cup.png", {40, 30}, 1);
+    Generate({photo}, "旧的杯子");
+    ASSERT_TRUE(WaitUntil([&] { return Row() && Texts(Row()) == QStringList{"picture"}; }));
+    const int uploads = static_cast<int>(service.Requests(kAnnounce).size());
+
+    window.form().pushButton_record->click();
+    window.form().pushButton_record->click();
+    ASSERT_TRUE(window.recordPopup());
+    EXPECT_EQ(window.findChildren<RecordPopup*>().size(), 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<ImageResultImage*> tiles = window.recordPopup()->tiles();
+        return tiles.size() == 1 && !tiles[0]->localPath().isEmpty();
+    }));
+    EXPECT_EQ(service.Requests(kHistory).size(), 1);
+    const QRect panel(window.form().panel_record->mapTo(&window, QPoint()), window.form().panel_record->size());
+    EXPECT_EQ(window.recordPopup()->geometry().right(), panel.right());
+    window.resize(1200, 800);
+    RunEventsFor(100ms);
+    const QRect moved(window.form().panel_record->mapTo(&window, QPoint()), window.form().panel_record->size());
+    EXPECT_EQ(window.recordPopup()->geometry().right(), moved.right());
+
+    // "再次生成" in the preview of the record.
+    PicturePreviewWindow* preview = nullptr;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<PicturePreviewWindow*>(top); found && found->isVisible())
+                preview = found;
+        }
+        ASSERT_TRUE(preview);
+        preview->findChild<QPushButton*>("pushButton_gen")->click();
+        preview->close();
+    });
+    QTest::mouseClick(window.recordPopup()->tiles()[0]->findChild<ImageWidget*>(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }));
+    EXPECT_EQ(Results().items().size(), 2);
+    EXPECT_EQ(Row()->prompt(), "旧的杯子");
+    EXPECT_EQ(service.Requests(kSubmit)[1].Json()["inputImageIds"],
+              service.Requests(kSubmit)[0].Json()["inputImageIds"]);
+    EXPECT_EQ(service.Requests(kAnnounce).size(), uploads);
+
+    window.recordPopup()->close();
+    ASSERT_TRUE(WaitUntil([&] { return !window.recordPopup(); }));
+    window.form().pushButton_record->click();
+    EXPECT_TRUE(window.recordPopup());
+}
+
+TEST_F(AgentWindow, TheMaximiseButtonTogglesAndCloseHandsBackToTheHost)
+{
+    window.showMaximized();
+    RunEventsFor(100ms);
+    QSignalSpy back(&window, &PictureMainWindow::showInitialWindow);
+    window.form().pushButton_Maximize->click();
+    window.form().pushButton_Maximize->click();
+    EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+    Panel().findChild<QTextEdit*>("promptEdit")->setPlainText("x");
+    window.form().pushButton_Close->click();
+    EXPECT_EQ(back.size(), 1);
+    EXPECT_TRUE(Panel().findChild<QTextEdit*>("promptEdit")->toPlainText().isEmpty());
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+class Panels : public testing::Test {
+protected:
+    Sandbox sandbox;
+    AppSession session;
+};
+
+TEST_F(Panels, TheUploadPanelFoldsIntoAFanAtFiveRefusesMoreThanFourteenAndAsksForOnePicture)
+{
+    MainAgentWidget panel;
+    panel.resize(900, 152);
+    panel.show();
+    // The tile reports a click on the next turn and ignores one within 300 ms of the last.
+    const auto pick = [&panel] {
+        QTest::qWait(310);
+        QTest::mouseClick(panel.findChild<UploadImageWidget*>(), Qt::LeftButton);
+        QTest::qWait(20);
+    };
+    const QList<QString> first = Pictures(3);
+    const QList<QString> second = Pictures(2, 3);
+    session.prompts.files = {first, second};
+    pick();
+    EXPECT_EQ(panel.tiles().size(), 3);
+    pick();
+    // The new pictures come first in the fan.
+    EXPECT_TRUE(panel.tiles().isEmpty());
+    EXPECT_EQ(panel.images(), second + first);
+    EXPECT_EQ(panel.findChild<QLabel*>("m_uploadCountLabel")->text(), "[已上传5张图片]");
+
+    session.prompts.files = {Pictures(10, 5)};
+    pick();
+    EXPECT_EQ(session.prompts.texts, QStringList{"上传图片总数量不能超过14张。已有图片5张，新上传图片10张"});
+    EXPECT_EQ(panel.images().size(), 5);
+
+    // Down to four through the fan's popup: tiles again, in the fan's order.
+    Hover(panel.stack());
+    ASSERT_TRUE(panel.stack()->popup());
+    RemoveTile(panel.stack()->popup()->tiles()[0]);
+    EXPECT_EQ(panel.tiles().size(), 4);
+    EXPECT_FALSE(panel.stack()->isVisible());
+    EXPECT_EQ(panel.images(), QList<QString>({second[1], first[0], first[1], first[2]}));
+
+    QSignalSpy request(&panel, &MainAgentWidget::openPictureGenerateWindow);
+    panel.findChild<QTextEdit*>()->setPlainText("   ");
+    panel.findChild<QPushButton*>("m_generateButton")->click();
+    EXPECT_EQ(session.prompts.texts.last(), "请填写提示词");
+    panel.findChild<QTextEdit*>()->setPlainText(" 杯子 ");
+    panel.findChild<QPushButton*>("m_generateButton")->click();
+    ASSERT_EQ(request.size(), 1);
+    EXPECT_EQ(request[0][1].toString(), "杯子");
+    EXPECT_EQ(request[0][2].toInt(), 1024);
+    EXPECT_EQ(request[0][3].toInt(), 768);
+    EXPECT_EQ(request[0][4].toInt(), 1);
+    EXPECT_TRUE(panel.images().isEmpty());
+}
+
+TEST_F(Panels, TheGeneratePanelGoesFromOnePictureToAFanAndKeepsFourteen)
+{
+    PictureGenerateWidget panel;
+    panel.resize(285, 900);
+    panel.show();
+    const QList<QString> pictures = Pictures(17);
+    panel.onReferenceImageUploaded({pictures[0]});
+    EXPECT_TRUE(panel.singleImage()->isVisible());
+    EXPECT_EQ(panel.images(), QList<QString>{pictures[0]});
+    panel.onReferenceImageUploaded({pictures[1]});
+    EXPECT_FALSE(panel.singleImage()->isVisible());
+    EXPECT_EQ(panel.images(), QList<QString>({pictures[0], pictures[1]}));
+    panel.onReferenceImageUploaded(pictures.mid(2, 8));
+    panel.onReferenceImageUploaded(pictures.mid(10, 6));
+    EXPECT_EQ(session.prompts.texts, QStringList{"最大图片数量为14张，多余图片将忽略"});
+    EXPECT_EQ(panel.images(), pictures.mid(0, 14));
+
+    // Down to one through the popup: the single picture again; its own delete leaves none.
+    panel.stack()->clearImages();
+    panel.stack()->addImages(pictures.mid(0, 2));
+    Hover(panel.stack());
+    ASSERT_TRUE(panel.stack()->popup());
+    RemoveTile(panel.stack()->popup()->tiles()[0]);
+    EXPECT_TRUE(panel.singleImage()->isVisible());
+    EXPECT_EQ(panel.images(), QList<QString>{pictures[1]});
+    RemoveTile(panel.singleImage());
+    EXPECT_TRUE(panel.images().isEmpty());
+}
+
+TEST_F(Panels, TheDropBoxTakesLocalPicturesOfTheKnownKindsOnly)
+{
+    ReferenceImageUploadWidget box;
+    box.resize(240, 144);
+    box.show();
+    QSignalSpy uploaded(&box, &ReferenceImageUploadWidget::imageUploaded);
+    const QString upper = MakePicture("LOUD.PNG", {30, 20}, 1);
+    const QString webp = ScratchPath("picture.webp");
+    QFile(webp).open(QIODevice::WriteOnly);
+    const auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the widget: the application routes a drop only while a drag of its own runs.
+        static_cast<QObject*>(&box)->event(&event);
+    };
+    drop({QUrl::fromLocalFile(webp), QUrl::fromLocalFile(QFileInfo(upper).absolutePath())});
+    EXPECT_TRUE(uploaded.isEmpty());
+    drop({QUrl::fromLocalFile(webp), QUrl::fromLocalFile(upper), QUrl("https://example.invalid/a.png")});
+    ASSERT_EQ(uploaded.size(), 1);
+    EXPECT_EQ(uploaded[0][0].value<QList<QString>>(), QList<QString>{upper});
+}
+
+} // namespace
