@@ -193,6 +193,11 @@ GOALS = [
          Product(Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "peak_MB"),
                  Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "ratio"), " MB"),
          Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "peak_MB", " MB")),
+    # The product-image history: the GUI thread's own time while a page of 70 pictures comes in and is shown
+    Goal("History page of 70 pictures, downloaded: GUI thread busy", "< 100 ms", 100,
+         Time("AppHistory:HistoryPageDownloaded/iterations:1/manual_time"), strict=True),
+    Goal("History page of 70 pictures, from the cache: GUI thread busy", "< 100 ms", 100,
+         Time("AppHistory:HistoryPageFromTheCache/iterations:1/manual_time"), strict=True),
     # Cloud transfers
     Goal("Upload of 1 GB: peak memory", "< 100 MB", 100, Counter("Transfer:Upload/iterations:1/real_time", "peak_MB", " MB"),
          strict=True),

@@ -3,6 +3,7 @@
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
+#include "ai/image/widgets/ThumbnailLoader.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
 #include "shell/controls/ClickableLabel.h"
@@ -12,6 +13,7 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTime>
@@ -28,6 +30,7 @@ constexpr QSize kTileMax{300, 225};
 constexpr QSize kTileMin{200, 150};
 constexpr QSize kInputSize{100, 60};
 constexpr int kMaxPromptWidth = 600;
+constexpr int kTileRadius = 6;
 
 const QPixmap& Icon(const char* path)
 {
@@ -39,16 +42,36 @@ const QPixmap& Icon(const char* path)
     return entry->second;
 }
 
-/// Decoded at no more than the size the tile can take, so a page of results does not hold full pictures.
-QImage ReadFitting(const QString& path, QSize bound)
+/// The dark plate under a picture that is being made.
+class GeneratingPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::kField);
+        painter.drawRoundedRect(rect(), kTileRadius, kTileRadius);
+    }
+};
+
+QPalette StatusPalette(bool failed)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setDecideFormatFromContent(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > bound.width() || full.height() > bound.height()))
-        reader.setScaledSize(full.scaled(bound, Qt::KeepAspectRatio));
-    return reader.read();
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, failed ? QColor(255, 0, 0, 153) : QColor(255, 255, 255, 153));
+    return palette;
+}
+
+QFont StatusFont(bool failed)
+{
+    QFont font;
+    font.setPixelSize(12);
+    if (failed)
+        font.setWeight(QFont::ExtraBold);
+    return font;
 }
 
 QString Now()
@@ -62,13 +85,12 @@ ImageResultImage::ImageResultImage(QWidget* parent)
     : QWidget(parent),
       m_picture(new ImageWidget(this)),
       m_download(new ClickableLabel(m_picture)),
-      m_generating(new QWidget(this)),
+      m_generating(new GeneratingPanel(this)),
       m_blink(new QLabel(m_generating)),
       m_status(new QLabel(m_generating)),
       m_blinkTimer(new QTimer(this))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    Theme::SetStyle(this, "border-radius: 6px;");
     m_picture->setObjectName("resultPicture");
     m_picture->SetBorderRadius(6);
     m_picture->hide();
@@ -79,11 +101,9 @@ ImageResultImage::ImageResultImage(QWidget* parent)
     m_download->setScaledContents(true);
     m_download->installEventFilter(this);
     m_generating->setObjectName("generatingPanel");
-    m_generating->setAttribute(Qt::WA_StyledBackground);
-    Theme::SetStyle(m_generating, R"(
-        #generatingPanel { background: @field; border-radius: 6px; }
-        #statusLabel { background: transparent; color: rgba(255, 255, 255, 0.6); font-size: 12px; }
-        #statusLabel[failed="true"] { color: rgba(255, 0, 0, 0.6); font-size: 12px; font-weight: 800; })");
+    // Painted and coloured by hand: a style sheet per tile would cost a page of seventy of them a freeze.
+    m_status->setPalette(StatusPalette(false));
+    m_status->setFont(StatusFont(false));
     m_blink->setAlignment(Qt::AlignCenter);
     m_blink->setPixmap(Icon(":/icon/resources/icon/pictureAgent/Generating0.png"));
     m_status->setObjectName("statusLabel");
@@ -107,6 +127,9 @@ bool ImageResultImage::eventFilter(QObject* watched, QEvent* event)
 
 void ImageResultImage::Blink()
 {
+    // A tile out of sight, scrolled away or on a hidden page, changes nothing: a page holds many.
+    if (visibleRegion().isEmpty())
+        return;
     m_blink->setPixmap(Icon(m_blinkCount >= kBlinkSecondPicture
                                 ? ":/icon/resources/icon/pictureAgent/Generating6.png"
                                 : ":/icon/resources/icon/pictureAgent/Generating0.png"));
@@ -128,7 +151,12 @@ void ImageResultImage::SetImageFile(const QString& localPath, const QString& url
     m_localPath = localPath;
     m_url = url;
     m_blinkTimer->stop();
-    m_picture->SetImage(ReadFitting(localPath, maximumSize().boundedTo(kOneTileMax)));
+    // Read on the loader's threads: a page of pictures would otherwise hold the window.
+    ThumbnailLoader::Instance().Load(this, localPath, maximumSize().boundedTo(kOneTileMax),
+                                     [this, localPath](const QImage& picture) {
+                                         if (m_localPath == localPath)
+                                             m_picture->SetImage(picture);
+                                     });
     m_picture->show();
     m_picture->raise();
     LayOutChildren();
@@ -140,9 +168,8 @@ void ImageResultImage::setFailed(bool failed, const QString& text)
         m_failed = true;
         m_blinkTimer->stop();
         m_blink->hide();
-        m_status->setProperty("failed", true);
-        m_status->style()->unpolish(m_status);
-        m_status->style()->polish(m_status);
+        m_status->setPalette(StatusPalette(true));
+        m_status->setFont(StatusFont(true));
     }
     m_status->setText(text.isEmpty() ? tr("生成识别，未知原因") : text);
 }
@@ -403,7 +430,7 @@ void ImageResultItem::setInputImages(const QList<QString>& localPaths)
 {
     if (localPaths.size() == 1) {
         m_stack->hide();
-        m_input->SetImage(ReadFitting(localPaths.first(), kInputSize * 2));
+        m_input->SetImage(ThumbnailLoader::Read(localPaths.first(), kInputSize * 2));
         m_input->show();
         m_input->raise();
     } else {

@@ -3,15 +3,15 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
+#include "ai/image/widgets/ThumbnailLoader.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "foundation/BackgroundDownloadTask.h"
-#include "foundation/BackgroundTaskManager.h"
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/U7ScrollArea.h"
+#include "transport/DownloadTaskManager.h"
 #include "transport/ReplyEnvelope.h"
 
 #include <QDateTime>
@@ -61,6 +61,23 @@ RecordPopup2::RecordPopup2(const QString& recordType, bool byTask, QWidget* pare
         AddNote(tr("获取生成记录失败！"));
     });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordPopup2::loadMoreContent);
+    DownloadTaskManager* queue = DownloadTaskManager::getInstance();
+    const auto ended = [this](const QString& id, int code, const QString& message) {
+        const auto found = m_downloads.find(id);
+        if (found == m_downloads.end())
+            return;
+        const QString key = found->second;
+        m_downloads.erase(found);
+        onDownloadFinished(code, message, key);
+    };
+    connect(queue, &DownloadTaskManager::taskFinished, this,
+            [ended](const QString& id, const QString& /*url*/, const QString& savePath, const QVariant& /*data*/) {
+                ended(id, 0, savePath);
+            });
+    connect(queue, &DownloadTaskManager::taskFailed, this,
+            [ended](const QString& id, const QString& error, const QVariant& /*data*/) { ended(id, -1, error); });
+    connect(queue, &DownloadTaskManager::taskCancelled, this,
+            [ended](const QString& id, const QVariant& /*data*/) { ended(id, -1, tr("下载已取消")); });
     loadOnePage();
 }
 
@@ -241,11 +258,7 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
                 results.push_back({url, path, tile, cached});
                 if (cached)
                     continue;
-                auto* download = new BackgroundDownloadTask(group.groupCode);
-                download->setDownloadFile(url, path);
-                connect(download, &BackgroundTask::taskFinished, this, &RecordPopup2::onDownloadFinished,
-                        Qt::QueuedConnection);
-                BackgroundTaskManager::GetInstance()->RegisterTask(download);
+                StartDownload(url, path, group.groupCode);
             }
         }
         m_inputs.try_emplace(group.groupCode, input);
@@ -254,6 +267,16 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
         m_noMore = true;
         AddNote(m_tileCount > 0 ? tr("没有更多生成记录") : tr("还没有生成记录"));
     }
+}
+
+void RecordPopup2::StartDownload(const QString& url, const QString& path, const QString& key)
+{
+    const QString id = DownloadTaskManager::getInstance()->addTask(url, path);
+    if (id.isEmpty()) {
+        onDownloadFinished(-1, tr("无法开始下载任务。"), key);
+        return;
+    }
+    m_downloads[id] = key;
 }
 
 void RecordPopup2::onDownloadFinished(int code, const QString& message, const QVariant& result)
@@ -266,7 +289,7 @@ void RecordPopup2::onDownloadFinished(int code, const QString& message, const QV
             entry.tile->setFailed(true, message);
         else if (entry.localPath == message) {
             entry.tile->SetImageFile(message, entry.url);
-            CloudMediaManager::GetInstance().AddMediaFile(entry.url, message);
+            ThumbnailLoader::Instance().Record(entry.url, message);
         }
     }
 }

@@ -69,6 +69,9 @@ private:
     void onPageAnswered(const QString& requestId, int code, const QString& message,
                         const std::vector<PictureAgentGroupList>& groups);
     void onDownloadFinished(int code, const QString& message, const QVariant& result);
+    /// Through the download queue itself: a thread for each of a page's pictures would cost the window more than
+    /// the page.
+    void StartDownload(const QString& url, const QString& path, const QString& key);
     void RemoveLoading();
     void PreviewImage(int index, const QString& groupCode);
     void AddNote(const QString& text);
@@ -89,6 +92,8 @@ private:
     int m_tileCount = 0;
     std::map<QString, std::vector<ResultInfo>> m_results;
     std::map<QString, InputInfo> m_inputs;
+    /// The record of each download of the queue that is still out, by the queue's id.
+    std::map<QString, QString> m_downloads;
     std::unique_ptr<OverlayWidgetController> m_overlay;
     static inline int s_requests = 0;
 };

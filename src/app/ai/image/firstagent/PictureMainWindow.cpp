@@ -52,7 +52,10 @@ void Ui_PictureMain::setupUi(QWidget* form)
     logo->setObjectName("logo");
     logo->setMinimumSize(66, 24);
     logo->setMaximumSize(194, 28);
-    logo->setPixmap(QPixmap(":/icon/resources/icon/homePage/VeldraCormy.png"));
+    // Drawn at twice its size, for dense screens.
+    QPixmap picture(":/icon/resources/icon/homePage/VeldraCormy.png");
+    picture.setDevicePixelRatio(2);
+    logo->setPixmap(picture);
     info->addWidget(logo);
     info->addStretch();
     label_title = new QLabel(titlebar);

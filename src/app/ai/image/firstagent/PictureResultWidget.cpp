@@ -1,6 +1,7 @@
 #include "ai/image/firstagent/PictureResultWidget.h"
 
 #include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/widgets/ThumbnailLoader.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
@@ -310,7 +311,7 @@ void PictureResultWidget::onDownloadFinished(int code, const QString& message, c
         if (index < 0)
             continue;
         record.item->addResultImage(message, record.resultUrls[index]);
-        CloudMediaManager::GetInstance().AddMediaFile(record.resultUrls[index], message);
+        ThumbnailLoader::Instance().Record(record.resultUrls[index], message);
     }
 }
 
