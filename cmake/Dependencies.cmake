@@ -17,8 +17,10 @@ pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_library(SONIC_LIBRARY sonic REQUIRED)
-# The HLSL compiler of the Direct3D 11 layer: glslang reads HLSL into SPIR-V, SPIRV-Cross writes that as GLSL.
+# The HLSL compiler of the Direct3D 11 layer: glslang reads HLSL into SPIR-V, SPIRV-Tools legalises it (inlining the
+# textures handed to functions), SPIRV-Cross writes that as GLSL.
 find_package(glslang 12 REQUIRED CONFIG)
+find_package(SPIRV-Tools-opt REQUIRED CONFIG)
 find_package(spirv_cross_core REQUIRED CONFIG)
 find_package(spirv_cross_glsl REQUIRED CONFIG)
 

@@ -7,6 +7,7 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv-tools/optimizer.hpp>
 #include <spirv_cross/spirv_glsl.hpp>
 
 #include <QCryptographicHash>
@@ -279,6 +280,13 @@ CompileResult Compile(const std::string& source, const std::string& name, const 
     }
     std::vector<std::uint32_t> spirv;
     glslang::GlslangToSpv(*program.getIntermediate(language), spirv);
+    // HLSL passes textures to functions, which SPIR-V for OpenGL cannot: inlining them lets each sample name the
+    // texture it reads, where it would otherwise take the one of register 0.
+    spvtools::Optimizer legaliser(SPV_ENV_VULKAN_1_0);
+    legaliser.RegisterLegalizationPasses();
+    std::vector<std::uint32_t> legal;
+    if (legaliser.Run(spirv.data(), spirv.size(), &legal))
+        spirv.swap(legal);
 
     ShaderBytecode code;
     code.stage = stage;

@@ -423,3 +423,36 @@ float4 main(float4 pos : SV_POSITION) : SV_TARGET
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Drawing, ATextureHandedToAFunctionIsTheOneThatFunctionSamples)
+{
+    // Each helper reads the texture it is given, wherever that texture's register is.
+    const auto first = gpu.Texture(1, 1, {255, 0, 0, 255});
+    const auto second = gpu.Texture(1, 1, {0, 255, 0, 255});
+    ID3D11ShaderResourceView* const views[] = {gpu.ShaderView(first.Get()).Detach(),
+                                               gpu.ShaderView(second.Get()).Detach()};
+    gpu.PrepareQuad(R"(
+Texture2D texture1 : register(t0);
+Texture2D texture2 : register(t1);
+SamplerState samp0 : register(s0);
+struct PSInput { float4 pos : SV_POSITION; float2 uv : TEXCOORD0; };
+float4 Pick(Texture2D tex, float2 uv) { return tex.Sample(samp0, uv); }
+float4 main(PSInput input) : SV_TARGET
+{
+    return input.uv.x < 0.5 ? Pick(texture2, input.uv) : Pick(texture1, input.uv) * float4(1, 1, 1, 0.5);
+}
+)",
+                    targetView.Get(), kWidth, kHeight);
+    gpu.context->PSSetShaderResources(0, 2, views);
+    const auto linear = gpu.Sampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR);
+    gpu.context->PSSetSamplers(0, 1, linear.GetAddressOf());
+    gpu.DrawQuad();
+    EXPECT_EQ(gpu.At(target.Get(), 0, 0), kGreen);
+    EXPECT_EQ(gpu.At(target.Get(), 3, 0), (Pixel{255, 0, 0, 128}));
+    for (ID3D11ShaderResourceView* view : views)
+        view->Release();
+}
+
+} // namespace
