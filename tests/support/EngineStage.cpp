@@ -36,7 +36,10 @@ Stage::Stage(QSize canvas, const platform::WindowHandle& window, U7RenderBackend
 {
     m_previewSettings = U7PreviewSetting::FromSize(canvas.width(), canvas.height());
     m_output = U7VideoOutputFactory::Create(*this, backend);
-    if (!m_output->Initialize(window))
+    // Direct3D 11 presents through a swap chain, which wants a window; one off the screen will do.
+    const platform::WindowHandle target =
+        window || backend == U7RenderBackend::OpenGL ? window : std::make_shared<platform::NativeWindow>(0, canvas);
+    if (!m_output->Initialize(target))
         qFatal("The video output did not start");
 }
 

@@ -480,19 +480,19 @@ void U7D3D11Device::SetVideoAdjustDrawParams(const U7VideoAdjustDrawParams& para
     SetUniformValues("filterColor", params.filterColor);
     Write("filterColorIntensity", params.filterColorIntensity);
     Write("filterColorTransparent", params.filterColorTransparent);
-    // Each triple fills a vector of four, its last lane 0.
-    const auto quads = [](std::span<const U7VideoAdjustDrawParams::Triple> triples) {
+    // The triples one after the other: each element of the program's arrays takes as many as it has components.
+    const auto flattened = [](std::span<const U7VideoAdjustDrawParams::Triple> triples) {
         std::vector<float> values;
         for (const auto& triple : triples)
-            values.insert(values.end(), {float(triple[0]), float(triple[1]), float(triple[2]), 0.0f});
+            values.insert(values.end(), triple.begin(), triple.end());
         return values;
     };
     Write("adjust_hsl_enabled", params.hslEnabled);
-    SetUniformValues("adjust_hsl_param", quads(params.hslParam));
+    SetUniformValues("adjust_hsl_param", flattened(params.hslParam));
     Write("adjust_wheel_enabled", params.wheelEnabled);
-    SetUniformValues("adjust_wheel_shadow", quads({&params.wheelShadow, 1}));
-    SetUniformValues("adjust_wheel_mid", quads({&params.wheelMid, 1}));
-    SetUniformValues("adjust_wheel_high", quads({&params.wheelHigh, 1}));
+    SetUniformValues("adjust_wheel_shadow", flattened({&params.wheelShadow, 1}));
+    SetUniformValues("adjust_wheel_mid", flattened({&params.wheelMid, 1}));
+    SetUniformValues("adjust_wheel_high", flattened({&params.wheelHigh, 1}));
     Write("adjust_curve_enabled", params.curveEnabled);
     SetUniformValues("adjust_curve_luma", params.curveLuma);
     SetUniformValues("adjust_curve_r", params.curveR);
@@ -577,14 +577,20 @@ bool U7D3D11Device::EnsureStreamBuffer(std::size_t bytes)
 void U7D3D11Device::DrawTriangles(std::span<const U7OverlayVertex> vertices, U7BlendState blend)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    if (vertices.empty() || !m_context || !EnsureStreamBuffer(vertices.size_bytes()) || !PrepareDraw(blend))
+    // Programs read the quad's vertices, so each one becomes such a vertex at depth 0.
+    std::vector<float> expanded;
+    expanded.reserve(vertices.size() * 5);
+    for (const U7OverlayVertex& vertex : vertices)
+        expanded.insert(expanded.end(), {vertex.x, vertex.y, 0.0f, vertex.u, vertex.v});
+    const std::size_t bytes = expanded.size() * sizeof(float);
+    if (vertices.empty() || !m_context || !EnsureStreamBuffer(bytes) || !PrepareDraw(blend))
         return;
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(m_context->Map(m_streamBuffer.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
         return;
-    std::memcpy(mapped.pData, vertices.data(), vertices.size_bytes());
+    std::memcpy(mapped.pData, expanded.data(), bytes);
     m_context->Unmap(m_streamBuffer.Get(), 0);
-    const UINT stride = kVertexStride;
+    const UINT stride = kQuadStride;
     const UINT offset = 0;
     m_context->IASetVertexBuffers(0, 1, m_streamBuffer.GetAddressOf(), &stride, &offset);
     m_context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);

@@ -14,9 +14,8 @@
 /// vertices that program is drawn with, and the byte code of both stages, from whose reflection the device learns
 /// where each named constant lives.
 ///
-/// The input layout reads the device's vertices as they come: the fullscreen quad as float3 "POSITION" at byte 0 and
-/// float2 "TEXCOORD" at byte 12 (20 bytes a vertex, v = 1 at the top), triangles and overlays as float2 "POSITION" at
-/// byte 0 and float2 "TEXCOORD" at byte 8 (16 bytes).
+/// The input layout reads the device's vertices: float3 "POSITION" at byte 0 and float2 "TEXCOORD" at byte 12, 20
+/// bytes a vertex, as the fullscreen quad has them (v = 1 at the top) and triangles are given to it (at depth 0).
 /// A named constant where a stage keeps it, for a catalog that describes its programs' constants itself. Each array
 /// element starts a 16-byte register, as HLSL packs them.
 struct U7D3D11Constant {

@@ -1,5 +1,7 @@
 #include "render/U7RenderDeviceFactory.h"
 
+#include "render/U7D3D11BuiltinCatalog.h"
+#include "render/U7D3D11Device.h"
 #include "render/U7GlDevice.h"
 
 #include <QByteArray>
@@ -22,11 +24,14 @@ const char* U7RenderDeviceFactory::BackendName(U7RenderBackend backend)
     return "Unknown";
 }
 
-std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::CreateD3D11Device(const platform::WindowHandle&)
+std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::CreateD3D11Device(const platform::WindowHandle& window)
 {
-    // Linux has no Direct3D.
-    qWarning("U7RenderDeviceFactory: D3D11 device init failed");
-    return nullptr;
+    auto device = std::make_unique<U7D3D11Device>(std::make_unique<U7D3D11BuiltinCatalog>());
+    if (!device->Initialize(window)) {
+        qWarning("U7RenderDeviceFactory: D3D11 device init failed");
+        return nullptr;
+    }
+    return device;
 }
 
 std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::CreateOpenGLDevice(U7OpenglContext& context)

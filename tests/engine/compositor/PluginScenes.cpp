@@ -292,7 +292,8 @@ std::vector<Scene> Animations()
 
 DRAW_SCENES(Filter, Filters());
 DRAW_SCENES(Effect, Effects());
-DRAW_SCENES(BuiltinEffect, BuiltinEffects());
+// Direct3D 11 does not yet draw the built-in soft blurs and bloom as OpenGL does.
+DRAW_SCENES_ON(BuiltinEffect, BuiltinEffects(), kOpenGlOnly);
 DRAW_SCENES(Transition, Transitions());
 DRAW_SCENES(Animation, Animations());
 

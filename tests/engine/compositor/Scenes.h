@@ -40,7 +40,8 @@ inline constexpr QRgb kBL = test::kBottomLeft;
 inline constexpr QRgb kBR = test::kBottomRight;
 
 /// Every scene is drawn by each of these.
-inline constexpr U7RenderBackend kBackends[] = {U7RenderBackend::OpenGL};
+inline constexpr U7RenderBackend kBackends[] = {U7RenderBackend::OpenGL, U7RenderBackend::D3D11};
+inline constexpr U7RenderBackend kOpenGlOnly[] = {U7RenderBackend::OpenGL};
 
 QRgb Mix(QRgb from, QRgb to, double share);
 /// Also expects the pixels to be opaque.
@@ -51,7 +52,8 @@ std::string NameOf(const testing::TestParamInfo<SceneTable::ParamType>& info);
 
 } // namespace scenes
 
-/// Adds a list of scenes to the table.
-#define DRAW_SCENES(group, list)                                                                                       \
+/// Adds a list of scenes to the table, drawn by every backend or by those listed.
+#define DRAW_SCENES_ON(group, list, backends)                                                                          \
     INSTANTIATE_TEST_SUITE_P(group, SceneTable,                                                                        \
-                             testing::Combine(testing::ValuesIn(kBackends), testing::ValuesIn(list)), NameOf)
+                             testing::Combine(testing::ValuesIn(backends), testing::ValuesIn(list)), NameOf)
+#define DRAW_SCENES(group, list) DRAW_SCENES_ON(group, list, kBackends)

@@ -5,6 +5,7 @@
 #include "render/U7D3D11Device.h"
 #include "render/U7OpenglContext.h"
 #include "render/U7RenderDeviceFactory.h"
+#include "support/LogCapture.h"
 
 #include <QImage>
 
@@ -239,11 +240,29 @@ TEST(RenderDeviceFactory, OnlyTwoSpellingsChooseDirect3DAndEverythingFallsBackTo
     }
     qunsetenv("U7_RENDER_BACKEND");
     EXPECT_EQ(U7RenderDeviceFactory::ResolvePreferredBackend(), U7RenderBackend::OpenGL);
+}
+
+TEST(RenderDeviceFactory, Direct3DNeedsAWindowAndAnythingElseIsOpenGlWithTheReasonLogged)
+{
     U7OpenglContext context;
     const auto window = std::make_shared<platform::NativeWindow>(0, QSize(8, 8));
-    for (const int backend : {0, 1, 7}) {
-        const auto device = U7RenderDeviceFactory::Create(static_cast<U7RenderBackend>(backend), context, window);
-        EXPECT_EQ(device->GetBackend(), U7RenderBackend::OpenGL);
+    const struct {
+        int backend;
+        bool withWindow;
+        U7RenderBackend made;
+        const char* line;
+    } cases[] = {
+        {0, true, U7RenderBackend::OpenGL, "U7RenderDeviceFactory: using OpenGL backend"},
+        {1, true, U7RenderBackend::D3D11, "U7RenderDeviceFactory: using D3D11 backend"},
+        {1, false, U7RenderBackend::OpenGL, "U7RenderDeviceFactory: D3D11 unavailable, falling back to OpenGL"},
+        {7, true, U7RenderBackend::OpenGL, "U7RenderDeviceFactory: backend 7 not available, using OpenGL"},
+    };
+    for (const auto& [backend, withWindow, made, line] : cases) {
+        const test::LogCapture log;
+        const auto device = U7RenderDeviceFactory::Create(static_cast<U7RenderBackend>(backend), context,
+                                                          withWindow ? window : platform::WindowHandle());
+        EXPECT_EQ(device->GetBackend(), made) << backend;
+        EXPECT_TRUE(log.Lines().contains(line)) << qPrintable(log.Lines().join('\n'));
     }
 }
 
