@@ -180,6 +180,45 @@ TEST_F(Export, WhereDirect3DCannotStartTheFilmIsDrawnOnOpenGlAndAnOpenGlStartTri
     }
 }
 
+TEST_F(Export, ThroughDirect3DTheFilmHasTheFramesOfOpenGl)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 6}));
+    U7TrackClip* inset = draft.Add(test::MakePicture("logo.png", {160, 90}, 42));
+    ImageParam placement = inset->GetImageParam(U7Time());
+    placement.scaleX = placement.scaleY = 0.5f;
+    inset->SetImageParam(placement, U7Time());
+
+    std::vector<std::vector<QImage>> films;
+    for (const char* backend : {"opengl", "d3d11"}) {
+        qputenv("U7_RENDER_BACKEND", backend);
+        const test::LogCapture log;
+        draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+        qunsetenv("U7_RENDER_BACKEND");
+        ASSERT_EQ(Run().back(), 100) << backend;
+        EXPECT_GT(composed, 0) << backend;
+        EXPECT_EQ(StreamOf(film, 0)["codec_name"], "h264");
+        EXPECT_EQ(StreamOf(film, 0)["width"], 854);
+        films.push_back(test::DecodeFrames(film));
+        if (std::string_view(backend) == "d3d11")
+            EXPECT_TRUE(log.Lines().contains("U7D3D11VideoOutput: D3D11 compose backend active"));
+    }
+    ASSERT_FALSE(films[0].empty());
+    ASSERT_EQ(films[1].size(), films[0].size());
+    for (std::size_t frame = 0; frame < films[0].size(); frame += 5) {
+        EXPECT_EQ(test::NumberOf(films[1][frame]), test::NumberOf(films[0][frame]));
+        int worst = 0;
+        for (int y = 0; y < films[0][frame].height(); y += 7) {
+            for (int x = 0; x < films[0][frame].width(); x += 7) {
+                const QRgb a = films[0][frame].pixel(x, y);
+                const QRgb b = films[1][frame].pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 5) << "frame " << frame;
+    }
+}
+
 TEST_F(Export, TheCoverIsAttached)
 {
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 3}));
