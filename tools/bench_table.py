@@ -159,6 +159,13 @@ GOALS = [
          Time("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time"),
          Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "pass_ms", " ms"),
          ratio=Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "passes")),
+    # Backends: Direct3D 11 over its layer against OpenGL, in turns; see benchmarks/Backends.cpp.
+    *[Goal(f"Direct3D 11 against OpenGL: {work}", "<= 1.15x", 1.15,
+           Counter(f"Backends:{name}/iterations:1/manual_time", "d3d11_ms", " ms"),
+           Counter(f"Backends:{name}/iterations:1/manual_time", "opengl_ms", " ms"))
+      for work, name in [("start to the first 1080p frame", "StartToFirstFrame"),
+                         ("a 1080p preview frame with a title", "PreviewFrameWithATitle"),
+                         ("export of two layers and a title", "ExportTwoLayersAndATitle")]],
     # Local models
     Goal("Beauty retouch of a 1080p preview frame against a plain frame", "<= 3x", 3,
          Time("Beauty:RetouchedFrame/iterations:60/manual_time"),
