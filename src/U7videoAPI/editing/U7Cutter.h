@@ -154,8 +154,8 @@ public:
     /// Each is one undo step. A refused edit changes nothing; `timelinePrompt` may say why.
     /// @{
     /// At the play head: a video onto the first video track, a transition onto the cut that the play head
-    /// stands on or else after the clip there, and anything else onto a new track.
-    void AddClip(const U7Material* material);
+    /// stands on or else after the clip there, and anything else onto a new track. False when nothing was added.
+    bool AddClip(const U7Material* material);
     /// Onto the track of that index, or onto a new one inserted there (-1 appends).
     void AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs);
     /// Moves the clip onto a new track inserted at that index.
@@ -274,7 +274,7 @@ private:
     bool CanWaitForFrame() const { return _playThread && m_editDepth == 0; }
     /// Tells everyone of a new canvas size or ratio.
     void AnnounceCanvas();
-    void AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time);
+    bool AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time);
 
     bool IsSelected(const U7TrackClip* clip) const;
     bool IsLiveClip(const U7TrackClip* clip) const { return HoldsClip(clip); }

@@ -121,21 +121,20 @@ int U7Cutter::HasClipSpace(int trackIndex) const
     return track ? track->HasClipSpace(GetCurTime().toNormalTime()) : -1;
 }
 
-void U7Cutter::AddClip(const U7Material* material)
+bool U7Cutter::AddClip(const U7Material* material)
 {
     if (!material)
-        return;
+        return false;
     StopPlay();
     const auto isVideo = [](const auto& track) { return track->GetType() == U7Track::TrackType::Video; };
     const auto found = std::find_if(m_tracks.begin(), m_tracks.end(), isVideo);
     const int videoTrack = found == m_tracks.end() ? -1 : (*found)->GetIndex();
 
     if (material->GetType() == ResourceType::Transition)
-        AddTransition(material, ClipBeforeJoint(GetClip(videoTrack, GetCurTime()), GetCurTime()));
-    else if (material->GetType() == ResourceType::Video && videoTrack >= 0)
-        AddClipAt(*material, videoTrack, false, GetCurTime());
-    else
-        AddClipAt(*material, -1, true, GetCurTime());
+        return AddTransition(material, ClipBeforeJoint(GetClip(videoTrack, GetCurTime()), GetCurTime()));
+    if (material->GetType() == ResourceType::Video && videoTrack >= 0)
+        return AddClipAt(*material, videoTrack, false, GetCurTime());
+    return AddClipAt(*material, -1, true, GetCurTime());
 }
 
 void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs)
@@ -146,7 +145,7 @@ void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack
     AddClipAt(*material, trackIndex, newTrack, U7Time(timeMs));
 }
 
-void U7Cutter::AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time)
+bool U7Cutter::AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time)
 {
     U7Material inDraft = material;
     if (const QString path = U7DraftResourceMgr::GetInstance().ToDraftResource(&material);
@@ -154,7 +153,7 @@ void U7Cutter::AddClipAt(const U7Material& material, int trackIndex, bool newTra
         inDraft = U7Material(material.GetType(), path, material.GetLabel(), material.GetSubType());
         inDraft.SetTextStylePresetPath(material.GetTextStylePresetPath());
     }
-    Run(new U7AddClipCommand(this, &inDraft, trackIndex, newTrack, time));
+    return Run(new U7AddClipCommand(this, &inDraft, trackIndex, newTrack, time));
 }
 
 void U7Cutter::InsertClip(U7TrackClip* clip, const U7Time& time, int trackIndex)

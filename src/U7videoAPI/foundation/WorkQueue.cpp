@@ -1,5 +1,7 @@
 #include "foundation/WorkQueue.h"
 
+#include <QEventLoop>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
@@ -52,8 +54,23 @@ void WorkQueue::WaitForIdle()
     m_finished.wait(lock, [this] { return m_waiting.empty() && m_running == 0; });
 }
 
+void WorkQueue::AbortRunningWaits()
+{
+    const std::scoped_lock lock(m_mutex);
+    // Leaving its event loops is what a thread that is told to quit does; a thread object is listed only while its
+    // thread runs work, so it is alive here.
+    for (QThread* thread : m_runningThreads)
+        thread->exit(-1);
+}
+
 void WorkQueue::Serve(const std::stop_token& stop)
 {
+    QThread* const self = QThread::currentThread();
+    {
+        // Work may wait for a reply in an event loop of its own and time it out with a timer started before that
+        // loop runs, which needs the thread's event dispatcher from the start; making a loop makes the dispatcher.
+        const QEventLoop dispatcher;
+    }
     std::unique_lock lock(m_mutex);
     while (true) {
         ++m_idleThreads;
@@ -64,6 +81,7 @@ void WorkQueue::Serve(const std::stop_token& stop)
         std::function<void()> work = std::move(m_waiting.front());
         m_waiting.pop_front();
         ++m_running;
+        m_runningThreads.push_back(self);
         lock.unlock();
         try {
             work();
@@ -74,6 +92,7 @@ void WorkQueue::Serve(const std::stop_token& stop)
         }
         work = nullptr;
         lock.lock();
+        std::erase(m_runningThreads, self);
         --m_running;
         m_finished.notify_all();
     }

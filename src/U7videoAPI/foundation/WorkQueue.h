@@ -15,6 +15,8 @@
 /// Runs work on threads of its own, in the order given, and hands a result back to the thread that the queue lives on
 /// (for a page, the GUI thread). Its end drops the work that has not begun, asks its threads to stop and joins them
 /// once the work they run is done. Run and DropWaiting are safe from any thread.
+class QThread;
+
 class WorkQueue : public QObject {
 public:
     /// At most `threads` run at once; each starts when work finds no thread free.
@@ -41,6 +43,10 @@ public:
     void DropWaiting();
     /// Returns once no work waits or runs. Never from work of this queue.
     void WaitForIdle();
+    /// Ends the event loops that running work waits in, such as that of a blocking request, which then ends as a
+    /// failure at once; later waits of that work end at once too. For an owner that goes and must not wait for a
+    /// service that does not answer.
+    void AbortRunningWaits();
 
 private:
     void Serve(const std::stop_token& stop);
@@ -52,6 +58,8 @@ private:
     std::deque<std::function<void()>> m_waiting;
     std::size_t m_idleThreads = 0;
     std::size_t m_running = 0;
+    /// The threads that run work, as Qt knows them; each is listed only while it runs some.
+    std::vector<QThread*> m_runningThreads;
     bool m_ending = false;
     /// Last, so that the threads are joined before what they use goes.
     std::vector<std::jthread> m_threads;

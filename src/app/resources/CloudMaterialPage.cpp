@@ -4,6 +4,7 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/WorkQueue.h"
 #include "kit/FlowLayout.h"
+#include "kit/Labels.h"
 #include "kit/Spinner.h"
 #include "kit/U7UIUtility.h"
 #include "resources/CloudManagerItem.h"
@@ -43,6 +44,7 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
       m_categoryButtons(new QButtonGroup(this)),
       m_grid(new ItemGrid(this)),
       m_more(new QPushButton(this)),
+      m_moreFailed(MakeLabel({}, this)),
       m_spinner(new Spinner(this)),
       m_fetches(std::make_unique<WorkQueue>(1))
 {
@@ -54,12 +56,16 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
     m_more->setCursor(Qt::PointingHandCursor);
     m_more->hide();
     connect(m_more, &QPushButton::clicked, this, &CloudMaterialPage::FetchNextPage);
+    m_moreFailed->setObjectName("loadMoreFailed");
+    m_moreFailed->setAlignment(Qt::AlignCenter);
+    m_moreFailed->hide();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 7, 0, 7);
     layout->setSpacing(4);
     layout->addWidget(m_categoryBar);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_moreFailed);
     layout->addWidget(m_more, 0, Qt::AlignHCenter);
     m_spinner->hide();
     m_spinner->raise();
@@ -71,7 +77,11 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
             &CloudMaterialPage::onJsonArrayFetched);
 }
 
-CloudMaterialPage::~CloudMaterialPage() = default;
+CloudMaterialPage::~CloudMaterialPage()
+{
+    // A page that waits for a service that does not answer must not hold up the window's close.
+    m_fetches->AbortRunningWaits();
+}
 
 void CloudMaterialPage::retranslateUi()
 {
@@ -153,6 +163,7 @@ void CloudMaterialPage::FetchNextPage()
 {
     m_fetching = true;
     m_more->hide();
+    m_moreFailed->hide();
     m_spinner->show();
     ++m_page;
     // The fetch blocks until the service answers; its signals come back to this page on the GUI thread.
@@ -200,16 +211,22 @@ void CloudMaterialPage::onImageAndPathFetched(const QImage& image, const QString
 void CloudMaterialPage::onErrorOccurred(const QString& message)
 {
     // A cover that did not come leaves its tile without a picture; only a page that did not come is told.
-    if (message != cloud::ReplyEnvelope::InvalidText() || !m_fetching)
+    const bool failed = message == cloud::ReplyEnvelope::InvalidText();
+    if ((!failed && message != NetworkResourceManager::NoItemsText()) || !m_fetching)
         return;
     m_fetching = false;
-    // The service answers a page past the last one as it answers a failure: with no list.
     if (m_page > 1) {
         --m_page;
         m_spinner->hide();
+        // A page past the last one holds nothing; one that did not come can be asked for again.
+        if (failed) {
+            m_moreFailed->setText(tr("没有获取到更多素材，请检查网络后重试"));
+            m_moreFailed->show();
+            m_more->show();
+        }
         return;
     }
-    EndWait(tr("没有获取到素材，请检查网络后重试"));
+    EndWait(failed ? tr("没有获取到素材，请检查网络后重试") : tr("暂无素材"));
 }
 
 void CloudMaterialPage::EndWait(const QString& placeholder)

@@ -14,6 +14,7 @@
 class CloudManagerItem;
 class FlowLayout;
 class ItemGrid;
+class QLabel;
 class QButtonGroup;
 class QPushButton;
 class Spinner;
@@ -58,6 +59,8 @@ private:
     QButtonGroup* m_categoryButtons;
     ItemGrid* m_grid;
     QPushButton* m_more;
+    /// Says that a further page did not come, above the button that asks for it again.
+    QLabel* m_moreFailed;
     Spinner* m_spinner;
     bool m_askedForCategories = false;
     bool m_haveCategories = false;

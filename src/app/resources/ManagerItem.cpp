@@ -137,7 +137,10 @@ void ManagerItem::AddToTimeline()
 {
     LocalAssets::Adopt(GetMaterial()->GetOriginalFilePath());
     U7Controller::GetU7Controller()->SwitchToCutter();
-    U7Controller::GetCutter().AddClip(GetMaterial());
+    U7Cutter& cutter = U7Controller::GetCutter();
+    // A template whose file is no template would otherwise add nothing and say nothing.
+    if (!cutter.AddClip(GetMaterial()) && GetMaterial()->GetType() == ResourceType::Template)
+        Q_EMIT cutter.timelinePrompt(tr("模板文件加载失败，请检查模板文件是否已损坏"));
 }
 
 QRect ManagerItem::PictureRect() const

@@ -23,6 +23,11 @@ NetworkResourceManager::NetworkResourceManager(QObject* parent)
 
 NetworkResourceManager::~NetworkResourceManager() = default;
 
+QString NetworkResourceManager::NoItemsText()
+{
+    return QStringLiteral("No items");
+}
+
 void NetworkResourceManager::fetchArrayJson(int typeID, int pageNumber, int pageCount)
 {
     fetchPage([&] { return m_cloudClient->GetMaterials(typeID, pageNumber, pageCount); }, u"materialList",
@@ -85,7 +90,7 @@ void NetworkResourceManager::fetchPage(const std::function<QByteArray()>& call, 
         return;
     const QJsonArray items = reply ? reply->Data()[listKey].toArray() : QJsonArray();
     if (items.isEmpty())
-        Q_EMIT errorOccurred(ReplyEnvelope::InvalidText());
+        Q_EMIT errorOccurred(reply && reply->code == 0 ? NoItemsText() : ReplyEnvelope::InvalidText());
     else
         Q_EMIT(this->*signal)(items, typeID);
 }

@@ -27,6 +27,7 @@ constexpr Row kRows[] = {
     {Setting::ApiBase, "U7_API_BASE", U7_API_BASE, Form::Base},
     {Setting::ModelBase, "U7_MODEL_BASE", U7_MODEL_BASE, Form::FolderBase},
     {Setting::TextBase, "U7_TEXT_BASE", U7_TEXT_BASE, Form::Base},
+    {Setting::TextSilenceSeconds, "U7_TEXT_SILENCE_SECONDS", U7_TEXT_SILENCE_SECONDS, Form::Text},
     {Setting::StyleTransferBase, "U7_STYLE_TRANSFER_BASE", U7_STYLE_TRANSFER_BASE, Form::Base},
     {Setting::AnalysisBase, "U7_ANALYSIS_BASE", U7_ANALYSIS_BASE, Form::Base},
     {Setting::OutsideVideoBase, "U7_OUTSIDE_VIDEO_BASE", U7_OUTSIDE_VIDEO_BASE, Form::Base},

@@ -11,6 +11,7 @@ enum class Setting {
     ApiBase,
     ModelBase,
     TextBase,
+    TextSilenceSeconds,
     StyleTransferBase,
     AnalysisBase,
     OutsideVideoBase,

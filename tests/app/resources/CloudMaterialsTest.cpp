@@ -7,6 +7,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 
@@ -136,6 +137,57 @@ TEST(StockMaterialsFailing, APageThatDoesNotComeIsSaidAndNoTileIsMade)
     EXPECT_TRUE(Tiles(page).isEmpty());
 }
 
+TEST(StockMaterialsFailing, AFurtherPageThatDoesNotComeIsSaidAndCanBeAskedForAgain)
+{
+    CloudService service;
+    Panel panel;
+    QWidget* page = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(page).size() == CloudMaterialPage::kPageSize && !Waits(page); }));
+    auto* failure = page->findChild<QLabel*>("loadMoreFailed");
+    EXPECT_FALSE(failure->isVisible());
+
+    service.Script(kListPath, {.status = 500});
+    Press(page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kListPath).size() == 2 && !Waits(page); }));
+    ASSERT_TRUE(WaitUntil([&] { return Button(page, "加载更多") != nullptr; }));
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), "没有获取到更多素材，请检查网络后重试");
+    EXPECT_EQ(Tiles(page).size(), CloudMaterialPage::kPageSize);
+
+    Press(page, "加载更多");
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(page).size() == kMaterialsPerCategory; }));
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_EQ(service.Requests(kListPath).last().Json()["pageNumber"].toInt(), 2);
+}
+
+TEST(StockMaterialsFailing, APanelClosedWhileAPageDoesNotComeGoesAtOnce)
+{
+    CloudService service;
+    service.Script(kListPath, {.hang = true});
+    AppDraft draft;
+    auto panel = std::make_unique<SplitManager>();
+    panel->show();
+    panel->changeToPage(PageType::Media, PageSubType::Stock_Media);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kListPath).size() == 1; }));
+    QElapsedTimer closing;
+    closing.start();
+    panel.reset();
+    // Well before the request would give up by itself.
+    EXPECT_LT(closing.elapsed(), 3000);
+}
+
+TEST(StockMaterialsFailing, APageThatIsNeverAnsweredEndsWithTheFailureWhenTheRequestGivesUp)
+{
+    CloudService service;
+    service.Script(kListPath, {.hang = true});
+    Panel panel;
+    QWidget* page = panel.widget.changeToPage(PageType::Audio, PageSubType::Stock_Audio);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kListPath).size() == 1; }));
+    EXPECT_TRUE(Waits(page));
+    ASSERT_TRUE(WaitUntil([&] { return !Waits(page); }, 30s));
+    EXPECT_EQ(Placeholder(page), "没有获取到素材，请检查网络后重试");
+}
+
 TEST(StockMaterialsFailing, WithNoServiceTheTabSaysSoAtOnce)
 {
     AppDraft draft;
@@ -179,4 +231,20 @@ TEST(StockTemplates, ComeWholeForTheirCategoryAndGoOnTheTimelineAsATemplate)
     ClickAddIcon(Tiles(page)[0]);
     ASSERT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }, 30s));
     EXPECT_EQ(panel->GetClips()[0]->GetType(), ResourceType::Template);
+}
+
+TEST(StockTemplates, AFileThatIsNoTemplateAddsNothingAndIsSaid)
+{
+    // The stand-in's own template lists name sample videos.
+    CloudService service;
+    Panel panel;
+    QStringList prompts;
+    QObject::connect(&U7Cutter::Instance(), &U7Cutter::timelinePrompt, &panel.widget,
+                     [&](const QString& prompt) { prompts << prompt; });
+    QWidget* page = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Template);
+    ASSERT_TRUE(WaitUntil([&] { return !Tiles(page).isEmpty(); }));
+    ClickAddIcon(Tiles(page)[0]);
+    ASSERT_TRUE(WaitUntil([&] { return !prompts.isEmpty(); }, 30s));
+    EXPECT_EQ(prompts, QStringList{"模板文件加载失败，请检查模板文件是否已损坏"});
+    EXPECT_TRUE(panel->GetClips().empty());
 }

@@ -21,8 +21,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace test;
 
@@ -313,15 +315,21 @@ TEST_P(ProductVideoFailure, TellsTheUserEndsTheJobAndLeavesTheFormAsItWas)
 {
     const Road& road = GetParam();
     DeclinedLogins logins;
+    // The video page's list hears the same answers as this page's.
+    panel.widget.changeToPage(PageType::AI, PageSubType::AI_GenVideo);
+    panel.widget.changeToPage(PageType::AI, PageSubType::AI_I2V_2);
     form.AddPictures({MakePicture("cup.png")});
     service.Script(kSubmitPath, road.fault);
     form.Generate();
     if (*road.message) {
-        ASSERT_TRUE(WaitUntil([&] {
-            return std::ranges::any_of(panel.prompts.texts, [&](const QString& text) {
+        const auto told = [&] {
+            return std::ranges::count_if(panel.prompts.texts, [&](const QString& text) {
                 return text.startsWith(QString::fromUtf8(road.message)) && !text.endsWith(u'：');
             });
-        })) << panel.prompts.texts.join(" | ").toStdString();
+        };
+        ASSERT_TRUE(WaitUntil([&] { return told() > 0; })) << panel.prompts.texts.join(" | ").toStdString();
+        RunEventsFor(std::chrono::milliseconds(200));
+        EXPECT_EQ(told(), 1) << panel.prompts.texts.join(" | ").toStdString();
     } else {
         ASSERT_TRUE(WaitUntil([&] { return logins.count == 1; }));
     }
@@ -378,6 +386,52 @@ TEST_F(ProductVideo, OptimizingAsksForAStoryboardOfTheChosenLengthAndAnUnusableR
         else
             EXPECT_EQ(text, kDescription) << each.name;
     }
+}
+
+TEST_F(ProductVideo, OptimizingThatGetsNoReplyEndsWithAMessageAndLeavesTheDescription)
+{
+    qputenv("U7_TEXT_SILENCE_SECONDS", "1");
+    const auto restore = qScopeGuard([] { qunsetenv("U7_TEXT_SILENCE_SECONDS"); });
+    service.Script(kConceptPath, {.hang = true});
+    form.ShowForm();
+    form.Prompt()->setPlainText(kDescription);
+    RunEventsFor(std::chrono::milliseconds(320));
+    QTest::mouseClick(form.Find("prompt_option_optimize"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kConceptPath).isEmpty(); }));
+    EXPECT_TRUE(form.Find("page_single")->findChild<LoadingWidget*>());
+    ASSERT_TRUE(WaitUntil([&] { return panel.prompts.texts.contains("提示词优化失败，请稍后重试"); }));
+    EXPECT_FALSE(form.Find("page_single")->findChild<LoadingWidget*>());
+    EXPECT_EQ(form.Prompt()->toPlainText(), kDescription);
+}
+
+TEST_F(ProductVideo, ThePageSaysItIsBusyWhileItsPicturesGoUpAndTakesNoSecondPress)
+{
+    form.AddPictures({MakePicture("cup.png")});
+    service.Script(kUploadPath, {.hold = true});
+    // The press returns only once the uploads have ended, so the page is looked at from within.
+    bool busyWhileHeld = false;
+    bool startEnabledWhileHeld = true;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (service.Requests(kUploadPath).isEmpty())
+            return;
+        watch.stop();
+        const auto* busy = form.Find("page_single")->findChild<LoadingWidget*>("uploadingPictures");
+        busyWhileHeld = busy && busy->isVisible();
+        startEnabledWhileHeld = Button(form.page, "开始生成")->isEnabled();
+        service.Release(kUploadPath);
+    });
+    watch.start(20);
+    form.Generate();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    EXPECT_TRUE(busyWhileHeld);
+    EXPECT_FALSE(startEnabledWhileHeld);
+    EXPECT_FALSE(form.page->findChild<LoadingWidget*>("uploadingPictures"));
+    const QList<QPushButton*> buttons = form.page->findChildren<QPushButton*>();
+    const auto start = std::ranges::find(buttons, QString("开始生成"), &QPushButton::text);
+    ASSERT_NE(start, buttons.end());
+    EXPECT_TRUE((*start)->isEnabled());
+    EXPECT_TRUE(WaitUntil([] { return EveryGenerationEnded(); }));
 }
 
 TEST_F(ProductVideo, TheGuideStartsFromTheFirstPictureAndItsConceptBecomesThePrompt)

@@ -97,6 +97,9 @@ void AiTextToVideoResultWidget::onGenerateFinished(int code, const QString& msg,
     Jobs* jobs = Jobs::GetInstance();
     const Jobs::GenerationType type = RegisteredType(customId);
     if (code != 0) {
+        // Every video list hears every answer; the first marks the refusal failed, and the user is told once.
+        if (jobs->GetTaskStatus(type, customId) == Jobs::SubmitFailed)
+            return;
         // A request that never reached the service has no reason of its own.
         const QString reason = msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : msg;
         Prompts::Warning(this, tr("任务失败"), tr("任务提交失败，原因：%1").arg(reason));

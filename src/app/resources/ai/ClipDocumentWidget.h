@@ -27,7 +27,7 @@ public:
 
     /// Written by the guide before each new set.
     ArticleInfo articleInfo;
-    int silenceLimitMs = textservice::kDefaultSilenceMs;
+    int silenceLimitMs = textservice::SilenceLimitMs();
 
     /// `GenerateDoc(0)` starts a new set of three; each answer asks for the next index.
     void GenerateDoc(int index);

@@ -20,7 +20,7 @@ public:
 
     /// Written by the guide when the user leaves its first step.
     ArticleInfo articleInfo;
-    int silenceLimitMs = textservice::kDefaultSilenceMs;
+    int silenceLimitMs = textservice::SilenceLimitMs();
 
     /// Shows the concept's text; blocks for the translation, which is taken whole or not at all.
     void SetDocument(const OneDocPage& doc);

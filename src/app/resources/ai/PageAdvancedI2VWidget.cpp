@@ -511,10 +511,13 @@ void PageAdvancedI2VSubWidget::onPromptOptimizeFinished(int code, const QString&
         optimizing->deleteLater();
     }
     optimizing = nullptr;
-    // An unusable reply leaves the user's description as it was.
+    // An unusable reply, or none, leaves the user's description as it was.
     OneDocPage page;
-    if (code == 0 && SceneDocDataUtil::ParseDocumentStr(text, page))
+    if (code == 0 && SceneDocDataUtil::ParseDocumentStr(text, page)) {
         textEdit_single->setPlainText(SceneDocDataUtil::DocumentToStr(page));
+        return;
+    }
+    Prompts::Warning(this, tr("优化失败"), tr("提示词优化失败，请稍后重试"));
 }
 
 void PageAdvancedI2VSubWidget::onDocumentUsed(const QString& text)
@@ -549,17 +552,35 @@ void PageAdvancedI2VSubWidget::DoGenerate(const QString& prompt)
         QStringList files;
         for (const ImagePreviewItem2* tile : tiles)
             files << tile->ImageFile();
-        // Each upload waits for the service while events go on: the page may go meanwhile.
+        // Each upload waits for the service while events go on: the page may go meanwhile. Until they end it says
+        // that it is busy and takes no second press.
         const QPointer self(this);
+        const QPointer<QPushButton> start(ProcessButton());
+        const QPointer busy(new LoadingWidget(tr("图片上传中..."), page_single));
+        busy->setObjectName("uploadingPictures");
+        busy->setGeometry(0, 0, page_single->width(), page_single->height());
+        busy->raise();
+        busy->show();
+        if (start)
+            start->setEnabled(false);
+        QString failed;
         for (const QString& path : std::as_const(files)) {
             const int id = U7FileTimeUtil::uploadFile(path);
+            // Gone with the page, the overlay and the button too.
             if (!self)
                 return;
             if (id <= 0) {
-                Prompts::Warning(this, tr("参考图上传失败"), tr("图片上传失败：%1").arg(path));
-                return;
+                failed = path;
+                break;
             }
             referenceIds << id;
+        }
+        delete busy.data();
+        if (start)
+            start->setEnabled(true);
+        if (!failed.isEmpty()) {
+            Prompts::Warning(this, tr("参考图上传失败"), tr("图片上传失败：%1").arg(failed));
+            return;
         }
     }
     Q_EMIT switchToResult();

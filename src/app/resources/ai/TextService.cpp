@@ -43,6 +43,13 @@ QTimer* NewSilenceTimer(QObject* parent, int limitMs)
 }
 
 } // namespace
+int SilenceLimitMs()
+{
+    bool number = false;
+    const int seconds = deployment::Value(deployment::Setting::TextSilenceSeconds).toInt(&number);
+    return number && seconds > 0 ? seconds * 1000 : kDefaultSilenceMs;
+}
+
 } // namespace textservice
 
 using namespace textservice;

@@ -25,6 +25,8 @@ constexpr int kFailedCode = -10002;
 /// Reported when nothing arrived for `silenceLimitMs`.
 constexpr int kSilentCode = -10001;
 constexpr int kDefaultSilenceMs = 120000;
+/// How long a request may go without a byte: the deployment's U7_TEXT_SILENCE_SECONDS, else kDefaultSilenceMs.
+int SilenceLimitMs();
 
 /// {"prompt": text} in the indented form that the service is sent.
 QByteArray PromptBody(const QString& prompt);
@@ -45,7 +47,7 @@ public:
     ~ScriptGenerationTask() override;
 
     QString prompt;
-    int silenceLimitMs = textservice::kDefaultSilenceMs;
+    int silenceLimitMs = textservice::SilenceLimitMs();
 
 protected:
     void runTask() override;
@@ -81,7 +83,7 @@ public:
     void Start(const QString& path, const QString& prompt);
     bool IsStreaming() const { return m_reply != nullptr; }
 
-    int silenceLimitMs = textservice::kDefaultSilenceMs;
+    int silenceLimitMs = textservice::SilenceLimitMs();
 
 Q_SIGNALS:
     void reasoningPiece(const QString& content);
