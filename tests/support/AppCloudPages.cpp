@@ -3,6 +3,7 @@
 #include "foundation/GenerationTaskManager.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerAiItem.h"
+#include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDialog>
@@ -14,6 +15,31 @@
 namespace test {
 
 using Jobs = GenerationTaskManager;
+
+void MediaJobFailure::Script(CloudService& service) const
+{
+    if (*path)
+        service.Script(path, fault);
+    if (!status.isEmpty())
+        service.SetPollsPerJob(0);
+}
+
+bool MediaJobFailure::EndTakenJob(CloudService& service) const
+{
+    if (status.isEmpty())
+        return true;
+    if (!WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)))
+        return false;
+    service.EndJobs(status);
+    return true;
+}
+
+bool PolledNoMore(const CloudService& service, std::chrono::milliseconds wait)
+{
+    const qsizetype polls = service.Requests(kMediaProcessPoll).size();
+    RunEventsFor(wait);
+    return service.Requests(kMediaProcessPoll).size() == polls;
+}
 
 bool EveryGenerationEnded()
 {

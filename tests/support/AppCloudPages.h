@@ -1,10 +1,12 @@
 #pragma once
 
 #include "shell/Features.h"
+#include "support/CloudService.h"
 
 #include <QList>
 #include <QObject>
 
+#include <chrono>
 #include <string>
 
 class ManagerAiItem;
@@ -17,6 +19,22 @@ inline constexpr char kUploadAnnounce[] = "/file/requestUploadDemoPost";
 inline constexpr char kMediaProcessSubmit[] = "/mediaProcess/submitMediaProcess";
 inline constexpr char kMediaProcessPoll[] = "/mediaProcess/getMediaProcessInfo";
 inline constexpr char kAiGenerateSubmit[] = "/aiGenerate/submitAiGenerate";
+
+/// One way for a media job (an erase, a cut-out, a face swap) to fail: a scripted answer at `path`, or, with a
+/// `status`, a job that the service takes and then ends with that status.
+struct MediaJobFailure {
+    const char* path;
+    Fault fault;
+    QString status;
+
+    /// Before the job is started.
+    void Script(CloudService& service) const;
+    /// Once it is started: ends a taken job at its first poll. False when no poll came.
+    [[nodiscard]] bool EndTakenJob(CloudService& service) const;
+};
+
+/// Whether the service is asked about no job again in `wait`, a few polls' time.
+[[nodiscard]] bool PolledNoMore(const CloudService& service, std::chrono::milliseconds wait);
 
 /// Whether every generation the registry knows has ended, well or not.
 bool EveryGenerationEnded();

@@ -23,7 +23,6 @@ using namespace test;
 
 namespace {
 
-constexpr const char* kAnnounce = kUploadAnnounce;
 constexpr char kSubmit[] = "/imageAgent/submitGroupTask";
 constexpr char kPoll[] = "/imageAgent/getTaskInfo";
 
@@ -71,7 +70,7 @@ TEST_F(Generator, TwoPhotosAndThreePicturesUploadInOrderThenOneGroupTaskAndPictu
     Generate(photos, "21:9", 3, "一只白色的杯子");
 
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
-    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "first.png");
     EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "second.png");
@@ -143,7 +142,7 @@ TEST_F(Generator, ARefusedSubmitOrUploadEndsTheRowInItsFailureLook)
     ASSERT_TRUE(WaitUntil([&] { return Item() && Texts(Item()) == QStringList(2, "提交任务失败"); }));
     EXPECT_TRUE(Item()->area()->tiles()[0]->isFailed());
 
-    service.Script(kAnnounce, {.status = 500});
+    service.Script(kUploadAnnounce, {.status = 500});
     Generate({MakePicture("photo.png", {40, 30}, 3)}, "16:9", 1, "椅子");
     ASSERT_TRUE(
         WaitUntil([&] { return Item() && Item()->prompt() == "椅子" && Item()->area()->tiles()[0]->isFailed(); }));

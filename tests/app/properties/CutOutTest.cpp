@@ -21,10 +21,6 @@ using namespace test;
 
 namespace {
 
-constexpr const char* kSubmit = kMediaProcessSubmit;
-constexpr const char* kPoll = kMediaProcessPoll;
-constexpr const char* kAnnounce = kUploadAnnounce;
-
 /// A sticker's colour key page in the property panel, with the user logged in to the loopback service.
 class CutOut : public testing::Test {
 protected:
@@ -87,7 +83,7 @@ TEST_F(CutOut, TheSwitchCutsTheStickerOutAndShowsTheJobsProgress)
     EXPECT_TRUE(sticker->GetBackgroundRemove());
     // The files are copies in the draft's own folder, so that the draft keeps them.
     EXPECT_TRUE(InDraft(sticker->GetCutoutImage())) << sticker->GetCutoutImage().toStdString();
-    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    const QList<LoggedRequest> submits = service.Requests(kMediaProcessSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject body = submits[0].Json();
     EXPECT_EQ(body["processType"].toString(), "ImageErase");
@@ -102,30 +98,30 @@ TEST_F(CutOut, StickersOfOnePictureShareOneJobAndLaterOnesTakeItsResultAtOnce)
     U7DecalClip* first = AddSticker(picture);
     U7DecalClip* second = AddSticker(picture);
     SwitchOn(first);
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)));
     SwitchOn(second);
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return Ended(first) && Ended(second); }, std::chrono::minutes(1)));
     EXPECT_FALSE(first->GetCutoutImage().isEmpty());
     EXPECT_FALSE(second->GetCutoutImage().isEmpty());
-    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+    EXPECT_EQ(service.Requests(kMediaProcessSubmit).size(), 1);
 
     U7DecalClip* third = AddSticker(picture);
     SwitchOn(third);
     EXPECT_TRUE(InDraft(third->GetCutoutImage()));
     EXPECT_FALSE(reports.contains(third->GetIDString()));
-    EXPECT_EQ(service.Requests(kAnnounce).size(), 1);
+    EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 1);
 
     // Files of the cache that are gone make it a miss: the picture is cut out anew.
     ASSERT_TRUE(QDir(U7TempFileManager::GetInstance().GetTempDir("cutout")).removeRecursively());
     U7DecalClip* fourth = AddSticker(picture);
-    const qsizetype polls = service.Requests(kPoll).size();
+    const qsizetype polls = service.Requests(kMediaProcessPoll).size();
     SwitchOn(fourth);
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPoll).size() > polls; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kMediaProcessPoll).size() > polls; }, std::chrono::minutes(1)));
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return Ended(fourth); }, std::chrono::minutes(1)));
     EXPECT_TRUE(InDraft(fourth->GetCutoutImage()));
-    EXPECT_EQ(service.Requests(kSubmit).size(), 2);
+    EXPECT_EQ(service.Requests(kMediaProcessSubmit).size(), 2);
 }
 
 TEST_F(CutOut, AStickerDeletedWhileItsJobRunsGetsNothingAndItsProgressEnds)
@@ -134,7 +130,7 @@ TEST_F(CutOut, AStickerDeletedWhileItsJobRunsGetsNothingAndItsProgressEnds)
     U7DecalClip* sticker = AddSticker(MakePicture("cut/deleted.png", {160, 90}, 3));
     const QString id = sticker->GetIDString();
     SwitchOn(sticker);
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)));
     draft->RemoveClip({sticker}, {});
     ASSERT_EQ(draft->FindClipInTree(id), nullptr);
     service.EndJobs();
@@ -144,18 +140,18 @@ TEST_F(CutOut, AStickerDeletedWhileItsJobRunsGetsNothingAndItsProgressEnds)
 
 TEST_F(CutOut, TwoPicturesAtOnceEachGetTheirOwnCutOut)
 {
-    service.Script(kSubmit, {.hold = true});
+    service.Script(kMediaProcessSubmit, {.hold = true});
     U7DecalClip* red = AddSticker(MakePicture("cut/a.png", {160, 90}, 4));
     U7DecalClip* blue = AddSticker(MakePicture("cut/b.png", {90, 160}, 5));
     SwitchOn(red);
     SwitchOn(blue);
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAnnounce).size() == 2; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kUploadAnnounce).size() == 2; }, std::chrono::minutes(1)));
     RunEventsFor(std::chrono::milliseconds(800));
     // The second waits until the first one's submission is answered.
-    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    service.Release(kSubmit);
+    EXPECT_EQ(service.Requests(kMediaProcessSubmit).size(), 1);
+    service.Release(kMediaProcessSubmit);
     ASSERT_TRUE(WaitUntil([&] { return Ended(red) && Ended(blue); }, std::chrono::minutes(1)));
-    EXPECT_EQ(service.Requests(kSubmit).size(), 2);
+    EXPECT_EQ(service.Requests(kMediaProcessSubmit).size(), 2);
     ASSERT_FALSE(red->GetCutoutImage().isEmpty());
     ASSERT_FALSE(blue->GetCutoutImage().isEmpty());
     // Each takes the result of its own job.
@@ -171,12 +167,12 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"RefusedUpload", kAnnounce, {.code = 500}, "图像抠图提交失败"},
-    {"SubmitRefused", kSubmit, {.code = 20001}, "提交图像抠图任务失败"},
-    {"SubmitHttp500", kSubmit, {.status = 500}, "提交图像抠图任务失败"},
-    {"SubmitLoginExpired", kSubmit, {.code = 40302}, "请先登录"},
-    {"PollRefused", kPoll, {.code = 20001, .msg = "lost"}, "图像抠图任务失败,原因: lost"},
-    {"PollHttp500", kPoll, {.status = 500}, "图像抠图任务失败,原因: "},
+    {"RefusedUpload", kUploadAnnounce, {.code = 500}, "图像抠图提交失败"},
+    {"SubmitRefused", kMediaProcessSubmit, {.code = 20001}, "提交图像抠图任务失败"},
+    {"SubmitHttp500", kMediaProcessSubmit, {.status = 500}, "提交图像抠图任务失败"},
+    {"SubmitLoginExpired", kMediaProcessSubmit, {.code = 40302}, "请先登录"},
+    {"PollRefused", kMediaProcessPoll, {.code = 20001, .msg = "lost"}, "图像抠图任务失败,原因: lost"},
+    {"PollHttp500", kMediaProcessPoll, {.status = 500}, "图像抠图任务失败,原因: "},
     {"JobErrorUpperCase", "", {}, "图像抠图任务失败", "ERROR"},
     {"JobErrorTitleCase", "", {}, "图像抠图任务失败", "Error"},
 };
@@ -186,16 +182,11 @@ class CutOutFailure : public CutOut, public testing::WithParamInterface<FailureC
 TEST_P(CutOutFailure, EndsTheProgressLeavesTheStickerUncutAndPollsNoMore)
 {
     const FailureCase& failure = GetParam();
-    if (*failure.path)
-        service.Script(failure.path, failure.fault);
-    if (!failure.status.isEmpty())
-        service.SetPollsPerJob(0);
+    const MediaJobFailure job{failure.path, failure.fault, failure.status};
+    job.Script(service);
     U7DecalClip* sticker = AddSticker(MakePicture(QString("cut/%1.png").arg(failure.name), {160, 90}, 6));
     SwitchOn(sticker);
-    if (!failure.status.isEmpty()) {
-        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
-        service.EndJobs(failure.status);
-    }
+    ASSERT_TRUE(job.EndTakenJob(service));
     ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
     EXPECT_TRUE(sticker->GetCutoutImage().isEmpty());
     // Told once, with the job's reason.
@@ -204,9 +195,7 @@ TEST_P(CutOutFailure, EndsTheProgressLeavesTheStickerUncutAndPollsNoMore)
         << draft.prompts.texts.join(" | ").toStdString();
     EXPECT_TRUE(draft.prompts.texts.last().startsWith(failure.message))
         << draft.prompts.texts.join(" | ").toStdString();
-    const qsizetype polls = service.Requests(kPoll).size();
-    RunEventsFor(std::chrono::milliseconds(2500));
-    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+    EXPECT_TRUE(PolledNoMore(service, std::chrono::milliseconds(2500)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, CutOutFailure, testing::ValuesIn(kFailures),

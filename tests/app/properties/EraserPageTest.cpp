@@ -29,10 +29,6 @@ using namespace test;
 
 namespace {
 
-constexpr const char* kSubmit = kMediaProcessSubmit;
-constexpr const char* kPoll = kMediaProcessPoll;
-constexpr const char* kAnnounce = kUploadAnnounce;
-
 /// The AI eraser page beside the editor's window, bound to a video clip, with the user logged in to the loopback
 /// service.
 class Eraser : public testing::Test {
@@ -112,7 +108,7 @@ TEST_F(Eraser, ErasesTheClipsRangeIntoANewFileAndResetBringsBackTheSourceAndItsT
     EXPECT_EQ(page->RunningTasks(), 0);
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
 
-    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    const QList<LoggedRequest> submits = service.Requests(kMediaProcessSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject body = submits[0].Json();
     EXPECT_EQ(body["processType"].toString(), "VideoErase");
@@ -150,7 +146,7 @@ TEST_F(Eraser, AClipRemovedWhileItsJobRunsGetsNothing)
     service.SetPollsPerJob(0);
     DrawBox();
     PressErase();
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)));
     page->UnbindTrackClip();
     const QString id = clip->GetIDString();
     editor->RemoveClip({clip}, {});
@@ -178,7 +174,7 @@ TEST_F(Eraser, WithoutABoxOrWithARangeOverAMinuteNothingIsSent)
     EXPECT_EQ(page->RunningTasks(), 0);
     EXPECT_TRUE(EraseButton()->isEnabled());
     RunEventsFor(std::chrono::milliseconds(500));
-    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 }
 
 TEST_F(Eraser, WithTheLoginDeclinedNothingIsUploaded)
@@ -192,7 +188,7 @@ TEST_F(Eraser, WithTheLoginDeclinedNothingIsUploaded)
     EXPECT_EQ(page->RunningTasks(), 0);
     EXPECT_TRUE(EraseButton()->isEnabled());
     RunEventsFor(std::chrono::milliseconds(500));
-    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
     EXPECT_EQ(clip->GetFilepath(), source);
 }
 
@@ -215,12 +211,15 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"RefusedUpload", kAnnounce, {.code = 500}, "上传文件失败"},
+    {"RefusedUpload", kUploadAnnounce, {.code = 500}, "上传文件失败"},
     {"StorageRefusal", "/storage", {.status = 403}, "上传文件失败"},
-    {"SubmitRefused", kSubmit, {.code = 20001, .msg = "busy"}, "提交擦除任务失败,原因: busy"},
-    {"SubmitHttp500", kSubmit, {.status = 500}, "提交擦除任务失败"},
-    {"SubmitWithoutJob", kSubmit, {.body = QByteArray(R"({"code":0,"msg":"","data":{}})")}, "提交擦除任务失败"},
-    {"PollRefused", kPoll, {.code = 20001, .msg = "lost"}, "擦除任务失败,原因: lost"},
+    {"SubmitRefused", kMediaProcessSubmit, {.code = 20001, .msg = "busy"}, "提交擦除任务失败,原因: busy"},
+    {"SubmitHttp500", kMediaProcessSubmit, {.status = 500}, "提交擦除任务失败"},
+    {"SubmitWithoutJob",
+     kMediaProcessSubmit,
+     {.body = QByteArray(R"({"code":0,"msg":"","data":{}})")},
+     "提交擦除任务失败"},
+    {"PollRefused", kMediaProcessPoll, {.code = 20001, .msg = "lost"}, "擦除任务失败,原因: lost"},
     {"JobErrorUpperCase", "", {}, "擦除任务失败", "ERROR"},
     {"JobErrorTitleCase", "", {}, "擦除任务失败", "Error"},
 };
@@ -230,26 +229,19 @@ class EraserFailure : public Eraser, public testing::WithParamInterface<FailureC
 TEST_P(EraserFailure, WarnsEndsTheJobAndLeavesTheClipAsItWas)
 {
     const FailureCase& failure = GetParam();
-    if (*failure.path)
-        service.Script(failure.path, failure.fault);
-    if (!failure.status.isEmpty())
-        service.SetPollsPerJob(0);
+    const MediaJobFailure job{failure.path, failure.fault, failure.status};
+    job.Script(service);
     QSignalSpy hidden(page.get(), &VideoColorRubberPropertySub::hideProgressBar);
     DrawBox();
     PressErase();
-    if (!failure.status.isEmpty()) {
-        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
-        service.EndJobs(failure.status);
-    }
+    ASSERT_TRUE(job.EndTakenJob(service));
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::minutes(1)));
     EXPECT_EQ(editor.prompts.texts.value(0), failure.message);
     EXPECT_EQ(page->RunningTasks(), 0);
     ASSERT_FALSE(hidden.isEmpty());
     EXPECT_EQ(hidden.last().value(0).toInt(), 1);
     EXPECT_TRUE(EraseButton()->isEnabled());
-    const qsizetype polls = service.Requests(kPoll).size();
-    RunEventsFor(std::chrono::milliseconds(2000));
-    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+    EXPECT_TRUE(PolledNoMore(service, std::chrono::milliseconds(2000)));
     EXPECT_EQ(clip->GetFilepath(), source);
 }
 
@@ -274,8 +266,8 @@ TEST_P(EraserDownload, WarnsAndLeavesNeitherAFileNorAChangedClip)
     service.SetPollsPerJob(0);
     DrawBox();
     PressErase();
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
-    const int job = service.Requests(kPoll).first().Json()["id"].toInt();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)));
+    const int job = service.Requests(kMediaProcessPoll).first().Json()["id"].toInt();
     service.Script(QString("/media/%1-video.mp4").arg(job), GetParam().fault);
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::minutes(1)));

@@ -29,8 +29,6 @@ namespace {
 
 using Jobs = GenerationTaskManager;
 
-constexpr const char* kSubmitPath = kAiGenerateSubmit;
-constexpr const char* kUploadPath = kUploadAnnounce;
 constexpr char kPrompt[] = "海边的日落";
 
 /// The video page of a resource panel, and what the registry said of its jobs.
@@ -74,7 +72,7 @@ public:
 
 QJsonObject SubmittedParams(const CloudService& service)
 {
-    const auto submits = service.Requests(kSubmitPath);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     return submits.isEmpty() ? QJsonObject() : submits.last().Json().value("params").toObject();
 }
 
@@ -89,7 +87,7 @@ TEST(AiVideo, APromptAloneMakesAVideoThatThePopupFollowsAndThatGoesOnTheTimeline
     VideoPage video(*editor.window.findChild<SplitManager*>());
     video.Submit();
 
-    const auto submits = service.Requests(kSubmitPath);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject params{{"modelName", "HQ"},
                              {"ratio", "16:9"},
@@ -143,7 +141,7 @@ TEST(AiVideo, PicturesAreUploadedAndSubmittedInTheOrderOfTheForm)
     panel.prompts.files << QStringList{end};
     QTest::mouseClick(video.Find<ClickableWidget>("widget_end"), Qt::LeftButton);
     video.Submit();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     QJsonObject params = SubmittedParams(service);
     EXPECT_EQ(params.value("frameMode"), "FirstLastFrame");
     EXPECT_EQ(uploaded(params.value("startImageResourceId")), ReadFile(first));
@@ -153,7 +151,7 @@ TEST(AiVideo, PicturesAreUploadedAndSubmittedInTheOrderOfTheForm)
     QTest::mouseClick(video.Find<QPushButton>("mRefModeBtn"), Qt::LeftButton);
     video.Find<RefMaterialPanel>("refMaterialPanel")->addFiles({first, clip, third});
     video.Submit("@图片1 走向 @视频1");
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 2; }));
     params = SubmittedParams(service);
     const QJsonArray ids = params.value("refImageResourceIds").toArray();
     ASSERT_EQ(ids.size(), 3);
@@ -175,14 +173,14 @@ struct Road {
 };
 
 const Road kRoads[] = {
-    {"ServiceCut", false, kSubmitPath, {.cut = true}, "任务提交失败"},
-    {"Http500", false, kSubmitPath, {.status = 500}, "任务提交失败"},
-    {"Http500AfterUpload", true, kSubmitPath, {.status = 500}, "任务提交失败"},
-    {"Refused", false, kSubmitPath, {.code = 50001, .msg = "余额不足"}, "任务提交失败，原因：余额不足"},
-    {"LoginExpired", false, kSubmitPath, {.code = 40301}, ""},
-    {"LoginUnknownAfterUpload", true, kSubmitPath, {.code = 40302}, ""},
-    {"UploadRefused", true, kUploadPath, {.status = 500}, "文件上传失败"},
-    {"NoReply", false, kSubmitPath, {.hang = true}, "任务提交失败"},
+    {"ServiceCut", false, kAiGenerateSubmit, {.cut = true}, "任务提交失败"},
+    {"Http500", false, kAiGenerateSubmit, {.status = 500}, "任务提交失败"},
+    {"Http500AfterUpload", true, kAiGenerateSubmit, {.status = 500}, "任务提交失败"},
+    {"Refused", false, kAiGenerateSubmit, {.code = 50001, .msg = "余额不足"}, "任务提交失败，原因：余额不足"},
+    {"LoginExpired", false, kAiGenerateSubmit, {.code = 40301}, ""},
+    {"LoginUnknownAfterUpload", true, kAiGenerateSubmit, {.code = 40302}, ""},
+    {"UploadRefused", true, kUploadAnnounce, {.status = 500}, "文件上传失败"},
+    {"NoReply", false, kAiGenerateSubmit, {.hang = true}, "任务提交失败"},
 };
 
 } // namespace
@@ -270,7 +268,7 @@ TEST(AiVideo, TheTimelinesImageToVideoHandsTheChosenFrameToThePageOrOpensItBareW
     EXPECT_TRUE(page->findChild<QWidget*>("widget_image_1")->isVisible());
     VideoPage video(*editor.window.findChild<SplitManager*>());
     video.Submit();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     const QJsonObject params = SubmittedParams(service);
     EXPECT_EQ(params.value("frameMode"), "FirstLastFrame");
     const int startId = params.value("startImageResourceId").toVariant().toInt();
@@ -365,7 +363,7 @@ TEST(AiVideo, TheModelLengthAndMentionsAreSentAsTheFormShowsThem)
             model->setCurrentText(each.then);
         video.Submit("@Image 1 走向远方");
         ASSERT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
-        const QJsonObject body = service.Requests(kSubmitPath).last().Json();
+        const QJsonObject body = service.Requests(kAiGenerateSubmit).last().Json();
         EXPECT_EQ(body.value("userPrompt"), "@图片1 走向远方") << each.modelName;
         EXPECT_EQ(body.value("params")["modelName"], each.modelName);
         EXPECT_EQ(body.value("params")["time"], each.time) << each.modelName;

@@ -32,7 +32,6 @@ constexpr char kSubmit[] = "/digitalHuman/submitGenerate";
 constexpr char kStatus[] = "/digitalHuman/getGenerateInfo";
 constexpr char kHistory[] = "/digitalHuman/getUserGenerateList";
 constexpr char kDelete[] = "/digitalHuman/deleteDigitalHumanGenerate";
-constexpr const char* kAnnounce = kUploadAnnounce;
 constexpr char kCheck[] = "/file/checkFromResourceIdDemo";
 constexpr char kWords[] = "大家好，欢迎来到我的频道";
 
@@ -199,7 +198,7 @@ TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheT
                                               {"voiceTemplateId", 9001},
                                               {"content", kWords},
                                               {"prompt", ""}}));
-    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 
     ASSERT_TRUE(WaitUntil([&] { return human.Result() && human.Result()->state() == ItemState::Finished; }));
     EXPECT_EQ(human.statuses, (QList<int>{Jobs::Submitting, Jobs::Queued, Jobs::Generating, Jobs::Succeeded}));
@@ -222,7 +221,7 @@ TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFi
     human->AddFace(face);
     human->Generate();
 
-    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
     ASSERT_EQ(uploads.size(), 3);
     EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "presenter.mp4");
     EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "face.png");
@@ -245,7 +244,7 @@ TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFi
     human->Click("下一步");
     human->Click("开始生成");
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }));
-    EXPECT_EQ(service.Requests(kAnnounce).size(), 4);
+    EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 4);
     EXPECT_EQ(service.Requests(kSubmit).last().Json()["mediaResourceId"].toInt(), 101);
 }
 
@@ -256,9 +255,9 @@ struct UploadRoad {
 };
 
 const UploadRoad kUploadRoads[] = {
-    {"AnnounceRefused", kAnnounce, {.code = 500}},
+    {"AnnounceRefused", kUploadAnnounce, {.code = 500}},
     {"StorageRefused", "/storage", {.status = 403}},
-    {"FaceRefused", kAnnounce, {.code = 500, .times = 1}},
+    {"FaceRefused", kUploadAnnounce, {.code = 500, .times = 1}},
     {"CheckFails", kCheck, {.status = 500, .times = Fault::kAlways}},
     {"ResourceMissing", kCheck, {.body = R"({"code":0,"msg":"","data":{"exist":false,"note":"","contentLength":0}})"}},
 };
@@ -271,7 +270,7 @@ TEST_P(DigitalHumanUpload, AFailedUploadOrCheckSaysSoAndSubmitsNothing)
     human->AddOwnVideo(video);
     human->AddFace(face);
     if (std::string_view(road.name) == "FaceRefused")
-        service.Script(kAnnounce, {});
+        service.Script(kUploadAnnounce, {});
     service.Script(road.path, road.fault);
     human->Generate();
     ASSERT_TRUE(WaitUntil([&] { return panel.prompts.texts.contains("视频上传失败"); }))

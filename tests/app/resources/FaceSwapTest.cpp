@@ -19,9 +19,6 @@ using namespace test;
 
 namespace {
 
-constexpr const char* kSubmit = kMediaProcessSubmit;
-constexpr const char* kAnnounce = kUploadAnnounce;
-constexpr const char* kPoll = kMediaProcessPoll;
 constexpr char kHistory[] = "/mediaProcess/getUserMediaProcessList";
 
 class FaceSwap : public testing::Test {
@@ -82,12 +79,12 @@ TEST_F(FaceSwap, UploadsCoverVideoAndFaceThenSubmitsAndTheResultGoesOnTheTimelin
     ManagerAiItem* item = Item();
     ASSERT_EQ(item->state(), ItemState::Finished);
 
-    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
     ASSERT_EQ(uploads.size(), 3);
     EXPECT_TRUE(uploads[0].Json()["fileName"].toString().endsWith(".png"));
     EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "face.mp4");
     EXPECT_EQ(uploads[2].Json()["fileName"].toString(), "face.png");
-    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    const QList<LoggedRequest> submits = service.Requests(kMediaProcessSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject body = submits[0].Json();
     EXPECT_EQ(body["processType"].toString(), "FaceTransplant");
@@ -114,10 +111,14 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"RefusedUpload", kAnnounce, {.code = 500}},     {"StorageRefusal", "/storage", {.status = 403}},
-    {"SubmitHttp500", kSubmit, {.status = 500}},     {"SubmitLoginExpired", kSubmit, {.code = 40302}, {}, true},
-    {"ServiceDownOnSubmit", kSubmit, {.cut = true}}, {"JobErrorUpperCase", "", {}, "ERROR"},
-    {"JobErrorTitleCase", "", {}, "Error"},          {"SubmitNoReply", kSubmit, {.hang = true}},
+    {"RefusedUpload", kUploadAnnounce, {.code = 500}},
+    {"StorageRefusal", "/storage", {.status = 403}},
+    {"SubmitHttp500", kMediaProcessSubmit, {.status = 500}},
+    {"SubmitLoginExpired", kMediaProcessSubmit, {.code = 40302}, {}, true},
+    {"ServiceDownOnSubmit", kMediaProcessSubmit, {.cut = true}},
+    {"JobErrorUpperCase", "", {}, "ERROR"},
+    {"JobErrorTitleCase", "", {}, "Error"},
+    {"SubmitNoReply", kMediaProcessSubmit, {.hang = true}},
 };
 
 class FaceSwapFailure : public FaceSwap, public testing::WithParamInterface<FailureCase> {};
@@ -125,15 +126,10 @@ class FaceSwapFailure : public FaceSwap, public testing::WithParamInterface<Fail
 TEST_P(FaceSwapFailure, EndsTheItemAsFailedAndPollsNoMore)
 {
     const FailureCase& failure = GetParam();
-    if (*failure.path)
-        service.Script(failure.path, failure.fault);
-    if (!failure.status.isEmpty())
-        service.SetPollsPerJob(0);
+    const MediaJobFailure job{failure.path, failure.fault, failure.status};
+    job.Script(service);
     Start(video, face);
-    if (!failure.status.isEmpty()) {
-        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
-        service.EndJobs(failure.status);
-    }
+    ASSERT_TRUE(job.EndTakenJob(service));
     if (failure.logsOut) {
         // The session ends, and with it the list of its results.
         ASSERT_TRUE(WaitUntil([&] { return !U7VideoApp::GetU7VideoApp()->IsLoggedIn() && Tiles(page).isEmpty(); }));
@@ -142,9 +138,7 @@ TEST_P(FaceSwapFailure, EndsTheItemAsFailedAndPollsNoMore)
         EXPECT_EQ(Item()->state(), ItemState::Failed);
         EXPECT_FALSE(Item()->CanAddToTimeline());
     }
-    const qsizetype polls = service.Requests(kPoll).size();
-    RunEventsFor(std::chrono::milliseconds(3500));
-    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+    EXPECT_TRUE(PolledNoMore(service, std::chrono::milliseconds(3500)));
     EXPECT_TRUE(editor->GetClips().empty());
 }
 
@@ -156,47 +150,47 @@ TEST_F(FaceSwap, AVideoWithoutAFrameFailsBeforeAnyUpload)
     Start(WriteFile(ScratchPath("broken.mp4"), "not a video"), face);
     ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
     EXPECT_EQ(Item()->GetText(), "文件上传失败");
-    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 }
 
 TEST_F(FaceSwap, AnUploadThatComesBackWithoutAnIdSubmitsNothing)
 {
     // A storage that takes anything, behind an announcement that gives no resource id.
     service.Script("/elsewhere", {.body = ""});
-    service.Answer(kAnnounce, {{"code", 0},
-                               {"msg", "success"},
-                               {"data", QJsonObject{{"resourceId", 0},
-                                                    {"url", service.Url("/elsewhere")},
-                                                    {"params", QJsonObject{{"key", "0"}}}}}});
+    service.Answer(kUploadAnnounce, {{"code", 0},
+                                     {"msg", "success"},
+                                     {"data", QJsonObject{{"resourceId", 0},
+                                                          {"url", service.Url("/elsewhere")},
+                                                          {"params", QJsonObject{{"key", "0"}}}}}});
     Start(video, face);
     ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
     EXPECT_EQ(Item()->GetText(), "文件上传失败");
     EXPECT_EQ(service.Requests("/elsewhere").size(), 1);
     RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_TRUE(service.Requests(kMediaProcessSubmit).isEmpty());
 }
 
 TEST_F(FaceSwap, TwoOverlappingSwapsSubmitOneAfterTheOtherAndKeepTheirOwnJobs)
 {
     service.SetPollsPerJob(0);
-    service.Script(kSubmit, {.hold = true});
+    service.Script(kMediaProcessSubmit, {.hold = true});
     const QString other = MakeVideo("other/face.mp4", {.size = {320, 180}, .frames = 25, .options = {"-vf", "vflip"}});
     Start(video, face);
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kMediaProcessSubmit).size() == 1; }, std::chrono::minutes(1)));
     test::Press(page, "人物换脸");
     ASSERT_TRUE(WaitUntil([&] { return page->findChild<ClickableWidget*>("widget_first")->isVisible(); }));
     Choose("widget_first", other);
     Press();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAnnounce).size() == 6; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kUploadAnnounce).size() == 6; }, std::chrono::minutes(1)));
     RunEventsFor(std::chrono::milliseconds(1000));
-    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    service.Release(kSubmit);
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }, std::chrono::minutes(1)));
+    EXPECT_EQ(service.Requests(kMediaProcessSubmit).size(), 1);
+    service.Release(kMediaProcessSubmit);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kMediaProcessSubmit).size() == 2; }, std::chrono::minutes(1)));
     ASSERT_TRUE(WaitUntil(
         [&] { return Item(0) && Item(1) && !Item(0)->generateCode.isEmpty() && !Item(1)->generateCode.isEmpty(); }));
     EXPECT_NE(Item(0)->generateCode, Item(1)->generateCode);
     // Each cover is its own: the two videos share a name.
-    const QList<LoggedRequest> uploads = service.Requests(kAnnounce);
+    const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
     EXPECT_NE(uploads[0].Json()["fileName"], uploads[3].Json()["fileName"]);
     EXPECT_NE(uploads[0].Json()["fileMd5"], uploads[3].Json()["fileMd5"]);
 }

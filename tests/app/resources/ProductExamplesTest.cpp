@@ -23,8 +23,6 @@ using namespace test;
 namespace {
 
 constexpr char kListPath[] = "/aiExample/getAiExampleList";
-constexpr const char* kSubmitPath = kAiGenerateSubmit;
-constexpr const char* kUploadPath = kUploadAnnounce;
 
 struct ExampleRow {
     int id;
@@ -131,12 +129,12 @@ protected:
     /// Presses the button past the guard against a double click, and returns the submitted body, if any.
     QJsonObject Generate()
     {
-        const auto before = service.Requests(kSubmitPath).size();
+        const auto before = service.Requests(kAiGenerateSubmit).size();
         RunEventsFor(std::chrono::milliseconds(550));
         Press(gallery, "开始生成");
         // Nothing at all may come, which is what some cases wait to see.
-        (void)WaitUntil([&] { return service.Requests(kSubmitPath).size() > before; }, std::chrono::seconds(3));
-        const auto submits = service.Requests(kSubmitPath);
+        (void)WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() > before; }, std::chrono::seconds(3));
+        const auto submits = service.Requests(kAiGenerateSubmit);
         return submits.size() > before ? submits.last().Json() : QJsonObject();
     }
 
@@ -181,7 +179,7 @@ TEST_F(ProductExamples, AnExampleFillsTheRowAndItsOwnPicturesAreSentWithoutAnUpl
                                                         {"time", "5"},
                                                         {"startImageResourceId", "201"},
                                                         {"endImageResourceId", "202"}}}}));
-    EXPECT_TRUE(service.Requests(kUploadPath).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 
     // A picture of the user's own goes up; the example's other one still needs none.
     const QString own = MakePicture("own.png", {160, 90}, 7);
@@ -190,7 +188,7 @@ TEST_F(ProductExamples, AnExampleFillsTheRowAndItsOwnPicturesAreSentWithoutAnUpl
     QJsonObject params = Generate().value("params").toObject();
     EXPECT_EQ(service.Uploaded(params.value("startImageResourceId").toString().toInt()), ReadFile(own));
     EXPECT_EQ(params.value("endImageResourceId"), "202");
-    EXPECT_EQ(service.Requests(kUploadPath).size(), 1);
+    EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 1);
 
     Press(page, "商品示例");
     const QString end = MakePicture("end.png", {160, 90}, 8);
@@ -282,7 +280,7 @@ TEST_F(ProductExamples, AnExampleChosenWhileTheFirstOnesPictureIsStillComingKeep
     EXPECT_EQ(params.value("startImageResourceId"), "201");
     EXPECT_EQ(params.value("endImageResourceId"), "202");
     EXPECT_EQ(params.value("ratio"), "16:9");
-    EXPECT_TRUE(service.Requests(kUploadPath).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 }
 
 TEST_F(ProductExamples, AFailedUploadOfAPictureSubmitsNothing)
@@ -293,7 +291,7 @@ TEST_F(ProductExamples, AFailedUploadOfAPictureSubmitsNothing)
     Choose("一图");
     const QString own = MakePicture("own.png");
     Replace(First(), own);
-    service.Script(kUploadPath, {.status = 500});
+    service.Script(kUploadAnnounce, {.status = 500});
     EXPECT_EQ(Generate(), QJsonObject());
     EXPECT_EQ(panel.prompts.texts, QStringList{"图片上传失败：" + own});
     EXPECT_TRUE(Find("mInputWidget")->isVisible());

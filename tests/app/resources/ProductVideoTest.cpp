@@ -32,8 +32,6 @@ namespace {
 
 using Jobs = GenerationTaskManager;
 
-constexpr const char* kSubmitPath = kAiGenerateSubmit;
-constexpr const char* kUploadPath = kUploadAnnounce;
 constexpr char kConceptPath[] = "/v1/json_completion";
 constexpr char kDescription[] = "一款保温杯，适合户外";
 
@@ -121,7 +119,7 @@ public:
 
 QJsonObject SubmittedParams(const CloudService& service)
 {
-    const auto submits = service.Requests(kSubmitPath);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     return submits.isEmpty() ? QJsonObject() : submits.last().Json().value("params").toObject();
 }
 
@@ -152,8 +150,8 @@ TEST(ProductVideoRoad, PicturesGoUpInTileOrderAndTheVideoIsFollowedOntoTheTimeli
     form.Choose("pushButton_ratio", "ratio_option_16_9");
     form.Generate();
 
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
-    const QJsonObject body = service.Requests(kSubmitPath)[0].Json();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
+    const QJsonObject body = service.Requests(kAiGenerateSubmit)[0].Json();
     const QJsonArray ids = body.value("params")["refImageResourceIds"].toArray();
     ASSERT_EQ(ids.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -216,7 +214,7 @@ TEST(ProductVideoLengths, ComeFromTheDeploymentAndTheChosenRatioAndLengthAreSent
         form.Choose("pushButton_length", each.lengthCard);
         EXPECT_EQ(form.Tab("pushButton_ratio"), each.ratio);
         form.Generate();
-        ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == submitted + 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == submitted + 1; }));
         ++submitted;
         EXPECT_EQ(SubmittedParams(service), (QJsonObject{{"modelName", "Sora2_Std"},
                                                          {"ratio", each.ratio},
@@ -268,23 +266,24 @@ TEST_F(ProductVideo, AnEmptyDescriptionOrADoubleClickSubmitsNothing)
     ASSERT_TRUE(start);
     start->click();
     start->click();
-    ASSERT_TRUE(WaitUntil([&] { return ProductPage::EveryJobEnded() && !service.Requests(kSubmitPath).isEmpty(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ProductPage::EveryJobEnded() && !service.Requests(kAiGenerateSubmit).isEmpty(); }));
     RunEventsFor(std::chrono::milliseconds(100));
-    EXPECT_EQ(service.Requests(kSubmitPath).size(), 1);
+    EXPECT_EQ(service.Requests(kAiGenerateSubmit).size(), 1);
 }
 
 TEST_F(ProductVideo, WhenTheSecondUploadFailsNothingIsSubmittedAndTheFormStays)
 {
     const QStringList pictures{MakePicture("a.png"), MakePicture("b.png"), MakePicture("c.png")};
     form.AddPictures(pictures);
-    service.Script(kUploadPath, {});
-    service.Script(kUploadPath, {.status = 500});
+    service.Script(kUploadAnnounce, {});
+    service.Script(kUploadAnnounce, {.status = 500});
     form.Generate();
     ASSERT_TRUE(WaitUntil([&] { return !panel.prompts.texts.isEmpty(); }));
     EXPECT_EQ(panel.prompts.texts, QStringList{"图片上传失败：" + pictures[1]});
     RunEventsFor(std::chrono::milliseconds(200));
-    EXPECT_EQ(service.Requests(kUploadPath).size(), 2);
-    EXPECT_TRUE(service.Requests(kSubmitPath).isEmpty());
+    EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 2);
+    EXPECT_TRUE(service.Requests(kAiGenerateSubmit).isEmpty());
     EXPECT_TRUE(form.Prompt()->isVisible());
     EXPECT_EQ(form.Prompt()->toPlainText(), kDescription);
     EXPECT_EQ(form.Pictures().size(), 3);
@@ -319,7 +318,7 @@ TEST_P(ProductVideoFailure, TellsTheUserEndsTheJobAndLeavesTheFormAsItWas)
     panel.widget.changeToPage(PageType::AI, PageSubType::AI_GenVideo);
     panel.widget.changeToPage(PageType::AI, PageSubType::AI_I2V_2);
     form.AddPictures({MakePicture("cup.png")});
-    service.Script(kSubmitPath, road.fault);
+    service.Script(kAiGenerateSubmit, road.fault);
     form.Generate();
     if (*road.message) {
         const auto told = [&] {
@@ -407,23 +406,23 @@ TEST_F(ProductVideo, OptimizingThatGetsNoReplyEndsWithAMessageAndLeavesTheDescri
 TEST_F(ProductVideo, ThePageSaysItIsBusyWhileItsPicturesGoUpAndTakesNoSecondPress)
 {
     form.AddPictures({MakePicture("cup.png")});
-    service.Script(kUploadPath, {.hold = true});
+    service.Script(kUploadAnnounce, {.hold = true});
     // The press returns only once the uploads have ended, so the page is looked at from within.
     bool busyWhileHeld = false;
     bool startEnabledWhileHeld = true;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (service.Requests(kUploadPath).isEmpty())
+        if (service.Requests(kUploadAnnounce).isEmpty())
             return;
         watch.stop();
         const auto* busy = form.Find("page_single")->findChild<LoadingWidget*>("uploadingPictures");
         busyWhileHeld = busy && busy->isVisible();
         startEnabledWhileHeld = Button(form.page, "开始生成")->isEnabled();
-        service.Release(kUploadPath);
+        service.Release(kUploadAnnounce);
     });
     watch.start(20);
     form.Generate();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     EXPECT_TRUE(busyWhileHeld);
     EXPECT_FALSE(startEnabledWhileHeld);
     EXPECT_FALSE(form.page->findChild<LoadingWidget*>("uploadingPictures"));

@@ -17,10 +17,6 @@ using namespace test;
 
 namespace {
 
-constexpr const char* kSubmit = kMediaProcessSubmit;
-constexpr const char* kAnnounce = kUploadAnnounce;
-constexpr const char* kPoll = kMediaProcessPoll;
-
 /// The toolbox's erase page in the editor's window, with the user logged in to the loopback service.
 class Watermark : public testing::Test {
 protected:
@@ -68,7 +64,7 @@ TEST_F(Watermark, UploadsTheVideoWithTheMarkedBoxAndTheResultGoesOnTheTimeline)
     ManagerAiItem* item = Item();
     ASSERT_EQ(item->state(), ItemState::Finished);
 
-    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    const QList<LoggedRequest> submits = service.Requests(kMediaProcessSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject body = submits[0].Json();
     EXPECT_EQ(body["processType"].toString(), "VideoErase");
@@ -103,7 +99,7 @@ TEST_F(Watermark, ASubtitleEraseSaysSoToTheServiceAndAnnouncesItsJob)
     QSignalSpy started(U7VideoApp::GetU7VideoApp(), &U7VideoApp::eraseWaterMarkerStart);
     Start();
     ASSERT_TRUE(WaitUntil([&] { return !started.isEmpty(); }, std::chrono::minutes(1)));
-    const QList<LoggedRequest> submits = service.Requests(kSubmit);
+    const QList<LoggedRequest> submits = service.Requests(kMediaProcessSubmit);
     ASSERT_EQ(submits.size(), 1);
     EXPECT_EQ(submits[0].Json()["isSubtitles"].toInt(), 1);
     ASSERT_TRUE(WaitUntil([&] { return Item() && !Item()->generateCode.isEmpty(); }));
@@ -118,7 +114,7 @@ TEST_F(Watermark, AVideoOverAMinuteOrNoneIsRefusedBeforeAnyUpload)
     Start(false);
     EXPECT_EQ(editor.prompts.texts.value(1), "视频时长不能超过1分钟");
     RunEventsFor(std::chrono::milliseconds(500));
-    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
     EXPECT_TRUE(Tiles(page).isEmpty());
 }
 
@@ -130,10 +126,14 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"RefusedUpload", kAnnounce, {.code = 500}},     {"StorageRefusal", "/storage", {.status = 403}},
-    {"SubmitRefused", kSubmit, {.code = 20001}},     {"SubmitHttp500", kSubmit, {.status = 500}},
-    {"ServiceDownOnSubmit", kSubmit, {.cut = true}}, {"PollRefused", kPoll, {.code = 20001, .times = 2}},
-    {"JobErrorUpperCase", "", {}, "ERROR"},          {"JobErrorTitleCase", "", {}, "Error"},
+    {"RefusedUpload", kUploadAnnounce, {.code = 500}},
+    {"StorageRefusal", "/storage", {.status = 403}},
+    {"SubmitRefused", kMediaProcessSubmit, {.code = 20001}},
+    {"SubmitHttp500", kMediaProcessSubmit, {.status = 500}},
+    {"ServiceDownOnSubmit", kMediaProcessSubmit, {.cut = true}},
+    {"PollRefused", kMediaProcessPoll, {.code = 20001, .times = 2}},
+    {"JobErrorUpperCase", "", {}, "ERROR"},
+    {"JobErrorTitleCase", "", {}, "Error"},
 };
 
 class WatermarkFailure : public Watermark, public testing::WithParamInterface<FailureCase> {};
@@ -141,22 +141,15 @@ class WatermarkFailure : public Watermark, public testing::WithParamInterface<Fa
 TEST_P(WatermarkFailure, EndsTheItemAsFailedAndPollsNoMore)
 {
     const FailureCase& failure = GetParam();
-    if (*failure.path)
-        service.Script(failure.path, failure.fault);
-    if (!failure.status.isEmpty())
-        service.SetPollsPerJob(0);
+    const MediaJobFailure job{failure.path, failure.fault, failure.status};
+    job.Script(service);
     Choose(video);
     Start();
-    if (!failure.status.isEmpty()) {
-        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kPoll).isEmpty(); }, std::chrono::minutes(1)));
-        service.EndJobs(failure.status);
-    }
+    ASSERT_TRUE(job.EndTakenJob(service));
     ASSERT_TRUE(WaitUntil([&] { return Ended(); }, std::chrono::minutes(1)));
     EXPECT_EQ(Item()->state(), ItemState::Failed);
     EXPECT_FALSE(Item()->CanAddToTimeline());
-    const qsizetype polls = service.Requests(kPoll).size();
-    RunEventsFor(std::chrono::milliseconds(3500));
-    EXPECT_EQ(service.Requests(kPoll).size(), polls);
+    EXPECT_TRUE(PolledNoMore(service, std::chrono::milliseconds(3500)));
     EXPECT_TRUE(editor->GetClips().empty());
 }
 

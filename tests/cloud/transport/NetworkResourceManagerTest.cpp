@@ -33,8 +33,12 @@ TEST_F(ResourceFetcher, FetchesAPageAndThePreviewsOfItsItems)
     const QJsonArray items = pages[0].arguments[0].toJsonArray();
     EXPECT_EQ(pages[0], Emitted("jsonArrayFetched", items, 2));
     EXPECT_EQ(items.size(), 10);
-    EXPECT_EQ(pages[1], Emitted("errorOccurred", "Invalid JSON response"));
+    // Past the last page the service answers with no items, which is no failure.
+    EXPECT_EQ(pages[1], Emitted("errorOccurred", NetworkResourceManager::NoItemsText()));
     EXPECT_EQ(pages[2].signal, "templateJsonArrayFetched");
+    service.Script("/material/getMaterialList", {.status = 500});
+    fetcher.fetchArrayJson(2, 1, 20);
+    EXPECT_EQ(log.Take(), QList{Emitted("errorOccurred", "Invalid JSON response")});
 
     const QUrl cover(items[0]["coverImage"]["previewUrl"].toString());
     fetcher.fetchImageAndPath(cover, QUrl("https://a/gif"), QUrl("https://a/clip"), "名", 2, 221);
