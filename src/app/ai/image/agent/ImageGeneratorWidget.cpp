@@ -3,6 +3,7 @@
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
+#include "ai/image/agent/TemplateArticle.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7StringUtility.h"
 #include "kit/FlowLayout.h"
@@ -129,6 +130,15 @@ void GenerateSettingWidget::generatePictureFromPrompt(const QString& prompt)
     m_prompt->setPlainText(prompt);
 }
 
+void GenerateSettingWidget::openPictureTemplate(const QString& templateDir)
+{
+    reset();
+    // A template without product pictures leaves the box empty, ready for a drop.
+    if (const QList<QString> sources = TemplateArticleUtil::getTemplateSrcImages(templateDir); !sources.isEmpty())
+        m_upload->setImages(sources);
+    m_prompt->setPlainText(TemplateArticleUtil::getTemplatePrompt(templateDir));
+}
+
 void GenerateSettingWidget::onGenerateClicked()
 {
     const qint64 now = TimeAlgor::getMilliseconds();
@@ -188,6 +198,11 @@ ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)
 void ImageGeneratorWidget::generatePictureFromPrompt(const QString& prompt)
 {
     m_settings->generatePictureFromPrompt(prompt);
+}
+
+void ImageGeneratorWidget::openPictureTemplate(const QString& templateDir)
+{
+    m_settings->openPictureTemplate(templateDir);
 }
 
 void ImageGeneratorWidget::resizeEvent(QResizeEvent* event)

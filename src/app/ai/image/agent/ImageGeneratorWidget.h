@@ -21,6 +21,8 @@ public:
 
     /// Back to the first settings with this prompt.
     void generatePictureFromPrompt(const QString& prompt);
+    /// Back to the first settings with a template's product pictures and prompt.
+    void openPictureTemplate(const QString& templateDir);
 
 Q_SIGNALS:
     void generateRequested(const QString& model, const QList<QString>& images, int width, int height, int count,
@@ -50,6 +52,7 @@ public:
     explicit ImageGeneratorWidget(QWidget* parent = nullptr);
 
     void generatePictureFromPrompt(const QString& prompt);
+    void openPictureTemplate(const QString& templateDir);
     GenerateSettingWidget* settings() const { return m_settings; }
     ImageResultWidget* results() const { return m_results; }
     RecordPanel* records() const { return m_records; }

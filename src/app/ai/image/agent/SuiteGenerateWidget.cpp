@@ -1,0 +1,401 @@
+#include "ai/image/agent/SuiteGenerateWidget.h"
+
+#include "ai/image/agent/TemplateArticle.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/TimeAlgor.h"
+#include "kit/FlowLayout.h"
+#include "kit/Theme.h"
+#include "kit/U7UIUtility.h"
+#include "resources/ai/TextService.h"
+#include "shell/PictureAgent2Util.h"
+#include "shell/controls/DarkComboBox.h"
+#include "shell/controls/ImageWidget.h"
+#include "shell/controls/LoadingWidget.h"
+#include "shell/controls/ProcessButtonWidget.h"
+#include "shell/controls/U7CheckBox.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kLastClickProperty[] = "lastClickTick";
+constexpr qint64 kClickGuardMs = 500;
+constexpr char kTaskId[] = "0";
+constexpr int kHeaderLength = 10;
+constexpr int kCardWidth = 280;
+constexpr int kLoadingHeight = 260;
+constexpr QSize kThumbnailSize{80, 140};
+
+constexpr const char* kRatios[] = {"1:1", "16:9", "9:16", "4:3", "3:4", "21:9"};
+constexpr int kFirstRatio = 2;
+
+struct PlatformRule {
+    const char* platform;
+    /// Empty keeps the ratio chosen.
+    const char* ratio;
+    const char* rule;
+};
+
+// The rules are sent as they stand, zero-width non-joiners (U+200C) included.
+const PlatformRule kPlatformRules[] = {
+    {"Amazon", "3:4",
+     "品牌主图\u200c背景\u200c必须为\u200c纯白色，仅展示\u200c待售商品本身，商品需占据图片 \u200c85% "
+     "以上面积。其它图片的背景建议也为纯白，但非强制。"},
+    {"TikTok Shop", "1:1",
+     "品牌主图\u200c背景\u200c必须为\u200c纯白色，商品应占据画面 \u200c60%以上\u200c，且完整展示正面视图。"},
+    {"eBay", "", "品牌主图一般需要使用白色背景，产品需要占用整张图片大于80%的面积。"},
+    {"速卖通", "1:1", "品牌主图一般需要使用\u200c白色或纯色背景。"},
+    {"Temu", "1:1", ""},
+};
+
+/// What the cards hold before their first plan, which always replaces it before they are shown.
+struct SampleCard {
+    const char* title;
+    const char* description;
+};
+
+const SampleCard kSamples[] = {
+    {"品牌主图", "纯白背景上的商品正面全貌。"},
+    {"质感细节图", "材质与做工的近景特写。"},
+    {"烧烤社交场景图", "朋友相聚时商品在户外的使用场景。"},
+    {"容量对比展示图", "与常见物品并排，直观展示尺寸与容量。"},
+    {"多角度阵列图", "正面、侧面与背面的多角度排列。"},
+    {"氛围创意图", "光影与道具营造的创意氛围。"},
+    {"极简收尾图", "简洁构图收束整套图片。"},
+};
+
+const PlatformRule* RuleOf(const QString& platform)
+{
+    for (const PlatformRule& rule : kPlatformRules) {
+        if (platform == QString::fromUtf8(rule.platform))
+            return &rule;
+    }
+    return nullptr;
+}
+
+QString Shortened(const QString& text)
+{
+    return text.size() > kHeaderLength ? text.left(kHeaderLength) + "..." : text;
+}
+
+QLabel* Tag(const QString& text, QWidget* parent)
+{
+    auto* tag = new QLabel(text, parent);
+    Theme::SetStyle(tag, "background: @control; border: 1px solid @outline; border-radius: 12px; padding: 4px 12px; "
+                         "color: @text; font-size: 12px;");
+    return tag;
+}
+
+QLabel* ColumnTitle(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    Theme::SetStyle(label, "color: @text; font-size: 14px; font-weight: bold;");
+    return label;
+}
+
+QString JsonText(const QJsonValue& value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+} // namespace
+
+bool ParseDocumentStr(const QString& text, QList<QString>& titles, QList<QString>& descriptions)
+{
+    const qsizetype first = text.indexOf('{');
+    const qsizetype last = text.lastIndexOf('}');
+    const QString kept = first >= 0 && last > first ? text.mid(first, last - first + 1) : text;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(kept.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || document.isNull() || !document.isObject()) {
+        std::printf("JSON parse error: %s at offset %d\n", error.errorString().toUtf8().constData(),
+                    static_cast<int>(error.offset));
+    } else {
+        const QJsonObject result = document.object()["result"].toObject();
+        const QJsonArray images = result["images"].toArray();
+        if (!images.isEmpty()) {
+            for (const QJsonValue& image : images) {
+                titles.append(JsonText(image["title"]));
+                descriptions.append(JsonText(image["description"]));
+            }
+        } else {
+            const QJsonArray titleList = result[QString::fromUtf8("图片标题")].toArray();
+            const QJsonArray descriptionList = result[QString::fromUtf8("图片描述")].toArray();
+            if (titleList.isEmpty() || descriptionList.isEmpty()) {
+                std::printf("no support\n");
+            } else {
+                for (const QJsonValue& title : titleList)
+                    titles.append(title.toVariant().toString());
+                for (const QJsonValue& description : descriptionList)
+                    descriptions.append(description.toVariant().toString());
+            }
+        }
+    }
+    std::fflush(stdout);
+    const qsizetype missing = SuiteGenerateWidget::kPictureCount - titles.size();
+    for (qsizetype count = 0; count < missing; ++count) {
+        titles.append(QString());
+        descriptions.append(QString());
+    }
+    return true;
+}
+
+SuiteGenerateWidget::SuiteGenerateWidget(QWidget* parent) : QWidget(parent)
+{
+    SetupUI();
+}
+
+void SuiteGenerateWidget::SetupUI()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(20);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto* headRow = new QHBoxLayout;
+    headRow->setSpacing(12);
+    m_header = new QLabel(this);
+    m_header->setObjectName("suitePlanHeader");
+    Theme::SetStyle(m_header, "color: @text; font-size: 16px; font-weight: bold; border: none;");
+    headRow->addWidget(m_header);
+    auto* time = new QLabel(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm"), this);
+    Theme::SetStyle(time, "color: @idleText; font-size: 12px; border: none;");
+    headRow->addWidget(time);
+    headRow->addStretch();
+    auto* dustbin = new QPushButton(this);
+    dustbin->setObjectName("suitePlanHide");
+    dustbin->setFixedSize(32, 32);
+    dustbin->setFlat(true);
+    dustbin->setIcon(QIcon(":/icon/resources/icon/Dustbin.png"));
+    Theme::SetStyle(dustbin, "QPushButton { background: transparent; border: none; } QPushButton:hover { "
+                             "background: @control; }");
+    headRow->addWidget(dustbin);
+    header->addLayout(headRow);
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(8);
+    m_platformTag = Tag("Temu", this);
+    m_marketTag = Tag("United States", this);
+    m_languageTag = Tag("No Text", this);
+    m_styleTag = Tag({}, this);
+    for (QLabel* tag : {m_platformTag, m_marketTag, m_languageTag, m_styleTag})
+        tags->addWidget(tag);
+    tags->addStretch();
+    header->addLayout(tags);
+    layout->addLayout(header);
+
+    m_thumbnails = new QHBoxLayout;
+    layout->addLayout(m_thumbnails);
+
+    m_loadingArea = new QWidget(this);
+    m_loadingArea->setObjectName("suitePlanLoading");
+    m_loadingArea->setMinimumHeight(kLoadingHeight);
+    m_loadingArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* loadingLayout = new QVBoxLayout(m_loadingArea);
+    m_failure = new QLabel(tr("套图方案生成失败，请重新开始生成"), m_loadingArea);
+    m_failure->setObjectName("suitePlanFailure");
+    m_failure->setAlignment(Qt::AlignCenter);
+    Theme::SetStyle(m_failure, "color: @errorText; font-size: 14px; border: none;");
+    m_failure->hide();
+    loadingLayout->addWidget(m_failure);
+    layout->addWidget(m_loadingArea);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName("suitePlanContent");
+    Theme::SetStyle(m_content, "#suitePlanContent { background: transparent; border: none; }");
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setSpacing(16);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto* options = new QHBoxLayout;
+    options->setSpacing(12);
+    const auto addOption = [&](const QString& title, DarkComboBox* combo) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(12);
+        column->addWidget(ColumnTitle(title, m_content));
+        column->addWidget(combo);
+        options->addLayout(column);
+    };
+    auto* model = new DarkComboBox(m_content);
+    model->addItem("Nano Banana Pro");
+    addOption(tr("模型选择"), model);
+    auto* resolution = new DarkComboBox(m_content);
+    resolution->addItem("2K");
+    addOption(tr("分辨率选择"), resolution);
+    m_ratio = new DarkComboBox(m_content);
+    m_ratio->setObjectName("suitePlanRatio");
+    for (const char* ratio : kRatios)
+        m_ratio->addItem(ratio);
+    m_ratio->setCurrentIndex(kFirstRatio);
+    addOption(tr("图片比例"), m_ratio);
+    options->addStretch();
+    m_start = new ProcessButtonWidget(tr("一键生成图片"), m_content);
+    options->addWidget(m_start, 0, Qt::AlignBottom);
+    contentLayout->addLayout(options);
+
+    auto* pictures = new QWidget(m_content);
+    pictures->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Theme::SetStyle(pictures, "background: transparent;");
+    auto* flow = new FlowLayout(pictures, false);
+    flow->setHorizontalSpacing(12);
+    flow->setVerticalSpacing(12);
+    flow->setContentsMargins(10, 10, 10, 10);
+    for (int index = 0; index < kPictureCount; ++index) {
+        auto* card = new QWidget(pictures);
+        card->setObjectName(QString("suitePlanCard_%1").arg(index));
+        card->setFixedWidth(kCardWidth);
+        card->setAttribute(Qt::WA_StyledBackground);
+        Theme::SetStyle(card, QString("#suitePlanCard_%1 { background: @control; border: 1px solid @outline; "
+                                      "border-radius: 8px; padding: 12px; } #suitePlanCard_%1:hover { background: "
+                                      "@hover; border-color: @raised; }")
+                                  .arg(index));
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(0, 0, 0, 0);
+        cardLayout->setSpacing(12);
+        auto* titleRow = new QHBoxLayout;
+        titleRow->setSpacing(6);
+        PictureCard& entry = m_cards[index];
+        entry.title = new QLabel(QString::fromUtf8(kSamples[index].title), card);
+        Theme::SetStyle(entry.title, "color: @text; font-size: 14px; font-weight: bold; border: none;");
+        entry.check = new U7CheckBox(card);
+        titleRow->addWidget(entry.title);
+        titleRow->addWidget(entry.check);
+        titleRow->addStretch();
+        cardLayout->addLayout(titleRow);
+        entry.description = new QLabel(QString::fromUtf8(kSamples[index].description), card);
+        entry.description->setWordWrap(true);
+        entry.description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        Theme::SetStyle(entry.description, "color: @mutedText; font-size: 12px; border: none;");
+        cardLayout->addWidget(entry.description);
+        flow->addWidget(card);
+    }
+    contentLayout->addWidget(pictures);
+    layout->addWidget(m_content);
+    m_content->hide();
+
+    connect(dustbin, &QPushButton::clicked, this, &SuiteGenerateWidget::hideUI);
+    connect(m_start->MainButton(), &QPushButton::clicked, this, &SuiteGenerateWidget::onGenerateImages);
+}
+
+void SuiteGenerateWidget::SetGenerateInfo(const SuiteGenerateSetting& setting)
+{
+    m_setting = setting;
+    m_header->setText(Shortened(setting.productInfo));
+    m_platformTag->setText(setting.platform);
+    m_marketTag->setText(setting.market);
+    m_languageTag->setText(setting.language);
+    m_styleTag->setText(setting.style.value(0));
+    m_styleTag->setVisible(!setting.style.isEmpty());
+
+    const PlatformRule* rule = RuleOf(setting.platform);
+    if (rule && *rule->ratio)
+        m_ratio->setCurrentText(QString::fromUtf8(rule->ratio));
+    m_prompt = QString::fromUtf8("现有商品信息如下:") + setting.productInfo +
+               QString::fromUtf8("现在需要生成7张宣传该商品的广告套图。") + QString::fromUtf8("图片的风格为") +
+               setting.style.value(1) + QString::fromUtf8("。") +
+               QString::fromUtf8("请为我设计每张图的主题和思路。7张套图中需要包含: "
+                                 "品牌主图，细节图，场景图、对比效果图、展示图、创意图和收尾图等。") +
+               (rule ? QString::fromUtf8(rule->rule) : QString()) +
+               QString::fromUtf8("用json格式返回结果文档，json包含元素名为images的数组，数组下有7个元素，每个元素包含"
+                                 "两个子元素：图片标题（title）、图片描述（description）。json元素名请使用括号内的英文"
+                                 "。返回结果只包含json文档，不要包含其他内容。请确保json元素名称格式的正确。");
+
+    U7UIUtility::ClearLayout(m_thumbnails);
+    for (const QString& photo : setting.images) {
+        auto* thumbnail = new ImageWidget(this);
+        thumbnail->setFixedSize(kThumbnailSize);
+        thumbnail->SetBorder(1, Theme::kOutline.name());
+        thumbnail->SetBorderRadius(8);
+        thumbnail->SetImage(ReadThumbnail(photo, kThumbnailSize));
+        m_thumbnails->addWidget(thumbnail);
+    }
+    m_thumbnails->addStretch();
+}
+
+void SuiteGenerateWidget::StartGenerate()
+{
+    if (m_loading) {
+        m_askAgain = true;
+        return;
+    }
+    m_content->hide();
+    m_failure->hide();
+    m_loadingArea->show();
+    m_loading = new LoadingWidget(tr("商品图片分析中..."), m_loadingArea);
+    m_loading->setGeometry(0, 0, m_loadingArea->width(), m_loadingArea->height());
+    Theme::SetStyle(m_loading, "background-color: transparent; border: 1px solid @outline; border-radius: 8px;");
+    m_loading->raise();
+    m_loading->show();
+    auto* task = new ScriptGenerationTask(kTaskId);
+    task->prompt = m_prompt;
+    connect(task, &BackgroundTask::taskFinished, this, &SuiteGenerateWidget::onPromptOptimizeFinished,
+            Qt::QueuedConnection);
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+}
+
+void SuiteGenerateWidget::onPromptOptimizeFinished(int code, const QString& text, const QVariant& /*data*/)
+{
+    if (m_loading) {
+        m_loading->setParent(nullptr);
+        m_loading->deleteLater();
+        m_loading = nullptr;
+    }
+    // The plan of an earlier setting is not shown over the newer one's header and photos.
+    if (m_askAgain) {
+        m_askAgain = false;
+        StartGenerate();
+        return;
+    }
+    if (code != 0) {
+        qDebug() << "The suite plan failed:" << code;
+        m_failure->show();
+        return;
+    }
+    QList<QString> titles;
+    QList<QString> descriptions;
+    ParseDocumentStr(text, titles, descriptions);
+    for (int index = 0; index < kPictureCount && index < titles.size(); ++index) {
+        PictureCard& card = m_cards[index];
+        const bool planned = !titles[index].isEmpty();
+        // The two lists of a plan may differ in length: a missing description is an empty one.
+        card.title->setText(planned ? titles[index] : tr("生成失败"));
+        card.description->setText(planned ? descriptions.value(index) : tr("生成失败"));
+        card.check->setChecked(planned);
+    }
+    m_loadingArea->hide();
+    m_content->show();
+}
+
+void SuiteGenerateWidget::onGenerateImages()
+{
+    const qint64 now = TimeAlgor::getMilliseconds();
+    const qint64 last = property(kLastClickProperty).toLongLong();
+    setProperty(kLastClickProperty, now);
+    if (now - last < kClickGuardMs) {
+        qDebug() << "Button clicked too fast, ignoring...";
+        return;
+    }
+    QList<QString> titles;
+    QList<QString> descriptions;
+    for (const PictureCard& card : m_cards) {
+        if (!card.check->isChecked())
+            continue;
+        titles.append(card.title->text());
+        descriptions.append(card.description->text());
+    }
+    if (titles.isEmpty())
+        return;
+    const QString ratio = m_ratio->currentText();
+    const std::pair<int, int> size = PictureAgent2Util::GetResolution(ratio);
+    m_setting.ratio = ratio;
+    m_setting.resolution = "2K";
+    Q_EMIT generateImages(m_setting, titles, descriptions, size);
+}

@@ -1,0 +1,446 @@
+#include "ai/image/agent/SuiteResultWidget.h"
+
+#include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/agent/SuiteGenerateWidget.h"
+#include "ai/image/agent/TemplateArticle.h"
+#include "api/CloudRecords.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "foundation/BackgroundDownloadTask.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/BackgroundUploadTask.h"
+#include "kit/FlowLayout.h"
+#include "kit/Prompts.h"
+#include "kit/Theme.h"
+#include "kit/U7UIUtility.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ImageWidget.h"
+#include "shell/controls/U7ScrollArea.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr char kGenIdPrefix[] = "SuiteResult_";
+constexpr char kGroupType[] = "ProductImageSet";
+constexpr int kHeaderLength = 10;
+constexpr QSize kTileSize{300, 300};
+constexpr QSize kThumbnailSize{80, 140};
+/// The order of the tags; the model's keeps its first text.
+enum Tag { ModelTag, ResolutionTag, RatioTag, PlatformTag, MarketTag, LanguageTag, StyleTag, TagCount };
+constexpr const char* kFirstTags[TagCount] = {"Nano Banana 2", "2k",      "1:1",         "TikTok Shop",
+                                              "United States", "English", "美式后院烧烤"};
+
+QString Token(QWidget* parent)
+{
+    return U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(parent);
+}
+
+QString Shortened(const QString& text)
+{
+    return text.size() > kHeaderLength ? text.left(kHeaderLength) + "..." : text;
+}
+
+} // namespace
+
+SuiteResultItem::SuiteResultItem(QWidget* parent) : GenerationResultInterface(parent)
+{
+    SetupUI();
+    // An expired login is answered through the client's error alone: a submission that is out ends here.
+    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError, this,
+            [this](int code, const QString& /*message*/) {
+                if (m_submitting && cloud::IsLoginExpired(code))
+                    FailAll(tr("请先登录"));
+            });
+}
+
+void SuiteResultItem::SetupUI()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(20);
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto* headRow = new QHBoxLayout;
+    headRow->setSpacing(12);
+    m_header = new QLabel(this);
+    m_header->setObjectName("suiteResultHeader");
+    Theme::SetStyle(m_header, "color: @text; font-size: 16px; font-weight: bold; border: none;");
+    headRow->addWidget(m_header);
+    auto* time = new QLabel(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm"), this);
+    Theme::SetStyle(time, "color: @idleText; font-size: 12px; border: none;");
+    headRow->addWidget(time);
+    headRow->addStretch();
+    auto* dustbin = new QPushButton(this);
+    dustbin->setObjectName("suiteResultDelete");
+    dustbin->setFixedSize(32, 32);
+    dustbin->setFlat(true);
+    dustbin->setIcon(QIcon(":/icon/resources/icon/Dustbin.png"));
+    Theme::SetStyle(dustbin, "QPushButton { background: transparent; border: none; } QPushButton:hover { "
+                             "background: @control; }");
+    headRow->addWidget(dustbin);
+    header->addLayout(headRow);
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(8);
+    for (const char* text : kFirstTags) {
+        auto* tag = new QLabel(QString::fromUtf8(text), this);
+        Theme::SetStyle(tag, "background: @control; border: 1px solid @outline; border-radius: 12px; padding: 4px "
+                             "12px; color: @text; font-size: 12px;");
+        tags->addWidget(tag);
+        m_tags.append(tag);
+    }
+    tags->addStretch();
+    header->addLayout(tags);
+    layout->addLayout(header);
+
+    auto* photoRow = new QHBoxLayout;
+    photoRow->setSpacing(8);
+    m_thumbnails = new QHBoxLayout;
+    photoRow->addLayout(m_thumbnails, 1);
+    m_download = new QPushButton(tr("一键下载"), this);
+    m_download->setObjectName("suiteDownloadAll");
+    m_download->setEnabled(false);
+    Theme::SetStyle(m_download, "QPushButton { background: @control; border: 1px solid @outline; border-radius: 6px; "
+                                "padding: 6px 12px; color: @text; font-size: 12px; } QPushButton:hover { "
+                                "background: @hover; } QPushButton:disabled { color: @idleText; }");
+    photoRow->addWidget(m_download, 0, Qt::AlignBottom);
+    layout->addLayout(photoRow);
+
+    auto* pictures = new QWidget(this);
+    pictures->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Theme::SetStyle(pictures, "background: transparent;");
+    m_pictures = new FlowLayout(pictures);
+    m_pictures->setHorizontalSpacing(12);
+    m_pictures->setVerticalSpacing(12);
+    m_pictures->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(pictures, 1);
+
+    connect(dustbin, &QPushButton::clicked, this, &SuiteResultItem::deleteResultItem);
+    connect(m_download, &QPushButton::clicked, this, &SuiteResultItem::onDownloadImages);
+}
+
+void SuiteResultItem::SetGenerateInfo(const SuiteGenerateSetting& setting, const QList<QString>& titles,
+                                      const QList<QString>& descriptions, const std::pair<int, int>& size)
+{
+    m_setting = setting;
+    m_titles = titles;
+    m_descriptions = descriptions;
+    m_size = size;
+    m_header->setText(Shortened(setting.productInfo));
+    m_tags[ResolutionTag]->setText(setting.resolution);
+    m_tags[RatioTag]->setText(setting.ratio);
+    m_tags[PlatformTag]->setText(setting.platform);
+    m_tags[MarketTag]->setText(setting.market);
+    m_tags[LanguageTag]->setText(setting.language);
+    m_tags[StyleTag]->setText(setting.style.value(0));
+    m_tags[StyleTag]->setVisible(!setting.style.isEmpty());
+    U7UIUtility::ClearLayout(m_thumbnails);
+    for (const QString& photo : setting.images) {
+        auto* thumbnail = new ImageWidget(this);
+        thumbnail->setFixedSize(kThumbnailSize);
+        thumbnail->SetBorder(1, Theme::kOutline.name());
+        thumbnail->SetBorderRadius(8);
+        thumbnail->SetImage(ReadThumbnail(photo, kThumbnailSize));
+        m_thumbnails->addWidget(thumbnail);
+    }
+    m_thumbnails->addStretch();
+}
+
+void SuiteResultItem::StartGenerate()
+{
+    for (int index = 0; index < m_titles.size(); ++index) {
+        auto* card = new QWidget;
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(0, 0, 0, 0);
+        cardLayout->setSpacing(12);
+        auto* title = new QLabel(m_titles[index], card);
+        Theme::SetStyle(title, "color: @text; font-size: 16px; font-weight: bold; background: transparent;");
+        auto* description = new QLabel(m_descriptions.value(index), card);
+        description->setWordWrap(true);
+        description->setFixedWidth(kTileSize.width());
+        Theme::SetStyle(description, "color: @mutedText; font-size: 14px; background: transparent;");
+        auto* tile = new ImageResultImage(card);
+        tile->setObjectName(QString("suiteTile_%1").arg(index));
+        tile->setFixedSize(kTileSize);
+        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        Theme::SetStyle(tile, "background-color: @panel; border: 1px solid @outline; border-radius: 8px;");
+        cardLayout->addWidget(title);
+        cardLayout->addWidget(description);
+        cardLayout->addWidget(tile, 1);
+        m_tiles.append(tile);
+        m_pictures->addWidget(card);
+    }
+    m_id = kGenIdPrefix + QString::number(mGenId++);
+    auto* task = new BackgroundUploadTask(m_id);
+    task->setUploadFiles(m_setting.images);
+    connect(task, &BackgroundTask::taskFinished, this, &SuiteResultItem::onUploadFinished, Qt::QueuedConnection);
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+}
+
+void SuiteResultItem::FailAll(const QString& text)
+{
+    m_submitting = false;
+    for (ImageResultImage* tile : m_tiles)
+        tile->setFailed(true, text);
+    m_failedCount = static_cast<int>(m_tiles.size());
+}
+
+void SuiteResultItem::onUploadFinished(int code, const QString& msg, const QVariant& data)
+{
+    if (code != 0) {
+        if (data.toString() == m_id)
+            FailAll(msg.isEmpty() ? tr("资源上传失败") : msg);
+        return;
+    }
+    std::vector<int> resourceIds;
+    for (const QVariant& id : data.toList())
+        resourceIds.push_back(id.toInt());
+    if (msg != m_id)
+        return;
+    const QString token = Token(this);
+    if (token.isEmpty()) {
+        // Nothing would answer: the tiles say why the suite stopped.
+        FailAll(tr("请先登录"));
+        return;
+    }
+    auto* client = U7VideoHttpCallAsync::getInstance();
+    connect(client, &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
+            &SuiteResultItem::onSubmitImageAgentTaskFinished, Qt::UniqueConnection);
+    connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
+            &SuiteResultItem::onGetImageAgentTaskInfoFinished, Qt::UniqueConnection);
+    QStringList prompts;
+    for (const QString& description : m_descriptions) {
+        prompts.append(QString::fromUtf8("现有商品信息如下:") + m_setting.productInfo +
+                       QString::fromUtf8("现在需要生成一张宣传该商品的广告图，该图的描述如下：") + description +
+                       QString::fromUtf8("该商品广告图针对") + m_setting.market +
+                       QString::fromUtf8("市场，图片中的文案请使用") + m_setting.language +
+                       QString::fromUtf8("语言。"));
+    }
+    m_submitting = true;
+    if (!client->submitImageAgentTask2(kGroupType, prompts, m_size.first, m_size.second, resourceIds, token, m_id))
+        FailAll(tr("提交任务失败"));
+}
+
+void SuiteResultItem::onSubmitImageAgentTaskFinished(int code, const QString& msg, const std::vector<int>& ids,
+                                                     const QString& groupCode, const QString& customId)
+{
+    if (customId != m_id || !m_submitting)
+        return;
+    m_submitting = false;
+    disconnect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
+               &SuiteResultItem::onSubmitImageAgentTaskFinished);
+    if (code != 0 || ids.empty()) {
+        FailAll(tr("提交任务失败:%1").arg(msg));
+        return;
+    }
+    m_groupCode = groupCode;
+    QList<QString> pending;
+    for (int index = 0; index < static_cast<int>(ids.size()) && index < m_tiles.size(); ++index) {
+        m_taskPictures[ids[index]] = index;
+        m_tiles[index]->setFailed(false, tr("排队中"));
+        pending.append(QString::number(ids[index]));
+    }
+    // Pictures the service took no task for have ended.
+    for (int index = static_cast<int>(ids.size()); index < m_tiles.size(); ++index) {
+        m_tiles[index]->setFailed(true, tr("提交任务失败:%1").arg(msg));
+        ++m_failedCount;
+    }
+    AddNewItems(pending, false, false);
+}
+
+void SuiteResultItem::onUpdate(const QList<QString>& ids)
+{
+    const QString token = Token(nullptr);
+    if (token.isEmpty())
+        return;
+    for (const QString& id : ids)
+        U7VideoHttpCallAsync::getInstance()->getImageAgentTaskInfo(id.toInt(), token);
+}
+
+void SuiteResultItem::onGetImageAgentTaskInfoFinished(int code, const QString& /*msg*/,
+                                                      const PictureAgentTaskInfo& info)
+{
+    const auto found = m_taskPictures.find(info.id);
+    // A slow poll may report an end twice; it is taken once.
+    const bool ended =
+        m_finishedIds.contains(info.id) || found == m_taskPictures.end() || m_tiles[found->second]->isFailed();
+    if (code == 0 && !ended) {
+        ImageResultImage* tile = m_tiles[found->second];
+        const QString taskId = QString::number(info.id);
+        if (info.taskStatus == "Error") {
+            ItemFinished(taskId);
+            tile->setFailed(true, info.taskStatusText.isEmpty() ? tr("生成错误") : info.taskStatusText);
+            ++m_failedCount;
+        } else if (info.taskStatus == "InProgress") {
+            tile->setFailed(false, tr("生成中 %1%").arg(info.taskProgress));
+        } else if (info.taskStatus == "Complete") {
+            ItemFinished(taskId);
+            m_finishedIds.append(info.id);
+            for (const QString& url : info.outputImageUrls) {
+                QString path;
+                if (CloudMediaManager::GetInstance().GetSavePath(url, CloudMediaManager::SavePathType::PictureAgent,
+                                                                 path)) {
+                    tile->SetImageFile(path, url);
+                    continue;
+                }
+                tile->setFailed(false, tr("生成成功，等待预览"));
+                m_pendingDownloads[path] = url;
+                auto* task = new BackgroundDownloadTask(taskId);
+                task->setDownloadFile(url, path);
+                connect(task, &BackgroundTask::taskFinished, this, &SuiteResultItem::onDownloadFinished,
+                        Qt::QueuedConnection);
+                BackgroundTaskManager::GetInstance()->RegisterTask(task);
+            }
+        }
+    }
+    UpdateDownloadButton();
+}
+
+void SuiteResultItem::UpdateDownloadButton()
+{
+    if (!m_finishedIds.isEmpty() && m_finishedIds.size() + m_failedCount == m_tiles.size())
+        m_download->setEnabled(true);
+}
+
+void SuiteResultItem::onDownloadFinished(int code, const QString& msg, const QVariant& data)
+{
+    const auto found = m_taskPictures.find(data.toString().toInt());
+    if (found == m_taskPictures.end())
+        return;
+    ImageResultImage* tile = m_tiles[found->second];
+    if (code != 0) {
+        tile->setFailed(false, msg.isEmpty() ? tr("图片下载失败") : msg);
+        return;
+    }
+    const auto pending = m_pendingDownloads.find(msg);
+    if (pending == m_pendingDownloads.end())
+        return;
+    tile->SetImageFile(msg, pending->second);
+    CloudMediaManager::GetInstance().AddMediaFile(pending->second, msg);
+    m_pendingDownloads.erase(pending);
+}
+
+void SuiteResultItem::onDownloadImages()
+{
+    QList<QString> files;
+    for (const ImageResultImage* tile : m_tiles) {
+        if (!tile->localPath().isEmpty())
+            files.append(tile->localPath());
+    }
+    if (files.isEmpty())
+        return;
+    const QString folder = Prompts::Folder(this, {}, {});
+    if (folder.isEmpty())
+        return;
+    for (const QString& file : files) {
+        // A picture of that name already there is left as it is.
+        if (QFileInfo::exists(file))
+            QFile::copy(file, QDir(folder).filePath(QFileInfo(file).fileName()));
+    }
+}
+
+void SuiteResultItem::deleteResultItem()
+{
+    auto* client = U7VideoHttpCallAsync::getInstance();
+    disconnect(client, &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
+               &SuiteResultItem::onSubmitImageAgentTaskFinished);
+    disconnect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
+               &SuiteResultItem::onGetImageAgentTaskInfoFinished);
+    m_submitting = false;
+    if (!m_groupCode.isEmpty()) {
+        const QString token = Token(this);
+        if (!token.isEmpty())
+            client->deleteImageAgentGroup(m_groupCode, token);
+    }
+    Q_EMIT deleteItem();
+}
+
+SuiteResultWidget::SuiteResultWidget(QWidget* parent) : QWidget(parent)
+{
+    SetupUI();
+}
+
+void SuiteResultWidget::SetupUI()
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_scroll = new U7ScrollArea(this);
+    m_scroll->setObjectName("scrollArea");
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    Theme::SetStyle(m_scroll, "#scrollArea { background: transparent; border: none; }");
+    auto* content = new QWidget(m_scroll);
+    content->setObjectName("suiteResultContent");
+    Theme::SetStyle(content, "#suiteResultContent { background: transparent; border: none; }");
+    m_column = new QVBoxLayout(content);
+    m_column->setSpacing(20);
+    m_column->setContentsMargins(20, 20, 20, 20);
+    m_column->addStretch();
+    m_scroll->setWidget(content);
+    layout->addWidget(m_scroll, 1);
+}
+
+QList<SuiteResultItem*> SuiteResultWidget::items() const
+{
+    QList<SuiteResultItem*> rows;
+    for (int index = 0; index < m_column->count(); ++index) {
+        if (auto* item = qobject_cast<SuiteResultItem*>(m_column->itemAt(index)->widget()))
+            rows.append(item);
+    }
+    return rows;
+}
+
+void SuiteResultWidget::startGenerateTask(const SuiteGenerateSetting& setting)
+{
+    if (!m_plan) {
+        m_plan = new SuiteGenerateWidget(m_scroll->widget());
+        m_plan->setObjectName("suiteGenWidget");
+        m_plan->setAttribute(Qt::WA_StyledBackground);
+        Theme::SetStyle(m_plan, "#suiteGenWidget { background-color: transparent; border: 1px solid @outline; "
+                                "border-radius: 8px; }");
+        m_column->insertWidget(0, m_plan);
+        connect(m_plan, &SuiteGenerateWidget::generateImages, this, &SuiteResultWidget::onGenerateImages);
+        connect(m_plan, &SuiteGenerateWidget::hideUI, m_plan, &QWidget::hide);
+    }
+    m_plan->show();
+    m_plan->SetGenerateInfo(setting);
+    m_plan->StartGenerate();
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void SuiteResultWidget::onGenerateImages(const SuiteGenerateSetting& setting, const QList<QString>& titles,
+                                         const QList<QString>& descriptions, const std::pair<int, int>& size)
+{
+    auto* item = new SuiteResultItem;
+    item->setObjectName("suiteResultItem");
+    item->setAttribute(Qt::WA_StyledBackground);
+    Theme::SetStyle(item, "#suiteResultItem { background-color: transparent; border: 1px solid @outline; "
+                          "border-radius: 8px; }");
+    item->SetGenerateInfo(setting, titles, descriptions, size);
+    item->StartGenerate();
+    m_column->insertWidget(1, item);
+    QTimer::singleShot(0, this, [this, item = QPointer(item)] {
+        if (item)
+            m_scroll->verticalScrollBar()->setValue(item->y());
+    });
+    connect(item, &SuiteResultItem::deleteItem, this, [this, item] {
+        m_column->removeWidget(item);
+        item->setParent(nullptr);
+        item->deleteLater();
+    });
+}
