@@ -222,6 +222,9 @@ TEST_F(Suites, AnErrorTaskFailsItsOwnTileWhileTheOthersFinishAndTheDownloadOpens
     Tick({0, 1, 2});
     GenerateFromPlan("1:1");
     ASSERT_TRUE(WaitUntil([&] { return Item() && TileTexts(Item()) == QStringList(3, "排队中"); }));
+    // The new suite is at the top of the view, under the plan.
+    EXPECT_GT(Item()->y(), Plan()->y());
+    EXPECT_EQ(tab.results()->scrollArea()->verticalScrollBar()->value(), Item()->y());
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPoll).size() >= 3; }));
     QList<int> taskIds;
     for (const LoggedRequest& poll : service.Requests(kPoll))

@@ -117,7 +117,7 @@ SUITE_PLAN_MARK = "张宣传该商品的广告套图"
 def suite_plan(prompt):
     """The plan of seven advertising pictures, wrapped in prose as a language model would write it."""
     start = prompt.find("现有商品信息如下:") + len("现有商品信息如下:")
-    product = prompt[start : prompt.find("现在需要生成", start)]
+    product = prompt[start : prompt.find("现在需要生成", start)].split("\n")[0]
     kinds = ["品牌主图", "细节图", "场景图", "对比效果图", "展示图", "创意图", "收尾图"]
     images = [{"title": kind, "description": f"{product}的{kind}"} for kind in kinds]
     return "以下是套图方案：\n```json\n" + json.dumps({"result": {"images": images}}, ensure_ascii=False) + "\n```\n"

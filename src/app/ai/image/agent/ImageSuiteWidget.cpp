@@ -98,12 +98,11 @@ QString Token(QWidget* parent)
 
 SuiteSettingWidget::SuiteSettingWidget(QWidget* parent) : QWidget(parent)
 {
-    m_selectedSheet =
-        "QWidget { background-color: @control; border: 1px solid @accent; border-radius: 8px; padding: 6px; }"
-        "QWidget:hover { background-color: @hover; border: 1px solid @accent; }";
-    m_normalSheet =
-        "QWidget { background-color: @control; border: 1px solid @outline; border-radius: 8px; padding: 6px; }"
-        "QWidget:hover { background-color: @hover; border-color: @raised; }";
+    // "%1" is the card's name, so that its labels keep their own look.
+    m_selectedSheet = "#%1 { background-color: @control; border: 1px solid @accent; border-radius: 8px; padding: 6px; }"
+                      "#%1:hover { background-color: @hover; border: 1px solid @accent; }";
+    m_normalSheet = "#%1 { background-color: @control; border: 1px solid @outline; border-radius: 8px; padding: 6px; }"
+                    "#%1:hover { background-color: @hover; border-color: @raised; }";
     SetupUI();
     m_reanalyse->hide();
     m_styleGrid->hide();
@@ -213,18 +212,19 @@ void SuiteSettingWidget::SetupUI()
         card->setObjectName(QString("suiteStyle_%1").arg(index));
         card->setAttribute(Qt::WA_StyledBackground);
         auto* cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(0, 0, 0, 0);
+        cardLayout->setContentsMargins(8, 8, 8, 8);
         cardLayout->setSpacing(2);
         auto* title = new QLabel(card);
-        Theme::SetStyle(title, "color: @text; font-size: 14px; font-weight: bold; border: none;");
+        Theme::SetStyle(title, "color: @text; font-size: 14px; font-weight: bold; border: none; background: "
+                               "transparent;");
         auto* description = new QLabel(card);
         description->setWordWrap(true);
         description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        Theme::SetStyle(description, "color: @mutedText; font-size: 12px; border: none;");
+        Theme::SetStyle(description, "color: @mutedText; font-size: 12px; border: none; background: transparent;");
         cardLayout->addWidget(title);
         cardLayout->addWidget(description);
         cardLayout->addStretch();
-        Theme::SetStyle(card, m_normalSheet);
+        Theme::SetStyle(card, m_normalSheet.arg(card->objectName()));
         grid->addWidget(card, index / 2, index % 2);
         m_cards[index] = card;
         m_titles[index] = title;
@@ -270,7 +270,8 @@ bool SuiteSettingWidget::CheckImages()
 void SuiteSettingWidget::SelectStyle(int index)
 {
     for (int card = 0; card < kStyleCount; ++card)
-        Theme::SetStyle(m_cards[card], card == index ? m_selectedSheet : m_normalSheet);
+        Theme::SetStyle(m_cards[card],
+                        (card == index ? m_selectedSheet : m_normalSheet).arg(m_cards[card]->objectName()));
     m_selected = index;
 }
 

@@ -254,11 +254,12 @@ void SuiteGenerateWidget::SetupUI()
         card->setFixedWidth(kCardWidth);
         card->setAttribute(Qt::WA_StyledBackground);
         Theme::SetStyle(card, QString("#suitePlanCard_%1 { background: @control; border: 1px solid @outline; "
-                                      "border-radius: 8px; padding: 12px; } #suitePlanCard_%1:hover { background: "
+                                      "border-radius: 8px; } #suitePlanCard_%1:hover { background: "
                                       "@hover; border-color: @raised; }")
                                   .arg(index));
         auto* cardLayout = new QVBoxLayout(card);
-        cardLayout->setContentsMargins(0, 0, 0, 0);
+        // The card's padding: a style sheet's does not reach a layout.
+        cardLayout->setContentsMargins(12, 12, 12, 12);
         cardLayout->setSpacing(12);
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(6);

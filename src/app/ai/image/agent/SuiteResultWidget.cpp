@@ -18,6 +18,7 @@
 #include "shell/controls/U7ScrollArea.h"
 #include "transport/ReplyEnvelope.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -435,8 +436,12 @@ void SuiteResultWidget::onGenerateImages(const SuiteGenerateSetting& setting, co
     item->StartGenerate();
     m_column->insertWidget(1, item);
     QTimer::singleShot(0, this, [this, item = QPointer(item)] {
-        if (item)
-            m_scroll->verticalScrollBar()->setValue(item->y());
+        if (!item)
+            return;
+        // The new item has its place only once the column has been laid out again.
+        m_column->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->verticalScrollBar()->setValue(item->y());
     });
     connect(item, &SuiteResultItem::deleteItem, this, [this, item] {
         m_column->removeWidget(item);
