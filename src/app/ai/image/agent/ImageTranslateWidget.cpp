@@ -120,9 +120,13 @@ TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
     layout->addWidget(scroll, 1);
     layout->addWidget(m_start);
 
-    connect(m_upload, &ImageUploadArea::imageCountChanged, this,
-            [this](int count) { m_count->setText(QString("%1 / 1").arg(count)); });
+    connect(m_upload, &ImageUploadArea::imageCountChanged, this, &TranslationSettingWidget::onImagesChanged);
     connect(m_start->MainButton(), &QPushButton::clicked, this, &TranslationSettingWidget::onGenerateClicked);
+}
+
+void TranslationSettingWidget::onImagesChanged(int count)
+{
+    m_count->setText(QString("%1 / 1").arg(count));
 }
 
 void TranslationSettingWidget::onGenerateClicked()
@@ -164,9 +168,13 @@ ImageTranslateWidget::ImageTranslateWidget(QWidget* parent)
     m_records = new RecordPanel("ImageTranslate", this);
     row->addWidget(m_records);
     connect(m_records, &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
-    connect(m_settings, &TranslationSettingWidget::generateRequested, this,
-            [this](const QString& /*model*/, const QList<QString>& images, int width, int height, int count,
-                   const QString& prompt) { m_results->startGenerateTask(images, prompt, width, height, count); });
+    connect(m_settings, &TranslationSettingWidget::generateRequested, this, &ImageTranslateWidget::onGenerateRequest);
+}
+
+void ImageTranslateWidget::onGenerateRequest(const QString& /*model*/, const QList<QString>& images, int width,
+                                             int height, int count, const QString& prompt)
+{
+    m_results->startGenerateTask(images, prompt, width, height, count);
 }
 
 void ImageTranslateWidget::resizeEvent(QResizeEvent* event)

@@ -28,6 +28,7 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void onGenerateClicked();
+    void onImagesChanged(int count);
 
 private:
     QLabel* m_count;
@@ -51,6 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The model's name, the first text, is always empty here.
+    void onGenerateRequest(const QString& model, const QList<QString>& images, int width, int height, int count,
+                           const QString& prompt);
+
     TranslationSettingWidget* m_settings;
     ImageResultWidget* m_results;
     RecordPanel* m_records = nullptr;
