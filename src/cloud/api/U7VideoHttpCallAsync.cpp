@@ -85,12 +85,13 @@ HttpAsyncRequestManager& U7VideoHttpCallAsync::Queue()
     return *m_queue;
 }
 
-bool U7VideoHttpCallAsync::Post(HttpCallAsyncEnum kind, const ApiCall& call, int jobId)
+bool U7VideoHttpCallAsync::Post(HttpCallAsyncEnum kind, const ApiCall& call, int jobId, const QString& requestId)
 {
     cloud::StringMap headers = call.headers;
     headers.insert(cloud::kContentType, "application/json;charset=utf-8");
     const QString json = QString::fromUtf8(cloud::CompactJson(call.body));
-    return Enqueue({kind, headers.value(cloud::kCustomIdKey), jobId}, [&](HttpAsyncRequestManager& queue) {
+    const QString customId = requestId.isEmpty() ? headers.value(cloud::kCustomIdKey) : requestId;
+    return Enqueue({kind, customId, jobId}, [&](HttpAsyncRequestManager& queue) {
         return queue.addPostRequest(call.url, json, headers, call.timeoutSeconds);
     });
 }
@@ -215,16 +216,27 @@ void U7VideoHttpCallAsync::EmitAnswer(const PendingCall& call, const ReplyEnvelo
 
     case SubmitVideoTranslate:
         Q_EMIT submitVideoTranslateFinished(code, msg, id, result[u"processCode"].toString());
+        if (!call.customId.isEmpty())
+            Q_EMIT videoTranslateSubmitted(call.customId, code, msg, code == 0 ? id : 0);
         break;
-    case VideoSubtitleProgress:
-        Q_EMIT getVideoSubtitleProgressFinished(
-            code, msg, VideoTranslateProgressRes::SubtitleFromJson(JobOf(data[u"mediaProcessInfo"], code)));
+    case VideoSubtitleProgress: {
+        // A refusal names no job: it is the one that was asked about.
+        const QJsonObject job = code == 0 ? data[u"mediaProcessInfo"].toObject() : QJsonObject{{"id", call.jobId}};
+        Q_EMIT getVideoSubtitleProgressFinished(code, msg, VideoTranslateProgressRes::SubtitleFromJson(job));
         break;
-    case VideoTranslateProgress:
-        Q_EMIT getVideoTranslateProgressFinished(code, msg,
-                                                 ReadRecords<VideoTranslateProgressRes>(result[u"mediaProcessInfos"]));
+    }
+    case VideoTranslateProgress: {
+        const auto records = ReadRecords<VideoTranslateProgressRes>(result[u"mediaProcessInfos"]);
+        Q_EMIT getVideoTranslateProgressFinished(code, msg, records);
+        if (!call.customId.isEmpty())
+            Q_EMIT videoTranslateProgressAnswered(call.customId, code, msg, records);
         break;
-    case UpdateVideoTranslate: Q_EMIT updateVideoTranslateFinished(code, msg); break;
+    }
+    case UpdateVideoTranslate:
+        Q_EMIT updateVideoTranslateFinished(code, msg);
+        if (!call.customId.isEmpty())
+            Q_EMIT videoTranslateUpdated(call.customId, code, msg);
+        break;
     case VideoTranslateList: Q_EMIT getVideoTranslateListFinished(code, msg, ProcessIdsOf(data)); break;
 
     case ImageToPrompt: Q_EMIT imageToPromptFinished(code, msg, result[u"prompt"].toString()); break;

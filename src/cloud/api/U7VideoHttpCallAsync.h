@@ -85,15 +85,18 @@ public:
     bool deleteImageAgentRecord(const std::vector<int>& ids, const QString& token);
     bool deleteImageAgentGroup(const QString& groupCode, const QString& token);
 
-    // Video translation
+    // Video translation. A call given a `requestId` is answered besides by the signal that carries it, so that one of
+    // several jobs under way can tell its own answer.
     bool submitVideoTranslate(const QString& fromLang, const QString& toLang, qint64 inputAudioDurationMs,
-                              int inputAudioResourceId, const QString& token);
+                              int inputAudioResourceId, const QString& token, const QString& requestId = {});
     /// With `subtitleOnly`, asks for the source subtitle of the first job and answers through
-    /// getVideoSubtitleProgressFinished; false when there is no first job.
-    bool getVideoTranslateProgress(const std::vector<int>& ids, const QString& token, bool subtitleOnly);
+    /// getVideoSubtitleProgressFinished, whose record names that job also after a refusal; false when there is no
+    /// first job.
+    bool getVideoTranslateProgress(const std::vector<int>& ids, const QString& token, bool subtitleOnly,
+                                   const QString& requestId = {});
     /// `fileIds` are the video, its cover, the source subtitle and the target subtitle.
     bool updateVideoTranslate(int mediaProcessId, bool needDigitalHuman, const std::array<int, 4>& fileIds,
-                              int voiceTemplateId, const QString& token);
+                              int voiceTemplateId, const QString& token, const QString& requestId = {});
     bool getVideoTranslateList(int pageNumber, int pageCount, const QString& token);
 
     // Texts from pictures and prompts
@@ -123,6 +126,10 @@ Q_SIGNALS:
     void getVideoTranslateProgressFinished(int code, const QString& msg,
                                            const std::vector<VideoTranslateProgressRes>& respondData);
     void updateVideoTranslateFinished(int code, const QString& msg);
+    void videoTranslateProgressAnswered(const QString& requestId, int code, const QString& msg,
+                                        const std::vector<VideoTranslateProgressRes>& respondData);
+    void videoTranslateSubmitted(const QString& requestId, int code, const QString& msg, int id);
+    void videoTranslateUpdated(const QString& requestId, int code, const QString& msg);
     void getVideoTranslateListFinished(int code, const QString& msg, const QStringList& ids);
     void submitImageAgentTaskFinished(int code, const QString& msg, int id, const QString& genId);
     void getImageAgentTaskInfoFinished(int code, const QString& msg, const PictureAgentTaskInfo& info);
@@ -176,7 +183,8 @@ private:
 
     /// The queue, listened to anew when the engine has been restarted. Needs the lock held.
     HttpAsyncRequestManager& Queue();
-    bool Post(HttpCallAsyncEnum kind, const cloud::ApiCall& call, int jobId = 0);
+    /// `requestId` stands for the custom id of the call where the service is sent none.
+    bool Post(HttpCallAsyncEnum kind, const cloud::ApiCall& call, int jobId = 0, const QString& requestId = {});
     bool PostImages(HttpCallAsyncEnum kind, const QString& path, const QStringList& imagePaths, const QString& token);
     /// Queues the request and records what it is under one lock, so that no reply can come between the two.
     bool Enqueue(const PendingCall& call, const std::function<QString(HttpAsyncRequestManager&)>& add);

@@ -10,7 +10,7 @@ using Kind = HttpCallAsyncEnum;
 
 bool U7VideoHttpCallAsync::submitVideoTranslate(const QString& fromLang, const QString& toLang,
                                                 qint64 inputAudioDurationMs, int inputAudioResourceId,
-                                                const QString& token)
+                                                const QString& token, const QString& requestId)
 {
     const QJsonObject body{
         {"fromLang", fromLang},
@@ -18,23 +18,25 @@ bool U7VideoHttpCallAsync::submitVideoTranslate(const QString& fromLang, const Q
         {"inputAudioDurationMs", inputAudioDurationMs},
         {"inputAudioResourceId", inputAudioResourceId},
     };
-    return Post(Kind::SubmitVideoTranslate, ApiCall("/mediaProcess/submitVideoTranslate", body).Token(token));
+    return Post(Kind::SubmitVideoTranslate, ApiCall("/mediaProcess/submitVideoTranslate", body).Token(token), 0,
+                requestId);
 }
 
 bool U7VideoHttpCallAsync::getVideoTranslateProgress(const std::vector<int>& ids, const QString& token,
-                                                     bool subtitleOnly)
+                                                     bool subtitleOnly, const QString& requestId)
 {
     if (subtitleOnly && ids.empty())
         return false;
     const QJsonObject body = subtitleOnly ? QJsonObject{{"mediaProcessId", ids.front()}}
                                           : QJsonObject{{"mediaProcessIds", cloud::ToJsonArray(ids)}};
     return Post(subtitleOnly ? Kind::VideoSubtitleProgress : Kind::VideoTranslateProgress,
-                ApiCall("/mediaProcess/getVideoTranslateInfo", body).Token(token));
+                ApiCall("/mediaProcess/getVideoTranslateInfo", body).Token(token), subtitleOnly ? ids.front() : 0,
+                requestId);
 }
 
 bool U7VideoHttpCallAsync::updateVideoTranslate(int mediaProcessId, bool needDigitalHuman,
                                                 const std::array<int, 4>& fileIds, int voiceTemplateId,
-                                                const QString& token)
+                                                const QString& token, const QString& requestId)
 {
     const auto [video, cover, sourceSubtitle, targetSubtitle] = fileIds;
     const QJsonObject body{
@@ -43,7 +45,8 @@ bool U7VideoHttpCallAsync::updateVideoTranslate(int mediaProcessId, bool needDig
         {"sourceSrtFileId", sourceSubtitle},  {"targetSrtFileId", targetSubtitle},
         {"voiceTemplateId", voiceTemplateId},
     };
-    return Post(Kind::UpdateVideoTranslate, ApiCall("/mediaProcess/updateVideoTranslate", body).Token(token));
+    return Post(Kind::UpdateVideoTranslate, ApiCall("/mediaProcess/updateVideoTranslate", body).Token(token), 0,
+                requestId);
 }
 
 bool U7VideoHttpCallAsync::getVideoTranslateList(int pageNumber, int pageCount, const QString& token)

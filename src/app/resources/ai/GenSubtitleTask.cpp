@@ -1,0 +1,427 @@
+#include "resources/ai/GenSubtitleTask.h"
+
+#include "Audio/U7AudioContext.h"
+#include "Audio/U7ExtractAudio.h"
+#include "api/JobStatus.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "api/UploadTaskManager.h"
+#include "foundation/U7DownloadThread.h"
+#include "foundation/U7FileUtility.h"
+#include "foundation/U7TempFileManager.h"
+#include "media/U7videoUtility.h"
+#include "shell/U7VideoApp.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPollPeriodMs = 3000;
+/// The progress of a running job rises by this each poll, up to below the ceiling.
+constexpr int kPollStep = 3;
+constexpr int kPollCeiling = 75;
+constexpr int kCoverHeight = 200;
+constexpr char kAudioFolder[] = "gensubtitleaudio";
+constexpr char kDownloadFolder[] = "gensubtitletmpsrt";
+constexpr char kSubmitFolder[] = "gensubtitlesrt";
+
+enum Material { Video, Cover, SourceSrt, TargetSrt, kMaterials };
+
+std::atomic<int> s_nextTask = 0;
+
+U7VideoHttpCallAsync* Client()
+{
+    return U7VideoHttpCallAsync::getInstance();
+}
+
+} // namespace
+
+GenSubtitleTask::GenSubtitleTask(const QString& videoFile)
+    : m_videoFile(videoFile), m_requestId("gensubtitle-" + QString::number(s_nextTask++))
+{
+}
+
+GenSubtitleTask::~GenSubtitleTask()
+{
+    if (m_queue) {
+        if (!m_audioUploadId.isEmpty())
+            m_queue->cancelTask(m_audioUploadId);
+        for (const QString& id : m_materialUploadIds) {
+            if (!id.isEmpty())
+                m_queue->cancelTask(id);
+        }
+    }
+    // Each task works in folders of its own, so that a second translation never overwrites what the first still
+    // uploads; they go with it.
+    for (const char* purpose : {kAudioFolder, kDownloadFolder, kSubmitFolder})
+        QDir(U7TempFileManager::GetInstance().GetTempDir(QString(purpose) + "/" + m_requestId)).removeRecursively();
+}
+
+void GenSubtitleTask::SetLanguage(const QString& sourceLang, const QString& targetLang)
+{
+    m_sourceLang = sourceLang;
+    m_targetLang = targetLang;
+}
+
+void GenSubtitleTask::SetParams(bool lipSync, int voiceTemplateId)
+{
+    m_lipSync = lipSync;
+    m_voiceTemplateId = voiceTemplateId;
+}
+
+void GenSubtitleTask::UpdateSubtitle(const QList<QString>& sourceTexts, const QList<QString>& translatedTexts)
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto count = std::min(m_subtitles.size(), static_cast<std::size_t>(sourceTexts.size()));
+    for (std::size_t i = 0; i < count; ++i)
+        m_subtitles[i].text = sourceTexts[static_cast<qsizetype>(i)];
+    m_translatedTexts = translatedTexts;
+}
+
+std::vector<Subtitle> GenSubtitleTask::SourceSubtitles() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_subtitles;
+}
+
+QList<QString> GenSubtitleTask::TranslatedTexts() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_translatedTexts;
+}
+
+void GenSubtitleTask::SetItemIds(const QString& itemId, const QString& generationTaskId)
+{
+    const QMutexLocker lock(&m_mutex);
+    m_itemId = itemId;
+    m_generationTaskId = generationTaskId;
+}
+
+QVariant GenSubtitleTask::GetTaskData() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return QStringList{QString::number(m_mediaProcessId), m_itemId, m_generationTaskId};
+}
+
+QString GenSubtitleTask::WorkFile(const QString& purpose, const QString& name) const
+{
+    return QDir(U7TempFileManager::GetInstance().GetTempDir(purpose + "/" + m_requestId)).filePath(name);
+}
+
+void GenSubtitleTask::runTask()
+{
+    // The client answers on its own thread; with the task as context, the answers come queued here and stop when the
+    // task is deleted.
+    connect(Client(), &U7VideoHttpCallAsync::videoTranslateSubmitted, this, &GenSubtitleTask::onSubmitted);
+    connect(Client(), &U7VideoHttpCallAsync::getVideoSubtitleProgressFinished, this, &GenSubtitleTask::onProgress);
+    connect(Client(), &U7VideoHttpCallAsync::videoTranslateUpdated, this, &GenSubtitleTask::onUpdated);
+    connect(Client(), &U7VideoHttpCallAsync::httpError, this, &GenSubtitleTask::onHttpError);
+    StartGenSubtitle();
+}
+
+bool GenSubtitleTask::StartGenSubtitle()
+{
+    U7AudioContext audio;
+    const QString audioFile = WorkFile(kAudioFolder, "subtitleAudio.aac");
+    if (!audio.Initialize(m_videoFile) ||
+        !U7ExtractAudio::ExtractAudio(m_videoFile, audioFile, 0, m_audioDurationMs = audio.GetDuration())) {
+        FailRecognition(tr("无法提取视频的音频"), tr("生成字幕提交失败"));
+        return false;
+    }
+    Progress(2);
+    m_queue = UploadTaskManager::getInstance();
+    connect(m_queue, &UploadTaskManager::taskFinished, this, &GenSubtitleTask::audioUploadFinished);
+    connect(m_queue, &UploadTaskManager::taskFailed, this, &GenSubtitleTask::audioUploadFailed);
+    m_audioUploadId = U7VideoApp::GetU7VideoApp()->uploadFile_v2(audioFile);
+    if (m_audioUploadId.isEmpty()) {
+        audioUploadFailed({}, tr("音频上传失败"));
+        return false;
+    }
+    return true;
+}
+
+void GenSubtitleTask::disconnectUploadCB()
+{
+    if (m_queue)
+        disconnect(m_queue, nullptr, this, nullptr);
+}
+
+void GenSubtitleTask::audioUploadFinished(const QString& taskId, int resourceId)
+{
+    if (taskId != m_audioUploadId)
+        return;
+    disconnectUploadCB();
+    Progress(10);
+    // Off the GUI thread no login can be offered.
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty()) {
+        FailRecognition(tr("用户登录信息确认失败"), tr("用户登录信息确认失败"));
+        return;
+    }
+    m_awaiting = Awaiting::Submission;
+    if (!Client()->submitVideoTranslate(m_sourceLang, m_targetLang, m_audioDurationMs, resourceId, token,
+                                        m_requestId)) {
+        m_awaiting = Awaiting::Nothing;
+        FailRecognition(tr("生成字幕提交失败"), tr("生成字幕提交失败"));
+    }
+}
+
+void GenSubtitleTask::audioUploadFailed(const QString& taskId, const QString& errorText)
+{
+    if (taskId != m_audioUploadId)
+        return;
+    disconnectUploadCB();
+    FailRecognition(errorText, tr("生成字幕提交失败"));
+}
+
+void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QString& message, int mediaProcessId)
+{
+    if (requestId != m_requestId || m_awaiting != Awaiting::Submission)
+        return;
+    m_awaiting = Awaiting::Nothing;
+    if (code != 0 || mediaProcessId <= 0) {
+        FailRecognition(message.isEmpty() ? tr("生成字幕提交失败") : message, tr("生成字幕提交失败"));
+        return;
+    }
+    m_mediaProcessId = mediaProcessId;
+    // The first query goes out one period after the job was taken.
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(kPollPeriodMs);
+    connect(m_pollTimer, &QTimer::timeout, this, [this] {
+        if (m_progress + kPollStep < kPollCeiling)
+            Progress(m_progress + kPollStep);
+        getVideoTranslateProgress(m_mediaProcessId);
+    });
+    m_pollTimer->start();
+}
+
+void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
+{
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty()) {
+        FailRecognition(tr("请先登录"), tr("用户登录信息确认失败"));
+        return;
+    }
+    // A query that fails to go out is tried again at the next tick.
+    if (Client()->getVideoTranslateProgress({mediaProcessId}, token, true))
+        m_awaiting = Awaiting::Progress;
+}
+
+void GenSubtitleTask::onProgress(int code, const QString& message, const VideoTranslateProgressRes& record)
+{
+    // Answers about other jobs, and late ones after polling ended, are not this task's.
+    if (!m_pollTimer || record.id != m_mediaProcessId)
+        return;
+    m_awaiting = Awaiting::Nothing;
+    if (code != 0 || cloud::IsJobFailed(record.sourceSrtStatus)) {
+        // A failed job comes with the message of a successful answer.
+        FailRecognition(code == 0 || message.isEmpty() ? tr("字幕识别失败") : message, tr("字幕识别失败"));
+        return;
+    }
+    if (!cloud::IsJobComplete(record.sourceSrtStatus))
+        return;
+    StopPolling();
+    if (record.sourceSrtUrl.isEmpty()) {
+        FailRecognition(tr("字幕文件下载失败"), tr("视频生成失败 0"));
+        return;
+    }
+    m_subtitleDownloadPath = WorkFile(kDownloadFolder, "subtitle.srt");
+    m_download = new U7DownloadThread(this);
+    connect(m_download, &U7DownloadThread::downloadFinished, this,
+            [this](bool ok, const QString& /*url*/, const QString& text) {
+                subtitleDownloadFinished(ok, m_subtitleDownloadPath, text);
+            });
+    m_download->Download(record.sourceSrtUrl, m_subtitleDownloadPath);
+}
+
+void GenSubtitleTask::subtitleDownloadFinished(bool ok, const QString& path, const QString& message)
+{
+    if (!ok) {
+        FailRecognition(message.isEmpty() ? tr("字幕文件下载失败") : message, tr("视频生成失败 0"));
+        return;
+    }
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        FailRecognition(tr("字幕文件下载失败"), tr("视频生成失败 0"));
+        return;
+    }
+    Progress(85);
+    std::vector<Subtitle> subtitles;
+    SrtSubtitle::ParseSrt(U7FileUtility::readFileToQString(path), subtitles);
+    if (subtitles.empty()) {
+        FailRecognition(tr("原视频取得的字幕为空"), tr("原视频取得的字幕为空"));
+        return;
+    }
+    QStringList texts;
+    for (const Subtitle& subtitle : subtitles)
+        texts.append(subtitle.text);
+    const QStringList translated = U7VideoApp::GetU7VideoApp()->Translate(texts, m_sourceLang, m_targetLang);
+    // A failed translation answers with no texts: that is no recognised video.
+    if (translated.size() < texts.size()) {
+        FailRecognition(tr("字幕翻译失败"), tr("字幕翻译失败"));
+        return;
+    }
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_subtitles = std::move(subtitles);
+        m_translatedTexts = translated;
+    }
+    Progress(100);
+    m_subtitlesReady = true;
+    if (m_submitRequested)
+        SubmitTask();
+}
+
+void GenSubtitleTask::doSubmitTask()
+{
+    m_submitRequested = true;
+    if (m_recognitionFailed) {
+        Finish(-1, m_failureReport);
+        return;
+    }
+    SubmitTask();
+}
+
+void GenSubtitleTask::SubmitTask()
+{
+    if (!m_subtitlesReady || m_submitting || m_finished)
+        return;
+    m_submitting = true;
+    const std::vector<Subtitle> sources = SourceSubtitles();
+    const QList<QString> translations = TranslatedTexts();
+
+    const QString sourceFile = WorkFile(kSubmitFolder, "srcSrt.srt");
+    if (!U7FileUtility::writeStringToFile(sourceFile, SrtSubtitle::ToSrt(sources))) {
+        Finish(-1, tr("资源上传失败 0"));
+        return;
+    }
+    // One translated text for each source line, with its number and times.
+    const QString targetFile = WorkFile(kSubmitFolder, "dstSrt.srt");
+    if (translations.size() < static_cast<qsizetype>(sources.size())) {
+        Finish(-1, tr("资源上传失败 1"));
+        return;
+    }
+    std::vector<Subtitle> targets = sources;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        targets[i].text = translations[static_cast<qsizetype>(i)];
+    if (!U7FileUtility::writeStringToFile(targetFile, SrtSubtitle::ToSrt(targets))) {
+        Finish(-1, tr("资源上传失败 1"));
+        return;
+    }
+    std::int64_t durationMs = 0;
+    QImage frame;
+    if (!U7videoUtility::GetFrameData(m_videoFile, durationMs, frame) || frame.isNull()) {
+        Finish(-1, tr("资源上传失败 2"));
+        return;
+    }
+    const QString coverFile = WorkFile(kSubmitFolder, "image.png");
+    if (!frame.scaledToHeight(kCoverHeight, Qt::SmoothTransformation).save(coverFile, "PNG")) {
+        Finish(-1, tr("资源上传失败 3"));
+        return;
+    }
+
+    m_queue = UploadTaskManager::getInstance();
+    connect(m_queue, &UploadTaskManager::taskFinished, this, &GenSubtitleTask::videoUploadFinished);
+    connect(m_queue, &UploadTaskManager::taskFailed, this, &GenSubtitleTask::videoUploadFailed);
+    const QString files[kMaterials] = {m_videoFile, coverFile, sourceFile, targetFile};
+    for (int i = 0; i < kMaterials; ++i) {
+        m_materialUploadIds[i] = U7VideoApp::GetU7VideoApp()->uploadFile_v2(files[i]);
+        if (m_materialUploadIds[i].isEmpty()) {
+            Finish(-1, tr("视频上传失败"));
+            return;
+        }
+    }
+}
+
+void GenSubtitleTask::videoUploadFinished(const QString& taskId, int resourceId)
+{
+    const auto found = std::ranges::find(m_materialUploadIds, taskId);
+    if (taskId.isEmpty() || found == m_materialUploadIds.end() || m_finished)
+        return;
+    m_materialResourceIds[found - m_materialUploadIds.begin()] = resourceId;
+    if (++m_uploadsDone < kMaterials)
+        return;
+    disconnectUploadCB();
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty()) {
+        Finish(-1, tr("用户登录信息确认失败"));
+        return;
+    }
+    m_awaiting = Awaiting::Update;
+    if (!Client()->updateVideoTranslate(m_mediaProcessId, m_lipSync, m_materialResourceIds, m_voiceTemplateId, token,
+                                        m_requestId)) {
+        m_awaiting = Awaiting::Nothing;
+        Finish(-1, tr("视频上传失败"));
+    }
+}
+
+void GenSubtitleTask::videoUploadFailed(const QString& taskId, const QString& /*errorText*/)
+{
+    if (taskId.isEmpty() || std::ranges::find(m_materialUploadIds, taskId) == m_materialUploadIds.end())
+        return;
+    disconnectUploadCB();
+    Finish(-1, tr("视频上传失败"));
+}
+
+void GenSubtitleTask::onUpdated(const QString& requestId, int code, const QString& message)
+{
+    if (requestId != m_requestId || m_awaiting != Awaiting::Update)
+        return;
+    m_awaiting = Awaiting::Nothing;
+    Finish(code, code != 0 && message.isEmpty() ? tr("视频翻译提交失败") : message);
+}
+
+void GenSubtitleTask::onHttpError(int code, const QString& message)
+{
+    // An expired login answers no call: the one this task waits for has failed.
+    if (!cloud::IsLoginExpired(code) || m_awaiting == Awaiting::Nothing)
+        return;
+    const Awaiting awaited = std::exchange(m_awaiting, Awaiting::Nothing);
+    if (awaited == Awaiting::Update)
+        Finish(-1, tr("用户登录信息确认失败"));
+    else
+        FailRecognition(message.isEmpty() ? tr("请先登录") : message, tr("用户登录信息确认失败"));
+}
+
+void GenSubtitleTask::Progress(int value)
+{
+    m_progress = value;
+    Q_EMIT subtitleGeneration(true, value, QString());
+}
+
+void GenSubtitleTask::StopPolling()
+{
+    if (m_pollTimer) {
+        m_pollTimer->stop();
+        m_pollTimer->deleteLater();
+        m_pollTimer = nullptr;
+    }
+}
+
+void GenSubtitleTask::FailRecognition(const QString& message, const QString& finishMessage)
+{
+    if (m_recognitionFailed || m_subtitlesReady)
+        return;
+    m_recognitionFailed = true;
+    m_awaiting = Awaiting::Nothing;
+    StopPolling();
+    m_failureReport = finishMessage;
+    Q_EMIT subtitleGeneration(false, m_progress, message);
+    if (m_submitRequested)
+        Finish(-1, finishMessage);
+}
+
+void GenSubtitleTask::Finish(int code, const QString& message)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_awaiting = Awaiting::Nothing;
+    disconnectUploadCB();
+    Q_EMIT taskFinished(code, message, GetTaskData());
+}

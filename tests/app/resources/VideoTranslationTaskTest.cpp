@@ -1,0 +1,331 @@
+// The two tasks of a video translation through the loopback service: recognising and submitting a video, and making a
+// new draft of a finished job.
+#include "resources/ai/GenSubtitleTask.h"
+#include "resources/ai/NewDraftFromVideoTransTask.h"
+
+#include "clipmodel/U7Track.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/SrtSubtitle.h"
+#include "shell/U7VideoApp.h"
+#include "text/U7TextClip.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Draft.h"
+#include "support/Media.h"
+#include "support/TaskReport.h"
+#include "support/Wait.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace test;
+
+namespace {
+
+constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
+constexpr char kInfo[] = "/mediaProcess/getVideoTranslateInfo";
+constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
+constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
+constexpr char kTranslate[] = "/text/translateList";
+
+QString SpokenVideo()
+{
+    static const QString file = MakeVideo("spoken.mp4", {.frames = 30, .sound = "sine=440"});
+    return file;
+}
+
+/// What one recognition task said, and its report.
+struct Heard {
+    QList<int> progress;
+    QStringList failures;
+    std::optional<TaskReport> report;
+};
+
+/// Starts a task on the video; with `submitAtOnce`, submission is asked for before recognition has ended.
+GenSubtitleTask* Start(Heard& heard, QObject& receiver, const QString& video, bool submitAtOnce)
+{
+    auto* task = new GenSubtitleTask(video);
+    task->SetLanguage("zh", "en");
+    task->SetParams(true, 9001);
+    QObject::connect(task, &GenSubtitleTask::subtitleGeneration, &receiver,
+                     [&heard](bool ok, int progress, const QString& message) {
+                         if (ok)
+                             heard.progress.append(progress);
+                         else
+                             heard.failures.append(message);
+                     });
+    QObject::connect(task, &BackgroundTask::taskFinished, &receiver,
+                     [&heard](int code, const QString& message, const QVariant& data) {
+                         EXPECT_FALSE(heard.report) << "a second report";
+                         heard.report = TaskReport{code, message, data};
+                     });
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+    if (submitAtOnce)
+        QMetaObject::invokeMethod(task, "doSubmitTask", Qt::QueuedConnection);
+    return task;
+}
+
+class Recognition : public testing::Test {
+protected:
+    void SetUp() override { session.LogIn(service.SignIn()); }
+
+    CloudService service;
+    AppSession session;
+    QObject receiver;
+};
+
+TEST_F(Recognition, ASubmissionAskedForEarlyIsCarriedOutWithBothSubtitlesTheCoverAndTheVoice)
+{
+    Heard heard;
+    Start(heard, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
+    ASSERT_EQ(heard.report->code, 0) << heard.report->message.toStdString();
+    EXPECT_TRUE(heard.failures.isEmpty());
+    EXPECT_EQ(heard.progress.mid(0, 3), (QList<int>{2, 10, 13}));
+    EXPECT_EQ(heard.progress.mid(heard.progress.size() - 2), (QList<int>{85, 100}));
+    EXPECT_TRUE(std::ranges::is_sorted(heard.progress));
+
+    const QJsonObject submitted = service.Requests(kSubmit).value(0).Json();
+    EXPECT_EQ(submitted["fromLang"].toString(), "zh");
+    EXPECT_EQ(submitted["toLang"].toString(), "en");
+    EXPECT_NEAR(submitted["inputAudioDurationMs"].toDouble(), 1000, 100);
+
+    // The sound first, then the video, its cover and the two subtitle files, in that order.
+    const auto announced = service.Requests(kAnnounce);
+    ASSERT_EQ(announced.size(), 5);
+    QList<int> ids;
+    QStringList names;
+    for (const LoggedRequest& request : announced)
+        names.append(request.Json()["fileName"].toString());
+    EXPECT_EQ(names, (QStringList{"subtitleAudio.aac", "spoken.mp4", "image.png", "srcSrt.srt", "dstSrt.srt"}));
+
+    const QJsonObject update = service.Requests(kUpdate).value(0).Json();
+    EXPECT_EQ(update["needDigitalHuman"].toString(), "1");
+    EXPECT_EQ(update["voiceTemplateId"].toInt(), 9001);
+    EXPECT_EQ(update["mediaProcessId"].toInt(), heard.report->data.toStringList().value(0).toInt());
+    const QString target = QString::fromUtf8(service.Uploaded(update["targetSrtFileId"].toInt()));
+    std::vector<Subtitle> lines;
+    SrtSubtitle::ParseSrt(target, lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "[en] 你好");
+    EXPECT_EQ(lines[1].start.toNormalTime(), 1000);
+    const QImage cover = QImage::fromData(service.Uploaded(update["inputVideoCoverId"].toInt()));
+    EXPECT_EQ(cover.height(), 200);
+    EXPECT_EQ(cover.width(), 356);
+}
+
+TEST_F(Recognition, TwoTasksAtOnceEachHearTheirOwnJobAndIgnoreAFailureOfAnother)
+{
+    // A failure that names another job comes first; neither task may take it as its own.
+    service.Script(kInfo, {.body = R"({"code":0,"data":{"mediaProcessInfo":{"id":99999,"videoTranslate":)"
+                                   R"({"sourceSrt":{"taskStatus":"Error"}}}}})"});
+    Heard first;
+    Heard second;
+    Start(first, receiver, SpokenVideo(), true);
+    Start(second, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return first.report && second.report; }, std::chrono::seconds(60)));
+    EXPECT_EQ(first.report->code, 0);
+    EXPECT_EQ(second.report->code, 0);
+    EXPECT_TRUE(first.failures.isEmpty() && second.failures.isEmpty());
+    const QString firstJob = first.report->data.toStringList().value(0);
+    const QString secondJob = second.report->data.toStringList().value(0);
+    EXPECT_NE(firstJob, secondJob);
+    EXPECT_EQ(service.Requests(kUpdate).size(), 2);
+}
+
+struct Failure {
+    const char* name;
+    const char* path;
+    Fault fault;
+    /// The report once submission is asked for.
+    const char* report;
+    /// Whether recognition itself fails; otherwise only the submission does.
+    bool recognitionFails = true;
+};
+
+class RecognitionFailure : public Recognition, public testing::WithParamInterface<Failure> {};
+
+// Asked for early, every failure ends in one report; asked for late, a failed recognition still gives one.
+TEST_P(RecognitionFailure, EndsWithOneReportWhicheverComesFirst)
+{
+    for (const bool early : {true, false}) {
+        service.Release();
+        session.LogIn(service.SignIn());
+        service.Script(GetParam().path, GetParam().fault);
+        Heard heard;
+        GenSubtitleTask* task = Start(heard, receiver, SpokenVideo(), early);
+        if (!early) {
+            ASSERT_TRUE(WaitUntil([&] { return !heard.failures.isEmpty() || heard.progress.contains(100); },
+                                  std::chrono::seconds(60)));
+            QMetaObject::invokeMethod(task, "doSubmitTask", Qt::QueuedConnection);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60))) << early;
+        // A refused update reports the service's own code.
+        EXPECT_NE(heard.report->code, 0);
+        EXPECT_EQ(heard.report->message, GetParam().report);
+        EXPECT_EQ(heard.failures.size(), GetParam().recognitionFails ? 1 : 0);
+        RunEventsFor(std::chrono::milliseconds(200));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, RecognitionFailure,
+    testing::Values(Failure{"AudioUploadRefused", kAnnounce, {.status = 500}, "生成字幕提交失败"},
+                    Failure{"JobRefused", kSubmit, {.code = 500}, "生成字幕提交失败"},
+                    Failure{"LoginExpiredAtSubmission", kSubmit, {.code = 40302}, "用户登录信息确认失败"},
+                    Failure{"PollRefused", kInfo, {.code = 500}, "字幕识别失败"},
+                    Failure{"PollNeverAnswered", kInfo, {.hang = true}, "字幕识别失败"},
+                    Failure{"TranslationFailed", kTranslate, {.status = 500}, "字幕翻译失败"},
+                    Failure{"UpdateRefused", kUpdate, {.code = 500, .msg = "任务已关闭"}, "任务已关闭", false}),
+    [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST_F(Recognition, AFailedJobEndsThePolling)
+{
+    service.SetPollsPerJob(0);
+    Heard heard;
+    Start(heard, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kInfo).isEmpty(); }));
+    service.EndJobs("Error");
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }));
+    EXPECT_EQ(heard.report->code, -1);
+    EXPECT_EQ(heard.failures, QStringList{"字幕识别失败"});
+    const auto polls = service.Requests(kInfo).size();
+    RunEventsFor(std::chrono::milliseconds(3500));
+    EXPECT_EQ(service.Requests(kInfo).size(), polls);
+}
+
+TEST_F(Recognition, AVideoWithoutSoundFailsAtOnce)
+{
+    Heard heard;
+    Start(heard, receiver, MakeVideo("silent.mp4", {.frames = 30}), true);
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }));
+    EXPECT_EQ(heard.report->code, -1);
+    EXPECT_EQ(heard.failures, QStringList{"无法提取视频的音频"});
+    EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
+}
+
+// A finished job, as the service reports it, with two voice lines that overlap in time.
+QJsonObject FinishedJob(const CloudService& service, int id, const QString& subtitles)
+{
+    const auto preview = [](const QString& url) { return QJsonObject{{"previewUrl", url}}; };
+    const QJsonObject voice{{"voiceGenerate", QJsonObject{{"resultVoice", preview(service.SampleUrl("sound.mp3"))}}}};
+    const QJsonObject translation{
+        {"inputVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"targetSrt", QJsonObject{{"resultSrt", preview(subtitles)}}},
+        {"voiceGenerateRelations", QJsonArray{voice, voice}},
+    };
+    const QJsonObject job{{"id", id}, {"processStatus", "Complete"}, {"videoTranslate", translation}};
+    return {{"code", 0}, {"data", QJsonObject{{"mediaProcessInfos", QJsonArray{job}}}}};
+}
+
+class NewDraft : public testing::Test {
+protected:
+    void SetUp() override { session.LogIn(service.SignIn()); }
+
+    TaskReport Run(int id = 7)
+    {
+        auto* task = new NewDraftFromVideoTransTask(QString::number(id));
+        QObject receiver;
+        // At the report, while the task is still there.
+        QObject::connect(
+            task, &BackgroundTask::taskFinished, &receiver, [&] { seen.append(task->progress); }, Qt::DirectConnection);
+        return RunTask(task);
+    }
+
+    CloudService service;
+    AppDraft session;
+    QList<int> seen;
+};
+
+TEST_F(NewDraft, PlacesTheVoicesTheMutedVideoAndTheSubtitles)
+{
+    service.Answer(kInfo, FinishedJob(service, 7, service.SampleUrl("subtitle.srt")));
+    const TaskReport report = Run();
+    ASSERT_EQ(report.code, 0) << report.message.toStdString();
+    EXPECT_EQ(report.data.toInt(), 7);
+    EXPECT_EQ(seen, QList<int>{99});
+
+    U7Cutter* cutter = Draft::Cutter();
+    ASSERT_EQ(cutter->GetTrackCount(), 4);
+    // The second line starts while the first voice still speaks, so it takes a track of its own.
+    EXPECT_EQ(cutter->GetClip(0, 0)->GetTrackPos().toNormalTime(), 0);
+    EXPECT_EQ(cutter->GetClip(1, 0)->GetTrackPos().toNormalTime(), 1000);
+    EXPECT_NE(cutter->GetClip(0, 0)->GetFilepath(), cutter->GetClip(1, 0)->GetFilepath());
+    EXPECT_EQ(cutter->GetClip(2, 0)->GetType(), ResourceType::Video);
+    EXPECT_FALSE(cutter->GetTrack(2)->GetEnableAudio());
+    QStringList texts;
+    for (int track = 0; track < cutter->GetTrackCount(); ++track) {
+        for (U7TrackClip* clip : cutter->GetTrack(track)->GetClips()) {
+            if (auto* text = dynamic_cast<U7TextClip*>(clip))
+                texts.append(text->Style().GetText());
+        }
+    }
+    EXPECT_EQ(texts, (QStringList{"你好", "Hello"}));
+}
+
+struct DraftFailure {
+    const char* name;
+    std::function<void(const CloudService&)> script;
+    /// Null for the download queue's own text.
+    const char* report;
+};
+
+class NewDraftFailure : public NewDraft, public testing::WithParamInterface<DraftFailure> {};
+
+TEST_P(NewDraftFailure, ReportsWhyAndLeavesTheDraftAlone)
+{
+    GetParam().script(service);
+    const TaskReport report = Run();
+    EXPECT_EQ(report.code, -1);
+    if (GetParam().report)
+        EXPECT_EQ(report.message, GetParam().report);
+    else
+        EXPECT_FALSE(report.message.isEmpty());
+    EXPECT_EQ(report.data.toInt(), 7);
+    EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, NewDraftFailure,
+    testing::Values(
+        DraftFailure{"Refused", [](const CloudService& s) { s.Script(kInfo, {.code = 500, .msg = "服务繁忙"}); },
+                     "服务繁忙"},
+        DraftFailure{"LoginExpired",
+                     [](const CloudService& s) { s.Script(kInfo, {.code = 40302, .msg = "登录已过期"}); },
+                     "登录已过期"},
+        DraftFailure{"NotFinished",
+                     [](const CloudService& s) {
+                         QJsonObject reply = FinishedJob(s, 7, s.SampleUrl("subtitle.srt"));
+                         reply["data"] =
+                             QJsonObject{{"mediaProcessInfos",
+                                          QJsonArray{QJsonObject{{"id", 7}, {"processStatus", "InProgress"}}}}};
+                         s.Answer(kInfo, reply);
+                     },
+                     "视频翻译尚未完成"},
+        DraftFailure{"EmptySubtitles",
+                     [](const CloudService& s) { s.Answer(kInfo, FinishedJob(s, 7, s.Serve("/empty.srt", "\n"))); },
+                     "翻译后的字幕为空"},
+        DraftFailure{"CutDownload",
+                     [](const CloudService& s) {
+                         s.Answer(kInfo, FinishedJob(s, 7, s.SampleUrl("subtitle.srt")));
+                         s.Script("/media/video.mp4", {.cut = true});
+                     },
+                     nullptr}),
+    [](const testing::TestParamInfo<DraftFailure>& info) { return info.param.name; });
+
+TEST_F(NewDraft, WithoutALoginReportsItAtOnce)
+{
+    U7VideoApp::GetU7VideoApp()->Logout();
+    const TaskReport report = Run(12);
+    EXPECT_EQ(report.code, -1);
+    EXPECT_EQ(report.message, "用户未登录");
+    EXPECT_EQ(report.data.toInt(), 12);
+    EXPECT_TRUE(service.Requests(kInfo).isEmpty());
+}
+
+} // namespace
