@@ -51,8 +51,9 @@ QString DisplayNameToTranlationLang(const QString& name)
 
 QString LangToDisplayName(const QString& code)
 {
+    // The cloud's translation code for Korean, "kor", differs from the language's own, "ko".
     for (const Language& language : kLanguages) {
-        if (code == language.code)
+        if (code == language.code || code == language.translationCode)
             return language.DisplayName();
     }
     return {};

@@ -9,12 +9,15 @@
 #include "resources/ai/PageAISubtitle2.h"
 #include "resources/ai/PageAdvancedI2VWidget.h"
 #include "resources/ai/PageAiHighDefinitionFix.h"
+#include "resources/ai/PageAiScriptSubWidget.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "resources/ai/PageHighResFix.h"
 #include "resources/ai/PageMusicAiVoiceWidget.h"
 #include "resources/ai/PageRemoveWatermarkerWidget.h"
 #include "resources/ai/PageT2IWidget.h"
 #include "resources/ai/SharedAIWidgetManager.h"
+#include "resources/ai/translation/PageSubtitleTranslateWidget.h"
+#include "resources/ai/translation/PageVideoTranslateWidget.h"
 #include "shell/AppIdentity.h"
 #include "shell/Features.h"
 
@@ -68,7 +71,7 @@ constexpr TabRow kTabs[] = {
     {Effect, TransFace_Effect, QT_TR_NOOP("人物换脸"), Make<PageFaceTransplantWidget>},
     {Transition, Local_Transition, QT_TR_NOOP("转场"), kListOf<MaterialLists::Transitions>},
     {Filter, Local_Filter, QT_TR_NOOP("滤镜"), kListOf<MaterialLists::Filters>},
-    {AI, AI_Script, QT_TR_NOOP("标题脚本")},
+    {AI, AI_Script, QT_TR_NOOP("标题脚本"), Make<PageAiScriptSubWidget>},
     {AI, AI_Draw, QT_TR_NOOP("图片生成")},
     {AI, AI_GenVideo, QT_TR_NOOP("视频生成")},
     {AI, AI_I2V, QT_TR_NOOP("图文成片")},
@@ -78,8 +81,8 @@ constexpr TabRow kTabs[] = {
     {AI, Subtitle, QT_TR_NOOP("智能字幕")},
     {AI, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {AI, TransFace_Effect, QT_TR_NOOP("人物换脸")},
-    {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译"), nullptr, true},
-    {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译")},
+    {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译"), Make<PageVideoTranslateWidget>, true},
+    {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译"), Make<PageSubtitleTranslateWidget>},
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
     {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印"), Make<PageRemoveWatermarkerWidget>},

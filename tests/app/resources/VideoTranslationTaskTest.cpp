@@ -35,7 +35,7 @@ constexpr char kTranslate[] = "/text/translateList";
 
 QString SpokenVideo()
 {
-    static const QString file = MakeVideo("spoken.mp4", {.frames = 30, .sound = "sine=440"});
+    static const QString file = MakeVideo("spoken.mp4", {.frames = 60, .sound = "sine=440"});
     return file;
 }
 
@@ -93,7 +93,7 @@ TEST_F(Recognition, ASubmissionAskedForEarlyIsCarriedOutWithBothSubtitlesTheCove
     const QJsonObject submitted = service.Requests(kSubmit).value(0).Json();
     EXPECT_EQ(submitted["fromLang"].toString(), "zh");
     EXPECT_EQ(submitted["toLang"].toString(), "en");
-    EXPECT_NEAR(submitted["inputAudioDurationMs"].toDouble(), 1000, 100);
+    EXPECT_NEAR(submitted["inputAudioDurationMs"].toDouble(), 2000, 100);
 
     // The sound first, then the video, its cover and the two subtitle files, in that order.
     const auto announced = service.Requests(kAnnounce);

@@ -1,0 +1,291 @@
+#include "resources/ai/translation/VideoTransResultWidget.h"
+
+#include "api/JobStatus.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "clipmodel/U7Material.h"
+#include "foundation/BackgroundTaskManager.h"
+#include "foundation/GenerationTaskManager.h"
+#include "home/EditorWindow.h"
+#include "kit/Prompts.h"
+#include "kit/U7UIUtility.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/GenSubtitleTask.h"
+#include "resources/ai/NewDraftFromVideoTransTask.h"
+#include "shell/U7VideoApp.h"
+#include "shell/controls/ItemButton.h"
+#include "shell/controls/ProgressDialog.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+constexpr auto kType = GenerationTaskManager::VideoTranslation;
+constexpr int kWaitCycleMs = 10;
+/// The bar's last value before the report: the wait reads the task no longer.
+constexpr int kReported = 99;
+
+/// Ids for jobs that the cloud has not named yet, shared by every list of this kind in the process.
+int mTmpTaskId = -10000;
+
+U7Material ResultVideo(const QString& url = {})
+{
+    return {ResourceType::Video, url, {}, ResourceSubType::AiVideo, U7Material::kNoResourceId};
+}
+
+ManagerAiItem* NewItem(const QString& url = {})
+{
+    const U7Material video = ResultVideo(url);
+    auto* item = new ManagerAiItem(&video, QImage(), {}, url, true);
+    item->setNeedSelected(false);
+    item->setSelected(false);
+    item->setEnabled(false);
+    return item;
+}
+
+void SetStatus(const QString& id, GenerationTaskManager::TaskStatus status, const QString& generationId = {})
+{
+    GenerationTaskManager::GetInstance()->SetTaskStatus(kType, id, status, generationId);
+}
+
+} // namespace
+
+VideoTransResultWidget::VideoTransResultWidget(QWidget* parent) : GenerationResultWidget(parent)
+{
+    SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
+        return U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token);
+    });
+    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
+    connect(client, &U7VideoHttpCallAsync::getVideoTranslateProgressFinished, this,
+            &VideoTransResultWidget::onGetVideoTranslateProgress);
+    connect(client, &U7VideoHttpCallAsync::getVideoTranslateListFinished, this,
+            [this](int code, const QString& /*message*/, const QStringList& ids) { onHistoryAnswered(code, ids); });
+}
+
+void VideoTransResultWidget::onTransferTask(GenSubtitleTask* task)
+{
+    if (!task)
+        return;
+    ManagerAiItem* item = NewItem();
+    item->setState(ItemState::Queued);
+    const int jobId = task->MediaProcessId();
+    const QString id = QString::number(jobId >= 0 ? jobId : mTmpTaskId--);
+    item->generateCode = id;
+    AddNewItemWithUIItem(id, item);
+    const QString generationId = GenerationTaskManager::GetInstance()->StartTask(kType, QString());
+    task->SetItemIds(id, generationId);
+    connect(task, &BackgroundTask::taskFinished, this, &VideoTransResultWidget::onGenSubtitleTaskFinished,
+            Qt::QueuedConnection);
+}
+
+void VideoTransResultWidget::onGenSubtitleTaskFinished(int code, const QString& message, const QVariant& result)
+{
+    const QStringList data = result.toStringList();
+    const QString itemId = data.value(1);
+    auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(itemId));
+    if (!item)
+        return;
+    // A job that the cloud never took keeps its temporary id.
+    QString id = itemId;
+    if (const QString jobId = data.value(0); jobId.toInt() > 0 && jobId != itemId) {
+        // The history may have listed the job meanwhile, under its real id: one tile is enough.
+        RemoveUIItem(jobId);
+        DropPlace(jobId);
+        UpdateItemId(itemId, jobId);
+        id = jobId;
+    }
+    item->generateCode = id;
+    if (code != 0) {
+        item->setState(ItemState::Failed);
+        item->editText(message);
+        SetStatus(id, GenerationTaskManager::SubmitFailed, data.value(2));
+        return;
+    }
+    AddNewItems({id}, false, false);
+    SetStatus(id, GenerationTaskManager::Queued, data.value(2));
+}
+
+void VideoTransResultWidget::onUpdate(const QList<QString>& ids)
+{
+    // A poll offers no login: the list waits for the user to come back.
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty())
+        return;
+    std::vector<int> jobs;
+    for (const QString& id : ids)
+        jobs.push_back(id.toInt());
+    U7VideoHttpCallAsync::getInstance()->getVideoTranslateProgress(jobs, token, false);
+}
+
+bool VideoTransResultWidget::LoadHistoryPage()
+{
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getVideoTranslateList(pageIndex(), kPageSize, token))
+        return false;
+    m_awaitedPage = pageIndex();
+    return true;
+}
+
+void VideoTransResultWidget::onHistoryAnswered(int code, const QStringList& ids)
+{
+    const int page = std::exchange(m_awaitedPage, 0);
+    if (code == 0 && !ids.isEmpty()) {
+        AddNewItems(ids, true, true);
+        return;
+    }
+    // The page was not read, or held nothing: the next "more" asks for it again.
+    if (page != 0 && page == pageIndex())
+        StepPageBack();
+}
+
+void VideoTransResultWidget::onGetVideoTranslateProgress(int code, const QString& message,
+                                                         const std::vector<VideoTranslateProgressRes>& records)
+{
+    for (const VideoTranslateProgressRes& record : records) {
+        const QString id = QString::number(record.id);
+        if (auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(id))) {
+            // Polls overlap, so an older answer may come after the one that ended the job.
+            if (const ItemState state = item->state();
+                state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+                continue;
+            if (code != 0) {
+                item->editText(tr("失败: %1").arg(message));
+                item->setState(ItemState::Failed);
+                ItemFinished(id);
+                SetStatus(id, GenerationTaskManager::Failed);
+            } else if (cloud::IsJobFailed(record.processStatus)) {
+                item->editText(tr("失败: %1").arg(record.processErrorMessage));
+                item->setState(ItemState::Failed);
+                ItemFinished(id);
+                SetStatus(id, GenerationTaskManager::Failed);
+            } else if (record.processStatus == u"InProgress") {
+                item->setState(ItemState::Generating);
+                item->setGenerateProgress(0);
+                SetStatus(id, GenerationTaskManager::Generating);
+            } else if (cloud::IsJobComplete(record.processStatus)) {
+                item->updateMaterial(ResourceType::Video, record.resultVideoUrl, {}, ResourceSubType::AiVideo,
+                                     U7Material::kNoResourceId);
+                item->setEnabled(true);
+                item->editText({});
+                item->setState(ItemState::Finished);
+                UpdateCompleteItem(id, QUrl(record.resultCoverUrl));
+                SetStatus(id, GenerationTaskManager::Succeeded);
+            }
+            item->update();
+            continue;
+        }
+        // A job of the history that has no tile yet.
+        if (code != 0 || !HasPlace(id))
+            continue;
+        ManagerAiItem* item = NewItem(record.resultVideoUrl);
+        connect(item, &ManagerAiItem::itemClicked, this, [this](ManagerAiItem* clicked) { SelectItem(clicked); });
+        item->generateCode = id;
+        AddUIItem(id, item);
+        if (cloud::IsJobComplete(record.processStatus)) {
+            item->setState(ItemState::Ready);
+            item->setEnabled(true);
+            UpdateCompleteItem(id, QUrl(record.resultCoverUrl));
+            SetStatus(id, GenerationTaskManager::Succeeded);
+        } else if (!cloud::IsJobFailed(record.processStatus)) {
+            item->setState(ItemState::Queued);
+            AddNewItems({id}, false, true);
+        } else {
+            ItemFinished(id);
+        }
+    }
+}
+
+void VideoTransResultWidget::UpdateCompleteItem(const QString& id, const QUrl& coverUrl)
+{
+    ItemFinished(id);
+    // A finished job can be deleted or opened whether or not its cover arrives.
+    if (ManagerItem* item = GetUIItem(id))
+        OfferMenu(*item);
+    FetchCover(id, coverUrl, [](ManagerItem& item, const QImage& picture) {
+        item.SetPicture(picture.scaled(item.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        item.update();
+    });
+}
+
+void VideoTransResultWidget::OfferMenu(ManagerItem& item)
+{
+    item.setMenu(ManagerItem::Delete | ManagerItem::NewDraft, true);
+    disconnect(&item, &ManagerItem::actionTriggered, this, &VideoTransResultWidget::onItemMenu);
+    connect(&item, &ManagerItem::actionTriggered, this, &VideoTransResultWidget::onItemMenu);
+}
+
+void VideoTransResultWidget::onItemMenu(ManagerItem::ActionType action, ManagerItem* item)
+{
+    if (action == ManagerItem::Delete)
+        removeItem(item);
+    else if (action == ManagerItem::NewDraft)
+        createDraftFromItem(item);
+}
+
+void VideoTransResultWidget::removeItem(ManagerItem* item)
+{
+    DeleteResult(item);
+}
+
+void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
+{
+    const QPointer<ManagerItem> guard(item);
+    if (!Prompts::Question(this, tr("提示"), tr("将关闭当前草稿并新建草稿，是否继续？"), tr("是"), tr("否")))
+        return;
+    if (auto* window = qobject_cast<EditorWindow*>(U7UIUtility::GetMainWindow()))
+        window->newProject();
+    QCoreApplication::processEvents();
+    auto* aiItem = qobject_cast<ManagerAiItem*>(guard.data());
+    if (!aiItem)
+        return;
+    const QString jobId = aiItem->getGenerateCode();
+    if (U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty())
+        return;
+
+    // Only the newest box is kept; an older one that is still up goes.
+    if (m_progress)
+        m_progress->deleteLater();
+    m_progress = new ProgressDialog(tr("创建中...请耐心等待"), this);
+    m_progress->setWindowModality(Qt::WindowModal);
+    m_progress->SetNoCloseButton(true);
+    m_progress->SetProgress(0);
+    m_progress->show();
+    QCoreApplication::processEvents();
+
+    auto* task = new NewDraftFromVideoTransTask(jobId);
+    connect(task, &BackgroundTask::taskFinished, this, &VideoTransResultWidget::onNewDraftFinished,
+            Qt::QueuedConnection);
+    m_draftReported = false;
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+
+    // The task is read only until its report; any close of the box, Escape included, ends the wait.
+    const QPointer<ProgressDialog> box = m_progress;
+    int last = 0;
+    while (box && box->isVisible() && last < 100) {
+        if (!m_draftReported && BackgroundTaskManager::GetInstance()->IsTaskRegistered(task)) {
+            last = std::min(task->progress.load(), kReported);
+            box->SetProgress(last);
+        }
+        QEventLoop loop;
+        QTimer::singleShot(kWaitCycleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (box) {
+        box->SetProgress(100);
+        box->close();
+        box->deleteLater();
+    }
+}
+
+void VideoTransResultWidget::onNewDraftFinished(int code, const QString& message, const QVariant& /*result*/)
+{
+    m_draftReported = true;
+    if (!m_progress)
+        return;
+    m_progress->SetText(code == 0 ? tr("草稿创建成功") : tr("草稿创建失败: %1").arg(message));
+    m_progress->SetProgress(kReported);
+    m_progress->SetBtnLabel(tr("确定"));
+    m_progress->SetNoCloseButton(false);
+}

@@ -1,0 +1,349 @@
+// The video translation page in the editor's window against the loopback service: the wizard's checks, a job from the
+// video to a new draft, the proofreading dialog, and the script and subtitle translation pages beside it.
+#include "Panel.h"
+
+#include "clipmodel/U7Track.h"
+#include "resources/ManagerAiItem.h"
+#include "resources/ai/PageAiScriptSubWidget.h"
+#include "resources/ai/translation/PageSubtitleTranslateWidget.h"
+#include "resources/ai/translation/PageVideoTranslateWidget.h"
+#include "resources/ai/translation/SubtitleProofreadDialog.h"
+#include "resources/ai/translation/VideoTransResultWidget.h"
+#include "shell/AppIdentity.h"
+#include "shell/EraseBoxPrompt.h"
+#include "shell/controls/ClickableWidget.h"
+#include "shell/controls/CopyTextWidget.h"
+#include "shell/controls/ProgressDialog.h"
+
+#include "support/AppEditor.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QJsonObject>
+#include <QMap>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+
+using namespace test;
+
+extern std::string sVeldraBranchCode;
+
+namespace {
+
+constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
+constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
+
+struct CommerceEdition {
+    CommerceEdition() { sVeldraBranchCode = "EC"; }
+    ~CommerceEdition() { sVeldraBranchCode = before; }
+
+    std::string before = sVeldraBranchCode;
+};
+
+QString SpokenVideo()
+{
+    static const QString file = MakeVideo("spoken.mp4", {.frames = 60, .sound = "sine=440"});
+    return file;
+}
+
+class VideoTranslation : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.LogIn(service.SignIn());
+        page = editor.window.switchPage(PageType::AI, PageSubType::AI_VideoTranslate);
+        ASSERT_TRUE(qobject_cast<PageVideoTranslateWidget*>(page));
+        wizard = page->findChild<PageVideoTransSubWidget*>();
+        ASSERT_TRUE(WaitUntil([&] { return Area()->isVisible(); }));
+    }
+
+    ClickableWidget* Area() const { return page->findChild<ClickableWidget*>("uploadArea"); }
+    QString Step2Label(const char* name) const { return page->findChild<QLabel*>(name)->text(); }
+    int Step() const { return wizard->findChild<QStackedWidget*>()->currentIndex(); }
+
+    void Choose(const QString& file)
+    {
+        editor.prompts.files = {{file}};
+        // The area takes no second click within 300 ms.
+        QTest::qWait(350);
+        QTest::mouseClick(Area(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return editor.prompts.files.isEmpty(); }));
+    }
+    void Press(const QString& text)
+    {
+        // Past the guard against a double click of the process button.
+        QTest::qWait(510);
+        ASSERT_TRUE(WaitUntil([&] { return Button(wizard, text); })) << qPrintable(text);
+        test::Press(wizard, text);
+    }
+    ManagerAiItem* Result() const
+    {
+        const QList<ManagerItem*> tiles = Tiles(page->findChild<VideoTransResultWidget*>());
+        return tiles.isEmpty() ? nullptr : qobject_cast<ManagerAiItem*>(tiles.first());
+    }
+    bool Recognised() const { return page->findChild<QPushButton*>("calibSubtitleBtn")->isEnabled(); }
+
+    CloudService service;
+    const CommerceEdition edition;
+    AppEditor editor;
+    QWidget* page = nullptr;
+    PageVideoTransSubWidget* wizard = nullptr;
+};
+
+TEST_F(VideoTranslation, RefusesAMissingVideoALongOneAndOneWithoutSound)
+{
+    Press("下一步");
+    EXPECT_EQ(editor.prompts.texts, QStringList{"请上传视频文件"});
+
+    Choose(MakeVideo("long.mp4", {.size = {32, 18}, .frames = 61 * 30, .sound = "sine=440"}));
+    EXPECT_EQ(editor.prompts.texts.last(), "文件超过最大时长60秒限制");
+    EXPECT_TRUE(Area()->isVisible());
+
+    Choose(MakeVideo("silent.mp4", {.frames = 30}));
+    Press("下一步");
+    EXPECT_EQ(editor.prompts.texts.last(), "视频文件必须包含音频轨道。请选择包含音频的视频文件。");
+    EXPECT_EQ(Step(), 0);
+    EXPECT_TRUE(service.Requests("/file/requestUploadDemoPost").isEmpty());
+}
+
+TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitles)
+{
+    Choose(SpokenVideo());
+    wizard->findChild<QComboBox*>("comboBox_transLang")->setCurrentText("韩文");
+    Press("下一步");
+    ASSERT_EQ(Step(), 1);
+    EXPECT_EQ(Step2Label("label_trans"), "中文->韩文");
+    EXPECT_EQ(Step2Label("promptLabel"), "文案正在识别中，完成后可以精细校对");
+
+    // Asked for before recognition ends, the submission waits for it.
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/aiVoice/getVoiceTemplateList").isEmpty(); }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    Press("开始生成");
+    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(service.Requests(kSubmit).value(0).Json()["toLang"].toString(), "kor");
+    ASSERT_TRUE(WaitUntil([&] { return Result() != nullptr; }));
+    EXPECT_EQ(Result()->state(), ItemState::Queued);
+    ASSERT_TRUE(WaitUntil([&] { return Result()->state() == ItemState::Finished; }, std::chrono::seconds(60)));
+    EXPECT_EQ(service.Requests(kUpdate).value(0).Json()["voiceTemplateId"].toInt(), 9001);
+
+    // Escape, once the box says how it went, ends the wait as "确定" does.
+    QString said;
+    WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
+        QTimer* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box, [box, &said] {
+            const QString text = box->findChild<QLabel*>()->text();
+            if (text.startsWith("草稿创建")) {
+                said = text;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        poll->start(20);
+    });
+    ChooseFromMenu(Result(), "新建草稿");
+    ASSERT_TRUE(WaitUntil([&] { return !said.isEmpty(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(said, "草稿创建成功");
+    EXPECT_TRUE(editor.prompts.texts.contains("将关闭当前草稿并新建草稿，是否继续？"));
+    ASSERT_EQ(editor->GetTrackCount(), 4);
+    QMap<ResourceType, int> clips;
+    for (int track = 0; track < editor->GetTrackCount(); ++track) {
+        for (const U7TrackClip* clip : editor->GetTrack(track)->GetClips()) {
+            ++clips[clip->GetType()];
+            if (clip->GetType() == ResourceType::Video)
+                EXPECT_FALSE(editor->GetTrack(track)->GetEnableAudio());
+        }
+    }
+    EXPECT_EQ(clips,
+              (QMap<ResourceType, int>{{ResourceType::Video, 1}, {ResourceType::Audio, 2}, {ResourceType::Text, 2}}));
+}
+
+TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucceeds)
+{
+    service.Script(kSubmit, {.code = 500, .msg = "服务繁忙"});
+    Choose(SpokenVideo());
+    Press("下一步");
+    ASSERT_TRUE(WaitUntil([&] { return Step2Label("promptLabel").startsWith("文案识别失败"); }));
+    EXPECT_EQ(Step2Label("promptLabel"), "文案识别失败，原因:服务繁忙");
+    Press("开始生成");
+    EXPECT_EQ(Step(), 1);
+
+    WhenShown<QDialog>([](QDialog* dialog) {
+        if (Button(dialog, "确定返回"))
+            test::Press(dialog, "确定返回");
+    });
+    Press("上一步");
+    ASSERT_TRUE(WaitUntil([&] { return Step() == 0; }));
+    Press("下一步");
+    EXPECT_EQ(Step2Label("promptLabel"), "文案正在识别中，完成后可以精细校对");
+    ASSERT_TRUE(WaitUntil([&] { return Recognised(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(Step2Label("promptLabel"), "文案识别已完成，现在可以精细校对");
+    Press("开始生成");
+    EXPECT_EQ(Step(), 0);
+    EXPECT_EQ(service.Requests(kSubmit).size(), 2);
+}
+
+TEST(SubtitleProofreading, ShowsARowPerTranslatedLineAndGivesBackTheEditedTexts)
+{
+    AppSession session;
+    SubtitleProofreadDialog dialog;
+    std::vector<Subtitle> lines(3);
+    lines[0] = {0, U7Time(0), U7Time(1500), "你好"};
+    lines[1] = {1, U7Time(25 * 3600 * 1000), U7Time(25 * 3600 * 1000 + 1000), "第一行\n第二行\n第三行\n第四行"};
+    lines[2] = {2, U7Time(5000), U7Time(6000), "多余"};
+    dialog.SetSubtitleData(lines, {"Hello", "Lines"});
+    dialog.show();
+    auto* table = dialog.findChild<QTableWidget*>();
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(0, 0)->text(), "00:00:00,000 - 00:00:01,500");
+    EXPECT_EQ(table->item(1, 0)->text(), "25:00:00,000 - 25:00:01,000");
+    EXPECT_FALSE(table->item(0, 0)->flags() & Qt::ItemIsEditable);
+    // The four lines show whole; no row is lower than the default.
+    ASSERT_TRUE(WaitUntil([&] { return table->rowHeight(1) > table->rowHeight(0); }));
+    EXPECT_GE(table->rowHeight(0), 52);
+    auto* editor = qobject_cast<QTextEdit*>(table->cellWidget(1, 1));
+    EXPECT_GE(table->rowHeight(1), static_cast<int>(editor->document()->size().height()));
+
+    qobject_cast<QTextEdit*>(table->cellWidget(0, 2))->setPlainText("Hi");
+    QList<QString> sources{"stale"};
+    QList<QString> translations;
+    dialog.GetSubtitleData(sources, translations);
+    EXPECT_EQ(sources, (QList<QString>{"你好", "第一行\n第二行\n第三行\n第四行"}));
+    EXPECT_EQ(translations, (QList<QString>{"Hi", "Lines"}));
+
+    QTimer::singleShot(0, &dialog, [&dialog] { test::Press(&dialog, "取消"); });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    QTimer::singleShot(0, &dialog, [&dialog] { test::Press(&dialog, "保存修改"); });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+}
+
+class ScriptPage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editor.LogIn(service.SignIn());
+        page = editor.window.switchPage(PageType::AI, PageSubType::AI_Script);
+        ASSERT_TRUE(qobject_cast<PageAiScriptSubWidget*>(page));
+        page->findChild<QTextEdit*>("mTextEdit")->setPlainText("夏日饮品");
+    }
+    void Press()
+    {
+        QTest::qWait(510);
+        test::Press(page, "开始生成");
+    }
+    QStringList Blocks() const
+    {
+        QStringList shown;
+        for (const QTextEdit* view : page->findChildren<QTextEdit*>()) {
+            if (view->objectName() != "mTextEdit" && view->isVisibleTo(page))
+                shown << view->toPlainText().trimmed();
+        }
+        return shown;
+    }
+
+    CloudService service;
+    AppEditor editor;
+    QWidget* page = nullptr;
+};
+
+TEST_F(ScriptPage, TheReasoningFoldsAwayOnceTheAnswerComesAndTheTitlesListEachWithItsIntroduction)
+{
+    Press();
+    ASSERT_TRUE(WaitUntil([&] { return Blocks() == QStringList{"关于夏日饮品"}; })) << Blocks().join('|').toStdString();
+    EXPECT_EQ(page->findChild<QLabel*>("reasoningLabel")->text(), "已思考");
+    EXPECT_EQ(service.Requests("/v1/script_generation").value(0).Json()["prompt"].toString(), "夏日饮品");
+
+    page->findChild<QPushButton*>("mTitleBtn")->click();
+    Press();
+    const auto titles = [&] {
+        QStringList shown;
+        for (const CopyTextWidget* block : page->findChildren<CopyTextWidget*>()) {
+            for (const QLabel* label : block->findChildren<QLabel*>()) {
+                if (label->text().startsWith("夏日饮品"))
+                    shown << label->text();
+            }
+        }
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        return titles() == QStringList{"夏日饮品1", "夏日饮品2"};
+    })) << titles().join('|').toStdString();
+}
+
+TEST_F(ScriptPage, AStreamThatCannotBeReachedSaysSo)
+{
+    qputenv("U7_TEXT_BASE", CloudService::ClosedUrl().toUtf8());
+    Press();
+    ASSERT_TRUE(WaitUntil([&] { return Blocks() == QStringList{"出错了..."}; })) << Blocks().join('|').toStdString();
+}
+
+TEST_F(ScriptPage, APressWithinHalfASecondOfTheLastIsIgnored)
+{
+    Press();
+    QTest::qWait(400);
+    test::Press(page, "开始生成");
+    QTest::qWait(400);
+    test::Press(page, "开始生成");
+    ASSERT_TRUE(WaitUntil([&] { return !Blocks().isEmpty() && !Blocks().contains("生成中，请耐心等候..."); }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests("/v1/script_generation").size(), 1);
+}
+
+TEST(SubtitleTranslation, KeepsTheRegionForTheSameVideoAndForgetsItForAnother)
+{
+    CloudService service;
+    AppEditor editor;
+    QWidget* page = editor.window.switchPage(PageType::AI, PageSubType::AI_SubtitleTranslate);
+    ASSERT_TRUE(qobject_cast<PageSubtitleTranslateWidget*>(page));
+    auto* wizard = page->findChild<PageSubtitleTransSubWidget*>();
+    const auto next = [&] {
+        QTest::qWait(510);
+        test::Press(wizard, "下一步");
+    };
+    const auto choose = [&](const QString& file) {
+        editor.prompts.files = {{file}};
+        QTest::qWait(350);
+        QTest::mouseClick(page->findChild<ClickableWidget*>("uploadArea"), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return editor.prompts.files.isEmpty(); }));
+    };
+    QRect drawn{10, 20, 100, 30};
+    EraseBoxPrompt::SetAsker([&drawn](QWidget*, const QString&, std::int64_t, const EraseBoxPrompt::Texts& texts) {
+        EXPECT_EQ(texts.title, "选择识别区域");
+        return EraseBoxPrompt::Answer{EraseBoxPrompt::Answer::Outcome::Chosen, drawn, {320, 180}, 1000};
+    });
+    WhenThisTestEnds([] { EraseBoxPrompt::SetAsker({}); });
+    auto* region = page->findChild<QPushButton*>("rectSelectBtn");
+
+    next();
+    EXPECT_EQ(editor.prompts.texts, QStringList{"请上传视频文件"});
+    choose(SpokenVideo());
+    page->findChild<QComboBox*>("comboBox_transLang")->setCurrentText("韩文");
+    next();
+    EXPECT_EQ(page->findChild<QLabel*>("label_trans")->text(), "中文->韩文");
+    EXPECT_EQ(region->text(), "框选区域");
+    region->click();
+    EXPECT_EQ(region->text(), "已框选");
+    EXPECT_GT(page->findChild<QComboBox*>("comboBox_text")->count(), 0);
+
+    const auto back = [&] {
+        WhenShown<QDialog>([](QDialog* dialog) { test::Press(dialog, "确定返回"); });
+        QTest::qWait(510);
+        test::Press(wizard, "上一步");
+    };
+    back();
+    next();
+    EXPECT_EQ(region->text(), "已框选");
+
+    back();
+    // The tile's bin brings the upload area back.
+    page->findChild<QPushButton*>("pushButton_del")->click();
+    choose(MakeVideo("other.mp4", {.frames = 30, .sound = "sine=440"}));
+    next();
+    EXPECT_EQ(region->text(), "框选区域");
+    drawn = {};
+    region->click();
+    EXPECT_EQ(region->text(), "框选区域");
+}
+
+} // namespace
