@@ -202,13 +202,13 @@ TEST(Frame, ShowsOnlyTabsThatHaveAPageAndFollowsTheLanguage)
     QList<PageSubType> shown;
     QObject::connect(&panel.widget, &SplitManager::switchToSubPage, [&](PageSubType tab) { shown << tab; });
 
-    EXPECT_FALSE(panel.widget.changeToPage(PageType::AI, PageSubType::AI_Script));
+    EXPECT_FALSE(panel.widget.changeToPage(PageType::AI, PageSubType::AI_I2V));
     EXPECT_TRUE(qobject_cast<QLabel*>(panel.widget.changeToPage(PageType::Text, PageSubType::Subtitle)));
     QWidget* filters = panel.List(PageType::Filter, PageSubType::Local_Filter);
     panel.widget.onSwitchPanel();
     panel.widget.onSwitchPanel();
     panel.widget.onSwitchPanel();
-    EXPECT_EQ(shown, (QList{PageSubType::Subtitle, PageSubType::Local_Filter, PageSubType::AI_Draw,
+    EXPECT_EQ(shown, (QList{PageSubType::Subtitle, PageSubType::Local_Filter, PageSubType::AI_Script,
                             PageSubType::Tool_VideoCompress, PageSubType::Local_Media}));
 
     U7Controller::GetU7Controller()->SetUiLanguage(true);
