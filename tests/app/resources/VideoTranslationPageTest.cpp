@@ -182,6 +182,16 @@ TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucce
     Press("开始生成");
     EXPECT_EQ(Step(), 0);
     EXPECT_EQ(service.Requests(kSubmit).size(), 2);
+
+    // The job is known by its own id from the start; what the cloud says of it before the submission has ended is of
+    // the recognition, and makes no result.
+    ASSERT_TRUE(
+        WaitUntil([&] { return Result() && Result()->state() == ItemState::Finished; }, std::chrono::seconds(60)));
+    EXPECT_FALSE(Result()->GetMaterial()->GetFilePath().isEmpty());
+    ASSERT_TRUE(WaitUntil([&] { return !Result()->getCoverImage().isNull(); }));
+    const auto polls = service.Requests("/mediaProcess/getVideoTranslateInfo").size();
+    RunEventsFor(std::chrono::milliseconds(3500));
+    EXPECT_EQ(service.Requests("/mediaProcess/getVideoTranslateInfo").size(), polls);
 }
 
 TEST(SubtitleProofreading, ShowsARowPerTranslatedLineAndGivesBackTheEditedTexts)

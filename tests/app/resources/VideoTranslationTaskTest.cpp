@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure{"JobRefused", kSubmit, {.code = 500}, "生成字幕提交失败"},
                     Failure{"LoginExpiredAtSubmission", kSubmit, {.code = 40302}, "用户登录信息确认失败"},
                     Failure{"PollRefused", kInfo, {.code = 500}, "字幕识别失败"},
-                    Failure{"PollNeverAnswered", kInfo, {.hang = true}, "字幕识别失败"},
+                    Failure{"PollNeverAnswered", kInfo, {.hang = true, .times = Fault::kAlways}, "字幕识别失败"},
                     Failure{"TranslationFailed", kTranslate, {.status = 500}, "字幕翻译失败"},
                     Failure{"UpdateRefused", kUpdate, {.code = 500, .msg = "任务已关闭"}, "任务已关闭", false}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });

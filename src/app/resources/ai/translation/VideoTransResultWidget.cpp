@@ -73,6 +73,7 @@ void VideoTransResultWidget::onTransferTask(GenSubtitleTask* task)
     const int jobId = task->MediaProcessId();
     const QString id = QString::number(jobId >= 0 ? jobId : mTmpTaskId--);
     item->generateCode = id;
+    m_submitting.insert(id);
     AddNewItemWithUIItem(id, item);
     const QString generationId = GenerationTaskManager::GetInstance()->StartTask(kType, QString());
     task->SetItemIds(id, generationId);
@@ -84,6 +85,7 @@ void VideoTransResultWidget::onGenSubtitleTaskFinished(int code, const QString& 
 {
     const QStringList data = result.toStringList();
     const QString itemId = data.value(1);
+    m_submitting.remove(itemId);
     auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(itemId));
     if (!item)
         return;
@@ -132,7 +134,13 @@ void VideoTransResultWidget::onHistoryAnswered(int code, const QStringList& ids)
 {
     const int page = std::exchange(m_awaitedPage, 0);
     if (code == 0 && !ids.isEmpty()) {
-        AddNewItems(ids, true, true);
+        // A job handed over in this run has its tile already.
+        QList<QString> older;
+        for (const QString& id : ids) {
+            if (!HasPlace(id))
+                older.append(id);
+        }
+        AddNewItems(older, true, true);
         return;
     }
     // The page was not read, or held nothing: the next "more" asks for it again.
@@ -145,11 +153,15 @@ void VideoTransResultWidget::onGetVideoTranslateProgress(int code, const QString
 {
     for (const VideoTranslateProgressRes& record : records) {
         const QString id = QString::number(record.id);
+        if (m_submitting.contains(id))
+            continue;
         if (auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(id))) {
             // Polls overlap, so an older answer may come after the one that ended the job.
             if (const ItemState state = item->state();
-                state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
+                state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed) {
+                ItemFinished(id);
                 continue;
+            }
             if (code != 0) {
                 item->editText(tr("失败: %1").arg(message));
                 item->setState(ItemState::Failed);

@@ -5,6 +5,7 @@
 #include "resources/ai/GenerationResultWidget.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QVariant>
 
 #include <vector>
@@ -47,6 +48,8 @@ private:
     void OfferMenu(ManagerItem& item);
     void onHistoryAnswered(int code, const QStringList& ids);
 
+    /// Handed-over jobs whose submission has not ended: what the cloud says of them before is of the recognition.
+    QSet<QString> m_submitting;
     /// The history page whose answer is awaited; 0 when none is.
     int m_awaitedPage = 0;
     QPointer<ProgressDialog> m_progress;

@@ -254,7 +254,7 @@ void VideoTransSubInitPage::onHoverVideoUpload()
     connect(m_requirements, &VideoUploadRequirementDialog::mouseEntered, m_closeTimer, &QTimer::stop);
     connect(m_requirements, &VideoUploadRequirementDialog::mouseLeft, this, &VideoTransSubInitPage::onHoverVideoLeave);
     const QPoint corner = m_uploadArea->mapToGlobal(QPoint(0, 0));
-    m_requirements->move(corner.x() + (m_uploadArea->width() - m_requirements->sizeHint().width()) / 2,
+    m_requirements->move(corner.x() + (m_uploadArea->width() - m_requirements->width()) / 2,
                          corner.y() + m_uploadArea->height() + kPopupGap);
     m_requirements->show();
 }
