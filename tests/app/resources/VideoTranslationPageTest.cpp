@@ -3,6 +3,7 @@
 #include "Panel.h"
 
 #include "clipmodel/U7Track.h"
+#include "foundation/GenerationTaskManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAiScriptSubWidget.h"
 #include "resources/ai/translation/PageSubtitleTranslateWidget.h"
@@ -128,6 +129,9 @@ TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitle
     EXPECT_EQ(Result()->state(), ItemState::Queued);
     ASSERT_TRUE(WaitUntil([&] { return Result()->state() == ItemState::Finished; }, std::chrono::seconds(60)));
     EXPECT_EQ(service.Requests(kUpdate).value(0).Json()["voiceTemplateId"].toInt(), 9001);
+    EXPECT_EQ(GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::VideoTranslation,
+                                                                  Result()->getGenerateCode()),
+              GenerationTaskManager::Succeeded);
 
     // Escape, once the box says how it went, ends the wait as "确定" does.
     QString said;
@@ -189,6 +193,9 @@ TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucce
         WaitUntil([&] { return Result() && Result()->state() == ItemState::Finished; }, std::chrono::seconds(60)));
     EXPECT_FALSE(Result()->GetMaterial()->GetFilePath().isEmpty());
     ASSERT_TRUE(WaitUntil([&] { return !Result()->getCoverImage().isNull(); }));
+    EXPECT_EQ(GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::VideoTranslation,
+                                                                  Result()->getGenerateCode()),
+              GenerationTaskManager::Succeeded);
     const auto polls = service.Requests("/mediaProcess/getVideoTranslateInfo").size();
     RunEventsFor(std::chrono::milliseconds(3500));
     EXPECT_EQ(service.Requests("/mediaProcess/getVideoTranslateInfo").size(), polls);
