@@ -199,6 +199,17 @@ TEST_F(Recognition, AFailedJobEndsThePolling)
     EXPECT_EQ(service.Requests(kInfo).size(), polls);
 }
 
+TEST_F(Recognition, AServiceThatIsDownEndsItWithOneReport)
+{
+    qputenv("U7_API_BASE", CloudService::ClosedUrl().toUtf8());
+    Heard heard;
+    Start(heard, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(heard.report->code, -1);
+    EXPECT_EQ(heard.report->message, "生成字幕提交失败");
+    EXPECT_EQ(heard.failures.size(), 1);
+}
+
 TEST_F(Recognition, AVideoWithoutSoundFailsAtOnce)
 {
     Heard heard;
@@ -317,6 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      nullptr}),
     [](const testing::TestParamInfo<DraftFailure>& info) { return info.param.name; });
+
+TEST_F(NewDraft, AServiceThatIsDownIsReported)
+{
+    qputenv("U7_API_BASE", CloudService::ClosedUrl().toUtf8());
+    const TaskReport report = Run();
+    EXPECT_EQ(report.code, -1);
+    EXPECT_FALSE(report.message.isEmpty());
+    EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 0);
+}
 
 TEST_F(NewDraft, WithoutALoginReportsItAtOnce)
 {
