@@ -4,14 +4,13 @@
 #include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "shell/Features.h"
 #include "shell/PageSubType.h"
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
-#include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7FixedPushButton.h"
+#include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7ScrollArea.h"
 #include "shell/controls/U7TextEdit.h"
 #include "shell/controls/VoiceListWidget.h"
@@ -27,8 +26,6 @@
 #include <QPushButton>
 
 namespace {
-
-constexpr int kClickGuardMs = 500;
 
 constexpr char kChosenModeStyle[] = "QPushButton { border: 1px solid @accent; background: @accent; color: @text;"
                                     " border-radius: 4px; font-size: 12px; }";
@@ -251,12 +248,7 @@ void PageMusicAiVoiceSubWidget::AddFileRow(const QString& path)
 
 void PageMusicAiVoiceSubWidget::onProcess()
 {
-    if (U7UIUtility::IsRepeatedClick(this, kClickGuardMs)) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* gate = ProcessButton() ? qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget()) : nullptr;
-    if (gate && !gate->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
     if (m_voices->GetSelectedVoice() <= 0) {
         Prompts::Information(this, tr("请选择音色"), tr("请选择配音的音色"));
