@@ -287,6 +287,39 @@ TEST_F(Recording, ATooShortOrAbandonedRecordingLeavesNoFile)
     EXPECT_TRUE(service.Requests(kRecord).isEmpty());
 }
 
+TEST_F(Recording, AFailedUploadOrARefusedRecordIsToldAndAddsNoVoice)
+{
+    struct Step {
+        const char* path;
+        Fault fault;
+        QString says;
+    };
+    const Step steps[] = {
+        {"/file/requestUploadDemoPost", {.code = 500, .msg = "存储已满"}, "存储已满"},
+        {"/storage", {.status = 403}, ""},
+        {kRecord, {.code = 500, .msg = "音色名称重复"}, "音色名称重复"},
+    };
+    for (const Step& step : steps) {
+        session.prompts.texts.clear();
+        service.Script(step.path, step.fault);
+        if (!dialog) {
+            QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+            ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneRecordDialog>()) != nullptr; }));
+        }
+        RecordFor(std::chrono::milliseconds(2200));
+        dialog->findChild<QLineEdit*>("voiceTemplateNameEdit")->setText("Refused");
+        QTest::mouseClick(Confirm(), Qt::LeftButton);
+        dialog = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return !session.prompts.texts.isEmpty(); }, std::chrono::seconds(20))) << step.path;
+        EXPECT_EQ(session.prompts.texts.size(), 1) << step.path;
+        EXPECT_TRUE(session.prompts.texts.first().contains(step.says)) << qPrintable(session.prompts.texts.first());
+        service.Release(step.path);
+    }
+    EXPECT_EQ(service.Requests(kRecord).size(), 1);
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(TileNames(list).contains("Refused"));
+}
+
 TEST(VoiceClone, WithoutAMicrophoneTheDialogSaysSo)
 {
     PrivateSound sound;
