@@ -221,12 +221,20 @@ protected:
     QPushButton* Record() const { return dialog->findChild<QPushButton*>("recordButton"); }
     QPushButton* Confirm() const { return dialog->findChild<QPushButton*>("confirmButton"); }
     QString Hint() const { return dialog->findChild<QLabel*>("recordHintLabel")->text(); }
-    /// Records for that long, by the dialog's own clock.
+    /// Records for about that long.
     void RecordFor(std::chrono::milliseconds duration) const
     {
         QTest::mouseClick(Record(), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return Hint().startsWith("Click to stop recording"); }));
         RunEventsFor(duration);
+        QTest::mouseClick(Record(), Qt::LeftButton);
+    }
+    /// Records until the dialog's own clock, which a busy machine slows, says two seconds.
+    void RecordLongEnough() const
+    {
+        QTest::mouseClick(Record(), Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return Hint().endsWith("00:02"); }, std::chrono::seconds(20)));
+        RunEventsFor(std::chrono::milliseconds(150));
         QTest::mouseClick(Record(), Qt::LeftButton);
     }
 
@@ -243,7 +251,7 @@ TEST_F(Recording, ARecordedSampleBecomesANamedVoiceOfTheList)
 {
     EXPECT_FALSE(Confirm()->isEnabled());
     EXPECT_EQ(dialog->readingText(), "请朗读这段文字。");
-    RecordFor(std::chrono::milliseconds(2500));
+    RecordLongEnough();
     ASSERT_TRUE(Confirm()->isEnabled());
     EXPECT_EQ(Hint(), "Click to record again");
     const QString file = dialog->recordedFilePath();
@@ -268,16 +276,16 @@ TEST_F(Recording, ARecordedSampleBecomesANamedVoiceOfTheList)
 
 TEST_F(Recording, ATooShortOrAbandonedRecordingLeavesNoFile)
 {
-    RecordFor(std::chrono::milliseconds(500));
+    RecordFor(std::chrono::milliseconds(800));
     EXPECT_EQ(session.prompts.texts, QStringList{"Recording is too short. Please record for at least two seconds."});
     EXPECT_FALSE(Confirm()->isEnabled());
     EXPECT_EQ(dialog->recordedFilePath(), "");
 
-    RecordFor(std::chrono::milliseconds(2300));
+    RecordLongEnough();
     const QString first = dialog->recordedFilePath();
     ASSERT_TRUE(QFile::exists(first));
     // A second take replaces the first.
-    RecordFor(std::chrono::milliseconds(2300));
+    RecordLongEnough();
     const QString second = dialog->recordedFilePath();
     ASSERT_TRUE(QFile::exists(second));
     EXPECT_EQ(QDir(QFileInfo(second).path()).entryList(QDir::Files).size(), 1);
@@ -306,7 +314,7 @@ TEST_F(Recording, AFailedUploadOrARefusedRecordIsToldAndAddsNoVoice)
             QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
             ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneRecordDialog>()) != nullptr; }));
         }
-        RecordFor(std::chrono::milliseconds(2200));
+        RecordLongEnough();
         dialog->findChild<QLineEdit*>("voiceTemplateNameEdit")->setText("Refused");
         QTest::mouseClick(Confirm(), Qt::LeftButton);
         dialog = nullptr;
