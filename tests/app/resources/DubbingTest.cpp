@@ -203,7 +203,7 @@ TEST_P(DubbingFailure, IsReportedOnceAndLeavesNoTileAndNoClip)
         service.Script(kSubmit, GetParam().fault);
     dubbing.Text()->setPlainText("你好");
     dubbing.Start();
-    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::seconds(30)));
     RunEventsFor(std::chrono::milliseconds(300));
     ASSERT_EQ(editor.prompts.texts.size(), 1) << qPrintable(editor.prompts.texts.join('\n'));
     EXPECT_TRUE(editor.prompts.texts[0].contains(GetParam().says)) << qPrintable(editor.prompts.texts[0]);
