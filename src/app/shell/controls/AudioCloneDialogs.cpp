@@ -9,6 +9,7 @@
 #include "kit/U7PixmapUtil.h"
 #include "kit/U7UIUtility.h"
 #include "shell/U7Controller.h"
+#include "shell/controls/AudioInputList.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7CheckBox.h"
 #include "shell/controls/U7ProcessPushButton.h"
@@ -393,20 +394,7 @@ void AudioCloneRecordDialog::reject()
 
 void AudioCloneRecordDialog::refreshAudioDevices()
 {
-    const QByteArray remembered = selectedDeviceId();
-    const QSignalBlocker block(m_devices);
-    m_devices->clear();
-    const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-    for (const QAudioDevice& input : inputs)
-        m_devices->addItem(input.description(), input.id());
-    if (inputs.isEmpty()) {
-        m_devices->addItem(tr("No available input device"), QByteArray());
-        return;
-    }
-    int chosen = m_devices->findData(remembered);
-    if (chosen < 0)
-        chosen = m_devices->findData(QMediaDevices::defaultAudioInput().id());
-    m_devices->setCurrentIndex(std::max(chosen, 0));
+    FillAudioInputs(*m_devices, tr("No available input device"));
 }
 
 QByteArray AudioCloneRecordDialog::selectedDeviceId() const

@@ -1,4 +1,4 @@
-#include "resources/dialogs/AudioInputList.h"
+#include "shell/controls/AudioInputList.h"
 
 #include <QAudioDevice>
 #include <QComboBox>
