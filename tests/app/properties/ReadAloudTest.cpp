@@ -57,7 +57,15 @@ public:
         }
         return -1;
     }
-    void Start() const { QTest::mouseClick(shown->findChild<U7ProcessPushButton*>(), Qt::LeftButton); }
+    U7ProcessPushButton* StartButton() const
+    {
+        for (U7ProcessPushButton* button : shown->findChildren<U7ProcessPushButton*>()) {
+            if (button->isVisibleTo(shown))
+                return button;
+        }
+        return nullptr;
+    }
+    void Start() const { QTest::mouseClick(StartButton(), Qt::LeftButton); }
     PageMusicAiVoiceWidget* Dubbing() const { return editor.window.findChild<PageMusicAiVoiceWidget*>(); }
 
     CloudService& service;
@@ -169,4 +177,18 @@ TEST(VoiceClonePage, ListsOnlyTheUsersVoicesAndReadsWithOneOnlyOnceItIsReady)
         return std::ranges::any_of(QApplication::topLevelWidgets(),
                                    [](QWidget* window) { return qobject_cast<AudioCloneDialog*>(window); });
     }));
+}
+
+TEST(ReadAloud, AfterAChangeOfLanguageTheNewButtonStillReads)
+{
+    CloudService service;
+    Reading reading(service, "你好", Text_Read_Basic);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() == 9001; }));
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(reading.shown, &change);
+    RunEventsFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(reading.StartButton());
+    EXPECT_EQ(reading.StartButton()->text(), "开始朗读");
+    reading.Start();
+    EXPECT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
 }
