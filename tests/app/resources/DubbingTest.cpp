@@ -5,6 +5,7 @@
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "resources/ai/PageMusicAiVoiceWidget.h"
+#include "shell/U7Controller.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/VoiceListWidget.h"
@@ -13,6 +14,7 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Servers.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -126,19 +128,20 @@ TEST(Dubbing, ATextWithStyleWordsBecomesSpeechThatGoesOnTheTimelineAndIntoAnExpo
 
 TEST(Dubbing, EachFileBecomesAGenerationMatchedToItsTileByIdWhateverTheReplysOrder)
 {
+    PrivateSound sound;
     CloudService service;
     service.SetPollsPerJob(0);
-    Panel panel;
-    panel.LogIn(service.SignIn());
-    DubbingPage dubbing(panel.widget);
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    DubbingPage dubbing(*editor.window.findChild<SplitManager*>());
     QTest::mouseClick(dubbing.Find<QPushButton>("mBatchModeBtn"), Qt::LeftButton);
     const QString first = WriteFile(ScratchPath("first.txt"), "第一段");
     const QString limit = WriteFile(ScratchPath("limit.txt"), QString(1500, u'长').toUtf8());
     const QString tooLong = WriteFile(ScratchPath("too-long.txt"), QString(1501, u'长').toUtf8());
     const QString third = WriteFile(ScratchPath("third.txt"), "第三段");
-    panel.prompts.files << QStringList{first, limit, tooLong, third};
+    editor.prompts.files << QStringList{first, limit, tooLong, third};
     Press(dubbing.page, "添加文件");
-    EXPECT_EQ(panel.prompts.texts, QStringList{"不能上传超过1500字的文件: " + tooLong});
+    EXPECT_EQ(editor.prompts.texts, QStringList{"不能上传超过1500字的文件: " + tooLong});
     QList<QWidget*> rows = dubbing.page->findChildren<QWidget*>("fileRow");
     ASSERT_EQ(rows.size(), 3);
     QTest::mouseClick(rows[1]->findChild<QPushButton*>("fileDeleteButton"), Qt::LeftButton);
@@ -168,6 +171,14 @@ TEST(Dubbing, EachFileBecomesAGenerationMatchedToItsTileByIdWhateverTheReplysOrd
     EXPECT_EQ(failed->state(), ItemState::Failed);
     EXPECT_FALSE(failed->CanAddToTimeline());
     EXPECT_EQ(dubbing.Items().size(), 2);
+    // A click plays its own sound in the monitor.
+    U7MaterialPreview& monitor = U7Controller::GetU7Controller()->GetPreviewScene();
+    QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().topLeft() + QPoint(20, 20));
+    ASSERT_TRUE(WaitUntil([&] { return monitor.IsPlaying(); }));
+    ASSERT_FALSE(monitor.GetClips().empty());
+    EXPECT_EQ(monitor.GetClips().front()->GetMaterial().GetOriginalFilePath(), firstSound);
+    QTest::mouseClick(done, Qt::LeftButton, {}, done->rect().topLeft() + QPoint(20, 20));
+    EXPECT_TRUE(WaitUntil([&] { return !monitor.IsPlaying(); }));
     // Nothing is left to ask about.
     const auto asked = service.Requests(kStatus).size();
     RunEventsFor(std::chrono::milliseconds(3500));
