@@ -13,6 +13,7 @@
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/ImageWidget.h"
+#include "shell/controls/LoadingWidget.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
@@ -363,6 +364,23 @@ TEST_F(AgentWindow, TheHistoryOpensOnceFollowsThePanelAndRunsARecordAgainWithout
     ASSERT_TRUE(WaitUntil([&] { return !window.recordPopup(); }));
     window.form().pushButton_record->click();
     EXPECT_TRUE(window.recordPopup());
+}
+
+TEST_F(AgentWindow, AFailedHistoryPageSaysSoEndsItsLoadingAndAFreshPopupAsksAgain)
+{
+    service.Script(kHistory, {.status = 500});
+    window.form().pushButton_record->click();
+    const auto note = [&] {
+        const auto* label = window.recordPopup()->findChild<QLabel*>("norecordLabel");
+        return label ? label->text() : QString();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return note() == "获取生成记录失败！"; }));
+    EXPECT_FALSE(window.recordPopup()->findChild<LoadingWidget*>());
+    window.recordPopup()->close();
+    ASSERT_TRUE(WaitUntil([&] { return !window.recordPopup(); }));
+    window.form().pushButton_record->click();
+    ASSERT_TRUE(WaitUntil([&] { return note() == "还没有生成记录"; }));
+    EXPECT_EQ(service.Requests(kHistory).size(), 2);
 }
 
 TEST_F(AgentWindow, TheMaximiseButtonTogglesAndCloseHandsBackToTheHost)
