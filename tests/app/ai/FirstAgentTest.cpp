@@ -4,6 +4,7 @@
 #include "ai/image/firstagent/PictureGenerateWidget.h"
 #include "ai/image/firstagent/PictureMainWindow.h"
 #include "ai/image/firstagent/PictureResultWidget.h"
+#include "ai/image/restyle/PageAIRedraw.h"
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
@@ -36,6 +37,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 using namespace test;
@@ -507,6 +509,39 @@ TEST_F(Panels, TheDropBoxTakesLocalPicturesOfTheKnownKindsOnly)
     drop({QUrl::fromLocalFile(webp), QUrl::fromLocalFile(upper), QUrl("https://example.invalid/a.png")});
     ASSERT_EQ(uploaded.size(), 1);
     EXPECT_EQ(uploaded[0][0].value<QList<QString>>(), QList<QString>{upper});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Panels, TheRestylePageKeepsItsVideoWhenAPickIsCancelledFoldsItsStylesAndChecksOneAtMost)
+{
+    PageAIRedraw page;
+    page.resize(400, 600);
+    page.show();
+    EXPECT_FALSE(page.checkedStyle());
+    const QString video = ScratchPath("clip.mp4");
+    session.prompts.files = {{video}, {}};
+    page.form().pushButton_VideoInput->click();
+    EXPECT_EQ(page.videoPath(), video);
+    page.form().pushButton_VideoInput->click();
+    EXPECT_EQ(page.videoPath(), video);
+
+    const QList<QPushButton*> styles = page.findChildren<QPushButton*>("styleButton");
+    ASSERT_EQ(styles.size(), 3);
+    styles[0]->click();
+    styles[1]->click();
+    EXPECT_FALSE(styles[0]->isChecked());
+    ASSERT_TRUE(page.checkedStyle());
+    EXPECT_EQ(page.checkedStyle()->id, "Anime");
+
+    const qint64 unfolded = page.form().toolButton_Style->icon().cacheKey();
+    page.form().toolButton_Style->click();
+    EXPECT_FALSE(page.form().widget_Styles->isVisible());
+    page.form().toolButton_Style->click();
+    EXPECT_TRUE(page.form().widget_Styles->isVisible());
+    EXPECT_EQ(page.form().toolButton_Style->icon().cacheKey(), unfolded);
 }
 
 } // namespace
