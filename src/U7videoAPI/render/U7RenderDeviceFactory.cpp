@@ -6,13 +6,11 @@
 
 #include <QByteArray>
 
-// Direct3D 11 runs here over OpenGL and costs more than OpenGL itself (docs/performance.md), so it is chosen only
-// when asked for.
 U7RenderBackend U7RenderDeviceFactory::ResolvePreferredBackend()
 {
     const QByteArray value = qgetenv("U7_RENDER_BACKEND");
-    const bool d3d11 = value == "d3d11" || value == "D3D11";
-    return d3d11 ? U7RenderBackend::D3D11 : U7RenderBackend::OpenGL;
+    const bool openGl = value == "opengl" || value == "OpenGL" || value == "OPENGL";
+    return openGl ? U7RenderBackend::OpenGL : U7RenderBackend::D3D11;
 }
 
 const char* U7RenderDeviceFactory::BackendName(U7RenderBackend backend)

@@ -11,7 +11,7 @@ class U7OpenglContext;
 /// Chooses the GPU backend and creates render devices. Keeps no state; callable from any thread.
 class U7RenderDeviceFactory {
 public:
-    /// Direct3D 11 when U7_RENDER_BACKEND is "d3d11" or "D3D11", otherwise OpenGL.
+    /// OpenGL when U7_RENDER_BACKEND is "opengl", "OpenGL" or "OPENGL", otherwise Direct3D 11.
     static U7RenderBackend ResolvePreferredBackend();
     static const char* BackendName(U7RenderBackend backend);
 

@@ -80,7 +80,7 @@ TEST(Launcher, TheBackendComesFromTheCommandLineThenTheEnvironmentThenTheConfigu
         QByteArray configured;
         bool openGl;
     } cases[] = {
-        {{}, {}, {}, true},
+        {{}, {}, {}, false},
         {{}, {}, " D3D11 ", false},
         {{"--render-backend"}, {}, " OpenGL ", true},
         {{}, "opengl", "d3d11", true},

@@ -224,14 +224,13 @@ TEST(VideoOutput, IsHandedToThePlayThreadAndStartsAfreshWithItsPlugIns)
     EXPECT_TRUE(std::async(std::launch::async, renderOnAThread).get() == first);
 }
 
-TEST(VideoOutput, OpenGlIsPreferredAndDirect3DWithoutAWindowFailsToStart)
+TEST(VideoOutput, Direct3DIsPreferredAndWithoutAWindowFailsToStart)
 {
     SceneBaseContainer scene;
-    qunsetenv("U7_RENDER_BACKEND");
+    qputenv("U7_RENDER_BACKEND", "opengl");
     EXPECT_FALSE(U7VideoOutputFactory::Create(scene)->UsesD3D11Backend());
-    qputenv("U7_RENDER_BACKEND", "d3d11");
-    const auto output = U7VideoOutputFactory::Create(scene);
     qunsetenv("U7_RENDER_BACKEND");
+    const auto output = U7VideoOutputFactory::Create(scene);
     EXPECT_TRUE(output->UsesD3D11Backend());
     EXPECT_FALSE(output->Initialize(nullptr));
     output->DrawClips(0, {});

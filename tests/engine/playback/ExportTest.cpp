@@ -160,7 +160,7 @@ TEST_F(Export, PixelsAreBt709InLimitedRange)
 
 TEST_F(Export, WhereDirect3DCannotStartTheFilmIsDrawnOnOpenGlAndAnOpenGlStartTriesNoDirect3D)
 {
-    for (const QByteArray backend : {"d3d11", ""}) {
+    for (const QByteArray backend : {"", "opengl"}) {
         qputenv("U7_RENDER_BACKEND", backend);
         const test::LogCapture log;
         draft->InitializeOutput(nullptr);
@@ -174,8 +174,8 @@ TEST_F(Export, WhereDirect3DCannotStartTheFilmIsDrawnOnOpenGlAndAnOpenGlStartTri
         EXPECT_FALSE(test::DecodeFrames(film).empty());
 
         const bool fellBack = log.Lines().contains("U7Cutter: D3D11 init failed, falling back to OpenGL");
-        EXPECT_EQ(fellBack, !backend.isEmpty()) << backend.data();
-        if (backend.isEmpty())
+        EXPECT_EQ(fellBack, backend.isEmpty()) << backend.data();
+        if (!backend.isEmpty())
             EXPECT_TRUE(log.Lines().filter("D3D11").isEmpty()) << qPrintable(log.Lines().filter("D3D11").join('\n'));
     }
 }

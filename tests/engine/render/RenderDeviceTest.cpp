@@ -231,15 +231,15 @@ TEST_F(RenderDevice, ContextPassesToAnotherThreadOnlyOnceReleased)
     EXPECT_THAT(At(0, 0), ElementsAre(0, 0, 255, 255));
 }
 
-TEST(RenderDeviceFactory, OnlyTwoSpellingsChooseDirect3DAndEverythingFallsBackToOpenGl)
+TEST(RenderDeviceFactory, OnlyThreeSpellingsChooseOpenGl)
 {
-    for (const char* value : {"d3d11", "D3D11", "D3d11", "d3d", "opengl", ""}) {
+    for (const char* value : {"opengl", "OpenGL", "OPENGL", "Opengl", "gl", "d3d11", ""}) {
         qputenv("U7_RENDER_BACKEND", value);
-        const bool chosen = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11;
-        EXPECT_EQ(chosen, QStringList({"d3d11", "D3D11"}).contains(value)) << value;
+        const bool chosen = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::OpenGL;
+        EXPECT_EQ(chosen, QStringList({"opengl", "OpenGL", "OPENGL"}).contains(value)) << value;
     }
     qunsetenv("U7_RENDER_BACKEND");
-    EXPECT_EQ(U7RenderDeviceFactory::ResolvePreferredBackend(), U7RenderBackend::OpenGL);
+    EXPECT_EQ(U7RenderDeviceFactory::ResolvePreferredBackend(), U7RenderBackend::D3D11);
 }
 
 TEST(RenderDeviceFactory, Direct3DNeedsAWindowAndAnythingElseIsOpenGlWithTheReasonLogged)
