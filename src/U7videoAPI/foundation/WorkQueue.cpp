@@ -1,5 +1,6 @@
 #include "foundation/WorkQueue.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QtDebug>
@@ -66,9 +67,9 @@ void WorkQueue::AbortRunningWaits()
 void WorkQueue::Serve(const std::stop_token& stop)
 {
     QThread* const self = QThread::currentThread();
-    {
-        // Work may wait for a reply in an event loop of its own and time it out with a timer started before that
-        // loop runs, which needs the thread's event dispatcher from the start; making a loop makes the dispatcher.
+    // Work may wait for a reply in an event loop of its own and time it out with a timer started before that loop
+    // runs, which needs the thread's event dispatcher from the start; making a loop makes the dispatcher.
+    if (QCoreApplication::instance()) {
         const QEventLoop dispatcher;
     }
     std::unique_lock lock(m_mutex);

@@ -1,11 +1,14 @@
 #include "foundation/WorkQueue.h"
 #include "support/Wait.h"
 
+#include <QEventLoop>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -101,6 +104,52 @@ TEST(WorkQueue, DroppedWorkNeverRuns)
     hold.release(5);
     queue.WaitForIdle();
     EXPECT_EQ(finished, 1);
+}
+
+} // namespace
+
+namespace {
+
+/// What work that waits for a reply does: a loop of its own, with a timer that gives up, started before the loop.
+class ReplyWait {
+public:
+    enum End { Reply, TimedOut, Left };
+
+    End Run(std::chrono::milliseconds limit)
+    {
+        QTimer timeOut;
+        timeOut.setSingleShot(true);
+        QObject::connect(&timeOut, &QTimer::timeout, [this] { m_timedOut = true; });
+        timeOut.start(limit);
+        QEventLoop loop;
+        QObject::connect(&timeOut, &QTimer::timeout, &loop, &QEventLoop::quit);
+        started.release();
+        loop.exec();
+        return m_timedOut ? TimedOut : Left;
+    }
+
+    QSemaphore started;
+
+private:
+    bool m_timedOut = false;
+};
+
+TEST(WorkQueue, WorkThatWaitsInAnEventLoopHasItsTimerAndCanBeToldToLeave)
+{
+    WorkQueue queue(1);
+    ReplyWait quick;
+    std::atomic<int> quickEnd = -1;
+    queue.Run([&] { quickEnd = quick.Run(std::chrono::milliseconds(50)); });
+    ASSERT_TRUE(test::WaitUntil([&] { return quickEnd != -1; }));
+    EXPECT_EQ(quickEnd, ReplyWait::TimedOut);
+
+    ReplyWait hung;
+    std::atomic<int> hungEnd = -1;
+    queue.Run([&] { hungEnd = hung.Run(std::chrono::minutes(10)); });
+    hung.started.acquire();
+    queue.AbortRunningWaits();
+    ASSERT_TRUE(test::WaitUntil([&] { return hungEnd != -1; }));
+    EXPECT_EQ(hungEnd, ReplyWait::Left);
 }
 
 } // namespace
