@@ -12,6 +12,7 @@
 #include "shell/U7VideoApp.h"
 #include "transport/ReplyEnvelope.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -41,6 +42,17 @@ U7VideoHttpCallAsync* Client()
 }
 
 } // namespace
+
+GenSubtitleReports::GenSubtitleReports()
+{
+    moveToThread(QCoreApplication::instance()->thread());
+}
+
+GenSubtitleReports& GenSubtitleReports::Instance()
+{
+    static auto* reports = new GenSubtitleReports;
+    return *reports;
+}
 
 GenSubtitleTask::GenSubtitleTask(const QString& videoFile)
     : m_videoFile(videoFile), m_requestId("gensubtitle-" + QString::number(s_nextTask++))
@@ -423,5 +435,7 @@ void GenSubtitleTask::Finish(int code, const QString& message)
     m_finished = true;
     m_awaiting = Awaiting::Nothing;
     disconnectUploadCB();
-    Q_EMIT taskFinished(code, message, GetTaskData());
+    const QVariant data = GetTaskData();
+    Q_EMIT taskFinished(code, message, data);
+    Q_EMIT GenSubtitleReports::Instance().finished(code, message, data);
 }

@@ -18,6 +18,22 @@ class U7DownloadThread;
 class UploadTaskManager;
 struct VideoTranslateProgressRes;
 
+/// Tells of the end of every task once more, from an object of the GUI thread that outlives them all: the task registry
+/// disconnects a task as soon as it has reported, which may come before a queued report reaches a listener of the task
+/// itself. The results page listens here and knows its jobs by the item id of the task data.
+class GenSubtitleReports : public QObject {
+    Q_OBJECT
+
+public:
+    static GenSubtitleReports& Instance();
+
+Q_SIGNALS:
+    void finished(int code, const QString& message, const QVariant& data);
+
+private:
+    GenSubtitleReports();
+};
+
 /// The work behind a video translation, in two stages on a thread of its own.
 ///
 /// Recognition starts when the task runs: the sound of the video is extracted and uploaded, a translation job is
@@ -27,7 +43,8 @@ struct VideoTranslateProgressRes;
 /// Submission is asked for with `doSubmitTask`, at any time: a request made before recognition is complete waits for
 /// it. The source and translated subtitles are written as SRT files, a cover is taken from the video, the video, the
 /// cover and both files are uploaded, and the job is completed with them, the lip-sync choice and the voice. Once
-/// submission has been asked for, the task ends with exactly one `taskFinished`, also when recognition failed.
+/// submission has been asked for, the task ends with exactly one `taskFinished`, also when recognition failed, which
+/// `GenSubtitleReports` repeats.
 ///
 /// The wizard makes and registers it; the results page takes it over at submission. Every connection, the poll timer
 /// and the work folder end with the task, and each task hears only the answers to its own calls.

@@ -60,6 +60,9 @@ VideoTransResultWidget::VideoTransResultWidget(QWidget* parent) : GenerationResu
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
     connect(client, &U7VideoHttpCallAsync::getVideoTranslateProgressFinished, this,
             &VideoTransResultWidget::onGetVideoTranslateProgress);
+    // The tasks' reports come through the one object that outlives them.
+    connect(&GenSubtitleReports::Instance(), &GenSubtitleReports::finished, this,
+            &VideoTransResultWidget::onGenSubtitleTaskFinished, Qt::QueuedConnection);
     connect(client, &U7VideoHttpCallAsync::getVideoTranslateListFinished, this,
             [this](int code, const QString& /*message*/, const QStringList& ids) { onHistoryAnswered(code, ids); });
 }
@@ -77,8 +80,6 @@ void VideoTransResultWidget::onTransferTask(GenSubtitleTask* task)
     AddNewItemWithUIItem(id, item);
     const QString generationId = GenerationTaskManager::GetInstance()->StartTask(kType, QString());
     task->SetItemIds(id, generationId);
-    connect(task, &BackgroundTask::taskFinished, this, &VideoTransResultWidget::onGenSubtitleTaskFinished,
-            Qt::QueuedConnection);
 }
 
 void VideoTransResultWidget::onGenSubtitleTaskFinished(int code, const QString& message, const QVariant& result)
