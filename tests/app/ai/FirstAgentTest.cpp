@@ -1,5 +1,6 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/RecordPopup2.h"
+#include "ai/image/agent/TemplateArticle.h"
 #include "ai/image/firstagent/InitialPictureAgentWidget.h"
 #include "ai/image/firstagent/PictureGenerateWidget.h"
 #include "ai/image/firstagent/PictureMainWindow.h"
@@ -10,6 +11,7 @@
 #include "ai/image/widgets/PicturePreviewWindow.h"
 #include "ai/image/widgets/UploadImageWidget.h"
 #include "foundation/GenerationTaskManager.h"
+#include "kit/FlowLayout.h"
 #include "shell/Features.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -542,6 +545,66 @@ TEST_F(Panels, TheRestylePageKeepsItsVideoWhenAPickIsCancelledFoldsItsStylesAndC
     page.form().toolButton_Style->click();
     EXPECT_TRUE(page.form().widget_Styles->isVisible());
     EXPECT_EQ(page.form().toolButton_Style->icon().cacheKey(), unfolded);
+}
+
+} // namespace
+
+namespace {
+
+/// A template folder of the shipped layout: its prompt, the picture made and its product pictures.
+QString MakeTemplate(const QString& folder, const QString& prompt, const QStringList& sources)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + "/prompt.txt");
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(prompt.toUtf8());
+    file.close();
+    NumberedPicture({60, 40}, 1).save(folder + "/生成.jpg");
+    for (const QString& source : sources)
+        NumberedPicture({40, 60}, 2).save(folder + "/" + source);
+    return QFileInfo(folder).absoluteFilePath();
+}
+
+TEST_F(Panels, TheGalleryShowsEachTemplateFolderAndATemplateFillsTheGeneratePanel)
+{
+    const QString root = ScratchPath("program");
+    const QString two = MakeTemplate(root + "/电商图/01-杯子", "白色的杯子", {"源-1.jpg", "源-2.jpg", "源-3.jpg"});
+    const QString nested = MakeTemplate(two + "/02-杯盖", "杯盖", {"源.jpg"});
+    QDir().mkpath(root + "/电商图/03-半成品");
+    QFile(root + "/电商图/03-半成品/prompt.txt").open(QIODevice::WriteOnly);
+    InitialPictureAgentWidget landing(root, nullptr);
+    ASSERT_EQ(landing.templates()->count(), 2);
+    EXPECT_EQ(qobject_cast<TemplateArticleItem*>(landing.templates()->itemAt(0)->widget())->contentDir(), two);
+    EXPECT_EQ(qobject_cast<TemplateArticleItem*>(landing.templates()->itemAt(1)->widget())->contentDir(), nested);
+
+    // "做同款" in the template's dialog hands its folder on.
+    landing.show();
+    QSignalSpy chosen(&landing, &InitialPictureAgentWidget::openTemplate);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&watch] {
+        if (auto* dialog = qobject_cast<TemplateArticleDialog*>(QApplication::activeModalWidget())) {
+            watch.stop();
+            dialog->form().pushButton_process->click();
+        }
+    });
+    watch.start(10);
+    QTest::qWait(310);
+    QTest::mouseClick(landing.templates()->itemAt(0)->widget(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return chosen.size() == 1; }));
+    EXPECT_EQ(chosen[0][0].toString(), two);
+
+    PictureGenerateWidget panel;
+    panel.show();
+    panel.onReferenceImageUploaded(Pictures(2));
+    panel.setWithTemplate(two);
+    EXPECT_EQ(panel.images().size(), 3);
+    EXPECT_TRUE(panel.stack()->isVisible());
+    EXPECT_EQ(panel.findChild<QTextEdit*>("promptEdit")->toPlainText(), "白色的杯子");
+    panel.setWithTemplate(nested);
+    EXPECT_TRUE(panel.singleImage()->isVisible());
+    EXPECT_FALSE(panel.stack()->isVisible());
+    EXPECT_EQ(panel.images(), QList<QString>{nested + "/源.jpg"});
+    EXPECT_EQ(panel.findChild<QTextEdit*>("promptEdit")->toPlainText(), "杯盖");
 }
 
 } // namespace

@@ -27,6 +27,13 @@ FirstPictureAgentPage::FirstPictureAgentPage(QWidget* parent)
                 window.raise();
                 window.activateWindow();
             });
+    connect(m_landing, &InitialPictureAgentWidget::openTemplate, this, [this](const QString& templateDir) {
+        PictureMainWindow& window = Window();
+        window.onOpenTemplate(templateDir);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
 }
 
 FirstPictureAgentPage::~FirstPictureAgentPage()

@@ -1,13 +1,18 @@
 #include "ai/image/firstagent/InitialPictureAgentWidget.h"
 
+#include "ai/image/agent/TemplateArticle.h"
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/UploadImageWidget.h"
+#include "foundation/DirectoryUtility.h"
+#include "foundation/U7ProcessUtil.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "shell/U7FileTimeUtil.h"
 #include "shell/controls/ImagePreviewItem.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -19,6 +24,8 @@ constexpr char kPictureFilter[] = "*.gif *.png *.jpg *.jpeg *.bmp";
 constexpr QSize kTileSize{90, 120};
 constexpr int kResultWidth = 1024;
 constexpr int kResultHeight = 768;
+constexpr char kTemplateFolder[] = "电商图";
+constexpr QSize kTemplateSize{220, 150};
 
 } // namespace
 
@@ -195,15 +202,23 @@ void MainAgentWidget::clearUi()
     showCount();
 }
 
-InitialPictureAgentWidget::InitialPictureAgentWidget(QWidget* parent) : QWidget(parent)
+InitialPictureAgentWidget::InitialPictureAgentWidget(QWidget* parent)
+    : InitialPictureAgentWidget(U7ProcessUtil::getExecutablePath(), parent)
+{
+}
+
+InitialPictureAgentWidget::InitialPictureAgentWidget(const QString& root, QWidget* parent) : QWidget(parent)
 {
     setObjectName("initPictureAgentWidget");
     setAttribute(Qt::WA_StyledBackground);
     Theme::SetStyle(this, R"(
         #initPictureAgentWidget { background: @field; border: none; border-radius: 10px; }
         #label_picture_agent { color: @text; font-size: 14px; }
-        #line { color: @accountLink; background-color: @accountLink; border: none; })");
+        #line { color: @accountLink; background-color: @accountLink; border: none; }
+        #template_article_item { background-color: @templateTile; border: 1px solid rgba(255, 255, 255, 0.2);
+                                 border-radius: 10px; })");
     setupUi();
+    setupTemplateArticle(QDir(root).filePath(QString::fromUtf8(kTemplateFolder)));
     connect(m_main, &MainAgentWidget::openPictureGenerateWindow, this,
             &InitialPictureAgentWidget::openPictureGenerateWindow);
 }
@@ -239,4 +254,28 @@ void InitialPictureAgentWidget::setupUi()
     pageColumn->addWidget(gallery);
     pageColumn->addStretch();
     column->addWidget(page, 1);
+}
+
+void InitialPictureAgentWidget::setupTemplateArticle(const QString& root)
+{
+    // Without the folder the gallery stays empty.
+    if (!QFileInfo(root).isDir())
+        return;
+    DirectoryUtility::RecursiveTraverseDirectory(QDir(root), [this](const QDir& dir) {
+        if (!TemplateArticleUtil::isTemplateDir(dir))
+            return;
+        auto* item = new TemplateArticleItem(this);
+        item->setFixedSize(kTemplateSize);
+        item->setObjectName("template_article_item");
+        item->setAttribute(Qt::WA_StyledBackground);
+        const QString path = dir.absolutePath();
+        item->setContentDir(path);
+        m_templates->addWidget(item);
+        connect(item, &ClickableWidget::clicked, this, [this, path] {
+            TemplateArticleDialog dialog(this);
+            dialog.setTemplateDir(path);
+            connect(&dialog, &TemplateArticleDialog::process, this, &InitialPictureAgentWidget::openTemplate);
+            dialog.exec();
+        });
+    });
 }

@@ -58,9 +58,13 @@ class InitialPictureAgentWidget : public QWidget {
     Q_OBJECT
 
 public:
+    /// With the template gallery of the folder beside the program.
     explicit InitialPictureAgentWidget(QWidget* parent = nullptr);
+    /// With the template gallery of the folder "电商图" under `root`.
+    InitialPictureAgentWidget(const QString& root, QWidget* parent);
 
     MainAgentWidget* uploadPanel() const { return m_main; }
+    FlowLayout* templates() const { return m_templates; }
 
 Q_SIGNALS:
     void openPictureGenerateWindow(const QList<QString>& images, const QString& prompt, int resultImageWidth,
@@ -69,6 +73,7 @@ Q_SIGNALS:
 
 private:
     void setupUi();
+    void setupTemplateArticle(const QString& root);
 
     MainAgentWidget* m_main = nullptr;
     FlowLayout* m_templates = nullptr;

@@ -1,5 +1,6 @@
 #include "ai/image/firstagent/PictureGenerateWidget.h"
 
+#include "ai/image/agent/TemplateArticle.h"
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/UploadImageWidget.h"
 #include "foundation/TimeAlgor.h"
@@ -225,6 +226,21 @@ void PictureGenerateWidget::reset()
     m_prompt->clear();
     m_size->setCurrentIndex(kDefaultSize);
     m_counts->button(1)->setChecked(true);
+}
+
+void PictureGenerateWidget::setWithTemplate(const QString& templateDir)
+{
+    reset();
+    const QList<QString> sources = TemplateArticleUtil::getTemplateSrcImages(templateDir);
+    if (sources.size() > 1) {
+        m_stack->addImages(sources);
+        m_stack->show();
+    } else if (sources.size() == 1) {
+        m_single->SetImageFile(sources.first());
+        m_single->Resize(kSingleSize.width(), kSingleSize.height());
+        m_single->show();
+    }
+    m_prompt->setPlainText(TemplateArticleUtil::getTemplatePrompt(templateDir));
 }
 
 void PictureGenerateWidget::onReferenceImageUploaded(const QList<QString>& imagePath)

@@ -41,6 +41,8 @@ public:
 
     /// No pictures, no prompt, "1920x1080" and one picture.
     void reset();
+    /// Empties the panel, then shows the template's product pictures and prompt.
+    void setWithTemplate(const QString& templateDir);
 
     /// The reference pictures, in order: the stack's, or the single one's.
     QList<QString> images() const;

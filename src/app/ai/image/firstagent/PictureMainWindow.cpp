@@ -192,6 +192,11 @@ void PictureMainWindow::onStartGenerateTask(const QList<QString>& images, const 
     ui->panel_result->startGenerateTask(images, prompt, resultImageWidth, resultImageHeight, generateNum);
 }
 
+void PictureMainWindow::onOpenTemplate(const QString& templateDir)
+{
+    ui->panel_generate->setWithTemplate(templateDir);
+}
+
 void PictureMainWindow::toggleMaximized()
 {
     if (isMaximized()) {

@@ -59,6 +59,8 @@ Q_SIGNALS:
 public Q_SLOTS:
     void onStartGenerateTask(const QList<QString>& images, const QString& prompt, int resultImageWidth,
                              int resultImageHeight, int generateNum);
+    /// Fills the generate panel from an article template folder.
+    void onOpenTemplate(const QString& templateDir);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
