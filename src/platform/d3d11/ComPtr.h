@@ -19,7 +19,8 @@ public:
 
     ComPtr& operator=(const ComPtr& other)
     {
-        ComPtr(other).Swap(*this);
+        if (this != &other)
+            ComPtr(other).Swap(*this);
         return *this;
     }
     ComPtr& operator=(ComPtr&& other) noexcept
