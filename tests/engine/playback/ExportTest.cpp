@@ -180,6 +180,45 @@ TEST_F(Export, WhereDirect3DCannotStartTheFilmIsDrawnOnOpenGlAndAnOpenGlStartTri
     }
 }
 
+TEST_F(Export, WhereTheDriverCannotMakeADirect3DDeviceTheFilmIsMadeOnOpenGlWithItsSound)
+{
+    // The driver takes its version override once a process, so a copy of this program plays the older driver, on
+    // which Direct3D 11 cannot be made.
+    constexpr char kVersionOverride[] = "MESA_GL_VERSION_OVERRIDE";
+    if (test::ChildTest::PlaysChild(kVersionOverride)) {
+        qunsetenv("U7_RENDER_BACKEND");
+        const test::LogCapture log;
+        draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+        draft.Add(test::MakeVideo("footage.mp4", {.frames = 6}));
+        draft.Add(test::MakeSound("music.wav", 0.2, test::ClickAt({0.05})));
+        draft.Add(test::MakeSound("voice.wav", 0.2, test::ClickAt({0.15})));
+        const int progress = Run().back();
+        const bool fellBack = log.Lines().contains("U7Cutter: D3D11 init failed, falling back to OpenGL");
+        const bool cpuMix = log.Lines().contains("U7SoundCompositorD3D11GPU: initialize failed");
+        const test::Samples sound = test::DecodeSound(film);
+        const auto peakAt = [&](double seconds) {
+            return std::ranges::max(std::span(sound).subspan(int(seconds * 44100) - 9, 18));
+        };
+        test::ChildTest::Say("result " + QByteArray::number(progress) + " fellback " + QByteArray::number(fellBack) +
+                             " frames " + QByteArray::number(test::DecodeFrames(film).size()) + " mixer " +
+                             QByteArray::number(cpuMix) + " clicks " +
+                             QByteArray::number(std::min(peakAt(0.05), peakAt(0.15))));
+        return;
+    }
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    test::ChildTest olderDriver(kVersionOverride, "3.3COMPAT");
+    const std::optional<QByteArray> said = olderDriver.LineAfter("result ");
+    ASSERT_TRUE(said);
+    const QList<QByteArray> words = said->split(' ');
+    ASSERT_EQ(words.size(), 9);
+    EXPECT_EQ(words[0], "100");
+    EXPECT_EQ(words[2], "1") << "the fall-back line";
+    EXPECT_EQ(words[4], "6");
+    EXPECT_EQ(words[6], "1") << "the compute mixer gave up";
+    EXPECT_GT(words[8].toInt(), 8000) << "both clicks, mixed on the processor";
+    olderDriver.Finish();
+}
+
 TEST_F(Export, ThroughDirect3DTheFilmHasTheFramesOfOpenGl)
 {
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 6}));
