@@ -204,6 +204,32 @@ TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
     EXPECT_FALSE(Shown<AudioCloneDialog>());
 }
 
+TEST(VoiceClone, ATemplateTheServiceRefusesOrACodeThatDoesNotLoadIsTold)
+{
+    CloudService service;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    VoiceListWidget list;
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() > 0; }));
+    auto* add = list.findChild<QPushButton*>("pushButton_add");
+    service.Script("/aiVoice/createVoiceTemplate", {.status = 500});
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !session.prompts.texts.isEmpty(); }));
+    EXPECT_EQ(session.prompts.texts, QStringList{"创建音色模板失败。"});
+    EXPECT_FALSE(Shown<AudioCloneDialog>());
+
+    service.Script("/qrCode/wechatMiniAppVoiceRecordQr", {.status = 404});
+    RunEventsFor(std::chrono::milliseconds(350));
+    QTest::mouseClick(add, Qt::LeftButton);
+    AudioCloneDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneDialog>()) != nullptr; }));
+    auto* code = dialog->findChild<QLabel*>("qrLabel");
+    EXPECT_TRUE(WaitUntil([&] { return code->text() == "二维码加载失败，请关闭窗口后重试。"; }));
+    EXPECT_TRUE(code->pixmap().isNull());
+    dialog->close();
+}
+
 namespace {
 
 /// The list of a signed-in user of the English interface, whose add button has opened the recording dialog.

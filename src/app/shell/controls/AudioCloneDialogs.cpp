@@ -147,6 +147,7 @@ AudioCloneDialog::AudioCloneDialog(QWidget* parent)
     m_code->setParent(central);
     m_code->setObjectName("qrLabel");
     m_code->setAlignment(Qt::AlignCenter);
+    m_code->setWordWrap(true);
     m_code->setGeometry(65, top.height() + kQrTop - 10, kQrSize.width(), kQrSize.height());
     m_code->setText(tr("Waiting for code..."));
 
@@ -176,10 +177,12 @@ void AudioCloneDialog::slotReplyPixmapLoad(QNetworkReply* reply)
     QPixmap picture;
     if (reply->error() == QNetworkReply::NoError)
         picture.loadFromData(reply->readAll());
-    // A code that cannot be fetched leaves the place empty: the phone cannot be reached without it anyway.
+    if (picture.isNull()) {
+        m_code->setText(tr("The code could not be loaded. Close this window and try again."));
+        return;
+    }
     m_code->clear();
-    if (!picture.isNull())
-        m_code->setPixmap(U7PixmapUtil::CreateRoundedPixmap(picture, kQrSize, 2, Qt::white));
+    m_code->setPixmap(U7PixmapUtil::CreateRoundedPixmap(picture, kQrSize, 2, Qt::white));
 }
 
 void AudioCloneDialog::paintEvent(QPaintEvent* event)

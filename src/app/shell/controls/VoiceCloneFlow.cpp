@@ -7,6 +7,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/AudioCloneDialogs.h"
+#include "transport/ReplyEnvelope.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDebug>
@@ -49,8 +50,11 @@ void VoiceCloneFlow::voiceTemplateCreated(int code, const QString& templateName,
 {
     // One answer for each start.
     disconnect(m_creation);
-    if (code != 0)
+    // An expired login is told and offered again by the application itself.
+    if (cloud::IsLoginExpired(code))
         return;
+    if (code != 0)
+        return Warn(tr("Failed to create the voice template."));
     if (U7Controller::GetU7Controller()->GetUiLanguage()) {
         auto* dialog = new AudioCloneRecordDialog(m_owner);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
