@@ -106,7 +106,7 @@ namespace {
 struct Refusal {
     const char* name;
     Fault fault;
-    /// Part of the text the caller gets.
+    /// Words that the text the caller gets holds.
     QString says;
 };
 
