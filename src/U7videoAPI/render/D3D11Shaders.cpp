@@ -194,10 +194,12 @@ float4 SampleYuv(float2 uv)
     uint height;
     y_channel.GetDimensions(width, height);
     float luma = y_channel.Load(int3(int2(uv * float2(width, height)), 0)).r;
+    uv_channels.GetDimensions(width, height);
+    float2 chroma = uv_channels.Load(int3(int2(uv * float2(width, height)), 0)).rg * gain - neutral;
 #else
     float luma = y_channel.Sample(samp0, uv).r;
-#endif
     float2 chroma = uv_channels.Sample(samp0, uv).rg * gain - neutral;
+#endif
     float y = (luma * gain - black) * lumaGain;
     if (full_range != 0) {
         // The factors are those of limited range, whose chroma spans 224 steps; full range spans 255.

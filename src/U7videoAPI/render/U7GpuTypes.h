@@ -161,7 +161,8 @@ struct U7VideoAdjustDrawParams {
 struct U7VideoFeatures {
     /// Reads Y, U and V planes instead of an RGBA texture.
     bool yuv = false;
-    /// Y planes that fill the target pixel for pixel are read without filtering, which comes to the same.
+    /// Y planes that fill the target pixel for pixel are read without filtering, which comes to the same, and each
+    /// pixel takes its chroma sample unfiltered too, as the export's conversion back to YUV expects.
     bool lumaPixelForPixel = false;
     bool colorKey = false;
     /// Temperature and tint.

@@ -520,40 +520,30 @@ TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)
     const QByteArray drawn = samples();
     ASSERT_EQ(untouched.size(), drawn.size());
 
-    // The compositor turns the samples into RGB and back, which softens sharp changes of colour: the two roads are
-    // compared where the picture is even around a sample, in each plane.
+    // The footage's coloured quarters, numbers and bars have sharp edges of colour, where filtering the chroma on
+    // its way into RGB or back would change the samples along every edge. Each plane is compared whole. Only where a
+    // luma sample and the chroma sample it shares with its neighbours make a colour outside RGB, which the drawn
+    // frame clips, may the two differ by more than 2: along one row of the bars here.
     struct Plane {
+        const char* name;
         std::ptrdiff_t start;
-        int width;
-        int height;
+        std::ptrdiff_t size;
     };
-    const int w = kUntouched.width(), h = kUntouched.height();
-    const std::ptrdiff_t frameBytes = std::ptrdiff_t{w} * h * 3 / 2;
-    const Plane planes[] = {
-        {0, w, h}, {std::ptrdiff_t{w} * h, w / 2, h / 2}, {std::ptrdiff_t{w} * h * 5 / 4, w / 2, h / 2}};
+    const std::ptrdiff_t luma = std::ptrdiff_t{kUntouched.width()} * kUntouched.height();
+    const std::ptrdiff_t frameBytes = luma * 3 / 2;
+    const Plane planes[] = {{"Y", 0, luma}, {"U", luma, luma / 4}, {"V", luma * 5 / 4, luma / 4}};
     for (std::ptrdiff_t frame = 0; frame < untouched.size() / frameBytes; ++frame) {
-        for (const auto& [start, width, height] : planes) {
-            const auto at = [&](const QByteArray& film, int x, int y) {
-                return int(
-                    uchar(film.at(static_cast<qsizetype>(frame * frameBytes + start + std::ptrdiff_t{y} * width + x))));
-            };
-            std::int64_t even = 0;
+        for (const auto& [name, start, size] : planes) {
+            std::ptrdiff_t beyond = 0;
             int worst = 0;
-            for (int y = 2; y < height - 2; ++y) {
-                for (int x = 2; x < width - 2; ++x) {
-                    bool flat = true;
-                    for (int dy = -2; dy <= 2 && flat; ++dy) {
-                        for (int dx = -2; dx <= 2 && flat; ++dx)
-                            flat = std::abs(at(drawn, x + dx, y + dy) - at(drawn, x, y)) <= 3;
-                    }
-                    if (!flat)
-                        continue;
-                    ++even;
-                    worst = std::max(worst, std::abs(at(untouched, x, y) - at(drawn, x, y)));
-                }
+            for (std::ptrdiff_t at = frame * frameBytes + start; at < frame * frameBytes + start + size; ++at) {
+                const int difference =
+                    std::abs(int(uchar(untouched[qsizetype(at)])) - int(uchar(drawn[qsizetype(at)])));
+                worst = std::max(worst, difference);
+                beyond += difference > 2;
             }
-            EXPECT_GT(even, std::int64_t{width} * height * 9 / 10) << frame << " " << start;
-            EXPECT_LE(worst, 2) << frame << " " << start;
+            EXPECT_LT(beyond * 500, size) << "frame " << frame << ", " << name;
+            EXPECT_LE(worst, 8) << "frame " << frame << ", " << name;
         }
     }
 }

@@ -19,14 +19,17 @@ vec4 SampleYuv(vec2 uv)
     float neutral = (peak + 1.0) * 0.5 / peak;
 
 #ifdef LUMA_PIXEL_FOR_PIXEL
-    // Each pixel lies on the centre of its own sample, where filtering has nothing to mix, and software GL fetches a
+    // Each pixel lies on the centre of its own luma sample, where filtering has nothing to mix, and takes the chroma
+    // sample it shares with its neighbours as it is: the export's conversion averages those pixels back into that very
+    // sample, so a picture drawn unchanged keeps its colours exactly, edges included. Software GL also fetches a
     // sample far faster than it filters one.
     float luma = texelFetch(y_channel, ivec2(uv * vec2(textureSize(y_channel, 0))), 0).r;
+    vec2 chroma = texelFetch(uv_channels, ivec2(uv * vec2(textureSize(uv_channels, 0))), 0).rg * gain - neutral;
 #else
     float luma = texture(y_channel, uv).r;
+    vec2 chroma = texture(uv_channels, uv).rg * gain - neutral;
 #endif
     float y = (luma * gain - black) * lumaGain;
-    vec2 chroma = texture(uv_channels, uv).rg * gain - neutral;
     float u = chroma.x;
     float v = chroma.y;
     vec3 rgb = vec3(y + yuv_crv * v, y - yuv_cgu * u - yuv_cgv * v, y + yuv_cbu * u);

@@ -1,5 +1,8 @@
 #include "foundation/ffmpeg/Scaler.h"
 
+#include <algorithm>
+#include <cmath>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
@@ -122,6 +125,56 @@ bool Scaler::Convert(const AVFrame& source, AVFrame& target)
     }
     return m_context &&
            sws_scale(m_context.get(), source.data, source.linesize, 0, source.height, target.data, target.linesize) > 0;
+}
+
+bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv)
+{
+    if (rgba.format != AV_PIX_FMT_RGBA || yuv.format != AV_PIX_FMT_YUV420P || IsFullRange(yuv) ||
+        rgba.width != yuv.width || rgba.height != yuv.height || yuv.width % 2 != 0 || yuv.height % 2 != 0 ||
+        !rgba.data[0] || !yuv.data[0] || !yuv.data[1] || !yuv.data[2])
+        return false;
+
+    // The drawing side: R = Y' + crv V, G = Y' - cgu U - cgv V, B = Y' + cbu U. Solved for Y', U and V.
+    const YuvCoefficients to = CoefficientsOf(MatrixOf(yuv));
+    const double toGreen = 1 + to.cgu / to.cbu + to.cgv / to.crv;
+    const double kr = to.cgv / to.crv / toGreen, kg = 1 / toGreen, kb = to.cgu / to.cbu / toGreen;
+    const auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * kFixedOne)); };
+    const double lumaScale = 219.0 / 255.0;
+    const std::int32_t yr = fixed(kr * lumaScale), yg = fixed(kg * lumaScale), yb = fixed(kb * lumaScale);
+    const std::int32_t ur = fixed(-kr / to.cbu), ug = fixed(-kg / to.cbu), ub = fixed((1 - kb) / to.cbu);
+    const std::int32_t vr = fixed((1 - kr) / to.crv), vg = fixed(-kg / to.crv), vb = fixed(-kb / to.crv);
+    constexpr std::int32_t kLumaBase = (16 << 16) + (1 << 15);
+    // Chroma is taken from sums of four pixels: two bits more to shift away.
+    constexpr std::int32_t kChromaBase = (128 << 18) + (1 << 17);
+    const auto sample = [](std::int32_t value, int shift) {
+        return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
+    };
+
+    for (int row = 0; row < yuv.height; row += 2) {
+        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
+        const std::uint8_t* bottom = top + rgba.linesize[0];
+        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
+        std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
+        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
+        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
+        for (int column = 0; column < yuv.width; column += 2) {
+            const std::uint8_t* pixels[4] = {top + 4 * column, top + 4 * column + 4, bottom + 4 * column,
+                                             bottom + 4 * column + 4};
+            std::uint8_t* luma[4] = {lumaTop + column, lumaTop + column + 1, lumaBottom + column,
+                                     lumaBottom + column + 1};
+            std::int32_t r = 0, g = 0, b = 0;
+            for (int corner = 0; corner < 4; ++corner) {
+                const std::int32_t pr = pixels[corner][0], pg = pixels[corner][1], pb = pixels[corner][2];
+                *luma[corner] = sample(kLumaBase + yr * pr + yg * pg + yb * pb, 16);
+                r += pr;
+                g += pg;
+                b += pb;
+            }
+            u[column / 2] = sample(kChromaBase + ur * r + ug * g + ub * b, 18);
+            v[column / 2] = sample(kChromaBase + vr * r + vg * g + vb * b, 18);
+        }
+    }
+    return true;
 }
 
 bool Scaler::ToRgba(const AVFrame& source, int width, int height, std::uint8_t* pixels)

@@ -13,6 +13,12 @@ bool IsFullRange(const AVFrame& frame);
 /// The plain twin of one of FFmpeg's "J" formats, which only imply full range; any other format as it is.
 AVPixelFormat WithoutRange(AVPixelFormat format);
 
+/// Turns RGBA into 8-bit 4:2:0 YUV of limited range at the same size, each chroma sample the mean of the four pixels
+/// it stands for, with the exact inverse of the matrix that YUV pictures are drawn with. A picture drawn from 4:2:0
+/// samples that each cover their 2 x 2 pixels so comes back with the samples it was drawn from, where no colour was
+/// clipped. False, and nothing written, for another format, an odd size or full range.
+bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv);
+
 /// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only
 /// when a size, format or colour description changes. One thread at a time.
 class Scaler {

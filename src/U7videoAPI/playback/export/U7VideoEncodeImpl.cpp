@@ -239,7 +239,8 @@ bool U7VideoEncodeImpl::ConvertOrPass(const std::shared_ptr<AVFrame>& picture, s
 bool U7VideoEncodeImpl::Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index)
 {
     AVFrame* frame = m_convertedFrames.Next([this] { return FrameFor(*m_video); });
-    if (!frame || !scaler.Convert(picture, *frame))
+    // A drawn frame's own conversion gives back the samples that a picture filling it pixel for pixel was drawn from.
+    if (!frame || !(RgbaToYuv420(picture, *frame) || scaler.Convert(picture, *frame)))
         return false;
     frame->pts = index;
     return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame, *m_videoStream); });
