@@ -11,6 +11,7 @@
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Wait.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -217,6 +218,40 @@ TEST_F(AiSubtitle, CancellingWhileTheJobRunsMakesNoTextClips)
     Press();
     EXPECT_EQ(Draft::Layout(), before);
     EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+}
+
+TEST_F(AiSubtitle, ATranscriptionThatArrivesAfterACancelIsNoPartOfTheNextRun)
+{
+    ASSERT_TRUE(draft->SelectTrackClip({clips[1]}));
+    service.Script(
+        kResult,
+        {.body =
+             QString(R"({"code":0,"data":{"status":"Complete","url":"%1"}})").arg(service.Url("/late.srt")).toUtf8()});
+    service.Script("/late.srt", {.body = "1\n00:00:00,000 --> 00:00:01,000\nlate\n", .hold = true});
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, &page, [this] {
+        auto* box = page.findChild<ProgressDialog*>();
+        if (box && box->isVisible() && !service.Requests("/late.srt").isEmpty())
+            box->reject();
+    });
+    cancel.start(20);
+    Press();
+    EXPECT_EQ(Draft::Layout(), before);
+
+    // The held transcription is let go while the next run waits for its own.
+    cancel.stop();
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, &page, [this, &release] {
+        if (service.Requests(kSubmit).size() == 2) {
+            service.Release("/late.srt");
+            release.stop();
+        }
+    });
+    release.start(20);
+    Press();
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+    EXPECT_EQ(TextClips(), 2);
+    EXPECT_EQ(draft->GetTrackCount(), 5);
 }
 
 } // namespace

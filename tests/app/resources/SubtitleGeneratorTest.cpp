@@ -6,6 +6,7 @@
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Wait.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -141,6 +142,35 @@ TEST_F(SubtitleGenerator, CancellingWhileTheJobsRunEndsWithoutResults)
     QTimer::singleShot(500, [this] { progress.cancelled = true; });
     EXPECT_TRUE(generator.Generate(&progress));
     EXPECT_TRUE(generator.GetGenerateResults().empty());
+}
+
+TEST_F(SubtitleGenerator, ADownloadLeftUnderWayByACancelJoinsNoResults)
+{
+    generator.AddAudioFile(Sound(), 0, 0);
+    const QString late = service.Url("/late.srt");
+    service.Script(kStates, {.body = QString(R"({"code":0,"data":[{"status":"Complete","trackIndex":"0",)"
+                                             R"("clipIndex":"0","url":"%1"}]})")
+                                         .arg(late)
+                                         .toUtf8()});
+    service.Script("/late.srt", {.body = "1\n00:00:00,000 --> 00:00:01,000\nlate\n", .hold = true});
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout,
+                     [this] { progress.cancelled = progress.cancelled || !service.Requests("/late.srt").isEmpty(); });
+    cancel.start(20);
+    EXPECT_TRUE(generator.Generate(&progress));
+    cancel.stop();
+    ASSERT_TRUE(progress.cancelled);
+
+    // The held transcription may come now; the run it belonged to has ended.
+    service.Release("/late.srt");
+    RunEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(generator.GetGenerateResults().empty());
+
+    // The next run waits for its own download, not for one less.
+    progress.cancelled = false;
+    ASSERT_TRUE(generator.Generate(&progress));
+    ASSERT_EQ(generator.GetGenerateResults().size(), 1u);
+    EXPECT_FALSE(generator.GetGenerateResults()[0].text.contains("late"));
 }
 
 } // namespace

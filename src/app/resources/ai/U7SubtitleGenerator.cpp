@@ -91,7 +91,8 @@ bool U7SubtitleGenerator::Generate(ProgressDialogInterface* progress)
     if (!timedOut && !cancelled())
         std::ranges::stable_sort(m_results, std::greater{}, &SubtitleInfo::trackIndex);
 
-    // A run that timed out leaves nothing behind either, so that the next one starts afresh.
+    // A run that timed out or was cancelled leaves nothing behind either, so that the next one starts afresh.
+    DropDownloads();
     m_tasks.clear();
     m_downloadList.clear();
     m_answers.exchange(0);
@@ -171,6 +172,7 @@ void U7SubtitleGenerator::Download(ProgressDialogInterface* progress, int base)
         QNetworkReply* reply =
             speechrecognition::Download(*m_network, finished.path, {finished.trackIndex, finished.clipIndex, m_run});
         connect(reply, &QNetworkReply::finished, this, &U7SubtitleGenerator::onUrlReplyFinished);
+        m_replies.append(reply);
         Pause(kDownloadGapMs);
     }
     int downloadBase = base;
@@ -195,10 +197,22 @@ void U7SubtitleGenerator::onUrlReplyFinished()
     if (!reply)
         return;
     reply->deleteLater();
+    m_replies.removeAll(reply);
     const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
     if (tag.run != m_run)
         return;
     if (reply->error() == QNetworkReply::NoError)
         m_results.push_back({tag.trackIndex, tag.clipIndex, {}, QString::fromUtf8(reply->readAll())});
     ++m_downloads;
+}
+
+void U7SubtitleGenerator::DropDownloads()
+{
+    for (const QPointer<QNetworkReply>& reply : std::exchange(m_replies, {})) {
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+    }
 }

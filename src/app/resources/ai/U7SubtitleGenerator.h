@@ -2,7 +2,9 @@
 
 #include "resources/ai/SpeechRecognition.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 
 class ProgressDialogInterface;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 /// Turns spoken sound files into SRT texts through the cloud's speech recognition, without a page: every file is
 /// submitted, the jobs are polled until each has finished, failed or run out of time, and the finished transcriptions
@@ -47,12 +50,15 @@ private:
     void Submit(const SubtitleInfo& audio);
     void Poll(ProgressDialogInterface* progress, int& budget);
     void Download(ProgressDialogInterface* progress, int base);
+    /// Ends the downloads still under way: after a run has returned, nothing more joins its results.
+    void DropDownloads();
 
     QNetworkAccessManager* m_network;
     std::vector<SubtitleInfo> m_audios;
     std::vector<SubtitleInfo> m_tasks;
     std::vector<SubtitleInfo> m_downloadList;
     std::vector<SubtitleInfo> m_results;
+    QList<QPointer<QNetworkReply>> m_replies;
     std::atomic<int> m_answers = 0;
     std::atomic<int> m_downloads = 0;
     speechrecognition::Submission m_submission;
