@@ -1,5 +1,5 @@
 // Export against the ffmpeg program with the same encoder settings, on 10 s of 1080p, the two by turns; and the cost of
-// stacked layers.
+// stacked layers of one video, of one still picture and of still pictures of different files.
 
 #include "playback/U7Muxer.h"
 #include "support/Draft.h"
@@ -7,12 +7,14 @@
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -149,22 +151,36 @@ const QString& LayerPicture()
     return path;
 }
 
+/// As many different 1080p still pictures as the layer series needs at most, one a file.
+const QStringList& LayerPictures()
+{
+    static const QStringList paths = [] {
+        const QString folder = QFileInfo(test::ScratchPath("layers/001.png")).path();
+        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -frames:v 100").split(' ') << folder + "/%03d.png");
+        QStringList files;
+        for (int file = 1; file <= 100; ++file)
+            files << QString("%1/%2.png").arg(folder).arg(file, 3, 10, QChar('0'));
+        return files;
+    }();
+    return paths;
+}
+
 double PeakMegabytes()
 {
     const QString status = test::ReadFile("/proc/self/status");
     return QRegularExpression(R"(VmHWM:\s*(\d+))").match(status).captured(1).toDouble() / 1024;
 }
 
-/// A 1.5 s draft of as many stacked tracks as the argument says, each filled by one video or one still: its export
-/// time and peak memory.
-void ExportLayers(benchmark::State& state, const QString& (*source)())
+/// A 1.5 s draft of as many stacked tracks as the argument says, each filled by the file that `source` gives for
+/// that layer: its export time and peak memory.
+void ExportLayers(benchmark::State& state, const std::function<QString(int)>& source)
 {
     for ([[maybe_unused]] auto _ : state) {
         malloc_trim(0);
         test::WriteFile("/proc/self/clear_refs", "5");
         test::Draft draft;
         for (int layer = 0; layer < state.range(0); ++layer)
-            draft->SetClipDuration(draft.Add(source()), {}, test::Frame(45), false, true);
+            draft->SetClipDuration(draft.Add(source(layer)), {}, test::Frame(45), false, true);
         state.SetIterationTime(bench::SecondsOf([&] { ExportDraft(draft); }));
         state.counters["peak_MB"] = PeakMegabytes();
     }
@@ -172,12 +188,17 @@ void ExportLayers(benchmark::State& state, const QString& (*source)())
 
 void ExportVideoLayers(benchmark::State& state)
 {
-    ExportLayers(state, LayerFootage);
+    ExportLayers(state, [](int) { return LayerFootage(); });
 }
 
 void ExportStillLayers(benchmark::State& state)
 {
-    ExportLayers(state, LayerPicture);
+    ExportLayers(state, [](int) { return LayerPicture(); });
+}
+
+void ExportLayersOfDifferentStills(benchmark::State& state)
+{
+    ExportLayers(state, [](int layer) { return LayerPictures().at(layer); });
 }
 
 double PeakMegabytesOfExportOf(int clips)
@@ -213,6 +234,14 @@ BENCHMARK(ExportVideoLayers)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(ExportStillLayers)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(100)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(ExportLayersOfDifferentStills)
     ->Arg(1)
     ->Arg(10)
     ->Arg(50)

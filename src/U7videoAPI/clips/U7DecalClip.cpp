@@ -123,8 +123,7 @@ void U7DecalClip::ReloadMovieSource()
     m_materialLost = false;
     m_sourceSize = source->Size();
     if (source->IsStill()) {
-        m_still = SharedStill(m_sourcePath, *source);
-        m_picture = *m_still;
+        m_stillUnread = true;
         ++m_frameGeneration;
     } else {
         SetPicture(source->Frame(0));
@@ -137,18 +136,44 @@ void U7DecalClip::ReloadMovieSource()
 void U7DecalClip::SetPicture(const QImage& picture)
 {
     m_still.reset();
+    m_stillUnread = false;
     m_picture = U7Image::FromQImage(picture);
     ++m_frameGeneration;
 }
 
+const U7Image& U7DecalClip::Picture() const
+{
+    if (!m_stillUnread)
+        return m_picture;
+    m_stillUnread = false;
+    // A file gone since it was opened shows nothing, as one that cannot be decoded does.
+    if (const auto source = AnimatedImage::Open(m_sourcePath); source && source->IsStill()) {
+        m_still = SharedStill(m_sourcePath, *source);
+        m_picture = *m_still;
+    }
+    // The file may have been written again while its picture was let go.
+    ++m_frameGeneration;
+    return m_picture;
+}
+
+void U7DecalClip::LetGoOfStill()
+{
+    if (!m_still)
+        return;
+    m_still.reset();
+    m_picture = {};
+    m_stillUnread = true;
+}
+
 bool U7DecalClip::ShowsOpaquePicture() const
 {
+    const U7Image& picture = Picture();
     if (m_opaqueGeneration != m_frameGeneration) {
-        const std::uint8_t* const pixels = m_picture.Data();
+        const std::uint8_t* const pixels = picture.Data();
         std::uint8_t lowest = 0xFF;
-        for (std::int64_t alpha = 3; alpha < m_picture.DataLength(); alpha += U7Image::PPB())
+        for (std::int64_t alpha = 3; alpha < picture.DataLength(); alpha += U7Image::PPB())
             lowest &= pixels[alpha];
-        m_opaque = !m_picture.IsEmpty() && lowest == 0xFF;
+        m_opaque = !picture.IsEmpty() && lowest == 0xFF;
         m_opaqueGeneration = m_frameGeneration;
     }
     return m_opaque;
@@ -176,12 +201,13 @@ void U7DecalClip::Preview(const U7Time& time)
 
 U7Image U7DecalClip::GetPlayFrame()
 {
+    const U7Image& picture = Picture();
     if (!FacePrivacy().enabled && !RetouchesNow())
-        return m_picture;
+        return picture;
     // A picture, still or animated, is analysed as one picture: its faces stay where they were found. Its time is
     // left out, so a still picture is covered once; a new frame of an animation is a new picture.
     const std::uint64_t key = CpuEffectsKey() ^ static_cast<std::uint64_t>(std::int64_t{m_frameGeneration});
-    return m_cpuEffects.Apply(m_picture, 0, key, [this](const U7Image& picture) {
+    return m_cpuEffects.Apply(picture, 0, key, [this](const U7Image& picture) {
         return U7FacePrivacyApply::ApplyIfNeeded(Retouched(picture), 0, FacePrivacy(), GetIDString(), true);
     });
 }
@@ -191,7 +217,7 @@ U7Image U7DecalClip::GetKeyFrame(const U7Time& time)
     if (time > GetEndPos())
         return {};
     Preview(time);
-    return m_picture;
+    return Picture();
 }
 
 std::pair<int, int> U7DecalClip::GetImageSize(int canvasWidth, int canvasHeight)

@@ -33,6 +33,9 @@ public:
     int GetFrameGeneration() const { return m_frameGeneration; }
     /// Whether the current picture has no transparent pixel. Looked at once for each picture.
     bool ShowsOpaquePicture() const;
+    /// Lets go of the decoded picture of a still file shown as it is, while nothing shows it; it is read again when
+    /// next needed. A sticker's still is read on first use, so that a draft of many pictures holds only those seen.
+    void LetGoOfStill();
     /// A picture smaller than the canvas keeps its own size.
     std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) override;
     ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) override;
@@ -94,6 +97,8 @@ private:
     void ClearMovieSource();
     void ShowFrame(int index);
     void SetPicture(const QImage& picture);
+    /// The current picture, with a still read if it is not held.
+    const U7Image& Picture() const;
     QImage StillCutout() const;
     void SetCutout(const Cutout& cutout);
 
@@ -103,11 +108,14 @@ private:
     /// Null for a still picture. It gives the timing also when the frames come from `m_cutoutAnimation`.
     std::unique_ptr<AnimatedImage> m_animation;
     std::unique_ptr<AnimatedImage> m_cutoutAnimation;
-    U7Image m_picture;
+    /// The picture shown; read through `Picture`. Reading a still on first use changes nothing that is seen.
+    mutable U7Image m_picture;
     /// Holds the shared picture of a still file while `m_picture` shows it.
-    std::shared_ptr<const U7Image> m_still;
+    mutable std::shared_ptr<const U7Image> m_still;
+    /// Whether the picture is the still of `m_sourcePath`, not read yet or let go.
+    mutable bool m_stillUnread = false;
     int m_frameIndex = 0;
-    int m_frameGeneration = 0;
+    mutable int m_frameGeneration = 0;
     mutable int m_opaqueGeneration = -1;
     mutable bool m_opaque = false;
     std::unique_ptr<U7DecalImageExtractor> m_extractor;

@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "clipmodel/U7TrackClip.h"
+#include "clips/U7DecalClip.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "editing/U7Cutter.h"
@@ -181,6 +182,14 @@ bool U7Muxer::WriteFrame(U7Time time)
     // What lies below a video that covers the frame is neither decoded nor drawn.
     m_frameBuffer.clips = m_cutter.PlayVisiblePictures(
         frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
+    // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
+    // hold only those on show.
+    for (U7TrackClip* shown : m_shownClips) {
+        auto* sticker = dynamic_cast<U7DecalClip*>(shown);
+        if (sticker && std::ranges::find(m_frameBuffer.clips, shown) == m_frameBuffer.clips.end())
+            sticker->LetGoOfStill();
+    }
+    m_shownClips = m_frameBuffer.clips;
     m_cutter.NotifyPlayTime(time);
     m_frameBuffer.time = time;
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.

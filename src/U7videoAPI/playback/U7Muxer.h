@@ -10,10 +10,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ExportStage;
 class U7Cutter;
 class U7SoundCompositor;
+class U7TrackClip;
 class U7VideoEncode;
 struct VideoFramePlanes;
 
@@ -83,6 +85,8 @@ private:
     std::optional<RenderImageBuffer::Image> m_pendingFrame;
     /// Whether the play thread holds the frame that it drew at the last request.
     bool m_drawnAside = false;
+    /// The clips that the last frame showed: those that the next one hides let go of their still pictures.
+    std::vector<U7TrackClip*> m_shownClips;
     std::unique_ptr<ExportStage> m_exportStage;
     std::unique_ptr<U7SoundCompositor> m_mixer;
     std::unique_ptr<U7VideoEncode> m_encoder;

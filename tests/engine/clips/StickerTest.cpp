@@ -77,6 +77,29 @@ TEST_F(Sticker, StickersOfOneStillShareItsPictureUntilOneChangesOrTheFileDoes)
     EXPECT_EQ(Shown(second, 0), 1);
 }
 
+TEST_F(Sticker, AStillIsReadWhenFirstNeededAndAgainAfterItWasLetGoOf)
+{
+    const QString path = test::MakePicture("still.png", {320, 180}, 1);
+    auto& held = Add<U7DecalClip>(ResourceType::Decal, path);
+    auto& unseen = Add<U7DecalClip>(ResourceType::Decal, path);
+    EXPECT_EQ(Shown(held, 0), 1);
+
+    // Written again, with another size so that its stamp differs even within the same millisecond.
+    test::MakePicture("still.png", {320, 200}, 2);
+    EXPECT_EQ(Shown(unseen, 0), 2) << "a sticker not shown yet holds no picture";
+    EXPECT_EQ(Shown(held, 0), 1) << "one shown keeps its picture";
+    const int generation = held.GetFrameGeneration();
+    held.LetGoOfStill();
+    EXPECT_EQ(Shown(held, 0), 2);
+    EXPECT_NE(held.GetFrameGeneration(), generation);
+    EXPECT_EQ(held.GetPlayFrame().Data(), unseen.GetPlayFrame().Data()) << "read again, it is shared again";
+
+    QFile::remove(path);
+    held.LetGoOfStill();
+    EXPECT_TRUE(held.GetPlayFrame().IsEmpty());
+    EXPECT_FALSE(held.ShowsOpaquePicture());
+}
+
 TEST_F(Sticker, ShowsTheCutOutThatItsSwitchesAskFor)
 {
     auto& still = Add<U7DecalClip>(ResourceType::Decal, test::MakePicture("own.png", {160, 90}, 1));
