@@ -1,6 +1,7 @@
 from . import (
     accounts,
     catalogues,
+    chat,
     control,
     files,
     generation,

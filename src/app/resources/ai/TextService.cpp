@@ -6,12 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace textservice {
 
@@ -48,6 +52,29 @@ int SilenceLimitMs()
     bool number = false;
     const int seconds = deployment::Value(deployment::Setting::TextSilenceSeconds).toInt(&number);
     return number && seconds > 0 ? seconds * 1000 : kDefaultSilenceMs;
+}
+
+JsonReply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+                          int silenceMs)
+{
+    // One manager for this request alone, so that a wait on one thread never touches another's.
+    std::unique_ptr<QNetworkAccessManager> manager(cloud::NewDirectManager(nullptr));
+    QNetworkRequest request = cloud::MakeRequest(url, {{"Content-Type", "application/json"}});
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    request.setTransferTimeout(silenceMs);
+    QNetworkReply* reply = manager->post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    JsonReply answer;
+    answer.body = reply->readAll();
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.failed = reply->error() != QNetworkReply::NoError;
+    answer.errorName =
+        QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
+    return answer; // The manager takes the reply with it.
 }
 
 } // namespace textservice

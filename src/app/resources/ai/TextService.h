@@ -31,6 +31,19 @@ int SilenceLimitMs();
 /// {"prompt": text} in the indented form that the service is sent.
 QByteArray PromptBody(const QString& prompt);
 
+/// What came back of one JSON request that was read whole.
+struct JsonReply {
+    QByteArray body;
+    int status = 0;      ///< The HTTP status, 0 when none arrived.
+    bool failed = false; ///< The network layer failed it: no answer, a time-out or an HTTP error status.
+    QString errorName;   ///< The network error's name, for the log.
+};
+
+/// POSTs a JSON body with these headers and waits in a local event loop of the calling thread until the reply is
+/// whole. The transfer is given up when no byte moves for `silenceMs`. Any thread that can run an event loop.
+JsonReply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+                          int silenceMs);
+
 } // namespace textservice
 
 /// Asks "/v1/json_completion" once and reports the whole reply. Made by a page on the GUI thread, then run on a thread
