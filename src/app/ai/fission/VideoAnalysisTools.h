@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ai/fission/FissionRecords.h"
+
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+/// Takes a reference product video apart with the ffmpeg program: finds its scene changes, chooses the scenes of a
+/// span and writes one keyframe of each as a JPEG file, and reads its first embedded subtitle track. Each call runs one
+/// ffmpeg process (an argument list, no shell) and blocks its thread until the process ends or its time runs out,
+/// which counts as a failure. Failures are warnings in the log and an empty result. Any thread.
+namespace VideoFussionUtil {
+
+/// How long one ffmpeg run may take before it is killed.
+constexpr int kDefaultProgramLimitMs = 120000;
+/// For tests: a shorter limit; 0 gives back the default.
+void SetProgramLimitMs(int limitMs);
+
+/// Every frame whose scene score exceeds `threshold`, in file order, timed from the start of the file.
+std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, double threshold);
+
+/// Chooses at most `maxScenes` (1 to 30) scene starts within the span `rangeMs` (start, end in milliseconds): the
+/// strongest hard cuts, then gradual changes, and evenly spaced sampling points when there are few. A cut just before
+/// the span starts the first scene at the span's start. `changes` becomes the chosen points followed by an end marker
+/// at the span's end; every time is from the start of the file. A keyframe of `width` pixels is written for each
+/// point into a new sub-folder of `folder`, so that the files of an earlier run stay as they were.
+std::vector<SceneKeyframeInfo> detectScenesAndExtractKeyframes(std::vector<SceneChangePoint>& changes,
+                                                               const QString& videoPath,
+                                                               std::pair<quint64, quint64> rangeMs,
+                                                               const QString& folder, int maxScenes, int width);
+
+/// The frame at `seconds` scaled to `width`, as a JPEG file; true when the file was written and is not empty.
+bool extractKeyframe(const QString& videoPath, double seconds, const QString& outputPath, int width);
+
+/// The first subtitle track as SRT text, with its cue numbers and times; nothing when the video has none.
+std::optional<QString> extractEmbeddedSubtitleSrt(const QString& videoPath);
+/// The same track as one line of plain text.
+std::optional<QString> extractEmbeddedSubtitles(const QString& videoPath);
+
+/// The spoken lines of an SRT text joined by single spaces: numbers, timings and [bracketed] or {braced} lines go.
+QString srtToPlainText(const QString& srt);
+
+} // namespace VideoFussionUtil

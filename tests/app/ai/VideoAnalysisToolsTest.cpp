@@ -1,0 +1,149 @@
+#include "ai/fission/VideoAnalysisTools.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace util = VideoFussionUtil;
+
+/// A video of one colour, so that nothing in it counts as a cut.
+QString PlainVideo(const QString& name, int seconds)
+{
+    const QString path = test::ScratchPath(name);
+    test::Ffmpeg({"-y", "-f", "lavfi", "-i", QString("color=c=0x3366aa:size=160x90:rate=5:duration=%1").arg(seconds),
+                  "-c:v", "libx264", "-pix_fmt", "yuv420p", path});
+    return path;
+}
+
+std::vector<double> TimesOf(const std::vector<SceneChangePoint>& points)
+{
+    std::vector<double> times;
+    for (const auto& point : points)
+        times.push_back(point.time);
+    return times;
+}
+
+struct Span {
+    const char* name;
+    quint64 startMs;
+    quint64 endMs;
+    std::vector<double> keyframes;
+};
+
+class KeyframesOfASpan : public testing::TestWithParam<Span> {};
+
+TEST_P(KeyframesOfASpan, WithoutCutsTheSamplingPointsFallInsideTheSpan)
+{
+    static const QString video = PlainVideo("fission/plain35.mp4", 35);
+    const Span& span = GetParam();
+    std::vector<SceneChangePoint> changes;
+
+    const auto keyframes = util::detectScenesAndExtractKeyframes(
+        changes, video, {span.startMs, span.endMs}, test::ScratchPath(QString("fission/%1").arg(span.name)), 4, 320);
+
+    std::vector<double> expectedChanges = span.keyframes;
+    expectedChanges.push_back(static_cast<double>(span.endMs) / 1000);
+    EXPECT_EQ(TimesOf(changes), expectedChanges);
+    EXPECT_EQ(changes.back().cutType, Uniform);
+    ASSERT_EQ(keyframes.size(), span.keyframes.size());
+    for (std::size_t j = 0; j < keyframes.size(); ++j) {
+        EXPECT_DOUBLE_EQ(keyframes[j].timestamp, span.keyframes[j]);
+        EXPECT_EQ(keyframes[j].storyBoardIndex, static_cast<int>(j) + 1);
+        EXPECT_EQ(QFileInfo(keyframes[j].keyframePath).fileName(), QString("keyframe_%1.jpg").arg(j));
+        EXPECT_GT(QFileInfo(keyframes[j].keyframePath).size(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, KeyframesOfASpan,
+                         testing::Values(Span{"FromTheStart", 0, 15000, {3, 6, 9, 12}},
+                                         Span{"FromTwentySeconds", 20000, 35000, {23, 26, 29, 32}},
+                                         Span{"Twenty", 0, 20000, {4, 8, 12, 16}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VideoAnalysisTools, ACutBeforeTheSpanStartsItsFirstSceneAndEveryKeyframeIsTakenInsideIt)
+{
+    const QString video = test::MakeThreeShotVideo("fission/shots.mp4", 4);
+
+    std::vector<SceneChangePoint> detected = util::detectSceneChanges(video, 0.15);
+    std::vector<SceneChangePoint> hardCuts;
+    std::ranges::copy_if(detected, std::back_inserter(hardCuts), [](const auto& p) { return p.cutType == HardCut; });
+    ASSERT_EQ(hardCuts.size(), 2U);
+    EXPECT_NEAR(hardCuts[0].time, 4, 0.05);
+    EXPECT_NEAR(hardCuts[1].time, 8, 0.05);
+
+    std::vector<SceneChangePoint> changes;
+    const auto keyframes = util::detectScenesAndExtractKeyframes(changes, video, {5000, 12000},
+                                                                 test::ScratchPath("fission/shots"), 4, 320);
+
+    ASSERT_FALSE(keyframes.empty());
+    EXPECT_DOUBLE_EQ(keyframes.front().timestamp, 5);
+    EXPECT_EQ(keyframes.front().cutType, HardCut);
+    for (const auto& keyframe : keyframes) {
+        EXPECT_GE(keyframe.timestamp, 5);
+        EXPECT_LT(keyframe.timestamp, 12);
+    }
+    EXPECT_DOUBLE_EQ(changes.back().time, 12);
+}
+
+TEST(VideoAnalysisTools, EachRunKeepsItsKeyframesInAFolderOfItsOwn)
+{
+    const QString video = PlainVideo("fission/plain6.mp4", 6);
+    const QString folder = test::ScratchPath("fission/runs");
+    std::vector<SceneChangePoint> changes;
+
+    const auto first = util::detectScenesAndExtractKeyframes(changes, video, {0, 6000}, folder, 2, 160);
+    const QByteArray before = test::ReadFile(first.at(0).keyframePath);
+    const auto second = util::detectScenesAndExtractKeyframes(changes, video, {3000, 6000}, folder, 2, 320);
+
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(QFileInfo(first[0].keyframePath).path(), QFileInfo(second[0].keyframePath).path());
+    EXPECT_EQ(test::ReadFile(first[0].keyframePath), before);
+}
+
+TEST(VideoAnalysisTools, AProgramThatNeverEndsIsKilledAndCountsAsFailure)
+{
+    const QString fifo = test::ScratchPath("fission/never.mp4");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    util::SetProgramLimitMs(1500);
+    QElapsedTimer clock;
+    clock.start();
+
+    const auto changes = util::detectSceneChanges(fifo, 0.15);
+    const bool frame = util::extractKeyframe(fifo, 1, test::ScratchPath("fission/never.jpg"), 160);
+    util::SetProgramLimitMs(0);
+
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(frame);
+    EXPECT_LT(clock.elapsed(), 20000);
+}
+
+TEST(VideoAnalysisTools, EmbeddedSubtitlesComeTimedAndAsOneLine)
+{
+    const QString srt = test::WriteFile(test::ScratchPath("fission/subs.srt"),
+                                        "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n2\n00:00:02,000 --> "
+                                        "00:00:03,000\n[music]\nWorld\n");
+    const QString plain = PlainVideo("fission/plain4.mp4", 4);
+    const QString video = test::ScratchPath("fission/subtitled.mkv");
+    test::Ffmpeg({"-y", "-i", plain, "-i", srt, "-map", "0", "-map", "1", "-c", "copy", "-c:s", "srt", video});
+
+    const auto timed = util::extractEmbeddedSubtitleSrt(video);
+    ASSERT_TRUE(timed);
+    EXPECT_TRUE(timed->contains("00:00:02,000 --> 00:00:03,000")) << qPrintable(*timed);
+    EXPECT_EQ(util::extractEmbeddedSubtitles(video), "Hello World");
+    EXPECT_FALSE(util::extractEmbeddedSubtitles(plain));
+}
+
+TEST(VideoAnalysisTools, AnSrtTextKeepsOnlyItsSpokenLines)
+{
+    EXPECT_EQ(util::srtToPlainText("1\n00:00:01,000 --> 00:00:02,000\n  Hello \n\n{x}\n2\nWorld\n"), "Hello World");
+}
+
+} // namespace
