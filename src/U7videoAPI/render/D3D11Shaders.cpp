@@ -176,18 +176,33 @@ cbuffer Nv12CB : register(b6)
     float yuv_cgu;
     float yuv_cgv;
     float yuv_cbu;
-    float u7_yuvPad0;
-    float u7_yuvPad1;
+    // Frames the decoder hands over as textures carry these instead of a matrix.
+    int displayRotation;
+    int bt709;
 };
+
+// Clockwise quarter turns of a frame stored on its side.
+float2 Rotated(float2 t)
+{
+    if (displayRotation == 90)
+        return float2(t.y, 1.0 - t.x);
+    if (displayRotation == 180)
+        return float2(1.0 - t.x, 1.0 - t.y);
+    if (displayRotation == 270)
+        return float2(1.0 - t.y, t.x);
+    return t;
+}
 
 float4 SampleYuv(float2 uv)
 {
     const float black = 0.0625;
     const float lumaGain = 1.1643;
 
+    uv = Rotated(uv);
+    int bits = bits_per_pixel > 0 ? bits_per_pixel : 8;
     // Deeper samples sit in the low bits of 16-bit texels.
-    float peak = (float)((1 << bits_per_pixel) - 1);
-    float gain = bits_per_pixel > 8 ? 65535.0 / peak : 1.0;
+    float peak = (float)((1 << bits) - 1);
+    float gain = bits > 8 ? 65535.0 / peak : 1.0;
     float neutral = (peak + 1.0) * 0.5 / peak;
 #ifdef LUMA_PIXEL_FOR_PIXEL
     uint width;
@@ -200,6 +215,10 @@ float4 SampleYuv(float2 uv)
     float luma = y_channel.Sample(samp0, uv).r;
     float2 chroma = uv_channels.Sample(samp0, uv).rg * gain - neutral;
 #endif
+    float4 factors = float4(yuv_crv, yuv_cgu, yuv_cgv, yuv_cbu);
+    if (factors.x == 0.0)
+        factors = bt709 != 0 ? float4(1.792741, 0.213249, 0.532909, 2.112402)
+                             : float4(1.596027, 0.391762, 0.812968, 2.017232);
     float y = (luma * gain - black) * lumaGain;
     if (full_range != 0) {
         // The factors are those of limited range, whose chroma spans 224 steps; full range spans 255.
@@ -208,7 +227,7 @@ float4 SampleYuv(float2 uv)
     }
     float u = chroma.x;
     float v = chroma.y;
-    float3 rgb = float3(y + yuv_crv * v, y - yuv_cgu * u - yuv_cgv * v, y + yuv_cbu * u);
+    float3 rgb = float3(y + factors.x * v, y - factors.y * u - factors.z * v, y + factors.w * u);
     return float4(saturate(rgb), 1.0);
 }
 #else

@@ -122,6 +122,7 @@ void AddOpenGlNames(D3D11ConstantLayout& layout)
     layout.AddAlias("uColor", "overlayColor");
     layout.AddAlias("Time", "time");
     layout.AddAlias("f", "u7_f");
+    layout.AddAlias("fullRange", "full_range");
     if (const D3D11ConstantLayout::Constant* width = layout.Find("resolutionX"); width && !layout.Find("iResolution")) {
         D3D11ConstantLayout::Constant resolution = *width;
         resolution.name = "iResolution";

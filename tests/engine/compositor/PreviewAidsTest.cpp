@@ -3,6 +3,7 @@
 
 #include "compositor/PreviewReferenceLine.h"
 #include "compositor/U7VideoOutputBase.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
 
@@ -24,7 +25,10 @@ constexpr QRgb kRed = qRgb(255, 0, 0);
 
 class Monitor : public test::Stage {
 public:
-    explicit Monitor(WId window = 0) : Stage(kWideCanvas, std::make_shared<platform::NativeWindow>(window, kWindow)) {}
+    explicit Monitor(WId window = 0, U7RenderBackend backend = U7RenderBackend::OpenGL)
+        : Stage(kWideCanvas, std::make_shared<platform::NativeWindow>(window, kWindow), backend)
+    {
+    }
 
     std::vector<U7TrackClip*> GetSelectImageClipsOnCurTime() const override { return selected; }
 
@@ -114,6 +118,36 @@ TEST_F(PreviewAids, HidingTakesLinesAndCrosshairOnly)
     guides.SetHidden(true);
     monitor.Output().SetCanvasAlignSnap({.showVerticalGuide = true});
     ExpectPixels(monitor.Preview(), {{50, 100, kBlack}, {200, 60, qRgb(46, 230, 214)}, {5, 150, kBlack}});
+}
+
+class OnEachBackend : public testing::TestWithParam<U7RenderBackend> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, OnEachBackend, testing::Values(U7RenderBackend::OpenGL, U7RenderBackend::D3D11),
+                         [](const auto& info) { return std::string(U7RenderDeviceFactory::BackendName(info.param)); });
+
+// The box that the eraser's user drags out shows in yellow on the frame, whichever backend draws.
+TEST_P(OnEachBackend, TheEraserBoxShows)
+{
+    Monitor monitor(0, GetParam());
+    ASSERT_EQ(monitor.Output().GetRenderBackend(), GetParam());
+    monitor.AddBox(-200, 60);
+    monitor.Output().SetRect(500, 600, 300, 340, 0, 0);
+    // From (250, 200) to (300, 220) in the window: its edges, whose width each backend draws its own way, and the
+    // frame inside them.
+    const QImage shot = monitor.Preview();
+    const auto crossesYellow = [&](QPoint from, QPoint step) {
+        for (int i = 0; i < 7; ++i) {
+            const QRgb pixel = shot.pixel(from + i * step);
+            if (qRed(pixel) > 180 && qGreen(pixel) > 180 && qBlue(pixel) < 100)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(crossesYellow({247, 210}, {1, 0}));
+    EXPECT_TRUE(crossesYellow({297, 210}, {1, 0}));
+    EXPECT_TRUE(crossesYellow({275, 197}, {0, 1}));
+    EXPECT_TRUE(crossesYellow({275, 217}, {0, 1}));
+    ExpectPixels(shot, {{275, 210, kBlack}, {240, 210, kBlack}});
 }
 
 TEST(SelectionOverlay, OneClipHasAFrameWithHandlesThatTurnWithIt)

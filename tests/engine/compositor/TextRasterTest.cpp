@@ -23,8 +23,6 @@ namespace {
 constexpr QSize kCanvas(480, 270);
 constexpr QRgb kBackdrop = qRgb(100, 100, 100);
 constexpr QRgb kFill = qRgb(255, 0, 255);
-constexpr QRgb kBlue = qRgb(0, 0, 255);
-constexpr QRgb kGreen = qRgb(0, 200, 0);
 constexpr QRgb kYellow = qRgb(255, 255, 0);
 
 QImage Gray(QSize size, std::initializer_list<std::pair<QPoint, int>> values)
@@ -158,24 +156,6 @@ QRect BoxOf(const QImage& frame, QRgb color)
     return box;
 }
 
-struct EdgeProbe {
-    int right;
-    int up;
-    QRgb color;
-};
-
-void ExpectAroundSquare(const QImage& frame, const std::vector<EdgeProbe>& probes, int tolerance = 2)
-{
-    const QRect square = BoxOf(frame, kFill);
-    ASSERT_GT(square.width(), 40);
-    for (const auto& [right, up, color] : probes) {
-        const int x = right > 0 ? square.right() + right : right < 0 ? square.left() + right : square.center().x();
-        const int y = up > 0 ? square.top() - up : up < 0 ? square.bottom() - up : square.center().y();
-        SCOPED_TRACE(testing::Message() << right << " right, " << up << " up");
-        ExpectPixels(frame, {{x, y, color}}, tolerance);
-    }
-}
-
 class DecoratedLetterRaster : public testing::Test {
 protected:
     DecoratedLetterRaster() { U7FontDatabase::GetInstance()->AddSystemFont(); }
@@ -200,28 +180,6 @@ protected:
 
     Stage stage{kCanvas};
 };
-
-// Every outline of the style, painted in order: the fourth, narrowest, lies over the three before it.
-TEST_F(DecoratedLetterRaster, StacksAllItsOutlinesShadowAndPlatesAsOpenGlDoes)
-{
-    const auto [drawn, rastered] = Draw(R"({"name": "Own", "width": 54, "color": "#FF00FF",
-        "enable_outline": true, "outline": [{"color": "#FFFF00", "width": 12}, {"color": "#FFFF00", "width": 10},
-            {"color": "#FFFF00", "width": 9}, {"color": "#0000FF", "width": 5}],
-        "enable_shadow": true, "shadow": {"color": "#FFFFFF", "alpha": 50, "blur": 0, "dis": 30, "rotation": 0},
-        "enable_background": true, "background": {"alpha": 100, "width": 150, "source": 0, "color": "#00C800"}})");
-    const std::vector<EdgeProbe> probes = {{0, 0, kFill},    {4, 0, kBlue},
-                                           {0, 3, kBlue},    {0, 10, kYellow},
-                                           {-8, 0, kYellow}, {28, 0, Mix(kGreen, qRgb(255, 255, 255), 0.5)},
-                                           {34, 0, kGreen},  {-16, 0, kGreen}};
-    {
-        SCOPED_TRACE("OpenGL");
-        ExpectAroundSquare(drawn, probes);
-    }
-    {
-        SCOPED_TRACE("CPU");
-        ExpectAroundSquare(rastered, probes);
-    }
-}
 
 // The glow is blurred otherwise (boxes on the CPU, a Gaussian on OpenGL), so it is compared loosely: it lies around
 // the glyph alike and ends where OpenGL's does.

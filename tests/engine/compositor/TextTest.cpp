@@ -5,6 +5,7 @@
 #include "compositor/U7VideoOutputBase.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "render/U7GlDevice.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "support/Sandbox.h"
 #include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
@@ -70,7 +71,8 @@ void WriteFile(const QString& name, const QByteArray& contents)
 
 class Text : public testing::Test {
 protected:
-    Text()
+    /// Direct3D 11 draws text from the CPU raster; OpenGL with its own programs.
+    explicit Text(U7RenderBackend backend = U7RenderBackend::OpenGL) : stage{kTextCanvas, {}, backend}
     {
         U7FontDatabase::GetInstance()->AddSystemFont();
         stage.Add(FlatPicture(kTextCanvas, kBackdrop));
@@ -110,7 +112,7 @@ protected:
 
     std::size_t TextureCount() { return dynamic_cast<U7GlDevice&>(stage.Output().Device()).TextureCount(); }
 
-    Stage stage{kTextCanvas};
+    Stage stage;
 };
 
 /// Pixels beyond the middle of the square's right or left edge, and beyond its top or bottom edge.
@@ -232,20 +234,40 @@ const Look kLooks[] = {
     {"HalfTransparentPlate", [](U7TextClip& text) { SetPlate(text, kWhite, 50); }, {{15, 0, qRgb(178, 178, 178)}}},
 };
 
-class TextLook : public Text, public testing::WithParamInterface<Look> {};
+class TextLook : public Text, public testing::WithParamInterface<std::tuple<Look, U7RenderBackend>> {
+protected:
+    TextLook() : Text(std::get<1>(GetParam())) {}
+    static const Look& Style() { return std::get<0>(GetParam()); }
+};
 
 TEST_P(TextLook, IsDrawnAsAWholeAndFromTheGlyphAtlas)
 {
+    ASSERT_EQ(stage.Output().GetRenderBackend(), std::get<1>(GetParam()));
     U7TextClip& text = AddText("■");
-    GetParam().apply(text);
-    ExpectAroundSquare(stage.Render(), GetParam().probes, 6);
+    Style().apply(text);
+    ExpectAroundSquare(stage.Render(), Style().probes, 6);
     Animate(text, R"(, "glyph": true)", "textGlyphMode() ? getGlyphColor(0, uv) : vec4(0.0)");
-    ExpectAroundSquare(stage.Render(kMidwayMs), GetParam().probes, 6);
+    ExpectAroundSquare(stage.Render(kMidwayMs), Style().probes, 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Looks, TextLook, testing::ValuesIn(kLooks), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Looks, TextLook,
+                         testing::Combine(testing::ValuesIn(kLooks),
+                                          testing::Values(U7RenderBackend::OpenGL, U7RenderBackend::D3D11)),
+                         [](const auto& info) {
+                             const bool d3d11 = std::get<1>(info.param) == U7RenderBackend::D3D11;
+                             return std::string(std::get<0>(info.param).name) + (d3d11 ? "OnD3D11" : "OnOpenGL");
+                         });
 
-TEST_F(Text, GlyphsStandUprightAndTakeTheirStyle)
+/// Text that both backends draw alike.
+class TextOnEachBackend : public Text, public testing::WithParamInterface<U7RenderBackend> {
+protected:
+    TextOnEachBackend() : Text(GetParam()) {}
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, TextOnEachBackend, testing::Values(U7RenderBackend::OpenGL, U7RenderBackend::D3D11),
+                         [](const auto& info) { return std::string(U7RenderDeviceFactory::BackendName(info.param)); });
+
+TEST_P(TextOnEachBackend, GlyphsStandUprightAndTakeTheirStyle)
 {
     U7TextClip& text = AddText("L");
     const QImage frame = stage.Render();
@@ -269,7 +291,7 @@ TEST_F(Text, GlyphsStandUprightAndTakeTheirStyle)
     EXPECT_TRUE(BoxOf(stage.Render(), kFill).isNull());
 }
 
-TEST_F(Text, FillsAndPlatesStandUpright)
+TEST_P(TextOnEachBackend, FillsAndPlatesStandUpright)
 {
     const auto expectQuartered = [&](const auto& tint) {
         const QImage frame = stage.Render();
@@ -349,7 +371,7 @@ TEST_F(Text, OpacityAndScalingLeaveNoDarkFringe)
     ExpectPixels(stage.Render(), {{240, 135, Mix(kBackdrop, kWhite, 0.4)}});
 }
 
-TEST_F(Text, AnimationMovesTheEffectsButNotThePlate)
+TEST_P(TextOnEachBackend, AnimationMovesTheEffectsButNotThePlate)
 {
     U7TextClip& text = AddText("■");
     SetPlate(text, kWhite, 100);
@@ -401,7 +423,7 @@ TEST_F(Text, TextTooLongForTheAtlasIsAnimatedAsAWhole)
     }
 }
 
-TEST_F(Text, BrokenAnimationLeavesTheTextAsItIs)
+TEST_P(TextOnEachBackend, BrokenAnimationLeavesTheTextAsItIs)
 {
     U7TextClip& text = AddText("■");
     SetShadow(text, 100, 10, 0);
@@ -478,7 +500,7 @@ TEST_F(Text, StillTextIsDrawnOnceAndOnlyThoseOnScreenAreKept)
     EXPECT_EQ(TextureCount(), 1u);
 }
 
-TEST_F(Text, DecoratedLetterStacksItsLayers)
+TEST_P(TextOnEachBackend, DecoratedLetterStacksItsLayers)
 {
     Saved(FlatPicture({4, 4}, QColor(0, 0, 0, 0)), "own/decorated_letter_plugins/clear.png");
     WriteFile("own/decorated_letter_plugins/Own.json", R"({"name": "Own", "width": 54, "color": "#FF00FF",
@@ -496,7 +518,7 @@ TEST_F(Text, DecoratedLetterStacksItsLayers)
         {{4, 0, kBlue}, {0, 10, kYellow}, {28, 0, Mix(kGreen, kWhite, 0.5)}, {34, 0, kGreen}, {-16, 0, kGreen}});
 }
 
-TEST_F(Text, TemplatePlacesTurnsAndFadesItsImages)
+TEST_P(TextOnEachBackend, TemplatePlacesTurnsAndFadesItsImages)
 {
     Saved(QuarteredPicture({40, 40}), "template/mark.png");
     WriteFile("template/words.json", R"({"name": "words", "text": "■", "width": 120, "color": "#FF00FF"})");
