@@ -5,9 +5,11 @@
 #include "PlatformPaths.h"
 #include "clips/U7DecoratedLetterClip.h"
 #include "compositor/text/DecoratedLetterPicture.h"
+#include "compositor/text/TextRaster.h"
 #include "compositor/text/TextRasterFilters.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "support/Sandbox.h"
+#include "text/TextBlock.h"
 #include "text/U7FontDatabase.h"
 
 #include <QDir>
@@ -131,6 +133,90 @@ TEST(TextRasterFilters, RaysStreakAwayFromTheirCentre)
     QImage clear(source.size(), QImage::Format_RGBA8888);
     clear.fill(Qt::transparent);
     EXPECT_EQ(none, clear);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The raster itself, on one square glyph with room around it.
+
+constexpr int kRoom = 120;
+
+DecoratedLetterParam SquareParam(bool bold = false, bool italic = false)
+{
+    U7FontDatabase::GetInstance()->AddSystemFont();
+    TextBlock block;
+    EXPECT_TRUE(block.SetFont("宋体"));
+    block.SetPixelSize(60);
+    block.LayOut("■", {});
+    return {.size = block.Size() + QSize(2 * kRoom, 2 * kRoom),
+            .lines = block.Lines(),
+            .characterGlyph = block.Glyphs(),
+            .centerOffset = {kRoom, kRoom},
+            .bold = bold,
+            .italic = italic,
+            .color = QColor(255, 0, 255)};
+}
+
+QImage Raster(const DecoratedLetterParam& param, const TextEffects& effects, int layers = kRasterWholeText)
+{
+    return RasterizeDecoratedLetterCpu({.param = param, .effects = effects}, layers);
+}
+
+QRect InkOf(const QImage& picture, QRgb color)
+{
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (picture.pixel(x, y) == color)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+TEST(TextRaster, BoldIsFatterAndItalicLeansFromTheSameField)
+{
+    const TextEffects none;
+    const QRect regular = InkOf(Raster(SquareParam(), none), kFill);
+    const QRect bold = InkOf(Raster(SquareParam(true), none), kFill);
+    ASSERT_GT(regular.width(), 20);
+    EXPECT_GT(bold.width(), regular.width() + 2);
+    EXPECT_GT(bold.height(), regular.height() + 2);
+    // A row moves right by a fifth of its height above the bottom row of the canvas.
+    const QImage leaning = Raster(SquareParam(false, true), none);
+    const QRect slanted = InkOf(leaning, kFill);
+    EXPECT_NEAR(slanted.width(), regular.width() + 0.2 * regular.height(), 3);
+    EXPECT_EQ(Raster(DecoratedLetterParam{}, none), QImage());
+}
+
+TEST(TextRaster, AnExtrusionIsAtMostAHundredDeepAndDarkensTowardItsEnd)
+{
+    TextEffects effects;
+    effects.extrusion = TextExtrusion{.color = QColor(0, 200, 0), .thickness = 150, .angle = 0};
+    const DecoratedLetterParam param = SquareParam();
+    const QImage picture = Raster(param, effects);
+    const QRect square = InkOf(picture, kFill);
+    ASSERT_GT(square.width(), 20);
+    const int y = square.center().y();
+    // Beside the glyph the solid is 50 deep, at its end 100, and beyond it nothing.
+    EXPECT_NEAR(qGreen(picture.pixel(square.right() + 50, y)), 155, 3);
+    EXPECT_NEAR(qGreen(picture.pixel(square.right() + 99, y)), 111, 3);
+    EXPECT_EQ(qAlpha(picture.pixel(square.right() + 110, y)), 0);
+}
+
+TEST(TextRaster, OutlinesAroundTheExtrusionRingGlyphAndSolidTogether)
+{
+    TextEffects effects;
+    effects.extrusion = TextExtrusion{.color = QColor(0, 200, 0), .thickness = 20, .angle = 90, .outlineOutside = true};
+    effects.outlines = {{QColor(0, 0, 255), 6}};
+    const QImage picture = Raster(SquareParam(), effects);
+    const QRect square = InkOf(picture, kFill);
+    ASSERT_GT(square.width(), 20);
+    const int x = square.center().x();
+    // The solid runs up from the glyph; the ring lies beyond it and beside the glyph, not over either.
+    EXPECT_GT(qGreen(picture.pixel(x, square.top() - 10)), 100);
+    EXPECT_EQ(picture.pixel(x, square.top() - 24), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(square.right() + 3, square.center().y()), qRgb(0, 0, 255));
+    EXPECT_EQ(picture.pixel(x, square.center().y()), kFill);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
