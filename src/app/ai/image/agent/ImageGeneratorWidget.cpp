@@ -55,7 +55,7 @@ GenerateSettingWidget::GenerateSettingWidget(QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
-    Theme::SetStyle(scroll, "background: transparent; border: none;");
+    Theme::SetStyle(scroll, "#imageGeneratorScrollArea { background: transparent; border: none; }");
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(10, 10, 10, 10);
