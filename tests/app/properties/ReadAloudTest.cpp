@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QTest>
+#include <QTimer>
 
 using namespace test;
 using enum PropertyPageId;
@@ -132,6 +133,30 @@ INSTANTIATE_TEST_SUITE_P(, ReadAloudRefusal,
                                              "ExpiredLogin", {.code = 40301, .msg = "token失效"}, "登录信息已经超时"},
                                          Refusal{"ServerError", {.status = 500}, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadAloud, APressWhileTheServiceIsStillAnsweringReadsNothingMore)
+{
+    CloudService service;
+    Reading reading(service, "你好", Text_Read_Basic);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() > 0; }));
+    service.Script(kSubmit, {.hold = true});
+    bool enabledMeanwhile = true;
+    // The reading waits for the service in an event loop, in which the button can be pressed again.
+    QTimer::singleShot(100, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return reading.service.Requests(kSubmit).size() == 1; }));
+        enabledMeanwhile = reading.StartButton()->isEnabled();
+        reading.Start();
+        RunEventsFor(std::chrono::milliseconds(200));
+        reading.service.Release(kSubmit);
+    });
+    reading.Start();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return reading.Dubbing() && reading.Dubbing()->findChildren<ManagerAIVoiceItem*>().size() == 1; }));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(reading.StartButton()->isEnabled());
+    EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
+}
 
 TEST(ReadAloud, AnEmptyTextIsNotSent)
 {

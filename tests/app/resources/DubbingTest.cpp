@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace test;
 
@@ -232,6 +233,32 @@ INSTANTIATE_TEST_SUITE_P(, DubbingFailure,
                                          Road{"NoReply", {.hang = true}, "配音提交失败"},
                                          Road{"ServiceDown", {}, "配音提交失败"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    DubbingPage dubbing(*editor.window.findChild<SplitManager*>());
+    service.Script(kSubmit, {.hold = true});
+    dubbing.Text()->setPlainText("你好");
+    QPushButton* start = Button(dubbing.page, "开始生成");
+    bool enabledMeanwhile = true;
+    // The submission waits for the service in an event loop, where the user can go back and press again.
+    QTimer::singleShot(100, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+        enabledMeanwhile = start->isEnabled();
+        dubbing.Start();
+        RunEventsFor(std::chrono::milliseconds(200));
+        service.Release(kSubmit);
+    });
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return dubbing.Items().size() == 1; }));
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << qPrintable(editor.prompts.texts.join('\n'));
+}
 
 TEST(Dubbing, NothingIsSentWithoutAVoiceATextOrAFile)
 {

@@ -109,6 +109,8 @@ void VoiceReadingPage::changeEvent(QEvent* event)
 
 void VoiceReadingPage::Generate()
 {
+    if (ProcessBusy())
+        return;
     auto* gate = ProcessButton() ? qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget()) : nullptr;
     if (gate && !gate->checkProcessBtnClicked())
         return;
@@ -130,6 +132,7 @@ void VoiceReadingPage::Generate()
     // The dubbing page is made first, so that its results hear of the new generation.
     const QPointer<PageMusicAiVoiceWidget> dubbing = DubbingPage();
     const QPointer<VoiceReadingPage> self(this);
+    const auto busy = HoldProcess();
     int code = 0;
     const QString problem =
         U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(token, {text}, (*chosen)->voiceId, {}, &code);

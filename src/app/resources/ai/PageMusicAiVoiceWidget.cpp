@@ -294,6 +294,7 @@ void PageMusicAiVoiceSubWidget::Submit(const QString& token, const QList<QString
     Q_EMIT switchToResult();
     UsageStatisticsUtil::GetInstance().submitUseData(usageEvent);
     const QPointer<PageMusicAiVoiceSubWidget> self(this);
+    const auto busy = HoldProcess();
     int code = 0;
     const QString problem = U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(
         token, contents, m_voices->GetSelectedVoice(), m_styleForm.prompt->text(), &code);

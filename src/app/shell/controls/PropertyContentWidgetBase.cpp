@@ -9,6 +9,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 PropertyContentWidgetBase::PropertyContentWidgetBase(QWidget* parent) : QWidget(parent) {}
@@ -62,6 +63,8 @@ bool PropertyContentWidgetBase::AcceptProcessClick()
 {
     // A double click, or a second press while the first one's login was offered, must not submit twice.
     constexpr qint64 kGuardMs = 500;
+    if (m_busy)
+        return false;
     const qint64 now = TimeAlgor::getMilliseconds();
     const std::optional<qint64> last = std::exchange(m_lastProcessClick, now);
     if (last && now - *last < kGuardMs) {
@@ -69,6 +72,22 @@ bool PropertyContentWidgetBase::AcceptProcessClick()
         return false;
     }
     return !m_processRow || m_processRow->checkProcessBtnClicked();
+}
+
+std::shared_ptr<void> PropertyContentWidgetBase::HoldProcess()
+{
+    m_busy = true;
+    const QPointer<U7ProcessPushButton> button = ProcessButton();
+    const bool wasEnabled = button && button->isEnabled();
+    if (button)
+        button->setEnabled(false);
+    // The page, or its button row, may be gone when the wait ends.
+    return {nullptr, [page = QPointer(this), button, wasEnabled](void*) {
+                if (page)
+                    page->m_busy = false;
+                if (button)
+                    button->setEnabled(wasEnabled);
+            }};
 }
 
 U7ProcessPushButton* PropertyContentWidgetBase::SecondProcessButton() const

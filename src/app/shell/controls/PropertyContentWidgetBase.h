@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class ProcessButtonWidget;
@@ -42,6 +43,11 @@ protected:
     /// Whether a press of the process button goes on: not within half a second of the press before, and with the user
     /// logged in, after the login was offered to one who was not.
     bool AcceptProcessClick();
+    /// A submission that waits for the service lets the window's events run meanwhile, and with them a second press
+    /// that would submit the same work again. Until the returned guard ends, the process button is disabled and
+    /// `ProcessBusy` is true (and `AcceptProcessClick` refuses).
+    [[nodiscard]] std::shared_ptr<void> HoldProcess();
+    bool ProcessBusy() const { return m_busy; }
     void SetProcessButtonVisible(bool visible);
     /// A new process row, whose buttons the page connects anew.
     void SetProcessButtonWidget(const QString& text);
@@ -70,6 +76,7 @@ private:
 
     PropertyPageId m_id = PropertyPageId::Unknown;
     std::optional<qint64> m_lastProcessClick;
+    bool m_busy = false;
     ProcessButtonWidget* m_processRow = nullptr;
     U7ScrollArea* m_scrollArea = nullptr;
     QHBoxLayout* m_buttonRow = nullptr;
