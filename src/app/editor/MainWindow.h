@@ -32,7 +32,7 @@ public:
     /// @{
     bool openProject(const QString& folder) override;
     bool createProject() override;
-    void newProject() override;
+    bool newProject() override;
     bool saveProject();
     void saveProjectAs();
     void saveAsTemplate();

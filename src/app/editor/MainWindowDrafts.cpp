@@ -111,14 +111,16 @@ bool MainWindow::createProject()
     return true;
 }
 
-void MainWindow::newProject()
+bool MainWindow::newProject()
 {
     if (!CloseDraft())
-        return;
-    if (createProject())
-        Controller().PreviewCutter({});
-    else
+        return false;
+    if (!createProject()) {
         LeaveEditor();
+        return false;
+    }
+    Controller().PreviewCutter({});
+    return true;
 }
 
 bool MainWindow::saveProject()

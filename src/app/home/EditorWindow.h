@@ -22,8 +22,9 @@ public:
     /// False when no draft is open afterwards, of which the user has been told.
     virtual bool openProject(const QString& folder) = 0;
     virtual bool createProject() = 0;
-    /// Closes the open draft, as closing it from the menu does, and opens a new empty one.
-    virtual void newProject() = 0;
+    /// Closes the open draft, as closing it from the menu does, and opens a new empty one. False when the user kept the
+    /// open draft, or no new one could be made.
+    virtual bool newProject() = 0;
     /// Shows the window once the monitor has a frame, and then emits `windowRevealed`.
     virtual void showWhenPreviewReady() = 0;
     /// Starts and stops listening to the application's Tab key.

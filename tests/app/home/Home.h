@@ -27,7 +27,7 @@ public:
         return U7ProjectManager::Instance().OpenProject(folder, {}) == U7Scene::LoadError{};
     }
     bool createProject() override { return U7ProjectManager::Instance().CreateProject("新草稿", {}); }
-    void newProject() override { createProject(); }
+    bool newProject() override { return createProject(); }
     void showWhenPreviewReady() override
     {
         show();

@@ -10,6 +10,7 @@
 #include "resources/ai/translation/PageVideoTranslateWidget.h"
 #include "resources/ai/translation/SubtitleProofreadDialog.h"
 #include "resources/ai/translation/VideoTransResultWidget.h"
+#include "session/U7ProjectManager.h"
 #include "shell/AppIdentity.h"
 #include "shell/EraseBoxPrompt.h"
 #include "shell/controls/ClickableWidget.h"
@@ -21,7 +22,10 @@
 #include "support/Media.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QStackedWidget>
@@ -199,6 +203,60 @@ TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucce
     const auto polls = service.Requests("/mediaProcess/getVideoTranslateInfo").size();
     RunEventsFor(std::chrono::milliseconds(3500));
     EXPECT_EQ(service.Requests("/mediaProcess/getVideoTranslateInfo").size(), polls);
+}
+
+// A finished job of the history, as the service reports it.
+QJsonObject FinishedJob(const CloudService& service, int id)
+{
+    const auto preview = [](const QString& url) { return QJsonObject{{"previewUrl", url}}; };
+    const QJsonObject voice{{"voiceGenerate", QJsonObject{{"resultVoice", preview(service.SampleUrl("sound.mp3"))}}}};
+    const QJsonObject translation{
+        {"inputVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"resultVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"targetSrt", QJsonObject{{"resultSrt", preview(service.SampleUrl("subtitle.srt"))}}},
+        {"voiceGenerateRelations", QJsonArray{voice}},
+    };
+    const QJsonObject job{{"id", id}, {"processStatus", "Complete"}, {"videoTranslate", translation}};
+    return {{"code", 0}, {"data", QJsonObject{{"mediaProcessInfos", QJsonArray{job}}}}};
+}
+
+TEST_F(VideoTranslation, ANewDraftThatTheUserDeclinesLeavesTheOpenDraftAlone)
+{
+    ASSERT_TRUE(editor.Add(SpokenVideo()));
+    // The open draft cannot be saved, and the user keeps editing it.
+    const QString folder = U7ProjectManager::Instance().GetProjectPath();
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    service.Answer("/mediaProcess/getUserVideoTranslateList",
+                   {{"code", 0}, {"data", QJsonObject{{"mediaProcessList", QJsonArray{QJsonObject{{"id", 7}}}}}}});
+    // Once for the list, once more for a draft that should not be made.
+    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+    test::Press(page, "生成结果");
+    ASSERT_TRUE(WaitUntil([&] { return Result() && Result()->state() == ItemState::Ready; }));
+
+    bool boxShown = false;
+    WhenShown<ProgressDialog>([&boxShown](ProgressDialog* box) {
+        boxShown = true;
+        QTimer* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box, [box] {
+            if (box->findChild<QLabel*>()->text().startsWith("草稿创建"))
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        poll->start(20);
+    });
+    editor.prompts.buttons = {0, 1};
+    ChooseFromMenu(Result(), "新建草稿");
+    RunEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(editor.prompts.buttons.isEmpty());
+    EXPECT_FALSE(boxShown);
+    ASSERT_EQ(editor->GetTrackCount(), 1);
+    EXPECT_EQ(editor->GetTrack(0)->GetClipCount(), 1);
+
+    QFile::remove(folder);
+    QDir().rename(folder + ".away", folder);
 }
 
 TEST(SubtitleProofreading, ShowsARowPerTranslatedLineAndGivesBackTheEditedTexts)

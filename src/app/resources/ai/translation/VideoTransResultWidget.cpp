@@ -247,8 +247,9 @@ void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
     const QPointer<ManagerItem> guard(item);
     if (!Prompts::Question(this, tr("提示"), tr("将关闭当前草稿并新建草稿，是否继续？"), tr("是"), tr("否")))
         return;
-    if (auto* window = qobject_cast<EditorWindow*>(U7UIUtility::GetMainWindow()))
-        window->newProject();
+    // The job's tracks go into a new draft only: a draft the user chose to keep is left as it is.
+    if (auto* window = qobject_cast<EditorWindow*>(U7UIUtility::GetMainWindow()); window && !window->newProject())
+        return;
     QCoreApplication::processEvents();
     auto* aiItem = qobject_cast<ManagerAiItem*>(guard.data());
     if (!aiItem)
