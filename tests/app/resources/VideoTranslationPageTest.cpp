@@ -353,6 +353,32 @@ TEST_F(ScriptPage, AStreamThatCannotBeReachedSaysSo)
     ASSERT_TRUE(WaitUntil([&] { return Blocks() == QStringList{"出错了..."}; })) << Blocks().join('|').toStdString();
 }
 
+// A title request that fails in any way replaces the five waiting blocks with one that says so.
+TEST_F(ScriptPage, AFailedTitleRequestSaysSoInPlaceOfTheWaitingBlocks)
+{
+    for (const bool down : {false, true}) {
+        if (down)
+            qputenv("U7_TEXT_BASE", CloudService::ClosedUrl().toUtf8());
+        else
+            service.Script("/v1/title_generation", {.status = 500});
+        page->findChild<QPushButton*>("mTitleBtn")->setChecked(true);
+        Press();
+        const auto shown = [&] {
+            QStringList texts;
+            for (const CopyTextWidget* block : page->findChildren<CopyTextWidget*>()) {
+                QStringList lines;
+                for (const QLabel* label : block->findChildren<QLabel*>())
+                    lines << label->text();
+                texts << lines.join('/');
+            }
+            return texts;
+        };
+        EXPECT_EQ(shown().filter("生成中").size(), 5);
+        ASSERT_TRUE(WaitUntil([&] { return shown().filter("生成中").isEmpty(); }, std::chrono::seconds(30))) << down;
+        EXPECT_EQ(shown().filter("出错了.../请稍后再试").size(), 1) << shown().join('|').toStdString();
+    }
+}
+
 TEST_F(ScriptPage, APressWithinHalfASecondOfTheLastIsIgnored)
 {
     Press();
