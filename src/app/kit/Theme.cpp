@@ -111,6 +111,11 @@ const QHash<QString, QColor>& NamedColors()
         {"removeHover", kRemoveHover},
         {"uploadInvite", kUploadInvite},
         {"dimSheet", kDimSheet},
+        {"stage", kStage},
+        {"stageCard", kStageCard},
+        {"stagePrimary", kStagePrimary},
+        {"stageCaption", kStageCaption},
+        {"stageReadout", kStageReadout},
     };
     return colors;
 }

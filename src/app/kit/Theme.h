@@ -137,6 +137,12 @@ inline constexpr QColor kAccountSend{0x3A, 0x3B, 0x4C};
 inline constexpr QColor kAccountCode{0x2C, 0x2D, 0x3A};
 inline constexpr QColor kAccountWaiting{0x66, 0x66, 0x66};
 
+/// The product-video wizard: its stage, its cards, its light primary button, captions and the read-out of times.
+inline constexpr QColor kStage{0x11, 0x11, 0x11};
+inline constexpr QColor kStageCard{0x15, 0x15, 0x15};
+inline constexpr QColor kStagePrimary{0xE2, 0xE2, 0xE2};
+inline constexpr QColor kStageCaption{0x8A, 0x8A, 0x8A};
+inline constexpr QColor kStageReadout{0xD0, 0xD0, 0xD0};
 /// The AI jobs' table: its header, its text, the badges of a job that is waiting, being made or reviewed, and the
 /// popup's edge.
 inline constexpr QColor kTaskHeader{0xBF, 0xC3, 0xCE};

@@ -1,0 +1,152 @@
+#include "ai/fission/VideoRangeSelectDialog.h"
+
+#include "support/AppSession.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+using namespace test;
+
+namespace {
+
+QString MakeLongVideo(const QString& name, int seconds)
+{
+    // One frame a second keeps a minute of video small.
+    return MakeVideo(name, {.size = {64, 48}, .frames = seconds, .rate = "1"});
+}
+
+struct OpenDialog {
+    explicit OpenDialog(const QString& path, int minSeconds = 4, int maxSeconds = 15)
+        : dialog(path, minSeconds, maxSeconds)
+    {
+        dialog.show();
+        strip = dialog.findChild<QWidget*>("rangeStrip");
+        confirm = dialog.findChild<QPushButton*>("rangeConfirm");
+        time = dialog.findChild<QLabel*>("rangeTime");
+    }
+
+    bool WaitForLength()
+    {
+        return WaitUntil([this] { return confirm->isEnabled(); });
+    }
+
+    QRect Track() const { return strip->rect().adjusted(8, 10, -8, -12); }
+    QPoint At(double ratio) const
+    {
+        const QRect track = Track();
+        return {track.left() + static_cast<int>(track.width() * ratio), track.center().y()};
+    }
+    void Drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(strip, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, strip->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(strip, &move);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, to);
+    }
+
+    VideoRangeSelectDialog dialog;
+    QWidget* strip;
+    QPushButton* confirm;
+    QLabel* time;
+};
+
+} // namespace
+
+TEST(VideoRangeDialog, AMinuteOfVideoStartsWithTheLongestSpanAndKeepsItsLengthWithinTheLimits)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    OpenDialog open(MakeLongVideo("minute.mp4", 60));
+    ASSERT_TRUE(open.WaitForLength());
+    EXPECT_EQ(open.time->text(), "0:00 / 0:15 (60.0s)");
+    EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(15000)));
+    // The strip fills with thumbnails: inside the span, its bare track colour gives way to pictures.
+    const QPoint inSpan(open.At(0.1).x(), open.Track().top() + 3);
+    EXPECT_TRUE(WaitUntil([&] { return open.strip->grab().toImage().pixelColor(inSpan) != QColor(0x20, 0x20, 0x20); }));
+
+    // The end handle dragged to the far right: the span may not grow beyond 15 seconds.
+    open.Drag(open.At(0.25), open.At(1.0));
+    EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(15000)));
+    // Dragged to the start: it may not shrink below 4 seconds.
+    open.Drag(open.At(0.25), open.At(0.0));
+    EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(4000)));
+    EXPECT_EQ(open.time->text(), "0:00 / 0:04 (60.0s)");
+
+    // The span dragged past the right edge keeps its length and stops at the end.
+    open.Drag(open.At(2.0 / 60), open.At(1.0));
+    const auto [start, end] = open.dialog.selectedRangeMs();
+    EXPECT_EQ(end, 60000);
+    EXPECT_NEAR(static_cast<double>(start), 56000.0, 1.0);
+
+    open.confirm->click();
+    EXPECT_EQ(open.dialog.result(), QDialog::Accepted);
+}
+
+TEST(VideoRangeDialog, AVideoShorterThanTheLongestSpanIsChosenWhole)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    OpenDialog open(MakeLongVideo("ten.mp4", 10));
+    ASSERT_TRUE(open.WaitForLength());
+    EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(10000)));
+    EXPECT_EQ(open.time->text(), "0:00 / 0:10 (10.0s)");
+}
+
+TEST(VideoRangeDialog, AnUnreadableVideoCannotBeConfirmedAndSaysSo)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    const QString path = ScratchPath("broken.mp4");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a video");
+    file.close();
+    OpenDialog open(path);
+    auto* preview = open.dialog.findChild<QLabel*>("rangePreview");
+    ASSERT_TRUE(WaitUntil([&] { return preview->text() == "分析失败，请稍后重试"; }));
+    EXPECT_FALSE(open.confirm->isEnabled());
+    open.confirm->click();
+    EXPECT_EQ(open.dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(0)));
+}
+
+TEST(VideoRangeDialog, PlaybackStopsAtTheSpanEndAndRewindsToItsStart)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    OpenDialog open(MakeVideo("short.mp4", {.size = {64, 48}, .frames = 40, .rate = "10"}), 1, 2);
+    ASSERT_TRUE(open.WaitForLength());
+    EXPECT_EQ(open.dialog.selectedRangeMs(), std::make_pair(qint64(0), qint64(2000)));
+    auto* player = open.dialog.findChild<QMediaPlayer*>();
+    open.dialog.findChild<QPushButton*>("rangePlay")->click();
+    ASSERT_TRUE(WaitUntil([&] { return player->playbackState() == QMediaPlayer::PlayingState; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return player->playbackState() == QMediaPlayer::PausedState; }, std::chrono::seconds(10)));
+    EXPECT_EQ(player->position(), 0);
+
+    // The volume button brings the sound back after the slider silenced it.
+    auto* slider = open.dialog.findChild<QSlider*>("rangeVolumeSlider");
+    auto* volume = open.dialog.findChild<QPushButton*>("rangeVolume");
+    slider->setValue(0);
+    EXPECT_TRUE(volume->property("muted").toBool());
+    volume->click();
+    EXPECT_EQ(slider->value(), 80);
+    EXPECT_FALSE(volume->property("muted").toBool());
+}
+
+TEST(VideoRangeDialog, ClipTimesShowTenthsOnlyWhenThereAreAny)
+{
+    const struct {
+        qint64 ms;
+        const char* text;
+    } cases[] = {{12300, "0:12.3"}, {65000, "1:05"}, {65999, "1:05.9"}, {-5, "0:00"}, {3'600'000, "60:00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fission::FormatClipTime(c.ms), c.text) << c.ms;
+}
