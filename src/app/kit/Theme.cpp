@@ -116,6 +116,11 @@ const QHash<QString, QColor>& NamedColors()
         {"stagePrimary", kStagePrimary},
         {"stageCaption", kStageCaption},
         {"stageReadout", kStageReadout},
+        {"proposalTaken", kProposalTaken},
+        {"proposalTakenGround", kProposalTakenGround},
+        {"proposalTakenEdge", kProposalTakenEdge},
+        {"proposalLeft", kProposalLeft},
+        {"proposalLeftEdge", kProposalLeftEdge},
     };
     return colors;
 }

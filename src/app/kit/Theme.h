@@ -143,6 +143,12 @@ inline constexpr QColor kStageCard{0x15, 0x15, 0x15};
 inline constexpr QColor kStagePrimary{0xE2, 0xE2, 0xE2};
 inline constexpr QColor kStageCaption{0x8A, 0x8A, 0x8A};
 inline constexpr QColor kStageReadout{0xD0, 0xD0, 0xD0};
+/// A proposal of the product analysis that the user took (text, ground, edge), one left aside, and its edge.
+inline constexpr QColor kProposalTaken{0xF6, 0xB1, 0x5C};
+inline constexpr QColor kProposalTakenGround{0x2A, 0x1F, 0x12};
+inline constexpr QColor kProposalTakenEdge{0x6B, 0x43, 0x17};
+inline constexpr QColor kProposalLeft{0x8D, 0x8D, 0x8D};
+inline constexpr QColor kProposalLeftEdge{0x30, 0x30, 0x30};
 /// The AI jobs' table: its header, its text, the badges of a job that is waiting, being made or reviewed, and the
 /// popup's edge.
 inline constexpr QColor kTaskHeader{0xBF, 0xC3, 0xCE};
