@@ -148,5 +148,5 @@ TEST(VideoRangeDialog, ClipTimesShowTenthsOnlyWhenThereAreAny)
         const char* text;
     } cases[] = {{12300, "0:12.3"}, {65000, "1:05"}, {65999, "1:05.9"}, {-5, "0:00"}, {3'600'000, "60:00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(fission::FormatClipTime(c.ms), c.text) << c.ms;
+        EXPECT_EQ(fission::formatClipTime(c.ms), c.text) << c.ms;
 }

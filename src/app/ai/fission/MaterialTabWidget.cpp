@@ -133,8 +133,7 @@ QWidget* MaterialTabWidget::CreateLeftPanel()
     column->addWidget(Divider(content));
     column->addLayout(CreateSrcVideoUI(content));
     column->addWidget(Divider(content));
-    m_goodsForm = new GoodsInfoForm(content);
-    column->addWidget(m_goodsForm);
+    column->addWidget(CreateGoodsInfoUI(content));
     column->addStretch();
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
@@ -148,6 +147,12 @@ QWidget* MaterialTabWidget::CreateLeftPanel()
     startRow->addWidget(start);
     outer->addLayout(startRow);
     return panel;
+}
+
+GoodsInfoForm* MaterialTabWidget::CreateGoodsInfoUI(QWidget* parent)
+{
+    m_goodsForm = new GoodsInfoForm(parent);
+    return m_goodsForm;
 }
 
 QWidget* MaterialTabWidget::CreateRightPanel()

@@ -43,6 +43,7 @@ private:
     QWidget* CreateLeftPanel();
     QWidget* CreateRightPanel();
     QVBoxLayout* CreateSrcVideoUI(QWidget* parent);
+    GoodsInfoForm* CreateGoodsInfoUI(QWidget* parent);
     void chooseVideo();
     void removeVideo();
     void togglePlay();

@@ -41,7 +41,7 @@ int ThumbnailCountFor(int stripWidth)
 
 /// The pictures of `count` evenly spaced times from the first frame to the last, each filling `size`. A time that
 /// gives no picture repeats the one before; a dark filler stands in before the first. Runs on a pool thread.
-QList<QImage> ExtractStripFrames(const QString& path, qint64 durationMs, int count, QSize size)
+QList<QImage> extractStripFrames(const QString& path, qint64 durationMs, int count, QSize size)
 {
     QList<QImage> frames;
     if (path.isEmpty() || count < 1 || durationMs <= 0)
@@ -67,7 +67,7 @@ QList<QImage> ExtractStripFrames(const QString& path, qint64 durationMs, int cou
 
 } // namespace
 
-QString FormatClipTime(qint64 ms)
+QString formatClipTime(qint64 ms)
 {
     ms = std::max<qint64>(ms, 0);
     const qint64 seconds = ms / 1000;
@@ -150,15 +150,15 @@ protected:
         const QRect track = Track();
         const double cy = track.center().y() + 0.5;
         const auto near = [&](int x) { return std::hypot(point.x() - x, point.y() - cy) <= kHandleReach; };
-        const int xs = RatioToX(m_start);
-        const int xe = RatioToX(m_end);
+        const int xs = ratioToX(m_start);
+        const int xe = ratioToX(m_end);
         if (near(xs)) {
             m_draggingStart = true;
         } else if (near(xe)) {
             m_draggingEnd = true;
         } else if (track.contains(point.toPoint()) && xs < point.x() && point.x() < xe) {
             m_draggingSpan = true;
-            m_pressRatio = XToRatio(static_cast<int>(point.x()));
+            m_pressRatio = xToRatio(static_cast<int>(point.x()));
             m_startAtPress = m_start;
             m_endAtPress = m_end;
         }
@@ -168,7 +168,7 @@ protected:
     {
         if (!(m_draggingStart || m_draggingEnd || m_draggingSpan))
             return;
-        const double r = XToRatio(static_cast<int>(event->position().x()));
+        const double r = xToRatio(static_cast<int>(event->position().x()));
         if (m_draggingSpan) {
             const double length = m_endAtPress - m_startAtPress;
             m_start = std::max(r - m_pressRatio + m_startAtPress, 0.0);
@@ -224,8 +224,8 @@ protected:
             painter.setPen(QColor(0xCF, 0xCF, 0xCF));
             painter.drawText(track, Qt::AlignCenter, m_text);
         }
-        const int xs = RatioToX(m_start);
-        const int xe = RatioToX(m_end);
+        const int xs = ratioToX(m_start);
+        const int xe = ratioToX(m_end);
         const QColor shade(0, 0, 0, 120);
         painter.fillRect(QRect(QPoint(track.left(), track.top()), QPoint(xs, track.bottom())), shade);
         painter.fillRect(QRect(QPoint(xe, track.top()), QPoint(track.right(), track.bottom())), shade);
@@ -241,12 +241,12 @@ protected:
 
 private:
     QRect Track() const { return rect().adjusted(8, 10, -8, -12); }
-    int RatioToX(double ratio) const
+    int ratioToX(double ratio) const
     {
         const QRect track = Track();
         return track.left() + static_cast<int>(track.width() * ratio);
     }
-    double XToRatio(int x) const
+    double xToRatio(int x) const
     {
         const QRect track = Track();
         if (track.width() <= 0)
@@ -520,7 +520,7 @@ void VideoRangeSelectDialog::applyRangeToPlayback()
 void VideoRangeSelectDialog::refreshTimeLabel()
 {
     m_time->setText(QStringLiteral("%1 / %2 (%3s)")
-                        .arg(fission::FormatClipTime(startMs()), fission::FormatClipTime(endMs()),
+                        .arg(fission::formatClipTime(startMs()), fission::formatClipTime(endMs()),
                              QString::number(std::max<qint64>(m_durationMs, 0) / 1000.0, 'f', 1)));
 }
 
@@ -533,7 +533,7 @@ void VideoRangeSelectDialog::reloadTimelineFrames()
     const int count = fission::ThumbnailCountFor(m_strip->width());
     QPointer<VideoRangeSelectDialog> self(this);
     QThreadPool::globalInstance()->start([self, path = m_path, duration = m_durationMs, count] {
-        QList<QImage> frames = fission::ExtractStripFrames(path, duration, count, fission::kThumbnailSize);
+        QList<QImage> frames = fission::extractStripFrames(path, duration, count, fission::kThumbnailSize);
         QMetaObject::invokeMethod(qApp, [self, frames = std::move(frames), count]() mutable {
             if (!self)
                 return;

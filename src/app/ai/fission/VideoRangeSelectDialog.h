@@ -15,7 +15,7 @@ namespace fission {
 class TimelineRangeWidget;
 
 /// "m:ss", or "m:ss.t" when the tenths are not 0; negative times count as 0 and minutes are not limited to 59.
-QString FormatClipTime(qint64 ms);
+QString formatClipTime(qint64 ms);
 } // namespace fission
 
 /// Lets the user choose the span of a reference video that new videos will copy: the video plays in a preview, and a
