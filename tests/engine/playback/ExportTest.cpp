@@ -1,5 +1,6 @@
 #include "playback/U7Muxer.h"
 
+#include "clips/U7DecalClip.h"
 #include "editing/commands/U7CropClipCommand.h"
 #include "media/U7VideoContext.h"
 #include "support/ChildTest.h"
@@ -502,6 +503,30 @@ TEST_F(Export, NothingUnderAnOpaquePictureIsDecodedAndATransparentOneShowsWhatIs
             EXPECT_EQ(numbers.front(), test::NumberOf(test::DecodeFrames(below).front()));
         }
     }
+}
+
+TEST_F(Export, LetsGoOfTheStillPicturesThatItsFramesNoLongerShow)
+{
+    const QString first = test::MakePicture("first.png", {1920, 1080}, 1);
+    const QString second = test::MakePicture("second.png", {1920, 1080}, 2);
+    U7TrackClip* earlier = draft.Add(first);
+    draft->SetClipDuration(earlier, {}, Frame(5), false, true);
+    U7TrackClip* later = draft.Add(second, Frame(5), 0);
+    draft->SetClipDuration(later, Frame(5), Frame(10), false, true);
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(FrameNumbers(film), (std::vector<int>{1, 1, 1, 1, 1, 2, 2, 2, 2, 2}));
+
+    // Both files written again, with another size so that their stamps differ even within the same millisecond: the
+    // picture that the last frames no longer showed is read anew, the one they showed is still held.
+    test::MakePicture("first.png", {1920, 1000}, 3);
+    test::MakePicture("second.png", {1920, 1000}, 4);
+    const auto shown = [&](U7TrackClip* clip) {
+        auto* sticker = dynamic_cast<U7DecalClip*>(clip);
+        sticker->Play(clip->GetTrackPos().toNormalTime(), PlayContent::Video);
+        return test::NumberOf(sticker->GetPlayFrame().ToQImage());
+    };
+    EXPECT_EQ(shown(earlier), 3);
+    EXPECT_EQ(shown(later), 2);
 }
 
 TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)
