@@ -44,9 +44,11 @@ D3D11ConstantLayout D3D11ConstantLayout::FromHlsl(std::string_view hlsl)
 {
     static const std::regex block(R"(cbuffer\s+\w+\s*:\s*register\s*\(\s*b(\d+)\s*\)\s*\{([^}]*)\})");
     static const std::regex member(R"(^\s*(\w+)\s+(\w+)\s*(?:\[\s*(\d+)\s*\])?\s*;)");
+    static const std::regex comment(R"(//[^\n]*|/\*[\s\S]*?\*/)");
 
     D3D11ConstantLayout layout;
-    const std::string text(hlsl);
+    // A comment before a member would hide it, and every member after it would be placed too early.
+    const std::string text = std::regex_replace(std::string(hlsl), comment, " ");
     for (auto found = std::sregex_iterator(text.begin(), text.end(), block); found != std::sregex_iterator(); ++found) {
         const int slot = std::stoi((*found)[1].str());
         if (slot < 0 || slot >= kSlots)

@@ -292,8 +292,7 @@ std::vector<Scene> Animations()
 
 DRAW_SCENES(Filter, Filters());
 DRAW_SCENES(Effect, Effects());
-// Direct3D 11 draws the built-in soft blurs otherwise than OpenGL does, which these scenes describe.
-DRAW_SCENES_ON(BuiltinEffect, BuiltinEffects(), kOpenGlOnly);
+DRAW_SCENES(BuiltinEffect, BuiltinEffects());
 DRAW_SCENES(Transition, Transitions());
 DRAW_SCENES(Animation, Animations());
 
