@@ -47,7 +47,9 @@ void FrameContext::DrawSeparableBlurPass(bool horizontal, U7GpuHandle source, co
         return;
     device.SetUniform("horizontal", horizontal);
     device.SetUniform("gain", gain);
-    device.SetUniform("texelStep", texelStep >= 0.5f ? texelStep : 1.0f);
+    // OpenGL rounds a step too small to show up to one texel; Direct3D 11 steps exactly as asked.
+    const bool exact = device.GetBackend() == U7RenderBackend::D3D11;
+    device.SetUniform("texelStep", texelStep >= 0.5f || (exact && texelStep > 0) ? texelStep : 1.0f);
 
     const float bottom = targetFlip ? 1 : 0;
     const float top = 1 - bottom;

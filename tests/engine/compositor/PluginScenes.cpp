@@ -203,6 +203,13 @@ std::vector<Scene> BuiltinEffects()
          Effect("Soft Blur", {{"gen_spread", "100"}, {"gen_keep", "50"}}),
          {{80, 10, Mix(blurredTop, kTR, 0.5)}}},
         {"TooWeakToShow", Effect("Motion Blur", {{"gen_spread", "3"}}), {{80, 10, kTR}}},
+        // Sigma 0.7 asks for steps of 0.17 texels. OpenGL steps at least half a texel, a blur of sigma 2.1; Direct3D 11
+        // takes the small steps, and its taps between texels, read linearly, leave 0.716 and 0.052 of the far side.
+        {"Slight",
+         Effect("Soft Blur", {{"gen_spread", "30"}}),
+         {{80, 10, Mix(kTL, kTR, 0.594)}, {78, 10, Mix(kTL, kTR, 0.237)}},
+         0,
+         {{80, 10, Mix(kTL, kTR, 0.716)}, {78, 10, Mix(kTL, kTR, 0.052)}}},
         {"Oval",
          Effect("Oval Focus", {{"gen_outerSpread", "100"}, {"gen_center", "50|25"}}),
          {{80, 15, kTR}, {80, 80, blurredBottom}}},

@@ -39,7 +39,8 @@ TEST_P(SceneTable, Draws)
     test::Stage stage(kCanvas, {}, backend);
     scene.build(stage);
     const QImage frame = stage.Render(scene.timeMs);
-    ExpectPixels(frame, scene.probes);
+    const bool ownProbes = backend == U7RenderBackend::D3D11 && !scene.d3d11Probes.empty();
+    ExpectPixels(frame, ownProbes ? scene.d3d11Probes : scene.probes);
     // Now from the caches, and over whatever the targets were left with.
     EXPECT_TRUE(stage.Render(scene.timeMs) == frame);
 }

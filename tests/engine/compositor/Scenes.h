@@ -24,6 +24,8 @@ struct Scene {
     std::function<void(test::Stage&)> build;
     std::vector<Probe> probes;
     std::int64_t timeMs = 0;
+    /// In place of `probes` on Direct3D 11, where it is meant to draw otherwise.
+    std::vector<Probe> d3d11Probes = {};
 };
 
 inline void PrintTo(const Scene& scene, std::ostream* out)
