@@ -3,6 +3,7 @@
 #include "plugins/U7EffectPluginManager.h"
 #include "plugins/U7TransitionPluginManager.h"
 #include "plugins/kit/ShaderWrapper.h"
+#include "render/D3D11ConstantLayout.h"
 #include "render/GlslProgram.h"
 #include "render/GpuResources.h"
 #include "render/U7D3D11BuiltinCatalog.h"
@@ -358,3 +359,25 @@ TEST(D3D11ShaderCatalog, EveryShippedPluginAndTextLayerProgramCompiles)
 }
 
 } // namespace
+
+TEST(D3D11ShaderCatalog, CommentsInAConstantBufferMoveNoMember)
+{
+    const D3D11ConstantLayout layout = D3D11ConstantLayout::FromHlsl(R"(
+cbuffer SoftenCB : register(b2)
+{
+    // What stays sharp: 0 nothing, 1 an oval, 2 a band.
+    int mode;
+    float keep; /* 0 to 1 } */
+    // Shares of the frame.
+    float2 centerUv;
+    float2 radiusUv;
+};)");
+    const std::pair<const char*, int> expected[] = {{"mode", 0}, {"keep", 4}, {"centerUv", 8}, {"radiusUv", 16}};
+    for (const auto& [name, offset] : expected) {
+        const D3D11ConstantLayout::Constant* constant = layout.Find(name);
+        ASSERT_NE(constant, nullptr) << name;
+        EXPECT_EQ(constant->offset, offset) << name;
+        EXPECT_EQ(constant->slot, 2) << name;
+    }
+    EXPECT_EQ(layout.BufferSize(2), 32);
+}
