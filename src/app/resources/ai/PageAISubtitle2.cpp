@@ -277,6 +277,11 @@ void PageAISubtitle2::Process()
     ReportFailures();
 }
 
+void PageAISubtitle2::QuickStart(const QString&)
+{
+    Process();
+}
+
 void PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
 {
     // An expired login, for one, ends the call without an answer.

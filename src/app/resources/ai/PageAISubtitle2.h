@@ -1,6 +1,7 @@
 #pragma once
 
 #include "resources/ai/SpeechRecognition.h"
+#include "shell/QuickStartPage.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ void RegisterSubtitlePage();
 /// speech recognition, and each transcription comes back as text clips on a new text track, all of one run being one
 /// undo step. A modal progress box shows the run and lets the user cancel; failures are listed in one message at the
 /// end. The timeline is changed only once every job of the run has ended. GUI thread.
-class PageAISubtitle2 : public PropertyContentWidgetBase {
+class PageAISubtitle2 : public PropertyContentWidgetBase, public QuickStartPage {
     Q_OBJECT
 
 public:
@@ -46,6 +47,8 @@ public:
 
     /// Transcribes the selected clips. Returns when the run has ended.
     void Process();
+    /// A one-click entry has put the file on the timeline and selected it: transcribes it at once.
+    void QuickStart(const QString& mediaFile) override;
     QWidget* SetupContentUI() override;
     void retranslateUi() override;
 
