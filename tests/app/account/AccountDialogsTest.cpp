@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <gmock/gmock.h>
 
 using namespace test;
@@ -648,4 +649,29 @@ TEST_F(AccountDialogs, ThePromotionLeadsToTheQrLoginWithItsSideBanner)
 TEST_F(EnglishAccountDialogs, ThePromotionLeadsToTheQrLoginEvenInEnglish)
 {
     ThePromotionLeadsToTheQrLoginWithItsSideBanner(service, window);
+}
+
+/// Whether the service's banner is late or no picture at all, the English login is drawn at once and takes its input,
+/// and the caller's wait in it ends when it is closed.
+TEST_F(EnglishAccountDialogs, TheLoginIsDrawnAndAnswersWhileItsBannerIsLateOrUnreadable)
+{
+    const QString path = "/banners/late.png";
+    const QJsonObject activity{{"hasActivity", false},
+                               {"activityInfo", QJsonObject{{"leftBannerUrl", service.Url(path)}}}};
+    window.show();
+    for (const Fault& fault : {Fault{.hold = true}, Fault{.body = QByteArray("\x89PNG\r\n\x1a\nno picture")}}) {
+        service.Answer("/system/getRegisterActivity", {{"code", 0}, {"msg", "success"}, {"data", activity}});
+        service.Script(path, fault);
+        bool drawn = false;
+        When<LoginEmailDialog>([&](LoginEmailDialog* login) {
+            drawn = WaitUntil([&] {
+                return login->windowHandle() && login->windowHandle()->isExposed() &&
+                       Part(login, "login_btn_2")->isVisible() && Part(login, "lineEdit_username")->isVisible();
+            });
+            Click(login, "pushButton_close");
+        });
+        EXPECT_TRUE(App()->RunLoginDialog(&window, {}, false));
+        EXPECT_TRUE(drawn) << fault.hold;
+        service.Release(path);
+    }
 }
