@@ -90,8 +90,11 @@ QString U7VideoApp::imageToVideoAgentSubmitGenerate(const QString& token, const 
                                                     const QString& refResourceType, const QStringList& imageResources)
 {
     QString job = StartJob(Jobs::ImageToVideo, prompt);
-    m_http->imageToVideoAgentSubmitGenerate(token, prompt, ratio, quality, modelName, refResourceType, imageResources,
-                                            job);
+    const QByteArray reply = m_http->imageToVideoAgentSubmitGenerate(token, prompt, ratio, quality, modelName,
+                                                                     refResourceType, imageResources, job);
+    // A refused login is answered by the login alone, so nothing else would ever close the job.
+    if (const auto envelope = cloud::ReplyEnvelope::Parse(reply); envelope && cloud::IsLoginExpired(envelope->code))
+        Jobs::GetInstance()->SetTaskStatus(Jobs::ImageToVideo, {}, Jobs::SubmitFailed, job);
     return job;
 }
 

@@ -1,0 +1,129 @@
+#include "ai/fission/BackgroundFissionGenerateTask.h"
+
+#include "foundation/GenerationTaskManager.h"
+#include "shell/U7VideoApp.h"
+
+#include <QTimer>
+
+#include <utility>
+
+BackgroundFissionGenerateTask::BackgroundFissionGenerateTask(const QString& taskId)
+    : BackgroundUploadTask(taskId), m_taskId(taskId)
+{
+}
+
+BackgroundFissionGenerateTask::~BackgroundFissionGenerateTask() = default;
+
+QStringList BackgroundFissionGenerateTask::UploadPaths() const
+{
+    QStringList paths = m_data.goodsInfo.imagePaths;
+    const auto scenes = static_cast<qint32>(m_data.fissionDocument.newDocuments.size());
+    for (qint32 scene = 1; scene <= scenes; ++scene) {
+        const auto& keyframes = m_data.keyframeInfos;
+        const auto keyframe = std::ranges::find_if(
+            keyframes, [scene](const SceneKeyframeInfo& each) { return each.storyBoardIndex == scene; });
+        if (keyframe != keyframes.end())
+            paths << keyframe->keyframePath;
+    }
+    return paths;
+}
+
+void BackgroundFissionGenerateTask::runTask()
+{
+    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty()) {
+        Finish(-1, tr("请先登录"));
+        return;
+    }
+    m_prompt = DumpDataToJson();
+    const QStringList paths = UploadPaths();
+    if (paths.isEmpty()) {
+        Submit({});
+        return;
+    }
+    setUploadFiles(paths);
+    BackgroundUploadTask::runTask();
+}
+
+void BackgroundFissionGenerateTask::OnUploaded(const QVariantList& resourceIds)
+{
+    QStringList ids;
+    for (const QVariant& id : resourceIds) {
+        if (id.toInt() <= 0) {
+            Finish(-1, tr("文件上传失败"));
+            return;
+        }
+        ids << QString::number(id.toInt());
+    }
+    Submit(ids);
+}
+
+void BackgroundFissionGenerateTask::Submit(const QStringList& resourceIds)
+{
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
+    if (token.isEmpty()) {
+        Finish(-1, tr("请先登录"));
+        return;
+    }
+    connect(app, &U7VideoApp::submitGenerateFissionImageFinished, this,
+            &BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished);
+    // The call waits for the service, and its answer may be handled while it waits: answers are kept until the
+    // submit id is known.
+    m_submitting = true;
+    m_submitId = app->imageToVideoAgentSubmitGenerate(token, m_prompt, m_ratio, m_quality, ModelName(m_model), "Image",
+                                                      resourceIds);
+    m_submitting = false;
+    FinishIfAnswered();
+    if (m_finished)
+        return;
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] { Finish(-1, tr("服务无响应，请稍后重试")); });
+    m_answerTimer->start(answerLimitMs);
+}
+
+void BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished(int code, const QString& message,
+                                                                   const QString& submitId)
+{
+    m_answers.append({code, message, submitId});
+    if (!m_submitting)
+        FinishIfAnswered();
+}
+
+void BackgroundFissionGenerateTask::FinishIfAnswered()
+{
+    if (m_finished || m_submitId.isEmpty()) {
+        if (!m_finished && !m_submitting)
+            Finish(-1, tr("生成任务提交失败"));
+        return;
+    }
+    const auto answers = std::exchange(m_answers, {});
+    for (const Answer& answer : answers) {
+        if (answer.submitId != m_submitId)
+            continue;
+        if (answer.code != 0)
+            Finish(-1, answer.message.isEmpty() ? tr("生成任务提交失败") : answer.message);
+        else if (answer.message.isEmpty())
+            Finish(-1, QStringLiteral("No task id"));
+        else
+            Finish(0, answer.message);
+        return;
+    }
+    // A refused login gets no answer; the registry has closed the generation instead.
+    const auto status =
+        GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::ImageToVideo, m_submitId);
+    if (status == GenerationTaskManager::SubmitFailed || status == GenerationTaskManager::Failed)
+        Finish(-1, tr("登录已失效，请重新登录"));
+}
+
+void BackgroundFissionGenerateTask::Finish(int code, const QString& message)
+{
+    if (std::exchange(m_finished, true))
+        return;
+    if (m_answerTimer)
+        m_answerTimer->stop();
+    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitGenerateFissionImageFinished, this,
+               &BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished);
+    // Uploads still running are cancelled when the task is deleted after its report.
+    Q_EMIT taskFinished(code, message, m_taskId);
+}
