@@ -1,4 +1,5 @@
 #include "ai/fission/VideoAnalysisTools.h"
+#include "foundation/SrtSubtitle.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 
@@ -139,6 +140,18 @@ TEST(VideoAnalysisTools, EmbeddedSubtitlesComeTimedAndAsOneLine)
     EXPECT_TRUE(timed->contains("00:00:02,000 --> 00:00:03,000")) << qPrintable(*timed);
     EXPECT_EQ(util::extractEmbeddedSubtitles(video), "Hello World");
     EXPECT_FALSE(util::extractEmbeddedSubtitles(plain));
+}
+
+TEST(VideoAnalysisTools, TheSubtitlesOfASpanAreTimedFromItsStartForTheSceneSplit)
+{
+    const QString srt = "1\n00:00:18,000 --> 00:00:21,000\n开场\n\n2\n00:00:24,000 --> 00:00:25,000\n卖点\n\n"
+                        "3\n00:00:40,000 --> 00:00:41,000\n片尾\n";
+
+    const QString span = util::SrtOfSpan(srt, {20000, 35000});
+
+    EXPECT_EQ(SrtSubtitle::SplitSubtitle(span, {3, 15}), (std::vector<QString>{"开场", "卖点", ""}));
+    EXPECT_TRUE(span.contains("00:00:04,000 --> 00:00:05,000")) << qPrintable(span);
+    EXPECT_FALSE(span.contains("片尾"));
 }
 
 TEST(VideoAnalysisTools, AnSrtTextKeepsOnlyItsSpokenLines)

@@ -1,6 +1,7 @@
 #include "ai/fission/VideoAnalysisTools.h"
 
 #include "PlatformPaths.h"
+#include "foundation/SrtSubtitle.h"
 #include "foundation/U7TempFileManager.h"
 
 #include <QDateTime>
@@ -304,6 +305,27 @@ std::optional<QString> extractEmbeddedSubtitles(const QString& videoPath)
     if (!srt)
         return std::nullopt;
     return srtToPlainText(*srt);
+}
+
+QString SrtOfSpan(const QString& srt, std::pair<quint64, quint64> rangeMs)
+{
+    const auto start = static_cast<std::int64_t>(rangeMs.first);
+    const auto end = static_cast<std::int64_t>(rangeMs.second);
+    std::vector<Subtitle> cues;
+    SrtSubtitle::ParseSrt(srt, cues);
+    std::vector<Subtitle> kept;
+    for (const Subtitle& cue : cues) {
+        const auto cueStart = static_cast<std::int64_t>(cue.start);
+        const auto cueEnd = static_cast<std::int64_t>(cue.end);
+        if (cueStart >= end || cueEnd <= start)
+            continue;
+        Subtitle shifted = cue;
+        shifted.index = static_cast<int>(kept.size());
+        shifted.start = U7Time(std::max(cueStart, start) - start, true);
+        shifted.end = U7Time(std::min(cueEnd, end) - start, true);
+        kept.push_back(shifted);
+    }
+    return SrtSubtitle::ToSrt(kept);
 }
 
 QString srtToPlainText(const QString& srt)

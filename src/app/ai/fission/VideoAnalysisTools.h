@@ -40,6 +40,10 @@ std::optional<QString> extractEmbeddedSubtitleSrt(const QString& videoPath);
 /// The same track as one line of plain text.
 std::optional<QString> extractEmbeddedSubtitles(const QString& videoPath);
 
+/// The cues of an SRT text that overlap the span `rangeMs` (start, end in milliseconds), cut to it and timed from its
+/// start, as SRT text again: what is said in each scene of the span, for the subtitle splitter.
+QString SrtOfSpan(const QString& srt, std::pair<quint64, quint64> rangeMs);
+
 /// The spoken lines of an SRT text joined by single spaces: numbers, timings and [bracketed] or {braced} lines go.
 QString srtToPlainText(const QString& srt);
 
