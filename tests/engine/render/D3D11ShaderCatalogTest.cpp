@@ -1,3 +1,4 @@
+#include "ShippedPlugins.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
@@ -307,44 +308,14 @@ private:
     IU7ShaderCatalog& m_catalog;
 };
 
-template <class Registry>
-void BuildAll(Registry& registry, const QStringList& names, IU7ShaderCatalog& catalog)
-{
-    for (const QString& name : names) {
-        const auto desc = registry.GetPlugin(name);
-        for (int pass = 0; pass < std::max<int>(static_cast<int>(desc->passes.size()), 1); ++pass)
-            registry.GetPassProgram(&catalog, name, pass);
-    }
-}
-
 TEST(D3D11ShaderCatalog, EveryShippedPluginAndTextLayerProgramCompiles)
 {
     CatalogOnDevice gpu;
     ASSERT_TRUE(gpu.Ready());
     ForwardingCatalog catalog(*gpu.catalog);
-    const QString content = test::SourcePath("content");
-    U7ClipAnimPluginManager clipAnims{content};
-    U7TextAnimPluginManager textAnims{content};
-    U7EffectLocalPluginManager filters{content};
-    U7EffectPluginManager effects{content};
-    U7TransitionPluginManager transitions{content};
-    BuildAll(clipAnims, clipAnims.GetPluginList(ClipAnimSlot::In) + clipAnims.GetPluginList(ClipAnimSlot::Out),
-             catalog);
-    BuildAll(textAnims,
-             textAnims.GetPluginList(TextAnimSlot::Enter) + textAnims.GetPluginList(TextAnimSlot::Exit) +
-                 textAnims.GetPluginList(TextAnimSlot::Loop),
-             catalog);
-    QStringList ownFilters;
-    for (const QString& name : filters.GetPluginList()) {
-        if (!filters.GetPlugin(name)->IsBuiltin())
-            ownFilters << name;
-    }
-    BuildAll(filters, ownFilters, catalog);
-    QStringList textureEffects = effects.GetPluginList();
-    textureEffects.removeIf([&](const QString& name) { return filters.HasPlugin(name); });
-    BuildAll(effects, textureEffects, catalog);
-    BuildAll(transitions, transitions.GetPluginList(), catalog);
+    test::BuildEveryShippedPlugin(catalog);
 
+    U7TextAnimPluginManager textAnims{test::SourcePath("content")};
     int textLayerPrograms = 0;
     for (QDirIterator it(":/shader/TextLayer", {"*.glsl"}); it.hasNext();) {
         const QString path = it.next();

@@ -1,4 +1,5 @@
 #include "render/GlslToHlsl.h"
+#include "ShippedPlugins.h"
 #include "d3d11/ComPtr.h"
 #include "d3d11/D3D11.h"
 #include "d3d11/D3DCompiler.h"
@@ -393,41 +394,10 @@ public:
     std::vector<QString> sources;
 };
 
-template <class Registry>
-void BuildAll(Registry& registry, const QStringList& names, RecordingCatalog& catalog)
-{
-    for (const QString& name : names) {
-        const auto desc = registry.GetPlugin(name);
-        for (int pass = 0; pass < std::max<int>(static_cast<int>(desc->passes.size()), 1); ++pass)
-            registry.GetPassProgram(&catalog, name, pass);
-    }
-}
-
 TEST(ShippedPlugins, EveryProgramTranslatesAndCompiles)
 {
-    const QString content = test::SourcePath("content");
-    U7ClipAnimPluginManager clipAnims{content};
-    U7TextAnimPluginManager textAnims{content};
-    U7EffectLocalPluginManager filters{content};
-    U7EffectPluginManager effects{content};
-    U7TransitionPluginManager transitions{content};
     RecordingCatalog catalog;
-    BuildAll(clipAnims, clipAnims.GetPluginList(ClipAnimSlot::In) + clipAnims.GetPluginList(ClipAnimSlot::Out),
-             catalog);
-    BuildAll(textAnims,
-             textAnims.GetPluginList(TextAnimSlot::Enter) + textAnims.GetPluginList(TextAnimSlot::Exit) +
-                 textAnims.GetPluginList(TextAnimSlot::Loop),
-             catalog);
-    QStringList ownFilters;
-    for (const QString& name : filters.GetPluginList()) {
-        if (!filters.GetPlugin(name)->IsBuiltin())
-            ownFilters << name;
-    }
-    BuildAll(filters, ownFilters, catalog);
-    QStringList textureEffects = effects.GetPluginList();
-    textureEffects.removeIf([&](const QString& name) { return filters.HasPlugin(name); });
-    BuildAll(effects, textureEffects, catalog);
-    BuildAll(transitions, transitions.GetPluginList(), catalog);
+    test::BuildEveryShippedPlugin(catalog);
 
     std::map<PluginProgramKind, int> kinds;
     for (const QString& source : catalog.sources) {
