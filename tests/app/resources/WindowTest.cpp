@@ -145,11 +145,13 @@ TEST_F(Window, FilesDraggedFromAnotherProgramGoOnTheTimelineAndIntoTheMedia)
 {
     const QStringList files{MakeVideo("video.mp4"), MakeSound("tone.mp3", 2), MakePicture("still.png")};
     {
+        // The other program says "copied" as soon as it has let go, but the editor asks it for the files only when it
+        // takes the drop: like a file manager, it stays open until they are in.
         OutsideSource source(files);
         DragOnScreen(OutsideSource::Grip(), OnTimeline(300));
         ASSERT_TRUE(source.Says("copied"));
+        ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 3; }));
     }
-    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 3; }));
     QStringList placed;
     for (const U7TrackClip* clip : editor->GetClips())
         placed << clip->GetFilepath();
