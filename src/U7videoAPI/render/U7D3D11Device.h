@@ -166,12 +166,6 @@ private:
     ProgramState* CurrentProgram();
     ProgramState MakeProgramState(const U7D3D11Program& program);
     void WriteConstant(ProgramState& state, std::string_view name, std::span<const float> values);
-    template <typename... Numbers>
-    void Write(std::string_view name, Numbers... numbers)
-    {
-        const float values[] = {static_cast<float>(numbers)...};
-        SetUniformValues(name, values);
-    }
     void UploadNv12Constants(const TextureRecord& record);
     void UnbindTargetsAndTextures();
     /// Puts a view on a texture unit of both stages.

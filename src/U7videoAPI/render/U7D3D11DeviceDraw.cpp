@@ -1,4 +1,5 @@
 // The device's draw state: pipeline objects, programs and their constants, textures on units, and the draws.
+#include "render/DrawParamUniforms.h"
 #include "render/U7D3D11ComposeDevice.h"
 #include "render/U7D3D11Device.h"
 
@@ -248,15 +249,6 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
                                               constant.isInteger ? D3D_SVT_INT : D3D_SVT_FLOAT, constant.components, 1,
                                               constant.elements > 1 ? constant.elements : 0});
     }
-    for (const auto& [alias, name] : program.aliases) {
-        const auto found = state.slots.find(name);
-        if (found != state.slots.end() && alias != name) {
-            const std::vector<ConstantSlot> slots = found->second;
-            auto& aliased = state.slots[alias];
-            aliased.insert(aliased.end(), slots.begin(), slots.end());
-        }
-    }
-
     for (ConstantBlock& block : state.blocks) {
         const D3D11_BUFFER_DESC desc{
             UINT(block.bytes.size()), D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
@@ -373,15 +365,15 @@ void U7D3D11Device::BindTexture3D(int unit, U7GpuHandle texture)
 void U7D3D11Device::UploadNv12Constants(const TextureRecord& record)
 {
     const U7ImageDrawParams& image = m_lastImageParams;
-    Write("f", image.f);
-    Write("mirror", image.mirror);
-    Write("displayRotation", MapDisplayRotationClockwise(record.rotation));
-    Write("fullRange", record.fullRange);
-    Write("bt709", record.bt709);
-    Write("useMask", image.useMask);
-    Write("invert", image.invert);
-    Write("mosaicProgress", image.progress);
-    Write("clipAnimMode", image.clipAnimMode);
+    SetUniform("f", image.f);
+    SetUniform("mirror", image.mirror);
+    SetUniform("displayRotation", MapDisplayRotationClockwise(record.rotation));
+    SetUniform("fullRange", record.fullRange);
+    SetUniform("bt709", record.bt709);
+    SetUniform("useMask", image.useMask);
+    SetUniform("invert", image.invert);
+    SetUniform("mosaicProgress", image.progress);
+    SetUniform("clipAnimMode", image.clipAnimMode);
 }
 
 void U7D3D11Device::SetStencilMode(U7StencilMode mode, std::uint8_t reference)
@@ -401,110 +393,44 @@ void U7D3D11Device::SetImageDrawParams(const U7ImageDrawParams& params)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
     m_lastImageParams = params;
-    SetUniformValues("offset", params.offset);
-    SetUniformValues("scalar", params.scalar);
-    SetUniformValues("scale", params.scale);
-    SetUniformValues("rotation", params.rotation);
-    Write("vf", params.vf);
-    Write("f", params.f);
-    Write("mirror", params.mirror);
-    Write("useMask", params.useMask);
-    Write("feather", params.feather);
-    Write("invert", params.invert);
-    Write("progress", params.progress);
-    Write("mosaicProgress", params.progress);
-    Write("clipAnimMode", params.clipAnimMode);
-    Write("useTexture", params.useTexture);
-    Write("uUseTexture", params.useTexture);
-    SetUniformValues("overlayColor", params.aux);
-    SetUniformValues("uColor", params.aux);
-    Write("ratio", params.aux[0] > 0 ? params.aux[0] : 1.0f);
-    Write("textLayerCode", params.aux[0]);
-    Write("iResolution", params.aux[1], params.aux[2]);
-    Write("glyphCount", params.aux[3]);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7D3D11Device::SetBlendDrawParams(const U7BlendDrawParams& params)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    Write("f", params.f);
-    Write("mode", params.mode);
-    Write("video_blend_mode", params.mode);
-    Write("transparent", params.transparent);
-    Write("video_blend_transparent", params.transparent);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7D3D11Device::SetFilterDrawParams(const U7FilterDrawParams& params)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    Write("f", params.f);
-    Write("intensity", params.intensity);
-    Write("time", params.time);
-    Write("Time", params.time);
-    Write("resolutionX", params.resolutionX);
-    Write("resolutionY", params.resolutionY);
-    Write("iResolution", params.resolutionX, params.resolutionY);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7D3D11Device::SetTransitionDrawParams(const U7TransitionDrawParams& params)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    Write("f", params.f);
-    Write("progress", params.progress);
-    Write("ratio", params.ratio);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7D3D11Device::SetYuvDrawParams(const U7YuvDrawParams& params)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    Write("bits_per_pixel", params.bitsPerPixel);
-    Write("full_range", params.fullRange);
-    Write("yuv_crv", params.crv);
-    Write("yuv_cbu", params.cbu);
-    Write("yuv_cgu", params.cgu);
-    Write("yuv_cgv", params.cgv);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7D3D11Device::SetVideoAdjustDrawParams(const U7VideoAdjustDrawParams& params)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    Write("temperature", params.temperature);
-    Write("tint", params.tint);
-    Write("saturation", params.saturation);
-    Write("light", params.light);
-    Write("contrast", params.contrast);
-    Write("highLight", params.highLight);
-    Write("shadow", params.shadow);
-    Write("white", params.white);
-    Write("black", params.black);
-    SetUniformValues("filterColor", params.filterColor);
-    Write("filterColorIntensity", params.filterColorIntensity);
-    Write("filterColorTransparent", params.filterColorTransparent);
-    // The triples one after the other: each element of the program's arrays takes as many as it has components.
-    const auto flattened = [](std::span<const U7VideoAdjustDrawParams::Triple> triples) {
-        std::vector<float> values;
-        for (const auto& triple : triples)
-            values.insert(values.end(), triple.begin(), triple.end());
-        return values;
-    };
-    Write("adjust_hsl_enabled", params.hslEnabled);
-    SetUniformValues("adjust_hsl_param", flattened(params.hslParam));
-    Write("adjust_wheel_enabled", params.wheelEnabled);
-    SetUniformValues("adjust_wheel_shadow", flattened({&params.wheelShadow, 1}));
-    SetUniformValues("adjust_wheel_mid", flattened({&params.wheelMid, 1}));
-    SetUniformValues("adjust_wheel_high", flattened({&params.wheelHigh, 1}));
-    Write("adjust_curve_enabled", params.curveEnabled);
-    SetUniformValues("adjust_curve_luma", params.curveLuma);
-    SetUniformValues("adjust_curve_r", params.curveR);
-    SetUniformValues("adjust_curve_g", params.curveG);
-    SetUniformValues("adjust_curve_b", params.curveB);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7D3D11Device::SetEffectTextureMask(bool useMask, bool invert)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
-    Write("useEffectMask", useMask);
-    Write("effectMaskInvert", invert);
+    SetUniform("useEffectMask", useMask);
+    SetUniform("effectMaskInvert", invert);
 }
 
 bool U7D3D11Device::PrepareDraw(U7BlendState blend)

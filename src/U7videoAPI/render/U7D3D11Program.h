@@ -7,7 +7,6 @@
 #include "d3d11/D3DCompiler.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 /// What a program handle of the Direct3D 11 catalog stands for: the two stages a draw binds, the input layout of the
@@ -39,8 +38,6 @@ struct U7D3D11Program {
     ComPtr<ID3DBlob> pixelCode;
     /// Constants beside those the byte code's reflection gives.
     std::vector<U7D3D11Constant> constants;
-    /// Further names of constants, for values that the OpenGL programs call otherwise: (name, member's own name).
-    std::vector<std::pair<std::string, std::string>> aliases;
 };
 
 /// The shader catalog of the Direct3D 11 device: the catalog the compositor sees, and the programs the device binds.

@@ -1,11 +1,10 @@
 // The device's state and drawing. Textures and targets are in U7GlDeviceResources.cpp.
 #include "render/U7GlDevice.h"
 
+#include "render/DrawParamUniforms.h"
 #include "render/U7OpenglContext.h"
 
 #include <GL/glew.h>
-
-#include <vector>
 
 namespace {
 
@@ -30,14 +29,6 @@ void ApplyBlendState(U7BlendState blend)
 bool Has(U7ClearMask mask, U7ClearMask bit)
 {
     return (static_cast<std::uint32_t>(mask) & static_cast<std::uint32_t>(bit)) != 0;
-}
-
-std::vector<float> Flattened(std::span<const U7VideoAdjustDrawParams::Triple> triples)
-{
-    std::vector<float> values;
-    for (const auto& triple : triples)
-        values.insert(values.end(), triple.begin(), triple.end());
-    return values;
 }
 
 } // namespace
@@ -156,91 +147,32 @@ void U7GlDevice::SetUniformValues(std::string_view name, std::span<const float> 
 
 void U7GlDevice::SetImageDrawParams(const U7ImageDrawParams& params)
 {
-    SetUniform("texture1", 0);
-    SetUniform("glyphTex", 1);
-    SetUniform("glyphLayerTex", 2);
-    SetUniform("maskScreen", kScreenMaskUnit);
-    SetUniformValues("offset", params.offset);
-    SetUniformValues("scalar", params.scalar);
-    SetUniformValues("scale", params.scale);
-    SetUniformValues("rotation", params.rotation);
-    SetUniform("vf", params.vf);
-    SetUniform("f", params.f);
-    SetUniform("mirror", params.mirror);
-    SetUniform("useMask", params.useMask);
-    SetUniform("feather", params.feather);
-    SetUniform("invert", params.invert);
-    SetUniform("progress", params.progress);
-    SetUniform("mosaicProgress", params.progress);
-    SetUniform("clipAnimMode", params.clipAnimMode);
-    SetUniform("uUseTexture", params.useTexture);
-    SetUniformValues("uColor", params.aux);
-    SetUniform("ratio", params.aux[0] > 0 ? params.aux[0] : 1.0f);
-    SetUniform("textLayerCode", params.aux[0]);
-    SetUniform("iResolution", params.aux[1], params.aux[2]);
-    SetUniform("glyphCount", params.aux[3]);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7GlDevice::SetBlendDrawParams(const U7BlendDrawParams& params)
 {
-    SetUniform("texture1", 0);
-    SetUniform("texture2", 1);
-    SetUniform("f", params.f);
-    SetUniform("video_blend_mode", params.mode);
-    SetUniform("video_blend_transparent", params.transparent);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7GlDevice::SetFilterDrawParams(const U7FilterDrawParams& params)
 {
-    SetUniform("texture1", 0);
-    SetUniform("f", params.f);
-    SetUniform("intensity", params.intensity);
-    SetUniform("Time", params.time);
-    SetUniform("iResolution", params.resolutionX, params.resolutionY);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7GlDevice::SetTransitionDrawParams(const U7TransitionDrawParams& params)
 {
-    SetUniform("texture1", 0);
-    SetUniform("texture2", 1);
-    SetUniform("texture3", 2);
-    SetUniform("f", params.f);
-    SetUniform("progress", params.progress);
-    SetUniform("ratio", params.ratio);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7GlDevice::SetYuvDrawParams(const U7YuvDrawParams& params)
 {
-    SetUniform("y_channel", kYuvPlaneUnits[0]);
-    SetUniform("uv_channels", kYuvPlaneUnits[1]);
-    SetUniform("bits_per_pixel", params.bitsPerPixel);
-    SetUniform("full_range", params.fullRange);
-    SetUniform("yuv_crv", params.crv);
-    SetUniform("yuv_cbu", params.cbu);
-    SetUniform("yuv_cgu", params.cgu);
-    SetUniform("yuv_cgv", params.cgv);
+    SetDrawParamUniforms(*this, params);
 }
 
 void U7GlDevice::SetVideoAdjustDrawParams(const U7VideoAdjustDrawParams& params)
 {
-    SetUniform("temperature", params.temperature);
-    SetUniform("tint", params.tint);
-    SetUniform("saturation", params.saturation);
-    SetUniform("light", params.light);
-    SetUniform("contrast", params.contrast);
-    SetUniform("highLight", params.highLight);
-    SetUniform("shadow", params.shadow);
-    SetUniform("white", params.white);
-    SetUniform("black", params.black);
-    SetUniformValues("filterColor", params.filterColor);
-    SetUniform("filterColorIntensity", params.filterColorIntensity);
-    SetUniform("filterColorTransparent", params.filterColorTransparent);
-    SetUniform("adjust_hsl_enabled", params.hslEnabled);
-    SetUniformValues("adjust_hsl_param", Flattened(params.hslParam));
-    SetUniform("adjust_wheel_enabled", params.wheelEnabled);
-    SetUniformValues("adjust_wheel_shadow", Flattened({&params.wheelShadow, 1}));
-    SetUniformValues("adjust_wheel_mid", Flattened({&params.wheelMid, 1}));
-    SetUniformValues("adjust_wheel_high", Flattened({&params.wheelHigh, 1}));
+    SetDrawParamUniforms(*this, params);
     FillAdjustCurveUbo(params);
 }
 
