@@ -65,26 +65,6 @@ constexpr std::pair<U7BuiltinProgram, U7BuiltinProgram> kStandIns[] = {
     {YUVToRGB, Image}, {MaterialLostOverlay, Image}, {Lut3D, Lut}, {LutStrip2D, Lut}, {LutSkinBg, Lut}, {Blur, Image},
 };
 
-constexpr std::pair<bool U7VideoFeatures::*, const char*> kFeatureDefines[] = {
-    {&U7VideoFeatures::yuv, "YUV"},
-    {&U7VideoFeatures::lumaPixelForPixel, "LUMA_PIXEL_FOR_PIXEL"},
-    {&U7VideoFeatures::colorKey, "COLOR_KEY"},
-    {&U7VideoFeatures::whiteBalance, "WHITE_BALANCE"},
-    {&U7VideoFeatures::tone, "TONE"},
-    {&U7VideoFeatures::wheels, "WHEELS"},
-    {&U7VideoFeatures::hslBands, "HSL_BANDS"},
-    {&U7VideoFeatures::curves, "CURVES"},
-    {&U7VideoFeatures::screenMask, "SCREEN_MASK"},
-};
-
-constexpr U7VideoFeatures kEveryAdjustment = {.colorKey = true,
-                                              .whiteBalance = true,
-                                              .tone = true,
-                                              .wheels = true,
-                                              .hslBands = true,
-                                              .curves = true,
-                                              .screenMask = true};
-
 U7VideoFeatures WithYuv(U7VideoFeatures features)
 {
     features.yuv = true;
@@ -216,9 +196,9 @@ const D3D11ConstantLayout* U7D3D11ShaderCatalog::ResolveConstants(U7GpuHandle pr
 U7GpuHandle U7D3D11ShaderCatalog::GetProgram(U7BuiltinProgram program) const
 {
     if (program == Video)
-        return GetVideoProgramVariant(kEveryAdjustment);
+        return GetVideoProgramVariant(kEveryVideoAdjustment);
     if (program == YUVToRGB) {
-        if (const U7GpuHandle yuv = GetVideoProgramVariant(WithYuv(kEveryAdjustment)))
+        if (const U7GpuHandle yuv = GetVideoProgramVariant(WithYuv(kEveryVideoAdjustment)))
             return yuv;
     }
     for (const auto& [alias, same] : kSameAs) {
@@ -247,7 +227,7 @@ U7GpuHandle U7D3D11ShaderCatalog::GetVideoProgramVariant(U7VideoFeatures feature
 U7GpuHandle U7D3D11ShaderCatalog::CompileVideoVariant(U7VideoFeatures features, const char* name) const
 {
     std::vector<const char*> defines;
-    for (const auto& [feature, define] : kFeatureDefines) {
+    for (const auto& [feature, define] : kVideoFeatureMacros) {
         if (features.*feature)
             defines.push_back(define);
     }
@@ -364,8 +344,8 @@ bool U7D3D11ShaderCatalog::CompileBuiltinPixelShaders()
         m_videoVariants[features] = program;
         all = all && program;
     };
-    variant(kEveryAdjustment, "VideoPS");
-    variant(WithYuv(kEveryAdjustment), "Nv12PS");
+    variant(kEveryVideoAdjustment, "VideoPS");
+    variant(WithYuv(kEveryVideoAdjustment), "Nv12PS");
     for (const BuiltinRow& row : kBuiltins) {
         const U7GpuHandle program = AddProgram(*row.source, row.name, {}, false);
         m_builtins[row.program] = program;

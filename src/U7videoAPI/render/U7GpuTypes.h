@@ -5,6 +5,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <utility>
 
 enum class U7RenderBackend : std::int32_t { OpenGL = 0, D3D11 = 1 };
 
@@ -176,3 +177,25 @@ struct U7VideoFeatures {
 
     auto operator<=>(const U7VideoFeatures&) const = default;
 };
+
+/// The macro that switches each stage on in the video program's sources, GLSL and HLSL alike.
+inline constexpr std::pair<bool U7VideoFeatures::*, const char*> kVideoFeatureMacros[] = {
+    {&U7VideoFeatures::yuv, "YUV"},
+    {&U7VideoFeatures::lumaPixelForPixel, "LUMA_PIXEL_FOR_PIXEL"},
+    {&U7VideoFeatures::colorKey, "COLOR_KEY"},
+    {&U7VideoFeatures::whiteBalance, "WHITE_BALANCE"},
+    {&U7VideoFeatures::tone, "TONE"},
+    {&U7VideoFeatures::wheels, "WHEELS"},
+    {&U7VideoFeatures::hslBands, "HSL_BANDS"},
+    {&U7VideoFeatures::curves, "CURVES"},
+    {&U7VideoFeatures::screenMask, "SCREEN_MASK"},
+};
+
+/// The video program that the catalogs hand out as the video program: every adjustment and the screen mask.
+inline constexpr U7VideoFeatures kEveryVideoAdjustment = {.colorKey = true,
+                                                          .whiteBalance = true,
+                                                          .tone = true,
+                                                          .wheels = true,
+                                                          .hslBands = true,
+                                                          .curves = true,
+                                                          .screenMask = true};

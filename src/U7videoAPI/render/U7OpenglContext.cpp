@@ -71,26 +71,6 @@ constexpr ProgramRow kPrograms[] = {
     {Overlay, kBlurStage, ":/shader/Shader/OverlayPS.glsl"},
 };
 
-constexpr std::pair<bool U7VideoFeatures::*, const char*> kFeatureDefines[] = {
-    {&U7VideoFeatures::yuv, "#define YUV\n"},
-    {&U7VideoFeatures::lumaPixelForPixel, "#define LUMA_PIXEL_FOR_PIXEL\n"},
-    {&U7VideoFeatures::colorKey, "#define COLOR_KEY\n"},
-    {&U7VideoFeatures::whiteBalance, "#define WHITE_BALANCE\n"},
-    {&U7VideoFeatures::tone, "#define TONE\n"},
-    {&U7VideoFeatures::wheels, "#define WHEELS\n"},
-    {&U7VideoFeatures::hslBands, "#define HSL_BANDS\n"},
-    {&U7VideoFeatures::curves, "#define CURVES\n"},
-    {&U7VideoFeatures::screenMask, "#define SCREEN_MASK\n"},
-};
-
-constexpr U7VideoFeatures kEveryAdjustment = {.colorKey = true,
-                                              .whiteBalance = true,
-                                              .tone = true,
-                                              .wheels = true,
-                                              .hslBands = true,
-                                              .curves = true,
-                                              .screenMask = true};
-
 /// The function pointers are shared by the whole process, so they are loaded once, in the first context that works.
 bool EnsureGLFunctions()
 {
@@ -174,7 +154,7 @@ void U7OpenglContext::CompileAll()
 U7GpuHandle U7OpenglContext::GetProgram(U7BuiltinProgram program) const
 {
     if (program == Video)
-        return GetVideoProgramVariant(kEveryAdjustment);
+        return GetVideoProgramVariant(kEveryVideoAdjustment);
 
     const auto [entry, isNew] = m_programs.try_emplace(program);
     if (isNew) {
@@ -191,9 +171,9 @@ U7GpuHandle U7OpenglContext::GetVideoProgramVariant(U7VideoFeatures features) co
     const auto [entry, isNew] = m_videoVariants.try_emplace(features);
     if (isNew) {
         QByteArray defines;
-        for (const auto& [feature, define] : kFeatureDefines) {
+        for (const auto& [feature, macro] : kVideoFeatureMacros) {
             if (features.*feature)
-                defines += define;
+                defines += QByteArray("#define ") + macro + '\n';
         }
         entry->second = Link(LoadShaderSource(kVideoStage), LoadShaderSource(kVideoFragment, defines));
     }

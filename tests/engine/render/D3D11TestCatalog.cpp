@@ -1,26 +1,11 @@
 #include "D3D11TestCatalog.h"
 
+#include "render/D3D11Shaders.h"
+
 #include <cstring>
 
 namespace test {
 namespace {
-
-constexpr char kVertexShader[] = R"(
-struct VSInput { float3 pos : POSITION; float2 uv : TEXCOORD0; };
-struct PSInput { float4 pos : SV_POSITION; float2 uv : TEXCOORD0; };
-cbuffer TransformCB : register(b0) { float2 offset; float2 scalar; float2 scale; float2 _pad0; float4x4 rotation;
-                                     int vf; int _pad1; int _pad2; int _pad3; };
-PSInput main(VSInput input)
-{
-    float4 p = mul(rotation, float4(input.pos.xy * scalar * scale, input.pos.z, 1.0));
-    p.x += offset.x - (1.0 - scalar.x);
-    p.y += (offset.y + 1.0 - scalar.y) * (vf > 0 ? 1.0 : -1.0);
-    PSInput output;
-    output.pos = p;
-    output.uv = input.uv;
-    return output;
-}
-)";
 
 constexpr char kImageConstants[] = R"(
 Texture2D texture1 : register(t0);
@@ -57,7 +42,7 @@ ComPtr<ID3DBlob> Compile(const std::string& source, const char* target)
 bool D3D11TestCatalog::Initialize(ID3D11Device* device)
 {
     m_device = device;
-    m_vertexCode = Compile(kVertexShader, "vs_5_0");
+    m_vertexCode = Compile(u7_d3d11_shaders::kImageVS, "vs_5_0");
     static constexpr D3D11_INPUT_ELEMENT_DESC kQuad[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
         {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0}};

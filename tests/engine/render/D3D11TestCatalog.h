@@ -11,8 +11,8 @@ namespace test {
 
 /// A catalog of two HLSL programs in the manner of the engine's: a flat colour ("MaterialLostOverlay", the colour in
 /// ImageCB's overlayColor, times the texture with useTexture) and a texture drawn as it is ("Image", "Video", every
-/// variant; flipped by f). Plug-in programs are HLSL pixel stages paired with the same vertex stage, which places
-/// the quad by TransformCB as the engine's does.
+/// variant; flipped by f). Plug-in programs are HLSL pixel stages. Every program runs with the
+/// engine's own vertex stage, which places the quad by TransformCB.
 class D3D11TestCatalog final : public IU7D3D11ShaderCatalog {
 public:
     bool Initialize(ID3D11Device* device) override;
