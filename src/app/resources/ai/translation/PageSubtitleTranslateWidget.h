@@ -2,16 +2,13 @@
 
 #include "resources/ai/GenerationResultWidget.h"
 #include "resources/ai/PageAIWidgetBase.h"
-#include "shell/controls/PropertyContentWidgetBase.h"
+#include "resources/ai/translation/TranslationWizard.h"
 
 #include <QRect>
 
 class ImageComboBox;
-class ImageWidget;
 class QLabel;
 class QPushButton;
-class QStackedWidget;
-class VideoTransSubInitPage;
 
 /// The second step of the subtitle translation wizard: the chosen video and languages, the decorated-letter style of
 /// the new subtitles, and the region of the picture that holds the subtitles already burnt in. GUI thread.
@@ -43,21 +40,16 @@ private:
     QString m_video;
     QRect m_region;
     bool m_stylesFilled = false;
-    QLabel* m_title;
-    QPushButton* m_calibrate;
-    ImageWidget* m_thumbnail;
-    QLabel* m_name;
-    QLabel* m_languages;
+    TranslationVideoHead m_head;
     QLabel* m_styleLabel;
     ImageComboBox* m_styles;
     QLabel* m_regionLabel;
     QPushButton* m_selectRect;
-    QLabel* m_prompt;
 };
 
 /// The subtitle translation wizard: the video and the languages, then the style and the region. It collects what such
 /// a job needs and starts none. GUI thread.
-class PageSubtitleTransSubWidget : public PropertyContentWidgetBase {
+class PageSubtitleTransSubWidget : public TranslationWizardBase {
     Q_OBJECT
 
 public:
@@ -71,11 +63,7 @@ private Q_SLOTS:
     void onSecondProcess();
 
 private:
-    QStackedWidget* m_stack = nullptr;
-    VideoTransSubInitPage* m_init = nullptr;
     SubtitleTransSubGenSubtitlePage* m_generate = nullptr;
-    QString m_sourceLang;
-    QString m_targetLang;
 };
 
 /// The results tab of the subtitle translation page, which no job fills yet.

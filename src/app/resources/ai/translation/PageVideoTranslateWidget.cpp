@@ -3,29 +3,22 @@
 #include "resources/ai/GenSubtitleTask.h"
 
 #include "Audio/U7AudioContext.h"
-#include "foundation/U7LanguageUtil.h"
 #include "kit/Prompts.h"
-#include "kit/Theme.h"
 #include "resources/ai/translation/VideoTransResultWidget.h"
-#include "resources/ai/translation/VideoTransSteps.h"
 #include "resources/ai/translation/VideoTransSubGenSubtitlePage.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
 #include <QFileInfo>
-#include <QStackedWidget>
 
 namespace {
 
 constexpr qint64 kMegabyte = 1024 * 1024;
 constexpr qint64 kLargestFile = 500 * kMegabyte;
-const char kStackStyle[] = "QStackedWidget { background: @panel; border-radius: 10px; }";
-
-enum Step { Choose, Recognise };
 
 } // namespace
 
-PageVideoTransSubWidget::PageVideoTransSubWidget(QWidget* parent) : PropertyContentWidgetBase(parent)
+PageVideoTransSubWidget::PageVideoTransSubWidget(QWidget* parent) : TranslationWizardBase(parent)
 {
     SetupUI(SetupContentUI(), tr("下一步"), tr("上一步"));
     ShowFirstStep();
@@ -35,31 +28,15 @@ PageVideoTransSubWidget::PageVideoTransSubWidget(QWidget* parent) : PropertyCont
 
 QWidget* PageVideoTransSubWidget::SetupContentUI()
 {
-    m_stack = new QStackedWidget;
-    Theme::SetStyle(m_stack, kStackStyle);
-    m_init = new VideoTransSubInitPage(m_stack);
-    m_generate = new VideoTransSubGenSubtitlePage(m_stack);
-    m_stack->addWidget(m_init);
-    m_stack->addWidget(m_generate);
+    m_generate = new VideoTransSubGenSubtitlePage;
     connect(m_generate, &VideoTransSubGenSubtitlePage::transferTask, this, &PageVideoTransSubWidget::transferTask);
-    return m_stack;
+    return MakeSteps(m_generate);
 }
 
 void PageVideoTransSubWidget::retranslateUi()
 {
-    m_init->retranslateUi();
     m_generate->retranslateUi();
-    if (ProcessButton())
-        ProcessButton()->setText(m_stack->currentIndex() == Choose ? tr("下一步") : tr("开始生成"));
-    if (SecondProcessButton())
-        SecondProcessButton()->setText(tr("上一步"));
-}
-
-void PageVideoTransSubWidget::ShowFirstStep()
-{
-    m_stack->setCurrentIndex(Choose);
-    SecondProcessButton()->hide();
-    ProcessButton()->setText(tr("下一步"));
+    TranslationWizardBase::retranslateUi();
 }
 
 bool PageVideoTransSubWidget::checkVideoFile(const QString& path)
@@ -83,24 +60,17 @@ bool PageVideoTransSubWidget::checkVideoFile(const QString& path)
 
 void PageVideoTransSubWidget::onProcess()
 {
-    if (m_stack->currentIndex() == Choose) {
-        const QString path = m_init->GetVideoFile();
-        if (path.isEmpty()) {
-            Prompts::Information(this, tr("缺少视频文件"), tr("请上传视频文件"));
+    if (OnFirstStep()) {
+        const QString path = ChosenVideo();
+        if (path.isEmpty() || !checkVideoFile(path) ||
+            U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty())
             return;
-        }
-        if (!checkVideoFile(path) || U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty())
-            return;
-        m_init->GetLanguage(m_sourceLang, m_targetLang);
+        TakeLanguages();
         m_generate->SetVideoFile(path);
         // "kor" is the code that the cloud takes for Korean, which the label shows as "韩文".
-        m_generate->SetTranslateLang(U7LanguageUtil::LangToDisplayName(m_sourceLang),
-                                     U7LanguageUtil::LangToDisplayName(m_targetLang));
+        m_generate->SetTranslateLang(SourceName(), TargetName());
         m_generate->StartGenSubtitle(path, m_sourceLang, m_targetLang);
-        m_stack->setCurrentIndex(Recognise);
-        ProcessButton()->setText(tr("开始生成"));
-        SecondProcessButton()->show();
-        SecondProcessButton()->setEnabled(true);
+        ShowSecondStep();
         return;
     }
     if (U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty() || !m_generate->SubmitTask())
@@ -111,13 +81,8 @@ void PageVideoTransSubWidget::onProcess()
 
 void PageVideoTransSubWidget::onSecondProcess()
 {
-    if (m_stack->currentIndex() != Recognise)
-        return;
-    auto* dialog = new VideoTransConfirmBackDialog(this);
-    if (dialog->exec() != QDialog::Accepted)
-        return;
-    ShowFirstStep();
-    m_generate->StopTask();
+    if (ConfirmBack())
+        m_generate->StopTask();
 }
 
 PageVideoTranslateWidget::PageVideoTranslateWidget(QWidget* parent)

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "resources/ai/PageAIWidgetBase.h"
-#include "shell/controls/PropertyContentWidgetBase.h"
+#include "resources/ai/translation/TranslationWizard.h"
 
 class GenSubtitleTask;
-class QStackedWidget;
 class VideoTransResultWidget;
 class VideoTransSubGenSubtitlePage;
-class VideoTransSubInitPage;
 
 /// The video translation wizard: the video and the two languages, then recognition, proofreading, the voice and the
 /// submission, after which the results page follows the job. GUI thread.
-class PageVideoTransSubWidget : public PropertyContentWidgetBase {
+class PageVideoTransSubWidget : public TranslationWizardBase {
     Q_OBJECT
 
 public:
@@ -31,13 +29,7 @@ private Q_SLOTS:
     void onSecondProcess();
 
 private:
-    void ShowFirstStep();
-
-    QStackedWidget* m_stack = nullptr;
-    VideoTransSubInitPage* m_init = nullptr;
     VideoTransSubGenSubtitlePage* m_generate = nullptr;
-    QString m_sourceLang;
-    QString m_targetLang;
 };
 
 /// The video translation page of the AI category: the wizard and the results. GUI thread.

@@ -4,14 +4,12 @@
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "media/U7videoUtility.h"
 #include "resources/ai/GenSubtitleTask.h"
 #include "resources/ai/translation/SubtitleProofreadDialog.h"
 #include "shell/controls/ImageWidget.h"
 #include "shell/controls/VoiceListWidget.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -33,61 +31,26 @@ const char kReadyButton[] = "QPushButton { background: @accent; color: @text; bo
 
 VideoTransSubGenSubtitlePage::VideoTransSubGenSubtitlePage(QWidget* parent)
     : QWidget(parent),
-      m_title(MakeLabel({}, this, "@text", 12)),
-      m_calibrate(new QPushButton(this)),
-      m_thumbnail(new ImageWidget(this)),
-      m_name(MakeLabel({}, this, "@text", 12)),
-      m_languages(MakeLabel({}, this, "@text", 12)),
+      m_head(this),
       m_voices(new VoiceListWidget(this)),
       m_lipSync(new QCheckBox(this)),
-      m_lipSyncLabel(MakeLabel({}, this, "@text", 12)),
-      m_prompt(new QLabel(this))
+      m_lipSyncLabel(MakeLabel({}, this, "@text", 12))
 {
-    m_calibrate->setObjectName("calibSubtitleBtn");
-    m_calibrate->setFixedSize(66, 26);
     SetCalibrateEnabled(false);
-    m_thumbnail->setObjectName("single_image_widget");
-    m_thumbnail->setFixedSize(130, 80);
-    m_thumbnail->SetSelectStatus(true);
-    m_thumbnail->SetProgressVisible(true);
-    m_thumbnail->SetProgress(20);
-    m_name->setObjectName("label_single_filename");
-    m_languages->setObjectName("label_trans");
+    m_head.thumbnail->SetSelectStatus(true);
+    m_head.thumbnail->SetProgressVisible(true);
+    m_head.thumbnail->SetProgress(20);
     m_lipSync->setObjectName("lipSyncBox");
     m_lipSync->setFixedSize(14, 14);
-    m_prompt->setObjectName("promptLabel");
-    m_prompt->setFixedSize(202, 32);
-    m_prompt->setAlignment(Qt::AlignCenter);
-    m_prompt->move(80, 25);
-    m_prompt->hide();
+    m_head.prompt->hide();
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(m_title);
-    titleRow->addStretch(1);
-    titleRow->addWidget(m_calibrate);
-    auto* card = new QWidget(this);
-    card->setFixedHeight(80);
-    auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(0, 0, 0, 0);
-    cardRow->addWidget(m_thumbnail);
-    auto* texts = new QVBoxLayout;
-    texts->addStretch(1);
-    texts->addWidget(m_name);
-    texts->addWidget(m_languages);
-    texts->addStretch(1);
-    cardRow->addLayout(texts, 1);
     auto* lipRow = new QHBoxLayout;
     lipRow->addWidget(m_lipSync);
     lipRow->addWidget(m_lipSyncLabel);
     lipRow->addStretch(1);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->addLayout(titleRow);
-    column->addWidget(card);
-    column->addWidget(m_voices, 1);
-    column->addLayout(lipRow);
-    connect(m_calibrate, &QPushButton::clicked, this, &VideoTransSubGenSubtitlePage::onCalibrateSubtitle);
+    m_head.column->addWidget(m_voices, 1);
+    m_head.column->addLayout(lipRow);
+    connect(m_head.calibrate, &QPushButton::clicked, this, &VideoTransSubGenSubtitlePage::onCalibrateSubtitle);
     retranslateUi();
 }
 
@@ -98,44 +61,40 @@ VideoTransSubGenSubtitlePage::~VideoTransSubGenSubtitlePage()
 
 void VideoTransSubGenSubtitlePage::retranslateUi()
 {
-    m_title->setText(tr("翻译"));
-    m_calibrate->setText(tr("校对字幕"));
+    m_head.title->setText(tr("翻译"));
+    m_head.calibrate->setText(tr("校对字幕"));
     m_lipSyncLabel->setText(tr("同步对口型"));
     m_voices->retranslateUi();
     if (m_state == Recognised)
         ShowPrompt(tr("文案识别已完成，现在可以精细校对"), false);
     else if (m_state == Failed)
         ShowPrompt(tr("文案识别失败，原因:%1").arg(m_failure), true);
-    else if (m_prompt->isVisible())
+    else if (m_head.prompt->isVisible())
         ShowPrompt(tr("文案正在识别中，完成后可以精细校对"), false);
 }
 
 void VideoTransSubGenSubtitlePage::SetVideoFile(const QString& path)
 {
-    std::int64_t durationMs = 0;
-    QImage frame;
-    if (U7videoUtility::GetFrameData(path, durationMs, frame))
-        m_thumbnail->SetImage(frame);
-    m_name->setText(QFileInfo(path).fileName());
+    m_head.SetVideoFile(path);
 }
 
 void VideoTransSubGenSubtitlePage::SetTranslateLang(const QString& source, const QString& target)
 {
-    m_languages->setText(source + "->" + target);
+    m_head.SetTranslateLang(source, target);
 }
 
 void VideoTransSubGenSubtitlePage::ShowPrompt(const QString& text, bool failure)
 {
-    m_prompt->setText(text);
-    Theme::SetStyle(m_prompt, failure ? kFailedPromptStyle : kPromptStyle);
-    m_prompt->show();
-    m_prompt->raise();
+    m_head.prompt->setText(text);
+    Theme::SetStyle(m_head.prompt, failure ? kFailedPromptStyle : kPromptStyle);
+    m_head.prompt->show();
+    m_head.prompt->raise();
 }
 
 void VideoTransSubGenSubtitlePage::SetCalibrateEnabled(bool enabled)
 {
-    m_calibrate->setEnabled(enabled);
-    Theme::SetStyle(m_calibrate, enabled ? kReadyButton : kIdleButton);
+    m_head.calibrate->setEnabled(enabled);
+    Theme::SetStyle(m_head.calibrate, enabled ? kReadyButton : kIdleButton);
 }
 
 void VideoTransSubGenSubtitlePage::StartGenSubtitle(const QString& video, const QString& sourceCode,
@@ -145,7 +104,7 @@ void VideoTransSubGenSubtitlePage::StartGenSubtitle(const QString& video, const 
     // A new run knows nothing of the last one's outcome.
     m_state = Pending;
     m_failure.clear();
-    m_thumbnail->SetProgress(0);
+    m_head.thumbnail->SetProgress(0);
     ShowPrompt(tr("文案正在识别中，完成后可以精细校对"), false);
     SetCalibrateEnabled(false);
 
@@ -176,7 +135,7 @@ void VideoTransSubGenSubtitlePage::onSubtitleGeneration(bool ok, int progress, c
         ShowPrompt(tr("文案识别失败，原因:%1").arg(message), true);
         return;
     }
-    m_thumbnail->SetProgress(std::clamp(progress, 0, 100));
+    m_head.thumbnail->SetProgress(std::clamp(progress, 0, 100));
     if (progress == 100) {
         m_state = Recognised;
         ShowPrompt(tr("文案识别已完成，现在可以精细校对"), false);

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "resources/ai/translation/TranslationWizard.h"
+
 #include <QWidget>
 
 #include <atomic>
 
 class GenSubtitleTask;
-class ImageWidget;
 class QCheckBox;
 class QLabel;
-class QPushButton;
 class QThread;
 class VoiceListWidget;
 
@@ -46,15 +46,10 @@ private:
     void ShowPrompt(const QString& text, bool failure);
     void SetCalibrateEnabled(bool enabled);
 
-    QLabel* m_title;
-    QPushButton* m_calibrate;
-    ImageWidget* m_thumbnail;
-    QLabel* m_name;
-    QLabel* m_languages;
+    TranslationVideoHead m_head;
     VoiceListWidget* m_voices;
     QCheckBox* m_lipSync;
     QLabel* m_lipSyncLabel;
-    QLabel* m_prompt;
     GenSubtitleTask* m_task = nullptr;
     QThread* m_thread = nullptr;
     std::atomic<int> m_state = Pending;
