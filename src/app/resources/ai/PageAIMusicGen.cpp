@@ -2,8 +2,8 @@
 
 #include "kit/Theme.h"
 #include "resources/ai/TextService.h"
+#include "resources/ai/TextWriterDialogs.h"
 #include "shell/controls/DarkComboBox.h"
-#include "shell/controls/LyricGenDialogWidget.h"
 #include "shell/controls/PromptTextEdit.h"
 #include "shell/controls/U7CheckBox.h"
 #include "shell/controls/U7SegmentControlButton.h"
@@ -187,9 +187,12 @@ void Ui_PageAIMusicGenBGMClass::retranslateUi(QWidget* /*form*/)
     label->setText(QObject::tr("音乐风格"));
 }
 
-PageAIMusicGenLyrics::PageAIMusicGenLyrics(QWidget* parent) : QWidget(parent), m_writer(new TextEventStream(this))
+PageAIMusicGenLyrics::PageAIMusicGenLyrics(QWidget* parent)
+    : QWidget(parent), m_writer(new TextWriterDialogs(textservice::kLyricsPath, this))
 {
     ui.setupUi(this);
+    connect(m_writer, &TextWriterDialogs::promptSent, this, &PageAIMusicGenLyrics::onLyricsBtnClicked);
+    connect(m_writer, &TextWriterDialogs::resultSent, this, &PageAIMusicGenLyrics::onLyricsResultBtnClicked);
     FillStyles(ui.comboBox);
     connect(ui.checkBox, &QCheckBox::toggled, this, &PageAIMusicGenLyrics::onCustomLyricsToggled);
     connect(ui.textEdit_Lyrics, &PromptTextEdit::btnClicked, this, &PageAIMusicGenLyrics::ShowLyricsPrompt);
@@ -214,53 +217,26 @@ void PageAIMusicGenLyrics::retranslateUi()
 {
     ui.retranslateUi(this);
     FillStyles(ui.comboBox);
-    if (m_promptDialog)
-        m_promptDialog->retranslateUi();
+    m_writer->retranslateUi();
 }
 
 void PageAIMusicGenLyrics::onCustomLyricsToggled(bool checked)
 {
-    if (!checked && m_resultDialog)
-        m_resultDialog->hide();
+    if (!checked)
+        m_writer->HideResult();
     ui.textEdit_Lyrics->setVisible(checked);
     Q_EMIT lyricsEnabled(checked);
 }
 
 void PageAIMusicGenLyrics::ShowLyricsPrompt()
 {
-    if (!m_promptDialog) {
-        // Its own title and placeholder are those of lyrics.
-        m_promptDialog = new LyricGenDialogWidget(this);
-        connect(m_promptDialog, &LyricGenDialogWidget::generateBtnClickedSend, this,
-                &PageAIMusicGenLyrics::onLyricsBtnClicked);
-    }
-    m_promptDialog->show();
+    // The asking dialog's own title and placeholder are those of lyrics.
+    m_writer->ShowPrompt();
 }
 
 void PageAIMusicGenLyrics::onLyricsBtnClicked(const QString& prompt)
 {
-    m_promptDialog->hide();
-    if (!m_resultDialog) {
-        m_resultDialog = new LyricGenResultDialogWidget(this);
-        connect(m_resultDialog, &LyricGenResultDialogWidget::lyricResultSend, this,
-                &PageAIMusicGenLyrics::onLyricsResultBtnClicked);
-        connect(m_writer, &TextEventStream::reasoningPiece, m_resultDialog,
-                &LyricGenResultDialogWidget::appendReasoningResponse);
-        connect(m_writer, &TextEventStream::answerPiece, m_resultDialog,
-                &LyricGenResultDialogWidget::appendAnswerResponse);
-        connect(m_writer, &TextEventStream::failed, m_resultDialog, &LyricGenResultDialogWidget::setContent);
-        connect(m_writer, &TextEventStream::ended, m_resultDialog, [dialog = m_resultDialog] {
-            dialog->setCloseBtnEnabled(true);
-            dialog->setSendBtnEnabled(true);
-            dialog->clearCache();
-        });
-    }
-    // A request that still streams ends inside Start and enables the buttons; they are disabled again for this one,
-    // so that nothing half written is sent.
-    m_writer->Start(textservice::kLyricsPath, prompt);
-    m_resultDialog->setCloseBtnEnabled(false);
-    m_resultDialog->setSendBtnEnabled(false);
-    m_resultDialog->show();
+    m_writer->Write(prompt);
 }
 
 void PageAIMusicGenLyrics::onLyricsResultBtnClicked(const QString& text)

@@ -4,12 +4,10 @@
 #include <QWidget>
 
 class DarkComboBox;
-class LyricGenDialogWidget;
-class LyricGenResultDialogWidget;
 class PromptTextEdit;
 class QLabel;
 class QStackedWidget;
-class TextEventStream;
+class TextWriterDialogs;
 class U7CheckBox;
 class U7SegmentControlButton;
 class U7TextEdit;
@@ -78,9 +76,7 @@ private:
     void ShowLyricsPrompt();
 
     Ui_PageAIMusicGenLyricsClass ui;
-    LyricGenDialogWidget* m_promptDialog = nullptr;
-    LyricGenResultDialogWidget* m_resultDialog = nullptr;
-    TextEventStream* m_writer;
+    TextWriterDialogs* m_writer;
 };
 
 /// The instrumental form: what the music is about and its style. GUI thread.

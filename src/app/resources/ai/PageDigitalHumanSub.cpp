@@ -8,11 +8,11 @@
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/DigitalHumanResultWidget.h"
 #include "resources/ai/TextService.h"
+#include "resources/ai/TextWriterDialogs.h"
 #include "shell/U7FileTimeUtil.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/ImagePreviewItem.h"
-#include "shell/controls/LyricGenDialogWidget.h"
 #include "shell/controls/ProgressDialog.h"
 #include "shell/controls/PromptTextEdit.h"
 #include "shell/controls/U7CheckBox.h"
@@ -117,10 +117,15 @@ bool ResourceArrived(int resourceId, qint64 size)
 } // namespace
 
 DigitalManPropertySub::DigitalManPropertySub(QWidget* parent)
-    : PropertyContentWidgetBase(PropertyPageId::AI_DigitalHuman, parent), m_writer(new TextEventStream(this))
+    : PropertyContentWidgetBase(PropertyPageId::AI_DigitalHuman, parent)
 {
     qRegisterMetaType<std::vector<ItemInfo>>();
     SetupUI(SetupContentUI(), tr("下一步"), tr("上一步"));
+    m_writer = new TextWriterDialogs(textservice::kDocumentPath, m_form.speechPage);
+    m_writer->SetPromptTexts(QT_TR_NOOP("智能文案"),
+                             QT_TR_NOOP("请描述你想生成什么样的文案,例如：写一篇鼓舞人心的演讲稿"));
+    connect(m_writer, &TextWriterDialogs::promptSent, this, &DigitalManPropertySub::onWordsBtnClicked);
+    connect(m_writer, &TextWriterDialogs::resultSent, this, &DigitalManPropertySub::onWordsResultBtnClicked);
     ShowStep(0);
     connect(ProcessButton(), &QPushButton::clicked, this, &DigitalManPropertySub::onFaceTransplantButton);
     connect(SecondProcessButton(), &QPushButton::clicked, this, &DigitalManPropertySub::onGoBack);
@@ -253,8 +258,8 @@ void DigitalManPropertySub::retranslateUi()
         ProcessButton()->setText(m_form.stack->currentIndex() == 1 ? tr("Start Generate") : tr("下一步"));
     if (SecondProcessButton())
         SecondProcessButton()->setText(tr("上一步"));
-    if (m_promptDialog)
-        m_promptDialog->retranslateUi();
+    if (m_writer)
+        m_writer->retranslateUi();
     m_form.voices->retranslateUi();
 }
 
@@ -441,39 +446,12 @@ void DigitalManPropertySub::toggleFaceReplacementCheckbox(bool checked)
 
 void DigitalManPropertySub::showWordsGenDialogWidget()
 {
-    if (!m_promptDialog) {
-        m_promptDialog = new LyricGenDialogWidget(m_form.speechPage);
-        m_promptDialog->setWidgetTitle(QT_TR_NOOP("智能文案"));
-        m_promptDialog->setPlaceHolderText(QT_TR_NOOP("请描述你想生成什么样的文案,例如：写一篇鼓舞人心的演讲稿"));
-        connect(m_promptDialog, &LyricGenDialogWidget::generateBtnClickedSend, this,
-                &DigitalManPropertySub::onWordsBtnClicked);
-    }
-    m_promptDialog->show();
+    m_writer->ShowPrompt();
 }
 
 void DigitalManPropertySub::onWordsBtnClicked(const QString& prompt)
 {
-    m_promptDialog->hide();
-    if (!m_resultDialog) {
-        m_resultDialog = new LyricGenResultDialogWidget(m_form.speechPage);
-        connect(m_resultDialog, &LyricGenResultDialogWidget::lyricResultSend, this,
-                &DigitalManPropertySub::onWordsResultBtnClicked);
-        connect(m_writer, &TextEventStream::reasoningPiece, m_resultDialog,
-                &LyricGenResultDialogWidget::appendReasoningResponse);
-        connect(m_writer, &TextEventStream::answerPiece, m_resultDialog,
-                &LyricGenResultDialogWidget::appendAnswerResponse);
-        connect(m_writer, &TextEventStream::failed, m_resultDialog, &LyricGenResultDialogWidget::setContent);
-        connect(m_writer, &TextEventStream::ended, m_resultDialog, [dialog = m_resultDialog] {
-            dialog->setCloseBtnEnabled(true);
-            dialog->setSendBtnEnabled(true);
-            dialog->clearCache();
-        });
-    }
-    // A request that still streams ends first, and enables the buttons, which this one disables again.
-    m_writer->Start(textservice::kDocumentPath, prompt);
-    m_resultDialog->setCloseBtnEnabled(false);
-    m_resultDialog->setSendBtnEnabled(false);
-    m_resultDialog->show();
+    m_writer->Write(prompt);
 }
 
 void DigitalManPropertySub::onWordsResultBtnClicked(const QString& result)

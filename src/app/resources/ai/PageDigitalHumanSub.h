@@ -13,8 +13,6 @@ class ClickableWidget;
 class DigitalHumanResultWidget;
 class FlowLayout;
 class ImagePreviewItem2;
-class LyricGenDialogWidget;
-class LyricGenResultDialogWidget;
 class ManagerAiItem;
 class PromptTextEdit;
 class QCheckBox;
@@ -23,7 +21,7 @@ class QNetworkAccessManager;
 class QPushButton;
 class QStackedWidget;
 class QThread;
-class TextEventStream;
+class TextWriterDialogs;
 class VoiceListWidget;
 
 /// The digital human's form, in two steps: the presenter (one of the service's presets, or a video of the user's own,
@@ -95,13 +93,11 @@ private:
     QString m_facePath;
     QImage m_preview;
     ItemInfo m_preset{.id = -1};
-    TextEventStream* m_writer = nullptr;
+    TextWriterDialogs* m_writer = nullptr;
     QNetworkAccessManager* m_covers = nullptr;
     QMap<QString, ImagePreviewItem2*> m_ownVideos;
     QList<ManagerAiItem*> m_presetTiles;
     QPointer<QThread> m_loader;
-    LyricGenDialogWidget* m_promptDialog = nullptr;
-    LyricGenResultDialogWidget* m_resultDialog = nullptr;
 };
 
 /// The digital human: its form, and the list of the user's digital humans.
