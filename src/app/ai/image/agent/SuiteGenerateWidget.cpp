@@ -1,20 +1,17 @@
 #include "ai/image/agent/SuiteGenerateWidget.h"
 
-#include "ai/image/agent/TemplateArticle.h"
+#include "ai/image/agent/SuiteCardParts.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/TimeAlgor.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 #include "resources/ai/TextService.h"
 #include "shell/PictureAgent2Util.h"
 #include "shell/controls/DarkComboBox.h"
-#include "shell/controls/ImageWidget.h"
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7CheckBox.h"
 
-#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,10 +27,8 @@ namespace {
 constexpr char kLastClickProperty[] = "lastClickTick";
 constexpr qint64 kClickGuardMs = 500;
 constexpr char kTaskId[] = "0";
-constexpr int kHeaderLength = 10;
 constexpr int kCardWidth = 280;
 constexpr int kLoadingHeight = 260;
-constexpr QSize kThumbnailSize{80, 140};
 
 constexpr const char* kRatios[] = {"1:1", "16:9", "9:16", "4:3", "3:4", "21:9"};
 constexpr int kFirstRatio = 2;
@@ -80,19 +75,6 @@ const PlatformRule* RuleOf(const QString& platform)
             return &rule;
     }
     return nullptr;
-}
-
-QString Shortened(const QString& text)
-{
-    return text.size() > kHeaderLength ? text.left(kHeaderLength) + "..." : text;
-}
-
-QLabel* Tag(const QString& text, QWidget* parent)
-{
-    auto* tag = new QLabel(text, parent);
-    Theme::SetStyle(tag, "background: @control; border: 1px solid @outline; border-radius: 12px; padding: 4px 12px; "
-                         "color: @text; font-size: 12px;");
-    return tag;
 }
 
 QLabel* ColumnTitle(const QString& text, QWidget* parent)
@@ -160,38 +142,13 @@ void SuiteGenerateWidget::SetupUI()
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(20);
 
-    auto* header = new QVBoxLayout;
-    header->setSpacing(4);
-    auto* headRow = new QHBoxLayout;
-    headRow->setSpacing(12);
-    m_header = new QLabel(this);
-    m_header->setObjectName("suitePlanHeader");
-    Theme::SetStyle(m_header, "color: @text; font-size: 16px; font-weight: bold; border: none;");
-    headRow->addWidget(m_header);
-    auto* time = new QLabel(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm"), this);
-    Theme::SetStyle(time, "color: @idleText; font-size: 12px; border: none;");
-    headRow->addWidget(time);
-    headRow->addStretch();
-    auto* dustbin = new QPushButton(this);
-    dustbin->setObjectName("suitePlanHide");
-    dustbin->setFixedSize(32, 32);
-    dustbin->setFlat(true);
-    dustbin->setIcon(QIcon(":/icon/resources/icon/Dustbin.png"));
-    Theme::SetStyle(dustbin, "QPushButton { background: transparent; border: none; } QPushButton:hover { "
-                             "background: @control; }");
-    headRow->addWidget(dustbin);
-    header->addLayout(headRow);
-    auto* tags = new QHBoxLayout;
-    tags->setSpacing(8);
-    m_platformTag = Tag("Temu", this);
-    m_marketTag = Tag("United States", this);
-    m_languageTag = Tag("No Text", this);
-    m_styleTag = Tag({}, this);
-    for (QLabel* tag : {m_platformTag, m_marketTag, m_languageTag, m_styleTag})
-        tags->addWidget(tag);
-    tags->addStretch();
-    header->addLayout(tags);
-    layout->addLayout(header);
+    m_platformTag = SuiteTag("Temu", this);
+    m_marketTag = SuiteTag("United States", this);
+    m_languageTag = SuiteTag("No Text", this);
+    m_styleTag = SuiteTag({}, this);
+    const SuiteCardHead head = AddSuiteCardHead(layout, this, {m_platformTag, m_marketTag, m_languageTag, m_styleTag},
+                                                "suitePlanHeader", "suitePlanHide");
+    m_header = head.title;
 
     m_thumbnails = new QHBoxLayout;
     layout->addLayout(m_thumbnails);
@@ -282,14 +239,14 @@ void SuiteGenerateWidget::SetupUI()
     layout->addWidget(m_content);
     m_content->hide();
 
-    connect(dustbin, &QPushButton::clicked, this, &SuiteGenerateWidget::hideUI);
+    connect(head.dustbin, &QPushButton::clicked, this, &SuiteGenerateWidget::hideUI);
     connect(m_start->MainButton(), &QPushButton::clicked, this, &SuiteGenerateWidget::onGenerateImages);
 }
 
 void SuiteGenerateWidget::SetGenerateInfo(const SuiteGenerateSetting& setting)
 {
     m_setting = setting;
-    m_header->setText(Shortened(setting.productInfo));
+    m_header->setText(ShortProductText(setting.productInfo));
     m_platformTag->setText(setting.platform);
     m_marketTag->setText(setting.market);
     m_languageTag->setText(setting.language);
@@ -309,16 +266,7 @@ void SuiteGenerateWidget::SetGenerateInfo(const SuiteGenerateSetting& setting)
                                  "两个子元素：图片标题（title）、图片描述（description）。json元素名请使用括号内的英文"
                                  "。返回结果只包含json文档，不要包含其他内容。请确保json元素名称格式的正确。");
 
-    U7UIUtility::ClearLayout(m_thumbnails);
-    for (const QString& photo : setting.images) {
-        auto* thumbnail = new ImageWidget(this);
-        thumbnail->setFixedSize(kThumbnailSize);
-        thumbnail->SetBorder(1, Theme::kOutline.name());
-        thumbnail->SetBorderRadius(8);
-        thumbnail->SetImage(ReadThumbnail(photo, kThumbnailSize));
-        m_thumbnails->addWidget(thumbnail);
-    }
-    m_thumbnails->addStretch();
+    ShowSuitePhotos(m_thumbnails, setting.images, this);
 }
 
 void SuiteGenerateWidget::StartGenerate()

@@ -1,25 +1,22 @@
 #include "ai/image/agent/SuiteResultWidget.h"
 
+#include "ai/image/PictureTaskList.h"
 #include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/agent/SuiteCardParts.h"
 #include "ai/image/agent/SuiteGenerateWidget.h"
-#include "ai/image/agent/TemplateArticle.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/BackgroundUploadTask.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 #include "shell/U7VideoApp.h"
-#include "shell/controls/ImageWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 #include "transport/ReplyEnvelope.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -34,9 +31,7 @@ namespace {
 
 constexpr char kGenIdPrefix[] = "SuiteResult_";
 constexpr char kGroupType[] = "ProductImageSet";
-constexpr int kHeaderLength = 10;
 constexpr QSize kTileSize{300, 300};
-constexpr QSize kThumbnailSize{80, 140};
 /// The order of the tags; the model's keeps its first text.
 enum Tag { ModelTag, ResolutionTag, RatioTag, PlatformTag, MarketTag, LanguageTag, StyleTag, TagCount };
 constexpr const char* kFirstTags[TagCount] = {"Nano Banana 2", "2k",      "1:1",         "TikTok Shop",
@@ -45,11 +40,6 @@ constexpr const char* kFirstTags[TagCount] = {"Nano Banana 2", "2k",      "1:1",
 QString Token(QWidget* parent)
 {
     return U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(parent);
-}
-
-QString Shortened(const QString& text)
-{
-    return text.size() > kHeaderLength ? text.left(kHeaderLength) + "..." : text;
 }
 
 } // namespace
@@ -70,39 +60,10 @@ void SuiteResultItem::SetupUI()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(20);
-    auto* header = new QVBoxLayout;
-    header->setSpacing(4);
-    auto* headRow = new QHBoxLayout;
-    headRow->setSpacing(12);
-    m_header = new QLabel(this);
-    m_header->setObjectName("suiteResultHeader");
-    Theme::SetStyle(m_header, "color: @text; font-size: 16px; font-weight: bold; border: none;");
-    headRow->addWidget(m_header);
-    auto* time = new QLabel(QDateTime::currentDateTime().toString("yyyy/MM/dd hh:mm"), this);
-    Theme::SetStyle(time, "color: @idleText; font-size: 12px; border: none;");
-    headRow->addWidget(time);
-    headRow->addStretch();
-    auto* dustbin = new QPushButton(this);
-    dustbin->setObjectName("suiteResultDelete");
-    dustbin->setFixedSize(32, 32);
-    dustbin->setFlat(true);
-    dustbin->setIcon(QIcon(":/icon/resources/icon/Dustbin.png"));
-    Theme::SetStyle(dustbin, "QPushButton { background: transparent; border: none; } QPushButton:hover { "
-                             "background: @control; }");
-    headRow->addWidget(dustbin);
-    header->addLayout(headRow);
-    auto* tags = new QHBoxLayout;
-    tags->setSpacing(8);
-    for (const char* text : kFirstTags) {
-        auto* tag = new QLabel(QString::fromUtf8(text), this);
-        Theme::SetStyle(tag, "background: @control; border: 1px solid @outline; border-radius: 12px; padding: 4px "
-                             "12px; color: @text; font-size: 12px;");
-        tags->addWidget(tag);
-        m_tags.append(tag);
-    }
-    tags->addStretch();
-    header->addLayout(tags);
-    layout->addLayout(header);
+    for (const char* text : kFirstTags)
+        m_tags.append(SuiteTag(QString::fromUtf8(text), this));
+    const SuiteCardHead head = AddSuiteCardHead(layout, this, m_tags, "suiteResultHeader", "suiteResultDelete");
+    m_header = head.title;
 
     auto* photoRow = new QHBoxLayout;
     photoRow->setSpacing(8);
@@ -126,7 +87,7 @@ void SuiteResultItem::SetupUI()
     m_pictures->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(pictures, 1);
 
-    connect(dustbin, &QPushButton::clicked, this, &SuiteResultItem::deleteResultItem);
+    connect(head.dustbin, &QPushButton::clicked, this, &SuiteResultItem::deleteResultItem);
     connect(m_download, &QPushButton::clicked, this, &SuiteResultItem::onDownloadImages);
 }
 
@@ -137,7 +98,7 @@ void SuiteResultItem::SetGenerateInfo(const SuiteGenerateSetting& setting, const
     m_titles = titles;
     m_descriptions = descriptions;
     m_size = size;
-    m_header->setText(Shortened(setting.productInfo));
+    m_header->setText(ShortProductText(setting.productInfo));
     m_tags[ResolutionTag]->setText(setting.resolution);
     m_tags[RatioTag]->setText(setting.ratio);
     m_tags[PlatformTag]->setText(setting.platform);
@@ -145,16 +106,7 @@ void SuiteResultItem::SetGenerateInfo(const SuiteGenerateSetting& setting, const
     m_tags[LanguageTag]->setText(setting.language);
     m_tags[StyleTag]->setText(setting.style.value(0));
     m_tags[StyleTag]->setVisible(!setting.style.isEmpty());
-    U7UIUtility::ClearLayout(m_thumbnails);
-    for (const QString& photo : setting.images) {
-        auto* thumbnail = new ImageWidget(this);
-        thumbnail->setFixedSize(kThumbnailSize);
-        thumbnail->SetBorder(1, Theme::kOutline.name());
-        thumbnail->SetBorderRadius(8);
-        thumbnail->SetImage(ReadThumbnail(photo, kThumbnailSize));
-        m_thumbnails->addWidget(thumbnail);
-    }
-    m_thumbnails->addStretch();
+    ShowSuitePhotos(m_thumbnails, setting.images, this);
 }
 
 void SuiteResultItem::StartGenerate()
@@ -261,11 +213,7 @@ void SuiteResultItem::onSubmitImageAgentTaskFinished(int code, const QString& ms
 
 void SuiteResultItem::onUpdate(const QList<QString>& ids)
 {
-    const QString token = Token(nullptr);
-    if (token.isEmpty())
-        return;
-    for (const QString& id : ids)
-        U7VideoHttpCallAsync::getInstance()->getImageAgentTaskInfo(id.toInt(), token);
+    PollPictureTasks(ids);
 }
 
 void SuiteResultItem::onGetImageAgentTaskInfoFinished(int code, const QString& /*msg*/,
@@ -288,19 +236,16 @@ void SuiteResultItem::onGetImageAgentTaskInfoFinished(int code, const QString& /
             ItemFinished(taskId);
             m_finishedIds.append(info.id);
             for (const QString& url : info.outputImageUrls) {
-                QString path;
-                if (CloudMediaManager::GetInstance().GetSavePath(url, CloudMediaManager::SavePathType::PictureAgent,
-                                                                 path)) {
-                    tile->SetImageFile(path, url);
+                const FetchedPicture picture =
+                    FetchPicture(url, taskId, this, [this](int code, const QString& message, const QVariant& data) {
+                        onDownloadFinished(code, message, data);
+                    });
+                if (picture.cached) {
+                    tile->SetImageFile(picture.path, url);
                     continue;
                 }
                 tile->setFailed(false, tr("生成成功，等待预览"));
-                m_pendingDownloads[path] = url;
-                auto* task = new BackgroundDownloadTask(taskId);
-                task->setDownloadFile(url, path);
-                connect(task, &BackgroundTask::taskFinished, this, &SuiteResultItem::onDownloadFinished,
-                        Qt::QueuedConnection);
-                BackgroundTaskManager::GetInstance()->RegisterTask(task);
+                m_pendingDownloads[picture.path] = url;
             }
         }
     }
@@ -378,32 +323,18 @@ void SuiteResultWidget::SetupUI()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_scroll = new U7ScrollArea(this);
-    m_scroll->setObjectName("scrollArea");
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column = MakeResultColumn(m_scroll);
     m_scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     Theme::SetStyle(m_scroll, "#scrollArea { background: transparent; border: none; }");
-    auto* content = new QWidget(m_scroll);
+    QWidget* content = m_scroll->widget();
     content->setObjectName("suiteResultContent");
     Theme::SetStyle(content, "#suiteResultContent { background: transparent; border: none; }");
-    m_column = new QVBoxLayout(content);
-    m_column->setSpacing(20);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->addStretch();
-    m_scroll->setWidget(content);
     layout->addWidget(m_scroll, 1);
 }
 
 QList<SuiteResultItem*> SuiteResultWidget::items() const
 {
-    QList<SuiteResultItem*> rows;
-    for (int index = 0; index < m_column->count(); ++index) {
-        if (auto* item = qobject_cast<SuiteResultItem*>(m_column->itemAt(index)->widget()))
-            rows.append(item);
-    }
-    return rows;
+    return RowsOf<SuiteResultItem>(m_column);
 }
 
 void SuiteResultWidget::startGenerateTask(const SuiteGenerateSetting& setting)
