@@ -53,6 +53,8 @@ protected:
     static void ScrollToTheEnd(RecordPopup2& popup)
     {
         QScrollBar* bar = popup.findChild<QScrollArea*>()->verticalScrollBar();
+        // The tiles of a page are laid out after they are added: until then there is nothing to scroll.
+        ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
         bar->setValue(bar->maximum() - 1);
         bar->setValue(bar->maximum());
     }
