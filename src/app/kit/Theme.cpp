@@ -116,6 +116,8 @@ const QHash<QString, QColor>& NamedColors()
         {"stagePrimary", kStagePrimary},
         {"stageCaption", kStageCaption},
         {"stageReadout", kStageReadout},
+        {"fissionGround", kFissionGround},
+        {"fissionEdge", kFissionEdge},
         {"proposalTaken", kProposalTaken},
         {"proposalTakenGround", kProposalTakenGround},
         {"proposalTakenEdge", kProposalTakenEdge},

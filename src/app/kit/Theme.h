@@ -143,6 +143,9 @@ inline constexpr QColor kStageCard{0x15, 0x15, 0x15};
 inline constexpr QColor kStagePrimary{0xE2, 0xE2, 0xE2};
 inline constexpr QColor kStageCaption{0x8A, 0x8A, 0x8A};
 inline constexpr QColor kStageReadout{0xD0, 0xD0, 0xD0};
+/// The ground of the wizard's analysis step and the edge of its panels and cards.
+inline constexpr QColor kFissionGround{0x10, 0x10, 0x10};
+inline constexpr QColor kFissionEdge{0x23, 0x23, 0x23};
 /// A proposal of the product analysis that the user took (text, ground, edge), one left aside, and its edge.
 inline constexpr QColor kProposalTaken{0xF6, 0xB1, 0x5C};
 inline constexpr QColor kProposalTakenGround{0x2A, 0x1F, 0x12};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ai/fission/FissionRecords.h"
+
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+/// The second step of the product-video wizard: analyses the chosen span of the reference video (cuts, keyframes,
+/// what is said, the language model's reading), shows one box a scene on the left, and offers the one-to-one replica
+/// and the model's schemes as cards on the right. Picking a card hands its job on. A run blocks its caller while the
+/// ffmpeg runs and the model's answers are awaited in local event loops; one run at a time. Keeps nothing on disk but
+/// the run's work files. Child of the wizard; GUI thread.
+class ParseDocTabWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    /// One scene of the reference as its box shows it.
+    struct FissionVideoScript {
+        QString subject;
+        QString scene;
+        QString photograph;
+        QString speech;
+    };
+
+    explicit ParseDocTabWidget(QWidget* parent = nullptr);
+
+    /// Analyses `range` (milliseconds from the start of the file) of the video for the product and returns once the
+    /// cards or a failure text are shown. A call while a run is under way is ignored.
+    void StartAnalyze(const QString& videoPath, const std::pair<quint64, quint64>& range,
+                      const FissionGoodsInfo& goods);
+    bool isAnalyzing() const { return m_running; }
+
+Q_SIGNALS:
+    /// The job of the card the user picked.
+    void documentSelected(const VideoFissionGenerationData& data);
+
+private:
+    void SetupUI();
+    QWidget* createLeftPanel();
+    QWidget* createRightPanel();
+    /// `start` and `end` in seconds from the span's start.
+    QWidget* createVideoScriptBox(const FissionVideoScript& script, double start, double end);
+    /// False when the tab went away while it waited.
+    bool Analyze();
+    void GenerateFissionDocuments();
+    void CreateAllSchemeCard(QWidget* parent, const std::vector<FissionDocument>& documents,
+                             const FissionDuplicateDocument& duplicate);
+    QWidget* CreateSchemeCard(QWidget* parent, const FissionDocument& document, VideoFissionGenerationData data);
+    QWidget* CreateCard(QWidget* parent, const QString& name, const QStringList& summaries);
+    void AddChooseButton(QWidget* card, const VideoFissionGenerationData& data);
+    void ShowFailure(const QString& text);
+    void ShowLoading(QVBoxLayout* layout, const QString& caption);
+    void ShowSchemeWaiting();
+    double SpanStartSec() const { return static_cast<double>(m_range.first) / 1000; }
+    double SpanSec() const;
+
+    QString m_videoPath;
+    std::pair<quint64, quint64> m_range{0, 0};
+    FissionGoodsInfo m_goods;
+    std::vector<SceneChangePoint> m_sceneChangePoints;
+    std::vector<SceneKeyframeInfo> m_keyframeInfos;
+    VideoAnalysisResult m_analysis;
+    qint32 m_audioCounter = 1;
+    bool m_running = false;
+
+    QWidget* m_scriptContainer = nullptr;
+    QVBoxLayout* m_scriptLayout = nullptr;
+    QWidget* m_schemeContainer = nullptr;
+    QVBoxLayout* m_schemeLayout = nullptr;
+    QLabel* m_failureLabel = nullptr;
+};

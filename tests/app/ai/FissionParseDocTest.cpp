@@ -1,0 +1,385 @@
+#include "ai/fission/MaterialTabWidget.h"
+#include "ai/fission/ParseDocTabWidget.h"
+#include "ai/fission/VideoFissionWidget.h"
+
+#include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
+#include "support/Sandbox.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTimer>
+
+using namespace test;
+
+namespace {
+
+constexpr char kChatPath[] = "/aiPrompt/appChatStream/chat/completions";
+
+/// A video of one colour, so that nothing in it counts as a cut; with `subtitles` (SRT text) it also has a tone and
+/// that subtitle track.
+QString PlainVideo(const QString& name, int seconds, const QByteArray& subtitles = {})
+{
+    const QString path = ScratchPath(name);
+    QStringList arguments{"-y", "-f", "lavfi", "-i",
+                          QString("color=c=0x3366aa:size=160x90:rate=5:duration=%1").arg(seconds)};
+    if (!subtitles.isEmpty()) {
+        QFile srt(path + ".srt");
+        srt.open(QIODevice::WriteOnly);
+        srt.write(subtitles);
+        srt.close();
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i" << QString("sine=440:duration=%1").arg(seconds) << "-i" << srt.fileName() << "-map"
+                  << "0"
+                  << "-map"
+                  << "1"
+                  << "-map"
+                  << "2"
+                  << "-c:a"
+                  << "aac"
+                  << "-c:s"
+                  << "mov_text";
+    }
+    Ffmpeg(arguments + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
+    return path;
+}
+
+FissionGoodsInfo Goods()
+{
+    FissionGoodsInfo goods;
+    goods.imagePaths = {MakePicture("parse/product.png")};
+    goods.goodsName = "保温杯";
+    goods.targetCustomer = "上班族";
+    goods.targetMarket = "国内";
+    goods.mainSellingPoint = "保温12小时";
+    return goods;
+}
+
+/// A chat answer whose content is this JSON.
+QJsonObject ChatReply(const QJsonObject& content)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact));
+    return {{"choices", QJsonArray{QJsonObject{{"message", QJsonObject{{"role", "assistant"}, {"content", text}}}}}}};
+}
+
+QJsonObject AnalysisWithScenes(int scenes)
+{
+    QJsonArray storyboards;
+    for (int n = 1; n <= scenes; ++n)
+        storyboards.append(QJsonObject{
+            {"subject", QString("主题%1").arg(n)}, {"scene description", "场景"}, {"photograph method", "手法"}});
+    return {{"storyboards", storyboards}, {"analysis detail", QJsonObject{{"scene", "厨房"}}}};
+}
+
+class ParseDoc : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("U7_CHAT_MODEL", "vision-model-1");
+        session.LogIn(token);
+        tab.resize(1400, 900);
+        tab.show();
+    }
+    void TearDown() override
+    {
+        service.Release();
+        qunsetenv("U7_CHAT_MODEL");
+        qunsetenv("U7_TEXT_SILENCE_SECONDS");
+    }
+
+    /// Of the labels on show: a label laid out a moment ago shows once the events have been seen.
+    QStringList Texts(const char* name) const
+    {
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (auto* label : tab.findChildren<QLabel*>(name)) {
+            if (!label->isHidden())
+                texts << label->text();
+        }
+        return texts;
+    }
+    QList<QPushButton*> ChooseButtons() const { return tab.findChildren<QPushButton*>("chooseButton"); }
+    /// The record of the card at `index`, as its button hands it on.
+    VideoFissionGenerationData Pick(int index) const
+    {
+        QSignalSpy picked(&tab, &ParseDocTabWidget::documentSelected);
+        ChooseButtons().at(index)->click();
+        return picked.at(0).at(0).value<VideoFissionGenerationData>();
+    }
+    QList<LoggedRequest> ChatRequests() const { return service.Requests(kChatPath); }
+
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    const QString token = service.SignIn();
+    ParseDocTabWidget tab;
+};
+
+std::vector<double> Timestamps(const VideoFissionGenerationData& data)
+{
+    std::vector<double> times;
+    for (const auto& keyframe : data.keyframeInfos)
+        times.push_back(keyframe.timestamp);
+    return times;
+}
+
+} // namespace
+
+TEST_F(ParseDoc, ThreeSchemesGiveFourCardsWithTheReplicaFirst)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+
+    EXPECT_EQ(Texts("durationTag"), QStringList{"0.0 - 3.0s"});
+    EXPECT_EQ(Texts("cardName"), (QStringList{"原版复刻", "方案1", "方案2", "方案3"}));
+    ASSERT_EQ(ChooseButtons().size(), 4);
+    const auto requests = ChatRequests();
+    ASSERT_EQ(requests.size(), 3);
+    for (const auto& request : requests)
+        EXPECT_EQ(request.headers["access-token"], token);
+    const QJsonObject analysis = requests[0].Json();
+    EXPECT_EQ(analysis["temperature"].toDouble(), 0.5);
+    EXPECT_EQ(analysis["max_tokens"].toInt(), 1500);
+    EXPECT_EQ(analysis.value("response_format")["json_schema"]["name"].toString(), "video_analysis");
+    for (int i : {1, 2}) {
+        EXPECT_EQ(requests[i].Json().value("response_format")["json_schema"]["name"].toString(), "video_scripts");
+        EXPECT_FALSE(requests[i].Json().contains("max_tokens"));
+    }
+
+    const VideoFissionGenerationData replica = Pick(0);
+    EXPECT_EQ(Timestamps(replica), (std::vector<double>{3, 6, 9, 12}));
+    EXPECT_DOUBLE_EQ(replica.duration, 15);
+    ASSERT_FALSE(replica.dupDocument.newDocuments.empty());
+    EXPECT_EQ(replica.fissionDocument.newDocuments.size(), replica.dupDocument.newDocuments.size());
+    EXPECT_EQ(replica.fissionDocument.newDocuments[0].title, replica.dupDocument.newDocuments[0].title);
+    EXPECT_TRUE(replica.fissionDocument.title.isEmpty());
+    EXPECT_EQ(replica.newDocDetail.scene, replica.dupDocument.sceneDetail.scene);
+
+    const VideoFissionGenerationData scheme = Pick(1);
+    EXPECT_EQ(scheme.fissionDocument.title, "方案1");
+    EXPECT_TRUE(scheme.dupDocument.newDocuments.empty());
+    ASSERT_EQ(scheme.fissionDocument.docChanges.size(), 2U);
+    // The stand-in changes the scene and the style; each change remembers what the reference had.
+    EXPECT_EQ(scheme.fissionDocument.docChanges[0].orgDocument, scheme.videoResult.finalResult.scene);
+    EXPECT_FALSE(scheme.fissionDocument.docChanges[0].orgDocument.isEmpty());
+    EXPECT_EQ(scheme.newDocDetail.scene, "新场景1");
+    EXPECT_EQ(scheme.newDocDetail.style, "明快");
+    EXPECT_EQ(scheme.newDocDetail.viewpoint, scheme.videoResult.finalResult.viewpoint);
+    EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"场景", "风格"}));
+    // Without sound there is nothing said, and the boxes say so.
+    EXPECT_EQ(Texts("boxText").last(), "");
+}
+
+TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
+{
+    // Cues before the span, in its first scene and in its third (6 to 9 s of the span).
+    const QString video = PlainVideo("parse/spoken35.mp4", 35,
+                                     "1\n00:00:05,000 --> 00:00:06,000\n范围外\n\n"
+                                     "2\n00:00:21,000 --> 00:00:22,000\n第一句\n\n"
+                                     "3\n00:00:27,000 --> 00:00:28,000\n第二句\n\n");
+    // More scenes than the five points (four sampling points and the end marker): the last ones end with the span.
+    service.Answer(kChatPath, ChatReply(AnalysisWithScenes(7)));
+
+    tab.StartAnalyze(video, {20000, 35000}, Goods());
+
+    EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 3.0s", "3.0 - 6.0s", "6.0 - 9.0s", "9.0 - 12.0s",
+                                                 "12.0 - 15.0s", "15.0 - 15.0s", "15.0 - 15.0s"}));
+    ASSERT_EQ(ChooseButtons().size(), 4);
+    const VideoFissionGenerationData replica = Pick(0);
+    EXPECT_EQ(Timestamps(replica), (std::vector<double>{23, 26, 29, 32}));
+    ASSERT_EQ(replica.videoResult.storyboards.size(), 7U);
+    EXPECT_EQ(replica.videoResult.storyboards[0].speech, "第一句");
+    EXPECT_EQ(replica.videoResult.storyboards[1].speech, "");
+    EXPECT_EQ(replica.videoResult.storyboards[2].speech, "第二句");
+    const QJsonObject analysis = ChatRequests().first().Json();
+    EXPECT_EQ(analysis["max_tokens"].toInt(), 3000);
+    // The model reads the subtitles as plain lines.
+    EXPECT_TRUE(analysis["messages"][0]["content"][0]["text"].toString().contains("范围外 第一句 第二句"));
+}
+
+TEST_F(ParseDoc, ASecondRunKeepsTheFirstRunsKeyframesAndAStartDuringARunIsIgnored)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    const QString other = PlainVideo("parse/plain10.mp4", 10);
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+    const VideoFissionGenerationData first = Pick(0);
+    QMap<QString, QByteArray> kept;
+    for (const auto& keyframe : first.keyframeInfos) {
+        QFile file(keyframe.keyframePath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        kept[keyframe.keyframePath] = file.readAll();
+    }
+
+    service.Script(kChatPath, {.hold = true});
+    bool ignored = false;
+    // Once the second run waits for its analysis, the user starts another one.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (ChatRequests().size() < 4)
+            return;
+        watch.stop();
+        tab.StartAnalyze(other, {0, 10000}, Goods());
+        ignored = true;
+        service.Release(kChatPath);
+    });
+    watch.start();
+    tab.StartAnalyze(video, {0, 12000}, Goods());
+
+    EXPECT_TRUE(ignored);
+    EXPECT_EQ(ChatRequests().size(), 6);
+    const VideoFissionGenerationData second = Pick(0);
+    EXPECT_EQ(second.videoPath, video);
+    EXPECT_DOUBLE_EQ(second.duration, 12);
+    for (const auto& keyframe : second.keyframeInfos)
+        EXPECT_FALSE(kept.contains(keyframe.keyframePath));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        QFile file(it.key());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), it.value());
+    }
+}
+
+struct FailureRoad {
+    const char* name;
+    std::function<void(const CloudService&)> script;
+    bool readableVideo;
+    QStringList left;  ///< The failure texts of the left panel.
+    QStringList right; ///< Of the right panel, its waiting text included.
+    int requests;
+};
+
+class ParseDocFailure : public ParseDoc, public testing::WithParamInterface<FailureRoad> {};
+
+TEST_P(ParseDocFailure, SaysSoInThePanelAndOffersNoCard)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    const FailureRoad& road = GetParam();
+    qputenv("U7_TEXT_SILENCE_SECONDS", "1");
+    road.script(service);
+    QString path = video;
+    if (!road.readableVideo) {
+        path = ScratchPath("parse/not a video.mp4");
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("this is text");
+    }
+
+    tab.StartAnalyze(path, {0, 15000}, Goods());
+
+    EXPECT_FALSE(tab.isAnalyzing());
+    EXPECT_TRUE(tab.findChildren<QWidget*>("fissionLoading").isEmpty() ||
+                !tab.findChildren<QWidget*>("fissionLoading").first()->isVisible());
+    EXPECT_EQ(Texts("failureText"), road.left);
+    EXPECT_EQ(Texts("schemeFailure") + Texts("waitingText"), road.right);
+    EXPECT_TRUE(ChooseButtons().isEmpty());
+    EXPECT_EQ(ChatRequests().size(), road.requests);
+}
+
+const QStringList kAnalysisFailed{"分析失败，请稍后重试"};
+const QStringList kWaiting{"等待视频解析完成后生成方案..."};
+const QStringList kSchemesFailed{"方案生成失败，请稍后重试"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ParseDocFailure,
+    testing::Values(
+        FailureRoad{"UnreadableVideo", [](const CloudService&) {}, false, kAnalysisFailed, kWaiting, 0},
+        FailureRoad{"EmptyAnalysis", [](const CloudService& service) { service.Answer(kChatPath, ChatReply({})); },
+                    true, kAnalysisFailed, kWaiting, 1},
+        FailureRoad{"ExpiredLogin", [](const CloudService& service) { service.Script(kChatPath, {.code = 40301}); },
+                    true, kAnalysisFailed, kWaiting, 1},
+        FailureRoad{"NoReply", [](const CloudService& service) { service.Script(kChatPath, {.hang = true}); }, true,
+                    kAnalysisFailed, kWaiting, 1},
+        FailureRoad{"NoSchemes",
+                    [](const CloudService& service) {
+                        service.Script(kChatPath, {});
+                        service.Answer(kChatPath, ChatReply({{"new_video_script", QJsonArray{}}}));
+                    },
+                    true,
+                    {},
+                    kSchemesFailed,
+                    2},
+        FailureRoad{"SchemesRefused",
+                    [](const CloudService& service) {
+                        service.Script(kChatPath, {});
+                        service.Script(kChatPath, {.status = 500});
+                    },
+                    true,
+                    {},
+                    kSchemesFailed,
+                    2},
+        FailureRoad{"ReplicaLost",
+                    [](const CloudService& service) {
+                        service.Script(kChatPath, {});
+                        service.Script(kChatPath, {});
+                        service.Script(kChatPath, {.hang = true});
+                    },
+                    true,
+                    {},
+                    kSchemesFailed,
+                    3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ParseDoc, ASecondRunRemovesTheFailureTextOfTheFirst)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    service.Answer(kChatPath, ChatReply({}));
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+    ASSERT_EQ(Texts("failureText"), kAnalysisFailed);
+
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+
+    EXPECT_TRUE(Texts("failureText").isEmpty());
+    EXPECT_EQ(ChooseButtons().size(), 4);
+}
+
+class FissionWizard : public ParseDoc {
+protected:
+    VideoFissionWidget wizard;
+
+    QPushButton* Step(int index) const { return wizard.findChild<QPushButton*>(QString("step_button_%1").arg(index)); }
+    QWidget* Shown() const { return wizard.findChild<QStackedWidget*>()->currentWidget(); }
+};
+
+TEST_F(FissionWizard, StepsOpenAsTheUserReachesThemAndStayOpen)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    wizard.resize(1500, 950);
+    wizard.show();
+    ASSERT_EQ(Shown(), wizard.materialTab());
+
+    Step(1)->click();
+    Step(2)->click();
+    EXPECT_EQ(Shown(), wizard.materialTab());
+    EXPECT_TRUE(Step(0)->property("active").toBool());
+
+    Q_EMIT wizard.materialTab()->startAnalyzeClicked(video, {0, 15000}, Goods());
+    EXPECT_EQ(Shown(), wizard.parseDocTab());
+    EXPECT_TRUE(Step(1)->property("active").toBool());
+    EXPECT_FALSE(Step(0)->property("active").toBool());
+    EXPECT_EQ(wizard.parseDocTab()->findChildren<QPushButton*>("chooseButton").size(), 4);
+    const auto asked = ChatRequests().size();
+
+    Step(0)->click();
+    EXPECT_EQ(Shown(), wizard.materialTab());
+    Step(1)->click();
+    EXPECT_EQ(Shown(), wizard.parseDocTab());
+    EXPECT_EQ(ChatRequests().size(), asked);
+    Step(2)->click();
+    EXPECT_EQ(Shown(), wizard.parseDocTab());
+    EXPECT_FALSE(wizard.isStepEnabled(VideoFissionWidget::Storyboard));
+}
