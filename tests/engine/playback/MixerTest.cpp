@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace {
 
 U7Audio Block(const std::vector<std::int16_t>& values)
@@ -50,18 +52,24 @@ TEST(Mixer, TheComputeMixerKeepsUpWhenBlocksGrowAndShrink)
     U7SoundCompositorD3D11GPU compute;
     compute.Initialize();
     ASSERT_TRUE(compute.UsesGpu());
-    for (const int frames : {100, 1470, 7}) {
-        std::vector<std::int16_t> first(std::size_t(frames) * 2);
-        std::vector<std::int16_t> second(first.size());
-        for (std::size_t i = 0; i < first.size(); ++i) {
-            first[i] = static_cast<std::int16_t>(i * 37 % 60000 - 30000);
-            second[i] = static_cast<std::int16_t>(30000 - i * 91 % 60000);
+    // Saturating sums depend on their order, and four sources take the running sum through both of its buffers.
+    const std::function<std::int16_t(std::size_t)> waves[] = {
+        [](std::size_t i) { return static_cast<std::int16_t>(i * 37 % 60000 - 30000); },
+        [](std::size_t i) { return static_cast<std::int16_t>(30000 - i * 91 % 60000); },
+        [](std::size_t i) { return static_cast<std::int16_t>(i % 2 ? 32767 : -32768); },
+        [](std::size_t i) { return static_cast<std::int16_t>(i * 13 % 2000 - 1000); },
+    };
+    for (const std::size_t sources : {2, 4}) {
+        for (const int frames : {100, 1470, 7}) {
+            U7SoundCompositorCPU cpu;
+            for (std::size_t key = 0; key < sources; ++key) {
+                std::vector<std::int16_t> values(std::size_t(frames) * 2);
+                for (std::size_t i = 0; i < values.size(); ++i)
+                    values[i] = waves[key](i);
+                for (U7SoundCompositor* mixer : std::initializer_list<U7SoundCompositor*>{&cpu, &compute})
+                    mixer->AddSoundData(static_cast<int>(key), Block(values));
+            }
+            EXPECT_EQ(Mixed(compute), Mixed(cpu)) << sources << " sources of " << frames << " frames";
         }
-        U7SoundCompositorCPU cpu;
-        for (U7SoundCompositor* mixer : std::initializer_list<U7SoundCompositor*>{&cpu, &compute}) {
-            mixer->AddSoundData(1, Block(first));
-            mixer->AddSoundData(2, Block(second));
-        }
-        EXPECT_EQ(Mixed(compute), Mixed(cpu)) << frames;
     }
 }

@@ -9,6 +9,7 @@
 #include "render/U7RenderDeviceFactory.h"
 
 #include <algorithm>
+#include <utility>
 
 void U7SoundCompositor::Initialize()
 {
@@ -31,11 +32,20 @@ void U7SoundCompositor::Compositor()
     const auto length = [](const auto& source) { return source.second.SampleCount(); };
     m_mixCount = length(*std::ranges::min_element(m_sources, {}, length));
 
-    U7Audio sum = m_sources.begin()->second.Take(m_mixCount);
-    for (auto source = std::next(m_sources.begin()); source != m_sources.end(); ++source)
-        Mix(sum, source->second.Take(m_mixCount));
+    std::vector<U7Audio> blocks;
+    for (auto& [key, source] : m_sources)
+        blocks.push_back(source.Take(m_mixCount));
     std::erase_if(m_sources, [&](const auto& source) { return length(source) == 0; });
+    const U7Audio sum = blocks.size() == 1 ? std::move(blocks.front()) : MixAll(std::move(blocks));
     AddRawData(sum.Data(), m_mixCount);
+}
+
+U7Audio U7SoundCompositor::MixAll(std::vector<U7Audio> blocks)
+{
+    U7Audio& sum = blocks.front();
+    for (auto block = std::next(blocks.begin()); block != blocks.end(); ++block)
+        Mix(sum, *block);
+    return std::move(sum);
 }
 
 U7Audio U7SoundCompositor::MixClips(const std::vector<U7TrackClip*>& clips)

@@ -34,6 +34,8 @@ public:
 protected:
     /// Adds `other` to `sum`; both are equally long.
     virtual void Mix(U7Audio& sum, const U7Audio& other) = 0;
+    /// The sum of two or more equally long blocks, taken in order: by default one `Mix` after another.
+    virtual U7Audio MixAll(std::vector<U7Audio> blocks);
 
 private:
     void AddClips(const std::vector<U7TrackClip*>& clips);

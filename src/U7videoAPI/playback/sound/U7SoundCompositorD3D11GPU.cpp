@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -130,42 +131,62 @@ bool U7SoundCompositorD3D11GPU::EnsureStaging(UINT frames)
     return true;
 }
 
-void U7SoundCompositorD3D11GPU::Mix(U7Audio& sum, const U7Audio& other)
+void U7SoundCompositorD3D11GPU::Upload(const Buffer& buffer, const U7Audio& block)
 {
-    const auto frames = static_cast<UINT>(sum.SampleCount());
-    if (frames == 0)
-        return;
-    if (!m_shader || !Ensure(m_first, frames, false) || !Ensure(m_second, frames, false) ||
-        !Ensure(m_sum, frames, true) || !EnsureStaging(frames))
-        return U7SoundCompositorCPU::Mix(sum, other);
+    const D3D11_BOX words{0, 0, 0, static_cast<UINT>(block.SampleCount()) * kFrameBytes, 1, 1};
+    m_context->UpdateSubresource(buffer.buffer.Get(), 0, &words, block.Data(), 0, 0);
+}
 
-    const D3D11_BOX words{0, 0, 0, frames * kFrameBytes, 1, 1};
-    m_context->UpdateSubresource(m_first.buffer.Get(), 0, &words, sum.Data(), 0, 0);
-    m_context->UpdateSubresource(m_second.buffer.Get(), 0, &words, other.Data(), 0, 0);
+bool U7SoundCompositorD3D11GPU::Dispatch(const Buffer& first, const Buffer& second, const Buffer& sum, UINT frames)
+{
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(m_context->Map(m_constants.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
-        return U7SoundCompositorCPU::Mix(sum, other);
+        return false;
     const MixParams params{frames, {}};
     std::memcpy(mapped.pData, &params, sizeof params);
     m_context->Unmap(m_constants.Get(), 0);
 
-    ID3D11ShaderResourceView* const inputs[] = {m_first.read.Get(), m_second.read.Get()};
+    ID3D11ShaderResourceView* const inputs[] = {first.read.Get(), second.read.Get()};
     m_context->CSSetShader(m_shader.Get(), nullptr, 0);
     m_context->CSSetShaderResources(0, 2, inputs);
-    m_context->CSSetUnorderedAccessViews(0, 1, m_sum.write.GetAddressOf(), nullptr);
+    m_context->CSSetUnorderedAccessViews(0, 1, sum.write.GetAddressOf(), nullptr);
     m_context->CSSetConstantBuffers(0, 1, m_constants.GetAddressOf());
     m_context->Dispatch((frames + kGroupSize - 1) / kGroupSize, 1, 1);
+    // An output still bound as a view could not be read as the next input.
     ID3D11ShaderResourceView* const noInputs[2] = {};
     ID3D11UnorderedAccessView* const noOutput = nullptr;
     m_context->CSSetUnorderedAccessViews(0, 1, &noOutput, nullptr);
     m_context->CSSetShaderResources(0, 2, noInputs);
+    return true;
+}
+
+U7Audio U7SoundCompositorD3D11GPU::MixAll(std::vector<U7Audio> blocks)
+{
+    const auto frames = static_cast<UINT>(blocks.front().SampleCount());
+    if (frames == 0 || !m_shader || !Ensure(m_sumA, frames, true) || !Ensure(m_block, frames, false) ||
+        !Ensure(m_sumC, frames, true) || !EnsureStaging(frames))
+        return U7SoundCompositor::MixAll(std::move(blocks));
+
+    const Buffer* sum = &m_sumA;
+    const Buffer* next = &m_sumC;
+    Upload(*sum, blocks.front());
+    for (auto block = std::next(blocks.begin()); block != blocks.end(); ++block) {
+        Upload(m_block, *block);
+        if (!Dispatch(*sum, m_block, *next, frames))
+            return U7SoundCompositor::MixAll(std::move(blocks));
+        std::swap(sum, next);
+    }
 
     // The buffers grow and are kept, so the staging copy may be larger than this mix: copy only what it made.
-    m_context->CopySubresourceRegion(m_staging.Get(), 0, 0, 0, 0, m_sum.buffer.Get(), 0, &words);
+    const D3D11_BOX words{0, 0, 0, frames * kFrameBytes, 1, 1};
+    m_context->CopySubresourceRegion(m_staging.Get(), 0, 0, 0, 0, sum->buffer.Get(), 0, &words);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
     if (FAILED(m_context->Map(m_staging.Get(), 0, D3D11_MAP_READ, 0, &mapped)))
-        return U7SoundCompositorCPU::Mix(sum, other);
-    std::memcpy(sum.Values().data(), mapped.pData, std::size_t(frames) * kFrameBytes);
+        return U7SoundCompositor::MixAll(std::move(blocks));
+    U7Audio& result = blocks.front();
+    std::memcpy(result.Values().data(), mapped.pData, std::size_t(frames) * kFrameBytes);
     m_context->Unmap(m_staging.Get(), 0);
+    return std::move(result);
 }
 
 void U7SoundCompositorD3D11GPU::Release()
@@ -176,9 +197,9 @@ void U7SoundCompositorD3D11GPU::Release()
     }
     m_staging = nullptr;
     m_stagingFrames = 0;
-    m_first = {};
-    m_second = {};
-    m_sum = {};
+    m_sumA = {};
+    m_block = {};
+    m_sumC = {};
     m_constants = nullptr;
     m_shader = nullptr;
     m_context = nullptr;

@@ -14,7 +14,9 @@ public:
     bool UsesGpu() const { return static_cast<bool>(m_shader); }
 
 protected:
-    void Mix(U7Audio& sum, const U7Audio& other) override;
+    /// The running sum stays on the device, in two buffers that take turns as input and output, and only the last
+    /// one is read back.
+    U7Audio MixAll(std::vector<U7Audio> blocks) override;
 
 private:
     /// The two inputs and the output, each of one word a sample frame.
@@ -29,15 +31,19 @@ private:
     bool CreateProgram();
     bool Ensure(Buffer& buffer, UINT frames, bool writable);
     bool EnsureStaging(UINT frames);
+    void Upload(const Buffer& buffer, const U7Audio& block);
+    /// `sum` = `first` + `second`, over the first `frames` of each.
+    bool Dispatch(const Buffer& first, const Buffer& second, const Buffer& sum, UINT frames);
     void Release();
 
     ComPtr<ID3D11Device> m_device;
     ComPtr<ID3D11DeviceContext> m_context;
     ComPtr<ID3D11ComputeShader> m_shader;
     ComPtr<ID3D11Buffer> m_constants;
-    Buffer m_first;
-    Buffer m_second;
-    Buffer m_sum;
+    /// The two sums in turn, and the block added to one to give the other.
+    Buffer m_sumA;
+    Buffer m_block;
+    Buffer m_sumC;
     ComPtr<ID3D11Buffer> m_staging;
     UINT m_stagingFrames = 0;
 };
