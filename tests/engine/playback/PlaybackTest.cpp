@@ -1,6 +1,7 @@
 #include "playback/U7PlayThread.h"
 
 #include "Audio/U7AudioRecordHelper.h"
+#include "PlatformWindow.h"
 #include "editing/SceneEditScope.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/sound/U7AudioPlayer.h"
@@ -22,7 +23,8 @@ class Playback : public testing::Test {
 protected:
     Playback()
     {
-        draft->InitializeOutput(nullptr);
+        // With a window the preview draws through the default backend, as the editor's does.
+        draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
         QObject::connect(draft.Cutter(), &U7Cutter::endPlay, &listener, [this] { ++ends; });
         QObject::connect(draft.Cutter(), &U7Cutter::updateTime, &listener,
                          [this](const U7Time& time) { times.push_back(time.getFrameNo()); });
