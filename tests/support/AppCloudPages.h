@@ -1,10 +1,12 @@
 #pragma once
 
+#include "resources/SplitManager.h"
 #include "shell/Features.h"
 #include "support/CloudService.h"
 
 #include <QList>
 #include <QObject>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -76,6 +78,16 @@ public:
 private:
     std::string m_before;
 };
+
+/// The page that `panel` shows for that category and sub page, as a `Page`; null, failing the test, when it shows
+/// another or none.
+template <class Page>
+Page* ShowPage(SplitManager& panel, PageType category, PageSubType subPage)
+{
+    auto* page = qobject_cast<Page*>(panel.changeToPage(category, subPage));
+    EXPECT_TRUE(page);
+    return page;
+}
 
 /// The tile at `index` of the first result grid in `page`; null when there is none.
 ManagerAiItem* ResultTile(QWidget* page, int index = 0);

@@ -14,6 +14,7 @@
 #include "timeline/TimelineWidget.h"
 #include "transport/DeploymentSettings.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -30,7 +31,6 @@ namespace {
 
 using Jobs = GenerationTaskManager;
 
-constexpr char kSubmit[] = "/aiGenerate/submitAiGenerate";
 constexpr char kInfo[] = "/aiGenerate/getUserAiGenerateInfo";
 constexpr char kHistory[] = "/aiGenerate/getUserAiGenerateList";
 constexpr char kDelete[] = "/aiGenerate/deleteAiGenerate";
@@ -40,9 +40,8 @@ constexpr char kPrompt[] = "  夏日海边  ";
 class MusicPage {
 public:
     explicit MusicPage(SplitManager& panel)
-        : page(qobject_cast<PageT2MWidget*>(panel.changeToPage(PageType::AI, PageSubType::AIMusicGen_Audio)))
+        : page(ShowPage<PageT2MWidget>(panel, PageType::AI, PageSubType::AIMusicGen_Audio))
     {
-        EXPECT_TRUE(page);
     }
 
     template <class Widget = QWidget>
@@ -90,15 +89,6 @@ public:
     PageT2MWidget* page;
 };
 
-bool EveryJobEnded()
-{
-    std::vector<Jobs::TaskInfo> tasks;
-    Jobs::GetInstance()->GetAllTasks(tasks);
-    return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
-        return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
-    });
-}
-
 std::vector<Jobs::TaskStatus> JobStatuses()
 {
     std::vector<Jobs::TaskInfo> tasks;
@@ -132,7 +122,7 @@ TEST(AiMusic, ASongBecomesTwoPiecesThatPlayAndThatDragOntoTheTimelineAndIntoAnEx
     music.Find<QComboBox>("comboBox", music.Song())->setCurrentIndex(5);
     Press(music.page, "开始生成");
 
-    const auto submits = service.Requests(kSubmit);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject params{{"style", "摇滚"}, {"is_custom", true}, {"lyrics", "浪花一朵朵"}, {"is_bgm", false}};
     EXPECT_EQ(submits[0].Json(),
@@ -236,12 +226,12 @@ TEST_P(MusicForm, SendsWhatTheModeAsksForOrSaysWhatIsMissing)
 
     if (*form.refusal) {
         EXPECT_EQ(panel.prompts.texts, QStringList{form.refusal});
-        EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+        EXPECT_TRUE(service.Requests(kAiGenerateSubmit).isEmpty());
         EXPECT_TRUE(Button(music.page, "开始生成"));
         return;
     }
     EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
-    const auto submits = service.Requests(kSubmit);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     EXPECT_EQ(submits[0].Json().value("userPrompt").toString(), form.prompt);
     EXPECT_EQ(submits[0].Json().value("params").toObject(), form.params);
@@ -263,7 +253,7 @@ TEST(AiMusic, TheStylesAreSentInTheLanguageOfTheInterface)
     EXPECT_EQ(styles->itemText(0), "Chinese Pop");
     styles->setCurrentIndex(33);
     Press(music.page, "Start Generate");
-    const auto submits = service.Requests(kSubmit);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     EXPECT_EQ(submits[0].Json().value("params").toObject().value("style").toString(), "Folk Music");
 }
@@ -368,13 +358,7 @@ TEST_P(MusicSubmitRoad, TellsTheUserEndsTheJobAndChangesNothing)
     CloudService service;
     Panel panel;
     panel.LogIn(service.SignIn());
-    int logins = 0;
-    Features::Account().login = [&](QWidget* parent, const QString&) {
-        ++logins;
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    DeclinedLogins logins;
     MusicPage music(panel.widget);
     music.Fill(true, "情歌", "词");
     // The first look at the results has been had, so that only the submission meets the trouble.
@@ -384,7 +368,7 @@ TEST_P(MusicSubmitRoad, TellsTheUserEndsTheJobAndChangesNothing)
     if (road.serviceDown)
         qputenv(deployment::Name(deployment::Setting::ApiBase), CloudService::ClosedUrl().toUtf8());
     else
-        service.Script(kSubmit, road.fault);
+        service.Script(kAiGenerateSubmit, road.fault);
     Press(music.page, "开始生成");
 
     if (*road.message) {
@@ -394,10 +378,10 @@ TEST_P(MusicSubmitRoad, TellsTheUserEndsTheJobAndChangesNothing)
         // A reason is given, even when the service gave none.
         EXPECT_FALSE(panel.prompts.texts[0].endsWith(u'：'));
     } else {
-        ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return logins.count == 1; }));
     }
     service.Release();
-    EXPECT_TRUE(WaitUntil(EveryJobEnded));
+    EXPECT_TRUE(WaitUntil(EveryGenerationEnded));
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
     RunEventsFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(music.Results().isEmpty());

@@ -35,9 +35,8 @@ constexpr char kPrompt[] = "海边的日落";
 class VideoPage : public GenerationLog {
 public:
     explicit VideoPage(SplitManager& panel)
-        : page(qobject_cast<PageI2VWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_GenVideo)))
+        : page(ShowPage<PageI2VWidget>(panel, PageType::AI, PageSubType::AI_GenVideo))
     {
-        EXPECT_TRUE(page);
     }
 
     template <class Widget>

@@ -39,10 +39,8 @@ constexpr char kWords[] = "大家好，欢迎来到我的频道";
 class HumanPage : public GenerationLog {
 public:
     HumanPage(SplitManager& panel, ScriptedPrompts& prompts)
-        : page(qobject_cast<PageDigitalHumanSub*>(panel.changeToPage(PageType::AI, PageSubType::DigitalHuman_Media))),
-          prompts(prompts)
+        : page(ShowPage<PageDigitalHumanSub>(panel, PageType::AI, PageSubType::DigitalHuman_Media)), prompts(prompts)
     {
-        EXPECT_TRUE(page);
     }
 
     QList<ManagerAiItem*> Presets() const

@@ -11,6 +11,7 @@
 #include "shell/controls/VoiceListWidget.h"
 #include "transport/DeploymentSettings.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -33,10 +34,8 @@ constexpr char kStatus[] = "/aiVoice/getVoiceGenerateInfo";
 class DubbingPage {
 public:
     explicit DubbingPage(SplitManager& panel)
-        : page(
-              qobject_cast<PageMusicAiVoiceWidget*>(panel.changeToPage(PageType::Audio, PageSubType::AIBubbling_Audio)))
+        : page(ShowPage<PageMusicAiVoiceWidget>(panel, PageType::Audio, PageSubType::AIBubbling_Audio))
     {
-        EXPECT_TRUE(page);
         EXPECT_TRUE(WaitUntil([&] { return Find<VoiceListWidget>("mVoiceListWidget")->GetSelectedVoice() > 0; }));
     }
 

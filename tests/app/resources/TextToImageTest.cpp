@@ -10,6 +10,7 @@
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/DarkComboBox.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -27,17 +28,14 @@ namespace {
 
 using Jobs = GenerationTaskManager;
 
-constexpr char kSubmitPath[] = "/aiGenerate/submitAiGenerate";
-constexpr char kUploadPath[] = "/file/requestUploadDemoPost";
 constexpr char kPrompt[] = "猫";
 
 /// The advanced picture page of a resource panel.
 class PicturePage {
 public:
     explicit PicturePage(SplitManager& panel)
-        : page(qobject_cast<PageAdvancedT2IWidget*>(panel.changeToPage(PageType::AI, PageSubType::AI_Draw)))
+        : page(ShowPage<PageAdvancedT2IWidget>(panel, PageType::AI, PageSubType::AI_Draw))
     {
-        EXPECT_TRUE(page);
     }
 
     template <class Widget>
@@ -105,18 +103,9 @@ public:
     PageAdvancedT2IWidget* page;
 };
 
-bool EveryJobEnded()
-{
-    std::vector<Jobs::TaskInfo> tasks;
-    Jobs::GetInstance()->GetAllTasks(tasks);
-    return std::ranges::all_of(tasks, [](const Jobs::TaskInfo& task) {
-        return task.status == Jobs::Succeeded || task.status == Jobs::Failed || task.status == Jobs::SubmitFailed;
-    });
-}
-
 QJsonObject LastSubmission(const CloudService& service)
 {
-    const auto submits = service.Requests(kSubmitPath);
+    const auto submits = service.Requests(kAiGenerateSubmit);
     return submits.isEmpty() ? QJsonObject() : submits.last().Json();
 }
 
@@ -132,7 +121,7 @@ TEST(TextToImage, AStyledRequestForThreePicturesSendsItsBodyAndEachPictureGoesOn
     pictures.ChooseCount(3);
     pictures.Submit();
 
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     const QJsonObject params{
         {"ratio", "16:9"}, {"quality", "720p"}, {"style", ""}, {"modelName", "doubao-seedream-5.0"}};
     EXPECT_EQ(LastSubmission(service), (QJsonObject{{"generateType", "TextToImage"},
@@ -145,7 +134,7 @@ TEST(TextToImage, AStyledRequestForThreePicturesSendsItsBodyAndEachPictureGoesOn
     ASSERT_TRUE(WaitUntil([&] { return pictures.AllIn(ItemState::Finished, 3); })) << pictures.Results().size();
     RunEventsFor(std::chrono::milliseconds(300));
     ASSERT_EQ(pictures.Results().size(), 3);
-    EXPECT_TRUE(EveryJobEnded());
+    EXPECT_TRUE(EveryGenerationEnded());
     EXPECT_EQ(pictures.Find<QTextEdit>("mTextEdit")->toPlainText(), kPrompt);
     for (ManagerAiItem* item : pictures.Results()) {
         ASSERT_TRUE(WaitUntil([&] { return !item->getCoverImage().isNull(); }));
@@ -165,7 +154,7 @@ TEST(TextToImage, TheCodesOfAnAnswerAreSplitAtCommasAndTrimmedOneTilePerCode)
     panel.LogIn(service.SignIn());
     PicturePage pictures(panel.widget);
     pictures.ChooseCount(4);
-    service.Answer(kSubmitPath, {{"code", 0}, {"msg", "a, b,,c"}, {"data", QJsonObject()}});
+    service.Answer(kAiGenerateSubmit, {{"code", 0}, {"msg", "a, b,,c"}, {"data", QJsonObject()}});
     pictures.Submit();
 
     ASSERT_TRUE(WaitUntil([&] {
@@ -200,12 +189,12 @@ TEST(TextToImage, AHiddenWideRatioIsNotSentAndOwnModelSendsNoReferencePictures)
     EXPECT_FALSE(pictures.Ratio("21:9")->isVisible());
     EXPECT_EQ(panel.prompts.texts.size(), 1);
     pictures.Submit();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     QJsonObject params = LastSubmission(service).value("params").toObject();
     EXPECT_EQ(params.value("ratio"), "16:9");
     EXPECT_EQ(params.value("modelName"), "Veldra");
     EXPECT_FALSE(params.contains("imageResourceIds"));
-    EXPECT_TRUE(service.Requests(kUploadPath).isEmpty());
+    EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 
     // The notice is told once; the named model takes the pictures again, in the order of their tiles.
     pictures.ChooseModel(1);
@@ -214,7 +203,7 @@ TEST(TextToImage, AHiddenWideRatioIsNotSentAndOwnModelSendsNoReferencePictures)
     EXPECT_EQ(panel.prompts.texts.size(), 1);
     QTest::mouseClick(pictures.Ratio("21:9"), Qt::LeftButton);
     pictures.Submit();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmitPath).size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 2; }));
     params = LastSubmission(service).value("params").toObject();
     EXPECT_EQ(params.value("ratio"), "21:9");
     EXPECT_EQ(params.value("modelName"), "qwen-image-2.0-pro");
@@ -222,7 +211,7 @@ TEST(TextToImage, AHiddenWideRatioIsNotSentAndOwnModelSendsNoReferencePictures)
     ASSERT_EQ(ids.size(), 2);
     EXPECT_EQ(service.Uploaded(ids[0].toInt()), ReadFile(first));
     EXPECT_EQ(service.Uploaded(ids[1].toInt()), ReadFile(second));
-    EXPECT_TRUE(WaitUntil([] { return EveryJobEnded(); }));
+    EXPECT_TRUE(WaitUntil([] { return EveryGenerationEnded(); }));
 }
 
 namespace {
@@ -238,13 +227,13 @@ struct Road {
 };
 
 const Road kRoads[] = {
-    {"ServiceCut", false, kSubmitPath, {.cut = true}, "任务提交失败: "},
-    {"Http500", false, kSubmitPath, {.status = 500}, "任务提交失败: "},
-    {"Refused", false, kSubmitPath, {.code = 50001, .msg = "余额不足"}, "任务提交失败: 余额不足"},
-    {"LoginExpired", false, kSubmitPath, {.code = 40301}, ""},
-    {"LoginUnknownAfterUpload", true, kSubmitPath, {.code = 40302}, ""},
-    {"UploadRefused", true, kUploadPath, {.status = 500}, "文件上传失败"},
-    {"NoReply", false, kSubmitPath, {.hang = true}, "任务提交失败: "},
+    {"ServiceCut", false, kAiGenerateSubmit, {.cut = true}, "任务提交失败: "},
+    {"Http500", false, kAiGenerateSubmit, {.status = 500}, "任务提交失败: "},
+    {"Refused", false, kAiGenerateSubmit, {.code = 50001, .msg = "余额不足"}, "任务提交失败: 余额不足"},
+    {"LoginExpired", false, kAiGenerateSubmit, {.code = 40301}, ""},
+    {"LoginUnknownAfterUpload", true, kAiGenerateSubmit, {.code = 40302}, ""},
+    {"UploadRefused", true, kUploadAnnounce, {.status = 500}, "文件上传失败"},
+    {"NoReply", false, kAiGenerateSubmit, {.hang = true}, "任务提交失败: "},
 };
 
 } // namespace
@@ -257,13 +246,7 @@ TEST_P(PictureFailure, MarksEveryPlaceholderFailedEndsTheJobAndKeepsThePrompt)
     CloudService service;
     Panel panel;
     panel.LogIn(service.SignIn());
-    int logins = 0;
-    Features::Account().login = [&](QWidget* parent, const QString&) {
-        ++logins;
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    DeclinedLogins logins;
     PicturePage pictures(panel.widget);
     if (road.withPicture) {
         panel.prompts.files << QStringList{MakePicture("first.png")};
@@ -278,14 +261,14 @@ TEST_P(PictureFailure, MarksEveryPlaceholderFailedEndsTheJobAndKeepsThePrompt)
         for (const ManagerAiItem* item : pictures.Results())
             EXPECT_TRUE(item->GetText().startsWith(QString::fromUtf8(road.text))) << qPrintable(item->GetText());
     } else {
-        ASSERT_TRUE(WaitUntil([&] { return logins == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return logins.count == 1; }));
         EXPECT_TRUE(WaitUntil([&] {
             const auto items = pictures.Results();
             return std::ranges::all_of(items,
                                        [](const ManagerAiItem* item) { return item->state() == ItemState::Failed; });
         }));
     }
-    EXPECT_TRUE(WaitUntil([] { return EveryJobEnded(); }));
+    EXPECT_TRUE(WaitUntil([] { return EveryGenerationEnded(); }));
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
     EXPECT_EQ(pictures.Find<QTextEdit>("mTextEdit")->toPlainText(), kPrompt);
     EXPECT_TRUE(panel->GetClips().empty());
@@ -370,11 +353,7 @@ TEST_P(PromptHelp, EndsWithTheAnswerOrKeepsThePromptAndLeavesTheBoxEditable)
     CloudService service;
     Panel panel;
     panel.LogIn(service.SignIn());
-    Features::Account().login = [&](QWidget* parent, const QString&) {
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
-    };
+    const DeclinedLogins logins;
     PicturePage pictures(panel.widget);
     const QString picture = MakePicture("shoe.png");
     panel.prompts.files << QStringList{picture};
@@ -416,9 +395,9 @@ TEST(TextToImage, TheBasicPageSubmitsItsDefaultsOnceAndItsListFollowsThePictures
     // A second press within the guard is ignored.
     RunEventsFor(std::chrono::milliseconds(300));
     Press(page.form(), "开始生成");
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kSubmitPath).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kAiGenerateSubmit).isEmpty(); }));
     RunEventsFor(std::chrono::milliseconds(300));
-    ASSERT_EQ(service.Requests(kSubmitPath).size(), 1);
+    ASSERT_EQ(service.Requests(kAiGenerateSubmit).size(), 1);
     const QJsonObject params{{"ratio", "16:9"}, {"quality", "480p"}, {"style", "realist"}, {"modelName", "Veldra"}};
     EXPECT_EQ(
         LastSubmission(service),

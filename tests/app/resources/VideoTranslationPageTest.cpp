@@ -17,6 +17,7 @@
 #include "shell/controls/CopyTextWidget.h"
 #include "shell/controls/ProgressDialog.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -34,19 +35,10 @@
 
 using namespace test;
 
-extern std::string sVeldraBranchCode;
-
 namespace {
 
 constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
 constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
-
-struct CommerceEdition {
-    CommerceEdition() { sVeldraBranchCode = "EC"; }
-    ~CommerceEdition() { sVeldraBranchCode = before; }
-
-    std::string before = sVeldraBranchCode;
-};
 
 QString SpokenVideo()
 {
