@@ -3,6 +3,7 @@
 #include "foundation/GenerationTaskManager.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerAiItem.h"
+#include "support/Media.h"
 #include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 
@@ -84,6 +85,12 @@ CommerceEdition::CommerceEdition() : m_before(sVeldraBranchCode)
 CommerceEdition::~CommerceEdition()
 {
     sVeldraBranchCode = m_before;
+}
+
+QString SpokenVideo()
+{
+    static const QString file = MakeVideo("spoken.mp4", {.frames = 60, .sound = "sine=440"});
+    return file;
 }
 
 ManagerAiItem* ResultTile(QWidget* page, int index)

@@ -79,6 +79,9 @@ private:
     std::string m_before;
 };
 
+/// A two-second video that has sound, as the speech services are sent; made once.
+QString SpokenVideo();
+
 /// The page that `panel` shows for that category and sub page, as a `Page`; null, failing the test, when it shows
 /// another or none.
 template <class Page>

@@ -7,6 +7,7 @@
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/ProgressDialog.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr char kSubmit[] = "/voiceToSrt/addSrtAsync";
 constexpr char kResult[] = "/voiceToSrt/getSrtResult";
 
-QString Video()
-{
-    static const QString file = MakeVideo("speech.mp4", {.frames = 60, .sound = "sine=440"});
-    return file;
-}
-
 class AiSubtitle : public testing::Test {
 protected:
     void SetUp() override
@@ -47,7 +42,7 @@ protected:
         ASSERT_TRUE(ShowActive(page));
         // Tracks 0 to 3, with the clips of tracks 1 and 3 selected; the one on track 3 starts later.
         for (int track = 0; track < 4; ++track) {
-            U7TrackClip* clip = draft.Add(Video(), Frame(track == 3 ? 90 : 0));
+            U7TrackClip* clip = draft.Add(SpokenVideo(), Frame(track == 3 ? 90 : 0));
             ASSERT_TRUE(clip);
             ASSERT_EQ(clip->GetTrack()->GetIndex(), track);
             clips.push_back(clip);
@@ -130,7 +125,7 @@ TEST_F(AiSubtitle, KoreanIsNamedAndSentAsTheServiceKnowsIt)
 TEST_F(AiSubtitle, AnswersToAnotherCallerAreNotTakenForThePagesOwn)
 {
     // Someone else's job, on the pair of a clip that is not selected, finishes before the run.
-    U7VideoApp::GetU7VideoApp()->AudioToStr(Video(), 2, 0, "auto", "");
+    U7VideoApp::GetU7VideoApp()->AudioToStr(SpokenVideo(), 2, 0, "auto", "");
     Press();
     EXPECT_EQ(service.Requests(kSubmit).size(), 3);
     EXPECT_EQ(TextClips(), 4);

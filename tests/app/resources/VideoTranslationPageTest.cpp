@@ -40,12 +40,6 @@ namespace {
 constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
 constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
 
-QString SpokenVideo()
-{
-    static const QString file = MakeVideo("spoken.mp4", {.frames = 60, .sound = "sine=440"});
-    return file;
-}
-
 class VideoTranslation : public testing::Test {
 protected:
     void SetUp() override

@@ -9,6 +9,7 @@
 #include "shell/U7VideoApp.h"
 #include "text/U7TextClip.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Draft.h"
@@ -32,12 +33,6 @@ constexpr char kInfo[] = "/mediaProcess/getVideoTranslateInfo";
 constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
 constexpr char kAnnounce[] = "/file/requestUploadDemoPost";
 constexpr char kTranslate[] = "/text/translateList";
-
-QString SpokenVideo()
-{
-    static const QString file = MakeVideo("spoken.mp4", {.frames = 60, .sound = "sine=440"});
-    return file;
-}
 
 /// What one recognition task said, and its report.
 struct Heard {
