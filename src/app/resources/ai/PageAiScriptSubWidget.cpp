@@ -1,7 +1,6 @@
 #include "resources/ai/PageAiScriptSubWidget.h"
 
 #include "api/U7VideoHttpCallAsync.h"
-#include "foundation/TimeAlgor.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -21,9 +20,7 @@
 
 namespace {
 
-constexpr qint64 kClickGapMs = 500;
 constexpr int kTitlePlaceholders = 5;
-const char kLastClick[] = "lastClickTick";
 const char kDownIcon[] = ":/icon/resources/icon/DownExpand.png";
 const char kUpIcon[] = ":/icon/resources/icon/UpExpand.png";
 
@@ -152,13 +149,8 @@ void PageAiScriptSubWidget::SetMode(bool script)
 
 void PageAiScriptSubWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClick).toLongLong();
-    setProperty(kLastClick, now);
-    if (now - last < kClickGapMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
+    if (RepeatedPress())
         return;
-    }
     if (U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(this).isEmpty()) {
         Prompts::Information(this, tr("未登录"), tr("请先登录以使用该功能"));
         return;

@@ -1,7 +1,6 @@
 #include "resources/ai/PageDigitalHumanSub.h"
 
 #include "clipmodel/U7Material.h"
-#include "foundation/TimeAlgor.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -37,8 +36,6 @@
 
 namespace {
 
-constexpr qint64 kClickGapMs = 500;
-const char kLastClick[] = "lastClickTick";
 constexpr QSize kTileSize{72, 111};
 constexpr QRect kTilePicture{0, 0, 72, 94};
 constexpr int kResourceCheckGapMs = 100;
@@ -467,13 +464,8 @@ void DigitalManPropertySub::onGoBack()
 
 void DigitalManPropertySub::onFaceTransplantButton()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClick).toLongLong();
-    setProperty(kLastClick, now);
-    if (now - last < kClickGapMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
+    if (RepeatedPress())
         return;
-    }
     if (m_form.stack->currentIndex() == 1) {
         Submit();
         return;

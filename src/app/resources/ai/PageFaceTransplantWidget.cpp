@@ -1,7 +1,6 @@
 #include "resources/ai/PageFaceTransplantWidget.h"
 
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/TimeAlgor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/BackgroundFaceTransplantTask.h"
@@ -19,8 +18,6 @@
 
 namespace {
 
-constexpr qint64 kClickGapMs = 500;
-const char kLastClick[] = "lastClickTick";
 const char kAreaStyle[] = "ClickableWidget { background: @field; border-radius: 6px; border: 1px dashed @edge; }";
 const char kTextStyle[] = "font-size: 12px; color: @softText; background: transparent;";
 
@@ -168,15 +165,7 @@ void PageFaceTransplantSubWidget::onChangeImage(const QString& path)
 
 void PageFaceTransplantSubWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClick).toLongLong();
-    setProperty(kLastClick, now);
-    if (now - last < kClickGapMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* processRow = findChild<ProcessButtonWidget*>();
-    if (processRow && !processRow->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
     if (m_videoPath.isEmpty()) {
         Prompts::Information(this, tr("请选择视频"), tr("请您选择要进行换脸的视频"));

@@ -59,19 +59,24 @@ U7ProcessPushButton* PropertyContentWidgetBase::ProcessButton() const
     return m_processRow ? m_processRow->MainButton() : nullptr;
 }
 
-bool PropertyContentWidgetBase::AcceptProcessClick()
+bool PropertyContentWidgetBase::RepeatedPress()
 {
-    // A double click, or a second press while the first one's login was offered, must not submit twice.
     constexpr qint64 kGuardMs = 500;
     if (m_busy)
-        return false;
+        return true;
     const qint64 now = TimeAlgor::getMilliseconds();
     const std::optional<qint64> last = std::exchange(m_lastProcessClick, now);
     if (last && now - *last < kGuardMs) {
         qDebug() << "Button clicked too fast, ignoring...";
-        return false;
+        return true;
     }
-    return !m_processRow || m_processRow->checkProcessBtnClicked();
+    return false;
+}
+
+bool PropertyContentWidgetBase::AcceptProcessClick()
+{
+    // A double click, or a second press while the first one's login was offered, must not submit twice.
+    return !RepeatedPress() && (!m_processRow || m_processRow->checkProcessBtnClicked());
 }
 
 std::shared_ptr<void> PropertyContentWidgetBase::HoldProcess()

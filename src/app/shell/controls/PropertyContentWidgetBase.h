@@ -43,6 +43,9 @@ protected:
     /// Whether a press of the process button goes on: not within half a second of the press before, and with the user
     /// logged in, after the login was offered to one who was not.
     bool AcceptProcessClick();
+    /// Whether a press of the process button comes within half a second of the press before, or while a submission
+    /// is held (`HoldProcess`): one to ignore. Counts as a press either way.
+    bool RepeatedPress();
     /// A submission that waits for the service lets the window's events run meanwhile, and with them a second press
     /// that would submit the same work again. Until the returned guard ends, the process button is disabled and
     /// `ProcessBusy` is true (and `AcceptProcessClick` refuses).
