@@ -40,6 +40,18 @@ PageMusicAiVoiceWidget* DubbingPage()
                   : nullptr;
 }
 
+/// The content of a reading page: a panel holding one column.
+QVBoxLayout* PanelColumn(QWidget* content, const QMargins& margins)
+{
+    content->setObjectName("widget");
+    Theme::SetStyle(content, "#widget { background: @panel; }");
+    auto* column = new QVBoxLayout(content);
+    column->setObjectName("mainLayout");
+    column->setSpacing(10);
+    column->setContentsMargins(margins);
+    return column;
+}
+
 } // namespace
 
 VoiceReadingPage::VoiceReadingPage(PropertyPageId id, QWidget* parent) : PropertyContentWidgetBase(id, parent) {}
@@ -159,12 +171,7 @@ BaseVoiceEffectPropertySub::BaseVoiceEffectPropertySub(QWidget* parent) : VoiceR
 QWidget* BaseVoiceEffectPropertySub::SetupContentUI()
 {
     auto* content = new QWidget;
-    content->setObjectName("widget");
-    Theme::SetStyle(content, "#widget { background: @panel; }");
-    auto* column = new QVBoxLayout(content);
-    column->setObjectName("mainLayout");
-    column->setSpacing(10);
-    column->setContentsMargins({});
+    auto* column = PanelColumn(content, {});
     auto* voices = new QWidget(content);
     voices->setObjectName("voiceFlowWidget");
     MakeVoiceFlow(voices);
@@ -196,12 +203,7 @@ void BaseVoiceEffectPropertySub::SetVioceList(int code, const std::vector<U7Voic
 QWidget* Ui_voiceClonePropertySub::setupUi()
 {
     auto* content = new QWidget;
-    content->setObjectName("widget");
-    Theme::SetStyle(content, "#widget { background: @panel; }");
-    auto* column = new QVBoxLayout(content);
-    column->setObjectName("mainLayout");
-    column->setSpacing(10);
-    column->setContentsMargins(12, 16, 12, 16);
+    auto* column = PanelColumn(content, {12, 16, 12, 16});
     auto* tiles = new QHBoxLayout;
     tiles->setObjectName("horizontalLayout_2");
     tiles->setSpacing(0);

@@ -97,20 +97,13 @@ void AiVoiceResultWidget::Show(const U7VoiceGeneration& generation)
         switch (generation.state) {
         case U7VoiceGeneration::Finished:
             item->setMusicUrl(generation.previewUrl, key);
-            item->setEnabled(true);
-            item->setDragDisabled(false);
-            item->setState(ItemState::Finished);
-            ItemFinished(key);
+            ShowEnded(item, key, ItemState::Finished);
             break;
         case U7VoiceGeneration::Generating:
             item->setState(ItemState::Generating);
             item->setGenerateProgress(0);
             break;
-        case U7VoiceGeneration::Failed:
-            item->setDisabledMark(true);
-            item->setState(ItemState::Failed);
-            ItemFinished(key);
-            break;
+        case U7VoiceGeneration::Failed: ShowEnded(item, key, ItemState::Failed); break;
         }
         item->update();
         return;
@@ -132,23 +125,28 @@ void AiVoiceResultWidget::Show(const U7VoiceGeneration& generation)
     connect(item, &ManagerItem::actionTriggered, this, &AiVoiceResultWidget::onItemDeleted);
     AddUIItem(key, item);
     switch (generation.state) {
-    case U7VoiceGeneration::Finished:
-        item->setState(ItemState::Ready);
-        item->setEnabled(true);
-        item->setDragDisabled(false);
-        ItemFinished(key);
-        break;
+    case U7VoiceGeneration::Finished: ShowEnded(item, key, ItemState::Ready); break;
     case U7VoiceGeneration::Failed:
         // An old generation that the service gave up: nothing more will come of it.
-        item->setDisabledMark(true);
-        item->setState(ItemState::Failed);
-        ItemFinished(key);
+        ShowEnded(item, key, ItemState::Failed);
         break;
     case U7VoiceGeneration::Generating:
         item->setState(ItemState::Queued);
         AddNewItems({key}, false, true);
         break;
     }
+}
+
+void AiVoiceResultWidget::ShowEnded(ManagerAIVoiceItem* item, const QString& key, ItemState state)
+{
+    if (state == ItemState::Failed) {
+        item->setDisabledMark(true);
+    } else {
+        item->setEnabled(true);
+        item->setDragDisabled(false);
+    }
+    item->setState(state);
+    ItemFinished(key);
 }
 
 void AiVoiceResultWidget::onItemDeleted(ManagerItem::ActionType action, ManagerItem* item)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "resources/ManagerAiItem.h"
 #include "resources/ai/GenerationResultWidget.h"
 
+class ManagerAIVoiceItem;
 struct U7VoiceGeneration;
 
 /// The user's speech generations: new ones at the front as soon as the service takes them, older ones page by page.
@@ -22,6 +24,8 @@ private:
     void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
     void onItemSelected(ManagerItem* item);
     void Show(const U7VoiceGeneration& generation);
+    /// A generation that has ended: `Failed`, or finished in `state` (the tile plays and drags onto the timeline).
+    void ShowEnded(ManagerAIVoiceItem* item, const QString& key, ItemState state);
 
     /// A poll waits in an event loop, in which the timer fires again.
     bool m_polling = false;
