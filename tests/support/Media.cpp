@@ -43,6 +43,11 @@ QJsonObject Probe(const QString& path)
     return QJsonDocument::fromJson(ffprobe.output).object();
 }
 
+double ProbedSeconds(const QString& path)
+{
+    return Probe(path).value("format").toObject().value("duration").toString().toDouble();
+}
+
 QImage NumberedPicture(QSize size, int number)
 {
     QImage picture(size, QImage::Format_RGBX8888);

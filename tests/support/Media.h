@@ -14,6 +14,8 @@ namespace test {
 QByteArray Ffmpeg(const QStringList& arguments, const QByteArray& input = {});
 /// What ffprobe says of a file: its "format" and its "streams". Empty when it cannot read the file.
 QJsonObject Probe(const QString& path);
+/// How long a media file lasts, in seconds, as its container says; 0 when it cannot be read.
+double ProbedSeconds(const QString& path);
 
 /// The colours of the four quarters of a numbered picture.
 constexpr QRgb kTopLeft = qRgb(200, 40, 40);

@@ -163,7 +163,7 @@ TEST(AiMusic, ASongBecomesTwoPiecesThatPlayAndThatDragOntoTheTimelineAndIntoAnEx
     const QJsonArray streams = Probe(film).value("streams").toArray();
     EXPECT_TRUE(std::ranges::any_of(
         streams, [](const QJsonValue& stream) { return stream["codec_type"].toString() == "audio"; }));
-    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 1.5);
+    EXPECT_GT(ProbedSeconds(film), 1.5);
 }
 
 namespace {

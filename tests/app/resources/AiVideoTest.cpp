@@ -121,7 +121,7 @@ TEST(AiVideo, APromptAloneMakesAVideoThatThePopupFollowsAndThatGoesOnTheTimeline
     ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }));
     const QString film = ScratchPath("film.mp4");
     editor.Export(film);
-    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+    EXPECT_GT(ProbedSeconds(film), 0.5);
 }
 
 TEST(AiVideo, PicturesAreUploadedAndSubmittedInTheOrderOfTheForm)

@@ -70,7 +70,7 @@ TEST(CloudUpscale, APickedVideoIsRepairedDownloadedAndGoesOnTheTimelineAndIntoAn
     ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }, std::chrono::seconds(30)));
     const QString film = ScratchPath("repaired.mp4");
     editor.Export(film);
-    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.3);
+    EXPECT_GT(ProbedSeconds(film), 0.3);
 
     // The reset forgets the pick, so that the start button cannot upload a video the page no longer shows.
     page->clearPage();

@@ -123,7 +123,7 @@ TEST(Dubbing, ATextWithStyleWordsBecomesSpeechThatGoesOnTheTimelineAndIntoAnExpo
     EXPECT_EQ(editor->GetClips().front()->GetMaterial().GetType(), ResourceType::Audio);
     const QString film = ScratchPath("film.mp4");
     editor.Export(film);
-    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+    EXPECT_GT(ProbedSeconds(film), 0.5);
 }
 
 TEST(Dubbing, EachFileBecomesAGenerationMatchedToItsTileByIdWhateverTheReplysOrder)

@@ -175,7 +175,7 @@ TEST(ProductVideoRoad, PicturesGoUpInTileOrderAndTheVideoIsFollowedOntoTheTimeli
     ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }));
     const QString film = ScratchPath("product.mp4");
     editor.Export(film);
-    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+    EXPECT_GT(ProbedSeconds(film), 0.5);
 }
 
 TEST_F(ProductVideo, HasItsFormExamplesAndResultsAndStartsAtPortraitWithTheLastLengthAndThePromptPage)

@@ -143,7 +143,7 @@ TEST(TextToImage, AStyledRequestForThreePicturesSendsItsBodyAndEachPictureGoesOn
     ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 3; }));
     const QString film = ScratchPath("pictures.mp4");
     editor.Export(film);
-    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+    EXPECT_GT(ProbedSeconds(film), 0.5);
 }
 
 TEST(TextToImage, TheCodesOfAnAnswerAreSplitAtCommasAndTrimmedOneTilePerCode)

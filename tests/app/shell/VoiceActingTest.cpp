@@ -62,6 +62,14 @@ VoiceUIItem* TileOf(const VoiceListWidget& list, int id)
     return nullptr;
 }
 
+/// Signs the user in and shows the list; false when no voice was chosen for them.
+[[nodiscard]] bool ShowSignedIn(VoiceListWidget& list, AppSession& session, CloudService& service)
+{
+    session.LogIn(service.SignIn());
+    list.show();
+    return WaitUntil([&] { return list.GetSelectedVoice() > 0; });
+}
+
 template <class Dialog>
 Dialog* Shown()
 {
@@ -180,10 +188,8 @@ TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
 {
     CloudService service;
     AppSession session;
-    session.LogIn(service.SignIn());
     VoiceListWidget list;
-    list.show();
-    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() > 0; }));
+    ASSERT_TRUE(ShowSignedIn(list, session, service));
     QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
     AudioCloneDialog* dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneDialog>()) != nullptr; }));
@@ -208,10 +214,8 @@ TEST(VoiceClone, ATemplateTheServiceRefusesOrACodeThatDoesNotLoadIsTold)
 {
     CloudService service;
     AppSession session;
-    session.LogIn(service.SignIn());
     VoiceListWidget list;
-    list.show();
-    ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() > 0; }));
+    ASSERT_TRUE(ShowSignedIn(list, session, service));
     auto* add = list.findChild<QPushButton*>("pushButton_add");
     service.Script("/aiVoice/createVoiceTemplate", {.status = 500});
     QTest::mouseClick(add, Qt::LeftButton);
@@ -237,9 +241,7 @@ class Recording : public testing::Test {
 protected:
     void SetUp() override
     {
-        session.LogIn(service.SignIn());
-        list.show();
-        ASSERT_TRUE(WaitUntil([&] { return list.GetSelectedVoice() > 0; }));
+        ASSERT_TRUE(ShowSignedIn(list, session, service));
         QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneRecordDialog>()) != nullptr; }));
     }
