@@ -1,7 +1,14 @@
 #include "foundation/ffmpeg/Scaler.h"
 
+#include "foundation/RowSlices.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -127,53 +134,183 @@ bool Scaler::Convert(const AVFrame& source, AVFrame& target)
            sws_scale(m_context.get(), source.data, source.linesize, 0, source.height, target.data, target.linesize) > 0;
 }
 
-bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv)
-{
-    if (rgba.format != AV_PIX_FMT_RGBA || yuv.format != AV_PIX_FMT_YUV420P || IsFullRange(yuv) ||
-        rgba.width != yuv.width || rgba.height != yuv.height || yuv.width % 2 != 0 || yuv.height % 2 != 0 ||
-        !rgba.data[0] || !yuv.data[0] || !yuv.data[1] || !yuv.data[2])
-        return false;
+namespace {
 
+constexpr std::int32_t kLumaBase = (16 << 16) + (1 << 15);
+// Chroma is taken from sums of four pixels: two bits more to shift away.
+constexpr std::int32_t kChromaBase = (128 << 18) + (1 << 17);
+
+/// The fixed-point factors of RGB for each of Y', U and V, in 16 fractional bits.
+struct YuvFactors {
+    std::int32_t yr, yg, yb;
+    std::int32_t ur, ug, ub;
+    std::int32_t vr, vg, vb;
+};
+
+YuvFactors FactorsFor(ColorMatrix matrix)
+{
     // The drawing side: R = Y' + crv V, G = Y' - cgu U - cgv V, B = Y' + cbu U. Solved for Y', U and V.
-    const YuvCoefficients to = CoefficientsOf(MatrixOf(yuv));
+    const YuvCoefficients to = CoefficientsOf(matrix);
     const double toGreen = 1 + to.cgu / to.cbu + to.cgv / to.crv;
     const double kr = to.cgv / to.crv / toGreen, kg = 1 / toGreen, kb = to.cgu / to.cbu / toGreen;
     const auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * kFixedOne)); };
     const double lumaScale = 219.0 / 255.0;
-    const std::int32_t yr = fixed(kr * lumaScale), yg = fixed(kg * lumaScale), yb = fixed(kb * lumaScale);
-    const std::int32_t ur = fixed(-kr / to.cbu), ug = fixed(-kg / to.cbu), ub = fixed((1 - kb) / to.cbu);
-    const std::int32_t vr = fixed((1 - kr) / to.crv), vg = fixed(-kg / to.crv), vb = fixed(-kb / to.crv);
-    constexpr std::int32_t kLumaBase = (16 << 16) + (1 << 15);
-    // Chroma is taken from sums of four pixels: two bits more to shift away.
-    constexpr std::int32_t kChromaBase = (128 << 18) + (1 << 17);
-    const auto sample = [](std::int32_t value, int shift) {
-        return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
-    };
+    return {fixed(kr * lumaScale),    fixed(kg * lumaScale), fixed(kb * lumaScale),
+            fixed(-kr / to.cbu),      fixed(-kg / to.cbu),   fixed((1 - kb) / to.cbu),
+            fixed((1 - kr) / to.crv), fixed(-kg / to.crv),   fixed(-kb / to.crv)};
+}
 
-    for (int row = 0; row < yuv.height; row += 2) {
+std::uint8_t Sample(std::int32_t value, int shift)
+{
+    return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
+}
+
+/// The rows from `begin` up to `end`, both even, from the column `column` on.
+void ConvertBlocks(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& k, int begin, int end, int column)
+{
+    for (int row = begin; row < end; row += 2) {
         const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
         const std::uint8_t* bottom = top + rgba.linesize[0];
         std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
         std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
         std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
         std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
-        for (int column = 0; column < yuv.width; column += 2) {
-            const std::uint8_t* pixels[4] = {top + 4 * column, top + 4 * column + 4, bottom + 4 * column,
-                                             bottom + 4 * column + 4};
-            std::uint8_t* luma[4] = {lumaTop + column, lumaTop + column + 1, lumaBottom + column,
-                                     lumaBottom + column + 1};
+        for (int x = column; x < yuv.width; x += 2) {
+            const std::uint8_t* pixels[4] = {top + 4 * x, top + 4 * x + 4, bottom + 4 * x, bottom + 4 * x + 4};
+            std::uint8_t* luma[4] = {lumaTop + x, lumaTop + x + 1, lumaBottom + x, lumaBottom + x + 1};
             std::int32_t r = 0, g = 0, b = 0;
             for (int corner = 0; corner < 4; ++corner) {
                 const std::int32_t pr = pixels[corner][0], pg = pixels[corner][1], pb = pixels[corner][2];
-                *luma[corner] = sample(kLumaBase + yr * pr + yg * pg + yb * pb, 16);
+                *luma[corner] = Sample(kLumaBase + k.yr * pr + k.yg * pg + k.yb * pb, 16);
                 r += pr;
                 g += pg;
                 b += pb;
             }
-            u[column / 2] = sample(kChromaBase + ur * r + ug * g + ub * b, 18);
-            v[column / 2] = sample(kChromaBase + vr * r + vg * g + vb * b, 18);
+            u[x / 2] = Sample(kChromaBase + k.ur * r + k.ug * g + k.ub * b, 18);
+            v[x / 2] = Sample(kChromaBase + k.vr * r + k.vg * g + k.vb * b, 18);
         }
     }
+}
+
+#ifdef __SSE2__
+constexpr int kBlockPixels = 8;
+
+bool FitsSixteenBits(std::int32_t value)
+{
+    return value >= INT16_MIN && value <= INT16_MAX;
+}
+
+/// Whether the vector road, whose multipliers take 16-bit factors, gives the same samples. Green's luma factor may
+/// reach 16 unsigned bits.
+bool FitsVectors(const YuvFactors& k)
+{
+    return FitsSixteenBits(k.yr) && FitsSixteenBits(k.yb) && k.yg >= 0 && k.yg < 2 * (INT16_MAX + 1) &&
+           FitsSixteenBits(k.ur) && FitsSixteenBits(k.ug) && FitsSixteenBits(k.ub) && FitsSixteenBits(k.vr) &&
+           FitsSixteenBits(k.vg) && FitsSixteenBits(k.vb);
+}
+
+/// The sums of neighbouring 32-bit lanes: a0 + a1, a2 + a3, b0 + b1, b2 + b3.
+__m128i PairSums(__m128i a, __m128i b)
+{
+    const __m128 left = _mm_castsi128_ps(a), right = _mm_castsi128_ps(b);
+    return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(left, right, _MM_SHUFFLE(2, 0, 2, 0))),
+                         _mm_castps_si128(_mm_shuffle_ps(left, right, _MM_SHUFFLE(3, 1, 3, 1))));
+}
+
+/// The same samples as `ConvertBlocks`, eight pixels of two rows at a time; returns the first column left undone.
+int ConvertBlocksByVectors(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& k, int begin, int end)
+{
+    const auto factors = [](std::int32_t r, std::int32_t g, std::int32_t b) {
+        const auto r16 = static_cast<std::int16_t>(r), g16 = static_cast<std::int16_t>(g),
+                   b16 = static_cast<std::int16_t>(b);
+        return _mm_setr_epi16(r16, g16, b16, 0, r16, g16, b16, 0);
+    };
+    // Green's luma factor is taken less 65536, and green, which lies in the high half of its pixel's first 32-bit lane
+    // once the bytes are widened, is added back shifted up by 16.
+    const __m128i lumaFactors = factors(k.yr, k.yg - 2 * (INT16_MAX + 1), k.yb);
+    const __m128i greenShifted = _mm_setr_epi32(static_cast<int>(0xffff0000U), 0, static_cast<int>(0xffff0000U), 0);
+    const __m128i uFactors = factors(k.ur, k.ug, k.ub);
+    const __m128i vFactors = factors(k.vr, k.vg, k.vb);
+    const __m128i lumaBase = _mm_set1_epi32(kLumaBase);
+    const __m128i chromaBase = _mm_set1_epi32(kChromaBase);
+    const __m128i zero = _mm_setzero_si128();
+    // Four pixels' Y' as 32 bits each.
+    const auto luma = [&](__m128i pixels) {
+        const __m128i low = _mm_unpacklo_epi8(pixels, zero), high = _mm_unpackhi_epi8(pixels, zero);
+        const __m128i first = _mm_add_epi32(_mm_madd_epi16(low, lumaFactors), _mm_and_si128(low, greenShifted));
+        const __m128i second = _mm_add_epi32(_mm_madd_epi16(high, lumaFactors), _mm_and_si128(high, greenShifted));
+        return _mm_srai_epi32(_mm_add_epi32(PairSums(first, second), lumaBase), 16);
+    };
+    // Widened pixels of the upper row plus those of the lower, then each such column plus its right neighbour, which
+    // leaves a block's sums in the low half.
+    const auto stacked = [](__m128i above, __m128i below) { return _mm_add_epi16(above, below); };
+    const auto neighbours = [](__m128i pairs) { return _mm_add_epi16(pairs, _mm_srli_si128(pairs, 8)); };
+    const auto chroma = [&](__m128i blocks01, __m128i blocks23, __m128i weights) {
+        const __m128i sums = PairSums(_mm_madd_epi16(blocks01, weights), _mm_madd_epi16(blocks23, weights));
+        return _mm_srai_epi32(_mm_add_epi32(sums, chromaBase), 18);
+    };
+
+    const int columns = yuv.width / kBlockPixels * kBlockPixels;
+    for (int row = begin; row < end; row += 2) {
+        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
+        const std::uint8_t* bottom = top + rgba.linesize[0];
+        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
+        std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
+        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
+        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
+        for (int x = 0; x < columns; x += kBlockPixels) {
+            const auto load = [](const std::uint8_t* at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            };
+            const __m128i top0 = load(top + 4 * x), top1 = load(top + 4 * x + 16);
+            const __m128i bottom0 = load(bottom + 4 * x), bottom1 = load(bottom + 4 * x + 16);
+
+            const __m128i lumaAbove = _mm_packs_epi32(luma(top0), luma(top1));
+            const __m128i lumaBelow = _mm_packs_epi32(luma(bottom0), luma(bottom1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lumaTop + x), _mm_packus_epi16(lumaAbove, lumaAbove));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lumaBottom + x), _mm_packus_epi16(lumaBelow, lumaBelow));
+
+            const __m128i pixels01 = stacked(_mm_unpacklo_epi8(top0, zero), _mm_unpacklo_epi8(bottom0, zero));
+            const __m128i pixels23 = stacked(_mm_unpackhi_epi8(top0, zero), _mm_unpackhi_epi8(bottom0, zero));
+            const __m128i pixels45 = stacked(_mm_unpacklo_epi8(top1, zero), _mm_unpacklo_epi8(bottom1, zero));
+            const __m128i pixels67 = stacked(_mm_unpackhi_epi8(top1, zero), _mm_unpackhi_epi8(bottom1, zero));
+            const __m128i blocks01 = _mm_unpacklo_epi64(neighbours(pixels01), neighbours(pixels23));
+            const __m128i blocks23 = _mm_unpacklo_epi64(neighbours(pixels45), neighbours(pixels67));
+            const __m128i chroma16 =
+                _mm_packs_epi32(chroma(blocks01, blocks23, uFactors), chroma(blocks01, blocks23, vFactors));
+            const __m128i chroma8 = _mm_packus_epi16(chroma16, chroma16);
+            const std::int32_t uBytes = _mm_cvtsi128_si32(chroma8);
+            const std::int32_t vBytes = _mm_cvtsi128_si32(_mm_srli_si128(chroma8, 4));
+            std::memcpy(u + x / 2, &uBytes, sizeof uBytes);
+            std::memcpy(v + x / 2, &vBytes, sizeof vBytes);
+        }
+    }
+    return columns;
+}
+#endif
+
+} // namespace
+
+bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv, RowSlices* slices)
+{
+    if (rgba.format != AV_PIX_FMT_RGBA || yuv.format != AV_PIX_FMT_YUV420P || IsFullRange(yuv) ||
+        rgba.width != yuv.width || rgba.height != yuv.height || yuv.width % 2 != 0 || yuv.height % 2 != 0 ||
+        !rgba.data[0] || !yuv.data[0] || !yuv.data[1] || !yuv.data[2])
+        return false;
+
+    const YuvFactors factors = FactorsFor(MatrixOf(yuv));
+    const auto convert = [&](int begin, int end) {
+        int column = 0;
+#ifdef __SSE2__
+        if (FitsVectors(factors))
+            column = ConvertBlocksByVectors(rgba, yuv, factors, begin, end);
+#endif
+        ConvertBlocks(rgba, yuv, factors, begin, end, column);
+    };
+    if (slices)
+        slices->Run(yuv.height, 2, convert);
+    else
+        convert(0, yuv.height);
     return true;
 }
 

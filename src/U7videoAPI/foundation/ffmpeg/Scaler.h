@@ -5,6 +5,8 @@
 
 #include <array>
 
+class RowSlices;
+
 namespace u7video::av {
 
 /// The one rule for a frame's matrix: what it is tagged with, else BT.601 under 720 lines and BT.709 from there on.
@@ -16,8 +18,9 @@ AVPixelFormat WithoutRange(AVPixelFormat format);
 /// Turns RGBA into 8-bit 4:2:0 YUV of limited range at the same size, each chroma sample the mean of the four pixels
 /// it stands for, with the exact inverse of the matrix that YUV pictures are drawn with. A picture drawn from 4:2:0
 /// samples that each cover their 2 x 2 pixels so comes back with the samples it was drawn from, where no colour was
-/// clipped. False, and nothing written, for another format, an odd size or full range.
-bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv);
+/// clipped. False, and nothing written, for another format, an odd size or full range. With `slices`, the rows are
+/// shared out between its threads.
+bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv, RowSlices* slices = nullptr);
 
 /// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only
 /// when a size, format or colour description changes. One thread at a time.

@@ -207,10 +207,39 @@ bool U7VideoEncodeImpl::OpenVideo(const Format& format)
 
 bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst)
 {
+    if (ConvertDrawn(rgba, bottomRowFirst))
+        return true;
     AVFrame* frame =
         m_rgbaFrames.Next([this] { return MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height); });
     return Fill(frame, rgba, bottomRowFirst) &&
            m_converting.Post([this, frame, index = m_frameCount++] { return Convert(m_scaler, *frame, index); });
+}
+
+// A drawn frame is converted where it lies, on the caller's thread and the slices' together, which spares copying it
+// and leaves the conversion stage only to keep the order of the frames.
+bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst)
+{
+    if (m_video->pix_fmt != AV_PIX_FMT_YUV420P || m_video->width % 2 != 0 || m_video->height % 2 != 0)
+        return false;
+    const FramePtr view = MakeFrame();
+    AVFrame* frame = m_drawnFrames.Next([this] { return FrameFor(*m_video); });
+    if (!view || !frame)
+        return false;
+    const int rowBytes = 4 * m_video->width;
+    view->format = AV_PIX_FMT_RGBA;
+    view->width = m_video->width;
+    view->height = m_video->height;
+    view->data[0] =
+        const_cast<std::uint8_t*>(bottomRowFirst ? rgba + std::ptrdiff_t{rowBytes} * (view->height - 1) : rgba);
+    view->linesize[0] = bottomRowFirst ? -rowBytes : rowBytes;
+    if (!m_slices)
+        m_slices = std::make_unique<RowSlices>(RowSlices::HelpersForFrames());
+    if (!RgbaToYuv420(*view, *frame, m_slices.get()))
+        return false;
+    frame->pts = m_frameCount++;
+    return m_converting.Post([this, frame] {
+        return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame, *m_videoStream); });
+    });
 }
 
 bool U7VideoEncodeImpl::WriteVideo(const VideoFramePlanes& picture)

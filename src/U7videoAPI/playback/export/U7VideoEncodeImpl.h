@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/AudioEncoder.h"
+#include "foundation/RowSlices.h"
 #include "foundation/ffmpeg/FormatOutput.h"
 #include "foundation/ffmpeg/Scaler.h"
 #include "playback/export/FrameRing.h"
@@ -42,6 +43,9 @@ private:
     static constexpr std::size_t kQueuedFrames = 3;
 
     bool OpenVideo(const Format& format);
+    /// Converts a drawn frame at once and queues it; false, with nothing queued, where the encoder wants another
+    /// conversion.
+    bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst);
     bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
     /// Encodes a decoded picture itself when the encoder takes it as it is.
     bool ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index);
@@ -58,6 +62,9 @@ private:
     std::int64_t m_frameCount = 0;
     FrameRing m_rgbaFrames{kQueuedFrames + 1};
     FrameRing m_convertedFrames{kQueuedFrames + 1};
+    /// Drawn frames converted ahead of both stages: each stage may hold as many as it queues.
+    FrameRing m_drawnFrames{2 * kQueuedFrames + 1};
+    std::unique_ptr<RowSlices> m_slices;
 
     // Last, and in this order: each stage ends before what it uses.
     PipelineStage m_encoding{kQueuedFrames};
