@@ -5,12 +5,23 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+
 using hlsl_wrap::DeferredInit;
 using hlsl_wrap::Parameter;
 
 namespace {
 
 using Names = QSet<QString>;
+
+/// GLSL identifiers that are HLSL keywords, and the prefix that renames them.
+constexpr const char* kHlslKeywords[] = {"line", "signed", "point"};
+const QString kRenamePrefix = QStringLiteral("u7_");
+
+bool IsHlslKeyword(const QString& name)
+{
+    return std::ranges::any_of(kHlslKeywords, [&](const char* keyword) { return name == QLatin1String(keyword); });
+}
 
 bool IsWordChar(QChar c)
 {
@@ -112,8 +123,7 @@ std::vector<Parameter> CollectParameterUniforms(QString& text, PluginProgramKind
         if (reserved.contains(name))
             continue;
         // The code's uses of a name that HLSL keeps for itself are renamed; the parameter follows them.
-        const bool keyword = name == u"line" || name == u"signed" || name == u"point";
-        parameters.push_back({type, keyword ? QStringLiteral("u7_") + name : name, components});
+        parameters.push_back({type, IsHlslKeyword(name) ? kRenamePrefix + name : name, components});
     }
     return parameters;
 }
@@ -400,9 +410,9 @@ void RewriteGlslBody(QString& text, Names vectors)
     text.replace(QStringLiteral("fract("), QStringLiteral("frac("));
     ReplaceAll(text, "\\bmod\\s*\\(", "u7_mod(");
     text.replace(QStringLiteral("inversesqrt("), QStringLiteral("rsqrt("));
-    ReplaceAll(text, "\\bline\\b", "u7_line");
-    ReplaceAll(text, "\\bsigned\\b", "u7_signed");
-    ReplaceAll(text, "\\bpoint\\b", "u7_point");
+    for (const char* keyword : kHlslKeywords)
+        text.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(keyword))),
+                     kRenamePrefix + keyword);
     ReplaceAll(text, "\\batan\\s*\\(\\s*([^,()]+)\\s*,\\s*([^,()]+)\\s*\\)", "atan2(\\1, \\2)");
     for (const auto& [from, to] : {std::pair{"dFdxFine(", "ddx_fine("},
                                    {"dFdyFine(", "ddy_fine("},
@@ -587,6 +597,12 @@ bool IsTransitionSource(const QString& source)
 }
 
 } // namespace
+
+QString GlslParameterName(const QString& hlslName)
+{
+    const QString unprefixed = hlslName.mid(kRenamePrefix.size());
+    return hlslName.startsWith(kRenamePrefix) && IsHlslKeyword(unprefixed) ? unprefixed : hlslName;
+}
 
 bool IsGlslSource(const QString& source)
 {

@@ -20,5 +20,8 @@ bool IsGlslSource(const QString& source);
 /// filters and texture effects), or anything else.
 PluginProgramKind GlslProgramKind(const QString& source);
 
+/// The name that a packed parameter had in the GLSL source: the translation renames those that HLSL keeps for itself.
+QString GlslParameterName(const QString& hlslName);
+
 /// The HLSL pixel shader, entry "main". Empty when a filter, transition or other program has no entry to call.
 QString ConvertGlslToHlsl(const QString& source);

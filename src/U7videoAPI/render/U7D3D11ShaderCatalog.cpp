@@ -111,7 +111,8 @@ void AddOpenGlNames(D3D11ConstantLayout& layout)
     }
 }
 
-/// The parameter slots of a translated plug-in, by the names its unpacking at the start of main gives them.
+/// The parameter slots of a translated plug-in, by the names its unpacking at the start of main gives them, which are
+/// those the plug-in declared them with.
 void AddParameterSlots(D3D11ConstantLayout& layout, const QString& hlsl)
 {
     static const QRegularExpression unpacking(
@@ -122,7 +123,7 @@ void AddParameterSlots(D3D11ConstantLayout& layout, const QString& hlsl)
     for (auto match = unpacking.globalMatch(hlsl); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
         const int components = found.capturedLength(3) > 0 ? static_cast<int>(found.capturedLength(3)) : 4;
-        layout.Add({.name = found.captured(1).toStdString(),
+        layout.Add({.name = GlslParameterName(found.captured(1)).toStdString(),
                     .slot = kParameterSlot,
                     .offset = kSlotBytes * found.captured(2).toInt(),
                     .components = components});

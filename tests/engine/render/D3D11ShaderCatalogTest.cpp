@@ -254,20 +254,22 @@ INSTANTIATE_TEST_SUITE_P(D3D11ShaderCatalog, YuvPlanes,
                                          Yuv{"LimitedRange", false, {182, 104, 130, 255}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// A filter plug-in's own parameters and the clip's intensity reach it by name, as on OpenGL.
+// A filter plug-in's own parameters and the clip's intensity reach it by name, as on OpenGL, also a parameter whose
+// name HLSL keeps for itself.
 TEST(D3D11ShaderCatalog, APluginFilterTakesItsValuesByName)
 {
     CatalogOnDevice gpu;
     ASSERT_TRUE(gpu.Ready());
-    const ProgramSource source =
-        ShaderWrapper::LocalFilter().Wrap("uniform float amount;\nuniform vec2 tint;\nuniform float intensity;\n"
-                                          "void main() { FragColor = vec4(amount, tint.y, intensity, 1.0); }");
+    const ProgramSource source = ShaderWrapper::LocalFilter().Wrap(
+        "uniform float amount;\nuniform vec2 tint;\nuniform float point;\nuniform float intensity;\n"
+        "void main() { FragColor = vec4(amount, tint.y, intensity, point); }");
     const U7GpuHandle program = gpu.catalog->CompilePluginProgram(source.fragment, {});
     ASSERT_TRUE(program);
     EXPECT_EQ(gpu.catalog->CompilePluginProgram(source.fragment, "ignored"), program);
-    const auto pixels = gpu.Draw(program, {{"amount", {0.5f}}, {"tint", {0, 1}}, {"intensity", {0.25f}}});
+    const auto pixels =
+        gpu.Draw(program, {{"amount", {0.5f}}, {"tint", {0, 1}}, {"point", {0.75f}}, {"intensity", {0.25f}}});
     ASSERT_EQ(pixels.size(), 4U);
-    EXPECT_THAT(pixels[0], Near({128, 255, 64, 255}));
+    EXPECT_THAT(pixels[0], Near({128, 255, 64, 191}));
 }
 
 TEST(D3D11ShaderCatalog, ABrokenPluginIsCompiledOnceAndGivesNoProgram)
