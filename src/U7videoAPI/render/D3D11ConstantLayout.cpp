@@ -1,7 +1,6 @@
 #include "render/D3D11ConstantLayout.h"
 
 #include <algorithm>
-#include <cstring>
 #include <regex>
 
 namespace {
@@ -119,30 +118,4 @@ const D3D11ConstantLayout::Constant* D3D11ConstantLayout::Find(std::string_view 
 int D3D11ConstantLayout::BufferSize(int slot) const
 {
     return slot >= 0 && slot < kSlots ? m_bufferSizes[static_cast<std::size_t>(slot)] : 0;
-}
-
-bool D3D11ConstantLayout::Write(std::string_view name, std::span<const float> values, std::span<std::byte> buffer) const
-{
-    const Constant* constant = Find(name);
-    if (!constant)
-        return false;
-    const int perElement = constant->components;
-    const int count = std::min<int>(static_cast<int>(values.size()), perElement * constant->elements);
-    for (int i = 0; i < count; ++i) {
-        const int element = i / perElement;
-        const int component = i % perElement;
-        const int byte = constant->offset + kRegisterBytes * element + 4 * component;
-        const auto at = static_cast<std::size_t>(byte);
-        if (at + 4 > buffer.size())
-            return false;
-        const float value = values[static_cast<std::size_t>(i)];
-        if (constant->isInteger) {
-            // Truncated, as OpenGL's programs receive them.
-            const auto integer = static_cast<std::int32_t>(value);
-            std::memcpy(buffer.data() + at, &integer, 4);
-        } else {
-            std::memcpy(buffer.data() + at, &value, 4);
-        }
-    }
-    return true;
 }

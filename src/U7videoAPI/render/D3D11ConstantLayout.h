@@ -3,9 +3,6 @@
 #include <QByteArray>
 
 #include <array>
-#include <cstddef>
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,10 +41,6 @@ public:
     const std::vector<Constant>& Constants() const { return m_constants; }
     /// Bytes the block at a b register takes, rounded up to 16; 0 when the shader has none there.
     int BufferSize(int slot) const;
-
-    /// Writes values into the bytes of the buffer at the constant's slot, element after element; values beyond the
-    /// constant's size are left out. False when there is no such name or `buffer` is too small for it.
-    bool Write(std::string_view name, std::span<const float> values, std::span<std::byte> buffer) const;
 
 private:
     std::vector<Constant> m_constants;

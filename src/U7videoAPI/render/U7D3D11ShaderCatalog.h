@@ -23,7 +23,7 @@
 ///
 /// How a draw sets a program's inputs: the layout of every program (ResolveConstants) gives, for each name the OpenGL
 /// programs set by that name, where it lies in the constant buffers of the pixel shader; the device writes the values
-/// there (D3D11ConstantLayout::Write) and binds the buffers at their b registers before drawing. The vertex stage's
+/// there and binds the buffers at their b registers before drawing. The vertex stage's
 /// transform has a layout of its own (VertexConstants).
 class U7D3D11ShaderCatalog final : public IU7ShaderCatalog {
 public:
