@@ -4,6 +4,7 @@
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
 #include "account/AccountDialogs.h"
+#include "ai/fission/VideoFissionWidget.h"
 #include "ai/image/agent/PictureAgent2Widget.h"
 #include "ai/image/firstagent/FirstPictureAgentPage.h"
 #include "editor/MainWindow.h"
@@ -45,6 +46,7 @@ int Run(const CommandLine& command)
     RegisterAccountDialogs();
     RegisterImageAgentPages();
     RegisterFirstPictureAgentPage();
+    RegisterVideoFissionPage();
     InitialWidget home(folder, [] { return std::make_unique<MainWindow>(); });
     QObject::connect(&home, &QDialog::finished, [] { QCoreApplication::exit(EXIT_SUCCESS); });
     if (folder.isEmpty()) {

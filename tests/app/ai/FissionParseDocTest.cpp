@@ -28,32 +28,59 @@ namespace {
 
 constexpr char kChatPath[] = "/aiPrompt/appChatStream/chat/completions";
 
-/// A video of one colour, so that nothing in it counts as a cut; with `subtitles` (SRT text) it also has a tone and
-/// that subtitle track.
-QString PlainVideo(const QString& name, int seconds, const QByteArray& subtitles = {})
+/// A video of one colour, so that nothing in it counts as a cut.
+QString PlainVideo(const QString& name, int seconds)
 {
     const QString path = ScratchPath(name);
-    QStringList arguments{"-y", "-f", "lavfi", "-i",
-                          QString("color=c=0x3366aa:size=160x90:rate=5:duration=%1").arg(seconds)};
-    if (!subtitles.isEmpty()) {
-        QFile srt(path + ".srt");
-        srt.open(QIODevice::WriteOnly);
-        srt.write(subtitles);
-        srt.close();
-        arguments << "-f"
-                  << "lavfi"
-                  << "-i" << QString("sine=440:duration=%1").arg(seconds) << "-i" << srt.fileName() << "-map"
-                  << "0"
-                  << "-map"
-                  << "1"
-                  << "-map"
-                  << "2"
-                  << "-c:a"
-                  << "aac"
-                  << "-c:s"
-                  << "mov_text";
-    }
-    Ffmpeg(arguments + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
+    Ffmpeg({"-y", "-f", "lavfi", "-i", QString("color=c=0x3366aa:size=160x90:rate=5:duration=%1").arg(seconds), "-c:v",
+            "libx264", "-pix_fmt", "yuv420p", path});
+    return path;
+}
+
+/// 35 seconds of three shots, cut at 22 and 28 s, with a tone and a subtitle track of these cues.
+QString SpokenShots(const QString& name, const QByteArray& subtitles)
+{
+    const QString path = ScratchPath(name);
+    QFile srt(path + ".srt");
+    srt.open(QIODevice::WriteOnly);
+    srt.write(subtitles);
+    srt.close();
+    Ffmpeg({"-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "testsrc=size=160x90:rate=5:duration=22",
+            "-f",
+            "lavfi",
+            "-i",
+            "color=c=0xaa3355:size=160x90:rate=5:duration=6",
+            "-f",
+            "lavfi",
+            "-i",
+            "smptebars=size=160x90:rate=5:duration=7",
+            "-f",
+            "lavfi",
+            "-i",
+            "sine=440:duration=35",
+            "-i",
+            srt.fileName(),
+            "-filter_complex",
+            "[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]",
+            "-map",
+            "[v]",
+            "-map",
+            "3:a",
+            "-map",
+            "4",
+            "-c:v",
+            "libx264",
+            "-pix_fmt",
+            "yuv420p",
+            "-c:a",
+            "aac",
+            "-c:s",
+            "mov_text",
+            path});
     return path;
 }
 
@@ -144,7 +171,7 @@ TEST_F(ParseDoc, ThreeSchemesGiveFourCardsWithTheReplicaFirst)
 
     tab.StartAnalyze(video, {0, 15000}, Goods());
 
-    EXPECT_EQ(Texts("durationTag"), QStringList{"0.0 - 3.0s"});
+    EXPECT_EQ(Texts("durationTag"), QStringList{"0.0 - 15.0s"});
     EXPECT_EQ(Texts("cardName"), (QStringList{"原版复刻", "方案1", "方案2", "方案3"}));
     ASSERT_EQ(ChooseButtons().size(), 4);
     const auto requests = ChatRequests();
@@ -186,34 +213,39 @@ TEST_F(ParseDoc, ThreeSchemesGiveFourCardsWithTheReplicaFirst)
 
 TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
 {
-    // Cues before the span, in its first scene and in its third (6 to 9 s of the span).
-    const QString video = PlainVideo("parse/spoken35.mp4", 35,
-                                     "1\n00:00:05,000 --> 00:00:06,000\n范围外\n\n"
-                                     "2\n00:00:21,000 --> 00:00:22,000\n第一句\n\n"
-                                     "3\n00:00:27,000 --> 00:00:28,000\n第二句\n\n");
-    // More scenes than the five points (four sampling points and the end marker): the last ones end with the span.
-    service.Answer(kChatPath, ChatReply(AnalysisWithScenes(7)));
+    // A cue before the span, and one in each of its three scenes: 0 to 2, 2 to 8 and 8 to 15 s of the span.
+    const QString video = SpokenShots("parse/spoken35.mp4", "1\n00:00:05,000 --> 00:00:06,000\n范围外\n\n"
+                                                            "2\n00:00:20,500 --> 00:00:21,500\n第一句\n\n"
+                                                            "3\n00:00:24,000 --> 00:00:25,000\n第二句\n\n"
+                                                            "4\n00:00:30,000 --> 00:00:31,000\n第三句\n\n");
+    // One scene more than the model was told of: it ends with the span.
+    service.Answer(kChatPath, ChatReply(AnalysisWithScenes(4)));
 
     tab.StartAnalyze(video, {20000, 35000}, Goods());
 
-    EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 3.0s", "3.0 - 6.0s", "6.0 - 9.0s", "9.0 - 12.0s",
-                                                 "12.0 - 15.0s", "15.0 - 15.0s", "15.0 - 15.0s"}));
+    EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 2.0s", "2.0 - 8.0s", "8.0 - 15.0s", "15.0 - 15.0s"}));
     ASSERT_EQ(ChooseButtons().size(), 4);
     const VideoFissionGenerationData replica = Pick(0);
-    EXPECT_EQ(Timestamps(replica), (std::vector<double>{23, 26, 29, 32}));
-    ASSERT_EQ(replica.videoResult.storyboards.size(), 7U);
+    for (double time : Timestamps(replica)) {
+        EXPECT_GE(time, 20);
+        EXPECT_LT(time, 35);
+    }
+    ASSERT_EQ(replica.videoResult.storyboards.size(), 4U);
     EXPECT_EQ(replica.videoResult.storyboards[0].speech, "第一句");
-    EXPECT_EQ(replica.videoResult.storyboards[1].speech, "");
-    EXPECT_EQ(replica.videoResult.storyboards[2].speech, "第二句");
+    EXPECT_EQ(replica.videoResult.storyboards[1].speech, "第二句");
+    EXPECT_EQ(replica.videoResult.storyboards[2].speech, "第三句");
+    EXPECT_EQ(replica.videoResult.storyboards[3].speech, "");
     const QJsonObject analysis = ChatRequests().first().Json();
     EXPECT_EQ(analysis["max_tokens"].toInt(), 3000);
+    const QString prompt = analysis["messages"][0]["content"][0]["text"].toString();
+    EXPECT_TRUE(prompt.contains("有3个分镜")) << prompt.toStdString();
     // The model reads the subtitles as plain lines.
-    EXPECT_TRUE(analysis["messages"][0]["content"][0]["text"].toString().contains("范围外 第一句 第二句"));
+    EXPECT_TRUE(prompt.contains("范围外 第一句 第二句 第三句"));
 }
 
 TEST_F(ParseDoc, ASecondRunKeepsTheFirstRunsKeyframesAndAStartDuringARunIsIgnored)
 {
-    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    const QString video = PlainVideo("parse/plain35.mp4", 35);
     const QString other = PlainVideo("parse/plain10.mp4", 10);
     tab.StartAnalyze(video, {0, 15000}, Goods());
     const VideoFissionGenerationData first = Pick(0);
@@ -238,13 +270,13 @@ TEST_F(ParseDoc, ASecondRunKeepsTheFirstRunsKeyframesAndAStartDuringARunIsIgnore
         service.Release(kChatPath);
     });
     watch.start();
-    tab.StartAnalyze(video, {0, 12000}, Goods());
+    tab.StartAnalyze(video, {20000, 35000}, Goods());
 
     EXPECT_TRUE(ignored);
     EXPECT_EQ(ChatRequests().size(), 6);
     const VideoFissionGenerationData second = Pick(0);
     EXPECT_EQ(second.videoPath, video);
-    EXPECT_DOUBLE_EQ(second.duration, 12);
+    EXPECT_EQ(Timestamps(second), (std::vector<double>{23, 26, 29, 32}));
     for (const auto& keyframe : second.keyframeInfos)
         EXPECT_FALSE(kept.contains(keyframe.keyframePath));
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {

@@ -338,13 +338,17 @@ bool ParseDocTabWidget::Analyze()
         return true;
     }
 
-    // Boundaries from the span's start, as the speech and the boxes count; the last point is the end marker.
-    std::vector<double> boundaries;
-    for (const SceneChangePoint& point : m_sceneChangePoints)
-        boundaries.push_back(std::clamp(point.time - SpanStartSec(), 0.0, SpanSec()));
+    // The scenes are those the model was told of: from the span's start to each cut and on to the span's end, timed
+    // from the span's start as the speech is. Sampling points only choose keyframes.
+    std::vector<double> sceneEnds;
+    for (const SceneChangePoint& point : m_sceneChangePoints) {
+        if (point.cutType != Uniform)
+            sceneEnds.push_back(std::clamp(point.time - SpanStartSec(), 0.0, SpanSec()));
+    }
     std::vector<QString> speeches;
-    if (!spoken.timed.isEmpty() && !boundaries.empty())
-        speeches = SrtSubtitle::SplitSubtitle(spoken.timed, {boundaries.begin(), boundaries.end() - 1});
+    if (!spoken.timed.isEmpty())
+        speeches = SrtSubtitle::SplitSubtitle(spoken.timed, sceneEnds);
+    sceneEnds.push_back(SpanSec());
 
     double start = 0;
     for (std::size_t i = 0; i < m_analysis.storyboards.size(); ++i) {
@@ -352,8 +356,8 @@ bool ParseDocTabWidget::Analyze()
         FissionVideoScript script{board.subject, board.scene, board.photograph, {}};
         if (i < speeches.size())
             script.speech = board.speech = speeches[i];
-        // The model may give more scenes than there are points: those end with the span.
-        const double end = i < boundaries.size() ? boundaries[i] : SpanSec();
+        // The model may give more scenes than it was told of: those end with the span.
+        const double end = i < sceneEnds.size() ? sceneEnds[i] : SpanSec();
         m_scriptLayout->addWidget(createVideoScriptBox(script, start, end));
         start = end;
     }

@@ -2,7 +2,9 @@
 
 #include "ai/fission/MaterialTabWidget.h"
 #include "ai/fission/ParseDocTabWidget.h"
+#include "home/HomeNavigation.h"
 #include "kit/Theme.h"
+#include "shell/Features.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,6 +98,7 @@ void VideoFissionWidget::SetupStepButtons(QWidget* parent, QLayout* bar)
         auto* button = new QPushButton(parent);
         button->setObjectName(QStringLiteral("step_button_%1").arg(i));
         button->setMinimumSize(140, 36);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         button->setCursor(Qt::PointingHandCursor);
         auto* content = new QHBoxLayout(button);
         content->setSpacing(8);
@@ -174,4 +177,10 @@ void VideoFissionWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_central->setGeometry(rect());
+}
+
+void RegisterVideoFissionPage()
+{
+    Features::Pages<HomePage>::Register(HomePage::VideoFission,
+                                        [](QWidget* parent) { return new VideoFissionWidget(parent); });
 }

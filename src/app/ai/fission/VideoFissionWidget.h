@@ -56,3 +56,6 @@ private:
     QPushButton* m_resultButton = nullptr;
     std::array<bool, kSteps> m_stepEnabled{true, false, false};
 };
+
+/// Lets the start window make the wizard as its fission page.
+void RegisterVideoFissionPage();
