@@ -164,8 +164,8 @@ TEST(SwapChain, WithoutASinkDrawsIntoTheNativeWindow)
     std::free(image);
 
     // A window that is gone shows nothing, and the device goes on.
-    xcb_destroy_window(x, window);
-    xcb_flush(x);
+    // Presenting goes through a connection of its own, so the server must have ended the window before.
+    std::free(xcb_request_check(x, xcb_destroy_window_checked(x, window)));
     EXPECT_EQ(chain->Present(0, 0), DXGI_STATUS_OCCLUDED);
     xcb_disconnect(x);
 }
