@@ -1,6 +1,8 @@
 """Small real media for the addresses in replies, made when first asked for."""
 
+import os
 import subprocess
+import threading
 
 # How long "sound.mp3" plays.
 SOUND_MS = 2000
@@ -17,15 +19,34 @@ _SUBTITLE = "1\n00:00:00,000 --> 00:00:01,000\n你好\n\n2\n00:00:01,000 --> 00:
 
 
 def sample(folder, name):
-    """The path of a sample, or None when there is none of that name."""
-    path = folder / name
-    if name == "subtitle.srt":
-        path.write_text(_SUBTITLE, encoding="utf-8")
-    elif name == "font.ttf":
+    """The path of a sample, or None when there is none of that name.
+
+    Requests that come at once are served on threads of their own: a sample is made under another name and renamed,
+    so that none of them sees it half written, and each sample is made by one thread at a time.
+    """
+    if name == "font.ttf":
         font = subprocess.run(["fc-match", "-f", "%{file}", "sans"], capture_output=True, text=True, check=True)
         return folder / font.stdout
-    elif name not in _FFMPEG_ARGUMENTS:
+    if name != "subtitle.srt" and name not in _FFMPEG_ARGUMENTS:
         return None
-    elif not path.exists():
-        subprocess.run(["ffmpeg", "-v", "error", "-nostdin", *_FFMPEG_ARGUMENTS[name].split(), path], check=True)
+    path = folder / name
+    with _lock_of(path):
+        if name == "subtitle.srt":
+            partial = folder / f"partial-{name}"
+            partial.write_text(_SUBTITLE, encoding="utf-8")
+            os.replace(partial, path)
+        elif not path.exists():
+            partial = folder / f"partial-{name}"
+            subprocess.run(["ffmpeg", "-v", "error", "-nostdin", "-y", *_FFMPEG_ARGUMENTS[name].split(), partial],
+                           check=True)
+            os.replace(partial, path)
     return path
+
+
+_locks = {}
+_locks_lock = threading.Lock()
+
+
+def _lock_of(path):
+    with _locks_lock:
+        return _locks.setdefault(path, threading.Lock())
