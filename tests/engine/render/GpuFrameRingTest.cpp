@@ -107,7 +107,11 @@ TEST_F(GpuFrames, AFrameThatCannotBeCapturedEndsTheWaitOfTheExport)
     ASSERT_TRUE(buffer.HasGpuRing());
     auto consumer = std::async(std::launch::async, [&] { return buffer.ConsumeGpuFrame(&texture, &slot); });
     EXPECT_FALSE(buffer.CaptureGpuFrame(nullptr));
-    ASSERT_EQ(consumer.wait_for(30s), std::future_status::ready);
+    const bool woke = consumer.wait_for(30s) == std::future_status::ready;
+    // Shutting the ring down lets the test end, and report, if the consumer was left waiting.
+    if (!woke)
+        buffer.Init(2, 1);
+    ASSERT_TRUE(woke);
     EXPECT_FALSE(consumer.get());
 
     // The frames after it still arrive; a new film drops the ring.
