@@ -38,6 +38,22 @@ void ReplaceAll(QString& text, const char* pattern, const char* after)
     text.replace(QRegularExpression(QString::fromLatin1(pattern)), QString::fromLatin1(after));
 }
 
+bool IsOperandChar(QChar c)
+{
+    return IsWordChar(c) || c == u'.';
+}
+
+/// The position after the members that follow `at` (".xy", ".a.b"), or `at` itself.
+qsizetype SkipMembers(const QString& text, qsizetype at)
+{
+    while (at < text.size() && text[at] == u'.') {
+        ++at;
+        while (at < text.size() && IsWordChar(text[at]))
+            ++at;
+    }
+    return at;
+}
+
 /// The position just after the bracket that closes the one at `open`, or -1.
 qsizetype MatchingClose(const QString& text, qsizetype open, QChar opening, QChar closing)
 {
@@ -312,10 +328,15 @@ void RewriteMatrixProducts(QString& text)
             if (text[p] != u'*' || (p + 1 < text.size() && text[p + 1] == u'='))
                 continue;
 
+            // An operand is a name, a number or a bracket, with the members it is read by ("p.xy", "0.5", "f(x).y").
             qsizetype left = p - 1;
             while (left >= 0 && text[left].isSpace())
                 --left;
-            if (left >= 0 && text[left] == u')') {
+            const qsizetype runEnd = left;
+            while (left >= 0 && IsOperandChar(text[left]))
+                --left;
+            const bool member = left == runEnd || text[left + 1] == u'.';
+            if (member && left >= 0 && text[left] == u')') {
                 left = MatchingOpen(text, left, u'(', u')');
                 if (left < 0) {
                     left = 0;
@@ -328,25 +349,29 @@ void RewriteMatrixProducts(QString& text)
                     ++left;
                 }
             } else {
-                while (left >= 0 && IsWordChar(text[left]))
-                    --left;
                 ++left;
             }
 
             qsizetype right = p + 1;
             while (right < text.size() && text[right].isSpace())
                 ++right;
+            const auto afterBracket = [&](qsizetype open) {
+                const qsizetype end = MatchingClose(text, open, u'(', u')');
+                return end < 0 ? -1 : SkipMembers(text, end);
+            };
             if (right < text.size() && text[right] == u'(') {
-                const qsizetype end = MatchingClose(text, right, u'(', u')');
+                const qsizetype end = afterBracket(right);
                 right = end < 0 ? right : end;
             } else {
-                while (right < text.size() && IsWordChar(text[right]))
+                const qsizetype runStart = right;
+                while (right < text.size() && IsOperandChar(text[right]))
                     ++right;
                 qsizetype next = right;
                 while (next < text.size() && text[next].isSpace())
                     ++next;
-                if (next < text.size() && text[next] == u'(') {
-                    const qsizetype end = MatchingClose(text, next, u'(', u')');
+                const bool call = !text.mid(runStart, right - runStart).contains(u'.');
+                if (call && next < text.size() && text[next] == u'(') {
+                    const qsizetype end = afterBracket(next);
                     right = end < 0 ? right : end;
                 }
             }

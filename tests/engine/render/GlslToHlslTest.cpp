@@ -298,6 +298,15 @@ INSTANTIATE_TEST_SUITE_P(
               "void main() {\n  mat2 r = mat2(0.0, 1.0, -1.0, 0.0);\n  mat2 s = mat2(2.0, 0.0, 0.0, 1.0);\n"
               "  vec2 p = (r * s) * vec2(0.5, 0.0);\n  FragColor = vec4(p * 0.5 + 0.5, 0.0, 1.0);\n}",
               Solid({128, 255, 0, 255})},
+        // Operands with a point in them: a number that scales a matrix, and a swizzle times one.
+        Drawn{"NumberTimesMatrix", &ShaderWrapper::LocalFilter,
+              "void main() {\n  mat2 r = 0.5 * mat2(0.0, 1.0, -1.0, 0.0);\n  vec2 p = r * vec2(1.0, 0.0);\n"
+              "  FragColor = vec4(p * 0.5 + 0.5, 0.0, 1.0);\n}",
+              Solid({128, 191, 0, 255})},
+        Drawn{"SwizzleTimesMatrix", &ShaderWrapper::LocalFilter,
+              "void main() {\n  vec4 q = vec4(1.0, 0.0, 0.0, 0.0);\n  mat2 r = mat2(0.0, 1.0, -1.0, 0.0);\n"
+              "  vec2 p = q.xy * r;\n  FragColor = vec4(p * 0.5 + 0.5, 0.0, 1.0);\n}",
+              Solid({128, 0, 0, 255})},
         // The clip's intensity reaches the program (0.5 here), and globals are set before main runs.
         Drawn{"IntensityAndGlobals", &ShaderWrapper::LocalFilter,
               "uniform float intensity;\nvec2 c = iResolution * 0.5;\nconst float k = 0.25;\n"
