@@ -261,12 +261,18 @@ U7D3D11Device::ProgramState* U7D3D11Device::CurrentProgram()
 {
     if (!m_currentProgram)
         return nullptr;
-    const U7D3D11Program* program = m_catalog->FindProgram(m_currentProgram);
+    U7GpuHandle handle = m_currentProgram;
+    const U7D3D11Program* program = m_catalog->FindProgram(handle);
+    // A handle that names no program draws with the image program, which shows the picture as it is.
+    if (!program) {
+        handle = m_catalog->GetProgram(U7BuiltinProgram::Image);
+        program = m_catalog->FindProgram(handle);
+    }
     if (!program)
         return nullptr;
-    auto found = m_programs.find(m_currentProgram.id);
+    auto found = m_programs.find(handle.id);
     if (found == m_programs.end() || found->second.program != program)
-        found = m_programs.insert_or_assign(m_currentProgram.id, MakeProgramState(*program)).first;
+        found = m_programs.insert_or_assign(handle.id, MakeProgramState(*program)).first;
     return &found->second;
 }
 

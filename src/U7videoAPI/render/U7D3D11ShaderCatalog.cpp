@@ -164,13 +164,11 @@ void U7D3D11ShaderCatalog::Shutdown(bool abandon)
     if (abandon) {
         // The device may be gone with everything it made: forget the objects without a word to them.
         static_cast<void>(m_vertexShader.Detach());
-        static_cast<void>(m_imagePixelShader.Detach());
         static_cast<void>(m_inputLayout.Detach());
         for (auto& [id, record] : m_programs)
             static_cast<void>(record.pixelShader.Detach());
     }
     m_vertexShader.Reset();
-    m_imagePixelShader.Reset();
     m_inputLayout.Reset();
     m_vertexConstants = {};
     m_builtins.clear();
@@ -333,7 +331,6 @@ bool U7D3D11ShaderCatalog::CompileImageProgram()
     if (!image)
         return false;
     m_builtins[Image] = image;
-    m_imagePixelShader = ComPtr<ID3D11PixelShader>(m_programs.at(image.id).pixelShader);
     return true;
 }
 

@@ -50,10 +50,9 @@ public:
     ID3D11PixelShader* ResolvePixelShader(U7GpuHandle program) const;
     /// Null for a handle that names no program.
     const D3D11ConstantLayout* ResolveConstants(U7GpuHandle program) const;
-    /// What the device binds with every program, and the shader it binds where a handle names none.
+    /// What the device binds with every program.
     ID3D11VertexShader* VertexShader() const { return m_vertexShader.Get(); }
     ID3D11InputLayout* InputLayout() const { return m_inputLayout.Get(); }
-    ID3D11PixelShader* ImagePixelShader() const { return m_imagePixelShader.Get(); }
     /// The transform of the vertex stage, at b0: offset, scalar, scale, rotation (column-major), vf.
     const D3D11ConstantLayout& VertexConstants() const { return m_vertexConstants; }
 
@@ -77,7 +76,6 @@ private:
 
     ID3D11Device* m_device = nullptr;
     ComPtr<ID3D11VertexShader> m_vertexShader;
-    ComPtr<ID3D11PixelShader> m_imagePixelShader;
     ComPtr<ID3D11InputLayout> m_inputLayout;
     D3D11ConstantLayout m_vertexConstants;
     std::map<U7BuiltinProgram, U7GpuHandle> m_builtins;

@@ -146,6 +146,25 @@ TEST_F(D3D11Device, NamedConstantsStayWithTheirProgram)
     EXPECT_THAT(At(0, 0), ElementsAre(255, 0, 0, 255));
 }
 
+// A handle that names no program (one kept from before a restart, say) draws with the image program; the empty one
+// draws nothing.
+TEST_F(D3D11Device, AProgramThatIsNotThereDrawsThePictureAsItIs)
+{
+    const std::array<std::uint8_t, 4> green = {0, 255, 0, 255};
+    U7GpuHandle picture = device->CreateTexture2D({1, 1}, green.data());
+    ASSERT_TRUE(picture);
+    for (const U7GpuHandle program : {U7GpuHandle{}, U7GpuHandle{9999, U7GpuHandle::Kind::Program}}) {
+        Fill({0, 0, 1, 1});
+        device->UseProgram(program);
+        device->SetImageDrawParams({});
+        device->BindTexture2D(0, picture);
+        device->DrawFullscreenQuad(false);
+        device->BindTexture2D(0, {});
+        EXPECT_THAT(At(0, 0), program ? ElementsAre(0, 255, 0, 255) : ElementsAre(0, 0, 255, 255)) << program.id;
+    }
+    device->DestroyTexture(picture);
+}
+
 TEST_F(D3D11Device, SamplingTheBoundTargetTakesItOffSoTheDrawGoesNowhere)
 {
     Fill({0, 0, 1, 1});
