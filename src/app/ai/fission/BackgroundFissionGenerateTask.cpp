@@ -73,6 +73,8 @@ void BackgroundFissionGenerateTask::Submit(const QStringList& resourceIds)
     m_submitId = app->imageToVideoAgentSubmitGenerate(token, m_prompt, m_ratio, m_quality, ModelName(m_model), "Image",
                                                       resourceIds);
     m_submitting = false;
+    if (!m_submitId.isEmpty())
+        Q_EMIT generationRegistered(m_taskId, m_submitId);
     FinishIfAnswered();
     if (m_finished)
         return;

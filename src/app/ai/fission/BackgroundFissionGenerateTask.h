@@ -34,6 +34,10 @@ public:
     /// How long the task waits for the service's answer once the submission is posted.
     int answerLimitMs = 120000;
 
+Q_SIGNALS:
+    /// The submission is posted and the generation registry knows the job by `generationId`; before the report.
+    void generationRegistered(const QString& taskId, const QString& generationId);
+
 protected:
     void runTask() override;
     void OnUploaded(const QVariantList& resourceIds) override;

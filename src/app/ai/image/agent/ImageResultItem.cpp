@@ -110,8 +110,7 @@ ImageResultImage::ImageResultImage(QWidget* parent)
     m_status->setAlignment(Qt::AlignCenter);
     connect(m_blinkTimer, &QTimer::timeout, this, &ImageResultImage::Blink);
     connect(m_picture, &ImageWidget::clicked, this, &ImageResultImage::imageClicked);
-    connect(m_download, &ClickableLabel::clicked, this,
-            [this] { U7FileUtility::DownloadFile(this, m_localPath, m_url); });
+    connect(m_download, &ClickableLabel::clicked, this, [this] { Download(); });
     m_blinkTimer->start(kBlinkMs);
 }
 
@@ -123,6 +122,11 @@ bool ImageResultImage::eventFilter(QObject* watched, QEvent* event)
                                        : ":/icon/resources/icon/pictureAgent/Download0.png"));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ImageResultImage::Download()
+{
+    U7FileUtility::DownloadFile(this, m_localPath, m_url);
 }
 
 void ImageResultImage::Blink()

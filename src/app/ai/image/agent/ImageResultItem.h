@@ -37,6 +37,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// What the download button does: saves the picture.
+    virtual void Download();
 
 private:
     void Blink();

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ai/fission/FissionRecords.h"
+#include "resources/ai/GenerationResultInterface.h"
+
+#include <QJsonObject>
+#include <QVariant>
+
+#include <map>
+
+class QScrollArea;
+class QVBoxLayout;
+class VideoResultItem;
+
+/// The results list of the fission wizard: each generation becomes a row at the top, whose task uploads the pictures
+/// and submits the job; the list then polls the service until the video is made and fetches its cover into the cloud
+/// media cache. The generation registry follows every job, so that the task popup counts it. Rows live as long as the
+/// list. GUI thread; the task and the cover downloads run as background tasks and report through queued signals.
+class VideoResultWidget : public GenerationResultInterface {
+    Q_OBJECT
+
+public:
+    struct VideoAgentData {
+        QString taskId;
+        QString generateCode;
+        QString coverUrl;
+        QString coverPath;
+        QString videoUrl;
+        VideoResultItem* item = nullptr; ///< Owned by the list's column.
+        /// The job's end was taken: a later answer must not turn it back to generating.
+        bool ended = false;
+    };
+
+    explicit VideoResultWidget(QWidget* parent = nullptr);
+
+    void startGenerateTask(const VideoFissionGenerationData& data, VideoFissionGenerateModel model,
+                           const QString& quality, const QString& ratio);
+
+    /// The rows, newest first.
+    QList<VideoResultItem*> items() const;
+
+protected:
+    void onUpdate(const QList<QString>& codes) override;
+    void showEvent(QShowEvent* event) override;
+
+private Q_SLOTS:
+    void onSubmitTaskFinished(int code, const QString& message, const QVariant& result);
+    void onGetUserGenerateInfoFinished(int code, const QString& msg, const QJsonObject& data);
+    void onDownloadFinished(int code, const QString& pathOrMessage, const QVariant& key);
+
+private:
+    void CheckProcessData(const QJsonObject& entry);
+
+    /// Local task ids are made from this, for every list of the process.
+    static int mGenId;
+
+    QScrollArea* m_scroll;
+    QVBoxLayout* m_column;
+    QWidget* m_separator = nullptr;
+    std::map<QString, VideoResultItem*> m_pendingSubmit;
+    /// From the local task id to the registry's id of the job, once the task has submitted it.
+    std::map<QString, QString> m_registryIds;
+    std::map<QString, VideoAgentData> m_generations;
+    /// A poll is out: the client waits for its answer, and a tick meanwhile would ask again inside that wait.
+    bool m_polling = false;
+};
