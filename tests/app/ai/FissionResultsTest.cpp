@@ -1,8 +1,14 @@
 #include "ai/fission/VideoResultItem.h"
 #include "ai/fission/VideoResultWidget.h"
 #include "foundation/GenerationTaskManager.h"
+#include "resources/ItemGrid.h"
+#include "resources/ManagerItem.h"
+#include "resources/SplitManager.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
 
 #include "support/AppCloudPages.h"
+#include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -15,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +152,40 @@ TEST_F(FissionResults, ACoverThatCannotBeFetchedSaysSoAndThePollingEnds)
     const qsizetype polls = service.Requests(kPoll).size();
     RunEventsFor(3500ms);
     EXPECT_EQ(service.Requests(kPoll).size(), polls);
+}
+
+TEST(FissionResultVideo, IsSavedFromItsCoverAndGoesThroughTheMediaListOntoTheTimelineAndIntoAnExport)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    VideoResultWidget list;
+    list.resize(900, 700);
+    list.show();
+    list.startGenerateTask(Job(), NewKling, "720p", "9:16");
+    ASSERT_TRUE(WaitUntil([&] { return !list.items().isEmpty() && Status(list.items()[0]) == "cover"; }, 20s));
+
+    const QString saved = ScratchPath("fission-result.mp4");
+    editor.prompts.files << QStringList{saved};
+    QTest::mouseClick(list.items()[0]->video()->findChild<QWidget*>("m_downloadLabel"), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(saved).size() > 0; }));
+    EXPECT_GT(Probe(saved).value("format").toObject().value("duration").toString().toDouble(), 0.5);
+
+    auto* panel = editor.window.findChild<SplitManager*>();
+    QWidget* media = panel->changeToPage(PageType::Media, PageSubType::Local_Media);
+    editor.prompts.files << QStringList{saved};
+    for (QPushButton* button : media->findChildren<QPushButton*>()) {
+        if (button->text() == "导入" && button->isVisibleTo(media))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    const auto tiles = [&] { return media->findChild<ItemGrid*>()->Items(); };
+    ASSERT_TRUE(WaitUntil([&] { return tiles().size() == 1; }, 2min));
+    QTest::mouseClick(tiles()[0], Qt::LeftButton, {}, tiles()[0]->AddIconRect().center());
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 1; }));
+    const QString film = ScratchPath("fission-film.mp4");
+    // The list is a window of its own and may hold the focus: the shortcut goes to the editor's window.
+    Export(editor.window, film);
+    EXPECT_GT(Probe(film).value("format").toObject().value("duration").toString().toDouble(), 0.5);
 }
 
 struct Road {
