@@ -1,5 +1,7 @@
 #include "ai/fission/VideoFissionWidget.h"
 
+#include "ai/fission/DocGenerateTabWidget.h"
+#include "ai/fission/GenResultTabWidget.h"
 #include "ai/fission/MaterialTabWidget.h"
 #include "ai/fission/ParseDocTabWidget.h"
 #include "home/HomeNavigation.h"
@@ -48,6 +50,9 @@ VideoFissionWidget::VideoFissionWidget(QWidget* parent) : QWidget(parent)
 {
     SetupUI();
     connect(m_materialTab, &MaterialTabWidget::startAnalyzeClicked, this, &VideoFissionWidget::OnStartAnalyzeClicked);
+    connect(m_parseDocTab, &ParseDocTabWidget::documentSelected, this, &VideoFissionWidget::OnDocumentSelected);
+    connect(m_docGenerateTab, &DocGenerateTabWidget::generateFissionVideo, this, &VideoFissionWidget::OnGenerateVideo);
+    connect(m_resultButton, &QPushButton::clicked, this, &VideoFissionWidget::ShowResults);
     for (int i = 0; i < kSteps; ++i)
         connect(m_stepButtons[i], &QPushButton::clicked, this, [this, i] { ShowStep(i); });
 }
@@ -80,9 +85,13 @@ void VideoFissionWidget::SetupUI()
     m_stack = new QStackedWidget(m_central);
     m_materialTab = new MaterialTabWidget(m_stack);
     m_parseDocTab = new ParseDocTabWidget(m_stack);
+    m_docGenerateTab = new DocGenerateTabWidget(m_stack);
+    m_genResultTab = new GenResultTabWidget(m_stack);
     m_stack->addWidget(m_materialTab);
     m_stack->addWidget(m_parseDocTab);
-    m_stepTabs = {m_materialTab, m_parseDocTab, nullptr};
+    m_stack->addWidget(m_docGenerateTab);
+    m_stack->addWidget(m_genResultTab);
+    m_stepTabs = {m_materialTab, m_parseDocTab, m_docGenerateTab};
     inner->addWidget(m_stack, 1);
 
     updateStepStyle(Material, true);
@@ -171,6 +180,30 @@ void VideoFissionWidget::OnStartAnalyzeClicked(const QString& videoPath, const s
     m_stepEnabled[ParseDoc] = true;
     ShowStep(ParseDoc);
     m_parseDocTab->StartAnalyze(videoPath, rangeMs, goods);
+}
+
+void VideoFissionWidget::ShowResults()
+{
+    m_stack->setCurrentWidget(m_genResultTab);
+    for (int i = 0; i < kSteps; ++i)
+        updateStepStyle(i, false);
+    StyleRecordButton(true);
+}
+
+void VideoFissionWidget::OnDocumentSelected(const VideoFissionGenerationData& data)
+{
+    if (!m_stack || !m_docGenerateTab)
+        return;
+    m_stepEnabled[Storyboard] = true;
+    ShowStep(Storyboard);
+    m_docGenerateTab->StartGenerate(data);
+}
+
+void VideoFissionWidget::OnGenerateVideo(const VideoFissionGenerationData& data, VideoFissionGenerateModel model,
+                                         const QString& quality, const QString& ratio)
+{
+    m_resultButton->click();
+    m_genResultTab->StartGenerate(data, model, quality, ratio);
 }
 
 void VideoFissionWidget::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+class DocGenerateTabWidget;
+class GenResultTabWidget;
 class MaterialTabWidget;
 class ParseDocTabWidget;
 class QLabel;
@@ -30,6 +32,8 @@ public:
 
     MaterialTabWidget* materialTab() const { return m_materialTab; }
     ParseDocTabWidget* parseDocTab() const { return m_parseDocTab; }
+    DocGenerateTabWidget* docGenerateTab() const { return m_docGenerateTab; }
+    GenResultTabWidget* genResultTab() const { return m_genResultTab; }
     bool isStepEnabled(int index) const { return index >= 0 && index < kSteps && m_stepEnabled[index]; }
 
 protected:
@@ -38,17 +42,24 @@ protected:
 private Q_SLOTS:
     void OnStartAnalyzeClicked(const QString& videoPath, const std::pair<quint64, quint64>& rangeMs,
                                const FissionGoodsInfo& goods);
+    void OnDocumentSelected(const VideoFissionGenerationData& data);
+    void OnGenerateVideo(const VideoFissionGenerationData& data, VideoFissionGenerateModel model,
+                         const QString& quality, const QString& ratio);
 
 private:
     void SetupUI();
     void SetupStepButtons(QWidget* parent, QLayout* bar);
     void ShowStep(int index);
+    /// The results tab, with every step styled inactive and the record button active.
+    void ShowResults();
     void StyleRecordButton(bool active);
 
     QWidget* m_central = nullptr;
     QStackedWidget* m_stack = nullptr;
     MaterialTabWidget* m_materialTab = nullptr;
     ParseDocTabWidget* m_parseDocTab = nullptr;
+    DocGenerateTabWidget* m_docGenerateTab = nullptr;
+    GenResultTabWidget* m_genResultTab = nullptr;
     std::array<QPushButton*, kSteps> m_stepButtons{};
     std::array<QLabel*, kSteps> m_stepNumbers{};
     std::array<QLabel*, kSteps> m_stepTexts{};
