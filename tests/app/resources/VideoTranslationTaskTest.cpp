@@ -6,6 +6,7 @@
 #include "clipmodel/U7Track.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/SrtSubtitle.h"
+#include "foundation/U7TempFileManager.h"
 #include "shell/U7VideoApp.h"
 #include "text/U7TextClip.h"
 
@@ -17,9 +18,11 @@
 #include "support/TaskReport.h"
 #include "support/Wait.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -41,11 +44,13 @@ struct Heard {
     std::optional<TaskReport> report;
 };
 
-/// Starts a task on the video; with `submitAtOnce`, submission is asked for before recognition has ended.
-GenSubtitleTask* Start(Heard& heard, QObject& receiver, const QString& video, bool submitAtOnce)
+/// Starts a task that translates the video's Chinese into `target`; with `submitAtOnce`, submission is asked for before
+/// recognition has ended.
+GenSubtitleTask* Start(Heard& heard, QObject& receiver, const QString& video, bool submitAtOnce,
+                       const QString& target = "en")
 {
     auto* task = new GenSubtitleTask(video);
-    task->SetLanguage("zh", "en");
+    task->SetLanguage("zh", target);
     task->SetParams(true, 9001);
     QObject::connect(task, &GenSubtitleTask::subtitleGeneration, &receiver,
                      [&heard](bool ok, int progress, const QString& message) {
@@ -131,6 +136,44 @@ TEST_F(Recognition, TwoTasksAtOnceEachHearTheirOwnJobAndIgnoreAFailureOfAnother)
     const QString secondJob = second.report->data.toStringList().value(0);
     EXPECT_NE(firstJob, secondJob);
     EXPECT_EQ(service.Requests(kUpdate).size(), 2);
+}
+
+// Two translations that are submitted while the first one's uploads still wait: each job gets its own subtitles, and
+// the work files go with the tasks.
+TEST_F(Recognition, EachTaskUploadsItsOwnSubtitlesAndLeavesNoWorkFiles)
+{
+    Heard first;
+    Heard second;
+    GenSubtitleTask* english = Start(first, receiver, SpokenVideo(), false);
+    ASSERT_TRUE(WaitUntil([&] { return first.progress.contains(100); }, std::chrono::seconds(60)));
+    GenSubtitleTask* japanese = Start(second, receiver, SpokenVideo(), false, "ja");
+    ASSERT_TRUE(WaitUntil([&] { return second.progress.contains(100); }, std::chrono::seconds(60)));
+
+    // The first task's uploads wait behind an announcement held unanswered while the second one writes its files.
+    const qsizetype announced = service.Requests(kAnnounce).size();
+    service.Script(kAnnounce, {.hold = true});
+    QMetaObject::invokeMethod(english, "doSubmitTask", Qt::QueuedConnection);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAnnounce).size() > announced; }));
+    QMetaObject::invokeMethod(japanese, "doSubmitTask", Qt::QueuedConnection);
+    RunEventsFor(std::chrono::milliseconds(300));
+    service.Release();
+    ASSERT_TRUE(WaitUntil([&] { return first.report && second.report; }, std::chrono::seconds(60)));
+    ASSERT_EQ(first.report->code, 0) << first.report->message.toStdString();
+    ASSERT_EQ(second.report->code, 0) << second.report->message.toStdString();
+
+    QMap<QString, QString> targetByJob;
+    for (const LoggedRequest& update : service.Requests(kUpdate)) {
+        const QJsonObject body = update.Json();
+        targetByJob[QString::number(body["mediaProcessId"].toInt())] =
+            QString::fromUtf8(service.Uploaded(body["targetSrtFileId"].toInt()));
+    }
+    EXPECT_TRUE(targetByJob.value(first.report->data.toStringList().value(0)).contains("[en] 你好"));
+    EXPECT_TRUE(targetByJob.value(second.report->data.toStringList().value(0)).contains("[ja] 你好"));
+    for (const char* purpose : {"gensubtitleaudio", "gensubtitletmpsrt", "gensubtitlesrt"}) {
+        const QDir folder(U7TempFileManager::GetInstance().GetTempDir(purpose));
+        EXPECT_TRUE(WaitUntil([&] { return folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(); }))
+            << purpose;
+    }
 }
 
 struct Failure {
