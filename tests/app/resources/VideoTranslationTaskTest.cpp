@@ -176,6 +176,32 @@ TEST_F(Recognition, EachTaskUploadsItsOwnSubtitlesAndLeavesNoWorkFiles)
     }
 }
 
+// The source subtitles of a finished recognition arrive cut: recognition fails, and the early submission ends with one
+// report and sends nothing.
+TEST_F(Recognition, ACutSubtitleDownloadEndsItWithOneReport)
+{
+    service.Script(kInfo, {.hold = true});
+    Heard heard;
+    Start(heard, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kInfo).isEmpty(); }, std::chrono::seconds(60)));
+    const int job = service.Requests(kInfo).first().Json()["mediaProcessId"].toInt();
+    ASSERT_GT(job, 0);
+    const QString subtitles = QString("/media/%1-subtitle.srt").arg(job);
+    service.Script(subtitles, {.cut = true});
+    service.Release(kInfo);
+
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(heard.report->code, -1);
+    EXPECT_EQ(heard.report->message, "视频生成失败 0");
+    ASSERT_EQ(heard.failures.size(), 1);
+    EXPECT_FALSE(heard.failures[0].isEmpty());
+    EXPECT_FALSE(heard.progress.contains(100));
+    EXPECT_EQ(service.Requests(subtitles).size(), 1);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(service.Requests(kTranslate).isEmpty());
+    EXPECT_TRUE(service.Requests(kUpdate).isEmpty());
+}
+
 struct Failure {
     const char* name;
     const char* path;
