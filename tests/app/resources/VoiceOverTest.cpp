@@ -217,12 +217,14 @@ struct Refusal {
     const char* folder; ///< Under the scratch folder; empty for none.
     bool devices;
     const char* warning;
+    int countdown = 0;
 };
 
 const Refusal kRefusals[] = {
     {"NoFolder", "", true, "请选择有效的保存目录。"},
     {"MissingFolder", "gone/away", true, "请选择有效的保存目录。"},
     {"NoInputDevice", "here", false, "无可用输入设备。"},
+    {"NoInputDeviceAfterTheCountdown", "here", false, "无可用输入设备。", 1},
 };
 
 } // namespace
@@ -249,11 +251,15 @@ TEST_P(VoiceOverRefusal, WarnsAndRecordsNothing)
         EXPECT_EQ(devices->currentText(), "无可用输入设备");
         EXPECT_EQ(dialog.selectedDeviceId(), "");
     }
-    controls.Prepare(folder);
+    controls.Prepare(folder, refusal.countdown);
     QTest::mouseClick(controls.Record(), Qt::LeftButton);
 
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
     EXPECT_EQ(editor.prompts.texts, QStringList{refusal.warning});
     EXPECT_FALSE(controls.Record()->isChecked());
+    EXPECT_TRUE(controls.Record()->isEnabled());
+    // No countdown is left on show for a take that will not start.
+    EXPECT_EQ(controls.Find<QLabel>("status")->text(), "录制时间 00:00:00");
     EXPECT_TRUE(controls.Find<QWidget>("lineEdit")->isEnabled());
     EXPECT_TRUE(dialog.recordedFilePath().isEmpty());
     EXPECT_TRUE(editor->GetClips().empty());

@@ -422,6 +422,8 @@ void AudioRecordDialog::startRecordingSession()
 
 void AudioRecordDialog::Refuse(const QString& text)
 {
+    // A countdown that led here no longer stays on show, as no take follows it.
+    updateRecordTimeLabel();
     Prompts::Warning(this, windowTitle(), text);
     m_record->setChecked(false);
     m_record->update();
