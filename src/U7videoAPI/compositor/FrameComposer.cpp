@@ -22,7 +22,7 @@ void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
     if (!m_targets.Initialize(request.resolution))
         return;
     const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip};
-    m_targets.ClearFrame({0, 0, 0, 1});
+    m_targets.ClearFrame({0, 0, 0, request.transparent ? 0.0f : 1.0f});
     if (request.transparentGrid)
         DrawTransparentGridFboBackground(frame);
 
@@ -100,6 +100,7 @@ ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7Template
     FrameRequest request = frame;
     request.size = request.resolution = {canvas.width, canvas.height};
     request.transparentGrid = false;
+    request.transparent = false;
     request.timeMs = clip.ToLocalTime(frame.timeMs);
     cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));
     return {.texture = cache.subScene->Targets().Frame().Texture(), .bottomRowFirst = !m_targetFlip};

@@ -20,6 +20,8 @@ struct FrameRequest {
     bool isPreview = false;
     /// The frame starts as a checkerboard instead of black.
     bool transparentGrid = false;
+    /// The frame starts transparent instead of black.
+    bool transparent = false;
     /// Pictures that are on the GPU already are drawn as they are.
     bool reusePictures = false;
     /// Colour keys are off, so that the colour they would remove can be picked.

@@ -5,7 +5,9 @@
 #include "clips/U7VideoClip.h"
 #include "compositor/DrawParams.h"
 #include "compositor/FrameContext.h"
+#include "text/U7TextClip.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace u7_vout_detail;
@@ -45,6 +47,30 @@ bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& pictur
            std::abs(clip.GetMediaFrameRate() - frame.rate) < kRateSlack;
 }
 
+/// Whether the clip, which draws, puts its picture over what lies below by plain alpha blending alone, so that it can
+/// as well be drawn over transparent black and laid over that afterwards.
+bool GoesOverByAlphaAlone(const U7TrackClip& clip, std::int64_t timeMs)
+{
+    const int clipFrame = clip.GetOffsetFrame(U7Time(timeMs, true));
+    if (clip.GetTransition(timeMs) || !clip.EvalEnterExit(clipFrame).animId.isEmpty())
+        return false;
+    if (const auto* text = dynamic_cast<const U7TextClip*>(&clip))
+        return !text->Style().GetBlendState();
+    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
+    const bool plainKind = dynamic_cast<const U7VideoClip*>(&clip) || dynamic_cast<const U7DecalClip*>(&clip);
+    return plainKind && !visual->IsMaterialLost() && !visual->Blend().enabled && !visual->BackgroundFill().enabled;
+}
+
+/// The decoded picture of a video that the compositor would only copy onto a frame of this size and rate.
+VideoFramePlanes PictureAsDecoded(const U7TrackClip* clip, const UntouchedFrame& frame)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    if (!video || video->IsMaterialLost() || !FillsCanvasAsItIs(*video, frame) || !LooksAsDecoded(*video, frame))
+        return {};
+    VideoFramePlanes picture = video->GetFramePlanes();
+    return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
+}
+
 } // namespace
 
 bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
@@ -79,9 +105,18 @@ VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector
             return {};
         only = clip;
     }
-    const auto* video = dynamic_cast<const U7VideoClip*>(only);
-    if (!video || video->IsMaterialLost() || !FillsCanvasAsItIs(*video, frame) || !LooksAsDecoded(*video, frame))
+    return PictureAsDecoded(only, frame);
+}
+
+Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips)
+{
+    const auto lowest = std::ranges::find_if(clips, Draws);
+    if (lowest == clips.end() || !std::all_of(std::next(lowest), clips.end(), [&](const U7TrackClip* clip) {
+            return !Draws(clip) || GoesOverByAlphaAlone(*clip, frame.timeMs);
+        }))
         return {};
-    VideoFramePlanes picture = video->GetFramePlanes();
-    return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
+    VideoFramePlanes picture = PictureAsDecoded(*lowest, frame);
+    if (!picture)
+        return {};
+    return {std::move(picture), *lowest};
 }

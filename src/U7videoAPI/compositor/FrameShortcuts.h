@@ -36,3 +36,18 @@ struct UntouchedFrame {
 /// crop, mirror, colour work, colour key, mask, blend, opacity, animation, transition, fill or shadow), and no other
 /// clip that draws. None when the frame has to be composed. The clips have been played to that time.
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);
+
+/// The lowest picture of a frame that may be laid under the rest after it is drawn.
+struct Underlay {
+    VideoFramePlanes picture;
+    const U7TrackClip* clip = nullptr;
+
+    explicit operator bool() const { return clip != nullptr; }
+};
+
+/// Where the frame's lowest drawing clip is a video that the compositor would only copy (as for `UntouchedPicture`)
+/// and every clip above it is laid over it by plain alpha blending (no blend mode, opacity, transition or animation,
+/// no filter, effect or nested scene), that video and its decoded picture. The others, drawn over transparent black
+/// and read back, then go over the picture in its own samples. None otherwise. The clips have been played to that
+/// time.
+Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);

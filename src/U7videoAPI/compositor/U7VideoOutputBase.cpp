@@ -113,10 +113,11 @@ void U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7Track
             clips);
 }
 
-void U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips)
+void U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
+                                          bool transparent)
 {
     if (BeginDrawing())
-        Compose({.size = canvas, .timeMs = timeMs}, clips);
+        Compose({.size = canvas, .timeMs = timeMs, .transparent = transparent}, clips);
 }
 
 void U7VideoOutputBase::PrepareOutputFramebuffer()

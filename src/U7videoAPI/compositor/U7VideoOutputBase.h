@@ -107,8 +107,10 @@ public:
     /// Composes one frame: the clips in list order, each over those before. The caller has played them to that time.
     void DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
                    DrawCacheFlag cacheFlag = DrawCacheFlag::Normal);
-    /// The same for a file, with clips that are placed on a canvas of another size than the output.
-    void DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips);
+    /// The same for a file, with clips that are placed on a canvas of another size than the output; a `transparent`
+    /// frame starts transparent instead of black.
+    void DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
+                           bool transparent = false);
     /// Composes an empty frame.
     void PrepareOutputFramebuffer();
     /// Fills the window's back buffer and the composed frame with a colour.

@@ -198,13 +198,27 @@ bool U7Muxer::WriteFrame(U7Time time)
         qWarning() << "U7Muxer: cannot read" << (*unread)->GetFilepath() << "for" << time.toNormalTime() << "ms";
         return false;
     }
-    const VideoFramePlanes picture = UntouchedPicture(
-        {frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate), frame.timeMs}, m_frameBuffer.clips);
+    const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
+                                   frame.timeMs};
+    const VideoFramePlanes picture = UntouchedPicture(untouched, m_frameBuffer.clips);
     if (picture)
         return WritePicture(picture);
     ++m_framesComposed;
     m_drawnAside = true;
-    return Request();
+    // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
+    // own samples: a pass over the whole frame less, and its colours as decoded.
+    Underlay underlay = m_frameBuffer.IsGpuExport() ? Underlay() : UntouchedUnderlay(untouched, m_frameBuffer.clips);
+    if (underlay && !m_encoder->TakesUnderlay(underlay.picture))
+        underlay = {};
+    if (underlay) {
+        ++m_framesOverPictures;
+        std::erase(m_frameBuffer.clips, underlay.clip);
+    }
+    m_frameBuffer.transparent = static_cast<bool>(underlay);
+    m_underlays.push_back(std::move(underlay.picture));
+    const bool requested = Request();
+    m_frameBuffer.transparent = false;
+    return requested;
 }
 
 bool U7Muxer::WritePicture(const VideoFramePlanes& picture)
@@ -220,13 +234,20 @@ bool U7Muxer::Request()
     const bool answered = m_frameBuffer.WaitForImageData(kLongestFrame);
     if (answered)
         m_pendingFrame = m_frameBuffer.PopImageData();
+    // An answer brings the oldest frame that was asked for and not yet handed over.
+    if (m_pendingFrame && !m_underlays.empty()) {
+        m_pendingUnderlay = std::move(m_underlays.front());
+        m_underlays.pop_front();
+    }
     return written && answered;
 }
 
 bool U7Muxer::WritePendingFrame()
 {
     const std::optional<RenderImageBuffer::Image> frame = std::exchange(m_pendingFrame, std::nullopt);
-    return !frame || m_encoder->WriteVideo(frame->rgba, frame->rows == RenderImageBuffer::RowOrder::BottomFirst);
+    const VideoFramePlanes underlay = std::exchange(m_pendingUnderlay, {});
+    return !frame || m_encoder->WriteVideo(frame->rgba, frame->rows == RenderImageBuffer::RowOrder::BottomFirst,
+                                           underlay ? &underlay : nullptr);
 }
 
 bool U7Muxer::WriteAudio(U7Time end)

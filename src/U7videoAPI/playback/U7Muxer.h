@@ -2,12 +2,14 @@
 
 #include "clipmodel/U7Image.h"
 #include "foundation/U7Time.h"
+#include "media/VideoFramePlanes.h"
 #include "project/U7ExportSetting.h"
 #include "render/RenderImageBuffer.h"
 
 #include <QSize>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -17,7 +19,6 @@ class U7Cutter;
 class U7SoundCompositor;
 class U7TrackClip;
 class U7VideoEncode;
-struct VideoFramePlanes;
 
 /// Exports the open draft to a video file in short steps, so that a window can repaint and offer to cancel between
 /// them. The caller steps while the result lies in 0..99 and does not edit the draft meanwhile. However the export
@@ -49,6 +50,8 @@ public:
 
     /// Of the frames written so far, those that the compositor drew; the others went to the encoder as decoded.
     std::int64_t FramesComposed() const { return m_framesComposed; }
+    /// Of those, the frames whose lowest video the compositor left out: what it drew went over that video as decoded.
+    std::int64_t FramesOverPictures() const { return m_framesOverPictures; }
 
 private:
     enum class Stage { New, Opened, Video, Audio, Written, Ended };
@@ -77,12 +80,17 @@ private:
     int m_progress = 0;
     std::int64_t m_framesWritten = 0;
     std::int64_t m_framesComposed = 0;
+    std::int64_t m_framesOverPictures = 0;
     QSize m_size;
     U7Time m_audioTime;
 
     RenderImageBuffer m_frameBuffer;
     /// The last frame handed over, which is encoded while the next one is drawn; valid until the buffer's next pop.
     std::optional<RenderImageBuffer::Image> m_pendingFrame;
+    /// The picture that the pending frame goes over; none when it was drawn whole.
+    VideoFramePlanes m_pendingUnderlay;
+    /// The picture under each frame requested and not yet taken, oldest first.
+    std::deque<VideoFramePlanes> m_underlays;
     /// Whether the play thread holds the frame that it drew at the last request.
     bool m_drawnAside = false;
     /// The clips that the last frame showed: those that the next one hides let go of their still pictures.

@@ -227,7 +227,8 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
         U7PreviewScene& scene = *m_scene;
         const std::scoped_lock lock(scene.Mutex());
         const U7PreviewSetting& canvas = scene.GetPreviewSettings();
-        m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips);
+        m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
+                                    buffer.transparent);
         m_output->Flush();
     }
 

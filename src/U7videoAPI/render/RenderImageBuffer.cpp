@@ -14,6 +14,7 @@ void RenderImageBuffer::Init(int width, int height)
     m_frameBytes = static_cast<std::size_t>(width) * height * 4;
     m_film = ++lastFilm;
     handOverOnly = false;
+    transparent = false;
     m_queue.clear();
     m_popped = {};
     m_spare = {};

@@ -37,6 +37,8 @@ public:
     std::vector<U7TrackClip*> clips;
     /// Draws nothing: hands over the frame still held from the request before.
     bool handOverOnly = false;
+    /// The frame starts transparent instead of black, so that it holds premultiplied colour over its coverage.
+    bool transparent = false;
 
     /// Sets the frame size, discards whatever is queued and begins another film.
     void Init(int width, int height);

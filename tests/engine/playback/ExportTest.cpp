@@ -42,6 +42,36 @@ std::vector<int> FrameNumbers(const QString& path)
     return numbers;
 }
 
+/// The footage's coloured quarters, numbers and bars have sharp edges of colour, where filtering the chroma on its
+/// way into RGB or back would change the samples along every edge. Each plane is compared whole. Only where a luma
+/// sample and the chroma sample it shares with its neighbours make a colour outside RGB, which a drawn frame clips,
+/// may the two differ by more than 2: along one row of the bars here.
+void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QSize size)
+{
+    struct Plane {
+        const char* name;
+        std::ptrdiff_t start;
+        std::ptrdiff_t size;
+    };
+    const std::ptrdiff_t luma = std::ptrdiff_t{size.width()} * size.height();
+    const std::ptrdiff_t frameBytes = luma * 3 / 2;
+    const Plane planes[] = {{"Y", 0, luma}, {"U", luma, luma / 4}, {"V", luma * 5 / 4, luma / 4}};
+    for (std::ptrdiff_t frame = 0; frame < expected.size() / frameBytes; ++frame) {
+        for (const auto& [name, start, bytes] : planes) {
+            std::ptrdiff_t beyond = 0;
+            int worst = 0;
+            for (std::ptrdiff_t at = frame * frameBytes + start; at < frame * frameBytes + start + bytes; ++at) {
+                const int difference =
+                    std::abs(int(uchar(expected[qsizetype(at)])) - int(uchar(actual[qsizetype(at)])));
+                worst = std::max(worst, difference);
+                beyond += difference > 2;
+            }
+            EXPECT_LT(beyond * 500, bytes) << "frame " << frame << ", " << name;
+            EXPECT_LE(worst, 8) << "frame " << frame << ", " << name;
+        }
+    }
+}
+
 class Export : public testing::Test {
 protected:
     Export() { draft->InitializeOutput(nullptr); }
@@ -55,6 +85,7 @@ protected:
             results.push_back(muxer.StepMux(false));
         while (results.back() >= 0 && results.back() < 100);
         composed = muxer.FramesComposed();
+        overPictures = muxer.FramesOverPictures();
         return results;
     }
 
@@ -79,6 +110,8 @@ protected:
     QString film = test::ScratchPath("成片/film.mp4");
     /// How many frames of the last film the compositor drew.
     std::int64_t composed = -1;
+    /// How many of those went over their lowest video as decoded.
+    std::int64_t overPictures = -1;
 };
 
 struct Format {
@@ -545,31 +578,60 @@ TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)
     const QByteArray drawn = samples();
     ASSERT_EQ(untouched.size(), drawn.size());
 
-    // The footage's coloured quarters, numbers and bars have sharp edges of colour, where filtering the chroma on
-    // its way into RGB or back would change the samples along every edge. Each plane is compared whole. Only where a
-    // luma sample and the chroma sample it shares with its neighbours make a colour outside RGB, which the drawn
-    // frame clips, may the two differ by more than 2: along one row of the bars here.
-    struct Plane {
-        const char* name;
-        std::ptrdiff_t start;
-        std::ptrdiff_t size;
+    ExpectSamplesAlike(untouched, drawn, kUntouched);
+}
+
+TEST_F(Export, WhatIsDrawnOverAnUntouchedVideoGoesOverItsSamplesAsTheCompositorWouldDrawItAll)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
+    U7TrackClip* video = draft.Add(footage);
+    U7TrackClip* inset = draft.Add(footage);
+    const ImageParam whole = inset->GetImageParam(0);
+    inset->SetImageParam({300, 100, whole.width, whole.height, 0, 0.5f, 0.5f}, 0);
+    U7TrackClip* title = draft.AddText("标题标题");
+    draft->SetClipDuration(title, {}, Frame(3), false, true);
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    ASSERT_EQ(Run(fine).back(), 100);
+    ASSERT_EQ(composed, 3);
+    EXPECT_EQ(overPictures, 3);
+    const QByteArray over = samples();
+    // Blending switched on in the normal mode at full opacity has the video drawn with the rest.
+    draft.Set(video, {{"blend_enabled", "1"}});
+    ASSERT_EQ(Run(fine).back(), 100);
+    ASSERT_EQ(composed, 3);
+    ASSERT_EQ(overPictures, 0);
+    const QByteArray drawn = samples();
+    ASSERT_EQ(over.size(), drawn.size());
+    ExpectSamplesAlike(over, drawn, kUntouched);
+
+    // What mixes with the frame below, or draws nothing of its own, needs the video drawn.
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
     };
-    const std::ptrdiff_t luma = std::ptrdiff_t{kUntouched.width()} * kUntouched.height();
-    const std::ptrdiff_t frameBytes = luma * 3 / 2;
-    const Plane planes[] = {{"Y", 0, luma}, {"U", luma, luma / 4}, {"V", luma * 5 / 4, luma / 4}};
-    for (std::ptrdiff_t frame = 0; frame < untouched.size() / frameBytes; ++frame) {
-        for (const auto& [name, start, size] : planes) {
-            std::ptrdiff_t beyond = 0;
-            int worst = 0;
-            for (std::ptrdiff_t at = frame * frameBytes + start; at < frame * frameBytes + start + size; ++at) {
-                const int difference =
-                    std::abs(int(uchar(untouched[qsizetype(at)])) - int(uchar(drawn[qsizetype(at)])));
-                worst = std::max(worst, difference);
-                beyond += difference > 2;
-            }
-            EXPECT_LT(beyond * 500, size) << "frame " << frame << ", " << name;
-            EXPECT_LE(worst, 8) << "frame " << frame << ", " << name;
-        }
+    const Case cases[] = {
+        {"a blend mode",
+         [&] {
+             draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}});
+         }},
+        {"opacity",
+         [&] {
+             draft.Set(inset, {{"blend_enabled", "1"}, {"blend_transparent", "60"}});
+         }},
+        {"a filter",
+         [&] {
+             U7TrackClip* filter = draft.Add(U7Material(ResourceType::Filter, "黑白", "黑白"));
+             draft->SetClipDuration(filter, {}, Frame(3), false, true);
+         }},
+    };
+    draft.Set(video, {{"blend_enabled", "0"}});
+    for (const auto& [change, apply] : cases) {
+        apply();
+        ASSERT_EQ(Run(fine).back(), 100) << change;
+        EXPECT_EQ(composed, 3) << change;
+        EXPECT_EQ(overPictures, 0) << change;
+        draft.Set(inset, {{"blend_enabled", "0"}});
     }
 }
 

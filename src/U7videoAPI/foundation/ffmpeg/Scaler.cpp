@@ -289,7 +289,80 @@ int ConvertBlocksByVectors(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& 
 }
 #endif
 
+/// How much of what lies below shows through a pixel of each coverage, in 16 fractional bits.
+const std::array<std::int32_t, 256>& ShowThrough()
+{
+    static const std::array<std::int32_t, 256> weights = [] {
+        std::array<std::int32_t, 256> table{};
+        for (int alpha = 0; alpha < 256; ++alpha)
+            table[static_cast<std::size_t>(alpha)] = (kFixedOne * (255 - alpha) + 127) / 255;
+        return table;
+    }();
+    return weights;
+}
+
+/// The rows from `begin` up to `end`, both even, of premultiplied RGBA laid over YUV samples.
+void LayBlocksOver(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, const YuvFactors& k, int begin, int end)
+{
+    const std::array<std::int32_t, 256>& through = ShowThrough();
+    for (int row = begin; row < end; row += 2) {
+        const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
+        const std::uint8_t* bottom = top + rgba.linesize[0];
+        const std::uint8_t* belowTop = under.data[0] + std::ptrdiff_t{under.linesize[0]} * row;
+        const std::uint8_t* belowBottom = belowTop + under.linesize[0];
+        const std::uint8_t* belowU = under.data[1] + std::ptrdiff_t{under.linesize[1]} * (row / 2);
+        const std::uint8_t* belowV = under.data[2] + std::ptrdiff_t{under.linesize[2]} * (row / 2);
+        std::uint8_t* lumaTop = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
+        std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
+        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
+        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
+        for (int x = 0; x < yuv.width; x += 2) {
+            const std::uint8_t* pixels[4] = {top + 4 * x, top + 4 * x + 4, bottom + 4 * x, bottom + 4 * x + 4};
+            const std::uint8_t* lumaBelow[4] = {belowTop + x, belowTop + x + 1, belowBottom + x, belowBottom + x + 1};
+            std::uint8_t* luma[4] = {lumaTop + x, lumaTop + x + 1, lumaBottom + x, lumaBottom + x + 1};
+            // Most of a frame is usually bare: it keeps the samples below as they are.
+            if ((pixels[0][3] | pixels[1][3] | pixels[2][3] | pixels[3][3]) == 0) {
+                for (int corner = 0; corner < 4; ++corner)
+                    *luma[corner] = *lumaBelow[corner];
+                u[x / 2] = belowU[x / 2];
+                v[x / 2] = belowV[x / 2];
+                continue;
+            }
+            std::int32_t r = 0, g = 0, b = 0, shown = 0;
+            for (int corner = 0; corner < 4; ++corner) {
+                const std::int32_t pr = pixels[corner][0], pg = pixels[corner][1], pb = pixels[corner][2];
+                const std::int32_t weight = through[pixels[corner][3]];
+                *luma[corner] =
+                    Sample(kLumaBase + k.yr * pr + k.yg * pg + k.yb * pb + weight * (*lumaBelow[corner] - 16), 16);
+                r += pr;
+                g += pg;
+                b += pb;
+                shown += weight;
+            }
+            u[x / 2] = Sample(kChromaBase + k.ur * r + k.ug * g + k.ub * b + shown * (belowU[x / 2] - 128), 18);
+            v[x / 2] = Sample(kChromaBase + k.vr * r + k.vg * g + k.vb * b + shown * (belowV[x / 2] - 128), 18);
+        }
+    }
+}
+
 } // namespace
+
+bool RgbaOverYuv420(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, RowSlices* slices)
+{
+    if (rgba.format != AV_PIX_FMT_RGBA || yuv.format != AV_PIX_FMT_YUV420P || IsFullRange(yuv) ||
+        under.format != AV_PIX_FMT_YUV420P || IsFullRange(under) || MatrixOf(under) != MatrixOf(yuv) ||
+        rgba.width != yuv.width || rgba.height != yuv.height || under.width != yuv.width ||
+        under.height != yuv.height || yuv.width % 2 != 0 || yuv.height % 2 != 0 || !rgba.data[0] || !yuv.data[0] ||
+        !yuv.data[1] || !yuv.data[2] || !under.data[0] || !under.data[1] || !under.data[2])
+        return false;
+    const YuvFactors factors = FactorsFor(MatrixOf(yuv));
+    const auto lay = [&](int begin, int end) { LayBlocksOver(rgba, under, yuv, factors, begin, end); };
+    if (slices)
+        slices->Run(yuv.height, 2, lay);
+    else
+        lay(0, yuv.height);
+    return true;
+}
 
 bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv, RowSlices* slices)
 {

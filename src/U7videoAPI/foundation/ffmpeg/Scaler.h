@@ -21,6 +21,11 @@ AVPixelFormat WithoutRange(AVPixelFormat format);
 /// clipped. False, and nothing written, for another format, an odd size or full range. With `slices`, the rows are
 /// shared out between its threads.
 bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv, RowSlices* slices = nullptr);
+/// The same for RGBA that holds premultiplied colour over its coverage, as a frame drawn over transparent black does,
+/// laid over `under`, 8-bit 4:2:0 YUV of limited range in the matrix of `yuv`: each sample is that of the colour drawn
+/// over the colour below, and a bare pixel keeps the samples below as they are. False, and nothing written, for
+/// another format, matrix or size.
+bool RgbaOverYuv420(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, RowSlices* slices = nullptr);
 
 /// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only
 /// when a size, format or colour description changes. One thread at a time.

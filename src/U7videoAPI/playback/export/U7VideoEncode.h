@@ -26,8 +26,13 @@ public:
 
     // All pictures come first, then the sound.
 
-    /// `rgba` is a frame of the size given to `Initialize`, top row first unless `bottomRowFirst`. It is copied.
-    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false);
+    /// `rgba` is a frame of the size given to `Initialize`, top row first unless `bottomRowFirst`. It is copied. With
+    /// an `underlay`, one that `TakesUnderlay`, it holds premultiplied colour drawn over transparent black, which goes
+    /// over that picture.
+    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false, const VideoFramePlanes* underlay = nullptr);
+    /// Whether a drawn frame can be laid over this decoded picture in its own samples: a picture of the film's size in
+    /// the encoder's format, matrix and range.
+    bool TakesUnderlay(const VideoFramePlanes& picture) const;
     /// A decoded YUV picture of that size, kept until it is encoded: as it is where its format, matrix and range are
     /// the encoder's, else converted once.
     bool WriteVideo(const VideoFramePlanes& picture);

@@ -205,25 +205,37 @@ bool U7VideoEncodeImpl::OpenVideo(const Format& format)
     return true;
 }
 
-bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst)
+bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay)
 {
-    if (ConvertDrawn(rgba, bottomRowFirst))
+    if (ConvertDrawn(rgba, bottomRowFirst, underlay))
         return true;
+    if (underlay)
+        return false;
     AVFrame* frame =
         m_rgbaFrames.Next([this] { return MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height); });
     return Fill(frame, rgba, bottomRowFirst) &&
            m_converting.Post([this, frame, index = m_frameCount++] { return Convert(m_scaler, *frame, index); });
 }
 
+bool U7VideoEncodeImpl::TakesUnderlay(const VideoFramePlanes& picture) const
+{
+    return m_video->pix_fmt == AV_PIX_FMT_YUV420P && YuvFormatOf(picture) == AV_PIX_FMT_YUV420P &&
+           ColorSpaceOf(picture.matrix) == m_video->colorspace && !picture.fullRange &&
+           m_video->color_range == AVCOL_RANGE_MPEG && picture.width == m_video->width &&
+           picture.height == m_video->height && m_video->width % 2 == 0 && m_video->height % 2 == 0;
+}
+
 // A drawn frame is converted where it lies, on the caller's thread and the slices' together, which spares copying it
 // and leaves the conversion stage only to keep the order of the frames.
-bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst)
+bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay)
 {
-    if (m_video->pix_fmt != AV_PIX_FMT_YUV420P || m_video->width % 2 != 0 || m_video->height % 2 != 0)
+    if (m_video->pix_fmt != AV_PIX_FMT_YUV420P || m_video->width % 2 != 0 || m_video->height % 2 != 0 ||
+        (underlay && !TakesUnderlay(*underlay)))
         return false;
     const FramePtr view = MakeFrame();
+    const std::shared_ptr<AVFrame> under = underlay ? FrameOfPicture(*underlay) : nullptr;
     AVFrame* frame = m_drawnFrames.Next([this] { return FrameFor(*m_video); });
-    if (!view || !frame)
+    if (!view || !frame || (underlay && !under))
         return false;
     const int rowBytes = 4 * m_video->width;
     view->format = AV_PIX_FMT_RGBA;
@@ -234,7 +246,7 @@ bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFir
     view->linesize[0] = bottomRowFirst ? -rowBytes : rowBytes;
     if (!m_slices)
         m_slices = std::make_unique<RowSlices>(RowSlices::HelpersForFrames());
-    if (!RgbaToYuv420(*view, *frame, m_slices.get()))
+    if (!(under ? RgbaOverYuv420(*view, *under, *frame, m_slices.get()) : RgbaToYuv420(*view, *frame, m_slices.get())))
         return false;
     frame->pts = m_frameCount++;
     return m_converting.Post([this, frame] {

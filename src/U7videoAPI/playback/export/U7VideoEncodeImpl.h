@@ -25,7 +25,8 @@ public:
     virtual ~U7VideoEncodeImpl() = default;
 
     bool Initialize(const QString& path, const Format& format, const U7Image& cover);
-    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst);
+    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay);
+    bool TakesUnderlay(const VideoFramePlanes& picture) const;
     bool WriteVideo(const VideoFramePlanes& picture);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
@@ -45,7 +46,7 @@ private:
     bool OpenVideo(const Format& format);
     /// Converts a drawn frame at once and queues it; false, with nothing queued, where the encoder wants another
     /// conversion.
-    bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst);
+    bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay);
     bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
     /// Encodes a decoded picture itself when the encoder takes it as it is.
     bool ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index);
