@@ -42,4 +42,13 @@ void AppSession::LogIn(const QString& token, const QString& name)
         qFatal("The token was not accepted");
 }
 
+bool AppSession::ProfileArrived()
+{
+    QString name;
+    QString token;
+    QString refreshToken;
+    QImage avatar;
+    return U7VideoApp::GetU7VideoApp()->GetUserAccountInfo(name, token, refreshToken, avatar) && !avatar.isNull();
+}
+
 } // namespace test

@@ -20,6 +20,9 @@ public:
 
     /// Logs in with a token of CloudService::SignIn, without a dialog.
     void LogIn(const QString& token, const QString& name = "tester");
+    /// Whether the profile that a login asks the service for has come back, with its picture. Until then that request
+    /// is out, and a login that runs out meanwhile ends the session before anything that the test sends after it.
+    static bool ProfileArrived();
 
     ScriptedPrompts prompts;
 

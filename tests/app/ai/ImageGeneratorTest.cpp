@@ -151,6 +151,7 @@ TEST_F(Generator, ARefusedSubmitOrUploadEndsTheRowInItsFailureLook)
 
 TEST_F(Generator, AnExpiredLoginEndsTheRowInsteadOfLeavingItWaiting)
 {
+    ASSERT_TRUE(WaitUntil(AppSession::ProfileArrived));
     service.ExpireLogins();
     Generate({}, "16:9", 2, "灯");
     ASSERT_TRUE(WaitUntil([&] { return Item() && Item()->area()->tiles()[1]->isFailed(); }));
