@@ -1,5 +1,6 @@
 #include "ai/image/agent/ImageGeneratorWidget.h"
 
+#include "ai/image/agent/ImageAgentTab.h"
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
@@ -9,12 +10,10 @@
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 #include "shell/PictureAgent2Util.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ProcessButtonWidget.h"
-#include "shell/controls/U7ScrollArea.h"
 #include "shell/controls/U7TextEdit.h"
 
 #include <QButtonGroup>
@@ -27,14 +26,6 @@ constexpr char kLastClickProperty[] = "lastClickTick";
 constexpr qint64 kClickGuardMs = 500;
 constexpr char kDefaultRatio[] = "16:9";
 constexpr const char* kRatios[] = {"1:1", "3:4", "4:3", "9:16", "16:9", "21:9"};
-constexpr int kSettingsWidth = 400;
-
-QLabel* SectionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    Theme::SetStyle(label, "color: @text; font-size: 14px; font-weight: bold;");
-    return label;
-}
 
 } // namespace
 
@@ -47,19 +38,9 @@ GenerateSettingWidget::GenerateSettingWidget(QWidget* parent)
       m_prompt(new U7TextEdit),
       m_start(new ProcessButtonWidget(tr("开始生成"), this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* scroll = new U7ScrollArea(this);
-    scroll->setObjectName("imageGeneratorScrollArea");
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Theme::SetStyle(scroll, "#imageGeneratorScrollArea { background: transparent; border: none; }");
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(16);
+    const SettingsColumn parts = MakeSettingsColumn(this);
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
 
     column->addWidget(SectionLabel(tr("模型选择"), content));
     m_model->addItem("Nano Banana 2");
@@ -108,9 +89,7 @@ GenerateSettingWidget::GenerateSettingWidget(QWidget* parent)
     m_prompt->setMinimumHeight(120);
     column->addWidget(m_prompt);
     column->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(m_start);
+    parts.layout->addWidget(m_start);
 
     reset();
     connect(translate, &QPushButton::clicked, this, &GenerateSettingWidget::onTransPrompt);
@@ -177,19 +156,12 @@ void GenerateSettingWidget::onTransPrompt()
 }
 
 ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)
-    : QWidget(parent), m_settings(new GenerateSettingWidget(this)), m_results(new ImageResultWidget("Default", this))
+    : ImageAgentTab(parent),
+      m_settings(new GenerateSettingWidget(this)),
+      m_results(new ImageResultWidget("Default", this))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(10);
-    m_settings->setFixedWidth(kSettingsWidth);
-    row->addWidget(m_settings);
-    row->addWidget(U7UIUtility::CreateVerticleLine(this));
-    row->addWidget(m_results, 1);
-    row->addWidget(U7UIUtility::CreateVerticleLine(this));
-    m_records = new RecordPanel("Default", this);
-    row->addWidget(m_records);
-    connect(m_records, &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
+    LayOut(m_settings, m_results, "Default");
+    connect(records(), &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
     connect(m_settings, &GenerateSettingWidget::generateRequested, this,
             [this](const QString& /*model*/, const QList<QString>& images, int width, int height, int count,
                    const QString& prompt) { m_results->startGenerateTask(images, prompt, width, height, count); });
@@ -203,10 +175,4 @@ void ImageGeneratorWidget::generatePictureFromPrompt(const QString& prompt)
 void ImageGeneratorWidget::openPictureTemplate(const QString& templateDir)
 {
     m_settings->openPictureTemplate(templateDir);
-}
-
-void ImageGeneratorWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_records->placePopup();
 }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "ai/image/agent/ImageAgentTab.h"
 #include <QPushButton>
-#include <QWidget>
 
 class DarkComboBox;
 class ImageResultWidget;
-class RecordPanel;
 class ImageUploadArea;
 class ProcessButtonWidget;
 class QButtonGroup;
@@ -45,7 +44,7 @@ private:
 };
 
 /// The "商品图片" tab of the product-image agent: its settings and the list of what they made.
-class ImageGeneratorWidget : public QWidget {
+class ImageGeneratorWidget : public ImageAgentTab {
     Q_OBJECT
 
 public:
@@ -55,13 +54,8 @@ public:
     void openPictureTemplate(const QString& templateDir);
     GenerateSettingWidget* settings() const { return m_settings; }
     ImageResultWidget* results() const { return m_results; }
-    RecordPanel* records() const { return m_records; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     GenerateSettingWidget* m_settings;
     ImageResultWidget* m_results;
-    RecordPanel* m_records = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ai/image/agent/ImageSuiteWidget.h"
 
+#include "ai/image/agent/ImageAgentTab.h"
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "ai/image/agent/SuiteResultWidget.h"
@@ -7,13 +8,11 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/ProcessButtonWidget.h"
-#include "shell/controls/U7ScrollArea.h"
 #include "shell/controls/U7TextEdit.h"
 #include "transport/ReplyEnvelope.h"
 
@@ -24,7 +23,6 @@
 
 namespace {
 
-constexpr int kSettingsWidth = 400;
 constexpr int kStyleAreaHeight = 200;
 
 constexpr const char* kPlatforms[] = {"TikTok Shop", "Amazon", "Temu", "eBay", "速卖通", "其他"};
@@ -43,13 +41,6 @@ const ProductLine kProductLines[] = {
     {"适用人群: ", &ArticleImageInfo::targetUser}, {"期望场景: ", &ArticleImageInfo::targetScene},
     {"尺寸参数: ", &ArticleImageInfo::sizeParam},
 };
-
-QLabel* SectionLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    Theme::SetStyle(label, "color: @text; font-size: 14px; font-weight: bold;");
-    return label;
-}
 
 QPushButton* FlatButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -121,19 +112,9 @@ QString SuiteSettingWidget::RemoveLastEqual(const QString& text)
 
 void SuiteSettingWidget::SetupUI()
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* scroll = new U7ScrollArea(this);
-    scroll->setObjectName("imageGeneratorScrollArea");
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Theme::SetStyle(scroll, "#imageGeneratorScrollArea { background: transparent; border: none; }");
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(16);
+    const SettingsColumn parts = MakeSettingsColumn(this);
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
 
     auto* uploadRow = new QHBoxLayout;
     uploadRow->addWidget(SectionLabel(tr("上传图片"), content));
@@ -238,10 +219,8 @@ void SuiteSettingWidget::SetupUI()
     Theme::SetStyle(m_styleArea, "background: transparent;");
     column->addWidget(m_styleArea);
     column->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
     m_start = new ProcessButtonWidget(tr("开始生成"), this);
-    layout->addWidget(m_start);
+    parts.layout->addWidget(m_start);
 
     connect(m_upload, &ImageUploadArea::imageCountChanged, this, &SuiteSettingWidget::onImagesChanged);
     connect(both, &QPushButton::clicked, this, [this] {
@@ -373,7 +352,7 @@ void SuiteSettingWidget::onGenerateClicked()
     Q_EMIT generatePictures(setting);
 }
 
-ImageSuiteWidget::ImageSuiteWidget(QWidget* parent) : QWidget(parent)
+ImageSuiteWidget::ImageSuiteWidget(QWidget* parent) : ImageAgentTab(parent)
 {
     SetupUI();
     connect(m_settings, &SuiteSettingWidget::generatePictures, this, &ImageSuiteWidget::onGeneratePictures);
@@ -381,21 +360,12 @@ ImageSuiteWidget::ImageSuiteWidget(QWidget* parent) : QWidget(parent)
 
 void ImageSuiteWidget::SetupUI()
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(10);
     m_settings = new SuiteSettingWidget(this);
-    m_settings->setFixedWidth(kSettingsWidth);
-    row->addWidget(m_settings);
-    row->addWidget(U7UIUtility::CreateVerticleLine(this));
     m_results = new SuiteResultWidget(this);
-    row->addWidget(m_results, 1);
-    row->addWidget(U7UIUtility::CreateVerticleLine(this));
-    m_records = new RecordPanel("ProductImageSet", this);
-    row->addWidget(m_records);
+    LayOut(m_settings, m_results, "ProductImageSet");
     // The panel opens the popup first; a suite cannot be made again from its history, so its previews offer no
     // generate button.
-    connect(m_records->findChild<QPushButton*>("pushButton_record"), &QPushButton::clicked, this,
+    connect(records()->findChild<QPushButton*>("pushButton_record"), &QPushButton::clicked, this,
             &ImageSuiteWidget::openRecord);
 }
 
@@ -407,13 +377,7 @@ void ImageSuiteWidget::onGeneratePictures(const SuiteGenerateSetting& setting)
 void ImageSuiteWidget::openRecord()
 {
     // Opens nothing while a popup is open.
-    m_records->openRecord();
-    if (RecordPopup2* popup = m_records->popup())
+    records()->openRecord();
+    if (RecordPopup2* popup = records()->popup())
         popup->m_hideGenerateBtn = true;
-}
-
-void ImageSuiteWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_records->placePopup();
 }

@@ -2,7 +2,7 @@
 
 #include "ai/image/agent/SuiteGenerateSetting.h"
 
-#include <QWidget>
+#include "ai/image/agent/ImageAgentTab.h"
 
 #include <array>
 
@@ -14,7 +14,6 @@ class LoadingWidget;
 class ProcessButtonWidget;
 class QLabel;
 class QPushButton;
-class RecordPanel;
 class SuiteResultWidget;
 class U7TextEdit;
 
@@ -87,7 +86,7 @@ private:
 
 /// The "商品套图" tab of the product-image agent: the settings, the plan and results column, and the history of
 /// suites. GUI thread.
-class ImageSuiteWidget : public QWidget {
+class ImageSuiteWidget : public ImageAgentTab {
     Q_OBJECT
 
 public:
@@ -95,19 +94,14 @@ public:
 
     SuiteSettingWidget* settings() const { return m_settings; }
     SuiteResultWidget* results() const { return m_results; }
-    RecordPanel* records() const { return m_records; }
 
 public Q_SLOTS:
     void onGeneratePictures(const SuiteGenerateSetting& setting);
     void openRecord();
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupUI();
 
     SuiteSettingWidget* m_settings = nullptr;
     SuiteResultWidget* m_results = nullptr;
-    RecordPanel* m_records = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ai/image/agent/ImageTranslateWidget.h"
 
+#include "ai/image/agent/ImageAgentTab.h"
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
@@ -7,9 +8,7 @@
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 #include "shell/controls/ProcessButtonWidget.h"
-#include "shell/controls/U7ScrollArea.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -24,7 +23,6 @@ namespace {
 
 constexpr char kLastClickProperty[] = "lastClickTick";
 constexpr qint64 kClickGuardMs = 500;
-constexpr int kSettingsWidth = 400;
 
 // The words go into the prompt as they are, whatever the interface's language.
 constexpr const char* kLanguages[] = {"中文",     "英语",   "日语",   "韩语", "法语",   "德语",     "西班牙语",
@@ -70,15 +68,9 @@ TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
       m_languages(new QButtonGroup(this)),
       m_start(new ProcessButtonWidget(tr("开始生成"), this))
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto* scroll = new U7ScrollArea(this);
-    scroll->setObjectName("imageGeneratorScrollArea");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    Theme::SetStyle(scroll, "#imageGeneratorScrollArea { background: transparent; border: none; }");
-    auto* content = new QWidget(scroll);
+    const SettingsColumn parts = MakeSettingsColumn(this);
+    QWidget* content = parts.content;
+    QVBoxLayout* column = parts.column;
     Theme::SetStyle(content, R"(
         #translateHint { color: @mutedText; font-size: 14px; }
         #translateCount { color: @text; font-size: 14px; }
@@ -86,9 +78,6 @@ TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
         QRadioButton { color: @text; font-size: 14px; spacing: 8px; background: transparent; }
         QRadioButton::indicator { width: 12px; height: 12px; border-radius: 8px; border: 2px solid @outline; }
         QRadioButton::indicator:checked { background: @accent; border-color: @accent; })");
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(16);
     auto* head = new QHBoxLayout;
     auto* hint = new QLabel(tr("自动识别图片文本并翻译成目标语言"), content);
     hint->setObjectName("translateHint");
@@ -116,9 +105,7 @@ TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
     m_languages->button(kFirstLanguage)->setChecked(true);
     column->addWidget(grid);
     column->addStretch();
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-    layout->addWidget(m_start);
+    parts.layout->addWidget(m_start);
 
     connect(m_upload, &ImageUploadArea::imageCountChanged, this, &TranslationSettingWidget::onImagesChanged);
     connect(m_start->MainButton(), &QPushButton::clicked, this, &TranslationSettingWidget::onGenerateClicked);
@@ -153,21 +140,12 @@ void TranslationSettingWidget::onGenerateClicked()
 }
 
 ImageTranslateWidget::ImageTranslateWidget(QWidget* parent)
-    : QWidget(parent),
+    : ImageAgentTab(parent),
       m_settings(new TranslationSettingWidget(this)),
       m_results(new ImageResultWidget("ImageTranslate", this))
 {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 10, 10, 10);
-    row->setSpacing(10);
-    m_settings->setFixedWidth(kSettingsWidth);
-    row->addWidget(m_settings);
-    row->addWidget(U7UIUtility::CreateVerticleLine(this));
-    row->addWidget(m_results, 1);
-    row->addWidget(U7UIUtility::CreateVerticleLine(this));
-    m_records = new RecordPanel("ImageTranslate", this);
-    row->addWidget(m_records);
-    connect(m_records, &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
+    LayOut(m_settings, m_results, "ImageTranslate");
+    connect(records(), &RecordPanel::regenerate, m_results, &ImageResultWidget::startGenerateTask2);
     connect(m_settings, &TranslationSettingWidget::generateRequested, this, &ImageTranslateWidget::onGenerateRequest);
 }
 
@@ -175,10 +153,4 @@ void ImageTranslateWidget::onGenerateRequest(const QString& /*model*/, const QLi
                                              int height, int count, const QString& prompt)
 {
     m_results->startGenerateTask(images, prompt, width, height, count);
-}
-
-void ImageTranslateWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    m_records->placePopup();
 }

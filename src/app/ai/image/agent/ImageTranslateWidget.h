@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include "ai/image/agent/ImageAgentTab.h"
 
 #include <utility>
 
 class ImageResultWidget;
-class RecordPanel;
 class ImageUploadArea;
 class ProcessButtonWidget;
 class QButtonGroup;
@@ -39,17 +38,13 @@ private:
 
 /// The "图片翻译" tab of the product-image agent: a translation is an ordinary generation of one picture under the
 /// record type "ImageTranslate". GUI thread.
-class ImageTranslateWidget : public QWidget {
+class ImageTranslateWidget : public ImageAgentTab {
     Q_OBJECT
 
 public:
     explicit ImageTranslateWidget(QWidget* parent = nullptr);
 
     ImageResultWidget* results() const { return m_results; }
-    RecordPanel* records() const { return m_records; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     /// The model's name, the first text, is always empty here.
@@ -58,5 +53,4 @@ private:
 
     TranslationSettingWidget* m_settings;
     ImageResultWidget* m_results;
-    RecordPanel* m_records = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ai/image/agent/SuiteGenerateWidget.h"
 
+#include "ai/image/agent/ImageAgentTab.h"
 #include "ai/image/agent/SuiteCardParts.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/TimeAlgor.h"
@@ -75,13 +76,6 @@ const PlatformRule* RuleOf(const QString& platform)
             return &rule;
     }
     return nullptr;
-}
-
-QLabel* ColumnTitle(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    Theme::SetStyle(label, "color: @text; font-size: 14px; font-weight: bold;");
-    return label;
 }
 
 QString JsonText(const QJsonValue& value)
@@ -177,7 +171,7 @@ void SuiteGenerateWidget::SetupUI()
     const auto addOption = [&](const QString& title, DarkComboBox* combo) {
         auto* column = new QVBoxLayout;
         column->setSpacing(12);
-        column->addWidget(ColumnTitle(title, m_content));
+        column->addWidget(SectionLabel(title, m_content));
         column->addWidget(combo);
         options->addLayout(column);
     };
