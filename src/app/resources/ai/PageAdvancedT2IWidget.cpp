@@ -1,7 +1,6 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/TimeAlgor.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -14,7 +13,6 @@
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
-#include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 
@@ -25,7 +23,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,8 +32,6 @@ int PageAdvancedT2ISubWidget::mGenId = 0;
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 constexpr int kTile = 60;
 constexpr int kStylePicture = 106;
 constexpr char kNoStylePicture[] = ":/icon/resources/icon/video/None.png";
@@ -500,15 +495,7 @@ QList<QString> PageAdvancedT2ISubWidget::ReferencePaths() const
 
 void PageAdvancedT2ISubWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClickProperty).toLongLong();
-    setProperty(kLastClickProperty, now);
-    if (now - last < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* gate = qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget());
-    if (gate && !gate->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
     QString prompt = m_prompt->toPlainText().trimmed();
     if (prompt.isEmpty()) {

@@ -1,26 +1,21 @@
 #include "resources/ai/PageT2IWidget.h"
 
-#include "foundation/TimeAlgor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/T2IResultWidget.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/DarkComboBox.h"
-#include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 
 #include "transport/U7HttpCallUtil.h"
 
 #include <QBoxLayout>
-#include <QDebug>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 constexpr const char* kStyles[] = {"realist", "anime", "handDrawn"};
 constexpr char kSelected[] = "QPushButton { background-color: @accent; border-radius: 4px; font-size: 12px;"
                              " color: @text; }";
@@ -167,15 +162,7 @@ void AiDrawnWidget::ResetUI()
 
 void AiDrawnWidget::onGenerateImageByTextButton()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClickProperty).toLongLong();
-    setProperty(kLastClickProperty, now);
-    if (now - last < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return;
-    }
-    auto* gate = qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget());
-    if (gate && !gate->checkProcessBtnClicked())
+    if (!AcceptProcessClick())
         return;
     const int count = ui.comboBox_count->currentText().toInt();
     const QString prompt = ui.textEdit->toPlainText().trimmed();

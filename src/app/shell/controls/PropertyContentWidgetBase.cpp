@@ -1,13 +1,12 @@
 #include "shell/controls/PropertyContentWidgetBase.h"
 
-#include "foundation/TimeAlgor.h"
 #include "foundation/UsageStatisticsUtil.h"
+#include "kit/ClickGuard.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -61,16 +60,9 @@ U7ProcessPushButton* PropertyContentWidgetBase::ProcessButton() const
 
 bool PropertyContentWidgetBase::RepeatedPress()
 {
-    constexpr qint64 kGuardMs = 500;
     if (m_busy)
         return true;
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const std::optional<qint64> last = std::exchange(m_lastProcessClick, now);
-    if (last && now - *last < kGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
-        return true;
-    }
-    return false;
+    return IsRepeatedClick(this);
 }
 
 bool PropertyContentWidgetBase::AcceptProcessClick()

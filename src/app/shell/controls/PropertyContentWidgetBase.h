@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 
 class ProcessButtonWidget;
 class QHBoxLayout;
@@ -78,7 +77,6 @@ private:
     void AddToColumn(QWidget* widget);
 
     PropertyPageId m_id = PropertyPageId::Unknown;
-    std::optional<qint64> m_lastProcessClick;
     bool m_busy = false;
     ProcessButtonWidget* m_processRow = nullptr;
     U7ScrollArea* m_scrollArea = nullptr;

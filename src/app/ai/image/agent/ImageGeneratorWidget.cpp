@@ -5,8 +5,8 @@
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "ai/image/agent/TemplateArticle.h"
-#include "foundation/TimeAlgor.h"
 #include "foundation/U7StringUtility.h"
+#include "kit/ClickGuard.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -17,13 +17,10 @@
 #include "shell/controls/U7TextEdit.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QLabel>
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 constexpr char kDefaultRatio[] = "16:9";
 constexpr const char* kRatios[] = {"1:1", "3:4", "4:3", "9:16", "16:9", "21:9"};
 
@@ -120,13 +117,8 @@ void GenerateSettingWidget::openPictureTemplate(const QString& templateDir)
 
 void GenerateSettingWidget::onGenerateClicked()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClickProperty).toLongLong();
-    setProperty(kLastClickProperty, now);
-    if (now - last < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
+    if (IsRepeatedClick(this))
         return;
-    }
     if (!m_start->checkProcessBtnClicked())
         return;
     const QList<QString> images = m_upload->getImages();

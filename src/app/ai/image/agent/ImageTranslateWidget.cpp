@@ -4,14 +4,13 @@
 #include "ai/image/agent/ImageResultWidget.h"
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
-#include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
+#include "kit/ClickGuard.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "shell/controls/ProcessButtonWidget.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -20,9 +19,6 @@
 #include <limits>
 
 namespace {
-
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 
 // The words go into the prompt as they are, whatever the interface's language.
 constexpr const char* kLanguages[] = {"中文",     "英语",   "日语",   "韩语", "法语",   "德语",     "西班牙语",
@@ -118,13 +114,8 @@ void TranslationSettingWidget::onImagesChanged(int count)
 
 void TranslationSettingWidget::onGenerateClicked()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClickProperty).toLongLong();
-    setProperty(kLastClickProperty, now);
-    if (now - last < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
+    if (IsRepeatedClick(this))
         return;
-    }
     if (!m_start->checkProcessBtnClicked())
         return;
     const QList<QString> images = m_upload->getImages();

@@ -3,7 +3,7 @@
 #include "ai/image/agent/ImageAgentTab.h"
 #include "ai/image/agent/SuiteCardParts.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/TimeAlgor.h"
+#include "kit/ClickGuard.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
 #include "resources/ai/TextService.h"
@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 constexpr char kTaskId[] = "0";
 constexpr int kCardWidth = 280;
 constexpr int kLoadingHeight = 260;
@@ -319,13 +317,8 @@ void SuiteGenerateWidget::onPromptOptimizeFinished(int code, const QString& text
 
 void SuiteGenerateWidget::onGenerateImages()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClickProperty).toLongLong();
-    setProperty(kLastClickProperty, now);
-    if (now - last < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
+    if (IsRepeatedClick(this))
         return;
-    }
     QList<QString> titles;
     QList<QString> descriptions;
     for (const PictureCard& card : m_cards) {

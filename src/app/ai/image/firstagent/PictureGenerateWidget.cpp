@@ -3,7 +3,7 @@
 #include "ai/image/agent/TemplateArticle.h"
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/UploadImageWidget.h"
-#include "foundation/TimeAlgor.h"
+#include "kit/ClickGuard.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "shell/U7FileTimeUtil.h"
@@ -14,7 +14,6 @@
 #include "shell/controls/U7ScrollArea.h"
 
 #include <QButtonGroup>
-#include <QDebug>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,8 +24,6 @@
 
 namespace {
 
-constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 constexpr char kPictureFilter[] = "*.gif *.png *.jpg *.jpeg *.bmp";
 constexpr const char* kDroppedSuffixes[] = {"jpg", "jpeg", "png", "bmp", "gif"};
 
@@ -278,13 +275,8 @@ void PictureGenerateWidget::onStackImageRemoved()
 
 void PictureGenerateWidget::onProcess()
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = property(kLastClickProperty).toLongLong();
-    setProperty(kLastClickProperty, now);
-    if (now - last < kClickGuardMs) {
-        qDebug() << "Button clicked too fast, ignoring...";
+    if (IsRepeatedClick(this))
         return;
-    }
     if (!m_process->checkProcessBtnClicked())
         return;
     const QList<QString> pictures = images();
