@@ -1,6 +1,7 @@
 #include "ai/image/firstagent/InitialPictureAgentWidget.h"
 
 #include "ai/image/agent/TemplateArticle.h"
+#include "ai/image/firstagent/PictureGenerateWidget.h"
 #include "ai/image/widgets/ImageStackWidget.h"
 #include "ai/image/widgets/UploadImageWidget.h"
 #include "foundation/DirectoryUtility.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr char kPictureFilter[] = "*.gif *.png *.jpg *.jpeg *.bmp";
 constexpr QSize kTileSize{90, 120};
 constexpr int kResultWidth = 1024;
 constexpr int kResultHeight = 768;
@@ -60,13 +60,8 @@ MainAgentWidget::MainAgentWidget(QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(10);
     column->setContentsMargins(0, 0, 0, 0);
-    m_prompt->setObjectName("promptEdit");
-    m_prompt->setAcceptRichText(false);
-    m_prompt->setPlaceholderText(
-        tr("视频描述 (必填)，如:\"Nike Air Max 运动鞋的特写镜头,当运动员脚步着地冲刺时,鞋子爆炸成彩色粒子"));
-    QPalette palette = m_prompt->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 153));
-    m_prompt->setPalette(palette);
+    SetUpPromptEdit(
+        m_prompt, tr("视频描述 (必填)，如:\"Nike Air Max 运动鞋的特写镜头,当运动员脚步着地冲刺时,鞋子爆炸成彩色粒子"));
     column->addWidget(m_prompt);
     column->addStretch();
     auto* bottom = new QHBoxLayout;
@@ -177,14 +172,8 @@ void MainAgentWidget::onGenerate()
 {
     const QList<QString> pictures = images();
     const QString prompt = m_prompt->toPlainText().trimmed();
-    if (pictures.isEmpty()) {
-        Prompts::Warning(this, tr("缺少图片"), tr("请上传至少一张图片"));
+    if (!CheckPicturesAndPrompt(this, pictures, prompt))
         return;
-    }
-    if (prompt.isEmpty()) {
-        Prompts::Warning(this, tr("缺少提示词"), tr("请填写提示词"));
-        return;
-    }
     Q_EMIT openPictureGenerateWindow(pictures, prompt, kResultWidth, kResultHeight, 1);
     clearUi();
 }

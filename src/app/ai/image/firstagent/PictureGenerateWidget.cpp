@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr char kPictureFilter[] = "*.gif *.png *.jpg *.jpeg *.bmp";
 constexpr const char* kDroppedSuffixes[] = {"jpg", "jpeg", "png", "bmp", "gif"};
 
 struct OutputSize {
@@ -51,6 +50,29 @@ QLabel* SectionLabel(const QString& text, QWidget* parent)
 }
 
 } // namespace
+
+void SetUpPromptEdit(QTextEdit* edit, const QString& placeholder)
+{
+    edit->setObjectName("promptEdit");
+    edit->setAcceptRichText(false);
+    edit->setPlaceholderText(placeholder);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 153));
+    edit->setPalette(palette);
+}
+
+bool CheckPicturesAndPrompt(QWidget* parent, const QList<QString>& pictures, const QString& prompt)
+{
+    if (pictures.isEmpty()) {
+        Prompts::Warning(parent, QObject::tr("缺少图片"), QObject::tr("请上传至少一张图片"));
+        return false;
+    }
+    if (prompt.isEmpty()) {
+        Prompts::Warning(parent, QObject::tr("缺少提示词"), QObject::tr("请填写提示词"));
+        return false;
+    }
+    return true;
+}
 
 ReferenceImageUploadWidget::ReferenceImageUploadWidget(QWidget* parent) : QWidget(parent)
 {
@@ -143,14 +165,10 @@ QWidget* PictureGenerateWidget::setupContent()
 
     column->addWidget(SectionLabel(tr("创意描述词"), content));
     m_prompt = new QTextEdit(content);
-    m_prompt->setObjectName("promptEdit");
     m_prompt->setFixedHeight(200);
-    m_prompt->setAcceptRichText(false);
-    m_prompt->setPlaceholderText(
+    SetUpPromptEdit(
+        m_prompt,
         tr("视频描述 (必填), 如:\"Nike Air Max 运动鞋的特写镜头, 当运动员脚步着地冲刺时, 鞋子爆炸成彩色粒子\""));
-    QPalette palette = m_prompt->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 153));
-    m_prompt->setPalette(palette);
     column->addWidget(m_prompt);
     column->addStretch();
 
@@ -281,14 +299,8 @@ void PictureGenerateWidget::onProcess()
         return;
     const QList<QString> pictures = images();
     const QString prompt = m_prompt->toPlainText().trimmed();
-    if (pictures.isEmpty()) {
-        Prompts::Warning(this, tr("缺少图片"), tr("请上传至少一张图片"));
+    if (!CheckPicturesAndPrompt(this, pictures, prompt))
         return;
-    }
-    if (prompt.isEmpty()) {
-        Prompts::Warning(this, tr("缺少提示词"), tr("请填写提示词"));
-        return;
-    }
     const int index = m_size->currentIndex();
     const OutputSize& size = index >= 1 && index < static_cast<int>(std::size(kSizes)) ? kSizes[index] : kSizes[0];
     Q_EMIT startGenerateTask(pictures, prompt, size.width, size.height, m_counts->checkedId());

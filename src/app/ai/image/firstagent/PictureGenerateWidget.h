@@ -9,6 +9,16 @@ class ProcessButtonWidget;
 class QButtonGroup;
 class QTextEdit;
 
+/// The file dialog's filter for reference pictures.
+inline constexpr char kPictureFilter[] = "*.gif *.png *.jpg *.jpeg *.bmp";
+
+/// Makes the box a plain-text prompt field with that placeholder, drawn faint.
+void SetUpPromptEdit(QTextEdit* edit, const QString& placeholder);
+
+/// Whether a generation may start: it needs a picture and a prompt. Otherwise a warning over `parent` says which is
+/// missing, the pictures first.
+bool CheckPicturesAndPrompt(QWidget* parent, const QList<QString>& pictures, const QString& prompt);
+
 /// The dotted box that takes reference pictures, by a click that opens the file dialog or by a drop of picture
 /// files. GUI thread.
 class ReferenceImageUploadWidget : public QWidget {
