@@ -1,6 +1,7 @@
 #include "ai/image/PictureTaskList.h"
 
 #include "ai/image/agent/ImageResultItem.h"
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundDownloadTask.h"
@@ -13,6 +14,7 @@
 #include "shell/controls/U7ScrollArea.h"
 #include "transport/ReplyEnvelope.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -79,6 +81,8 @@ PictureTaskList::PictureTaskList(QWidget* parent) : GenerationResultInterface(pa
     layout->addWidget(m_scroll, 1);
 
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
+    connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
+            &PictureTaskList::onGetImageAgentTaskInfoFinished);
     // An expired login is answered through this alone, so a submit that is out would never hear back.
     connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& /*message*/) {
         if (!cloud::IsLoginExpired(code))
@@ -236,6 +240,28 @@ PictureTaskList::PictureAgentData* PictureTaskList::RecordOfTask(int taskId)
             return &record;
     }
     return nullptr;
+}
+
+void PictureTaskList::onGetImageAgentTaskInfoFinished(int code, const QString& /*message*/,
+                                                      const PictureAgentTaskInfo& info)
+{
+    if (code != 0)
+        return;
+    PictureAgentData* record = RecordOfTask(info.id);
+    if (!record || record->endedTasks.contains(info.id))
+        return;
+    if (info.taskStatus == "Error") {
+        record->endedTasks.insert(info.id);
+        ItemFinished(QString::number(info.id));
+        OnTaskFailed(*record, info.id, info.taskStatusText.isEmpty() ? tr("生成错误") : info.taskStatusText);
+    } else if (info.taskStatus == "InProgress") {
+        OnTaskProgress(*record, info.id, tr("生成中 %1%").arg(info.taskProgress));
+        record->item->setTimeText(Today(QDateTime::fromMSecsSinceEpoch(info.createAtStamp).time()));
+    } else if (info.taskStatus == "Complete") {
+        record->endedTasks.insert(info.id);
+        ItemFinished(QString::number(info.id));
+        OnTaskDone(*record, info);
+    }
 }
 
 bool PictureTaskList::FetchResult(PictureAgentData& record, int taskId, const QString& url, QString& path)

@@ -77,7 +77,7 @@ protected:
         int count = 0;
         QList<QString> resultUrls;
         QList<QString> localPaths;
-        /// Tasks whose end was taken: a slow poll may report it twice.
+        /// Tasks whose end was taken.
         std::set<int> endedTasks;
         /// Between the submit and its answer.
         bool submitting = false;
@@ -99,6 +99,12 @@ protected:
     virtual void OnSubmitted(PictureAgentData& record) = 0;
     /// The request ends before the service took it: its row says why.
     virtual void FailSubmission(PictureAgentData& record, const QString& text);
+    /// A task of the record ended in "Error"; `text` is the service's reason, or a general one.
+    virtual void OnTaskFailed(PictureAgentData& record, int taskId, const QString& text) = 0;
+    /// News of a task that is being made: "生成中 N%".
+    virtual void OnTaskProgress(PictureAgentData& record, int taskId, const QString& text) = 0;
+    /// A task of the record ended with its pictures: the list fetches them (`FetchResult`).
+    virtual void OnTaskDone(PictureAgentData& record, const PictureAgentTaskInfo& info) = 0;
     virtual void onDownloadFinished(int code, const QString& message, const QVariant& data) = 0;
 
     /// The answer to the submission of the request `customId`: the task ids the service gave it, none when it
@@ -108,14 +114,16 @@ protected:
     /// Records a finished picture of the task; true when the cache already holds it at `path`, otherwise its
     /// download has started and ends in `onDownloadFinished`.
     bool FetchResult(PictureAgentData& record, int taskId, const QString& url, QString& path);
-    /// "今天 hh:mm".
-    static QString Today(const QTime& time);
 
 private:
+    /// "今天 hh:mm".
+    static QString Today(const QTime& time);
     ImageResultItem* NewItem(const QString& prompt, int generateNum);
     PictureAgentData& NewRecord(const QString& prompt, int width, int height, int count, ImageResultItem* item);
     void Submit(PictureAgentData& record, const std::vector<int>& imageIds);
     void onUploadFinished(int code, const QString& message, const QVariant& data);
+    /// Each task's end is taken once: a slow poll may report it twice.
+    void onGetImageAgentTaskInfoFinished(int code, const QString& message, const PictureAgentTaskInfo& info);
     void onDownloadCoverFinished(int code, const QString& message, const QVariant& data);
 
     QScrollArea* m_scroll;

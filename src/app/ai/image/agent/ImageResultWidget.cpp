@@ -5,7 +5,6 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
 
-#include <QDateTime>
 #include <QScrollArea>
 
 namespace {
@@ -23,8 +22,6 @@ ImageResultWidget::ImageResultWidget(const QString& groupType, QWidget* parent)
     connect(client, &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
             [this](int code, const QString& message, const std::vector<int>& taskIds, const QString& /*groupCode*/,
                    const QString& genId) { TakeSubmission(genId, code, message, taskIds); });
-    connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
-            &ImageResultWidget::onGetImageAgentTaskInfoFinished);
 }
 
 QString ImageResultWidget::StartRecord(const QString& /*prompt*/)
@@ -55,35 +52,26 @@ int ImageResultWidget::TileOfTask(const PictureAgentData& record, int taskId) co
     return static_cast<int>(std::ranges::find(record.taskIds, taskId) - record.taskIds.begin());
 }
 
-void ImageResultWidget::onGetImageAgentTaskInfoFinished(int code, const QString& /*message*/,
-                                                        const PictureAgentTaskInfo& info)
+// Each task has its own tile, so one task's news never reaches its siblings.
+void ImageResultWidget::OnTaskFailed(PictureAgentData& record, int taskId, const QString& text)
 {
-    if (code != 0)
-        return;
-    PictureAgentData* record = RecordOfTask(info.id);
-    if (!record || record->endedTasks.contains(info.id))
-        return;
-    const QString taskId = QString::number(info.id);
-    // Each task has its own tile, so one task's news never reaches its siblings.
-    const int tile = TileOfTask(*record, info.id);
-    ImageResultItem* item = record->item;
-    if (info.taskStatus == "Error") {
-        record->endedTasks.insert(info.id);
-        ItemFinished(taskId);
-        item->setTileFailed(tile, true, info.taskStatusText.isEmpty() ? tr("生成错误") : info.taskStatusText);
-    } else if (info.taskStatus == "InProgress") {
-        item->setTileFailed(tile, false, tr("生成中 %1%").arg(info.taskProgress));
-        item->setTimeText(Today(QDateTime::fromMSecsSinceEpoch(info.createAtStamp).time()));
-    } else if (info.taskStatus == "Complete") {
-        record->endedTasks.insert(info.id);
-        ItemFinished(taskId);
-        for (const QString& address : info.outputImageUrls) {
-            QString path;
-            if (FetchResult(*record, info.id, address, path))
-                item->area()->addResultImageAt(tile, path, address);
-            else
-                item->setTileFailed(tile, false, tr("生成成功，等待预览"));
-        }
+    record.item->setTileFailed(TileOfTask(record, taskId), true, text);
+}
+
+void ImageResultWidget::OnTaskProgress(PictureAgentData& record, int taskId, const QString& text)
+{
+    record.item->setTileFailed(TileOfTask(record, taskId), false, text);
+}
+
+void ImageResultWidget::OnTaskDone(PictureAgentData& record, const PictureAgentTaskInfo& info)
+{
+    const int tile = TileOfTask(record, info.id);
+    for (const QString& address : info.outputImageUrls) {
+        QString path;
+        if (FetchResult(record, info.id, address, path))
+            record.item->area()->addResultImageAt(tile, path, address);
+        else
+            record.item->setTileFailed(tile, false, tr("生成成功，等待预览"));
     }
 }
 

@@ -16,11 +16,13 @@ protected:
     bool SendSubmission(const PictureAgentData& record, const std::vector<int>& imageIds,
                         const QString& token) override;
     void OnSubmitted(PictureAgentData& record) override;
+    void OnTaskFailed(PictureAgentData& record, int taskId, const QString& text) override;
+    void OnTaskProgress(PictureAgentData& record, int taskId, const QString& text) override;
+    void OnTaskDone(PictureAgentData& record, const PictureAgentTaskInfo& info) override;
     void onDownloadFinished(int code, const QString& message, const QVariant& data) override;
 
 private:
     int TileOfTask(const PictureAgentData& record, int taskId) const;
-    void onGetImageAgentTaskInfoFinished(int code, const QString& message, const PictureAgentTaskInfo& info);
 
     QString m_groupType;
     static inline int mGenId = 0;

@@ -6,8 +6,6 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/GenerationTaskManager.h"
 
-#include <QDateTime>
-
 namespace {
 
 using Jobs = GenerationTaskManager;
@@ -28,8 +26,6 @@ PictureResultWidget::PictureResultWidget(QWidget* parent) : PictureTaskList(pare
             [this](int code, const QString& message, int taskId, const QString& customId) {
                 TakeSubmission(customId, code, message, taskId == 0 ? std::vector<int>{} : std::vector{taskId});
             });
-    connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
-            &PictureResultWidget::onGetImageAgentTaskInfoFinished);
 }
 
 QString PictureResultWidget::StartRecord(const QString& prompt)
@@ -58,39 +54,30 @@ void PictureResultWidget::FailSubmission(PictureAgentData& record, const QString
     SetStatus({}, Jobs::SubmitFailed, record.id);
 }
 
-void PictureResultWidget::onGetImageAgentTaskInfoFinished(int code, const QString& /*message*/,
-                                                          const PictureAgentTaskInfo& info)
+void PictureResultWidget::OnTaskFailed(PictureAgentData& record, int taskId, const QString& text)
 {
-    if (code != 0)
-        return;
-    PictureAgentData* record = RecordOfTask(info.id);
-    if (!record || record->endedTasks.contains(info.id))
-        return;
-    const QString cloudId = QString::number(info.id);
-    ImageResultItem* item = record->item;
-    if (info.taskStatus == "Error") {
-        record->endedTasks.insert(info.id);
-        ItemFinished(cloudId);
-        SetStatus(cloudId, Jobs::Failed);
-        item->setFailed(true, info.taskStatusText.isEmpty() ? tr("生成错误") : info.taskStatusText);
-    } else if (info.taskStatus == "InProgress") {
-        item->setFailed(false, tr("生成中 %1%").arg(info.taskProgress));
-        item->setTimeText(Today(QDateTime::fromMSecsSinceEpoch(info.createAtStamp).time()));
-        SetStatus(cloudId, Jobs::Generating);
-    } else if (info.taskStatus == "Complete") {
-        record->endedTasks.insert(info.id);
-        ItemFinished(cloudId);
-        for (const QString& address : info.outputImageUrls) {
-            QString path;
-            if (FetchResult(*record, info.id, address, path))
-                item->addResultImage(path, address);
-        }
-        // Tiles for which the service made no picture would otherwise wait for ever.
-        const auto made = static_cast<int>(info.outputImageUrls.size());
-        for (int tile = made; tile < record->count; ++tile)
-            item->setTileFailed(tile, true, tr("生成错误"));
-        SetStatus(cloudId, Jobs::Succeeded);
+    SetStatus(QString::number(taskId), Jobs::Failed);
+    record.item->setFailed(true, text);
+}
+
+void PictureResultWidget::OnTaskProgress(PictureAgentData& record, int taskId, const QString& text)
+{
+    record.item->setFailed(false, text);
+    SetStatus(QString::number(taskId), Jobs::Generating);
+}
+
+void PictureResultWidget::OnTaskDone(PictureAgentData& record, const PictureAgentTaskInfo& info)
+{
+    for (const QString& address : info.outputImageUrls) {
+        QString path;
+        if (FetchResult(record, info.id, address, path))
+            record.item->addResultImage(path, address);
     }
+    // Tiles for which the service made no picture would otherwise wait for ever.
+    const auto made = static_cast<int>(info.outputImageUrls.size());
+    for (int tile = made; tile < record.count; ++tile)
+        record.item->setTileFailed(tile, true, tr("生成错误"));
+    SetStatus(QString::number(info.id), Jobs::Succeeded);
 }
 
 void PictureResultWidget::onDownloadFinished(int code, const QString& message, const QVariant& result)

@@ -16,8 +16,8 @@ protected:
                         const QString& token) override;
     void OnSubmitted(PictureAgentData& record) override;
     void FailSubmission(PictureAgentData& record, const QString& text) override;
+    void OnTaskFailed(PictureAgentData& record, int taskId, const QString& text) override;
+    void OnTaskProgress(PictureAgentData& record, int taskId, const QString& text) override;
+    void OnTaskDone(PictureAgentData& record, const PictureAgentTaskInfo& info) override;
     void onDownloadFinished(int code, const QString& message, const QVariant& result) override;
-
-private:
-    void onGetImageAgentTaskInfoFinished(int code, const QString& message, const PictureAgentTaskInfo& info);
 };
