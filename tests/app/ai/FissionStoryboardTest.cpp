@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -237,6 +238,31 @@ TEST_F(Storyboard, ARegenerationSendsTheEditedAspectsAndShowsTheNewScriptsWithTh
     EXPECT_EQ(Row(), (QStringList{"goods1.png", "goods2.png", "upload"}));
     EXPECT_EQ(Button("mRegenBtn")->text(), "✣  重新生成分镜");
     EXPECT_TRUE(Button("mRegenBtn")->isEnabled());
+    EXPECT_TRUE(Button("genBtn")->isEnabled());
+}
+
+TEST_F(Storyboard, WhileScriptsAreWrittenASecondRunIsRefusedAndAnotherSchemeIsNotOverwrittenByTheAnswer)
+{
+    service.Script(kChatPath, {.hold = true});
+    tab.StartGenerate(Scheme());
+    All<QTextEdit>("fieldText")[0]->setPlainText("仰拍");
+    VideoFissionGenerationData other = Scheme(20);
+    other.fissionDocument.newDocuments.resize(2);
+    other.fissionDocument.newDocuments[1].title = "另一方案";
+    QTimer::singleShot(200ms, [&] {
+        EXPECT_TRUE(tab.isRegenerating());
+        EXPECT_FALSE(Button("genBtn")->isEnabled());
+        Button("mRegenBtn")->click();
+        tab.StartGenerate(other);
+        service.Release(kChatPath);
+    });
+
+    Button("mRegenBtn")->click();
+
+    EXPECT_EQ(service.Requests(kChatPath).size(), 1);
+    EXPECT_FALSE(tab.isRegenerating());
+    EXPECT_EQ(Titles(), (QStringList{"旧分镜1", "另一方案"}));
+    EXPECT_EQ(tab.record().fissionDocument.newDocuments.size(), 2u);
     EXPECT_TRUE(Button("genBtn")->isEnabled());
 }
 
