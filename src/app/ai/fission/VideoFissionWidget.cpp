@@ -14,6 +14,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kStepTexts[VideoFissionWidget::kSteps] = {
@@ -97,6 +99,12 @@ void VideoFissionWidget::SetupUI()
     updateStepStyle(Material, true);
     updateStepStyle(ParseDoc, false);
     updateStepStyle(Storyboard, false);
+    // A button's own size ignores the labels laid in it; they are measured in the fonts their styles give them.
+    for (int i = 0; i < kSteps; ++i) {
+        m_stepNumbers[i]->ensurePolished();
+        m_stepTexts[i]->ensurePolished();
+        m_stepButtons[i]->setMinimumWidth(std::max(140, m_stepButtons[i]->layout()->sizeHint().width()));
+    }
     m_stack->setCurrentWidget(m_materialTab);
 }
 
