@@ -267,9 +267,13 @@ void U7VideoHttpCallAsync::EmitAnswer(const PendingCall& call, const ReplyEnvelo
     }
     case VideoEraseList: Q_EMIT getVideoEraseListFinished(code, msg, ProcessIdsOf(data)); break;
     case FaceTransplantList: Q_EMIT getFaceTransplantListFinished(code, msg, ProcessIdsOf(data)); break;
-    case FissionGenerateList:
-        Q_EMIT getFissionGenerateListFinished(code, msg, ReadRecords<VideoFissionTaskList>(data[u"generateVideoList"]));
+    case FissionGenerateList: {
+        const auto tasks = ReadRecords<VideoFissionTaskList>(data[u"generateVideoList"]);
+        Q_EMIT getFissionGenerateListFinished(code, msg, tasks);
+        if (!call.customId.isEmpty())
+            Q_EMIT fissionGenerateListAnswered(call.customId, code, msg, tasks);
         break;
+    }
     case VoiceTemplateRecord: Q_EMIT submitVoiceTemplateRecordFinished(code, msg, result.toString()); break;
 
     case Unanswered:

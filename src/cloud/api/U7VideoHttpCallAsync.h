@@ -114,9 +114,10 @@ public:
     /// Only "VideoErase" and "FaceTransplant" are answered, each through its own signal.
     bool getUserMediaProcessList(const QString& token, const QString& processType, int pageNumber, int pageCount,
                                  int isSubtitles);
-    /// Only the scope "VideoFission" is answered, through getFissionGenerateListFinished.
+    /// Only the scope "VideoFission" is answered, through getFissionGenerateListFinished, and with a `requestId`
+    /// besides through fissionGenerateListAnswered, so that a reader takes only the answer to its own page.
     bool getUserAiGenerateList(const QString& generateMediaType, const QString& scopeName, int pageNumber,
-                               int pageCount, const QString& token);
+                               int pageCount, const QString& token, const QString& requestId = {});
     bool submitVoiceTemplateRecord(const QString& templateCode, int resourceId, const QString& token,
                                    const QString& templateName = {});
 
@@ -145,6 +146,8 @@ Q_SIGNALS:
     void getCloudFontListFinished(int code, const QString& msg, const std::vector<CloudFontInfo>& lists);
     void getMaterialsTypeFinished(int code, const QString& msg, const std::vector<MaterialClassifyInfo>& infoList);
     void getFissionGenerateListFinished(int code, const QString& msg, const std::vector<VideoFissionTaskList>& tasks);
+    void fissionGenerateListAnswered(const QString& requestId, int code, const QString& msg,
+                                     const std::vector<VideoFissionTaskList>& tasks);
     void getVideoEraseListFinished(int code, const QString& msg, const QStringList& ids);
     void getFaceTransplantListFinished(int code, const QString& msg, const QStringList& ids);
     void getI2VExampleFinished(int code, const QString& msg, const std::vector<I2VExampleInfo>& exampleInfos);

@@ -83,12 +83,13 @@ bool U7VideoHttpCallAsync::getUserMediaProcessList(const QString& token, const Q
 }
 
 bool U7VideoHttpCallAsync::getUserAiGenerateList(const QString& generateMediaType, const QString& scopeName,
-                                                 int pageNumber, int pageCount, const QString& token)
+                                                 int pageNumber, int pageCount, const QString& token,
+                                                 const QString& requestId)
 {
     const QJsonObject body =
         PageRequest(pageNumber, pageCount, {{"generateMediaType", generateMediaType}, {"scopeName", scopeName}});
     return Post(scopeName == u"VideoFission" ? Kind::FissionGenerateList : Kind::Unanswered,
-                ApiCall("/aiGenerate/getUserAiGenerateList", body).Token(token));
+                ApiCall("/aiGenerate/getUserAiGenerateList", body).Token(token).CustomId(requestId));
 }
 
 bool U7VideoHttpCallAsync::submitVoiceTemplateRecord(const QString& templateCode, int resourceId, const QString& token,
