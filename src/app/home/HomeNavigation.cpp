@@ -39,9 +39,10 @@ bool IsOffered(HomePage page)
     case HomePage::Drafts: return true;
     case HomePage::ProductVideo: return AppIdentity::IsCormy();
     case HomePage::ProductImages:
+    case HomePage::VideoFission:
     case HomePage::FirstPictureAgent: return AppIdentity::IsCormy() && Features::Pages<HomePage>::Has(page);
-    default: return false;
     }
+    return false;
 }
 
 QLabel* MakeLogo(QWidget* parent)

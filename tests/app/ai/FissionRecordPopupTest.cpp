@@ -1,4 +1,5 @@
 #include "ai/fission/FissionRecordPopup.h"
+#include "ai/fission/GenResultTabWidget.h"
 #include "ai/fission/VideoResultItem.h"
 #include "shell/controls/LoadingWidget.h"
 
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -214,4 +216,34 @@ TEST_F(FissionHistory, ACachedCoverShowsAtOnceAndAFailedOneSaysWhy)
     EXPECT_EQ(NumberOf(QImage(second->tiles().at(1)->localPath())), 2);
     EXPECT_EQ(service.Requests("/covers/1.png").size(), coversAsked);
     EXPECT_FALSE(second->tiles().last()->statusText().isEmpty());
+}
+
+TEST_F(FissionHistory, TheResultsPageOpensOneHistoryAlongItsRightEdge)
+{
+    GenResultTabWidget page(&owner);
+    page.setGeometry(0, 0, 1100, 700);
+    page.show();
+    auto* history = page.findChild<QPushButton*>("pushButton_record");
+    auto* panel = page.findChild<QWidget*>("mPanelRecord");
+
+    history->click();
+    FissionRecordPopup* popup = page.recordPopup();
+    ASSERT_NE(popup, nullptr);
+    history->click();
+    EXPECT_EQ(page.recordPopup(), popup);
+    EXPECT_EQ(page.findChildren<FissionRecordPopup*>().size(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return !Note(*popup).isEmpty(); }));
+    EXPECT_EQ(Note(*popup), "还没有生成记录");
+    EXPECT_EQ(popup->geometry().right(), panel->geometry().right());
+    EXPECT_EQ(popup->geometry().top(), panel->geometry().top());
+
+    page.resize(1300, 760);
+    ASSERT_TRUE(WaitUntil([&] { return panel->geometry().right() > 1200; }));
+    EXPECT_EQ(popup->geometry().right(), panel->geometry().right());
+    EXPECT_EQ(popup->height(), panel->height());
+
+    popup->findChild<QPushButton*>("recordClose")->click();
+    ASSERT_TRUE(WaitUntil([&] { return page.recordPopup() == nullptr; }));
+    history->click();
+    EXPECT_NE(page.recordPopup(), nullptr);
 }

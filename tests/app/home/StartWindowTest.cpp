@@ -101,17 +101,30 @@ TEST(StartWindow, OffersThePagesOfItsEditionThatExist)
     EXPECT_EQ(offered(Home()), QStringList({"widget_home", "widget_video_agent"}));
 
     QList<QWidget*> made;
-    // The page's maker lives no longer than this test.
+    // The pages' makers live no longer than this test.
     const struct Unregister {
-        ~Unregister() { Features::Pages<HomePage>::Unregister(HomePage::ProductImages); }
+        ~Unregister()
+        {
+            Features::Pages<HomePage>::Unregister(HomePage::ProductImages);
+            Features::Pages<HomePage>::Unregister(HomePage::VideoFission);
+        }
     } unregister;
-    Features::Pages<HomePage>::Register(HomePage::ProductImages,
-                                        [&](QWidget* parent) { return made.emplace_back(new QWidget(parent)); });
+    for (const HomePage page : {HomePage::ProductImages, HomePage::VideoFission})
+        Features::Pages<HomePage>::Register(page,
+                                            [&](QWidget* parent) { return made.emplace_back(new QWidget(parent)); });
     const Home home;
+    EXPECT_EQ(offered(home),
+              QStringList({"widget_home", "widget_video_agent", "widget_picture_agent", "widget_video_fission"}));
     for (const char* entry : {"widget_picture_agent", "widget_video_agent", "widget_picture_agent"})
         home.Click(entry);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made[0]->isVisible());
+    home.Click("widget_video_fission");
+    home.Click("widget_home");
+    home.Click("widget_video_fission");
+    ASSERT_EQ(made.size(), 2);
+    EXPECT_TRUE(made[1]->isVisible());
+    EXPECT_FALSE(made[0]->isVisible());
 }
 
 TEST(StartWindow, ShowsTheStoredUserOfflineAndLogsOutWhenAskedTwice)

@@ -4,10 +4,12 @@
 
 #include <QWidget>
 
+class FissionRecordPopup;
 class VideoResultWidget;
 
-/// The wizard's results page: the generations started from the storyboard step, newest on top. Child of the wizard;
-/// GUI thread.
+/// The wizard's results page: the generations started from the storyboard step, newest on top, and beside them the
+/// button that opens the history of finished fission videos over the page's right side. Child of the wizard; GUI
+/// thread.
 class GenResultTabWidget : public QWidget {
     Q_OBJECT
 
@@ -18,9 +20,19 @@ public:
                        const QString& ratio);
 
     VideoResultWidget* results() const { return m_results; }
+    /// Null while the history is not open.
+    FissionRecordPopup* recordPopup() const { return m_popup; }
+    /// Opens the history, unless it is open.
+    void openRecord();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupUI();
+    void PlacePopup();
 
     VideoResultWidget* m_results = nullptr;
+    QWidget* m_recordPanel = nullptr;
+    FissionRecordPopup* m_popup = nullptr;
 };
