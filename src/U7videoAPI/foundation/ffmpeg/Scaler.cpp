@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -217,39 +218,102 @@ __m128i PairSums(__m128i a, __m128i b)
                          _mm_castps_si128(_mm_shuffle_ps(left, right, _MM_SHUFFLE(3, 1, 3, 1))));
 }
 
-/// The same samples as `ConvertBlocks`, eight pixels of two rows at a time; returns the first column left undone.
-int ConvertBlocksByVectors(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& k, int begin, int end)
-{
-    const auto factors = [](std::int32_t r, std::int32_t g, std::int32_t b) {
+/// The samples of `ConvertBlocks` for eight pixels of two rows at a time.
+class EightPixels {
+public:
+    explicit EightPixels(const YuvFactors& k)
+        : m_luma(Factors(k.yr, k.yg - 2 * (INT16_MAX + 1), k.yb)),
+          m_u(Factors(k.ur, k.ug, k.ub)),
+          m_v(Factors(k.vr, k.vg, k.vb))
+    {
+    }
+
+    struct Rows {
+        const std::uint8_t* top;
+        const std::uint8_t* bottom;
+    };
+
+    enum class Coverage { Bare, Opaque, Mixed };
+
+    static Coverage CoverageOf(Rows pixels)
+    {
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000U));
+        const __m128i a = Load(pixels.top), b = Load(pixels.top + 16), c = Load(pixels.bottom),
+                      d = Load(pixels.bottom + 16);
+        const __m128i any = _mm_and_si128(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)), alpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(any, _mm_setzero_si128())) == 0xffff)
+            return Coverage::Bare;
+        const __m128i all = _mm_and_si128(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d)), alpha);
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alpha)) == 0xffff ? Coverage::Opaque : Coverage::Mixed;
+    }
+
+    /// Writes eight luma samples to each of the two rows and four of each chroma plane.
+    void Convert(Rows pixels, std::uint8_t* lumaTop, std::uint8_t* lumaBottom, std::uint8_t* u, std::uint8_t* v) const
+    {
+        const __m128i top0 = Load(pixels.top), top1 = Load(pixels.top + 16);
+        const __m128i bottom0 = Load(pixels.bottom), bottom1 = Load(pixels.bottom + 16);
+
+        const __m128i lumaAbove = _mm_packs_epi32(Luma(top0), Luma(top1));
+        const __m128i lumaBelow = _mm_packs_epi32(Luma(bottom0), Luma(bottom1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lumaTop), _mm_packus_epi16(lumaAbove, lumaAbove));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(lumaBottom), _mm_packus_epi16(lumaBelow, lumaBelow));
+
+        // Widened pixels of the upper row plus those of the lower, then each such column plus its right neighbour,
+        // which leaves a block's sums in the low half.
+        const __m128i zero = _mm_setzero_si128();
+        const auto stacked = [](__m128i above, __m128i below) { return _mm_add_epi16(above, below); };
+        const auto neighbours = [](__m128i pairs) { return _mm_add_epi16(pairs, _mm_srli_si128(pairs, 8)); };
+        const __m128i pixels01 = stacked(_mm_unpacklo_epi8(top0, zero), _mm_unpacklo_epi8(bottom0, zero));
+        const __m128i pixels23 = stacked(_mm_unpackhi_epi8(top0, zero), _mm_unpackhi_epi8(bottom0, zero));
+        const __m128i pixels45 = stacked(_mm_unpacklo_epi8(top1, zero), _mm_unpacklo_epi8(bottom1, zero));
+        const __m128i pixels67 = stacked(_mm_unpackhi_epi8(top1, zero), _mm_unpackhi_epi8(bottom1, zero));
+        const __m128i blocks01 = _mm_unpacklo_epi64(neighbours(pixels01), neighbours(pixels23));
+        const __m128i blocks23 = _mm_unpacklo_epi64(neighbours(pixels45), neighbours(pixels67));
+        const __m128i chroma16 = _mm_packs_epi32(Chroma(blocks01, blocks23, m_u), Chroma(blocks01, blocks23, m_v));
+        const __m128i chroma8 = _mm_packus_epi16(chroma16, chroma16);
+        const std::int32_t uBytes = _mm_cvtsi128_si32(chroma8);
+        const std::int32_t vBytes = _mm_cvtsi128_si32(_mm_srli_si128(chroma8, 4));
+        std::memcpy(u, &uBytes, sizeof uBytes);
+        std::memcpy(v, &vBytes, sizeof vBytes);
+    }
+
+private:
+    static __m128i Factors(std::int32_t r, std::int32_t g, std::int32_t b)
+    {
         const auto r16 = static_cast<std::int16_t>(r), g16 = static_cast<std::int16_t>(g),
                    b16 = static_cast<std::int16_t>(b);
         return _mm_setr_epi16(r16, g16, b16, 0, r16, g16, b16, 0);
-    };
-    // Green's luma factor is taken less 65536, and green, which lies in the high half of its pixel's first 32-bit lane
-    // once the bytes are widened, is added back shifted up by 16.
-    const __m128i lumaFactors = factors(k.yr, k.yg - 2 * (INT16_MAX + 1), k.yb);
-    const __m128i greenShifted = _mm_setr_epi32(static_cast<int>(0xffff0000U), 0, static_cast<int>(0xffff0000U), 0);
-    const __m128i uFactors = factors(k.ur, k.ug, k.ub);
-    const __m128i vFactors = factors(k.vr, k.vg, k.vb);
-    const __m128i lumaBase = _mm_set1_epi32(kLumaBase);
-    const __m128i chromaBase = _mm_set1_epi32(kChromaBase);
-    const __m128i zero = _mm_setzero_si128();
-    // Four pixels' Y' as 32 bits each.
-    const auto luma = [&](__m128i pixels) {
-        const __m128i low = _mm_unpacklo_epi8(pixels, zero), high = _mm_unpackhi_epi8(pixels, zero);
-        const __m128i first = _mm_add_epi32(_mm_madd_epi16(low, lumaFactors), _mm_and_si128(low, greenShifted));
-        const __m128i second = _mm_add_epi32(_mm_madd_epi16(high, lumaFactors), _mm_and_si128(high, greenShifted));
-        return _mm_srai_epi32(_mm_add_epi32(PairSums(first, second), lumaBase), 16);
-    };
-    // Widened pixels of the upper row plus those of the lower, then each such column plus its right neighbour, which
-    // leaves a block's sums in the low half.
-    const auto stacked = [](__m128i above, __m128i below) { return _mm_add_epi16(above, below); };
-    const auto neighbours = [](__m128i pairs) { return _mm_add_epi16(pairs, _mm_srli_si128(pairs, 8)); };
-    const auto chroma = [&](__m128i blocks01, __m128i blocks23, __m128i weights) {
-        const __m128i sums = PairSums(_mm_madd_epi16(blocks01, weights), _mm_madd_epi16(blocks23, weights));
-        return _mm_srai_epi32(_mm_add_epi32(sums, chromaBase), 18);
-    };
+    }
 
+    static __m128i Load(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
+    /// Four pixels' Y' as 32 bits each. Green's luma factor is taken less 65536, and green, which lies in the high
+    /// half of its pixel's first 32-bit lane once the bytes are widened, is added back shifted up by 16.
+    __m128i Luma(__m128i pixels) const
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i greenShifted = _mm_setr_epi32(static_cast<int>(0xffff0000U), 0, static_cast<int>(0xffff0000U), 0);
+        const __m128i low = _mm_unpacklo_epi8(pixels, zero), high = _mm_unpackhi_epi8(pixels, zero);
+        const __m128i first = _mm_add_epi32(_mm_madd_epi16(low, m_luma), _mm_and_si128(low, greenShifted));
+        const __m128i second = _mm_add_epi32(_mm_madd_epi16(high, m_luma), _mm_and_si128(high, greenShifted));
+        return _mm_srai_epi32(_mm_add_epi32(PairSums(first, second), _mm_set1_epi32(kLumaBase)), 16);
+    }
+
+    static __m128i Chroma(__m128i blocks01, __m128i blocks23, __m128i weights)
+    {
+        const __m128i sums = PairSums(_mm_madd_epi16(blocks01, weights), _mm_madd_epi16(blocks23, weights));
+        return _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(kChromaBase)), 18);
+    }
+
+    __m128i m_luma;
+    __m128i m_u;
+    __m128i m_v;
+};
+
+/// The same samples as `ConvertBlocks`, eight pixels at a time; returns the first column left undone.
+int ConvertBlocksByVectors(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& k, int begin, int end)
+{
+    const EightPixels eight(k);
     const int columns = yuv.width / kBlockPixels * kBlockPixels;
     for (int row = begin; row < end; row += 2) {
         const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
@@ -258,32 +322,8 @@ int ConvertBlocksByVectors(const AVFrame& rgba, AVFrame& yuv, const YuvFactors& 
         std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
         std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
         std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
-        for (int x = 0; x < columns; x += kBlockPixels) {
-            const auto load = [](const std::uint8_t* at) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            };
-            const __m128i top0 = load(top + 4 * x), top1 = load(top + 4 * x + 16);
-            const __m128i bottom0 = load(bottom + 4 * x), bottom1 = load(bottom + 4 * x + 16);
-
-            const __m128i lumaAbove = _mm_packs_epi32(luma(top0), luma(top1));
-            const __m128i lumaBelow = _mm_packs_epi32(luma(bottom0), luma(bottom1));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(lumaTop + x), _mm_packus_epi16(lumaAbove, lumaAbove));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(lumaBottom + x), _mm_packus_epi16(lumaBelow, lumaBelow));
-
-            const __m128i pixels01 = stacked(_mm_unpacklo_epi8(top0, zero), _mm_unpacklo_epi8(bottom0, zero));
-            const __m128i pixels23 = stacked(_mm_unpackhi_epi8(top0, zero), _mm_unpackhi_epi8(bottom0, zero));
-            const __m128i pixels45 = stacked(_mm_unpacklo_epi8(top1, zero), _mm_unpacklo_epi8(bottom1, zero));
-            const __m128i pixels67 = stacked(_mm_unpackhi_epi8(top1, zero), _mm_unpackhi_epi8(bottom1, zero));
-            const __m128i blocks01 = _mm_unpacklo_epi64(neighbours(pixels01), neighbours(pixels23));
-            const __m128i blocks23 = _mm_unpacklo_epi64(neighbours(pixels45), neighbours(pixels67));
-            const __m128i chroma16 =
-                _mm_packs_epi32(chroma(blocks01, blocks23, uFactors), chroma(blocks01, blocks23, vFactors));
-            const __m128i chroma8 = _mm_packus_epi16(chroma16, chroma16);
-            const std::int32_t uBytes = _mm_cvtsi128_si32(chroma8);
-            const std::int32_t vBytes = _mm_cvtsi128_si32(_mm_srli_si128(chroma8, 4));
-            std::memcpy(u + x / 2, &uBytes, sizeof uBytes);
-            std::memcpy(v + x / 2, &vBytes, sizeof vBytes);
-        }
+        for (int x = 0; x < columns; x += kBlockPixels)
+            eight.Convert({top + 4 * x, bottom + 4 * x}, lumaTop + x, lumaBottom + x, u + x / 2, v + x / 2);
     }
     return columns;
 }
@@ -305,6 +345,9 @@ const std::array<std::int32_t, 256>& ShowThrough()
 void LayBlocksOver(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, const YuvFactors& k, int begin, int end)
 {
     const std::array<std::int32_t, 256>& through = ShowThrough();
+#ifdef __SSE2__
+    const std::optional<EightPixels> eight = FitsVectors(k) ? std::optional<EightPixels>(k) : std::nullopt;
+#endif
     for (int row = begin; row < end; row += 2) {
         const std::uint8_t* top = rgba.data[0] + std::ptrdiff_t{rgba.linesize[0]} * row;
         const std::uint8_t* bottom = top + rgba.linesize[0];
@@ -316,32 +359,48 @@ void LayBlocksOver(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, cons
         std::uint8_t* lumaBottom = lumaTop + yuv.linesize[0];
         std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * (row / 2);
         std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * (row / 2);
-        for (int x = 0; x < yuv.width; x += 2) {
-            const std::uint8_t* pixels[4] = {top + 4 * x, top + 4 * x + 4, bottom + 4 * x, bottom + 4 * x + 4};
-            const std::uint8_t* lumaBelow[4] = {belowTop + x, belowTop + x + 1, belowBottom + x, belowBottom + x + 1};
-            std::uint8_t* luma[4] = {lumaTop + x, lumaTop + x + 1, lumaBottom + x, lumaBottom + x + 1};
-            // Most of a frame is usually bare: it keeps the samples below as they are.
-            if ((pixels[0][3] | pixels[1][3] | pixels[2][3] | pixels[3][3]) == 0) {
-                for (int corner = 0; corner < 4; ++corner)
-                    *luma[corner] = *lumaBelow[corner];
-                u[x / 2] = belowU[x / 2];
-                v[x / 2] = belowV[x / 2];
-                continue;
+        // The blocks of two columns from `x` up to `stop`, one at a time.
+        const auto layOver = [&](int x, int stop) {
+            for (; x < stop; x += 2) {
+                const std::uint8_t* pixels[4] = {top + 4 * x, top + 4 * x + 4, bottom + 4 * x, bottom + 4 * x + 4};
+                const std::uint8_t* lumaBelow[4] = {belowTop + x, belowTop + x + 1, belowBottom + x,
+                                                    belowBottom + x + 1};
+                std::uint8_t* luma[4] = {lumaTop + x, lumaTop + x + 1, lumaBottom + x, lumaBottom + x + 1};
+                std::int32_t r = 0, g = 0, b = 0, shown = 0;
+                for (int corner = 0; corner < 4; ++corner) {
+                    const std::int32_t pr = pixels[corner][0], pg = pixels[corner][1], pb = pixels[corner][2];
+                    const std::int32_t weight = through[pixels[corner][3]];
+                    *luma[corner] =
+                        Sample(kLumaBase + k.yr * pr + k.yg * pg + k.yb * pb + weight * (*lumaBelow[corner] - 16), 16);
+                    r += pr;
+                    g += pg;
+                    b += pb;
+                    shown += weight;
+                }
+                u[x / 2] = Sample(kChromaBase + k.ur * r + k.ug * g + k.ub * b + shown * (belowU[x / 2] - 128), 18);
+                v[x / 2] = Sample(kChromaBase + k.vr * r + k.vg * g + k.vb * b + shown * (belowV[x / 2] - 128), 18);
             }
-            std::int32_t r = 0, g = 0, b = 0, shown = 0;
-            for (int corner = 0; corner < 4; ++corner) {
-                const std::int32_t pr = pixels[corner][0], pg = pixels[corner][1], pb = pixels[corner][2];
-                const std::int32_t weight = through[pixels[corner][3]];
-                *luma[corner] =
-                    Sample(kLumaBase + k.yr * pr + k.yg * pg + k.yb * pb + weight * (*lumaBelow[corner] - 16), 16);
-                r += pr;
-                g += pg;
-                b += pb;
-                shown += weight;
+        };
+        int x = 0;
+#ifdef __SSE2__
+        // Most of a frame is usually bare, where the samples below stay as they are, or covered.
+        for (; eight && x + kBlockPixels <= yuv.width; x += kBlockPixels) {
+            const EightPixels::Rows pixels{top + 4 * x, bottom + 4 * x};
+            switch (EightPixels::CoverageOf(pixels)) {
+            case EightPixels::Coverage::Bare:
+                std::memcpy(lumaTop + x, belowTop + x, kBlockPixels);
+                std::memcpy(lumaBottom + x, belowBottom + x, kBlockPixels);
+                std::memcpy(u + x / 2, belowU + x / 2, kBlockPixels / 2);
+                std::memcpy(v + x / 2, belowV + x / 2, kBlockPixels / 2);
+                break;
+            case EightPixels::Coverage::Opaque:
+                eight->Convert(pixels, lumaTop + x, lumaBottom + x, u + x / 2, v + x / 2);
+                break;
+            case EightPixels::Coverage::Mixed: layOver(x, x + kBlockPixels); break;
             }
-            u[x / 2] = Sample(kChromaBase + k.ur * r + k.ug * g + k.ub * b + shown * (belowU[x / 2] - 128), 18);
-            v[x / 2] = Sample(kChromaBase + k.vr * r + k.vg * g + k.vb * b + shown * (belowV[x / 2] - 128), 18);
         }
+#endif
+        layOver(x, yuv.width);
     }
 }
 
