@@ -1,4 +1,5 @@
 #include "ai/fission/FissionLanguageModel.h"
+#include "ai/fission/VideoAnalysisTools.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -141,6 +142,23 @@ TEST_F(FissionChat, ASpanFromTwentySecondsIsDescribedFromItsOwnStartWithTheSubti
         << qPrintable(prompt);
     EXPECT_EQ(LastContent().at(2)["text"].toString(), "(第7.5秒 [硬切,变化度80%],属于第2个分镜。");
     EXPECT_EQ(LastRequest().value("max_tokens").toInt(), 3000);
+}
+
+TEST_F(FissionChat, AShotBeganBeforeTheSpanIsItsFirstSceneAndNoSceneOfItsOwn)
+{
+    // Shots from 0, 4 and 8 s; the span from 5 to 12 s begins within the second and is cut once, at 8 s.
+    const QString video = test::MakeThreeShotVideo("fission/shots.mp4", 4);
+    std::vector<SceneChangePoint> points;
+    const auto keyframes = VideoFussionUtil::detectScenesAndExtractKeyframes(
+        points, video, {5000, 12000}, test::ScratchPath("fission/shot-keys"), 4, 160);
+
+    ai::analyzeWithMultimodal({"三段", 7, 320, 180, 30, 5}, keyframes, points, kToken, {}, nullptr);
+
+    const QString prompt = LastPrompt();
+    EXPECT_TRUE(prompt.contains("有2个分镜。每个分镜的时间范围是：第1个分镜的开始时间是：0，结束时间是：3;"
+                                "第2个分镜的开始时间是：3，结束时间是：7。"))
+        << qPrintable(prompt);
+    EXPECT_EQ(LastContent().at(2)["text"].toString(), "(第0.0秒,属于第1个分镜。");
 }
 
 TEST_F(FissionChat, ThreeSchemesAndAReplicaComeBackForTheProductWithItsReadablePictures)

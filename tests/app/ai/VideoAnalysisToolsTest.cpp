@@ -1,5 +1,6 @@
 #include "ai/fission/VideoAnalysisTools.h"
 #include "foundation/SrtSubtitle.h"
+#include "foundation/U7TempFileManager.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 
@@ -86,12 +87,42 @@ TEST(VideoAnalysisTools, ACutBeforeTheSpanStartsItsFirstSceneAndEveryKeyframeIsT
 
     ASSERT_FALSE(keyframes.empty());
     EXPECT_DOUBLE_EQ(keyframes.front().timestamp, 5);
-    EXPECT_EQ(keyframes.front().cutType, HardCut);
     for (const auto& keyframe : keyframes) {
         EXPECT_GE(keyframe.timestamp, 5);
         EXPECT_LT(keyframe.timestamp, 12);
     }
     EXPECT_DOUBLE_EQ(changes.back().time, 12);
+    // The span holds one cut, at 8 s; the shot it starts in is its first scene, not a cut at its start.
+    std::vector<double> cuts;
+    for (const auto& point : changes) {
+        if (point.cutType != Uniform)
+            cuts.push_back(point.time);
+    }
+    ASSERT_EQ(cuts.size(), 1U);
+    EXPECT_NEAR(cuts[0], 8, 0.05);
+    EXPECT_EQ(keyframes.front().cutType, Uniform);
+}
+
+TEST(VideoAnalysisTools, CutsAreFoundWhateverTheTemporaryFolderIsCalled)
+{
+    const QString video = test::MakeThreeShotVideo("fission/odd-shots.mp4");
+    // Commas, colons and quotes have a meaning in a filter's text.
+    const QString folder = test::ScratchPath("odd, tmp: it's/here");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    U7TempFileManager::GetInstance().Uninitialize();
+    test::WhenThisTestEnds([] { U7TempFileManager::GetInstance().Uninitialize(); });
+    ASSERT_TRUE(U7TempFileManager::GetInstance().GetTempDir("video_detectScene").startsWith(folder));
+
+    std::vector<double> cuts;
+    for (const auto& point : util::detectSceneChanges(video, 0.15)) {
+        if (point.cutType == HardCut)
+            cuts.push_back(point.time);
+    }
+
+    ASSERT_EQ(cuts.size(), 2U);
+    EXPECT_NEAR(cuts[0], 2, 0.05);
+    EXPECT_NEAR(cuts[1], 4, 0.05);
 }
 
 TEST(VideoAnalysisTools, EachRunKeepsItsKeyframesInAFolderOfItsOwn)

@@ -232,6 +232,12 @@ std::vector<SceneKeyframeInfo> detectScenesAndExtractKeyframes(std::vector<Scene
 
     changes = detectSceneChanges(videoPath, kDetectionThreshold);
     changes = Select(PointsOfSpan(changes, start, end), scenes, start, length);
+    // A point at the span's start (a cut before it, moved there) begins the first scene: within the span it is no
+    // cut, and counted as one it would make an empty scene before the first.
+    for (SceneChangePoint& point : changes) {
+        if (point.time <= start)
+            point.cutType = Uniform;
+    }
     const std::size_t selected = changes.size();
     changes.push_back({start + length, 0, Uniform});
 

@@ -24,9 +24,10 @@ std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, doubl
 
 /// Chooses at most `maxScenes` (1 to 30) scene starts within the span `rangeMs` (start, end in milliseconds): the
 /// strongest hard cuts, then gradual changes, and evenly spaced sampling points when there are few. A cut just before
-/// the span starts the first scene at the span's start. `changes` becomes the chosen points followed by an end marker
-/// at the span's end; every time is from the start of the file. A keyframe of `width` pixels is written for each
-/// point into a new sub-folder of `folder`, so that the files of an earlier run stay as they were.
+/// the span starts the first scene at the span's start, where it is a sampling point, as the span has no cut there.
+/// `changes` becomes the chosen points followed by an end marker at the span's end; every time is from the start of
+/// the file. A keyframe of `width` pixels is written for each point into a new sub-folder of `folder`, so that the
+/// files of an earlier run stay as they were.
 std::vector<SceneKeyframeInfo> detectScenesAndExtractKeyframes(std::vector<SceneChangePoint>& changes,
                                                                const QString& videoPath,
                                                                std::pair<quint64, quint64> rangeMs,
