@@ -157,13 +157,15 @@ TEST_F(Material, StartAsksForTheVideoFirstThenForTheProduct)
                 [](VideoRangeSelectDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(Find<QLineEdit>("pathField")->text(), video);
     EXPECT_EQ(Find<QLabel>("videoName")->text(), "ten.mp4");
+    Press("primaryBtn");
+    EXPECT_EQ(session.prompts.texts.value(2), "请提供商品信息");
 
     Press("removeButton");
     EXPECT_FALSE(Find("videoCard")->isVisible());
     EXPECT_EQ(Find<QLabel>("timeLabel")->text(), "0:00 / 0:00");
     EXPECT_EQ(Find<QLabel>("frameLabel")->text(), "未加载视频");
     Press("primaryBtn");
-    EXPECT_EQ(session.prompts.texts.value(2), "请上传商品视频");
+    EXPECT_EQ(session.prompts.texts.value(3), "请上传商品视频");
     EXPECT_EQ(started.size(), 0);
 }
 
@@ -199,6 +201,25 @@ TEST_F(Material, ThePreviewPlaysOnlyTheSpanAndStopsAtItsStart)
     EXPECT_TRUE(Find("volumeButton")->property("muted").toBool());
     Press("volumeButton");
     EXPECT_EQ(Find<QSlider>("volumeSlider")->value(), 80);
+}
+
+TEST_F(Material, TheSameVideoChosenAgainWithAShorterSpanPlaysOnlyThatSpan)
+{
+    const QString video = MakeVideo("twenty.mp4", {.size = {64, 48}, .frames = 100, .rate = "5"});
+    ChooseVideo(video);
+    auto* slider = Find<QSlider>("positionSlider");
+    ASSERT_TRUE(WaitUntil([&] { return slider->maximum() == 15000; }));
+
+    Span chosen;
+    ChooseVideo(video, [&](VideoRangeSelectDialog& dialog) {
+        DragStrip(dialog, 0.75, 0.0);
+        chosen = dialog.selectedRangeMs();
+        Confirm(dialog);
+    });
+
+    ASSERT_EQ(chosen, Span(0, 4000));
+    EXPECT_EQ(slider->maximum(), 4000);
+    EXPECT_EQ(Find<QLabel>("timeLabel")->text(), "0:00 / 0:04");
 }
 
 TEST_F(Material, AnAnalysedProductIsStartedWithThePicturesAndPointsShownAtTheStart)

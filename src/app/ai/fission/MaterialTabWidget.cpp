@@ -360,6 +360,9 @@ void MaterialTabWidget::chooseVideo()
     m_infoLabel->setText(
         QStringLiteral("video/%1 · %2 MB").arg(info.suffix().toLower()).arg(info.size() / kBytesPerMegabyte));
     m_card->show();
+    // The same file chosen again reports no new duration, so the slider takes the new span's length here.
+    m_position->setRange(0, static_cast<int>(std::min<qint64>(end - start, std::numeric_limits<int>::max())));
+    m_position->setValue(0);
     m_player->setSource(QUrl::fromLocalFile(file));
     m_player->pause();
     m_frame->setText({});
