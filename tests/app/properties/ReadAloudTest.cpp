@@ -140,20 +140,28 @@ TEST(ReadAloud, APressWhileTheServiceIsStillAnsweringReadsNothingMore)
     Reading reading(service, "你好", Text_Read_Basic);
     ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() > 0; }));
     service.Script(kSubmit, {.hold = true});
-    bool enabledMeanwhile = true;
-    // The reading waits for the service in an event loop, in which the button can be pressed again.
-    QTimer::singleShot(100, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return reading.service.Requests(kSubmit).size() == 1; }));
-        enabledMeanwhile = reading.StartButton()->isEnabled();
+    // The reading runs the event loop while it shows the dubbing page and while it waits for the service: the button
+    // is pressed again at the first moment it can be, and once more when the submission is out.
+    QList<bool> enabledMeanwhile;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool sent = reading.service.Requests(kSubmit).size() == 1;
+        if (!enabledMeanwhile.isEmpty() && !sent)
+            return;
+        enabledMeanwhile << reading.StartButton()->isEnabled();
         reading.Start();
+        if (!sent)
+            return;
+        watch.stop();
         RunEventsFor(std::chrono::milliseconds(200));
         reading.service.Release(kSubmit);
     });
+    watch.start(5);
     reading.Start();
     ASSERT_TRUE(WaitUntil(
         [&] { return reading.Dubbing() && reading.Dubbing()->findChildren<ManagerAIVoiceItem*>().size() == 1; }));
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_EQ(enabledMeanwhile, QList<bool>({false, false}));
     EXPECT_TRUE(reading.StartButton()->isEnabled());
     EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
 }

@@ -242,19 +242,27 @@ TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)
     service.Script(kSubmit, {.hold = true});
     dubbing.Text()->setPlainText("你好");
     QPushButton* start = Button(dubbing.page, "开始生成");
-    bool enabledMeanwhile = true;
-    // The submission waits for the service in an event loop, where the user can go back and press again.
-    QTimer::singleShot(100, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
-        enabledMeanwhile = start->isEnabled();
+    // The submission shows the results, which read their history, and waits for the service, each in an event loop,
+    // where the user can go back and press again: at the first moment that can be, and once the submission is out.
+    QList<bool> enabledMeanwhile;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool sent = service.Requests(kSubmit).size() == 1;
+        if (!enabledMeanwhile.isEmpty() && !sent)
+            return;
+        enabledMeanwhile << start->isEnabled();
         dubbing.Start();
+        if (!sent)
+            return;
+        watch.stop();
         RunEventsFor(std::chrono::milliseconds(200));
         service.Release(kSubmit);
     });
+    watch.start(5);
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return dubbing.Items().size() == 1; }));
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_EQ(enabledMeanwhile, QList<bool>({false, false}));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << qPrintable(editor.prompts.texts.join('\n'));
 }

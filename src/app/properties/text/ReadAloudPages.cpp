@@ -141,10 +141,13 @@ void VoiceReadingPage::Generate()
         Prompts::Information(this, tr("Warning"), tr("Please select voice"));
         return;
     }
-    // The dubbing page is made first, so that its results hear of the new generation.
-    const QPointer<PageMusicAiVoiceWidget> dubbing = DubbingPage();
+    // Held before the dubbing page is shown, which runs the event loop: a press meanwhile would read the text twice.
     const QPointer<VoiceReadingPage> self(this);
     const auto busy = HoldProcess();
+    // The dubbing page is made first, so that its results hear of the new generation.
+    const QPointer<PageMusicAiVoiceWidget> dubbing = DubbingPage();
+    if (!self)
+        return;
     int code = 0;
     const QString problem =
         U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(token, {text}, (*chosen)->voiceId, {}, &code);

@@ -291,10 +291,14 @@ void PageMusicAiVoiceSubWidget::onProcess()
 
 void PageMusicAiVoiceSubWidget::Submit(const QString& token, const QList<QString>& contents, const char* usageEvent)
 {
-    Q_EMIT switchToResult();
-    UsageStatisticsUtil::GetInstance().submitUseData(usageEvent);
+    // Held before the results are shown, as they read their history in the event loop: a press meanwhile would
+    // submit the text twice.
     const QPointer<PageMusicAiVoiceSubWidget> self(this);
     const auto busy = HoldProcess();
+    Q_EMIT switchToResult();
+    if (!self)
+        return;
+    UsageStatisticsUtil::GetInstance().submitUseData(usageEvent);
     int code = 0;
     const QString problem = U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(
         token, contents, m_voices->GetSelectedVoice(), m_styleForm.prompt->text(), &code);
