@@ -64,7 +64,8 @@ QImage Draw(QSvgRenderer& drawing, const Row& row)
     const QRectF whole = image.rect();
     if (row.options.contains("plate")) {
         painter.setBrush(QColor(row.options["plate"]));
-        const double radius = std::min(whole.width(), whole.height()) / 5;
+        const double radius = row.options.contains("corner") ? row.options["corner"].toDouble()
+                                                             : std::min(whole.width(), whole.height()) / 5;
         painter.drawRoundedRect(whole, radius, radius);
     }
     if (row.options.contains("disc")) {

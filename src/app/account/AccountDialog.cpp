@@ -4,7 +4,6 @@
 #include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/U7PixmapUtil.h"
 #include "kit/U7UIUtility.h"
 #include "shell/AppIdentity.h"
 #include "shell/U7VideoApp.h"
@@ -18,12 +17,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QUrl>
 
 namespace {
 
-constexpr int kBannerRadius = 6;
+constexpr int kBannerRadius = Theme::kWindowRadius;
+constexpr int kBannerTimeoutMs = 8000;
 constexpr char kLinkStyle[] = "QLabel { background: transparent; border: none; color: @accountLink; font-size: 9px; }";
 
 } // namespace
@@ -47,7 +49,10 @@ AccountDialog::AccountDialog(QWidget* parent, const QSize& size, const QColor& b
 void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded)
 {
     m_bannerUrl = url;
-    QNetworkReply* reply = m_network.get(QNetworkRequest(QUrl(url)));
+    QNetworkRequest request{QUrl(url)};
+    // A banner that never comes gives way to our own picture.
+    request.setTransferTimeout(kBannerTimeoutMs);
+    QNetworkReply* reply = m_network.get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, loaded = std::move(loaded)] {
         reply->deleteLater();
         // A failed download shows our own picture, and the dialog goes on without the service's.
@@ -72,8 +77,37 @@ void AccountDialog::ShowBanner(const QPixmap& given)
         return;
     // Without the service's picture the place of the banner is not left blank.
     const QPixmap picture = given.isNull() ? QPixmap(":/icon/resources/icon/login/banner.png") : given;
-    const QPixmap scaled = picture.scaled(m_banner->size(), Qt::KeepAspectRatio, Qt::FastTransformation);
-    m_banner->setPixmap(U7PixmapUtil::CreateRoundedPixmap(scaled, m_banner->size(), kBannerRadius, Qt::transparent));
+    const QRect place = m_banner->geometry();
+    // Rounded where the banner meets the dialog's own rounded corners, square where it meets the plate.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(), place.size()), kBannerRadius, kBannerRadius);
+    const QSizeF corner(kBannerRadius, kBannerRadius);
+    const auto squareOff = [&](bool dialogCorner, const QPointF& at) {
+        if (dialogCorner)
+            return;
+        QPainterPath square;
+        square.addRect(QRectF(at, corner));
+        outline = outline.united(square);
+    };
+    const bool left = place.left() <= 0;
+    const bool top = place.top() <= 0;
+    const bool right = place.right() >= width() - 1;
+    const bool bottom = place.bottom() >= height() - 2;
+    const double farX = place.width() - kBannerRadius;
+    const double farY = place.height() - kBannerRadius;
+    squareOff(left && top, {0, 0});
+    squareOff(right && top, {farX, 0});
+    squareOff(left && bottom, {0, farY});
+    squareOff(right && bottom, {farX, farY});
+
+    QPixmap shown(place.size());
+    shown.fill(Qt::transparent);
+    QPainter painter(&shown);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setClipPath(outline);
+    painter.drawPixmap(shown.rect(), picture);
+    painter.end();
+    m_banner->setPixmap(shown);
 }
 
 QPushButton* AccountDialog::MakeCloseButton(const QPoint& position, std::function<void()> closing, bool askInEdition)

@@ -60,14 +60,14 @@ UserLoginDialog::~UserLoginDialog()
 
 void UserLoginDialog::setCodeUrl(const QString& url)
 {
-    LoadBanner(url, [this] {
-        if (m_closed)
-            return;
-        m_http = U7VideoApp::GetU7VideoApp()->GetHttpCall();
-        connect(m_http, &U7VideoHttpCall::qrCodeGenerate, this, &UserLoginDialog::GenerateQRCodeCallback,
-                Qt::SingleShotConnection);
-        m_http->GenerateQRCode();
-    });
+    // The code does not wait for the banner, which is only decoration and may come late or never.
+    LoadBanner(url);
+    if (m_closed || m_http)
+        return;
+    m_http = U7VideoApp::GetU7VideoApp()->GetHttpCall();
+    connect(m_http, &U7VideoHttpCall::qrCodeGenerate, this, &UserLoginDialog::GenerateQRCodeCallback,
+            Qt::SingleShotConnection);
+    m_http->GenerateQRCode();
 }
 
 void UserLoginDialog::GenerateQRCodeCallback(int code, const QString&, const QString& qrCodeUrl, int sceneId,

@@ -484,6 +484,60 @@ TEST_F(AccountDialogs, AQrCodeWhosePictureDoesNotComeIsSaidAndPollingGoesOn)
     delete dialog;
 }
 
+TEST_F(AccountDialogs, TheQrCodeComesWhileTheBannerNeverDoesAndOurOwnBannerTakesItsPlace)
+{
+    const QString path = "/banners/never.png";
+    service.Script(path, {.hang = true});
+    auto* dialog = new UserLoginDialog(&window);
+    dialog->setCodeUrl(service.Url(path));
+    dialog->show();
+    auto* code = Part<QLabel>(dialog, "scan_code");
+    auto* banner = Part<QLabel>(dialog, "promote_image");
+    ASSERT_TRUE(WaitUntil([&] { return !code->pixmap().isNull(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(banner->pixmap().isNull());
+    EXPECT_TRUE(WaitUntil([&] { return !banner->pixmap().isNull(); }, std::chrono::seconds(20)));
+    delete dialog;
+}
+
+/// Our own banner follows the dialog's rounded corners where it meets them and is square where it meets the plate.
+TEST_F(AccountDialogs, OurOwnBannerIsRoundedOnlyWhereTheDialogIs)
+{
+    struct Case {
+        std::function<AccountDialog*()> make;
+        bool roundRight;
+    };
+    const Case cases[] = {
+        {[&] {
+             auto* login = new UserLoginDialog(&window);
+             login->setCodeUrl({});
+             return login;
+         },
+         false},
+        {[&] {
+             auto* promotion = new RegisterNowDialog("立即注册", &window);
+             promotion->setCodeUrl({}, {});
+             return promotion;
+         },
+         true},
+    };
+    for (const Case& one : cases) {
+        AccountDialog* dialog = one.make();
+        dialog->show();
+        auto* banner = Part<QLabel>(dialog, "promote_image");
+        ASSERT_TRUE(WaitUntil([&] { return !banner->pixmap().isNull(); }));
+        const QImage shown = banner->pixmap().toImage();
+        const int right = shown.width() - 1;
+        const int bottom = shown.height() - 1;
+        EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(shown.pixel(0, bottom)), 0);
+        // Just inside the dialog's own small rounding the picture is whole.
+        EXPECT_EQ(qAlpha(shown.pixel(4, 4)), 255);
+        EXPECT_EQ(qAlpha(shown.pixel(right, 0)) == 0, one.roundRight);
+        EXPECT_EQ(qAlpha(shown.pixel(right, bottom)) == 0, one.roundRight);
+        delete dialog;
+    }
+}
+
 namespace {
 
 struct Unreachable {
