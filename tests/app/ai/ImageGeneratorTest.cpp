@@ -159,6 +159,22 @@ TEST_F(Generator, AnExpiredLoginEndsTheRowInsteadOfLeavingItWaiting)
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
 }
 
+TEST_F(Generator, APressWithinHalfASecondOfTheLastIsIgnoredAndALaterOneStartsAgain)
+{
+    Generate({}, "16:9", 1, "灯");
+    auto* prompt = generator.findChild<U7TextEdit*>();
+    QPushButton* start = generator.findChild<ProcessButtonWidget*>()->MainButton();
+    prompt->setPlainText("杯");
+    start->click();
+    EXPECT_EQ(generator.results()->items().size(), 1);
+    EXPECT_EQ(prompt->toPlainText(), "杯");
+    QTest::qWait(510);
+    start->click();
+    ASSERT_EQ(generator.results()->items().size(), 2);
+    EXPECT_EQ(Item()->prompt(), "杯");
+    EXPECT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }));
+}
+
 TEST_F(Generator, AnEmptyPromptIsRefusedBeforeAnythingIsSent)
 {
     Generate({}, "16:9", 1, "");
