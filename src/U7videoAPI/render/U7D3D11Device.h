@@ -145,6 +145,8 @@ private:
         UINT components = 1;
         UINT vectors = 1;
         UINT elements = 0;
+        /// The first of the values given to the name that this member takes.
+        std::size_t firstValue = 0;
     };
     struct ProgramState {
         const U7D3D11Program* program = nullptr;

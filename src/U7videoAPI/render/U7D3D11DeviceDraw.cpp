@@ -225,7 +225,9 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
             ID3D11ShaderReflectionConstantBuffer* buffer = reflection->GetConstantBufferByIndex(index);
             D3D11_SHADER_BUFFER_DESC bufferDesc{};
             D3D11_SHADER_INPUT_BIND_DESC bind{};
-            if (FAILED(buffer->GetDesc(&bufferDesc)) || FAILED(reflection->GetResourceBindingDesc(index, &bind)))
+            // Bound resources are textures and samplers too: the buffer's register is found by its name.
+            if (FAILED(buffer->GetDesc(&bufferDesc)) ||
+                FAILED(reflection->GetResourceBindingDescByName(bufferDesc.Name, &bind)))
                 continue;
             const std::size_t block = blockAt(pixel, bind.BindPoint, bufferDesc.Size);
             for (UINT member = 0; member < bufferDesc.Variables; ++member) {
@@ -241,14 +243,29 @@ U7D3D11Device::ProgramState U7D3D11Device::MakeProgramState(const U7D3D11Program
             }
         }
     }
-    for (const U7D3D11Constant& constant : program.constants) {
-        const UINT size = (constant.elements > 1 ? (constant.elements - 1) * kRegisterBytes : 0) +
-                          constant.components * UINT(sizeof(float));
-        const std::size_t block = blockAt(constant.pixelStage, constant.bRegister, constant.offset + size);
-        state.slots[constant.name].push_back({block, constant.offset, size,
-                                              constant.isInteger ? D3D_SVT_INT : D3D_SVT_FLOAT, constant.components, 1,
-                                              constant.elements > 1 ? constant.elements : 0});
+    // Aliases point at what the byte code has, never at one another.
+    std::unordered_map<std::string, std::vector<ConstantSlot>> aliased;
+    for (const U7D3D11Alias& alias : program.aliases) {
+        const auto member = state.slots.find(alias.member);
+        if (member == state.slots.end() || state.slots.contains(alias.name))
+            continue;
+        for (ConstantSlot slot : member->second) {
+            if (slot.elements > 0) {
+                if (alias.element >= slot.elements)
+                    continue;
+                slot.offset += alias.element * slot.vectors * kRegisterBytes;
+                slot.size = slot.vectors * kRegisterBytes;
+                slot.elements = 0;
+            }
+            if (alias.components > 0 && slot.vectors == 1 && alias.components < slot.components) {
+                slot.components = alias.components;
+                slot.size = alias.components * UINT(sizeof(float));
+            }
+            slot.firstValue = alias.firstValue;
+            aliased[alias.name].push_back(slot);
+        }
     }
+    state.slots.merge(aliased);
     for (ConstantBlock& block : state.blocks) {
         const D3D11_BUFFER_DESC desc{
             UINT(block.bytes.size()), D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
@@ -296,16 +313,17 @@ void U7D3D11Device::WriteConstant(ProgramState& state, std::string_view name, st
         return;
     for (const ConstantSlot& slot : found->second) {
         ConstantBlock& block = state.blocks[slot.block];
+        const std::span<const float> taken = values.subspan(std::min<std::size_t>(slot.firstValue, values.size()));
         const UINT elements = std::max<UINT>(slot.elements, 1);
         std::size_t next = 0;
         for (UINT element = 0; element < elements; ++element) {
             for (UINT vector = 0; vector < slot.vectors; ++vector) {
-                for (UINT component = 0; component < slot.components && next < values.size(); ++component) {
+                for (UINT component = 0; component < slot.components && next < taken.size(); ++component) {
                     const std::size_t at =
                         slot.offset + (element * slot.vectors + vector) * kRegisterBytes + component * sizeof(float);
                     if (at + sizeof(float) > block.bytes.size() || at + sizeof(float) > slot.offset + slot.size)
                         continue;
-                    const float value = values[next++];
+                    const float value = taken[next++];
                     if (slot.type == D3D_SVT_FLOAT) {
                         std::memcpy(block.bytes.data() + at, &value, sizeof value);
                     } else {

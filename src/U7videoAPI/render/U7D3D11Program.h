@@ -15,19 +15,19 @@
 ///
 /// The input layout reads the device's vertices: float3 "POSITION" at byte 0 and float2 "TEXCOORD" at byte 12, 20
 /// bytes a vertex, as the fullscreen quad has them (v = 1 at the top) and triangles are given to it (at depth 0).
-/// A named constant where a stage keeps it, for a catalog that describes its programs' constants itself. Each array
-/// element starts a 16-byte register, as HLSL packs them.
-struct U7D3D11Constant {
+///
+/// A name a draw sets that the byte code keeps under another: a value the OpenGL programs call otherwise, or a plug-in
+/// parameter packed into one element of an array. The values given to `name` go to `member`, a constant the
+/// reflection of either stage finds, and only where the program has no constant of that name itself.
+struct U7D3D11Alias {
     std::string name;
-    bool pixelStage = true;
-    UINT bRegister = 0;
-    UINT offset = 0;
-    /// Of each element; 16 for a 4 x 4 matrix.
-    UINT components = 1;
-    /// 1 for a value that is not an array.
-    UINT elements = 1;
-    /// Values are converted to integers, as OpenGL converts them for an int or bool.
-    bool isInteger = false;
+    std::string member;
+    /// The element of an array member the values go to; 0 for a member that is not an array.
+    UINT element = 0;
+    /// How many values it takes; 0 for all that the member (or its element) holds.
+    UINT components = 0;
+    /// The first of the values given that it takes, for a name whose values are spread over several members.
+    UINT firstValue = 0;
 };
 
 struct U7D3D11Program {
@@ -36,8 +36,7 @@ struct U7D3D11Program {
     ComPtr<ID3D11InputLayout> inputLayout;
     ComPtr<ID3DBlob> vertexCode;
     ComPtr<ID3DBlob> pixelCode;
-    /// Constants beside those the byte code's reflection gives.
-    std::vector<U7D3D11Constant> constants;
+    std::vector<U7D3D11Alias> aliases;
 };
 
 /// The shader catalog of the Direct3D 11 device: the catalog the compositor sees, and the programs the device binds.

@@ -95,47 +95,32 @@ bool RunD3DCompile(const QByteArray& source, const char* target, ComPtr<ID3DBlob
     return false;
 }
 
-/// The names the OpenGL programs give values that sit under another name here.
-void AddOpenGlNames(D3D11ConstantLayout& layout)
-{
-    layout.AddAlias("progress", "mosaicProgress");
-    layout.AddAlias("uColor", "overlayColor");
-    layout.AddAlias("Time", "time");
-    layout.AddAlias("f", "u7_f");
-    layout.AddAlias("fullRange", "full_range");
-    if (const D3D11ConstantLayout::Constant* width = layout.Find("resolutionX"); width && !layout.Find("iResolution")) {
-        D3D11ConstantLayout::Constant resolution = *width;
-        resolution.name = "iResolution";
-        resolution.components = 2;
-        layout.Add(resolution);
-    }
-}
+/// The names the OpenGL programs give values that sit under another name here: the second resolution member takes
+/// the second value of "iResolution".
+const U7D3D11Alias kOpenGlNames[] = {
+    {.name = "progress", .member = "mosaicProgress"},
+    {.name = "uColor", .member = "overlayColor"},
+    {.name = "Time", .member = "time"},
+    {.name = "f", .member = "u7_f"},
+    {.name = "fullRange", .member = "full_range"},
+    {.name = "iResolution", .member = "resolutionX"},
+    {.name = "iResolution", .member = "resolutionY", .firstValue = 1},
+};
 
 /// The parameter slots of a translated plug-in, by the names its unpacking at the start of main gives them, which are
 /// those the plug-in declared them with.
-void AddParameterSlots(D3D11ConstantLayout& layout, const QString& hlsl)
+void AddParameterSlots(std::vector<U7D3D11Alias>& aliases, const QString& hlsl)
 {
     static const QRegularExpression unpacking(
         QStringLiteral(R"(^\s+(\w+) = (?:\(\w+\))?u7_pp\[(\d+)\](?:\.([xyzw]+))?)"),
         QRegularExpression::MultilineOption);
-    constexpr int kParameterSlot = 2;
-    constexpr int kSlotBytes = 16;
     for (auto match = unpacking.globalMatch(hlsl); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
-        const int components = found.capturedLength(3) > 0 ? static_cast<int>(found.capturedLength(3)) : 4;
-        layout.Add({.name = GlslParameterName(found.captured(1)).toStdString(),
-                    .slot = kParameterSlot,
-                    .offset = kSlotBytes * found.captured(2).toInt(),
-                    .components = components});
+        aliases.push_back({.name = GlslParameterName(found.captured(1)).toStdString(),
+                           .member = "u7_pp",
+                           .element = found.captured(2).toUInt(),
+                           .components = static_cast<UINT>(found.capturedLength(3))});
     }
-}
-
-D3D11ConstantLayout LayoutOf(const QByteArray& hlsl)
-{
-    D3D11ConstantLayout layout =
-        D3D11ConstantLayout::FromHlsl({hlsl.constData(), static_cast<std::size_t>(hlsl.size())});
-    AddOpenGlNames(layout);
-    return layout;
 }
 
 } // namespace
@@ -165,12 +150,15 @@ void U7D3D11ShaderCatalog::Shutdown(bool abandon)
         // The device may be gone with everything it made: forget the objects without a word to them.
         static_cast<void>(m_vertexShader.Detach());
         static_cast<void>(m_inputLayout.Detach());
-        for (auto& [id, record] : m_programs)
-            static_cast<void>(record.pixelShader.Detach());
+        for (auto& [id, program] : m_programs) {
+            static_cast<void>(program.vertexShader.Detach());
+            static_cast<void>(program.pixelShader.Detach());
+            static_cast<void>(program.inputLayout.Detach());
+        }
     }
     m_vertexShader.Reset();
     m_inputLayout.Reset();
-    m_vertexConstants = {};
+    m_vertexCode.Reset();
     m_builtins.clear();
     m_videoVariants.clear();
     m_programs.clear();
@@ -179,17 +167,10 @@ void U7D3D11ShaderCatalog::Shutdown(bool abandon)
     m_device = nullptr;
 }
 
-ID3D11PixelShader* U7D3D11ShaderCatalog::ResolvePixelShader(U7GpuHandle program) const
+const U7D3D11Program* U7D3D11ShaderCatalog::FindProgram(U7GpuHandle program) const
 {
     const auto found = m_programs.find(program.id);
-    return found != m_programs.end() && program.kind == U7GpuHandle::Kind::Program ? found->second.pixelShader.Get()
-                                                                                   : nullptr;
-}
-
-const D3D11ConstantLayout* U7D3D11ShaderCatalog::ResolveConstants(U7GpuHandle program) const
-{
-    const auto found = m_programs.find(program.id);
-    return found != m_programs.end() && program.kind == U7GpuHandle::Kind::Program ? &found->second.constants : nullptr;
+    return found != m_programs.end() && program.kind == U7GpuHandle::Kind::Program ? &found->second : nullptr;
 }
 
 U7GpuHandle U7D3D11ShaderCatalog::GetProgram(U7BuiltinProgram program) const
@@ -255,7 +236,7 @@ U7GpuHandle U7D3D11ShaderCatalog::CompilePluginProgram(const QString& fragmentSo
         } else {
             program = CompileHlslPixelShader(hlsl);
             if (program) {
-                AddParameterSlots(m_programs.at(program.id).constants, hlsl);
+                AddParameterSlots(m_programs.at(program.id).aliases, hlsl);
             } else {
                 const PluginProgramKind kind = GlslProgramKind(fragmentSource);
                 qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: converted GLSL PS compile failed (clipAnim=%d "
@@ -293,25 +274,27 @@ U7GpuHandle U7D3D11ShaderCatalog::AddProgram(const QByteArray& source, const cha
         qWarning("U7D3D11ShaderCatalog: failed to compile PS '%s'", name ? name : "(null)");
         return {};
     }
-    ProgramRecord record;
-    if (m_device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &record.pixelShader) !=
+    U7D3D11Program program;
+    if (m_device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &program.pixelShader) !=
             S_OK ||
-        !record.pixelShader) {
+        !program.pixelShader) {
         qWarning("U7D3D11ShaderCatalog: CreatePixelShader failed for '%s'", name ? name : "(null)");
         return {};
     }
-    record.handle = {m_nextProgramId++, U7GpuHandle::Kind::Program};
-    record.constants = LayoutOf(source);
-    const U7GpuHandle handle = record.handle;
-    m_programs.insert_or_assign(handle.id, std::move(record));
+    program.vertexShader = m_vertexShader;
+    program.inputLayout = m_inputLayout;
+    program.vertexCode = m_vertexCode;
+    program.pixelCode = std::move(code);
+    program.aliases.assign(std::begin(kOpenGlNames), std::end(kOpenGlNames));
+    const U7GpuHandle handle{m_nextProgramId++, U7GpuHandle::Kind::Program};
+    m_programs.insert_or_assign(handle.id, std::move(program));
     return handle;
 }
 
 bool U7D3D11ShaderCatalog::CompileImageProgram()
 {
-    const QByteArray vertexSource(src::kImageVS);
     ComPtr<ID3DBlob> code;
-    if (!RunD3DCompile(vertexSource, "vs_5_0", code, nullptr, kBuiltinFlags, "ImageVS"))
+    if (!RunD3DCompile(QByteArray(src::kImageVS), "vs_5_0", code, nullptr, kBuiltinFlags, "ImageVS"))
         return false;
     m_vertexShader.Reset();
     if (m_device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &m_vertexShader) != S_OK)
@@ -325,7 +308,7 @@ bool U7D3D11ShaderCatalog::CompileImageProgram()
     if (m_device->CreateInputLayout(elements, static_cast<UINT>(std::size(elements)), code->GetBufferPointer(),
                                     code->GetBufferSize(), &m_inputLayout) != S_OK)
         return false;
-    m_vertexConstants = LayoutOf(vertexSource);
+    m_vertexCode = std::move(code);
 
     const U7GpuHandle image = AddProgram(src::kImagePS, "ImagePS", {}, false);
     if (!image)

@@ -2,8 +2,7 @@
 
 #include "d3d11/ComPtr.h"
 #include "d3d11/D3D11.h"
-#include "render/D3D11ConstantLayout.h"
-#include "render/IU7ShaderCatalog.h"
+#include "render/U7D3D11Program.h"
 
 #include <QHash>
 #include <QString>
@@ -18,21 +17,14 @@
 /// Every program is a pixel shader that runs with the one vertex shader and input layout kept here; a program handle
 /// names one until the next Shutdown.
 ///
-/// A member of the render device, which initialises it and shuts it down. It has no lock of its own: it is used on the
+/// Owned by the render device, which initialises it and shuts it down. It has no lock of its own: it is used on the
 /// thread that draws with the device, inside the device's own serialisation.
 ///
-/// How a draw sets a program's inputs: the layout of every program (ResolveConstants) gives, for each name the OpenGL
-/// programs set by that name, where it lies in the constant buffers of the pixel shader; the device writes the values
-/// there and binds the buffers at their b registers before drawing. The vertex stage's
-/// transform has a layout of its own (VertexConstants).
-class U7D3D11ShaderCatalog final : public IU7ShaderCatalog {
+/// How a draw sets a program's inputs: each program record carries the byte code of both stages, whose reflection
+/// tells the device where each constant lies, and the aliases by which the names the OpenGL programs set reach the
+/// constants that carry them here, among them a translated plug-in's parameters in their slots.
+class U7D3D11ShaderCatalog final : public IU7D3D11ShaderCatalog {
 public:
-    struct ProgramRecord {
-        ComPtr<ID3D11PixelShader> pixelShader;
-        U7GpuHandle handle;
-        D3D11ConstantLayout constants;
-    };
-
     U7D3D11ShaderCatalog();
     ~U7D3D11ShaderCatalog() override;
     U7D3D11ShaderCatalog(const U7D3D11ShaderCatalog&) = delete;
@@ -40,21 +32,12 @@ public:
 
     /// Compiles the vertex shader, the input layout and every built-in program on the device. False, with the catalog
     /// empty again, when any of them fails; the failures are logged.
-    bool Initialize(ID3D11Device* device);
+    bool Initialize(ID3D11Device* device) override;
     /// Forgets every program. `abandon` drops the shader objects without releasing them, for a device that may be
     /// gone already.
-    void Shutdown(bool abandon);
+    void Shutdown(bool abandon) override;
     bool IsReady() const { return m_device != nullptr; }
-
-    /// Borrowed, valid until Shutdown; null for a handle that names no program.
-    ID3D11PixelShader* ResolvePixelShader(U7GpuHandle program) const;
-    /// Null for a handle that names no program.
-    const D3D11ConstantLayout* ResolveConstants(U7GpuHandle program) const;
-    /// What the device binds with every program.
-    ID3D11VertexShader* VertexShader() const { return m_vertexShader.Get(); }
-    ID3D11InputLayout* InputLayout() const { return m_inputLayout.Get(); }
-    /// The transform of the vertex stage, at b0: offset, scalar, scale, rotation (column-major), vf.
-    const D3D11ConstantLayout& VertexConstants() const { return m_vertexConstants; }
+    const U7D3D11Program* FindProgram(U7GpuHandle program) const override;
 
     /// Nothing to do: Initialize has compiled everything.
     void CompileAll() override {}
@@ -77,11 +60,11 @@ private:
     ID3D11Device* m_device = nullptr;
     ComPtr<ID3D11VertexShader> m_vertexShader;
     ComPtr<ID3D11InputLayout> m_inputLayout;
-    D3D11ConstantLayout m_vertexConstants;
+    ComPtr<ID3DBlob> m_vertexCode;
     std::map<U7BuiltinProgram, U7GpuHandle> m_builtins;
     // Variants are compiled from const accessors, as on OpenGL; failures are kept as empty handles.
     mutable std::map<U7VideoFeatures, U7GpuHandle> m_videoVariants;
-    mutable std::unordered_map<std::uint64_t, ProgramRecord> m_programs;
+    mutable std::unordered_map<std::uint64_t, U7D3D11Program> m_programs;
     QHash<QString, U7GpuHandle> m_pluginPrograms;
     mutable std::uint64_t m_nextProgramId = 1;
 };

@@ -1,7 +1,7 @@
 #include "render/U7RenderDeviceFactory.h"
 
-#include "render/U7D3D11BuiltinCatalog.h"
 #include "render/U7D3D11Device.h"
+#include "render/U7D3D11ShaderCatalog.h"
 #include "render/U7GlDevice.h"
 
 #include <QByteArray>
@@ -24,7 +24,7 @@ const char* U7RenderDeviceFactory::BackendName(U7RenderBackend backend)
 
 std::unique_ptr<IU7RenderDevice> U7RenderDeviceFactory::CreateD3D11Device(const platform::WindowHandle& window)
 {
-    auto device = std::make_unique<U7D3D11Device>(std::make_unique<U7D3D11BuiltinCatalog>());
+    auto device = std::make_unique<U7D3D11Device>(std::make_unique<U7D3D11ShaderCatalog>());
     if (!device->Initialize(window)) {
         qWarning("U7RenderDeviceFactory: D3D11 device init failed");
         return nullptr;

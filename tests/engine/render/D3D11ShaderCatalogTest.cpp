@@ -1,17 +1,14 @@
 #include "ShippedPlugins.h"
-#include "d3d11/D3D11Shader.h"
-#include "d3d11/D3DCompiler.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
 #include "plugins/U7TransitionPluginManager.h"
 #include "plugins/kit/ShaderWrapper.h"
-#include "render/D3D11ConstantLayout.h"
 #include "render/D3D11Shaders.h"
 #include "render/GlslProgram.h"
 #include "render/GpuResources.h"
-#include "render/U7D3D11BuiltinCatalog.h"
 #include "render/U7D3D11Device.h"
+#include "render/U7D3D11ShaderCatalog.h"
 #include "support/Sandbox.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
@@ -50,7 +47,7 @@ class CatalogOnDevice {
 public:
     CatalogOnDevice()
     {
-        auto owned = std::make_unique<U7D3D11BuiltinCatalog>();
+        auto owned = std::make_unique<U7D3D11ShaderCatalog>();
         catalog = owned.get();
         device = std::make_unique<U7D3D11Device>(std::move(owned));
         m_ready = device->Initialize(m_window) && m_target.Ensure(*device, {2, 2});
@@ -90,7 +87,7 @@ public:
         return pixels;
     }
 
-    U7D3D11BuiltinCatalog* catalog = nullptr;
+    U7D3D11ShaderCatalog* catalog = nullptr;
     std::unique_ptr<U7D3D11Device> device;
 
 private:
@@ -334,99 +331,31 @@ TEST(D3D11ShaderCatalog, EveryShippedPluginAndTextLayerProgramCompiles)
         EXPECT_NE(gpu.catalog->FindProgram(program), nullptr) << source.toStdString();
 }
 
-} // namespace
-
-TEST(D3D11ShaderCatalog, CommentsInAConstantBufferMoveNoMember)
+// What the compiler makes of a constant buffer is where a draw writes its members: comments move none of them, and
+// the names the OpenGL programs give some values reach them, a vector spread over two members included.
+TEST(D3D11ShaderCatalog, AnHlslProgramTakesItsConstantsByTheirOwnAndTheirOpenGlNames)
 {
-    const D3D11ConstantLayout layout = D3D11ConstantLayout::FromHlsl(R"(
-cbuffer SoftenCB : register(b2)
+    CatalogOnDevice gpu;
+    ASSERT_TRUE(gpu.Ready());
+    const U7GpuHandle program = gpu.catalog->CompilePluginProgram(R"(
+cbuffer Values : register(b2)
 {
     // What stays sharp: 0 nothing, 1 an oval, 2 a band.
     int mode;
     float keep; /* 0 to 1 } */
-    // Shares of the frame.
-    float2 centerUv;
-    float2 radiusUv;
-};)");
-    const std::pair<const char*, int> expected[] = {{"mode", 0}, {"keep", 4}, {"centerUv", 8}, {"radiusUv", 16}};
-    for (const auto& [name, offset] : expected) {
-        const D3D11ConstantLayout::Constant* constant = layout.Find(name);
-        ASSERT_NE(constant, nullptr) << name;
-        EXPECT_EQ(constant->offset, offset) << name;
-        EXPECT_EQ(constant->slot, 2) << name;
-    }
-    EXPECT_EQ(layout.BufferSize(2), 32);
+    // The picture's size, as the filters have it.
+    float resolutionX;
+    float resolutionY;
+    float mosaicProgress;
+};
+float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(mode / 4.0, keep, resolutionY, mosaicProgress); }
+)",
+                                                                  {});
+    ASSERT_TRUE(program);
+    const auto pixels =
+        gpu.Draw(program, {{"mode", {2}}, {"keep", {0.25f}}, {"iResolution", {0.1f, 0.75f}}, {"progress", {1}}});
+    ASSERT_EQ(pixels.size(), 4U);
+    EXPECT_THAT(pixels[0], Near({128, 64, 191, 255}));
 }
 
-// The layout read from a program's text puts every member where the compiled program reads it.
-TEST(D3D11ShaderCatalog, EveryBuiltinLayoutAgreesWithTheCompiledProgram)
-{
-    namespace src = u7_d3d11_shaders;
-    // Every stage, as the catalog builds its clip programs; the planar one also with YUV.
-    const D3D_SHADER_MACRO stages[] = {{"COLOR_KEY", "1"},   {"WHITE_BALANCE", "1"}, {"TONE", "1"},
-                                       {"WHEELS", "1"},      {"HSL_BANDS", "1"},     {"CURVES", "1"},
-                                       {"SCREEN_MASK", "1"}, {nullptr, nullptr}};
-    const D3D_SHADER_MACRO planes[] = {{"COLOR_KEY", "1"},   {"WHITE_BALANCE", "1"}, {"TONE", "1"},
-                                       {"WHEELS", "1"},      {"HSL_BANDS", "1"},     {"CURVES", "1"},
-                                       {"SCREEN_MASK", "1"}, {"YUV", "1"},           {nullptr, nullptr}};
-    const struct {
-        const char* name;
-        const char* source;
-        const D3D_SHADER_MACRO* defines;
-        const char* target;
-    } programs[] = {
-        {"ImageVS", src::kImageVS, nullptr, "vs_5_0"},
-        {"VideoPS", src::kVideoPS, stages, "ps_5_0"},
-        {"Nv12PS", src::kNv12PS, planes, "ps_5_0"},
-        {"ImagePS", src::kImagePS, nullptr, "ps_5_0"},
-        {"GaussBlurPS", src::kGaussBlurPS, nullptr, "ps_5_0"},
-        {"MaterialLostPS", src::kMaterialLostPS, nullptr, "ps_5_0"},
-        {"BlendPS", src::kBlendPS, nullptr, "ps_5_0"},
-        {"MaskPS", src::kMaskPS, nullptr, "ps_5_0"},
-        {"EffectMaskMixPS", src::kEffectMaskMixPS, nullptr, "ps_5_0"},
-        {"LutPS", src::kLutPS, nullptr, "ps_5_0"},
-        {"Lut3DPS", src::kLut3DPS, nullptr, "ps_5_0"},
-        {"LutStrip2DPS", src::kLutStrip2DPS, nullptr, "ps_5_0"},
-        {"LutSkinBgPS", src::kLutSkinBgPS, nullptr, "ps_5_0"},
-        {"BlackWhitePS", src::kBlackWhitePS, nullptr, "ps_5_0"},
-        {"NostalgiaPS", src::kNostalgiaPS, nullptr, "ps_5_0"},
-        {"YellowTonePS", src::kYellowTonePS, nullptr, "ps_5_0"},
-        {"TransitionORoundPS", src::kTransitionORoundPS, nullptr, "ps_5_0"},
-        {"BloomBrightPS", src::kBloomBrightPS, nullptr, "ps_5_0"},
-        {"BloomCompositePS", src::kBloomCompositePS, nullptr, "ps_5_0"},
-        {"SoftenDirectionalPS", src::kSoftenDirectionalPS, nullptr, "ps_5_0"},
-        {"SoftenCompositePS", src::kSoftenCompositePS, nullptr, "ps_5_0"},
-    };
-    for (const auto& program : programs) {
-        ComPtr<ID3DBlob> code;
-        ASSERT_EQ(D3DCompile(program.source, std::strlen(program.source), program.name, program.defines, nullptr,
-                             "main", program.target, D3DCOMPILE_ENABLE_STRICTNESS, 0, &code, nullptr),
-                  S_OK)
-            << program.name;
-        ComPtr<ID3D11ShaderReflection> reflection;
-        ASSERT_EQ(D3DReflect(code->GetBufferPointer(), code->GetBufferSize(), IidOf<ID3D11ShaderReflection>(),
-                             reinterpret_cast<void**>(reflection.GetAddressOf())),
-                  S_OK);
-        const D3D11ConstantLayout layout = D3D11ConstantLayout::FromHlsl(program.source);
-        D3D11_SHADER_DESC desc{};
-        reflection->GetDesc(&desc);
-        int members = 0;
-        for (UINT index = 0; index < desc.ConstantBuffers; ++index) {
-            ID3D11ShaderReflectionConstantBuffer* buffer = reflection->GetConstantBufferByIndex(index);
-            D3D11_SHADER_BUFFER_DESC bufferDesc{};
-            D3D11_SHADER_INPUT_BIND_DESC bind{};
-            ASSERT_EQ(buffer->GetDesc(&bufferDesc), S_OK);
-            ASSERT_EQ(reflection->GetResourceBindingDesc(index, &bind), S_OK);
-            for (UINT member = 0; member < bufferDesc.Variables; ++member) {
-                D3D11_SHADER_VARIABLE_DESC variable{};
-                ASSERT_EQ(buffer->GetVariableByIndex(member)->GetDesc(&variable), S_OK);
-                const D3D11ConstantLayout::Constant* read = layout.Find(variable.Name);
-                ASSERT_NE(read, nullptr) << program.name << " " << variable.Name;
-                EXPECT_EQ(read->slot, int(bind.BindPoint)) << program.name << " " << variable.Name;
-                EXPECT_EQ(read->offset, int(variable.StartOffset)) << program.name << " " << variable.Name;
-                ++members;
-            }
-        }
-        EXPECT_GT(members, 0) << program.name;
-    }
-}
+} // namespace
