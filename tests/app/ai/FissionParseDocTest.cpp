@@ -28,12 +28,18 @@ namespace {
 
 constexpr char kChatPath[] = "/aiPrompt/appChatStream/chat/completions";
 
-/// A video of one colour, so that nothing in it counts as a cut.
-QString PlainVideo(const QString& name, int seconds)
+/// A video of one colour, so that nothing in it counts as a cut; with `tone`, it also has a sound track.
+QString PlainVideo(const QString& name, int seconds, bool tone = false)
 {
     const QString path = ScratchPath(name);
-    Ffmpeg({"-y", "-f", "lavfi", "-i", QString("color=c=0x3366aa:size=160x90:rate=5:duration=%1").arg(seconds), "-c:v",
-            "libx264", "-pix_fmt", "yuv420p", path});
+    QStringList arguments{"-y", "-f", "lavfi", "-i",
+                          QString("color=c=0x3366aa:size=160x90:rate=5:duration=%1").arg(seconds)};
+    if (tone)
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i" << QString("sine=440:duration=%1").arg(seconds) << "-c:a"
+                  << "aac";
+    Ffmpeg(arguments + QStringList{"-c:v", "libx264", "-pix_fmt", "yuv420p", path});
     return path;
 }
 
@@ -241,6 +247,33 @@ TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
     EXPECT_TRUE(prompt.contains("有3个分镜")) << prompt.toStdString();
     // The model reads the subtitles as plain lines.
     EXPECT_TRUE(prompt.contains("范围外 第一句 第二句 第三句"));
+}
+
+TEST_F(ParseDoc, WithoutSubtitlesTheSpeechOfTheSpanIsTranscribedAndAFailedTranscriptionLeavesItOut)
+{
+    const QString video = PlainVideo("parse/tone12.mp4", 12, true);
+
+    tab.StartAnalyze(video, {2000, 10000}, Goods());
+
+    const auto submitted = service.Requests("/voiceToSrt/addSrtAsync");
+    ASSERT_EQ(submitted.size(), 1);
+    EXPECT_EQ(submitted[0].headers["trackindex"], "1");
+    EXPECT_EQ(submitted[0].headers["clipindex"], "1");
+    // The sound of the span alone goes to the recognition.
+    const auto file = std::ranges::find(submitted[0].parts, "file", &FormPart::name);
+    ASSERT_NE(file, submitted[0].parts.end());
+    EXPECT_NEAR(ProbedSeconds(file->storedPath), 8, 0.2);
+    ASSERT_EQ(ChooseButtons().size(), 4);
+    // The stand-in hears "你好" and "Hello"; the one scene of the span holds both.
+    EXPECT_EQ(Pick(0).videoResult.storyboards.at(0).speech, "你好\nHello");
+    EXPECT_TRUE(ChatRequests().first().Json()["messages"][0]["content"][0]["text"].toString().contains("你好"));
+
+    service.Script("/voiceToSrt/addSrtAsync", {.status = 500});
+    tab.StartAnalyze(video, {2000, 10000}, Goods());
+
+    ASSERT_EQ(ChooseButtons().size(), 4);
+    EXPECT_EQ(Pick(0).videoResult.storyboards.at(0).speech, "");
+    EXPECT_EQ(ChatRequests().size(), 6);
 }
 
 TEST_F(ParseDoc, ASecondRunKeepsTheFirstRunsKeyframesAndAStartDuringARunIsIgnored)
