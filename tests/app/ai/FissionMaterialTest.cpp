@@ -5,6 +5,7 @@
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -295,6 +296,24 @@ TEST_F(Material, CountriesOfTheAnswerPickTheirMarketAndOthersAreKeptAsSent)
     ASSERT_NO_FATAL_FAILURE(Analyse());
     EXPECT_EQ(Find<DarkComboBox>("goodsMarket")->currentIndex(), 0);
     EXPECT_EQ(tab.goodsForm()->updateGoodsInfo().targetMarket, "火星");
+}
+
+TEST(MaterialWithoutLogin, TheProductAnalysisOffersTheLoginAndSendsNothingWhenItIsDeclined)
+{
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    DeclinedLogins logins;
+    MaterialTabWidget tab;
+    tab.show();
+    session.prompts.files.append({MakePicture("cup.png", {40, 30}, 1)});
+    tab.findChild<QPushButton*>("goodsUpload")->click();
+
+    tab.findChild<QPushButton*>("goodsAnalyze")->click();
+
+    EXPECT_EQ(logins.count, 1);
+    EXPECT_FALSE(tab.goodsForm()->isBusy());
+    EXPECT_TRUE(service.Requests(kAnalysis).isEmpty());
 }
 
 struct AnalysisFailure {

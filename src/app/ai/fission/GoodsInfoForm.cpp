@@ -272,7 +272,8 @@ void GoodsInfoForm::onAnalyzeGoodsImage()
 {
     if (m_tiles.isEmpty() || isBusy())
         return;
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    // Over the wizard's own window: the start window it lives in is no main window to offer the login over.
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(window());
     if (token.isEmpty())
         return;
     const QStringList files = tilePaths();
