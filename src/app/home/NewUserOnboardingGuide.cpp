@@ -52,6 +52,10 @@ public:
     Shade(QWidget* window, std::shared_ptr<const QImage> frame)
         : QWidget(window), m_window(window), m_frame(std::move(frame))
     {
+        // The tour dims the window, it does not lock it: a click goes to the control under the shade, in Qt and,
+        // as the shade is a window of its own, on the screen.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setWindowFlag(Qt::WindowTransparentForInput);
         setAttribute(Qt::WA_NativeWindow);
     }
 

@@ -289,6 +289,20 @@ TEST_F(Tour, LightsEachAnchorInTurnAndIsThenOverForGood)
     EXPECT_TRUE(WaitUntil([&] { return !guide; }));
 }
 
+TEST_F(Tour, DimsTheWindowWithoutTakingTheClicksOfWhatLiesUnderItsShades)
+{
+    auto* login = new QPushButton("登录", &editor);
+    login->setGeometry(600, 5, 60, 24);
+    login->show();
+    guide->presentStep1Import(import, "第一步");
+    ASSERT_FALSE(Lit().intersects(login->geometry()));
+    int clicks = 0;
+    QObject::connect(login, &QPushButton::clicked, [&] { ++clicks; });
+    QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, {}, login->geometry().center());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(guide && bubble->isVisible());
+}
+
 TEST_F(Tour, OutlivesItsAnchorAndCanBeSkipped)
 {
     delete import;
