@@ -36,6 +36,11 @@ int Run(const CommandLine& command)
 
     U7VideoApp::GetU7VideoApp()->Initialize();
     U7CERUtility::NoteEngineStarted();
+    // Asked to end, by the session ending or by another program: the draft is kept as leaving the editor keeps it.
+    platform::OnTerminationRequest([](int signal) {
+        U7VideoApp::GetU7VideoApp()->LeaveWork();
+        platform::EndAsSignalled(signal);
+    });
     // After the windows, which use both to the last.
     const auto singletons = qScopeGuard([] {
         U7Controller::Destroy();

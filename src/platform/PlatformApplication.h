@@ -1,10 +1,18 @@
 #pragma once
 
+#include <functional>
+
 namespace platform {
 
 /// Readies the process for an application object that will show no window. Called before that object is made.
 void PrepareWindowlessApplication();
 /// The same for one that shows windows.
 void PrepareWindowedApplication();
+
+/// Runs `handler` on the GUI thread, with the signal's number, when the process is asked to end (SIGTERM, SIGHUP),
+/// so that it can keep the user's work first. Call once, after the application object is made.
+void OnTerminationRequest(std::function<void(int signal)> handler);
+/// Ends the process at once as that signal would have ended it, without running the static objects' destructors.
+[[noreturn]] void EndAsSignalled(int signal);
 
 } // namespace platform

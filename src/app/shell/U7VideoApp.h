@@ -85,6 +85,8 @@ public:
     static QString GetParvaneToken();
     /// Asks whether to quit rather than log in, and on "yes" ends the process at once.
     void confirmExit();
+    /// What the process does before it ends at once: saves the open draft and removes the temporary files.
+    void LeaveWork();
     /// @}
 
     /// @name Generation

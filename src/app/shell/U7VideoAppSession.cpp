@@ -345,9 +345,14 @@ void U7VideoApp::confirmExit()
 {
     if (!Prompts::Question(nullptr, tr("确认退出"), tr("取消注册/登录将退出程序，确认退出吗"), tr("是"), tr("否")))
         return;
-    Q_EMIT forceExit();
-    U7TempFileManager::GetInstance().Uninitialize();
+    LeaveWork();
     // The engine's threads are still running, and must not see the static objects destroyed.
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
+}
+
+void U7VideoApp::LeaveWork()
+{
+    Q_EMIT forceExit();
+    U7TempFileManager::GetInstance().Uninitialize();
 }

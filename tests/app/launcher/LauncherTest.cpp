@@ -1,10 +1,13 @@
 #include "Program.h"
 
 #include "clipmodel/DraftFolder.h"
+#include "clipmodel/U7Material.h"
+#include "editing/U7Cutter.h"
 #include "session/U7ProjectManager.h"
 #include "shell/SessionFile.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
+#include "support/Media.h"
 
 #include <QJsonDocument>
 #include <gmock/gmock.h>
@@ -134,6 +137,40 @@ TEST(Launcher, ADraftOnTheCommandLineAsksAboutItsAutoSaveOverTheSplash)
     EXPECT_EQ(veldra.WindowsOnShow(), 2);
     veldra.Press("Return");
     EXPECT_TRUE(veldra.Shows("Veldra"));
+}
+
+TEST(Launcher, AskedToEndItKeepsTheOpenDraftAndItsPictureForTheList)
+{
+    const QString root = ScratchPath("草稿箱");
+    QString folder;
+    {
+        const AppSession session;
+        U7ProjectManager::SetDefaultRoot(root);
+        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
+        folder = U7ProjectManager::Instance().GetProjectPath();
+        const U7Material video(ResourceType::Video, MakeVideo("film.mp4", {.frames = 30}), "film");
+        ASSERT_TRUE(U7Cutter::Instance().AddClip(&video));
+        ASSERT_TRUE(U7ProjectManager::Instance().SaveProject());
+        U7ProjectManager::Instance().CloseProject();
+        U7ProjectManager::SetDefaultRoot({});
+    }
+    // As the empty draft's first save left it.
+    QImage black(64, 36, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    ASSERT_TRUE(black.save(DraftFolder(folder).ThumbnailFile()));
+
+    Program veldra({"-p", root, "-s", "旅行"});
+    ASSERT_TRUE(veldra.Shows("Veldra"));
+    RunEventsFor(std::chrono::seconds(2));
+    veldra.terminate();
+    ASSERT_TRUE(veldra.waitForFinished());
+    EXPECT_EQ(veldra.exitStatus(), QProcess::CrashExit);
+    const QImage picture(DraftFolder(folder).ThumbnailFile());
+    ASSERT_FALSE(picture.isNull());
+    const QRgb seen = picture.pixel(picture.width() / 4, picture.height() * 3 / 4);
+    EXPECT_LT(qAbs(qRed(seen) - qRed(kBottomLeft)) + qAbs(qBlue(seen) - qBlue(kBottomLeft)), 40)
+        << qPrintable(QColor(seen).name());
+    EXPECT_THAT(QDir::temp().entryList({"U7Temp_*"}), testing::IsEmpty());
 }
 
 TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
