@@ -8,12 +8,14 @@
 #if __has_feature(address_sanitizer)
 // The session bus library keeps a buffer for the life of the process, and OpenSSL the state of each thread that
 // has spoken to a server, which the fuzzer's check after each input may catch while a transfer thread is at work.
-// The HEVC encoder's library never frees a small block of its own, also when the ffmpeg program uses it.
+// The HEVC encoder's library never frees a small block of its own, also when the ffmpeg program uses it. Qt's media
+// player back end leaves the options that it hands each decoder it opens.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n"
            "leak:libcrypto.so\n"
-           "leak:libx265.so\n";
+           "leak:libx265.so\n"
+           "leak:libffmpegmediaplugin.so\n";
 }
 #endif
 
