@@ -1,6 +1,7 @@
 // The AI subtitle page: the sound of the selected clips goes to the speech recognition of the loopback service, and
 // the transcriptions come back as text tracks in one undo step.
 #include "clipmodel/U7Track.h"
+#include "foundation/U7TempFileManager.h"
 #include "resources/ai/PageAISubtitle2.h"
 #include "shell/Features.h"
 #include "shell/U7VideoApp.h"
@@ -16,6 +17,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -100,6 +102,29 @@ TEST_F(AiSubtitle, SendsEachSelectedClipOnceAndMakesOneTextTrackForEachAsOneUndo
     draft.Undo();
     EXPECT_EQ(Draft::Layout(), before);
     EXPECT_EQ(TextClips(), 0);
+}
+
+TEST_F(AiSubtitle, APageClosedWhileItWaitsForAResultEndsItsRunAndLeavesTheDraftAndNoFiles)
+{
+    auto* doomed = new PageAISubtitle2;
+    ASSERT_TRUE(ShowActive(*doomed));
+    service.Script(kResult, {.delayMs = 1500, .times = Fault::kAlways});
+    qsizetype asked = 0;
+    QTimer closing;
+    QObject::connect(&closing, &QTimer::timeout, [&] {
+        if (doomed && service.Requests(kResult).size() > 0) {
+            asked = service.Requests(kResult).size();
+            delete std::exchange(doomed, nullptr);
+        }
+    });
+    closing.start(20);
+    QTest::mouseClick(doomed->findChild<ProcessButtonWidget*>()->MainButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(doomed);
+    RunEventsFor(std::chrono::seconds(3));
+    EXPECT_EQ(service.Requests(kResult).size(), asked);
+    EXPECT_EQ(Draft::Layout(), before);
+    EXPECT_TRUE(QDir(U7TempFileManager::GetInstance().GetTempDir("aisubtitle")).isEmpty());
 }
 
 TEST_F(AiSubtitle, NothingSelectedOnlySaysSo)

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace test;
 
@@ -208,6 +209,33 @@ TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
     QTest::mouseClick(dialog->findChild<QPushButton*>("btn_close"), Qt::LeftButton);
     EXPECT_TRUE(WaitUntil([&] { return TileOf(list, 4242) != nullptr; }));
     EXPECT_FALSE(Shown<AudioCloneDialog>());
+}
+
+TEST(VoiceClone, AListClosedWhileItsPollWaitsForTheServiceAsksNothingMore)
+{
+    CloudService service;
+    AppSession session;
+    auto* list = new VoiceListWidget;
+    ASSERT_TRUE(ShowSignedIn(*list, session, service));
+    service.Script(kVoices, {.delayMs = 1000, .times = Fault::kAlways});
+    const auto before = service.Requests(kVoices).size();
+    qsizetype asked = 0;
+    QTimer closing;
+    QObject::connect(&closing, &QTimer::timeout, [&] {
+        if (list && service.Requests(kVoices).size() > before) {
+            asked = service.Requests(kVoices).size();
+            delete std::exchange(list, nullptr);
+        }
+    });
+    closing.start(20);
+    QTest::mouseClick(list->findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+
+    EXPECT_TRUE(WaitUntil([&] { return !list; }));
+    RunEventsFor(std::chrono::seconds(2));
+    EXPECT_EQ(service.Requests(kVoices).size(), asked);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<AudioCloneDialog*>(window))
+            window->close();
 }
 
 TEST(VoiceClone, ATemplateTheServiceRefusesOrACodeThatDoesNotLoadIsTold)

@@ -115,6 +115,16 @@ PageAISubtitle2::~PageAISubtitle2()
         if (reply)
             reply->abort();
     }
+    // Closed while a run waited: its run does not go on, and leaves none of its files.
+    if (m_running)
+        QDir(m_workFolder).removeRecursively();
+}
+
+bool PageAISubtitle2::Wait(int ms)
+{
+    const QPointer<PageAISubtitle2> alive(this);
+    Pause(ms);
+    return alive;
 }
 
 QWidget* PageAISubtitle2::SetupContentUI()
@@ -183,8 +193,12 @@ void PageAISubtitle2::Process()
 {
     if (m_running)
         return;
+    // Every wait below runs events, in which the page may be closed: from then on nothing of it is touched.
+    const QPointer<PageAISubtitle2> alive(this);
     auto* gate = ProcessButton() ? qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget()) : nullptr;
     if (gate && !gate->checkProcessBtnClicked())
+        return;
+    if (!alive)
         return;
     U7Cutter& cutter = U7Cutter::Instance();
     const std::vector<U7TrackClip*> audioClips = cutter.GetSelectedClips(ResourceType::Audio);
@@ -210,6 +224,8 @@ void PageAISubtitle2::Process()
     m_progress->SetProgress(0);
     m_progress->show();
     QApplication::processEvents();
+    if (!alive)
+        return;
 
     m_workFolder = U7TempFileManager::GetInstance().GetTempDir("aisubtitle");
     const QString source = GetSrcLang();
@@ -226,10 +242,12 @@ void PageAISubtitle2::Process()
             continue;
         }
         const QString local = U7FileUtility::ToLocalFile(clip->GetFilepath(), m_workFolder);
-        Submit(local, clip->GetTrack()->GetIndex(), clip->GetTrack()->GetClipIndex(clip));
+        if (!Submit(local, clip->GetTrack()->GetIndex(), clip->GetTrack()->GetClipIndex(clip)))
+            return;
         value += (10 / static_cast<int>(audioClips.size())) * static_cast<int>(j + 1);
         ShowProgress(value);
-        Pause(kCycleMs);
+        if (!Wait(kCycleMs))
+            return;
     }
 
     for (std::size_t j = 0; j < videoClips.size(); ++j) {
@@ -241,36 +259,45 @@ void PageAISubtitle2::Process()
         const std::int64_t durationMs = clip->GetDuration().toNormalTime();
         if (durationMs > kLongestClipMs) {
             Prompts::Information(MainWindow(), tr("请分割视频"), tr("视频剪辑太长，请将视频剪辑切割到15分钟以内"));
+            if (!alive)
+                return;
             continue;
         }
         if (!clip->HasAudio()) {
             Prompts::Information(MainWindow(), tr("视频不包含音频"), tr("选择的视频剪辑没有音频"));
+            if (!alive)
+                return;
             continue;
         }
-        if (U7ExtractAudio::ExtractAudio(local, audioFile, clip->GetMaterialStartPos(), durationMs) &&
-            QFileInfo::exists(audioFile)) {
+        const bool extracted = U7ExtractAudio::ExtractAudio(local, audioFile, clip->GetMaterialStartPos(), durationMs);
+        if (!alive)
+            return;
+        if (extracted && QFileInfo::exists(audioFile)) {
             ++expected;
             value += (15 / static_cast<int>(videoClips.size())) * static_cast<int>(j + 1);
             ShowProgress(value);
             m_extractedAudio[{track, index}] = audioFile;
-            Submit(audioFile, track, index);
+            if (!Submit(audioFile, track, index))
+                return;
         } else {
             m_failures.append({track, index, {}, tr("无法提取剪辑的音频")});
         }
-        Pause(kCycleMs);
+        if (!Wait(kCycleMs))
+            return;
     }
 
     // Every submission has been answered by now, or counted as refused.
     const int base = m_progress ? m_progress->GetValue() : 0;
     while (m_answers < expected && !Cancelled()) {
         ShowProgress(base + ((m_answers + 1) * 30) / expected);
-        Pause(kCycleMs);
+        if (!Wait(kCycleMs))
+            return;
     }
 
-    if (!Cancelled())
-        Poll();
-    if (!Cancelled())
-        Download();
+    if (!Cancelled() && !Poll())
+        return;
+    if (!Cancelled() && !Download())
+        return;
     if (!Cancelled())
         MakeTextClips();
     Finish();
@@ -282,10 +309,15 @@ void PageAISubtitle2::QuickStart(const QString&)
     Process();
 }
 
-void PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
+bool PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
 {
+    // The call waits in events, which may close the page: the submission outlives it.
+    const std::shared_ptr<speechrecognition::Submission> submission = m_submission;
+    const QPointer<PageAISubtitle2> alive(this);
     // An expired login, for one, ends the call without an answer.
-    const auto answer = m_submission.Submit(file, trackIndex, clipIndex, GetSrcLang(), GetDstLang());
+    const auto answer = submission->Submit(file, trackIndex, clipIndex, GetSrcLang(), GetDstLang());
+    if (!alive)
+        return false;
     if (!answer) {
         m_submitFailures.append({trackIndex, clipIndex, {}, tr("AudioToStr Generation failed")});
     } else if (!answer->Accepted()) {
@@ -298,15 +330,17 @@ void PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
         m_tasks.append({answer->trackIndex, answer->clipIndex, answer->taskId, {}});
     }
     ++m_answers;
+    return true;
 }
 
 void PageAISubtitle2::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
 {
-    m_submission.Offer(code, taskId, trackIndex, clipIndex);
+    m_submission->Offer(code, taskId, trackIndex, clipIndex);
 }
 
-void PageAISubtitle2::Poll()
+bool PageAISubtitle2::Poll()
 {
+    const QPointer<PageAISubtitle2> alive(this);
     QList<bool> done(m_tasks.size(), false);
     const auto open = [&done] { return std::ranges::count(done, false); };
     const auto fail = [this, &done](qsizetype i, const QString& error) {
@@ -327,9 +361,11 @@ void PageAISubtitle2::Poll()
             for (qsizetype i = 0; i < m_tasks.size() && !Cancelled(); ++i) {
                 if (done[i])
                     continue;
-                const TaskInfo& task = m_tasks[i];
+                const TaskInfo task = m_tasks[i];
                 const QByteArray reply =
                     U7VideoApp::GetU7VideoApp()->GetSrtResult(task.text, task.trackIndex, task.clipIndex);
+                if (!alive)
+                    return false;
                 const QJsonObject answer = QJsonDocument::fromJson(reply).object();
                 const QJsonObject data = answer[u"data"].toObject();
                 const QString status = data[u"status"].toString();
@@ -342,11 +378,13 @@ void PageAISubtitle2::Poll()
                 }
             }
         }
-        Pause(kCycleMs);
+        if (!Wait(kCycleMs))
+            return false;
     }
+    return true;
 }
 
-void PageAISubtitle2::Download()
+bool PageAISubtitle2::Download()
 {
     const int requests = static_cast<int>(m_finished.size());
     for (const UrlInfo& finished : std::as_const(m_finished)) {
@@ -354,14 +392,18 @@ void PageAISubtitle2::Download()
             speechrecognition::Download(*m_network, finished.text, {finished.trackIndex, finished.clipIndex, m_run});
         connect(reply, &QNetworkReply::finished, this, &PageAISubtitle2::onUrlReplyFinished);
         m_replies.append(reply);
-        Pause(kDownloadGapMs);
+        if (!Wait(kDownloadGapMs))
+            return false;
     }
-    QApplication::processEvents();
+    if (!Wait(0))
+        return false;
     const int base = m_progress ? m_progress->GetValue() : 0;
     while (m_downloads < requests && !Cancelled()) {
         ShowProgress(base + ((m_downloads + 1) * 30) / requests);
-        Pause(kCycleMs);
+        if (!Wait(kCycleMs))
+            return false;
     }
+    return true;
 }
 
 void PageAISubtitle2::onUrlReplyFinished()

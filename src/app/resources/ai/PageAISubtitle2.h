@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <utility>
 
 class DarkComboBox;
@@ -62,12 +63,15 @@ private:
     QString GetSrcLang() const;
     QString GetDstLang() const;
     void refillLanguageCombos();
-    /// One blocking submission; a submission that the service leaves unanswered counts as refused.
-    void Submit(const QString& file, int trackIndex, int clipIndex);
+    /// Runs events for that long. False when the page was deleted meanwhile: nothing of it may be touched then.
+    bool Wait(int ms);
+    /// One blocking submission; a submission that the service leaves unanswered counts as refused. False when the
+    /// page was deleted while it waited, as Poll and Download.
+    bool Submit(const QString& file, int trackIndex, int clipIndex);
     void ShowProgress(int percent);
     bool Cancelled() const;
-    void Poll();
-    void Download();
+    bool Poll();
+    bool Download();
     void MakeTextClips();
     void Finish();
     void ReportFailures();
@@ -85,7 +89,7 @@ private:
     int m_runningNumber = 0;
     /// Tells a reply of this run from a late one of an earlier run.
     int m_run = 0;
-    speechrecognition::Submission m_submission;
+    std::shared_ptr<speechrecognition::Submission> m_submission = std::make_shared<speechrecognition::Submission>();
     std::map<Pair, QString> m_extractedAudio;
     QList<TaskInfo> m_tasks;
     QList<UrlInfo> m_finished;

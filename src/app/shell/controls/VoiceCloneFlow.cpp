@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 
@@ -110,7 +111,11 @@ void VoiceCloneFlow::onVoiceRecordUploadFinished(const QString& taskId, int reso
     m_uploadTask.clear();
     if (resourceId <= 0)
         return Warn(tr("Failed to upload the recording."));
+    // The login waits in events, in which the page and this flow with it may be closed.
+    const QPointer<VoiceCloneFlow> alive(this);
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(m_owner);
+    if (!alive)
+        return;
     if (token.isEmpty())
         return Warn(tr("Please sign in first."));
     disconnectVoiceTemplateSubmit();
@@ -138,8 +143,9 @@ void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(int code, const QString
     disconnectVoiceTemplateSubmit();
     if (code != 0)
         return Warn(message.isEmpty() ? tr("Failed to submit the voice template.") : message);
+    const QPointer<VoiceCloneFlow> alive(this);
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-    if (!m_poll.isActive())
+    if (alive && !m_poll.isActive())
         StartPolling();
 }
 
@@ -164,9 +170,12 @@ void VoiceCloneFlow::RefreshVoiceList()
 {
     if (m_asking)
         return;
+    // The list is asked for in events, in which the page and this flow with it may be closed.
+    const QPointer<VoiceCloneFlow> alive(this);
     m_asking = true;
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-    m_asking = false;
+    if (alive)
+        m_asking = false;
 }
 
 void VoiceCloneFlow::CountAnswer()
