@@ -155,6 +155,15 @@ TEST_F(Storyboard, CardsShowTheirSpansFromTheStartOfTheChosenSpan)
     tab.StartGenerate(fewer);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 7.5sec", "7.5 - 15.0sec", ""}));
+
+    // Sampling points chose keyframes only: without cuts the one scene is the whole span, as the analysis showed it.
+    VideoFissionGenerationData sampled = Scheme(20);
+    sampled.sceneChangePoints = {
+        {23, 0, Uniform}, {26, 0, Uniform}, {29, 0, Uniform}, {32, 0, Uniform}, {35, 0, Uniform}};
+    sampled.fissionDocument.newDocuments.resize(1);
+    tab.StartGenerate(sampled);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Texts("durationTag"), QStringList{"0.0 - 15.0sec"});
 }
 
 TEST_F(Storyboard, TheReferenceRowTakesAtMostThreeAndOffersTheUploadTileWheneverThereIsRoom)

@@ -86,12 +86,23 @@ QScrollArea* Scroll(QWidget* content, QWidget* parent)
     return scroll;
 }
 
-/// Where the chosen span begins in the file: change points are file times and end with the marker at the span's end.
-double SpanStart(const VideoFissionGenerationData& data)
+/// Where each scene of the chosen span ends, in seconds from the span's start: at every cut, and the last at the end
+/// marker that closes the change points. Sampling points only chose keyframes and end no scene. Change points are file
+/// times; the marker sits at the span's start plus its length.
+std::vector<double> SceneEnds(const VideoFissionGenerationData& data)
 {
-    if (data.sceneChangePoints.empty() || data.duration <= 0)
-        return 0;
-    return std::max(0.0, data.sceneChangePoints.back().time - data.duration);
+    const auto& points = data.sceneChangePoints;
+    if (points.empty())
+        return {};
+    const double length = data.duration > 0 ? data.duration : points.back().time;
+    const double start = std::max(0.0, points.back().time - length);
+    std::vector<double> ends;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        if (points[i].cutType != Uniform)
+            ends.push_back(std::clamp(points[i].time - start, 0.0, length));
+    }
+    ends.push_back(length);
+    return ends;
 }
 
 } // namespace
@@ -298,8 +309,8 @@ void DocGenerateTabWidget::FillRightContent(const VideoFissionGenerationData& da
     m_refTiles.clear();
 
     QWidget* content = m_cards->parentWidget();
-    // Change points are file times; the cards show times from the span's start.
-    const double start = SpanStart(data);
+    // The cards show the scenes as the analysis step does, timed from the span's start.
+    const std::vector<double> ends = SceneEnds(data);
     double previous = 0.0;
     for (std::size_t i = 0; i < docs.size(); ++i) {
         auto* card = new QWidget(content);
@@ -314,8 +325,8 @@ void DocGenerateTabWidget::FillRightContent(const VideoFissionGenerationData& da
         header->addStretch();
         auto* span = Label({}, "durationTag", card);
         span->setAlignment(Qt::AlignCenter);
-        if (i < data.sceneChangePoints.size()) {
-            const double end = data.sceneChangePoints[i].time - start;
+        if (i < ends.size()) {
+            const double end = ends[i];
             span->setText(
                 QStringLiteral("%1 - %2sec").arg(QString::number(previous, 'f', 1), QString::number(end, 'f', 1)));
             previous = end;
