@@ -60,6 +60,7 @@ private:
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();
     void FailWriting();
+    bool ArrivedWhole() const;
     void Finish(const HttpOutcome& outcome);
     void ReleaseFile(bool complete);
 
@@ -67,6 +68,7 @@ private:
     QTimer m_timer;
     std::unique_ptr<QFile> m_file;
     PartialFile m_partialFile = PartialFile::Keep;
+    qint64 m_written = 0;
 };
 
 } // namespace cloud
