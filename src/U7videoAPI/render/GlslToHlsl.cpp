@@ -486,7 +486,26 @@ bool HasEntry(const QString& code)
     return code.contains(QStringLiteral("u7_fragColor")) || code.contains(QStringLiteral("u7_entry"));
 }
 
-QString ConvertClipAnim(QString text)
+/// The name that a packed parameter had in the GLSL source: the translation renames those that HLSL keeps for itself.
+QString GlslParameterName(const QString& hlslName)
+{
+    const QString unprefixed = hlslName.mid(kRenamePrefix.size());
+    return hlslName.startsWith(kRenamePrefix) && IsHlslKeyword(unprefixed) ? unprefixed : hlslName;
+}
+
+/// The slots the wrapper's main unpacks, one a parameter in declaration order, as far as there are slots.
+void ListPacked(const std::vector<Parameter>& parameters, std::vector<PackedParameter>* packed)
+{
+    if (!packed)
+        return;
+    const int count = std::min<int>(static_cast<int>(parameters.size()), hlsl_wrap::kParameterSlots);
+    for (int slot = 0; slot < count; ++slot) {
+        const Parameter& parameter = parameters[static_cast<std::size_t>(slot)];
+        packed->push_back({GlslParameterName(parameter.name), slot, parameter.components});
+    }
+}
+
+QString ConvertClipAnim(QString text, std::vector<PackedParameter>* packed)
 {
     StripDirectives(text);
     StripEngineDeclarations(text);
@@ -499,10 +518,11 @@ QString ConvertClipAnim(QString text)
     GlobalsToStatics(text);
     program.deferred = HoistGlobalInitializers(text);
     program.code = text;
+    ListPacked(program.parameters, packed);
     return hlsl_wrap::ClipAnim(program);
 }
 
-QString ConvertFilter(QString text)
+QString ConvertFilter(QString text, std::vector<PackedParameter>* packed)
 {
     StripDirectives(text);
     RemoveAll(text, "//precision[^\\n]*\\n");
@@ -533,10 +553,11 @@ QString ConvertFilter(QString text)
                      "u7_SampleEffectMapFrame(" + frame + ",");
     }
     program.code = text;
+    ListPacked(program.parameters, packed);
     return hlsl_wrap::Filter(program, effectMask);
 }
 
-QString ConvertTransition(QString text)
+QString ConvertTransition(QString text, std::vector<PackedParameter>* packed)
 {
     StripDirectives(text);
     StripEngineDeclarations(text);
@@ -563,6 +584,7 @@ QString ConvertTransition(QString text)
     if (!HasEntry(text))
         return {};
     program.code = text;
+    ListPacked(program.parameters, packed);
     return hlsl_wrap::Transition(program, extraTextures);
 }
 
@@ -623,12 +645,6 @@ bool IsTransitionSource(const QString& source)
 
 } // namespace
 
-QString GlslParameterName(const QString& hlslName)
-{
-    const QString unprefixed = hlslName.mid(kRenamePrefix.size());
-    return hlslName.startsWith(kRenamePrefix) && IsHlslKeyword(unprefixed) ? unprefixed : hlslName;
-}
-
 bool IsGlslSource(const QString& source)
 {
     return source.contains(QStringLiteral("#version")) || source.contains(QStringLiteral("FragColor")) ||
@@ -650,13 +666,15 @@ PluginProgramKind GlslProgramKind(const QString& source)
     return PluginProgramKind::Generic;
 }
 
-QString ConvertGlslToHlsl(const QString& source)
+QString ConvertGlslToHlsl(const QString& source, std::vector<PackedParameter>* packed)
 {
+    if (packed)
+        packed->clear();
     switch (GlslProgramKind(source)) {
     case PluginProgramKind::TextAnim: return ConvertTextAnim(source);
-    case PluginProgramKind::ClipAnim: return ConvertClipAnim(source);
-    case PluginProgramKind::Transition: return ConvertTransition(source);
-    case PluginProgramKind::Filter: return ConvertFilter(source);
+    case PluginProgramKind::ClipAnim: return ConvertClipAnim(source, packed);
+    case PluginProgramKind::Transition: return ConvertTransition(source, packed);
+    case PluginProgramKind::Filter: return ConvertFilter(source, packed);
     case PluginProgramKind::Generic: break;
     }
     return ConvertGeneric(source);

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 // Plug-in programs are written once, in GLSL 3.30, for the OpenGL backend. The Direct3D 11 catalog turns such a
 // fragment program, as the plug-in managers assemble it (the engine's prelude, the plug-in's code and for some kinds
 // the engine's main), into an HLSL pixel shader. The translation is a run of text rewrites that rely on the shape of
@@ -20,8 +22,14 @@ bool IsGlslSource(const QString& source);
 /// filters and texture effects), or anything else.
 PluginProgramKind GlslProgramKind(const QString& source);
 
-/// The name that a packed parameter had in the GLSL source: the translation renames those that HLSL keeps for itself.
-QString GlslParameterName(const QString& hlslName);
+/// A parameter of the plug-in where the translation packed it: the name the plug-in declared it with, its element of
+/// the `u7_pp` array in PluginParamsCB, and how many of that element's four values it takes.
+struct PackedParameter {
+    QString name;
+    int slot = 0;
+    int components = 1;
+};
 
 /// The HLSL pixel shader, entry "main". Empty when a filter, transition or other program has no entry to call.
-QString ConvertGlslToHlsl(const QString& source);
+/// `packed`, when given, receives the parameters that its main unpacks from their slots.
+QString ConvertGlslToHlsl(const QString& source, std::vector<PackedParameter>* packed = nullptr);

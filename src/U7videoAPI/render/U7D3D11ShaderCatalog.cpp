@@ -5,7 +5,6 @@
 #include "render/GlslToHlsl.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <iterator>
@@ -107,20 +106,14 @@ const U7D3D11Alias kOpenGlNames[] = {
     {.name = "iResolution", .member = "resolutionY", .firstValue = 1},
 };
 
-/// The parameter slots of a translated plug-in, by the names its unpacking at the start of main gives them, which are
-/// those the plug-in declared them with.
-void AddParameterSlots(std::vector<U7D3D11Alias>& aliases, const QString& hlsl)
+/// A translated plug-in's parameters, by the names it declared them with, in the slots the translation packed them in.
+void AddParameterSlots(std::vector<U7D3D11Alias>& aliases, const std::vector<PackedParameter>& packed)
 {
-    static const QRegularExpression unpacking(
-        QStringLiteral(R"(^\s+(\w+) = (?:\(\w+\))?u7_pp\[(\d+)\](?:\.([xyzw]+))?)"),
-        QRegularExpression::MultilineOption);
-    for (auto match = unpacking.globalMatch(hlsl); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        aliases.push_back({.name = GlslParameterName(found.captured(1)).toStdString(),
+    for (const PackedParameter& parameter : packed)
+        aliases.push_back({.name = parameter.name.toStdString(),
                            .member = "u7_pp",
-                           .element = found.captured(2).toUInt(),
-                           .components = static_cast<UINT>(found.capturedLength(3))});
-    }
+                           .element = static_cast<UINT>(parameter.slot),
+                           .components = static_cast<UINT>(parameter.components)});
 }
 
 } // namespace
@@ -230,13 +223,14 @@ U7GpuHandle U7D3D11ShaderCatalog::CompilePluginProgram(const QString& fragmentSo
         if (!program)
             qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: HLSL PS compile failed");
     } else if (IsGlslSource(fragmentSource)) {
-        const QString hlsl = ConvertGlslToHlsl(fragmentSource);
+        std::vector<PackedParameter> packed;
+        const QString hlsl = ConvertGlslToHlsl(fragmentSource, &packed);
         if (hlsl.isEmpty()) {
             qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: GLSL->HLSL conversion produced empty shader");
         } else {
             program = CompileHlslPixelShader(hlsl);
             if (program) {
-                AddParameterSlots(m_programs.at(program.id).aliases, hlsl);
+                AddParameterSlots(m_programs.at(program.id).aliases, packed);
             } else {
                 const PluginProgramKind kind = GlslProgramKind(fragmentSource);
                 qWarning("U7D3D11ShaderCatalog::CompilePluginProgram: converted GLSL PS compile failed (clipAnim=%d "
