@@ -245,17 +245,19 @@ void VideoTransResultWidget::removeItem(ManagerItem* item)
 void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
 {
     const QPointer<ManagerItem> guard(item);
-    if (!Prompts::Question(this, tr("提示"), tr("将关闭当前草稿并新建草稿，是否继续？"), tr("是"), tr("否")))
+    // The question, the new draft and the login each wait in events, in which the list may be closed.
+    const QPointer<VideoTransResultWidget> self(this);
+    if (!Prompts::Question(this, tr("提示"), tr("将关闭当前草稿并新建草稿，是否继续？"), tr("是"), tr("否")) || !self)
         return;
     // The job's tracks go into a new draft only: a draft the user chose to keep is left as it is.
     if (auto* window = qobject_cast<EditorWindow*>(U7UIUtility::GetMainWindow()); window && !window->newProject())
         return;
     QCoreApplication::processEvents();
     auto* aiItem = qobject_cast<ManagerAiItem*>(guard.data());
-    if (!aiItem)
+    if (!self || !aiItem)
         return;
     const QString jobId = aiItem->getGenerateCode();
-    if (U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty())
+    if (U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty() || !self)
         return;
 
     // Only the newest box is kept; an older one that is still up goes.
