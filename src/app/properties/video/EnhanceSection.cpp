@@ -19,6 +19,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 
 #include <optional>
@@ -213,7 +214,12 @@ void EnhanceSection::BeginEnhance(int level)
     }
     if (level > 1) {
         QString error;
-        if (!EnsureUltraEnhanceModel(&m_page, &error)) {
+        // The download waits in events, in which the page and this section with it may be closed.
+        const QPointer<EnhanceSection> alive(this);
+        const bool ready = EnsureUltraEnhanceModel(&m_page, &error);
+        if (!alive)
+            return;
+        if (!ready) {
             if (!error.isEmpty())
                 Prompts::Warning(&m_page, title, error);
             return GiveUp();

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
@@ -160,7 +161,12 @@ void PageHighResFix::ProcessNextImport()
 
     if (level == 2) {
         QString message;
-        if (!EnsureUltraEnhanceModel(this, &message)) {
+        // The download waits in events, in which the page may be closed.
+        const QPointer<PageHighResFix> alive(this);
+        const bool ready = EnsureUltraEnhanceModel(this, &message);
+        if (!alive)
+            return;
+        if (!ready) {
             if (!message.isEmpty())
                 Prompts::Warning(this, tr("超清画质"), message);
             ++m_batch;
