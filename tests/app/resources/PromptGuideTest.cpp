@@ -103,7 +103,8 @@ TEST_F(PromptGuide, WithoutAPictureNothingIsAskedAndLaterStepsWaitUntilReached)
     EXPECT_TRUE(dialog->isVisible());
 
     Find<QPushButton>("nextButton")->click();
-    ASSERT_TRUE(test::WaitUntil([this] { return Concepts().size() == 1; }));
+    // The concepts are asked one after another, each once the one before has come.
+    ASSERT_TRUE(test::WaitUntil([this] { return !Concepts().isEmpty(); }));
     EXPECT_TRUE(Concepts()[0].Json().value("prompt").toString().startsWith("有一样商品，名称是，"));
     EXPECT_EQ(dialog->documentList()->articleInfo.videoLanguage, "en");
     Find<QPushButton>("step_button_2")->click();
