@@ -187,8 +187,9 @@ TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheT
     EXPECT_TRUE(human.Presets().at(1)->getSelectedStatus());
     human.Generate("  " + QString(kWords) + "\n");
 
+    // The submission is sent from the request queue, and may reach the service after the history has been read.
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
     const QList<LoggedRequest> submits = service.Requests(kSubmit);
-    ASSERT_EQ(submits.size(), 1);
     EXPECT_EQ(submits[0].Json(), (QJsonObject{{"mediaType", "Video"},
                                               {"mediaResourceId", 102},
                                               {"mediaCoverResourceId", 102},
@@ -224,8 +225,8 @@ TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFi
     EXPECT_EQ(uploads[0].Json()["fileName"].toString(), "presenter.mp4");
     EXPECT_EQ(uploads[1].Json()["fileName"].toString(), "face.png");
     EXPECT_EQ(uploads[2].Json()["fileName"].toString(), "image_preview.png");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
     const QList<LoggedRequest> submits = service.Requests(kSubmit);
-    ASSERT_EQ(submits.size(), 1);
     const QJsonObject body = submits[0].Json();
     QFile source(video);
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
