@@ -1,6 +1,7 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "ai/image/agent/TemplateArticle.h"
+#include "ai/image/firstagent/FirstPictureAgentPage.h"
 #include "ai/image/firstagent/InitialPictureAgentWidget.h"
 #include "ai/image/firstagent/PictureGenerateWidget.h"
 #include "ai/image/firstagent/PictureMainWindow.h"
@@ -401,6 +402,73 @@ TEST_F(AgentWindow, TheMaximiseButtonTogglesAndCloseHandsBackToTheHost)
     EXPECT_EQ(back.size(), 1);
     EXPECT_TRUE(Panel().findChild<QTextEdit*>("promptEdit")->toPlainText().isEmpty());
     EXPECT_TRUE(window.isVisible());
+}
+
+/// The rows of the list top first by prompt, and "—" where the history separator stands.
+std::string ColumnOrder(const PictureResultWidget& list)
+{
+    const auto* separator = list.findChild<QWidget*>("historySeparator");
+    if (!separator)
+        return "no separator";
+    const QLayout* column = separator->parentWidget()->layout();
+    QStringList order;
+    for (int index = 0; index < column->count(); ++index) {
+        QWidget* widget = column->itemAt(index)->widget();
+        if (widget == separator)
+            order.append("—");
+        else if (auto* row = qobject_cast<ImageResultItem*>(widget))
+            order.append(row->prompt());
+    }
+    return order.join(' ').toStdString();
+}
+
+TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsShownBeforeOrAfter)
+{
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    FirstPictureAgentPage page;
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* landing = page.findChild<MainAgentWidget*>();
+    ASSERT_TRUE(landing);
+    const QString photo = MakePicture("cup.png", {40, 30}, 1);
+    const auto request = [&](const QString& prompt) {
+        session.prompts.files = {{photo}};
+        QTest::qWait(310);
+        QTest::mouseClick(landing->findChild<UploadImageWidget*>(), Qt::LeftButton);
+        QTest::qWait(20);
+        landing->findChild<QTextEdit*>()->setPlainText(prompt);
+        landing->findChild<QPushButton*>("m_generateButton")->click();
+    };
+
+    // The request opens the window: its row is added first, the window shown after.
+    request("第一");
+    PictureMainWindow* window = page.agentWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const PictureResultWidget& list = *window->form().panel_result;
+    EXPECT_EQ(ColumnOrder(list), "第一 —");
+
+    // Another while the window is open.
+    request("第二");
+    EXPECT_EQ(ColumnOrder(list), "第二 第一 —");
+
+    // Closed and opened again by a request: what came before is history now, the new one stands above it.
+    window->form().pushButton_Close->click();
+    ASSERT_FALSE(window->isVisible());
+    request("第三");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(ColumnOrder(list), "第三 — 第二 第一");
+
+    // Hidden and shown again with nothing new: every row is history.
+    window->hide();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(ColumnOrder(list), "— 第三 第二 第一");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 3; }));
 }
 
 } // namespace

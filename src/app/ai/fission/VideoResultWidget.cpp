@@ -59,6 +59,7 @@ VideoResultWidget::VideoResultWidget(QWidget* parent)
     m_column->setContentsMargins(20, 20, 20, 20);
     m_column->addStretch();
     m_scroll->setWidget(content);
+    m_history.emplace(m_column);
     layout->addWidget(m_scroll, 1);
 
     connect(U7VideoApp::GetU7VideoApp()->GetHttpCall(), &U7VideoHttpCall::getUserAiGenerateInfoVideoFissionFinished,
@@ -78,12 +79,13 @@ QList<VideoResultItem*> VideoResultWidget::items() const
 void VideoResultWidget::showEvent(QShowEvent* event)
 {
     GenerationResultInterface::showEvent(event);
-    if (m_separator) {
-        m_column->removeWidget(m_separator);
-        m_separator->deleteLater();
-    }
-    m_separator = MakeHistorySeparator(m_scroll->widget());
-    m_column->insertWidget(0, m_separator);
+    m_history->Shown();
+}
+
+void VideoResultWidget::hideEvent(QHideEvent* event)
+{
+    GenerationResultInterface::hideEvent(event);
+    m_history->Hidden();
 }
 
 void VideoResultWidget::startGenerateTask(const VideoFissionGenerationData& data, VideoFissionGenerateModel model,

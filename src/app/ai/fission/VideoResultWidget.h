@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ai/fission/FissionRecords.h"
+#include "ai/image/agent/ImageResultItem.h"
 #include "resources/ai/GenerationResultInterface.h"
 
 #include <QJsonObject>
 #include <QVariant>
 
 #include <map>
+#include <optional>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -42,6 +44,7 @@ public:
 protected:
     void onUpdate(const QList<QString>& codes) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private Q_SLOTS:
     void onSubmitTaskFinished(int code, const QString& message, const QVariant& result);
@@ -56,7 +59,7 @@ private:
 
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
-    QWidget* m_separator = nullptr;
+    std::optional<HistorySeparator> m_history;
     std::map<QString, VideoResultItem*> m_pendingSubmit;
     /// From the local task id to the registry's id of the job, once the task has submitted it.
     std::map<QString, QString> m_registryIds;

@@ -71,12 +71,15 @@ FetchedPicture FetchPicture(const QString& url, const QString& taskId, QObject* 
     return picture;
 }
 
-PictureTaskList::PictureTaskList(QWidget* parent) : GenerationResultInterface(parent), m_scroll(new U7ScrollArea(this))
+PictureTaskList::PictureTaskList(QWidget* parent)
+    : GenerationResultInterface(parent),
+      m_scroll(new U7ScrollArea(this)),
+      m_column(MakeResultColumn(m_scroll)),
+      m_history(m_column)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_column = MakeResultColumn(m_scroll);
     Theme::SetStyle(m_scroll, "background: transparent; border: none;");
     layout->addWidget(m_scroll, 1);
 
@@ -102,12 +105,13 @@ QList<ImageResultItem*> PictureTaskList::items() const
 void PictureTaskList::showEvent(QShowEvent* event)
 {
     GenerationResultInterface::showEvent(event);
-    if (m_separator) {
-        m_column->removeWidget(m_separator);
-        m_separator->deleteLater();
-    }
-    m_separator = MakeHistorySeparator(m_scroll->widget());
-    m_column->insertWidget(0, m_separator);
+    m_history.Shown();
+}
+
+void PictureTaskList::hideEvent(QHideEvent* event)
+{
+    GenerationResultInterface::hideEvent(event);
+    m_history.Hidden();
 }
 
 ImageResultItem* PictureTaskList::NewItem(const QString& prompt, int generateNum)

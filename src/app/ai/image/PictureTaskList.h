@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/image/agent/ImageResultItem.h"
 #include "resources/ai/GenerationResultInterface.h"
 
 #include <QList>
@@ -11,7 +12,6 @@
 #include <set>
 #include <vector>
 
-class ImageResultItem;
 class QScrollArea;
 class QTime;
 class QVariant;
@@ -89,6 +89,7 @@ protected:
     QScrollArea* scrollArea() const { return m_scroll; }
     void onUpdate(const QList<QString>& ids) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     /// The id under which a new request is submitted and recorded.
     virtual QString StartRecord(const QString& prompt) = 0;
@@ -128,6 +129,6 @@ private:
 
     QScrollArea* m_scroll;
     QVBoxLayout* m_column;
-    QWidget* m_separator = nullptr;
+    HistorySeparator m_history;
     std::map<QString, PictureAgentData> m_records;
 };

@@ -18,6 +18,7 @@
 #include <QTextBrowser>
 #include <QTime>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -508,9 +509,7 @@ QFrame* Line(QWidget* parent)
     return line;
 }
 
-} // namespace
-
-QWidget* MakeHistorySeparator(QWidget* parent)
+QWidget* MakeSeparator(QWidget* parent)
 {
     auto* row = new QWidget(parent);
     row->setObjectName("historySeparator");
@@ -528,4 +527,25 @@ QWidget* MakeHistorySeparator(QWidget* parent)
     layout->addWidget(text);
     layout->addWidget(Line(row), 1);
     return row;
+}
+
+} // namespace
+
+void HistorySeparator::Shown()
+{
+    if (m_separator)
+        return;
+    m_separator = MakeSeparator(m_column->parentWidget());
+    // Under the rows, above the closing stretch.
+    const int count = m_column->count();
+    const bool stretch = count > 0 && m_column->itemAt(count - 1)->spacerItem();
+    m_column->insertWidget(stretch ? count - 1 : count, m_separator);
+}
+
+void HistorySeparator::Hidden()
+{
+    if (!m_separator || m_column->indexOf(m_separator) == 0)
+        return;
+    m_column->removeWidget(m_separator);
+    m_column->insertWidget(0, m_separator);
 }

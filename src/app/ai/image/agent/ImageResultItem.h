@@ -10,6 +10,7 @@ class QGridLayout;
 class QLabel;
 class QTextBrowser;
 class QTimer;
+class QVBoxLayout;
 
 /// One picture of a generation: a blinking mark and a status text while it is made, then the picture with a
 /// download button. GUI thread.
@@ -132,6 +133,25 @@ private:
     ImageResultImageArea* m_area;
 };
 
-/// The row that parts the generations started since a list was last shown from those before: "以下为历史生成记录"
-/// between two lines.
-QWidget* MakeHistorySeparator(QWidget* parent);
+/// The row "以下为历史生成记录" between two lines in a result column whose newest rows are inserted at the top: it
+/// parts the generations started since the list was last shown from those before. A generation started while the
+/// list is hidden (the request that opens its window, say) belongs above it with those that follow, so the column
+/// turns its rows into history when it is hidden, not when it is shown again. GUI thread.
+class HistorySeparator {
+public:
+    /// `column` holds the rows, the newest at index 0, and ends with a stretch.
+    explicit HistorySeparator(QVBoxLayout* column) : m_column(column) {}
+
+    /// From the list's `showEvent`: the first time, the separator goes under the rows started so far.
+    void Shown();
+    /// From the list's `hideEvent`: every row there is now lies below the separator, and rows started from now on,
+    /// shown or not, go above it.
+    void Hidden();
+
+    /// Null until the list was first shown.
+    QWidget* widget() const { return m_separator; }
+
+private:
+    QVBoxLayout* m_column;
+    QWidget* m_separator = nullptr;
+};
