@@ -404,7 +404,7 @@ TEST_F(AgentWindow, TheMaximiseButtonTogglesAndCloseHandsBackToTheHost)
     EXPECT_TRUE(window.isVisible());
 }
 
-/// The rows of the list top first by prompt, and "—" where the history separator stands.
+/// The rows of the list top first by prompt, and "—" where the history separator shows.
 std::string ColumnOrder(const PictureResultWidget& list)
 {
     const auto* separator = list.findChild<QWidget*>("historySeparator");
@@ -414,7 +414,7 @@ std::string ColumnOrder(const PictureResultWidget& list)
     QStringList order;
     for (int index = 0; index < column->count(); ++index) {
         QWidget* widget = column->itemAt(index)->widget();
-        if (widget == separator)
+        if (widget == separator && !separator->isHidden())
             order.append("—");
         else if (auto* row = qobject_cast<ImageResultItem*>(widget))
             order.append(row->prompt());
@@ -444,17 +444,18 @@ TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsS
         landing->findChild<QPushButton*>("m_generateButton")->click();
     };
 
-    // The request opens the window: its row is added first, the window shown after.
+    // The request opens the window: its row is added first, the window shown after. Nothing came before it, so no
+    // separator shows.
     request("第一");
     PictureMainWindow* window = page.agentWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const PictureResultWidget& list = *window->form().panel_result;
-    EXPECT_EQ(ColumnOrder(list), "第一 —");
+    EXPECT_EQ(ColumnOrder(list), "第一");
 
     // Another while the window is open.
     request("第二");
-    EXPECT_EQ(ColumnOrder(list), "第二 第一 —");
+    EXPECT_EQ(ColumnOrder(list), "第二 第一");
 
     // Closed and opened again by a request: what came before is history now, the new one stands above it.
     window->form().pushButton_Close->click();

@@ -536,16 +536,22 @@ void HistorySeparator::Shown()
     if (m_separator)
         return;
     m_separator = MakeSeparator(m_column->parentWidget());
-    // Under the rows, above the closing stretch.
+    // Under the rows, above the closing stretch; with nothing under it, it would announce a history that is not
+    // there.
     const int count = m_column->count();
     const bool stretch = count > 0 && m_column->itemAt(count - 1)->spacerItem();
     m_column->insertWidget(stretch ? count - 1 : count, m_separator);
+    m_separator->hide();
 }
 
 void HistorySeparator::Hidden()
 {
-    if (!m_separator || m_column->indexOf(m_separator) == 0)
+    if (!m_separator)
         return;
     m_column->removeWidget(m_separator);
     m_column->insertWidget(0, m_separator);
+    bool rows = false;
+    for (int index = 1; index < m_column->count() && !rows; ++index)
+        rows = m_column->itemAt(index)->widget() != nullptr;
+    m_separator->setVisible(rows);
 }
