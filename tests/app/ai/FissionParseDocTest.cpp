@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -410,6 +411,54 @@ TEST_F(ParseDoc, ASecondRunRemovesTheFailureTextOfTheFirst)
 
     EXPECT_TRUE(Texts("failureText").isEmpty());
     EXPECT_EQ(ChooseButtons().size(), 4);
+}
+
+/// No login until one is offered; `login` says what the user does with it.
+class ParseDocLoggedOut : public ParseDoc {
+protected:
+    void SetUp() override
+    {
+        qputenv("U7_CHAT_MODEL", "vision-model-1");
+        tab.resize(1400, 900);
+        tab.show();
+    }
+    void AnswerLogins(bool logIn)
+    {
+        Features::Account().login = [this, logIn](QWidget* parent, const QString&) {
+            ++offered;
+            if (logIn)
+                session.LogIn(token);
+            auto* dialog = new QDialog(parent);
+            QTimer::singleShot(0, dialog, logIn ? &QDialog::accept : &QDialog::reject);
+            return dialog;
+        };
+    }
+    int offered = 0;
+};
+
+TEST_F(ParseDocLoggedOut, TheAnalysisOffersTheLoginAndGoesOnOnceLoggedIn)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    AnswerLogins(true);
+
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(Texts("failureText").isEmpty());
+    EXPECT_EQ(ChooseButtons().size(), 4);
+}
+
+TEST_F(ParseDocLoggedOut, ADeclinedLoginSaysSoAndSendsNothing)
+{
+    const QString video = PlainVideo("parse/plain15.mp4", 15);
+    AnswerLogins(false);
+
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(Texts("failureText"), QStringList{"请先登录"});
+    EXPECT_TRUE(ChatRequests().isEmpty());
+    EXPECT_FALSE(tab.isAnalyzing());
 }
 
 class FissionWizard : public ParseDoc {

@@ -3,6 +3,7 @@
 #include "ai/fission/VideoResultItem.h"
 #include "shell/controls/LoadingWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -165,6 +166,28 @@ TEST_F(FissionHistory, AFailedPageIsAskedAgainOnTheNextScroll)
     EXPECT_EQ(PagesAsked(), (QList<int>{1, 2, 2}));
     EXPECT_EQ(popup->tiles().size(), 13);
     EXPECT_EQ(Note(*popup), "没有更多生成记录");
+}
+
+TEST(FissionHistoryWithoutLogin, OffersTheLoginOverItsWindowAndEndsTheLoadingWhenItIsDeclined)
+{
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    const DeclinedLogins declined;
+    QWidget owner;
+    owner.resize(1200, 800);
+    owner.show();
+
+    FissionRecordPopup popup("Default", &owner);
+    popup.show();
+
+    EXPECT_EQ(declined.count, 1);
+    EXPECT_TRUE(service.Requests(kList).isEmpty());
+    const auto* note = popup.findChild<QLabel*>("norecordLabel");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "请先登录");
+    const auto* loading = popup.findChild<LoadingWidget*>();
+    EXPECT_TRUE(!loading || !loading->isVisible());
 }
 
 struct FirstAnswer {

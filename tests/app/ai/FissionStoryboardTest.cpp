@@ -320,6 +320,7 @@ TEST(StoryboardWithoutLogin, KeepsTheEditsAndAsksNothing)
     tab.StartGenerate(Scheme());
     tab.findChildren<QTextEdit*>("fieldText")[8]->setPlainText("复古");
     tab.findChild<QPushButton*>("mRegenBtn")->click();
+    EXPECT_EQ(declined.count, 1);
     EXPECT_EQ(tab.record().newDocDetail.style, "复古");
     EXPECT_TRUE(service.Requests(kChatPath).isEmpty());
     EXPECT_FALSE(tab.isRegenerating());

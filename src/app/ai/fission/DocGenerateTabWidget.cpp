@@ -1,10 +1,10 @@
 #include "ai/fission/DocGenerateTabWidget.h"
 
 #include "ai/fission/FissionLanguageModel.h"
+#include "ai/fission/FissionLogin.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
-#include "shell/U7VideoApp.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
 
@@ -396,7 +396,7 @@ void DocGenerateTabWidget::DoRegen()
         return;
     for (qsizetype row = 0; row < m_aspectEdits.size(); ++row)
         m_data.newDocDetail.*kAspects[row].field = m_aspectEdits[row]->toPlainText();
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    const QString token = FissionUserToken(this);
     if (token.isEmpty())
         return;
     beginRegenBusyState();

@@ -1,5 +1,6 @@
 #include "ai/fission/FissionRecordPopup.h"
 
+#include "ai/fission/FissionLogin.h"
 #include "ai/fission/VideoResultItem.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
@@ -7,7 +8,6 @@
 #include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/Theme.h"
-#include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 #include "transport/ReplyEnvelope.h"
@@ -127,9 +127,13 @@ void FissionRecordPopup::loadOnePage()
     // failed page is asked again.
     if (m_allLoaded || !m_pending.isEmpty())
         return;
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
-    if (token.isEmpty())
+    const QString token = FissionUserToken(this);
+    if (token.isEmpty()) {
+        // Nothing is asked, so nothing would end the wait; a later scroll asks again.
+        RemoveLoading();
+        ShowNote(tr("请先登录"));
         return;
+    }
     const QString requestId = QStringLiteral("%1_%2").arg(m_requestId).arg(m_pageNumber);
     if (U7VideoHttpCallAsync::getInstance()->getUserAiGenerateList(
             QStringLiteral("Video"), QStringLiteral("VideoFission"), m_pageNumber, kPageSize, token, requestId))

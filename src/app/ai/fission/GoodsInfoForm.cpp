@@ -1,10 +1,10 @@
 #include "ai/fission/GoodsInfoForm.h"
 
+#include "ai/fission/FissionLogin.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
@@ -272,8 +272,7 @@ void GoodsInfoForm::onAnalyzeGoodsImage()
 {
     if (m_tiles.isEmpty() || isBusy())
         return;
-    // Over the wizard's own window: the start window it lives in is no main window to offer the login over.
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(window());
+    const QString token = FissionUserToken(this);
     if (token.isEmpty())
         return;
     const QStringList files = tilePaths();

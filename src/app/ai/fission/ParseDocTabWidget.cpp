@@ -3,6 +3,7 @@
 #include "Audio/U7AudioContext.h"
 #include "Audio/U7ExtractAudio.h"
 #include "ai/fission/FissionLanguageModel.h"
+#include "ai/fission/FissionLogin.h"
 #include "ai/fission/VideoAnalysisTools.h"
 #include "foundation/SrtSubtitle.h"
 #include "foundation/U7TempFileManager.h"
@@ -11,7 +12,6 @@
 #include "kit/U7UIUtility.h"
 #include "media/U7VideoContext.h"
 #include "resources/ai/U7SubtitleGenerator.h"
-#include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 
@@ -319,7 +319,7 @@ bool ParseDocTabWidget::Analyze()
         }
     }
 
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    const QString token = FissionUserToken(this);
     if (!alive)
         return false;
     if (token.isEmpty()) {
@@ -424,7 +424,7 @@ QWidget* ParseDocTabWidget::createVideoScriptBox(const FissionVideoScript& scrip
 void ParseDocTabWidget::GenerateFissionDocuments()
 {
     const QPointer<ParseDocTabWidget> alive(this);
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    const QString token = FissionUserToken(this);
     if (!alive || token.isEmpty())
         return;
     U7UIUtility::ClearLayout(m_schemeLayout);
