@@ -33,6 +33,8 @@ void DrawPicture(const FrameContext& frame, const GpuTarget& target, const ClipP
     features.yuv = picture.yuv.has_value();
     features.lumaPixelForPixel = features.yuv && picture.rotation == 0 && picture.lumaSize == target.Size() &&
                                  u7_vout_detail::FillsTargetExactly(params);
+    features.chromaPixelForPixel = features.yuv && !features.lumaPixelForPixel && picture.rotation == 0 &&
+                                   u7_vout_detail::LiesOnWholePixels(params, picture.chromaSize, target.Size());
     features.screenMask = params.useMask;
     if (!picture || !frame.BeginPass(target, frame.catalog.GetVideoProgramVariant(features), Oriented(params, picture)))
         return;

@@ -19,6 +19,8 @@ struct ClipPicture {
     U7GpuHandle chroma = {};
     /// Of the Y plane.
     QSize lumaSize = {};
+    /// Of the chroma planes.
+    QSize chromaSize = {};
     /// Degrees clockwise that show it upright: 0, 90, 180 or 270.
     int rotation = 0;
     bool bottomRowFirst = false;

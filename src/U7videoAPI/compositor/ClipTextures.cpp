@@ -77,6 +77,7 @@ ClipPicture ClipTextures::UploadPlanes(IU7RenderDevice& device, const VideoFrame
             .yuv = YuvParamsOf(frame),
             .chroma = m_planes[1].Handle(),
             .lumaSize = {first.width, first.height},
+            .chromaSize = {frame.planes[1].width, frame.planes[1].height},
             .rotation = frame.rotation,
             .opaque = true};
 }

@@ -142,6 +142,22 @@ bool FillsTargetExactly(const U7ImageDrawParams& params)
            fills(1, params.offset[1] + (1 - params.scalar[1]));
 }
 
+bool LiesOnWholePixels(const U7ImageDrawParams& params, QSize pixels, QSize target)
+{
+    // A thousandth of a pixel moves no sample across a pixel's centre.
+    constexpr double kSlack = 1e-3;
+    if (params.rotation != kIdentityMatrix || pixels.isEmpty() || target.isEmpty())
+        return false;
+    const auto lies = [&](int axis, double centre, int size, int targetSize) {
+        const double halfSpan = std::abs(static_cast<double>(params.scalar[axis]) * params.scale[axis]);
+        const double span = halfSpan * targetSize;
+        const double edge = (centre - halfSpan + 1) / 2 * targetSize;
+        return std::abs(span - size) <= kSlack && std::abs(edge - std::round(edge)) <= kSlack;
+    };
+    return lies(0, params.offset[0] - (1 - params.scalar[0]), pixels.width(), target.width()) &&
+           lies(1, params.offset[1] + (1 - params.scalar[1]), pixels.height(), target.height());
+}
+
 U7ImageDrawParams BuildClipImageDrawParams(const FrameRequest& frame, const U7TrackClip& clip, bool mirror)
 {
     const ImageParam placement = clip.GetImageParam(frame.timeMs);

@@ -27,6 +27,9 @@ void MoveBy(U7ImageDrawParams& params, QPointF pixels, QSize canvas);
 bool CoversTarget(const U7ImageDrawParams& params);
 /// Whether the quad is the target itself, neither turned nor moved by as much as a part of a pixel.
 bool FillsTargetExactly(const U7ImageDrawParams& params);
+/// Whether the quad, not turned, is `pixels` in size on a target of `target` and its edges fall between pixels, so
+/// that each pixel of the target it covers lies on the centre of one pixel of the picture.
+bool LiesOnWholePixels(const U7ImageDrawParams& params, QSize pixels, QSize target);
 
 /// Places the clip's picture, upright, and carries the progress of its enter or exit animation.
 U7ImageDrawParams BuildClipImageDrawParams(const FrameRequest& frame, const U7TrackClip& clip, bool mirror);

@@ -209,10 +209,15 @@ float4 SampleYuv(float2 uv)
     uint height;
     y_channel.GetDimensions(width, height);
     float luma = y_channel.Load(int3(int2(uv * float2(width, height)), 0)).r;
-    uv_channels.GetDimensions(width, height);
-    float2 chroma = uv_channels.Load(int3(int2(uv * float2(width, height)), 0)).rg * gain - neutral;
 #else
     float luma = y_channel.Sample(samp0, uv).r;
+#endif
+#if defined(LUMA_PIXEL_FOR_PIXEL) || defined(CHROMA_PIXEL_FOR_PIXEL)
+    uint chromaWidth;
+    uint chromaHeight;
+    uv_channels.GetDimensions(chromaWidth, chromaHeight);
+    float2 chroma = uv_channels.Load(int3(int2(uv * float2(chromaWidth, chromaHeight)), 0)).rg * gain - neutral;
+#else
     float2 chroma = uv_channels.Sample(samp0, uv).rg * gain - neutral;
 #endif
     float4 factors = float4(yuv_crv, yuv_cgu, yuv_cgv, yuv_cbu);

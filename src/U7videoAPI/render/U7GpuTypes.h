@@ -165,6 +165,9 @@ struct U7VideoFeatures {
     /// Y planes that fill the target pixel for pixel are read without filtering, which comes to the same, and each
     /// pixel takes its chroma sample unfiltered too, as the export's conversion back to YUV expects.
     bool lumaPixelForPixel = false;
+    /// Chroma planes that cover the picture's place pixel for pixel are read without filtering, which comes to the
+    /// same.
+    bool chromaPixelForPixel = false;
     bool colorKey = false;
     /// Temperature and tint.
     bool whiteBalance = false;
@@ -182,6 +185,7 @@ struct U7VideoFeatures {
 inline constexpr std::pair<bool U7VideoFeatures::*, const char*> kVideoFeatureMacros[] = {
     {&U7VideoFeatures::yuv, "YUV"},
     {&U7VideoFeatures::lumaPixelForPixel, "LUMA_PIXEL_FOR_PIXEL"},
+    {&U7VideoFeatures::chromaPixelForPixel, "CHROMA_PIXEL_FOR_PIXEL"},
     {&U7VideoFeatures::colorKey, "COLOR_KEY"},
     {&U7VideoFeatures::whiteBalance, "WHITE_BALANCE"},
     {&U7VideoFeatures::tone, "TONE"},

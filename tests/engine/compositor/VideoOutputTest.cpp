@@ -113,6 +113,39 @@ TEST(VideoOutput, AVideoThatFillsTheFramePixelForPixelKeepsEverySampleWhereItWas
     }
 }
 
+TEST(VideoOutput, AVideoAtHalfItsSizeShowsEachChromaSampleOnItsOwnPixel)
+{
+    // Flat grey whose colour changes from each chroma sample to the next, across and down; and, pixel for pixel, the
+    // same samples at full resolution.
+    const QString chroma = "geq=lum=128:cb='mod(X*37,200)+28':cr='mod(Y*53,200)+28'";
+    const QString path = test::ScratchPath("chroma.mkv");
+    const QString fullChroma = test::ScratchPath("samples.mkv");
+    test::Ffmpeg(
+        {"-f", "lavfi", "-i", "nullsrc=s=64x40,format=yuv420p," + chroma, "-frames:v", "1", "-c:v", "ffv1", path});
+    test::Ffmpeg({"-f", "lavfi", "-i", "nullsrc=s=32x20,format=yuv444p," + chroma, "-frames:v", "1", "-c:v", "ffv1",
+                  fullChroma});
+    Stage whole({32, 20});
+    whole.AddVideo(fullChroma);
+    const QImage samples = whole.Render();
+    for (const bool mirrored : {false, true}) {
+        Stage stage({64, 40});
+        stage.AddVideo(path, {{"image_scale_x", "0.5"}, {"image_scale_y", "0.5"}, {"is_morror", mirrored ? "1" : "0"}});
+        const QImage frame = stage.Render();
+        int worst = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QRgb expected = samples.pixel(mirrored ? 31 - x : x, y);
+                const QRgb pixel = frame.pixel(16 + x, 10 + y);
+                worst =
+                    std::max({worst, std::abs(qRed(pixel) - qRed(expected)), std::abs(qGreen(pixel) - qGreen(expected)),
+                              std::abs(qBlue(pixel) - qBlue(expected))});
+            }
+        }
+        EXPECT_LE(worst, 1) << (mirrored ? "mirrored" : "as it is");
+        EXPECT_EQ(frame.pixel(15, 9), qRgb(0, 0, 0));
+    }
+}
+
 TEST(VideoOutput, TurnedVideoStandsUprightAlsoMirroredOrCropped)
 {
     const QString source = test::MakeVideo("flat.mp4", {.frames = 2});

@@ -24,9 +24,14 @@ vec4 SampleYuv(vec2 uv)
     // sample, so a picture drawn unchanged keeps its colours exactly, edges included. Software GL also fetches a
     // sample far faster than it filters one.
     float luma = texelFetch(y_channel, ivec2(uv * vec2(textureSize(y_channel, 0))), 0).r;
-    vec2 chroma = texelFetch(uv_channels, ivec2(uv * vec2(textureSize(uv_channels, 0))), 0).rg * gain - neutral;
 #else
     float luma = texture(y_channel, uv).r;
+#endif
+#if defined(LUMA_PIXEL_FOR_PIXEL) || defined(CHROMA_PIXEL_FOR_PIXEL)
+    // Chroma samples that lie on pixel centres, as those of a 4:2:0 picture drawn at half its size on whole pixels,
+    // come out of filtering as they are.
+    vec2 chroma = texelFetch(uv_channels, ivec2(uv * vec2(textureSize(uv_channels, 0))), 0).rg * gain - neutral;
+#else
     vec2 chroma = texture(uv_channels, uv).rg * gain - neutral;
 #endif
     float y = (luma * gain - black) * lumaGain;
