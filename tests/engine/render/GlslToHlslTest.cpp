@@ -10,6 +10,7 @@
 #include "plugins/kit/ShaderWrapper.h"
 #include "render/IU7ShaderCatalog.h"
 #include "support/Sandbox.h"
+#include "support/TextureRead.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
 #include <gmock/gmock.h>
@@ -169,23 +170,10 @@ private:
 
     std::vector<Pixel> Read(ID3D11Texture2D* texture)
     {
-        D3D11_TEXTURE2D_DESC desc{};
-        texture->GetDesc(&desc);
-        desc.Usage = D3D11_USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-        ComPtr<ID3D11Texture2D> staging;
-        EXPECT_EQ(m_device->CreateTexture2D(&desc, nullptr, &staging), S_OK);
-        m_context->CopyResource(staging.Get(), texture);
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        EXPECT_EQ(m_context->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped), S_OK);
+        const auto bytes = test::ReadTexture(m_device.Get(), m_context.Get(), texture);
         std::vector<Pixel> pixels;
-        for (UINT y = 0; y < 2; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(mapped.pData) + std::size_t(y) * mapped.RowPitch;
-            for (UINT x = 0; x < 2; ++x)
-                pixels.push_back({row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]});
-        }
-        m_context->Unmap(staging.Get(), 0);
+        for (std::size_t at = 0; at + 3 < bytes.size(); at += 4)
+            pixels.push_back({bytes[at], bytes[at + 1], bytes[at + 2], bytes[at + 3]});
         return pixels;
     }
 
