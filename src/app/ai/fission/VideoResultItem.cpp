@@ -1,29 +1,18 @@
 #include "ai/fission/VideoResultItem.h"
 
-#include "ai/image/widgets/ImageStackWidget.h"
-#include "ai/image/widgets/ThumbnailLoader.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
-#include "shell/controls/ImageWidget.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTextEdit>
-#include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr QSize kInputSize{100, 60};
 constexpr int kMaxPromptWidth = 600;
 constexpr QSize kVideoMin{240, 320};
 constexpr QSize kVideoMax{600, 450};
-
-QString Now()
-{
-    return QObject::tr("今天 %1").arg(QTime::currentTime().toString("hh:mm"));
-}
 
 } // namespace
 
@@ -44,9 +33,7 @@ void FissionResultVideo::Download()
 
 VideoResultItem::VideoResultItem(QWidget* parent)
     : QWidget(parent),
-      m_time(new QLabel(this)),
-      m_stack(new ImageStackWidget(nullptr, kInputSize.width(), kInputSize.height())),
-      m_input(new ImageWidget(this)),
+      m_inputs(new ResultInputColumn(this)),
       m_prompt(new QTextEdit(this)),
       m_video(new FissionResultVideo(this))
 {
@@ -65,28 +52,7 @@ VideoResultItem::VideoResultItem(QWidget* parent)
     row->setSpacing(20);
     row->setContentsMargins(20, 20, 20, 20);
 
-    auto* left = new QWidget(this);
-    left->setFixedWidth(120);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setSpacing(10);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setAlignment(Qt::AlignTop);
-    m_time->setParent(left);
-    m_time->setObjectName("timeLabel");
-    m_time->setFixedSize(110, 34);
-    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_stack->setParent(left);
-    m_stack->setObjectName("inputStack");
-    m_stack->popupDisabled = true;
-    m_stack->hide();
-    m_input->setParent(left);
-    m_input->setObjectName("inputPicture");
-    m_input->setFixedSize(kInputSize);
-    m_input->hide();
-    leftColumn->addWidget(m_time);
-    leftColumn->addWidget(m_stack);
-    leftColumn->addWidget(m_input);
-    row->addWidget(left, 0, Qt::AlignTop);
+    row->addWidget(m_inputs, 0, Qt::AlignTop);
 
     auto* right = new QWidget(this);
     right->setMinimumWidth(201);
@@ -112,18 +78,7 @@ VideoResultItem::VideoResultItem(QWidget* parent)
 
 void VideoResultItem::setInputImages(const QList<QString>& paths)
 {
-    if (paths.size() == 1) {
-        m_stack->hide();
-        m_input->SetImage(ThumbnailLoader::Read(paths.first(), kInputSize * 2));
-        m_input->show();
-        QTimer::singleShot(0, m_input, qOverload<>(&QWidget::update));
-    } else {
-        m_input->hide();
-        m_stack->clearImages();
-        m_stack->addImages(paths);
-        m_stack->setVisible(!paths.isEmpty());
-    }
-    setTimeText(Now());
+    m_inputs->setInputImages(paths);
 }
 
 void VideoResultItem::setPrompt(const QString& text)
@@ -139,12 +94,12 @@ QString VideoResultItem::prompt() const
 
 void VideoResultItem::setTimeText(const QString& text)
 {
-    m_time->setText(text);
+    m_inputs->setTimeText(text);
 }
 
 QString VideoResultItem::timeText() const
 {
-    return m_time->text();
+    return m_inputs->timeText();
 }
 
 void VideoResultItem::setFailed(bool failed, const QString& text)

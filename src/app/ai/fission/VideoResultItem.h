@@ -4,9 +4,6 @@
 
 #include <QWidget>
 
-class ImageStackWidget;
-class ImageWidget;
-class QLabel;
 class QTextEdit;
 
 /// The cover tile of one fission video: the generating animation with a status text while the video is made, then
@@ -50,9 +47,7 @@ protected:
 private:
     void FitPrompt();
 
-    QLabel* m_time;
-    ImageStackWidget* m_stack;
-    ImageWidget* m_input;
+    ResultInputColumn* m_inputs;
     QTextEdit* m_prompt;
     FissionResultVideo* m_video;
 };

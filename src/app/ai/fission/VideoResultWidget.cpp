@@ -2,7 +2,7 @@
 
 #include "ai/fission/BackgroundFissionGenerateTask.h"
 #include "ai/fission/VideoResultItem.h"
-#include "ai/image/agent/ImageResultItem.h"
+#include "ai/image/PictureTaskList.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundDownloadTask.h"
@@ -46,19 +46,10 @@ VideoResultWidget::VideoResultWidget(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_scroll->setObjectName("scrollArea");
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_column = MakeResultColumn(m_scroll);
     Theme::SetStyle(m_scroll, "#scrollArea { background: transparent; border: none; }");
-    auto* content = new QWidget(m_scroll);
-    content->setObjectName("resultColumn");
-    Theme::SetStyle(content, "#resultColumn { background: transparent; }");
-    m_column = new QVBoxLayout(content);
-    m_column->setSpacing(20);
-    m_column->setContentsMargins(20, 20, 20, 20);
-    m_column->addStretch();
-    m_scroll->setWidget(content);
+    m_scroll->widget()->setObjectName("resultColumn");
+    Theme::SetStyle(m_scroll->widget(), "#resultColumn { background: transparent; }");
     m_history.emplace(m_column);
     layout->addWidget(m_scroll, 1);
 
@@ -68,12 +59,7 @@ VideoResultWidget::VideoResultWidget(QWidget* parent)
 
 QList<VideoResultItem*> VideoResultWidget::items() const
 {
-    QList<VideoResultItem*> rows;
-    for (int index = 0; index < m_column->count(); ++index) {
-        if (auto* item = qobject_cast<VideoResultItem*>(m_column->itemAt(index)->widget()))
-            rows.append(item);
-    }
-    return rows;
+    return RowsOf<VideoResultItem>(m_column);
 }
 
 void VideoResultWidget::showEvent(QShowEvent* event)

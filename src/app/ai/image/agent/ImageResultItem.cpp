@@ -340,11 +340,63 @@ void ImageResultImageArea::setTileFailed(int index, bool failed, const QString& 
         tile->setFailed(failed, text);
 }
 
-ImageResultItem::ImageResultItem(QWidget* parent)
+ResultInputColumn::ResultInputColumn(QWidget* parent)
     : QWidget(parent),
       m_time(new QLabel(this)),
-      m_stack(new ImageStackWidget(nullptr, kInputSize.width(), kInputSize.height())),
-      m_input(new ImageWidget(this)),
+      m_stack(new ImageStackWidget(this, kInputSize.width(), kInputSize.height())),
+      m_input(new ImageWidget(this))
+{
+    setFixedWidth(120);
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(10);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setAlignment(Qt::AlignTop);
+    m_time->setObjectName("timeLabel");
+    m_time->setFixedSize(110, 34);
+    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_stack->setObjectName("inputStack");
+    m_stack->popupDisabled = true;
+    m_stack->hide();
+    m_input->setObjectName("inputPicture");
+    m_input->setFixedSize(kInputSize);
+    m_input->hide();
+    column->addWidget(m_time);
+    column->addWidget(m_stack);
+    column->addWidget(m_input);
+    column->addStretch();
+}
+
+void ResultInputColumn::setInputImages(const QList<QString>& localPaths)
+{
+    if (localPaths.size() == 1) {
+        m_stack->hide();
+        m_input->SetImage(ThumbnailLoader::Read(localPaths.first(), kInputSize * 2));
+        m_input->show();
+        m_input->raise();
+        // A picture shown while its row is laid out is painted once the row has its place.
+        QTimer::singleShot(0, m_input, qOverload<>(&QWidget::update));
+    } else {
+        m_input->hide();
+        m_stack->clearImages();
+        m_stack->setVisible(!localPaths.isEmpty());
+        m_stack->addImages(localPaths);
+    }
+    setTimeText(Now());
+}
+
+void ResultInputColumn::setTimeText(const QString& text)
+{
+    m_time->setText(text);
+}
+
+QString ResultInputColumn::timeText() const
+{
+    return m_time->text();
+}
+
+ImageResultItem::ImageResultItem(QWidget* parent)
+    : QWidget(parent),
+      m_inputs(new ResultInputColumn(this)),
       m_prompt(new QTextBrowser(this)),
       m_area(new ImageResultImageArea(this))
 {
@@ -366,28 +418,7 @@ ImageResultItem::ImageResultItem(QWidget* parent)
     row->setSpacing(20);
     row->setContentsMargins(20, 20, 20, 20);
 
-    auto* left = new QWidget(this);
-    left->setFixedWidth(120);
-    auto* leftColumn = new QVBoxLayout(left);
-    leftColumn->setSpacing(10);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    leftColumn->setAlignment(Qt::AlignTop);
-    m_time->setObjectName("timeLabel");
-    m_time->setFixedSize(110, 34);
-    m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_input->setParent(left);
-    m_input->setObjectName("inputPicture");
-    m_input->setFixedSize(kInputSize);
-    m_input->hide();
-    m_stack->setParent(left);
-    m_stack->setObjectName("inputStack");
-    m_stack->popupDisabled = true;
-    m_stack->hide();
-    leftColumn->addWidget(m_time);
-    leftColumn->addWidget(m_stack);
-    leftColumn->addWidget(m_input);
-    leftColumn->addStretch();
-    row->addWidget(left);
+    row->addWidget(m_inputs);
 
     auto* right = new QWidget(this);
     right->setMinimumWidth(201);
@@ -433,28 +464,17 @@ QString ImageResultItem::prompt() const
 
 void ImageResultItem::setInputImages(const QList<QString>& localPaths)
 {
-    if (localPaths.size() == 1) {
-        m_stack->hide();
-        m_input->SetImage(ThumbnailLoader::Read(localPaths.first(), kInputSize * 2));
-        m_input->show();
-        m_input->raise();
-    } else {
-        m_input->hide();
-        m_stack->clearImages();
-        m_stack->setVisible(!localPaths.isEmpty());
-        m_stack->addImages(localPaths);
-    }
-    setTimeText(Now());
+    m_inputs->setInputImages(localPaths);
 }
 
 void ImageResultItem::setTimeText(const QString& text)
 {
-    m_time->setText(text);
+    m_inputs->setTimeText(text);
 }
 
 QString ImageResultItem::timeText() const
 {
-    return m_time->text();
+    return m_inputs->timeText();
 }
 
 void ImageResultItem::setGenerateNum(int count)

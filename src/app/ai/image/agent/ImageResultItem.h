@@ -96,6 +96,25 @@ private:
     int m_count = 0;
 };
 
+/// The left column of a result row, 120 px wide: when the generation was started, over its input pictures (one
+/// picture, or a stack of several). Owned by its row; GUI thread.
+class ResultInputColumn : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ResultInputColumn(QWidget* parent = nullptr);
+
+    /// Also sets the time to now.
+    void setInputImages(const QList<QString>& localPaths);
+    void setTimeText(const QString& text);
+    QString timeText() const;
+
+private:
+    QLabel* m_time;
+    ImageStackWidget* m_stack;
+    ImageWidget* m_input;
+};
+
 /// The row of one generation in the product-image list: when, from which pictures, the prompt, the pictures
 /// being made and a button to make them again. Owned by the list's column.
 class ImageResultItem : public QWidget {
@@ -126,9 +145,7 @@ protected:
 private:
     void FitPrompt();
 
-    QLabel* m_time;
-    ImageStackWidget* m_stack;
-    ImageWidget* m_input;
+    ResultInputColumn* m_inputs;
     QTextBrowser* m_prompt;
     ImageResultImageArea* m_area;
 };
