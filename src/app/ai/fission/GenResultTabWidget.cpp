@@ -47,7 +47,6 @@ void GenResultTabWidget::openRecord()
         return;
     m_popup = new FissionRecordPopup(QStringLiteral("Default"), this);
     m_popup->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
     PlacePopup();
     m_popup->show();
     m_popup->raise();

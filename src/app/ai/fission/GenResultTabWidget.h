@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ai/fission/FissionRecordPopup.h"
 #include "ai/fission/FissionRecords.h"
 
+#include <QPointer>
 #include <QWidget>
 
-class FissionRecordPopup;
 class VideoResultWidget;
 
 /// The wizard's results page: the generations started from the storyboard step, newest on top, and beside them the
@@ -34,5 +35,6 @@ private:
 
     VideoResultWidget* m_results = nullptr;
     QWidget* m_recordPanel = nullptr;
-    FissionRecordPopup* m_popup = nullptr;
+    // Guarded rather than told of the popup's end: the popup, a child, outlives the tab's own destructor.
+    QPointer<FissionRecordPopup> m_popup;
 };
