@@ -56,6 +56,20 @@ QPixmap CreateRoundedPixmapScaleWithRatio(const QPixmap& picture, const QSize& s
     });
 }
 
+QPixmap CreateRoundedPixmapFitInside(const QPixmap& picture, const QSize& size, int radius)
+{
+    return Painted(size, Qt::transparent, [&](QPainter& painter) {
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRect({}, size), radius, radius);
+        if (picture.isNull())
+            return;
+        if (const QSize fitted = picture.size().scaled(size, Qt::KeepAspectRatio); !fitted.isEmpty()) {
+            painter.drawPixmap((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2,
+                               Stretched(picture, fitted));
+        }
+    });
+}
+
 QPixmap CreateRoundedPixmapNoScale(const QPixmap& picture, const QSize& size)
 {
     return Painted(size, Qt::transparent, [&](QPainter& painter) {

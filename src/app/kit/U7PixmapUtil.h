@@ -13,6 +13,8 @@ QPixmap CreateRoundedPixmapWithRatio(const QPixmap& picture, const QSize& size, 
                                      Qt::GlobalColor background = Qt::transparent);
 /// As high as a black plate of that size, and centred on it.
 QPixmap CreateRoundedPixmapScaleWithRatio(const QPixmap& picture, const QSize& size, int radius);
+/// Whole, as large as fits on a black plate of that size, and centred on it.
+QPixmap CreateRoundedPixmapFitInside(const QPixmap& picture, const QSize& size, int radius);
 /// Unscaled on a tile with a blue outline.
 QPixmap CreateRoundedPixmapNoScale(const QPixmap& picture, const QSize& size);
 

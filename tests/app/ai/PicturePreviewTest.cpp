@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +59,42 @@ TEST(PicturePreview, ArrowsStopAtTheEndsAndRegenerateKeepsTheWindowOpen)
     window.SetCurImageIndex(0);
     EXPECT_FALSE(left->isVisibleTo(&window));
     EXPECT_FALSE(right->isVisibleTo(&window));
+}
+
+TEST(PicturePreview, AWideBannerShowsWholeWithItsEdgesInSight)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    // 4:1, a red band down its left edge and a green one down its right.
+    QImage banner(400, 100, QImage::Format_RGB32);
+    banner.fill(Qt::blue);
+    for (int y = 0; y < banner.height(); ++y) {
+        for (int x = 0; x < 20; ++x) {
+            banner.setPixel(x, y, qRgb(255, 0, 0));
+            banner.setPixel(banner.width() - 1 - x, y, qRgb(0, 255, 0));
+        }
+    }
+    const QString path = ScratchPath("banner.png");
+    ASSERT_TRUE(banner.save(path));
+    PicturePreviewWindow window;
+    window.SetImages({path}, {"u"});
+    window.SetCurImageIndex(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* area = window.findChild<ImageWidget*>("area_picture");
+    ASSERT_TRUE(area);
+    ASSERT_GT(area->width(), area->height());
+    window.findChild<QPushButton*>("pushButton_close")->hide();
+    const QImage shown = area->grab().toImage().scaled(area->size());
+    const int middle = shown.height() / 2;
+    const auto near = [](QRgb pixel, QRgb wanted) {
+        return std::abs(qRed(pixel) - qRed(wanted)) < 40 && std::abs(qGreen(pixel) - qGreen(wanted)) < 40 &&
+               std::abs(qBlue(pixel) - qBlue(wanted)) < 40;
+    };
+    EXPECT_TRUE(near(shown.pixel(12, middle), qRgb(255, 0, 0)));
+    EXPECT_TRUE(near(shown.pixel(shown.width() - 12, middle), qRgb(0, 255, 0)));
+    // The plate shows above and below it.
+    EXPECT_TRUE(near(shown.pixel(shown.width() / 2, 12), qRgb(0, 0, 0)));
 }
 
 TEST(Overlay, OneSheetPerControllerOverTheOutermostWindow)

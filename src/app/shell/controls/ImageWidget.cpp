@@ -28,6 +28,12 @@ void ImageWidget::SetDirectMode()
     SetImage(m_image);
 }
 
+void ImageWidget::SetWholeMode()
+{
+    m_whole = true;
+    SetImage(m_image);
+}
+
 void ImageWidget::SetBorderRadius(int radius)
 {
     m_radius = radius;
@@ -96,8 +102,12 @@ const QPixmap& ImageWidget::Prepared()
     const QSize pixels = (size() * devicePixelRatioF()).expandedTo({1, 1});
     if (m_prepared.size() != pixels) {
         const QPixmap picture = QPixmap::fromImage(m_image);
-        m_prepared = m_direct ? picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              : U7PixmapUtil::CreateRoundedPixmapScaleWithRatio(picture, pixels, 0);
+        if (m_direct)
+            m_prepared = picture.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        else if (m_whole)
+            m_prepared = U7PixmapUtil::CreateRoundedPixmapFitInside(picture, pixels, 0);
+        else
+            m_prepared = U7PixmapUtil::CreateRoundedPixmapScaleWithRatio(picture, pixels, 0);
         m_prepared.setDevicePixelRatio(devicePixelRatioF());
     }
     return m_prepared;

@@ -23,6 +23,8 @@ public:
     const QImage& Image() const { return m_image; }
     /// From now on the picture is stretched over the widget.
     void SetDirectMode();
+    /// From now on the whole picture is shown, as large as fits, centred on the black plate.
+    void SetWholeMode();
 
     void SetBorderRadius(int radius);
     void SetImageBorderRadius(int topLeft, int topRight, int bottomLeft, int bottomRight);
@@ -51,6 +53,7 @@ private:
     /// The picture at the size at which it was last painted.
     QPixmap m_prepared;
     bool m_direct = false;
+    bool m_whole = false;
     int m_radius = 10;
     std::optional<std::array<int, 4>> m_cornerRadii;
     int m_borderWidth = 0;

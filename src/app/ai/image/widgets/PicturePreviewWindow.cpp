@@ -66,6 +66,8 @@ PicturePreviewWindow::PicturePreviewWindow(QWidget* parent)
     m_left = ArrowButton("pushButton_left", left);
     leftRow->addWidget(m_left);
     m_picture->setObjectName("area_picture");
+    // A wide banner fitted to the height would lose its sides: the preview is where the whole picture is seen.
+    m_picture->SetWholeMode();
     auto* right = new QWidget(this);
     right->setObjectName("area_right");
     right->setFixedWidth(kSideWidth);
