@@ -185,6 +185,7 @@ TEST(D3D11ShaderCatalog, EveryBuiltinProgramCompiles)
     for (const bool yuv : {false, true}) {
         EXPECT_TRUE(gpu.catalog->GetVideoProgramVariant({.yuv = yuv}));
         EXPECT_TRUE(gpu.catalog->GetVideoProgramVariant({.yuv = yuv, .lumaPixelForPixel = yuv}));
+        EXPECT_TRUE(gpu.catalog->GetVideoProgramVariant({.yuv = yuv, .chromaPixelForPixel = yuv}));
         for (const auto stage : stages) {
             U7VideoFeatures features{.yuv = yuv};
             features.*stage = true;
