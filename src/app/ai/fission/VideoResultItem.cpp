@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kMaxPromptWidth = 600;
 constexpr QSize kVideoMin{240, 320};
 constexpr QSize kVideoMax{600, 450};
 
@@ -54,24 +53,11 @@ VideoResultItem::VideoResultItem(QWidget* parent)
 
     row->addWidget(m_inputs, 0, Qt::AlignTop);
 
-    auto* right = new QWidget(this);
-    right->setMinimumWidth(201);
-    right->setMaximumWidth(611);
-    right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* rightColumn = new QVBoxLayout(right);
-    rightColumn->setSpacing(20);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    m_prompt->setParent(right);
-    m_prompt->setObjectName("promptText");
-    m_prompt->setReadOnly(true);
-    m_prompt->setMaximumWidth(kMaxPromptWidth);
-    m_prompt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_prompt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QWidget* right = MakePromptColumn(this, m_prompt);
     m_video->setParent(right);
     m_video->setMinimumSize(kVideoMin);
     m_video->setMaximumSize(kVideoMax);
-    rightColumn->addWidget(m_prompt);
-    rightColumn->addWidget(m_video, 1);
+    static_cast<QVBoxLayout*>(right->layout())->addWidget(m_video, 1);
     row->addWidget(right, 1);
     row->addStretch();
 }
@@ -126,16 +112,5 @@ void VideoResultItem::showEvent(QShowEvent* event)
 
 void VideoResultItem::FitPrompt()
 {
-    const int frame = m_prompt->frameWidth() * 2;
-    int width = m_prompt->width() - frame;
-    if (width < 1)
-        width = m_prompt->maximumWidth() - frame;
-    if (width < 1 && parentWidget())
-        width = parentWidget()->width() - 40;
-    if (width < 1)
-        width = 580;
-    m_prompt->document()->setTextWidth(width);
-    const int height = static_cast<int>(m_prompt->document()->size().height()) + frame;
-    m_prompt->setMinimumHeight(std::max(height, 30));
-    m_prompt->setMaximumHeight(height <= 200 ? std::max(height, 30) : 300);
+    FitPromptHeight(m_prompt);
 }

@@ -340,6 +340,38 @@ void ImageResultImageArea::setTileFailed(int index, bool failed, const QString& 
         tile->setFailed(failed, text);
 }
 
+QWidget* MakePromptColumn(QWidget* row, QTextEdit* prompt)
+{
+    auto* column = new QWidget(row);
+    column->setMinimumWidth(201);
+    column->setMaximumWidth(611);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(column);
+    layout->setSpacing(20);
+    layout->setContentsMargins(0, 0, 0, 0);
+    prompt->setParent(column);
+    prompt->setObjectName("promptText");
+    prompt->setReadOnly(true);
+    prompt->setMaximumWidth(kMaxPromptWidth);
+    prompt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    prompt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout->addWidget(prompt);
+    return column;
+}
+
+void FitPromptHeight(QTextEdit* prompt)
+{
+    const int frame = prompt->frameWidth() * 2;
+    int width = prompt->width() - frame;
+    // Before it is laid out, at the widest it may be.
+    if (width < 1)
+        width = prompt->maximumWidth() - frame;
+    prompt->document()->setTextWidth(width);
+    const int height = static_cast<int>(prompt->document()->size().height()) + frame;
+    prompt->setMinimumHeight(std::max(height, 30));
+    prompt->setMaximumHeight(height <= 200 ? std::max(height, 30) : 300);
+}
+
 ResultInputColumn::ResultInputColumn(QWidget* parent)
     : QWidget(parent),
       m_time(new QLabel(this)),
@@ -420,20 +452,9 @@ ImageResultItem::ImageResultItem(QWidget* parent)
 
     row->addWidget(m_inputs);
 
-    auto* right = new QWidget(this);
-    right->setMinimumWidth(201);
-    right->setMaximumWidth(611);
-    right->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* rightColumn = new QVBoxLayout(right);
-    rightColumn->setSpacing(20);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    m_prompt->setParent(right);
-    m_prompt->setObjectName("promptText");
-    m_prompt->setMaximumWidth(kMaxPromptWidth);
-    m_prompt->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_prompt->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QWidget* right = MakePromptColumn(this, m_prompt);
+    auto* rightColumn = static_cast<QVBoxLayout*>(right->layout());
     m_area->setParent(right);
-    rightColumn->addWidget(m_prompt);
     rightColumn->addWidget(m_area);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -506,16 +527,7 @@ void ImageResultItem::resizeEvent(QResizeEvent* event)
 
 void ImageResultItem::FitPrompt()
 {
-    const int frame = m_prompt->frameWidth() * 2;
-    int width = m_prompt->width() - frame;
-    if (width < 1)
-        width = m_prompt->maximumWidth() - frame;
-    if (width < 1)
-        width = 580;
-    m_prompt->document()->setTextWidth(width);
-    const int height = static_cast<int>(m_prompt->document()->size().height()) + frame;
-    m_prompt->setMinimumHeight(std::max(height, 30));
-    m_prompt->setMaximumHeight(height <= 200 ? std::max(height, 30) : 300);
+    FitPromptHeight(m_prompt);
 }
 
 namespace {

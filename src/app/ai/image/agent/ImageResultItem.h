@@ -9,6 +9,7 @@ class ImageWidget;
 class QGridLayout;
 class QLabel;
 class QTextBrowser;
+class QTextEdit;
 class QTimer;
 class QVBoxLayout;
 
@@ -95,6 +96,12 @@ private:
     QGridLayout* m_grid;
     int m_count = 0;
 };
+
+/// The right column of a result row: the read-only prompt on top, wrapped within 600 px, and a layout under it for
+/// what the row shows; between 201 and 611 px wide.
+QWidget* MakePromptColumn(QWidget* row, QTextEdit* prompt);
+/// Gives such a prompt the height of its text at its width, between 30 and 300 px.
+void FitPromptHeight(QTextEdit* prompt);
 
 /// The left column of a result row, 120 px wide: when the generation was started, over its input pictures (one
 /// picture, or a stack of several). Owned by its row; GUI thread.
