@@ -72,6 +72,8 @@ QStringList TileTexts(const SuiteResultItem* item)
 
 class Suites : public testing::Test {
 protected:
+    explicit Suites(Language language = Language::Chinese) : session(language) {}
+
     void SetUp() override
     {
         session.LogIn(service.SignIn());
@@ -211,6 +213,47 @@ TEST_F(Suites, ASuiteUploadsThePhotosInOrderThenSubmitsOneGroupWithOnePromptPerT
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kDeleteGroup).size() == 1; }));
     EXPECT_EQ(service.Requests(kDeleteGroup)[0].Json()["groupCode"].toString(), group);
     ASSERT_TRUE(WaitUntil([&] { return tab.results()->items().isEmpty(); }));
+}
+
+class SuitesInEnglish : public Suites {
+protected:
+    SuitesInEnglish() : Suites(Language::English) {}
+
+    QStringList LabelTexts(const QWidget* widget)
+    {
+        QStringList texts;
+        for (const QLabel* label : widget->findChildren<QLabel*>())
+            texts.append(label->text());
+        return texts;
+    }
+};
+
+TEST_F(SuitesInEnglish, TheChoicesReadInEnglishWhileThePromptsStillNameThemInChinese)
+{
+    const auto* market = tab.findChild<DarkComboBox*>("suiteMarket");
+    const auto* language = tab.findChild<DarkComboBox*>("suiteLanguage");
+    EXPECT_EQ(market->itemText(1), "EU Europe");
+    EXPECT_EQ(language->itemText(2), "Thai");
+    EXPECT_EQ(tab.findChild<DarkComboBox*>("suitePlatform")->itemText(4), "AliExpress");
+
+    ASSERT_NO_FATAL_FAILURE(Prepare({MakePicture("front.png", {64, 48}, 1)}, "保温杯"));
+    Choose("suiteMarket", "EU Europe");
+    Choose("suiteLanguage", "Thai");
+    tab.findChild<ClickableWidget*>("suiteStyle_2")->clicked();
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return PlanShown(); }));
+    EXPECT_TRUE(LabelTexts(Plan()).contains("EU Europe"));
+    EXPECT_TRUE(LabelTexts(Plan()).contains("Thai"));
+
+    Tick({0});
+    GenerateFromPlan("1:1");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    const QJsonArray tasks = service.Requests(kSubmit)[0].Json()["tasks"].toArray();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_TRUE(tasks[0]["prompt"].toString().endsWith("该商品广告图针对EU 欧洲市场，图片中的文案请使用泰语语言。"))
+        << tasks[0]["prompt"].toString().toStdString();
+    ASSERT_TRUE(Item());
+    EXPECT_TRUE(LabelTexts(Item()).contains("EU Europe"));
 }
 
 TEST_F(Suites, AnErrorTaskFailsItsOwnTileWhileTheOthersFinishAndTheDownloadOpens)

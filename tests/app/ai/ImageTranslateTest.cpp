@@ -54,6 +54,8 @@ TEST(NearestResolutionOfNothing, IsTheSquare)
 
 class Translation : public testing::Test {
 protected:
+    explicit Translation(Language language = Language::Chinese) : session(language) {}
+
     void SetUp() override
     {
         session.LogIn(service.SignIn());
@@ -100,6 +102,34 @@ TEST_F(Translation, SubmitsOnePictureUnderItsRecordTypeWithTheLanguageInThePromp
         ImageResultItem* item = tab->results()->items().value(0);
         return item && !item->area()->tiles()[0]->localPath().isEmpty();
     }));
+}
+
+class TranslationInEnglish : public Translation {
+protected:
+    TranslationInEnglish() : Translation(Language::English) {}
+};
+
+TEST_F(TranslationInEnglish, TheLanguagesReadInEnglishWhileThePromptNamesTheChosenOneInChinese)
+{
+    ImageTranslateWidget* tab = page.translation();
+    QStringList shown;
+    for (const QRadioButton* language : tab->findChildren<QRadioButton*>())
+        shown.append(language->text());
+    EXPECT_TRUE(shown.contains("Portuguese (Brazil)")) << shown.join(", ").toStdString();
+    EXPECT_TRUE(shown.contains("Vietnamese"));
+
+    session.prompts.files = {{MakePicture("label.png", {120, 80}, 4)}};
+    QTest::mouseClick(tab->findChild<QPushButton*>("pushButton_select_file"), Qt::LeftButton);
+    for (QRadioButton* language : tab->findChildren<QRadioButton*>()) {
+        if (language->text() == "Vietnamese")
+            language->click();
+    }
+    QTest::qWait(510);
+    tab->findChild<ProcessButtonWidget*>()->MainButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/imageAgent/submitGroupTask").size() == 1; }));
+    const QJsonArray tasks = service.Requests("/imageAgent/submitGroupTask")[0].Json()["tasks"].toArray();
+    ASSERT_EQ(tasks.size(), 1);
+    EXPECT_EQ(tasks[0]["prompt"].toString(), "请将图片中的文字翻译为越南语,然后替换回图片中。请保持图片的分辨率。");
 }
 
 TEST_F(Translation, APromptFromOutsideOpensTheProductPictureTabWithIt)

@@ -156,7 +156,7 @@ QWidget* ParseDocTabWidget::createLeftPanel()
     column->setSpacing(12);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(QStringLiteral("原视频分镜脚本"), panel);
+    auto* title = new QLabel(tr("原视频分镜脚本"), panel);
     title->setObjectName("panelTitle");
     header->addWidget(title);
     header->addStretch();
@@ -170,7 +170,7 @@ QWidget* ParseDocTabWidget::createLeftPanel()
         header->addWidget(button);
     }
     column->addLayout(header);
-    column->addWidget(WrappedLabel(QStringLiteral("请确认原视频结构，后续将基于此做元素级改写。"), "panelLead", panel));
+    column->addWidget(WrappedLabel(tr("请确认原视频结构，后续将基于此做元素级改写。"), "panelLead", panel));
 
     auto* scroll = new U7ScrollArea(panel);
     scroll->setObjectName("scriptScroll");
@@ -204,11 +204,10 @@ QWidget* ParseDocTabWidget::createRightPanel()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
-    auto* title = new QLabel(QStringLiteral("复刻裂变方案"), content);
+    auto* title = new QLabel(tr("复刻裂变方案"), content);
     title->setObjectName("panelTitle");
     column->addWidget(title);
-    column->addWidget(
-        WrappedLabel(QStringLiteral("给你 4 个方案，包含 1 个原版复刻与 3 个视觉场景版本。"), "panelLead", content));
+    column->addWidget(WrappedLabel(tr("给你 4 个方案，包含 1 个原版复刻与 3 个视觉场景版本。"), "panelLead", content));
     m_schemeContainer = new QWidget(content);
     m_schemeContainer->setObjectName("schemeContainer");
     m_schemeLayout = new QVBoxLayout(m_schemeContainer);
@@ -526,7 +525,7 @@ QWidget* ParseDocTabWidget::CreateCard(QWidget* parent, const QString& name, con
 
 void ParseDocTabWidget::AddChooseButton(QWidget* card, const VideoFissionGenerationData& data)
 {
-    auto* button = new QPushButton(QStringLiteral("选择此方案调整  >"), card);
+    auto* button = new QPushButton(tr("选择此方案调整  >"), card);
     button->setObjectName("chooseButton");
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QPushButton::clicked, this, [this, data] { Q_EMIT documentSelected(data); });

@@ -25,9 +25,9 @@ constexpr QSize kTallSize{1109, 782};
 constexpr int kFrame = 2;
 
 constexpr const char* kStepTexts[] = {QT_TR_NOOP("核心信息"), QT_TR_NOOP("场景与建议"), QT_TR_NOOP("提示词")};
-constexpr const char* kRegions[] = {"US (美国)",    "UK (英国)",   "EU (欧洲)",
-                                    "SEA (东南亚)", "ASIA (亚洲)", "LATMA (拉美)"};
-constexpr const char* kVideoTypes[] = {"UGC 种草", "产品口播", "产品演示"};
+constexpr const char* kRegions[] = {QT_TR_NOOP("US (美国)"),    QT_TR_NOOP("UK (英国)"),   QT_TR_NOOP("EU (欧洲)"),
+                                    QT_TR_NOOP("SEA (东南亚)"), QT_TR_NOOP("ASIA (亚洲)"), QT_TR_NOOP("LATMA (拉美)")};
+constexpr const char* kVideoTypes[] = {QT_TR_NOOP("UGC 种草"), QT_TR_NOOP("产品口播"), QT_TR_NOOP("产品演示")};
 
 struct Language {
     const char* item;
@@ -190,7 +190,7 @@ QWidget* PromptGuideDialog::SetupInfoPage()
 
     QStringList regions, languages, types;
     for (const char* region : kRegions)
-        regions << region;
+        regions << tr(region);
     for (const Language& language : kLanguages)
         languages << tr(language.item);
     for (const char* type : kVideoTypes)

@@ -8,6 +8,7 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/DarkComboBox.h"
@@ -25,10 +26,14 @@ namespace {
 
 constexpr int kStyleAreaHeight = 200;
 
-constexpr const char* kPlatforms[] = {"TikTok Shop", "Amazon", "Temu", "eBay", "速卖通", "其他"};
-constexpr const char* kMarkets[] = {"US 美国", "EU 欧洲", "AU 澳大利亚", "东南亚", "拉丁美洲", "中东"};
-constexpr const char* kLanguages[] = {"不需要文案", "us English", "泰语",   "西班牙语", "法语",
-                                      "意大利语",   "中文",       "日本語", "韩语"};
+// The prompts name each choice by these texts; the lists show them translated.
+constexpr const char* kPlatforms[] = {"TikTok Shop",        "Amazon",          "Temu", "eBay",
+                                      QT_TR_NOOP("速卖通"), QT_TR_NOOP("其他")};
+constexpr const char* kMarkets[] = {QT_TR_NOOP("US 美国"), QT_TR_NOOP("EU 欧洲"),  QT_TR_NOOP("AU 澳大利亚"),
+                                    QT_TR_NOOP("东南亚"),  QT_TR_NOOP("拉丁美洲"), QT_TR_NOOP("中东")};
+constexpr const char* kLanguages[] = {QT_TR_NOOP("不需要文案"), "us English",         QT_TR_NOOP("泰语"),
+                                      QT_TR_NOOP("西班牙语"),   QT_TR_NOOP("法语"),   QT_TR_NOOP("意大利语"),
+                                      QT_TR_NOOP("中文"),       QT_TR_NOOP("日本語"), QT_TR_NOOP("韩语")};
 constexpr int kFirstLanguage = 1;
 
 /// The five lines of the product text: label, then the field of the analysis.
@@ -57,7 +62,7 @@ DarkComboBox* Combo(const char* const* items, int count, const char* name, QWidg
     auto* combo = new DarkComboBox(parent);
     combo->setObjectName(name);
     for (int index = 0; index < count; ++index)
-        combo->addItem(QString::fromUtf8(items[index]));
+        combo->addItem(Tr(items[index]), QString::fromUtf8(items[index]));
     return combo;
 }
 
@@ -344,9 +349,9 @@ void SuiteSettingWidget::onGenerateClicked()
     }
     SuiteGenerateSetting setting;
     setting.images = m_upload->getImages();
-    setting.platform = m_platform->currentText();
-    setting.market = m_market->currentText();
-    setting.language = m_language->currentText();
+    setting.platform = m_platform->currentData().toString();
+    setting.market = m_market->currentData().toString();
+    setting.language = m_language->currentData().toString();
     setting.productInfo = m_product->toPlainText();
     setting.style = {m_titles[m_selected]->text(), m_descriptions[m_selected]->text()};
     Q_EMIT generatePictures(setting);

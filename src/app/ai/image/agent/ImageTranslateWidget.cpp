@@ -8,6 +8,7 @@
 #include "kit/ClickGuard.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "shell/controls/ProcessButtonWidget.h"
 
 #include <QButtonGroup>
@@ -21,8 +22,12 @@
 namespace {
 
 // The words go into the prompt as they are, whatever the interface's language.
-constexpr const char* kLanguages[] = {"中文",     "英语",   "日语",   "韩语", "法语",   "德语",     "西班牙语",
-                                      "意大利语", "印尼语", "马来语", "泰语", "越南语", "菲律宾语", "葡萄牙语(巴西)"};
+// The prompt names the language by these texts; the buttons show them translated.
+constexpr const char* kLanguages[] = {QT_TR_NOOP("中文"),     QT_TR_NOOP("英语"),          QT_TR_NOOP("日语"),
+                                      QT_TR_NOOP("韩语"),     QT_TR_NOOP("法语"),          QT_TR_NOOP("德语"),
+                                      QT_TR_NOOP("西班牙语"), QT_TR_NOOP("意大利语"),      QT_TR_NOOP("印尼语"),
+                                      QT_TR_NOOP("马来语"),   QT_TR_NOOP("泰语"),          QT_TR_NOOP("越南语"),
+                                      QT_TR_NOOP("菲律宾语"), QT_TR_NOOP("葡萄牙语(巴西)")};
 constexpr int kFirstLanguage = 1;
 
 struct SupportedSize {
@@ -94,7 +99,7 @@ TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
     gridLayout->setColumnStretch(0, 1);
     gridLayout->setColumnStretch(1, 1);
     for (int id = 0; id < static_cast<int>(std::size(kLanguages)); ++id) {
-        auto* button = new QRadioButton(QString::fromUtf8(kLanguages[id]), grid);
+        auto* button = new QRadioButton(Tr(kLanguages[id]), grid);
         m_languages->addButton(button, id);
         gridLayout->addWidget(button, id / 2, id % 2);
     }
@@ -124,7 +129,8 @@ void TranslationSettingWidget::onGenerateClicked()
         return;
     }
     const auto [width, height] = GetNearestResolution(images.first());
-    const QString prompt = QString::fromUtf8("请将图片中的文字翻译为") + m_languages->checkedButton()->text() +
+    const QString prompt = QString::fromUtf8("请将图片中的文字翻译为") +
+                           QString::fromUtf8(kLanguages[m_languages->checkedId()]) +
                            QString::fromUtf8(",然后替换回图片中。请保持图片的分辨率。");
     Q_EMIT generateRequested({}, images, width, height, 1, prompt);
     m_upload->clear();

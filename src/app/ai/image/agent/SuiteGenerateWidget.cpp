@@ -6,6 +6,7 @@
 #include "kit/ClickGuard.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "resources/ai/TextService.h"
 #include "shell/PictureAgent2Util.h"
 #include "shell/controls/DarkComboBox.h"
@@ -239,9 +240,9 @@ void SuiteGenerateWidget::SetGenerateInfo(const SuiteGenerateSetting& setting)
 {
     m_setting = setting;
     m_header->setText(ShortProductText(setting.productInfo));
-    m_platformTag->setText(setting.platform);
-    m_marketTag->setText(setting.market);
-    m_languageTag->setText(setting.language);
+    m_platformTag->setText(Tr(setting.platform.toUtf8()));
+    m_marketTag->setText(Tr(setting.market.toUtf8()));
+    m_languageTag->setText(Tr(setting.language.toUtf8()));
     m_styleTag->setText(setting.style.value(0));
     m_styleTag->setVisible(!setting.style.isEmpty());
 

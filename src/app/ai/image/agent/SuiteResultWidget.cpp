@@ -12,6 +12,7 @@
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ScrollArea.h"
 #include "transport/ReplyEnvelope.h"
@@ -101,9 +102,9 @@ void SuiteResultItem::SetGenerateInfo(const SuiteGenerateSetting& setting, const
     m_header->setText(ShortProductText(setting.productInfo));
     m_tags[ResolutionTag]->setText(setting.resolution);
     m_tags[RatioTag]->setText(setting.ratio);
-    m_tags[PlatformTag]->setText(setting.platform);
-    m_tags[MarketTag]->setText(setting.market);
-    m_tags[LanguageTag]->setText(setting.language);
+    m_tags[PlatformTag]->setText(Tr(setting.platform.toUtf8()));
+    m_tags[MarketTag]->setText(Tr(setting.market.toUtf8()));
+    m_tags[LanguageTag]->setText(Tr(setting.language.toUtf8()));
     m_tags[StyleTag]->setText(setting.style.value(0));
     m_tags[StyleTag]->setVisible(!setting.style.isEmpty());
     ShowSuitePhotos(m_thumbnails, setting.images, this);
