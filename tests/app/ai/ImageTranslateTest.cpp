@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 
 using namespace test;
@@ -117,6 +118,11 @@ TEST_F(TranslationInEnglish, TheLanguagesReadInEnglishWhileThePromptNamesTheChos
         shown.append(language->text());
     EXPECT_TRUE(shown.contains("Portuguese (Brazil)")) << shown.join(", ").toStdString();
     EXPECT_TRUE(shown.contains("Vietnamese"));
+    // The longer English hint wraps instead of pushing the column past its scroll area.
+    const auto* scroll = tab->findChild<QScrollArea*>("imageGeneratorScrollArea");
+    const auto* hint = tab->findChild<QLabel*>("translateHint");
+    ASSERT_TRUE(scroll && hint);
+    EXPECT_LT(scroll->widget()->minimumSizeHint().width(), hint->fontMetrics().horizontalAdvance(hint->text()));
 
     session.prompts.files = {{MakePicture("label.png", {120, 80}, 4)}};
     QTest::mouseClick(tab->findChild<QPushButton*>("pushButton_select_file"), Qt::LeftButton);

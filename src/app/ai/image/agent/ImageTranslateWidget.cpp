@@ -82,10 +82,11 @@ TranslationSettingWidget::TranslationSettingWidget(QWidget* parent)
     auto* head = new QHBoxLayout;
     auto* hint = new QLabel(tr("自动识别图片文本并翻译成目标语言"), content);
     hint->setObjectName("translateHint");
+    // Wrapped, so that a longer translation does not widen the column past its scroll area.
+    hint->setWordWrap(true);
     m_count->setObjectName("translateCount");
-    head->addWidget(hint);
-    head->addStretch();
-    head->addWidget(m_count);
+    head->addWidget(hint, 1);
+    head->addWidget(m_count, 0, Qt::AlignTop);
     column->addLayout(head);
     m_upload->setMaxImageCount(1);
     column->addWidget(m_upload);
