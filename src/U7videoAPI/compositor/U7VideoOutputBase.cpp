@@ -4,9 +4,9 @@
 #include "clipmodel/SceneBaseContainer.h"
 #include "clipmodel/U7TrackClip.h"
 #include "compositor/FrameComposer.h"
+#include "compositor/PluginGpuResources.h"
 #include "compositor/overlay/PreviewAids.h"
 #include "compositor/overlay/SelectionOverlay.h"
-#include "plugins/PluginGpuResources.h"
 
 #include <algorithm>
 

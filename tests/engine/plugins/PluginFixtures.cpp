@@ -1,6 +1,6 @@
 #include "PluginFixtures.h"
 
-#include "plugins/PluginGpuResources.h"
+#include "compositor/PluginGpuResources.h"
 #include "plugins/kit/TextureCache.h"
 #include "render/U7RenderDeviceFactory.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 #include "PluginFixtures.h"
 
-#include "plugins/PluginGpuResources.h"
+#include "compositor/PluginGpuResources.h"
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "plugins/U7EffectLocalPluginManager.h"

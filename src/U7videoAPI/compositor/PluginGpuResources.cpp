@@ -1,4 +1,4 @@
-#include "plugins/PluginGpuResources.h"
+#include "compositor/PluginGpuResources.h"
 
 #include "plugins/U7ClipAnimPluginManager.h"
 #include "plugins/U7EffectLocalPluginManager.h"
