@@ -45,9 +45,6 @@ std::int64_t GetDirectorySize(const QString& folder);
 /// Width and height from the header; (0, 0) when the file is no image.
 std::pair<int, int> GetImageResolution(const QString& path);
 
-/// Whether a file keeps both limits (0 is no limit); tells the user which one it breaks.
-bool CheckVideoFileLimit(QWidget* parent, const QString& path, int maxMegabytes, int maxSeconds);
-
 // The calls below wait in an event loop of their own: expect other slots to run meanwhile.
 
 bool DownloadImage(const QString& pathOrUrl, QImage& image);

@@ -5,7 +5,6 @@
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/PartialFile.h"
 #include "foundation/UserPrompts.h"
-#include "media/U7videoUtility.h"
 #include "transport/DownloadTaskManager.h"
 
 #include <QEventLoop>
@@ -126,25 +125,7 @@ std::optional<TransferResult> DownloadWithProgress(QWidget* parent, const QStrin
     return result;
 }
 
-bool RefuseWith(QWidget* parent, const QString& text)
-{
-    UserPrompts::Current().warn(parent, QObject::tr("提示"), text);
-    return false;
-}
-
 } // namespace
-
-bool CheckVideoFileLimit(QWidget* parent, const QString& path, int maxMegabytes, int maxSeconds)
-{
-    const QFileInfo file(path);
-    if (!file.isFile())
-        return false;
-    if (maxMegabytes > 0 && file.size() / kMegabyte > maxMegabytes)
-        return RefuseWith(parent, QObject::tr("文件超过最大大小%1MB限制").arg(maxMegabytes));
-    if (maxSeconds > 0 && U7videoUtility::GetMediaDuration(path, ResourceType::Video) / 1000 > maxSeconds)
-        return RefuseWith(parent, QObject::tr("文件超过最大时长%1秒限制").arg(maxSeconds));
-    return true;
-}
 
 void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
 {

@@ -2,6 +2,7 @@
 #include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
 #include "media/U7videoUtility.h"
+#include "media/VideoFileLimit.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 

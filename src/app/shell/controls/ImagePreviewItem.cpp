@@ -1,9 +1,9 @@
 #include "shell/controls/ImagePreviewItem.h"
 
-#include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "media/U7videoUtility.h"
+#include "media/VideoFileLimit.h"
 #include "shell/controls/U7FixedPushButton.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "resources/ai/translation/VideoTransSteps.h"
 
-#include "foundation/U7FileUtility.h"
 #include "foundation/U7LanguageUtil.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "media/VideoFileLimit.h"
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
