@@ -397,8 +397,8 @@ void PageAdvancedT2ISubWidget::retranslateUi()
     m_prompt->setPlaceholderText(tr("请输入图片生成提示词，输入 @ 可引用已上传的参考图"));
     m_modelLabel->setText(tr("模型设置"));
     const QSignalBlocker quiet(m_model);
-    m_model->setItemText(0, "豆包Seedream 5.0 Lite");
-    m_model->setItemText(1, "千问Image 2.0 Pro");
+    m_model->setItemText(0, tr("豆包Seedream 5.0 Lite"));
+    m_model->setItemText(1, tr("千问Image 2.0 Pro"));
     m_model->setItemText(kOwnModel, tr("Veldra"));
     m_tabs[0]->setText(tr("风格"));
     m_tabs[1]->setText(tr("画面比例"));
