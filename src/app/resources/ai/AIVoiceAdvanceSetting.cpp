@@ -1,5 +1,6 @@
 #include "resources/ai/AIVoiceAdvanceSetting.h"
 
+#include "kit/FlowLayout.h"
 #include "kit/Theme.h"
 #include "shell/controls/ClickableLabel.h"
 
@@ -84,8 +85,12 @@ void Ui_AIVoiceAdvanceSettingPropety::setupUi(QWidget* container)
                             " color: @text; padding: 0 6px; }");
     column->addWidget(prompt);
     for (const ChipRow& row : kRows) {
-        auto* line = new QHBoxLayout;
-        line->setSpacing(12);
+        // The row wraps, as the words of some languages do not fit the panel's width on one line.
+        auto* lineWidget = new QWidget(container);
+        auto* line = new FlowLayout(lineWidget);
+        line->setContentsMargins({});
+        line->setHorizontalSpacing(12);
+        line->setVerticalSpacing(6);
         auto* plus = new QLabel("+", container);
         Theme::SetStyle(plus, "color: @dimText; font-size: 14px;");
         line->addWidget(plus);
@@ -98,8 +103,7 @@ void Ui_AIVoiceAdvanceSettingPropety::setupUi(QWidget* container)
             line->addWidget(chip);
             (this->*row.chips).append(chip);
         }
-        line->addStretch(1);
-        column->addLayout(line);
+        column->addWidget(lineWidget);
     }
     retranslateUi();
 }
