@@ -36,7 +36,9 @@ FramelessHooks::FramelessHooks(WindowGrip& grip) : m_grip(grip)
 FramelessDialog::FramelessDialog(QWidget* parent, const QString& background, bool resizable)
     : DialogBase(parent, BackgroundOf(background), resizable), FramelessHooks(Grip())
 {
-    setWindowFlags(kFrameless);
+    // A dialog, not a plain window: only a dialog is kept above the window it belongs to by an X11 window manager,
+    // so a click on that window cannot bury a modal one and leave both without input.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 FramelessWindow::FramelessWindow(QWidget* parent, const QString& background, bool translucent)

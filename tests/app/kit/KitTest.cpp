@@ -60,6 +60,21 @@ TEST(Dialog, IsNotDraggedByAPressWhoseReleaseAChildKept)
     EXPECT_EQ(dialog.pos(), place);
 }
 
+TEST(FramelessDialogs, BelongToTheWindowTheyAreOpenedOver)
+{
+    // A window manager keeps a dialog above the window it belongs to only when it is marked a dialog with that
+    // window as its owner; else a click on the owner buries a modal dialog and neither takes input.
+    QWidget owner;
+    ASSERT_TRUE(test::ShowActive(owner));
+    FramelessDialog dialog(&owner);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.show();
+    ASSERT_TRUE(dialog.windowHandle());
+    EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog.windowHandle()->transientParent(), owner.windowHandle());
+}
+
 TEST(TopLevelWidget, IsAWindowOnShowAndNeverAMenu)
 {
     const QMenu menu;
