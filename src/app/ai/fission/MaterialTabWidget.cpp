@@ -4,6 +4,7 @@
 #include "ai/fission/GoodsInfoForm.h"
 #include "ai/fission/LoopingVideoPreviewWidget.h"
 #include "ai/fission/VideoRangeSelectDialog.h"
+#include "kit/FlowLayout.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -121,13 +122,15 @@ QWidget* MaterialTabWidget::CreateLeftPanel()
     lead->setObjectName("fissionLead");
     lead->setWordWrap(true);
     titleColumn->addWidget(lead);
-    auto* tags = new QHBoxLayout;
+    // The tags wrap rather than widen the column, as their English words are longer.
+    auto* tags = new FlowLayout;
+    tags->setHorizontalSpacing(6);
+    tags->setVerticalSpacing(6);
     for (const char* text : {QT_TR_NOOP("不限品类"), QT_TR_NOOP("极速传播"), QT_TR_NOOP("抓住卖点结构")}) {
         auto* tag = new QLabel(tr(text), titleCard);
         tag->setObjectName("fissionTag");
         tags->addWidget(tag);
     }
-    tags->addStretch();
     titleColumn->addLayout(tags);
     column->addWidget(titleCard);
     column->addWidget(Divider(content));
