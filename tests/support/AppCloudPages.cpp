@@ -8,6 +8,8 @@
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDialog>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,6 +62,16 @@ GenerationLog::GenerationLog()
                 statuses << status;
             types << type;
         });
+}
+
+void ScrollToTheEnd(QWidget& widget)
+{
+    QScrollBar* bar = widget.findChild<QScrollArea*>()->verticalScrollBar();
+    // A list's new rows are laid out once their events have been seen: until then there is nothing to scroll.
+    ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
+    // From just before the end, so that the value changes even when it stood at the end already.
+    bar->setValue(bar->maximum() - 1);
+    bar->setValue(bar->maximum());
 }
 
 DeclinedLogins::DeclinedLogins() : m_before(Features::Account().login)

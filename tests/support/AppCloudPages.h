@@ -54,6 +54,10 @@ private:
     QObject m_listener;
 };
 
+/// Scrolls the widget's first scroll area to its end, as a user does to have a paged list read its next page. Fails
+/// the test when the list never has anything to scroll.
+void ScrollToTheEnd(QWidget& widget);
+
 /// Declines every login that is offered while it lives, as a user who closes the dialog does.
 class DeclinedLogins {
 public:

@@ -100,14 +100,6 @@ protected:
         return tiles.size() == count &&
                std::ranges::all_of(tiles, [](auto* tile) { return !tile->localPath().isEmpty(); });
     }
-    static void ScrollToTheEnd(FissionRecordPopup& popup)
-    {
-        QScrollBar* bar = popup.findChild<QScrollArea*>()->verticalScrollBar();
-        // The list is laid out again once the events of its new records have been seen.
-        ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
-        bar->setValue(bar->maximum() - 1);
-        bar->setValue(bar->maximum());
-    }
 
     CloudService service;
     Sandbox sandbox;

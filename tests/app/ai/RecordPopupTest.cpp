@@ -1,7 +1,9 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "api/U7VideoHttpCallAsync.h"
+#include "shell/controls/LoadingWidget.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Sandbox.h"
@@ -50,14 +52,6 @@ protected:
         const auto* note = popup.findChild<QLabel*>("norecordLabel");
         return note ? note->text() : QString();
     }
-    static void ScrollToTheEnd(RecordPopup2& popup)
-    {
-        QScrollBar* bar = popup.findChild<QScrollArea*>()->verticalScrollBar();
-        // The tiles of a page are laid out after they are added: until then there is nothing to scroll.
-        ASSERT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
-        bar->setValue(bar->maximum() - 1);
-        bar->setValue(bar->maximum());
-    }
 
     CloudService service;
     Sandbox sandbox;
@@ -92,7 +86,7 @@ TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwn
     // Another tab's popup with a short answer of its own.
     RecordPopup2 other("ImageTranslate", &owner);
     ASSERT_TRUE(WaitUntil([&] { return Note(other) == "还没有生成记录"; }));
-    EXPECT_FALSE(popup.noMore());
+    EXPECT_FALSE(popup.allLoaded());
 
     service.Script(kList, {.status = 500});
     ScrollToTheEnd(popup);
@@ -108,6 +102,29 @@ TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwn
         const QList<ImageResultImage*> tiles = popup.tiles();
         return std::ranges::all_of(tiles, [](const ImageResultImage* tile) { return !tile->localPath().isEmpty(); });
     }));
+}
+
+TEST(RecordsWithoutLogin, OfferTheLoginOverTheirWindowAndEndTheLoadingWhenItIsDeclined)
+{
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    const DeclinedLogins declined;
+    QWidget owner;
+    owner.resize(1200, 800);
+    owner.show();
+
+    RecordPopup2 popup("Default", &owner);
+    popup.show();
+
+    EXPECT_EQ(declined.count, 1);
+    EXPECT_TRUE(service.Requests(kList).isEmpty());
+    const auto* note = popup.findChild<QLabel*>("norecordLabel");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "请先登录");
+    const auto* loading = popup.findChild<LoadingWidget*>();
+    EXPECT_TRUE(!loading || !loading->isVisible());
 }
 
 } // namespace

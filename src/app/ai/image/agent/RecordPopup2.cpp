@@ -8,36 +8,28 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "kit/Theme.h"
-#include "shell/U7VideoApp.h"
-#include "shell/controls/LoadingWidget.h"
-#include "shell/controls/U7ScrollArea.h"
 #include "transport/DownloadTaskManager.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace {
 
-constexpr int kWidth = 300;
 constexpr int kTileHeight = 180;
-constexpr int kNearTheEnd = 100;
 
 } // namespace
 
 RecordPopup2::RecordPopup2(const QString& recordType, bool byTask, QWidget* parent)
-    : QWidget(parent),
+    : HistoryPopup(QStringLiteral("RecordPopup_%1").arg(s_requests++), QStringLiteral(R"(
+        #recordPanel { background: @window; }
+        #recordClose { background: @button; border-radius: 4px; color: rgba(255, 255, 255, 0.6); font-size: 18px; }
+        #recordClose:hover { background: @line; })"),
+                   parent),
       m_recordType(recordType),
       m_byTask(byTask),
-      m_requestId(QString("RecordPopup_%1").arg(s_requests++)),
       m_overlay(std::make_unique<OverlayWidgetController>())
 {
-    setWindowFlag(Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(kWidth);
-    setupUi();
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
     if (m_byTask) {
         // Each task is a record of its own, keyed by its id.
@@ -52,15 +44,6 @@ RecordPopup2::RecordPopup2(const QString& recordType, bool byTask, QWidget* pare
     } else {
         connect(client, &U7VideoHttpCallAsync::imageAgentGroupPageAnswered, this, &RecordPopup2::onPageAnswered);
     }
-    // An expired login is answered through this alone: the request that is out will never come back.
-    connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& /*message*/) {
-        if (m_pending.isEmpty() || !cloud::IsLoginExpired(code))
-            return;
-        m_pending.clear();
-        RemoveLoading();
-        AddNote(tr("获取生成记录失败！"));
-    });
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RecordPopup2::loadMoreContent);
     DownloadTaskManager* queue = DownloadTaskManager::getInstance();
     const auto ended = [this](const QString& id, int code, const QString& message) {
         const auto found = m_downloads.find(id);
@@ -106,119 +89,23 @@ void RecordPopup2::PreviewImage(int index, const QString& groupCode)
     RunPicturePreview(*m_overlay, this, paths, urls, index, again);
 }
 
-void RecordPopup2::setupUi()
-{
-    setObjectName("recordPopup");
-    Theme::SetStyle(this, R"(
-        QWidget#recordPopup { background-color: rgba(0, 0, 0, 128); }
-        #recordContainer { background: @window; }
-        #recordClose { background: @button; border-radius: 4px; color: rgba(255, 255, 255, 0.6); font-size: 18px; }
-        #recordClose:hover { background: @line; }
-        #timeLabel, #norecordLabel { color: @text; border: none; background: transparent; })");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_container = new QWidget(this);
-    m_container->setObjectName("recordContainer");
-    m_container->setAttribute(Qt::WA_StyledBackground);
-    row->addWidget(m_container);
-    auto* column = new QVBoxLayout(m_container);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(10);
-    auto* close = new QPushButton("×", m_container);
-    close->setObjectName("recordClose");
-    close->setFixedSize(24, 24);
-    column->addWidget(close, 0, Qt::AlignRight);
-    m_scroll = new U7ScrollArea(m_container);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Theme::SetStyle(m_scroll, "U7ScrollArea { background-color: transparent; border: none; }");
-    m_content = new QWidget(m_scroll);
-    m_contentLayout = new QVBoxLayout(m_content);
-    m_contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_contentLayout->setSpacing(8);
-    m_contentLayout->addStretch();
-    m_scroll->setWidget(m_content);
-    column->addWidget(m_scroll, 1);
-    m_loading = new LoadingWidget(tr("加载历史生成记录中..."), m_container);
-    m_loading->setGeometry(0, 100, kWidth, 100);
-    m_loading->raise();
-    m_loading->show();
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void RecordPopup2::setPopupGeometry(const QRect& panel, const QPoint& topLeft, int height)
-{
-    setGeometry(topLeft.x() + panel.width() - width(), topLeft.y(), width(), height);
-}
-
 QList<ImageResultImage*> RecordPopup2::tiles() const
 {
-    return m_content->findChildren<ImageResultImage*>();
+    return list()->findChildren<ImageResultImage*>();
 }
 
-void RecordPopup2::loadOnePage()
+bool RecordPopup2::AskPage(int pageNumber, const QString& token, const QString& requestId)
 {
-    // One page at a time, so that pages append in order and a failed one is asked again.
-    if (m_noMore || !m_pending.isEmpty())
-        return;
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
-    if (token.isEmpty())
-        return;
-    const QString requestId = m_requestId + "_" + QString::number(m_pageNumber);
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    const bool sent = m_byTask
-                          ? client->getImageAgentTaskPage(m_pageNumber, kPageSize, token, requestId)
-                          : client->getImageAgentGroupPage(m_recordType, m_pageNumber, kPageSize, token, requestId);
-    if (sent)
-        m_pending = requestId;
-}
-
-void RecordPopup2::loadMoreContent(int value)
-{
-    if (value + kNearTheEnd >= m_scroll->verticalScrollBar()->maximum())
-        loadOnePage();
-}
-
-void RecordPopup2::RemoveLoading()
-{
-    if (!m_loading)
-        return;
-    m_loading->hide();
-    m_loading->deleteLater();
-    m_loading = nullptr;
-}
-
-void RecordPopup2::AddNote(const QString& text)
-{
-    if (!m_note) {
-        m_note = new QLabel(m_content);
-        m_note->setObjectName("norecordLabel");
-        m_note->setAlignment(Qt::AlignCenter);
-    }
-    m_note->setText(text);
-    m_contentLayout->removeWidget(m_note);
-    m_contentLayout->addWidget(m_note);
+    return m_byTask ? client->getImageAgentTaskPage(pageNumber, kPageSize, token, requestId)
+                    : client->getImageAgentGroupPage(m_recordType, pageNumber, kPageSize, token, requestId);
 }
 
 void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QString& /*message*/,
                                   const std::vector<PictureAgentGroupList>& groups)
 {
-    if (requestId != m_pending)
+    if (!TakePage(requestId, code))
         return;
-    m_pending.clear();
-    RemoveLoading();
-    if (code != 0) {
-        AddNote(tr("获取生成记录失败！"));
-        return;
-    }
-    if (m_note && m_note->text() == tr("获取生成记录失败！")) {
-        m_contentLayout->removeWidget(m_note);
-        m_note->deleteLater();
-        m_note = nullptr;
-    }
-    ++m_pageNumber;
     for (const PictureAgentGroupList& group : groups) {
         if (group.groupType != m_recordType)
             continue;
@@ -227,25 +114,25 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
         for (const PictureAgentTaskList& task : group.tasks) {
             if (task.taskStatus != "Complete")
                 continue;
-            auto* spacer = new QWidget(m_content);
+            auto* spacer = new QWidget(list());
             spacer->setFixedHeight(16);
             spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            m_contentLayout->addWidget(spacer);
+            listLayout()->addWidget(spacer);
             if (results.empty()) {
                 auto* time = new QLabel(
                     QDateTime::fromMSecsSinceEpoch(task.createAtStamp).toLocalTime().toString("yyyy-MM-dd HH:mm"),
-                    m_content);
+                    list());
                 time->setObjectName("timeLabel");
-                m_contentLayout->addWidget(time);
+                listLayout()->addWidget(time);
             }
             for (const QString& url : task.outputImageUrls) {
                 if (results.empty())
                     input = {task.userPrompt,    task.outputCount,   task.width,         task.height,
                              task.inputCoverUrl, task.inputImageIds, task.inputImageUrls};
-                auto* tile = new ImageResultImage(m_content);
+                auto* tile = new ImageResultImage(list());
                 tile->setFixedHeight(kTileHeight);
                 tile->setFailed(false, tr("图片加载中"));
-                m_contentLayout->addWidget(tile);
+                listLayout()->addWidget(tile);
                 ++m_tileCount;
                 QString path;
                 const bool cached = CloudMediaManager::GetInstance().GetSavePath(
@@ -263,10 +150,7 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
         }
         m_inputs.try_emplace(group.groupCode, input);
     }
-    if (static_cast<int>(groups.size()) < kPageSize) {
-        m_noMore = true;
-        AddNote(m_tileCount > 0 ? tr("没有更多生成记录") : tr("还没有生成记录"));
-    }
+    EndPage(static_cast<int>(groups.size()), m_tileCount);
 }
 
 void RecordPopup2::StartDownload(const QString& url, const QString& path, const QString& key)

@@ -1,38 +1,27 @@
 #pragma once
 
-#include <QWidget>
+#include "ai/HistoryPopup.h"
 
 #include <map>
 #include <vector>
 
 class ImageResultImage;
-class LoadingWidget;
 class OverlayWidgetController;
-class QLabel;
-class QVBoxLayout;
-class U7ScrollArea;
 struct PictureAgentGroupList;
 struct PictureAgentTaskList;
 
 /// The history of one product-image tab: the user's finished generations of its record type, page by page, as
 /// thumbnails under their time. A child laid over the right of its owner page, deleted when closed. GUI thread.
-class RecordPopup2 : public QWidget {
+class RecordPopup2 : public HistoryPopup {
     Q_OBJECT
 
 public:
-    static constexpr int kPageSize = 10;
-
     /// Asks for the first page at once.
     RecordPopup2(const QString& recordType, QWidget* parent) : RecordPopup2(recordType, false, parent) {}
     ~RecordPopup2() override;
 
-    /// Puts the popup's right edge on the panel's right edge, at the panel's top and of its height.
-    void setPopupGeometry(const QRect& panel, const QPoint& topLeft, int height);
-    QVBoxLayout* getScrollContentLayout() const { return m_contentLayout; }
     /// The thumbnails shown, over all pages.
     QList<ImageResultImage*> tiles() const;
-    /// Whether the last page has been read.
-    bool noMore() const { return m_noMore; }
 
     /// Set by a tab whose results cannot be made again from their inputs.
     bool m_hideGenerateBtn = false;
@@ -62,33 +51,17 @@ private:
         QList<QString> inputImageUrls;
     };
 
-    void setupUi();
-    /// Asks for the next page unless one is out or the last was read.
-    void loadOnePage();
-    void loadMoreContent(int value);
+    bool AskPage(int pageNumber, const QString& token, const QString& requestId) override;
     void onPageAnswered(const QString& requestId, int code, const QString& message,
                         const std::vector<PictureAgentGroupList>& groups);
     void onDownloadFinished(int code, const QString& message, const QVariant& result);
     /// Through the download queue itself: a thread for each of a page's pictures would cost the window more than
     /// the page.
     void StartDownload(const QString& url, const QString& path, const QString& key);
-    void RemoveLoading();
     void PreviewImage(int index, const QString& groupCode);
-    void AddNote(const QString& text);
 
-    QWidget* m_container = nullptr;
-    U7ScrollArea* m_scroll = nullptr;
-    QWidget* m_content = nullptr;
-    QVBoxLayout* m_contentLayout = nullptr;
-    LoadingWidget* m_loading = nullptr;
-    QLabel* m_note = nullptr;
     QString m_recordType;
     bool m_byTask;
-    QString m_requestId;
-    /// The id of the request that is out; empty when none is.
-    QString m_pending;
-    int m_pageNumber = 1;
-    bool m_noMore = false;
     int m_tileCount = 0;
     std::map<QString, std::vector<ResultInfo>> m_results;
     std::map<QString, InputInfo> m_inputs;
