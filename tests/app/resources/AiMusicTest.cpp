@@ -280,11 +280,19 @@ TEST(AiMusic, SmartLyricsArriveWholeHoweverTheStreamIsCutAndFillTheLyrics)
     EXPECT_EQ(requests.last().body, textservice::PromptBody("写一首海边的歌"));
     EXPECT_EQ(requests.last().headers.value("accept"), "text/event-stream");
 
-    Press(music.page->findChild<LyricGenResultDialogWidget*>(), "填进输入框");
-    EXPECT_EQ(music.Lyrics()->toPlainText().trimmed(), "海风吹过沙滩");
     // Unticking custom lyrics puts the result away with the field.
+    auto* result = music.page->findChild<LyricGenResultDialogWidget*>();
     music.Find<QCheckBox>("checkBox")->setChecked(false);
-    EXPECT_FALSE(music.page->findChild<LyricGenResultDialogWidget*>()->isVisible());
+    EXPECT_FALSE(result->isVisible());
+    music.Find<QCheckBox>("checkBox")->setChecked(true);
+
+    // Sending the lyrics fills the field and closes the dialog that would cover it.
+    service.Script(textservice::kLyricsPath, {.body = reply});
+    ASSERT_EQ(music.WriteLyrics("写一首海边的歌"), result);
+    ASSERT_TRUE(WaitUntil([&] { return result->findChild<QPushButton*>("pushButton")->isEnabled(); }));
+    Press(result, "填进输入框");
+    EXPECT_EQ(music.Lyrics()->toPlainText().trimmed(), "海风吹过沙滩");
+    EXPECT_FALSE(result->isVisible());
 }
 
 namespace {
