@@ -433,4 +433,34 @@ TEST(SubtitleTranslation, KeepsTheRegionForTheSameVideoAndForgetsItForAnother)
     EXPECT_EQ(region->text(), "框选区域");
 }
 
+// The prompt lies over the video's card, whose width the English words overflow on one line.
+TEST(TranslationWizards, ThePromptOverTheVideoShowsItsWholeTextInEnglish)
+{
+    for (const PageSubType wizard : {PageSubType::AI_VideoTranslate, PageSubType::AI_SubtitleTranslate}) {
+        CloudService service;
+        const CommerceEdition edition;
+        AppEditor editor(Language::English);
+        editor.LogIn(service.SignIn());
+        QWidget* page = editor.window.switchPage(PageType::AI, wizard);
+        auto* area = page->findChild<ClickableWidget*>("uploadArea");
+        ASSERT_TRUE(WaitUntil([&] { return area->isVisible(); }));
+        editor.prompts.files = {{SpokenVideo()}};
+        QTest::qWait(350);
+        QTest::mouseClick(area, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return editor.prompts.files.isEmpty(); }));
+        QTest::qWait(510);
+        test::Press(page, "Next");
+
+        auto* prompt = page->findChild<QLabel*>("promptLabel");
+        ASSERT_TRUE(WaitUntil([&] { return prompt->isVisible(); }));
+        const QRect room = prompt->contentsRect();
+        const QRect needed = prompt->fontMetrics().boundingRect(
+            QRect(room.topLeft(), QSize(room.width(), 1000)),
+            static_cast<int>(prompt->alignment()) | (prompt->wordWrap() ? Qt::TextWordWrap : 0), prompt->text());
+        EXPECT_LE(needed.width(), room.width()) << qPrintable(prompt->text());
+        EXPECT_LE(needed.height(), room.height()) << qPrintable(prompt->text());
+        EXPECT_LE(prompt->geometry().right(), prompt->parentWidget()->width());
+    }
+}
+
 } // namespace

@@ -72,7 +72,7 @@ void SubtitleTransSubGenSubtitlePage::retranslateUi()
     m_styleLabel->setText(tr("花字选择"));
     m_styles->setPlaceholderText(tr("请选择花字效果"));
     m_regionLabel->setText(tr("字幕识别区域"));
-    m_head.prompt->setText(tr("文案正在识别中，完成后可以精细校对"));
+    m_head.SetPrompt(tr("文案正在识别中，完成后可以精细校对"));
     ShowRegionState();
 }
 

@@ -9,6 +9,8 @@
 #include "shell/controls/ImageWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,9 @@ namespace {
 const char kStackStyle[] = "QStackedWidget { background: @panel; border-radius: 10px; }";
 const char kCardStyle[] = "#widget_single { background: @field; border-radius: 6px; }";
 const char kPromptStyle[] = "font-size: 10px; color: @text; background: @well; border-radius: 4px;";
+
+constexpr int kPromptWidth = 240;
+constexpr int kPromptMinHeight = 32;
 
 enum Step { First, Second };
 
@@ -53,7 +58,10 @@ TranslationVideoHead::TranslationVideoHead(QWidget* step)
     thumbnail->setObjectName("single_image_widget");
     thumbnail->setFixedSize(130, 80);
     prompt->setObjectName("promptLabel");
-    prompt->setFixedSize(202, 32);
+    // The words of some languages take two lines or more of this width.
+    prompt->setFixedSize(kPromptWidth, kPromptMinHeight);
+    prompt->setWordWrap(true);
+    prompt->setContentsMargins(6, 2, 6, 2);
     prompt->setAlignment(Qt::AlignCenter);
     prompt->move(80, 25);
     Theme::SetStyle(prompt, kPromptStyle);
@@ -89,6 +97,14 @@ void TranslationVideoHead::SetVideoFile(const QString& path)
 void TranslationVideoHead::SetTranslateLang(const QString& source, const QString& target)
 {
     languages->setText(source + "->" + target);
+}
+
+void TranslationVideoHead::SetPrompt(const QString& text)
+{
+    prompt->setText(text);
+    // Measured in the font of the prompt's style sheet.
+    prompt->ensurePolished();
+    prompt->setFixedHeight(std::max(kPromptMinHeight, prompt->heightForWidth(kPromptWidth)));
 }
 
 TranslationWizardBase::TranslationWizardBase(QWidget* parent) : PropertyContentWidgetBase(parent) {}

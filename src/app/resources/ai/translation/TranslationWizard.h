@@ -20,6 +20,8 @@ struct TranslationVideoHead {
     void SetVideoFile(const QString& path);
     /// The label reads source + "->" + target.
     void SetTranslateLang(const QString& source, const QString& target);
+    /// Puts the text into the prompt, which grows to as many lines as the text needs at its width.
+    void SetPrompt(const QString& text);
 
     QLabel* title;
     QPushButton* calibrate;

@@ -85,8 +85,8 @@ void VideoTransSubGenSubtitlePage::SetTranslateLang(const QString& source, const
 
 void VideoTransSubGenSubtitlePage::ShowPrompt(const QString& text, bool failure)
 {
-    m_head.prompt->setText(text);
     Theme::SetStyle(m_head.prompt, failure ? kFailedPromptStyle : kPromptStyle);
+    m_head.SetPrompt(text);
     m_head.prompt->show();
     m_head.prompt->raise();
 }
