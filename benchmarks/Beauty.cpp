@@ -82,7 +82,9 @@ double PlainFrameSeconds()
 void RetouchedFrame(benchmark::State& state)
 {
     if (test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile).isEmpty() || !InstallModels()) {
-        state.SkipWithError("the real face detector is not in the shared models folder beside the source tree");
+        // "skipped: " tells the table of goals that the models are absent here, not that the retouch failed.
+        state.SkipWithError(
+            "skipped: the real face detector is not in the shared models folder beside the source tree");
         return;
     }
     U7BeautyRetouchState beauty;

@@ -36,7 +36,7 @@ bool Load(benchmark::State& state, U7RealESRGANBridge& bridge)
 {
     const QString model = test::SharedModelAs(U7EnhanceModelStore::kModelFile);
     if (model.isEmpty()) {
-        state.SkipWithError("the shared models folder has no super-resolution network");
+        state.SkipWithError("skipped: the shared models folder beside the source tree has no super-resolution network");
         return false;
     }
     if (bridge.initialize(model.toStdString(), false) != U7RealESRGANBridge::Ready) {

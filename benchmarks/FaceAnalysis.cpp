@@ -69,8 +69,8 @@ std::pair<double, double> Analyse(benchmark::State& state, const QString& footag
 
 void FaceAnalysisOfAMinuteOf1080p(benchmark::State& state)
 {
-    if (!test::InstallFaceModels().isEmpty()) {
-        state.SkipWithError("the shared models are missing");
+    if (const QString missing = test::InstallFaceModels(); !missing.isEmpty()) {
+        state.SkipWithError(qPrintable("skipped: " + missing));
         return;
     }
     const QString minute = Footage(60);

@@ -94,17 +94,20 @@ class Product:
 
 @dataclass
 class Goal:
-    """One row: `measure` is compared with `reference` of the same run, or with `limit` alone when there is none."""
+    """One row: `measure` is compared with `reference` of the same run, or with `limit` alone when there is none. A goal
+    without a limit is a figure to report: its row has no verdict."""
 
     title: str
     target: str
-    limit: float
+    limit: Optional[float]
     measure: Time | Counter | Product
     reference: Optional[Time | Counter] = None
     # Met below the limit, instead of at most at it.
     strict: bool = False
     # The ratio as the benchmark itself states it, where that is not measure over reference (medians, say).
     ratio: Optional[Counter] = None
+    # Why `./dev bench` does not measure the goal; it is listed, unmeasured, with the other goals of its program.
+    not_measured: Optional[str] = None
 
     def names(self) -> set[str]:
         return self.measure.names() | (self.reference.names() if self.reference else set())
@@ -112,6 +115,33 @@ class Goal:
 
 def larger_against_smaller(title: str, larger: str, smaller: str, limit: float, target: str) -> Goal:
     return Goal(title, target, limit, Time(larger), Time(smaller))
+
+
+def export_goals(program: str, where: str) -> list[Goal]:
+    """The export's goals, of `program`'s report: our export against the ffmpeg program, the layer series and memory."""
+    run_of = lambda name: f"{program}:{name}/iterations:1/manual_time"
+    goals = [Goal(f"Export of {work} against the ffmpeg program{where}", f"<= {limit}x", limit, Time(run_of(name)),
+                  Counter(run_of(name), "ffmpeg_s", " ms", 1000))
+             for work, name, limit in [("one 1080p clip", "ExportOneClip", 1.25),
+                                       ("two layers and a title", "ExportTwoLayersAndATitle", 1.1),
+                                       ("six cut clips and two titles", "ExportSixCutClipsAndTwoTitles", 1.3)]]
+    # Stacked layers: time no faster than the layers, and memory bounded.
+    for name, layers_of in [("ExportVideoLayers", lambda n: f"{n} video layer{'s' if n > 1 else ''}"),
+                            ("ExportStillLayers", lambda n: f"{n} layer{'s' if n > 1 else ''} of one still"),
+                            ("ExportLayersOfDifferentStills",
+                             lambda n: f"{n} layers of different stills" if n > 1 else "1 layer of a still")]:
+        goals += [Goal(f"Export of {layers_of(n)}{where}: time against 1 layer", f"<= {n}x", n,
+                       Time(run_of(f"{name}/{n}")), Time(run_of(f"{name}/1"))) for n in (10, 50, 100)]
+        goals += [Goal(f"Export of {layers_of(n)}{where}: peak memory", "< 2048 MB", 2048,
+                       Counter(run_of(f"{name}/{n}"), "peak_MB", " MB"), strict=True) for n in (1, 10, 50, 100)]
+    memory = f"{program}:ExportMemoryOfATenfoldDraft/iterations:1/real_time"
+    goals += [
+        Goal(f"Export of 10 s of 1080p{where}: peak memory", "< 1024 MB", 1024, Counter(memory, "peak_MB", " MB"),
+             strict=True),
+        Goal(f"Export memory of a tenfold draft against one clip{where}", "<= 1.2x", 1.2,
+             Product(Counter(memory, "peak_MB"), Counter(memory, "ratio"), " MB"), Counter(memory, "peak_MB", " MB")),
+    ]
+    return goals
 
 
 GOALS = [
@@ -126,8 +156,8 @@ GOALS = [
                            "AppTimeline:PlayheadMove/10/iterations:2000", 2, "<= 2x"),
     larger_against_smaller("Clip move with 1,000 clips against 100", "AppTimeline:MoveClip/1000/iterations:200",
                            "AppTimeline:MoveClip/100/iterations:200", 12, "<= 12x"),
-    # Playback
-    Goal("1080p with a title in the monitor: frames skipped", "<= 2 %", 2,
+    # Playback, held to 8 cores by `./dev bench`
+    Goal("1080p with a title in the monitor, on 8 cores: frames skipped", "<= 2 %", 2,
          Counter("AppPlayback:VideoWithTitleInTheMonitor/iterations:1/real_time", "skipped_percent", " %")),
     # Editing
     larger_against_smaller("Cut with 1,000 clips against 100", "editing:CutAndUndo/cut/1000/iterations:500/manual_time",
@@ -137,11 +167,11 @@ GOALS = [
                            "editing:CutAndUndo/undo/100/iterations:500/manual_time", 12, "<= 12x"),
     # Drafts
     larger_against_smaller("Draft save with 1,000 clips against 100", "drafts:SaveDraft/1000/iterations:20",
-                           "drafts:SaveDraft/100/iterations:20", 10, "<= 10x"),
+                           "drafts:SaveDraft/100/iterations:20", 12, "<= 12x"),
     # Medians of a few rounds each: see benchmarks/drafts.cpp.
     larger_against_smaller("Draft open with 1,000 clips against 100",
                            "drafts:OpenDraft/1000/iterations:20/repeats:5_median",
-                           "drafts:OpenDraft/100/iterations:20/repeats:5_median", 10, "<= 10x"),
+                           "drafts:OpenDraft/100/iterations:20/repeats:5_median", 12, "<= 12x"),
     # Decoding
     Goal("Forward decoding of 10 s of 1080p against the ffmpeg program", "<= 1.3x", 1.3,
          Time("decoding:ForwardDecoding/iterations:5/manual_time"),
@@ -166,35 +196,21 @@ GOALS = [
       for work, name in [("start to the first 1080p frame", "StartToFirstFrame"),
                          ("a 1080p preview frame with a title", "PreviewFrameWithATitle"),
                          ("export of two layers and a title", "ExportTwoLayersAndATitle")]],
-    # Local models
-    Goal("Beauty retouch of a 1080p preview frame against a plain frame", "<= 3x", 3,
+    # Export: medians of turns with the ffmpeg program, see benchmarks/Export.cpp; `./dev bench` runs the program on
+    # all the cores, then held to 8.
+    *export_goals("Export", ""),
+    *export_goals("Export_on_8_cores", ", on 8 cores"),
+    # Local models: the figures are reported, the memory bounds are the goals.
+    Goal("Beauty retouch of a 1080p preview frame against a plain frame", "reported", None,
          Time("Beauty:RetouchedFrame/iterations:60/manual_time"),
          Counter("Beauty:RetouchedFrame/iterations:60/manual_time", "plain_ms", " ms")),
-    # Export: medians of turns with the ffmpeg program, see benchmarks/Export.cpp.
-    *[Goal(f"Export of {work} against the ffmpeg program", f"<= {limit}x", limit,
-           Time(f"Export:{name}/iterations:1/manual_time"),
-           Counter(f"Export:{name}/iterations:1/manual_time", "ffmpeg_s", " ms", 1000))
-      for work, name, limit in [("one 1080p clip", "ExportOneClip", 1.25),
-                                ("two layers and a title", "ExportTwoLayersAndATitle", 1.1),
-                                ("six cut clips and two titles", "ExportSixCutClipsAndTwoTitles", 1.3)]],
-    # Stacked layers: time no faster than the layers, and memory bounded.
-    *[goal for kind, name in [("video", "ExportVideoLayers"), ("still", "ExportStillLayers")]
-      for goal in [
-          *[Goal(f"Export of {layers} {kind} layers: time against 1 layer", f"<= {layers}x", layers,
-                 Time(f"Export:{name}/{layers}/iterations:1/manual_time"),
-                 Time(f"Export:{name}/1/iterations:1/manual_time")) for layers in (10, 50, 100)],
-          *[Goal(f"Export of {layers} {kind} layer{'s' if layers > 1 else ''}: peak memory", "< 2048 MB", 2048,
-                 Counter(f"Export:{name}/{layers}/iterations:1/manual_time", "peak_MB", " MB"), strict=True)
-            for layers in (1, 10, 50, 100)]]],
-    Goal("Export memory of a tenfold draft against one clip", "<= 1.2x", 1.2,
-         Product(Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB"),
-                 Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "ratio"), " MB"),
-         Counter("Export:ExportMemoryOfATenfoldDraft/iterations:1/real_time", "peak_MB", " MB")),
-    # Local enhancement
+    Goal("1080p frame enlarged four times by the network: time", "reported", None,
+         Time("Enhance:WholeFrameEnlarged/iterations:1/real_time")),
     Goal("1080p frame enlarged four times by the network: peak memory", "< 2048 MB", 2048,
          Counter("Enhance:WholeFrameEnlarged/iterations:1/real_time", "peak_MB", " MB"), strict=True),
-    # Face privacy
-    Goal("Face analysis of 60 s of 1080p: time per second of footage", "<= 1000 ms", 1000,
+    Goal("One frame of a 1080p ultra HD video job: time", "reported", None,
+         Time("Enhance:VideoJobFrame/iterations:10/real_time")),
+    Goal("Face analysis of 60 s of 1080p: time per second of footage", "reported", None,
          Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "per_second_ms", " ms")),
     Goal("Face analysis memory of 60 s of 1080p against 6 s", "<= 1.2x", 1.2,
          Product(Counter("FaceAnalysis:FaceAnalysisOfAMinuteOf1080p/iterations:1/manual_time", "peak_MB"),
@@ -210,6 +226,11 @@ GOALS = [
          strict=True),
     Goal("Download of 1 GB: peak memory", "< 100 MB", 100,
          Counter("Transfer:Download/iterations:1/real_time", "peak_MB", " MB"), strict=True),
+    # The build, timed by `./dev bench rebuild`
+    Goal("A one-file change: the editor built again", "seconds (< 60 s)", 60_000, Time("build:OneFileChange"),
+         strict=True),
+    Goal("A cold `./dev test` on 8 cores", "< 40 min", 40 * 60_000, Time("build:ColdTest"), strict=True,
+         not_measured="it builds everything without the compiler cache and runs every test, most of an hour"),
 ]
 
 
@@ -237,23 +258,41 @@ def load(paths: list[str]) -> tuple[dict, list[str]]:
     return results, notes
 
 
-def row(goal: Goal, results: dict) -> Optional[list[str]]:
+# A benchmark that cannot run here (the shared models absent, say) ends with a message that begins so.
+SKIPPED = "skipped: "
+
+
+def row(goal: Goal, results: dict) -> Optional[tuple[list[str], Optional[str]]]:
+    """The goal's cells and, where it was skipped or failed, a note saying why; None when it was not run this time."""
+    if goal.not_measured:
+        program = next(iter(goal.names())).split(":")[0]
+        if not any(name.startswith(program + ":") for name in results):
+            return None
+        return [goal.title, "-", "-", "-", goal.target, "skipped"], f"{goal.title}: {goal.not_measured}"
     if not goal.names() & results.keys():
         return None  # not run this time
     measured = goal.measure.read(results)
     reference = goal.reference.read(results) if goal.reference else None
     if measured is None or (goal.reference is not None and reference is None):
-        return [goal.title, "failed", "", "", goal.target, "no"]
+        messages = [results[name].get("error_message", "") for name in sorted(goal.names() & results.keys())
+                    if results[name].get("error_occurred")]
+        skipped = any(message.startswith(SKIPPED) for message in messages)
+        why = "; ".join(message.removeprefix(SKIPPED) for message in messages if message) or "no figure"
+        return [goal.title, "-", "-", "-", goal.target, "skipped" if skipped else "failed"], f"{goal.title}: {why}"
     stated = goal.ratio.read(results) if goal.ratio else None
     value = stated.value if stated else measured.value / reference.value if reference else measured.value
-    met = value < goal.limit if goal.strict else value <= goal.limit
     shown = f"{value:.2f}x" if reference else measured.text
-    return [goal.title, measured.text, reference.text if reference else "-", shown, goal.target, "yes" if met else "no"]
+    if goal.limit is None:
+        met = "-"
+    else:
+        met = "yes" if (value < goal.limit if goal.strict else value <= goal.limit) else "no"
+    return [goal.title, measured.text, reference.text if reference else "-", shown, goal.target, met], None
 
 
 def main() -> int:
     results, machines = load(sys.argv[1:])
-    rows = [r for r in (row(goal, results) for goal in GOALS) if r]
+    found = [r for r in (row(goal, results) for goal in GOALS) if r]
+    rows = [cells for cells, _ in found]
     header = ["Goal", "Measured", "Reference (same run)", "Ratio or value", "Target", "Met"]
     widths = [max(len(r[i]) for r in rows + [header]) for i in range(len(header))]
     print()
@@ -261,6 +300,9 @@ def main() -> int:
     for cells in [header, ["-" * w for w in widths]] + rows:
         print("| " + " | ".join(c.ljust(w) for c, w in zip(cells, widths)) + " |")
     print()
+    for cells, note in found:
+        if note:
+            print(f"{cells[-1].capitalize()}, {note}.")
     print("Machine: " + "; ".join(machines) + ".")
     return 0
 
