@@ -3,6 +3,7 @@
 #include "shell/controls/ElideLabel.h"
 #include "shell/controls/HoverTooltipFilter.h"
 #include "shell/controls/ImagePreviewItem.h"
+#include "shell/controls/ItemButton.h"
 #include "shell/controls/LyricGenDialogWidget.h"
 #include "shell/controls/NavigationBar.h"
 #include "shell/controls/ProgressDialog.h"
@@ -16,7 +17,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextEdit>
@@ -111,6 +114,23 @@ TEST(UploadArea, ShowsADroppedVideoRefusesALongerOneAndEmptiesAgain)
     area.findChild<QPushButton*>("pushButton_del")->click();
     EXPECT_EQ(changes, (QList<QVariantList>{{video}, {QString()}}));
     EXPECT_EQ(area.getUploadedFile(), "");
+}
+
+TEST(ItemButton, ACaptionThatWrapsGetsTheHeightOfItsLinesBelowTheButton)
+{
+    test::AppSession session;
+    for (const bool wraps : {false, true}) {
+        ItemButton tile;
+        tile.button()->setText("Repair video");
+        tile.label()->setText(wraps ? "Add an MP4 of up to 300 MB" : "Load past videos");
+        tile.label()->setWordWrap(wraps);
+        tile.setFixedSize(130, 112);
+        ASSERT_TRUE(test::ShowActive(tile));
+        const QLabel* caption = tile.label();
+        const int needed = wraps ? caption->heightForWidth(caption->width()) : caption->sizeHint().height();
+        EXPECT_GE(caption->height(), needed) << wraps;
+        EXPECT_GE(caption->geometry().top(), tile.button()->geometry().bottom()) << wraps;
+    }
 }
 
 TEST(NavigationBar, SelectsOnThePressAndOffersAnArrowOnlyWhenItOverflows)

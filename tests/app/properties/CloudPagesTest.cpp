@@ -137,6 +137,21 @@ TEST_F(HighDefinitionFix, TheFolderBoxOpensTheFolderChoiceAndACancelKeepsTheFold
     EXPECT_EQ(SharedAiData::instance().getSavePath(), chosen);
 }
 
+TEST(HighDefinitionFixInEnglish, TheCaptionsShowTheirWholeWords)
+{
+    CloudService service;
+    AppDraft draft{Language::English};
+    PropertyWidget panel;
+    panel.resize(420, 700);
+    ASSERT_TRUE(ShowActive(panel));
+    panel.OnPageChanged(PageSubType::AI_HighResolution);
+    for (const char* name : {"labelLength", "labelSize"}) {
+        const auto* caption = panel.CurrentPage()->findChild<QLabel*>(name);
+        ASSERT_TRUE(caption) << name;
+        EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text())) << name;
+    }
+}
+
 struct FixFailure {
     const char* name;
     std::function<void(CloudService&)> prepare;

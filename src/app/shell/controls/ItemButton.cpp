@@ -5,6 +5,7 @@
 #include "shell/controls/U7FixedPushButton.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPainter>
 
 ItemTile::ItemTile(QWidget* parent)
@@ -39,7 +40,10 @@ void ItemButton::mousePressEvent(QMouseEvent* event)
 
 void ItemButton::resizeEvent(QResizeEvent* /*event*/)
 {
-    const int room = std::max(height() - button()->sizeHint().height() - label()->sizeHint().height(), 0);
+    // A caption that wraps needs the height of its lines at the tile's width, which its size hint does not give.
+    const QLabel* caption = label();
+    const int captionHeight = caption->wordWrap() ? caption->heightForWidth(width()) : caption->sizeHint().height();
+    const int room = std::max(height() - button()->sizeHint().height() - captionHeight, 0);
     const int top = std::min(height() * 20 / 75, room);
     layout()->setContentsMargins(0, top, 0, room - top);
 }
