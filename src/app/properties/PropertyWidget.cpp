@@ -13,6 +13,8 @@
 #include "shell/PageSubType.h"
 #include "shell/U7VideoApp.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -292,14 +294,26 @@ void PropertyWidget::TransitionRemoved(U7Transition* transition)
 void PropertyWidget::OnPageChanged(PageSubType subPage)
 {
     const auto side = m_sidePages.find(subPage);
-    if (side == m_sidePages.end())
+    if (side == m_sidePages.end()) {
+        // The settings of a page's cloud job act on the video chosen there: they leave with that page.
+        if (ShowsSidePage())
+            ShowDefaultProperty();
         return;
+    }
     PropertyWidgetBase* host = GetPropertyWidget(side->second);
     if (!host)
         return;
     Q_EMIT U7VideoApp::GetU7VideoApp()->drawRectModeEnd();
     U7Cutter::Instance().ClearSelection();
     m_stack->setCurrentWidget(host);
+}
+
+bool PropertyWidget::ShowsSidePage() const
+{
+    return std::ranges::any_of(m_sidePages, [this](const auto& side) {
+        const auto host = m_hosts.find(side.second);
+        return side.second != Widget_Default && host != m_hosts.end() && m_stack->currentWidget() == host->second;
+    });
 }
 
 QWidget* PropertyWidget::changeToPage(PropertyPageId page, U7TrackClip* clip)

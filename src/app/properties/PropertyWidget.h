@@ -58,6 +58,8 @@ private:
     /// Clips can leave the selection, and the draft, without a notice of their own.
     bool IsBindingCurrent() const;
     ClipPropertyWidgetInterface* ShownClipHost() const;
+    /// Whether the settings of a resource page's job are on show.
+    bool ShowsSidePage() const;
 
     void TrackClipSelected(U7TrackClip* clip);
     void TrackClipRemoved(int trackIndex, int clipIndex);

@@ -565,9 +565,14 @@ TEST_F(Panel, ASidePageOfTheResourcePanelClearsTheSelectionAndShowsItsHost)
     panel.OnPageChanged(PageSubType::AIMusicGen_Audio);
     EXPECT_TRUE(draft->GetSelectTrackClips().empty());
     EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));
+    // A page without a side page of its own takes that of the page before it away.
+    panel.OnPageChanged(PageSubType::AI_HighResolution);
+    panel.OnPageChanged(PageSubType::Tool_VideoCompress);
+    EXPECT_EQ(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));
     draft->SelectTrackClip({video});
     panel.OnPageChanged(PageSubType::Local_Media);
     EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{video});
+    EXPECT_NE(panel.CurrentPage()->metaObject()->className(), std::string("DefaultWidget"));
 }
 
 TEST_F(Panel, ChangeToPageOffersAPageOnlyWhereTheSelectionAllowsIt)
