@@ -460,6 +460,10 @@ TEST(TranslationWizards, ThePromptOverTheVideoShowsItsWholeTextInEnglish)
         EXPECT_LE(needed.width(), room.width()) << qPrintable(prompt->text());
         EXPECT_LE(needed.height(), room.height()) << qPrintable(prompt->text());
         EXPECT_LE(prompt->geometry().right(), prompt->parentWidget()->width());
+        const auto onPage = [page](const QWidget* widget) {
+            return QRect(widget->mapTo(page, QPoint()), widget->size());
+        };
+        EXPECT_FALSE(onPage(prompt).intersects(onPage(page->findChild<QPushButton*>("calibSubtitleBtn"))));
     }
 }
 

@@ -24,7 +24,8 @@ const char kStackStyle[] = "QStackedWidget { background: @panel; border-radius: 
 const char kCardStyle[] = "#widget_single { background: @field; border-radius: 6px; }";
 const char kPromptStyle[] = "font-size: 10px; color: @text; background: @well; border-radius: 4px;";
 
-constexpr int kPromptWidth = 240;
+/// Ends short of the proofreading button, whose row the prompt overlaps.
+constexpr int kPromptWidth = 202;
 constexpr int kPromptMinHeight = 32;
 
 enum Step { First, Second };
