@@ -34,10 +34,8 @@ void LocalResultWidget::onTransferTask(BackgroundTask* task)
     const auto* job = qobject_cast<LocalFileTaskInterface*>(task);
     if (!job)
         return;
-    // Named by its file, as an imported clip is, on the timeline too.
-    const QString name = QFileInfo(job->GetDestFile()).fileName();
-    const U7Material material(job->GetDestFileType(), job->GetDestFile(), name);
-    auto* item = new ManagerAiItem(&material, {}, name, job->GetDestFile(), true);
+    const U7Material material(job->GetDestFileType(), job->GetDestFile(), {});
+    auto* item = new ManagerAiItem(&material, {}, QFileInfo(job->GetDestFile()).fileName(), job->GetDestFile(), true);
     item->setNeedSelected(false);
     item->setEnabled(false);
     item->setState(ItemState::Generating);
