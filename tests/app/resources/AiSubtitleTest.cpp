@@ -189,16 +189,19 @@ TEST_P(AiSubtitleFailure, EndsTheRunWithOneReportAndLeavesTheTimelineAsItWas)
 }
 
 const QByteArray kRecognitionFailed = R"({"code":0,"msg":"识别失败","data":{"status":"Error"}})";
+const QByteArray kFailedWithoutReason = R"({"code":0,"msg":"success","data":{"status":"Error"}})";
 const QByteArray kRefusedPoll = R"({"code":500,"msg":"服务繁忙"})";
 
-INSTANTIATE_TEST_SUITE_P(Roads, AiSubtitleFailure,
-                         testing::Values(FailureRoad{"ServerError", kSubmit, {.status = 500}, "语音识别提交失败"},
-                                         FailureRoad{"NoToken", kSubmit, {.code = 40301}, "语音识别提交失败"},
-                                         FailureRoad{"UnknownToken", kSubmit, {.code = 40302}, "语音识别提交失败"},
-                                         FailureRoad{"UploadCut", kSubmit, {.cut = true}, "语音识别提交失败"},
-                                         FailureRoad{"JobError", kResult, {.body = kRecognitionFailed}, "识别失败"},
-                                         FailureRoad{"PollRefused", kResult, {.body = kRefusedPoll}, "服务繁忙"}),
-                         [](const testing::TestParamInfo<FailureRoad>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, AiSubtitleFailure,
+    testing::Values(FailureRoad{"ServerError", kSubmit, {.status = 500}, "语音识别提交失败"},
+                    FailureRoad{"NoToken", kSubmit, {.code = 40301}, "语音识别提交失败"},
+                    FailureRoad{"UnknownToken", kSubmit, {.code = 40302}, "语音识别提交失败"},
+                    FailureRoad{"UploadCut", kSubmit, {.cut = true}, "语音识别提交失败"},
+                    FailureRoad{"JobError", kResult, {.body = kRecognitionFailed}, "识别失败"},
+                    FailureRoad{"JobErrorWithoutReason", kResult, {.body = kFailedWithoutReason}, "字幕识别失败"},
+                    FailureRoad{"PollRefused", kResult, {.body = kRefusedPoll}, "服务繁忙"}),
+    [](const testing::TestParamInfo<FailureRoad>& info) { return info.param.name; });
 
 TEST_F(AiSubtitle, AFailedDownloadIsReportedAndMakesNoTrack)
 {

@@ -369,9 +369,13 @@ bool PageAISubtitle2::Poll()
                 const QJsonObject answer = QJsonDocument::fromJson(reply).object();
                 const QJsonObject data = answer[u"data"].toObject();
                 const QString status = data[u"status"].toString();
-                // A refusal and a failed job both end with the envelope's message.
-                if (answer[u"code"].toInt() != 0 || status == u"Error") {
-                    fail(i, answer[u"msg"].toString());
+                const QString message = answer[u"msg"].toString();
+                if (answer[u"code"].toInt() != 0) {
+                    fail(i, message);
+                } else if (status == u"Error") {
+                    // The envelope of a failed job was itself delivered well, and may say no more than that.
+                    const bool saysNothing = message.isEmpty() || message.compare(u"success", Qt::CaseInsensitive) == 0;
+                    fail(i, saysNothing ? tr("字幕识别失败") : message);
                 } else if (status == u"Complete") {
                     m_finished.append({task.trackIndex, task.clipIndex, data[u"url"].toString()});
                     done[i] = true;
