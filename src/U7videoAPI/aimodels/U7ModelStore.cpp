@@ -1,6 +1,7 @@
 #include "aimodels/U7ModelStore.h"
 
 #include "aimodels/U7FacePrivacyEngine.h"
+#include "foundation/PartialFile.h"
 #include "foundation/U7DownloadThread.h"
 #include "transport/U7HttpCallUtil.h"
 
@@ -147,13 +148,12 @@ void U7ModelStore::StartFile(const QString& name)
 {
     m_currentFile = name;
     m_targetPath = ModelPath(name);
-    m_partPath = m_targetPath + ".part";
-    QFile::remove(m_partPath);
+    m_partial = std::make_unique<PartialFile>(m_targetPath);
     if (m_queue) {
         m_lastPercent = m_fileCount > 0 ? m_finished * 100 / m_fileCount : 0;
         Q_EMIT progressChanged(m_lastPercent, FileText());
     }
-    m_downloader->Download(ModelUrl(name), m_partPath);
+    m_downloader->Download(ModelUrl(name), m_partial->Path());
 }
 
 QString U7ModelStore::FileText() const
@@ -193,18 +193,15 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
         Fail(message.isEmpty() ? Translated(kDownloadFailedText) : message);
         return;
     }
-    if (!FileLooksValid(m_partPath, MinBytesOf(m_currentFile))) {
+    if (!FileLooksValid(m_partial->Path(), MinBytesOf(m_currentFile))) {
         Fail(Translated(kInvalidFileText));
         return;
     }
-    QFile::remove(m_targetPath);
-    if (!QFile::rename(m_partPath, m_targetPath)) {
-        if (!QFile::copy(m_partPath, m_targetPath)) {
-            Fail(Translated(kSaveFailedText));
-            return;
-        }
-        QFile::remove(m_partPath);
+    if (!m_partial->Commit()) {
+        Fail(Translated(kSaveFailedText));
+        return;
     }
+    m_partial.reset();
     ++m_finished;
     ++g_filesPlaced;
     StartNext();
@@ -212,12 +209,11 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
 
 void U7ModelStore::Fail(const QString& reason)
 {
-    QFile::remove(m_partPath);
+    m_partial.reset();
     m_downloading = false;
     m_pending.clear();
     m_currentFile.clear();
     m_targetPath.clear();
-    m_partPath.clear();
     Q_EMIT ready(false, reason);
 }
 
@@ -227,7 +223,7 @@ void U7ModelStore::Finish(bool ok, const QString& message)
     m_pending.clear();
     m_currentFile.clear();
     m_targetPath.clear();
-    m_partPath.clear();
+    m_partial.reset();
     if (!ok) {
         Q_EMIT ready(false, message);
         return;

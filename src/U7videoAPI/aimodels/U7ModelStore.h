@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 
+class PartialFile;
 class U7DownloadThread;
 
 /// Downloads the model files of one local feature into the user's model folder on first use, and tells the pages how
@@ -81,7 +82,8 @@ private:
     QStringList m_pending;
     QString m_currentFile;
     QString m_targetPath;
-    QString m_partPath;
+    /// What the current file is written to; a start after this program was killed removes what it left.
+    std::unique_ptr<PartialFile> m_partial;
     int m_finished = 0;
     int m_fileCount = 0;
     int m_lastPercent = 0;

@@ -5,6 +5,7 @@
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
+#include "foundation/PartialFile.h"
 #include "foundation/U7FileDownloadWorker.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -29,8 +30,6 @@ constinit LazyInstance<CloudMediaManager> s_instance;
 constexpr auto kLongestWait = 60s;
 /// How often a waiting main thread looks after its events.
 constexpr auto kEventInterval = 20ms;
-/// A download gets its real name only when it is whole.
-constexpr auto kPartialSuffix = ".part";
 
 const char* FolderOf(ResourceType type)
 {
@@ -55,8 +54,11 @@ const char* FolderOf(CloudMediaManager::SavePathType type)
 
 void OpenCache(CloudMediaIndex& index, const QString& folder)
 {
-    for (const char* kind : {"Video", "Audio", "Decal", "Other", "PictureAgent", "VideoAgent", "CloudFont"})
+    for (const char* kind : {"Video", "Audio", "Decal", "Other", "PictureAgent", "VideoAgent", "CloudFont"}) {
         DirectoryUtility::createDirectory(folder + '/' + kind);
+        // What a program that was killed while it downloaded left there.
+        PartialFile::RemoveAbandoned(folder + '/' + kind);
+    }
     index.Open(folder);
 }
 
@@ -77,10 +79,16 @@ struct CloudMediaManager::State {
         return index.ClaimPath(address, subFolder);
     }
 
+    /// A download gets its real name only when it is whole.
+    struct Download {
+        QString savePath;
+        std::unique_ptr<PartialFile> file;
+    };
+
     std::mutex mutex;
     CloudMediaIndex index;
-    /// Cache key to save path.
-    std::map<QString, QString> pending;
+    /// By cache key.
+    std::map<QString, Download> pending;
     std::condition_variable downloadEnded;
     /// All downloads run and end on it, so that none depends on a main thread that may be waiting for it.
     QThread downloadThread;
@@ -118,8 +126,7 @@ void CloudMediaManager::Uninitialize()
     m_state->downloadThread.wait();
 
     const std::lock_guard lock(m_state->mutex);
-    for (const auto& [key, savePath] : std::exchange(m_state->pending, {}))
-        QFile::remove(savePath + kPartialSuffix);
+    m_state->pending.clear();
     m_state->downloadEnded.notify_all();
     m_state->index.CleanDisk();
     m_state->index.Save();
@@ -195,8 +202,11 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
 bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath)
 {
     const std::lock_guard lock(m_state->mutex);
-    if (!m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address), savePath).second)
+    const auto [download, added] = m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address));
+    if (!added)
         return true;
+    download->second = {savePath, std::make_unique<PartialFile>(savePath)};
+    const QString partialPath = download->second.file->Path();
 
     auto* worker = new U7FileDownloadWorker;
     worker->moveToThread(&m_state->downloadThread);
@@ -206,7 +216,7 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
         worker->deleteLater();
     });
     QMetaObject::invokeMethod(
-        worker, [=] { worker->startDownload(address, savePath + kPartialSuffix); }, Qt::QueuedConnection);
+        worker, [=] { worker->startDownload(address, partialPath); }, Qt::QueuedConnection);
     m_state->downloadThread.start();
     return true;
 }
@@ -214,13 +224,9 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
 void CloudMediaManager::handleDownloadFinished(bool success, const QString& address)
 {
     const std::lock_guard lock(m_state->mutex);
-    const QString savePath = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address)).mapped();
-    QFile partial(savePath + kPartialSuffix);
-    if (success)
-        QFile::remove(savePath);
-    if (success && partial.rename(savePath))
-        m_state->index.Add(address, savePath);
-    else
-        partial.remove();
+    auto ended = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address));
+    // Gone when the manager was closed meanwhile, which removed what was written.
+    if (ended && success && ended.mapped().file->Commit())
+        m_state->index.Add(address, ended.mapped().savePath);
     m_state->downloadEnded.notify_all();
 }

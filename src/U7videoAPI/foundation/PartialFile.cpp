@@ -13,11 +13,16 @@ QString NewPartialPath(const QString& finalPath)
 {
     const QFileInfo file(finalPath);
     const QDir folder = file.dir();
-    LiveClaim::RemoveAbandoned(folder, QString(kPrefix) + '*', [](const QString& path) { QFile::remove(path); });
+    PartialFile::RemoveAbandoned(folder.path());
     return folder.filePath(kPrefix + QUuid::createUuid().toString(QUuid::Id128) + '.' + file.suffix());
 }
 
 } // namespace
+
+void PartialFile::RemoveAbandoned(const QString& folder)
+{
+    LiveClaim::RemoveAbandoned(QDir(folder), QString(kPrefix) + '*', [](const QString& path) { QFile::remove(path); });
+}
 
 PartialFile::PartialFile(const QString& finalPath)
     : m_finalPath(finalPath),

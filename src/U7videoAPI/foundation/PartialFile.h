@@ -16,6 +16,10 @@ public:
     ~PartialFile();
     Q_DISABLE_COPY_MOVE(PartialFile)
 
+    /// Removes what killed writers left in the folder, as the next writer there would; for a start of the program, so
+    /// that a folder that nobody writes into again is cleared too.
+    static void RemoveAbandoned(const QString& folder);
+
     /// Has the suffix of the final path. Nothing exists there yet.
     QString Path() const { return m_path; }
     /// Gives the file its final name, replacing what is there. False when the folder is no longer at its path (renamed

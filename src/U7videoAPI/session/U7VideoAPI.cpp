@@ -1,6 +1,7 @@
 #include "session/U7VideoAPI.h"
 
 #include "Audio/U7AudioImageExtractor.h"
+#include "aimodels/U7ModelStore.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
 #include "clipmodel/CloudMediaManager.h"
@@ -10,6 +11,7 @@
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "foundation/PartialFile.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7ThumbnailStore.h"
 #include "plugins/U7ClipAnimPluginManager.h"
@@ -63,6 +65,8 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);
     DownloadTaskManager::getInstance()->initialize(kDownloadsAtOnce);
     U7TempFileManager::GetInstance().Initialize();
+    // A model download that a killed program left half done.
+    PartialFile::RemoveAbandoned(U7ModelStore::ModelDir());
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();
     U7FontDatabase::GetInstance()->Initialize();
