@@ -1,5 +1,6 @@
 #include "convert/U7ReverseMediaGenerator.h"
 
+#include "PlatformChildProcess.h"
 #include "PlatformPaths.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/DirectoryUtility.h"
@@ -63,6 +64,7 @@ public:
         DirectoryUtility::createDirectory(output.absolutePath());
         PartialFile file(output.absoluteFilePath());
         QProcess ffmpeg;
+        platform::EndWithStarter(ffmpeg);
         ffmpeg.start(platform::ToolProgram("ffmpeg"), Arguments(withAudio, file.Path()));
         if (!ffmpeg.waitForStarted(kStartPatienceMs))
             return Failed("ffmpeg failed to start: " + ffmpeg.errorString());

@@ -1,8 +1,11 @@
 #include "ai/fission/VideoAnalysisTools.h"
 #include "foundation/SrtSubtitle.h"
 #include "foundation/U7TempFileManager.h"
+#include "support/ChildTest.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -155,6 +160,38 @@ TEST(VideoAnalysisTools, AProgramThatNeverEndsIsKilledAndCountsAsFailure)
     EXPECT_TRUE(changes.empty());
     EXPECT_FALSE(frame);
     EXPECT_LT(clock.elapsed(), 20000);
+}
+
+/// Whether a running program has `text` among its arguments.
+bool SomeProgramReads(const QString& text)
+{
+    for (const QString& process : QDir("/proc").entryList({"[0-9]*"}, QDir::Dirs)) {
+        if (test::ReadFile("/proc/" + process + "/cmdline").contains(text.toUtf8()))
+            return true;
+    }
+    return false;
+}
+
+TEST(VideoAnalysisTools, AHelperEndsWithTheProgramThatIsKilledWhileItWaits)
+{
+    constexpr char kReadsTheFifo[] = "VELDRA_READS_THE_FIFO";
+    if (const std::optional<QString> fifo = test::ChildTest::PlaysChild(kReadsTheFifo)) {
+        util::SetProgramLimitMs(300'000);
+        test::ChildTest::Say("reading");
+        util::detectSceneChanges(*fifo, 0.15);
+        return;
+    }
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    const QString fifo = test::ScratchPath("fission/nobody writes.mp4");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    // Whatever the outcome, a reader that is left behind sees the end of its input with the test's.
+    test::WhenThisTestEnds([fifo] { close(open(fifo.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK)); });
+
+    test::ChildTest killed(kReadsTheFifo, fifo);
+    ASSERT_TRUE(killed.LineAfter("reading"));
+    ASSERT_TRUE(test::WaitUntil([&] { return SomeProgramReads(fifo); }));
+    killed.Kill();
+    EXPECT_TRUE(test::WaitUntil([&] { return !SomeProgramReads(fifo); }));
 }
 
 TEST(VideoAnalysisTools, EmbeddedSubtitlesComeTimedAndAsOneLine)

@@ -1,5 +1,6 @@
 #include "ai/fission/VideoAnalysisTools.h"
 
+#include "PlatformChildProcess.h"
 #include "PlatformPaths.h"
 #include "foundation/SrtSubtitle.h"
 #include "foundation/U7TempFileManager.h"
@@ -51,6 +52,7 @@ Run RunFfmpeg(const QStringList& arguments, const QString& workFolder = {})
         process.setWorkingDirectory(workFolder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    platform::EndWithStarter(process);
     process.start(platform::ToolProgram(QStringLiteral("ffmpeg")), QStringList{"-nostdin"} + arguments,
                   QIODevice::ReadWrite);
     Run run;
