@@ -22,7 +22,16 @@ MediaLinkManager& MediaLinkManager::GetInstance()
 void MediaLinkManager::AddLostMaterial(const QString& path, int durationMs, int width, int height)
 {
     const std::lock_guard lock(m_mutex);
-    m_lostFiles.try_emplace(path, LostFile{durationMs, width, height});
+    const auto [known, added] = m_lostFiles.try_emplace(path, LostFile{durationMs, width, height});
+    if (added)
+        return;
+    // A clip of the timeline may name the file before the media list, which has measured it, does.
+    for (auto [value, offered] : {std::pair{&known->second.durationMs, durationMs},
+                                  {&known->second.width, width},
+                                  {&known->second.height, height}}) {
+        if (*value <= 0)
+            *value = offered;
+    }
 }
 
 void MediaLinkManager::RemoveLostMaterial(const QString& path)

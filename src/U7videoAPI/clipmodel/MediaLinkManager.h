@@ -15,7 +15,8 @@ class MediaLinkManager : public QObject {
 public:
     static MediaLinkManager& GetInstance();
 
-    /// A path that is known keeps its first values. A value of 0 or less is one that is not known.
+    /// A path that is known keeps the values it has; one it lacks is taken. A value of 0 or less is one that is not
+    /// known.
     void AddLostMaterial(const QString& path, int durationMs, int width, int height);
     void RemoveLostMaterial(const QString& path);
     void Reset();

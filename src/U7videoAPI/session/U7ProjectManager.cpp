@@ -1,15 +1,18 @@
 #include "session/U7ProjectManager.h"
 
+#include "Audio/U7AudioClip.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/FileCompare.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clips/VisualClip.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
 #include "foundation/TimeAlgor.h"
+#include "foundation/U7FileUtility.h"
 #include "project/TemplateClipFiles.h"
 
 #include <QDir>
@@ -97,6 +100,24 @@ void U7ProjectManager::DiscardNewDraft()
     Abandon();
 }
 
+namespace {
+
+/// Lists the file of every clip whose file is gone among the draft's missing media, whatever the clip came from: an
+/// import, which the media list names too, or a result of a cloud page or of an AI feature, which it does not show.
+void ListLostFilesOfClips()
+{
+    for (const U7TrackClip* clip : U7Cutter::Instance().GetClips()) {
+        const auto* visual = dynamic_cast<const VisualClip*>(clip);
+        const auto* audio = dynamic_cast<const U7AudioClip*>(clip);
+        const QString path = clip->GetFilepath();
+        const bool lost = (visual && visual->IsMaterialLost()) || (audio && audio->IsMaterialLost());
+        if (lost && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path))
+            MediaLinkManager::GetInstance().AddLostMaterial(path, 0, 0, 0);
+    }
+}
+
+} // namespace
+
 LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& token)
 {
     CloseProject();
@@ -108,6 +129,7 @@ LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& to
         return result;
     }
     m_isOpen = true;
+    ListLostFilesOfClips();
     StartAutoSave();
     Q_EMIT ProjectJsonPathChanged(m_sceneFile);
     return result;
