@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -48,6 +49,22 @@ void GenerationTaskManager::SetTaskStatus(GenerationType type, const QString& cl
     task->second.status = status;
     lock.unlock();
     Q_EMIT GenerateStatusChanged(type, id);
+}
+
+void GenerationTaskManager::FailUnfinished()
+{
+    std::vector<std::pair<GenerationType, QString>> ended;
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto& [key, task] : m_tasks) {
+            if (task.status >= Submitting) {
+                task.status = Failed;
+                ended.push_back(key);
+            }
+        }
+    }
+    for (const auto& [type, id] : ended)
+        Q_EMIT GenerateStatusChanged(type, id);
 }
 
 GenerationTaskManager::TaskStatus GenerationTaskManager::GetTaskStatus(GenerationType type, const QString& id) const

@@ -51,6 +51,10 @@ public:
     void SetTaskStatus(GenerationType type, const QString& cloudId, TaskStatus status,
                        const QString& generationId = {});
 
+    /// Every generation that has not ended fails: nothing follows it any more once its session has ended. A list that
+    /// takes it up again later sets its status anew.
+    void FailUnfinished();
+
     /// `id` is a generation id or an alias.
     TaskStatus GetTaskStatus(GenerationType type, const QString& id) const;
     TaskStatus GetTaskInfo(GenerationType type, const QString& id, QString& startTime, QString& prompt) const;

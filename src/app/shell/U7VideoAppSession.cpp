@@ -5,6 +5,7 @@
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/EventLog.h"
+#include "foundation/GenerationTaskManager.h"
 #include "foundation/U7TempFileManager.h"
 #include "kit/Prompts.h"
 #include "kit/U7UIUtility.h"
@@ -263,6 +264,8 @@ void U7VideoApp::DoLogout(const QString& folder)
     if (!m_restoredFile.isEmpty())
         QFile::remove(std::exchange(m_restoredFile, {}));
     ChangeSession([](Session& session) { session = {}; });
+    // The result lists forget the session's generations, and the task popup must not count them as running for ever.
+    GenerationTaskManager::GetInstance()->FailUnfinished();
     AnnounceUser();
 }
 

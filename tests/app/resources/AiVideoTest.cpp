@@ -178,6 +178,8 @@ const Road kRoads[] = {
     {"Refused", false, kAiGenerateSubmit, {.code = 50001, .msg = "余额不足"}, "任务提交失败，原因：余额不足"},
     {"LoginExpired", false, kAiGenerateSubmit, {.code = 40301}, ""},
     {"LoginUnknownAfterUpload", true, kAiGenerateSubmit, {.code = 40302}, ""},
+    // The list forgets the job with the session, and the task popup must not count it as running for ever.
+    {"LoginExpiredWhileItIsPolled", false, "/aiGenerate/getUserAiGenerateInfo", {.code = 40301}, ""},
     {"UploadRefused", true, kUploadAnnounce, {.status = 500}, "文件上传失败"},
     {"NoReply", false, kAiGenerateSubmit, {.hang = true}, "任务提交失败"},
 };
