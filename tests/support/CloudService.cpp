@@ -129,6 +129,26 @@ void CloudService::Release(const QString& path) const
     Control("release", {{"path", path}});
 }
 
+void CloudService::RandomFaults(int seed, double chance, const QStringList& kinds) const
+{
+    QJsonObject arguments{{"seed", seed}, {"chance", chance}};
+    if (!kinds.isEmpty())
+        arguments.insert("kinds", QJsonArray::fromStringList(kinds));
+    Control("randomFaults", arguments);
+}
+
+QStringList CloudService::RandomFaultsPlayed() const
+{
+    QStringList played;
+    for (const QJsonValue fault : Control("randomFaultsPlayed").toArray()) {
+        played << QString("%1 #%2 %3")
+                      .arg(fault["path"].toString())
+                      .arg(fault["request"].toInt())
+                      .arg(fault["kind"].toString());
+    }
+    return played;
+}
+
 QList<LoggedRequest> CloudService::Requests(const QString& path) const
 {
     QList<LoggedRequest> requests;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -74,6 +75,13 @@ public:
     void Answer(const QString& path, const QJsonObject& reply) const;
     /// Lets held requests go, and ends the faults that were scripted for the path.
     void Release(const QString& path = kAnyPath) const;
+    /// From now on, a request that meets no scripted fault is answered, with that chance, slowly, cut off, with HTTP
+    /// 500, with 40301 or never (or only in the given ways: "slow", "cut", "500", "40301", "hang"). Which request of a
+    /// path meets which fault depends only on the seed, so a failing run is repeated with its seed. A chance of 0 ends
+    /// it.
+    void RandomFaults(int seed, double chance, const QStringList& kinds = {}) const;
+    /// The random faults played so far, oldest first, one line each ("path #request kind"), to tell with a failure.
+    QStringList RandomFaultsPlayed() const;
     /// What has arrived so far, oldest first.
     QList<LoggedRequest> Requests(const QString& path = kAnyPath) const;
 

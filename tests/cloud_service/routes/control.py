@@ -3,7 +3,7 @@
 from base64 import b64decode, b64encode
 from pathlib import Path
 
-from faults import Fault
+from faults import RANDOM_KINDS, Fault, RandomFaults
 from web import route
 
 
@@ -87,3 +87,20 @@ def end_jobs(state, request):
     for job in state.jobs.values():
         if not job.ended:
             job.status = request["status"]
+
+
+@route("POST", "/_control/randomFaults")
+def random_faults(state, request):
+    """Starts faults at random: {"seed", "chance", optional "kinds" and "slowMs"}; a chance of 0 ends them."""
+    chance = request["chance"]
+    if not chance:
+        state.faults.set_random(None)
+        return None
+    kinds = tuple(request.json.get("kinds", RANDOM_KINDS))
+    slow_ms = request.json.get("slowMs", 1500)
+    state.faults.set_random(RandomFaults(request["seed"], chance, kinds, slow_ms))
+
+
+@route("POST", "/_control/randomFaultsPlayed")
+def random_faults_played(state, _):
+    return list(state.faults.played)
