@@ -27,13 +27,15 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" const char* __tsan_default_suppressions()
 {
     return
-        // The sound server's client library, Mesa's software renderer and FFmpeg's frame threads and buffer counts.
+        // The sound server's client library, Mesa's software renderer and FFmpeg's frame threads, filter graphs and
+        // buffer counts.
         "race:libpulse\n"
         "race:_dri.so\n"
         "race:libLLVM\n"
         "race:libavcodec.so\n"
         "race:libavutil.so\n"
         "race:libavformat.so\n"
+        "race:libavfilter.so\n"
         "race:libswscale.so\n"
         "race:libswresample.so\n"
         // OpenCV's parallel loops, its networks' layers among them: its pool or TBB's task queue hands each worker its
@@ -54,9 +56,18 @@ extern "C" const char* __tsan_default_suppressions()
         "race:QMetaObject::invokeMethodImpl\n"
         "race:QMetaMethod::invoke\n"
         "race:QMetaType::create\n"
+        "race:QMetaType::destroy\n"
         "race:QObject::event\n"
         "race:QMetaCallEvent::~QMetaCallEvent\n"
         "race:QCoreApplicationPrivate::sendPostedEvents\n"
+        // A connection's slot object is Qt's own: made by `connect`, read only by Qt's signal delivery, and freed by
+        // whichever thread last drops Qt's count of its users. A network reply's receivers that were disconnected
+        // while it was signalling are freed so when Qt's transfer thread destroys its own end of the reply, under the
+        // lock that guards every connection. Only accesses of the slot object itself are passed over (the top frame):
+        // a slot's own body is still checked.
+        "race_top:QtPrivate::QSlotObject<\n"
+        "race_top:QtPrivate::QFunctorSlotObject<\n"
+        "race:QObject::connect<void (QNetworkReply::*\n"
         // Qt's strings, lists and variants share their data between threads and count its users. The count is
         // atomic, but the last user to drop it often does so inside Qt, where the checker sees the memory freed
         // without the count that ordered it.
@@ -84,10 +95,14 @@ extern "C" const char* __tsan_default_suppressions()
         // The C library frees and copies the time zone's name under a lock of its own, whoever asks for local time.
         "race:tzset_internal\n"
         // Qt reads the display server's events on a thread of its own and hands them to the GUI thread through a
-        // queue of its own, which frees them there.
+        // queue of its own, which frees them there, also when the application ends. Only the display plug-in's own
+        // allocations and calls into the C library are passed over.
         "race:QXcbConnection::processXcbEvents\n"
-        // The sound output keeps the bytes written to it until its own thread has handed them to the server.
-        "race:libQt6Multimedia.so\n";
+        "called_from_lib:libQt6XcbQpa.so.6\n"
+        // The sound output keeps the bytes written to it until its own thread has handed them to the server. Qt's
+        // media player back end decodes on threads of its own and hands the frames and their buffers to one another.
+        "race:libQt6Multimedia.so\n"
+        "race:libffmpegmediaplugin.so\n";
 }
 #endif
 #endif

@@ -1,5 +1,7 @@
 #include "foundation/BackgroundTaskManager.h"
 
+#include "CheckerOrder.h"
+
 #include "foundation/LazyInstance.h"
 
 #include <QThread>
@@ -24,7 +26,13 @@ public:
         QMetaObject::invokeMethod(task, &BackgroundTask::startTask, Qt::QueuedConnection);
     }
 
-    ~TaskThread() override { wait(); }
+    ~TaskThread() override
+    {
+        wait();
+        // Qt joins under a lock that the thread checker cannot see. Whoever drops the last hold on this thread may
+        // then free what its task used, the queues that it listened to among them.
+        platform::TakeOver(this);
+    }
 
     bool Runs(const BackgroundTask* task) const
     {
@@ -53,6 +61,7 @@ private:
         exec();
         AskToStop();
         m_task.reset();
+        platform::HandOver(this);
     }
 
     std::unique_ptr<BackgroundTask> m_task;

@@ -52,27 +52,41 @@ std::optional<VideoParam> Probe(const QString& path)
     return param;
 }
 
-} // namespace
-
-std::optional<VideoParam> Describe(const QString& path)
-{
+/// What was last learnt of each file, with its stamp then.
+struct KnownFiles {
     struct Known {
         FileStamp stamp;
         VideoParam param;
     };
-    static std::mutex mutex;
-    static QCache<QString, Known> known(kRememberedFiles);
+
+    // Emptied under the lock too, at exit: the pool threads that filled it were joined in a way that the thread
+    // checker cannot see.
+    ~KnownFiles()
+    {
+        const std::lock_guard lock(mutex);
+        known.clear();
+    }
+
+    std::mutex mutex;
+    QCache<QString, Known> known{kRememberedFiles};
+};
+
+} // namespace
+
+std::optional<VideoParam> Describe(const QString& path)
+{
+    static KnownFiles files;
 
     const FileStamp stamp = FileStamp::Of(path);
-    std::unique_lock lock(mutex);
-    if (const Known* found = known.object(path); found && found->stamp == stamp)
+    std::unique_lock lock(files.mutex);
+    if (const KnownFiles::Known* found = files.known.object(path); found && found->stamp == stamp)
         return found->param;
     lock.unlock();
 
     const std::optional<VideoParam> param = Probe(path);
     lock.lock();
     if (param)
-        known.insert(path, new Known{stamp, *param});
+        files.known.insert(path, new KnownFiles::Known{stamp, *param});
     return param;
 }
 

@@ -1,4 +1,6 @@
 #include "Clients.h"
+
+#include "CheckerOrder.h"
 #include "api/UploadTaskManager.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
@@ -240,12 +242,15 @@ TEST_F(Clients, CallsThatHangDoNotKeepAClientOrAThreadAlive)
     const std::unique_ptr<QThread> caller(QThread::create([&] {
         EXPECT_EQ(client->Translate({"a"}, "zh", "en"), "");
         EXPECT_FALSE(client->SubmitDumpFile(file));
+        platform::HandOver(client.get());
     }));
     caller->start();
     EXPECT_TRUE(WaitUntil([&] { return service.Requests().size() == 3; }));
 
     caller->quit();
     caller->wait();
+    // The caller's thread is joined, and has used the client for the last time.
+    platform::TakeOver(client.get());
     client.reset();
     test::RunEventsFor(100ms);
     EXPECT_EQ(log.Lines(), QStringList());

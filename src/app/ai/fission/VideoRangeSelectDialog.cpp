@@ -1,5 +1,7 @@
 #include "ai/fission/VideoRangeSelectDialog.h"
 
+#include "CheckerOrder.h"
+
 #include "kit/MediaPlayer.h"
 #include "kit/Theme.h"
 #include "media/U7videoUtility.h"
@@ -33,6 +35,19 @@ constexpr int kMinThumbnails = 12;
 constexpr int kHandleReach = 12;
 constexpr int kHandleRadius = 8;
 constexpr int kDefaultVolume = 80;
+
+/// Reads the file on the shared pool. The pool hands a task to its thread under a lock of its own, which the thread
+/// checker cannot see: it is told that what the dialog did before comes before the task.
+void ReadOffTheGuiThread(std::function<void()> read)
+{
+    static const char handOver = 0;
+    std::function<void()> task = [read = std::move(read)] {
+        platform::TakeOver(&handOver);
+        read();
+    };
+    platform::HandOver(&handOver);
+    QThreadPool::globalInstance()->start(std::move(task));
+}
 
 int ThumbnailCountFor(int stripWidth)
 {
@@ -435,7 +450,7 @@ void VideoRangeSelectDialog::readDuration()
     // The player may never report a length (an unreadable file), so the file is also read on its own, off the GUI
     // thread; whichever answers first sets the span up.
     QPointer<VideoRangeSelectDialog> self(this);
-    QThreadPool::globalInstance()->start([self, path = m_path] {
+    fission::ReadOffTheGuiThread([self, path = m_path] {
         std::int64_t duration = 0;
         QImage first;
         const bool read = U7videoUtility::GetFrameData(path, duration, first) && duration > 0;
@@ -532,7 +547,7 @@ void VideoRangeSelectDialog::reloadTimelineFrames()
     m_loading = true;
     const int count = fission::ThumbnailCountFor(m_strip->width());
     QPointer<VideoRangeSelectDialog> self(this);
-    QThreadPool::globalInstance()->start([self, path = m_path, duration = m_durationMs, count] {
+    fission::ReadOffTheGuiThread([self, path = m_path, duration = m_durationMs, count] {
         QList<QImage> frames = fission::extractStripFrames(path, duration, count, fission::kThumbnailSize);
         QMetaObject::invokeMethod(qApp, [self, frames = std::move(frames), count]() mutable {
             if (!self)
