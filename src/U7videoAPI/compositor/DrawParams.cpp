@@ -158,6 +158,60 @@ bool LiesOnWholePixels(const U7ImageDrawParams& params, QSize pixels, QSize targ
            lies(1, params.offset[1] + (1 - params.scalar[1]), pixels.height(), target.height());
 }
 
+QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom)
+{
+    const QRect whole({}, target);
+    const U7Matrix4& m = params.rotation;
+    // A projecting matrix would move the corners by their depth; none of ours does.
+    if (m[3] != 0 || m[7] != 0 || m[15] != 1)
+        return {whole, {}};
+
+    // The corners as the vertex stage places them, in device coordinates.
+    const double width = static_cast<double>(params.scalar[0]) * params.scale[0];
+    const double height = static_cast<double>(params.scalar[1]) * params.scale[1];
+    const double shiftX = params.offset[0] - (1.0 - params.scalar[0]) + m[12];
+    const double shiftY = (params.offset[1] + 1.0 - params.scalar[1]) * (params.vf > 0 ? 1 : -1) + m[13];
+    double left = INFINITY, right = -INFINITY, low = INFINITY, high = -INFINITY;
+    for (const double x : {-width, width}) {
+        for (const double y : {-height, height}) {
+            const double deviceX = m[0] * x + m[4] * y + shiftX;
+            const double deviceY = m[1] * x + m[5] * y + shiftY;
+            left = std::min(left, deviceX);
+            right = std::max(right, deviceX);
+            low = std::min(low, deviceY);
+            high = std::max(high, deviceY);
+        }
+    }
+    if (!std::isfinite(left + right + low + high))
+        return {whole, {}};
+
+    // In pixels, x to the right and rows as in memory.
+    const double x0 = (left + 1) / 2 * target.width();
+    const double x1 = (right + 1) / 2 * target.width();
+    const double r0 = (rowZeroAtBottom ? low + 1 : 1 - high) / 2 * target.height();
+    const double r1 = (rowZeroAtBottom ? high + 1 : 1 - low) / 2 * target.height();
+    // A pixel is drawn when its centre lies within the quad. The margin, far above the rasteriser's precision,
+    // settles centres on an edge towards reach and away from replaced.
+    constexpr double kMargin = 1.0 / 16;
+    const auto first = [](double edge, double margin) { return static_cast<int>(std::ceil(edge - 0.5 - margin)); };
+    const auto last = [](double edge, double margin) { return static_cast<int>(std::floor(edge - 0.5 + margin)); };
+    const auto span = [&](double from, double to, double margin) {
+        return std::pair{std::clamp(first(from, margin), -1, target.width() + target.height()),
+                         std::clamp(last(to, margin), -1, target.width() + target.height())};
+    };
+    const auto [reachX0, reachX1] = span(x0, x1, kMargin);
+    const auto [reachR0, reachR1] = span(r0, r1, kMargin);
+    QuadPixels pixels{QRect(QPoint(reachX0, reachR0), QPoint(reachX1, reachR1)).intersected(whole), {}};
+
+    const bool square = (m[1] == 0 && m[4] == 0) || (m[0] == 0 && m[5] == 0);
+    if (square) {
+        const auto [x0In, x1In] = span(x0, x1, -kMargin);
+        const auto [r0In, r1In] = span(r0, r1, -kMargin);
+        pixels.replaced = QRect(QPoint(x0In, r0In), QPoint(x1In, r1In)).intersected(whole);
+    }
+    return pixels;
+}
+
 U7ImageDrawParams BuildClipImageDrawParams(const FrameRequest& frame, const U7TrackClip& clip, bool mirror)
 {
     const ImageParam placement = clip.GetImageParam(frame.timeMs);

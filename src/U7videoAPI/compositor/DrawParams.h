@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QSize>
 
 class U7MaskProperty;
@@ -30,6 +31,16 @@ bool FillsTargetExactly(const U7ImageDrawParams& params);
 /// Whether the quad, not turned, is `pixels` in size on a target of `target` and its edges fall between pixels, so
 /// that each pixel of the target it covers lies on the centre of one pixel of the picture.
 bool LiesOnWholePixels(const U7ImageDrawParams& params, QSize pixels, QSize target);
+
+/// The pixels of a target that the quad of the video vertex stage touches, in memory rows.
+struct QuadPixels {
+    /// Every pixel that it may write lies within.
+    QRect reach;
+    /// It writes every pixel within; empty unless the quad lies square to the target.
+    QRect replaced;
+};
+/// `rowZeroAtBottom`: device y = -1 is memory row 0, as on OpenGL; on Direct3D 11 y = +1 is.
+QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom);
 
 /// Places the clip's picture, upright, and carries the progress of its enter or exit animation.
 U7ImageDrawParams BuildClipImageDrawParams(const FrameRequest& frame, const U7TrackClip& clip, bool mirror);

@@ -103,5 +103,5 @@ ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7Template
     request.transparent = false;
     request.timeMs = clip.ToLocalTime(frame.timeMs);
     cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));
-    return {.texture = cache.subScene->Targets().Frame().Texture(), .bottomRowFirst = !m_targetFlip};
+    return {.texture = cache.subScene->Targets().FrameToRead().Texture(), .bottomRowFirst = !m_targetFlip};
 }

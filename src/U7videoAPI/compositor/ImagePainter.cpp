@@ -83,11 +83,15 @@ public:
     /// The layer keeps straight alpha, which blending onto transparent would darken.
     bool Blends() const { return !m_isLayer; }
 
-    /// `replacesAll` promises that the coming draw leaves nothing of what was there.
-    const GpuTarget& Prepare(bool replacesAll) const
+    /// `replacesAll` promises that the coming draw leaves nothing of what was there; `within`, that it touches only
+    /// those pixels of the frame.
+    const GpuTarget& Prepare(bool replacesAll, const QuadPixels* within = nullptr) const
     {
+        if (!m_isLayer && replacesAll)
+            return m_frame.targets.FrameToCover();
         if (!m_isLayer)
-            return replacesAll ? m_frame.targets.FrameToCover() : m_frame.targets.Frame();
+            return within ? m_frame.targets.FrameToDrawWithin(within->reach, within->replaced)
+                          : m_frame.targets.Frame();
         const GpuTarget& layer = m_frame.targets.Work(Slot::Layer);
         if (layer && !replacesAll)
             layer.BindAndClear();
@@ -134,7 +138,12 @@ void DrawClip(const FrameContext& frame, const U7TrackClip& clip, const ClipPict
 
     const bool isOpaque = picture.opaque && !mask && !FeaturesOf(look.adjust).colorKey;
     const bool blends = destination.Blends() && !isOpaque;
-    DrawPicture(frame, destination.Prepare(!blends && CoversTarget(params)), picture, params, blends, look);
+    QuadPixels within =
+        PixelsOf(Oriented(params, picture), frame.targets.Size(), frame.device.GetBackend() != U7RenderBackend::D3D11);
+    // Blending, the pixels keep part of what was below them.
+    if (blends)
+        within.replaced = {};
+    DrawPicture(frame, destination.Prepare(!blends && CoversTarget(params), &within), picture, params, blends, look);
 }
 
 /// The pass cannot read the frame that it writes, so its result becomes the frame.

@@ -2,6 +2,34 @@
 
 #include "render/IU7RenderDevice.h"
 
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+namespace {
+
+/// Beyond that many, the rectangles drawn into a frame are held as the one that bounds them all.
+constexpr std::size_t kMostRectangles = 8;
+
+bool SameColour(const U7ClearValue& a, const U7ClearValue& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+} // namespace
+
+void U7ContainerRenderResource::Contents::Add(const QRect& rect)
+{
+    if (!ground || rect.isEmpty())
+        return;
+    if (std::ranges::any_of(drawn, [&](const QRect& held) { return held.contains(rect); }))
+        return;
+    drawn.push_back(rect);
+    if (drawn.size() > kMostRectangles)
+        drawn = {std::accumulate(drawn.begin(), drawn.end(), QRect(),
+                                 [](const QRect& bound, const QRect& next) { return bound.united(next); })};
+}
+
 bool U7ContainerRenderResource::Initialize(QSize size)
 {
     if (size != Size()) {
@@ -9,21 +37,60 @@ bool U7ContainerRenderResource::Initialize(QSize size)
         m_asideTarget = {};
         if (m_aside == Aside::Kept)
             m_aside = Aside::Lost;
+        m_frameContents = {};
+        m_asideContents = {};
         ClearFrame({0, 0, 0, 1});
     }
     return m_frame.Ensure(m_device, size);
 }
 
+void U7ContainerRenderResource::SettleClear(const QRect& replaced)
+{
+    if (!m_pendingClear)
+        return;
+    const U7ClearValue colour = *std::exchange(m_pendingClear, std::nullopt);
+    if (!m_frame)
+        return;
+    if (!m_frameContents.ground || !SameColour(*m_frameContents.ground, colour)) {
+        m_frame.BindAndClear(colour);
+    } else {
+        std::vector<U7BlitRect> stale;
+        for (const QRect& rect : m_frameContents.drawn) {
+            if (replaced.isEmpty() || !replaced.contains(rect))
+                stale.push_back({rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1});
+        }
+        if (!stale.empty()) {
+            m_frame.Bind();
+            m_device.ClearRects(stale, colour);
+        }
+    }
+    m_frameContents = {colour, {}};
+}
+
 const GpuTarget& U7ContainerRenderResource::Frame()
 {
-    if (m_pendingClear && m_frame)
-        m_frame.BindAndClear(*m_pendingClear);
-    return FrameToCover();
+    SettleClear({});
+    m_frameContents.ground.reset();
+    return m_frame;
+}
+
+const GpuTarget& U7ContainerRenderResource::FrameToDrawWithin(const QRect& reach, const QRect& replaced)
+{
+    SettleClear(replaced);
+    m_frameContents.Add(reach.intersected({{}, Size()}));
+    return m_frame;
 }
 
 const GpuTarget& U7ContainerRenderResource::FrameToCover()
 {
     m_pendingClear.reset();
+    m_frameContents.ground.reset();
+    return m_frame;
+}
+
+const GpuTarget& U7ContainerRenderResource::FrameToRead()
+{
+    SettleClear({});
     return m_frame;
 }
 
@@ -39,6 +106,8 @@ void U7ContainerRenderResource::Adopt(Slot slot)
     if (GpuTarget& target = m_work[slot]) {
         m_frame.swap(target);
         m_pendingClear.reset();
+        // Work targets are drawn into without account.
+        m_frameContents = {};
     }
 }
 
@@ -59,12 +128,16 @@ void U7ContainerRenderResource::RestoreFrame(Slot slot)
 
 void U7ContainerRenderResource::SetFrameAside()
 {
-    Frame();
+    FrameToRead();
+    const bool asideKept = m_asideTarget && m_asideTarget.Size() == Size();
     if (!m_asideTarget.Ensure(m_device, Size())) {
         m_aside = Aside::Lost;
         return;
     }
+    if (!asideKept)
+        m_asideContents = {};
     m_frame.swap(m_asideTarget);
+    std::swap(m_frameContents, m_asideContents);
     m_aside = Aside::Kept;
     // The frame target now holds an older picture.
     ClearFrame({0, 0, 0, 1});
@@ -74,6 +147,7 @@ void U7ContainerRenderResource::TakeFrameAside()
 {
     if (m_aside == Aside::Kept) {
         m_frame.swap(m_asideTarget);
+        std::swap(m_frameContents, m_asideContents);
         m_pendingClear.reset();
     }
     m_aside = Aside::None;

@@ -2,13 +2,21 @@
 
 #include "render/GpuResources.h"
 
+#include <QRect>
+
 #include <map>
 #include <optional>
+#include <vector>
 
 /// The off-screen targets of one scene: the frame being composed, and work targets that are made when first needed.
 ///
 /// Passes are what a frame costs, so this class spares two kinds. Clearing the frame is put off until something reads
 /// it or blends over it, and a pass that reads the frame draws into a work target which then becomes the frame.
+///
+/// Each of the two frame targets (the one drawn and the one set aside) also remembers what it holds: the colour it
+/// was last cleared to and the rectangles drawn into it since. Cleared to the same colour again, it clears only those
+/// rectangles, and not those that the coming draw writes whole. A draw whose reach is not known makes the whole
+/// target unknown, which the next clear clears whole.
 class U7ContainerRenderResource {
 public:
     /// A work target's contents last only for the drawing of one clip.
@@ -33,10 +41,15 @@ public:
     QSize Size() const { return m_frame.Size(); }
 
     void ClearFrame(const U7ClearValue& color) { m_pendingClear = color; }
-    /// The frame composed so far. May bind it.
+    /// The frame composed so far, for passes that may draw anywhere in it. May bind it.
     const GpuTarget& Frame();
+    /// The frame, for a pass that writes only pixels within `reach` and every pixel of `replaced`, in the frame's
+    /// pixels and memory rows. May bind it.
+    const GpuTarget& FrameToDrawWithin(const QRect& reach, const QRect& replaced = {});
     /// The frame, for a pass that replaces every pixel of it.
     const GpuTarget& FrameToCover();
+    /// The frame as composed so far, to be read and not drawn into. May bind it.
+    const GpuTarget& FrameToRead();
 
     /// Of the frame's size unless another is given; empty when it cannot be made.
     const GpuTarget& Work(Slot slot) { return Work(slot, Size()); }
@@ -60,11 +73,25 @@ public:
     void DropFrameAside() { m_aside = Aside::None; }
 
 private:
+    /// What a frame target holds. Without a ground colour, anything anywhere.
+    struct Contents {
+        std::optional<U7ClearValue> ground;
+        /// Where anything but the ground colour may lie.
+        std::vector<QRect> drawn;
+
+        void Add(const QRect& rect);
+    };
+
+    /// Carries out the clear that was put off, leaving alone what lies within `replaced`.
+    void SettleClear(const QRect& replaced);
+
     IU7RenderDevice& m_device;
     GpuTarget m_frame;
+    Contents m_frameContents;
     std::optional<U7ClearValue> m_pendingClear;
     std::optional<U7ClearValue> m_savedClear;
     std::map<Slot, GpuTarget> m_work;
     enum class Aside { None, Kept, Lost } m_aside = Aside::None;
     GpuTarget m_asideTarget;
+    Contents m_asideContents;
 };

@@ -145,7 +145,7 @@ void U7VideoOutputBase::DrawOutput()
 {
     if (!BeginDrawing())
         return;
-    const U7GpuHandle frame = m_composer->Targets().Frame().Texture();
+    const U7GpuHandle frame = m_composer->Targets().FrameToRead().Texture();
     m_device->BindRenderTarget({});
     if (!GetOutputRect().contains(GetWindowRect()))
         m_device->Clear(U7ClearMask::Color, kLetterboxGrey);
@@ -204,7 +204,7 @@ const std::uint8_t* U7VideoOutputBase::MapFrameData()
 {
     if (!BeginDrawing())
         return nullptr;
-    const GpuTarget& frame = m_composer->Targets().Frame();
+    const GpuTarget& frame = m_composer->Targets().FrameToRead();
     const QSize size = frame.Size();
     m_readback.resize(static_cast<std::size_t>(size.width()) * size.height() * 4);
     if (!m_device->ReadRenderTarget(frame.Target(), 0, 0, size.width(), size.height(), m_readback.data()))
@@ -267,7 +267,7 @@ QColor U7VideoOutputBase::PickColor(std::int64_t timeMs, U7TrackClip* clip, int 
         return {};
     Compose({.timeMs = timeMs, .pickingColor = true}, {clip});
 
-    const GpuTarget& frame = m_composer->Targets().Frame();
+    const GpuTarget& frame = m_composer->Targets().FrameToRead();
     const int height = frame.Size().height();
     const auto column = static_cast<int>(std::int64_t{frame.Size().width()} * (x - shown.left()) / shown.width());
     const auto fromBottom = static_cast<int>(std::int64_t{height} * (shown.bottom() - y) / shown.height());

@@ -54,6 +54,9 @@ public:
     virtual void BindRenderTarget(U7GpuHandle target) = 0;
     /// Clears the whole bound target, whatever the viewport.
     virtual void Clear(U7ClearMask mask, const U7ClearValue& value) = 0;
+    /// Clears the colour of those rectangles of the bound target, in memory rows, whatever the viewport; the pixels
+    /// outside them keep what they hold. Rectangles may overlap, and empty ones are skipped.
+    virtual void ClearRects(std::span<const U7BlitRect> rects, const U7ClearValue& value) = 0;
     /// Copies colour between rectangles of equal size.
     virtual void Blit(U7GpuHandle sourceTarget, U7GpuHandle destinationTarget, const U7BlitRect& source,
                       const U7BlitRect& destination) = 0;

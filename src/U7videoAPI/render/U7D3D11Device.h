@@ -74,6 +74,7 @@ public:
     void DestroyColorRenderTarget(U7GpuHandle& target, U7GpuHandle& colorTexture) override;
     void BindRenderTarget(U7GpuHandle target) override;
     void Clear(U7ClearMask mask, const U7ClearValue& value) override;
+    void ClearRects(std::span<const U7BlitRect> rects, const U7ClearValue& value) override;
     void Blit(U7GpuHandle sourceTarget, U7GpuHandle destinationTarget, const U7BlitRect& source,
               const U7BlitRect& destination) override;
     bool ReadRenderTarget(U7GpuHandle target, int x, int y, int width, int height, void* out) override;
@@ -162,6 +163,9 @@ private:
     bool CreateOverlayPipeline();
     bool EnsureOverlayResources();
     bool EnsureStreamBuffer(std::size_t bytes);
+    /// Draws with the device's own flat-colour program in that blend state; the caller holds the context's lock.
+    void DrawFlat(U7OverlayTopology topology, std::span<const U7OverlayVertex> vertices,
+                  const std::array<float, 4>& color, U7GpuHandle texture, bool roundPoint, ID3D11BlendState* blend);
     /// Uploads and binds the current program's constants and sets the states of a draw; false when nothing can be
     /// drawn.
     bool PrepareDraw(U7BlendState blend);

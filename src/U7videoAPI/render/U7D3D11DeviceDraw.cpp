@@ -580,6 +580,38 @@ void U7D3D11Device::DrawOverlay(U7OverlayTopology topology, std::span<const U7Ov
                                 const std::array<float, 4>& color, U7GpuHandle texture, bool roundPoint, float)
 {
     const std::lock_guard lock(U7D3D11ComposeContextMutex());
+    DrawFlat(topology, vertices, color, texture, roundPoint, m_blendAlpha.Get());
+}
+
+// Direct3D 11 clears a view only whole, so each rectangle is a flat quad drawn over it unblended, the viewport
+// confining it. Writing the colour unblended gives exactly what a clear gives.
+void U7D3D11Device::ClearRects(std::span<const U7BlitRect> rects, const U7ClearValue& value)
+{
+    const std::lock_guard lock(U7D3D11ComposeContextMutex());
+    if (!m_context)
+        return;
+    static constexpr U7OverlayVertex kQuad[] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {-1, 1, 0, 1},
+                                                {-1, 1, 0, 1},  {1, -1, 1, 0}, {1, 1, 1, 1}};
+    UINT kept = 1;
+    D3D11_VIEWPORT viewport{};
+    m_context->RSGetViewports(&kept, &viewport);
+    for (const U7BlitRect& rect : rects) {
+        if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
+            continue;
+        const D3D11_VIEWPORT area{float(rect.x0),           float(rect.y0), float(rect.x1 - rect.x0),
+                                  float(rect.y1 - rect.y0), 0.0f,           1.0f};
+        m_context->RSSetViewports(1, &area);
+        DrawFlat(U7OverlayTopology::Triangles, kQuad, {value.r, value.g, value.b, value.a}, {}, false,
+                 m_blendOpaque.Get());
+    }
+    if (kept == 1)
+        m_context->RSSetViewports(1, &viewport);
+}
+
+void U7D3D11Device::DrawFlat(U7OverlayTopology topology, std::span<const U7OverlayVertex> vertices,
+                             const std::array<float, 4>& color, U7GpuHandle texture, bool roundPoint,
+                             ID3D11BlendState* blend)
+{
     if (vertices.empty() || !m_context || !EnsureOverlayResources() || !EnsureStreamBuffer(vertices.size_bytes()))
         return;
     D3D11_MAPPED_SUBRESOURCE mapped{};
@@ -602,7 +634,7 @@ void U7D3D11Device::DrawOverlay(U7OverlayTopology topology, std::span<const U7Ov
     m_context->PSSetShader(m_overlayPixelShader.Get(), nullptr, 0);
     m_context->VSSetConstantBuffers(0, 1, m_overlayConstantBuffer.GetAddressOf());
     m_context->PSSetConstantBuffers(0, 1, m_overlayConstantBuffer.GetAddressOf());
-    m_context->OMSetBlendState(m_blendAlpha.Get(), nullptr, 0xFFFFFFFF);
+    m_context->OMSetBlendState(blend, nullptr, 0xFFFFFFFF);
     m_context->OMSetDepthStencilState(m_depthStencilOff.Get(), 0);
     m_context->RSSetState(m_rasterizerState.Get());
     const TextureRecord* record = FindTexture(texture);

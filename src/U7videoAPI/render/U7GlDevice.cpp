@@ -86,6 +86,20 @@ void U7GlDevice::Clear(U7ClearMask mask, const U7ClearValue& value)
             (Has(mask, U7ClearMask::Stencil) ? GL_STENCIL_BUFFER_BIT : 0));
 }
 
+// The scissor box counts rows as memory does, from row 0 up.
+void U7GlDevice::ClearRects(std::span<const U7BlitRect> rects, const U7ClearValue& value)
+{
+    glClearColor(value.r, value.g, value.b, value.a);
+    glEnable(GL_SCISSOR_TEST);
+    for (const U7BlitRect& rect : rects) {
+        if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0)
+            continue;
+        glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
 bool U7GlDevice::ReadRenderTarget(U7GpuHandle target, int x, int y, int width, int height, void* out)
 {
     if (!out || width < 1 || height < 1)

@@ -36,6 +36,7 @@ public:
     void DestroyColorRenderTarget(U7GpuHandle& target, U7GpuHandle& colorTexture) override;
     void BindRenderTarget(U7GpuHandle target) override;
     void Clear(U7ClearMask mask, const U7ClearValue& value) override;
+    void ClearRects(std::span<const U7BlitRect> rects, const U7ClearValue& value) override;
     void Blit(U7GpuHandle sourceTarget, U7GpuHandle destinationTarget, const U7BlitRect& source,
               const U7BlitRect& destination) override;
     bool ReadRenderTarget(U7GpuHandle target, int x, int y, int width, int height, void* out) override;

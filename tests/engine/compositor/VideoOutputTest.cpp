@@ -6,6 +6,7 @@
 #include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputFactory.h"
 #include "render/U7GlDevice.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "support/Sandbox.h"
 
 #include <QGuiApplication>
@@ -182,6 +183,53 @@ TEST(VideoOutput, CoveringClipsLeaveNothingOfTheLastFrame)
     ExpectPixels(stage.Render(), {{0, 89, kBlack}, {0, 88, kWhite}});
     clip->GetTrack()->SetEnableVideo(false);
     ExpectPixels(stage.Render(), {{80, 45, kBlack}});
+}
+
+/// Frames composed over transparent black and each set aside to be read while the next is drawn, as an export of
+/// layers over a video does: the two targets take turns.
+class FramesByTurns : public testing::TestWithParam<U7RenderBackend> {
+protected:
+    QImage Frame(std::int64_t timeMs)
+    {
+        const U7Time time(timeMs, true);
+        stage.PreviewClip(time);
+        U7VideoOutputBase& output = stage.Output();
+        output.DrawClipsOnCanvas(kCanvas, timeMs, stage.GetClipPreview(time), true);
+        output.SetFrameAside();
+        QImage frame(kCanvas, QImage::Format_RGBA8888);
+        EXPECT_TRUE(output.ReadFrameAside({frame.bits(), static_cast<std::size_t>(frame.sizeInBytes())}));
+        return frame.mirrored(false, !output.OutputBlitFlipY());
+    }
+
+    Stage stage{kCanvas, {}, GetParam()};
+};
+
+INSTANTIATE_TEST_SUITE_P(VideoOutput, FramesByTurns, testing::ValuesIn(kBackends),
+                         [](const auto& info) { return std::string(U7RenderDeviceFactory::BackendName(info.param)); });
+
+TEST_P(FramesByTurns, WhatATargetHeldTwoFramesAgoAndNoLongerShowsIsTransparent)
+{
+    // An opaque picture, then a smaller one in its middle; a half-transparent title at the top left until 2 s.
+    U7TrackClip* large = stage.Add(FlatPicture({60, 40}, kWhite));
+    stage.Add(FlatPicture({20, 20}, Qt::red), {}, large);
+    stage.Add(FlatPicture({30, 10}, QColor(0, 255, 0, 128)), {{"image_origin_x", "-50"}, {"image_origin_y", "30"}});
+    const QPoint title(20, 15), largeOnly(52, 27), middle(80, 45), corner(159, 89);
+    const auto alpha = [](const QImage& frame, QPoint at) { return qAlpha(frame.pixel(at)); };
+
+    for (const std::int64_t timeMs : {0, 1000}) {
+        const QImage frame = Frame(timeMs);
+        EXPECT_GT(alpha(frame, title), 0) << timeMs;
+        EXPECT_EQ(frame.pixel(largeOnly), kWhite) << timeMs;
+        EXPECT_EQ(frame.pixel(corner), 0u) << timeMs;
+    }
+    // Each target now holds what it held before but the title and the large picture.
+    for (const std::int64_t timeMs : {2500, 3000, 3500}) {
+        const QImage frame = Frame(timeMs);
+        EXPECT_EQ(frame.pixel(title), 0u) << timeMs;
+        EXPECT_EQ(frame.pixel(largeOnly), 0u) << timeMs;
+        EXPECT_EQ(frame.pixel(middle), qRgb(255, 0, 0)) << timeMs;
+        EXPECT_EQ(frame.pixel(corner), 0u) << timeMs;
+    }
 }
 
 TEST(VideoOutput, GpuMemoryFollowsTheClipsOnScreen)

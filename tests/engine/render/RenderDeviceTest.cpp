@@ -183,6 +183,26 @@ TEST_P(EveryBackend, CopyAndBlitLeaveTheBoundTargetAlone)
     EXPECT_THAT(At(0, 0), ElementsAre(0, 255, 0, 255));
 }
 
+TEST_P(EveryBackend, RectangleClearsTouchOnlyTheirRowsAndColumnsAndLeaveTheNextDrawWhole)
+{
+    target.BindAndClear({0, 0, 1, 1});
+    const U7BlitRect rects[] = {{1, 0, 3, 1}, {2, 0, 4, 1}, {0, 1, 1, 2}, {2, 2, 3, 2}};
+    device->ClearRects(rects, {1, 0, 0, 0.5f});
+
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel cleared{255, 0, 0, 128};
+    EXPECT_THAT(At(0, 0), ElementsAre(0, 0, 255, 255));
+    for (const auto& [x, y, expected] :
+         {std::tuple{1, 0, cleared}, {3, 0, cleared}, {0, 1, cleared}, {1, 1, blue}, {2, 1, blue}, {3, 1, blue}})
+        EXPECT_EQ(At(x, y), expected) << x << ", " << y;
+
+    // Neither the viewport nor a scissor of the clears limits what comes after them.
+    Fill({.aux = {0, 1, 0, 1}}, false);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_THAT(At(x, 1), ElementsAre(0, 255, 0, 255)) << x;
+    EXPECT_THAT(At(2, 0), ElementsAre(0, 255, 0, 255));
+}
+
 TEST_P(EveryBackend, StencilLimitsALaterDraw)
 {
     U7GpuHandle stencilled, texture;
