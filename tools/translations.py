@@ -1,7 +1,7 @@
 """Turns resources/translations.tsv into Qt's two translation sources, or checks it against the code.
 
     translations.py write TABLE OUTPUT_FOLDER
-    translations.py check TABLE SOURCE_FOLDER
+    translations.py check TABLE SOURCE_FOLDER   (every text of the code has a row, and no text has two)
 """
 
 import re
@@ -23,13 +23,27 @@ def unescape(text):
     return re.sub(r"\\(.)", lambda match: {"n": "\n", "t": "\t"}.get(match[1], match[1]), text)
 
 
-def read_table(path):
-    table = {}
+def read_rows(path):
     for line in Path(path).read_text(encoding="utf-8").split("\n"):
         if "\t" in line and not line.startswith("# "):
             source, translation = line.split("\t", 1)
-            table.setdefault(unescape(source), unescape(translation))
+            yield unescape(source), unescape(translation)
+
+
+def read_table(path):
+    table = {}
+    for source, translation in read_rows(path):
+        table.setdefault(source, translation)
     return table
+
+
+def repeats(path):
+    """A text given twice: only the first row counts, so a later one is never seen and may say something else."""
+    seen = set()
+    for source, _ in read_rows(path):
+        if source in seen:
+            yield f"given twice: {source}"
+        seen.add(source)
 
 
 def write(table, folder):
@@ -62,4 +76,5 @@ if __name__ == "__main__":
     if command == "write":
         write(read_table(table_path), folder_path)
     else:
-        sys.exit("\n".join(dict.fromkeys(faults(read_table(table_path), folder_path))) or 0)
+        found = [*repeats(table_path), *faults(read_table(table_path), folder_path)]
+        sys.exit("\n".join(dict.fromkeys(found)) or 0)

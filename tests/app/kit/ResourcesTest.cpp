@@ -23,7 +23,7 @@ TEST(Resources, EveryPathInTheCodeResolves)
     }
 }
 
-TEST(Translations, EveryTextInTheCodeHasOne)
+TEST(Translations, EveryTextInTheCodeHasOneAndTheTableGivesEachTextOnce)
 {
     EXPECT_EQ(QProcess::execute(test::PythonProgram(),
                                 {test::SourcePath("tools/translations.py"), "check",
