@@ -1,5 +1,9 @@
 #include "CommandLine.h"
 
+#include "clipmodel/DraftFolder.h"
+
+#include <QDir>
+
 namespace {
 
 constexpr QLatin1String kBackendOption("--render-backend");
@@ -26,4 +30,15 @@ std::optional<CommandLine> CommandLine::Parse(QStringList arguments)
         return std::nullopt;
     return CommandLine{backends.isEmpty() ? std::nullopt : std::optional(backends.first()), words.value(1),
                        words.value(3), words.value(5)};
+}
+
+QString CommandLine::MisplacedDraft() const
+{
+    if (projectFolder.isEmpty() || !DraftFolder(projectFolder + u'/' + sceneName).FindProjectJson().isEmpty() ||
+        DraftFolder(projectFolder).FindProjectJson().isEmpty())
+        return {};
+    return QStringLiteral(
+               "%1 is the folder of one draft: -p takes the folder that holds the drafts, and -s the name of "
+               "a draft in it.")
+        .arg(QDir::toNativeSeparators(QDir(projectFolder).absolutePath()));
 }

@@ -78,6 +78,10 @@ int main(int argc, char** argv)
         std::printf("Usage: %s -p Project_Dir -s Scene_Name [--render-backend=d3d11|opengl]\n", argv[0]);
         return kCannotStart;
     }
+    if (const QString misplaced = command->MisplacedDraft(); !misplaced.isEmpty()) {
+        std::printf("%s\n", misplaced.toUtf8().constData());
+        return kCannotStart;
+    }
     if (command->renderBackend)
         qputenv("U7_RENDER_BACKEND", command->renderBackend->toUtf8());
     sVeldraBranchCode = command->edition.toStdString();

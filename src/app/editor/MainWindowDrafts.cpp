@@ -92,6 +92,8 @@ bool MainWindow::openProject(const QString& folder)
         // Queued, as the event loop may not have started yet.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(EXIT_SUCCESS); }, Qt::QueuedConnection);
+    } else if (error == U7Scene::LoadError::NotFound) {
+        Prompts::Critical(this, tr("打开草稿失败"), tr("找不到草稿：%1").arg(QDir::toNativeSeparators(folder)));
     } else {
         Prompts::Critical(this, tr("打开草稿失败"), tr("草稿文件加载失败，请检查草稿文件是否已损坏"));
     }

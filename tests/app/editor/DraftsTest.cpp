@@ -124,9 +124,10 @@ TEST_F(Drafts, ADamagedOrMissingDraftIsReportedAndNoFileChanges)
     const QString root = U7ProjectManager::DefaultProjectRoot();
     WriteFile(root + "/damaged/damaged.json", "{\"tracks\": [");
     const auto before = EveryFile();
-    for (const char* name : {"/damaged", "/missing"}) {
+    for (const auto& [name, text] : {std::pair{"/damaged", QString("草稿文件加载失败，请检查草稿文件是否已损坏")},
+                                     {"/missing", "找不到草稿：" + root + "/missing"}}) {
         EXPECT_FALSE(editor.window.openProject(root + name));
-        EXPECT_EQ(std::exchange(editor.prompts.texts, {}), QStringList{"草稿文件加载失败，请检查草稿文件是否已损坏"});
+        EXPECT_EQ(std::exchange(editor.prompts.texts, {}), QStringList{text});
         editor.window.showInitialWidget();
         EXPECT_EQ(EveryFile(), before);
     }

@@ -42,6 +42,23 @@ TEST(Launcher, AnyOtherCommandLineGetsTheUsage)
     EXPECT_FALSE(QDir(U7ProjectManager::DefaultProjectRoot()).exists());
 }
 
+TEST(Launcher, OneDraftsFolderInPlaceOfTheDraftsFolderIsToldWhatTheOptionTakes)
+{
+    const QString root = ScratchPath("草稿箱");
+    {
+        const AppSession session;
+        U7ProjectManager::SetDefaultRoot(root);
+        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
+        U7ProjectManager::Instance().CloseProject();
+    }
+    Program veldra({"-p", root + "/旅行", "-s", "旅行"});
+    EXPECT_EQ(veldra.ExitCode(), kRefused);
+    EXPECT_EQ(QString::fromUtf8(veldra.readAllStandardOutput()),
+              root +
+                  "/旅行 is the folder of one draft: -p takes the folder that holds the drafts, and -s the name of a "
+                  "draft in it.\n");
+}
+
 TEST(Launcher, StartsWithNoServiceInEitherLanguageAndEndsWithItsWindow)
 {
     for (const auto& [language, title, key] : {std::tuple{"", "Veldra", "Escape"}, {"en", "Sorne", "alt+F4"}}) {
