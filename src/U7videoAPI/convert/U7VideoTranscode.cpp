@@ -8,8 +8,8 @@ namespace {
 /// Null on a machine without such hardware.
 std::unique_ptr<U7VideoTranscodeImpl> MakeHardwareImpl()
 {
-    const AVHWDeviceType type = HWDeviceChecker::getBestHWDeviceType({AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_QSV});
-    if (type == AV_HWDEVICE_TYPE_NONE || !HWDeviceChecker::IsDeviceUsable(type))
+    const AVHWDeviceType type = HWDeviceChecker::FirstUsableType({AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_QSV});
+    if (type == AV_HWDEVICE_TYPE_NONE)
         return nullptr;
     if (type == AV_HWDEVICE_TYPE_CUDA)
         return std::make_unique<U7VideoTranscodeCudaImpl>();

@@ -90,6 +90,17 @@ AVHWDeviceType HWDeviceChecker::getBestHWDeviceType(const std::vector<AVHWDevice
     return best == end ? AV_HWDEVICE_TYPE_NONE : *best;
 }
 
+AVHWDeviceType HWDeviceChecker::FirstUsableType(const std::vector<AVHWDeviceType>& preferred)
+{
+    for (const AVHWDeviceType type : preferred) {
+        if (type == AV_HWDEVICE_TYPE_NONE)
+            break;
+        if (getBestHWDeviceType({type}) == type && IsDeviceUsable(type))
+            return type;
+    }
+    return AV_HWDEVICE_TYPE_NONE;
+}
+
 bool HWDeviceChecker::IsDeviceUsable(AVHWDeviceType type)
 {
     static std::mutex mutex;

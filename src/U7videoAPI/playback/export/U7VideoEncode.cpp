@@ -7,14 +7,14 @@
 
 namespace {
 
+/// NVENC on an NVIDIA card, else Intel's encoder; null on a machine with neither.
 std::unique_ptr<U7VideoEncodeImpl> HardwareEncoder()
 {
-    const AVHWDeviceType type = HWDeviceChecker::getBestHWDeviceType({AV_HWDEVICE_TYPE_CUDA});
-    if (type == AV_HWDEVICE_TYPE_NONE || !HWDeviceChecker::IsDeviceUsable(type))
-        return nullptr;
-    if (type == AV_HWDEVICE_TYPE_QSV)
-        return std::make_unique<U7VideoEncodeQsvImpl>();
-    return std::make_unique<U7VideoEncodeCudaImpl>();
+    switch (HWDeviceChecker::FirstUsableType({AV_HWDEVICE_TYPE_CUDA, AV_HWDEVICE_TYPE_QSV})) {
+    case AV_HWDEVICE_TYPE_CUDA: return std::make_unique<U7VideoEncodeCudaImpl>();
+    case AV_HWDEVICE_TYPE_QSV: return std::make_unique<U7VideoEncodeQsvImpl>();
+    default: return nullptr;
+    }
 }
 
 } // namespace
