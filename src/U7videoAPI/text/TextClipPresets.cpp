@@ -59,7 +59,13 @@ void TakePlate(TextPlate& plate, const DecoratedLetterPlate& style)
 void TakeEffects(TextStyle& text, const DecoratedLetterPluginDesc& style)
 {
     text.EnableOutLine(style.enableOutline);
-    for (int layer = 0; layer < std::ssize(style.outlines); ++layer) {
+    // Every layer the style does not name goes: a text's own layers would otherwise draw under the style's, as the
+    // wide blue one of a new text does.
+    for (int layer = 0; layer < TextStyle::kOutlineLayerCount; ++layer) {
+        if (layer >= std::ssize(style.outlines)) {
+            text.SetOutLineWidth(layer, 0);
+            continue;
+        }
         const Outline& outline = style.outlines[layer];
         if (outline.color.isValid())
             text.SetOutLineColor(layer, outline.color);

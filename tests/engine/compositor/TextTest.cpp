@@ -3,6 +3,7 @@
 
 #include "PlatformPaths.h"
 #include "compositor/U7VideoOutputBase.h"
+#include "editing/TextPreset.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
 #include "render/U7GlDevice.h"
 #include "render/U7RenderDeviceFactory.h"
@@ -516,6 +517,18 @@ TEST_P(TextOnEachBackend, DecoratedLetterStacksItsLayers)
     ExpectAroundSquare(
         stage.Render(),
         {{4, 0, kBlue}, {0, 10, kYellow}, {28, 0, Mix(kGreen, kWhite, 0.5)}, {34, 0, kGreen}, {-16, 0, kGreen}});
+}
+
+TEST_P(TextOnEachBackend, ATextPlacedInALetterStyleDrawsOnlyTheStylesOutlines)
+{
+    // A new text has outline layers of its own (the widest a blue one), which the style's one must replace.
+    WriteFile("own/decorated_letter_plugins/Own.json", R"({"name": "Own", "width": 120, "color": "#FF00FF",
+        "enable_outline": true, "outline": [{"color": "#FFFF00", "width": 4}]})");
+    U7DecoratedLetterPluginManager::OpenInstance(test::ScratchPath("own"));
+    auto& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "Own"}));
+    ApplyTextPreset(text, U7Material(ResourceType::Decoratedletter, {}, "Own"));
+    text.SetText("■");
+    ExpectAroundSquare(stage.Render(), {{2, 0, kYellow}, {7, 0, kBackdrop}, {0, 7, kBackdrop}});
 }
 
 TEST_P(TextOnEachBackend, TemplatePlacesTurnsAndFadesItsImages)
