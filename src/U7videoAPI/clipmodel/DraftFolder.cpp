@@ -2,14 +2,19 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
-#include "project/TemplateClipFiles.h"
+#include "transport/U7HttpCallUtil.h"
 
 #include <QDir>
 #include <QSet>
+#include <QStandardPaths>
 
+#include <mutex>
 #include <tuple>
 
 namespace {
+
+std::mutex s_rootMutex;
+QString s_chosenRoot;
 
 /// Hidden folders are left out; the root keeps its caches and the session in such.
 void ScanSubFolders(const QString& folder, QSet<QString>& visited, QStringList& drafts)
@@ -32,6 +37,21 @@ QString NameOf(const QString& folder)
 }
 
 } // namespace
+
+QString DraftFolder::Root()
+{
+    const std::lock_guard lock(s_rootMutex);
+    if (!s_chosenRoot.isEmpty())
+        return s_chosenRoot;
+    return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
+           (sVeldraBranchCode == "EC" ? "/veldra_cormy" : "/veldra");
+}
+
+void DraftFolder::SetRoot(const QString& root)
+{
+    const std::lock_guard lock(s_rootMutex);
+    s_chosenRoot = root;
+}
 
 QStringList DraftFolder::FindAll(const QString& root)
 {
@@ -84,7 +104,6 @@ void DraftFolder::RemoveDraft(const QString& sceneFile) const
     for (const QString& file : {sceneFile, ThumbnailFile(), InfoFile()})
         QFile::remove(file);
     RemoveAutoSave();
-    TemplateClipFiles(TemplateFolder()).Clear();
     DirectoryUtility::removeDirectory(VoiceActingFolder());
     if (!QFile::remove(ForeignMediaMarker()))
         DirectoryUtility::removeDirectory(MediaFolder());

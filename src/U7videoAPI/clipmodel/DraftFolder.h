@@ -8,6 +8,11 @@ class DraftFolder {
 public:
     explicit DraftFolder(QString path) : m_path(std::move(path)) {}
 
+    /// The folder that holds the drafts: the one the user chose, else one named after the edition in the documents
+    /// folder. Safe on any thread.
+    static QString Root();
+    /// An empty path restores the default. Nothing is moved or created.
+    static void SetRoot(const QString& root);
     /// The folders of all drafts below `root`; a draft inside a draft is not one.
     static QStringList FindAll(const QString& root);
 
@@ -31,7 +36,8 @@ public:
     /// The draft's media stay when the draft is removed: a copy saved elsewhere still uses them.
     void KeepMedia() const;
     void RemoveAutoSave() const;
-    /// Removes the draft's own files, and the folder when that leaves it empty.
+    /// Removes the draft's own files, and the folder when that leaves it empty. Its template clips' files are the
+    /// caller's to clear first (`TemplateClipFiles`), as only the scene file's reader knows them.
     void RemoveDraft(const QString& sceneFile) const;
 
 private:

@@ -1,13 +1,13 @@
 #include "media/U7ThumbnailStore.h"
 
 #include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/DraftFolder.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/FileStamp.h"
 #include "foundation/LazyInstance.h"
 #include "media/StripImage.h"
 #include "media/ThumbnailDiskCache.h"
 #include "media/U7VideoContext.h"
-#include "session/U7ProjectManager.h"
 
 #include <QCache>
 #include <QFileInfo>
@@ -45,7 +45,7 @@ QString PathOf(const U7Material& material)
 QString DiskFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    return (cache.isEmpty() ? U7ProjectManager::DefaultProjectRoot() : cache) + "/thumbnails";
+    return (cache.isEmpty() ? DraftFolder::Root() : cache) + "/thumbnails";
 }
 
 } // namespace

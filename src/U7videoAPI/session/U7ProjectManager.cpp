@@ -247,7 +247,9 @@ void U7ProjectManager::ClearProject()
         return;
     // Or the next autosave would bring the folder back.
     m_isOpen = false;
-    DraftFolder(m_folder).RemoveDraft(m_sceneFile);
+    const DraftFolder draft(m_folder);
+    TemplateClipFiles(draft.TemplateFolder()).Clear();
+    draft.RemoveDraft(m_sceneFile);
 }
 
 void U7ProjectManager::UseFolder(const QString& folder, const QString& sceneFile)

@@ -6,24 +6,18 @@
 #include "clipmodel/Saturate.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
-#include "transport/U7HttpCallUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
 constexpr auto kFirstLoadMarker = "/.firstLoad";
 constexpr auto kOnboardingMarker = "/.newUserOnboardingDone";
-
-std::mutex s_rootMutex;
-QString s_chosenRoot;
 
 bool HasMarker(const char* marker)
 {
@@ -42,17 +36,12 @@ void SetMarker(const char* marker)
 
 QString U7ProjectManager::DefaultProjectRoot()
 {
-    const std::lock_guard lock(s_rootMutex);
-    if (!s_chosenRoot.isEmpty())
-        return s_chosenRoot;
-    return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-           (sVeldraBranchCode == "EC" ? "/veldra_cormy" : "/veldra");
+    return DraftFolder::Root();
 }
 
 void U7ProjectManager::SetDefaultRoot(const QString& root)
 {
-    const std::lock_guard lock(s_rootMutex);
-    s_chosenRoot = root;
+    DraftFolder::SetRoot(root);
 }
 
 void U7ProjectManager::GetProjectDirs(std::vector<DraftEntry>& drafts)
