@@ -7,6 +7,7 @@
 #include "shell/controls/U7ScrollArea.h"
 #include "transport/ReplyEnvelope.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -167,4 +168,36 @@ void HistoryPopup::HideNote()
         return;
     m_listLayout->removeWidget(m_note);
     m_note->hide();
+}
+
+HistoryPanel::HistoryPanel(QWidget* owner, MakePopup make) : QWidget(owner), m_owner(owner), m_make(std::move(make))
+{
+    setObjectName("mPanelRecord");
+    setFixedWidth(130);
+    auto* button = new QPushButton(tr("生成历史"), this);
+    button->setObjectName("pushButton_record");
+    button->setGeometry(10, 20, 108, 30);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(QIcon(":/icon/resources/icon/pictureAgent/Record.png"));
+    button->setIconSize({16, 16});
+    Theme::SetStyle(button, "QPushButton { background: @button; border: none; border-radius: 4px; "
+                            "color: rgba(255, 255, 255, 0.6); font-size: 12px; text-align: left; padding-left: 4px; }");
+    connect(button, &QPushButton::clicked, this, &HistoryPanel::openRecord);
+}
+
+void HistoryPanel::openRecord()
+{
+    if (m_popup)
+        return;
+    m_popup = m_make(m_owner);
+    m_popup->setAttribute(Qt::WA_DeleteOnClose);
+    placePopup();
+    m_popup->show();
+    m_popup->raise();
+}
+
+void HistoryPanel::placePopup()
+{
+    if (m_popup)
+        m_popup->setPopupGeometry(geometry(), geometry().topLeft(), height());
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class LoadingWidget;
 class QLabel;
@@ -66,4 +69,29 @@ private:
     QVBoxLayout* m_listLayout = nullptr;
     LoadingWidget* m_loading = nullptr;
     QLabel* m_note = nullptr;
+};
+
+/// The narrow column at the right of a page with the "生成历史" button, which opens at most one history popup over
+/// the owner page and places it under itself. Child of the owner page; GUI thread.
+class HistoryPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Makes the popup as a child of the owner page.
+    using MakePopup = std::function<HistoryPopup*(QWidget* owner)>;
+
+    HistoryPanel(QWidget* owner, MakePopup make);
+
+    /// Null while no popup is open.
+    HistoryPopup* popup() const { return m_popup; }
+    /// Opens the popup, unless it is open.
+    void openRecord();
+    /// Places an open popup again, for the owner's resize.
+    void placePopup();
+
+private:
+    QWidget* m_owner;
+    MakePopup m_make;
+    // Guarded rather than told of the popup's end: the popup, a child of the owner, may outlive this panel.
+    QPointer<HistoryPopup> m_popup;
 };

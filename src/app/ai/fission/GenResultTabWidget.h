@@ -3,9 +3,9 @@
 #include "ai/fission/FissionRecordPopup.h"
 #include "ai/fission/FissionRecords.h"
 
-#include <QPointer>
 #include <QWidget>
 
+class HistoryPanel;
 class VideoResultWidget;
 
 /// The wizard's results page: the generations started from the storyboard step, newest on top, and beside them the
@@ -22,7 +22,7 @@ public:
 
     VideoResultWidget* results() const { return m_results; }
     /// Null while the history is not open.
-    FissionRecordPopup* recordPopup() const { return m_popup; }
+    FissionRecordPopup* recordPopup() const;
     /// Opens the history, unless it is open.
     void openRecord();
 
@@ -31,10 +31,7 @@ protected:
 
 private:
     void SetupUI();
-    void PlacePopup();
 
     VideoResultWidget* m_results = nullptr;
-    QWidget* m_recordPanel = nullptr;
-    // Guarded rather than told of the popup's end: the popup, a child, outlives the tab's own destructor.
-    QPointer<FissionRecordPopup> m_popup;
+    HistoryPanel* m_history = nullptr;
 };

@@ -36,20 +36,7 @@ VideoResultItem::VideoResultItem(QWidget* parent)
       m_prompt(new QTextEdit(this)),
       m_video(new FissionResultVideo(this))
 {
-    setObjectName("videoResultItem");
-    setAttribute(Qt::WA_StyledBackground);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setMinimumHeight(400);
-    Theme::SetStyle(this, R"(
-        #videoResultItem { background: @well; }
-        #timeLabel { color: @softText; font-size: 12px; }
-        #promptText { background: transparent; border: none; color: @text; font-size: 12px; padding: 0; })");
-
-    auto* row = new QHBoxLayout(this);
-    row->setSpacing(20);
-    row->setContentsMargins(20, 20, 20, 20);
+    QHBoxLayout* row = MakeResultRow(this, "videoResultItem");
 
     row->addWidget(m_inputs, 0, Qt::AlignTop);
 

@@ -340,6 +340,26 @@ void ImageResultImageArea::setTileFailed(int index, bool failed, const QString& 
         tile->setFailed(failed, text);
 }
 
+QHBoxLayout* MakeResultRow(QWidget* row, const QString& name, const QString& moreStyle)
+{
+    row->setObjectName(name);
+    row->setAttribute(Qt::WA_StyledBackground);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    row->setSizePolicy(policy);
+    row->setMinimumHeight(400);
+    Theme::SetStyle(row, QStringLiteral(R"(
+        #%1 { background: @well; }
+        #timeLabel { color: @softText; font-size: 12px; }
+        #promptText { background: transparent; border: none; color: @text; font-size: 12px; padding: 0; })")
+                                 .arg(name) +
+                             moreStyle);
+    auto* layout = new QHBoxLayout(row);
+    layout->setSpacing(20);
+    layout->setContentsMargins(20, 20, 20, 20);
+    return layout;
+}
+
 QWidget* MakePromptColumn(QWidget* row, QTextEdit* prompt)
 {
     auto* column = new QWidget(row);
@@ -432,23 +452,10 @@ ImageResultItem::ImageResultItem(QWidget* parent)
       m_prompt(new QTextBrowser(this)),
       m_area(new ImageResultImageArea(this))
 {
-    setObjectName("imageResultItem");
-    setAttribute(Qt::WA_StyledBackground);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    setMinimumHeight(400);
-    Theme::SetStyle(this, R"(
-        #imageResultItem { background: @well; }
-        #timeLabel { color: @softText; font-size: 12px; }
-        #promptText { background: transparent; border: none; color: @text; font-size: 12px; padding: 0; }
+    QHBoxLayout* row = MakeResultRow(this, "imageResultItem", R"(
         #m_reGenerateBtn { background: @field; border: none; border-radius: 4px; color: rgba(255, 255, 255, 0.6);
                            font-size: 12px; text-align: left; padding-left: 4px; }
         #m_reGenerateBtn:hover { background: @line; })");
-
-    auto* row = new QHBoxLayout(this);
-    row->setSpacing(20);
-    row->setContentsMargins(20, 20, 20, 20);
 
     row->addWidget(m_inputs);
 

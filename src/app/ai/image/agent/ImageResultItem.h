@@ -7,6 +7,7 @@ class OverlayWidgetController;
 class ImageStackWidget;
 class ImageWidget;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QTextBrowser;
 class QTextEdit;
@@ -97,6 +98,9 @@ private:
     int m_count = 0;
 };
 
+/// Makes `row` a result row named `name`: at least 400 px high, its height following its width, on the well's colour,
+/// with the time and prompt styles of its columns and `moreStyle`. Returns its layout, which holds the columns.
+QHBoxLayout* MakeResultRow(QWidget* row, const QString& name, const QString& moreStyle = {});
 /// The right column of a result row: the read-only prompt on top, wrapped within 600 px, and a layout under it for
 /// what the row shows; between 201 and 611 px wide.
 QWidget* MakePromptColumn(QWidget* row, QTextEdit* prompt);

@@ -7,12 +7,10 @@
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "kit/Theme.h"
 #include "transport/DownloadTaskManager.h"
 
 #include <QDateTime>
 #include <QLabel>
-#include <QPushButton>
 
 namespace {
 
@@ -179,35 +177,10 @@ void RecordPopup2::onDownloadFinished(int code, const QString& message, const QV
 }
 
 RecordPanel::RecordPanel(const QString& recordType, QWidget* owner)
-    : QWidget(owner), m_recordType(recordType), m_owner(owner)
+    : HistoryPanel(owner, [this, recordType](QWidget* page) {
+          auto* popup = new RecordPopup2(recordType, page);
+          connect(popup, &RecordPopup2::regenerate, this, &RecordPanel::regenerate);
+          return popup;
+      })
 {
-    setObjectName("mPanelRecord");
-    setFixedWidth(130);
-    auto* button = new QPushButton(tr("生成历史"), this);
-    button->setObjectName("pushButton_record");
-    button->setGeometry(10, 20, 108, 30);
-    button->setIcon(QIcon(":/icon/resources/icon/pictureAgent/Record.png"));
-    button->setIconSize({16, 16});
-    Theme::SetStyle(button, "QPushButton { background: @button; border: none; border-radius: 4px; "
-                            "color: rgba(255, 255, 255, 0.6); font-size: 12px; text-align: left; padding-left: 4px; }");
-    connect(button, &QPushButton::clicked, this, &RecordPanel::openRecord);
-}
-
-void RecordPanel::openRecord()
-{
-    if (m_popup)
-        return;
-    m_popup = new RecordPopup2(m_recordType, m_owner);
-    m_popup->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_popup, &QObject::destroyed, this, [this] { m_popup = nullptr; });
-    connect(m_popup, &RecordPopup2::regenerate, this, &RecordPanel::regenerate);
-    placePopup();
-    m_popup->show();
-    m_popup->raise();
-}
-
-void RecordPanel::placePopup()
-{
-    if (m_popup)
-        m_popup->setPopupGeometry(geometry(), geometry().topLeft(), height());
 }

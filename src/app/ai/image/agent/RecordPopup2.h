@@ -81,26 +81,18 @@ public:
     explicit RecordPopup(QWidget* parent) : RecordPopup2({}, true, parent) {}
 };
 
-/// The narrow column at the right of a product-image tab with the "生成历史" button, which opens at most one record
-/// popup over the owner page and places it under itself.
-class RecordPanel : public QWidget {
+/// The history column of a product-image tab, whose popups list the generations of its record type and hand on their
+/// requests to generate again.
+class RecordPanel : public HistoryPanel {
     Q_OBJECT
 
 public:
     RecordPanel(const QString& recordType, QWidget* owner);
 
     /// Null while no popup is open.
-    RecordPopup2* popup() const { return m_popup; }
-    void openRecord();
-    /// Places an open popup again, for the owner's resize.
-    void placePopup();
+    RecordPopup2* popup() const { return static_cast<RecordPopup2*>(HistoryPanel::popup()); }
 
 Q_SIGNALS:
     void regenerate(const std::vector<int>& inputImageIds, const QString& prompt, int width, int height, int count,
                     const QString& coverUrl);
-
-private:
-    QString m_recordType;
-    QWidget* m_owner;
-    RecordPopup2* m_popup = nullptr;
 };
