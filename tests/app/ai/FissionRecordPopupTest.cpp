@@ -160,28 +160,6 @@ TEST_F(FissionHistory, AFailedPageIsAskedAgainOnTheNextScroll)
     EXPECT_EQ(Note(*popup), "没有更多生成记录");
 }
 
-TEST(FissionHistoryWithoutLogin, OffersTheLoginOverItsWindowAndEndsTheLoadingWhenItIsDeclined)
-{
-    CloudService service;
-    Sandbox sandbox;
-    AppSession session;
-    const DeclinedLogins declined;
-    QWidget owner;
-    owner.resize(1200, 800);
-    owner.show();
-
-    FissionRecordPopup popup("Default", &owner);
-    popup.show();
-
-    EXPECT_EQ(declined.count, 1);
-    EXPECT_TRUE(service.Requests(kList).isEmpty());
-    const auto* note = popup.findChild<QLabel*>("norecordLabel");
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(note->text(), "请先登录");
-    const auto* loading = popup.findChild<LoadingWidget*>();
-    EXPECT_TRUE(!loading || !loading->isVisible());
-}
-
 struct FirstAnswer {
     const char* name;
     test::Fault fault;

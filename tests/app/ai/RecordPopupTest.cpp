@@ -1,3 +1,4 @@
+#include "ai/fission/FissionRecordPopup.h"
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "api/U7VideoHttpCallAsync.h"
@@ -13,6 +14,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+
+#include <functional>
+#include <memory>
 
 using namespace test;
 
@@ -104,7 +108,14 @@ TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwn
     }));
 }
 
-TEST(RecordsWithoutLogin, OfferTheLoginOverTheirWindowAndEndTheLoadingWhenItIsDeclined)
+struct HistoryKind {
+    const char* name;
+    std::function<HistoryPopup*(QWidget* owner)> make;
+};
+
+class HistoryWithoutLogin : public testing::TestWithParam<HistoryKind> {};
+
+TEST_P(HistoryWithoutLogin, OffersTheLoginOverItsWindowAndEndsTheLoadingWhenItIsDeclined)
 {
     CloudService service;
     Sandbox sandbox;
@@ -114,17 +125,24 @@ TEST(RecordsWithoutLogin, OfferTheLoginOverTheirWindowAndEndTheLoadingWhenItIsDe
     owner.resize(1200, 800);
     owner.show();
 
-    RecordPopup2 popup("Default", &owner);
-    popup.show();
+    const std::unique_ptr<HistoryPopup> popup(GetParam().make(&owner));
+    popup->show();
 
     EXPECT_EQ(declined.count, 1);
     EXPECT_TRUE(service.Requests(kList).isEmpty());
-    const auto* note = popup.findChild<QLabel*>("norecordLabel");
+    EXPECT_TRUE(service.Requests("/aiGenerate/getUserAiGenerateList").isEmpty());
+    const auto* note = popup->findChild<QLabel*>("norecordLabel");
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), "请先登录");
-    const auto* loading = popup.findChild<LoadingWidget*>();
+    const auto* loading = popup->findChild<LoadingWidget*>();
     EXPECT_TRUE(!loading || !loading->isVisible());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, HistoryWithoutLogin,
+    testing::Values(HistoryKind{"ProductImage", [](QWidget* owner) { return new RecordPopup2("Default", owner); }},
+                    HistoryKind{"Fission", [](QWidget* owner) { return new FissionRecordPopup("Default", owner); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
