@@ -528,7 +528,8 @@ TEST_P(TextOnEachBackend, ATextPlacedInALetterStyleDrawsOnlyTheStylesOutlines)
     auto& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "Own"}));
     ApplyTextPreset(text, U7Material(ResourceType::Decoratedletter, {}, "Own"));
     text.SetText("■");
-    ExpectAroundSquare(stage.Render(), {{2, 0, kYellow}, {7, 0, kBackdrop}, {0, 7, kBackdrop}});
+    // The ring is 4 px wide and its pixels mix with the fill's edge: near enough to yellow, far from blue.
+    ExpectAroundSquare(stage.Render(), {{2, 0, kYellow}, {7, 0, kBackdrop}, {0, 7, kBackdrop}}, 48);
 }
 
 TEST_P(TextOnEachBackend, TemplatePlacesTurnsAndFadesItsImages)
