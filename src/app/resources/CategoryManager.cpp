@@ -40,6 +40,8 @@ struct TabRow {
     QWidget* (*make)() = nullptr;
     /// Only in the e-commerce edition.
     bool commerceOnly = false;
+    /// Made when asked for, but offered no tab: the page gathers its choices and has no job to start.
+    bool withoutTab = false;
 };
 
 using enum PageType;
@@ -82,7 +84,7 @@ constexpr TabRow kTabs[] = {
     {AI, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {AI, TransFace_Effect, QT_TR_NOOP("人物换脸")},
     {AI, AI_VideoTranslate, QT_TR_NOOP("视频翻译"), Make<PageVideoTranslateWidget>, true},
-    {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译"), Make<PageSubtitleTranslateWidget>},
+    {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译"), Make<PageSubtitleTranslateWidget>, false, true},
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
     {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印"), Make<PageRemoveWatermarkerWidget>},
@@ -97,7 +99,7 @@ CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManag
     RegisterSubtitlePage();
     RegisterDubbingPage();
     for (const TabRow& row : kTabs) {
-        if (row.category != category || (row.commerceOnly && !AppIdentity::IsCormy()))
+        if (row.category != category || row.withoutTab || (row.commerceOnly && !AppIdentity::IsCormy()))
             continue;
         // A page that two categories show is made by the first row of its type.
         const bool made = std::ranges::find(kTabs, row.type, &TabRow::type)->make != nullptr;

@@ -32,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <memory>
 
 using namespace test;
 
@@ -377,12 +378,31 @@ TEST_F(ScriptPage, APressWithinHalfASecondOfTheLastIsIgnored)
     EXPECT_EQ(service.Requests("/v1/script_generation").size(), 1);
 }
 
+// Its start and proofreading buttons start nothing, so no tab leads to it.
+TEST(SubtitleTranslation, IsOfferedByNoTab)
+{
+    AppEditor editor;
+    EXPECT_EQ(editor.window.switchPage(PageType::AI, PageSubType::AI_SubtitleTranslate), nullptr);
+    EXPECT_TRUE(editor.window.findChildren<PageSubtitleTranslateWidget*>().isEmpty());
+    EXPECT_NE(editor.window.switchPage(PageType::AI, PageSubType::AI_Script), nullptr);
+}
+
+/// The subtitle translation page, shown on its own over the editor.
+std::unique_ptr<QWidget> SubtitleTranslationPage(AppEditor& editor)
+{
+    auto page = std::make_unique<PageSubtitleTranslateWidget>(&editor.window);
+    page->setWindowFlag(Qt::Window);
+    page->resize(420, 760);
+    page->show();
+    return page;
+}
+
 TEST(SubtitleTranslation, KeepsTheRegionForTheSameVideoAndForgetsItForAnother)
 {
     CloudService service;
     AppEditor editor;
-    QWidget* page = editor.window.switchPage(PageType::AI, PageSubType::AI_SubtitleTranslate);
-    ASSERT_TRUE(qobject_cast<PageSubtitleTranslateWidget*>(page));
+    const std::unique_ptr<QWidget> shown = SubtitleTranslationPage(editor);
+    QWidget* page = shown.get();
     auto* wizard = page->findChild<PageSubtitleTransSubWidget*>();
     const auto next = [&] {
         QTest::qWait(510);
@@ -441,7 +461,9 @@ TEST(TranslationWizards, ThePromptOverTheVideoShowsItsWholeTextInEnglish)
         const CommerceEdition edition;
         AppEditor editor(Language::English);
         editor.LogIn(service.SignIn());
-        QWidget* page = editor.window.switchPage(PageType::AI, wizard);
+        std::unique_ptr<QWidget> shown;
+        QWidget* page = wizard == PageSubType::AI_SubtitleTranslate ? (shown = SubtitleTranslationPage(editor)).get()
+                                                                    : editor.window.switchPage(PageType::AI, wizard);
         auto* area = page->findChild<ClickableWidget*>("uploadArea");
         ASSERT_TRUE(WaitUntil([&] { return area->isVisible(); }));
         editor.prompts.files = {{SpokenVideo()}};
