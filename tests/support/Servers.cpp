@@ -43,6 +43,14 @@ ChildProgram::ChildProgram(const QStringList& command, const QString& outputFile
 ChildProgram::~ChildProgram()
 {
     kill(m_pid, SIGTERM);
+    // A helper that does not end when asked (seen once of the stand-in service, with a request it was told never
+    // to answer) would otherwise hold the test until its time runs out.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (waitpid(m_pid, nullptr, WNOHANG) != 0)
+            return;
+        usleep(50'000);
+    }
+    kill(m_pid, SIGKILL);
     waitpid(m_pid, nullptr, 0);
 }
 
