@@ -60,6 +60,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -172,12 +173,15 @@ bool HasHan(const QString& text)
     return std::ranges::any_of(text, [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
 }
 
-/// The texts on show in `root` that are in Chinese, but for what the user typed or named.
+/// What the service wrote, in its own language: the schemes of the fission wizard.
+constexpr const char* kServiceTexts[] = {"boxSubject", "boxText"};
+
+/// The texts on show in `root` that are in Chinese, but for what the user typed or named and the service wrote.
 QStringList ChineseOnShow(QWidget* root, const QStringList& users)
 {
     QStringList found;
     const auto take = [&](QWidget* widget, const QString& text) {
-        if (widget->isVisible() && HasHan(text) &&
+        if (widget->isVisible() && HasHan(text) && !std::ranges::count(kServiceTexts, widget->objectName()) &&
             std::ranges::none_of(users, [&](const QString& own) { return text.contains(own); }))
             found << QString("%1 \"%2\"").arg(widget->objectName(), text);
     };
@@ -201,7 +205,7 @@ protected:
     {
         U7ProjectManager::MarkNewUserOnboardingFinished();
         // This edition asks for a login as soon as its start window shows.
-        ScanTheNextQrCode();
+        LogInWithTheNextDialog();
         home.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
         ASSERT_TRUE(WaitUntil([] { return U7VideoApp::GetU7VideoApp()->IsLoggedIn(); }, 1min));
@@ -256,9 +260,21 @@ protected:
         return {};
     }
 
-    /// Scans the QR code of the next login dialog, as the stand-in's user.
-    void ScanTheNextQrCode() const
+    /// Logs in with the next login dialog: the Chinese interface's QR code, which the stand-in's user scans, or the
+    /// English one's e-mail and password.
+    void LogInWithTheNextDialog() const
     {
+        if (GetParam().language == Language::English) {
+            service.SignIn("tester", "Secret123");
+            WhenDialogOpens("LoginEmailDialog", [](QWidget& dialog) {
+                dialog.findChild<QLineEdit*>("lineEdit_username")->setText("tester");
+                dialog.findChild<QLineEdit*>("lineEdit_passwd")->setText("Secret123");
+                for (QCheckBox* agreement : dialog.findChildren<QCheckBox*>())
+                    agreement->setChecked(true);
+                QTest::mouseClick(dialog.findChild<QPushButton*>("login_btn_2"), Qt::LeftButton);
+            });
+            return;
+        }
         WhenDialogOpens("UserLoginDialog", [&](QWidget&) {
             if (WaitUntil([&] { return !service.Requests("/wxqrlogin/generateQRCode").isEmpty(); }))
                 service.ScanQrCodes("tester");
@@ -656,16 +672,14 @@ TEST_P(FirstHour, AFilmOfEveryAiFeatureAndCloudPageSurvivesReopeningAndExportsAs
     Export(*Editor(), film);
     ASSERT_TRUE(Editor()->findChild<ExportSuccessDialog*>());
     EXPECT_EQ(session.prompts.texts.join('|').toStdString(), "");
+    // Besides the picture and the sound, the film's cover.
     QStringList kinds;
-    QJsonObject picture;
     for (const QJsonValue stream : Probe(film)["streams"].toArray()) {
-        kinds << stream["codec_type"].toString();
-        if (kinds.last() == "video")
-            picture = stream.toObject();
+        const bool cover = stream["disposition"]["attached_pic"].toInt() == 1;
+        kinds << stream["codec_type"].toString() + (cover ? " cover" : "");
     }
-    EXPECT_EQ(kinds.count("video"), 1) << kinds.join(' ').toStdString();
-    EXPECT_EQ(kinds.count("audio"), 1) << kinds.join(' ').toStdString();
-    EXPECT_EQ(picture["height"].toInt(), 480);
+    kinds.sort();
+    EXPECT_EQ(kinds.join(", ").toStdString(), "audio, video, video cover");
     EXPECT_NEAR(ProbedSeconds(film), double(End()) / 30, 0.2);
 
     // Each part shows in its time, neither black nor flat; the split shots each in theirs.

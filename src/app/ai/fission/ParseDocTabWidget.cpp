@@ -409,10 +409,11 @@ QWidget* ParseDocTabWidget::createVideoScriptBox(const FissionVideoScript& scrip
     tag->setObjectName("durationTag");
     header->addWidget(tag, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(header);
-    const std::pair<const char*, QString> rows[] = {
-        {"场景", script.scene}, {"拍摄", script.photograph}, {"speech", script.speech}};
+    const std::pair<const char*, QString> rows[] = {{QT_TR_NOOP("场景"), script.scene},
+                                                    {QT_TR_NOOP("拍摄"), script.photograph},
+                                                    {QT_TR_NOOP("语音文本"), script.speech}};
     for (const auto& [label, text] : rows) {
-        auto* caption = new QLabel(QString::fromUtf8(label), box);
+        auto* caption = new QLabel(tr(label), box);
         caption->setObjectName("boxLabel");
         column->addWidget(caption);
         column->addWidget(WrappedLabel(text, "boxText", box));
