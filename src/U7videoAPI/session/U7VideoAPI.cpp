@@ -1,6 +1,7 @@
 #include "session/U7VideoAPI.h"
 
 #include "Audio/U7AudioImageExtractor.h"
+#include "PlatformMemory.h"
 #include "aimodels/U7ModelStore.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
@@ -57,6 +58,8 @@ void StopUsers()
 
 void U7VideoAPI::Initialize(const std::string& version, const std::string& channel)
 {
+    // Frames freed by one thread and allocated by another would otherwise stay resident in the allocator's arenas.
+    platform::KeepLargeBlocksInOwnMappings();
     // By default every encoder prints its statistics.
     av_log_set_level(AV_LOG_ERROR);
     QImageReader::setAllocationLimit(kLargestPictureMegabytes);

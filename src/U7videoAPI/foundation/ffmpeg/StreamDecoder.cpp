@@ -4,6 +4,10 @@
 #include <span>
 #include <string_view>
 
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace u7video::av {
 namespace {
 
@@ -13,6 +17,9 @@ constexpr int kMostLeadingPacketsDropped = 256;
 constexpr int kMostErrorsInARow = 256;
 // How much shorter than it says a stream may turn out: rounding and the odd missing frame are no damage.
 constexpr std::int64_t kLengthSlackMs = 500;
+// Each frame thread of a video decoder holds frames of its own, about 7 MB a thread at 1080p. Beyond eight, 10 s of
+// 1080p H.264 decoded no faster on 15 cores (0.4 s with 8 threads and with 16), while the memory kept growing.
+constexpr int kMostVideoThreads = 8;
 
 } // namespace
 
@@ -26,8 +33,9 @@ CodecContextPtr OpenDecoder(AVStream& stream, const DecoderSetup& setup)
     if (!context || avcodec_parameters_to_context(context.get(), stream.codecpar) < 0)
         return nullptr;
     context->pkt_timebase = stream.time_base;
+    // FFmpeg's own choice is one thread more than there are cores.
     if (context->codec_type == AVMEDIA_TYPE_VIDEO)
-        context->thread_count = 0;
+        context->thread_count = std::min(av_cpu_count() + 1, kMostVideoThreads);
     if (setup.configure && !setup.configure(*context, stream))
         return nullptr;
     if (avcodec_open2(context.get(), codec, nullptr) < 0)

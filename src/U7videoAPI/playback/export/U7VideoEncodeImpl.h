@@ -41,7 +41,9 @@ protected:
     virtual void FillVideoEncodeOptions(AVCodecID /*codec*/, u7video::av::Dictionary& /*options*/) const {}
 
 private:
-    static constexpr std::size_t kQueuedFrames = 3;
+    /// Enough to keep the stages overlapped: the encoder takes each frame into threads of its own as it is given, and
+    /// a decoded picture that waits here holds one of its decoder's frames.
+    static constexpr std::size_t kQueuedFrames = 2;
 
     bool OpenVideo(const Format& format);
     /// Converts a drawn frame at once and queues it; false, with nothing queued, where the encoder wants another
