@@ -70,9 +70,9 @@ inline constexpr const char* kPlayModes[] = {QT_TR_NOOP("循环播放"), QT_TR_N
 inline constexpr ParamSpec kFontSize{
     .id = FontSize, .caption = QT_TR_NOOP("Size"), .range = {.minimum = 1, .maximum = 500, .mixedAt = 60}};
 inline constexpr ParamSpec kCharDistance{
-    .key = "char_distance", .caption = QT_TR_NOOP("Letter Spacing"), .range = {-20, 100, 0, false}};
+    .key = "char_distance", .caption = QT_TR_NOOP("Word Space"), .range = {-20, 100, 0, false}};
 inline constexpr ParamSpec kLineDistance{
-    .key = "line_distance", .caption = QT_TR_NOOP("Line Spacing"), .range = {0, 100, 0, false}};
+    .key = "line_distance", .caption = QT_TR_NOOP("Line Sapce"), .range = {0, 100, 0, false}};
 inline constexpr ParamSpec kFillMode{
     .key = "fill_mode", .caption = QT_TR_NOOP("填充"), .kind = Kind::Choice, .range = {0, 2}, .items = kFillModes};
 inline constexpr ParamSpec kFontColour{.id = FontColor, .caption = QT_TR_NOOP("Color"), .kind = Kind::Colour};

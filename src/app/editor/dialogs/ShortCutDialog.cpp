@@ -17,7 +17,7 @@ struct Shortcut {
 constexpr const char* kWheel = QT_TR_NOOP("Scroll");
 
 constexpr Shortcut kLeftColumn[] = {
-    {QT_TR_NOOP("Split"), {"Ctrl", "B"}},       {QT_TR_NOOP("Split All"), {"Shift", "Ctrl", "B"}},
+    {QT_TR_NOOP("Split"), {"Ctrl", "B"}},       {QT_TR_NOOP("Batch Split"), {"Shift", "Ctrl", "B"}},
     {QT_TR_NOOP("Copy"), {"Ctrl", "C"}},        {QT_TR_NOOP("Cut"), {"Ctrl", "X"}},
     {QT_TR_NOOP("Paste"), {"Ctrl", "V"}},       {QT_TR_NOOP("Delete"), {"Del"}},
     {QT_TR_NOOP("Undo"), {"Ctrl", "Z"}},        {QT_TR_NOOP("Redo"), {"Ctrl", "Y"}},
@@ -27,10 +27,10 @@ constexpr Shortcut kLeftColumn[] = {
 };
 
 constexpr Shortcut kRightColumn[] = {
-    {QT_TR_NOOP("Add Marker"), {"Ctrl", "J"}},
-    {QT_TR_NOOP("Detach/Restore Audio"), {"Shift", "Ctrl", "S"}},
-    {QT_TR_NOOP("Snapping On/Off"), {"N"}},
-    {QT_TR_NOOP("Hover Preview On/Off"), {"S"}},
+    {QT_TR_NOOP("Manual Caidian"), {"Ctrl", "J"}},
+    {QT_TR_NOOP("Split Audio"), {"Shift", "Ctrl", "S"}},
+    {QT_TR_NOOP("Attach Switch"), {"N"}},
+    {QT_TR_NOOP("Preview Axis Switch"), {"S"}},
     {QT_TR_NOOP("Mouse Select Mode"), {"A"}},
     {QT_TR_NOOP("Mouse Split Mode"), {"B"}},
     {QT_TR_NOOP("Play/Pause"), {QT_TR_NOOP("Space")}},

@@ -80,12 +80,12 @@ QWidget* AiHighDefinitionFixWidget::SetupContentUI()
     m_clarity = new U7ComboBox(content);
     m_clarity->setObjectName("comboBox_clarity");
     m_clarity->setMinimumHeight(30);
-    column->addLayout(Row("horizontalLayout_4_clarity", Caption("labelLength", tr("Clarity"), content), m_clarity));
+    column->addLayout(Row("horizontalLayout_4_clarity", Caption("labelLength", tr("clarity"), content), m_clarity));
     m_saveLocation = new U7ComboBox(content);
     m_saveLocation->setObjectName("comboBox_saveLocation");
     m_saveLocation->setMinimumHeight(30);
     column->addLayout(
-        Row("horizontalLayout_1_saveLocation", Caption("labelSize", tr("Save location"), content), m_saveLocation));
+        Row("horizontalLayout_1_saveLocation", Caption("labelSize", tr("save location"), content), m_saveLocation));
     column->addItem(new QSpacerItem(20, 245, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return content;
 }

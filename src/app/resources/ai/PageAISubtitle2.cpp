@@ -219,7 +219,7 @@ void PageAISubtitle2::Process()
     m_submitFailures.clear();
     m_extractedAudio.clear();
 
-    m_progress = new ProgressDialog(tr("Generating... Please wait a moment"), this);
+    m_progress = new ProgressDialog(tr("Generating... Please wait a memont"), this);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->SetProgress(0);
     m_progress->show();

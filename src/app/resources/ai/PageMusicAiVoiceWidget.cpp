@@ -199,7 +199,7 @@ void PageMusicAiVoiceSubWidget::onTextChanged()
 
 void PageMusicAiVoiceSubWidget::onAddFile()
 {
-    const QStringList paths = Prompts::OpenFiles(this, tr("Select text files to dub"), {}, tr("Text files (*.txt)"));
+    const QStringList paths = Prompts::OpenFiles(this, tr("Select Voice Text File"), {}, tr("Text File(*.txt)"));
     QStringList tooLong;
     for (const QString& path : paths) {
         qDebug() << "voice text file:" << path;
