@@ -97,9 +97,11 @@ class Faults:
                 return Fault()
             played = {"path": path, "request": number, "kind": kind}
             self.played.append(played)
+            # Read under the lock: a test may end the random faults while this request is served.
+            seed, slow_ms = self._random.seed, self._random.slow_ms
         # Written as it happens, so that a run that never ends still says what it met.
-        print(f"random fault (seed {self._random.seed}): {played}", file=sys.stderr, flush=True)
-        return _random_fault(kind, self._random.slow_ms)
+        print(f"random fault (seed {seed}): {played}", file=sys.stderr, flush=True)
+        return _random_fault(kind, slow_ms)
 
     def release(self, path):
         """Ends the faults scripted for this path, and lets the requests go that they hold."""
