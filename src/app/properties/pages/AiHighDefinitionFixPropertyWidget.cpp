@@ -60,6 +60,8 @@ AiHighDefinitionFixWidget::AiHighDefinitionFixWidget(QWidget* parent)
     SharedAiData::instance().setSavePath(DefaultSaveFolder());
 
     m_clickTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % late, so that a press just past the pause would still be ignored.
+    m_clickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_clickTimer, &QTimer::timeout, this, &AiHighDefinitionFixWidget::resetButtonState);
     if (ProcessButton())
         connect(ProcessButton(), &QPushButton::pressed, this, &AiHighDefinitionFixWidget::onHighDefinitionFixButton);
