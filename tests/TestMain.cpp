@@ -96,6 +96,11 @@ int main(int argc, char** argv)
     if (test::kUnderThreadChecker)
         QThreadPool::globalInstance()->setMaxThreadCount(1);
     const int result = RUN_ALL_TESTS();
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    leak_check::KeepGlxDriversLoaded();
+#endif
+#endif
 #ifdef VELDRA_TESTS_WITH_ENGINE
     // Every video clip starts this worker, which must not decode on while the process exits.
     U7ThumbnailStore::Destroy();

@@ -8,14 +8,66 @@
 #if __has_feature(address_sanitizer)
 // The session bus library keeps a buffer for the life of the process, and OpenSSL the state of each thread that
 // has spoken to a server, which the fuzzer's check after each input may catch while a transfer thread is at work.
-// The HEVC encoder's library never frees a small block of its own, also when the ffmpeg program uses it. Qt's media
-// player back end leaves the options that it hands each decoder it opens.
+// The HEVC encoder's library never frees a small block of its own, also when the ffmpeg program uses it. Qt keeps a
+// record of the context current on each thread that its video widgets draw on, which it does not free at the end.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n"
            "leak:libcrypto.so\n"
            "leak:libx265.so\n"
-           "leak:libffmpegmediaplugin.so\n";
+           "leak:QOpenGLContextPrivate::setCurrentContext\n";
+}
+
+#include <sanitizer/lsan_interface.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
+#include <vector>
+
+namespace leak_check {
+
+/// Qt's video widgets draw through GLX, whose Mesa libraries are unloaded when the display closes, before the leak
+/// check. The blocks that those libraries still point to from their own data would then look lost, named by no library.
+/// Called once the program's work is done, this keeps those libraries loaded until the end, so that the check still
+/// finds the blocks reachable.
+inline void KeepGlxDriversLoaded()
+{
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "libGLX_mesa.so") || std::strstr(name, "_dri.so")))
+                static_cast<std::vector<std::string>*>(found)->emplace_back(name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names)
+        dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+} // namespace leak_check
+
+struct AVCodec;
+struct AVCodecContext;
+struct AVDictionary;
+
+// Qt's media player back end hands each decoder it opens an option that this FFmpeg no longer knows, and never frees
+// the dictionary that comes back with it. Its library and FFmpeg's keep no frame pointers, so the stack that the
+// checker records for that block ends inside FFmpeg's allocator, where no suppression can tell it from a block of ours.
+// The decoders' opening is therefore watched here instead: what is left over for that back end, and only for it, is
+// not reported. Every other caller, ours among them, is checked as before.
+extern "C" int avcodec_open2(AVCodecContext* context, const AVCodec* codec, AVDictionary** options)
+{
+    using Open = int (*)(AVCodecContext*, const AVCodec*, AVDictionary**);
+    static const auto open = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "avcodec_open2"));
+    const int result = open(context, codec, options);
+    Dl_info caller{};
+    if (options && *options && dladdr(__builtin_return_address(0), &caller) && caller.dli_fname &&
+        std::strstr(caller.dli_fname, "libffmpegmediaplugin.so"))
+        __lsan_ignore_object(*options);
+    return result;
 }
 #endif
 
