@@ -18,6 +18,10 @@
 namespace {
 
 constexpr QSize kSize(690, 435);
+constexpr int kBannerWidth = 225;
+/// Between the banner and the dialog's edge, and on either side of "other ways", the rules keep this distance.
+constexpr int kRuleMargin = 20;
+constexpr int kRuleGap = 8;
 constexpr int kShortestPassword = 6;
 constexpr char kWhite13[] = "QLabel { background: transparent; border: none; color: @text; font-size: 13px; }";
 
@@ -25,16 +29,21 @@ constexpr char kWhite13[] = "QLabel { background: transparent; border: none; col
 
 PasswordDialogBase::PasswordDialogBase(QWidget* parent, const QString& picture, const QString& title,
                                        const QRect& titleGeometry, const QRect& otherGeometry,
-                                       const std::array<QRect, 2>& lines, const QRect& weixinGeometry)
+                                       const QRect& weixinGeometry)
     : AccountDialog(parent, kSize, Theme::kAccountPlate)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
-    MakeBanner({0, 0, 225, 435});
+    MakeBanner({0, 0, kBannerWidth, kSize.height()});
     ShowBanner(QPixmap(picture));
     MakeLabel<ClickableLabel>(this, "label_phone", titleGeometry, title, kWhite13)->setAlignment(Qt::AlignCenter);
     MakeLabel(this, "label_2", otherGeometry, tr("其他登录方式"),
               "QLabel { background: transparent; border: none; color: @accountHint; font-size: 9px; }")
         ->setAlignment(Qt::AlignCenter);
+    // The rules frame the caption within the form's side, clear of the banner and of the dialog's edge.
+    const int rule = otherGeometry.center().y();
+    const QRect lines[] = {
+        QRect(QPoint(kBannerWidth + kRuleMargin, rule), QPoint(otherGeometry.left() - kRuleGap, rule)),
+        QRect(QPoint(otherGeometry.right() + kRuleGap, rule), QPoint(kSize.width() - kRuleMargin, rule))};
     for (const auto& [name, geometry] : {std::pair{"line", lines[0]}, std::pair{"line_2", lines[1]}}) {
         auto* line = new QFrame(this);
         Place(line, name, geometry);
@@ -71,7 +80,7 @@ void PasswordDialogBase::OpenAccountLogin()
 
 PasswordVerifyDialog::PasswordVerifyDialog(QWidget* parent)
     : PasswordDialogBase(parent, ":/icon/resources/icon/login/passwd_lock2x.png", tr("密码找回"), {380, 72, 154, 19},
-                         {410, 313, 94, 14}, {QRect(210, 320, 195, 1), QRect(510, 320, 195, 1)}, {405, 382, 104, 14})
+                         {410, 313, 94, 14}, {405, 382, 104, 14})
 {
     MakeCloseButton({660, 22});
     m_phone = MakeEdit(this, "lineEdit_phone", {323, 113, 270, 30}, tr("请输入手机号"),
@@ -110,7 +119,7 @@ void PasswordVerifyDialog::VerifyBtnPressed()
 
 PasswordResetDialog::PasswordResetDialog(QWidget* parent)
     : PasswordDialogBase(parent, ":/icon/resources/icon/login/passwd_lock2x.png", tr("密码找回"), {380, 72, 154, 19},
-                         {420, 313, 74, 14}, {QRect(225, 320, 195, 1), QRect(495, 320, 195, 1)}, {410, 382, 94, 14})
+                         {420, 313, 74, 14}, {410, 382, 94, 14})
 {
     MakeCloseButton({660, 22}, {}, false);
     m_password = MakeEdit(this, "lineEdit_pwd", {323, 113, 270, 30}, tr("请输入密码"),
@@ -153,8 +162,7 @@ void PasswordResetDialog::ResetBtnPressed()
 
 PasswordResetSuccDialog::PasswordResetSuccDialog(QWidget* parent)
     : PasswordDialogBase(parent, ":/icon/resources/icon/login/passwd_succ2x.png", tr("您的密码已成功重置，"),
-                         {276, 150, 361, 19}, {410, 313, 94, 14}, {QRect(225, 320, 175, 1), QRect(515, 320, 195, 1)},
-                         {380, 382, 154, 14}),
+                         {276, 150, 361, 19}, {410, 313, 94, 14}, {380, 382, 154, 14}),
       m_countdown(new QTimer(this))
 {
     leaving = [this] { m_countdown->stop(); };

@@ -19,7 +19,7 @@ public:
 protected:
     /// The layout the three share: the picture, the title, "other ways" and the QR code's way back.
     PasswordDialogBase(QWidget* parent, const QString& picture, const QString& title, const QRect& titleGeometry,
-                       const QRect& otherGeometry, const std::array<QRect, 2>& lines, const QRect& weixinGeometry);
+                       const QRect& otherGeometry, const QRect& weixinGeometry);
     void OpenQrLogin();
     void OpenAccountLogin();
     /// Runs before leaving the dialog by either way.

@@ -7,6 +7,7 @@
 #include "shell/controls/ClickableLabel.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -24,16 +25,28 @@ UserLoginDialog::UserLoginDialog(QWidget* parent)
     : AccountDialog(parent, {690, 431}, Theme::kAccountPlate), m_poll(new QTimer(this))
 {
     MakeBanner({0, 0, 300, 430});
-    auto* agree = MakeLabel(this, "label", {322, 255, 151, 15}, tr("扫码即表示您已同意"), kGrey9);
-    agree->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* user = MakeLabel<ClickableLabel>(this, "label_protocal_user", {477, 255, 71, 16}, tr("用户协议、"), kLink9);
-    user->setAlignment(Qt::AlignCenter);
-    auto* privacy =
-        MakeLabel<ClickableLabel>(this, "label_protocal_private", {555, 255, 81, 16}, tr("隐私协议"), kLink9);
-    for (auto* link : {user, privacy}) {
+    // One centred line, so that the words keep their own widths in every language.
+    auto* agreement = new QWidget(this);
+    Place(agreement, "widget_agreement", {300, 255, 360, 16});
+    auto* row = new QHBoxLayout(agreement);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    row->addStretch();
+    auto* agree = new QLabel(tr("扫码即表示您已同意"), agreement);
+    agree->setObjectName("label");
+    Style(agree, kGrey9);
+    row->addWidget(agree);
+    for (const auto& [name, text] :
+         {std::pair{"label_protocal_user", tr("用户协议、")}, std::pair{"label_protocal_private", tr("隐私协议")}}) {
+        auto* link = new ClickableLabel(agreement);
+        link->setObjectName(name);
+        link->setText(text);
+        Style(link, kLink9);
         link->setCursor(Qt::PointingHandCursor);
         connect(link, &ClickableLabel::clicked, this, [] { OpenUserAgreement(); });
+        row->addWidget(link);
     }
+    row->addStretch();
     MakeLabel<ClickableLabel>(this, "label_other", {410, 312, 154, 15}, tr("其他登录方式"), kGrey9)
         ->setAlignment(Qt::AlignCenter);
     auto* account = MakeButton(this, "pushButton", {387, 348, 195, 24}, tr("账号密码登录"), 11);

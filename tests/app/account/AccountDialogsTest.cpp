@@ -31,7 +31,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <functional>
 #include <gmock/gmock.h>
+#include <memory>
 
 using namespace test;
 
@@ -728,4 +731,62 @@ TEST_F(EnglishAccountDialogs, TheLoginIsDrawnAndAnswersWhileItsBannerIsLateOrUnr
         EXPECT_TRUE(drawn) << fault.hold;
         service.Release(path);
     }
+}
+
+namespace {
+
+/// Every caption of every account dialog shows its whole text inside the dialog and clear of its banner, and the
+/// rules beside "other ways" stay on the form's side.
+void EveryCaptionFitsBesideTheBanner(QWidget* window)
+{
+    const std::function<QWidget*()> makers[] = {
+        [=] { return new UserLoginDialog(window); },
+        [=] { return new LoginDialog(window); },
+        [=] { return new LoginEmailDialog(window); },
+        [=] { return new RegisterPhoneDialog(window); },
+        [=] { return new EmailCodeVerifyDialog(window); },
+        [=] { return new PasswordVerifyDialog(window); },
+        [=] { return new PasswordResetDialog(window); },
+        [=] { return new PasswordResetSuccDialog(window); },
+        [=] { return new RegisterNowDialog("Join now", window); },
+    };
+    for (const auto& make : makers) {
+        const std::unique_ptr<QWidget> dialog(make());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        const char* name = dialog->metaObject()->className();
+        auto* banner = dialog->findChild<QLabel*>("promote_image");
+        const QRect bannerPlace = banner ? banner->geometry() : QRect();
+        const auto place = [&](const QWidget* part) {
+            return QRect(part->mapTo(dialog.get(), QPoint()), part->size());
+        };
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label == banner || !label->isVisible() || label->text().isEmpty() || label->wordWrap())
+                continue;
+            const QString text = label->text();
+            EXPECT_GE(label->contentsRect().width(), label->fontMetrics().horizontalAdvance(text))
+                << name << ": " << text.toStdString();
+            EXPECT_TRUE(dialog->rect().contains(place(label))) << name << ": " << text.toStdString();
+            EXPECT_FALSE(place(label).intersects(bannerPlace)) << name << ": " << text.toStdString();
+        }
+        for (const char* rule : {"line", "line_2"}) {
+            const QFrame* line = dialog->findChild<QFrame*>(rule, Qt::FindDirectChildrenOnly);
+            if (!line || !line->isVisible() || !banner)
+                continue;
+            EXPECT_TRUE(dialog->rect().contains(place(line))) << name << ": " << rule;
+            EXPECT_FALSE(place(line).intersects(bannerPlace)) << name << ": " << rule;
+        }
+    }
+}
+
+} // namespace
+
+TEST_F(AccountDialogs, EveryCaptionFitsBesideTheBanner)
+{
+    EveryCaptionFitsBesideTheBanner(&window);
+}
+
+TEST_F(EnglishAccountDialogs, EveryCaptionFitsBesideTheBanner)
+{
+    EveryCaptionFitsBesideTheBanner(&window);
 }
