@@ -256,6 +256,35 @@ TEST_F(SuitesInEnglish, TheChoicesReadInEnglishWhileThePromptsStillNameThemInChi
     EXPECT_TRUE(LabelTexts(Item()).contains("EU Europe"));
 }
 
+/// Whether every part of `card` on show lies within the width of the column that shows it.
+bool FitsItsColumn(const QWidget* card, const QScrollArea* column)
+{
+    const QWidget* viewport = column->viewport();
+    for (const QWidget* part : card->findChildren<QWidget*>()) {
+        if (!part->isVisible())
+            continue;
+        const QRect place(part->mapTo(viewport, QPoint()), part->size());
+        if (place.left() < 0 || place.right() >= viewport->width())
+            return false;
+    }
+    return true;
+}
+
+TEST_F(SuitesInEnglish, ThePlanAndTheSuiteFitTheResultColumnOfTheStartWindow)
+{
+    tab.resize(1020, 650);
+    const auto* column = tab.results()->findChild<QScrollArea*>();
+    ASSERT_NO_FATAL_FAILURE(Prepare({MakePicture("front.png", {64, 48}, 1)}, "A steel cup that keeps tea hot"));
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return PlanShown(); }));
+    EXPECT_TRUE(WaitUntil([&] { return FitsItsColumn(Plan(), column); }));
+
+    Tick({0, 1});
+    GenerateFromPlan("1:1");
+    ASSERT_TRUE(WaitUntil([&] { return Item() != nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return FitsItsColumn(Item(), column); }));
+}
+
 TEST_F(Suites, AnErrorTaskFailsItsOwnTileWhileTheOthersFinishAndTheDownloadOpens)
 {
     service.SetPollsPerJob(0);

@@ -1,6 +1,7 @@
 #include "ai/image/agent/SuiteCardParts.h"
 
 #include "ai/image/agent/TemplateArticle.h"
+#include "kit/FlowLayout.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
 #include "shell/controls/ImageWidget.h"
@@ -43,12 +44,17 @@ SuiteCardHead AddSuiteCardHead(QBoxLayout* cardLayout, QWidget* card, const QLis
                                   "background: @control; }");
     headRow->addWidget(head.dustbin);
     header->addLayout(headRow);
-    auto* tagRow = new QHBoxLayout;
-    tagRow->setSpacing(8);
+    // The tags wrap, so that a narrow column or longer words cut none of them off.
+    auto* tagBox = new QWidget(card);
+    tagBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Theme::SetStyle(tagBox, "background: transparent;");
+    auto* tagRow = new FlowLayout(tagBox, false, true);
+    tagRow->setContentsMargins(0, 0, 0, 0);
+    tagRow->setHorizontalSpacing(8);
+    tagRow->setVerticalSpacing(8);
     for (QLabel* tag : tags)
         tagRow->addWidget(tag);
-    tagRow->addStretch();
-    header->addLayout(tagRow);
+    header->addWidget(tagBox);
     cardLayout->addLayout(header);
     return head;
 }

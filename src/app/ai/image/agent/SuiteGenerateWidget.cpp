@@ -165,14 +165,22 @@ void SuiteGenerateWidget::SetupUI()
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setSpacing(16);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    auto* options = new QHBoxLayout;
-    options->setSpacing(12);
-    const auto addOption = [&](const QString& title, DarkComboBox* combo) {
-        auto* column = new QVBoxLayout;
+    // The choices and the start button wrap onto another row where the column is too narrow for them in one.
+    auto* optionBox = new QWidget(m_content);
+    optionBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Theme::SetStyle(optionBox, "background: transparent;");
+    auto* options = new FlowLayout(optionBox);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setHorizontalSpacing(12);
+    options->setVerticalSpacing(12);
+    const auto addOption = [&](const QString& title, QWidget* control) {
+        auto* option = new QWidget(optionBox);
+        auto* column = new QVBoxLayout(option);
+        column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(12);
-        column->addWidget(SectionLabel(title, m_content));
-        column->addWidget(combo);
-        options->addLayout(column);
+        column->addWidget(SectionLabel(title, option));
+        column->addWidget(control);
+        options->addWidget(option);
     };
     auto* model = new DarkComboBox(m_content);
     model->addItem("Nano Banana Pro");
@@ -186,10 +194,10 @@ void SuiteGenerateWidget::SetupUI()
         m_ratio->addItem(ratio);
     m_ratio->setCurrentIndex(kFirstRatio);
     addOption(tr("图片比例"), m_ratio);
-    options->addStretch();
     m_start = new ProcessButtonWidget(tr("一键生成图片"), m_content);
-    options->addWidget(m_start, 0, Qt::AlignBottom);
-    contentLayout->addLayout(options);
+    // A caption of no words keeps the button level with the choices.
+    addOption(QStringLiteral(" "), m_start);
+    contentLayout->addWidget(optionBox);
 
     auto* pictures = new QWidget(m_content);
     pictures->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
