@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -163,6 +164,7 @@ TEST_F(Templates, TheSquareListsNestedTemplatesAndExamplesInNameOrder)
     const QList<ImageWidget*> pictures = InFlow<ImageWidget>(square.examples());
     ASSERT_EQ(pictures.size(), 1);
     EXPECT_EQ(pictures[0]->size(), QSize(144, 256));
+    EXPECT_FALSE(square.findChild<QLabel*>("inspireEmpty")->isVisibleTo(&square));
 
     // The prompt is read at the click, as the file is then.
     QSignalSpy prompts(&square, &InspireSquareWidget::generatePicture);
@@ -170,6 +172,15 @@ TEST_F(Templates, TheSquareListsNestedTemplatesAndExamplesInNameOrder)
     QTest::mouseClick(pictures[0], Qt::LeftButton);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0][0].toString(), "两只杯子");
+}
+
+TEST_F(Templates, WithNeitherGalleryTheSquareSaysSo)
+{
+    InspireSquareWidget square(ScratchPath("bare"), nullptr);
+    EXPECT_EQ(square.templates()->count() + square.examples()->count(), 0);
+    const auto* note = square.findChild<QLabel*>("inspireEmpty");
+    EXPECT_TRUE(note->isVisibleTo(&square));
+    EXPECT_EQ(note->text(), "暂无模板和示例");
 }
 
 TEST_F(Templates, MakeTheSameHandsTheFolderOnOnceAndClosesTheDialog)

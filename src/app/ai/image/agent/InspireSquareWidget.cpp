@@ -54,6 +54,8 @@ InspireSquareWidget::InspireSquareWidget(const QString& root, QWidget* parent) :
     const QString base = root.isEmpty() ? QDir::rootPath() : root;
     SetupTemplateArticle(QDir(base).filePath(QString::fromUtf8(kTemplateFolder)));
     SetupInspireExample(QDir(base).filePath(QString::fromUtf8(kExampleFolder)));
+    // Without either gallery the page says so, rather than show a heading over nothing.
+    m_empty->setVisible(m_templates->count() == 0 && m_examples->count() == 0);
 }
 
 void InspireSquareWidget::SetupUI()
@@ -70,7 +72,7 @@ void InspireSquareWidget::SetupUI()
     Theme::SetStyle(scroll, "#inspireScrollArea { background: transparent; border: none; }");
     QWidget* content = Transparent(scroll, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(16, 10, 16, 10);
     column->setSpacing(0);
 
     QWidget* templates = Transparent(content, QSizePolicy::Preferred);
@@ -92,6 +94,12 @@ void InspireSquareWidget::SetupUI()
     m_examples->setHorizontalSpacing(20);
     m_examples->setVerticalSpacing(10);
     column->addWidget(examples);
+    m_empty = new QLabel(tr("暂无模板和示例"), content);
+    m_empty->setObjectName("inspireEmpty");
+    m_empty->setAlignment(Qt::AlignCenter);
+    Theme::SetStyle(m_empty, "color: @mutedText; font-size: 14px;");
+    column->addWidget(m_empty);
+    column->addStretch();
     scroll->setWidget(content);
     layout->addWidget(scroll);
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class FlowLayout;
+class QLabel;
 
 /// The first tab of the product-image agent: the article templates and the example pictures shipped in the
 /// folders "电商图" and "电商生成图片实例" of the program's folder, read once when the page is built. A template's
@@ -32,4 +33,5 @@ private:
 
     FlowLayout* m_templates = nullptr;
     FlowLayout* m_examples = nullptr;
+    QLabel* m_empty = nullptr;
 };
