@@ -120,6 +120,8 @@ QJsonObject AnalysisWithScenes(int scenes)
 
 class ParseDoc : public testing::Test {
 protected:
+    explicit ParseDoc(Language language = Language::Chinese) : session(language) {}
+
     void SetUp() override
     {
         qputenv("U7_CHAT_MODEL", "vision-model-1");
@@ -216,6 +218,19 @@ TEST_F(ParseDoc, ThreeSchemesGiveFourCardsWithTheReplicaFirst)
     EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"场景", "风格"}));
     // Without sound there is nothing said, and the boxes say so.
     EXPECT_EQ(Texts("boxText").last(), "");
+}
+
+class ParseDocInEnglish : public ParseDoc {
+protected:
+    ParseDocInEnglish() : ParseDoc(Language::English) {}
+};
+
+TEST_F(ParseDocInEnglish, TheCaptionsOfTheScenesAndOfTheChangesReadInEnglish)
+{
+    tab.StartAnalyze(PlainVideo("parse/english.mp4", 15), {0, 15000}, Goods());
+    ASSERT_EQ(ChooseButtons().size(), 4);
+    EXPECT_EQ(Texts("boxLabel").mid(0, 3), (QStringList{"Scene", "Shooting", "Speech"}));
+    EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"Scene", "Style"}));
 }
 
 TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
