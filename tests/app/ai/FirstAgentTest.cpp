@@ -33,6 +33,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFileInfo>
+#include <QFrame>
 #include <QJsonArray>
 #include <QLabel>
 #include <QMimeData>
@@ -179,6 +180,8 @@ QStringList Texts(const ImageResultItem* item)
 /// The first agent's window against the stand-in, signed in.
 class AgentWindow : public testing::Test {
 protected:
+    explicit AgentWindow(Language language = Language::Chinese) : session(language) {}
+
     void SetUp() override
     {
         session.LogIn(service.SignIn());
@@ -221,6 +224,34 @@ protected:
     AppSession session;
     PictureMainWindow window;
 };
+
+class AgentWindowInEnglish : public AgentWindow {
+protected:
+    AgentWindowInEnglish() : AgentWindow(Language::English) {}
+};
+
+TEST_F(AgentWindowInEnglish, ItsCaptionsAndControlsShowWholeWithinTheirPanels)
+{
+    const QLabel* title = window.form().label_title_agent;
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text())) << title->text().toStdString();
+    // The settings panel cannot scroll sideways: whatever it shows lies within its width.
+    const auto withinPanel = [this] {
+        for (const QWidget* part : Panel().findChildren<QWidget*>()) {
+            const QRect place(part->mapTo(&Panel(), QPoint()), part->size());
+            if (part->isVisible() && (place.left() < 0 || place.right() >= Panel().width()))
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(withinPanel());
+    EXPECT_EQ(Panel().findChildren<QPushButton*>("countButton").size(), 4);
+
+    Generate({MakePicture("cup.png", {40, 30}, 1)}, "a cup");
+    ASSERT_TRUE(WaitUntil([&] { return Row() != nullptr; }));
+    const auto* again = Row()->findChild<QPushButton*>("m_reGenerateBtn");
+    EXPECT_GE(again->width(), again->sizeHint().width()) << again->text().toStdString();
+    EXPECT_TRUE(withinPanel());
+}
 
 TEST_F(AgentWindow, TwoPhotosUploadInOrderThenOneTaskOfTheChosenSizeWhosePicturesFillTheRow)
 {
@@ -470,6 +501,24 @@ TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsS
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(ColumnOrder(list), "— 第三 第二 第一");
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 3; }));
+}
+
+TEST(FirstAgentLanding, ItsHeadingAndItsButtonShowTheirWholeCaptionsInEnglish)
+{
+    Sandbox sandbox;
+    AppSession session(Language::English);
+    InitialPictureAgentWidget landing;
+    landing.resize(1000, 400);
+    landing.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&landing));
+    const auto* heading = landing.findChild<QLabel*>("label_picture_agent");
+    EXPECT_EQ(heading->text(), "Product images");
+    EXPECT_GE(heading->contentsRect().width(), heading->fontMetrics().horizontalAdvance(heading->text()));
+    EXPECT_EQ(landing.findChild<QFrame*>("line")->width(), heading->width()) << "the underline spans the caption";
+    const auto* generate = landing.findChild<QPushButton*>("m_generateButton");
+    EXPECT_EQ(generate->text(), "Start Generate");
+    EXPECT_GE(generate->width(), generate->sizeHint().width());
+    EXPECT_EQ(landing.findChild<QLabel*>("m_uploadCountLabel")->text(), "[Pictures uploaded: 0]");
 }
 
 } // namespace

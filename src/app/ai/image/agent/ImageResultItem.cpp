@@ -20,7 +20,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+constexpr int kAgainWidth = 88;
+constexpr int kAgainHeight = 32;
 
 constexpr int kBlinkMs = 100;
 constexpr int kBlinkSteps = 10;
@@ -454,7 +459,7 @@ ImageResultItem::ImageResultItem(QWidget* parent)
 {
     QHBoxLayout* row = MakeResultRow(this, "imageResultItem", R"(
         #m_reGenerateBtn { background: @field; border: none; border-radius: 4px; color: rgba(255, 255, 255, 0.6);
-                           font-size: 12px; text-align: left; padding-left: 4px; }
+                           font-size: 12px; text-align: left; padding-left: 4px; padding-right: 8px; }
         #m_reGenerateBtn:hover { background: @line; })");
 
     row->addWidget(m_inputs);
@@ -467,9 +472,12 @@ ImageResultItem::ImageResultItem(QWidget* parent)
     buttons->addStretch();
     auto* again = new QPushButton(tr("再次生成"), right);
     again->setObjectName("m_reGenerateBtn");
-    again->setFixedSize(88, 32);
     again->setIcon(QIcon(":/icon/resources/icon/pictureAgent/ReGenerate0.png"));
     again->setIconSize({20, 20});
+    // As wide as its icon and caption need under the style sheet, never narrower than in Chinese, and not squeezed by
+    // a narrow row.
+    again->ensurePolished();
+    again->setFixedSize(std::max(kAgainWidth, again->sizeHint().width()), kAgainHeight);
     buttons->addWidget(again);
     rightColumn->addLayout(buttons);
     row->addWidget(right, 1);

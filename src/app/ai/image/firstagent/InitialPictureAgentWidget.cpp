@@ -45,7 +45,8 @@ MainAgentWidget::MainAgentWidget(QWidget* parent)
         #MainAgentWidget { background: @well; border: none; border-radius: 6px; }
         #m_uploadCountLabel { color: @softText; font-size: 10px; }
         #promptEdit { background: transparent; border: none; color: @text; font-size: 12px; padding: 2px; }
-        #m_generateButton { background: @accent; color: @text; font-size: 14px; border: none; border-radius: 4px; }
+        #m_generateButton { background: @accent; color: @text; font-size: 14px; border: none; border-radius: 4px;
+                            padding: 0 10px; }
         #m_generateButton:hover { background: @accountLink; }
         #m_generateButton:pressed { background: @agentPressed; })");
     auto* row = new QHBoxLayout(this);
@@ -71,7 +72,9 @@ MainAgentWidget::MainAgentWidget(QWidget* parent)
     bottom->addWidget(m_count);
     bottom->addStretch();
     m_generate->setObjectName("m_generateButton");
-    m_generate->setFixedSize(82, 26);
+    // As wide as its caption needs, never narrower than in Chinese.
+    m_generate->setFixedHeight(26);
+    m_generate->setMinimumWidth(82);
     m_generate->setCursor(Qt::PointingHandCursor);
     bottom->addWidget(m_generate);
     column->addLayout(bottom);
@@ -217,16 +220,22 @@ void InitialPictureAgentWidget::setupUi()
     auto* column = new QVBoxLayout(this);
     column->setSpacing(2);
     column->setContentsMargins(10, 8, 10, 8);
-    auto* label = new QLabel(tr("商品图片"), this);
+    // The underline is as wide as the caption, which is as wide as its words.
+    auto* heading = new QWidget(this);
+    auto* headingColumn = new QVBoxLayout(heading);
+    headingColumn->setSpacing(2);
+    headingColumn->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(tr("商品图片"), heading);
     label->setObjectName("label_picture_agent");
-    label->setFixedWidth(56);
+    label->setMinimumWidth(56);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    column->addWidget(label);
-    auto* line = new QFrame(this);
+    headingColumn->addWidget(label);
+    auto* line = new QFrame(heading);
     line->setObjectName("line");
     line->setFrameShape(QFrame::HLine);
-    line->setFixedSize(56, 2);
-    column->addWidget(line);
+    line->setFixedHeight(2);
+    headingColumn->addWidget(line);
+    column->addWidget(heading, 0, Qt::AlignLeft);
     auto* page = new QWidget(this);
     page->setObjectName("widget_picture_agent");
     auto* pageColumn = new QVBoxLayout(page);

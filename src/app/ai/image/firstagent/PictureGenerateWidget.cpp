@@ -172,20 +172,19 @@ QWidget* PictureGenerateWidget::setupContent()
     column->addWidget(m_prompt);
     column->addStretch();
 
+    // Each caption stands over its controls, as above, so that a longer caption does not push them past the panel.
     auto* settings = new QVBoxLayout;
-    settings->setSpacing(20);
-    auto* sizeRow = new QHBoxLayout;
-    sizeRow->setSpacing(13);
-    sizeRow->addWidget(SectionLabel(tr("图片尺寸"), content));
+    settings->setSpacing(10);
+    settings->addWidget(SectionLabel(tr("图片尺寸"), content));
     m_size = new DarkComboBox(content);
     m_size->setObjectName("sizeBox");
     for (const OutputSize& size : kSizes)
         m_size->addItem(size.text);
-    sizeRow->addWidget(m_size, 1);
-    settings->addLayout(sizeRow);
+    settings->addWidget(m_size);
+    settings->addSpacing(10);
+    settings->addWidget(SectionLabel(tr("图片数量"), content));
     auto* countRow = new QHBoxLayout;
     countRow->setSpacing(10);
-    countRow->addWidget(SectionLabel(tr("图片数量"), content));
     m_counts = new QButtonGroup(this);
     m_counts->setExclusive(true);
     for (int count = 1; count <= kCounts; ++count) {

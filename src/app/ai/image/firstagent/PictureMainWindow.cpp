@@ -98,7 +98,7 @@ void Ui_PictureMain::setupUi(QWidget* form)
     label_icon_agent->setGeometry(28, 13, 22, 22);
     label_title_agent = new QLabel(panel_left);
     label_title_agent->setObjectName("label_title_agent");
-    label_title_agent->setGeometry(54, 13, 91, 22);
+    label_title_agent->setGeometry(54, 13, 118, 22);
     row->addWidget(panel_left);
     line_verticle = new QFrame(form);
     line_verticle->setObjectName("line_verticle");
