@@ -158,13 +158,12 @@ bool LiesOnWholePixels(const U7ImageDrawParams& params, QSize pixels, QSize targ
            lies(1, params.offset[1] + (1 - params.scalar[1]), pixels.height(), target.height());
 }
 
-QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom)
+std::optional<QRectF> AreaOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom)
 {
-    const QRect whole({}, target);
     const U7Matrix4& m = params.rotation;
     // A projecting matrix would move the corners by their depth; none of ours does.
     if (m[3] != 0 || m[7] != 0 || m[15] != 1)
-        return {whole, {}};
+        return std::nullopt;
 
     // The corners as the vertex stage places them, in device coordinates.
     const double width = static_cast<double>(params.scalar[0]) * params.scale[0];
@@ -183,13 +182,23 @@ QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroA
         }
     }
     if (!std::isfinite(left + right + low + high))
-        return {whole, {}};
+        return std::nullopt;
 
     // In pixels, x to the right and rows as in memory.
     const double x0 = (left + 1) / 2 * target.width();
     const double x1 = (right + 1) / 2 * target.width();
     const double r0 = (rowZeroAtBottom ? low + 1 : 1 - high) / 2 * target.height();
     const double r1 = (rowZeroAtBottom ? high + 1 : 1 - low) / 2 * target.height();
+    return QRectF(QPointF(x0, r0), QPointF(x1, r1));
+}
+
+QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom)
+{
+    const QRect whole({}, target);
+    const std::optional<QRectF> area = AreaOf(params, target, rowZeroAtBottom);
+    if (!area)
+        return {whole, {}};
+    const double x0 = area->left(), x1 = area->right(), r0 = area->top(), r1 = area->bottom();
     // A pixel is drawn when its centre lies within the quad. The margin, far above the rasteriser's precision,
     // settles centres on an edge towards reach and away from replaced.
     constexpr double kMargin = 1.0 / 16;
@@ -203,6 +212,7 @@ QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroA
     const auto [reachR0, reachR1] = span(r0, r1, kMargin);
     QuadPixels pixels{QRect(QPoint(reachX0, reachR0), QPoint(reachX1, reachR1)).intersected(whole), {}};
 
+    const U7Matrix4& m = params.rotation;
     const bool square = (m[1] == 0 && m[4] == 0) || (m[0] == 0 && m[5] == 0);
     if (square) {
         const auto [x0In, x1In] = span(x0, x1, -kMargin);

@@ -5,7 +5,10 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
+
+#include <optional>
 
 class U7MaskProperty;
 class U7TrackClip;
@@ -39,7 +42,11 @@ struct QuadPixels {
     /// It writes every pixel within; empty unless the quad lies square to the target.
     QRect replaced;
 };
-/// `rowZeroAtBottom`: device y = -1 is memory row 0, as on OpenGL; on Direct3D 11 y = +1 is.
+/// The box around the quad of the video vertex stage, in pixels of the target: x to the right and rows as in memory.
+/// None for a quad that projects or reaches no finite place. `rowZeroAtBottom`: device y = -1 is memory row 0, as on
+/// OpenGL; on Direct3D 11 y = +1 is.
+std::optional<QRectF> AreaOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom);
+/// `rowZeroAtBottom` as for `AreaOf`.
 QuadPixels PixelsOf(const U7ImageDrawParams& params, QSize target, bool rowZeroAtBottom);
 
 /// Places the clip's picture, upright, and carries the progress of its enter or exit animation.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace u7_vout_detail;
 
@@ -71,6 +72,27 @@ VideoFramePlanes PictureAsDecoded(const U7TrackClip* clip, const UntouchedFrame&
     return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
 }
 
+/// The decoded picture of a video that the compositor would only scale and place, and where it lies on the frame;
+/// none for any other clip.
+std::optional<PlacedFramePlanes> PictureAsPlaced(const U7TrackClip* clip, const UntouchedFrame& frame)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    if (!video || video->IsMaterialLost() || video->IsMirror() || video->GetCrop().enabled ||
+        !LooksAsDecoded(*video, frame))
+        return std::nullopt;
+    VideoFramePlanes picture = video->GetFramePlanes();
+    if (picture.layout != VideoFramePlanes::Layout::Yuv || picture.rotation != 0)
+        return std::nullopt;
+    const FrameRequest request{.size = frame.canvas, .resolution = frame.output, .timeMs = frame.timeMs};
+    const U7ImageDrawParams params = BuildClipImageDrawParams(request, *video, false);
+    if (params.rotation != kIdentityMatrix || params.scale[0] <= 0 || params.scale[1] <= 0)
+        return std::nullopt;
+    const std::optional<QRectF> area = AreaOf(params, frame.output, false);
+    if (!area || area->isEmpty())
+        return std::nullopt;
+    return PlacedFramePlanes{std::move(picture), area->left(), area->top(), area->right(), area->bottom()};
+}
+
 } // namespace
 
 bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
@@ -118,5 +140,15 @@ Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7Trac
     VideoFramePlanes picture = PictureAsDecoded(*lowest, frame);
     if (!picture)
         return {};
-    return {std::move(picture), *lowest};
+    Underlay underlay{std::move(picture), *lowest, {}};
+    // A video that could be laid but lies over one that is drawn stays in the drawing, in its place.
+    for (auto above = std::next(lowest); above != clips.end(); ++above) {
+        if (!Draws(*above))
+            continue;
+        std::optional<PlacedFramePlanes> placed = PictureAsPlaced(*above, frame);
+        if (!placed)
+            break;
+        underlay.insets.push_back({std::move(*placed), *above});
+    }
+    return underlay;
 }

@@ -37,10 +37,19 @@ struct UntouchedFrame {
 /// clip that draws. None when the frame has to be composed. The clips have been played to that time.
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);
 
+/// A video above the frame's lowest one that the compositor would only scale and place.
+struct LaidVideo {
+    PlacedFramePlanes placed;
+    const U7TrackClip* clip = nullptr;
+};
+
 /// The lowest picture of a frame that may be laid under the rest after it is drawn.
 struct Underlay {
     VideoFramePlanes picture;
     const U7TrackClip* clip = nullptr;
+    /// The videos right above it, bottom up, that are only scaled and placed; the first clip above them that draws
+    /// otherwise, and all above that, are drawn.
+    std::vector<LaidVideo> insets;
 
     explicit operator bool() const { return clip != nullptr; }
 };
@@ -48,6 +57,8 @@ struct Underlay {
 /// Where the frame's lowest drawing clip is a video that the compositor would only copy (as for `UntouchedPicture`)
 /// and every clip above it is laid over it by plain alpha blending (no blend mode, opacity, transition or animation,
 /// no filter, effect or nested scene), that video and its decoded picture. The others, drawn over transparent black
-/// and read back, then go over the picture in its own samples. None otherwise. The clips have been played to that
-/// time.
+/// and read back, then go over the picture in its own samples. Of those, the opaque videos right above it that are
+/// scaled and placed upright and nothing more (no rotation, mirror, crop, colour work, colour key, mask, blend,
+/// opacity, animation, transition, fill or shadow) come with it, as decoded and where they lie on the frame: they can
+/// be laid over it in its samples instead of being drawn. None otherwise. The clips have been played to that time.
 Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);

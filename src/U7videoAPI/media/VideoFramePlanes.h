@@ -40,3 +40,13 @@ struct VideoFramePlanes {
     explicit operator bool() const { return layout != Layout::None; }
     int BytesPerSample() const { return bitsPerSample > 8 ? 2 : 1; }
 };
+
+/// A decoded picture stretched over a rectangle of a frame. The edges are in the frame's pixels, x to the right and the
+/// top row first; they may fall within pixels, and beyond the frame.
+struct PlacedFramePlanes {
+    VideoFramePlanes picture;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};

@@ -207,15 +207,25 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_drawnAside = true;
     // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
     // own samples: a pass over the whole frame less, and its colours as decoded.
+    // Videos right above it that are only scaled and placed are scaled in their samples and laid over it too.
     Underlay underlay = m_frameBuffer.IsGpuExport() ? Underlay() : UntouchedUnderlay(untouched, m_frameBuffer.clips);
     if (underlay && !m_encoder->TakesUnderlay(underlay.picture))
         underlay = {};
+    const auto drawnInset = std::ranges::find_if(
+        underlay.insets, [&](const LaidVideo& inset) { return !m_encoder->TakesInset(inset.placed.picture); });
+    underlay.insets.erase(drawnInset, underlay.insets.end());
+    PictureBelow below{std::move(underlay.picture), {}};
     if (underlay) {
         ++m_framesOverPictures;
         std::erase(m_frameBuffer.clips, underlay.clip);
     }
+    for (LaidVideo& inset : underlay.insets) {
+        ++m_layersLaid;
+        std::erase(m_frameBuffer.clips, inset.clip);
+        below.insets.push_back(std::move(inset.placed));
+    }
     m_frameBuffer.transparent = static_cast<bool>(underlay);
-    m_underlays.push_back(std::move(underlay.picture));
+    m_underlays.push_back(std::move(below));
     const bool requested = Request();
     m_frameBuffer.transparent = false;
     return requested;
@@ -245,9 +255,9 @@ bool U7Muxer::Request()
 bool U7Muxer::WritePendingFrame()
 {
     const std::optional<RenderImageBuffer::Image> frame = std::exchange(m_pendingFrame, std::nullopt);
-    const VideoFramePlanes underlay = std::exchange(m_pendingUnderlay, {});
+    const PictureBelow below = std::exchange(m_pendingUnderlay, {});
     return !frame || m_encoder->WriteVideo(frame->rgba, frame->rows == RenderImageBuffer::RowOrder::BottomFirst,
-                                           underlay ? &underlay : nullptr);
+                                           below.picture ? &below.picture : nullptr, below.insets);
 }
 
 bool U7Muxer::WriteAudio(U7Time end)

@@ -52,9 +52,17 @@ public:
     std::int64_t FramesComposed() const { return m_framesComposed; }
     /// Of those, the frames whose lowest video the compositor left out: what it drew went over that video as decoded.
     std::int64_t FramesOverPictures() const { return m_framesOverPictures; }
+    /// Of the videos above those, the ones laid over them as decoded, scaled in their own samples, one for each frame.
+    std::int64_t LayersLaid() const { return m_layersLaid; }
 
 private:
     enum class Stage { New, Opened, Video, Audio, Written, Ended };
+
+    /// What a drawn frame goes over: none, or a decoded picture with the pictures laid over it first.
+    struct PictureBelow {
+        VideoFramePlanes picture;
+        std::vector<PlacedFramePlanes> insets;
+    };
 
     int Step(U7Time start, U7Time end, const U7Image& cover, bool cancel);
     bool Advance(U7Time start, U7Time end, const U7Image& cover);
@@ -81,16 +89,17 @@ private:
     std::int64_t m_framesWritten = 0;
     std::int64_t m_framesComposed = 0;
     std::int64_t m_framesOverPictures = 0;
+    std::int64_t m_layersLaid = 0;
     QSize m_size;
     U7Time m_audioTime;
 
     RenderImageBuffer m_frameBuffer;
     /// The last frame handed over, which is encoded while the next one is drawn; valid until the buffer's next pop.
     std::optional<RenderImageBuffer::Image> m_pendingFrame;
-    /// The picture that the pending frame goes over; none when it was drawn whole.
-    VideoFramePlanes m_pendingUnderlay;
-    /// The picture under each frame requested and not yet taken, oldest first.
-    std::deque<VideoFramePlanes> m_underlays;
+    /// What the pending frame goes over; none when it was drawn whole.
+    PictureBelow m_pendingUnderlay;
+    /// What lies under each frame requested and not yet taken, oldest first.
+    std::deque<PictureBelow> m_underlays;
     /// Whether the play thread holds the frame that it drew at the last request.
     bool m_drawnAside = false;
     /// The clips that the last frame showed: those that the next one hides let go of their still pictures.

@@ -45,8 +45,8 @@ std::vector<int> FrameNumbers(const QString& path)
 /// The footage's coloured quarters, numbers and bars have sharp edges of colour, where filtering the chroma on its
 /// way into RGB or back would change the samples along every edge. Each plane is compared whole. Only where a luma
 /// sample and the chroma sample it shares with its neighbours make a colour outside RGB, which a drawn frame clips,
-/// may the two differ by more than 2: along one row of the bars here.
-void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QSize size)
+/// may the two differ by more than 2: along one row of the bars of each of the footage's `pictures` in the frame.
+void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QSize size, std::ptrdiff_t pictures = 1)
 {
     struct Plane {
         const char* name;
@@ -66,7 +66,7 @@ void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QS
                 worst = std::max(worst, difference);
                 beyond += difference > 2;
             }
-            EXPECT_LT(beyond * 500, bytes) << "frame " << frame << ", " << name;
+            EXPECT_LT(beyond * 500, bytes * pictures) << "frame " << frame << ", " << name;
             EXPECT_LE(worst, 8) << "frame " << frame << ", " << name;
         }
     }
@@ -86,6 +86,7 @@ protected:
         while (results.back() >= 0 && results.back() < 100);
         composed = muxer.FramesComposed();
         overPictures = muxer.FramesOverPictures();
+        laid = muxer.LayersLaid();
         return results;
     }
 
@@ -112,7 +113,16 @@ protected:
     std::int64_t composed = -1;
     /// How many of those went over their lowest video as decoded.
     std::int64_t overPictures = -1;
+    /// How many videos above those were scaled in their samples and laid over them instead of drawn.
+    std::int64_t laid = -1;
 };
+
+/// Places a clip by its centre, in the canvas's pixels from the canvas's centre (y up), and scales it.
+void Place(U7TrackClip* clip, QPoint centre, float scale)
+{
+    const ImageParam now = clip->GetImageParam(0);
+    clip->SetImageParam({centre.x(), centre.y(), now.width, now.height, now.rotation, scale, scale}, 0);
+}
 
 struct Format {
     U7ExportSetting settings;
@@ -414,10 +424,17 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         const char* change;
         std::function<void(U7TrackClip&)> apply;
         QString source = {};
+        /// Whether the change also has a video that is only scaled over an untouched one drawn, not laid over it.
+        bool inset = false;
     };
     const auto scaled = [](U7TrackClip& clip) {
         ImageParam placement = clip.GetImageParam(0);
         placement.scaleX = placement.scaleY = 0.9f;
+        clip.SetImageParam(placement, 0);
+    };
+    const auto turned = [](U7TrackClip& clip) {
+        ImageParam placement = clip.GetImageParam(0);
+        placement.rotation = 90;
         clip.SetImageParam(placement, 0);
     };
     const auto set = [&](ParamMap parameters) {
@@ -426,12 +443,14 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
     const auto add = [&](U7Material material) { return [=, this](U7TrackClip&) { draft.Add(material); }; };
     const Case cases[] = {
         {"placement", scaled},
-        {"mirror", set({{"is_morror", "1"}})},
-        {"colour", set({{"saturation", "30"}})},
-        {"mask", set({{"mask_type", "3"}})},
-        {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
-        {"filter", add(U7Material(ResourceType::Filter, "黑白", "黑白"))},
-        {"effect", add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin))},
+        {"rotation", turned, {}, true},
+        {"mirror", set({{"is_morror", "1"}}), {}, true},
+        {"colour", set({{"saturation", "30"}}), {}, true},
+        {"mask", set({{"mask_type", "3"}}), {}, true},
+        {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}}), {}, true},
+        {"a blend mode", set({{"blend_enabled", "1"}, {"blend_mode", "2"}}), {}, true},
+        {"filter", add(U7Material(ResourceType::Filter, "黑白", "黑白")), {}, true},
+        {"effect", add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin)), {}, true},
         {"text", [&](U7TrackClip&) { draft.AddText("标题"); }},
         {"another size", {}, test::MakeVideo("small.mp4", {.size = {640, 360}, .frames = 10})},
         {"another rate", {}, test::MakeVideo("slow.mp4", {.size = kUntouched, .frames = 10, .rate = "25"})},
@@ -443,12 +462,34 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
     std::iota(everyFrame.begin(), everyFrame.end(), 0);
     EXPECT_EQ(FrameNumbers(film), everyFrame);
 
-    for (const auto& [change, apply, source] : cases) {
+    for (const auto& [change, apply, source, inset] : cases) {
         draft->Reset();
         U7TrackClip* clip = draft.Add(source.isEmpty() ? footage : source);
         if (apply)
             apply(*clip);
         ASSERT_EQ(Run(k720).back(), 100) << change;
+        EXPECT_EQ(composed, draft->GetTimeLength().frameNum()) << change;
+    }
+
+    // A video that is only scaled and placed over an untouched one is laid over its samples; with any of the changes
+    // it is drawn.
+    const auto overUntouched = [&](const std::function<void(U7TrackClip&)>& apply) {
+        draft->Reset();
+        draft.Add(footage);
+        U7TrackClip* inset = draft.Add(footage);
+        Place(inset, {200, 100}, 0.5f);
+        if (apply)
+            apply(*inset);
+        return Run(k720).back();
+    };
+    ASSERT_EQ(overUntouched({}), 100);
+    EXPECT_EQ(laid, 10) << "only scaled";
+    EXPECT_EQ(composed, 10);
+    for (const auto& [change, apply, source, inset] : cases) {
+        if (!inset)
+            continue;
+        ASSERT_EQ(overUntouched(apply), 100) << change;
+        EXPECT_EQ(laid, 0) << change;
         EXPECT_EQ(composed, draft->GetTimeLength().frameNum()) << change;
     }
 }
@@ -632,6 +673,58 @@ TEST_F(Export, WhatIsDrawnOverAnUntouchedVideoGoesOverItsSamplesAsTheCompositorW
         EXPECT_EQ(composed, 3) << change;
         EXPECT_EQ(overPictures, 0) << change;
         draft.Set(inset, {{"blend_enabled", "0"}});
+    }
+}
+
+TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheCompositorWouldDrawIt)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
+    // Odd in both axes, so that its chroma planes have a column and a row that stand for one pixel.
+    const QString odd = test::MakeVideo(
+        "odd.mkv", {.size = {321, 179}, .frames = 3, .options = {"-c:v", "ffv1", "-colorspace", "bt709"}});
+    struct Inset {
+        QString source;
+        QPoint centre;
+        float scale;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Inset> insets;
+        /// Laid in their samples, one for each frame.
+        int laidEach;
+        bool titleBelow = false;
+    };
+    // The canvas of 1920 x 1080 goes to 1280 x 720: two output pixels for three of the canvas.
+    const Case cases[] = {
+        {"edges within pixels", {{footage, {301, -117}, 0.37f}}, 1},
+        // From column 201 up to 1079: each edge splits a chroma sample.
+        {"edges on odd columns", {{footage, {0, 0}, 0.6859375f}}, 1},
+        {"partly beyond the top and the right", {{footage, {700, 350}, 0.6f}}, 1},
+        {"an odd size under another inset", {{odd, {-200, 100}, 0.3f}, {footage, {-50, 20}, 0.25f}}, 2},
+        {"over a title", {{footage, {100, 50}, 0.5f}}, 0, true},
+    };
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    for (const auto& [name, insets, laidEach, titleBelow] : cases) {
+        draft->Reset();
+        U7TrackClip* video = draft.Add(footage);
+        if (titleBelow)
+            draft->SetClipDuration(draft.AddText("标题标题"), {}, Frame(3), false, true);
+        for (const auto& [source, centre, scale] : insets)
+            Place(draft.Add(source), centre, scale);
+        ASSERT_EQ(Run(fine).back(), 100) << name;
+        ASSERT_EQ(composed, 3) << name;
+        EXPECT_EQ(overPictures, 3) << name;
+        EXPECT_EQ(laid, 3 * laidEach) << name;
+        const QByteArray over = samples();
+        // Blending switched on in the normal mode at full opacity has every layer drawn.
+        draft.Set(video, {{"blend_enabled", "1"}});
+        ASSERT_EQ(Run(fine).back(), 100) << name;
+        ASSERT_EQ(laid, 0) << name;
+        const QByteArray drawn = samples();
+        ASSERT_EQ(over.size(), drawn.size()) << name;
+        SCOPED_TRACE(name);
+        ExpectSamplesAlike(over, drawn, kUntouched, 1 + std::ssize(insets));
     }
 }
 

@@ -388,6 +388,8 @@ void LayBlocksOver(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, cons
             const EightPixels::Rows pixels{top + 4 * x, bottom + 4 * x};
             switch (EightPixels::CoverageOf(pixels)) {
             case EightPixels::Coverage::Bare:
+                if (&under == &yuv)
+                    break;
                 std::memcpy(lumaTop + x, belowTop + x, kBlockPixels);
                 std::memcpy(lumaBottom + x, belowBottom + x, kBlockPixels);
                 std::memcpy(u + x / 2, belowU + x / 2, kBlockPixels / 2);

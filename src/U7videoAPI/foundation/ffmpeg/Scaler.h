@@ -23,8 +23,8 @@ AVPixelFormat WithoutRange(AVPixelFormat format);
 bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv, RowSlices* slices = nullptr);
 /// The same for RGBA that holds premultiplied colour over its coverage, as a frame drawn over transparent black does,
 /// laid over `under`, 8-bit 4:2:0 YUV of limited range in the matrix of `yuv`: each sample is that of the colour drawn
-/// over the colour below, and a bare pixel keeps the samples below as they are. False, and nothing written, for
-/// another format, matrix or size.
+/// over the colour below, and a bare pixel keeps the samples below as they are. `under` may be `yuv` itself. False, and
+/// nothing written, for another format, matrix or size.
 bool RgbaOverYuv420(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, RowSlices* slices = nullptr);
 
 /// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only

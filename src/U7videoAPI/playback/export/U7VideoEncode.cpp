@@ -39,14 +39,20 @@ bool U7VideoEncode::Initialize(const U7ExportSetting& settings, const U7Image& c
     return open(HardwareEncoder()) || open(std::make_unique<U7VideoEncodeSoftImpl>());
 }
 
-bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay)
+bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
+                               const std::vector<PlacedFramePlanes>& insets)
 {
-    return m_impl && rgba && m_impl->WriteVideo(rgba, bottomRowFirst, underlay);
+    return m_impl && rgba && m_impl->WriteVideo(rgba, bottomRowFirst, underlay, insets);
 }
 
 bool U7VideoEncode::TakesUnderlay(const VideoFramePlanes& picture) const
 {
     return m_impl && m_impl->TakesUnderlay(picture);
+}
+
+bool U7VideoEncode::TakesInset(const VideoFramePlanes& picture) const
+{
+    return m_impl && m_impl->TakesInset(picture);
 }
 
 bool U7VideoEncode::WriteVideo(const VideoFramePlanes& picture)

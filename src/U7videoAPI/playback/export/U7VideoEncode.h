@@ -1,17 +1,18 @@
 #pragma once
 
 #include "foundation/PartialFile.h"
+#include "media/VideoFramePlanes.h"
 #include "project/U7ExportSetting.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class U7Audio;
 class U7Image;
 class U7VideoEncodeImpl;
-struct VideoFramePlanes;
 
 /// Writes an exported film: H.264 or HEVC, AAC sound and an optional cover, with a hardware encoder where one works.
 /// The film gets its name only in a successful `Close`; until then an older file of that name is untouched, and
@@ -28,11 +29,15 @@ public:
 
     /// `rgba` is a frame of the size given to `Initialize`, top row first unless `bottomRowFirst`. It is copied. With
     /// an `underlay`, one that `TakesUnderlay`, it holds premultiplied colour drawn over transparent black, which goes
-    /// over that picture.
-    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false, const VideoFramePlanes* underlay = nullptr);
+    /// over that picture once the `insets`, pictures that each `TakesInset`, have been laid over it bottom up.
+    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false, const VideoFramePlanes* underlay = nullptr,
+                    const std::vector<PlacedFramePlanes>& insets = {});
     /// Whether a drawn frame can be laid over this decoded picture in its own samples: a picture of the film's size in
     /// the encoder's format, matrix and range.
     bool TakesUnderlay(const VideoFramePlanes& picture) const;
+    /// Whether a decoded picture can be scaled and laid over an underlay in its own samples: one of any size in the
+    /// encoder's format, matrix and range.
+    bool TakesInset(const VideoFramePlanes& picture) const;
     /// A decoded YUV picture of that size, kept until it is encoded: as it is where its format, matrix and range are
     /// the encoder's, else converted once.
     bool WriteVideo(const VideoFramePlanes& picture);

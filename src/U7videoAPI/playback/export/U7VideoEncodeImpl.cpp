@@ -2,7 +2,10 @@
 
 #include "Audio/U7Audio.h"
 #include "clipmodel/U7Image.h"
+#include "foundation/ffmpeg/PictureLayers.h"
 #include "media/VideoFramePlanes.h"
+
+#include <algorithm>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -205,9 +208,10 @@ bool U7VideoEncodeImpl::OpenVideo(const Format& format)
     return true;
 }
 
-bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay)
+bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
+                                   const std::vector<PlacedFramePlanes>& insets)
 {
-    if (ConvertDrawn(rgba, bottomRowFirst, underlay))
+    if (ConvertDrawn(rgba, bottomRowFirst, underlay, insets))
         return true;
     if (underlay)
         return false;
@@ -225,18 +229,35 @@ bool U7VideoEncodeImpl::TakesUnderlay(const VideoFramePlanes& picture) const
            picture.height == m_video->height && m_video->width % 2 == 0 && m_video->height % 2 == 0;
 }
 
+bool U7VideoEncodeImpl::TakesInset(const VideoFramePlanes& picture) const
+{
+    return m_video->pix_fmt == AV_PIX_FMT_YUV420P && YuvFormatOf(picture) == AV_PIX_FMT_YUV420P &&
+           ColorSpaceOf(picture.matrix) == m_video->colorspace && !picture.fullRange &&
+           m_video->color_range == AVCOL_RANGE_MPEG && picture.rotation == 0 && picture.width > 0 && picture.height > 0;
+}
+
 // A drawn frame is converted where it lies, on the caller's thread and the slices' together, which spares copying it
 // and leaves the conversion stage only to keep the order of the frames.
-bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay)
+bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
+                                     const std::vector<PlacedFramePlanes>& insets)
 {
     if (m_video->pix_fmt != AV_PIX_FMT_YUV420P || m_video->width % 2 != 0 || m_video->height % 2 != 0 ||
-        (underlay && !TakesUnderlay(*underlay)))
+        (underlay && !TakesUnderlay(*underlay)) || (!insets.empty() && !underlay) ||
+        !std::ranges::all_of(insets, [this](const PlacedFramePlanes& inset) { return TakesInset(inset.picture); }))
         return false;
     const FramePtr view = MakeFrame();
     const std::shared_ptr<AVFrame> under = underlay ? FrameOfPicture(*underlay) : nullptr;
     AVFrame* frame = m_drawnFrames.Next([this] { return FrameFor(*m_video); });
     if (!view || !frame || (underlay && !under))
         return false;
+    std::vector<std::shared_ptr<AVFrame>> insetFrames;
+    std::vector<PlacedPicture> placed;
+    for (const PlacedFramePlanes& inset : insets) {
+        insetFrames.push_back(FrameOfPicture(inset.picture));
+        if (!insetFrames.back())
+            return false;
+        placed.push_back({insetFrames.back().get(), inset.left, inset.top, inset.right, inset.bottom});
+    }
     const int rowBytes = 4 * m_video->width;
     view->format = AV_PIX_FMT_RGBA;
     view->width = m_video->width;
@@ -246,7 +267,11 @@ bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFir
     view->linesize[0] = bottomRowFirst ? -rowBytes : rowBytes;
     if (!m_slices)
         m_slices = std::make_unique<RowSlices>(RowSlices::HelpersForFrames());
-    if (!(under ? RgbaOverYuv420(*view, *under, *frame, m_slices.get()) : RgbaToYuv420(*view, *frame, m_slices.get())))
+    // The insets are laid into the frame over a copy of the video below, and the drawing over that where it lies.
+    if (!placed.empty() && !LayPictures(*under, placed, *frame, m_slices.get()))
+        return false;
+    const AVFrame* below = placed.empty() ? under.get() : frame;
+    if (!(below ? RgbaOverYuv420(*view, *below, *frame, m_slices.get()) : RgbaToYuv420(*view, *frame, m_slices.get())))
         return false;
     frame->pts = m_frameCount++;
     return m_converting.Post([this, frame] {

@@ -9,6 +9,7 @@
 #include "project/U7ExportSetting.h"
 
 class U7Image;
+struct PlacedFramePlanes;
 struct VideoFramePlanes;
 
 /// The streams of an exported film. A subclass chooses the video encoder. Pictures are converted on one thread and
@@ -25,8 +26,10 @@ public:
     virtual ~U7VideoEncodeImpl() = default;
 
     bool Initialize(const QString& path, const Format& format, const U7Image& cover);
-    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay);
+    bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
+                    const std::vector<PlacedFramePlanes>& insets);
     bool TakesUnderlay(const VideoFramePlanes& picture) const;
+    bool TakesInset(const VideoFramePlanes& picture) const;
     bool WriteVideo(const VideoFramePlanes& picture);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
@@ -48,7 +51,8 @@ private:
     bool OpenVideo(const Format& format);
     /// Converts a drawn frame at once and queues it; false, with nothing queued, where the encoder wants another
     /// conversion.
-    bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay);
+    bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
+                      const std::vector<PlacedFramePlanes>& insets);
     bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
     /// Encodes a decoded picture itself when the encoder takes it as it is.
     bool ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index);
