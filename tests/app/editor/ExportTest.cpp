@@ -1,3 +1,4 @@
+#include "compositor/U7VideoOutputBase.h"
 #include "editor/dialogs/CoverSelectDialog.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
@@ -8,12 +9,18 @@
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonArray>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -119,5 +126,130 @@ TEST_F(Export, ACoverFileMustBeAPicture)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(NumberOf(dialog.getCoverImage()), 9);
 }
+
+struct Shape {
+    const char* name;
+    QSize video;
+    U7RenderBackend backend;
+};
+
+/// The backend that the editor made next takes.
+class ChosenBackend {
+public:
+    explicit ChosenBackend(U7RenderBackend backend)
+    {
+        qputenv("U7_RENDER_BACKEND", backend == U7RenderBackend::OpenGL ? "opengl" : "d3d11");
+    }
+    ~ChosenBackend() { qunsetenv("U7_RENDER_BACKEND"); }
+    Q_DISABLE_COPY_MOVE(ChosenBackend)
+};
+
+/// Where the whole of a picture of that size goes in the frame, as large as it fits and centred.
+QRect FittedIn(const QImage& frame, QSize video)
+{
+    const QSizeF fitted = QSizeF(video).scaled(QSizeF(frame.size()), Qt::KeepAspectRatio);
+    return QRectF(QPointF((frame.width() - fitted.width()) / 2, (frame.height() - fitted.height()) / 2), fitted)
+        .toRect();
+}
+
+/// The mean colour of the few pixels around a point.
+QRgb Around(const QImage& frame, QPoint point)
+{
+    int red = 0, green = 0, blue = 0, count = 0;
+    for (int y = point.y() - 2; y <= point.y() + 2; ++y) {
+        for (int x = point.x() - 2; x <= point.x() + 2; ++x) {
+            const QRgb pixel = frame.pixel(std::clamp(x, 0, frame.width() - 1), std::clamp(y, 0, frame.height() - 1));
+            red += qRed(pixel), green += qGreen(pixel), blue += qBlue(pixel), ++count;
+        }
+    }
+    return qRgb(red / count, green / count, blue / count);
+}
+
+/// Whether the frame holds the whole of the marked picture `number` of that size, as large as it fits and centred,
+/// with black around it: its number across the top, its four quarters and the white band along its bottom.
+testing::AssertionResult ShowsWhole(const QImage& frame, QSize video, int number)
+{
+    const QRect place = FittedIn(frame, video);
+    if (const int shown = NumberOf(frame.copy(place)); shown != number)
+        return testing::AssertionFailure() << "the top of the picture reads " << shown << " instead of " << number;
+    const struct {
+        const char* name;
+        QPointF at;
+        QRgb colour;
+    } probes[] = {
+        {"the top left quarter", {0.25, 0.3}, kTopLeft},
+        {"the top right quarter", {0.75, 0.3}, kTopRight},
+        {"the bottom left quarter", {0.25, 0.7}, kBottomLeft},
+        {"the bottom right quarter", {0.75, 0.7}, kBottomRight},
+        {"the band along the bottom", {0.5, 1 - 1.0 / 32}, qRgb(255, 255, 255)},
+    };
+    for (const auto& probe : probes) {
+        const QPoint at(place.x() + int(probe.at.x() * place.width()), place.y() + int(probe.at.y() * place.height()));
+        const QRgb seen = Around(frame, at);
+        if (std::abs(qRed(seen) - qRed(probe.colour)) + std::abs(qGreen(seen) - qGreen(probe.colour)) +
+                std::abs(qBlue(seen) - qBlue(probe.colour)) >
+            60)
+            return testing::AssertionFailure()
+                   << probe.name << " at " << at.x() << "," << at.y() << " of the picture at " << place.x() << ","
+                   << place.y() << " " << place.width() << "x" << place.height() << " is "
+                   << QColor(seen).name().toStdString();
+    }
+    // The bars beside or above and below it are black.
+    QImage bars = frame.convertToFormat(QImage::Format_RGB32);
+    QPainter(&bars).fillRect(place.adjusted(-2, -2, 2, 2), Qt::black);
+    for (int y = 0; y < bars.height(); y += 2) {
+        for (int x = 0; x < bars.width(); x += 2) {
+            if (qGray(bars.pixel(x, y)) > 24)
+                return testing::AssertionFailure() << "outside the picture, " << x << "," << y << " is not black";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+class WholePicture : public testing::TestWithParam<Shape> {
+protected:
+    ChosenBackend backend{GetParam().backend};
+    AppEditor editor;
+};
+
+TEST_P(WholePicture, ShowsOnTheMonitorAndInTheFilmUncut)
+{
+    const QSize video = GetParam().video;
+    const QString band = QString("drawbox=y=ih-ih/16:w=iw:h=ih/16:color=white:t=fill");
+    ASSERT_TRUE(editor.Add(MakeVideo("shape.mp4", {.size = video, .frames = 12, .options = {"-vf", band}})));
+    ASSERT_EQ(editor->GetOutput()->GetRenderBackend(), GetParam().backend);
+
+    editor->Preview(Frame(5));
+    if (!WaitUntil([&] { return ShowsWhole(editor.Monitor(), video, 5); }))
+        ADD_FAILURE() << "On the monitor, " << ShowsWhole(editor.Monitor(), video, 5).message();
+
+    const QString film = ScratchPath("film.mp4");
+    editor.Export(film);
+    QSize size;
+    for (const QJsonValue stream : Probe(film)["streams"].toArray()) {
+        if (stream["codec_type"] == "video" && stream["disposition"]["attached_pic"].toInt() == 0)
+            size = {stream["width"].toInt(), stream["height"].toInt()};
+    }
+    ASSERT_FALSE(size.isEmpty());
+    const std::vector<QImage> frames = DecodeFrames(film, size);
+    ASSERT_EQ(frames.size(), 12u);
+    for (const int at : {1, 10})
+        EXPECT_TRUE(ShowsWhole(frames[at], video, at)) << "in the film's frame " << at;
+}
+
+std::string ShapeName(const testing::TestParamInfo<Shape>& info)
+{
+    return std::string(info.param.name) + (info.param.backend == U7RenderBackend::OpenGL ? "OpenGL" : "Direct3D11");
+}
+
+// The canvas is 16:9, upright for an upright first video; 4:3 is narrower than it and 21:9 wider.
+INSTANTIATE_TEST_SUITE_P(Of, WholePicture,
+                         testing::Values(Shape{"FourToThree", {320, 240}, U7RenderBackend::OpenGL},
+                                         Shape{"FourToThree", {320, 240}, U7RenderBackend::D3D11},
+                                         Shape{"TwentyOneToNine", {420, 180}, U7RenderBackend::OpenGL},
+                                         Shape{"TwentyOneToNine", {420, 180}, U7RenderBackend::D3D11},
+                                         Shape{"NineToSixteen", {180, 320}, U7RenderBackend::OpenGL},
+                                         Shape{"ThreeToFour", {240, 320}, U7RenderBackend::D3D11}),
+                         ShapeName);
 
 } // namespace

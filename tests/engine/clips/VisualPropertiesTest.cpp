@@ -139,19 +139,21 @@ TEST(BackgroundFill, EveryPatternIsBuiltInAndBlurLevelsRoundToPasses)
         EXPECT_EQ(U7BackgroundFillBlurPassCount(level), count) << "level " << level;
 }
 
-TEST(DefaultPlacement, FollowsTheShapeOfTheMedium)
+TEST(DefaultPlacement, ShowsTheWholeMediumAsLargeAsTheCanvasHoldsIt)
 {
     const struct {
         QSize canvas, medium, placed;
     } cases[] = {
         {{1920, 1080}, {1280, 720}, {1920, 1080}}, {{1080, 1920}, {1920, 1080}, {1080, 607}},
         {{1920, 1080}, {720, 1280}, {607, 1080}},  {{1920, 1080}, {500, 500}, {1080, 1080}},
+        {{1920, 1080}, {640, 480}, {1440, 1080}},  {{1920, 1080}, {2560, 1080}, {1920, 810}},
+        {{1080, 1920}, {480, 640}, {1080, 1440}},  {{1080, 1920}, {1080, 2560}, {810, 1920}},
         {{1920, 1080}, {640, 0}, {1080, 1080}},
     };
     for (const auto& [canvas, medium, placed] : cases) {
         const ImageParam param =
             U7ImageInterface::GetDefaultImageParam(canvas.width(), canvas.height(), medium.width(), medium.height());
-        EXPECT_EQ(QSize(param.width, param.height), placed);
+        EXPECT_EQ(QSize(param.width, param.height), placed) << medium.width() << "x" << medium.height();
     }
 }
 
