@@ -672,14 +672,20 @@ TEST_P(FirstHour, AFilmOfEveryAiFeatureAndCloudPageSurvivesReopeningAndExportsAs
     Export(*Editor(), film);
     ASSERT_TRUE(Editor()->findChild<ExportSuccessDialog*>());
     EXPECT_EQ(session.prompts.texts.join('|').toStdString(), "");
-    // Besides the picture and the sound, the film's cover.
+    // Besides the picture and the sound, the film's cover. The picture is the 480P of the draft's 16:9 canvas.
     QStringList kinds;
+    QSize picture;
     for (const QJsonValue stream : Probe(film)["streams"].toArray()) {
         const bool cover = stream["disposition"]["attached_pic"].toInt() == 1;
         kinds << stream["codec_type"].toString() + (cover ? " cover" : "");
+        if (kinds.last() == "video")
+            picture = {stream["width"].toInt(), stream["height"].toInt()};
     }
     kinds.sort();
     EXPECT_EQ(kinds.join(", ").toStdString(), "audio, video, video cover");
+    EXPECT_EQ(Cutter().GetPreviewSettings().width, 1920);
+    EXPECT_EQ(Cutter().GetPreviewSettings().height, 1080);
+    EXPECT_EQ(picture, QSize(854, 480));
     EXPECT_NEAR(ProbedSeconds(film), double(End()) / 30, 0.2);
 
     // Each part shows in its time, neither black nor flat; the split shots each in theirs.
