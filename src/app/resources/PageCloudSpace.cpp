@@ -46,13 +46,6 @@ QString SizeText(qint64 bytes)
     return QString::number(bytes) + "B";
 }
 
-/// The service's own reason when it gave one; a transport's text is not for the user.
-QString Reason(int code, const QString& msg, const QString& fallback)
-{
-    const bool unreached = code == cloud::kFailCode || code == cloud::kTimeoutCode;
-    return msg.isEmpty() || unreached ? fallback : msg;
-}
-
 ResourceType TypeOf(const CloudFileItemInfo& entry)
 {
     if (entry.fileInnerType.compare("Video", Qt::CaseInsensitive) == 0)
@@ -297,7 +290,7 @@ void PageCloudSpace::onQuota(int code, const QString& msg, const CloudSpaceBasic
         m_spinner->hide();
     if (code != 0) {
         m_quota->setText(tr("容量未知"));
-        Say(Reason(code, msg, tr("无法连接服务，请检查网络后重试")));
+        Say(cloud::UserReason(code, msg, tr("无法连接服务，请检查网络后重试")));
         return;
     }
     m_quota->setText(tr("已用 %1 / %2").arg(SizeText(info.spaceUsedSize), SizeText(info.spaceMaxSize)));
@@ -331,7 +324,7 @@ void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListRes
         return;
     }
     if (code != 0) {
-        Say(Reason(code, msg, tr("无法连接服务，请检查网络后重试")));
+        Say(cloud::UserReason(code, msg, tr("无法连接服务，请检查网络后重试")));
         m_spinner->setVisible(m_waits > 0);
         return;
     }
@@ -498,7 +491,7 @@ void PageCloudSpace::onChanged(int code, const QString& msg, bool success, const
     --m_waits;
     m_spinner->setVisible(m_waits > 0);
     if (code != 0 || !success) {
-        const QString reason = Reason(code, code == 0 ? QString() : msg, {});
+        const QString reason = cloud::UserReason(code, code == 0 ? QString() : msg, {});
         Say(reason.isEmpty() ? failure : tr("%1：%2").arg(failure, reason));
         return;
     }

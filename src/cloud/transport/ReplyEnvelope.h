@@ -17,6 +17,15 @@ constexpr bool IsLoginExpired(int code)
     return code == 40301 || code == 40302;
 }
 
+/// What the user reads of a refused call: the service's own reason where it gave one. A transport's text (a connection
+/// refused or cut, an HTTP error page, a reply that never came) names addresses and Qt's words, and is not for the
+/// user, who reads `fallback` instead.
+inline QString UserReason(int code, const QString& msg, const QString& fallback)
+{
+    const bool unreached = code == kFailCode || code == kTimeoutCode;
+    return msg.isEmpty() || unreached ? fallback : msg;
+}
+
 /// A reply of the service: {"code", "msg", "data"}, where code 0 (or no code at all) is success.
 struct ReplyEnvelope {
     int code = 0;

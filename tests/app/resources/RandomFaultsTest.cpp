@@ -1,16 +1,19 @@
 // The main cloud jobs against a service that is slow, cuts its replies off, answers 500 or 40301, or never answers, at
 // random: whatever it does, each job ends, well or with a failure, within a bound, the task popup counts it ended, and
-// no download is left half written.
+// no download or work file is left half written or behind.
 #include "Panel.h"
 
 #include "ai/fission/BackgroundFissionGenerateTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
+#include "foundation/U7TempFileManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAISubtitle2.h"
 #include "resources/ai/PageAdvancedT2IWidget.h"
 #include "resources/ai/PageI2VWidget.h"
 #include "resources/ai/PageT2MWidget.h"
+#include "resources/ai/translation/PageVideoTranslateWidget.h"
+#include "shell/controls/ClickableWidget.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/ProgressDialog.h"
 
@@ -19,7 +22,11 @@
 #include "support/Media.h"
 
 #include <QDirIterator>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QTextEdit>
+
+#include <optional>
 
 using namespace test;
 
@@ -38,11 +45,15 @@ bool Running(const ManagerItem* tile)
     return item && (item->state() == ItemState::Queued || item->state() == ItemState::Generating);
 }
 
+/// Whether the page says in itself why it started no job.
+using SaidInPage = bool (*)(QWidget* page);
+
 /// Whether the page's jobs have ended: each that the registry knows, and no tile of the page still waits for one. A job
-/// refused before the registry knew it has said why in a message.
-bool EveryJobEnded(QWidget* page, const ScriptedPrompts& prompts)
+/// refused before the registry knew it has said why in a message, or in the page.
+bool EveryJobEnded(QWidget* page, const ScriptedPrompts& prompts, SaidInPage saidInPage)
 {
-    if ((!Jobs::GetInstance()->HasTask() && prompts.texts.isEmpty()) || !EveryGenerationEnded())
+    const bool refused = !prompts.texts.isEmpty() || (saidInPage && saidInPage(page));
+    if ((!Jobs::GetInstance()->HasTask() && !refused) || !EveryGenerationEnded())
         return false;
     const auto* grid = page->findChild<ItemGrid*>();
     return !grid || std::ranges::none_of(grid->Items(), Running);
@@ -58,12 +69,27 @@ QStringList Unfinished(const QString& folder)
     return found;
 }
 
+/// Every file under `folder`.
+QStringList Files(const QString& folder)
+{
+    QStringList found;
+    for (QDirIterator each(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); each.hasNext();)
+        found << each.next();
+    return found;
+}
+
 struct Job {
     const char* name;
     /// Starts the job through its page, and returns the page.
     QWidget* (*start)(Panel& panel);
     /// Whether the job is one of the generations that the task popup counts.
     bool counted = true;
+    /// Whether its page is offered in the e-commerce edition only.
+    bool commerce = false;
+    SaidInPage saidInPage = nullptr;
+    /// Goes on from the job's end, through the page, with what the user does next; may be null.
+    void (*afterwards)(Panel& panel, QWidget* page) = nullptr;
+    double chance = kFaultChance;
 };
 
 QWidget* StartVideo(Panel& panel)
@@ -99,8 +125,10 @@ QWidget* StartMusic(Panel& panel)
     return page;
 }
 
-/// Returns once the page's run has ended, which it waits for in a loop of its own: were that end never to come, the
-/// box is cancelled after the bound, and the test fails.
+/// Of the clip's speech, in that language of the page's list, or as spoken for none. Returns once the page's run has
+/// ended, which it waits for in a loop of its own: were that end never to come, the box is cancelled after the bound,
+/// and the test fails.
+template <int kLanguage>
 QWidget* StartSubtitles(Panel& panel)
 {
     U7TrackClip* clip = panel.Add(SpokenVideo());
@@ -108,6 +136,7 @@ QWidget* StartSubtitles(Panel& panel)
     auto* page = new PageAISubtitle2(&panel.widget);
     page->resize(360, 600);
     page->show();
+    page->findChild<QComboBox*>("comboBox_transLang")->setCurrentIndex(kLanguage);
     bool waitedTooLong = false;
     QTimer bound;
     bound.setSingleShot(true);
@@ -122,12 +151,97 @@ QWidget* StartSubtitles(Panel& panel)
     return page;
 }
 
+QLabel* TranslationPrompt(QWidget* page)
+{
+    return page->findChild<QLabel*>("promptLabel");
+}
+
+bool RecognitionFailed(QWidget* page)
+{
+    return TranslationPrompt(page)->text().startsWith("文案识别失败");
+}
+
+/// The video's speech recognised and translated on the wizard's second step, then the job submitted: a recognition
+/// that failed says so on that step and submits nothing.
+QWidget* StartVideoTranslation(Panel& panel)
+{
+    auto* page = ShowPage<PageVideoTranslateWidget>(panel.widget, PageType::AI, PageSubType::AI_VideoTranslate);
+    auto* area = page->findChild<ClickableWidget*>("uploadArea");
+    EXPECT_TRUE(WaitUntil([&] { return area->isVisible(); }));
+    panel.prompts.files = {{SpokenVideo()}};
+    // The area takes no second click within 300 ms, nor the process button within 500 ms.
+    RunEventsFor(350ms);
+    QTest::mouseClick(area, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return panel.prompts.files.isEmpty(); }));
+    RunEventsFor(550ms);
+    Press(page, "下一步");
+    const auto* proofread = page->findChild<QPushButton*>("calibSubtitleBtn");
+    EXPECT_TRUE(WaitUntil([&] { return proofread->isEnabled() || RecognitionFailed(page); }, kEveryJobEnds))
+        << "the recognition did not end: " << qPrintable(TranslationPrompt(page)->text());
+    RunEventsFor(550ms);
+    Press(page, "开始生成");
+    return page;
+}
+
+/// A recognition that failed is left for the first step, which ends its task; a translation that came makes a draft,
+/// whose box says how that went within the bound.
+void TranslationToDraft(Panel& panel, QWidget* page)
+{
+    if (RecognitionFailed(page)) {
+        WhenShown<QDialog>([](QDialog* dialog) { Press(dialog, "确定返回"); });
+        RunEventsFor(550ms);
+        Press(page, "上一步");
+        const auto* steps = page->findChild<PageVideoTransSubWidget*>()->findChild<QStackedWidget*>();
+        EXPECT_TRUE(WaitUntil([&] { return steps->currentIndex() == 0; }));
+        return;
+    }
+    ManagerAiItem* tile = ResultTile(page);
+    if (!tile || tile->state() != ItemState::Finished)
+        return;
+    QString said;
+    WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
+        auto* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box, [box, &said] {
+            if (const QString text = box->findChild<QLabel*>()->text(); text.startsWith("草稿创建")) {
+                said = text;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        poll->start(20);
+    });
+    bool waitedTooLong = false;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, page, [&] {
+        waitedTooLong = true;
+        if (auto* box = page->findChild<ProgressDialog*>())
+            box->close();
+    });
+    bound.start(kEveryJobEnds);
+    ChooseFromMenu(tile, "新建草稿");
+    // The box's wait runs inside this one, and the bound closes the box.
+    EXPECT_TRUE(WaitUntil([&] { return !said.isEmpty() || waitedTooLong; }, kEveryJobEnds + 1min));
+    EXPECT_FALSE(waitedTooLong) << "the draft was not made";
+    EXPECT_TRUE(said == "草稿创建成功" || said.startsWith("草稿创建失败: ")) << qPrintable(said);
+    // The question is answered yes by default; the job's tracks join the open draft, as there is no editor window.
+    EXPECT_TRUE(panel.prompts.texts.contains("将关闭当前草稿并新建草稿，是否继续？"));
+    if (said == "草稿创建成功")
+        EXPECT_GT(panel->GetTrackCount(), 1);
+}
+
 constexpr Job kJobs[] = {
     {"Video", StartVideo},
     {"Picture", StartPicture},
     {"Music", StartMusic},
-    {"Subtitles", StartSubtitles, false},
+    {"Subtitles", StartSubtitles<0>, false},
+    {"SubtitlesInEnglish", StartSubtitles<2>, false},
 };
+
+/// Its road makes some forty requests, and at the others' chance hardly a run would get past the uploads. Of these
+/// seeds, one fails the recognition, one the submission, and one goes on to a draft.
+constexpr Job kTranslation{"VideoTranslation", StartVideoTranslation, true, true,
+                           RecognitionFailed,  TranslationToDraft,    0.1};
+constexpr int kTranslationSeeds[] = {1, 4, 5};
 constexpr int kSeeds[] = {1, 2, 3};
 
 class RandomFaults : public testing::TestWithParam<std::tuple<Job, int>> {};
@@ -136,24 +250,38 @@ TEST_P(RandomFaults, EveryJobEndsAndThePopupCountsItAndNoFileIsLeftHalfWritten)
 {
     const auto& [job, seed] = GetParam();
     CloudService service;
+    std::optional<CommerceEdition> edition;
+    if (job.commerce)
+        edition.emplace();
     Panel panel;
     const DeclinedLogins declined;
     panel.LogIn(service.SignIn());
     ASSERT_TRUE(WaitUntil(AppSession::ProfileArrived));
-    service.RandomFaults(seed, kFaultChance);
+    service.RandomFaults(seed, job.chance);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
 
     QWidget* page = job.start(panel);
-    const bool ended = !job.counted || WaitUntil([&] { return EveryJobEnded(page, panel.prompts); }, kEveryJobEnds);
-    const QString played = service.RandomFaultsPlayed().join('\n');
+    const bool ended =
+        !job.counted || WaitUntil([&] { return EveryJobEnded(page, panel.prompts, job.saidInPage); }, kEveryJobEnds);
+    QString played = service.RandomFaultsPlayed().join('\n');
     ASSERT_TRUE(ended) << "faults played:\n" << qPrintable(played);
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务") << qPrintable(played);
     EXPECT_FALSE(QApplication::activeModalWidget()) << qPrintable(played);
+    if (job.afterwards) {
+        job.afterwards(panel, page);
+        played = service.RandomFaultsPlayed().join('\n');
+        EXPECT_FALSE(QApplication::activeModalWidget()) << qPrintable(played);
+    }
     // The faults end, so that what is still on its way comes in or fails, and no download is left to finish.
     service.RandomFaults(seed, 0);
     const QString drafts = U7ProjectManager::DefaultProjectRoot();
     EXPECT_TRUE(WaitUntil([&] { return Unfinished(drafts).isEmpty(); }, 1min))
         << qPrintable(Unfinished(drafts).join(' ')) << "\nfaults played:\n"
+        << qPrintable(played);
+    // A job that has ended keeps no work file.
+    const QString work = U7TempFileManager::GetInstance().GetTempDir({});
+    EXPECT_TRUE(WaitUntil([&] { return Files(work).isEmpty(); }, 1min))
+        << qPrintable(Files(work).join(' ')) << "\nfaults played:\n"
         << qPrintable(played);
 }
 
@@ -162,6 +290,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, RandomFaults, testing::Combine(testing::ValuesIn
                              return std::string(std::get<0>(info.param).name) + "Seed" +
                                     std::to_string(std::get<1>(info.param));
                          });
+
+INSTANTIATE_TEST_SUITE_P(Translation, RandomFaults,
+                         testing::Combine(testing::Values(kTranslation), testing::ValuesIn(kTranslationSeeds)),
+                         [](const auto& info) { return "Seed" + std::to_string(std::get<1>(info.param)); });
 
 class FissionRandomFaults : public testing::TestWithParam<int> {};
 

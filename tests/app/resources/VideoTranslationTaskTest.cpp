@@ -3,6 +3,7 @@
 #include "resources/ai/GenSubtitleTask.h"
 #include "resources/ai/NewDraftFromVideoTransTask.h"
 
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Track.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/SrtSubtitle.h"
@@ -19,6 +20,7 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -233,6 +235,9 @@ TEST_P(RecognitionFailure, EndsWithOneReportWhicheverComesFirst)
         EXPECT_NE(heard.report->code, 0);
         EXPECT_EQ(heard.report->message, GetParam().report);
         EXPECT_EQ(heard.failures.size(), GetParam().recognitionFails ? 1 : 0);
+        // What the page shows names no address of the service, as a transport's own text does.
+        EXPECT_FALSE((heard.failures + QStringList{heard.report->message}).join('|').contains(service.Url()))
+            << qPrintable(heard.failures.join('|')) << " | " << qPrintable(heard.report->message);
         RunEventsFor(std::chrono::milliseconds(200));
     }
 }
@@ -241,11 +246,13 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, RecognitionFailure,
     testing::Values(Failure{"AudioUploadRefused", kAnnounce, {.status = 500}, "生成字幕提交失败"},
                     Failure{"JobRefused", kSubmit, {.code = 500}, "生成字幕提交失败"},
+                    Failure{"JobAnsweredWithAnErrorPage", kSubmit, {.status = 500}, "生成字幕提交失败"},
                     Failure{"LoginExpiredAtSubmission", kSubmit, {.code = 40302}, "用户登录信息确认失败"},
                     Failure{"PollRefused", kInfo, {.code = 500}, "字幕识别失败"},
                     Failure{"PollNeverAnswered", kInfo, {.hang = true, .times = Fault::kAlways}, "字幕识别失败"},
                     Failure{"TranslationFailed", kTranslate, {.status = 500}, "字幕翻译失败"},
-                    Failure{"UpdateRefused", kUpdate, {.code = 500, .msg = "任务已关闭"}, "任务已关闭", false}),
+                    Failure{"UpdateRefused", kUpdate, {.code = 500, .msg = "任务已关闭"}, "任务已关闭", false},
+                    Failure{"UpdateAnsweredWithAnErrorPage", kUpdate, {.status = 500}, "视频翻译提交失败", false}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 TEST_F(Recognition, AFailedJobEndsThePolling)
@@ -348,6 +355,8 @@ struct DraftFailure {
     std::function<void(const CloudService&)> script;
     /// Null for the download queue's own text.
     const char* report;
+    /// Whether the video comes cut off.
+    bool cut = false;
 };
 
 class NewDraftFailure : public NewDraft, public testing::WithParamInterface<DraftFailure> {};
@@ -363,6 +372,11 @@ TEST_P(NewDraftFailure, ReportsWhyAndLeavesTheDraftAlone)
         EXPECT_FALSE(report.message.isEmpty());
     EXPECT_EQ(report.data.toInt(), 7);
     EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 0);
+    // The queue keeps what a failed download had written: no part of the video may pass for it in the draft's folder.
+    RunEventsFor(std::chrono::milliseconds(500));
+    if (GetParam().cut)
+        EXPECT_FALSE(
+            QFileInfo::exists(QDir(U7DraftResourceMgr::GetInstance().GetDraftResourceDir()).filePath("video.mp4")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -390,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
                          s.Answer(kInfo, FinishedJob(s, 7, s.SampleUrl("subtitle.srt")));
                          s.Script("/media/video.mp4", {.cut = true});
                      },
-                     nullptr}),
+                     nullptr, true}),
     [](const testing::TestParamInfo<DraftFailure>& info) { return info.param.name; });
 
 TEST_F(NewDraft, AServiceThatIsDownIsReported)

@@ -184,12 +184,13 @@ void GenSubtitleTask::audioUploadFinished(const QString& taskId, int resourceId)
     }
 }
 
-void GenSubtitleTask::audioUploadFailed(const QString& taskId, const QString& errorText)
+void GenSubtitleTask::audioUploadFailed(const QString& taskId, const QString& /*errorText*/)
 {
     if (taskId != m_audioUploadId)
         return;
     disconnectUploadCB();
-    FailRecognition(errorText, tr("生成字幕提交失败"));
+    // The queue's text is the transport's.
+    FailRecognition(tr("音频上传失败"), tr("生成字幕提交失败"));
 }
 
 void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QString& message, int mediaProcessId)
@@ -198,7 +199,9 @@ void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QStr
         return;
     m_awaiting = Awaiting::Nothing;
     if (code != 0 || mediaProcessId <= 0) {
-        FailRecognition(message.isEmpty() ? tr("生成字幕提交失败") : message, tr("生成字幕提交失败"));
+        // A job taken without an id comes with the message of a successful answer.
+        const QString failed = tr("生成字幕提交失败");
+        FailRecognition(code == 0 ? failed : cloud::UserReason(code, message, failed), failed);
         return;
     }
     m_mediaProcessId = mediaProcessId;
@@ -233,7 +236,8 @@ void GenSubtitleTask::onProgress(int code, const QString& message, const VideoTr
     m_awaiting = Awaiting::Nothing;
     if (code != 0 || cloud::IsJobFailed(record.sourceSrtStatus)) {
         // A failed job comes with the message of a successful answer.
-        FailRecognition(code == 0 || message.isEmpty() ? tr("字幕识别失败") : message, tr("字幕识别失败"));
+        const QString failed = tr("字幕识别失败");
+        FailRecognition(code == 0 ? failed : cloud::UserReason(code, message, failed), failed);
         return;
     }
     if (!cloud::IsJobComplete(record.sourceSrtStatus))
@@ -385,7 +389,7 @@ void GenSubtitleTask::onUpdated(const QString& requestId, int code, const QStrin
     if (requestId != m_requestId || m_awaiting != Awaiting::Update)
         return;
     m_awaiting = Awaiting::Nothing;
-    Finish(code, code != 0 && message.isEmpty() ? tr("视频翻译提交失败") : message);
+    Finish(code, code == 0 ? message : cloud::UserReason(code, message, tr("视频翻译提交失败")));
 }
 
 void GenSubtitleTask::onHttpError(int code, const QString& message)

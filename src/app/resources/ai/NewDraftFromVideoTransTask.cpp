@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <mutex>
 
@@ -88,6 +90,54 @@ QString Build(const DraftParts& parts)
     return {};
 }
 
+/// Cancels the downloads, `files` by task id, and removes the part of its file that each leaves: after a failure or a
+/// cancel the queue keeps what had arrived. A download that has ended already loses its file at once; one that still
+/// runs loses it when the queue reports its end, on the queue's thread or, for one that was waiting, on this one. One
+/// that completes all the same keeps its file.
+void DiscardDownloads(const QHash<QString, QString>& files)
+{
+    if (files.isEmpty())
+        return;
+    struct Pending {
+        std::mutex mutex;
+        QHash<QString, QString> files;
+        std::vector<QMetaObject::Connection> connections;
+    };
+    auto pending = std::make_shared<Pending>();
+    pending->files = files;
+    const auto ended = [pending](const QString& taskId, bool whole) {
+        const std::scoped_lock lock(pending->mutex);
+        const auto file = pending->files.constFind(taskId);
+        if (file == pending->files.cend())
+            return;
+        if (!whole)
+            QFile::remove(*file);
+        pending->files.erase(file);
+        if (pending->files.isEmpty()) {
+            for (const QMetaObject::Connection& connection : std::exchange(pending->connections, {}))
+                QObject::disconnect(connection);
+        }
+    };
+    DownloadTaskManager* queue = DownloadTaskManager::getInstance();
+    {
+        const std::scoped_lock lock(pending->mutex);
+        pending->connections = {
+            QObject::connect(queue, &DownloadTaskManager::taskFailed, queue,
+                             [ended](const QString& taskId, const QString&, const QVariant&) { ended(taskId, false); }),
+            QObject::connect(queue, &TransferQueue::taskCancelled, queue,
+                             [ended](const QString& taskId, const QVariant&) { ended(taskId, false); }),
+            QObject::connect(queue, &DownloadTaskManager::taskFinished, queue,
+                             [ended](const QString& taskId, const QString&, const QString&, const QVariant&) {
+                                 ended(taskId, true);
+                             }),
+        };
+    }
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        if (!queue->cancelTask(file.key()))
+            ended(file.key(), false);
+    }
+}
+
 } // namespace
 
 /// Shared by the task and its edit on the GUI thread: the edit runs only while the task is there, and hands its
@@ -144,7 +194,7 @@ void NewDraftFromVideoTransTask::onGetVideoTranslateInfo(int code, const QString
                                                          const std::vector<VideoTranslateProgressRes>& records)
 {
     if (code != 0) {
-        Report(-1, message.isEmpty() ? tr("查询视频翻译任务失败") : message);
+        Report(-1, cloud::UserReason(code, message, tr("查询视频翻译任务失败")));
         return;
     }
     const auto record = std::ranges::find_if(records, [this](const VideoTranslateProgressRes& each) {
@@ -163,6 +213,7 @@ void NewDraftFromVideoTransTask::onGetVideoTranslateInfo(int code, const QString
     connect(downloads, &DownloadTaskManager::taskFailed, this, &NewDraftFromVideoTransTask::handleDownloadFailed);
     m_voices = record->voiceUrls.size();
     m_downloadIds = QStringList(m_voices + 2);
+    m_savePaths = QStringList(m_voices + 2);
     m_localPaths = QStringList(m_voices + 2);
     m_remaining = 0;
     QStringList names;
@@ -183,10 +234,12 @@ void NewDraftFromVideoTransTask::QueueDownload(qsizetype slot, const QString& ur
     for (int copy = 2; names.contains(unique); ++copy)
         unique = QFileInfo(name).completeBaseName() + "-" + QString::number(copy) + "." + QFileInfo(name).suffix();
     names.append(unique);
-    const QString id = DownloadTaskManager::getInstance()->addTask(url, QDir(m_folder).filePath(unique));
+    const QString path = QDir(m_folder).filePath(unique);
+    const QString id = DownloadTaskManager::getInstance()->addTask(url, path);
     if (id.isEmpty())
         return;
     m_downloadIds[slot] = id;
+    m_savePaths[slot] = path;
     ++m_remaining;
 }
 
@@ -255,5 +308,17 @@ void NewDraftFromVideoTransTask::Report(int code, const QString& message)
         return;
     disconnect(DownloadTaskManager::getInstance(), nullptr, this, nullptr);
     disconnect(U7VideoHttpCallAsync::getInstance(), nullptr, this, nullptr);
+    if (code != 0)
+        DiscardUnfinishedDownloads();
     Q_EMIT taskFinished(code, message, m_jobId);
+}
+
+void NewDraftFromVideoTransTask::DiscardUnfinishedDownloads() const
+{
+    QHash<QString, QString> files;
+    for (qsizetype slot = 0; slot < m_downloadIds.size(); ++slot) {
+        if (!m_downloadIds[slot].isEmpty() && m_localPaths[slot].isEmpty())
+            files.insert(m_downloadIds[slot], m_savePaths[slot]);
+    }
+    DiscardDownloads(files);
 }

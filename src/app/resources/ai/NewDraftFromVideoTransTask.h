@@ -18,7 +18,8 @@ struct VideoTranslateProgressRes;
 /// job's record, downloads the voices, the subtitle file and the video into the draft's folder, and only when every
 /// file has arrived edits the draft, on the GUI thread. It reports once: 0 when the draft holds the result, -1 with a
 /// message otherwise; the result is the job id in every case. A task that is unregistered before its edit edits
-/// nothing.
+/// nothing. A failure cancels the downloads that have not arrived and removes what they had written, so that no part of
+/// a file is left in the draft's folder as if it were the file.
 class NewDraftFromVideoTransTask : public BackgroundTask {
     Q_OBJECT
 
@@ -46,6 +47,7 @@ private:
     void QueueDownload(qsizetype slot, const QString& url, QStringList& names);
     void BuildDraft();
     void Report(int code, const QString& message);
+    void DiscardUnfinishedDownloads() const;
 
     const int m_jobId;
     /// The folder of the draft that was open when the task was made.
@@ -54,6 +56,8 @@ private:
     bool m_awaitingRecord = false;
     /// The voices by line, then the subtitle file, then the video.
     QStringList m_downloadIds;
+    QStringList m_savePaths;
+    /// Each download's file once it has arrived.
     QStringList m_localPaths;
     qsizetype m_voices = 0;
     std::atomic<int> m_remaining = 0;

@@ -14,6 +14,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
 #include "shell/controls/ProgressDialog.h"
+#include "transport/ReplyEnvelope.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -164,7 +165,7 @@ void VideoTransResultWidget::onGetVideoTranslateProgress(int code, const QString
                 continue;
             }
             if (code != 0) {
-                item->editText(tr("失败: %1").arg(message));
+                item->editText(tr("失败: %1").arg(cloud::UserReason(code, message, tr("查询视频翻译任务失败"))));
                 item->setState(ItemState::Failed);
                 ItemFinished(id);
                 SetStatus(id, GenerationTaskManager::Failed);
