@@ -372,6 +372,20 @@ TEST(AiVideo, TheModelLengthAndMentionsAreSentAsTheFormShowsThem)
     }
 }
 
+TEST(AiVideo, TheModeButtonsShowTheirWholeCaptionsInEnglish)
+{
+    Panel panel(Language::English);
+    VideoPage video(panel.widget);
+    for (const char* name : {"mRefModeBtn", "mFirstLastModeBtn"}) {
+        const auto* button = video.Find<QPushButton>(name);
+        ASSERT_TRUE(button->isVisible()) << name;
+        const QString text = button->text();
+        // A lone ampersand marks a shortcut: the button would show an underline in its place.
+        EXPECT_FALSE(QString(text).remove("&&").contains('&')) << text.toStdString();
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(text), button->contentsRect().width()) << text.toStdString();
+    }
+}
+
 TEST(AiVideo, AnAtSignOffersTheMaterialsByKindAndNumberAndInsertsTheChosenOne)
 {
     Panel panel;
