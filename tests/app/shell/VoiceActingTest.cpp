@@ -197,6 +197,13 @@ TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
     auto* code = dialog->findChild<QLabel*>("qrLabel");
     ASSERT_TRUE(WaitUntil([&] { return !code->pixmap().isNull(); }));
     EXPECT_TRUE(service.Requests("/qrCode/wechatMiniAppVoiceRecordQr").last().query.startsWith("templateCode=voice-"));
+    // Words beside the pictures say what the code is for, whole and clear of it.
+    const auto* steps = dialog->findChild<QLabel*>("cloneSteps");
+    ASSERT_TRUE(steps && steps->isVisible());
+    EXPECT_TRUE(steps->text().contains("扫码"));
+    EXPECT_LE(steps->fontMetrics().horizontalAdvance(steps->text()), steps->contentsRect().width());
+    EXPECT_FALSE(steps->geometry().intersects(code->geometry()));
+    EXPECT_TRUE(steps->parentWidget()->rect().contains(steps->geometry()));
     // The short polling that follows the code ends by itself.
     ASSERT_TRUE(WaitUntil([&] {
         const auto before = service.Requests(kVoices).size();

@@ -157,6 +157,15 @@ AudioCloneDialog::AudioCloneDialog(QWidget* parent)
     bottomPicture->setGeometry((kCloneInnerWidth - bottom.width()) / 2, kCloneBottom - bottom.height() - 10,
                                bottom.width(), bottom.height());
 
+    // The pictures carry no words: this line tells what the code is for and that closing the dialog ends it.
+    auto* steps = new QLabel(tr("用微信扫码，在手机上朗读并录制声音，完成后关闭此窗口"), central);
+    steps->setObjectName("cloneSteps");
+    steps->setAlignment(Qt::AlignCenter);
+    steps->setWordWrap(true);
+    Theme::SetStyle(steps, "QLabel { background: transparent; border: none; color: @softText; font-size: 12px; }");
+    const int stepsTop = m_code->geometry().bottom() + 1;
+    steps->setGeometry(0, stepsTop, kCloneInnerWidth, bottomPicture->geometry().top() - stepsTop);
+
     m_close->move(410, 10);
     m_close->raise();
     connect(m_close, &QPushButton::clicked, this, [this] {
