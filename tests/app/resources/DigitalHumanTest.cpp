@@ -478,7 +478,8 @@ TEST(VoiceList, PlaysADemoOnlyWhileThePointerIsOnItsTile)
     ASSERT_TRUE(WaitUntil([&] { return play->isVisible(); }));
     QTest::mouseClick(play, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return tile->IsPlaying(); })) << qPrintable(tile->previewUrl);
-    const QPoint outside = list.mapFromGlobal(tile->mapToGlobal(QPoint(tile->width() + 40, tile->height() + 40)));
+    // Off the tile, onto the add button above the row: the list is no taller than its tiles.
+    const QPoint outside = list.findChild<QPushButton*>("pushButton_add")->geometry().center();
     ASSERT_TRUE(list.rect().contains(outside));
     QTest::mouseMove(&list, outside);
     ASSERT_TRUE(WaitUntil([&] { return !play->isVisible(); }));

@@ -18,9 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace test;
 
@@ -108,6 +111,38 @@ TEST(VoiceList, KeepsEqualNamesApartAndTheUsersChoiceAcrossAnswers)
     list.show();
     RunEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(service.Requests(kVoices).size(), 3);
+}
+
+TEST(VoiceList, IsAsTallAsItsRowsUpToItsMaximumBeyondWhichTheyScroll)
+{
+    CloudService service;
+    AppSession session;
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* list = new VoiceListWidget(&page);
+    column->addWidget(list);
+    column->addStretch(1);
+    page.resize(400, 900);
+    page.show();
+    ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 2; }));
+    const auto gapBelowTheTiles = [&] {
+        RunEventsFor(std::chrono::milliseconds(50));
+        int bottom = 0;
+        for (const VoiceUIItem* tile : list->findChildren<VoiceUIItem*>())
+            bottom = std::max(bottom, tile->mapTo(list, QPoint(0, tile->height())).y());
+        return list->height() - bottom;
+    };
+    EXPECT_EQ(gapBelowTheTiles(), 0);
+
+    QJsonArray many;
+    for (int id = 100; id < 140; ++id)
+        many.append(Voice(id, QString("声音%1").arg(id)));
+    service.Answer(kVoices, VoiceListOf(many));
+    Voices()->GetVoiceList(false);
+    ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 42; }));
+    RunEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(list->height(), list->maximumHeight());
+    EXPECT_GT(list->findChild<QScrollArea*>("scrollArea_voice")->verticalScrollBar()->maximum(), 0);
 }
 
 namespace {

@@ -15,10 +15,13 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QSize kTileSize{80, 50};
 constexpr int kNamePixels = 10;
+constexpr int kMaximumHeight = 320;
 
 } // namespace
 
@@ -137,11 +140,14 @@ void VoiceUIItem::paintEvent(QPaintEvent* /*event*/)
 }
 
 VoiceListWidget::VoiceListWidget(QWidget* parent)
-    : QWidget(parent), m_title(new QLabel(this)), m_add(new QPushButton(this)), m_clone(new VoiceCloneFlow(this))
+    : QWidget(parent),
+      m_title(new QLabel(this)),
+      m_add(new QPushButton(this)),
+      m_scroll(new U7ScrollArea(this)),
+      m_clone(new VoiceCloneFlow(this))
 {
     setObjectName("VoiceWidget");
-    setMinimumHeight(160);
-    setMaximumHeight(320);
+    setMaximumHeight(kMaximumHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins({});
     auto* header = new QHBoxLayout;
@@ -159,18 +165,20 @@ VoiceListWidget::VoiceListWidget(QWidget* parent)
     header->addWidget(m_add);
     column->addLayout(header);
 
-    auto* scroll = new U7ScrollArea(this);
-    scroll->setObjectName("scrollArea_voice");
-    scroll->setWidgetResizable(true);
-    Theme::SetStyle(scroll, "U7ScrollArea { border: none; background: transparent; }");
-    auto* contents = new QWidget(scroll);
+    m_scroll->setObjectName("scrollArea_voice");
+    m_scroll->setWidgetResizable(true);
+    Theme::SetStyle(m_scroll, "U7ScrollArea { border: none; background: transparent; }");
+    auto* contents = new QWidget(m_scroll);
     contents->setObjectName("scrollAreaWidgetContents");
     contents->setAttribute(Qt::WA_TranslucentBackground);
     contents->resize(400, contents->height());
     m_flow = new FlowLayout(contents);
     m_flow->setContentsMargins({});
-    scroll->setWidget(contents);
-    column->addWidget(scroll, 1);
+    m_scroll->setWidget(contents);
+    column->addWidget(m_scroll, 1);
+    // The rows are laid out anew whenever the width they have changes.
+    contents->installEventFilter(this);
+    FitRows();
 
     connect(m_add, &QPushButton::clicked, this, &VoiceListWidget::onAddButtonClicked);
     connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::submitGetVoiceListFinished, this,
@@ -206,6 +214,23 @@ void VoiceListWidget::showEvent(QShowEvent* event)
     update();
 }
 
+bool VoiceListWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->widget() && event->type() == QEvent::Resize)
+        FitRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VoiceListWidget::FitRows()
+{
+    // No taller than its rows, so that the page's next section follows them; one row while there are none yet.
+    const int rows = std::max(m_flow->heightForWidth(m_scroll->viewport()->width()), kTileSize.height());
+    const int above = m_add->height() + layout()->spacing();
+    const int height = std::min(rows, kMaximumHeight - above);
+    if (m_scroll->minimumHeight() != height || m_scroll->maximumHeight() != height)
+        m_scroll->setFixedHeight(height);
+}
+
 void VoiceListWidget::SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices)
 {
     if (code != 0)
@@ -238,6 +263,7 @@ void VoiceListWidget::SetVioceList(int code, const std::vector<U7VoiceTemplate>&
     // An answer that someone else asked for must not take the user's choice away.
     if (!m_tiles.isEmpty() && std::ranges::none_of(m_tiles, &VoiceUIItem::selected))
         ChangeSelectedItem(m_tiles.first());
+    FitRows();
 }
 
 void VoiceListWidget::onAddButtonClicked()

@@ -11,6 +11,7 @@ class QLabel;
 class VoiceCloneFlow;
 class QMediaPlayer;
 class QPushButton;
+class U7ScrollArea;
 struct U7VoiceTemplate;
 
 /// One voice of a voice list: its name on a small tile, which offers its demo while the pointer is on it.
@@ -49,7 +50,8 @@ private:
 
 /// The voice picker of the pages that have a text spoken: a tile for each voice that the service offers, known by its
 /// id, of which one is chosen: the first as soon as there is one, then the one the user clicks. Its add button clones a
-/// voice of the user's own, which then joins the list. GUI thread.
+/// voice of the user's own, which then joins the list. It is as tall as its rows of tiles, up to its maximum height,
+/// beyond which they scroll. GUI thread.
 class VoiceListWidget : public QWidget {
     Q_OBJECT
 
@@ -62,14 +64,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FitRows();
     void SetVioceList(int code, const std::vector<U7VoiceTemplate>& voices);
     void ChangeSelectedItem(VoiceUIItem* item);
     void onAddButtonClicked();
 
     QLabel* m_title;
     QPushButton* m_add;
+    U7ScrollArea* m_scroll;
     FlowLayout* m_flow;
     VoiceCloneFlow* m_clone;
     /// In the order in which they came.
