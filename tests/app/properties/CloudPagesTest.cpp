@@ -357,6 +357,10 @@ TEST_F(AiEffect, RestylesTheClipsRangeIntoANewSourceAndResetGivesBackSourceAndTr
 
     QPushButton* reset = page->findChild<QPushButton*>("pushButton_reset");
     ASSERT_TRUE(reset->isEnabled());
+    // The state stands whole and clear of the reset icon beside it.
+    const QLabel* status = page->findChild<QLabel*>("label_status");
+    EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()));
+    EXPECT_GE(reset->x() - (status->x() + status->width()), 6);
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(clip->GetFilepath(), Video());
     EXPECT_EQ(clip->GetMaterialStartPos(), 1000);

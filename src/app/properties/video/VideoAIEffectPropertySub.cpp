@@ -64,6 +64,7 @@ constexpr int kPollMs = 1000;
 constexpr int kTileSize = 120;
 constexpr int kTileRadius = 10;
 constexpr int kMoveMs = 250;
+constexpr int kStatusGap = 8;
 
 QString Tr(const char* text)
 {
@@ -125,6 +126,8 @@ QWidget* VideoAIEffectPropertySub::SetupContentUI()
     m_status->setObjectName("label_status");
     Theme::SetStyle(m_status, "color:@text;");
     header->addWidget(m_status);
+    // The state, such as "Done", keeps clear of the reset icon after it.
+    header->addSpacing(kStatusGap);
     m_reset = new U7FixedPushButton(content);
     m_reset->setObjectName("pushButton_reset");
     m_reset->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
