@@ -23,6 +23,8 @@ public:
     void Add(const QString& address, const QString& path);
     /// When the cache is larger than both 2 GB and a tenth of its volume, deletes the files unused the longest.
     void CleanDisk();
+    /// Whether the file holds an address, or is promised to one.
+    bool Knows(const QString& path) const { return m_owners.contains(path); }
 
 private:
     struct Entry {

@@ -54,12 +54,14 @@ const char* FolderOf(CloudMediaManager::SavePathType type)
 
 void OpenCache(CloudMediaIndex& index, const QString& folder)
 {
+    index.Open(folder);
     for (const char* kind : {"Video", "Audio", "Decal", "Other", "PictureAgent", "VideoAgent", "CloudFont"}) {
         DirectoryUtility::createDirectory(folder + '/' + kind);
-        // What a program that was killed while it downloaded left there.
+        // What a program that was killed while it downloaded left there, also one of a version before the claims.
         PartialFile::RemoveAbandoned(folder + '/' + kind);
+        PartialFile::RemoveUnclaimedParts(folder + '/' + kind,
+                                          [&index](const QString& path) { return index.Knows(path); });
     }
-    index.Open(folder);
 }
 
 bool OnMainThread()

@@ -46,6 +46,9 @@ void GenerationTaskManager::SetTaskStatus(GenerationType type, const QString& cl
     const auto task = m_tasks.find({type, id});
     if (task == m_tasks.end())
         return;
+    // A submission answered after its session ended would count as running again, with no list to follow it.
+    if (!generationId.isEmpty() && m_endedWithSession.contains({type, generationId}))
+        return;
     task->second.status = status;
     lock.unlock();
     Q_EMIT GenerateStatusChanged(type, id);
@@ -60,11 +63,18 @@ void GenerationTaskManager::FailUnfinished()
             if (task.status >= Submitting) {
                 task.status = Failed;
                 ended.push_back(key);
+                m_endedWithSession.insert(key);
             }
         }
     }
     for (const auto& [type, id] : ended)
         Q_EMIT GenerateStatusChanged(type, id);
+}
+
+bool GenerationTaskManager::EndedWithSession(GenerationType type, const QString& generationId) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_endedWithSession.contains({type, generationId});
 }
 
 GenerationTaskManager::TaskStatus GenerationTaskManager::GetTaskStatus(GenerationType type, const QString& id) const

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 /// The AI generation jobs started since the process began. It only records and reports. Any thread.
@@ -47,13 +48,18 @@ public:
 
     /// Returns the job's generation id.
     QString StartTask(GenerationType type, const QString& prompt);
-    /// Either id may be empty. With both, the cloud id becomes an alias of the generation id.
+    /// Either id may be empty. With both, the cloud id becomes an alias of the generation id. A call that names the
+    /// generation id of a job that its session's end has failed is the late answer of its submission: it only records
+    /// the alias, so that a list that takes the job up later by its cloud id finds it.
     void SetTaskStatus(GenerationType type, const QString& cloudId, TaskStatus status,
                        const QString& generationId = {});
 
     /// Every generation that has not ended fails: nothing follows it any more once its session has ended. A list that
-    /// takes it up again later sets its status anew.
+    /// takes it up again later, by its cloud id, sets its status anew.
     void FailUnfinished();
+    /// Whether the job ended with its session (FailUnfinished), so that an answer for it comes from a session that
+    /// is gone.
+    bool EndedWithSession(GenerationType type, const QString& generationId) const;
 
     /// `id` is a generation id or an alias.
     TaskStatus GetTaskStatus(GenerationType type, const QString& id) const;
@@ -79,6 +85,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::map<std::pair<GenerationType, QString>, TaskInfo> m_tasks;
+    /// The generation ids that FailUnfinished ended.
+    std::set<std::pair<GenerationType, QString>> m_endedWithSession;
     /// By type as well: the lists of different kinds name their generations by numbers that may coincide.
     std::map<std::pair<GenerationType, QString>, QString> m_aliases;
 };

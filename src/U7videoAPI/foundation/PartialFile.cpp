@@ -24,6 +24,15 @@ void PartialFile::RemoveAbandoned(const QString& folder)
     LiveClaim::RemoveAbandoned(QDir(folder), QString(kPrefix) + '*', [](const QString& path) { QFile::remove(path); });
 }
 
+void PartialFile::RemoveUnclaimedParts(const QString& folder, const std::function<bool(const QString& path)>& isKnown)
+{
+    const QDir dir(folder);
+    for (const QFileInfo& part : dir.entryInfoList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden)) {
+        if (!isKnown || !isKnown(QDir::cleanPath(part.absoluteFilePath())))
+            QFile::remove(part.absoluteFilePath());
+    }
+}
+
 PartialFile::PartialFile(const QString& finalPath)
     : m_finalPath(finalPath),
       m_path(NewPartialPath(finalPath)),

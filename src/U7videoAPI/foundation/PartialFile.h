@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 /// A temporary name beside a file's final place, for writers that want a path and not a device (FFmpeg, downloads).
 /// The final path never holds an unfinished file: what was written is removed unless it is committed.
 /// A writer that is killed cannot remove its file, so each one holds a claim on it while it lives, and the next
@@ -19,6 +21,11 @@ public:
     /// Removes what killed writers left in the folder, as the next writer there would; for a start of the program, so
     /// that a folder that nobody writes into again is cleared too.
     static void RemoveAbandoned(const QString& folder);
+    /// Removes what writers before the claimed names left: "name.part" beside the file it was to become, which no
+    /// claim speaks for. Only for a folder that the program alone writes into, since anywhere else such a name may be
+    /// someone's own file; `isKnown` spares a file that the folder's owner has finished under that name.
+    static void RemoveUnclaimedParts(const QString& folder,
+                                     const std::function<bool(const QString& path)>& isKnown = {});
 
     /// Has the suffix of the final path. Nothing exists there yet.
     QString Path() const { return m_path; }

@@ -68,8 +68,9 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);
     DownloadTaskManager::getInstance()->initialize(kDownloadsAtOnce);
     U7TempFileManager::GetInstance().Initialize();
-    // A model download that a killed program left half done.
+    // A model download that a killed program left half done, also one of a version before the claims.
     PartialFile::RemoveAbandoned(U7ModelStore::ModelDir());
+    PartialFile::RemoveUnclaimedParts(U7ModelStore::ModelDir());
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();
     U7FontDatabase::GetInstance()->Initialize();

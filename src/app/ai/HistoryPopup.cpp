@@ -12,7 +12,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -94,6 +97,15 @@ void HistoryPopup::setupUi(const QString& look)
 void HistoryPopup::setPopupGeometry(const QRect& anchor, const QPoint& topLeft, int height)
 {
     setGeometry(topLeft.x() + anchor.width() - width(), topLeft.y(), width(), height);
+}
+
+void HistoryPopup::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_shown, true))
+        return;
+    // Not from within the show: whoever shows the popup must not find it gone when the show returns.
+    QTimer::singleShot(0, this, &HistoryPopup::loadOnePage);
 }
 
 void HistoryPopup::loadOnePage()

@@ -14,7 +14,9 @@ class U7ScrollArea;
 /// generations that asks for the next page as it is scrolled near its end, a spinner until the first answer and one
 /// note under the rows (no login, a failed page, the end of the history). One page is out at a time, and the page
 /// number moves on only with an answer, so that pages append in order and a failed page is asked again on the next
-/// scroll. A subclass sends the requests and adds the rows of each answer. GUI thread.
+/// scroll. The first page is asked for once the popup is first shown, since the login that it may offer runs an event
+/// loop of its own, in which the popup may go. A subclass sends the requests and adds the rows of each answer. GUI
+/// thread.
 class HistoryPopup : public QWidget {
     Q_OBJECT
 
@@ -38,9 +40,10 @@ protected:
     virtual bool AskPage(int pageNumber, const QString& token, const QString& requestId) = 0;
 
     /// Asks for the next page unless one is out or the last one was read. Without a login the login is offered over
-    /// the popup's window; declined, the popup says so and a later scroll offers it again. A subclass calls it once its
-    /// answers are connected.
+    /// the popup's window; declined, the popup says so and a later scroll offers it again.
     void loadOnePage();
+    /// Asks for the first page, after the show has returned to its caller.
+    void showEvent(QShowEvent* event) override;
     /// Takes an answer: true when it is this popup's page that was out and it came back well, so that its rows are to
     /// be added. A failed page ends the wait with its note.
     bool TakePage(const QString& requestId, int code);
@@ -63,6 +66,7 @@ private:
     QString m_pending;
     int m_pageNumber = 1;
     bool m_allLoaded = false;
+    bool m_shown = false;
 
     U7ScrollArea* m_scroll = nullptr;
     QWidget* m_list = nullptr;

@@ -160,8 +160,11 @@ void U7VideoHttpCall::HttpCallbackDispatch(HttpSync::HttpResult result, int, con
     ReplyEnvelope reply;
     QString errorText;
     if (result != HttpSync::Success) {
-        reply.code = result == HttpSync::Timeout ? cloud::kTimeoutCode : cloud::kFailCode;
-        errorText = QString::fromUtf8(content);
+        // Listeners show the message of a failed call as its reason, so it says whether the service answered.
+        const bool timedOut = result == HttpSync::Timeout;
+        reply.code = timedOut ? cloud::kTimeoutCode : cloud::kFailCode;
+        reply.msg = timedOut ? cloud::TimeoutText() : QString::fromUtf8(content);
+        errorText = reply.msg;
     } else if (const auto parsed = ReplyEnvelope::Parse(content)) {
         reply = *parsed;
         errorText = reply.msg;

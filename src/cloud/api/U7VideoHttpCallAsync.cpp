@@ -123,14 +123,15 @@ void U7VideoHttpCallAsync::onRequestSucc(const QString& taskId, const QByteArray
     HttpCallbackDispatch(TakePendingCall(taskId), ReplyEnvelope::Parse(data).value_or(invalid));
 }
 
-void U7VideoHttpCallAsync::onRequestFail(const QString& taskId, const QString& errorString)
+void U7VideoHttpCallAsync::onRequestFail(const QString& taskId, const QString& /*errorString*/, int errorCode)
 {
-    HttpCallbackDispatch(TakePendingCall(taskId), {FailCode, errorString, {}});
+    // Listeners show the message as the reason, so it is in the words of the interface.
+    HttpCallbackDispatch(TakePendingCall(taskId), {FailCode, cloud::FailureText(errorCode), {}});
 }
 
 void U7VideoHttpCallAsync::onRequestTimeout(const QString& taskId)
 {
-    HttpCallbackDispatch(TakePendingCall(taskId), {TimeoutCode, {}, {}});
+    HttpCallbackDispatch(TakePendingCall(taskId), {TimeoutCode, cloud::TimeoutText(), {}});
 }
 
 U7VideoHttpCallAsync::PendingCall U7VideoHttpCallAsync::TakePendingCall(const QString& taskId)

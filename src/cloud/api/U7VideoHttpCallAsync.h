@@ -193,7 +193,7 @@ private:
     bool Enqueue(const PendingCall& call, const std::function<QString(HttpAsyncRequestManager&)>& add);
 
     void onRequestSucc(const QString& taskId, const QByteArray& data);
-    void onRequestFail(const QString& taskId, const QString& errorString);
+    void onRequestFail(const QString& taskId, const QString& errorString, int errorCode);
     void onRequestTimeout(const QString& taskId);
     /// Of kind Unanswered for the tasks of the queue's other users.
     PendingCall TakePendingCall(const QString& taskId);

@@ -3,6 +3,7 @@
 #include "transport/HttpClient.h"
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
+#include "transport/ReplyEnvelope.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -172,6 +173,9 @@ void HttpSync::AnswerThroughSignal(HttpClient& request, const QVariant& userPara
             then(result, content);
     };
     request.success([answer](const QByteArray& body) { answer(Success, body); })
-        .fail([answer](const QString& errorText, int) { answer(Failed, errorText.toUtf8()); })
+        .fail([answer](const QString& /*errorText*/, int errorCode) {
+            // The user is told what kind of failure it was, in the words of the interface.
+            answer(Failed, cloud::FailureText(errorCode).toUtf8());
+        })
         .timeout([answer] { answer(Timeout, {}); });
 }

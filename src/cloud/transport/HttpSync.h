@@ -59,7 +59,8 @@ public:
     void Get_v3(const QString& url, const cloud::StringMap& headers);
 
 Q_SIGNALS:
-    /// `code` is always -1: the service's own code is in the body. For Failed, `content` is the error text.
+    /// `code` is always -1: the service's own code is in the body. For Failed, `content` is the text
+    /// for the user (cloud::FailureText).
     void httpRespond(HttpSync::HttpResult result, int code, const QByteArray& content, const QVariant& userParam);
     void downloadRespond(HttpSync::HttpResult result, const QString& url, const QString& savePath);
 

@@ -40,4 +40,11 @@ struct ReplyEnvelope {
     QJsonValue Data() const { return root.value(u"data"); }
 };
 
+/// What the user is told of a request that ended without a reply to read. `networkError` is the reply's
+/// QNetworkReply::NetworkError, or kFailCode for a service without an address: a service that answered with an error
+/// status did answer, and is told apart from one that could not be reached.
+QString FailureText(int networkError);
+/// The same for a request that the service did not answer in time.
+QString TimeoutText();
+
 } // namespace cloud

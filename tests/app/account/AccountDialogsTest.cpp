@@ -547,6 +547,8 @@ struct Unreachable {
     const char* name;
     /// The service's base address, or none for the service itself.
     std::function<std::optional<QString>()> base;
+    /// What a password login that is tried says.
+    QString said;
 };
 
 class UnreachableService : public AccountDialogs, public testing::WithParamInterface<Unreachable> {
@@ -583,7 +585,7 @@ TEST_P(UnreachableService, TheQrLoginSaysSoInPlaceOfTheCodeAndThePasswordLoginSa
         Said();
         Click(login, "login_btn_2");
         EXPECT_TRUE(WaitUntil([&] { return !app.prompts.texts.isEmpty(); }));
-        EXPECT_EQ(Said(), QStringList{"请求失败，请检查网络后重试"});
+        EXPECT_EQ(Said(), QStringList{GetParam().said});
         EXPECT_TRUE(login->isVisible());
         login->close();
     });
@@ -591,12 +593,13 @@ TEST_P(UnreachableService, TheQrLoginSaysSoInPlaceOfTheCodeAndThePasswordLoginSa
     EXPECT_FALSE(App()->IsLoggedIn());
 }
 
-INSTANTIATE_TEST_SUITE_P(, UnreachableService,
-                         testing::Values(Unreachable{"NoAddress", [] { return std::optional<QString>(""); }},
-                                         Unreachable{"ClosedPort",
-                                                     [] { return std::optional(CloudService::ClosedUrl()); }},
-                                         Unreachable{"ServerError", [] { return std::optional<QString>(); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , UnreachableService,
+    testing::Values(Unreachable{"NoAddress", [] { return std::optional<QString>(""); }, "未配置服务地址"},
+                    Unreachable{"ClosedPort", [] { return std::optional(CloudService::ClosedUrl()); },
+                                "无法连接服务，请检查网络后重试"},
+                    Unreachable{"ServerError", [] { return std::optional<QString>(); }, "服务出错，请稍后重试"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -142,14 +142,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "文件上传失败", false},
         Trouble{"RefusedUpload", [](CloudService& s, auto&) { s.Script(kUpload, {.status = 500, .times = 5}); },
                 "文件上传失败", false},
-        Trouble{"ServerError", [](CloudService& s, auto&) { s.Script(kSubmit, {.status = 500}); }, "生成任务提交失败",
-                true},
+        Trouble{"ServerError", [](CloudService& s, auto&) { s.Script(kSubmit, {.status = 500}); },
+                "服务出错，请稍后重试", true},
         Trouble{"Refused", [](CloudService& s, auto&) { s.Script(kSubmit, {.code = 50001, .msg = "余额不足"}); },
                 "余额不足", true},
         Trouble{"ExpiredLogin", [](CloudService& s, auto&) { s.Script(kSubmit, {.code = 40302}); },
                 "登录已失效，请重新登录", true},
-        Trouble{"NoAnswer", [](CloudService& s, auto&) { s.Script(kSubmit, {.hang = true}); }, "生成任务提交失败",
-                true}),
+        Trouble{"NoAnswer", [](CloudService& s, auto&) { s.Script(kSubmit, {.hang = true}); },
+                "服务没有及时响应，请稍后重试", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FissionGenerateTaskWithoutLogin, ReportsThatTheUserMustLogIn)

@@ -1,6 +1,8 @@
 #include "ai/fission/FissionRecordPopup.h"
 #include "ai/fission/GenResultTabWidget.h"
 #include "ai/fission/VideoResultItem.h"
+#include "shell/Features.h"
+#include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
 
 #include "support/AppCloudPages.h"
@@ -14,14 +16,17 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDialog>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 using namespace test;
 
@@ -239,4 +244,28 @@ TEST_F(FissionHistory, TheResultsPageOpensOneHistoryAlongItsRightEdge)
     ASSERT_TRUE(WaitUntil([&] { return page.recordPopup() == nullptr; }));
     history->click();
     EXPECT_NE(page.recordPopup(), nullptr);
+}
+
+TEST_F(FissionHistory, APageThatGoesWhileTheLoginIsOnShowTakesItsHistoryWithIt)
+{
+    U7VideoApp::GetU7VideoApp()->Logout();
+    QPointer<GenResultTabWidget> page = new GenResultTabWidget(&owner);
+    page->setGeometry(0, 0, 1100, 700);
+    page->show();
+    int offered = 0;
+    Features::Account().login = [&](QWidget* parent, const QString&) {
+        ++offered;
+        auto* dialog = new QDialog(parent);
+        // The user closes the page, and with it the history, before answering the login.
+        QTimer::singleShot(0, dialog, [dialog, &page] {
+            delete page;
+            dialog->reject();
+        });
+        return dialog;
+    };
+    page->findChild<QPushButton*>("pushButton_record")->click();
+    ASSERT_TRUE(WaitUntil([&] { return offered == 1 && !page; }));
+    RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(owner.findChildren<FissionRecordPopup*>().isEmpty());
+    EXPECT_TRUE(service.Requests(kList).isEmpty());
 }

@@ -204,13 +204,13 @@ const Road kRoads[] = {
      [](CloudService& s, auto&) { s.Script(kUploadAnnounce, {.status = 500, .times = Fault::kAlways}); },
      "提交任务失败：文件上传失败", false},
     {"Http500", [](CloudService& s, auto&) { s.Script(kAiGenerateSubmit, {.status = 500}); },
-     "提交任务失败：生成任务提交失败", true},
+     "提交任务失败：服务出错，请稍后重试", true},
     {"LoginExpired", [](CloudService& s, auto&) { s.Script(kAiGenerateSubmit, {.code = 40301}); },
      "提交任务失败：登录已失效，请重新登录", true},
     {"UnknownToken", [](CloudService& s, auto&) { s.Script(kAiGenerateSubmit, {.code = 40302}); },
      "提交任务失败：登录已失效，请重新登录", true},
     {"NoReply", [](CloudService& s, auto&) { s.Script(kAiGenerateSubmit, {.hang = true}); },
-     "提交任务失败：生成任务提交失败", true},
+     "提交任务失败：服务没有及时响应，请稍后重试", true},
 };
 
 class FissionResultsFailure : public FissionResults, public testing::WithParamInterface<Road> {};

@@ -89,6 +89,7 @@ TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwn
     ASSERT_TRUE(WaitUntil([&] { return popup.tiles().size() == 10; }));
     // Another tab's popup with a short answer of its own.
     RecordPopup2 other("ImageTranslate", &owner);
+    other.show();
     ASSERT_TRUE(WaitUntil([&] { return Note(other) == "还没有生成记录"; }));
     EXPECT_FALSE(popup.allLoaded());
 
@@ -128,7 +129,9 @@ TEST_P(HistoryWithoutLogin, OffersTheLoginOverItsWindowAndEndsTheLoadingWhenItIs
     const std::unique_ptr<HistoryPopup> popup(GetParam().make(&owner));
     popup->show();
 
-    EXPECT_EQ(declined.count, 1);
+    // Offered once the show is over, so that whoever showed the popup still has it.
+    EXPECT_EQ(declined.count, 0);
+    ASSERT_TRUE(WaitUntil([&] { return declined.count == 1; }));
     EXPECT_TRUE(service.Requests(kList).isEmpty());
     EXPECT_TRUE(service.Requests("/aiGenerate/getUserAiGenerateList").isEmpty());
     const auto* note = popup->findChild<QLabel*>("norecordLabel");

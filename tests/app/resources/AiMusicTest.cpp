@@ -346,14 +346,14 @@ struct SubmitRoad {
 };
 
 const SubmitRoad kSubmitRoads[] = {
-    {"ServiceDown", {}, "任务提交失败，原因：", true},
-    {"Http500", {.status = 500}, "任务提交失败，原因："},
+    {"ServiceDown", {}, "任务提交失败，原因：无法连接服务，请检查网络后重试", true},
+    {"Http500", {.status = 500}, "任务提交失败，原因：服务出错，请稍后重试"},
     {"CutReply", {.cut = true}, "任务提交失败，原因："},
     {"Refused", {.code = 50001, .msg = "余额不足"}, "任务提交失败，原因：余额不足"},
     {"AcceptedWithoutCodes", {.body = R"({"code": 0, "msg": "", "data": {}})"}, "任务提交失败，原因："},
     {"LoginExpired", {.code = 40301}, ""},
     {"LoginUnknown", {.code = 40302}, ""},
-    {"NoReply", {.hang = true}, "任务提交失败，原因："},
+    {"NoReply", {.hang = true}, "任务提交失败，原因：服务没有及时响应，请稍后重试"},
 };
 
 } // namespace
@@ -399,6 +399,28 @@ TEST_P(MusicSubmitRoad, TellsTheUserEndsTheJobAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(AiMusic, MusicSubmitRoad, testing::ValuesIn(kSubmitRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AiMusic, ASubmissionAnsweredAfterItsSessionEndedStaysFailed)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    MusicPage music(panel.widget);
+    music.Fill(false, "鼓点");
+    bool answered = false;
+    QObject::connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitSunoAPIFinished, music.page,
+                     [&] { answered = true; });
+    // The user logs out while the submission waits for its answer.
+    service.Script(kAiGenerateSubmit, {.delayMs = 1500});
+    QTimer::singleShot(300, [] { U7VideoApp::GetU7VideoApp()->Logout(); });
+    Press(music.page, "开始生成");
+    ASSERT_TRUE(WaitUntil([&] { return answered; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(JobStatuses(), (std::vector<Jobs::TaskStatus>{Jobs::Failed}));
+    EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
+    EXPECT_TRUE(music.Results().isEmpty());
+}
 
 TEST(AiMusic, APieceThatFailsIsMarkedSoAndPolledNoMore)
 {

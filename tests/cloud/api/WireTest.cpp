@@ -183,11 +183,50 @@ TEST_F(Wire, AHangTimesEachKindOfCallOutOnce)
     EXPECT_EQ(blocking.textToImageAgentSubmitGenerate(kToken, 1, "p", "", "", "", {}, "Gen_2"), "");
     test::RunEventsFor(std::chrono::milliseconds(200));
 
-    const auto timedOut = Emitted("httpError", -10001, "");
-    const QList expected{timedOut, Emitted("phonePasswordLogin", -10001, "", "", "", ""),
-                         timedOut, Emitted("submitGenerateImageFinished", -10001, "", "Gen_2"),
-                         timedOut, Emitted("submitImageAgentTaskFinished", -10001, "", 0, "Gen_1")};
+    constexpr char kLate[] = "服务没有及时响应，请稍后重试";
+    const auto timedOut = Emitted("httpError", -10001, kLate);
+    const QList expected{timedOut, Emitted("phonePasswordLogin", -10001, kLate, "", "", ""),
+                         timedOut, Emitted("submitGenerateImageFinished", -10001, kLate, "Gen_2"),
+                         timedOut, Emitted("submitImageAgentTaskFinished", -10001, kLate, 0, "Gen_1")};
     EXPECT_TRUE(std::ranges::is_permutation(Await(6), expected));
 }
+
+struct Unanswered {
+    const char* name;
+    int code;
+    const char* said;
+    std::optional<Fault> fault = {};
+};
+
+class WireUnanswered : public Wire, public testing::WithParamInterface<Unanswered> {};
+
+// Callers show the message of a failed call as its reason.
+TEST_P(WireUnanswered, AFailedCallSaysWhetherTheServiceAnswered)
+{
+    const Unanswered& trouble = GetParam();
+    if (auto fault = trouble.fault) {
+        fault->times = Fault::kAlways;
+        service.Script(CloudService::kAnyPath, *fault);
+    } else {
+        PointBasesAt(CloudService::ClosedUrl());
+    }
+    EXPECT_EQ(blocking.textToImageAgentSubmitGenerate(kToken, 1, "p", "", "", "", {}, "Gen_2"), "");
+    async.submitImageAgentTask("p", 8, 6, 1, {}, kToken, "Gen_1");
+
+    const QString said = trouble.said;
+    const auto error = Emitted("httpError", trouble.code, said);
+    const QList expected{error, Emitted("submitGenerateImageFinished", trouble.code, said, "Gen_2"), error,
+                         Emitted("submitImageAgentTaskFinished", trouble.code, said, 0, "Gen_1")};
+    const auto emitted = Await(4);
+    EXPECT_TRUE(std::ranges::is_permutation(emitted, expected)) << testing::PrintToString(emitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , WireUnanswered,
+    testing::Values(Unanswered{"RefusedConnection", -10002, "无法连接服务，请检查网络后重试"},
+                    Unanswered{"InternalServerError", -10002, "服务出错，请稍后重试", Fault{.status = 500}},
+                    Unanswered{"BadGateway", -10002, "服务出错，请稍后重试", Fault{.status = 502}},
+                    Unanswered{"NoAnswerInTime", -10001, "服务没有及时响应，请稍后重试", Fault{.hang = true}}),
+    [](const auto& info) { return info.param.name; });
 
 } // namespace

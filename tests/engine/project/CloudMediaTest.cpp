@@ -1,5 +1,6 @@
 #include "DraftFixture.h"
 
+#include "aimodels/U7ModelStore.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
@@ -100,6 +101,25 @@ TEST_F(CloudMedia, ExitTrimsTheLongestUnusedAndNothingOutside)
     EXPECT_FALSE(QFileInfo::exists(folder + "/Video/b"));
     EXPECT_TRUE(QFileInfo::exists(folder + "/Video/c"));
     EXPECT_TRUE(QFileInfo::exists(root + "/outside"));
+}
+
+TEST(EngineStart, ClearsWhatAnOlderVersionLeftHalfDownloadedAndNobodysFinishedFile)
+{
+    // An older version downloaded to "name.part", with no claim beside it.
+    const QString models = U7ModelStore::ModelDir();
+    const QString cache = U7ProjectManager::DefaultProjectRoot() + "/.cloudMediaCache";
+    test::WriteFile(models + "/enhance.onnx.part", "half");
+    test::WriteFile(cache + "/VideoAgent/film.mp4.part", "half");
+    // A finished download of an address whose name ends so, and a file of the user's beside the drafts.
+    const QString cached = test::WriteFile(cache + "/Other/notes.part", "whole");
+    test::WriteFile(cache + "/medias.txt", "h//notes.part|/Other/notes.part|10\n");
+    const QString users = test::WriteFile(U7ProjectManager::DefaultProjectRoot() + "/mine.part", "the user's");
+
+    const test::Draft draft;
+    EXPECT_FALSE(QFileInfo::exists(models + "/enhance.onnx.part"));
+    EXPECT_FALSE(QFileInfo::exists(cache + "/VideoAgent/film.mp4.part"));
+    EXPECT_EQ(test::ReadFile(cached), "whole");
+    EXPECT_EQ(test::ReadFile(users), "the user's");
 }
 
 TEST_F(CloudMedia, AGeneratedVoiceIsLookedUpWithTheUsersToken)

@@ -29,7 +29,6 @@ FissionRecordPopup::FissionRecordPopup(const QString& kind, QWidget* parent)
 {
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::fissionGenerateListAnswered, this,
             &FissionRecordPopup::onGetFissionGenerateListFinished);
-    loadOnePage();
 }
 
 FissionRecordPopup::~FissionRecordPopup() = default;

@@ -94,6 +94,9 @@ void AiTextToAudioResultWidget::onGenerateFinished(int code, const QString& mess
         jobs->SetTaskStatus(Jobs::Music, {}, Jobs::SubmitFailed, jobId);
         return;
     }
+    // Answered after its session ended: the list that asked has been cleared, and nothing would follow the pieces.
+    if (jobs->EndedWithSession(Jobs::Music, jobId))
+        return;
     QList<QString> codes;
     for (const QString& part : message.split(u',', Qt::SkipEmptyParts)) {
         if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())

@@ -106,7 +106,8 @@ void AiTextToVideoResultWidget::onGenerateFinished(int code, const QString& msg,
         jobs->SetTaskStatus(type, {}, Jobs::SubmitFailed, customId);
         return;
     }
-    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty())
+    // Answered after its session ended: the list that asked has been cleared, and nothing would follow the videos.
+    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty() || jobs->EndedWithSession(type, customId))
         return;
     QList<QString> codes;
     for (const QString& part : msg.split(u',', Qt::SkipEmptyParts)) {

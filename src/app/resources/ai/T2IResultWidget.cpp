@@ -252,7 +252,8 @@ void AiDrawingResultWidget::onGenerateFinished(int code, const QString& message,
         SetStatus({}, Jobs::SubmitFailed, customId);
         return;
     }
-    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty())
+    // Answered after its session ended: the list that asked has been cleared, and nothing would follow the pictures.
+    if (U7VideoApp::GetU7VideoApp()->GetUserToken().isEmpty() || jobs->EndedWithSession(Jobs::TextToImage, customId))
         return;
     const QList<QString> codes = CodesOf(message);
     if (codes.isEmpty())

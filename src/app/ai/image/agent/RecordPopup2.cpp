@@ -59,7 +59,6 @@ RecordPopup2::RecordPopup2(const QString& recordType, bool byTask, QWidget* pare
             [ended](const QString& id, const QString& error, const QVariant& /*data*/) { ended(id, -1, error); });
     connect(queue, &DownloadTaskManager::taskCancelled, this,
             [ended](const QString& id, const QVariant& /*data*/) { ended(id, -1, tr("下载已取消")); });
-    loadOnePage();
 }
 
 RecordPopup2::~RecordPopup2() = default;
