@@ -193,6 +193,13 @@ void CloudService::EndJobs(const QString& status) const
     Control("endJobs", {{"status", status}});
 }
 
+void CloudService::AddJobs(const QString& family, int count, const QJsonObject& params, const QString& status,
+                           const QString& username) const
+{
+    Control("addJobs",
+            {{"family", family}, {"count", count}, {"params", params}, {"status", status}, {"username", username}});
+}
+
 // A bare socket, so that steering the service neither runs the event loop nor rests on the code under test.
 QJsonValue CloudService::Control(const QString& name, const QJsonObject& arguments) const
 {

@@ -99,6 +99,10 @@ public:
     void SetPollsPerJob(int polls) const;
     /// Gives every unfinished job the status "Complete" or "Error".
     void EndJobs(const QString& status = "Complete") const;
+    /// Makes that many jobs of a family of routes/ ("generation", "speech", "media process", ...) with those
+    /// parameters, for an account that has signed in, as an earlier session would have left them.
+    void AddJobs(const QString& family, int count, const QJsonObject& params, const QString& status = "Complete",
+                 const QString& username = "tester") const;
 
 private:
     QJsonValue Control(const QString& name, const QJsonObject& arguments = {}) const;

@@ -321,9 +321,11 @@ TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
     EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
     if (!road.logsOut)
         EXPECT_EQ(panel.prompts.texts.count("任务提交失败"), 2) << panel.prompts.texts.join(" | ").toStdString();
-    // A job the service took shows once the history is read again, now that the service has it: the history read
+    // A job the service took shows once the history is read anew, now that the service has it: the history read
     // when the list first showed may have been answered before the service took the first job.
-    Press(human->page->findChild<DigitalHumanResultWidget*>(), "查看更多");
+    auto* results = human->page->findChild<DigitalHumanResultWidget*>();
+    results->ClearResult();
+    Press(results, "查看更多");
     EXPECT_TRUE(WaitUntil([&] { return human->Results().isEmpty() != road.listed; }));
     EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText(), kWords);
 }

@@ -89,6 +89,14 @@ def end_jobs(state, request):
             job.status = request["status"]
 
 
+@route("POST", "/_control/addJobs")
+def add_jobs(state, request):
+    """Jobs of a user's earlier sessions, with those parameters, which the history routes list newest first."""
+    owner = state.find_account(request["username"])
+    for _ in range(request["count"]):
+        state.new_job(request["family"], owner, dict(request["params"])).status = request["status"]
+
+
 @route("POST", "/_control/randomFaults")
 def random_faults(state, request):
     """Starts faults at random: {"seed", "chance", optional "kinds" and "slowMs"}; a chance of 0 ends them."""

@@ -57,8 +57,7 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     const QByteArray reply = app->fetchAiMaterialType(token, "Music", pageIndex(), kPageSize);
-    const QJsonArray generations =
-        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateVideoList").toArray();
+    const QJsonArray generations = ReadHistoryReply(reply, u"generateVideoList");
     if (generations.isEmpty())
         return false;
     QList<QString> codes;

@@ -33,8 +33,7 @@ bool AiTextToVideoResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchAiMaterialType(token, "Video", pageIndex(), kPageSize);
-    const QJsonArray records =
-        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateVideoList").toArray();
+    const QJsonArray records = ReadHistoryReply(reply, u"generateVideoList");
     QList<QString> codes;
     for (const QJsonValue& record : records) {
         if (const QString code = record[u"generateCode"].toString(); !code.isEmpty())

@@ -34,15 +34,11 @@ AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidg
 bool AiVoiceResultWidget::LoadHistoryPage()
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const auto reply =
-        cloud::ReplyEnvelope::Parse(app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize));
-    if (!reply || reply->code != 0)
-        return false;
-    const QJsonObject data = reply->Data().toObject();
-    if (data.value(u"voiceGenerateCount").toInt() == 0)
-        return false;
+    const QJsonArray records =
+        ReadHistoryReply(app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize),
+                         u"voiceGenerateList", u"voiceGenerateCount");
     QList<QString> ids;
-    for (const QJsonValue& record : data.value(u"voiceGenerateList").toArray()) {
+    for (const QJsonValue& record : records) {
         // A generation made while this page was open is listed already.
         if (const QString key = QString::number(record[u"id"].toInt()); record[u"id"].toInt() != 0 && !HasPlace(key))
             ids << key;

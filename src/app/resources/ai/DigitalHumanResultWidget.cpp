@@ -53,8 +53,7 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
         return false;
     const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchDigitalManType(token, pageIndex(), kPageSize);
     QList<QString> ids;
-    for (const QJsonValue& record :
-         QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateList").toArray()) {
+    for (const QJsonValue& record : ReadHistoryReply(reply, u"generateList")) {
         if (const int id = record[u"id"].toInt(); id != 0)
             ids << QString::number(id);
     }

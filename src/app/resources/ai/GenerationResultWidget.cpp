@@ -10,7 +10,9 @@
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
+#include "transport/ReplyEnvelope.h"
 
+#include <QBoxLayout>
 #include <QDebug>
 #include <QEvent>
 #include <QImage>
@@ -21,24 +23,34 @@
 #include <QNetworkReply>
 #include <QPushButton>
 
+#include <utility>
+
 GenerationResultWidget::GenerationResultWidget(QWidget* parent)
     : GenerationResultInterface(parent),
       m_heading(MakeLabel({}, this)),
       m_grid(new ItemGrid(this)),
-      m_loadMore(new ItemButton(this))
+      m_loadMore(new ItemButton(this)),
+      m_pageNote(MakeLabel({}, this, "@dimText"))
 {
     LayOut(m_heading, m_grid);
+    m_pageNote->setObjectName("historyNote");
+    m_pageNote->setWordWrap(true);
+    m_pageNote->setContentsMargins(11, 0, 12, 6);
+    m_pageNote->hide();
+    static_cast<QBoxLayout*>(layout())->addWidget(m_pageNote);
     m_loadMore->button()->setIcon(QIcon(":/icon/resources/icon/PlusMedia.png"));
     m_loadMore->button()->setIconSize({14, 14});
     m_grid->Flow()->addWidget(m_loadMore);
-    connect(m_loadMore->button(), &QPushButton::pressed, this, &GenerationResultWidget::onLoadMore);
+    connect(m_loadMore->button(), &QPushButton::pressed, this, [this] { LoadNextPage(true); });
     GenerationResultWidget::retranslateUi();
+    ShowPagingState();
 }
 
 void GenerationResultWidget::retranslateUi()
 {
     m_heading->setText(tr("生成结果（下载后可拖拽至轨道）"));
     m_loadMore->button()->setText(tr("查看更多"));
+    m_pageNote->setText(tr("生成记录没有加载成功，请点“查看更多”重试"));
     retranslateResultItems();
 }
 
@@ -56,6 +68,11 @@ void GenerationResultWidget::ClearResult()
     m_needsFirstLoad = true;
     m_pageIndex = 0;
     m_awaitedPage = 0;
+    m_reading = false;
+    ++m_clearings;
+    m_morePages = false;
+    m_pageFailed = false;
+    ShowPagingState();
 }
 
 void GenerationResultWidget::AddNewItems(const QList<QString>& ids, bool immediate, bool append)
@@ -118,21 +135,97 @@ void GenerationResultWidget::SelectItem(ManagerItem* item)
     m_grid->Select(item);
 }
 
-void GenerationResultWidget::onLoadMore()
+void GenerationResultWidget::LoadNextPage(bool offerLogin)
 {
-    if (!U7VideoApp::GetU7VideoApp()->IsLoggedIn())
+    if (!m_keepsHistory || m_reading || m_awaitedPage != 0)
         return;
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    // The login and a blocking page wait in event loops of their own, in which the list may be closed.
+    const QPointer<GenerationResultWidget> self(this);
+    if (!app->IsLoggedIn()) {
+        if (!offerLogin || app->GetUserTokenWithTryLogin(window()).isEmpty() || !self)
+            return;
+    }
     m_needsFirstLoad = false;
     ++m_pageIndex;
-    // An expired login may have cleared the list meanwhile.
-    if (!LoadHistoryPage())
+    m_reading = true;
+    m_readPage.reset();
+    ShowPagingState();
+    const int clearings = m_clearings;
+    const bool asked = LoadHistoryPage();
+    if (!self)
+        return;
+    m_reading = false;
+    // An expired login may have cleared the list meanwhile, which starts its history anew.
+    if (clearings != m_clearings) {
+        ShowPagingState();
+        return;
+    }
+    if (const std::optional<HistoryPage> page = std::exchange(m_readPage, std::nullopt)) {
+        m_awaitedPage = m_pageIndex;
+        PageRead(*page);
+    } else if (m_awaitedPage == 0) {
+        // A list that tells nothing of its pages: "more" stays, and asks for a page that held nothing again.
+        if (!asked)
+            m_pageIndex = std::max(m_pageIndex - 1, 0);
+        m_pageFailed = false;
+        m_morePages = true;
+        ShowPagingState();
+    } else {
+        ShowPagingState();
+    }
+}
+
+void GenerationResultWidget::PageRead(const HistoryPage& page)
+{
+    if (m_reading) {
+        m_readPage = page;
+        return;
+    }
+    if (std::exchange(m_awaitedPage, 0) == 0)
+        return;
+    // A page that failed or held nothing was not read: the next "more" asks for it again.
+    if (!page.read || page.records == 0)
         m_pageIndex = std::max(m_pageIndex - 1, 0);
+    m_pageFailed = !page.read;
+    const bool fullPage = page.records >= kPageSize;
+    m_morePages = page.read && page.records > 0 && (page.total >= 0 ? m_pageIndex * kPageSize < page.total : fullPage);
+    ShowPagingState();
+}
+
+QJsonArray GenerationResultWidget::ReadHistoryReply(const QByteArray& reply, QStringView listKey, QStringView totalKey)
+{
+    const auto envelope = cloud::ReplyEnvelope::Parse(reply);
+    if (!envelope || envelope->code != 0) {
+        PageRead({});
+        return {};
+    }
+    const QJsonObject data = envelope->Data().toObject();
+    const QJsonArray records = data.value(listKey).toArray();
+    PageRead({.read = true,
+              .records = static_cast<int>(records.size()),
+              .total = totalKey.isEmpty() ? -1 : data.value(totalKey).toInt()});
+    return records;
+}
+
+void GenerationResultWidget::KeepNoHistory()
+{
+    m_keepsHistory = false;
+    ShowPagingState();
+}
+
+void GenerationResultWidget::ShowPagingState()
+{
+    const bool asking = m_reading || m_awaitedPage != 0;
+    const bool mayHaveMore = m_needsFirstLoad || m_pageFailed || m_morePages;
+    m_loadMore->setVisible(m_keepsHistory && !asking && mayHaveMore);
+    m_pageNote->setVisible(m_keepsHistory && !asking && m_pageFailed);
 }
 
 void GenerationResultWidget::showEvent(QShowEvent* /*event*/)
 {
     if (m_needsFirstLoad)
-        onLoadMore();
+        LoadNextPage(false);
 }
 
 void GenerationResultWidget::changeEvent(QEvent* event)
@@ -177,22 +270,27 @@ bool GenerationResultWidget::RequestMediaProcessPage(const QString& processType,
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
     if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getUserMediaProcessList(
-                               token, processType, m_pageIndex, kPageSize, isSubtitles))
+                               token, processType, m_pageIndex, kPageSize, isSubtitles)) {
+        PageRead({});
         return false;
-    m_awaitedPage = m_pageIndex;
+    }
+    AwaitPage();
     return true;
 }
 
 void GenerationResultWidget::HistoryPageAnswered(int code, const QList<QString>& ids)
 {
-    const int page = std::exchange(m_awaitedPage, 0);
-    if (code == 0 && !ids.isEmpty()) {
-        AddNewItems(ids, true, true);
+    if (!AwaitsPage())
         return;
+    PageRead({.read = code == 0, .records = code == 0 ? static_cast<int>(ids.size()) : 0});
+    // A job handed over in this run has its tile already.
+    QList<QString> older;
+    for (const QString& id : ids) {
+        if (code == 0 && !HasPlace(id))
+            older.append(id);
     }
-    // The page was not read, or held nothing: the next "more" asks for it again.
-    if (page != 0 && page == m_pageIndex)
-        StepPageBack();
+    if (!older.isEmpty())
+        AddNewItems(older, true, true);
 }
 
 void GenerationResultWidget::FetchCover(const QString& id, const QUrl& cover,

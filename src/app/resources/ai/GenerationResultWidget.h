@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
+#include <QJsonArray>
 #include <QUrl>
 #include <QVariant>
 
@@ -52,6 +54,11 @@ struct ResultKind {
 ///
 /// A subclass announces ids with `AddNewItems`, asks the service about them in `onUpdate`, gives each a tile with
 /// `AddUIItem` and ends its polling with `ItemFinished`.
+///
+/// The history: the first show loads page 1 when the user is logged in, and the "more" tile the next page. The tile is
+/// there only while a page may follow: before the first page (logged out, a press offers the login), after a page
+/// that the service said is not the last, and after a page that failed, which the list says under its tiles and
+/// which the next press asks for again. One page is out at a time.
 class GenerationResultWidget : public GenerationResultInterface {
     Q_OBJECT
 public:
@@ -64,14 +71,34 @@ public:
 protected:
     static constexpr int kPageSize = 10;
 
-    /// Fetches the page `pageIndex()`. False when it held nothing.
+    /// What the service answered for a history page.
+    struct HistoryPage {
+        /// False when no answer could be read, or the service refused it: "more" then asks for the page again.
+        bool read = false;
+        int records = 0;
+        /// How many records the whole history holds, where the service says; otherwise a full page may have more.
+        int total = -1;
+    };
+
+    /// Fetches the page `pageIndex()`, and tells of it with `PageRead`, or with `AwaitPage` and later with
+    /// `PageRead` when its answer comes. False when it held nothing or could not be asked for.
     virtual bool LoadHistoryPage() = 0;
     /// Brings the state texts of the tiles into the present language.
     virtual void retranslateResultItems();
     /// The first page is 1.
     int pageIndex() const { return m_pageIndex; }
-    /// For a page that is answered later: it was not read, so that "more" asks for it again.
-    void StepPageBack() { m_pageIndex = std::max(m_pageIndex - 1, 0); }
+    /// The request of the page `pageIndex()` is out; its answer is to be passed to `PageRead`.
+    void AwaitPage() { m_awaitedPage = m_pageIndex; }
+    /// Whether an answer that arrives is that of the awaited page; answers of other lists of the kind, and of a page
+    /// asked for before the list was cleared, are not.
+    bool AwaitsPage() const { return m_awaitedPage != 0; }
+    /// Takes the service's answer for the page asked for last, in LoadHistoryPage or later.
+    void PageRead(const HistoryPage& page);
+    /// Reads a blocking reply of a history page: the records in "data" under `listKey`, and the total under
+    /// `totalKey` where there is one; tells the page with `PageRead`. Empty when the page failed.
+    QJsonArray ReadHistoryReply(const QByteArray& reply, QStringView listKey, QStringView totalKey = {});
+    /// For a list of which the service keeps no history: the "more" tile never shows.
+    void KeepNoHistory();
 
     /// With `immediate`, each id also gets a place: at the end, or else at the front.
     void AddNewItems(const QList<QString>& ids, bool immediate, bool append) override;
@@ -97,6 +124,8 @@ protected:
     /// Asks for the history page `pageIndex()` of the user's media jobs of that type; false when it cannot be asked.
     /// The answer comes through the client's signal of that type, which the subclass passes to `HistoryPageAnswered`.
     bool RequestMediaProcessPage(const QString& processType, int isSubtitles);
+    /// The answer of an awaited page: its ids are polled at once and placed at the end, but for those that the list
+    /// holds already.
     void HistoryPageAnswered(int code, const QList<QString>& ids);
     /// Fetches a generation's cover; `show` gets its tile and the picture, if both are still there when it arrives.
     void FetchCover(const QString& id, const QUrl& cover, std::function<void(ManagerItem&, const QImage&)> show);
@@ -128,7 +157,9 @@ private:
         QPointer<ManagerItem> item = {};
     };
 
-    void onLoadMore();
+    /// With `offerLogin`, a user who is not logged in is offered the login first.
+    void LoadNextPage(bool offerLogin);
+    void ShowPagingState();
     void OfferDeletion(ManagerItem& item);
     void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
     void FinishRecord(const ResultRecord& record);
@@ -142,9 +173,19 @@ private:
     QLabel* m_heading;
     ItemGrid* m_grid;
     ItemButton* m_loadMore;
+    /// Says that the last page failed.
+    QLabel* m_pageNote;
     QList<Place> m_places;
     int m_pageIndex = 0;
     /// The history page whose answer is awaited; 0 when none is.
     int m_awaitedPage = 0;
     bool m_needsFirstLoad = true;
+    /// While LoadHistoryPage runs, and what it said of its page.
+    bool m_reading = false;
+    std::optional<HistoryPage> m_readPage;
+    /// Counts the clearings, which a blocking page may meet in its wait.
+    int m_clearings = 0;
+    bool m_morePages = false;
+    bool m_pageFailed = false;
+    bool m_keepsHistory = true;
 };

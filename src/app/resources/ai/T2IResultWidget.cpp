@@ -72,8 +72,7 @@ bool AiDrawingResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     const QByteArray reply = app->fetchAiMaterialType(token, kHistoryType, pageIndex(), kPageSize);
-    const QJsonArray records =
-        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"generateVideoList").toArray();
+    const QJsonArray records = ReadHistoryReply(reply, u"generateVideoList");
     QList<QString> codes;
     for (const QJsonValue& record : records) {
         if (const QString code = record[u"generateCode"].toString(); !code.isEmpty() && !HasPlace(code))

@@ -169,7 +169,10 @@ void PageSubtitleTransSubWidget::onSecondProcess()
     ConfirmBack();
 }
 
-SubtitleTransResultWidget::SubtitleTransResultWidget(QWidget* parent) : GenerationResultWidget(parent) {}
+SubtitleTransResultWidget::SubtitleTransResultWidget(QWidget* parent) : GenerationResultWidget(parent)
+{
+    KeepNoHistory();
+}
 
 PageSubtitleTranslateWidget::PageSubtitleTranslateWidget(QWidget* parent) : PageAIWidgetBase(parent)
 {

@@ -74,7 +74,7 @@ public:
     explicit SubtitleTransResultWidget(QWidget* parent = nullptr);
 
 protected:
-    /// The service keeps no history of subtitle translations.
+    /// The service keeps no history of subtitle translations (the constructor says so).
     bool LoadHistoryPage() override { return false; }
     /// No job of this page is ever pending, so there is nothing to ask about.
     void onUpdate(const QList<QString>& ids) override { Q_UNUSED(ids) }

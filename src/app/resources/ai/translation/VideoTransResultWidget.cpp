@@ -65,7 +65,7 @@ VideoTransResultWidget::VideoTransResultWidget(QWidget* parent) : GenerationResu
     connect(&GenSubtitleReports::Instance(), &GenSubtitleReports::finished, this,
             &VideoTransResultWidget::onGenSubtitleTaskFinished, Qt::QueuedConnection);
     connect(client, &U7VideoHttpCallAsync::getVideoTranslateListFinished, this,
-            [this](int code, const QString& /*message*/, const QStringList& ids) { onHistoryAnswered(code, ids); });
+            [this](int code, const QString& /*message*/, const QStringList& ids) { HistoryPageAnswered(code, ids); });
 }
 
 void VideoTransResultWidget::onTransferTask(GenSubtitleTask* task)
@@ -126,28 +126,12 @@ void VideoTransResultWidget::onUpdate(const QList<QString>& ids)
 bool VideoTransResultWidget::LoadHistoryPage()
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getVideoTranslateList(pageIndex(), kPageSize, token))
+    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getVideoTranslateList(pageIndex(), kPageSize, token)) {
+        PageRead({});
         return false;
-    m_awaitedPage = pageIndex();
-    return true;
-}
-
-void VideoTransResultWidget::onHistoryAnswered(int code, const QStringList& ids)
-{
-    const int page = std::exchange(m_awaitedPage, 0);
-    if (code == 0 && !ids.isEmpty()) {
-        // A job handed over in this run has its tile already.
-        QList<QString> older;
-        for (const QString& id : ids) {
-            if (!HasPlace(id))
-                older.append(id);
-        }
-        AddNewItems(older, true, true);
-        return;
     }
-    // The page was not read, or held nothing: the next "more" asks for it again.
-    if (page != 0 && page == pageIndex())
-        StepPageBack();
+    AwaitPage();
+    return true;
 }
 
 void VideoTransResultWidget::onGetVideoTranslateProgress(int code, const QString& message,

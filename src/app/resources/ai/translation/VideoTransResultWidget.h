@@ -46,12 +46,9 @@ private:
     void createDraftFromItem(ManagerItem* item);
     void removeItem(ManagerItem* item);
     void OfferMenu(ManagerItem& item);
-    void onHistoryAnswered(int code, const QStringList& ids);
 
     /// Handed-over jobs whose submission has not ended: what the cloud says of them before is of the recognition.
     QSet<QString> m_submitting;
-    /// The history page whose answer is awaited; 0 when none is.
-    int m_awaitedPage = 0;
     QPointer<ProgressDialog> m_progress;
     /// The draft task's report has come.
     bool m_draftReported = false;

@@ -1,0 +1,202 @@
+#include "Panel.h"
+
+#include "resources/ai/AiTextToAudioResultWidget.h"
+#include "resources/ai/AiTextToVideoResultWidget.h"
+#include "resources/ai/AiVoiceResultWidget.h"
+#include "resources/ai/DigitalHumanResultWidget.h"
+#include "resources/ai/FaceTransplantResultWidget.h"
+#include "resources/ai/T2IResultWidget.h"
+#include "resources/ai/VideoEraseResultWidget.h"
+#include "resources/ai/translation/VideoTransResultWidget.h"
+#include "shell/U7VideoApp.h"
+
+#include "support/AppCloudPages.h"
+#include "support/CloudService.h"
+
+#include <QLabel>
+
+#include <functional>
+#include <memory>
+
+using namespace test;
+
+namespace {
+
+constexpr char kMore[] = "查看更多";
+
+/// A result list with a history, and where the service keeps it.
+struct HistoryCase {
+    const char* name;
+    std::function<GenerationResultWidget*()> make;
+    const char* path;
+    const char* family;
+    QJsonObject params;
+};
+
+template <class List>
+GenerationResultWidget* Make()
+{
+    return new List;
+}
+
+const HistoryCase kHistories[] = {
+    {"Video",
+     Make<AII2VResultWidget>,
+     "/aiGenerate/getUserAiGenerateList",
+     "generation",
+     {{"generateType", "TextToVideo"}}},
+    {"Picture",
+     Make<AiDrawingResultWidget>,
+     "/aiGenerate/getUserAiGenerateList",
+     "generation",
+     {{"generateType", "TextToImage"}}},
+    {"Music",
+     Make<AiTextToAudioResultWidget>,
+     "/aiGenerate/getUserAiGenerateList",
+     "generation",
+     {{"generateType", "TextToMusic"}}},
+    {"Dubbing",
+     Make<AiVoiceResultWidget>,
+     "/aiVoice/getUserVoiceGenerateList",
+     "speech",
+     {{"content", "你好"}, {"userPrompt", "温柔"}}},
+    {"DigitalHuman", Make<DigitalHumanResultWidget>, "/digitalHuman/getUserGenerateList", "digital human", {}},
+    {"VideoErase",
+     Make<VideoEraseResultWidget>,
+     "/mediaProcess/getUserMediaProcessList",
+     "media process",
+     {{"processType", "VideoErase"}}},
+    {"FaceSwap",
+     Make<FaceTransplantResultWidget>,
+     "/mediaProcess/getUserMediaProcessList",
+     "media process",
+     {{"processType", "FaceTransplant"}}},
+    {"Translation", Make<VideoTransResultWidget>, "/mediaProcess/getUserVideoTranslateList", "video translation", {}},
+};
+
+bool ShowsMore(QWidget* list)
+{
+    return Button(list, kMore) != nullptr;
+}
+
+/// What the list says of its history under its tiles; empty when it says nothing.
+QString Note(QWidget* list)
+{
+    const auto* note = list->findChild<QLabel*>("historyNote");
+    return note && note->isVisibleTo(list) ? note->text() : QString();
+}
+
+QList<int> PagesAsked(const CloudService& service, const char* path)
+{
+    QList<int> pages;
+    for (const LoggedRequest& request : service.Requests(path))
+        pages << request.Json()["pageNumber"].toInt();
+    return pages;
+}
+
+class HistoryPaging : public testing::TestWithParam<HistoryCase> {
+protected:
+    HistoryPaging() { session.LogIn(service.SignIn()); }
+
+    std::unique_ptr<GenerationResultWidget> Show() const
+    {
+        std::unique_ptr<GenerationResultWidget> list(GetParam().make());
+        list->resize(600, 900);
+        list->show();
+        return list;
+    }
+
+    CloudService service;
+    AppSession session;
+};
+
+} // namespace
+
+TEST_P(HistoryPaging, MoreShowsWhileAPageMayFollowAndAFailedPageIsSaidAndAskedForAgain)
+{
+    const HistoryCase& history = GetParam();
+    service.AddJobs(history.family, 12, history.params);
+    const auto list = Show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 10 && ShowsMore(list.get()); }));
+    EXPECT_EQ(Note(list.get()), "");
+
+    // The second page fails: what is shown stays, the list says so, and "more" asks for the page again.
+    service.Script(history.path, {.status = 500});
+    Press(list.get(), kMore);
+    ASSERT_TRUE(WaitUntil([&] { return !Note(list.get()).isEmpty(); }));
+    EXPECT_EQ(Note(list.get()), "生成记录没有加载成功，请点“查看更多”重试");
+    EXPECT_EQ(Tiles(list.get()).size(), 10);
+    ASSERT_TRUE(ShowsMore(list.get()));
+
+    Press(list.get(), kMore);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 12; }));
+    EXPECT_EQ(Note(list.get()), "");
+    // The second page was short: there is nothing more to ask for.
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ShowsMore(list.get()));
+    EXPECT_EQ(PagesAsked(service, history.path), (QList{1, 2, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(, HistoryPaging, testing::ValuesIn(kHistories),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HistoryPages, AFullLastPageEndsMoreWithTheEmptyPageAfterIt)
+{
+    CloudService service;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    service.AddJobs("generation", 10, {{"generateType", "TextToMusic"}});
+    AiTextToAudioResultWidget list;
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).size() == 10 && ShowsMore(&list); }));
+    Press(&list, kMore);
+    ASSERT_TRUE(WaitUntil([&] { return !ShowsMore(&list); }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Tiles(&list).size(), 10);
+    EXPECT_EQ(Note(&list), "");
+}
+
+TEST(HistoryPages, ATotalOfTheServiceEndsMoreWithoutAskingFurther)
+{
+    CloudService service;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    service.AddJobs("speech", 10, {{"content", "你好"}, {"userPrompt", "温柔"}});
+    AiVoiceResultWidget list;
+    list.show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).size() == 10; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ShowsMore(&list));
+    EXPECT_EQ(PagesAsked(service, "/aiVoice/getUserVoiceGenerateList"), (QList{1}));
+}
+
+TEST(HistoryPages, LoggedOutMoreOffersTheLoginAndAfterItReadsTheFirstPage)
+{
+    CloudService service;
+    AppSession session;
+    const QString token = service.SignIn();
+    service.AddJobs("generation", 3, {{"generateType", "TextToMusic"}});
+    AiTextToAudioResultWidget list;
+    list.show();
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(service.Requests("/aiGenerate/getUserAiGenerateList").isEmpty());
+    {
+        DeclinedLogins logins;
+        Press(&list, kMore);
+        EXPECT_EQ(logins.count, 1);
+    }
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(service.Requests("/aiGenerate/getUserAiGenerateList").isEmpty());
+    ASSERT_TRUE(ShowsMore(&list));
+
+    session.LogIn(token);
+    Press(&list, kMore);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).size() == 3; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(ShowsMore(&list));
+
+    // Logging out empties the list, which then offers the login again.
+    U7VideoApp::GetU7VideoApp()->Logout();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).isEmpty(); }));
+    EXPECT_TRUE(ShowsMore(&list));
+}
