@@ -4,6 +4,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <QOpenGLContext>
+
 #include <array>
 
 namespace platform {
@@ -64,6 +66,15 @@ void ReleaseCurrentContext()
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
+/// A thread has one current OpenGL context, whichever interface made it current, so none of ours can be made current
+/// over one of Qt's. Qt leaves its own current after use (it converts video frames into pictures with one), and makes
+/// it current again each time it draws with it.
+void ReleaseQtContext()
+{
+    if (QOpenGLContext* context = QOpenGLContext::currentContext())
+        context->doneCurrent();
+}
+
 } // namespace
 
 GlContext::GlContext(WindowHandle window) : m_window(std::move(window)) {}
@@ -100,6 +111,8 @@ bool GlContext::MakeCurrent()
     // The choice of API belongs to the thread.
     eglBindAPI(EGL_OPENGL_API);
     const bool isCurrent = eglGetCurrentContext() == m_context;
+    if (!isCurrent)
+        ReleaseQtContext();
     if ((isCurrent || eglMakeCurrent(m_display, m_surface, m_surface, m_context) || !m_surface) && FitSurface())
         return true;
     // What the caller draws or deletes next must not reach some other context.

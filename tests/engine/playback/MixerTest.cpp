@@ -1,6 +1,9 @@
 #include "playback/sound/U7SoundCompositorD3D11GPU.h"
 #include "playback/sound/U7SoundCompositorOpenGLGPU.h"
+#include "support/LogCapture.h"
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <gmock/gmock.h>
 
 #include <functional>
@@ -45,6 +48,30 @@ TEST(Mixer, EveryMixerSaturatesEachChannelAndKeepsWhatALongerSourceHasLeft)
         EXPECT_THAT(Mixed(*mixer), testing::ElementsAre(1, 2));
         EXPECT_THAT(Mixed(*mixer), testing::IsEmpty());
     }
+}
+
+// Qt leaves an OpenGL context of its own current on the thread where it has turned a video frame into a picture, as
+// the fission wizard's previews do on the interface's thread, where an export then mixes its sound.
+TEST(Mixer, MixesOnTheGpuOnAThreadWhereQtLeftItsOwnContextCurrentOnScreen)
+{
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext qtContext;
+    ASSERT_TRUE(qtContext.create());
+    ASSERT_TRUE(qtContext.makeCurrent(&surface));
+
+    const test::LogCapture log;
+    U7SoundCompositorOpenGLGPU gpu;
+    gpu.Initialize();
+    EXPECT_TRUE(gpu.UsesGpu());
+    gpu.AddSoundData(1, Block({32767, -5}));
+    gpu.AddSoundData(2, Block({1, 7}));
+    EXPECT_THAT(Mixed(gpu), testing::ElementsAre(32767, 2));
+    EXPECT_EQ(log.Lines().join('\n').toStdString(), "");
+
+    // Qt takes its context up again where it needs it.
+    ASSERT_TRUE(qtContext.makeCurrent(&surface));
+    EXPECT_EQ(QOpenGLContext::currentContext(), &qtContext);
 }
 
 TEST(Mixer, TheComputeMixerKeepsUpWhenBlocksGrowAndShrink)
