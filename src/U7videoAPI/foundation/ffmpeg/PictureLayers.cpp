@@ -5,7 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -17,54 +23,43 @@ namespace {
 /// Filtering weights have 8 fractional bits, as a GPU's texture units give them.
 constexpr int kWeightBits = 8;
 constexpr int kWeightOne = 1 << kWeightBits;
+/// Values filtered down the picture keep 7 fractional bits, so that they fit 16 signed bits.
+constexpr int kDownBits = 7;
 
-/// The samples of one axis that go into one value, with their weights. Two filtered positions take at most four.
-struct Taps {
-    std::array<int, 4> index{};
-    std::array<int, 4> weight{};
-    int count = 0;
-    /// Of the frame's pixels that the value stands for, those that the picture covers.
-    int pixels = 0;
+/// Linear filtering at one place of an axis: a sample and the next, and their weights, which add up to one or, for
+/// a pixel that the picture does not cover, to nothing. At an edge the whole weight is on the first.
+struct Bilinear {
+    int first = 0;
+    int firstWeight = 0;
+    int secondWeight = 0;
 
-    void Add(int at, int amount)
-    {
-        if (amount == 0)
-            return;
-        for (int tap = 0; tap < count; ++tap) {
-            if (index[static_cast<std::size_t>(tap)] == at) {
-                weight[static_cast<std::size_t>(tap)] += amount;
-                return;
-            }
-        }
-        index[static_cast<std::size_t>(count)] = at;
-        weight[static_cast<std::size_t>(count)] = amount;
-        ++count;
-    }
-
-    /// Linear filtering at `position`, in samples whose centres lie at their index plus a half, clamped to the edges
-    /// of `size` samples.
-    void AddFiltered(double position, int size)
+    /// At `position`, in samples whose centres lie at their index plus a half, clamped to the edges of `size`.
+    static Bilinear At(double position, int size)
     {
         const double texel = position - 0.5;
         const double whole = std::floor(texel);
         const auto second = static_cast<int>(std::lround((texel - whole) * kWeightOne));
         const auto first = static_cast<int>(std::clamp(whole, -1.0, static_cast<double>(size)));
-        Add(std::clamp(first, 0, size - 1), kWeightOne - second);
-        Add(std::clamp(first + 1, 0, size - 1), second);
-        ++pixels;
+        if (first < 0)
+            return {0, kWeightOne, 0};
+        if (first >= size - 1)
+            return {size - 1, kWeightOne, 0};
+        return {first, kWeightOne - second, second};
     }
 };
 
 /// Where one axis of the frame meets the picture.
 struct Axis {
-    /// The frame's pixels whose centres lie within the picture, from `first` up to `last`, each with its luma taps.
+    /// The frame's pixels whose centres lie within the picture, from `first` up to `last`, each filtered at its centre.
     int first = 0;
     int last = 0;
-    std::vector<Taps> luma;
-    /// The frame's chroma samples of which any pixel is covered, each with the sum of the chroma taps of those pixels.
+    std::vector<Bilinear> luma;
+    /// The frame's chroma samples of which any pixel is covered: the chroma filtered at the centre of each of the two
+    /// pixels, and how many of them are covered.
     int chromaFirst = 0;
     int chromaLast = 0;
-    std::vector<Taps> chroma;
+    std::vector<std::array<Bilinear, 2>> chroma;
+    std::vector<int> chromaPixels;
 };
 
 Axis AxisOf(double from, double to, int frameSize, int lumaSize, int chromaSize)
@@ -78,24 +73,69 @@ Axis AxisOf(double from, double to, int frameSize, int lumaSize, int chromaSize)
     axis.last = std::max(axis.first, firstCentre(to));
     const double span = to - from;
     const auto at = [&](int pixel, int samples) { return (pixel + 0.5 - from) / span * samples; };
-    axis.luma.resize(static_cast<std::size_t>(axis.last - axis.first));
     for (int pixel = axis.first; pixel < axis.last; ++pixel)
-        axis.luma[static_cast<std::size_t>(pixel - axis.first)].AddFiltered(at(pixel, lumaSize), lumaSize);
+        axis.luma.push_back(Bilinear::At(at(pixel, lumaSize), lumaSize));
 
     axis.chromaFirst = axis.first / 2;
     axis.chromaLast = (axis.last + 1) / 2;
     axis.chroma.resize(static_cast<std::size_t>(axis.chromaLast - axis.chromaFirst));
-    for (int pixel = axis.first; pixel < axis.last; ++pixel)
-        axis.chroma[static_cast<std::size_t>(pixel / 2 - axis.chromaFirst)].AddFiltered(at(pixel, chromaSize),
-                                                                                        chromaSize);
+    axis.chromaPixels.resize(axis.chroma.size());
+    for (int pixel = axis.first; pixel < axis.last; ++pixel) {
+        const auto block = static_cast<std::size_t>(pixel / 2 - axis.chromaFirst);
+        axis.chroma[block][static_cast<std::size_t>(pixel % 2)] = Bilinear::At(at(pixel, chromaSize), chromaSize);
+        ++axis.chromaPixels[block];
+    }
+    // An uncovered pixel reads what a covered one reads, with no weight.
+    for (auto& [left, right] : axis.chroma) {
+        if (left.firstWeight + left.secondWeight == 0)
+            left.first = right.first;
+        if (right.firstWeight + right.secondWeight == 0)
+            right.first = left.first;
+    }
     return axis;
 }
+
+/// The filters across one axis, ready for the inner loops: for each of a value's pairs of neighbours, the first
+/// sample of the pair and the pair's two weights side by side.
+template <std::size_t kPairs>
+struct Across {
+    std::size_t count = 0;
+    std::array<std::vector<int>, kPairs> first;
+    std::array<std::vector<std::int16_t>, kPairs> weights;
+    /// The samples that the pairs reach, from `reachFirst` up to `reachLast`.
+    int reachFirst = INT_MAX;
+    int reachLast = 0;
+
+    void Add(const std::array<Bilinear, kPairs>& filters)
+    {
+        for (std::size_t pair = 0; pair < kPairs; ++pair) {
+            first[pair].push_back(filters[pair].first);
+            weights[pair].push_back(static_cast<std::int16_t>(filters[pair].firstWeight));
+            weights[pair].push_back(static_cast<std::int16_t>(filters[pair].secondWeight));
+            reachFirst = std::min(reachFirst, filters[pair].first);
+            reachLast = std::max(reachLast, filters[pair].first + 2);
+        }
+        ++count;
+    }
+};
 
 struct Layer {
     const AVFrame* picture;
     Axis x;
     Axis y;
+    Across<1> lumaAcross;
+    Across<2> chromaAcross;
 };
+
+Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y)
+{
+    Layer layer{&picture, x, y, {}, {}};
+    for (const Bilinear& filter : x.luma)
+        layer.lumaAcross.Add({filter});
+    for (const auto& pair : x.chroma)
+        layer.chromaAcross.Add(pair);
+    return layer;
+}
 
 bool IsPlain420(const AVFrame& frame)
 {
@@ -103,36 +143,101 @@ bool IsPlain420(const AVFrame& frame)
            frame.data[0] && frame.data[1] && frame.data[2];
 }
 
-const Taps& TapsAt(const std::vector<Taps>& taps, int index, int first)
+const std::uint8_t* RowOf(const AVFrame& picture, int plane, int row)
 {
-    return taps[static_cast<std::size_t>(index - first)];
+    return picture.data[plane] + std::ptrdiff_t{picture.linesize[plane]} * row;
 }
 
-/// The value of `taps` across and `rows` down from the planes' rows, in 16 fractional bits of the weights' total.
-int Filtered(const std::uint8_t* plane, int stride, const Taps& rows, const Taps& across)
+/// The weighted sums of each value's pairs of values filtered down, into `sums`.
+template <std::size_t kPairs>
+void SumAcross(const Across<kPairs>& across, const std::int16_t* down, std::int32_t* sums)
 {
-    int sum = 0;
-    for (int row = 0; row < rows.count; ++row) {
-        const std::uint8_t* line = plane + std::ptrdiff_t{stride} * rows.index[static_cast<std::size_t>(row)];
-        int inRow = 0;
-        for (int tap = 0; tap < across.count; ++tap)
-            inRow += across.weight[static_cast<std::size_t>(tap)] * line[across.index[static_cast<std::size_t>(tap)]];
-        sum += rows.weight[static_cast<std::size_t>(row)] * inRow;
+    std::size_t column = 0;
+#ifdef __SSE2__
+    const auto pairAt = [&](const std::vector<int>& first, std::size_t at) {
+        std::int32_t pair = 0;
+        std::memcpy(&pair, down + first[at], sizeof pair);
+        return pair;
+    };
+    for (; column + 4 <= across.count; column += 4) {
+        __m128i sum = _mm_setzero_si128();
+        for (std::size_t pair = 0; pair < kPairs; ++pair) {
+            const std::vector<int>& first = across.first[pair];
+            const __m128i samples = _mm_setr_epi32(pairAt(first, column), pairAt(first, column + 1),
+                                                   pairAt(first, column + 2), pairAt(first, column + 3));
+            const __m128i weights =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(across.weights[pair].data() + 2 * column));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(samples, weights));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + column), sum);
     }
-    return sum;
+#endif
+    for (; column < across.count; ++column) {
+        std::int32_t sum = 0;
+        for (std::size_t pair = 0; pair < kPairs; ++pair) {
+            const int at = across.first[pair][column];
+            sum += across.weights[pair][2 * column] * down[at] + across.weights[pair][2 * column + 1] * down[at + 1];
+        }
+        sums[column] = sum;
+    }
 }
+
+/// Two rows filtered down at one place, `(weights * samples + half) >> shift` for the samples from `from` up to `to`,
+/// written to `down` or added to it. The sums stay within 16 unsigned bits, as the weights add up to one at most.
+void FilterDown(const std::uint8_t* upper, const std::uint8_t* lower, const Bilinear& filter, int shift, bool add,
+                int from, int to, std::int16_t* down)
+{
+    int column = from;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i upperWeight = _mm_set1_epi16(static_cast<std::int16_t>(filter.firstWeight));
+    const __m128i lowerWeight = _mm_set1_epi16(static_cast<std::int16_t>(filter.secondWeight));
+    const __m128i half = _mm_set1_epi16(static_cast<std::int16_t>(1 << (shift - 1)));
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    for (; column + 8 <= to; column += 8) {
+        const __m128i above =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + column)), zero);
+        const __m128i below =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + column)), zero);
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(above, upperWeight), _mm_mullo_epi16(below, lowerWeight)), half);
+        __m128i value = _mm_srl_epi16(sum, count);
+        auto* at = reinterpret_cast<__m128i*>(down + column);
+        if (add)
+            value = _mm_add_epi16(value, _mm_loadu_si128(at));
+        _mm_storeu_si128(at, value);
+    }
+#endif
+    for (; column < to; ++column) {
+        const auto sum = static_cast<std::uint16_t>(filter.firstWeight * upper[column] +
+                                                    filter.secondWeight * lower[column] + (1 << (shift - 1)));
+        const auto value = static_cast<std::int16_t>(sum >> shift);
+        down[column] = static_cast<std::int16_t>(add ? down[column] + value : value);
+    }
+}
+
+// Each value is filtered down the picture first, over the reach of its row, which runs over neighbouring samples, and
+// then across, where each value takes pairs of neighbours of its own.
 
 void LayLuma(const Layer& layer, AVFrame& yuv, int begin, int end)
 {
     const AVFrame& picture = *layer.picture;
+    const Across<1>& across = layer.lumaAcross;
+    const std::size_t count = across.count;
+    // One more than the picture's width, for the pair that begins at its last sample.
+    std::vector<std::int16_t> down(static_cast<std::size_t>(picture.width) + 1);
+    std::vector<std::int32_t> sums(count);
+    const int reachLast = std::min(across.reachLast, picture.width);
     for (int row = std::max(begin, layer.y.first); row < std::min(end, layer.y.last); ++row) {
-        const Taps& down = TapsAt(layer.y.luma, row, layer.y.first);
-        std::uint8_t* out = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row;
-        for (int column = layer.x.first; column < layer.x.last; ++column) {
-            const int sum =
-                Filtered(picture.data[0], picture.linesize[0], down, TapsAt(layer.x.luma, column, layer.x.first));
-            out[column] = static_cast<std::uint8_t>((sum + (1 << (2 * kWeightBits - 1))) >> (2 * kWeightBits));
-        }
+        const Bilinear& filter = layer.y.luma[static_cast<std::size_t>(row - layer.y.first)];
+        const std::uint8_t* upper = RowOf(picture, 0, filter.first);
+        const std::uint8_t* lower = RowOf(picture, 0, std::min(filter.first + 1, picture.height - 1));
+        FilterDown(upper, lower, filter, kWeightBits - kDownBits, false, across.reachFirst, reachLast, down.data());
+        SumAcross(across, down.data(), sums.data());
+        std::uint8_t* out = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row + layer.x.first;
+        constexpr int kShift = kWeightBits + kDownBits;
+        for (std::size_t column = 0; column < count; ++column)
+            out[column] = static_cast<std::uint8_t>((sums[column] + (1 << (kShift - 1))) >> kShift);
     }
 }
 
@@ -140,17 +245,36 @@ void LayLuma(const Layer& layer, AVFrame& yuv, int begin, int end)
 void LayChroma(const Layer& layer, AVFrame& yuv, int begin, int end)
 {
     const AVFrame& picture = *layer.picture;
+    const Across<2>& across = layer.chromaAcross;
+    const std::size_t count = across.count;
+    const int width = (picture.width + 1) / 2;
+    const int height = (picture.height + 1) / 2;
+    const int reachLast = std::min(across.reachLast, width);
     constexpr int kBlockPixels = 4;
-    constexpr int kShift = 2 * kWeightBits + 2;
+    // Two pixels' weights down and two across: two bits more than one pixel's to shift away.
+    constexpr int kDownShift = kWeightBits - kDownBits + 1;
+    constexpr int kShift = kWeightBits + kDownBits + 1;
+    std::vector<std::int16_t> down(static_cast<std::size_t>(width) + 1);
+    std::vector<std::int32_t> sums(count);
     for (int row = std::max(begin, layer.y.chromaFirst); row < std::min(end, layer.y.chromaLast); ++row) {
-        const Taps& down = TapsAt(layer.y.chroma, row, layer.y.chromaFirst);
+        const auto index = static_cast<std::size_t>(row - layer.y.chromaFirst);
+        const int pixelsDown = layer.y.chromaPixels[index];
         for (int plane = 1; plane < 3; ++plane) {
-            std::uint8_t* out = yuv.data[plane] + std::ptrdiff_t{yuv.linesize[plane]} * row;
-            for (int column = layer.x.chromaFirst; column < layer.x.chromaLast; ++column) {
-                const Taps& across = TapsAt(layer.x.chroma, column, layer.x.chromaFirst);
-                const int bare = (kBlockPixels - across.pixels * down.pixels) << (2 * kWeightBits);
-                const int sum = Filtered(picture.data[plane], picture.linesize[plane], down, across) +
-                                bare * out[column] + (1 << (kShift - 1));
+            // Each of the two pixels' filters down to 6 fractional bits, and the two added.
+            bool add = false;
+            for (const Bilinear& filter : layer.y.chroma[index]) {
+                if (filter.firstWeight + filter.secondWeight == 0)
+                    continue;
+                FilterDown(RowOf(picture, plane, filter.first),
+                           RowOf(picture, plane, std::min(filter.first + 1, height - 1)), filter, kDownShift, add,
+                           across.reachFirst, reachLast, down.data());
+                add = true;
+            }
+            SumAcross(across, down.data(), sums.data());
+            std::uint8_t* out = yuv.data[plane] + std::ptrdiff_t{yuv.linesize[plane]} * row + layer.x.chromaFirst;
+            for (std::size_t column = 0; column < count; ++column) {
+                const int bare = kBlockPixels - pixelsDown * layer.x.chromaPixels[column];
+                const int sum = sums[column] + ((bare * out[column]) << (kShift - 2)) + (1 << (kShift - 1));
                 out[column] = static_cast<std::uint8_t>(std::min(sum >> kShift, 255));
             }
         }
@@ -185,9 +309,9 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
         if (placed.right <= placed.left || placed.bottom <= placed.top)
             continue;
         const AVFrame& picture = *placed.picture;
-        layers.push_back({&picture,
-                          AxisOf(placed.left, placed.right, yuv.width, picture.width, (picture.width + 1) / 2),
-                          AxisOf(placed.top, placed.bottom, yuv.height, picture.height, (picture.height + 1) / 2)});
+        layers.push_back(
+            LayerOf(picture, AxisOf(placed.left, placed.right, yuv.width, picture.width, (picture.width + 1) / 2),
+                    AxisOf(placed.top, placed.bottom, yuv.height, picture.height, (picture.height + 1) / 2)));
     }
     const auto lay = [&](int begin, int end) {
         if (&base != &yuv)
