@@ -135,3 +135,31 @@ TEST_F(SafeSave, AnAutoSaveIsRecoveredOnlyWhenTheUserSaysSo)
     EXPECT_EQ(Content(), newDraft);
     EXPECT_EQ(questions, 2) << "an autosave that equals the draft is not offered";
 }
+
+TEST_F(SafeSave, ADraftFileCutOffInTheMiddleOffersItsAutoSaveAndChangesNoFile)
+{
+    ASSERT_TRUE(manager.AutoSave());
+    Crash();
+    QByteArray scene = test::ReadFile(sceneFile);
+    scene.truncate(scene.size() / 2);
+    test::WriteFile(sceneFile, scene);
+    const FolderState damaged = StateOf(folder);
+
+    AnswerAutoSave(false);
+    EXPECT_NE(Reopen(), LoadError::None);
+    EXPECT_TRUE(StateOf(folder) == damaged);
+
+    AnswerAutoSave(true);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(Content(), newDraft);
+    EXPECT_EQ(questions, 2);
+    // Until the user saves, both stay as they are.
+    Crash();
+    EXPECT_TRUE(StateOf(folder) == damaged);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_TRUE(manager.SaveProject());
+    Crash();
+    AnswerAutoSave(false);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(Content(), newDraft);
+}
