@@ -154,7 +154,7 @@ void LocalLibraryPage::UpdateAsset(const AssetInfo& asset, bool added)
         if (action == ManagerItem::Delete)
             Delete(item->GetFilePath());
         else
-            U7FileTimeUtil::openExplorerFile(item->GetFilePath());
+            U7FileTimeUtil::openExplorerFile(this, item->GetFilePath());
     });
     ShowAsset(item, asset);
     m_grid->Add(item);

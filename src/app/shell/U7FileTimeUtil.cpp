@@ -1,5 +1,7 @@
 #include "shell/U7FileTimeUtil.h"
 
+#include "kit/Prompts.h"
+#include "kit/Translations.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDesktopServices>
@@ -18,10 +20,13 @@ QString getFileMimeType(const QString& path)
     return U7HttpCallUtil::getFileMimeType(path);
 }
 
-void openExplorerFile(const QString& path)
+void openExplorerFile(QWidget* parent, const QString& path)
 {
     const QFileInfo file(path);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file.isDir() ? file.absoluteFilePath() : file.absolutePath()));
+    const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
+    // A desktop without a file manager, or without the program that finds one, opens nothing and says nothing.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        Prompts::Information(parent, Tr("打开文件夹"), Tr("没有能打开文件夹的程序，文件在：\n%1").arg(folder));
 }
 
 } // namespace U7FileTimeUtil

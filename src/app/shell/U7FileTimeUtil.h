@@ -14,8 +14,9 @@ namespace U7FileTimeUtil {
 /// Empty, with a warning, when the file cannot be read.
 QString calculateMd5(const QString& path);
 QString getFileMimeType(const QString& path);
-/// Opens the folder, or the file's folder, in the file manager.
-void openExplorerFile(const QString& path);
+/// Opens the folder, or the file's folder, in the file manager; where the system has no program to open it with, tells
+/// the user over `parent` where the folder is.
+void openExplorerFile(QWidget* parent, const QString& path);
 
 /// An ISO 8601 time in a QDateTime format; empty when it is none.
 QString parseISODataStr(const QString& text, const QString& format);

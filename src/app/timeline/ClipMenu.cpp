@@ -137,7 +137,8 @@ void AddFileEntries(RoundMenu* menu, const TimelineItem& item)
         menu, Tr("链接媒体"), &item, [=] { ShowMediaLinkDialog(U7UIUtility::GetMainWindow(), path); },
         IsMediaLost(*item.GetTrackClip()));
     AddEntry(
-        menu, Tr("打开文件所在位置"), &item, [=] { U7FileTimeUtil::openExplorerFile(path); },
+        menu, Tr("打开文件所在位置"), &item,
+        [=] { U7FileTimeUtil::openExplorerFile(U7UIUtility::GetMainWindow(), path); },
         U7FileUtility::IsLocalPath(path));
 }
 

@@ -68,6 +68,25 @@ TEST_F(Export, AFailureIsReportedAndTheMonitorGoesOn)
     EXPECT_TRUE(editor.MonitorShows(7));
 }
 
+TEST_F(Export, OpeningTheFolderWhereNothingCanOpenItSaysWhereTheFilmIs)
+{
+    // No program on the path that opens a folder, nor a desktop or a browser that names one.
+    const QString nowhere = ScratchPath("no programs");
+    QDir().mkpath(nowhere);
+    for (const char* name : {"PATH", "BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
+        const QByteArray before = qgetenv(name);
+        const bool was = qEnvironmentVariableIsSet(name);
+        WhenThisTestEnds([name, before, was] { was ? qputenv(name, before) : qunsetenv(name); });
+        qunsetenv(name);
+    }
+    qputenv("PATH", nowhere.toUtf8());
+    editor.Export(file);
+    auto* done = editor.window.findChild<ExportSuccessDialog*>();
+    ASSERT_TRUE(done);
+    Click(*done, "_openBtn");
+    EXPECT_EQ(editor.prompts.texts, QStringList{"没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath()});
+}
+
 TEST_F(Export, ACancelLeavesNoFile)
 {
     WhenDialogOpens("ProgressDialog", [](QWidget& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });

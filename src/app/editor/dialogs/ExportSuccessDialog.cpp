@@ -21,7 +21,7 @@ ExportSuccessDialog::ExportSuccessDialog(QWidget* parent, const QString& filePat
     reveal->setObjectName("_openBtn");
     connect(reveal, &QPushButton::clicked, this, [this, filePath] {
         LogEvent("export_success_open_folder");
-        U7FileTimeUtil::openExplorerFile(filePath);
+        U7FileTimeUtil::openExplorerFile(this, filePath);
         close();
     });
 
