@@ -83,12 +83,13 @@ void UserLoginDialog::setCodeUrl(const QString& url)
     m_http->GenerateQRCode();
 }
 
-void UserLoginDialog::GenerateQRCodeCallback(int code, const QString&, const QString& qrCodeUrl, int sceneId,
+void UserLoginDialog::GenerateQRCodeCallback(int code, const QString& msg, const QString& qrCodeUrl, int sceneId,
                                              const QString& ticket)
 {
     if (code != 0) {
-        // No service configured, none reachable, or one that refuses: the other logins say the same when used.
-        m_code->setText(tr("无法连接服务，请检查网络后重试"));
+        // No service configured, none reachable, one that fails or one that refuses: the message says which, as the
+        // other logins do when used.
+        m_code->setText(msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : msg);
         return;
     }
     QNetworkReply* reply = m_pictures.get(QNetworkRequest(QUrl(qrCodeUrl)));

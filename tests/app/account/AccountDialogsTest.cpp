@@ -547,7 +547,7 @@ struct Unreachable {
     const char* name;
     /// The service's base address, or none for the service itself.
     std::function<std::optional<QString>()> base;
-    /// What a password login that is tried says.
+    /// What the QR code's place says, and a password login that is tried.
     QString said;
 };
 
@@ -572,7 +572,7 @@ TEST_P(UnreachableService, TheQrLoginSaysSoInPlaceOfTheCodeAndThePasswordLoginSa
     dialog->show();
     auto* code = Part<QLabel>(dialog, "scan_code");
     ASSERT_TRUE(WaitUntil([&] { return code->text() != "正在获取二维码…"; }));
-    EXPECT_EQ(code->text(), "无法连接服务，请检查网络后重试");
+    EXPECT_EQ(code->text(), GetParam().said);
     EXPECT_FALSE(Part<QLabel>(dialog, "promote_image")->pixmap().isNull());
     RunEventsFor(std::chrono::milliseconds(300));
     EXPECT_EQ(service.Requests("/wxqrlogin/getUser").size(), 0);
