@@ -701,6 +701,10 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         // From column 201 up to 1079: each edge splits a chroma sample.
         {"edges on odd columns", {{footage, {0, 0}, 0.6859375f}}, 1},
         {"partly beyond the top and the right", {{footage, {700, 350}, 0.6f}}, 1},
+        {"partly beyond the bottom and the left", {{footage, {-700, -350}, 0.6f}}, 1},
+        // Either covers no pixel's centre, and leaves the frame as it is.
+        {"beside the canvas, level with it", {{footage, {1500, 0}, 0.3f}}, 1},
+        {"thinner than a pixel", {{footage, {11, 13}, 0.0007f}}, 1},
         {"an odd size under another inset", {{odd, {-200, 100}, 0.3f}, {footage, {-50, 20}, 0.25f}}, 2},
         {"over a title", {{footage, {100, 50}, 0.5f}}, 0, true},
     };

@@ -309,9 +309,13 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
         if (placed.right <= placed.left || placed.bottom <= placed.top)
             continue;
         const AVFrame& picture = *placed.picture;
-        layers.push_back(
-            LayerOf(picture, AxisOf(placed.left, placed.right, yuv.width, picture.width, (picture.width + 1) / 2),
-                    AxisOf(placed.top, placed.bottom, yuv.height, picture.height, (picture.height + 1) / 2)));
+        Axis x = AxisOf(placed.left, placed.right, yuv.width, picture.width, (picture.width + 1) / 2);
+        Axis y = AxisOf(placed.top, placed.bottom, yuv.height, picture.height, (picture.height + 1) / 2);
+        // A picture beside the frame, or thinner than a pixel, covers no pixel's centre and changes nothing; its
+        // filters would reach no sample.
+        if (x.luma.empty() || y.luma.empty())
+            continue;
+        layers.push_back(LayerOf(picture, x, y));
     }
     const auto lay = [&](int begin, int end) {
         if (&base != &yuv)
