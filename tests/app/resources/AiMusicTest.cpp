@@ -474,9 +474,13 @@ TEST(AiMusic, TheHistoryShowsOldPiecesPlainFollowsRunningOnesAndDeletesOnRequest
     EXPECT_TRUE(running->CanAddToTimeline());
     EXPECT_EQ(service.Requests(kHistory).first().Json().value("generateMediaType").toString(), "Music");
 
-    // The page was short, so there is no more to ask for.
-    EXPECT_EQ(Button(music.page, "查看更多"), nullptr);
-    EXPECT_EQ(service.Requests(kHistory).size(), 1);
+    // The next page is empty, so "more" asks for it again.
+    Press(music.page, "查看更多");
+    Press(music.page, "查看更多");
+    const auto pages = service.Requests(kHistory);
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(pages[1].Json().value("pageNumber").toInt(), 2);
+    EXPECT_EQ(pages[2].Json().value("pageNumber").toInt(), 2);
 
     service.Answer(kDelete, {{"code", 0}, {"data", "ok"}});
     ChooseFromMenu(old, "删除此项");

@@ -112,7 +112,7 @@ protected:
 
 } // namespace
 
-TEST_P(HistoryPaging, MoreShowsWhileAPageMayFollowAndAFailedPageIsSaidAndAskedForAgain)
+TEST_P(HistoryPaging, MoreAppendsTheNextPageAndAFailedOrEmptyPageIsAskedForAgain)
 {
     const HistoryCase& history = GetParam();
     service.AddJobs(history.family, 12, history.params);
@@ -131,46 +131,24 @@ TEST_P(HistoryPaging, MoreShowsWhileAPageMayFollowAndAFailedPageIsSaidAndAskedFo
     Press(list.get(), kMore);
     ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 12; }));
     EXPECT_EQ(Note(list.get()), "");
-    // The second page was short: there is nothing more to ask for.
+
+    // The third page holds nothing: the list stays as it is, and "more" asks for that page again.
+    ASSERT_TRUE(ShowsMore(list.get()));
+    Press(list.get(), kMore);
+    ASSERT_TRUE(WaitUntil([&] { return PagesAsked(service, history.path).size() == 4; }));
     RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(ShowsMore(list.get()));
-    EXPECT_EQ(PagesAsked(service, history.path), (QList{1, 2, 2}));
+    EXPECT_EQ(Tiles(list.get()).size(), 12);
+    EXPECT_EQ(Note(list.get()), "");
+    ASSERT_TRUE(ShowsMore(list.get()));
+    Press(list.get(), kMore);
+    ASSERT_TRUE(WaitUntil([&] { return PagesAsked(service, history.path).size() == 5; }));
+    EXPECT_EQ(PagesAsked(service, history.path), (QList{1, 2, 2, 3, 3}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, HistoryPaging, testing::ValuesIn(kHistories),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HistoryPages, AFullLastPageEndsMoreWithTheEmptyPageAfterIt)
-{
-    CloudService service;
-    AppSession session;
-    session.LogIn(service.SignIn());
-    service.AddJobs("generation", 10, {{"generateType", "TextToMusic"}});
-    AiTextToAudioResultWidget list;
-    list.show();
-    ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).size() == 10 && ShowsMore(&list); }));
-    Press(&list, kMore);
-    ASSERT_TRUE(WaitUntil([&] { return !ShowsMore(&list); }));
-    RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(Tiles(&list).size(), 10);
-    EXPECT_EQ(Note(&list), "");
-}
-
-TEST(HistoryPages, ATotalOfTheServiceEndsMoreWithoutAskingFurther)
-{
-    CloudService service;
-    AppSession session;
-    session.LogIn(service.SignIn());
-    service.AddJobs("speech", 10, {{"content", "你好"}, {"userPrompt", "温柔"}});
-    AiVoiceResultWidget list;
-    list.show();
-    ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).size() == 10; }));
-    RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(ShowsMore(&list));
-    EXPECT_EQ(PagesAsked(service, "/aiVoice/getUserVoiceGenerateList"), (QList{1}));
-}
-
-TEST(HistoryPages, LoggedOutMoreOffersTheLoginAndAfterItReadsTheFirstPage)
+TEST(HistoryPages, LoggedOutMoreAsksForNothingAndAfterALoginReadsTheFirstPage)
 {
     CloudService service;
     AppSession session;
@@ -178,24 +156,20 @@ TEST(HistoryPages, LoggedOutMoreOffersTheLoginAndAfterItReadsTheFirstPage)
     service.AddJobs("generation", 3, {{"generateType", "TextToMusic"}});
     AiTextToAudioResultWidget list;
     list.show();
-    RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(service.Requests("/aiGenerate/getUserAiGenerateList").isEmpty());
     {
         DeclinedLogins logins;
         Press(&list, kMore);
-        EXPECT_EQ(logins.count, 1);
+        RunEventsFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(logins.count, 0);
     }
-    RunEventsFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(service.Requests("/aiGenerate/getUserAiGenerateList").isEmpty());
-    ASSERT_TRUE(ShowsMore(&list));
 
     session.LogIn(token);
     Press(&list, kMore);
     ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).size() == 3; }));
-    RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_FALSE(ShowsMore(&list));
+    EXPECT_TRUE(ShowsMore(&list));
 
-    // Logging out empties the list, which then offers the login again.
+    // Logging out empties the list, which keeps its "more".
     U7VideoApp::GetU7VideoApp()->Logout();
     ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).isEmpty(); }));
     EXPECT_TRUE(ShowsMore(&list));

@@ -34,9 +34,8 @@ AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidg
 bool AiVoiceResultWidget::LoadHistoryPage()
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QJsonArray records =
-        ReadHistoryReply(app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize),
-                         u"voiceGenerateList", u"voiceGenerateCount");
+    const QJsonArray records = ReadHistoryReply(
+        app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize), u"voiceGenerateList");
     QList<QString> ids;
     for (const QJsonValue& record : records) {
         // A generation made while this page was open is listed already.

@@ -41,7 +41,7 @@ GenerationResultWidget::GenerationResultWidget(QWidget* parent)
     m_loadMore->button()->setIcon(QIcon(":/icon/resources/icon/PlusMedia.png"));
     m_loadMore->button()->setIconSize({14, 14});
     m_grid->Flow()->addWidget(m_loadMore);
-    connect(m_loadMore->button(), &QPushButton::pressed, this, [this] { LoadNextPage(true); });
+    connect(m_loadMore->button(), &QPushButton::pressed, this, &GenerationResultWidget::LoadNextPage);
     GenerationResultWidget::retranslateUi();
     ShowPagingState();
 }
@@ -70,7 +70,6 @@ void GenerationResultWidget::ClearResult()
     m_awaitedPage = 0;
     m_reading = false;
     ++m_clearings;
-    m_morePages = false;
     m_pageFailed = false;
     ShowPagingState();
 }
@@ -135,17 +134,12 @@ void GenerationResultWidget::SelectItem(ManagerItem* item)
     m_grid->Select(item);
 }
 
-void GenerationResultWidget::LoadNextPage(bool offerLogin)
+void GenerationResultWidget::LoadNextPage()
 {
-    if (!m_keepsHistory || m_reading || m_awaitedPage != 0)
+    if (!m_keepsHistory || m_reading || m_awaitedPage != 0 || !U7VideoApp::GetU7VideoApp()->IsLoggedIn())
         return;
-    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    // The login and a blocking page wait in event loops of their own, in which the list may be closed.
+    // A blocking page waits in an event loop of its own, in which the list may be closed.
     const QPointer<GenerationResultWidget> self(this);
-    if (!app->IsLoggedIn()) {
-        if (!offerLogin || app->GetUserTokenWithTryLogin(window()).isEmpty() || !self)
-            return;
-    }
     m_needsFirstLoad = false;
     ++m_pageIndex;
     m_reading = true;
@@ -165,11 +159,10 @@ void GenerationResultWidget::LoadNextPage(bool offerLogin)
         m_awaitedPage = m_pageIndex;
         PageRead(*page);
     } else if (m_awaitedPage == 0) {
-        // A list that tells nothing of its pages: "more" stays, and asks for a page that held nothing again.
+        // A list that tells nothing of its pages asks for a page that held nothing again.
         if (!asked)
             m_pageIndex = std::max(m_pageIndex - 1, 0);
         m_pageFailed = false;
-        m_morePages = true;
         ShowPagingState();
     } else {
         ShowPagingState();
@@ -188,12 +181,10 @@ void GenerationResultWidget::PageRead(const HistoryPage& page)
     if (!page.read || page.records == 0)
         m_pageIndex = std::max(m_pageIndex - 1, 0);
     m_pageFailed = !page.read;
-    const bool fullPage = page.records >= kPageSize;
-    m_morePages = page.read && page.records > 0 && (page.total >= 0 ? m_pageIndex * kPageSize < page.total : fullPage);
     ShowPagingState();
 }
 
-QJsonArray GenerationResultWidget::ReadHistoryReply(const QByteArray& reply, QStringView listKey, QStringView totalKey)
+QJsonArray GenerationResultWidget::ReadHistoryReply(const QByteArray& reply, QStringView listKey)
 {
     const auto envelope = cloud::ReplyEnvelope::Parse(reply);
     if (!envelope || envelope->code != 0) {
@@ -202,9 +193,7 @@ QJsonArray GenerationResultWidget::ReadHistoryReply(const QByteArray& reply, QSt
     }
     const QJsonObject data = envelope->Data().toObject();
     const QJsonArray records = data.value(listKey).toArray();
-    PageRead({.read = true,
-              .records = static_cast<int>(records.size()),
-              .total = totalKey.isEmpty() ? -1 : data.value(totalKey).toInt()});
+    PageRead({.read = true, .records = static_cast<int>(records.size())});
     return records;
 }
 
@@ -216,16 +205,16 @@ void GenerationResultWidget::KeepNoHistory()
 
 void GenerationResultWidget::ShowPagingState()
 {
+    // "More" stays last in the flow: a page that held nothing is asked for again, and may hold results by then.
     const bool asking = m_reading || m_awaitedPage != 0;
-    const bool mayHaveMore = m_needsFirstLoad || m_pageFailed || m_morePages;
-    m_loadMore->setVisible(m_keepsHistory && !asking && mayHaveMore);
+    m_loadMore->setVisible(m_keepsHistory);
     m_pageNote->setVisible(m_keepsHistory && !asking && m_pageFailed);
 }
 
 void GenerationResultWidget::showEvent(QShowEvent* /*event*/)
 {
     if (m_needsFirstLoad)
-        LoadNextPage(false);
+        LoadNextPage();
 }
 
 void GenerationResultWidget::changeEvent(QEvent* event)

@@ -76,8 +76,6 @@ protected:
         /// False when no answer could be read, or the service refused it: "more" then asks for the page again.
         bool read = false;
         int records = 0;
-        /// How many records the whole history holds, where the service says; otherwise a full page may have more.
-        int total = -1;
     };
 
     /// Fetches the page `pageIndex()`, and tells of it with `PageRead`, or with `AwaitPage` and later with
@@ -94,9 +92,9 @@ protected:
     bool AwaitsPage() const { return m_awaitedPage != 0; }
     /// Takes the service's answer for the page asked for last, in LoadHistoryPage or later.
     void PageRead(const HistoryPage& page);
-    /// Reads a blocking reply of a history page: the records in "data" under `listKey`, and the total under
-    /// `totalKey` where there is one; tells the page with `PageRead`. Empty when the page failed.
-    QJsonArray ReadHistoryReply(const QByteArray& reply, QStringView listKey, QStringView totalKey = {});
+    /// Reads a blocking reply of a history page: the records in "data" under `listKey`; tells the page with
+    /// `PageRead`. Empty when the page failed.
+    QJsonArray ReadHistoryReply(const QByteArray& reply, QStringView listKey);
     /// For a list of which the service keeps no history: the "more" tile never shows.
     void KeepNoHistory();
 
@@ -157,8 +155,8 @@ private:
         QPointer<ManagerItem> item = {};
     };
 
-    /// With `offerLogin`, a user who is not logged in is offered the login first.
-    void LoadNextPage(bool offerLogin);
+    /// Asks for the next page, when the user is logged in and no page is being read.
+    void LoadNextPage();
     void ShowPagingState();
     void OfferDeletion(ManagerItem& item);
     void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
@@ -185,7 +183,6 @@ private:
     std::optional<HistoryPage> m_readPage;
     /// Counts the clearings, which a blocking page may meet in its wait.
     int m_clearings = 0;
-    bool m_morePages = false;
     bool m_pageFailed = false;
     bool m_keepsHistory = true;
 };
