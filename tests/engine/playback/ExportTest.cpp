@@ -441,10 +441,13 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         return [=, this](U7TrackClip& clip) { draft.Set(&clip, parameters); };
     };
     const auto add = [&](U7Material material) { return [=, this](U7TrackClip&) { draft.Add(material); }; };
+    const ParamMap cropped{
+        {"crop_enabled", "1"}, {"crop_image_w", "1280"}, {"crop_image_h", "720"}, {"crop_w", "640"}, {"crop_h", "360"}};
     const Case cases[] = {
         {"placement", scaled},
         {"rotation", turned, {}, true},
         {"mirror", set({{"is_morror", "1"}}), {}, true},
+        {"crop", set(cropped), {}, true},
         {"colour", set({{"saturation", "30"}}), {}, true},
         {"mask", set({{"mask_type", "3"}}), {}, true},
         {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}}), {}, true},
