@@ -117,6 +117,11 @@ bool PictureHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip)
            (video ? video->ShowsOpaquePicture() : sticker->ShowsOpaquePicture());
 }
 
+bool DrawsAny(const std::vector<U7TrackClip*>& clips)
+{
+    return std::ranges::any_of(clips, Draws);
+}
+
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips)
 {
     const U7TrackClip* only = nullptr;

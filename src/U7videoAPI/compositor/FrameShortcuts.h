@@ -20,6 +20,9 @@ bool MayHideWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
 /// been played to that time.
 bool PictureHidesWhatIsBelow(const FrameRequest& frame, const U7TrackClip& clip);
 
+/// Whether any of the clips leaves a mark on a frame: one that shows a picture, a filter or an effect on a shown track.
+bool DrawsAny(const std::vector<U7TrackClip*>& clips);
+
 /// What a frame needs when it is a single video picture shown as it was decoded.
 struct UntouchedFrame {
     /// The canvas, in whose pixels clips are placed.

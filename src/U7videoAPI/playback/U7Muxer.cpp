@@ -203,8 +203,6 @@ bool U7Muxer::WriteFrame(U7Time time)
     const VideoFramePlanes picture = UntouchedPicture(untouched, m_frameBuffer.clips);
     if (picture)
         return WritePicture(picture);
-    ++m_framesComposed;
-    m_drawnAside = true;
     // A video at the bottom that would only be copied is left out of the drawing and laid under what is drawn in its
     // own samples: a pass over the whole frame less, and its colours as decoded.
     // Videos right above it that are only scaled and placed are scaled in their samples and laid over it too.
@@ -215,15 +213,19 @@ bool U7Muxer::WriteFrame(U7Time time)
         underlay.insets, [&](const LaidVideo& inset) { return !m_encoder->TakesInset(inset.placed.picture); });
     underlay.insets.erase(drawnInset, underlay.insets.end());
     PictureBelow below{std::move(underlay.picture), {}};
-    if (underlay) {
-        ++m_framesOverPictures;
+    if (underlay)
         std::erase(m_frameBuffer.clips, underlay.clip);
-    }
     for (LaidVideo& inset : underlay.insets) {
-        ++m_layersLaid;
         std::erase(m_frameBuffer.clips, inset.clip);
         below.insets.push_back(std::move(inset.placed));
     }
+    m_layersLaid += std::ssize(below.insets);
+    // Where every clip is laid, nothing is left to draw.
+    if (underlay && !DrawsAny(m_frameBuffer.clips))
+        return WritePicture(below.picture, below.insets);
+    ++m_framesComposed;
+    m_framesOverPictures += static_cast<bool>(underlay);
+    m_drawnAside = true;
     m_frameBuffer.transparent = static_cast<bool>(underlay);
     m_underlays.push_back(std::move(below));
     const bool requested = Request();
@@ -231,9 +233,9 @@ bool U7Muxer::WriteFrame(U7Time time)
     return requested;
 }
 
-bool U7Muxer::WritePicture(const VideoFramePlanes& picture)
+bool U7Muxer::WritePicture(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets)
 {
-    return TakeDrawnFrame() && WritePendingFrame() && m_encoder->WriteVideo(picture);
+    return TakeDrawnFrame() && WritePendingFrame() && m_encoder->WriteVideo(picture, insets);
 }
 
 bool U7Muxer::Request()

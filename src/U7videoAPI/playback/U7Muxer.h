@@ -48,11 +48,13 @@ public:
     /// What these settings make of a canvas.
     static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
 
-    /// Of the frames written so far, those that the compositor drew; the others went to the encoder as decoded.
+    /// Of the frames written so far, those that the compositor drew; the others went to the encoder as decoded, or
+    /// as decoded pictures laid over one another.
     std::int64_t FramesComposed() const { return m_framesComposed; }
     /// Of those, the frames whose lowest video the compositor left out: what it drew went over that video as decoded.
     std::int64_t FramesOverPictures() const { return m_framesOverPictures; }
-    /// Of the videos above those, the ones laid over them as decoded, scaled in their own samples, one for each frame.
+    /// Of the videos over a frame's lowest one, those laid over it as decoded, scaled in their own samples, one for
+    /// each frame, whether anything was drawn over them or not.
     std::int64_t LayersLaid() const { return m_layersLaid; }
 
 private:
@@ -69,8 +71,9 @@ private:
     bool Open(const U7Image& cover);
     bool WriteVideo(U7Time start, U7Time end);
     bool WriteFrame(U7Time time);
-    /// A frame that needs no compositor, after the one that the play thread may still hold.
-    bool WritePicture(const VideoFramePlanes& picture);
+    /// A frame that needs no compositor, after the one that the play thread may still hold: a decoded picture, with
+    /// the pictures laid over it.
+    bool WritePicture(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets = {});
     /// Takes the frame that the play thread drew last, if it holds one.
     bool TakeDrawnFrame();
     /// Asks the play thread for the frame in the buffer, encodes the pending one meanwhile, and takes the answer.

@@ -45,8 +45,10 @@ std::vector<int> FrameNumbers(const QString& path)
 /// The footage's coloured quarters, numbers and bars have sharp edges of colour, where filtering the chroma on its
 /// way into RGB or back would change the samples along every edge. Each plane is compared whole. Only where a luma
 /// sample and the chroma sample it shares with its neighbours make a colour outside RGB, which a drawn frame clips,
-/// may the two differ by more than 2: along one row of the bars of each of the footage's `pictures` in the frame.
-void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QSize size, std::ptrdiff_t pictures = 1)
+/// may the two differ by more than 2: along one row of the bars of each of the footage's `pictures` in the frame. None
+/// by more than `worstAllowed`.
+void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QSize size, std::ptrdiff_t pictures = 1,
+                        int worstAllowed = 8)
 {
     struct Plane {
         const char* name;
@@ -67,7 +69,7 @@ void ExpectSamplesAlike(const QByteArray& expected, const QByteArray& actual, QS
                 beyond += difference > 2;
             }
             EXPECT_LT(beyond * 500, bytes * pictures) << "frame " << frame << ", " << name;
-            EXPECT_LE(worst, 8) << "frame " << frame << ", " << name;
+            EXPECT_LE(worst, worstAllowed) << "frame " << frame << ", " << name;
         }
     }
 }
@@ -487,7 +489,7 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
     };
     ASSERT_EQ(overUntouched({}), 100);
     EXPECT_EQ(laid, 10) << "only scaled";
-    EXPECT_EQ(composed, 10);
+    EXPECT_EQ(composed, 0) << "nothing left to draw";
     for (const auto& [change, apply, source, inset] : cases) {
         if (!inset)
             continue;
@@ -691,12 +693,13 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         QPoint centre;
         float scale;
     };
+    enum class Title { None, Below, Above };
     struct Case {
         const char* name;
         std::vector<Inset> insets;
         /// Laid in their samples, one for each frame.
         int laidEach;
-        bool titleBelow = false;
+        Title title = Title::None;
     };
     // The canvas of 1920 x 1080 goes to 1280 x 720: two output pixels for three of the canvas.
     const Case cases[] = {
@@ -708,20 +711,28 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         // Either covers no pixel's centre, and leaves the frame as it is.
         {"beside the canvas, level with it", {{footage, {1500, 0}, 0.3f}}, 1},
         {"thinner than a pixel", {{footage, {11, 13}, 0.0007f}}, 1},
-        {"an odd size under another inset", {{odd, {-200, 100}, 0.3f}, {footage, {-50, 20}, 0.25f}}, 2},
-        {"over a title", {{footage, {100, 50}, 0.5f}}, 0, true},
+        {"an odd size under another inset and a title",
+         {{odd, {-200, 100}, 0.3f}, {footage, {-50, 20}, 0.25f}},
+         2,
+         Title::Above},
+        {"over a title", {{footage, {100, 50}, 0.5f}}, 0, Title::Below},
     };
     const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
-    for (const auto& [name, insets, laidEach, titleBelow] : cases) {
+    const auto addTitle = [&] { draft->SetClipDuration(draft.AddText("标题标题"), {}, Frame(3), false, true); };
+    for (const auto& [name, insets, laidEach, title] : cases) {
         draft->Reset();
         U7TrackClip* video = draft.Add(footage);
-        if (titleBelow)
-            draft->SetClipDuration(draft.AddText("标题标题"), {}, Frame(3), false, true);
+        if (title == Title::Below)
+            addTitle();
         for (const auto& [source, centre, scale] : insets)
             Place(draft.Add(source), centre, scale);
+        if (title == Title::Above)
+            addTitle();
         ASSERT_EQ(Run(fine).back(), 100) << name;
-        ASSERT_EQ(composed, 3) << name;
-        EXPECT_EQ(overPictures, 3) << name;
+        // Where nothing is left to draw, the frames need no compositor.
+        const int drawnFrames = title == Title::None ? 0 : 3;
+        ASSERT_EQ(composed, drawnFrames) << name;
+        EXPECT_EQ(overPictures, drawnFrames) << name;
         EXPECT_EQ(laid, 3 * laidEach) << name;
         const QByteArray over = samples();
         // Blending switched on in the normal mode at full opacity has every layer drawn.
@@ -731,7 +742,10 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         const QByteArray drawn = samples();
         ASSERT_EQ(over.size(), drawn.size()) << name;
         SCOPED_TRACE(name);
-        ExpectSamplesAlike(over, drawn, kUntouched, 1 + std::ssize(insets));
+        // A title drawn over laid insets goes over their 4:2:0 samples, where the drawn road blends it with each
+        // pixel's own colour: where an edge of a letter crosses one of the footage's edges of colour, a few chroma
+        // samples come out further apart.
+        ExpectSamplesAlike(over, drawn, kUntouched, 1 + std::ssize(insets), title == Title::Above ? 16 : 8);
     }
 }
 

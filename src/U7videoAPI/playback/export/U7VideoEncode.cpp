@@ -55,9 +55,9 @@ bool U7VideoEncode::TakesInset(const VideoFramePlanes& picture) const
     return m_impl && m_impl->TakesInset(picture);
 }
 
-bool U7VideoEncode::WriteVideo(const VideoFramePlanes& picture)
+bool U7VideoEncode::WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets)
 {
-    return m_impl && m_impl->WriteVideo(picture);
+    return m_impl && m_impl->WriteVideo(picture, insets);
 }
 
 bool U7VideoEncode::WriteRemainVideo()

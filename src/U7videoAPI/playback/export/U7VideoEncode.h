@@ -39,8 +39,9 @@ public:
     /// encoder's format, matrix and range.
     bool TakesInset(const VideoFramePlanes& picture) const;
     /// A decoded YUV picture of that size, kept until it is encoded: as it is where its format, matrix and range are
-    /// the encoder's, else converted once.
-    bool WriteVideo(const VideoFramePlanes& picture);
+    /// the encoder's, else converted once. With `insets`, pictures that each `TakesInset`, they are laid over it bottom
+    /// up, over a copy, and the picture is one that `TakesUnderlay`.
+    bool WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets = {});
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();

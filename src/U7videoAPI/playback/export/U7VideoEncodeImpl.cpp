@@ -120,6 +120,20 @@ std::shared_ptr<AVFrame> FrameOfPicture(const VideoFramePlanes& picture)
     return {frame.release(), [](AVFrame* unused) { av_frame_free(&unused); }};
 }
 
+/// The insets as frames that share their planes, kept in `frames`; fewer than the insets where one has no format.
+std::vector<PlacedPicture> PlacedOf(const std::vector<PlacedFramePlanes>& insets,
+                                    std::vector<std::shared_ptr<AVFrame>>& frames)
+{
+    std::vector<PlacedPicture> placed;
+    for (const PlacedFramePlanes& inset : insets) {
+        frames.push_back(FrameOfPicture(inset.picture));
+        if (!frames.back())
+            break;
+        placed.push_back({frames.back().get(), inset.left, inset.top, inset.right, inset.bottom});
+    }
+    return placed;
+}
+
 /// The cover of a film: one JPEG, attached as a stream of its own.
 class U7CoverEncode {
 public:
@@ -251,13 +265,9 @@ bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFir
     if (!view || !frame || (underlay && !under))
         return false;
     std::vector<std::shared_ptr<AVFrame>> insetFrames;
-    std::vector<PlacedPicture> placed;
-    for (const PlacedFramePlanes& inset : insets) {
-        insetFrames.push_back(FrameOfPicture(inset.picture));
-        if (!insetFrames.back())
-            return false;
-        placed.push_back({insetFrames.back().get(), inset.left, inset.top, inset.right, inset.bottom});
-    }
+    const std::vector<PlacedPicture> placed = PlacedOf(insets, insetFrames);
+    if (placed.size() != insets.size())
+        return false;
     const int rowBytes = 4 * m_video->width;
     view->format = AV_PIX_FMT_RGBA;
     view->width = m_video->width;
@@ -279,8 +289,31 @@ bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFir
     });
 }
 
-bool U7VideoEncodeImpl::WriteVideo(const VideoFramePlanes& picture)
+bool U7VideoEncodeImpl::LayInsets(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets)
 {
+    if (m_video->pix_fmt != AV_PIX_FMT_YUV420P || !TakesUnderlay(picture) ||
+        !std::ranges::all_of(insets, [this](const PlacedFramePlanes& inset) { return TakesInset(inset.picture); }))
+        return false;
+    const std::shared_ptr<AVFrame> under = FrameOfPicture(picture);
+    std::vector<std::shared_ptr<AVFrame>> insetFrames;
+    const std::vector<PlacedPicture> placed = PlacedOf(insets, insetFrames);
+    AVFrame* frame = m_drawnFrames.Next([this] { return FrameFor(*m_video); });
+    if (!under || !frame || placed.size() != insets.size())
+        return false;
+    if (!m_slices)
+        m_slices = std::make_unique<RowSlices>(RowSlices::HelpersForFrames());
+    if (!LayPictures(*under, placed, *frame, m_slices.get()))
+        return false;
+    frame->pts = m_frameCount++;
+    return m_converting.Post([this, frame] {
+        return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame, *m_videoStream); });
+    });
+}
+
+bool U7VideoEncodeImpl::WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets)
+{
+    if (!insets.empty())
+        return LayInsets(picture, insets);
     const std::shared_ptr<AVFrame> frame = FrameOfPicture(picture);
     return frame && frame->width == m_video->width && frame->height == m_video->height &&
            m_converting.Post([this, frame, index = m_frameCount++] { return ConvertOrPass(frame, index); });

@@ -30,7 +30,7 @@ public:
                     const std::vector<PlacedFramePlanes>& insets);
     bool TakesUnderlay(const VideoFramePlanes& picture) const;
     bool TakesInset(const VideoFramePlanes& picture) const;
-    bool WriteVideo(const VideoFramePlanes& picture);
+    bool WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();
@@ -53,6 +53,8 @@ private:
     /// conversion.
     bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
                       const std::vector<PlacedFramePlanes>& insets);
+    /// Lays the insets over a copy of the picture at once and queues it.
+    bool LayInsets(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets);
     bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
     /// Encodes a decoded picture itself when the encoder takes it as it is.
     bool ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index);
