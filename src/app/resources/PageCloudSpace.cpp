@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QNetworkReply>
@@ -26,6 +27,16 @@
 namespace {
 
 using Async = U7VideoHttpCallAsync;
+
+/// What the user reads of a failed call: the service's reason, or the client's own words for a service that could not
+/// be reached, answered with an error status or did not answer in time. A reply that could not be read was an answer
+/// of the service too, but a broken one.
+QString FailureReason(const QString& msg)
+{
+    if (msg.isEmpty() || msg == cloud::ReplyEnvelope::InvalidText())
+        return QCoreApplication::translate("cloud", "服务出错，请稍后重试");
+    return msg;
+}
 
 constexpr char kEntryProperty[] = "cloudEntry";
 constexpr char kFolderPicture[] = ":/icon/resources/icon/panel/CloudFolder.png";
@@ -290,7 +301,7 @@ void PageCloudSpace::onQuota(int code, const QString& msg, const CloudSpaceBasic
         m_spinner->hide();
     if (code != 0) {
         m_quota->setText(tr("容量未知"));
-        Say(cloud::UserReason(code, msg, tr("无法连接服务，请检查网络后重试")));
+        Say(FailureReason(msg));
         return;
     }
     m_quota->setText(tr("已用 %1 / %2").arg(SizeText(info.spaceUsedSize), SizeText(info.spaceMaxSize)));
@@ -324,7 +335,7 @@ void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListRes
         return;
     }
     if (code != 0) {
-        Say(cloud::UserReason(code, msg, tr("无法连接服务，请检查网络后重试")));
+        Say(FailureReason(msg));
         m_spinner->setVisible(m_waits > 0);
         return;
     }

@@ -197,7 +197,8 @@ TEST_P(CloudSpaceTrouble, IsSaidInThePageAndEndsTheWait)
 INSTANTIATE_TEST_SUITE_P(
     , CloudSpaceTrouble,
     testing::Values(
-        SpaceTrouble{"ListingFails", kListPath, {.status = 500}, "无法连接服务，请检查网络后重试"},
+        SpaceTrouble{"ListingFails", kListPath, {.status = 500}, "服务出错，请稍后重试"},
+        SpaceTrouble{"ListingUnreadable", kListPath, {.body = "<html>busy</html>"}, "服务出错，请稍后重试"},
         SpaceTrouble{"UploadRefused", kUploadPath, {.status = 500}, "上传到云空间失败"},
         SpaceTrouble{"EntryRefused", kCreateFilePath, {.code = 500, .msg = "空间已满"}, "上传到云空间失败：空间已满"}),
     [](const auto& info) { return std::string(info.param.name); });
