@@ -230,7 +230,7 @@ GOALS = [
     Goal("A one-file change: the editor built again", "seconds (< 60 s)", 60_000, Time("build:OneFileChange"),
          strict=True),
     Goal("A cold `./dev test` on 8 cores", "< 40 min", 40 * 60_000, Time("build:ColdTest"), strict=True,
-         not_measured="it builds everything without the compiler cache and runs every test, most of an hour"),
+         not_measured="it builds everything without the compiler cache and runs every test, which no benchmark run repeats"),
 ]
 
 
