@@ -25,7 +25,9 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 using namespace test;
@@ -37,6 +39,23 @@ using namespace std::chrono_literals;
 
 /// Longer than any reply that never comes keeps a request waiting, and than a few polls after it.
 constexpr auto kEveryJobEnds = 3min;
+
+/// Ends a run that waits in the page's progress box for longer than every job may take, with `end` on that box.
+struct RunBound {
+    RunBound(QWidget* page, const std::function<void(ProgressDialog&)>& end)
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, page, [this, page, end] {
+            waitedTooLong = true;
+            if (auto* box = page->findChild<ProgressDialog*>())
+                end(*box);
+        });
+        timer.start(kEveryJobEnds);
+    }
+
+    bool waitedTooLong = false;
+    QTimer timer;
+};
 constexpr double kFaultChance = 0.3;
 
 bool Running(const ManagerItem* tile)
@@ -137,17 +156,9 @@ QWidget* StartSubtitles(Panel& panel)
     page->resize(360, 600);
     page->show();
     page->findChild<QComboBox*>("comboBox_transLang")->setCurrentIndex(kLanguage);
-    bool waitedTooLong = false;
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, page, [&] {
-        waitedTooLong = true;
-        if (auto* box = page->findChild<ProgressDialog*>())
-            box->reject();
-    });
-    bound.start(kEveryJobEnds);
+    RunBound bound(page, [](ProgressDialog& box) { box.reject(); });
     QTest::mouseClick(page->findChild<ProcessButtonWidget*>()->MainButton(), Qt::LeftButton);
-    EXPECT_FALSE(waitedTooLong) << "the run did not end";
+    EXPECT_FALSE(bound.waitedTooLong) << "the run did not end";
     return page;
 }
 
@@ -209,19 +220,11 @@ void TranslationToDraft(Panel& panel, QWidget* page)
         });
         poll->start(20);
     });
-    bool waitedTooLong = false;
-    QTimer bound;
-    bound.setSingleShot(true);
-    QObject::connect(&bound, &QTimer::timeout, page, [&] {
-        waitedTooLong = true;
-        if (auto* box = page->findChild<ProgressDialog*>())
-            box->close();
-    });
-    bound.start(kEveryJobEnds);
+    RunBound bound(page, [](ProgressDialog& box) { box.close(); });
     ChooseFromMenu(tile, "新建草稿");
     // The box's wait runs inside this one, and the bound closes the box.
-    EXPECT_TRUE(WaitUntil([&] { return !said.isEmpty() || waitedTooLong; }, kEveryJobEnds + 1min));
-    EXPECT_FALSE(waitedTooLong) << "the draft was not made";
+    EXPECT_TRUE(WaitUntil([&] { return !said.isEmpty() || bound.waitedTooLong; }, kEveryJobEnds + 1min));
+    EXPECT_FALSE(bound.waitedTooLong) << "the draft was not made";
     EXPECT_TRUE(said == "草稿创建成功" || said.startsWith("草稿创建失败: ")) << qPrintable(said);
     // The question is answered yes by default; the job's tracks join the open draft, as there is no editor window.
     EXPECT_TRUE(panel.prompts.texts.contains("将关闭当前草稿并新建草稿，是否继续？"));
