@@ -15,7 +15,6 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QNetworkReply>
@@ -29,13 +28,10 @@ namespace {
 using Async = U7VideoHttpCallAsync;
 
 /// What the user reads of a failed call: the service's reason, or the client's own words for a service that could not
-/// be reached, answered with an error status or did not answer in time. A reply that could not be read was an answer
-/// of the service too, but a broken one.
+/// be reached, answered with an error or did not answer in time.
 QString FailureReason(const QString& msg)
 {
-    if (msg.isEmpty() || msg == cloud::ReplyEnvelope::InvalidText())
-        return QCoreApplication::translate("cloud", "服务出错，请稍后重试");
-    return msg;
+    return msg.isEmpty() ? cloud::ServiceErrorText() : msg;
 }
 
 constexpr char kEntryProperty[] = "cloudEntry";

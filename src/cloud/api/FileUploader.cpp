@@ -90,7 +90,7 @@ void FileUploader::onGetUploadParam(const QString& taskId, const QByteArray& dat
     qDebug() << "请求成功:" << taskId;
     const auto reply = cloud::ReplyEnvelope::Parse(data);
     if (!reply) {
-        fail(cloud::ReplyEnvelope::InvalidText(), cloud::kFailCode);
+        fail(cloud::ServiceErrorText(), cloud::kFailCode);
         return;
     }
     const auto ticket = cloud::UploadTicket::From(*reply);

@@ -169,8 +169,10 @@ void U7VideoHttpCall::HttpCallbackDispatch(HttpSync::HttpResult result, int, con
         reply = *parsed;
         errorText = reply.msg;
     } else if (call.tag != HttpCallEnum::RawContent) {
+        // Such as a proxy's error page: the service answered, but nothing in it is for the user.
         reply.code = cloud::kFailCode;
-        errorText = ReplyEnvelope::InvalidText();
+        reply.msg = cloud::ServiceErrorText();
+        errorText = reply.msg;
     }
 
     if (IsError(call.tag, reply.code))

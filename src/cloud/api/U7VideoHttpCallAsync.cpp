@@ -119,7 +119,8 @@ bool U7VideoHttpCallAsync::Enqueue(const PendingCall& call, const std::function<
 
 void U7VideoHttpCallAsync::onRequestSucc(const QString& taskId, const QByteArray& data)
 {
-    const ReplyEnvelope invalid{FailCode, ReplyEnvelope::InvalidText(), {}};
+    // Listeners show the message as the reason: a body that is no envelope was the service's error.
+    const ReplyEnvelope invalid{FailCode, cloud::ServiceErrorText(), {}};
     HttpCallbackDispatch(TakePendingCall(taskId), ReplyEnvelope::Parse(data).value_or(invalid));
 }
 

@@ -19,6 +19,11 @@ QString ReplyEnvelope::InvalidText()
     return QStringLiteral("Invalid JSON response");
 }
 
+QString ServiceErrorText()
+{
+    return QCoreApplication::translate("cloud", "服务出错，请稍后重试");
+}
+
 QString FailureText(int networkError)
 {
     if (networkError == kFailCode)
@@ -29,7 +34,7 @@ QString FailureText(int networkError)
     const bool serverError =
         networkError >= QNetworkReply::InternalServerError && networkError <= QNetworkReply::UnknownServerError;
     if (contentError || serverError)
-        return QCoreApplication::translate("cloud", "服务出错，请稍后重试");
+        return ServiceErrorText();
     return QCoreApplication::translate("cloud", "无法连接服务，请检查网络后重试");
 }
 

@@ -34,12 +34,16 @@ struct ReplyEnvelope {
 
     /// Nothing when the body is no JSON object, such as a proxy's error page.
     static std::optional<ReplyEnvelope> Parse(const QByteArray& body);
-    /// The error text for a body that Parse refuses.
+    /// The catalogue fetcher's error text for a body that Parse refuses, which its listeners compare; the user reads
+    /// ServiceErrorText() instead.
     static QString InvalidText();
 
     QJsonValue Data() const { return root.value(u"data"); }
 };
 
+/// What the user is told of a service that answered, but not with a reply to read: an error status, or a body that is
+/// no envelope.
+QString ServiceErrorText();
 /// What the user is told of a request that ended without a reply to read. `networkError` is the reply's
 /// QNetworkReply::NetworkError, or kFailCode for a service without an address: a service that answered with an error
 /// status did answer, and is told apart from one that could not be reached.

@@ -459,6 +459,33 @@ TEST_F(EnglishAccountDialogs, AnExpiredLoginRefusalEndsTheWaitForTheCode)
     delete dialog;
 }
 
+TEST_F(EnglishAccountDialogs, AReplyThatIsNoEnvelopeIsCalledTheServicesErrorInEnglish)
+{
+    service.Script(CloudService::kAnyPath,
+                   {.body = "<html>Please sign in to the Wi-Fi</html>", .times = Fault::kAlways});
+    auto* dialog = new LoginEmailDialog(&window);
+    dialog->show();
+    const QStringList serviceError{"The service answered with an error. Try again later."};
+
+    Type(dialog, "lineEdit_username", "annie");
+    Type(dialog, "lineEdit_passwd", "Secret123");
+    Tick(dialog, true);
+    Said();
+    Click(dialog, "login_btn_2");
+    ASSERT_TRUE(WaitUntil([&] { return !app.prompts.texts.isEmpty(); }));
+    EXPECT_EQ(Said(), serviceError);
+
+    Click(dialog, "label_signup");
+    Type(dialog, "lineEdit_email", "ann@example.com");
+    Type(dialog, "lineEdit_signup_pwd", "Secret123");
+    Type(dialog, "lineEdit_signup_username", "annie");
+    Click(dialog, "create_btn");
+    ASSERT_TRUE(WaitUntil([&] { return !app.prompts.texts.isEmpty(); }));
+    EXPECT_EQ(Said(), serviceError);
+    EXPECT_FALSE(App()->IsLoggedIn());
+    delete dialog;
+}
+
 TEST_F(AccountDialogs, TheTokenOfALoginIsNeverLogged)
 {
     const LogCapture log;
@@ -549,6 +576,8 @@ struct Unreachable {
     std::function<std::optional<QString>()> base;
     /// What the QR code's place says, and a password login that is tried.
     QString said;
+    /// What the service answers every request with, when it is the service itself.
+    Fault fault = {.status = 500, .times = Fault::kAlways};
 };
 
 class UnreachableService : public AccountDialogs, public testing::WithParamInterface<Unreachable> {
@@ -558,7 +587,7 @@ protected:
         if (const auto base = GetParam().base())
             qputenv(deployment::Name(deployment::Setting::ApiBase), base->toUtf8());
         else
-            service.Script(CloudService::kAnyPath, {.status = 500, .times = Fault::kAlways});
+            service.Script(CloudService::kAnyPath, GetParam().fault);
     }
 };
 
@@ -598,7 +627,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Unreachable{"NoAddress", [] { return std::optional<QString>(""); }, "未配置服务地址"},
                     Unreachable{"ClosedPort", [] { return std::optional(CloudService::ClosedUrl()); },
                                 "无法连接服务，请检查网络后重试"},
-                    Unreachable{"ServerError", [] { return std::optional<QString>(); }, "服务出错，请稍后重试"}),
+                    Unreachable{"ServerError", [] { return std::optional<QString>(); }, "服务出错，请稍后重试"},
+                    Unreachable{"UnreadableReply",
+                                [] { return std::optional<QString>(); },
+                                "服务出错，请稍后重试",
+                                {.body = "<html>Please sign in to the Wi-Fi</html>", .times = Fault::kAlways}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

@@ -226,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Unanswered{"RefusedConnection", -10002, "无法连接服务，请检查网络后重试"},
                     Unanswered{"InternalServerError", -10002, "服务出错，请稍后重试", Fault{.status = 500}},
                     Unanswered{"BadGateway", -10002, "服务出错，请稍后重试", Fault{.status = 502}},
+                    Unanswered{"UnreadableReply", -10002, "服务出错，请稍后重试",
+                               Fault{.body = "<html>Please sign in to the Wi-Fi</html>"}},
                     Unanswered{"NoAnswerInTime", -10001, "服务没有及时响应，请稍后重试", Fault{.hang = true}}),
     [](const auto& info) { return info.param.name; });
 

@@ -134,7 +134,7 @@ TEST_F(Uploads, EachFailureIsReportedOnceAndFreesTheWorker)
     } cases[] = {
         {kParamPath, {.code = 40301, .msg = "请先登录"}, 40301, "请先登录"},
         {kParamPath, {.status = 500}, QNetworkReply::InternalServerError, "server replied"},
-        {kParamPath, {.body = "<html>"}, -10002, "Invalid JSON response"},
+        {kParamPath, {.body = "<html>"}, -10002, "服务出错，请稍后重试"},
         {kParamPath, {.hang = true}, 4, "上传超时"},
         {kStoragePath, {.status = 403}, QNetworkReply::ContentAccessDenied, "server replied"},
     };
