@@ -10,17 +10,13 @@
 
 namespace {
 
-/// What went wrong with a reply, or nothing when the service took the request.
-QString ProblemOf(const QByteArray& body, const std::optional<cloud::ReplyEnvelope>& reply)
+/// What went wrong with a call, or nothing when the service took the request. A call without a reply carries the
+/// client's words for what happened to it.
+QString ProblemOf(const cloud::ReplyEnvelope& reply)
 {
-    // A time-out or a lost connection leaves no body at all.
-    if (body.isEmpty())
-        return U7VoiceActing::tr("无法连接服务，请检查网络后重试");
-    if (!reply)
-        return U7VoiceActing::tr("服务的回复无法读取");
-    if (reply->code == 0)
+    if (reply.code == 0)
         return {};
-    return reply->msg.isEmpty() ? U7VoiceActing::tr("服务拒绝了请求（%1）").arg(reply->code) : reply->msg;
+    return reply.msg.isEmpty() ? U7VoiceActing::tr("服务拒绝了请求（%1）").arg(reply.code) : reply.msg;
 }
 
 QString Unescaped(const QString& field)
@@ -62,14 +58,13 @@ void U7VoiceActing::GetVoiceList(bool withToken)
 QString U7VoiceActing::RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,
                                             const QString& prompt, int* code)
 {
-    const QByteArray body =
-        U7VideoApp::GetU7VideoApp()->GetHttpCall()->RequestVoiceFromText(token, contents, voiceTemplateId, prompt);
-    const auto reply = cloud::ReplyEnvelope::Parse(body);
+    cloud::ReplyEnvelope reply;
+    U7VideoApp::GetU7VideoApp()->GetHttpCall()->RequestVoiceFromText(token, contents, voiceTemplateId, prompt, &reply);
     if (code)
-        *code = reply ? reply->code : cloud::kFailCode;
-    if (QString problem = ProblemOf(body, reply); !problem.isEmpty())
+        *code = reply.code;
+    if (QString problem = ProblemOf(reply); !problem.isEmpty())
         return problem;
-    const QJsonObject data = reply->Data().toObject();
+    const QJsonObject data = reply.Data().toObject();
     QList<int> ids;
     for (const QJsonValue& id : data.value(u"ids").toArray())
         ids << id.toInt();
@@ -93,13 +88,13 @@ bool U7VoiceActing::RequestVoiceFromText(const QString& token, const QString& te
 bool U7VoiceActing::GetVoiceGenStatus(const QList<int>& ids, QList<U7VoiceGeneration>& generations)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QByteArray body = app->GetHttpCall()->RequestVoiceGenerateInfo(app->GetUserToken(), ids);
-    const auto reply = cloud::ReplyEnvelope::Parse(body);
-    if (const QString problem = ProblemOf(body, reply); !problem.isEmpty()) {
+    cloud::ReplyEnvelope reply;
+    app->GetHttpCall()->RequestVoiceGenerateInfo(app->GetUserToken(), ids, &reply);
+    if (const QString problem = ProblemOf(reply); !problem.isEmpty()) {
         qDebug() << "Voice generate status failed:" << problem;
         return false;
     }
-    const QJsonArray list = reply->Data()[u"voiceGenerateList"].toArray();
+    const QJsonArray list = reply.Data()[u"voiceGenerateList"].toArray();
     if (list.isEmpty())
         qDebug() << "voiceGenerateList is empty.";
     for (const QJsonValue& each : list) {

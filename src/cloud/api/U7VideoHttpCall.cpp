@@ -48,6 +48,32 @@ QByteArray UsableBody(HttpCallEnum tag, const QByteArray& body)
     return IsUsable(tag, body) ? body : QByteArray();
 }
 
+/// The envelope of a reply, or for a call that got none, a failure code with the words for the user: listeners show
+/// the message of a failed call as its reason, so it says whether the service answered. A raw call's body that is no
+/// envelope is its answer.
+ReplyEnvelope EnvelopeOf(HttpCallEnum tag, HttpSync::HttpResult result, const QByteArray& content)
+{
+    if (result == HttpSync::Timeout)
+        return {cloud::kTimeoutCode, cloud::TimeoutText(), {}};
+    if (result != HttpSync::Success)
+        return {cloud::kFailCode, QString::fromUtf8(content), {}};
+    if (const auto parsed = ReplyEnvelope::Parse(content))
+        return *parsed;
+    if (tag == HttpCallEnum::RawContent)
+        return {};
+    // Such as a proxy's error page: the service answered, but nothing in it is for the user.
+    return {cloud::kFailCode, cloud::ServiceErrorText(), {}};
+}
+
+HttpSync::Answer EndingInto(HttpCallEnum tag, ReplyEnvelope* ended)
+{
+    if (!ended)
+        return {};
+    return [tag, ended](HttpSync::HttpResult result, const QByteArray& content) {
+        *ended = EnvelopeOf(tag, result, content);
+    };
+}
+
 bool IsError(HttpCallEnum tag, int code)
 {
     const bool analysis = tag == HttpCallEnum::CormyUpload || tag == HttpCallEnum::CormyTask;
@@ -129,15 +155,16 @@ void U7VideoHttpCall::Uninitialize()
         m_helperThread->quit();
 }
 
-QByteArray U7VideoHttpCall::Get(HttpCallEnum tag, const ApiCall& call)
+QByteArray U7VideoHttpCall::Get(HttpCallEnum tag, const ApiCall& call, ReplyEnvelope* ended)
 {
-    return UsableBody(tag, m_helper->Get_v2(call.url, call.headers, ContextFor(tag, call), call.timeoutSeconds));
+    return UsableBody(tag, m_helper->Get_v2(call.url, call.headers, ContextFor(tag, call), call.timeoutSeconds,
+                                            EndingInto(tag, ended)));
 }
 
-QByteArray U7VideoHttpCall::Post(HttpCallEnum tag, const ApiCall& call)
+QByteArray U7VideoHttpCall::Post(HttpCallEnum tag, const ApiCall& call, ReplyEnvelope* ended)
 {
-    return UsableBody(tag,
-                      m_helper->Post_v2(call.url, call.body, call.headers, ContextFor(tag, call), call.timeoutSeconds));
+    return UsableBody(tag, m_helper->Post_v2(call.url, call.body, call.headers, ContextFor(tag, call),
+                                             call.timeoutSeconds, EndingInto(tag, ended)));
 }
 
 void U7VideoHttpCall::PostQueued(HttpCallEnum tag, const ApiCall& call)
@@ -157,26 +184,9 @@ void U7VideoHttpCall::HttpCallbackDispatch(HttpSync::HttpResult result, int, con
                                            const QVariant& userParam)
 {
     const CallContext call = ContextOf(userParam);
-    ReplyEnvelope reply;
-    QString errorText;
-    if (result != HttpSync::Success) {
-        // Listeners show the message of a failed call as its reason, so it says whether the service answered.
-        const bool timedOut = result == HttpSync::Timeout;
-        reply.code = timedOut ? cloud::kTimeoutCode : cloud::kFailCode;
-        reply.msg = timedOut ? cloud::TimeoutText() : QString::fromUtf8(content);
-        errorText = reply.msg;
-    } else if (const auto parsed = ReplyEnvelope::Parse(content)) {
-        reply = *parsed;
-        errorText = reply.msg;
-    } else if (call.tag != HttpCallEnum::RawContent) {
-        // Such as a proxy's error page: the service answered, but nothing in it is for the user.
-        reply.code = cloud::kFailCode;
-        reply.msg = cloud::ServiceErrorText();
-        errorText = reply.msg;
-    }
-
+    const ReplyEnvelope reply = EnvelopeOf(call.tag, result, content);
     if (IsError(call.tag, reply.code))
-        Q_EMIT httpError(reply.code, errorText);
+        Q_EMIT httpError(reply.code, reply.msg);
     if (!cloud::IsLoginExpired(reply.code))
         EmitAnswer(call.tag, reply, cloud::AnsweredCustomId(reply, call.customId));
 }

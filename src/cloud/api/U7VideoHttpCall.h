@@ -183,9 +183,12 @@ public:
 
     // Voices
     QByteArray GetVoiceList(const QString& token);
+    /// `ended`, when given, gets the reply's envelope, or for a call that had none a failure code with the words for
+    /// the user: whether the service could not be reached, answered with an error or did not answer in time.
     QByteArray RequestVoiceFromText(const QString& token, const QStringList& contentList, int voiceTemplateId,
-                                    const QString& prompt);
-    QByteArray RequestVoiceGenerateInfo(const QString& token, const QList<int>& ids);
+                                    const QString& prompt, cloud::ReplyEnvelope* ended = nullptr);
+    QByteArray RequestVoiceGenerateInfo(const QString& token, const QList<int>& ids,
+                                        cloud::ReplyEnvelope* ended = nullptr);
     QByteArray getAIVoiceGenerateListV2(const QString& token, int pageNumber, int pageCount);
     QByteArray RequestDeleteVoiceGenerate(const QString& token, int id);
     QByteArray createVoiceTemplate(const QString& token);
@@ -242,8 +245,8 @@ Q_SIGNALS:
     void cormyVideoUploaded(bool accepted, const QString& msg, const QString& taskId);
 
 private:
-    QByteArray Get(HttpCallEnum tag, const cloud::ApiCall& call);
-    QByteArray Post(HttpCallEnum tag, const cloud::ApiCall& call);
+    QByteArray Get(HttpCallEnum tag, const cloud::ApiCall& call, cloud::ReplyEnvelope* ended = nullptr);
+    QByteArray Post(HttpCallEnum tag, const cloud::ApiCall& call, cloud::ReplyEnvelope* ended = nullptr);
     void PostQueued(HttpCallEnum tag, const cloud::ApiCall& call);
     /// The call's body becomes the form's text fields.
     bool Upload(HttpCallEnum tag, const cloud::ApiCall& call, const QString& filePath, const QByteArray& data = {});

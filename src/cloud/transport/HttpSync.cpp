@@ -19,11 +19,13 @@ namespace {
 
 constexpr int kNoServiceCode = -1;
 
-auto KeepBodyIn(QByteArray& body)
+auto KeepBodyIn(QByteArray& body, const HttpSync::Answer& ended)
 {
-    return [&body](HttpSync::HttpResult result, const QByteArray& content) {
+    return [&body, ended](HttpSync::HttpResult result, const QByteArray& content) {
         if (result == HttpSync::Success)
             body = content;
+        if (ended)
+            ended(result, content);
     };
 }
 
@@ -49,21 +51,22 @@ void HttpSync::Uninitialize()
     delete std::exchange(m_networkManager, nullptr);
 }
 
-QByteArray HttpSync::Get_v2(const QString& url, const StringMap& headers, const QVariant& userParam, int timeoutSeconds)
+QByteArray HttpSync::Get_v2(const QString& url, const StringMap& headers, const QVariant& userParam, int timeoutSeconds,
+                            const Answer& ended)
 {
     QByteArray body;
     HttpClient request(url);
-    AnswerThroughSignal(request, userParam, KeepBodyIn(body));
+    AnswerThroughSignal(request, userParam, KeepBodyIn(body, ended));
     request.headers(WithCommonHeaders(headers)).timeout(timeoutSeconds).get();
     return body;
 }
 
 QByteArray HttpSync::Post_v2(const QString& url, const QJsonObject& param, const StringMap& headers,
-                             const QVariant& userParam, int timeoutSeconds)
+                             const QVariant& userParam, int timeoutSeconds, const Answer& ended)
 {
     QByteArray body;
     HttpClient request(url);
-    AnswerThroughSignal(request, userParam, KeepBodyIn(body));
+    AnswerThroughSignal(request, userParam, KeepBodyIn(body, ended));
     request.headers(WithCommonHeaders(headers)).json(cloud::CompactJson(param)).timeout(timeoutSeconds).post();
     return body;
 }

@@ -37,11 +37,16 @@ public:
     /// On the helper's thread: abandons the requests in flight there, without an answer.
     void Uninitialize();
 
-    /// Blocking. Returns the body, empty unless the answer is Success.
+    /// How a request ended, with the body, or for Failed the text for the user (cloud::FailureText).
+    using Answer = std::function<void(HttpResult, const QByteArray& content)>;
+
+    /// Blocking. Returns the body, empty unless the answer is Success; `ended` hears how the request ended before the
+    /// call returns.
     QByteArray Get_v2(const QString& url, const cloud::StringMap& headers, const QVariant& userParam,
-                      int timeoutSeconds = kDefaultTimeoutSeconds);
+                      int timeoutSeconds = kDefaultTimeoutSeconds, const Answer& ended = {});
     QByteArray Post_v2(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
-                       const QVariant& userParam, int timeoutSeconds = kDefaultTimeoutSeconds);
+                       const QVariant& userParam, int timeoutSeconds = kDefaultTimeoutSeconds,
+                       const Answer& ended = {});
     /// Blocking multipart post of `data`, or of the file when `data` is empty. It carries no common headers.
     bool UploadFile(const QString& url, const cloud::StringMap& headers, const QString& filePath,
                     const QMap<QString, QVariant>& formFields, const QByteArray& data, QByteArray* replyBody = nullptr);
@@ -72,8 +77,6 @@ Q_SIGNALS:
                            QPrivateSignal);
 
 private:
-    using Answer = std::function<void(HttpResult, const QByteArray& content)>;
-
     void PostInternal(const QString& url, const QJsonObject& param, const cloud::StringMap& headers,
                       const QVariant& userParam);
     void DownloadInternal(const QString& url, const QString& savePath);

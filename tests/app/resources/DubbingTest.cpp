@@ -228,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(, DubbingFailure,
                                          Road{"RefusedWithoutWords", {.code = 50010, .msg = ""}, "50010"},
                                          Road{"ExpiredLogin", {.code = 40301, .msg = "token失效"}, "登录信息已经超时"},
                                          Road{"UnknownLogin", {.code = 40302, .msg = "token无效"}, "登录信息已经超时"},
-                                         Road{"ServerError", {.status = 500}, "配音提交失败"},
-                                         Road{"NoReply", {.hang = true}, "配音提交失败"},
-                                         Road{"ServiceDown", {}, "配音提交失败"}),
+                                         Road{"ServerError", {.status = 500}, "配音提交失败：服务出错，请稍后重试"},
+                                         Road{"NoReply", {.hang = true}, "配音提交失败：服务没有及时响应，请稍后重试"},
+                                         Road{"ServiceDown", {}, "配音提交失败：无法连接服务，请检查网络后重试"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)

@@ -178,9 +178,10 @@ TEST_P(VoiceRefusal, ASubmissionThatFailsSaysWhyAndAnnouncesNothing)
 INSTANTIATE_TEST_SUITE_P(, VoiceRefusal,
                          testing::Values(Refusal{"Refused", {.code = 500, .msg = "余额不足"}, "余额不足"},
                                          Refusal{"RefusedWithoutWords", {.code = 40010, .msg = ""}, "40010"},
-                                         Refusal{"ServerError", {.status = 500}, ""},
-                                         Refusal{"NotJson", {.body = "<html>busy</html>"}, ""},
-                                         Refusal{"NoReply", {.hang = true}, ""}, Refusal{"ServiceDown", {}, ""}),
+                                         Refusal{"ServerError", {.status = 500}, "服务出错，请稍后重试"},
+                                         Refusal{"NotJson", {.body = "<html>busy</html>"}, "服务出错，请稍后重试"},
+                                         Refusal{"NoReply", {.hang = true}, "服务没有及时响应，请稍后重试"},
+                                         Refusal{"ServiceDown", {}, "无法连接服务，请检查网络后重试"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoiceActing, GenerationsAreReportedByTheirOwnIdsWhateverTheReplysOrder)

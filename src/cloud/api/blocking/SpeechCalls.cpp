@@ -47,17 +47,19 @@ QByteArray U7VideoHttpCall::GetVoiceList(const QString& token)
 }
 
 QByteArray U7VideoHttpCall::RequestVoiceFromText(const QString& token, const QStringList& contentList,
-                                                 int voiceTemplateId, const QString& prompt)
+                                                 int voiceTemplateId, const QString& prompt,
+                                                 cloud::ReplyEnvelope* ended)
 {
     const QJsonObject body{
         {"voiceTemplateId", voiceTemplateId}, {"prompt", prompt}, {"contentList", ToJsonArray(contentList)}};
-    return Post(HttpCallEnum::VoiceGenerate, ApiCall("/aiVoice/submitVoiceGenerate", body).Token(token));
+    return Post(HttpCallEnum::VoiceGenerate, ApiCall("/aiVoice/submitVoiceGenerate", body).Token(token), ended);
 }
 
-QByteArray U7VideoHttpCall::RequestVoiceGenerateInfo(const QString& token, const QList<int>& ids)
+QByteArray U7VideoHttpCall::RequestVoiceGenerateInfo(const QString& token, const QList<int>& ids,
+                                                     cloud::ReplyEnvelope* ended)
 {
     return Post(HttpCallEnum::VoiceGenerate,
-                ApiCall("/aiVoice/getVoiceGenerateInfo", {{"ids", ToJsonArray(ids)}}).Token(token));
+                ApiCall("/aiVoice/getVoiceGenerateInfo", {{"ids", ToJsonArray(ids)}}).Token(token), ended);
 }
 
 QByteArray U7VideoHttpCall::getAIVoiceGenerateListV2(const QString& token, int pageNumber, int pageCount)
