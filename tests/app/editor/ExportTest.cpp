@@ -59,6 +59,52 @@ TEST_F(Export, AnExistingFileIsReplacedOnlyWithConsent)
     EXPECT_EQ(editor->GetExportSetting().customizedBitRate, 100);
 }
 
+TEST_F(Export, TheProposedNameIsFreeForTheContainerChosenAndAChosenNameStays)
+{
+    const auto name = [](QWidget& dialog) { return dialog.findChild<QLineEdit*>("lineEdit")->text(); };
+    const auto choose = [](QWidget& dialog, const QString& container) {
+        dialog.findChild<QComboBox*>("comboBox_format")->setCurrentText(container);
+    };
+    QString stamp;
+    QString folder;
+    WhenDialogOpens("ExportPropertyDialog", [&](QWidget& dialog) {
+        stamp = name(dialog);
+        folder = dialog.findChild<QLineEdit*>("lineEdit_2")->text();
+        Click(dialog, "pushButton_cancel");
+    });
+    editor.window.DoExport(&editor.window);
+    ASSERT_FALSE(stamp.isEmpty());
+    WriteFile(folder + '/' + stamp + ".mov", "precious");
+    WriteFile(folder + '/' + stamp + "(1).mp4", "precious");
+
+    // The draft remembers the container of its last export.
+    U7ExportSetting setting = editor->GetExportSetting();
+    setting.format = ExportFormat::Mov;
+    editor->SetExportSetting(setting);
+    QStringList proposed;
+    WhenDialogOpens("ExportPropertyDialog", [&](QWidget& dialog) {
+        proposed << name(dialog);
+        choose(dialog, "mp4");
+        proposed << name(dialog);
+        choose(dialog, "mov");
+        proposed << name(dialog);
+        dialog.findChild<QLineEdit*>("lineEdit")->setText(stamp);
+        choose(dialog, "mp4");
+        choose(dialog, "mov");
+        proposed << name(dialog);
+        Click(dialog, "pushButton_export");
+        if (dialog.isVisible())
+            Click(dialog, "pushButton_cancel");
+    });
+    editor.prompts.buttons = {1};
+    editor.window.DoExport(&editor.window);
+    EXPECT_EQ(proposed, (QStringList{stamp + "(1)", stamp, stamp + "(1)", stamp}));
+    // The name the user gave is asked about, and kept from harm when declined.
+    EXPECT_EQ(editor.prompts.texts.size(), 1);
+    EXPECT_EQ(ReadFile(folder + '/' + stamp + ".mov"), "precious");
+    EXPECT_FALSE(Succeeded());
+}
+
 TEST_F(Export, AFailureIsReportedAndTheMonitorGoesOn)
 {
     editor.Export(WriteFile(ScratchPath("file"), "x") + "/film.mp4");

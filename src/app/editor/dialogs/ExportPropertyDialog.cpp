@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QIntValidator>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -60,6 +61,8 @@ ExportPropertyDialog::ExportPropertyDialog(QWidget* parent) : DialogBase(parent)
     column->addLayout(body, 1);
     column->addLayout(MakeButtons());
     SetExportSetting({});
+    connect(m_format, &QComboBox::currentIndexChanged, this, &ExportPropertyDialog::ProposeName);
+    ProposeName();
     ReportUse("PropertyPageId::Dialog_Export@Show");
 }
 
@@ -138,8 +141,8 @@ QLayout* ExportPropertyDialog::MakeButtons()
 void ExportPropertyDialog::AddFileRows()
 {
     const QString folder = U7ProjectManager::Instance().GetProjectPath();
-    const QString stamp = QString::fromStdString(TimeAlgor::getTimeStamp(true, Controller().GetUiLanguage()));
-    m_name = MakeField("lineEdit", U7FileUtility::EnsureNoDuplicatedFile(folder, stamp + ".mp4"));
+    m_stamp = QString::fromStdString(TimeAlgor::getTimeStamp(true, Controller().GetUiLanguage()));
+    m_name = MakeField("lineEdit", {});
     connect(m_name, &QLineEdit::textChanged, this, [](const QString& name) {
         if (!name.isEmpty())
             LogEvent("export_filename_changed");
@@ -225,6 +228,18 @@ void ExportPropertyDialog::ChooseFolder()
         return;
     m_folder->setText(folder);
     LogEvent("export_location_changed");
+    ProposeName();
+}
+
+void ExportPropertyDialog::ProposeName()
+{
+    // A name of the user's own stays as it is, even where it names a film that is there: confirming asks first.
+    if (m_name->text() != m_proposed)
+        return;
+    m_proposed = U7FileUtility::EnsureNoDuplicatedFile(m_folder->text(), m_stamp + '.' + m_format->currentText());
+    // The user did not change the name, so nothing is told of it.
+    const QSignalBlocker quiet(m_name);
+    m_name->setText(m_proposed);
 }
 
 void ExportPropertyDialog::Confirm()

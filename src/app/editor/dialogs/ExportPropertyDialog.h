@@ -33,6 +33,9 @@ private:
 
     void EditCover();
     void ChooseFolder();
+    /// While the name is the one proposed, proposes the first stamped name that no file in the folder has with the
+    /// chosen container's extension.
+    void ProposeName();
     void Confirm();
 
     QFormLayout* m_form;
@@ -47,4 +50,6 @@ private:
     QComboBox* m_frameRate = nullptr;
     U7Image m_cover;
     QString m_file;
+    QString m_stamp;
+    QString m_proposed;
 };
