@@ -2,6 +2,7 @@
 #include "editor/dialogs/CoverSelectDialog.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
 #include "shell/controls/NumberField.h"
 #include "support/AppEditor.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -114,9 +116,9 @@ TEST_F(Export, AFailureIsReportedAndTheMonitorGoesOn)
     EXPECT_TRUE(editor.MonitorShows(7));
 }
 
-TEST_F(Export, OpeningTheFolderWhereNothingCanOpenItSaysWhereTheFilmIs)
+/// No program on the path that opens a folder, nor a desktop or a browser that names one, until the test ends.
+void NothingCanOpenAFolder()
 {
-    // No program on the path that opens a folder, nor a desktop or a browser that names one.
     const QString nowhere = ScratchPath("no programs");
     QDir().mkpath(nowhere);
     for (const char* name : {"PATH", "BROWSER", "DEFAULT_BROWSER", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION"}) {
@@ -126,11 +128,47 @@ TEST_F(Export, OpeningTheFolderWhereNothingCanOpenItSaysWhereTheFilmIs)
         qunsetenv(name);
     }
     qputenv("PATH", nowhere.toUtf8());
+}
+
+TEST_F(Export, OpeningTheFolderWhereNothingCanOpenItSaysWhereTheFilmIs)
+{
+    NothingCanOpenAFolder();
     editor.Export(file);
     auto* done = editor.window.findChild<ExportSuccessDialog*>();
     ASSERT_TRUE(done);
     Click(*done, "_openBtn");
     EXPECT_EQ(editor.prompts.texts, QStringList{"没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath()});
+}
+
+/// Takes the export notice away while a box is up over it, as when the editor closes the draft under it.
+class NoticeGoesWhileItAsks : public Prompts {
+public:
+    int taken = 0;
+
+protected:
+    int ShowMessage(QWidget* parent, const Message&) override
+    {
+        if (auto* notice = qobject_cast<ExportSuccessDialog*>(parent)) {
+            delete notice;
+            ++taken;
+        }
+        return 0;
+    }
+};
+
+TEST_F(Export, TheNoticeThatGoesWhileItSaysWhereTheFilmIsIsNotTouchedAfter)
+{
+    NothingCanOpenAFolder();
+    editor.Export(file);
+    QPointer done = editor.window.findChild<ExportSuccessDialog*>();
+    ASSERT_TRUE(done);
+    NoticeGoesWhileItAsks prompts;
+    done->findChild<QPushButton*>("_openBtn")->click();
+    EXPECT_EQ(prompts.taken, 1);
+    EXPECT_FALSE(done);
+    RunEventsFor(100ms);
+    editor->Preview(Frame(7));
+    EXPECT_TRUE(editor.MonitorShows(7));
 }
 
 TEST_F(Export, ACancelLeavesNoFile)

@@ -6,6 +6,7 @@
 #include "shell/U7FileTimeUtil.h"
 
 #include <QBoxLayout>
+#include <QPointer>
 
 using namespace editor;
 
@@ -21,8 +22,11 @@ ExportSuccessDialog::ExportSuccessDialog(QWidget* parent, const QString& filePat
     reveal->setObjectName("_openBtn");
     connect(reveal, &QPushButton::clicked, this, [this, filePath] {
         LogEvent("export_success_open_folder");
+        // The box that says where the film is runs an event loop, in which the notice may go with its window.
+        const QPointer self(this);
         U7FileTimeUtil::openExplorerFile(this, filePath);
-        close();
+        if (self)
+            close();
     });
 
     auto* buttons = new QHBoxLayout;
