@@ -13,7 +13,9 @@
 #include "ai/image/widgets/UploadImageWidget.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/FlowLayout.h"
+#include "kit/Translations.h"
 #include "shell/Features.h"
+#include "shell/U7Controller.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/ImageWidget.h"
@@ -251,6 +253,27 @@ TEST_F(AgentWindowInEnglish, ItsCaptionsAndControlsShowWholeWithinTheirPanels)
     const auto* again = Row()->findChild<QPushButton*>("m_reGenerateBtn");
     EXPECT_GE(again->width(), again->sizeHint().width()) << again->text().toStdString();
     EXPECT_TRUE(withinPanel());
+}
+
+TEST_F(AgentWindow, ARowsGenerateAgainButtonFollowsTheInterfaceLanguage)
+{
+    Generate({MakePicture("cup.png", {40, 30}, 1)}, "一只杯子");
+    ASSERT_TRUE(WaitUntil([&] { return Row() != nullptr; }));
+    const auto* again = Row()->findChild<QPushButton*>("m_reGenerateBtn");
+    const int chineseWidth = again->width();
+    const auto switchTo = [](bool english) {
+        U7Controller::GetU7Controller()->SetUiLanguage(english);
+        InstallTranslations(english);
+        QCoreApplication::processEvents();
+    };
+
+    switchTo(true);
+    EXPECT_EQ(again->text(), "Generate again");
+    EXPECT_GE(again->width(), again->sizeHint().width());
+    EXPECT_GT(again->width(), chineseWidth);
+    switchTo(false);
+    EXPECT_EQ(again->text(), "再次生成");
+    EXPECT_EQ(again->width(), chineseWidth);
 }
 
 TEST_F(AgentWindow, TwoPhotosUploadInOrderThenOneTaskOfTheChosenSizeWhosePicturesFillTheRow)

@@ -470,21 +470,34 @@ ImageResultItem::ImageResultItem(QWidget* parent)
     rightColumn->addWidget(m_area);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* again = new QPushButton(tr("再次生成"), right);
-    again->setObjectName("m_reGenerateBtn");
-    again->setIcon(QIcon(":/icon/resources/icon/pictureAgent/ReGenerate0.png"));
-    again->setIconSize({20, 20});
-    // As wide as its icon and caption need under the style sheet, never narrower than in Chinese, and not squeezed by
-    // a narrow row.
-    again->ensurePolished();
-    again->setFixedSize(std::max(kAgainWidth, again->sizeHint().width()), kAgainHeight);
-    buttons->addWidget(again);
+    m_again = new QPushButton(right);
+    m_again->setObjectName("m_reGenerateBtn");
+    m_again->setIcon(QIcon(":/icon/resources/icon/pictureAgent/ReGenerate0.png"));
+    m_again->setIconSize({20, 20});
+    retranslateUi();
+    buttons->addWidget(m_again);
     rightColumn->addLayout(buttons);
     row->addWidget(right, 1);
     row->addStretch();
 
-    connect(again, &QPushButton::clicked, this, &ImageResultItem::reGenerate);
+    connect(m_again, &QPushButton::clicked, this, &ImageResultItem::reGenerate);
     connect(m_area, &ImageResultImageArea::regenerate, this, &ImageResultItem::reGenerate);
+}
+
+void ImageResultItem::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void ImageResultItem::retranslateUi()
+{
+    m_again->setText(tr("再次生成"));
+    // As wide as its icon and caption need under the style sheet, never narrower than in Chinese, and not squeezed by
+    // a narrow row.
+    m_again->ensurePolished();
+    m_again->setFixedSize(std::max(kAgainWidth, m_again->sizeHint().width()), kAgainHeight);
 }
 
 void ImageResultItem::setPrompt(const QString& text)

@@ -9,6 +9,7 @@ class ImageWidget;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTextBrowser;
 class QTextEdit;
 class QTimer;
@@ -151,14 +152,17 @@ Q_SIGNALS:
     void reGenerate();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void retranslateUi();
     void FitPrompt();
 
     ResultInputColumn* m_inputs;
     QTextBrowser* m_prompt;
     ImageResultImageArea* m_area;
+    QPushButton* m_again = nullptr;
 };
 
 /// The row "以下为历史生成记录" between two lines in a result column whose newest rows are inserted at the top: it
