@@ -31,6 +31,8 @@ struct HistoryCase {
     const char* path;
     const char* family;
     QJsonObject params;
+    /// The size of "more", when it is not that of the result tiles.
+    QSize moreSize;
 };
 
 template <class List>
@@ -44,34 +46,45 @@ const HistoryCase kHistories[] = {
      Make<AII2VResultWidget>,
      "/aiGenerate/getUserAiGenerateList",
      "generation",
-     {{"generateType", "TextToVideo"}}},
+     {{"generateType", "TextToVideo"}},
+     {}},
     {"Picture",
      Make<AiDrawingResultWidget>,
      "/aiGenerate/getUserAiGenerateList",
      "generation",
-     {{"generateType", "TextToImage"}}},
+     {{"generateType", "TextToImage"}},
+     {}},
     {"Music",
      Make<AiTextToAudioResultWidget>,
      "/aiGenerate/getUserAiGenerateList",
      "generation",
-     {{"generateType", "TextToMusic"}}},
+     {{"generateType", "TextToMusic"}},
+     {156, 60}},
     {"Dubbing",
      Make<AiVoiceResultWidget>,
      "/aiVoice/getUserVoiceGenerateList",
      "speech",
-     {{"content", "你好"}, {"userPrompt", "温柔"}}},
-    {"DigitalHuman", Make<DigitalHumanResultWidget>, "/digitalHuman/getUserGenerateList", "digital human", {}},
+     {{"content", "你好"}, {"userPrompt", "温柔"}},
+     {156, 60}},
+    {"DigitalHuman", Make<DigitalHumanResultWidget>, "/digitalHuman/getUserGenerateList", "digital human", {}, {}},
     {"VideoErase",
      Make<VideoEraseResultWidget>,
      "/mediaProcess/getUserMediaProcessList",
      "media process",
-     {{"processType", "VideoErase"}}},
+     {{"processType", "VideoErase"}},
+     {}},
     {"FaceSwap",
      Make<FaceTransplantResultWidget>,
      "/mediaProcess/getUserMediaProcessList",
      "media process",
-     {{"processType", "FaceTransplant"}}},
-    {"Translation", Make<VideoTransResultWidget>, "/mediaProcess/getUserVideoTranslateList", "video translation", {}},
+     {{"processType", "FaceTransplant"}},
+     {}},
+    {"Translation",
+     Make<VideoTransResultWidget>,
+     "/mediaProcess/getUserVideoTranslateList",
+     "video translation",
+     {},
+     {}},
 };
 
 bool ShowsMore(QWidget* list)
@@ -119,6 +132,9 @@ TEST_P(HistoryPaging, MoreAppendsTheNextPageAndAFailedOrEmptyPageIsAskedForAgain
     const auto list = Show();
     ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 10 && ShowsMore(list.get()); }));
     EXPECT_EQ(Note(list.get()), "");
+    // "More" is a tile of the list, as large as the results beside it unless the list gives it a size of its own.
+    EXPECT_EQ(Button(list.get(), kMore)->parentWidget()->size(),
+              history.moreSize.isValid() ? history.moreSize : Tiles(list.get()).constFirst()->size());
 
     // The second page fails: what is shown stays, the list says so, and "more" asks for the page again.
     service.Script(history.path, {.status = 500});

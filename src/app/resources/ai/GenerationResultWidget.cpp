@@ -40,6 +40,8 @@ GenerationResultWidget::GenerationResultWidget(QWidget* parent)
     static_cast<QBoxLayout*>(layout())->addWidget(m_pageNote);
     m_loadMore->button()->setIcon(QIcon(":/icon/resources/icon/PlusMedia.png"));
     m_loadMore->button()->setIconSize({14, 14});
+    // As large as the result tiles it follows; a list of smaller rows gives it their size.
+    m_loadMore->setFixedSize(ManagerItem::kDefaultSize);
     m_grid->Flow()->addWidget(m_loadMore);
     connect(m_loadMore->button(), &QPushButton::pressed, this, &GenerationResultWidget::LoadNextPage);
     GenerationResultWidget::retranslateUi();
