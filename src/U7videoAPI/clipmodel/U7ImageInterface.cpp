@@ -76,9 +76,8 @@ ImageParam U7ImageInterface::GetDefaultImageParam(int canvasWidth, int canvasHei
     if (mediumWidth == mediumHeight || mediumWidth <= 0 || mediumHeight <= 0)
         return param;
 
-    // The whole picture shows: a medium wider than the canvas takes its width, any other its height. In whole
-    // numbers: a rounded ratio would leave some exact fits one pixel short.
-    if (std::int64_t{mediumWidth} * canvasHeight > std::int64_t{mediumHeight} * canvasWidth) {
+    // In whole numbers: a rounded ratio would leave some exact fits one pixel short.
+    if (mediumWidth > mediumHeight) {
         param.width = canvasWidth;
         param.height = static_cast<int>(std::int64_t{canvasWidth} * mediumHeight / mediumWidth);
     } else {

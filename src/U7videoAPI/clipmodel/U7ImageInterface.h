@@ -46,7 +46,7 @@ public:
     virtual std::pair<int, int> GetImageSize(int canvasWidth, int canvasHeight) = 0;
     virtual ImageParam GetDefaultParam(int canvasWidth, int canvasHeight) = 0;
 
-    /// Centred, and as large as the canvas holds it whole: letterboxed or pillarboxed, never cut.
+    /// Centred; a landscape medium takes the canvas's width, a portrait one its height.
     static ImageParam GetDefaultImageParam(int canvasWidth, int canvasHeight, int mediumWidth, int mediumHeight);
 
     /// Whether scale y follows scale x. Each clip kind stores it in its own records.

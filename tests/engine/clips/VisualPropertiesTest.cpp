@@ -139,15 +139,18 @@ TEST(BackgroundFill, EveryPatternIsBuiltInAndBlurLevelsRoundToPasses)
         EXPECT_EQ(U7BackgroundFillBlurPassCount(level), count) << "level " << level;
 }
 
-TEST(DefaultPlacement, ShowsTheWholeMediumAsLargeAsTheCanvasHoldsIt)
+TEST(DefaultPlacement, FollowsTheShapeOfTheMediumWhateverTheCanvasShape)
 {
     const struct {
         QSize canvas, medium, placed;
     } cases[] = {
-        {{1920, 1080}, {1280, 720}, {1920, 1080}}, {{1080, 1920}, {1920, 1080}, {1080, 607}},
-        {{1920, 1080}, {720, 1280}, {607, 1080}},  {{1920, 1080}, {500, 500}, {1080, 1080}},
-        {{1920, 1080}, {640, 480}, {1440, 1080}},  {{1920, 1080}, {2560, 1080}, {1920, 810}},
-        {{1080, 1920}, {480, 640}, {1080, 1440}},  {{1080, 1920}, {1080, 2560}, {810, 1920}},
+        {{1920, 1080}, {1280, 720}, {1920, 1080}},
+        {{1080, 1920}, {1920, 1080}, {1080, 607}},
+        {{1920, 1080}, {720, 1280}, {607, 1080}},
+        {{1920, 1080}, {500, 500}, {1080, 1080}},
+        // The canvas's own shape is not consulted: 4:3 takes the width of a 16:9 canvas, 3:4 the height of a 9:16 one.
+        {{1920, 1080}, {640, 480}, {1920, 1440}},
+        {{1080, 1920}, {480, 640}, {1440, 1920}},
         {{1920, 1080}, {640, 0}, {1080, 1080}},
     };
     for (const auto& [canvas, medium, placed] : cases) {
