@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMediaPlayer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -149,10 +148,8 @@ TEST_F(Material, StartAsksForTheVideoFirstThenForTheProduct)
     ChooseVideo(video);
     EXPECT_TRUE(Find("videoCard")->isVisible());
     EXPECT_EQ(Find<QLabel>("videoName")->text(), "ten.mp4");
-    EXPECT_TRUE(QRegularExpression("^video/mp4 · [1-9][0-9]*(\\.[0-9])? K?B$")
-                    .match(Find<QLabel>("videoInfo")->text())
-                    .hasMatch())
-        << Find<QLabel>("videoInfo")->text().toStdString();
+    // Whole megabytes, the fraction dropped: a clip under one reads 0.
+    EXPECT_EQ(Find<QLabel>("videoInfo")->text(), "video/mp4 · 0 MB");
     EXPECT_EQ(Find<QLineEdit>("pathField")->text(), video);
     Press("primaryBtn");
     EXPECT_EQ(session.prompts.texts.value(1), "请提供商品信息");

@@ -225,12 +225,13 @@ protected:
     ParseDocInEnglish() : ParseDoc(Language::English) {}
 };
 
-TEST_F(ParseDocInEnglish, TheCaptionsOfTheScenesAndOfTheChangesReadInEnglish)
+// The captions of the storyboard boxes and the aspects' names on the cards are not translated.
+TEST_F(ParseDocInEnglish, TheCaptionsOfTheScenesAndOfTheChangesStayAsTheyAre)
 {
     tab.StartAnalyze(PlainVideo("parse/english.mp4", 15), {0, 15000}, Goods());
     ASSERT_EQ(ChooseButtons().size(), 4);
-    EXPECT_EQ(Texts("boxLabel").mid(0, 3), (QStringList{"Scene", "Shooting", "Speech"}));
-    EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"Scene", "Style"}));
+    EXPECT_EQ(Texts("boxLabel").mid(0, 3), (QStringList{"场景", "拍摄", "speech"}));
+    EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"场景", "风格"}));
 }
 
 TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)

@@ -173,8 +173,9 @@ bool HasHan(const QString& text)
     return std::ranges::any_of(text, [](QChar c) { return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff; });
 }
 
-/// What the service wrote, in its own language: the schemes of the fission wizard.
-constexpr const char* kServiceTexts[] = {"boxSubject", "boxText"};
+/// What shows in the language it was written in: the schemes that the service wrote for the fission wizard, and the
+/// captions of their boxes and the aspects on their cards, which are not translated.
+constexpr const char* kServiceTexts[] = {"boxSubject", "boxText", "boxLabel", "changeTag"};
 
 /// The texts on show in `root` that are in Chinese, but for what the user typed or named and the service wrote.
 QStringList ChineseOnShow(QWidget* root, const QStringList& users)

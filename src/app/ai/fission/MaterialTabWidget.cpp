@@ -4,7 +4,6 @@
 #include "ai/fission/GoodsInfoForm.h"
 #include "ai/fission/LoopingVideoPreviewWidget.h"
 #include "ai/fission/VideoRangeSelectDialog.h"
-#include "foundation/U7FileUtility.h"
 #include "kit/FlowLayout.h"
 #include "kit/MediaPlayer.h"
 #include "kit/Prompts.h"
@@ -31,6 +30,7 @@ namespace {
 constexpr int kShortestSpanSeconds = 4;
 constexpr int kLongestSpanSeconds = 15;
 constexpr int kDefaultVolume = 80;
+constexpr qint64 kBytesPerMegabyte = 1048576;
 
 QString ClockText(qint64 ms)
 {
@@ -360,9 +360,9 @@ void MaterialTabWidget::chooseVideo()
     const QFileInfo info(file);
     m_pathField->setText(file);
     m_nameLabel->setText(info.fileName());
-    // In the unit that suits the size: a short clip is not "0 MB".
+    // Whole megabytes, the fraction dropped.
     m_infoLabel->setText(
-        QStringLiteral("video/%1 · %2").arg(info.suffix().toLower(), U7FileUtility::FormatByteSize(info.size())));
+        QStringLiteral("video/%1 · %2 MB").arg(info.suffix().toLower()).arg(info.size() / kBytesPerMegabyte));
     m_card->show();
     // The same file chosen again reports no new duration, so the slider takes the new span's length here.
     m_position->setRange(0, static_cast<int>(std::min<qint64>(end - start, std::numeric_limits<int>::max())));

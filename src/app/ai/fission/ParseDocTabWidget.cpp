@@ -9,7 +9,6 @@
 #include "foundation/U7TempFileManager.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
 #include "media/U7VideoContext.h"
 #include "resources/ai/U7SubtitleGenerator.h"
@@ -42,7 +41,7 @@ constexpr int kTagWidth = 120;
 constexpr char kWorkFolder[] = "video_fission_workdir";
 
 /// Where a scheme's change of one aspect goes in the description of the whole video, and its name on a card, which
-/// is shown in the interface's language.
+/// is not translated.
 struct Aspect {
     const char* subject;
     QString VideoAnalysisDetail::*field;
@@ -50,13 +49,13 @@ struct Aspect {
 };
 
 constexpr Aspect kAspects[] = {
-    {"场景", &VideoAnalysisDetail::scene, QT_TR_NOOP("场景")},
-    {"拍摄视角", &VideoAnalysisDetail::viewpoint, QT_TR_NOOP("视角")},
-    {"人物动作", &VideoAnalysisDetail::action, QT_TR_NOOP("动作")},
-    {"拍摄方法", &VideoAnalysisDetail::photographMethod, QT_TR_NOOP("拍法")},
-    {"拍摄设备", &VideoAnalysisDetail::photographDevice, QT_TR_NOOP("设备")},
-    {"拍摄道具", &VideoAnalysisDetail::stageProp, QT_TR_NOOP("道具")},
-    {"风格", &VideoAnalysisDetail::style, QT_TR_NOOP("风格")},
+    {"场景", &VideoAnalysisDetail::scene, "场景"},
+    {"拍摄视角", &VideoAnalysisDetail::viewpoint, "视角"},
+    {"人物动作", &VideoAnalysisDetail::action, "动作"},
+    {"拍摄方法", &VideoAnalysisDetail::photographMethod, "拍法"},
+    {"拍摄设备", &VideoAnalysisDetail::photographDevice, "设备"},
+    {"拍摄道具", &VideoAnalysisDetail::stageProp, "道具"},
+    {"风格", &VideoAnalysisDetail::style, "风格"},
 };
 
 /// The detail field a change's subject names; null for a subject that names none.
@@ -75,7 +74,7 @@ QString ShortNameOf(const QString& subject)
 {
     for (const Aspect& aspect : kAspects) {
         if (subject == QString::fromUtf8(aspect.subject))
-            return Tr(aspect.shortName);
+            return QString::fromUtf8(aspect.shortName);
     }
     return subject;
 }
@@ -411,11 +410,11 @@ QWidget* ParseDocTabWidget::createVideoScriptBox(const FissionVideoScript& scrip
     tag->setObjectName("durationTag");
     header->addWidget(tag, 0, Qt::AlignRight | Qt::AlignTop);
     column->addLayout(header);
-    const std::pair<const char*, QString> rows[] = {{QT_TR_NOOP("场景"), script.scene},
-                                                    {QT_TR_NOOP("拍摄"), script.photograph},
-                                                    {QT_TR_NOOP("语音文本"), script.speech}};
+    // The captions are not translated.
+    const std::pair<const char*, QString> rows[] = {
+        {"场景", script.scene}, {"拍摄", script.photograph}, {"speech", script.speech}};
     for (const auto& [label, text] : rows) {
-        auto* caption = new QLabel(tr(label), box);
+        auto* caption = new QLabel(QString::fromUtf8(label), box);
         caption->setObjectName("boxLabel");
         column->addWidget(caption);
         column->addWidget(WrappedLabel(text, "boxText", box));
