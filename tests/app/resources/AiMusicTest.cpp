@@ -410,9 +410,17 @@ TEST(AiMusic, ASubmissionAnsweredAfterItsSessionEndedStaysFailed)
     bool answered = false;
     QObject::connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitSunoAPIFinished, music.page,
                      [&] { answered = true; });
-    // The user logs out while the submission waits for its answer.
-    service.Script(kAiGenerateSubmit, {.delayMs = 1500});
-    QTimer::singleShot(300, [] { U7VideoApp::GetU7VideoApp()->Logout(); });
+    // The user logs out while the submission waits for its answer, which comes after that.
+    service.Script(kAiGenerateSubmit, {.hold = true});
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (service.Requests(kAiGenerateSubmit).isEmpty())
+            return;
+        watch.stop();
+        U7VideoApp::GetU7VideoApp()->Logout();
+        service.Release(kAiGenerateSubmit);
+    });
+    watch.start(20);
     Press(music.page, "开始生成");
     ASSERT_TRUE(WaitUntil([&] { return answered; }));
     RunEventsFor(std::chrono::milliseconds(300));
