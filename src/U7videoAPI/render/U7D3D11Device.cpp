@@ -42,13 +42,6 @@ std::vector<std::uint8_t> SmokePattern()
     return pixels;
 }
 
-/// Lets go of an object without releasing it.
-template <typename T>
-void Abandon(ComPtr<T>& object)
-{
-    object.Detach();
-}
-
 } // namespace
 
 U7D3D11Device::U7D3D11Device(std::unique_ptr<IU7D3D11ShaderCatalog> catalog) : m_catalog(std::move(catalog)) {}
@@ -288,19 +281,19 @@ void U7D3D11Device::Shutdown()
         m_catalog->Shutdown(abandon);
         if (abandon) {
             for (auto& [id, record] : m_textures) {
-                Abandon(record.texture);
-                Abandon(record.volume);
-                Abandon(record.shaderView);
-                Abandon(record.chromaView);
-                Abandon(record.targetView);
+                record.texture.Abandon();
+                record.volume.Abandon();
+                record.shaderView.Abandon();
+                record.chromaView.Abandon();
+                record.targetView.Abandon();
             }
             for (auto& [id, record] : m_framebuffers) {
-                Abandon(record.depthStencilView);
-                Abandon(record.depthTexture);
+                record.depthStencilView.Abandon();
+                record.depthTexture.Abandon();
             }
             for (auto& [id, state] : m_programs) {
                 for (ConstantBlock& block : state.blocks)
-                    Abandon(block.buffer);
+                    block.buffer.Abandon();
             }
         }
         m_programs.clear();
@@ -308,7 +301,7 @@ void U7D3D11Device::Shutdown()
         m_framebuffers.clear();
         const auto drop = [abandon](auto& object) {
             if (abandon)
-                Abandon(object);
+                object.Abandon();
             object = nullptr;
         };
         drop(m_quadVertexBuffer);

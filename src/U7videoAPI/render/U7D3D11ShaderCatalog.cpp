@@ -141,12 +141,12 @@ void U7D3D11ShaderCatalog::Shutdown(bool abandon)
 {
     if (abandon) {
         // The device may be gone with everything it made: forget the objects without a word to them.
-        static_cast<void>(m_vertexShader.Detach());
-        static_cast<void>(m_inputLayout.Detach());
+        m_vertexShader.Abandon();
+        m_inputLayout.Abandon();
         for (auto& [id, program] : m_programs) {
-            static_cast<void>(program.vertexShader.Detach());
-            static_cast<void>(program.pixelShader.Detach());
-            static_cast<void>(program.inputLayout.Detach());
+            program.vertexShader.Abandon();
+            program.pixelShader.Abandon();
+            program.inputLayout.Abandon();
         }
     }
     m_vertexShader.Reset();

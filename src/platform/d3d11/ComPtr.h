@@ -4,6 +4,13 @@
 
 #include <utility>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define VELDRA_LEAK_CHECK 1
+#endif
+#endif
+
 /// Owns one reference to an interface. Detach hands the reference to the caller; the address operators give a slot
 /// for the calls that return an interface through a pointer to a pointer.
 template <class T>
@@ -56,6 +63,17 @@ public:
 
     /// Gives up the reference without releasing it.
     T* Detach() { return std::exchange(m_object, nullptr); }
+    /// Forgets the reference for good, without releasing it: for an object whose device may already be gone, or
+    /// whose release must not run on this thread. The leak check of a sanitizer build is told that it stays on
+    /// purpose, with what it holds.
+    void Abandon()
+    {
+        [[maybe_unused]] T* const object = std::exchange(m_object, nullptr);
+#ifdef VELDRA_LEAK_CHECK
+        if (object)
+            __lsan_ignore_object(object);
+#endif
+    }
     /// Takes over a reference the caller owned.
     void Attach(T* object)
     {

@@ -62,13 +62,13 @@ void D3D11TestCatalog::Shutdown(bool abandon)
     ++m_shutdowns;
     if (abandon) {
         for (auto& [id, program] : m_programs) {
-            program.pixelShader.Detach();
-            program.vertexShader.Detach();
-            program.inputLayout.Detach();
+            program.pixelShader.Abandon();
+            program.vertexShader.Abandon();
+            program.inputLayout.Abandon();
         }
-        m_quadLayout.Detach();
-        m_vertexShader.Detach();
-        m_device.Detach();
+        m_quadLayout.Abandon();
+        m_vertexShader.Abandon();
+        m_device.Abandon();
     }
     m_programs.clear();
     m_bySource.clear();
