@@ -711,6 +711,8 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         // Either covers no pixel's centre, and leaves the frame as it is.
         {"beside the canvas, level with it", {{footage, {1500, 0}, 0.3f}}, 1},
         {"thinner than a pixel", {{footage, {11, 13}, 0.0007f}}, 1},
+        // About 1.9 x 1.1 pixels: one row, and one or two columns, each a part of a chroma sample.
+        {"a pixel or two", {{footage, {2, 2}, 0.0015f}}, 1},
         {"an odd size under another inset and a title",
          {{odd, {-200, 100}, 0.3f}, {footage, {-50, 20}, 0.25f}},
          2,

@@ -1,0 +1,179 @@
+#include "foundation/ffmpeg/PictureLayers.h"
+#include "foundation/RowSlices.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Colour = std::array<std::uint8_t, 3>;
+
+/// An 8-bit 4:2:0 picture of limited-range BT.709 whose planes are each a block of their own, exactly as large as its
+/// samples with no padding, so that a read or write beside a plane touches memory that is not the picture's (which
+/// the address checker of a sanitizer build reports).
+class TightPicture {
+public:
+    TightPicture(int width, int height, Colour colour)
+    {
+        const int chromaWidth = (width + 1) / 2;
+        const int chromaHeight = (height + 1) / 2;
+        for (int plane = 0; plane < 3; ++plane) {
+            const int columns = plane == 0 ? width : chromaWidth;
+            const int rows = plane == 0 ? height : chromaHeight;
+            m_planes[plane].assign(static_cast<std::size_t>(columns) * rows, colour[plane]);
+            m_frame->data[plane] = m_planes[plane].data();
+            m_frame->linesize[plane] = columns;
+        }
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        m_frame->width = width;
+        m_frame->height = height;
+        m_frame->colorspace = AVCOL_SPC_BT709;
+        m_frame->color_range = AVCOL_RANGE_MPEG;
+    }
+
+    AVFrame& Frame() { return *m_frame; }
+    std::uint8_t& At(int plane, int column, int row)
+    {
+        return m_planes[plane][static_cast<std::size_t>(row * m_frame->linesize[plane] + column)];
+    }
+    const std::array<std::vector<std::uint8_t>, 3>& Planes() const { return m_planes; }
+
+private:
+    std::array<std::vector<std::uint8_t>, 3> m_planes;
+    u7video::av::FramePtr m_frame = u7video::av::MakeFrame();
+};
+
+constexpr Colour kBase{40, 100, 200};
+constexpr Colour kPicture{180, 60, 150};
+// Wide enough for the vector roads across and down, with a plain tail after them.
+constexpr int kWidth = 22;
+constexpr int kHeight = 10;
+
+struct Rect {
+    double left, top, right, bottom;
+};
+
+/// A pixel is the picture's when its centre lies within the rectangle, its far edges left out.
+bool Covers(const Rect& rect, int column, int row)
+{
+    return rect.left <= column + 0.5 && column + 0.5 < rect.right && rect.top <= row + 0.5 && row + 0.5 < rect.bottom;
+}
+
+// One plain colour filters to itself wherever it is read, so each pixel shows only whether it was covered, and each
+// chroma sample how many of its four pixels were. Odd picture sizes have a chroma column and row that stand for one
+// pixel; with its planes unpadded, a filter that reaches past an edge reads beside them.
+TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEdges)
+{
+    const struct {
+        const char* name;
+        int width, height;
+        Rect rect;
+    } cases[] = {
+        {"one sample over the whole frame and beyond", 1, 1, {-3.2, -1.7, 30.1, 12.9}},
+        {"one pixel at an even column and row", 3, 3, {4.2, 2.3, 5.1, 3.4}},
+        {"one pixel at the last column and row, partly beyond", 2, 2, {21.4, 9.2, 22.3, 10.6}},
+        {"one column from the top to the bottom", 5, 1, {7.5, -4, 8.5, 14}},
+        {"odd sizes partly beyond the left and the top", 17, 9, {-5.3, -2.6, 13.7, 6.1}},
+        {"odd sizes partly beyond the right and the bottom", 33, 7, {3.4, 4.5, 27.9, 13.2}},
+        {"a large picture made small", 41, 23, {6.6, 1.5, 11.3, 4.8}},
+        {"a small picture made large, edges on odd pixels", 3, 5, {1, 3, 21, 9}},
+        {"beside the frame", 9, 9, {22, 0, 30, 10}},
+        {"wholly above the frame", 9, 9, {0, -8, 22, -0.6}},
+    };
+    for (const auto& [name, width, height, rect] : cases) {
+        SCOPED_TRACE(name);
+        TightPicture picture(width, height, kPicture);
+        const std::vector<u7video::av::PlacedPicture> placed{
+            {&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom}};
+        // Into another frame on the caller's thread, and in place with the rows shared out.
+        TightPicture base(kWidth, kHeight, kBase);
+        TightPicture apart(kWidth, kHeight, {0, 0, 0});
+        ASSERT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
+        TightPicture within(kWidth, kHeight, kBase);
+        RowSlices slices(2);
+        ASSERT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
+        EXPECT_EQ(apart.Planes(), within.Planes());
+
+        for (int row = 0; row < kHeight; ++row) {
+            for (int column = 0; column < kWidth; ++column)
+                ASSERT_EQ(apart.At(0, column, row), Covers(rect, column, row) ? kPicture[0] : kBase[0])
+                    << column << ", " << row;
+        }
+        for (int row = 0; row < kHeight / 2; ++row) {
+            for (int column = 0; column < kWidth / 2; ++column) {
+                int covered = 0;
+                for (int pixel = 0; pixel < 4; ++pixel)
+                    covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
+                for (int plane = 1; plane < 3; ++plane) {
+                    const double expected = (covered * kPicture[plane] + (4 - covered) * kBase[plane]) / 4.0;
+                    ASSERT_NEAR(apart.At(plane, column, row), expected, 1)
+                        << "plane " << plane << " at " << column << ", " << row << ", " << covered << " covered";
+                }
+            }
+        }
+    }
+}
+
+TEST(LayPictures, APicturePlacedSampleForSampleShowsItsOwnLuma)
+{
+    // Odd in both axes and at an odd place.
+    TightPicture picture(7, 5, kPicture);
+    for (int row = 0; row < 5; ++row) {
+        for (int column = 0; column < 7; ++column)
+            picture.At(0, column, row) = static_cast<std::uint8_t>(20 + 31 * column + 7 * row);
+    }
+    TightPicture frame(kWidth, kHeight, kBase);
+    ASSERT_TRUE(u7video::av::LayPictures(frame.Frame(), {{&picture.Frame(), 3, 1, 10, 6}}, frame.Frame()));
+    for (int row = 0; row < kHeight; ++row) {
+        for (int column = 0; column < kWidth; ++column) {
+            const bool inside = column >= 3 && column < 10 && row >= 1 && row < 6;
+            EXPECT_EQ(frame.At(0, column, row), inside ? picture.At(0, column - 3, row - 1) : kBase[0])
+                << column << ", " << row;
+        }
+    }
+}
+
+TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
+{
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* name;
+        int frameWidth;
+        AVPixelFormat pictureFormat;
+        AVColorSpace pictureMatrix;
+        AVColorRange pictureRange;
+        Rect rect;
+    } cases[] = {
+        {"a frame of an odd width", kWidth - 1, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
+        {"a picture of 4:2:2", kWidth, AV_PIX_FMT_YUV422P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
+        {"a picture of another matrix", kWidth, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
+        {"a picture of full range", kWidth, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, {0, 0, 4, 4}},
+        {"an edge that is no number", kWidth, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, kNan, 4}},
+        {"an endless edge",
+         kWidth,
+         AV_PIX_FMT_YUV420P,
+         AVCOL_SPC_BT709,
+         AVCOL_RANGE_MPEG,
+         {0, -std::numeric_limits<double>::infinity(), 4, 4}},
+    };
+    for (const auto& [name, frameWidth, format, matrix, range, rect] : cases) {
+        SCOPED_TRACE(name);
+        TightPicture picture(6, 6, kPicture);
+        picture.Frame().format = format;
+        picture.Frame().colorspace = matrix;
+        picture.Frame().color_range = range;
+        TightPicture base(frameWidth, kHeight, kBase);
+        TightPicture out(frameWidth, kHeight, {1, 2, 3});
+        const auto before = out.Planes();
+        EXPECT_FALSE(u7video::av::LayPictures(
+            base.Frame(), {{&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom}}, out.Frame()));
+        EXPECT_EQ(out.Planes(), before);
+    }
+}
+
+} // namespace
