@@ -89,6 +89,10 @@ void StartToFirstFrame(benchmark::State& state)
             }
         }
         Report(state, seconds);
+        // The first turn of each backend is its first start in the process, which the medians leave out: OpenGL's
+        // loads the driver, Direct3D 11's starts the layer's first worker thread and translates every shader.
+        state.counters["opengl_first_ms"] = seconds[U7RenderBackend::OpenGL].front() * 1000;
+        state.counters["d3d11_first_ms"] = seconds[U7RenderBackend::D3D11].front() * 1000;
     }
 }
 

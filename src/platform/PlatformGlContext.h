@@ -34,4 +34,9 @@ private:
     void* m_surface = nullptr;
 };
 
+/// Looks up OpenGL's entry points for the whole process (they are the same for each of its contexts), with a context
+/// current: once, unless `present` finds one that its caller needs still missing, when they are looked up again in the
+/// current context. Whether `present` then holds.
+bool LoadGlEntryPoints(bool (*present)());
+
 } // namespace platform

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
@@ -71,20 +70,10 @@ constexpr ProgramRow kPrograms[] = {
     {Overlay, kBlurStage, ":/shader/Shader/OverlayPS.glsl"},
 };
 
-/// The function pointers are shared by the whole process, so they are loaded once, in the first context that works.
 bool EnsureGLFunctions()
 {
-    static std::mutex mutex;
-    static bool loaded = false;
-    const std::lock_guard lock(mutex);
-    if (loaded)
-        return true;
-
-    glewExperimental = GL_TRUE;
-    // GLEW misses GLX under EGL only after it has loaded all of OpenGL.
-    if (const GLenum error = glewInit(); error != GLEW_OK && error != GLEW_ERROR_NO_GLX_DISPLAY)
-        qWarning("glewInit() error: %u %s", error, reinterpret_cast<const char*>(glewGetErrorString(error)));
-    loaded = glCreateShader && glShaderSource && glCompileShader && glCreateProgram;
+    const bool loaded = platform::LoadGlEntryPoints(
+        [] { return glCreateShader && glShaderSource && glCompileShader && glCreateProgram; });
     if (!loaded)
         qWarning("Required OpenGL shader functions are unavailable");
     return loaded;

@@ -7,6 +7,52 @@
 namespace d3d11_detail {
 namespace {
 
+/// Threads whose worker has ended, kept for the next: each runs one worker's loop at a time. They are few (a process
+/// has a device or two at once) and stay until the process ends.
+class Threads {
+public:
+    static void Run(std::function<void()> loop)
+    {
+        static auto* threads = new Threads;
+        threads->Hand(std::move(loop));
+    }
+
+private:
+    void Hand(std::function<void()> loop)
+    {
+        std::lock_guard lock(m_mutex);
+        m_loops.push_back(std::move(loop));
+        if (m_waiting >= m_loops.size()) {
+            m_wake.notify_one();
+            return;
+        }
+        // A new thread counts as waiting from here, so that it is not made twice for one loop.
+        ++m_waiting;
+        std::thread([this] { Serve(); }).detach();
+    }
+
+    void Serve()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_loops.empty(); });
+            --m_waiting;
+            std::function<void()> loop = std::move(m_loops.front());
+            m_loops.pop_front();
+            lock.unlock();
+            loop();
+            loop = nullptr;
+            lock.lock();
+            ++m_waiting;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_loops;
+    std::size_t m_waiting = 0;
+};
+
 bool HasVersion45()
 {
     GLint major = 0;
@@ -23,10 +69,10 @@ std::unique_ptr<GlWorker> GlWorker::Start()
     std::unique_ptr<GlWorker> worker(new GlWorker);
     std::promise<bool> started;
     auto result = started.get_future();
-    worker->m_thread = std::thread([raw = worker.get(), &started] { raw->Loop(&started); });
+    Threads::Run([raw = worker.get(), &started] { raw->Loop(started); });
     if (result.get())
         return worker;
-    worker->m_thread.join();
+    worker->WaitUntilEnded();
     return nullptr;
 }
 
@@ -37,26 +83,40 @@ GlWorker::~GlWorker()
         m_stop = true;
     }
     m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    WaitUntilEnded();
 }
 
-void GlWorker::Loop(std::promise<bool>* started)
+void GlWorker::WaitUntilEnded()
+{
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [this] { return m_ended; });
+}
+
+void GlWorker::Loop(std::promise<bool>& started)
+{
+    m_threadId = std::this_thread::get_id();
+    Serve(started);
+    m_context.reset();
+    std::lock_guard lock(m_mutex);
+    m_ended = true;
+    m_done.notify_all();
+}
+
+void GlWorker::Serve(std::promise<bool>& started)
 {
     m_context = platform::GlContext::Create(nullptr);
-    // Under EGL glewInit reports the missing GLX display, having loaded every entry point all the same.
-    const bool ready = m_context && m_context->MakeCurrent() && (glewInit(), glGetString(GL_VERSION)) &&
-                       HasVersion45() && glClipControl;
+    const bool ready = m_context && m_context->MakeCurrent() &&
+                       platform::LoadGlEntryPoints([] { return glClipControl && glCreateTextures; }) &&
+                       glGetString(GL_VERSION) && HasVersion45();
     if (!ready) {
-        m_context.reset();
-        started->set_value(false);
+        started.set_value(false);
         return;
     }
     // Row 0 of every texture and target is the top, as on Windows; the one flip of the y axis happens here.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    started->set_value(true);
+    started.set_value(true);
 
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -76,7 +136,6 @@ void GlWorker::Loop(std::promise<bool>* started)
     lock.unlock();
     if (m_onExit)
         m_onExit();
-    m_context.reset();
 }
 
 void GlWorker::Run(const std::function<void()>& work)

@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <xcb/xcb.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace layer_test;
@@ -297,6 +299,38 @@ TEST(Device, TwoDevicesWorkOnTwoThreadsAtOnce)
     auto second = std::async(std::launch::async, work, 0.0f);
     EXPECT_EQ(first.get(), std::vector<Pixel>(20, Pixel{255, 0, 0, 255}));
     EXPECT_EQ(second.get(), std::vector<Pixel>(20, Pixel{0, 255, 0, 255}));
+}
+
+TEST(Device, DevicesMadeOneAfterAnotherAndSideBySideEachDrawOnTheirOwn)
+{
+    // The thread of a device that is gone waits for the next one; devices alive at the same time each need their own.
+    const auto alone = [](float value) {
+        Device gpu;
+        return gpu ? ClearAndRead(gpu, value) : Pixel{};
+    };
+    EXPECT_EQ(alone(1.0f), (Pixel{255, 0, 0, 255}));
+    for (int round = 0; round < 2; ++round) {
+        constexpr int kAtOnce = 3;
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int made = 0;
+        const auto besideTheOthers = [&](float value) {
+            Device gpu;
+            std::unique_lock lock(mutex);
+            ++made;
+            arrived.notify_all();
+            const bool together = arrived.wait_for(lock, std::chrono::seconds(20), [&] { return made == kAtOnce; });
+            lock.unlock();
+            return together && gpu ? ClearAndRead(gpu, value) : Pixel{};
+        };
+        auto first = std::async(std::launch::async, besideTheOthers, 1.0f);
+        auto second = std::async(std::launch::async, besideTheOthers, 0.0f);
+        auto third = std::async(std::launch::async, besideTheOthers, 0.2f);
+        EXPECT_EQ(first.get(), (Pixel{255, 0, 0, 255})) << "round " << round;
+        EXPECT_EQ(second.get(), (Pixel{0, 255, 0, 255})) << "round " << round;
+        EXPECT_EQ(third.get(), (Pixel{51, 204, 0, 255})) << "round " << round;
+    }
+    EXPECT_EQ(alone(0.0f), (Pixel{0, 255, 0, 255}));
 }
 
 TEST(Device, IsMadeUsedAndReleasedOnDifferentThreads)
