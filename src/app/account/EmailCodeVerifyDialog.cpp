@@ -234,6 +234,7 @@ void EmailCodeVerifyDialog::onRegisterFinished(int code, const QString& msg, con
     if (qobject_cast<LoginEmailDialog*>(window))
         window = window->parentWidget();
     auto* login = new LoginEmailDialog(window);
+    login->LeaveOutBanner();
     login->setWindowModality(Qt::WindowModal);
     close();
     login->exec();
