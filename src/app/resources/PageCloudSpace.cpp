@@ -168,11 +168,19 @@ QWidget* PageCloudSpace::MakeSpace()
     connect(newFolder, &QPushButton::clicked, this, &PageCloudSpace::NewFolder);
     connect(upload, &QPushButton::clicked, this, &PageCloudSpace::ChooseAndUpload);
 
+    auto* statusRow = new QHBoxLayout;
     m_status = new QLabel(page);
     m_status->setObjectName("status");
     m_status->setWordWrap(true);
     m_status->hide();
-    column->addWidget(m_status);
+    m_retry = new QPushButton(page);
+    m_retry->setObjectName("retry");
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->hide();
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_retry, 0, Qt::AlignTop);
+    column->addLayout(statusRow);
+    connect(m_retry, &QPushButton::clicked, this, &PageCloudSpace::Refresh);
     m_grid = new ItemGrid(page);
     column->addWidget(m_grid, 1);
     return page;
@@ -212,6 +220,7 @@ void PageCloudSpace::retranslateUi()
     m_up->setText(tr("返回上级"));
     findChild<QPushButton*>("newFolder")->setText(tr("新建文件夹"));
     findChild<QPushButton*>("upload")->setText(tr("上传"));
+    m_retry->setText(tr("重试"));
     QStringList names{tr("云空间")};
     for (const Folder& folder : m_path)
         names << folder.name;
@@ -248,6 +257,7 @@ void PageCloudSpace::Refresh()
     m_grid->Clear();
     m_subfolders.clear();
     m_status->hide();
+    m_retry->hide();
     if (!U7VideoApp::GetU7VideoApp()->IsLoggedIn()) {
         EndWaits();
         m_path.clear();
@@ -318,6 +328,7 @@ void PageCloudSpace::AskForList()
     m_up->setEnabled(!m_path.empty());
     retranslateUi();
     m_listing = Asked(Service()->getCloudFileList(Token(), CurrentFolder(), m_page, kPageSize));
+    m_retry->setVisible(!m_listing);
 }
 
 void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListResult& result)
@@ -332,6 +343,7 @@ void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListRes
     }
     if (code != 0) {
         Say(FailureReason(msg));
+        m_retry->show();
         m_spinner->setVisible(m_waits > 0);
         return;
     }
@@ -340,6 +352,7 @@ void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListRes
     if (m_page < result.totalPages) {
         ++m_page;
         m_listing = Asked(Service()->getCloudFileList(Token(), CurrentFolder(), m_page, kPageSize));
+        m_retry->setVisible(!m_listing);
         return;
     }
     m_spinner->setVisible(m_waits > 0);

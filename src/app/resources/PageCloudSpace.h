@@ -83,6 +83,8 @@ private:
     QLabel* m_location;
     QPushButton* m_up;
     QLabel* m_status;
+    /// Asks for the page again after its listing failed.
+    QPushButton* m_retry;
     ItemGrid* m_grid;
     Spinner* m_spinner;
     QNetworkAccessManager m_covers;

@@ -203,6 +203,25 @@ INSTANTIATE_TEST_SUITE_P(
         SpaceTrouble{"EntryRefused", kCreateFilePath, {.code = 500, .msg = "空间已满"}, "上传到云空间失败：空间已满"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CloudSpace, AFolderWhoseListingFailedIsListedAgainWithItsButton)
+{
+    QWidget* page = Open();
+    ASSERT_TRUE(Shows(page, 0));
+    EXPECT_FALSE(page->findChild<QPushButton*>("retry")->isVisible());
+    Upload(page, MakePicture("一.png"));
+    ASSERT_TRUE(Shows(page, 1));
+
+    // The listing after the next upload fails: the page says so, and its button is the way to the files again.
+    service.Script(kListPath, {.status = 500});
+    Upload(page, MakePicture("二.png"));
+    ASSERT_TRUE(WaitUntil([&] { return Status(page) == "服务出错，请稍后重试" && !Waits(page); }, 20s));
+    ASSERT_TRUE(page->findChild<QPushButton*>("retry")->isVisible());
+    Click(page, "retry");
+    ASSERT_TRUE(Shows(page, 2));
+    EXPECT_EQ(Status(page), "");
+    EXPECT_FALSE(page->findChild<QPushButton*>("retry")->isVisible());
+}
+
 TEST_F(CloudSpace, AnExpiredLoginEndsTheWaitAndAsksForALoginAgain)
 {
     service.Script(kListPath, {.code = 40302});
