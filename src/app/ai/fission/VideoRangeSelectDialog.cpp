@@ -36,17 +36,10 @@ constexpr int kHandleReach = 12;
 constexpr int kHandleRadius = 8;
 constexpr int kDefaultVolume = 80;
 
-/// Reads the file on the shared pool. The pool hands a task to its thread under a lock of its own, which the thread
-/// checker cannot see: it is told that what the dialog did before comes before the task.
+/// Reads the file on the shared pool.
 void ReadOffTheGuiThread(std::function<void()> read)
 {
-    static const char handOver = 0;
-    std::function<void()> task = [read = std::move(read)] {
-        platform::TakeOver(&handOver);
-        read();
-    };
-    platform::HandOver(&handOver);
-    QThreadPool::globalInstance()->start(std::move(task));
+    QThreadPool::globalInstance()->start(platform::HandedOver(std::move(read)));
 }
 
 int ThumbnailCountFor(int stripWidth)

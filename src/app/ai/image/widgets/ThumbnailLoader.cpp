@@ -1,5 +1,6 @@
 #include "ai/image/widgets/ThumbnailLoader.h"
 
+#include "CheckerOrder.h"
 #include "clipmodel/CloudMediaManager.h"
 
 #include <QCoreApplication>
@@ -50,16 +51,16 @@ void ThumbnailLoader::Load(QObject* receiver, const QString& path, QSize bound,
     // A receiver that goes forgets its picture.
     m_waiting[id] = {std::move(deliver),
                      connect(receiver, &QObject::destroyed, this, [this, id] { m_waiting.erase(id); })};
-    m_pool.start([this, id, path, bound] {
+    m_pool.start(platform::HandedOver([this, id, path, bound] {
         const QImage picture = Read(path, bound);
         QMetaObject::invokeMethod(
             this, [this, id, picture] { Deliver(id, picture); }, Qt::QueuedConnection);
-    });
+    }));
 }
 
 void ThumbnailLoader::Record(const QString& url, const QString& path)
 {
-    m_pool.start([url, path] { CloudMediaManager::GetInstance().AddMediaFile(url, path); });
+    m_pool.start(platform::HandedOver([url, path] { CloudMediaManager::GetInstance().AddMediaFile(url, path); }));
 }
 
 void ThumbnailLoader::Deliver(quint64 id, const QImage& picture)
