@@ -77,12 +77,20 @@ TEST(Restart, WhatAKilledEditorWasDownloadingIsClearedAtTheNextStart)
     ASSERT_TRUE(killed.LineAfter("downloading"));
     killed.Kill();
     // Each file with its claim; the editor may have been fetching more than the two.
-    ASSERT_EQ(Unfinished(U7ModelStore::ModelDir()).size(), 2);
+    const QStringList models = Unfinished(U7ModelStore::ModelDir());
+    const QStringList cached = Unfinished(CacheFolder());
+    ASSERT_EQ(models.size(), 2);
     ASSERT_GE(Unfinished(CacheFolder() + "/VideoAgent").size(), 2);
 
     Program veldra;
     ASSERT_TRUE(veldra.Shows("Veldra"));
-    EXPECT_THAT(Unfinished(U7ModelStore::ModelDir()), testing::IsEmpty());
-    EXPECT_THAT(Unfinished(CacheFolder()), testing::IsEmpty());
+    // What the new editor starts to download itself, such as the previews of the cloud fonts, is its own.
+    const auto stillThere = [](const QStringList& files) {
+        QStringList found;
+        std::ranges::copy_if(files, std::back_inserter(found), [](const QString& file) { return QFile::exists(file); });
+        return found;
+    };
+    EXPECT_THAT(stillThere(models), testing::IsEmpty());
+    EXPECT_THAT(stillThere(cached), testing::IsEmpty());
     EXPECT_FALSE(U7EnhanceModelStore::ModelsReady());
 }
