@@ -128,7 +128,9 @@ void CloudMaterialPage::onCategories(int code, const QString& msg, const std::ve
         return;
     m_askedForCategories = false;
     if (!ours) {
-        EndWait(tr("无法连接服务，请检查网络后重试"));
+        // The client's words say whether the service answered with an error, did not answer in time or was not
+        // reached; a refusal gives the service's own.
+        EndWait(msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : msg);
         return;
     }
     m_haveCategories = true;

@@ -109,14 +109,16 @@ TEST_P(StockMaterials, AreAskedForWhenTheTabOpensAndComeAPageAtATimeAndGoOnTheTi
 INSTANTIATE_TEST_SUITE_P(, StockMaterials, testing::ValuesIn(kStock),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StockMaterialsFailing, AServiceThatFailsTheCategoriesIsSaidAndAskedAgainWhenTheTabIsNextShown)
+class CategoriesFailing : public testing::TestWithParam<Fault> {};
+
+TEST_P(CategoriesFailing, AreSaidToHaveFailedAtTheServiceAndAskedAgainWhenTheTabIsNextShown)
 {
     CloudService service;
-    service.Script(kCategoriesPath, {.status = 500});
+    service.Script(kCategoriesPath, GetParam());
     Panel panel;
     QWidget* page = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
     ASSERT_TRUE(WaitUntil([&] { return !Waits(page); }));
-    EXPECT_EQ(Placeholder(page), "无法连接服务，请检查网络后重试");
+    EXPECT_EQ(Placeholder(page), "服务出错，请稍后重试");
     EXPECT_TRUE(Tiles(page).isEmpty());
     EXPECT_TRUE(service.Requests(kListPath).isEmpty());
 
@@ -125,6 +127,11 @@ TEST(StockMaterialsFailing, AServiceThatFailsTheCategoriesIsSaidAndAskedAgainWhe
     EXPECT_TRUE(WaitUntil([&] { return Tiles(page).size() == CloudMaterialPage::kPageSize; }));
     EXPECT_EQ(service.Requests(kCategoriesPath).size(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(, CategoriesFailing,
+                         testing::Values(Fault{.status = 500},
+                                         Fault{.body = "<html>Please sign in to the Wi-Fi</html>"}),
+                         [](const auto& info) { return info.index == 0 ? "ErrorStatus" : "UnreadableReply"; });
 
 TEST(StockMaterialsFailing, APageThatDoesNotComeIsSaidAndNoTileIsMade)
 {
@@ -195,7 +202,7 @@ TEST(StockMaterialsFailing, WithNoServiceTheTabSaysSoAtOnce)
     panel.show();
     QWidget* page = panel.changeToPage(PageType::Audio, PageSubType::Stock_Audio);
     EXPECT_TRUE(WaitUntil([&] { return !Waits(page); }, 3s));
-    EXPECT_EQ(Placeholder(page), "无法连接服务，请检查网络后重试");
+    EXPECT_EQ(Placeholder(page), "未配置服务地址");
 }
 
 TEST(StockTemplates, ComeWholeForTheirCategoryAndGoOnTheTimelineAsATemplate)
