@@ -178,7 +178,9 @@ QGridLayout* TaskPopup::AddOneTask(TaskRow& row)
     auto* details = new ElideLabel();
     details->setElideMode(Qt::ElideRight);
     details->setMaxWidth(120);
-    details->setText(row.details);
+    // One line in its cell: a prompt written over several lines (the product-video job's is a JSON document) would
+    // otherwise show the tops and bottoms of two lines.
+    details->setText(row.details.simplified());
     details->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid->addWidget(details, 0, 3);
     if (!HasLook(row.status))

@@ -9,6 +9,7 @@
 #include "resources/ai/PageI2VWidget.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
+#include "shell/controls/ElideLabel.h"
 
 #include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
@@ -324,6 +325,18 @@ TEST(TaskPopup, ShowsTheNewestOnTopAndFollowsEachJobsStatus)
     EXPECT_TRUE(texts().contains("失败"));
     jobs->StartTask(Jobs::TextToVideo, "三");
     EXPECT_EQ(texts().size(), 3);
+}
+
+TEST(TaskPopup, ShowsADetailOfSeveralLinesOnOneLine)
+{
+    AppSession session;
+    Jobs::GetInstance()->StartTask(Jobs::ImageToVideo,
+                                   "{\n    \"dupDocument\": {\n        \"newDocuments\": []\n    }\n}");
+    TaskPopup popup(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    popup.show();
+    const auto* details = popup.findChild<ElideLabel*>();
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->text(), R"({ "dupDocument": { "newDocuments": [] } })");
 }
 
 TEST(AiVideo, TheModelLengthAndMentionsAreSentAsTheFormShowsThem)
