@@ -166,6 +166,8 @@ void HistoryPopup::ShowNote(const QString& text)
         m_note = new QLabel(m_list);
         m_note->setObjectName("norecordLabel");
         m_note->setAlignment(Qt::AlignCenter);
+        // A note longer than the popup is wide goes on over more lines, as English ones do.
+        m_note->setWordWrap(true);
     }
     m_note->setText(text);
     // Always under the rows.

@@ -36,6 +36,8 @@ constexpr char kList[] = "/aiGenerate/getUserAiGenerateList";
 
 class FissionHistory : public testing::Test {
 protected:
+    explicit FissionHistory(Language language = Language::Chinese) : session(language) {}
+
     void SetUp() override
     {
         session.LogIn(service.SignIn());
@@ -195,6 +197,33 @@ INSTANTIATE_TEST_SUITE_P(Roads, FissionHistoryFirstAnswer,
                                          FirstAnswer{"ExpiredLogin", {.code = 40301}, false, "获取生成记录失败！"},
                                          FirstAnswer{"ServiceDown", {.status = 502}, false, "获取生成记录失败！"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class FissionHistoryInEnglish : public FissionHistory {
+protected:
+    FissionHistoryInEnglish() : FissionHistory(Language::English) {}
+};
+
+} // namespace
+
+TEST_F(FissionHistoryInEnglish, AFailedFirstPageSaysSoInWholeWordsWithinThePopup)
+{
+    service.Script(kList, {.status = 500});
+    auto popup = Open();
+    ASSERT_TRUE(WaitUntil([&] { return !Note(*popup).isEmpty(); }));
+    RunEventsFor(std::chrono::milliseconds(100));
+    const auto* note = popup->findChild<QLabel*>("norecordLabel");
+    EXPECT_EQ(note->text(), "The earlier generations could not be loaded!");
+    // Whole within what the list shows of it: the list does not scroll sideways.
+    const QWidget* shown = popup->findChild<QScrollArea*>()->viewport();
+    const QRect place(note->mapTo(shown, note->contentsRect().topLeft()), note->contentsRect().size());
+    EXPECT_TRUE(shown->rect().contains(place)) << place.width() << " of " << shown->width();
+    const bool whole = note->wordWrap()
+                           ? note->height() >= note->heightForWidth(note->width())
+                           : note->contentsRect().width() >= note->fontMetrics().horizontalAdvance(note->text());
+    EXPECT_TRUE(whole);
+}
 
 TEST_F(FissionHistory, ACachedCoverShowsAtOnceAndAFailedOneSaysWhy)
 {
