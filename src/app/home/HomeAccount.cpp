@@ -16,7 +16,9 @@ HomeAccount::HomeAccount(QWidget* window, HomeNavigation* navigation, const QStr
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(navigation, &HomeNavigation::loginClicked, this, &HomeAccount::LoginBtnClicked);
     connect(app, &U7VideoApp::loginSuccess, this, &HomeAccount::updateLoginButtonText);
-    m_promotionPending = !app->ReadToken(sessionFolder);
+    // A start with a drafts folder looks above it first; a login made in such a start is kept in the folder itself,
+    // as every login is kept in the drafts folder, and is found there at the next start.
+    m_promotionPending = !app->ReadToken(sessionFolder) && (sessionFolder.isEmpty() || !app->ReadToken({}));
 
     // The stored name, until the service answers; offline it never does.
     QString name, token, refreshToken;

@@ -134,6 +134,20 @@ TEST(Launcher, ADraftOnTheCommandLineBringsItsEditionAndTheSessionAboveItsFolder
     EXPECT_FALSE(veldra.Log().contains("Skipping OpenGL version gate"));
 }
 
+TEST(Launcher, ADraftOnTheCommandLineFindsTheLoginThatTheLastSuchStartKeptInItsFolder)
+{
+    const CloudService service;
+    const QString token = service.SignIn();
+    const QString folder = ScratchPath("草稿箱");
+    QDir().mkpath(folder);
+    // Where a login is kept when the drafts folder was given on the command line: the drafts folder itself.
+    ASSERT_TRUE(SessionFile::Write(SessionFile::PathIn(folder), {"tester", {}, {}, token}));
+
+    const Program veldra({"-p", folder, "--render-backend", "opengl", "-s", "旅行", "-b", "EC"});
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/user/userInfo").isEmpty(); }));
+    EXPECT_EQ(service.Requests("/user/userInfo").first().headers["access-token"], token);
+}
+
 TEST(Launcher, ADraftOnTheCommandLineAsksAboutItsAutoSaveOverTheSplash)
 {
     const QString root = ScratchPath("草稿箱");
