@@ -92,11 +92,13 @@ public:
     /// @name Generation
     /// Each registers a job with GenerationTaskManager, whose id comes back in the answering signal.
     /// @{
+    /// `loginRefused`, when given, tells whether the service refused the login: that submission alone gets no
+    /// answering signal.
     QString TextToVideoSubmitGenerate(const QString& token, int count, const QString& prompt,
                                       const QString& generateType, const QString& modelName, const QString& time,
                                       const QString& startImage, const QString& endImage, const QString& ratio,
                                       const QString& quality, const QString& style, const QString& frameMode = {},
-                                      const QList<int>& imageResourceIds = {});
+                                      const QList<int>& imageResourceIds = {}, bool* loginRefused = nullptr);
     QString TextToImageAgentSubmitGenerate(const QString& token, int count, const QString& prompt,
                                            const QString& resolution, const QStringList& imageResourceIds,
                                            const QString& ratio, const QString& quality);

@@ -61,7 +61,8 @@ QString U7VideoApp::TextToVideoSubmitGenerate(const QString& token, int count, c
                                               const QString& generateType, const QString& modelName,
                                               const QString& time, const QString& startImage, const QString& endImage,
                                               const QString& ratio, const QString& quality, const QString& style,
-                                              const QString& frameMode, const QList<int>& imageResourceIds)
+                                              const QString& frameMode, const QList<int>& imageResourceIds,
+                                              bool* loginRefused)
 {
     const bool fromPictures =
         startImage != u"NoImage" || (frameMode == u"ReferenceFrame" && !imageResourceIds.isEmpty());
@@ -71,8 +72,12 @@ QString U7VideoApp::TextToVideoSubmitGenerate(const QString& token, int count, c
         m_http->textToVideoSubmitGenerate(token, count, prompt, generateType, modelName, time, ratio, quality, style,
                                           startImage, endImage, job, frameMode, imageResourceIds);
     // A refused login is answered by the login alone, so nothing else would ever close the job.
-    if (const auto envelope = cloud::ReplyEnvelope::Parse(reply); envelope && cloud::IsLoginExpired(envelope->code))
+    const auto envelope = cloud::ReplyEnvelope::Parse(reply);
+    const bool refused = envelope && cloud::IsLoginExpired(envelope->code);
+    if (refused)
         Jobs::GetInstance()->SetTaskStatus(type, {}, Jobs::SubmitFailed, job);
+    if (loginRefused)
+        *loginRefused = refused;
     return job;
 }
 

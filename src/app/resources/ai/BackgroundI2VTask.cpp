@@ -1,21 +1,14 @@
 #include "resources/ai/BackgroundI2VTask.h"
 
-#include "foundation/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
-#include <array>
+#include <algorithm>
 
 namespace {
 
 constexpr char kNoImage[] = "NoImage";
 constexpr char kFirstLastFrame[] = "FirstLastFrame";
 constexpr char kReferenceFrame[] = "ReferenceFrame";
-
-bool IsFinal(GenerationTaskManager::TaskStatus status)
-{
-    using enum GenerationTaskManager::TaskStatus;
-    return status == Succeeded || status == Failed || status == SubmitFailed;
-}
 
 } // namespace
 
@@ -94,10 +87,17 @@ void BackgroundI2VTask::submitGenerate()
     // The call waits for the service, and its answer may be handled while it waits: such answers are kept until the
     // generation id is known.
     submitting = true;
+    bool loginRefused = false;
     generateId =
         app->TextToVideoSubmitGenerate(token, generateCount, prompt, "TextToVideo", model, duration, startImage,
-                                       endImage, ratio, resolution, "realist", frameMode, referenceIds);
+                                       endImage, ratio, resolution, "realist", frameMode, referenceIds, &loginRefused);
     submitting = false;
+    // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where a list may
+    // already have closed the generation: its status says nothing of the reason before the answer is here.
+    if (loginRefused) {
+        finishWithError(tr("登录已失效，请重新登录"));
+        return;
+    }
     FinishIfAnswered();
 }
 
@@ -115,19 +115,11 @@ void BackgroundI2VTask::FinishIfAnswered()
     const bool answered =
         std::ranges::any_of(earlyAnswers, [this](const Answer& each) { return each.generationId == generateId; });
     earlyAnswers.clear();
-    if (answered) {
-        finished = true;
-        disconnectSubmitCB();
-        Q_EMIT taskFinished(0, {}, {});
+    if (!answered)
         return;
-    }
-    // A refused login gets no answer; the registry has closed the generation instead.
-    const GenerationTaskManager* jobs = GenerationTaskManager::GetInstance();
-    constexpr std::array kTypes{GenerationTaskManager::ImageToVideo, GenerationTaskManager::TextToVideo};
-    const bool closed =
-        std::ranges::any_of(kTypes, [&](auto type) { return IsFinal(jobs->GetTaskStatus(type, generateId)); });
-    if (closed)
-        finishWithError(tr("登录已失效，请重新登录"));
+    finished = true;
+    disconnectSubmitCB();
+    Q_EMIT taskFinished(0, {}, {});
 }
 
 void BackgroundI2VTask::finishWithError(const QString& message)

@@ -36,7 +36,7 @@ private:
 
     void submitGenerate();
     void onSubmitGenerateFinished(int code, const QString& message, const QString& generationId);
-    /// Ends the task once its own answer is known, or once the registry has closed its generation without one.
+    /// Ends the task once its own answer is known.
     void FinishIfAnswered();
     void finishWithError(const QString& message);
     void disconnectSubmitCB();

@@ -1,13 +1,10 @@
 #include "resources/ai/BackgroundT2ITask.h"
 
-#include "foundation/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
 #include <algorithm>
 
 namespace {
-
-using Jobs = GenerationTaskManager;
 
 constexpr char kTextToImage[] = "TextToImage";
 constexpr char kNoImage[] = "NoImage";
@@ -63,12 +60,18 @@ void BackgroundT2ITask::submitGenerate(const QString& token, const QList<int>& r
     // The call waits for the service, and its answer may be handled while it waits: such answers are kept until the
     // generation id is known.
     submitting = true;
+    bool loginRefused = false;
     submissionId = app->TextToVideoSubmitGenerate(token, count, prompt, kTextToImage, modelName, {}, kNoImage, kNoImage,
-                                                  aspectRatio, kQuality, {}, {}, resourceIds);
+                                                  aspectRatio, kQuality, {}, {}, resourceIds, &loginRefused);
     submitting = false;
+    // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where the result
+    // list may close a failed submission's generation before the answer reaches this thread: the registry's status
+    // cannot tell that from a refused login, and a failing service would be reported as a lost login.
+    if (loginRefused) {
+        finishWithError(tr("登录已失效，请重新登录"));
+        return;
+    }
     FinishIfAnswered();
-    // An answer emitted during the call is already queued here; the check for a refused login must come after it.
-    QMetaObject::invokeMethod(this, &BackgroundT2ITask::FinishIfClosed, Qt::QueuedConnection);
 }
 
 void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId)
@@ -103,16 +106,6 @@ void BackgroundT2ITask::FinishIfAnswered()
         return;
     }
     earlyAnswers.clear();
-}
-
-void BackgroundT2ITask::FinishIfClosed()
-{
-    if (finished)
-        return;
-    // A refused login gets no answer; the registry has closed the generation instead.
-    const Jobs::TaskStatus status = Jobs::GetInstance()->GetTaskStatus(Jobs::TextToImage, submissionId);
-    if (status == Jobs::SubmitFailed || status == Jobs::Failed)
-        finishWithError(tr("登录已失效，请重新登录"));
 }
 
 void BackgroundT2ITask::finishWithError(const QString& message)

@@ -47,8 +47,6 @@ private:
     void onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId);
     /// Ends the task once its own answer is known.
     void FinishIfAnswered();
-    /// Ends it when the registry closed its generation without an answer.
-    void FinishIfClosed();
     void finishWithError(const QString& message);
     void disconnectSubmitCB();
 
