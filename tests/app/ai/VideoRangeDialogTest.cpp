@@ -141,6 +141,53 @@ TEST(VideoRangeDialog, PlaybackStopsAtTheSpanEndAndRewindsToItsStart)
     EXPECT_FALSE(volume->property("muted").toBool());
 }
 
+TEST(VideoRangeDialog, ThePreviewShowsTheColoursOfAVideoTaggedWithTheHighDefinitionMatrix)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    // As phones tag their films: BT.709, limited range; in 8 and in 10 bits.
+    const QStringList tagged{"-vf",
+                             "scale=out_color_matrix=bt709:out_range=tv",
+                             "-colorspace",
+                             "bt709",
+                             "-color_primaries",
+                             "bt709",
+                             "-color_trc",
+                             "bt709"};
+    for (const char* depth : {"yuv420p", "yuv420p10le"}) {
+        OpenDialog open(
+            MakeVideo(
+                QString("%1.mp4").arg(depth),
+                {.size = {320, 180}, .frames = 30, .rate = "10", .options = tagged + QStringList{"-pix_fmt", depth}}),
+            1, 3);
+        ASSERT_TRUE(open.WaitForLength()) << depth;
+        auto* preview = open.dialog.findChild<QLabel*>("rangePreview");
+        auto* player = open.dialog.findChild<QMediaPlayer*>();
+        // While it plays, the preview shows the player's own frames.
+        open.dialog.findChild<QPushButton*>("rangePlay")->click();
+        ASSERT_TRUE(WaitUntil([&] { return player->position() >= 500; }, std::chrono::seconds(10))) << depth;
+        const QImage shown = preview->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull()) << depth;
+        const int w = shown.width();
+        const int h = shown.height();
+        const struct {
+            QPoint at;
+            QRgb colour;
+        } quarters[] = {{{w / 4, h * 5 / 16}, kTopLeft},
+                        {{w * 3 / 4, h * 5 / 16}, kTopRight},
+                        {{w / 4, h * 3 / 4}, kBottomLeft},
+                        {{w * 3 / 4, h * 3 / 4}, kBottomRight}};
+        for (const auto& q : quarters) {
+            const QColor seen = shown.pixelColor(q.at);
+            const QColor wanted(q.colour);
+            const int off = std::max({std::abs(seen.red() - wanted.red()), std::abs(seen.green() - wanted.green()),
+                                      std::abs(seen.blue() - wanted.blue())});
+            EXPECT_LE(off, 10) << depth << ": " << seen.name().toStdString() << " instead of "
+                               << wanted.name().toStdString();
+        }
+    }
+}
+
 TEST(VideoRangeDialog, ClipTimesShowTenthsOnlyWhenThereAreAny)
 {
     const struct {

@@ -1,6 +1,7 @@
 #include "ai/fission/LoopingVideoPreviewWidget.h"
 
 #include "kit/MediaPlayer.h"
+#include "media/VideoFramePicture.h"
 
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -21,7 +22,7 @@ LoopingVideoPreviewWidget::LoopingVideoPreviewWidget(QWidget* parent)
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!frame.isValid())
             return;
-        QImage image = frame.toImage();
+        QImage image = PictureOf(frame);
         if (image.isNull())
             return;
         m_frame = std::move(image);

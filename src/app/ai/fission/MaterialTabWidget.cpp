@@ -8,6 +8,7 @@
 #include "kit/MediaPlayer.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "media/VideoFramePicture.h"
 #include "shell/controls/U7ScrollArea.h"
 
 #include <QAudioOutput>
@@ -297,7 +298,7 @@ QVBoxLayout* MaterialTabWidget::CreateSrcVideoUI(QWidget* parent)
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!frame.isValid() || m_videoPath.isEmpty())
             return;
-        const QImage image = frame.toImage();
+        const QImage image = PictureOf(frame);
         if (image.isNull())
             return;
         m_frame->setPixmap(

@@ -5,6 +5,7 @@
 #include "kit/MediaPlayer.h"
 #include "kit/Theme.h"
 #include "media/U7videoUtility.h"
+#include "media/VideoFramePicture.h"
 
 #include <QApplication>
 #include <QAudioOutput>
@@ -389,7 +390,7 @@ void VideoRangeSelectDialog::setupPlayer()
     connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
         if (!frame.isValid())
             return;
-        const QImage image = frame.toImage();
+        const QImage image = PictureOf(frame);
         if (image.isNull())
             return;
         m_hasPicture = true;
