@@ -126,13 +126,13 @@ TEST(VoiceList, IsAsTallAsItsRowsUpToItsMaximumBeyondWhichTheyScroll)
     page.show();
     ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 2; }));
     const auto gapBelowTheTiles = [&] {
-        RunEventsFor(std::chrono::milliseconds(50));
         int bottom = 0;
         for (const VoiceUIItem* tile : list->findChildren<VoiceUIItem*>())
             bottom = std::max(bottom, tile->mapTo(list, QPoint(0, tile->height())).y());
         return list->height() - bottom;
     };
-    EXPECT_EQ(gapBelowTheTiles(), 0);
+    // The rows, the scroll area and the page are laid out one after the other, each once the one before has been.
+    EXPECT_TRUE(WaitUntil([&] { return gapBelowTheTiles() == 0; })) << gapBelowTheTiles();
 
     QJsonArray many;
     for (int id = 100; id < 140; ++id)
@@ -140,9 +140,9 @@ TEST(VoiceList, IsAsTallAsItsRowsUpToItsMaximumBeyondWhichTheyScroll)
     service.Answer(kVoices, VoiceListOf(many));
     Voices()->GetVoiceList(false);
     ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 42; }));
-    RunEventsFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(list->height(), list->maximumHeight());
-    EXPECT_GT(list->findChild<QScrollArea*>("scrollArea_voice")->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return list->height() == list->maximumHeight(); })) << list->height();
+    const QScrollBar* bar = list->findChild<QScrollArea*>("scrollArea_voice")->verticalScrollBar();
+    EXPECT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));
 }
 
 namespace {
