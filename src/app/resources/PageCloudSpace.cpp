@@ -510,9 +510,13 @@ void PageCloudSpace::onChanged(int code, const QString& msg, bool success, const
         return;
     --m_waits;
     m_spinner->setVisible(m_waits > 0);
-    if (code != 0 || !success) {
-        const QString reason = cloud::UserReason(code, code == 0 ? QString() : msg, {});
-        Say(reason.isEmpty() ? failure : tr("%1：%2").arg(failure, reason));
+    // A change the service did not make is no change: the folder stays as it was listed, and the user reads why.
+    if (code != 0) {
+        Say(tr("%1：%2").arg(failure, FailureReason(msg)));
+        return;
+    }
+    if (!success) {
+        Say(failure);
         return;
     }
     Say({});

@@ -17,6 +17,9 @@ class QNetworkAccessManager;
 class QThread;
 class QUrl;
 class U7VideoHttpCall;
+namespace cloud {
+struct ReplyEnvelope;
+} // namespace cloud
 
 /// The sign-up promotion; all empty unless the service has one.
 struct RegisterActivity {
@@ -157,10 +160,13 @@ public:
     QByteArray fetchMediaProcessType(const QString& token, const QString& processType, int page, int pageSize,
                                      int isSubtitles);
     QByteArray getAIVoiceGenerateListV2(const QString& token, int page, int pageSize);
-    QByteArray getDeleteAiGenerate(const QString& generateCode, const QString& token);
-    QByteArray getDeleteDigitalHuman(const QString& generateCode, const QString& token);
-    QByteArray getDeleteMediaProcess(int id, const QString& token);
-    QByteArray getDeleteVoiceGenerate(int id, const QString& token);
+    /// `ended`, when given, gets how the deletion ended (cloud::ReplyEnvelope), also when it got no reply to read.
+    QByteArray getDeleteAiGenerate(const QString& generateCode, const QString& token,
+                                   cloud::ReplyEnvelope* ended = nullptr);
+    QByteArray getDeleteDigitalHuman(const QString& generateCode, const QString& token,
+                                     cloud::ReplyEnvelope* ended = nullptr);
+    QByteArray getDeleteMediaProcess(int id, const QString& token, cloud::ReplyEnvelope* ended = nullptr);
+    QByteArray getDeleteVoiceGenerate(int id, const QString& token, cloud::ReplyEnvelope* ended = nullptr);
     /// @}
 
     /// @name Files and the promotion

@@ -254,24 +254,26 @@ QByteArray U7VideoApp::getAIVoiceGenerateListV2(const QString& token, int page, 
     return m_http->getAIVoiceGenerateListV2(token, page, pageSize);
 }
 
-QByteArray U7VideoApp::getDeleteAiGenerate(const QString& generateCode, const QString& token)
+QByteArray U7VideoApp::getDeleteAiGenerate(const QString& generateCode, const QString& token,
+                                           cloud::ReplyEnvelope* ended)
 {
-    return m_http->RequestDeleteAiGenerate(token, generateCode);
+    return m_http->RequestDeleteAiGenerate(token, generateCode, ended);
 }
 
-QByteArray U7VideoApp::getDeleteDigitalHuman(const QString& generateCode, const QString& token)
+QByteArray U7VideoApp::getDeleteDigitalHuman(const QString& generateCode, const QString& token,
+                                             cloud::ReplyEnvelope* ended)
 {
-    return m_http->RequestDeleteDigitalHuman(token, generateCode);
+    return m_http->RequestDeleteDigitalHuman(token, generateCode, ended);
 }
 
-QByteArray U7VideoApp::getDeleteMediaProcess(int id, const QString& token)
+QByteArray U7VideoApp::getDeleteMediaProcess(int id, const QString& token, cloud::ReplyEnvelope* ended)
 {
-    return m_http->RequestDeleteMediaProcess(token, id);
+    return m_http->RequestDeleteMediaProcess(token, id, ended);
 }
 
-QByteArray U7VideoApp::getDeleteVoiceGenerate(int id, const QString& token)
+QByteArray U7VideoApp::getDeleteVoiceGenerate(int id, const QString& token, cloud::ReplyEnvelope* ended)
 {
-    return m_http->RequestDeleteVoiceGenerate(token, id);
+    return m_http->RequestDeleteVoiceGenerate(token, id, ended);
 }
 
 QByteArray U7VideoApp::getThumbImage(const QString& url)

@@ -141,7 +141,9 @@ public:
                                      int pageCount);
     QByteArray TextToGetUserGenerateList(const QString& token, const QString& generateMediaType, int pageNumber,
                                          int pageCount);
-    QByteArray RequestDeleteAiGenerate(const QString& token, const QString& generateCode);
+    /// The deletions: `ended`, when given, gets the reply's envelope, or the failure and its words, as for the voices.
+    QByteArray RequestDeleteAiGenerate(const QString& token, const QString& generateCode,
+                                       cloud::ReplyEnvelope* ended = nullptr);
 
     // The style-transfer server
     /// Waits up to 200 s.
@@ -162,7 +164,8 @@ public:
     QByteArray fetchDigitalManStatus(const QString& token, const std::set<int>& ids);
     QByteArray getDigitalHumanPreset(int pageNumber, int pageCount);
     QByteArray getUserGenerateList(const QString& token, int pageNumber, int pageCount);
-    QByteArray RequestDeleteDigitalHuman(const QString& token, const QString& generateCode);
+    QByteArray RequestDeleteDigitalHuman(const QString& token, const QString& generateCode,
+                                         cloud::ReplyEnvelope* ended = nullptr);
 
     // Media processing
     /// Queued.
@@ -179,7 +182,7 @@ public:
     QByteArray getMediaProcessInfo(int id, const QString& token);
     QByteArray getUserMediaProcessList(const QString& token, const QString& processType, int pageNumber, int pageCount,
                                        int isSubtitles);
-    QByteArray RequestDeleteMediaProcess(const QString& token, int id);
+    QByteArray RequestDeleteMediaProcess(const QString& token, int id, cloud::ReplyEnvelope* ended = nullptr);
 
     // Voices
     QByteArray GetVoiceList(const QString& token);
@@ -190,7 +193,7 @@ public:
     QByteArray RequestVoiceGenerateInfo(const QString& token, const QList<int>& ids,
                                         cloud::ReplyEnvelope* ended = nullptr);
     QByteArray getAIVoiceGenerateListV2(const QString& token, int pageNumber, int pageCount);
-    QByteArray RequestDeleteVoiceGenerate(const QString& token, int id);
+    QByteArray RequestDeleteVoiceGenerate(const QString& token, int id, cloud::ReplyEnvelope* ended = nullptr);
     QByteArray createVoiceTemplate(const QString& token);
 
     // The video analysis service of the e-commerce edition

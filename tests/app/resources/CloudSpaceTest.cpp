@@ -222,6 +222,28 @@ TEST_F(CloudSpace, AFolderWhoseListingFailedIsListedAgainWithItsButton)
     EXPECT_FALSE(page->findChild<QPushButton*>("retry")->isVisible());
 }
 
+TEST_F(CloudSpace, ADeletionThatTheServiceDidNotDoKeepsTheFileAndSaysWhy)
+{
+    constexpr char kDeletePath[] = "/cloudFile/deleteFile";
+    QWidget* page = Open();
+    ASSERT_TRUE(Shows(page, 0));
+    Upload(page, MakePicture("一.png"));
+    ASSERT_TRUE(Shows(page, 1));
+
+    service.Script(kDeletePath, {.status = 500});
+    panel.prompts.buttons << 0;
+    Choose(Tile(page, "一.png"), ManagerItem::Delete);
+    ASSERT_TRUE(WaitUntil([&] { return !Status(page).isEmpty() && !Waits(page); }, 20s));
+    EXPECT_EQ(Status(page), "删除失败：服务出错，请稍后重试");
+    EXPECT_EQ(Names(page), QStringList{"一.png"});
+
+    panel.prompts.buttons << 0;
+    Choose(Tile(page, "一.png"), ManagerItem::Delete);
+    EXPECT_TRUE(Shows(page, 0));
+    EXPECT_EQ(Status(page), "");
+    EXPECT_EQ(service.Requests(kDeletePath).size(), 2);
+}
+
 TEST_F(CloudSpace, AnExpiredLoginEndsTheWaitAndAsksForALoginAgain)
 {
     service.Script(kListPath, {.code = 40302});

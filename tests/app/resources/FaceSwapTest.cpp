@@ -225,7 +225,7 @@ TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
     RunEventsFor(std::chrono::milliseconds(200));
     ASSERT_EQ(Tiles(page).size(), 1);
     ASSERT_EQ(editor.prompts.texts.size(), boxes + 1);
-    EXPECT_TRUE(editor.prompts.texts.last().startsWith("删除失败")) << qPrintable(editor.prompts.texts.last());
+    EXPECT_EQ(editor.prompts.texts.last(), "删除失败：服务出错，请稍后重试");
     ChooseFromMenu(Item(), "删除此项");
     EXPECT_TRUE(WaitUntil([&] { return Tiles(page).isEmpty(); }));
     EXPECT_EQ(service.Requests("/mediaProcess/deleteMediaProcess").last().Json()["id"].toInt(), job.toInt());

@@ -435,3 +435,72 @@ TEST(TextToImage, TheBasicPageSubmitsItsDefaultsOnceAndItsListFollowsThePictures
     ChooseFromMenu(Tiles(page.results())[0], "详细信息");
     EXPECT_TRUE(WaitUntil([&] { return shown == "海边的灯塔"; })) << qPrintable(shown);
 }
+
+namespace {
+
+/// A deletion that the service did not do, and what the user reads of it.
+struct DeletionTrouble {
+    const char* name;
+    Fault fault;
+    const char* said;
+};
+
+class PictureDeletion : public testing::TestWithParam<DeletionTrouble> {};
+
+constexpr char kDeletePath[] = "/aiGenerate/deleteAiGenerate";
+
+bool MenuOffers(ManagerItem* tile, const QString& text)
+{
+    const QPoint at = tile->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, tile->mapToGlobal(at));
+    QApplication::sendEvent(tile, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    const bool offered = menu && std::ranges::any_of(menu->findChildren<QAction*>(),
+                                                     [&](QAction* entry) { return entry->text() == text; });
+    if (menu)
+        menu->hide();
+    return offered;
+}
+
+const DeletionTrouble kDeletionTroubles[] = {
+    {"ServiceError", {.status = 500}, "删除失败：服务出错，请稍后重试"},
+    {"NoAnswer", {.hang = true}, "删除失败：服务没有及时响应，请稍后重试"},
+};
+
+} // namespace
+
+TEST_P(PictureDeletion, KeepsThePictureAndSaysWhyUntilTheServiceDeletesIt)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    panel.widget.resize(520, 600);
+    auto* page = qobject_cast<PageT2IWidget*>(panel.widget.changeToPage(PageType::Decal, PageSubType::AI_T2I));
+    ASSERT_TRUE(page);
+    page->form()->findChild<QTextEdit*>("textEdit")->setPlainText("海边的灯塔");
+    RunEventsFor(std::chrono::milliseconds(550));
+    Press(page->form(), "开始生成");
+    // The deletion is offered with the cover.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<ManagerItem*> tiles = Tiles(page->results());
+        return tiles.size() == 1 && MenuOffers(tiles[0], "删除此项");
+    }));
+
+    service.Script(kDeletePath, GetParam().fault);
+    const qsizetype boxes = panel.prompts.texts.size();
+    ChooseFromMenu(Tiles(page->results())[0], "删除此项");
+    ASSERT_TRUE(WaitUntil([&] { return panel.prompts.texts.size() == boxes + 2; }, std::chrono::seconds(20)));
+    EXPECT_EQ(panel.prompts.texts.mid(boxes), (QStringList{"删除后将无法恢复，您确认要删除吗？", GetParam().said}));
+    RunEventsFor(std::chrono::milliseconds(200));
+    ASSERT_EQ(Tiles(page->results()).size(), 1);
+    EXPECT_EQ(Tiles(page->results())[0]->GetText(), "海边的灯塔");
+
+    // Asked again, the service deletes it, and only then does the picture go.
+    ChooseFromMenu(Tiles(page->results())[0], "删除此项");
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(page->results()).isEmpty(); }));
+    EXPECT_EQ(panel.prompts.texts.size(), boxes + 3);
+    EXPECT_EQ(service.Requests(kDeletePath).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextToImage, PictureDeletion, ::testing::ValuesIn(kDeletionTroubles),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -40,9 +40,10 @@ qint64 DurationOf(const QJsonObject& generation)
 
 AiTextToAudioResultWidget::AiTextToAudioResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiMusic}, [](const QString& token, const QString& code) {
-        return U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token);
-    });
+    SetResultKind({.subType = ResourceSubType::AiMusic},
+                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
+                      U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token, ended);
+                  });
     LoadMoreTile()->setFixedSize(kLoadMoreSize);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitSunoAPIFinished, this, &AiTextToAudioResultWidget::onGenerateFinished);

@@ -22,9 +22,10 @@ QString PreviewUrl(const QJsonObject& record, QStringView key)
 
 AiTextToVideoResultWidget::AiTextToVideoResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
-        return U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token);
-    });
+    SetResultKind({.subType = ResourceSubType::AiVideo},
+                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
+                      U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token, ended);
+                  });
 }
 
 bool AiTextToVideoResultWidget::LoadHistoryPage()

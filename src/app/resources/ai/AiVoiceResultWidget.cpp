@@ -23,8 +23,8 @@ QString LabelOf(const QString& key)
 AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::AiGenerated, .deletableAtOnce = true},
-                  [](const QString& token, const QString& code) {
-                      return U7VideoApp::GetU7VideoApp()->getDeleteVoiceGenerate(code.toInt(), token);
+                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
+                      U7VideoApp::GetU7VideoApp()->getDeleteVoiceGenerate(code.toInt(), token, ended);
                   });
     LoadMoreTile()->setFixedSize(kLoadMoreSize);
     connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::startGenerateVoiceAssets, this,

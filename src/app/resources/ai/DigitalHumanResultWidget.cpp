@@ -34,8 +34,8 @@ void FailUnansweredSubmissions()
 DigitalHumanResultWidget::DigitalHumanResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::DigitalHuman, .deletableAtOnce = true},
-                  [](const QString& token, const QString& code) {
-                      return U7VideoApp::GetU7VideoApp()->getDeleteDigitalHuman(code, token);
+                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
+                      U7VideoApp::GetU7VideoApp()->getDeleteDigitalHuman(code, token, ended);
                   });
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitMediaProcessDigitalHumanSubmitFinished, this,

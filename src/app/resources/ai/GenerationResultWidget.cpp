@@ -429,9 +429,13 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
         // A declined login leaves the result, which the user saw.
         if (token.isEmpty())
             return;
-        if (const QString refusal = DeletionRefusal(m_delete(token, code)); !refusal.isEmpty()) {
+        cloud::ReplyEnvelope ended;
+        m_delete(token, code, &ended);
+        if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
+            qDebug() << "A deletion was not done, code:" << ended.code << ", message:" << ended.msg
+                     << ", data:" << ended.Data();
             if (guard)
-                Prompts::Warning(this, tr("删除失败"), refusal);
+                SayDeletionFailed(refusal);
             return;
         }
     }
@@ -445,22 +449,21 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
     RemoveUIItem(key);
 }
 
-QString GenerationResultWidget::DeletionRefusal(const QByteArray& reply) const
+QString GenerationResultWidget::DeletionRefusal(const cloud::ReplyEnvelope& ended) const
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    if (!document.isObject()) {
-        qDebug() << "A deletion got no readable answer";
-        return tr("删除失败，请检查网络后重试");
-    }
-    const QJsonObject answer = document.object();
-    const QString message = answer.value(u"msg").toString();
-    if (const int status = answer.value(u"code").toInt(-1); status != 0) {
-        qDebug() << "A deletion was refused, code:" << status << ", message:" << message;
-        return message.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(message);
-    }
-    if (m_kind.deletionNeedsConfirmation && answer.value(u"data").toString() != u"删除成功") {
-        qDebug() << "A deletion was not confirmed:" << answer.value(u"data");
+    // The blocking client puts its own words for the user in the message of a call that got no reply to read.
+    const bool unanswered = ended.code == cloud::kFailCode || ended.code == cloud::kTimeoutCode;
+    if (unanswered)
+        return tr("删除失败：%1").arg(ended.msg.isEmpty() ? cloud::ServiceErrorText() : ended.msg);
+    // A reply that names no code is no success.
+    if (ended.root.value(u"code").toInt(-1) != 0)
+        return ended.msg.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(ended.msg);
+    if (m_kind.deletionNeedsConfirmation && ended.Data().toString() != u"删除成功")
         return tr("删除失败，请稍后重试");
-    }
     return {};
+}
+
+void GenerationResultWidget::SayDeletionFailed(const QString& refusal)
+{
+    Prompts::Warning(this, tr("删除失败"), refusal);
 }

@@ -18,6 +18,9 @@ class BackgroundTask;
 class ItemButton;
 class ManagerAiItem;
 class QNetworkAccessManager;
+namespace cloud {
+struct ReplyEnvelope;
+} // namespace cloud
 
 /// One record of a generation, as a list reads it from the service's answer. The lists differ only in the keys they
 /// read it from.
@@ -130,8 +133,9 @@ protected:
     /// The id under which the tile is listed; empty when it is not.
     QString KeyOf(const ManagerItem* item) const;
 
-    /// Sends the deletion of the generation with that code, and returns the service's reply.
-    using DeleteCall = std::function<QByteArray(const QString& token, const QString& code)>;
+    /// Sends the deletion of the generation with that code; how it ended goes into `ended`, also when the service could
+    /// not be reached, answered with an error or did not answer in time.
+    using DeleteCall = std::function<void(const QString& token, const QString& code, cloud::ReplyEnvelope* ended)>;
     /// Says what the results are and how one is deleted; a subclass does so once, in its constructor.
     void SetResultKind(const ResultKind& kind, DeleteCall remove);
 
@@ -144,6 +148,12 @@ protected:
     /// Deletes the tile's generation on the service and then takes the tile away; a tile without a code or a result
     /// is only taken away. A refusal leaves it.
     void DeleteResult(ManagerItem* item);
+    /// What the user reads of a deletion that did not end in the service's "done": the client's words for a service
+    /// that could not be reached, answered with an error or not in time, else the service's reason. Empty when it was
+    /// done.
+    QString DeletionRefusal(const cloud::ReplyEnvelope& ended) const;
+    /// Tells the user, over the list, why the deletion was not done.
+    void SayDeletionFailed(const QString& refusal);
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -162,8 +172,6 @@ private:
     void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
     void FinishRecord(const ResultRecord& record);
     void onSubmissionAnswered(int code, const QString& key, const QVariant& result);
-    /// Why the service's reply to a deletion does not say that it was done; empty when it does.
-    QString DeletionRefusal(const QByteArray& reply) const;
 
     ResultKind m_kind;
     DeleteCall m_delete;

@@ -7,6 +7,7 @@
 #include "resources/dialogs/AiGenerateInfoDialog.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
+#include "transport/ReplyEnvelope.h"
 
 #include "api/U7VideoHttpCall.h"
 
@@ -224,20 +225,24 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
         return;
     }
     const QString code = aiItem->getGenerateCode();
-    const QJsonDocument reply = QJsonDocument::fromJson(app->getDeleteAiGenerate(code, token));
+    const QPointer<AiDrawingResultWidget> self(this);
+    cloud::ReplyEnvelope ended;
+    const QJsonDocument reply = QJsonDocument::fromJson(app->getDeleteAiGenerate(code, token, &ended));
+    // The request waits in an event loop, in which the page may have gone.
+    if (!self)
+        return;
     if (!reply.isObject()) {
         qDebug() << "Invalid JSON response.";
-        return;
-    }
-    const QJsonObject answer = reply.object();
-    if (const int status = answer.value(u"code").toInt(-1); status != 0) {
-        qDebug() << "API request failed, code:" << status << ", message:" << answer.value(u"msg").toString();
-        return;
-    }
-    if (answer.value(u"data").toString() == u"删除成功")
+    } else if (const int status = reply.object().value(u"code").toInt(-1); status != 0) {
+        qDebug() << "API request failed, code:" << status << ", message:" << reply.object().value(u"msg").toString();
+    } else if (reply.object().value(u"data").toString() != u"删除成功") {
+        qDebug() << "Unexpected response data:" << reply.object().value(u"data");
+    } else {
         RemoveUIItem(code);
-    else
-        qDebug() << "Unexpected response data:" << answer.value(u"data");
+        return;
+    }
+    // The picture stays, and the user is told why, as every other result list does.
+    SayDeletionFailed(DeletionRefusal(ended));
 }
 
 void AiDrawingResultWidget::onGenerateFinished(int code, const QString& message, const QString& customId)

@@ -21,8 +21,8 @@ QString Label(const QString& id)
 VideoEraseResultWidget::VideoEraseResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::Network, .deletionNeedsConfirmation = false},
-                  [](const QString& token, const QString& code) {
-                      return U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token);
+                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
+                      U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token, ended);
                   });
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getVideoEraseListFinished, this,
             [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });

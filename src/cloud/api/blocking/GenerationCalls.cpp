@@ -148,8 +148,9 @@ QByteArray U7VideoHttpCall::TextToGetUserGenerateList(const QString& token, cons
     return getUserGenerateListV2(token, generateMediaType, pageNumber, pageCount);
 }
 
-QByteArray U7VideoHttpCall::RequestDeleteAiGenerate(const QString& token, const QString& generateCode)
+QByteArray U7VideoHttpCall::RequestDeleteAiGenerate(const QString& token, const QString& generateCode,
+                                                    cloud::ReplyEnvelope* ended)
 {
     return Post(HttpCallEnum::DeleteAiGenerate,
-                ApiCall("/aiGenerate/deleteAiGenerate", {{"generateCode", generateCode}}).TokenIfAny(token));
+                ApiCall("/aiGenerate/deleteAiGenerate", {{"generateCode", generateCode}}).TokenIfAny(token), ended);
 }

@@ -59,11 +59,12 @@ QByteArray U7VideoHttpCall::getUserGenerateList(const QString& token, int pageNu
                 ApiCall("/digitalHuman/getUserGenerateList", PageRequest(pageNumber, pageCount)).Token(token));
 }
 
-QByteArray U7VideoHttpCall::RequestDeleteDigitalHuman(const QString& token, const QString& generateCode)
+QByteArray U7VideoHttpCall::RequestDeleteDigitalHuman(const QString& token, const QString& generateCode,
+                                                      cloud::ReplyEnvelope* ended)
 {
     const QJsonObject body{{"generateCode", generateCode}};
     return Post(HttpCallEnum::DeleteDigitalHuman,
-                ApiCall("/digitalHuman/deleteDigitalHumanGenerate", body).TokenIfAny(token));
+                ApiCall("/digitalHuman/deleteDigitalHumanGenerate", body).TokenIfAny(token), ended);
 }
 
 void U7VideoHttpCall::submitMediaProcessFaceTransplant(const QString& processType, const QString& inputMediaType,
@@ -124,8 +125,8 @@ QByteArray U7VideoHttpCall::getUserMediaProcessList(const QString& token, const 
     return Post(HttpCallEnum::MediaProcessList, ApiCall("/mediaProcess/getUserMediaProcessList", body).Token(token));
 }
 
-QByteArray U7VideoHttpCall::RequestDeleteMediaProcess(const QString& token, int id)
+QByteArray U7VideoHttpCall::RequestDeleteMediaProcess(const QString& token, int id, cloud::ReplyEnvelope* ended)
 {
     return Post(HttpCallEnum::DeleteMediaProcess,
-                ApiCall("/mediaProcess/deleteMediaProcess", {{"id", id}}).TokenIfAny(token));
+                ApiCall("/mediaProcess/deleteMediaProcess", {{"id", id}}).TokenIfAny(token), ended);
 }

@@ -68,10 +68,10 @@ QByteArray U7VideoHttpCall::getAIVoiceGenerateListV2(const QString& token, int p
                 ApiCall("/aiVoice/getUserVoiceGenerateList", PageRequest(pageNumber, pageCount)).Token(token));
 }
 
-QByteArray U7VideoHttpCall::RequestDeleteVoiceGenerate(const QString& token, int id)
+QByteArray U7VideoHttpCall::RequestDeleteVoiceGenerate(const QString& token, int id, cloud::ReplyEnvelope* ended)
 {
     return Post(HttpCallEnum::DeleteVoiceGenerate,
-                ApiCall("/aiVoice/deleteVoiceGenerate", {{"id", id}}).TokenIfAny(token));
+                ApiCall("/aiVoice/deleteVoiceGenerate", {{"id", id}}).TokenIfAny(token), ended);
 }
 
 QByteArray U7VideoHttpCall::createVoiceTemplate(const QString& token)

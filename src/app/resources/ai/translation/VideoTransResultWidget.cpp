@@ -55,9 +55,10 @@ void SetStatus(const QString& id, GenerationTaskManager::TaskStatus status, cons
 
 VideoTransResultWidget::VideoTransResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
-        return U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token);
-    });
+    SetResultKind({.subType = ResourceSubType::AiVideo},
+                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
+                      U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token, ended);
+                  });
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
     connect(client, &U7VideoHttpCallAsync::getVideoTranslateProgressFinished, this,
             &VideoTransResultWidget::onGetVideoTranslateProgress);
