@@ -107,6 +107,28 @@ TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwn
         const QList<ImageResultImage*> tiles = popup.tiles();
         return std::ranges::all_of(tiles, [](const ImageResultImage* tile) { return !tile->localPath().isEmpty(); });
     }));
+
+    // One column of records, each its time over its picture, the same gaps within a page and across the two pages,
+    // the note under the last.
+    RunEventsFor(std::chrono::milliseconds(100));
+    const QList<ImageResultImage*> tiles = popup.tiles();
+    const QList<QLabel*> times = popup.findChildren<QLabel*>("timeLabel");
+    ASSERT_EQ(times.size(), tiles.size());
+    const auto place = [&](const QWidget* widget) { return QRect(widget->mapTo(&popup, QPoint()), widget->size()); };
+    for (int number = 0; number < tiles.size(); ++number) {
+        SCOPED_TRACE(number);
+        const QRect tile = place(tiles[number]);
+        const QRect time = place(times[number]);
+        EXPECT_TRUE(tiles[number]->isVisible());
+        EXPECT_EQ(tile.height(), 180);
+        EXPECT_EQ(tile.left(), time.left());
+        EXPECT_EQ(tile.top() - time.bottom() - 1, 8);
+        if (number > 0)
+            EXPECT_EQ(time.top() - place(tiles[number - 1]).bottom() - 1, 32);
+    }
+    const auto* note = popup.findChild<QLabel*>("norecordLabel");
+    ASSERT_NE(note, nullptr);
+    EXPECT_GT(place(note).top(), place(tiles.back()).bottom());
 }
 
 struct HistoryKind {

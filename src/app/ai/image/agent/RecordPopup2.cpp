@@ -11,10 +11,12 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int kTileHeight = 180;
+constexpr int kGap = 16;
 
 } // namespace
 
@@ -103,6 +105,12 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
 {
     if (!TakePage(requestId, code))
         return;
+    // The page's rows are made in a block of their own, which the list shows once with all it holds: each row added
+    // to the shown list on its own would be shown on its own, laying out the whole list again each time.
+    auto* page = new QWidget(list());
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(listLayout()->spacing());
     for (const PictureAgentGroupList& group : groups) {
         if (group.groupType != m_recordType)
             continue;
@@ -111,25 +119,23 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
         for (const PictureAgentTaskList& task : group.tasks) {
             if (task.taskStatus != "Complete")
                 continue;
-            auto* spacer = new QWidget(list());
-            spacer->setFixedHeight(16);
-            spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            listLayout()->addWidget(spacer);
+            // A gap of 16 px between the rows' own spacing on either side.
+            rows->addSpacing(kGap + rows->spacing());
             if (results.empty()) {
                 auto* time = new QLabel(
                     QDateTime::fromMSecsSinceEpoch(task.createAtStamp).toLocalTime().toString("yyyy-MM-dd HH:mm"),
-                    list());
+                    page);
                 time->setObjectName("timeLabel");
-                listLayout()->addWidget(time);
+                rows->addWidget(time);
             }
             for (const QString& url : task.outputImageUrls) {
                 if (results.empty())
                     input = {task.userPrompt,    task.outputCount,   task.width,         task.height,
                              task.inputCoverUrl, task.inputImageIds, task.inputImageUrls};
-                auto* tile = new ImageResultImage(list());
+                auto* tile = new ImageResultImage(page);
                 tile->setFixedHeight(kTileHeight);
                 tile->setFailed(false, tr("图片加载中"));
-                listLayout()->addWidget(tile);
+                rows->addWidget(tile);
                 ++m_tileCount;
                 QString path;
                 const bool cached = CloudMediaManager::GetInstance().GetSavePath(
@@ -147,6 +153,10 @@ void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QStr
         }
         m_inputs.try_emplace(group.groupCode, input);
     }
+    if (rows->count() == 0)
+        delete page;
+    else
+        listLayout()->addWidget(page);
     EndPage(static_cast<int>(groups.size()), m_tileCount);
 }
 
