@@ -113,7 +113,7 @@ TEST(VoiceList, KeepsEqualNamesApartAndTheUsersChoiceAcrossAnswers)
     EXPECT_EQ(service.Requests(kVoices).size(), 3);
 }
 
-TEST(VoiceList, IsAsTallAsItsRowsUpToItsMaximumBeyondWhichTheyScroll)
+TEST(VoiceList, IsAsTallAsItsRowsBetweenItsLeastAndGreatestHeightBeyondWhichTheyScroll)
 {
     CloudService service;
     AppSession session;
@@ -132,14 +132,27 @@ TEST(VoiceList, IsAsTallAsItsRowsUpToItsMaximumBeyondWhichTheyScroll)
         return list->height() - bottom;
     };
     // The rows, the scroll area and the page are laid out one after the other, each once the one before has been.
-    EXPECT_TRUE(WaitUntil([&] { return gapBelowTheTiles() == 0; })) << gapBelowTheTiles();
+    // One row is lower than the list's least height, which then ends the list below it.
+    EXPECT_TRUE(WaitUntil([&] { return list->height() == list->minimumHeight() && gapBelowTheTiles() > 0; }))
+        << list->height() << " " << gapBelowTheTiles();
+    EXPECT_EQ(list->minimumHeight(), 160);
+
+    QJsonArray three;
+    for (int id = 100; id < 112; ++id)
+        three.append(Voice(id, QString("声音%1").arg(id)));
+    service.Answer(kVoices, VoiceListOf(three));
+    Voices()->GetVoiceList(false);
+    ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 14; }));
+    // Rows taller than the least height and lower than the greatest: the list ends with them.
+    EXPECT_TRUE(WaitUntil([&] { return gapBelowTheTiles() == 0 && list->height() > list->minimumHeight(); }))
+        << list->height() << " " << gapBelowTheTiles();
 
     QJsonArray many;
-    for (int id = 100; id < 140; ++id)
+    for (int id = 200; id < 240; ++id)
         many.append(Voice(id, QString("声音%1").arg(id)));
     service.Answer(kVoices, VoiceListOf(many));
     Voices()->GetVoiceList(false);
-    ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 42; }));
+    ASSERT_TRUE(WaitUntil([&] { return list->findChildren<VoiceUIItem*>().size() == 54; }));
     EXPECT_TRUE(WaitUntil([&] { return list->height() == list->maximumHeight(); })) << list->height();
     const QScrollBar* bar = list->findChild<QScrollArea*>("scrollArea_voice")->verticalScrollBar();
     EXPECT_TRUE(WaitUntil([&] { return bar->maximum() > 0; }));

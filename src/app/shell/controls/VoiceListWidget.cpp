@@ -21,6 +21,7 @@ namespace {
 
 constexpr QSize kTileSize{80, 50};
 constexpr int kNamePixels = 10;
+constexpr int kMinimumHeight = 160;
 constexpr int kMaximumHeight = 320;
 
 } // namespace
@@ -147,6 +148,7 @@ VoiceListWidget::VoiceListWidget(QWidget* parent)
       m_clone(new VoiceCloneFlow(this))
 {
     setObjectName("VoiceWidget");
+    setMinimumHeight(kMinimumHeight);
     setMaximumHeight(kMaximumHeight);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins({});
@@ -223,10 +225,11 @@ bool VoiceListWidget::eventFilter(QObject* watched, QEvent* event)
 
 void VoiceListWidget::FitRows()
 {
-    // No taller than its rows, so that the page's next section follows them; one row while there are none yet.
+    // As tall as its rows between the list's least and greatest height, so that the page's next section follows them;
+    // what the least height leaves below a single row belongs to the scroll area.
     const int rows = std::max(m_flow->heightForWidth(m_scroll->viewport()->width()), kTileSize.height());
     const int above = m_add->height() + layout()->spacing();
-    const int height = std::min(rows, kMaximumHeight - above);
+    const int height = std::clamp(rows, kMinimumHeight - above, kMaximumHeight - above);
     if (m_scroll->minimumHeight() != height || m_scroll->maximumHeight() != height)
         m_scroll->setFixedHeight(height);
 }
