@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -105,6 +106,10 @@ struct History {
         service.EndJobs("Complete");
         owner.resize(1400, 900);
         owner.show();
+        // The page is on the screen and painted before its history opens, as it is for the user: the window's own
+        // first painting is not the history's work.
+        ok = QTest::qWaitForWindowExposed(&owner) && ok;
+        test::RunEventsFor(100ms);
     }
 
     /// Opens the history and waits until every tile shows its picture; the busy time of the GUI thread meanwhile.
