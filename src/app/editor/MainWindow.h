@@ -115,4 +115,7 @@ private:
     QSize m_sizeWhenHidden;
     /// The draft lies in a folder that the user chose, not in one that the program made in the drafts root.
     bool m_userFolder = false;
+    /// The draft is one the user has: it was opened, or the user saved it. Only a draft made here and never saved may
+    /// go when it is left empty.
+    bool m_draftKept = false;
 };

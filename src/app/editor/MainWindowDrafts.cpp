@@ -61,11 +61,12 @@ bool IsInDraftsRoot(const QString& folder)
            QDir(U7ProjectManager::DefaultProjectRoot()).absolutePath();
 }
 
-/// False when the draft has content that could not be saved. An empty draft goes only from a folder that the
-/// program made for it: one that the user chose may hold the user's own files.
-bool SaveOrClear(bool userFolder)
+/// False when the draft has content that could not be saved. An empty draft goes only when the program made it, in a
+/// folder of its own, and the user never saved it: a folder that the user chose may hold the user's own files, and a
+/// draft that was opened or saved may hold imported media, settings and a name, though no track.
+bool SaveOrClear(bool kept)
 {
-    if (Cutter().GetTrackCount() > 0 || userFolder)
+    if (Cutter().GetTrackCount() > 0 || kept)
         return Projects().SaveProject();
     Projects().ClearProject();
     return true;
@@ -82,6 +83,7 @@ bool MainWindow::openProject(const QString& folder)
     U7VideoProxyManager::GetInstance()->EndLoadScene();
     if (error == U7Scene::LoadError::None) {
         m_userFolder = !IsInDraftsRoot(folder);
+        m_draftKept = true;
         app->UpdateCurUserInfo();
         return true;
     }
@@ -109,6 +111,7 @@ bool MainWindow::createProject()
         return false;
     }
     m_userFolder = false;
+    m_draftKept = false;
     U7VideoApp::GetU7VideoApp()->UpdateCurUserInfo();
     return true;
 }
@@ -127,8 +130,10 @@ bool MainWindow::newProject()
 
 bool MainWindow::saveProject()
 {
-    if (Projects().SaveProject())
+    if (Projects().SaveProject()) {
+        m_draftKept = true;
         return true;
+    }
     Prompts::Critical(this, tr("保存草稿失败"), DraftOutput::SaveFailure(Projects().GetProjectPath()));
     return false;
 }
@@ -191,14 +196,14 @@ void MainWindow::ConnectDrafts()
             [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).baseName()); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
         if (isVisible())
-            SaveOrClear(m_userFolder);
+            SaveOrClear(m_userFolder || m_draftKept);
     });
 }
 
 bool MainWindow::CloseDraft()
 {
     prepareSwitchProject();
-    if (!SaveOrClear(m_userFolder)) {
+    if (!SaveOrClear(m_userFolder || m_draftKept)) {
         const QString reason = DraftOutput::SaveFailure(Projects().GetProjectPath());
         if (Prompts::Ask(this,
                          {QMessageBox::Critical, tr("保存草稿失败"), reason, {tr("放弃更改"), tr("继续编辑")}, 1}) != 0)

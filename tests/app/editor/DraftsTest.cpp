@@ -1,3 +1,4 @@
+#include "clipmodel/DraftFolder.h"
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
 #include "kit/MessageBoxBase.h"
@@ -67,6 +68,21 @@ TEST_F(Drafts, ANewDraftStartsWithNoHistoryAndAnEmptyOneIsDeleted)
     editor.ChooseFromMenu("action_quite");
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_FALSE(QDir(empty).exists());
+}
+
+TEST_F(Drafts, AnEmptyDraftThatTheUserSavedOrOpenedIsKeptWhenLeft)
+{
+    // Saved with no track, as a user leaves a draft to fill later: it is no longer the program's to throw away.
+    editor.Press(Qt::Key_S, Qt::ControlModifier);
+    const QString sceneFile = DraftFolder(folder).FindProjectJson();
+    ASSERT_FALSE(sceneFile.isEmpty());
+    editor.ChooseFromMenu("action_quite");
+    EXPECT_TRUE(QFileInfo::exists(sceneFile));
+
+    ASSERT_TRUE(editor.window.openProject(folder));
+    editor.window.showWhenPreviewReady();
+    editor.ChooseFromMenu("action_quite");
+    EXPECT_TRUE(QFileInfo::exists(sceneFile));
 }
 
 TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesStaysThereWithThem)

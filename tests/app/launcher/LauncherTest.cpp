@@ -204,6 +204,31 @@ TEST(Launcher, AskedToEndItKeepsTheOpenDraftAndItsPictureForTheList)
     EXPECT_THAT(QDir::temp().entryList({"U7Temp_*"}), testing::IsEmpty());
 }
 
+TEST(Launcher, AskedToEndItKeepsASavedDraftThatHasNoTrackInEitherEdition)
+{
+    // A draft saved with no clip on the timeline, as a user leaves one to fill later: it is the user's all the same.
+    const QString root = ScratchPath("草稿箱");
+    QString sceneFile;
+    {
+        const AppSession session;
+        U7ProjectManager::SetDefaultRoot(root);
+        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("12月30日", {}));
+        sceneFile = DraftFolder(U7ProjectManager::Instance().GetProjectPath()).FindProjectJson();
+        U7ProjectManager::Instance().CloseProject();
+        U7ProjectManager::SetDefaultRoot({});
+    }
+    for (const QStringList& edition : {QStringList(), QStringList{"-b", "EC"}}) {
+        Program veldra(QStringList{"-p", root, "-s", "12月30日"} + edition);
+        ASSERT_TRUE(veldra.Shows("Veldra")) << edition.join(' ').toStdString();
+        veldra.terminate();
+        ASSERT_TRUE(veldra.waitForFinished());
+        EXPECT_EQ(veldra.exitStatus(), QProcess::CrashExit);
+        EXPECT_TRUE(QFileInfo::exists(sceneFile)) << edition.join(' ').toStdString();
+    }
+    // And the list of drafts at the next start has it.
+    EXPECT_EQ(DraftFolder::FindAll(root), QStringList{QFileInfo(sceneFile).path()});
+}
+
 TEST(Launcher, ASettingIsKeptAtOnceInTheOneFileThatEveryStartReads)
 {
     const QString root = ScratchPath("草稿箱");
