@@ -183,6 +183,7 @@ const Road kRoads[] = {
     {"LoginExpiredWhileItIsPolled", false, "/aiGenerate/getUserAiGenerateInfo", {.code = 40301}, ""},
     {"UploadRefused", true, kUploadAnnounce, {.status = 500}, "文件上传失败"},
     {"NoReply", false, kAiGenerateSubmit, {.hang = true}, "任务提交失败"},
+    {"NoReplyAfterUpload", true, kAiGenerateSubmit, {.hang = true}, "任务提交失败"},
 };
 
 } // namespace

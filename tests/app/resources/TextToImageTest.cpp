@@ -234,6 +234,7 @@ const Road kRoads[] = {
     {"LoginUnknownAfterUpload", true, kAiGenerateSubmit, {.code = 40302}, ""},
     {"UploadRefused", true, kUploadAnnounce, {.status = 500}, "文件上传失败"},
     {"NoReply", false, kAiGenerateSubmit, {.hang = true}, "任务提交失败: "},
+    {"NoReplyAfterUpload", true, kAiGenerateSubmit, {.hang = true}, "任务提交失败: "},
 };
 
 } // namespace
