@@ -106,14 +106,19 @@ INSTANTIATE_TEST_SUITE_P(, ClipDocumentRoads,
 
 TEST_F(ClipDocuments, AnAnswerOfAnEarlierSetIsDropped)
 {
+    // Both held requests outlast any pause of a busy machine, so that the old answer is dropped for being old, not
+    // for being late. The new set's first request is held too, so that the old answer goes with it and before the
+    // set is done.
+    widget.silenceLimitMs = 30000;
     service.Script(textservice::kJsonCompletionPath,
                    {.body = R"({"result": {"scene": "旧的一套", "actions": []}})", .hold = true});
+    service.Script(textservice::kJsonCompletionPath, {.hold = true});
     widget.GenerateDoc(0);
     ASSERT_TRUE(test::WaitUntil([this] { return Requests().size() == 1; }));
     widget.GenerateDoc(0);
     ASSERT_TRUE(test::WaitUntil([this] { return Requests().size() == 2; }));
     service.Release(textservice::kJsonCompletionPath);
-    ASSERT_TRUE(test::WaitUntil([this] { return AllSettled(); }));
+    ASSERT_TRUE(test::WaitUntil([this] { return Requests().size() >= 4 && AllSettled(); }));
     test::RunEventsFor(std::chrono::milliseconds(300));
 
     EXPECT_EQ(Requests().size(), 4);
