@@ -112,6 +112,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::showWhenPreviewReady()
 {
+    // The window manager forgets a hidden window's state, and may tell Qt so before the window is shown again.
+    if (!isVisible() && m_maximisedWhenHidden)
+        setWindowState(windowState() | Qt::WindowMaximized);
     m_reveal->Show();
 }
 
@@ -217,6 +220,7 @@ void MainWindow::hideEvent(QHideEvent* event)
         m_docksWhenHidden.emplace_back(dock, AcrossOf(dock) == Qt::Horizontal ? size.width() : size.height());
     }
     m_sizeWhenHidden = size();
+    m_maximisedWhenHidden = isMaximized();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)

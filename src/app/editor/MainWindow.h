@@ -113,6 +113,7 @@ private:
     /// last hidden, until the panels have it back; empty otherwise.
     std::vector<std::pair<QDockWidget*, int>> m_docksWhenHidden;
     QSize m_sizeWhenHidden;
+    bool m_maximisedWhenHidden = false;
     /// The draft lies in a folder that the user chose, not in one that the program made in the drafts root.
     bool m_userFolder = false;
     /// The draft is one the user has: it was opened, or the user saved it. Only a draft made here and never saved may

@@ -46,6 +46,10 @@ TEST(WindowLayout, ThePanelsKeepTheirSizesWhenTheEditorComesBackFromTheStartWind
         QTest::keyClick(home.Editor(), Qt::Key_S, Qt::ControlModifier);
         home.Editor()->close();
         ASSERT_TRUE(WaitUntil([&] { return home.isVisible() && !home.Editor()->isVisible(); }));
+        // A window manager may drop a hidden window's state, and Qt then hears that the window is no longer
+        // maximised.
+        if (round == 1)
+            home.Editor()->setWindowState(home.Editor()->windowState() & ~Qt::WindowMaximized);
         DraftItem* draft = nullptr;
         for (DraftItem* item : home.findChildren<DraftItem*>()) {
             if (item->Folder() == folder)
