@@ -40,6 +40,7 @@ void U7FileDownloadWorker::startDownload(const QString& url, const QString& save
     cancelDownload();
     ensureNetworkObjects();
     m_url = url;
+    m_received = 0;
     m_file.setFileName(savePath);
     // Unbuffered, so that every write tells the truth about the disk.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -63,8 +64,11 @@ void U7FileDownloadWorker::cancelDownload()
 void U7FileDownloadWorker::handleReadyRead()
 {
     const QByteArray bytes = m_reply->readAll();
-    if (m_file.write(bytes) != bytes.size())
+    if (m_file.write(bytes) != bytes.size()) {
         Finish(false, kErrorPrefix.toString() + m_file.errorString());
+        return;
+    }
+    m_received += bytes.size();
 }
 
 void U7FileDownloadWorker::handleDownloadProgress(qint64 received, qint64 total)
@@ -82,6 +86,15 @@ void U7FileDownloadWorker::handleDownloadFinished()
     handleReadyRead();
     if (!m_reply)
         return;
+    // When the server closes the connection at a moment when Qt has not yet seen its own request go out, Qt can
+    // take the close for the end of the body and report a cut transfer as finished. The announced length tells.
+    // (Qt drops that header when it unpacks a compressed body, whose length it does not know.)
+    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && m_received < announced.toLongLong()) {
+        Finish(false, kErrorPrefix.toString() +
+                          QString("连接在文件传完之前断开 (%1 / %2 字节)").arg(m_received).arg(announced.toLongLong()));
+        return;
+    }
     m_file.close();
     const bool written = m_file.error() == QFile::NoError;
     Finish(written, written ? "下载完成" : kErrorPrefix.toString() + m_file.errorString());

@@ -45,4 +45,5 @@ private:
     QNetworkReply* m_reply = nullptr;
     QFile m_file{this};
     QString m_url;
+    qint64 m_received = 0; ///< Bytes of this download written to the file.
 };

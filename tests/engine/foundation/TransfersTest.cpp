@@ -112,6 +112,21 @@ TEST_F(Transfers, TheDownloadThreadReportsEachOutcomeOnce)
     EXPECT_TRUE(test::WaitUntil([&] { return underWay; })) << "and it is destroyed in the middle of that one";
 }
 
+// Qt can take the server's close for the end of the body when it meets Qt's own progress through the request at
+// the wrong moment, which a busy machine makes likely: many cut downloads, and none may pass for a whole file.
+TEST_F(Transfers, NoCutDownloadIsReportedFinished)
+{
+    U7DownloadThread download;
+    Watch(download);
+    service.Script("/media/a.mp4", {.cut = true, .times = test::Fault::kAlways});
+    QStringList seen;
+    for (int n = 0; n < 40; ++n) {
+        download.Download(url, target);
+        seen << NextOutcome();
+    }
+    EXPECT_EQ(seen, QStringList(40, "下载错误"));
+}
+
 TEST_F(Transfers, AStalledDownloadTimesOut)
 {
     U7FileDownloadWorker worker(std::chrono::milliseconds(500));
