@@ -52,7 +52,9 @@ bool PlayedTheKilledEditor()
         const QStringList files = Unfinished(folder);
         return std::ranges::any_of(files, [](const QString& file) { return QFileInfo(file).size() > 0; });
     };
-    if (WaitUntil([&] { return written(U7ModelStore::ModelDir()) && written(CacheFolder()); }))
+    // The film's own folder: the editor's previews of the cloud fonts also pass through the cache, and one of them
+    // with bytes says nothing of the film.
+    if (WaitUntil([&] { return written(U7ModelStore::ModelDir()) && written(QFileInfo(savePath).path()); }))
         ChildTest::Say("downloading");
     ChildTest::GoOnWhenTold();
     return true;
