@@ -86,9 +86,9 @@ void U7FileDownloadWorker::handleDownloadFinished()
     handleReadyRead();
     if (!m_reply)
         return;
-    // When the server closes the connection at a moment when Qt has not yet seen its own request go out, Qt can
-    // take the close for the end of the body and report a cut transfer as finished. The announced length tells.
-    // (Qt drops that header when it unpacks a compressed body, whose length it does not know.)
+    // Qt can take a connection that the server closed halfway through the body for the end of the body, and report
+    // the cut transfer as finished without an error (seen on a busy machine). The announced length tells. (Qt drops
+    // that header when it unpacks a compressed body, whose unpacked length it does not know.)
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && m_received < announced.toLongLong()) {
         Finish(false, kErrorPrefix.toString() +
