@@ -14,10 +14,13 @@
 #include "support/Sandbox.h"
 
 #include <QLabel>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace test;
 
@@ -71,18 +74,64 @@ TEST(StartWindow, EveryWayOfClosingSavesTheConfiguration)
     EXPECT_FALSE(QFile::exists(U7AppConfig::configFilePath()));
 }
 
+namespace {
+
+/// Where a top-level window last asked to be put, and where the window manager last said that it is. Its answers
+/// come in the order of the requests, so once it has answered the last one, nothing older is still on its way.
+class Placement : public QObject {
+public:
+    explicit Placement(QWidget& window) : m_window(window)
+    {
+        window.installEventFilter(this);
+        window.windowHandle()->installEventFilter(this);
+    }
+
+    /// The window manager has put the window where it last asked, at this size.
+    bool Answered(const QSize& size) const { return m_reported == QRect(m_asked, size); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool fromWindowManager = watched == m_window.windowHandle();
+        if (event->type() == QEvent::Move && watched == &m_window && !event->spontaneous())
+            m_asked = static_cast<QMoveEvent*>(event)->pos();
+        if (event->type() == QEvent::Move && fromWindowManager)
+            m_reported.moveTopLeft(static_cast<QMoveEvent*>(event)->pos());
+        if (event->type() == QEvent::Resize && fromWindowManager)
+            m_reported.setSize(static_cast<QResizeEvent*>(event)->size());
+        return false;
+    }
+
+private:
+    QWidget& m_window;
+    QPoint m_asked;
+    QRect m_reported;
+};
+
+} // namespace
+
 TEST(StartWindow, ADragRestoresItFromTheMaximisedSize)
 {
     const AppSession session;
     Home home;
+    QWindow* window = home.window.windowHandle();
     const QSize normal = home.window.size();
     home.Click("pushButton_max");
-    ASSERT_TRUE(WaitUntil([&] { return home.window.size() != normal; }));
-    QTest::mousePress(home.window.windowHandle(), Qt::LeftButton, {}, {600, 15});
-    QTest::mouseMove(home.window.windowHandle(), {610, 60});
-    QTest::mouseRelease(home.window.windowHandle(), Qt::LeftButton, {}, {610, 60});
-    RunEventsFor(std::chrono::milliseconds(300));
-    EXPECT_TRUE(WaitUntil([&] { return !home.window.isMaximized() && home.window.size() == normal; }));
+    // The window manager may report the new size well before the new place.
+    ASSERT_TRUE(WaitUntil([&] { return home.window.geometry() == home.window.screen()->availableGeometry(); }));
+
+    // Each step goes where the pointer is, whatever the window's place by then: a release elsewhere would come
+    // with one more move, which is one more step of the drag.
+    const Placement placement(home.window);
+    const QPoint pressedAt = window->mapToGlobal(QPoint(600, 15));
+    const QPoint pointer = pressedAt + QPoint(10, 45);
+    QTest::mousePress(window, Qt::LeftButton, {}, window->mapFromGlobal(pressedAt));
+    QTest::mouseMove(window, window->mapFromGlobal(pointer));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, window->mapFromGlobal(pointer));
+    EXPECT_TRUE(WaitUntil([&] {
+        return placement.Answered(normal) && !home.window.isMaximized() && home.window.size() == normal;
+    })) << (home.window.isMaximized() ? "maximised, " : "")
+        << home.window.width() << 'x' << home.window.height();
 }
 
 TEST(StartWindow, OffersThePagesOfItsEditionThatExist)
