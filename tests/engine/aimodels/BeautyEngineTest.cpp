@@ -91,7 +91,7 @@ TEST(BeautyEngine, LoadsEachPairOnceItsFilesArriveAndRetriesABrokenPairOnlyWhenA
     EXPECT_EQ(engine.LoadGeneration(), 1u);
 
     InstallStandIn(Engine::kPersonDetectorFile);
-    const QString pose = test::WriteFile("broken/rtmpose_t_256x192.onnx", QByteArray(2048, 'x'));
+    const QString pose = test::WriteFile(test::ScratchPath("broken/rtmpose_t_256x192.onnx"), QByteArray(2048, 'x'));
     test::InstallModel(Engine::kPoseFile, pose);
     error.clear();
     EXPECT_TRUE(engine.EnsureLoaded(&error));
