@@ -1,7 +1,6 @@
 #include "kit/ClickGuard.h"
 
-#include "foundation/TimeAlgor.h"
-
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QObject>
 #include <QVariant>
@@ -9,16 +8,16 @@
 namespace {
 
 constexpr char kLastClickProperty[] = "lastClickTick";
-constexpr qint64 kClickGuardMs = 500;
 
 } // namespace
 
-bool IsRepeatedClick(QObject* owner)
+bool IsRepeatedClick(QObject* owner, int withinMs)
 {
-    const qint64 now = TimeAlgor::getMilliseconds();
-    const qint64 last = owner->property(kLastClickProperty).toLongLong();
+    // The steady clock, so that setting the computer's clock back cannot make every click look like a repeat.
+    const qint64 now = QDeadlineTimer::current().deadline();
+    const QVariant last = owner->property(kLastClickProperty);
     owner->setProperty(kLastClickProperty, now);
-    if (now - last >= kClickGuardMs)
+    if (!last.isValid() || now - last.toLongLong() >= withinMs)
         return false;
     qDebug() << "Button clicked too fast, ignoring...";
     return true;

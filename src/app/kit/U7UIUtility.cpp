@@ -3,7 +3,6 @@
 #include "kit/Theme.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
@@ -133,14 +132,6 @@ void SetStyleProperty(QWidget* widget, const char* name, const QVariant& value)
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
-}
-
-bool IsRepeatedClick(QObject* widget, int ms)
-{
-    const qint64 now = QDeadlineTimer::current().deadline();
-    const QVariant last = widget->property("tick");
-    widget->setProperty("tick", now);
-    return last.isValid() && now - last.toLongLong() < ms;
 }
 
 } // namespace U7UIUtility

@@ -36,7 +36,5 @@ void notifyLanguageChanged();
 
 /// Sets a property that the widget's style sheet selects by, and has the style follow.
 void SetStyleProperty(QWidget* widget, const char* name, const QVariant& value);
-/// Notes this click of the widget, and tells whether it came within `ms` of the one before.
-bool IsRepeatedClick(QObject* widget, int ms = 300);
 
 } // namespace U7UIUtility

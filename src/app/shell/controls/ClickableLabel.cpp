@@ -1,6 +1,6 @@
 #include "shell/controls/ClickableLabel.h"
 
-#include "kit/U7UIUtility.h"
+#include "kit/ClickGuard.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -8,7 +8,7 @@
 void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (U7UIUtility::IsRepeatedClick(this))
+        if (IsRepeatedClick(this, kTapRepeatMs))
             return;
         SetClicked();
         const QPointer<ClickableLabel> alive(this);

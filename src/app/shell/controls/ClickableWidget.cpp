@@ -1,7 +1,7 @@
 #include "shell/controls/ClickableWidget.h"
 
+#include "kit/ClickGuard.h"
 #include "kit/Theme.h"
-#include "kit/U7UIUtility.h"
 
 #include <QEvent>
 
@@ -24,6 +24,6 @@ bool ClickableWidget::event(QEvent* event)
 
 void ClickableWidget::mouseReleaseEvent(QMouseEvent* /*event*/)
 {
-    if (!U7UIUtility::IsRepeatedClick(this))
+    if (!IsRepeatedClick(this, kTapRepeatMs))
         QMetaObject::invokeMethod(this, &ClickableWidget::clicked, Qt::QueuedConnection);
 }
