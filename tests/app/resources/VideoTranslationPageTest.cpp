@@ -368,10 +368,12 @@ TEST_F(ScriptPage, AFailedTitleRequestSaysSoInPlaceOfTheWaitingBlocks)
 
 TEST_F(ScriptPage, APressWithinHalfASecondOfTheLastIsIgnored)
 {
+    // Each press comes well within half a second of the one before, even on a busy machine, and the last one more
+    // than half a second after the first.
     Press();
-    QTest::qWait(400);
+    QTest::qWait(300);
     test::Press(page, "开始生成");
-    QTest::qWait(400);
+    QTest::qWait(300);
     test::Press(page, "开始生成");
     ASSERT_TRUE(WaitUntil([&] { return !Blocks().isEmpty() && !Blocks().contains("生成中，请耐心等候..."); }));
     RunEventsFor(std::chrono::milliseconds(300));
