@@ -16,6 +16,7 @@
 #include "shell/controls/ClickableWidget.h"
 #include "shell/controls/CopyTextWidget.h"
 #include "shell/controls/ProgressDialog.h"
+#include "shell/controls/VoiceListWidget.h"
 
 #include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
@@ -32,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextEdit>
+#include <algorithm>
 #include <memory>
 
 using namespace test;
@@ -110,14 +112,18 @@ TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitle
     EXPECT_EQ(Step2Label("label_trans"), "中文->韩文");
     EXPECT_EQ(Step2Label("promptLabel"), "文案正在识别中，完成后可以精细校对");
 
-    // Asked for before recognition ends, the submission waits for it.
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests("/aiVoice/getVoiceTemplateList").isEmpty(); }));
-    RunEventsFor(std::chrono::milliseconds(300));
+    // Asked for before recognition ends, the submission waits for it: as soon as a voice is chosen, which may come
+    // before the sound has even been uploaded and the recognition asked for.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QList<VoiceUIItem*> voices = wizard->findChildren<VoiceUIItem*>();
+        return std::ranges::any_of(voices, &VoiceUIItem::selected);
+    }));
     Press("开始生成");
     EXPECT_EQ(Step(), 0);
-    EXPECT_EQ(service.Requests(kSubmit).value(0).Json()["toLang"].toString(), "kor");
     ASSERT_TRUE(WaitUntil([&] { return Result() != nullptr; }));
     EXPECT_EQ(Result()->state(), ItemState::Queued);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kSubmit).isEmpty(); }));
+    EXPECT_EQ(service.Requests(kSubmit).value(0).Json()["toLang"].toString(), "kor");
     ASSERT_TRUE(WaitUntil([&] { return Result()->state() == ItemState::Finished; }, std::chrono::seconds(60)));
     EXPECT_EQ(service.Requests(kUpdate).value(0).Json()["voiceTemplateId"].toInt(), 9001);
     EXPECT_EQ(GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::VideoTranslation,
