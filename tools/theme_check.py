@@ -18,12 +18,6 @@ THEME = "src/app/kit/"
 # Where a literal must stay: the file, the literals allowed there (None: all, and its style sheets too), and why.
 ALLOWED = [
     (
-        "src/U7videoAPI/foundation/U7FileUtilityDialogs.cpp",
-        None,
-        "the engine shows its download progress by itself, below the application and its theme, in the colours given "
-        "for that dialog",
-    ),
-    (
         "src/app/properties/video/BackgroundFillSection.cpp",
         {"#000000", "#FFFFFF", "#808080", "#FF3B30", "#FF9500", "#FFCC00", "#34C759", "#007AFF", "#AF52DE"},
         "the preset fill colours are values that a click writes into the draft, not the look of the page",

@@ -9,12 +9,8 @@
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGraphicsDropShadowEffect>
-#include <QPainter>
-#include <QProgressDialog>
-#include <QStyleOption>
 
-#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace U7FileUtility {
@@ -24,78 +20,21 @@ constexpr std::int64_t kKilobyte = 1 << 10;
 constexpr std::int64_t kMegabyte = 1 << 20;
 constexpr std::int64_t kGigabyte = 1 << 30;
 
-constexpr char kProgressStyle[] = R"(
-    #downloadVideoProgressDialog {
-        background: #161616; border: 1px solid #2E2E2E; border-radius: 14px; padding: 20px 24px;
-    }
-    #downloadVideoProgressDialog QLabel { color: #E9E9E9; font-size: 14px; background: transparent; }
-    #downloadVideoProgressDialog QPushButton {
-        background: #2E2E2E; color: #F0F0F0; border: none; border-radius: 8px; padding: 8px 20px;
-        min-height: 34px; font-size: 14px;
-    }
-    #downloadVideoProgressDialog QPushButton:hover { background: #3D3D3D; }
-    #downloadVideoProgressDialog QPushButton:pressed { background: #252525; }
-    #downloadVideoProgressDialog QProgressBar {
-        border: none; border-radius: 5px; background: #2A2A2A; text-align: center; color: #B0B0B0; font-size: 12px;
-        min-height: 10px; max-height: 10px;
-    }
-    #downloadVideoProgressDialog QProgressBar::chunk { border-radius: 5px; background: #D89E48; }
-)";
-
-/// The dialog of a running video download.
-class DownloadProgressDialog : public QProgressDialog {
-public:
-    explicit DownloadProgressDialog(QWidget* parent)
-        : QProgressDialog(QObject::tr("正在下载视频"), QObject::tr("取消"), 0, 100, parent,
-                          Qt::Dialog | Qt::FramelessWindowHint)
-    {
-        setObjectName("downloadVideoProgressDialog");
-        setWindowModality(Qt::WindowModal);
-        setAttribute(Qt::WA_TranslucentBackground);
-        setStyleSheet(kProgressStyle);
-        setMinimumWidth(400);
-        setMinimumDuration(0);
-        auto* shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setBlurRadius(36);
-        shadow->setOffset(0, 10);
-        shadow->setColor(QColor(0, 0, 0, 140));
-        setGraphicsEffect(shadow);
-        setValue(0);
-    }
-
-    void ShowProgress(qint64 received, qint64 total, int percent)
-    {
-        if (total <= 0) {
-            setRange(0, 0);
-            setLabelText(QObject::tr("已下载 %1").arg(FormatByteSize(received)));
-            return;
-        }
-        setRange(0, 100);
-        setLabelText(
-            QObject::tr("已下载 %1 / %2（%3%）").arg(FormatByteSize(received), FormatByteSize(total)).arg(percent));
-        setValue(std::clamp(percent, 0, 100));
-    }
-
-protected:
-    /// A translucent window gets no background from its style sheet unless it draws one itself.
-    void paintEvent(QPaintEvent*) override
-    {
-        QStyleOption option;
-        option.initFrom(this);
-        QPainter painter(this);
-        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
-    }
-};
-
-/// Runs one download of the shared queue behind the dialog. Nothing when the queue refuses it.
+/// Runs one download of the shared queue behind the user's progress display. Nothing when the queue refuses it.
 std::optional<TransferResult> DownloadWithProgress(QWidget* parent, const QString& url, const QString& path)
 {
     DownloadTaskManager* queue = DownloadTaskManager::getInstance();
-    DownloadProgressDialog dialog(parent);
-    dialog.show();
-
     QEventLoop loop;
     QString ownId;
+    bool cancelled = false;
+    const auto& show = UserPrompts::Current().showDownload;
+    const std::unique_ptr<DownloadPrompt> prompt = show ? show(parent,
+                                                               [&] {
+                                                                   cancelled = true;
+                                                                   queue->cancelTask(ownId);
+                                                               })
+                                                        : nullptr;
+
     TransferResult result;
     result.kind = TransferResult::Cancelled;
     const auto end = [&](const QString& taskId, TransferResult::Kind kind, const QString& error = {}) {
@@ -109,14 +48,13 @@ std::optional<TransferResult> DownloadWithProgress(QWidget* parent, const QStrin
         QObject::connect(queue, signal, &loop, slot, Qt::QueuedConnection);
     };
     listen(&DownloadTaskManager::taskProgress, [&](const QString& taskId, qint64 received, qint64 total, int percent) {
-        if (taskId == ownId && !dialog.wasCanceled())
-            dialog.ShowProgress(received, total, percent);
+        if (taskId == ownId && !cancelled && prompt)
+            prompt->ShowProgress(received, total, percent);
     });
     listen(&DownloadTaskManager::taskFinished, [&](const QString& taskId) { end(taskId, TransferResult::Completed); });
     listen(&DownloadTaskManager::taskCancelled, [&](const QString& taskId) { end(taskId, TransferResult::Cancelled); });
     listen(&DownloadTaskManager::taskFailed,
            [&](const QString& taskId, const QString& error) { end(taskId, TransferResult::Failed, error); });
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] { queue->cancelTask(ownId); });
 
     ownId = queue->addTask(url, path);
     if (ownId.isEmpty())

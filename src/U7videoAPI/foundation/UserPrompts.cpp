@@ -1,15 +1,18 @@
 #include "foundation/UserPrompts.h"
 
-#include <QFileDialog>
-#include <QMessageBox>
+#include <QDebug>
+
+UserPrompts UserPrompts::Unanswered()
+{
+    return {
+        [](QWidget*, const QString& title, const QString& text) { qWarning().noquote() << title << text; },
+        [](QWidget*, const QString&, const QString&, const QString&) { return QString(); },
+        [](QWidget*, const std::function<void()>&) { return std::unique_ptr<DownloadPrompt>(); },
+    };
+}
 
 UserPrompts& UserPrompts::Current()
 {
-    static UserPrompts prompts{
-        [](QWidget* parent, const QString& title, const QString& text) { QMessageBox::warning(parent, title, text); },
-        [](QWidget* parent, const QString& caption, const QString& name, const QString& filter) {
-            return QFileDialog::getSaveFileName(parent, caption, name, filter);
-        },
-    };
+    static UserPrompts prompts = Unanswered();
     return prompts;
 }

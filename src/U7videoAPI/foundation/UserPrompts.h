@@ -2,17 +2,33 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
-/// How the engine's file helpers talk to the user: Qt's standard dialogs, until the application or a test puts its
-/// own in their place. GUI thread only.
+/// What the user sees of a download that a caller waits for: on show from when it is made, gone when destroyed.
+/// GUI thread.
+class DownloadPrompt {
+public:
+    virtual ~DownloadPrompt() = default;
+    /// A total of 0 or less is not known yet; a percent may run past 100 when the server's length was wrong.
+    virtual void ShowProgress(std::int64_t received, std::int64_t total, int percent) = 0;
+};
+
+/// How the engine's file helpers talk to the user. The engine itself has no windows: until the application or a test
+/// puts its own in their place, a warning is only logged, a save path is never chosen (so nothing is saved) and a
+/// download shows nothing. GUI thread only.
 struct UserPrompts {
     std::function<void(QWidget* parent, const QString& title, const QString& text)> warn;
     /// Empty when the user cancels.
     std::function<QString(QWidget* parent, const QString& caption, const QString& name, const QString& filter)>
         askSavePath;
+    /// Shows a download's progress with a way to cancel it, which calls `cancel`; null shows nothing.
+    std::function<std::unique_ptr<DownloadPrompt>(QWidget* parent, std::function<void()> cancel)> showDownload;
 
     static UserPrompts& Current();
+    /// What an engine without an application answers: the prompts that `Current` starts with.
+    static UserPrompts Unanswered();
 };

@@ -1,6 +1,7 @@
 #include "kit/Prompts.h"
 
 #include "foundation/UserPrompts.h"
+#include "kit/DownloadProgressDialog.h"
 #include "kit/Translations.h"
 
 #include <algorithm>
@@ -152,7 +153,13 @@ QWidget* Prompts::Host(QWidget* preferred)
 
 void Prompts::ServeEngine()
 {
-    UserPrompts::Current() = {&Prompts::Warning, &Prompts::SaveFile};
+    UserPrompts::Current() = {
+        &Prompts::Warning,
+        &Prompts::SaveFile,
+        [](QWidget* parent, std::function<void()> cancel) -> std::unique_ptr<DownloadPrompt> {
+            return std::make_unique<DownloadProgressDialog>(parent, std::move(cancel));
+        },
+    };
 }
 
 int Prompts::ShowMessage(QWidget* parent, const Message& message)

@@ -1,3 +1,4 @@
+#include "foundation/UserPrompts.h"
 #include "kit/FlowLayout.h"
 #include "kit/FramelessWindows.h"
 #include "kit/Prompts.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -186,4 +188,26 @@ TEST(RoundMenu, AMenuForOneUseOutlivesItsEntryEvenWhenTheEntryRunsEventsAndGoesA
     for (int wait = 0; wait < 100 && menu; ++wait)
         QTest::qWait(10);
     EXPECT_TRUE(menu.isNull());
+}
+
+TEST(Prompts, TheEngineShowsADownloadInTheProgressDialogWhoseCancelReachesIt)
+{
+    Prompts::ServeEngine();
+    int cancels = 0;
+    const std::unique_ptr<DownloadPrompt> prompt =
+        UserPrompts::Current().showDownload(nullptr, [&cancels] { ++cancels; });
+    auto* dialog = dynamic_cast<QProgressDialog*>(prompt.get());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+
+    prompt->ShowProgress(150'000, 0, 0);
+    EXPECT_EQ(dialog->maximum(), 0);
+    EXPECT_EQ(dialog->labelText(), "已下载 146.5 KB");
+    prompt->ShowProgress(150'000, 300'000, 50);
+    EXPECT_EQ(dialog->labelText(), "已下载 146.5 KB / 293.0 KB（50%）");
+    EXPECT_EQ(dialog->value(), 50);
+
+    dialog->findChild<QPushButton*>()->click();
+    EXPECT_EQ(cancels, 1);
+    UserPrompts::Current() = UserPrompts::Unanswered();
 }

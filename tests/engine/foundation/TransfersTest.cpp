@@ -13,10 +13,7 @@
 #include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,12 +31,12 @@ protected:
     Transfers()
     {
         HttpAsyncRequestManager::getInstance()->initialize(3, 6);
-        UserPrompts::Current() = {
-            [this](QWidget*, const QString& title, const QString&) { warnings << title; },
-            [this](QWidget*, const QString&, const QString& name, const QString& filter) {
-                offered = name + ' ' + filter;
-                return target;
-            },
+        UserPrompts& prompts = UserPrompts::Current();
+        prompts = UserPrompts::Unanswered();
+        prompts.warn = [this](QWidget*, const QString& title, const QString&) { warnings << title; };
+        prompts.askSavePath = [this](QWidget*, const QString&, const QString& name, const QString& filter) {
+            offered = name + ' ' + filter;
+            return target;
         };
     }
 
@@ -195,24 +192,48 @@ TEST_F(Transfers, SavingAVideoWarnsOfAFailureAndThenKeepsTheOldFile)
     EXPECT_EQ(SavedFiles().size(), 1);
 }
 
+/// The user's side of a download: the progress it was shown, and a cancel as soon as some has come.
+class CancellingPrompt : public DownloadPrompt {
+public:
+    CancellingPrompt(std::function<void()> cancel, QList<std::int64_t>& shown)
+        : m_cancel(std::move(cancel)), m_shown(shown)
+    {
+    }
+    void ShowProgress(std::int64_t received, std::int64_t total, int) override
+    {
+        m_shown << total;
+        if (received > 0)
+            QTimer::singleShot(0, m_cancel);
+    }
+
+private:
+    std::function<void()> m_cancel;
+    QList<std::int64_t>& m_shown;
+};
+
 TEST_F(Transfers, SavingAVideoShowsProgressAndCancelsSilently)
 {
     service.Script("/media/a.mp4", kStall);
-    QTimer user;
-    user.callOnTimeout([&user] {
-        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog->value() <= 0)
-            return;
-        user.stop();
-        EXPECT_TRUE(dialog->labelText().contains("/ 293.0 KB（")) << dialog->labelText().toStdString();
-        dialog->findChild<QPushButton*>()->click();
-    });
-    user.start(10);
-    QTimer::singleShot(30'000, &user, [] { DownloadTaskManager::getInstance()->cancelAllTasks(); });
+    QList<std::int64_t> shown;
+    int prompts = 0;
+    UserPrompts::Current().showDownload = [&](QWidget*, std::function<void()> cancel) {
+        ++prompts;
+        return std::make_unique<CancellingPrompt>(std::move(cancel), shown);
+    };
+    QTimer::singleShot(30'000, [] { DownloadTaskManager::getInstance()->cancelAllTasks(); });
     U7FileUtility::DownloadVideoFile(nullptr, url);
-    EXPECT_FALSE(user.isActive());
+    EXPECT_EQ(prompts, 1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last(), kBytes.size());
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_TRUE(SavedFiles().isEmpty());
+}
+
+TEST(UserPrompts, WithoutAnApplicationNothingIsChosenAndADownloadShowsNothing)
+{
+    const UserPrompts defaults = UserPrompts::Unanswered();
+    EXPECT_TRUE(defaults.askSavePath(nullptr, "保存视频", "a.mp4", "视频 (*.mp4)").isEmpty());
+    EXPECT_EQ(defaults.showDownload(nullptr, [] {}), nullptr);
 }
 
 TEST_F(Transfers, ADownloadTaskReportsOnlyItsOwnDownload)

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "foundation/UserPrompts.h"
+
+#include <QProgressDialog>
+
+/// The modal dialog of a video download that the engine waits for: the received size, a bar and a cancel button.
+/// Made through `UserPrompts::showDownload` once `Prompts::ServeEngine` has run. GUI thread.
+class DownloadProgressDialog : public QProgressDialog, public DownloadPrompt {
+public:
+    /// `cancel` runs when the user presses the cancel button.
+    DownloadProgressDialog(QWidget* parent, std::function<void()> cancel);
+
+    void ShowProgress(std::int64_t received, std::int64_t total, int percent) override;
+
+protected:
+    /// A translucent window gets no background from its style sheet unless it draws one itself.
+    void paintEvent(QPaintEvent* event) override;
+};
