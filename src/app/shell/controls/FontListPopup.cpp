@@ -154,6 +154,8 @@ void FontListPopup::onSearchTextChanged(const QString& text)
     }
     if (separator)
         separator->setHidden(!cloudShown || !localShown);
+    // What the list was scrolled to, the current font say, may be hidden now: the matches start at the top.
+    m_list->scrollToTop();
 }
 
 void FontListPopup::onFontItemClicked(const QListWidgetItem* item)
