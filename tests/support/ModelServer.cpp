@@ -11,14 +11,14 @@ namespace {
 
 constexpr char kFolder[] = "/pc-ext/";
 
-/// The real models that tests may use, and the names under which the program asks for them: same contracts, other
-/// files than the ones it ships for.
+/// The real models that tests use, each under the name the program asks for it by. Most are the very files the
+/// program names; the others are public networks of the same contract (inputs, outputs and what they mean).
 struct SharedModel {
     const char* modelName;
     const char* sharedFile;
 };
 constexpr SharedModel kSharedModels[] = {
-    {"face_detection_yunet_2023mar.onnx", "face_detection_yunet_120x160.onnx"},
+    {"face_detection_yunet_2023mar.onnx", "face_detection_yunet_2023mar.onnx"},
     {"realesr-general-x4v3.onnx", "realesr-animevideov3.onnx"},
 };
 

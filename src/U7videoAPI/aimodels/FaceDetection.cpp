@@ -1,5 +1,6 @@
 #include "aimodels/U7FacePrivacyEngine.h"
 
+#include "aimodels/FaceDetectionYuNet.h"
 #include "aimodels/MissingModelLook.h"
 
 #include <QDateTime>
@@ -8,7 +9,6 @@
 #include <opencv2/calib3d.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr float kScoreThreshold = 0.82f;
-constexpr float kNmsThreshold = 0.3f;
-constexpr int kTopK = 5000;
-constexpr int kDetectorStartSize = 320;
-/// Detection runs on at most this many pixels on the long side.
-constexpr int kDetectLongSide = 960;
 constexpr int kAlignedSize = 112;
 constexpr int kThumbSize = 48;
 
@@ -112,7 +106,7 @@ struct U7FacePrivacyEngine::Impl {
     std::mutex mutex;
     bool loaded = false;
     std::atomic<bool> hasEmbedder = false;
-    cv::Ptr<cv::FaceDetectorYN> detector;
+    FaceDetectionYuNet detector;
     cv::dnn::Net embedder;
     /// The embedder file that could not be read, as `FileStamp` gives it.
     QString failedEmbedder;
@@ -179,15 +173,9 @@ bool U7FacePrivacyEngine::EnsureLoaded(std::string* error)
     const QString path = FindModelFile(kDetectorFile);
     if (path.isEmpty())
         return fail(std::string("YuNet model not found (") + kDetectorFile + ").");
-    try {
-        m_impl->detector =
-            cv::FaceDetectorYN::create(path.toStdString(), "", cv::Size(kDetectorStartSize, kDetectorStartSize),
-                                       kScoreThreshold, kNmsThreshold, kTopK);
-    } catch (const cv::Exception& e) {
-        return fail(e.what());
-    }
-    if (!m_impl->detector)
-        return fail("Failed to create YuNet detector.");
+    std::string reason;
+    if (!m_impl->detector.Load(path, &reason))
+        return fail(reason);
     m_impl->detectorLook.Found();
     m_impl->LoadEmbedder();
     m_impl->loaded = true;
@@ -246,34 +234,23 @@ std::vector<U7FacePrivacyEngine::Detection> U7FacePrivacyEngine::DetectRgba(cons
     if (!EnsureLoaded(nullptr) || !rgba || width <= 0 || height <= 0)
         return {};
     const std::scoped_lock lock(m_impl->mutex);
-    if (!m_impl->detector)
+    if (!m_impl->detector.IsLoaded())
         return {};
-    cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
+    const cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
     if (image.empty())
         return {};
-    const int longSide = std::max(image.cols, image.rows);
-    double scale = 1;
-    if (longSide > kDetectLongSide) {
-        scale = static_cast<double>(kDetectLongSide) / longSide;
-        cv::resize(image, image, cv::Size(), scale, scale, cv::INTER_AREA);
-    }
-    m_impl->detector->setInputSize(image.size());
-    cv::Mat rows;
-    m_impl->detector->detect(image, rows);
-
     std::vector<Detection> faces;
-    const auto inverse = static_cast<float>(1 / scale);
-    constexpr int kColumns = 15;
-    for (int r = 0; r < rows.rows && rows.cols >= kColumns; ++r) {
-        const float* row = rows.ptr<float>(r);
+    for (const FaceDetectionYuNet::Face& found : m_impl->detector.Detect(image)) {
         Detection face;
-        face.x = row[0] * inverse / static_cast<float>(width);
-        face.y = row[1] * inverse / static_cast<float>(height);
-        face.w = row[2] * inverse / static_cast<float>(width);
-        face.h = row[3] * inverse / static_cast<float>(height);
-        for (std::size_t i = 0; i < face.landmarks.size(); ++i)
-            face.landmarks[i] = row[4 + i] * inverse;
-        face.score = row[14];
+        face.x = found.box.x / static_cast<float>(width);
+        face.y = found.box.y / static_cast<float>(height);
+        face.w = found.box.width / static_cast<float>(width);
+        face.h = found.box.height / static_cast<float>(height);
+        for (std::size_t i = 0; i < found.points.size(); ++i) {
+            face.landmarks[i * 2] = found.points[i].x;
+            face.landmarks[i * 2 + 1] = found.points[i].y;
+        }
+        face.score = found.score;
         face.imageWidth = width;
         face.imageHeight = height;
         if (IsPlausibleFace(face))

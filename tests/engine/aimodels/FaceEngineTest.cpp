@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,6 +29,66 @@ Embedding Embed(const test::RgbaFrame& frame, const Engine::Detection& face)
     Embedding e{};
     EXPECT_TRUE(Engine::Instance().EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, face, e.data()));
     return e;
+}
+
+/// The older YuNet export, which this platform's own OpenCV detector reads: the reference the program's detector is
+/// held to. Empty when it is absent.
+std::vector<Engine::Detection> OlderExportFaces(const QImage& rgba)
+{
+    const QString older = test::SharedModelFile("face_detection_yunet_120x160.onnx");
+    if (older.isEmpty())
+        return {};
+    cv::Mat bgr;
+    cv::cvtColor(cv::Mat(rgba.height(), rgba.width(), CV_8UC4, const_cast<uchar*>(rgba.constBits()),
+                         static_cast<std::size_t>(rgba.bytesPerLine())),
+                 bgr, cv::COLOR_RGBA2BGR);
+    const auto detector = cv::FaceDetectorYN::create(older.toStdString(), "", bgr.size(), 0.82f, 0.3f, 5000);
+    cv::Mat rows;
+    detector->detect(bgr, rows);
+    std::vector<Engine::Detection> faces;
+    for (int r = 0; r < rows.rows; ++r) {
+        const float* row = rows.ptr<float>(r);
+        Engine::Detection& face = faces.emplace_back();
+        face.x = row[0];
+        face.y = row[1];
+        face.w = row[2];
+        face.h = row[3];
+        std::copy_n(row + 4, face.landmarks.size(), face.landmarks.begin());
+        face.score = row[14];
+    }
+    return faces;
+}
+
+TEST(FaceDetection, FindsThePhotographsFaceAndItsPointsWhereTheOlderExportDoes)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const QImage photo = QImage(test::Astronaut()).convertToFormat(QImage::Format_RGBA8888);
+    const std::vector<Engine::Detection> reference = OlderExportFaces(photo);
+    if (reference.empty())
+        GTEST_SKIP() << "the older detector export is not in the shared models folder beside the source tree";
+    ASSERT_EQ(reference.size(), 1u);
+
+    const auto faces = Engine::Instance().DetectRgba(photo.constBits(), photo.width(), photo.height(), 0);
+    ASSERT_EQ(faces.size(), 1u);
+    const Engine::Detection& face = faces[0];
+    const Engine::Detection& older = reference[0];
+    EXPECT_GT(face.score, 0.9f);
+    constexpr float kPixels = 6;
+    EXPECT_NEAR(face.x * 512, older.x, kPixels);
+    EXPECT_NEAR(face.y * 512, older.y, kPixels);
+    EXPECT_NEAR(face.w * 512, older.w, kPixels);
+    EXPECT_NEAR(face.h * 512, older.h, kPixels);
+    for (std::size_t i = 0; i < face.landmarks.size(); ++i)
+        EXPECT_NEAR(face.landmarks[i], older.landmarks[i], kPixels) << "point " << i / 2;
+
+    // The image-left eye, then the other; the nose below them; the image-left mouth corner, then the other, lowest.
+    const auto point = [&](int i) { return QPointF(face.landmarks[i * 2], face.landmarks[i * 2 + 1]); };
+    EXPECT_LT(point(0).x() + 20, point(1).x());
+    EXPECT_LT(point(3).x() + 20, point(4).x());
+    EXPECT_GT(point(2).y(), std::max(point(0).y(), point(1).y()) + 10);
+    EXPECT_GT(std::min(point(3).y(), point(4).y()), point(2).y() + 10);
+    EXPECT_GT(point(2).x(), point(0).x());
+    EXPECT_LT(point(2).x(), point(1).x());
 }
 
 TEST(FaceDetection, FindsTheFaceOfAFullHdFrameInFrameUnits)
