@@ -3,9 +3,11 @@
 #include "aimodels/U7ModelStore.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
+#include "support/Program.h"
 #include "support/Sandbox.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 namespace test {
@@ -20,16 +22,34 @@ void InstallModel(const QString& modelName, const QString& file)
 QString InstallFaceModels()
 {
     const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
-    if (detector.isEmpty() || Astronaut().isEmpty())
-        return "the real face detector or the photograph is not in the shared models folder beside the source tree";
+    const QString embedder = test::SharedModelAs(U7FacePrivacyEngine::kEmbedderFile);
+    if (detector.isEmpty() || embedder.isEmpty() || Astronaut().isEmpty())
+        return "the real face detector, the real face embedder or the photograph is not in the shared models folder "
+               "beside the source tree";
     InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
-    InstallModel(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+    InstallModel(U7FacePrivacyEngine::kEmbedderFile, embedder);
     return {};
 }
 
 QString Astronaut()
 {
     return test::SharedModelFile("astronaut.png");
+}
+
+QString OtherPerson(QString* missing)
+{
+    // Found where the system's Python finds the package, without importing it.
+    static const QString path = [] {
+        const Finished found = Run({PythonProgram(), "-c",
+                                    "import importlib.util as u; s = u.find_spec('skimage'); "
+                                    "print(s.submodule_search_locations[0] if s else '')"});
+        const QString folder = QString::fromUtf8(found.output).trimmed();
+        const QString file = folder + "/data/camera.png";
+        return found.succeeded && !folder.isEmpty() && QFileInfo(file).isFile() ? file : QString();
+    }();
+    if (path.isEmpty() && missing)
+        *missing = "the photograph camera.png of the python3-skimage package is not installed";
+    return path;
 }
 
 QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overlays, double seconds, QSize size)
@@ -42,12 +62,13 @@ QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overl
     for (std::size_t i = 0; i < overlays.size(); ++i) {
         arguments << "-loop"
                   << "1"
-                  << "-i" << Astronaut();
+                  << "-i" << (overlays[i].picture.isEmpty() ? Astronaut() : overlays[i].picture);
         const QString face = QString("[f%1]").arg(i);
         const QString out = QString("[v%1]").arg(i);
         graph += QString("[%1]scale=w='%2':h=-2:eval=frame%3;").arg(i + 1).arg(overlays[i].width, face);
-        graph += QString("%1%2overlay=x='%3':y='%4':shortest=1:eval=frame%5;")
-                     .arg(below, face, overlays[i].x, overlays[i].y, out);
+        const QString enable = overlays[i].enable.isEmpty() ? QString() : ":enable='" + overlays[i].enable + "'";
+        graph += QString("%1%2overlay=x='%3':y='%4':shortest=1:eval=frame%5%6;")
+                     .arg(below, face, overlays[i].x, overlays[i].y, enable, out);
         below = out;
     }
     graph.chop(1);
@@ -64,13 +85,13 @@ QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overl
     return path;
 }
 
-RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth)
+RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth, const QString& picture)
 {
     QImage frame(size, QImage::Format_RGBA8888);
     frame.fill(QColor(80, 112, 144));
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(at, QSize(faceWidth, faceWidth)), QImage(Astronaut()));
+    painter.drawImage(QRect(at, QSize(faceWidth, faceWidth)), QImage(picture.isEmpty() ? Astronaut() : picture));
     painter.end();
     return {frame};
 }

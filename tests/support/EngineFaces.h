@@ -12,16 +12,23 @@ namespace test {
 
 /// Copies a model file into the user's model folder under the program's name for it.
 void InstallModel(const QString& modelName, const QString& file);
-/// The real detector and the stand-in embedder; empty, or the reason why the test is skipped.
+/// The real detector and embedder; empty, or the reason why the test is skipped.
 QString InstallFaceModels();
 /// The shared photograph of one face, 512 x 512; empty when it is absent.
 QString Astronaut();
+/// A photograph of another person, 512 x 512 in grey, from the image library's sample data of the system's Python;
+/// empty, with the reason in `missing`, when that package is not installed.
+QString OtherPerson(QString* missing = nullptr);
 
-/// One overlaid copy of the photograph: where its top left corner and its width move, in pixels over seconds.
+/// One overlaid copy of a photograph: where its top left corner and its width move, in pixels over seconds, and
+/// from when to when it is seen (ffmpeg's `enable` expression; always when empty).
 struct FaceOverlay {
     QString x;
     QString y;
     QString width;
+    /// The astronaut when empty.
+    QString picture = {};
+    QString enable = {};
 };
 /// A video of the photograph overlaid on a plain background as the overlays say.
 QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overlays, double seconds = 3,
@@ -34,8 +41,8 @@ struct RgbaFrame {
     int Width() const { return image.width(); }
     int Height() const { return image.height(); }
 };
-/// The photograph scaled to `faceWidth` at (x, y) on a grey frame.
-RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth);
+/// The photograph (the astronaut when empty) scaled to `faceWidth` at (x, y) on a grey frame.
+RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth, const QString& picture = {});
 
 } // namespace test
 

@@ -2,18 +2,19 @@
 
 #include "aimodels/FaceDetectionYuNet.h"
 #include "aimodels/MissingModelLook.h"
+#include "aimodels/onnx/U7OnnxSession.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <opencv2/calib3d.hpp>
-#include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <stdexcept>
 
 namespace {
 
@@ -107,7 +108,10 @@ struct U7FacePrivacyEngine::Impl {
     bool loaded = false;
     std::atomic<bool> hasEmbedder = false;
     FaceDetectionYuNet detector;
-    cv::dnn::Net embedder;
+    U7OnnxSession embedder;
+    /// The length of the embedder's vectors as its file declares it; 0 when the file leaves it free.
+    std::size_t embeddingSize = 0;
+    std::vector<float> embedderInput;
     /// The embedder file that could not be read, as `FileStamp` gives it.
     QString failedEmbedder;
     MissingModelLook detectorLook;
@@ -127,19 +131,35 @@ struct U7FacePrivacyEngine::Impl {
         const QString stamp = FileStamp(path);
         if (stamp == failedEmbedder)
             return;
-        try {
-            cv::dnn::Net net = cv::dnn::readNetFromONNX(path.toStdString());
-            net.setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
-            net.setPreferableTarget(cv::dnn::DNN_TARGET_CPU);
-            if (!net.empty()) {
-                embedder = net;
-                hasEmbedder = true;
-                embedderLook.Found();
-                return;
-            }
-        } catch (const cv::Exception&) {
+        if (LoadEmbedderFile(path)) {
+            hasEmbedder = true;
+            embedderLook.Found();
+            return;
         }
         failedEmbedder = stamp;
+    }
+
+    /// Loads the embedder when it takes one aligned face and gives one vector. Its length is whatever the file
+    /// declares: networks of this contract give 128 or 512 values.
+    bool LoadEmbedderFile(const QString& path)
+    {
+        if (!embedder.Load(path, U7OnnxSessionOptions{}, nullptr))
+            return false;
+        const auto& inputs = embedder.Inputs();
+        const auto& outputs = embedder.Outputs();
+        const std::vector<std::int64_t> wanted = {1, 3, kAlignedSize, kAlignedSize};
+        const bool inputFits =
+            inputs.size() == 1 && inputs[0].type == U7OnnxType::Float && inputs[0].shape.size() == wanted.size() &&
+            std::ranges::equal(inputs[0].shape, wanted,
+                               [](std::int64_t declared, std::int64_t w) { return declared <= 0 || declared == w; });
+        if (!inputFits || outputs.empty() || outputs[0].shape.empty()) {
+            embedder.Unload();
+            return false;
+        }
+        embeddingSize = 1;
+        for (std::size_t i = 1; i < outputs[0].shape.size(); ++i)
+            embeddingSize = outputs[0].shape[i] > 0 ? embeddingSize * static_cast<std::size_t>(outputs[0].shape[i]) : 0;
+        return true;
     }
 };
 
@@ -260,9 +280,9 @@ std::vector<U7FacePrivacyEngine::Detection> U7FacePrivacyEngine::DetectRgba(cons
 }
 
 bool U7FacePrivacyEngine::EmbedRgba(const std::uint8_t* rgba, int width, int height, int stride, const Detection& face,
-                                    float embedding[kEmbeddingSize])
+                                    std::vector<float>& embedding)
 {
-    std::fill_n(embedding, kEmbeddingSize, 0.0f);
+    embedding.clear();
     if (!EnsureLoaded(nullptr) || !m_impl->hasEmbedder)
         return false;
     const std::scoped_lock lock(m_impl->mutex);
@@ -273,18 +293,34 @@ bool U7FacePrivacyEngine::EmbedRgba(const std::uint8_t* rgba, int width, int hei
     const cv::Mat aligned = AlignFace112(view, face);
     if (aligned.empty())
         return false;
-    constexpr double kScale = 1 / 127.5;
-    const cv::Mat blob = cv::dnn::blobFromImage(aligned, kScale, cv::Size(kAlignedSize, kAlignedSize),
-                                                cv::Scalar(127.5, 127.5, 127.5), true, false, CV_32F);
-    m_impl->embedder.setInput(blob);
-    cv::Mat output = m_impl->embedder.forward();
-    if (output.empty())
+    // The network takes RGB planes, each value (v - 127.5) / 127.5.
+    constexpr auto kPlane = static_cast<std::size_t>(kAlignedSize) * kAlignedSize;
+    std::vector<float>& planes = m_impl->embedderInput;
+    planes.resize(3 * kPlane);
+    for (int y = 0; y < kAlignedSize; ++y) {
+        const auto* row = aligned.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < kAlignedSize; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * kAlignedSize + static_cast<std::size_t>(x);
+            for (int c = 0; c < 3; ++c)
+                planes[static_cast<std::size_t>(c) * kPlane + at] = (row[x][2 - c] - 127.5f) / 127.5f;
+        }
+    }
+    std::vector<U7OnnxOutput> outputs;
+    std::string error;
+    if (!m_impl->embedder.Run({U7OnnxInput::Float({1, 3, kAlignedSize, kAlignedSize}, planes)}, outputs, &error, {0}))
+        throw std::runtime_error("Face description failed: " + error);
+    std::vector<float>& values = outputs[0].values;
+    if (values.empty() || (m_impl->embeddingSize > 0 && values.size() != m_impl->embeddingSize))
         return false;
-    output = output.reshape(1, 1);
-    output.convertTo(output, CV_32F);
-    cv::normalize(output, output);
-    const int count = std::min(static_cast<int>(output.total()), kEmbeddingSize);
-    std::copy_n(output.ptr<float>(), count, embedding);
+    double squared = 0;
+    for (const float v : values)
+        squared += double{v} * v;
+    if (squared > 0) {
+        const double length = std::sqrt(squared);
+        for (float& v : values)
+            v = static_cast<float>(v / length);
+    }
+    embedding = std::move(values);
     return true;
 }
 

@@ -81,6 +81,8 @@ std::size_t Root(std::vector<std::size_t>& parent, std::size_t i)
 
 float FaceTracker::Cosine(const Embedding& a, const Embedding& b)
 {
+    if (a.size() != b.size())
+        return 0;
     double dot = 0;
     double la = 0;
     double lb = 0;
@@ -115,7 +117,7 @@ float FaceTracker::WorkTrack::Similarity(const Embedding& e) const
 
 void FaceTracker::WorkTrack::UpdateAppearance(const Embedding& e)
 {
-    if (!hasAppearance) {
+    if (!hasAppearance || e.size() != mean.size()) {
         mean = e;
         gallery = {e};
         hasAppearance = true;
@@ -155,7 +157,7 @@ void FaceTracker::AddPicture(std::int64_t time, const std::uint8_t* rgba, int wi
     for (const auto& detection : engine.DetectRgba(rgba, width, height, stride)) {
         Face& face = faces.emplace_back();
         face.detection = detection;
-        face.described = engine.EmbedRgba(rgba, width, height, stride, detection, face.embedding.data());
+        face.described = engine.EmbedRgba(rgba, width, height, stride, detection, face.embedding);
         if (face.described)
             Normalise(face.embedding);
     }

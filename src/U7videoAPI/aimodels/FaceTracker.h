@@ -3,7 +3,6 @@
 #include "aimodels/U7FacePrivacyAnalysis.h"
 #include "aimodels/U7FacePrivacyEngine.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -13,7 +12,8 @@
 /// time, in time order, and none is kept. Owned by one analysis, on its thread.
 class FaceTracker {
 public:
-    using Embedding = std::array<float, U7FacePrivacyEngine::kEmbeddingSize>;
+    /// As long as the engine's embedder gives; vectors of different lengths are unlike.
+    using Embedding = std::vector<float>;
 
     /// One face of a picture as the engine described it.
     struct Face {

@@ -16,7 +16,6 @@
 /// follow each other. Pixels are 8-bit RGBA, top row first. Errors of a model run pass to the caller as exceptions.
 class U7FacePrivacyEngine {
 public:
-    static constexpr int kEmbeddingSize = 512;
     static constexpr const char* kDetectorFile = "face_detection_yunet_2023mar.onnx";
     static constexpr const char* kEmbedderFile = "w600k_mbf.onnx";
 
@@ -49,9 +48,11 @@ public:
 
     /// The plausible faces of a frame. A stride of 0 or less means width x 4.
     std::vector<Detection> DetectRgba(const std::uint8_t* rgba, int width, int height, int stride);
-    /// False, with a zero vector, without an embedder or when the face cannot be aligned.
+    /// The face's identity as a vector of unit length, as long as the embedder's file declares (128 or 512 values
+    /// for the networks of this contract). False, with an empty vector, without an embedder or when the face cannot
+    /// be aligned.
     bool EmbedRgba(const std::uint8_t* rgba, int width, int height, int stride, const Detection& face,
-                   float embedding[kEmbeddingSize]);
+                   std::vector<float>& embedding);
     /// The face's box at 48 x 48, RGBA; empty when the box lies outside the frame.
     void MakeThumbRgba(const std::uint8_t* rgba, int width, int height, int stride, const Detection& face,
                        std::vector<std::uint8_t>& pixels, int& thumbWidth, int& thumbHeight) const;

@@ -62,7 +62,6 @@ TEST_F(FacePrivacyPage, SwitchingOnFetchesTheModelsAndShowsTheFacesFound)
 {
     test::ModelServer server;
     VELDRA_SERVE_SHARED_MODELS(server);
-    server.Serve(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
     const QString faces = test::MakeFaceVideo("two.mp4", {{"10+20*t", "20", "240"}, {"330-20*t", "60", "280"}}, 2);
     U7TrackClip* video = draft.Add(faces);
     draft->SelectTrackClip({video});

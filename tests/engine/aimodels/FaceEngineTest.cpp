@@ -17,17 +17,18 @@
 namespace {
 
 using Engine = U7FacePrivacyEngine;
-using Embedding = std::array<float, Engine::kEmbeddingSize>;
+using Embedding = std::vector<float>;
 
 float Cosine(const Embedding& a, const Embedding& b)
 {
-    return std::inner_product(a.begin(), a.end(), b.begin(), 0.0f);
+    EXPECT_EQ(a.size(), b.size());
+    return a.size() == b.size() ? std::inner_product(a.begin(), a.end(), b.begin(), 0.0f) : 0;
 }
 
 Embedding Embed(const test::RgbaFrame& frame, const Engine::Detection& face)
 {
-    Embedding e{};
-    EXPECT_TRUE(Engine::Instance().EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, face, e.data()));
+    Embedding e;
+    EXPECT_TRUE(Engine::Instance().EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, face, e));
     return e;
 }
 
@@ -120,20 +121,29 @@ TEST(FaceDetection, FindsTheFaceOfAFullHdFrameInFrameUnits)
     EXPECT_LT(face.landmarks[6], face.landmarks[8]);
 }
 
-TEST(FaceEmbedding, FollowsTheFaceAndNotHowTheDetectorOrdersItsPoints)
+TEST(FaceEmbedding, TellsOnePersonFromAnotherWhateverTheSizeOrHowThePointsAreNamed)
 {
     VELDRA_INSTALL_FACE_MODELS();
+    QString missing;
+    const QString otherPerson = test::OtherPerson(&missing);
+    if (otherPerson.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
     Engine& engine = Engine::Instance();
     const test::RgbaFrame small = test::FaceFrame({640, 360}, {40, 20}, 300);
     const test::RgbaFrame large = test::FaceFrame({640, 360}, {250, 0}, 380);
+    const test::RgbaFrame other = test::FaceFrame({640, 360}, {60, -80}, 512, otherPerson);
     const auto smallFaces = engine.DetectRgba(small.Data(), small.Width(), small.Height(), 0);
     const auto largeFaces = engine.DetectRgba(large.Data(), large.Width(), large.Height(), 0);
+    const auto otherFaces = engine.DetectRgba(other.Data(), other.Width(), other.Height(), 0);
     ASSERT_EQ(smallFaces.size(), 1u);
     ASSERT_EQ(largeFaces.size(), 1u);
+    ASSERT_EQ(otherFaces.size(), 1u);
     const Embedding a = Embed(small, smallFaces[0]);
-    const Embedding b = Embed(large, largeFaces[0]);
+    // As long as the network's output: this embedder gives 128 values.
+    ASSERT_EQ(a.size(), 128u);
     EXPECT_NEAR(std::sqrt(Cosine(a, a)), 1, 1e-4);
-    EXPECT_GT(Cosine(a, b), 0.9f);
+    EXPECT_GT(Cosine(a, Embed(large, largeFaces[0])), 0.8f);
+    EXPECT_LT(Cosine(a, Embed(other, otherFaces[0])), 0.4f);
 
     // The same points named the other way round (the eyes and the mouth corners swapped) describe the same face.
     Engine::Detection swapped = smallFaces[0];
@@ -142,11 +152,6 @@ TEST(FaceEmbedding, FollowsTheFaceAndNotHowTheDetectorOrdersItsPoints)
         std::swap(swapped.landmarks[i * 2 + 1], swapped.landmarks[j * 2 + 1]);
     }
     EXPECT_GT(Cosine(a, Embed(small, swapped)), 0.999f);
-
-    // Other pixels at the same place are another face: the negative turns the vector round.
-    test::RgbaFrame negative{small.image.copy()};
-    negative.image.invertPixels();
-    EXPECT_LT(Cosine(a, Embed(negative, smallFaces[0])), -0.99f);
 }
 
 TEST(FaceModels, AMissingModelIsLookedForAgainUntilItArrives)
@@ -167,15 +172,16 @@ TEST(FaceModels, AMissingModelIsLookedForAgainUntilItArrives)
     EXPECT_FALSE(engine.HasEmbedder());
     const auto faces = engine.DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0);
     ASSERT_EQ(faces.size(), 1u);
-    Embedding e;
-    e.fill(1);
-    EXPECT_FALSE(engine.EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, faces[0], e.data()));
-    EXPECT_EQ(e, Embedding{});
+    Embedding e(8, 1.0f);
+    EXPECT_FALSE(engine.EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, faces[0], e));
+    EXPECT_TRUE(e.empty());
 
-    // An embedder that arrives later, as when another feature loaded the detector first, is taken up at once.
+    // An embedder that arrives later, as when another feature loaded the detector first, is taken up at once; its
+    // vectors are as long as it declares (the stand-in gives 512 values).
     test::InstallModel(Engine::kEmbedderFile, test::MakeStandInModel(Engine::kEmbedderFile));
-    EXPECT_TRUE(engine.EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, faces[0], e.data()));
+    EXPECT_TRUE(engine.EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, faces[0], e));
     EXPECT_TRUE(engine.HasEmbedder());
+    EXPECT_EQ(e.size(), 512u);
 }
 
 TEST(FaceDetection, DropsWhatDoesNotLookLikeAFace)

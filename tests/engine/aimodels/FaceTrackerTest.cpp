@@ -12,7 +12,8 @@ using Embedding = FaceTracker::Embedding;
 /// A unit vector along `axis`, turned towards `other` until its cosine with the axis is `cosine`.
 Embedding Look(std::size_t axis, float cosine = 1, std::size_t other = 0)
 {
-    Embedding e{};
+    constexpr std::size_t kLength = 128;
+    Embedding e(kLength);
     e[axis] = cosine;
     if (cosine < 1)
         e[other] = std::sqrt(1 - cosine * cosine);
