@@ -65,7 +65,8 @@ QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overl
                   << "-i" << (overlays[i].picture.isEmpty() ? Astronaut() : overlays[i].picture);
         const QString face = QString("[f%1]").arg(i);
         const QString out = QString("[v%1]").arg(i);
-        graph += QString("[%1]scale=w='%2':h=-2:eval=frame%3;").arg(i + 1).arg(overlays[i].width, face);
+        const QString filter = overlays[i].filter.isEmpty() ? QString() : overlays[i].filter + ",";
+        graph += QString("[%1]%2scale=w='%3':h=-2:eval=frame%4;").arg(i + 1).arg(filter, overlays[i].width, face);
         const QString enable = overlays[i].enable.isEmpty() ? QString() : ":enable='" + overlays[i].enable + "'";
         graph += QString("%1%2overlay=x='%3':y='%4':shortest=1:eval=frame%5%6;")
                      .arg(below, face, overlays[i].x, overlays[i].y, enable, out);
@@ -83,6 +84,72 @@ QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overl
               << "-y" << path;
     test::Ffmpeg(arguments);
     return path;
+}
+
+namespace {
+
+// The film of two people. Where the faces lie in their photographs (512 x 512), as the detector finds them: the
+// astronaut's centre at (223, 119.5), the other person's at (226, 155.5).
+constexpr double kAstronautWidth = 240;
+constexpr double kAstronautFaceX = 223;
+constexpr double kAstronautFaceY = 119.5;
+constexpr double kHiddenFrom = 2.4;
+constexpr double kHiddenUntil = 3.4;
+/// Left edges in pixels, and how fast they move in pixels a second.
+constexpr double kAstronautLeft = 130;
+constexpr double kAstronautSpeed = 50;
+constexpr double kAstronautTop = 20;
+constexpr double kOtherFaceX = 226;
+constexpr double kOtherFaceY = 155.5;
+constexpr double kOtherLeft = -140;
+constexpr double kOtherSpeed = 8;
+constexpr double kOtherTop = -90;
+
+QString Moving(double left, double speed)
+{
+    return QString("%1+%2*t").arg(left).arg(speed);
+}
+
+} // namespace
+
+QString MakeTwoPeopleVideo(const QString& name, QString* missing)
+{
+    const QString other = OtherPerson(missing);
+    if (Astronaut().isEmpty()) {
+        if (missing)
+            *missing = "the photograph astronaut.png is not in the shared models folder beside the source tree";
+        return {};
+    }
+    if (other.isEmpty())
+        return {};
+    const QString top = QString::number(kAstronautTop);
+    const QString width = QString::number(kAstronautWidth);
+    const QString astronautX = Moving(kAstronautLeft, kAstronautSpeed);
+    return MakeFaceVideo(name,
+                         {{Moving(kOtherLeft, kOtherSpeed), QString::number(kOtherTop), "512", other},
+                          {astronautX, top, width, {}, QString("lt(t,%1)").arg(kHiddenFrom)},
+                          {astronautX,
+                           top,
+                           width,
+                           {},
+                           QString("gte(t,%1)").arg(kHiddenUntil),
+                           "hflip,colorchannelmixer=rr=0.5:gg=0.5:bb=0.5"}},
+                         6);
+}
+
+QPointF AstronautFaceInTwoPeopleVideo(double seconds)
+{
+    if (seconds >= kHiddenFrom && seconds < kHiddenUntil)
+        return {};
+    const double scale = kAstronautWidth / 512;
+    // Turned the other way, the face lies as far from the photograph's right edge as it lay from its left.
+    const double faceX = seconds < kHiddenFrom ? kAstronautFaceX : 512 - kAstronautFaceX;
+    return {kAstronautLeft + kAstronautSpeed * seconds + faceX * scale, kAstronautTop + kAstronautFaceY * scale};
+}
+
+QPointF OtherFaceInTwoPeopleVideo(double seconds)
+{
+    return {kOtherLeft + kOtherSpeed * seconds + kOtherFaceX, kOtherTop + kOtherFaceY};
 }
 
 RgbaFrame FaceFrame(QSize size, QPoint at, int faceWidth, const QString& picture)

@@ -29,10 +29,20 @@ struct FaceOverlay {
     /// The astronaut when empty.
     QString picture = {};
     QString enable = {};
+    /// ffmpeg filters applied to the picture before it is scaled, such as "hflip".
+    QString filter = {};
 };
 /// A video of the photograph overlaid on a plain background as the overlays say.
 QString MakeFaceVideo(const QString& name, const std::vector<FaceOverlay>& overlays, double seconds = 3,
                       QSize size = {640, 360});
+
+/// A film of two people, 6 s of 640 x 360 at 25 frames a second: the astronaut walks across from the left, is hidden
+/// from 2.4 s to 3.4 s and comes back turned the other way and in the shade; the other person stands at the left,
+/// moving a little, the whole time. Empty, with the reason in `missing`, when a photograph is absent.
+QString MakeTwoPeopleVideo(const QString& name, QString* missing);
+/// Where the centre of each face of that film is at a time, in its pixels; the astronaut's is null while hidden.
+QPointF AstronautFaceInTwoPeopleVideo(double seconds);
+QPointF OtherFaceInTwoPeopleVideo(double seconds);
 
 /// RGBA, rows packed.
 struct RgbaFrame {

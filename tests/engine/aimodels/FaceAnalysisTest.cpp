@@ -110,6 +110,50 @@ TEST_F(FaceAnalysisJobs, TwoFacesSeenAtOnceGiveTwoTracks)
     EXPECT_GT(std::abs(a - b), 0.3f);
 }
 
+TEST_F(FaceAnalysisJobs, TwoPeopleAreOneTrackEachAlsoWhenOneComesBackTurnedAndInTheShade)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    QString missing;
+    const QString video = test::MakeTwoPeopleVideo("two-people.mp4", &missing);
+    if (video.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+
+    const auto analysis = Analyse("clip", video);
+    ASSERT_TRUE(analysis);
+    ASSERT_TRUE(analysis->ok) << analysis->error;
+    ASSERT_EQ(analysis->tracks.size(), 2u);
+    // Both are seen from the first sample on; which track is whose is told by where it starts.
+    const auto centre = [](const U7FaceBox& box) {
+        return QPointF((box.x + box.width / 2) * 640, (box.y + box.height / 2) * 360);
+    };
+    const bool astronautFirst = centre(analysis->tracks[0].keys.front().box).x() > 200;
+    const U7FacePrivacyTrack& astronaut = analysis->tracks[astronautFirst ? 0 : 1];
+    const U7FacePrivacyTrack& other = analysis->tracks[astronautFirst ? 1 : 0];
+    const struct {
+        const char* who;
+        const U7FacePrivacyTrack& track;
+        QPointF (*where)(double);
+    } people[] = {{"the astronaut", astronaut, test::AstronautFaceInTwoPeopleVideo},
+                  {"the other person", other, test::OtherFaceInTwoPeopleVideo}};
+    for (const auto& [who, track, where] : people) {
+        ASSERT_GE(track.keys.size(), 30u) << who;
+        EXPECT_LT(track.keys.front().time, 200) << who;
+        EXPECT_GT(track.keys.back().time, 5700) << who;
+        for (const auto& key : track.keys) {
+            const QPointF expected = where(key.time / 1000.0);
+            ASSERT_FALSE(expected.isNull()) << who << " is tracked at " << key.time << " ms, while hidden";
+            const QPointF found = centre(key.box);
+            EXPECT_NEAR(found.x(), expected.x(), 10) << who << " at " << key.time << " ms";
+            EXPECT_NEAR(found.y(), expected.y(), 10) << who << " at " << key.time << " ms";
+        }
+    }
+    // The astronaut's one track holds the walk before the gap and the walk after it.
+    const auto before = std::ranges::count_if(astronaut.keys, [](const auto& key) { return key.time < 2400; });
+    const auto after = std::ranges::count_if(astronaut.keys, [](const auto& key) { return key.time >= 3400; });
+    EXPECT_GE(before, 15);
+    EXPECT_GE(after, 15);
+}
+
 TEST_F(FaceAnalysisJobs, APictureGivesEachFaceOneKeyAtTimeZero)
 {
     VELDRA_INSTALL_FACE_MODELS();

@@ -33,8 +33,8 @@ protected:
     FaceExport() { draft->InitializeOutput(nullptr); }
     ~FaceExport() override { U7FacePrivacyAnalyzer::Instance()->Shutdown(); }
 
-    /// The frame at 1 s of the exported film.
-    QImage ExportedFrame(const QString& name)
+    /// Every frame of the exported film.
+    std::vector<QImage> ExportedFrames(const QString& name)
     {
         const QString film = test::ScratchPath(name);
         U7Muxer muxer(*draft.Cutter(), film, U7ExportSetting{.resolution = ExportResolution::Res480P});
@@ -43,9 +43,22 @@ protected:
             progress = muxer.StepMux(false);
         while (progress >= 0 && progress < 100);
         EXPECT_EQ(progress, 100);
-        const auto frames = test::DecodeFrames(film, kSize);
+        return test::DecodeFrames(film, kSize);
+    }
+    /// The frame at 1 s of the exported film.
+    QImage ExportedFrame(const QString& name)
+    {
+        const auto frames = ExportedFrames(name);
         EXPECT_GT(frames.size(), 30u);
         return frames.size() > 30 ? frames[30] : QImage();
+    }
+    std::shared_ptr<const U7FacePrivacyAnalysis> AnalysisOf(U7TrackClip* clip)
+    {
+        draft.Set(clip, {{Params::kEnabled, "1"}});
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return U7FacePrivacyAnalyzer::Instance()->HasReadyResult(clip->GetIDString()); },
+                            std::chrono::minutes(2)));
+        return U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString());
     }
 
     static constexpr QSize kSize{640, 360};
@@ -61,10 +74,8 @@ TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
     const QImage plain = ExportedFrame("plain.mp4");
     plain.save(test::ScratchPath("plain.png"));
 
-    draft.Set(clip, {{Params::kEnabled, "1"}});
-    ASSERT_TRUE(test::WaitUntil([&] { return U7FacePrivacyAnalyzer::Instance()->HasReadyResult(clip->GetIDString()); },
-                                std::chrono::minutes(2)));
-    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(clip->GetIDString());
+    const auto analysis = AnalysisOf(clip);
+    ASSERT_TRUE(analysis);
     ASSERT_EQ(analysis->tracks.size(), 1u);
     // Where the face is at 1 s, in the film's pixels.
     const auto boxes = U7FacePrivacyAnalyzer::BoxesAtTime(*analysis, 1000, Params(), false);
@@ -85,6 +96,55 @@ TEST_F(FaceExport, HidesTheMovingFaceInEachStyleAndLeavesTheRestOfTheFrame)
         EXPECT_LT(MeanDifference(plain, hidden, below), 2.5) << name;
         if (QString(name) == "solid")
             EXPECT_LT(qGray(hidden.pixel(inner.center())), 24) << name;
+    }
+}
+
+/// The mean grey of a square of 9 x 9 pixels around a point.
+double MeanGrey(const QImage& image, QPointF at)
+{
+    double sum = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            sum += qGray(image.pixel(std::lround(at.x()) + dx, std::lround(at.y()) + dy));
+    return sum / 81;
+}
+
+TEST_F(FaceExport, TheCoverFollowsTheChosenPersonThroughTheFilmAndLeavesTheOther)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    QString missing;
+    const QString video = test::MakeTwoPeopleVideo("two-people.mp4", &missing);
+    if (video.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    U7TrackClip* clip = draft.Add(video);
+    ASSERT_TRUE(clip);
+    const auto plain = ExportedFrames("plain.mp4");
+
+    const auto analysis = AnalysisOf(clip);
+    ASSERT_TRUE(analysis);
+    ASSERT_EQ(analysis->tracks.size(), 2u);
+    // The astronaut starts right of the other person.
+    const auto startX = [](const U7FacePrivacyTrack& track) { return track.keys.front().box.x; };
+    const int astronaut =
+        startX(analysis->tracks[0]) > startX(analysis->tracks[1]) ? analysis->tracks[0].id : analysis->tracks[1].id;
+    draft.Set(clip, {{Params::kStyle, "2"}, {Params::kSelected, std::to_string(astronaut)}});
+    const auto hidden = ExportedFrames("hidden.mp4");
+    ASSERT_EQ(hidden.size(), plain.size());
+
+    // The film has the rate of the export, whatever the source's.
+    constexpr double kSeconds = 6;
+    const double framesPerSecond = static_cast<double>(hidden.size()) / kSeconds;
+    for (const double seconds : {0.6, 1.8, 4.0, 5.2}) {
+        const auto frame = static_cast<std::size_t>(std::lround(seconds * framesPerSecond));
+        ASSERT_LT(frame, hidden.size());
+        hidden[frame].save(test::ScratchPath(QString("hidden-%1.png").arg(seconds)));
+        // Where the film put the face, not where the analysis says it is.
+        const QPointF face = test::AstronautFaceInTwoPeopleVideo(seconds);
+        EXPECT_GT(MeanGrey(plain[frame], face), 60) << seconds << " s";
+        EXPECT_LT(MeanGrey(hidden[frame], face), 24) << seconds << " s";
+        const QPointF other = test::OtherFaceInTwoPeopleVideo(seconds);
+        const QRect otherFace(std::lround(other.x()) - 20, std::lround(other.y()) - 25, 40, 50);
+        EXPECT_LT(MeanDifference(plain[frame], hidden[frame], otherFace), 1.5) << seconds << " s";
     }
 }
 
