@@ -19,7 +19,7 @@ struct SharedModel {
 };
 constexpr SharedModel kSharedModels[] = {
     {"face_detection_yunet_2023mar.onnx", "face_detection_yunet_2023mar.onnx"},
-    {"realesr-general-x4v3.onnx", "realesr-animevideov3.onnx"},
+    {"realesr-general-x4v3.onnx", "realesr-general-x4v3.onnx"},
     {"w600k_mbf.onnx", "mobilefacenet_128d.onnx"},
 };
 
