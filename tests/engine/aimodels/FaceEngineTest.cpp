@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/objdetect.hpp>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -182,6 +183,29 @@ TEST(FaceModels, AMissingModelIsLookedForAgainUntilItArrives)
     EXPECT_TRUE(engine.EmbedRgba(frame.Data(), frame.Width(), frame.Height(), 0, faces[0], e));
     EXPECT_TRUE(engine.HasEmbedder());
     EXPECT_EQ(e.size(), 512u);
+}
+
+TEST(FaceModels, AnotherDetectorsFileIsRefusedWithTheReasonUntilTheRightOneArrives)
+{
+    const QString detector = test::SharedModelAs(Engine::kDetectorFile);
+    const QString older = test::SharedModelFile("face_detection_yunet_120x160.onnx");
+    if (detector.isEmpty() || older.isEmpty())
+        GTEST_SKIP() << "the real face detector or its older export is not in the shared models folder beside the "
+                        "source tree";
+    Engine& engine = Engine::Instance();
+    const test::RgbaFrame frame = test::FaceFrame({640, 360}, {40, 20}, 300);
+
+    // The older export has another input size and other outputs: it loads on the runtime, but its answers cannot be
+    // read as faces.
+    test::InstallModel(Engine::kDetectorFile, older);
+    std::string error;
+    EXPECT_FALSE(engine.EnsureLoaded(&error));
+    EXPECT_THAT(error, testing::HasSubstr("not YuNet's 2023mar release"));
+    EXPECT_TRUE(engine.DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0).empty());
+
+    test::InstallModel(Engine::kDetectorFile, detector);
+    EXPECT_TRUE(engine.EnsureLoaded(&error)) << error;
+    EXPECT_EQ(engine.DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0).size(), 1u);
 }
 
 TEST(FaceDetection, DropsWhatDoesNotLookLikeAFace)
