@@ -21,6 +21,8 @@ constexpr SharedModel kSharedModels[] = {
     {"face_detection_yunet_2023mar.onnx", "face_detection_yunet_2023mar.onnx"},
     {"realesr-general-x4v3.onnx", "realesr-general-x4v3.onnx"},
     {"w600k_mbf.onnx", "mobilefacenet_128d.onnx"},
+    {"face_landmarker_478.onnx", "face_landmarker_478.onnx"},
+    {"yolox_tiny_person.onnx", "yolox_nano_person.onnx"},
 };
 
 } // namespace

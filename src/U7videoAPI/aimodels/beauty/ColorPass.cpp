@@ -56,6 +56,57 @@ bool CachedMasksFit(const FaceTrack& face, std::uint64_t key, const cv::Rect& ro
     return face.maskHash == key && fits(face.skinMask) && fits(face.protectMask);
 }
 
+/// The skin mask with the kept features taken out of it: nothing wherever a feature's soft outline reaches, as the
+/// skin always was, and then a fade over as many pixels again rather than a step, which showed as a rim around the
+/// eyes and lips in smoothed and whitened skin.
+cv::Mat FadeOutOver(const cv::Mat& skin, const cv::Mat& protect)
+{
+    constexpr int kHalf = 128;
+    const cv::Mat kept = protect != 0;
+    cv::Mat spread;
+    cv::GaussianBlur(kept, spread, cv::Size(11, 11), 0, 0, cv::BORDER_REFLECT_101);
+    cv::Mat faded(skin.size(), CV_8UC1);
+    for (int y = 0; y < skin.rows; ++y) {
+        const auto* from = skin.ptr<std::uint8_t>(y);
+        const auto* feature = kept.ptr<std::uint8_t>(y);
+        const auto* near = spread.ptr<std::uint8_t>(y);
+        auto* to = faded.ptr<std::uint8_t>(y);
+        for (int x = 0; x < skin.cols; ++x)
+            to[x] = feature[x] != 0 ? 0 : static_cast<std::uint8_t>(from[x] * std::max(kHalf - near[x], 0) / kHalf);
+    }
+    return faded;
+}
+
+/// A low-pass copy of the skin alone: each pixel the mean of the skin around it, weighted by the mask, so that the
+/// eyes, brows, lips, hair and background beside the skin do not bleed into it (a plain low-pass darkened the skin
+/// next to them, and the skin just outside the mask then stood out as a light patch). Where no skin is near, the
+/// plain low-pass copy, which the mask then leaves unused.
+cv::Mat SkinLowPass(const cv::Mat& area, const cv::Mat& skin, int factor)
+{
+    constexpr float kMinWeight = 0.02f;
+    cv::Mat weight;
+    skin.convertTo(weight, CV_32F, 1.0 / 255);
+    cv::Mat colours;
+    area.convertTo(colours, CV_32FC3);
+    cv::Mat weights;
+    cv::merge(std::vector{weight, weight, weight}, weights);
+    const cv::Mat lowColours = LowPassCopy(colours.mul(weights), factor);
+    const cv::Mat lowWeight = LowPassCopy(weight, factor);
+    cv::Mat low = LowPassCopy(area, factor);
+    for (int y = 0; y < low.rows; ++y) {
+        const auto* colour = lowColours.ptr<cv::Vec3f>(y);
+        const auto* share = lowWeight.ptr<float>(y);
+        auto* out = low.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < low.cols; ++x) {
+            if (share[x] < kMinWeight)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                out[x][c] = cv::saturate_cast<std::uint8_t>(colour[x][c] / share[x]);
+        }
+    }
+    return low;
+}
+
 /// Skin from the parser's classes within the face's outline, or the outline less eyes and lips without them.
 void BuildMasks(FaceTrack& face, const cv::Rect& roi, const Landmarks& local, const cv::Mat& labels)
 {
@@ -81,11 +132,10 @@ void BuildMasks(FaceTrack& face, const cv::Rect& roi, const Landmarks& local, co
         if (MaskHasPixels(skin, kMinSkinPixels))
             cv::bitwise_and(skin, oval, skin);
         if (!MaskHasPixels(skin, kMinSkinPixels)) {
-            skin = oval;
             protect = MaxOf(
                 MaxOf(SoftPolygonMask(roi.size(), local, mesh::kEyeA), SoftPolygonMask(roi.size(), local, mesh::kEyeB)),
                 SoftPolygonMask(roi.size(), local, mesh::kLips));
-            skin.setTo(0, protect);
+            skin = FadeOutOver(oval, protect);
         }
     }
     face.skinMask = skin;
@@ -251,7 +301,7 @@ void ApplyColorPass(cv::Mat& image, FaceTrack& face, const U7BeautyRetouchState&
     const cv::Mat teeth = wantsTeeth ? TeethOf(area, face, local, labels) : cv::Mat();
 
     if (const float smooth = Amount(state, Smooth); smooth > 0 && MaskHasPixels(skin, kMinSkinPixels))
-        BlendByMask(area, LowPassCopy(area, 3), skin, std::min(smooth * 1.05f, 1.0f));
+        BlendByMask(area, SkinLowPass(area, skin, 3), skin, std::min(smooth * 1.05f, 1.0f));
     if (const float whiten = Amount(state, Whiten); whiten > 0 && MaskHasPixels(skin, kMinSkinPixels))
         BrightenInLab(area, skin, whiten * 0.2f * 0.28f, 0);
     if (const float teethWhite = Amount(state, Teeth); teethWhite > 0 && MaskHasPixels(teeth, kMinTeethPixels))
