@@ -144,12 +144,15 @@ class BeautyModels : public BeautyPage {
 protected:
     void ServeAll()
     {
-        const QString detector = test::SharedModelAs(U7BeautyRetouchModelStore::kYuNetFile);
-        if (detector.isEmpty())
-            GTEST_SKIP() << "the real face detector is not in the shared models folder beside the source tree";
-        server.Serve(U7BeautyRetouchModelStore::kYuNetFile, detector);
-        for (const char* model : {U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kParserFile,
-                                  U7BeautyRetouchEngine::kPersonDetectorFile, U7BeautyRetouchEngine::kPoseFile})
+        // The real files where there are any; the face parser and the body pose have none here.
+        for (const char* model : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchEngine::kLandmarkerFile,
+                                  U7BeautyRetouchEngine::kPersonDetectorFile}) {
+            const QString real = test::SharedModelAs(model);
+            if (real.isEmpty())
+                GTEST_SKIP() << "the real " << model << " is not in the shared models folder beside the source tree";
+            server.Serve(model, real);
+        }
+        for (const char* model : {U7BeautyRetouchEngine::kParserFile, U7BeautyRetouchEngine::kPoseFile})
             server.Serve(model, test::MakeStandInModel(model));
     }
     test::ModelServer server;

@@ -25,13 +25,19 @@ void InstallStandIn(const char* modelName)
     test::InstallModel(modelName, test::MakeStandInModel(modelName));
 }
 
-/// The real face detector and the four stand-ins; empty, or why the test is skipped.
+/// The real face detector, landmark model and person detector, and stand-ins of the face parser and the body pose
+/// (no real file of them is had here); empty, or why the test is skipped.
 QString InstallBeautyModels()
 {
     if (QString reason = test::InstallFaceModels(); !reason.isEmpty())
         return reason;
-    for (const char* model :
-         {Engine::kLandmarkerFile, Engine::kParserFile, Engine::kPersonDetectorFile, Engine::kPoseFile})
+    for (const char* model : {Engine::kLandmarkerFile, Engine::kPersonDetectorFile}) {
+        const QString real = test::SharedModelAs(model);
+        if (real.isEmpty())
+            return QString("the real %1 is not in the shared models folder beside the source tree").arg(model);
+        test::InstallModel(model, real);
+    }
+    for (const char* model : {Engine::kParserFile, Engine::kPoseFile})
         InstallStandIn(model);
     return {};
 }
@@ -133,30 +139,19 @@ TEST(BeautyEngine, EveryFaceSliderChangesTheFrameAroundTheFaceAndNowhereElse)
 TEST(BeautyEngine, EveryBodySliderChangesTheFrameAroundThePerson)
 {
     VELDRA_INSTALL_BEAUTY_MODELS();
-    QImage frame(480, 640, QImage::Format_RGBA8888);
-    frame.fill(QColor(200, 200, 200));
-    QPainter painter(&frame);
-    painter.setPen(QPen(QColor(40, 40, 60), 12));
-    // A figure of head, arms, body and legs between (150, 80) and (330, 560).
-    painter.setBrush(QColor(40, 40, 60));
-    painter.drawEllipse(QPoint(240, 120), 30, 36);
-    painter.drawLine(170, 180, 310, 180);
-    painter.drawLine(170, 180, 150, 330);
-    painter.drawLine(310, 180, 330, 330);
-    painter.drawLine(240, 180, 240, 360);
-    painter.drawLine(240, 360, 200, 560);
-    painter.drawLine(240, 360, 280, 560);
-    painter.end();
+    // The photograph's person, from the helmet to the waist, on a wider frame.
+    const QRect person(200, 100, 400, 400);
+    const QImage frame = test::FaceFrame({900, 640}, person.topLeft(), person.width()).image;
     Engine& engine = Engine::Instance();
     ASSERT_TRUE(engine.EnsureLoaded());
     ASSERT_TRUE(engine.HasBodyModels());
     const struct {
         BeautyParam param;
-        QRect where; ///< Where the figure may change.
+        QRect where; ///< Where the frame may change.
     } cases[] = {
-        {BodySlim, QRect(80, 0, 320, 640)},
-        {LongLeg, QRect(0, 250, 480, 390)},
-        {SmallHead, QRect(0, 0, 480, 300)},
+        {BodySlim, person},
+        {LongLeg, QRect(150, 280, 500, 300)},
+        {SmallHead, QRect(200, 80, 400, 140)},
     };
     for (const auto& [param, where] : cases) {
         const auto row = static_cast<std::size_t>(param);
