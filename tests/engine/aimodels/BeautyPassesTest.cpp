@@ -450,6 +450,57 @@ TEST(BeautyPasses, ColourPassFollowsItsMeasures)
     EXPECT_EQ(cv::countNonZero(ChangedPixels(picture, untouched)), 0);
 }
 
+TEST(BeautyPasses, RetouchedSkinMeetsTheEyesAndLipsWithoutARimOrAStep)
+{
+    // Grainy skin with dark eyes and lips, and nothing else that smoothing would even out.
+    const Landmarks points = test::FaceAt(kEyes, kEyeDistance);
+    cv::Mat picture(kPicture, CV_8UC3, cv::Scalar(120, 150, 200));
+    cv::Mat grain(kPicture, CV_8UC3);
+    cv::RNG(5).fill(grain, cv::RNG::UNIFORM, 0, 16);
+    picture -= grain;
+    cv::Mat eyes = cv::Mat::zeros(kPicture, CV_8UC1);
+    FillLandmarkPolygon(eyes, points, {0, 0}, mesh::kEyeA);
+    FillLandmarkPolygon(eyes, points, {0, 0}, mesh::kEyeB);
+    picture.setTo(cv::Scalar(40, 40, 50), eyes);
+    cv::Mat lips = cv::Mat::zeros(kPicture, CV_8UC1);
+    FillLipsMask(lips, points, {0, 0});
+    picture.setTo(cv::Scalar(60, 50, 150), lips);
+    const std::initializer_list<IndexList> kept = {mesh::kEyeA, mesh::kEyeB, mesh::kOuterLipOutline};
+    cv::Mat beside = AreaAround(points, kept, 10);
+    beside.setTo(0, AreaAround(points, kept, 4));
+    const auto lightness = [](const cv::Mat& bgr) {
+        cv::Mat lab;
+        cv::cvtColor(bgr, lab, cv::COLOR_BGR2Lab);
+        cv::Mat l;
+        cv::extractChannel(lab, l, 0);
+        l.convertTo(l, CV_32F);
+        return l;
+    };
+
+    // Smoothing takes its colours from the skin: the skin beside the features is neither darkened by them nor left
+    // lighter than the smoothed skin around it.
+    FrameCache cache = CacheWithFace(points);
+    cv::Mat smooth = picture.clone();
+    ApplyColorPass(smooth, cache.faces[0], FaceState(Smooth, 100));
+    EXPECT_LT(std::abs(cv::mean(lightness(smooth) - lightness(picture), beside)[0]), 0.5);
+
+    // Whitening fades in beside the features instead of starting with a step of its full 14 levels.
+    FrameCache whitenCache = CacheWithFace(points);
+    cv::Mat white = picture.clone();
+    ApplyColorPass(white, whitenCache.faces[0], FaceState(Whiten, 100));
+    const cv::Mat lift = lightness(white) - lightness(picture);
+    float steepest = 0;
+    for (int y = 0; y + 1 < lift.rows; ++y) {
+        for (int x = 0; x + 1 < lift.cols; ++x) {
+            if (beside.at<std::uint8_t>(y, x) == 0)
+                continue;
+            steepest = std::max({steepest, std::abs(lift.at<float>(y, x + 1) - lift.at<float>(y, x)),
+                                 std::abs(lift.at<float>(y + 1, x) - lift.at<float>(y, x))});
+        }
+    }
+    EXPECT_LT(steepest, 8);
+}
+
 TEST(BeautyPasses, BrowsMoveAlongTheFaceAndTheEyesStay)
 {
     const Landmarks points = test::FaceAt(kEyes, kEyeDistance);
