@@ -38,9 +38,14 @@ cv::Mat ToBgr(const QImage& rgba)
     return bgr;
 }
 
-/// The photograph's face as the real landmark model sees it in the crop that the retouch cuts around the detected
-/// face, whatever model the retouch itself has.
-std::optional<Landmarks> RealLandmarks(const QImage& photo)
+struct DetectedFace {
+    FaceTrack face;
+    Landmarks landmarks;
+};
+
+/// The photograph's face as the detector finds it and as the real landmark model then sees it in the crop that the
+/// retouch cuts around it, whatever model the retouch itself has.
+std::optional<DetectedFace> DetectAndMesh(const QImage& photo)
 {
     U7FacePrivacyEngine& detector = U7FacePrivacyEngine::Instance();
     if (!detector.EnsureLoaded(nullptr))
@@ -49,7 +54,8 @@ std::optional<Landmarks> RealLandmarks(const QImage& photo)
         detector.DetectRgba(photo.constBits(), photo.width(), photo.height(), static_cast<int>(photo.bytesPerLine()));
     if (found.size() != 1)
         return std::nullopt;
-    FaceTrack face;
+    DetectedFace result;
+    FaceTrack& face = result.face;
     const auto w = static_cast<float>(photo.width()), h = static_cast<float>(photo.height());
     face.box = {found[0].x * w, found[0].y * h, found[0].w * w, found[0].h * h};
     for (std::size_t i = 0; i < face.points.size(); ++i)
@@ -59,11 +65,16 @@ std::optional<Landmarks> RealLandmarks(const QImage& photo)
         return std::nullopt;
     slot.firstInputShape = slot.session.Inputs().front().shape;
     const AlignedCrop crop = CropAlignedFace(ToBgr(photo), face, 256);
-    Landmarks points;
-    if (!RunFaceLandmarks(slot, crop.image, points))
+    if (!RunFaceLandmarks(slot, crop.image, result.landmarks))
         return std::nullopt;
-    cv::transform(points, points, crop.toImage);
-    return points;
+    cv::transform(result.landmarks, result.landmarks, crop.toImage);
+    return result;
+}
+
+std::optional<Landmarks> RealLandmarks(const QImage& photo)
+{
+    const std::optional<DetectedFace> found = DetectAndMesh(photo);
+    return found ? std::optional(found->landmarks) : std::nullopt;
 }
 
 cv::Mat Hull(cv::Size size, const Landmarks& points, IndexList list)
@@ -182,6 +193,35 @@ struct SliderCase {
     /// into the skin beside them darkened it, and left the skin at their edges a light rim.
     std::vector<Region> keepsTone = {};
 };
+
+TEST(BeautyRegions, TheRealFaceMeshLiesOnTheDetectedFace)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    if (test::SharedModelAs(Engine::kLandmarkerFile).isEmpty())
+        GTEST_SKIP() << "the real face landmark model is not in the shared models folder beside the source tree";
+    const std::optional<DetectedFace> found =
+        DetectAndMesh(QImage(test::Astronaut()).convertToFormat(QImage::Format_RGBA8888));
+    ASSERT_TRUE(found.has_value());
+    const Landmarks& landmarks = found->landmarks;
+    const auto& detected = found->face.points;
+    // The irises' middles and the mouth's corners of the mesh, each by the detector's point of it, in either order.
+    const auto nearest = [&](cv::Point2f p, int a, int b) {
+        return std::min(Length(p - At(landmarks, a)), Length(p - At(landmarks, b)));
+    };
+    const float face = Length(At(landmarks, mesh::kChin) - At(landmarks, mesh::kForehead));
+    EXPECT_GT(face, found->face.box.height * 0.8f);
+    for (const int eye : {0, 1})
+        EXPECT_LT(nearest(detected[eye], mesh::kIrisA[0], mesh::kIrisB[0]), face * 0.05f) << "eye " << eye;
+    // The detector's nose point lies a little below the mesh's tip, and its mouth corners a little inside the lips'.
+    EXPECT_LT(Length(detected[2] - At(landmarks, mesh::kNoseTip)), face * 0.1f);
+    for (const int corner : {3, 4})
+        EXPECT_LT(nearest(detected[corner], mesh::kMouthCornerA, mesh::kMouthCornerB), face * 0.1f)
+            << "mouth corner " << corner;
+    // Upright: the forehead above the eyes, the eyes above the mouth, the mouth above the chin.
+    EXPECT_LT(At(landmarks, mesh::kForehead).y, At(landmarks, mesh::kIrisA[0]).y);
+    EXPECT_LT(At(landmarks, mesh::kIrisA[0]).y, At(landmarks, mesh::kUpperInnerLip).y);
+    EXPECT_LT(At(landmarks, mesh::kLowerInnerLip).y, At(landmarks, mesh::kChin).y);
+}
 
 TEST(BeautyRegions, EachSliderChangesTheRegionItNamesAndNoOther)
 {
