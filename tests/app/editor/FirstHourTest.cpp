@@ -255,8 +255,13 @@ protected:
         serve(U7FacePrivacyEngine::kDetectorFile, detector);
         serve(U7FacePrivacyEngine::kEmbedderFile, MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
         serve(U7EnhanceModelStore::kModelFile, upscaler);
-        for (const char* model : {U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kParserFile,
-                                  U7BeautyRetouchEngine::kPersonDetectorFile, U7BeautyRetouchEngine::kPoseFile})
+        for (const char* model : {U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kPersonDetectorFile}) {
+            const QString real = SharedModelAs(model);
+            if (real.isEmpty())
+                return QString("the real %1 is not in the shared models folder beside the source tree").arg(model);
+            serve(model, real);
+        }
+        for (const char* model : {U7BeautyRetouchEngine::kParserFile, U7BeautyRetouchEngine::kPoseFile})
             serve(model, MakeStandInModel(model));
         return {};
     }
