@@ -19,11 +19,12 @@ U7DownloadThread::~U7DownloadThread()
     m_thread.wait();
 }
 
-void U7DownloadThread::Download(const QString& url, const QString& savePath)
+void U7DownloadThread::Download(const QString& url, const QString& savePath, qint64 maxBytes)
 {
     m_thread.start();
     QMetaObject::invokeMethod(
-        m_worker.get(), [worker = m_worker.get(), url, savePath] { worker->startDownload(url, savePath); },
+        m_worker.get(),
+        [worker = m_worker.get(), url, savePath, maxBytes] { worker->startDownload(url, savePath, maxBytes); },
         Qt::QueuedConnection);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/FileDownload.h"
+
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -15,8 +17,8 @@ public:
     explicit U7DownloadThread(QObject* parent = nullptr);
     ~U7DownloadThread() override;
 
-    /// Both return at once.
-    void Download(const QString& url, const QString& savePath);
+    /// Both return at once. A body longer than `maxBytes` fails.
+    void Download(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
     void Cancel();
 
 Q_SIGNALS:

@@ -7,12 +7,6 @@
 
 #include <utility>
 
-namespace {
-
-constexpr QStringView kErrorPrefix = u"下载错误: ";
-
-} // namespace
-
 U7FileDownloadWorker::U7FileDownloadWorker(std::chrono::milliseconds inactivityLimit)
     : m_inactivityLimit(inactivityLimit)
 {
@@ -35,19 +29,25 @@ void U7FileDownloadWorker::ensureNetworkObjects()
     connect(m_timer, &QTimer::timeout, this, &U7FileDownloadWorker::handleTimeout);
 }
 
-void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath)
+void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
 {
     cancelDownload();
     ensureNetworkObjects();
     m_url = url;
     m_received = 0;
+    m_maxBytes = maxBytes;
     m_file.setFileName(savePath);
     // Unbuffered, so that every write tells the truth about the disk.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        Finish(false, "无法创建文件: " + savePath);
+        Finish(false, tr("无法创建文件: ") + savePath);
         return;
     }
     m_reply = m_network->get(QNetworkRequest(QUrl(url)));
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        // An announced length past the bound fails before any of the body is written.
+        if (cloud::AnnouncedLength(*m_reply) > m_maxBytes)
+            Fail(cloud::DownloadTooLargeText(m_maxBytes));
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &U7FileDownloadWorker::handleReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &U7FileDownloadWorker::handleDownloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &U7FileDownloadWorker::handleDownloadFinished);
@@ -58,14 +58,18 @@ void U7FileDownloadWorker::startDownload(const QString& url, const QString& save
 void U7FileDownloadWorker::cancelDownload()
 {
     if (m_reply)
-        Finish(false, "下载已取消");
+        Finish(false, tr("下载已取消"));
 }
 
 void U7FileDownloadWorker::handleReadyRead()
 {
     const QByteArray bytes = m_reply->readAll();
+    if (m_received + bytes.size() > m_maxBytes) {
+        Fail(cloud::DownloadTooLargeText(m_maxBytes));
+        return;
+    }
     if (m_file.write(bytes) != bytes.size()) {
-        Finish(false, kErrorPrefix.toString() + m_file.errorString());
+        Fail(tr("无法写入文件：%1").arg(m_file.errorString()));
         return;
     }
     m_received += bytes.size();
@@ -74,13 +78,15 @@ void U7FileDownloadWorker::handleReadyRead()
 void U7FileDownloadWorker::handleDownloadProgress(qint64 received, qint64 total)
 {
     m_timer->start();
-    Q_EMIT progressChanged(received, total);
+    if (!cloud::RepliesWithError(*m_reply))
+        Q_EMIT progressChanged(received, total);
 }
 
 void U7FileDownloadWorker::handleDownloadFinished()
 {
     if (m_reply->error() != QNetworkReply::NoError) {
-        Finish(false, kErrorPrefix.toString() + m_reply->errorString());
+        Fail(cloud::DownloadFailureText(
+            m_reply->error(), m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), m_reply->url()));
         return;
     }
     handleReadyRead();
@@ -91,19 +97,21 @@ void U7FileDownloadWorker::handleDownloadFinished()
     // that header when it unpacks a compressed body, whose unpacked length it does not know.)
     const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && m_received < announced.toLongLong()) {
-        Finish(false, kErrorPrefix.toString() +
-                          QString("连接在文件传完之前断开 (%1 / %2 字节)").arg(m_received).arg(announced.toLongLong()));
+        Fail(tr("连接在文件传完之前断开（%1 / %2 字节）").arg(m_received).arg(announced.toLongLong()));
         return;
     }
     m_file.close();
-    const bool written = m_file.error() == QFile::NoError;
-    Finish(written, written ? "下载完成" : kErrorPrefix.toString() + m_file.errorString());
+    if (m_file.error() != QFile::NoError) {
+        Fail(tr("无法写入文件：%1").arg(m_file.errorString()));
+        return;
+    }
+    Finish(true, tr("下载完成"));
 }
 
 void U7FileDownloadWorker::handleTimeout()
 {
     Q_EMIT downloadTimeout();
-    Finish(false, "下载超时");
+    Finish(false, tr("下载超时"));
 }
 
 void U7FileDownloadWorker::EndTransfer()
@@ -115,6 +123,11 @@ void U7FileDownloadWorker::EndTransfer()
         reply->deleteLater();
     }
     m_file.close();
+}
+
+void U7FileDownloadWorker::Fail(const QString& reason)
+{
+    Finish(false, tr("下载错误: ") + reason);
 }
 
 void U7FileDownloadWorker::Finish(bool success, const QString& message)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/FileDownload.h"
+
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -19,15 +21,16 @@ public:
     ~U7FileDownloadWorker() override;
 
 public Q_SLOTS:
-    /// A download that still runs is cancelled first.
-    void startDownload(const QString& url, const QString& savePath);
+    /// A download that still runs is cancelled first. A body longer than `maxBytes` fails.
+    void startDownload(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
     void cancelDownload();
 
 Q_SIGNALS:
     void downloadStarted();
     void downloadTimeout();
-    /// Once for each download, after its file is closed.
+    /// Once for each download, after its file is closed. The message is for the user.
     void downloadFinished(bool success, QString url, QString message);
+    /// An error page of the server's is no progress.
     void progressChanged(qint64 bytesReceived, qint64 bytesTotal);
 
 private:
@@ -38,6 +41,7 @@ private:
     void handleTimeout();
     void EndTransfer();
     void Finish(bool success, const QString& message);
+    void Fail(const QString& reason);
 
     std::chrono::milliseconds m_inactivityLimit;
     QNetworkAccessManager* m_network = nullptr;
@@ -46,4 +50,5 @@ private:
     QFile m_file{this};
     QString m_url;
     qint64 m_received = 0; ///< Bytes of this download written to the file.
+    qint64 m_maxBytes = cloud::kMaxDownloadBytes;
 };

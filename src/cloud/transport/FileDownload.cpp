@@ -2,8 +2,11 @@
 
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
+#include "transport/ReplyEnvelope.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
 using cloud::HttpExchange;
@@ -12,24 +15,108 @@ using cloud::HttpOutcome;
 namespace {
 
 constexpr std::chrono::minutes kSilenceLimit(5);
+constexpr int kFirstErrorStatus = 400;
+constexpr int kFirstServerFaultStatus = 500;
+constexpr double kMiB = 1024.0 * 1024;
+
+QString Translated(const char* text)
+{
+    return QCoreApplication::translate("FileDownload", text);
+}
+
+QString FileName(const QUrl& url)
+{
+    const QString name = url.fileName();
+    return name.isEmpty() ? Translated(QT_TR_NOOP("这个文件")) : name;
+}
+
+QString StatusText(int httpStatus, const QUrl& url)
+{
+    const QString status = QStringLiteral("HTTP %1").arg(httpStatus);
+    if (httpStatus == 404 || httpStatus == 410)
+        return Translated(QT_TR_NOOP("服务器上没有 %1（%2）")).arg(FileName(url), status);
+    if (httpStatus >= kFirstServerFaultStatus)
+        return Translated(QT_TR_NOOP("服务器出错，请稍后重试（%1）")).arg(status);
+    return Translated(QT_TR_NOOP("服务器拒绝了这次下载（%1）")).arg(status);
+}
 
 } // namespace
 
+QString cloud::DownloadFailureText(QNetworkReply::NetworkError error, int httpStatus, const QUrl& url)
+{
+    if (httpStatus >= kFirstErrorStatus)
+        return StatusText(httpStatus, url);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError: return Translated(QT_TR_NOOP("无法连接到服务器，请检查网络后重试"));
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ProxyConnectionClosedError: return Translated(QT_TR_NOOP("连接在文件传完之前断开"));
+    case QNetworkReply::SslHandshakeFailedError: return Translated(QT_TR_NOOP("无法与服务器建立安全连接"));
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentGoneError: return Translated(QT_TR_NOOP("没有 %1")).arg(FileName(url));
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentOperationNotPermittedError:
+        return Translated(QT_TR_NOOP("没有读取 %1 的权限")).arg(FileName(url));
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError: return Translated(QT_TR_NOOP("这个下载地址无法使用"));
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError: return Translated(QT_TR_NOOP("服务器把下载转到了无法使用的地址"));
+    case QNetworkReply::OperationCanceledError: return Translated(QT_TR_NOOP("下载被中止"));
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::ServiceUnavailableError:
+    case QNetworkReply::UnknownServerError: return Translated(QT_TR_NOOP("服务器出错，请稍后重试"));
+    default: return Translated(QT_TR_NOOP("传输失败（错误 %1）")).arg(static_cast<int>(error));
+    }
+}
+
+QString cloud::DownloadTooLargeText(qint64 maxBytes)
+{
+    return Translated(QT_TR_NOOP("文件大于 %1 MB，不会是所要的文件，下载已停止"))
+        .arg(static_cast<double>(maxBytes) / kMiB, 0, 'f', 0);
+}
+
+qint64 cloud::AnnouncedLength(const QNetworkReply& reply)
+{
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+bool cloud::RepliesWithError(const QNetworkReply& reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= kFirstErrorStatus;
+}
+
 FileDownload::FileDownload(QObject* parent) : QObject(parent), m_networkManager(cloud::NewDirectManager(this)) {}
 
-void FileDownload::startDownload(const QString& url, const QString& savePath)
+void FileDownload::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
 {
     cancelDownload();
     m_url = url;
+    m_maxBytes = maxBytes;
     auto file = std::make_unique<QFile>(savePath);
     if (!file->open(QIODevice::WriteOnly)) {
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);
         return;
     }
-    m_exchange = new HttpExchange(m_networkManager->get(cloud::MakeRequest(QUrl(url))));
+    m_reply = m_networkManager->get(cloud::MakeRequest(QUrl(url)));
+    // Before the exchange, whose writing into the file would otherwise come first.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (m_reply && cloud::AnnouncedLength(*m_reply) > m_maxBytes)
+            Fail(cloud::DownloadTooLargeText(m_maxBytes));
+    });
+    m_exchange = new HttpExchange(m_reply);
     m_exchange->LimitSilence(kSilenceLimit);
     m_exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Keep);
-    connect(m_exchange, &HttpExchange::downloadProgress, this, &FileDownload::progressChanged);
+    connect(m_exchange, &HttpExchange::downloadProgress, this, &FileDownload::handleDownloadProgress);
     connect(m_exchange, &HttpExchange::finished, this, &FileDownload::handleDownloadFinished);
     Q_EMIT downloadStarted();
 }
@@ -42,13 +129,43 @@ void FileDownload::cancelDownload()
     }
 }
 
+void FileDownload::handleDownloadProgress(qint64 received, qint64 total)
+{
+    // What has already gone into the file is at most one read past the bound.
+    if (received > m_maxBytes) {
+        Fail(cloud::DownloadTooLargeText(m_maxBytes));
+        return;
+    }
+    if (m_reply && !cloud::RepliesWithError(*m_reply))
+        Q_EMIT progressChanged(received, total);
+}
+
+void FileDownload::Fail(const QString& reason)
+{
+    if (const auto exchange = std::exchange(m_exchange, nullptr)) {
+        exchange->Abandon();
+        Q_EMIT downloadFinished(false, m_url, tr("下载错误: ") + reason);
+    }
+}
+
 void FileDownload::handleDownloadFinished(const HttpOutcome& outcome)
 {
     m_exchange.clear();
     const QString url = m_url;
     switch (outcome.kind) {
     case HttpOutcome::Success: Q_EMIT downloadFinished(true, url, tr("下载完成")); break;
-    case HttpOutcome::Failed: Q_EMIT downloadFinished(false, url, tr("下载错误: ") + outcome.errorText); break;
+    case HttpOutcome::Failed: {
+        // The exchange's own words for a service without an address say it already; a file that could not be written
+        // has the system's.
+        QString reason = outcome.errorText;
+        if (outcome.errorCode == QNetworkReply::UnknownContentError && outcome.httpStatus < 400)
+            reason = tr("无法写入文件：%1").arg(outcome.errorText);
+        else if (outcome.errorCode != cloud::kFailCode)
+            reason = cloud::DownloadFailureText(static_cast<QNetworkReply::NetworkError>(outcome.errorCode),
+                                                outcome.httpStatus, QUrl(url));
+        Q_EMIT downloadFinished(false, url, tr("下载错误: ") + reason);
+        break;
+    }
     case HttpOutcome::Timeout:
         Q_EMIT downloadTimeout();
         Q_EMIT downloadFinished(false, url, tr("下载超时"));

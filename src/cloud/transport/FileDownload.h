@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
@@ -8,6 +9,20 @@ class QNetworkAccessManager;
 namespace cloud {
 class HttpExchange;
 struct HttpOutcome;
+
+/// No real model or media file comes near this; a longer body is a fault of the server's, and is not kept.
+constexpr qint64 kMaxDownloadBytes = 64LL * 1024 * 1024 * 1024;
+
+/// Why a download failed, in words for the user, translated: what the network layer or the server's status says,
+/// without its own texts, which quote addresses and name protocols. `url` names the file where that helps.
+QString DownloadFailureText(QNetworkReply::NetworkError error, int httpStatus, const QUrl& url);
+/// The words for a body longer than `maxBytes`.
+QString DownloadTooLargeText(qint64 maxBytes);
+/// The body's length as the server announced it; -1 when it did not.
+qint64 AnnouncedLength(const QNetworkReply& reply);
+/// Whether a reply's bytes are an error page of the server's rather than the file: they are no progress.
+bool RepliesWithError(const QNetworkReply& reply);
+
 } // namespace cloud
 
 /// Streams one address at a time into a file, on the thread it lives on. Each download ends with exactly one
@@ -18,12 +33,12 @@ class FileDownload : public QObject {
 public:
     explicit FileDownload(QObject* parent = nullptr);
 
-    /// Cancels a running download first. An existing file is emptied.
-    void startDownload(const QString& url, const QString& savePath);
+    /// Cancels a running download first. An existing file is emptied. A body longer than `maxBytes` fails.
+    void startDownload(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
     void cancelDownload();
 
 Q_SIGNALS:
-    /// `bytesTotal` is -1 when the server names no length.
+    /// `bytesTotal` is -1 when the server names no length. An error page of the server's is no progress.
     void progressChanged(qint64 bytesReceived, qint64 bytesTotal);
     /// `message` is for the user.
     void downloadFinished(bool success, const QString& url, const QString& message);
@@ -32,9 +47,13 @@ Q_SIGNALS:
     void downloadTimeout();
 
 private:
+    void handleDownloadProgress(qint64 received, qint64 total);
     void handleDownloadFinished(const cloud::HttpOutcome& outcome);
+    void Fail(const QString& reason);
 
     QNetworkAccessManager* m_networkManager;
     QPointer<cloud::HttpExchange> m_exchange;
+    QPointer<QNetworkReply> m_reply;
     QString m_url;
+    qint64 m_maxBytes = cloud::kMaxDownloadBytes;
 };

@@ -5,6 +5,7 @@
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "transport/DownloadTaskManager.h"
+#include "transport/FileDownload.h"
 #include "transport/HttpAsyncRequestManager.h"
 
 #include <QNetworkReply>
@@ -232,16 +233,48 @@ TEST_F(Downloads, EachFailureIsReportedOnce)
     };
     expectFailure(url, "/no/such/folder/file", "无法创建文件: /no/such/folder/file");
     EXPECT_TRUE(service.Requests().isEmpty());
-    expectFailure(service.Url("/missing?Signature=c2VjcmV0"), target, "下载错误: ");
-    expectFailure(test::CloudService::ClosedUrl(), target, "下载错误: ");
+    // In words, without the network layer's texts, which quote the address.
+    expectFailure(service.Url("/missing?Signature=c2VjcmV0"), target, "下载错误: 服务器上没有 missing（HTTP 404）");
+    expectFailure(test::CloudService::ClosedUrl(), target, "下载错误: 无法连接到服务器，请检查网络后重试");
+    service.Script("/clip", {.status = 500});
+    expectFailure(url, target, "下载错误: 服务器出错，请稍后重试（HTTP 500）");
     service.Script("/clip", {.cut = true});
-    expectFailure(url, target, "下载错误: ");
+    expectFailure(url, target, "下载错误: 连接在文件传完之前断开");
 
     // The small file fits the write buffer, so it fails only when it is flushed.
     const QString small = service.Serve("/small", Noise(200));
     const test::FullDisk fullDisk(100);
-    expectFailure(url, target, "下载错误: ");
-    expectFailure(small, target, "下载错误: ");
+    expectFailure(url, target, "下载错误: 无法写入文件：");
+    expectFailure(small, target, "下载错误: 无法写入文件：");
+}
+
+TEST_F(Downloads, AnErrorPageIsNoProgress)
+{
+    QSignalSpy progress(&queue, &DownloadTaskManager::taskProgress);
+    service.Script("/clip", {.status = 503, .body = Noise(500'000)});
+    queue.addTask(url, target);
+    ExpectEnds(1);
+    ASSERT_EQ(failed.size(), 1);
+    for (const QVariantList& report : progress)
+        EXPECT_EQ(report[1].toLongLong(), 0) << report[1].toLongLong();
+}
+
+TEST_F(Downloads, ABodyPastItsBoundFailsAndIsNotKeptGoing)
+{
+    constexpr qint64 kBound = 2 * 1024 * 1024;
+    FileDownload download;
+    QStringList ends;
+    QObject::connect(
+        &download, &FileDownload::downloadFinished,
+        [&](bool success, const QString&, const QString& message) { ends << (success ? "+" : "") + message; });
+    download.startDownload(url, target, kBound);
+    ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends.takeFirst(), "下载错误: 文件大于 2 MB，不会是所要的文件，下载已停止");
+    EXPECT_LE(QFileInfo(target).size(), kBound);
+    // The same downloader takes the next one as ever.
+    download.startDownload(url, target);
+    ASSERT_TRUE(WaitUntil([&] { return !ends.isEmpty(); }));
+    EXPECT_EQ(ends.takeFirst(), "+下载完成");
 }
 
 TEST_F(Downloads, RunThreeAtATimeInTheOrderAskedFor)

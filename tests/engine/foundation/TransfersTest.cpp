@@ -124,6 +124,18 @@ TEST_F(Transfers, NoCutDownloadIsReportedFinished)
     EXPECT_EQ(seen, QStringList(40, "下载错误"));
 }
 
+TEST_F(Transfers, ADownloadPastItsBoundFailsAndKeepsNoMore)
+{
+    U7FileDownloadWorker worker;
+    Watch(worker);
+    const qint64 bound = kBytes.size() / 3;
+    worker.startDownload(url, target, bound);
+    EXPECT_EQ(NextOutcome(), "下载错误");
+    EXPECT_LE(QFileInfo(target).size(), bound);
+    worker.startDownload(url, target);
+    EXPECT_EQ(NextOutcome(), "+下载完成");
+}
+
 TEST_F(Transfers, AStalledDownloadTimesOut)
 {
     U7FileDownloadWorker worker(std::chrono::milliseconds(500));
