@@ -21,15 +21,24 @@ std::atomic<std::uint64_t> g_filesPlaced{0};
 constexpr qint64 kKiB = 1024;
 constexpr qint64 kMiB = 1024 * kKiB;
 constexpr qint64 kDefaultMinBytes = 100 * kKiB;
+/// One ONNX file cannot hold more (the format's own limit): a longer body is no model.
+constexpr qint64 kMaxModelBytes = 2048 * kMiB;
 
-constexpr U7ModelStore::File kYuNet{U7BeautyRetouchModelStore::kYuNetFile, 100 * kKiB};
-constexpr U7ModelStore::File kLandmarker{U7BeautyRetouchModelStore::kLandmarkerFile, 1 * kMiB};
-constexpr U7ModelStore::File kParsing{U7BeautyRetouchModelStore::kParsingFile, 8 * kMiB};
-constexpr U7ModelStore::File kPersonDet{U7BeautyRetouchModelStore::kPersonDetFile, 1 * kMiB};
-constexpr U7ModelStore::File kPose{U7BeautyRetouchModelStore::kPoseFile, 1 * kMiB};
-constexpr U7ModelStore::File kEmbed{U7FacePrivacyModelStore::kEmbedFile, 1 * kMiB};
-constexpr U7ModelStore::File kEnhance{U7EnhanceModelStore::kModelFile, 1 * kMiB};
-constexpr U7ModelStore::File kShot{U7ShotSplitModelStore::kModelFile, 20 * kMiB};
+// What each feature reads of its files: see U7ModelContract.
+constexpr U7ModelStore::File kYuNet{U7BeautyRetouchModelStore::kYuNetFile, 100 * kKiB, {"*x3x*x*", nullptr, false, 3}};
+constexpr U7ModelStore::File kLandmarker{
+    U7BeautyRetouchModelStore::kLandmarkerFile, 1 * kMiB, {"1x256x256x3", "1x3x256x256"}};
+constexpr U7ModelStore::File kParsing{
+    U7BeautyRetouchModelStore::kParsingFile, 8 * kMiB, {"1x3x*x*", nullptr, false, 1, "*x*x*x*"}};
+constexpr U7ModelStore::File kPersonDet{
+    U7BeautyRetouchModelStore::kPersonDetFile, 1 * kMiB, {"1x3x416x416", nullptr, false, 1, "*x*x5"}};
+constexpr U7ModelStore::File kPose{
+    U7BeautyRetouchModelStore::kPoseFile, 1 * kMiB, {"1x3x256x192", nullptr, false, 2, "*x*x*"}};
+constexpr U7ModelStore::File kEmbed{
+    U7FacePrivacyModelStore::kEmbedFile, 1 * kMiB, {"*x3x112x112", nullptr, false, 1, "*x*"}};
+constexpr U7ModelStore::File kEnhance{
+    U7EnhanceModelStore::kModelFile, 1 * kMiB, {"1x3x*x*", nullptr, false, 1, "*x3x*x*"}};
+constexpr U7ModelStore::File kShot{U7ShotSplitModelStore::kModelFile, 20 * kMiB, {"1x100x27x48x3", nullptr, true}};
 
 constexpr U7ModelStore::File kBeautyFiles[] = {kYuNet, kLandmarker, kParsing, kPersonDet, kPose};
 constexpr U7ModelStore::File kFaceFiles[] = {kYuNet, kEmbed};
@@ -39,7 +48,10 @@ constexpr U7ModelStore::File kShotFiles[] = {kShot};
 constexpr char kReadyText[] = QT_TR_NOOP("模型已就绪");
 constexpr char kDownloadFailedText[] = QT_TR_NOOP("模型下载失败，请检查网络后重试。");
 constexpr char kInvalidFileText[] = QT_TR_NOOP("下载的模型文件无效，请稍后重试。");
+constexpr char kInvalidWhyText[] = QT_TR_NOOP("（%1：%2）");
 constexpr char kSaveFailedText[] = QT_TR_NOOP("无法保存模型文件。");
+constexpr char kNoSourceText[] = QT_TR_NOOP(
+    "未设置模型来源：请用部署设置 U7_MODEL_BASE 指定模型服务器的地址，或存放模型文件的文件夹（file:///…）。");
 
 QString Translated(const char* text)
 {
@@ -91,7 +103,8 @@ bool U7ModelStore::FileLooksValid(const QString& path, qint64 minBytes)
 
 bool U7ModelStore::Installed(const File& file)
 {
-    return FileLooksValid(U7FacePrivacyEngine::FindModelFile(file.name), file.minBytes);
+    const QString path = U7FacePrivacyEngine::FindModelFile(file.name);
+    return FileLooksValid(path, file.minBytes) && U7ModelStoreCheck::Check(path, file.contract).isEmpty();
 }
 
 std::uint64_t U7ModelStore::FilesPlaced()
@@ -127,6 +140,13 @@ void U7ModelStore::EnsureReady()
         Q_EMIT ready(true, {});
         return;
     }
+    // Without a source there is nothing to ask: a request would only fail with the network layer's words for an
+    // address without a scheme.
+    if (U7HttpCallUtil::GetModelApiHeader().isEmpty()) {
+        m_pending.clear();
+        Q_EMIT ready(false, Translated(kNoSourceText));
+        return;
+    }
     m_downloading = true;
     m_finished = 0;
     m_fileCount = static_cast<int>(m_pending.size());
@@ -153,7 +173,7 @@ void U7ModelStore::StartFile(const QString& name)
         m_lastPercent = m_fileCount > 0 ? m_finished * 100 / m_fileCount : 0;
         Q_EMIT progressChanged(m_lastPercent, FileText());
     }
-    m_downloader->Download(ModelUrl(name), m_partial->Path());
+    m_downloader->Download(ModelUrl(name), m_partial->Path(), kMaxModelBytes);
 }
 
 QString U7ModelStore::FileText() const
@@ -162,11 +182,11 @@ QString U7ModelStore::FileText() const
     return m_queue ? text.arg(m_finished + 1).arg(m_fileCount) : text;
 }
 
-qint64 U7ModelStore::MinBytesOf(const QString& name) const
+const U7ModelStore::File* U7ModelStore::FileOf(const QString& name) const
 {
     const auto file = std::find_if(m_files.begin(), m_files.end(),
                                    [&](const File& row) { return QString::fromUtf8(row.name) == name; });
-    return file == m_files.end() ? kDefaultMinBytes : file->minBytes;
+    return file == m_files.end() ? nullptr : &*file;
 }
 
 void U7ModelStore::OnFileProgress(qint64 received, qint64 total)
@@ -193,8 +213,15 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
         Fail(message.isEmpty() ? Translated(kDownloadFailedText) : message);
         return;
     }
-    if (!FileLooksValid(m_partial->Path(), MinBytesOf(m_currentFile))) {
+    const File* file = FileOf(m_currentFile);
+    if (!file || !FileLooksValid(m_partial->Path(), file->minBytes)) {
         Fail(Translated(kInvalidFileText));
+        return;
+    }
+    // A body that is no model (a page of the server's, a file cut short) would otherwise stay in place and keep the
+    // feature broken, since an installed file is never fetched again.
+    if (const QString why = U7ModelStoreCheck::Check(m_partial->Path(), file->contract); !why.isEmpty()) {
+        Fail(Translated(kInvalidFileText) + Translated(kInvalidWhyText).arg(m_currentFile, why));
         return;
     }
     if (!m_partial->Commit()) {
@@ -307,8 +334,7 @@ bool U7EnhanceModelStore::ModelsReady()
 
 QString U7EnhanceModelStore::ResolvedModelPath()
 {
-    const QString path = U7FacePrivacyEngine::FindModelFile(kModelFile);
-    return FileLooksValid(path, kEnhance.minBytes) ? path : QString();
+    return Installed(kEnhance) ? U7FacePrivacyEngine::FindModelFile(kModelFile) : QString();
 }
 
 U7ShotSplitModelStore::U7ShotSplitModelStore()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "aimodels/U7ModelStoreCheck.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,10 +21,12 @@ class U7ModelStore : public QObject {
     Q_OBJECT
 
 public:
-    /// A file counts as valid when it is a regular file of at least this many bytes.
+    /// A file counts as valid when it is a regular file of at least this many bytes that ONNX Runtime loads as a model
+    /// of the contract.
     struct File {
         const char* name;
         qint64 minBytes;
+        U7ModelContract contract;
     };
 
     ~U7ModelStore() override;
@@ -38,7 +42,8 @@ public:
     /// Where a file is downloaded from: the model base setting's "/pc-ext/" folder.
     static QString ModelUrl(const QString& fileName);
     static bool FileLooksValid(const QString& path, qint64 minBytes);
-    /// Whether the installed copy that the lookup finds first is valid.
+    /// Whether the installed copy that the lookup finds first is valid. The first look at a file loads it, which takes
+    /// a while; later looks at the unchanged file do not.
     static bool Installed(const File& file);
     /// How many files the stores of the process have put in place so far; any thread.
     static std::uint64_t FilesPlaced();
@@ -72,7 +77,7 @@ private:
     void Finish(bool ok, const QString& message);
     void Fail(const QString& reason);
     QString FileText() const;
-    qint64 MinBytesOf(const QString& name) const;
+    const File* FileOf(const QString& name) const;
 
     std::span<const File> m_files;
     Texts m_texts;

@@ -139,9 +139,11 @@ TEST_F(EnhanceQueue, RemovingTheClipMidJobStopsItsWorkerAndLeavesNothingBehind)
 
 TEST_F(EnhanceQueue, ACancelOrARemovalWhileTheUltraModelDownloadsEndsTheJobAndLeavesNothing)
 {
+    const QString model = test::SharedModelAs(U7EnhanceModelStore::kModelFile);
+    if (model.isEmpty())
+        GTEST_SKIP() << "the real upscaler is not in the shared models folder beside the source tree";
     const ModelServer server;
-    // Large enough to be taken, though no network: a job that ran with it would fail.
-    server.ServeBytes(U7EnhanceModelStore::kModelFile, QByteArray(1 << 20, 'x'));
+    server.Serve(U7EnhanceModelStore::kModelFile, model);
     server.Script(U7EnhanceModelStore::kModelFile, {.hold = true});
     U7TrackClip* cancelled = draft.Add(ShortVideo());
     U7TrackClip* removed = draft.Add(ShortVideo());

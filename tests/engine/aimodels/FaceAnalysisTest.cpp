@@ -39,20 +39,23 @@ float CentreX(const U7FaceBox& box)
     return box.x + box.width / 2;
 }
 
+constexpr char kNoModelSource[] =
+    "未设置模型来源：请用部署设置 U7_MODEL_BASE 指定模型服务器的地址，或存放模型文件的文件夹（file:///…）。";
 constexpr char kNoDetector[] = "the real face detector is not in the shared models folder beside the source tree";
 
 class FaceAnalysisJobs : public testing::Test {
 protected:
     void TearDown() override { Analyzer().Shutdown(); }
 
-    /// Large enough to count as installed, but no network.
+    /// Large enough to pass for a model by its size, but none: the store does not count it installed, and with no model
+    /// source set every job fails at once.
     static QString Junk()
     {
         static const QString junk = test::WriteFile(test::ScratchPath("junk.onnx"), QByteArray(1 << 20, 'x'));
         return junk;
     }
-    /// The real detector and `embedder`, by default one that cannot be read, so that every job runs and fails; false
-    /// when the detector is not there.
+    /// The real detector and `embedder`, by default one that cannot be read, so that every job fails; false when the
+    /// detector is not there.
     [[nodiscard]] static bool InstallDetector(const QString& embedder = Junk())
     {
         const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
@@ -178,7 +181,7 @@ TEST_F(FaceAnalysisJobs, FailsWithTheReasonWhenItCannotRun)
         std::string error;
     } cases[] = {
         // Found no face, not because there was none: that must not pass for a finished analysis.
-        {"no embedder", Junk(), video, "Face embedder model is missing or unreadable (w600k_mbf.onnx)."},
+        {"no embedder", Junk(), video, kNoModelSource},
         {"a file that is no media", embedder, test::WriteFile(test::ScratchPath("notes.mp4"), "notes"), "no_frames"},
     };
     for (const auto& c : cases) {
@@ -210,7 +213,7 @@ TEST_F(FaceAnalysisJobs, AModelErrorOnTheJobsThreadFailsTheAnalysis)
 
 TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
 {
-    if (!InstallDetector())
+    if (!InstallDetector(test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile)))
         GTEST_SKIP() << kNoDetector;
     const QString picture = test::MakePicture("picture.png");
     test::SignalLog log(&Analyzer());
@@ -234,12 +237,12 @@ TEST_F(FaceAnalysisJobs, AThreadThatCannotStartFailsTheAnalysis)
     // A plain request tries again, and this time the job runs.
     const auto again = Analyse("clip", picture);
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->error, "Face embedder model is missing or unreadable (w600k_mbf.onnx).");
+    EXPECT_TRUE(again->ok) << again->error;
 }
 
 TEST_F(FaceAnalysisJobs, RequestsFromEverySideEndInAStateThatTellsTheTruth)
 {
-    if (!InstallDetector())
+    if (!InstallDetector(test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile)))
         GTEST_SKIP() << kNoDetector;
     const QString pictures[] = {test::MakePicture("a.png"), test::MakePicture("b.png", {90, 160}, 1)};
     const QString clips[] = {"one", "two", "three", "four"};
@@ -254,8 +257,8 @@ TEST_F(FaceAnalysisJobs, RequestsFromEverySideEndInAStateThatTellsTheTruth)
                                     [](const QString& clip) { return Analyzer().GetState(clip) == State::Analyzing; });
     }));
     for (const QString& clip : clips) {
-        EXPECT_EQ(Analyzer().GetState(clip), State::Failed) << clip.toStdString();
-        EXPECT_EQ(Analyzer().GetError(clip), "Face embedder model is missing or unreadable (w600k_mbf.onnx).");
+        EXPECT_EQ(Analyzer().GetState(clip), State::Ready) << clip.toStdString();
+        EXPECT_EQ(Analyzer().GetError(clip), "") << clip.toStdString();
     }
 }
 

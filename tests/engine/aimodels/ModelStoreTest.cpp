@@ -1,5 +1,6 @@
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
+#include "aimodels/U7ShotBoundaryDetector.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
@@ -19,16 +20,36 @@ using testing::ElementsAre;
 
 constexpr qint64 kMiB = 1024 * 1024;
 
-/// A file of that many bytes that no two calls make alike, so that a copy can be told from its source.
-QString MadeFile(const QString& name, qint64 bytes)
+/// A file that the stores take for the model of that name: the real one where the shared models folder has it, else
+/// the stand-in. Empty when neither can be had here.
+QString GoodModel(const QString& name)
 {
-    static int made = 0;
-    QByteArray contents(bytes, '\0');
-    for (qint64 i = 0; i < bytes; i += 4096)
-        contents[i] = static_cast<char>('a' + made % 26);
-    ++made;
-    return test::WriteFile(ScratchPath("served/" + QString::number(made) + "/" + name), contents);
+    static std::map<QString, QString> made;
+    if (const auto known = made.find(name); known != made.end())
+        return known->second;
+    QString path = test::SharedModelAs(name);
+    const QString standIn = "tests/support/models/" + QFileInfo(name).completeBaseName() + ".py";
+    if (path.isEmpty() && QFileInfo::exists(test::SourcePath(standIn)))
+        path = test::MakeStandInModel(name);
+    made[name] = path;
+    return path;
 }
+
+/// Why a test that needs these files is skipped; empty when all can be had.
+QString MissingModels(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (GoodModel(name).isEmpty())
+            return QString("no file for %1: the shared models folder beside the source tree is absent").arg(name);
+    }
+    return {};
+}
+
+#define VELDRA_NEED_MODELS(...)                                                                                        \
+    do {                                                                                                               \
+        if (const QString why = MissingModels({__VA_ARGS__}); !why.isEmpty())                                          \
+            GTEST_SKIP() << why.toStdString();                                                                         \
+    } while (false)
 
 /// What a store said while this lives: its progress and its ends, as "ok" or "failed: message".
 struct Watched {
@@ -58,11 +79,19 @@ QStringList ModelFolderFiles()
     return QDir(U7ModelStore::ModelDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
+/// A copy of a good model that is no longer one: as long, but its bytes after the first few kilobytes are gone.
+void Spoil(const QString& path)
+{
+    QByteArray bytes = test::ReadFile(path);
+    bytes.replace(4096, bytes.size() - 4096, QByteArray(bytes.size() - 4096, '\0'));
+    test::WriteFile(path, bytes);
+}
+
 struct StoreCase {
     const char* name;
     U7ModelStore& (*store)();
     bool (*ready)();
-    std::vector<std::pair<const char*, qint64>> files;
+    std::vector<const char*> files;
 };
 
 class EveryStore : public testing::TestWithParam<StoreCase> {};
@@ -70,13 +99,11 @@ class EveryStore : public testing::TestWithParam<StoreCase> {};
 TEST_P(EveryStore, DownloadsItsFilesFromTheModelServerAndSaysSo)
 {
     const StoreCase& store = GetParam();
+    for (const char* name : store.files)
+        VELDRA_NEED_MODELS(name);
     const test::ModelServer server;
-    std::map<QString, QByteArray> served;
-    for (const auto& [name, bytes] : store.files) {
-        const QString file = MadeFile(name, bytes);
-        server.Serve(name, file);
-        served[name] = test::ReadFile(file);
-    }
+    for (const char* name : store.files)
+        server.Serve(name, GoodModel(name));
     ASSERT_FALSE(store.ready());
 
     Watched watched(store.store());
@@ -93,11 +120,12 @@ TEST_P(EveryStore, DownloadsItsFilesFromTheModelServerAndSaysSo)
     EXPECT_TRUE(std::is_sorted(watched.progress.begin(), watched.progress.end()));
     EXPECT_LE(*std::max_element(watched.progress.begin(), watched.progress.end() - 1), 99);
     QStringList names;
-    for (const auto& [name, bytes] : served) {
+    for (const char* name : store.files) {
         names << name;
-        EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), bytes) << name.toStdString();
-        EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(name.toUtf8()), U7ModelStore::ModelPath(name));
+        EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name))) << name;
+        EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(name), U7ModelStore::ModelPath(name));
     }
+    names.sort();
     EXPECT_EQ(ModelFolderFiles(), names);
 
     // Once ready, a request answers at once, with nothing downloaded again.
@@ -105,7 +133,7 @@ TEST_P(EveryStore, DownloadsItsFilesFromTheModelServerAndSaysSo)
     store.store().EnsureReady();
     EXPECT_THAT(again.ends, ElementsAre("ok"));
     EXPECT_TRUE(again.progress.isEmpty());
-    for (const auto& [name, bytes] : store.files)
+    for (const char* name : store.files)
         EXPECT_EQ(server.Requests(name).size(), 1) << name;
 }
 
@@ -117,38 +145,37 @@ INSTANTIATE_TEST_SUITE_P(
                                   return U7BeautyRetouchModelStore::FaceModelsReady() &&
                                          U7BeautyRetouchModelStore::BodyModelsReady();
                               },
-                              {{U7BeautyRetouchModelStore::kYuNetFile, 100 * 1024},
-                               {U7BeautyRetouchModelStore::kLandmarkerFile, kMiB},
-                               {U7BeautyRetouchModelStore::kParsingFile, 8 * kMiB},
-                               {U7BeautyRetouchModelStore::kPersonDetFile, kMiB},
-                               {U7BeautyRetouchModelStore::kPoseFile, kMiB}}},
+                              {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
+                               U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPersonDetFile,
+                               U7BeautyRetouchModelStore::kPoseFile}},
                     StoreCase{"FacePrivacy",
                               []() -> U7ModelStore& { return U7FacePrivacyModelStore::Instance(); },
                               U7FacePrivacyModelStore::ModelsReady,
-                              {{U7FacePrivacyModelStore::kYuNetFile, 100 * 1024},
-                               {U7FacePrivacyModelStore::kEmbedFile, kMiB}}},
+                              {U7FacePrivacyModelStore::kYuNetFile, U7FacePrivacyModelStore::kEmbedFile}},
                     StoreCase{"Enhance",
                               []() -> U7ModelStore& { return U7EnhanceModelStore::Instance(); },
                               U7EnhanceModelStore::ModelsReady,
-                              {{U7EnhanceModelStore::kModelFile, kMiB}}},
+                              {U7EnhanceModelStore::kModelFile}},
                     StoreCase{"ShotSplit",
                               []() -> U7ModelStore& { return U7ShotSplitModelStore::Instance(); },
                               U7ShotSplitModelStore::ModelsReady,
-                              {{U7ShotSplitModelStore::kModelFile, 20 * kMiB}}}),
+                              {U7ShotSplitModelStore::kModelFile}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ModelStores, AQueueCountsOnlyTheFilesStillMissing)
 {
+    using Store = U7BeautyRetouchModelStore;
+    VELDRA_NEED_MODELS(Store::kYuNetFile, Store::kLandmarkerFile, Store::kParsingFile, Store::kPersonDetFile,
+                       Store::kPoseFile);
     const test::ModelServer server;
-    for (const char* name : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
-                             U7BeautyRetouchModelStore::kParsingFile})
-        test::WriteFile(U7ModelStore::ModelPath(name), QByteArray(8 * kMiB, 'm'));
-    server.Serve(U7BeautyRetouchModelStore::kPersonDetFile, MadeFile("person", kMiB));
-    server.Serve(U7BeautyRetouchModelStore::kPoseFile, MadeFile("pose", kMiB));
-    ASSERT_TRUE(U7BeautyRetouchModelStore::ModelsReady());
-    ASSERT_FALSE(U7BeautyRetouchModelStore::BodyModelsReady());
+    for (const char* name : {Store::kYuNetFile, Store::kLandmarkerFile, Store::kParsingFile})
+        ASSERT_TRUE(QFile::copy(GoodModel(name), U7ModelStore::ModelPath(name)));
+    for (const char* name : {Store::kPersonDetFile, Store::kPoseFile})
+        server.Serve(name, GoodModel(name));
+    ASSERT_TRUE(Store::ModelsReady());
+    ASSERT_FALSE(Store::BodyModelsReady());
 
-    auto& store = U7BeautyRetouchModelStore::Instance();
+    auto& store = Store::Instance();
     Watched watched(store);
     store.EnsureReady();
     // A second request while the first runs starts nothing and says nothing.
@@ -156,28 +183,31 @@ TEST(ModelStores, AQueueCountsOnlyTheFilesStillMissing)
     ASSERT_TRUE(watched.WaitForEnd());
 
     EXPECT_THAT(watched.ends, ElementsAre("ok"));
-    EXPECT_TRUE(U7BeautyRetouchModelStore::BodyModelsReady());
+    EXPECT_TRUE(Store::BodyModelsReady());
     ASSERT_GE(watched.texts.size(), 3);
     EXPECT_THAT(watched.texts.mid(0, 2), ElementsAre("正在下载美颜模型…", "正在下载美颜模型（1/2）…"));
     EXPECT_THAT(watched.progress.mid(0, 2), ElementsAre(0, 0));
     const auto second = watched.texts.indexOf("正在下载美颜模型（2/2）…");
     ASSERT_GT(second, 0);
     EXPECT_EQ(watched.progress[second], 50) << "the second file begins half way";
-    EXPECT_TRUE(watched.texts.contains("正在下载美颜模型（2/2）…  1.0 / 1.0 MB"));
-    EXPECT_EQ(server.Requests(U7BeautyRetouchModelStore::kYuNetFile).size(), 0);
-    EXPECT_EQ(server.Requests(U7BeautyRetouchModelStore::kPoseFile).size(), 1);
+    const QString poseSize =
+        QString::number(static_cast<double>(QFileInfo(GoodModel(Store::kPoseFile)).size()) / kMiB, 'f', 1);
+    EXPECT_TRUE(watched.texts.contains(QString("正在下载美颜模型（2/2）…  %1 / %1 MB").arg(poseSize)))
+        << watched.texts.join('\n').toStdString();
+    EXPECT_EQ(server.Requests(Store::kYuNetFile).size(), 0);
+    EXPECT_EQ(server.Requests(Store::kPoseFile).size(), 1);
 }
 
 TEST(ModelStores, AFileTooSmallWhereItIsFoundFirstIsReplaced)
 {
+    const char* name = U7EnhanceModelStore::kModelFile;
+    VELDRA_NEED_MODELS(name);
     ASSERT_TRUE(QDir::setCurrent(ScratchPath("working/")));
     const test::ModelServer server;
-    const QString served = MadeFile("enhance", 2 * kMiB);
-    server.Serve(U7EnhanceModelStore::kModelFile, served);
-    test::WriteFile(U7ModelStore::ModelPath(U7EnhanceModelStore::kModelFile), "too small");
+    server.Serve(name, GoodModel(name));
+    test::WriteFile(U7ModelStore::ModelPath(name), "too small");
     // A valid copy further down the search list does not count.
-    test::WriteFile(QDir::current().filePath(QString("models/") + U7EnhanceModelStore::kModelFile),
-                    QByteArray(2 * kMiB, 'w'));
+    test::WriteFile(QDir::current().filePath(QString("models/") + name), test::ReadFile(GoodModel(name)));
     ASSERT_FALSE(U7EnhanceModelStore::ModelsReady());
 
     Watched watched(U7EnhanceModelStore::Instance());
@@ -185,43 +215,60 @@ TEST(ModelStores, AFileTooSmallWhereItIsFoundFirstIsReplaced)
     ASSERT_TRUE(watched.WaitForEnd());
 
     EXPECT_THAT(watched.ends, ElementsAre("ok"));
-    EXPECT_EQ(U7EnhanceModelStore::ResolvedModelPath(), U7ModelStore::ModelPath(U7EnhanceModelStore::kModelFile));
-    EXPECT_EQ(test::ReadFile(U7EnhanceModelStore::ResolvedModelPath()), test::ReadFile(served));
+    EXPECT_EQ(U7EnhanceModelStore::ResolvedModelPath(), U7ModelStore::ModelPath(name));
+    EXPECT_EQ(test::ReadFile(U7EnhanceModelStore::ResolvedModelPath()), test::ReadFile(GoodModel(name)));
+    EXPECT_EQ(server.Requests(name).size(), 1);
     EXPECT_EQ(watched.texts.first(), "正在下载超清模型…");
 }
 
-TEST(ModelStores, AFailedDownloadLeavesNoFileAndSaysWhy)
+// What the server sends that is no model stays out of place, the user is told why, and the next request that finds a
+// good file on the server makes the feature work.
+TEST(ModelStores, WhatIsNoModelIsNotInstalledAndAGoodFileServedLaterIs)
 {
+    const char* name = U7ShotSplitModelStore::kModelFile;
+    VELDRA_NEED_MODELS(name, U7FacePrivacyModelStore::kEmbedFile);
+    const QByteArray good = test::ReadFile(GoodModel(name));
+    // As long as a model, so that only what it holds tells it apart.
+    QByteArray page = "<!DOCTYPE html><html><body>Service under maintenance</body></html>";
+    page += QByteArray(good.size() - page.size(), ' ');
+    auto& shots = U7ShotSplitModelStore::Instance();
+    auto& enhance = U7EnhanceModelStore::Instance();
     const struct {
-        const char* name;
-        std::function<void(const test::ModelServer&, const QString& file)> serve;
-        const char* message; ///< The start of the message.
+        const char* label;
+        U7ModelStore& store;
+        std::function<void(const test::ModelServer&)> serve;
+        const char* message;
+        bool progressed; ///< Whether the body counts as progress.
     } cases[] = {
-        {"cut off half way",
-         [](const test::ModelServer& server, const QString& file) {
-             server.Serve(U7ShotSplitModelStore::kModelFile, file);
-             server.Script(U7ShotSplitModelStore::kModelFile, {.cut = true});
+        {"cut off half way", shots,
+         [&](const test::ModelServer& server) {
+             server.ServeBytes(name, good);
+             server.Script(name, {.cut = true});
          },
-         "下载错误"},
-        {"a server error",
-         [](const test::ModelServer& server, const QString& file) {
-             server.Serve(U7ShotSplitModelStore::kModelFile, file);
-             server.Script(U7ShotSplitModelStore::kModelFile, {.status = 500});
+         "下载错误: 连接在文件传完之前断开", true},
+        {"a server error with a page of its own", shots,
+         [&](const test::ModelServer& server) {
+             server.ServeBytes(name, good);
+             server.Script(name, {.status = 500, .body = QByteArray(300'000, 'e')});
          },
-         "下载错误"},
-        {"not on the server", [](const test::ModelServer&, const QString&) {}, "下载错误"},
-        {"a small invalid file",
-         [](const test::ModelServer& server, const QString&) {
-             server.ServeBytes(U7ShotSplitModelStore::kModelFile, "<html>not a model</html>");
+         "下载错误: 服务器出错，请稍后重试（HTTP 500）", false},
+        {"not on the server", shots, [](const test::ModelServer&) {},
+         "下载错误: 服务器上没有 transnetv2.onnx（HTTP 404）", false},
+        {"a short page", shots,
+         [&](const test::ModelServer& server) { server.ServeBytes(name, "<html>not a model</html>"); },
+         "下载的模型文件无效，请稍后重试。", true},
+        {"a page as long as the model", shots, [&](const test::ModelServer& server) { server.ServeBytes(name, page); },
+         "下载的模型文件无效，请稍后重试。（transnetv2.onnx：ONNX Runtime 无法把它当作模型加载）", true},
+        {"another model", enhance,
+         [&](const test::ModelServer& server) {
+             server.Serve(U7EnhanceModelStore::kModelFile, GoodModel(U7FacePrivacyModelStore::kEmbedFile));
          },
-         "下载的模型文件无效，请稍后重试。"},
+         "下载的模型文件无效，请稍后重试。（realesr-general-x4v3.onnx：它的输出 1x512 不是功能所读的 *x3x*x*）", true},
     };
-    const QString file = MadeFile("shot", 20 * kMiB + 5);
-    for (const auto& [name, serve, message] : cases) {
-        SCOPED_TRACE(name);
+    for (const auto& [label, store, serve, message, progressed] : cases) {
+        SCOPED_TRACE(label);
         const test::ModelServer server;
-        serve(server, file);
-        auto& store = U7ShotSplitModelStore::Instance();
+        serve(server);
         Watched watched(store);
         store.EnsureReady();
         ASSERT_TRUE(watched.WaitForEnd());
@@ -229,14 +276,70 @@ TEST(ModelStores, AFailedDownloadLeavesNoFileAndSaysWhy)
         EXPECT_TRUE(watched.ends[0].startsWith(QString("failed: ") + message)) << watched.ends[0].toStdString();
         EXPECT_FALSE(store.IsDownloading());
         EXPECT_FALSE(U7ShotSplitModelStore::ModelsReady());
+        EXPECT_FALSE(U7EnhanceModelStore::ModelsReady());
         EXPECT_THAT(ModelFolderFiles(), testing::IsEmpty());
+        if (!progressed)
+            EXPECT_EQ(*std::max_element(watched.progress.begin(), watched.progress.end()), 0);
     }
+
+    const test::ModelServer server;
+    server.ServeBytes(name, good);
+    Watched watched(shots);
+    shots.EnsureReady();
+    ASSERT_TRUE(watched.WaitForEnd());
+    EXPECT_THAT(watched.ends, ElementsAre("ok"));
+    U7ShotBoundaryDetector detector;
+    std::string error;
+    const std::vector<std::uint8_t> window(U7ShotBoundaryDetector::kWindowBytes);
+    float centre[U7ShotBoundaryDetector::kCenterFrames];
+    EXPECT_TRUE(detector.InferCenter(window.data(), centre, &error)) << error;
+}
+
+TEST(ModelStores, AnInstalledFileThatNoLongerLoadsIsDownloadedAgain)
+{
+    const char* name = U7FacePrivacyModelStore::kEmbedFile;
+    VELDRA_NEED_MODELS(U7FacePrivacyModelStore::kYuNetFile, name);
+    for (const char* file : {U7FacePrivacyModelStore::kYuNetFile, name})
+        ASSERT_TRUE(QFile::copy(GoodModel(file), U7ModelStore::ModelPath(file)));
+    ASSERT_TRUE(U7FacePrivacyModelStore::ModelsReady());
+    Spoil(U7ModelStore::ModelPath(name));
+    ASSERT_FALSE(U7FacePrivacyModelStore::ModelsReady());
+
+    const test::ModelServer server;
+    server.Serve(name, GoodModel(name));
+    Watched watched(U7FacePrivacyModelStore::Instance());
+    U7FacePrivacyModelStore::Instance().EnsureReady();
+    ASSERT_TRUE(watched.WaitForEnd());
+
+    EXPECT_THAT(watched.ends, ElementsAre("ok"));
+    EXPECT_TRUE(U7FacePrivacyModelStore::ModelsReady());
+    EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name)));
+    EXPECT_EQ(server.Requests(U7FacePrivacyModelStore::kYuNetFile).size(), 0);
+}
+
+TEST(ModelStores, WithoutAModelSourceARequestFailsAtOnceAndSaysWhereToSetIt)
+{
+    const test::ModelServer server;
+    server.ServeBytes(U7ShotSplitModelStore::kModelFile, "anything");
+    // Set, and empty, wins over the server's address.
+    qputenv("U7_MODEL_BASE", "");
+    auto& store = U7ShotSplitModelStore::Instance();
+    Watched watched(store);
+    store.EnsureReady();
+
+    ASSERT_EQ(watched.ends.size(), 1) << "at once";
+    EXPECT_TRUE(watched.ends[0].startsWith("failed: 未设置模型来源")) << watched.ends[0].toStdString();
+    EXPECT_TRUE(watched.ends[0].contains("U7_MODEL_BASE"));
+    EXPECT_FALSE(store.IsDownloading());
+    EXPECT_TRUE(watched.progress.isEmpty());
+    EXPECT_FALSE(test::WaitUntil([&] { return !server.Requests(U7ShotSplitModelStore::kModelFile).isEmpty(); },
+                                 std::chrono::milliseconds(300)));
 }
 
 TEST(ModelStores, ACancelledDownloadLeavesNoFile)
 {
     const test::ModelServer server;
-    server.Serve(U7EnhanceModelStore::kModelFile, MadeFile("enhance", 4 * kMiB));
+    server.ServeBytes(U7EnhanceModelStore::kModelFile, QByteArray(4 * kMiB, 'e'));
     server.Script(U7EnhanceModelStore::kModelFile, {.hang = true, .cut = true, .times = test::Fault::kAlways});
     auto& store = U7EnhanceModelStore::Instance();
     Watched watched(store);
@@ -252,19 +355,25 @@ TEST(ModelStores, ACancelledDownloadLeavesNoFile)
 
 TEST(ModelStores, AFolderOnThisMachineServesAsTheModelBase)
 {
+    const char* name = U7ShotSplitModelStore::kModelFile;
+    VELDRA_NEED_MODELS(name);
     const QString folder = ScratchPath("model folder 模型");
-    const QString source = MadeFile("shot", 20 * kMiB);
     ASSERT_TRUE(QDir().mkpath(folder + "/pc-ext"));
-    ASSERT_TRUE(QFile::copy(source, folder + "/pc-ext/" + U7ShotSplitModelStore::kModelFile));
+    ASSERT_TRUE(QFile::copy(GoodModel(name), folder + "/pc-ext/" + name));
     qputenv("U7_MODEL_BASE", QUrl::fromLocalFile(folder).toString().toUtf8());
 
     auto& store = U7ShotSplitModelStore::Instance();
     Watched watched(store);
     store.EnsureReady();
     ASSERT_TRUE(watched.WaitForEnd());
-
     EXPECT_THAT(watched.ends, ElementsAre("ok"));
-    EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(U7ShotSplitModelStore::kModelFile)), test::ReadFile(source));
+    EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name)));
+
+    // A file missing from the folder is named.
+    Watched missing(U7EnhanceModelStore::Instance());
+    U7EnhanceModelStore::Instance().EnsureReady();
+    ASSERT_TRUE(missing.WaitForEnd());
+    EXPECT_THAT(missing.ends, ElementsAre("failed: 下载错误: 没有 realesr-general-x4v3.onnx"));
 }
 
 TEST(ModelStores, TheLookupPrefersTheUserFolderAndReportsAbsentFiles)

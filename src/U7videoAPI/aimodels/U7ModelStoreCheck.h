@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+/// What a feature reads of one model file, as the file declares it to ONNX Runtime: its first input's layout and
+/// element type, and its outputs. A file that the runtime cannot load, or that declares something else, would leave
+/// its feature broken for as long as it stays in place, so the model stores keep it out. Shapes are written
+/// "1x3x416x416" with "*" for a size the feature takes whatever it is; a size that the model leaves free fits any.
+struct U7ModelContract {
+    const char* input;
+    /// A second layout of the first input that the feature also reads, or null.
+    const char* otherInput = nullptr;
+    /// The first input may hold bytes instead of floats.
+    bool bytesToo = false;
+    /// How many outputs the feature reads, at least.
+    int outputs = 1;
+    /// The first output's shape, or null when the feature reads any.
+    const char* output = nullptr;
+};
+
+/// Tells whether files meet their contract. Loading a model takes a while, so a verdict is kept for as long as the
+/// file keeps its path, size and modification time. Safe on any thread.
+namespace U7ModelStoreCheck {
+
+/// Empty when ONNX Runtime loads the file and it meets the contract; otherwise the reason, for the user.
+QString Check(const QString& path, const U7ModelContract& contract);
+
+/// How many files have been loaded to check them in this process; any thread.
+std::uint64_t FilesLoaded();
+
+} // namespace U7ModelStoreCheck

@@ -1,0 +1,72 @@
+#include "VideoPageFixture.h"
+
+#include "kit/Translations.h"
+
+#include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7ModelStore.h"
+#include "properties/PropertyWidgetBase.h"
+#include "properties/video/VideoBeautyRetouchPropertySub.h"
+#include "shell/U7Controller.h"
+#include "support/ModelServer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+using enum PropertyPageId;
+
+namespace {
+
+struct Language {
+    const char* name;
+    bool english;
+    const char* noSource;
+};
+
+class ModelSource : public test::VideoPanel, public testing::WithParamInterface<Language> {
+protected:
+    void TearDown() override { U7FacePrivacyAnalyzer::Instance()->Shutdown(); }
+};
+
+// A new user has set no model source: the pages say so in their own language, with where to set it, and fetch
+// nothing.
+TEST_P(ModelSource, UnsetEachModelPageSaysWhereToSetItAndAsksNothing)
+{
+    const test::ModelServer server;
+    qputenv("U7_MODEL_BASE", "");
+    U7Controller::GetU7Controller()->SetUiLanguage(GetParam().english);
+    InstallTranslations(GetParam().english);
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    Settle();
+
+    auto* privacy = Find<QCheckBox>("facePrivacySwitch");
+    ASSERT_TRUE(privacy);
+    QTest::mouseClick(privacy, Qt::LeftButton, {}, QPoint(8, privacy->height() / 2));
+    EXPECT_EQ(Find<QLabel>("facePrivacyStatus")->text(), GetParam().noSource);
+    EXPECT_FALSE(Find<QCheckBox>("facePrivacySwitch")->isChecked()) << "no box is left ticked";
+    EXPECT_EQ(Stored(video, U7FacePrivacyParams::kEnabled), "0");
+
+    auto* host = qobject_cast<PropertyWidgetBase*>(panel.CurrentHost());
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(host->SwitchToSubPage(Video_Beauty));
+    Settle();
+    EXPECT_EQ(Find<QLabel>("beautyStatus")->text(), GetParam().noSource);
+
+    Settle();
+    for (const char* name : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
+                             U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPersonDetFile,
+                             U7BeautyRetouchModelStore::kPoseFile, U7FacePrivacyModelStore::kEmbedFile})
+        EXPECT_THAT(server.Requests(name), testing::IsEmpty()) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ModelSource,
+    testing::Values(Language{"Chinese", false,
+                             "未设置模型来源：请用部署设置 U7_MODEL_BASE 指定模型服务器的地址，或存放模型文件的文件夹"
+                             "（file:///…）。"},
+                    Language{"English", true,
+                             "No model source is set: give the address of a model server, or a folder holding the "
+                             "model files (file:///…), in the deployment setting U7_MODEL_BASE."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
