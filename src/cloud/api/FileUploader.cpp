@@ -152,6 +152,7 @@ bool FileUploader::postFile(const QString& url, const QString& filePath, const S
 
     m_exchange = new HttpExchange(form.Post(*m_networkManager, request));
     m_exchange->LimitSilence(std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : kDefaultSilenceMs));
+    m_exchange->LimitBody(cloud::kMaxReplyBytes);
     connect(m_exchange, &HttpExchange::uploadProgress, this, &FileUploader::onUploadProgress);
     connect(m_exchange, &HttpExchange::finished, this, &FileUploader::onFinished);
     setStatus(Uploading);

@@ -97,7 +97,9 @@ void NetworkResourceManager::fetchPage(const std::function<QByteArray()>& call, 
 
 void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const QByteArray&)> onBody)
 {
-    auto* exchange = new cloud::HttpExchange(m_networkManager->get(cloud::MakeRequest(url)));
+    auto* exchange =
+        new cloud::HttpExchange(m_networkManager->get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
+    exchange->LimitBody(cloud::kMaxReplyBytes);
     connect(exchange, &cloud::HttpExchange::finished, this,
             [this, onBody = std::move(onBody)](const HttpOutcome& outcome) {
                 if (outcome.kind == HttpOutcome::Success)

@@ -39,7 +39,7 @@ bool Save(const QString& path, const QByteArray& bytes)
 void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder,
                         std::function<void(const QString&)> saved)
 {
-    auto* exchange = new HttpExchange(manager.get(MakeRequest(url)));
+    auto* exchange = new HttpExchange(manager.get(MakeRequest(url, {}, Redirects::SecureOrLoopback)));
     QObject::connect(exchange, &HttpExchange::finished, [folder, saved = std::move(saved)](const HttpOutcome& outcome) {
         if (outcome.kind != HttpOutcome::Success) {
             qDebug() << "Download failed:" << outcome.errorText;

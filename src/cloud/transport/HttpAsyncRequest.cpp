@@ -1,6 +1,7 @@
 #include "transport/HttpAsyncRequest.h"
 
 #include "transport/HttpExchange.h"
+#include "transport/HttpKit.h"
 #include "transport/MultipartForm.h"
 
 #include <QDebug>
@@ -160,6 +161,7 @@ void HttpAsyncRequest::watch(QNetworkReply* reply)
 {
     m_exchange = new cloud::HttpExchange(reply);
     m_exchange->LimitDuration(std::chrono::seconds(m_timeoutSeconds));
+    m_exchange->LimitBody(cloud::kMaxReplyBytes);
     connect(m_exchange, &cloud::HttpExchange::finished, this, &HttpAsyncRequest::onReplyFinished);
 }
 

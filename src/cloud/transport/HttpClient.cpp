@@ -43,8 +43,9 @@ struct HttpClientPrivate {
     std::function<void()> timeoutHandler;
     std::function<void()> completeHandler;
 
-    QNetworkRequest createRequest(Method method) const;
-    QNetworkReply* send(QNetworkAccessManager& network, Method method) const;
+    QNetworkRequest createRequest(Method method, cloud::Redirects redirects = cloud::Redirects::SameOrigin) const;
+    QNetworkReply* send(QNetworkAccessManager& network, Method method,
+                        cloud::Redirects redirects = cloud::Redirects::SameOrigin) const;
     void executeQuery(Method method) const;
     /// The exchange of a reply that outlives the call, with the request's own manager if it needs one.
     HttpExchange* startInBackground(const std::function<QNetworkReply*(QNetworkAccessManager&)>& start) const;
@@ -53,14 +54,14 @@ struct HttpClientPrivate {
     void log(const QString& line) const;
 };
 
-QNetworkRequest HttpClientPrivate::createRequest(Method method) const
+QNetworkRequest HttpClientPrivate::createRequest(Method method, cloud::Redirects redirects) const
 {
     QString address = url;
     if (method == Method::GET && !params.isEmpty())
         address += u'?' + QString::fromLatin1(cloud::FormEncode(params));
     log("[网址] " + address);
 
-    QNetworkRequest request = cloud::MakeRequest(QUrl(address), headers);
+    QNetworkRequest request = cloud::MakeRequest(QUrl(address), headers, redirects);
     if (method == Method::UPLOAD) {
         QString lines;
         for (const auto& [name, value] : params)
@@ -74,9 +75,9 @@ QNetworkRequest HttpClientPrivate::createRequest(Method method) const
     return request;
 }
 
-QNetworkReply* HttpClientPrivate::send(QNetworkAccessManager& network, Method method) const
+QNetworkReply* HttpClientPrivate::send(QNetworkAccessManager& network, Method method, cloud::Redirects redirects) const
 {
-    const QNetworkRequest request = createRequest(method);
+    const QNetworkRequest request = createRequest(method, redirects);
     if (method == Method::GET)
         return network.get(request);
     if (method == Method::DELETE)
@@ -91,6 +92,7 @@ void HttpClientPrivate::executeQuery(Method method) const
     const std::unique_ptr<QNetworkAccessManager> ownManager(manager ? nullptr : cloud::NewDirectManager(nullptr));
     auto* exchange = new HttpExchange(send(manager ? *manager : *ownManager, method));
     exchange->LimitDuration(timeout);
+    exchange->LimitBody(cloud::kMaxReplyBytes);
     snapshot.handleFinish(exchange->Wait());
 }
 
@@ -253,6 +255,7 @@ void HttpClient::postInBackground()
     auto* exchange =
         m_request->startInBackground([&](auto& network) { return m_request->send(network, Method::POST); });
     exchange->LimitDuration(m_request->timeout);
+    exchange->LimitBody(cloud::kMaxReplyBytes);
     QObject::connect(exchange, &HttpExchange::finished,
                      [snapshot = *m_request](const HttpOutcome& outcome) { snapshot.handleFinish(outcome); });
 }
@@ -261,6 +264,7 @@ void HttpClient::getImmediate()
 {
     auto* exchange = m_request->startInBackground([&](auto& network) { return m_request->send(network, Method::GET); });
     exchange->LimitSilence(kImmediateSilenceLimit);
+    exchange->LimitBody(cloud::kMaxReplyBytes);
 }
 
 void HttpClient::download(const QString& savePath)
@@ -270,7 +274,9 @@ void HttpClient::download(const QString& savePath)
         m_request->reportFailure(tr("[错误] 打开文件出错: %1").arg(savePath), kLocalFileError);
         return;
     }
-    auto* exchange = m_request->startInBackground([&](auto& network) { return m_request->send(network, Method::GET); });
+    // A file carries no credentials, and may come from wherever the service keeps it.
+    auto* exchange = m_request->startInBackground(
+        [&](auto& network) { return m_request->send(network, Method::GET, cloud::Redirects::SecureOrLoopback); });
     exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Remove);
     QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request](HttpOutcome outcome) {
         outcome.body = tr("下载完成").toUtf8();
@@ -312,6 +318,7 @@ void HttpClient::uploadParts(const QStringList& paths, const QByteArray& data)
     form.UseFixedBoundary(request);
     auto* exchange = m_request->startInBackground([&](auto& network) { return form.Post(network, request); });
     exchange->LimitDuration(kUploadLimit);
+    exchange->LimitBody(cloud::kMaxReplyBytes);
     QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request](const HttpOutcome& outcome) {
         if (outcome.kind == HttpOutcome::Success)
             snapshot.handleFinish(outcome);

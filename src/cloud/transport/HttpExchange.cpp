@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <algorithm>
 #include <optional>
 
 namespace cloud {
@@ -35,6 +36,9 @@ HttpExchange::HttpExchange(QNetworkReply* reply) : QObject(reply), m_reply(reply
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::OnReplyFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::uploadProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::downloadProgress);
+    const QVariant policy = reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute);
+    if (policy.toInt() == QNetworkRequest::UserVerifiedRedirectPolicy)
+        connect(reply, &QNetworkReply::redirected, this, &HttpExchange::OnRedirected);
 }
 
 HttpExchange::~HttpExchange()
@@ -53,6 +57,13 @@ void HttpExchange::LimitSilence(std::chrono::milliseconds limit)
     const auto restart = [this] { m_timer.start(); };
     connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
     connect(m_reply, &QNetworkReply::readyRead, this, restart);
+}
+
+void HttpExchange::LimitBody(qint64 maxBytes)
+{
+    m_maxBody = maxBytes;
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { CheckBodySize(0); });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpExchange::CheckBodySize);
 }
 
 void HttpExchange::StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile)
@@ -127,6 +138,35 @@ void HttpExchange::OnReplyFinished()
 void HttpExchange::OnTimeout()
 {
     Finish(Aborted(HttpOutcome::Timeout));
+}
+
+void HttpExchange::OnRedirected(const QUrl& to)
+{
+    const QUrl target = m_reply->url().resolved(to);
+    if (MayRedirectTo(Redirects::SecureOrLoopback, m_reply->url(), target)) {
+        Q_EMIT m_reply->redirectAllowed();
+        return;
+    }
+    HttpOutcome outcome;
+    outcome.url = m_reply->url();
+    outcome.errorText = QStringLiteral("Refused a redirection to %1").arg(WithoutSecrets(target.toDisplayString()));
+    outcome.errorCode = QNetworkReply::InsecureRedirectError;
+    Finish(outcome);
+}
+
+void HttpExchange::CheckBodySize(qint64 received)
+{
+    // A redirection's own body does not count; the reply that is read announces its length before it comes.
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (std::max(announced, received) <= m_maxBody || (status >= 300 && status < 400))
+        return;
+    HttpOutcome outcome;
+    outcome.url = m_reply->url();
+    outcome.httpStatus = status;
+    outcome.errorText = QStringLiteral("The reply is longer than %1 bytes").arg(m_maxBody);
+    outcome.errorCode = QNetworkReply::UnknownContentError;
+    Finish(outcome);
 }
 
 QByteArray HttpExchange::ReadWhatArrived()

@@ -26,7 +26,8 @@ struct HttpOutcome {
 };
 
 /// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager
-/// is destroyed first. It belongs to the reply and goes with it, so hold it in a QPointer. Lives on the reply's thread.
+/// is destroyed first. It decides where a request of cloud::Redirects::SecureOrLoopback may be redirected. It belongs
+/// to the reply and goes with it, so hold it in a QPointer. Lives on the reply's thread.
 class HttpExchange : public QObject {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ public:
     void LimitDuration(std::chrono::milliseconds limit);
     /// Times out when no data has moved for this long.
     void LimitSilence(std::chrono::milliseconds limit);
+    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this.
+    void LimitBody(qint64 maxBytes);
     /// Writes the body into the open file as it arrives. The file is closed before the end is reported, and a failed
     /// write ends the exchange as a failure.
     void StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile);
@@ -57,6 +60,8 @@ Q_SIGNALS:
 private:
     void OnReplyFinished();
     void OnTimeout();
+    void OnRedirected(const QUrl& to);
+    void CheckBodySize(qint64 received);
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();
     void FailWriting();
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<QFile> m_file;
     PartialFile m_partialFile = PartialFile::Keep;
     qint64 m_written = 0;
+    qint64 m_maxBody = -1;
 };
 
 } // namespace cloud

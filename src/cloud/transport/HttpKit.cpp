@@ -1,6 +1,7 @@
 #include "transport/HttpKit.h"
 
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include <QUuid>
 
 #include <mutex>
+#include <tuple>
 
 namespace cloud {
 
@@ -19,9 +21,13 @@ QNetworkAccessManager* NewDirectManager(QObject* parent)
     return manager;
 }
 
-QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers)
+QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers, Redirects redirects)
 {
     QNetworkRequest request(url);
+    // Qt's default follows any redirection but one from https to http, and posts a 307's body again wherever it goes.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects == Redirects::SameOrigin
+                                                                       ? QNetworkRequest::SameOriginRedirectPolicy
+                                                                       : QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto& [name, value] : headers.asKeyValueRange()) {
         // A file's path may hold line breaks, which would begin a header of their own.
         const QByteArray bytes = value.toUtf8().replace('\r', "%0D").replace('\n', "%0A");
@@ -29,6 +35,16 @@ QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers)
         request.setRawHeader(name.toUtf8(), bytes.isNull() ? QByteArray("") : bytes);
     }
     return request;
+}
+
+bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to)
+{
+    const auto origin = [](const QUrl& url) { return std::tuple(url.scheme(), url.host(), url.port()); };
+    if (rule == Redirects::SameOrigin)
+        return origin(from) == origin(to);
+    const QString host = to.host();
+    const bool loopback = host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+    return to.scheme() == u"https" || (to.scheme() == u"http" && loopback);
 }
 
 QByteArray FormEncode(const Fields& fields)

@@ -19,10 +19,27 @@ constexpr char kJsonContentType[] = "application/json; charset=utf-8";
 
 using Fields = QList<std::pair<QString, QString>>;
 
+/// The most of a reply body that a call of a service holds in memory; no reply of a service comes near it. Files go
+/// to disk as they arrive and have no such bound.
+constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+
+/// Where a redirection may take a request.
+enum class Redirects {
+    /// The calls of a service: the token, the headers and the body never leave the scheme, host and port that the
+    /// request was addressed to. A redirection elsewhere ends it as a QNetworkReply::InsecureRedirectError.
+    SameOrigin,
+    /// Files that carry no credentials: on to https addresses, or to this machine. A reply of such a request is only
+    /// followed when an HttpExchange watches it.
+    SecureOrLoopback,
+};
+
 /// A network manager that goes past any proxy; owned by `parent`, or by the caller when that is null.
 QNetworkAccessManager* NewDirectManager(QObject* parent);
 
-QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers = {});
+QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers = {},
+                            Redirects redirects = Redirects::SameOrigin);
+/// Whether a request of `rule` may be sent on to `to`.
+bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to);
 /// name=value pairs joined by "&", fully percent-encoded.
 QByteArray FormEncode(const Fields& fields);
 QByteArray CompactJson(const QJsonObject& object);
