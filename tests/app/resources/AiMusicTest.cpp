@@ -295,6 +295,27 @@ TEST(AiMusic, SmartLyricsArriveWholeHoweverTheStreamIsCutAndFillTheLyrics)
     EXPECT_FALSE(result->isVisible());
 }
 
+TEST(AiMusic, SmartLyricsKeepTheirLinesOnScreenAndInTheField)
+{
+    CloudService service;
+    Panel panel;
+    MusicPage music(panel.widget);
+    const QString lyrics = "海风吹过\n沙滩 *和* 你\n\n第二段";
+    const QJsonObject piece{{"stage", "answer"}, {"content", lyrics}};
+    service.Script(textservice::kLyricsPath,
+                   {.body = "data: " + QJsonDocument(piece).toJson(QJsonDocument::Compact) + "\n\n"});
+    LyricGenResultDialogWidget* result = music.WriteLyrics("写一首海边的歌");
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(WaitUntil([&] { return result->findChild<QPushButton*>("pushButton")->isEnabled(); }));
+    const auto lines = [](QString text) { return text.replace(QChar::LineSeparator, u'\n').trimmed().split(u'\n'); };
+    const QStringList shown{"海风吹过", "沙滩 和 你", "第二段"};
+    const auto* view = result->findChild<QTextEdit*>("textEdit");
+    // The dialog draws what has come at short intervals.
+    EXPECT_TRUE(WaitUntil([&] { return lines(view->toPlainText()) == shown; })) << qPrintable(view->toPlainText());
+    Press(result, "填进输入框");
+    EXPECT_EQ(lines(music.Lyrics()->toPlainText()), shown);
+}
+
 namespace {
 
 struct LyricsTrouble {

@@ -19,6 +19,18 @@ constexpr int kRenderGapMs = 50;
 const char kSendEnabled[] = "background: @accent; border-radius: 4px; font-size: 12px; color: @text;";
 const char kSendDisabled[] = "background: @line; border-radius: 4px; font-size: 12px; color: @dimText;";
 
+/// The text with each line break inside a paragraph made a hard one: Markdown would join the lines into one, and a
+/// lyric or a script is written line by line.
+QString WithHardLineBreaks(const QString& markdown)
+{
+    QStringList lines = markdown.split(u'\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].trimmed().isEmpty() && !lines[i + 1].trimmed().isEmpty() && !lines[i].endsWith(u"  "))
+            lines[i] += u"  ";
+    }
+    return lines.join(u'\n');
+}
+
 struct Frame {
     QLabel* title;
     QPushButton* close;
@@ -142,7 +154,7 @@ void LyricGenResultDialogWidget::appendAnswerResponse(const QString& piece)
 
 void LyricGenResultDialogWidget::Show(const QStringList& pieces)
 {
-    m_pending = pieces.join(QString());
+    m_pending = WithHardLineBreaks(pieces.join(QString()));
     if (!m_render->isActive())
         m_render->start();
 }
@@ -160,7 +172,7 @@ void LyricGenResultDialogWidget::setContent(const QString& text)
 {
     // Pieces that wait are older than this text.
     m_render->stop();
-    m_text->setMarkdown(text);
+    m_text->setMarkdown(WithHardLineBreaks(text));
 }
 
 void LyricGenResultDialogWidget::clearCache()
