@@ -498,18 +498,17 @@ TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsS
         landing->findChild<QPushButton*>("m_generateButton")->click();
     };
 
-    // The request opens the window: its row is added first, the window shown after. Nothing came before it, so no
-    // separator shows.
+    // The request opens the window: its row is added first, the window shown after, so it stands above the separator.
     request("第一");
     PictureMainWindow* window = page.agentWindow();
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const PictureResultWidget& list = *window->form().panel_result;
-    EXPECT_EQ(ColumnOrder(list), "第一");
+    EXPECT_EQ(ColumnOrder(list), "第一 —");
 
     // Another while the window is open.
     request("第二");
-    EXPECT_EQ(ColumnOrder(list), "第二 第一");
+    EXPECT_EQ(ColumnOrder(list), "第二 第一 —");
 
     // Closed and opened again by a request: what came before is history now, the new one stands above it.
     window->form().pushButton_Close->click();

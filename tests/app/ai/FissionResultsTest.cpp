@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +111,15 @@ TEST_F(FissionResults, PicturesAndKeyframesGoUpThenTheJobIsQueuedMadeAndItsCover
     const qsizetype polls = service.Requests(kPoll).size();
     RunEventsFor(3500ms);
     EXPECT_EQ(service.Requests(kPoll).size(), polls);
+}
+
+TEST_F(FissionResults, AnEmptyListShowsTheHistorySeparatorFromItsFirstShowing)
+{
+    const QWidget* separator = list.findChild<QWidget*>("historySeparator");
+    ASSERT_TRUE(separator);
+    EXPECT_TRUE(separator->isVisible());
+    const QList<QLabel*> labels = separator->findChildren<QLabel*>();
+    EXPECT_TRUE(std::ranges::any_of(labels, [](const QLabel* label) { return label->text() == "以下为历史生成记录"; }));
 }
 
 TEST_F(FissionResults, NewerGenerationsSitOnTopAboveTheSeparatorAndAnErrorFailsOnlyItsOwnRow)

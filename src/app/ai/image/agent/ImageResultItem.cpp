@@ -596,12 +596,10 @@ void HistorySeparator::Shown()
     if (m_separator)
         return;
     m_separator = MakeSeparator(m_column->parentWidget());
-    // Under the rows, above the closing stretch; with nothing under it, it would announce a history that is not
-    // there.
+    // Under the rows, above the closing stretch: also on an empty list, where it tells what the place below is for.
     const int count = m_column->count();
     const bool stretch = count > 0 && m_column->itemAt(count - 1)->spacerItem();
     m_column->insertWidget(stretch ? count - 1 : count, m_separator);
-    m_separator->hide();
 }
 
 void HistorySeparator::Hidden()
@@ -610,8 +608,4 @@ void HistorySeparator::Hidden()
         return;
     m_column->removeWidget(m_separator);
     m_column->insertWidget(0, m_separator);
-    bool rows = false;
-    for (int index = 1; index < m_column->count() && !rows; ++index)
-        rows = m_column->itemAt(index)->widget() != nullptr;
-    m_separator->setVisible(rows);
 }

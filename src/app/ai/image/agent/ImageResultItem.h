@@ -166,16 +166,16 @@ private:
 };
 
 /// The row "以下为历史生成记录" between two lines in a result column whose newest rows are inserted at the top: it
-/// parts the generations started since the list was last shown from those before, and shows only while some lie
-/// below it. A generation started while the list is hidden (the request that opens its window, say) belongs above it
-/// with those that follow, so the column turns its rows into history when it is hidden, not when it is shown again.
-/// GUI thread.
+/// parts the generations started since the list was last shown from those before, and shows from the list's first
+/// showing on, also while nothing lies below it. A generation started while the list is hidden (the request that opens
+/// its window, say) belongs above it with those that follow, so the column turns its rows into history when it is
+/// hidden, not when it is shown again. GUI thread.
 class HistorySeparator {
 public:
     /// `column` holds the rows, the newest at index 0, and ends with a stretch.
     explicit HistorySeparator(QVBoxLayout* column) : m_column(column) {}
 
-    /// From the list's `showEvent`: the first time, the separator goes under the rows started so far, out of sight.
+    /// From the list's `showEvent`: the first time, the separator goes under the rows started so far.
     void Shown();
     /// From the list's `hideEvent`: every row there is now lies below the separator, and rows started from now on,
     /// shown or not, go above it.
