@@ -111,6 +111,6 @@ void CloudManagerItem::PaintOverlay(QPainter& painter)
     else if (m_failed)
         PaintNotice(painter, tr("下载失败"), Theme::kDanger);
     // A tile that does not go onto the timeline, such as a presenter to choose, offers no download.
-    else if (GetMaterial() && !isClipReady() && CanAddToTimeline())
+    else if (GetMaterial() && !isClipReady() && CanAddToTimeline() && ShowsDownloadMark())
         painter.drawPixmap(AddIconRect(), QPixmap(":/icon/resources/icon/panel/Download.png"));
 }

@@ -26,6 +26,8 @@ protected:
     void Preview() override;
     void AddToTimeline() override;
     void PaintOverlay(QPainter& painter) override;
+    /// Whether the corner of a file that is still in the cloud shows that a click there fetches it.
+    virtual bool ShowsDownloadMark() const { return true; }
 
 private:
     void Download();

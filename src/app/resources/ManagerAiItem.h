@@ -45,6 +45,9 @@ protected:
 
     void Preview() override;
     void PaintOverlay(QPainter& painter) override;
+    /// The corner of a result is its add button, drawn as every item draws it: a mark there that said "download"
+    /// would hide that the same click puts the result on the timeline.
+    bool ShowsDownloadMark() const override { return false; }
     void mousePressEvent(QMouseEvent* event) override;
 
 private:

@@ -125,6 +125,45 @@ TEST(AiVideo, APromptAloneMakesAVideoThatThePopupFollowsAndThatGoesOnTheTimeline
     EXPECT_GT(ProbedSeconds(film), 0.5);
 }
 
+TEST(AiVideo, AFinishedResultOffersToBeAddedAndItsInsertBeforeATransitionIsOneUndoStep)
+{
+    CloudService service;
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    VideoPage video(*editor.window.findChild<SplitManager*>());
+    video.Submit();
+    ASSERT_TRUE(WaitUntil([&] { return video.Result() && video.Result()->state() == ItemState::Finished; }));
+    ManagerAiItem* item = video.Result();
+    ASSERT_TRUE(item->CanAddToTimeline());
+    ASSERT_TRUE(WaitUntil([&] { return !item->getCoverImage().isNull(); }));
+
+    // Away from the pointer, the corner of a result whose file is still in the cloud is the plain cover, as it is
+    // once the file is here: no mark there says "download" of what a click adds.
+    QCursor::setPos(editor.window.mapToGlobal(QPoint(0, 0)));
+    QTest::mouseMove(&editor.window, QPoint(1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return !item->underMouse(); }));
+    const auto corner = [&] { return item->grab().toImage().copy(item->AddIconRect()); };
+    const QImage remote = corner();
+
+    U7TrackClip* first = editor.Add(MakeVideo("first.mp4", {.frames = 30}));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(editor.Add(MakeVideo("second.mp4", {.frames = 30}), first->GetEndPos(), 0));
+    ASSERT_TRUE(editor.AddFade(first));
+    const std::string before = editor.Saved();
+    const std::string layout = editor.Layout();
+
+    ClickAddIcon(item);
+    ASSERT_TRUE(WaitUntil([&] { return editor->GetClips().size() == 3; })) << editor.Layout();
+    EXPECT_NE(editor.Layout(), layout);
+    QTest::mouseMove(&editor.window, QPoint(1, 1));
+    ASSERT_TRUE(WaitUntil([&] { return !item->underMouse(); }));
+    EXPECT_EQ(corner(), remote);
+
+    editor.Undo();
+    EXPECT_EQ(editor.Layout(), layout);
+    EXPECT_EQ(editor.Saved(), before);
+}
+
 TEST(AiVideo, PicturesAreUploadedAndSubmittedInTheOrderOfTheForm)
 {
     CloudService service;
