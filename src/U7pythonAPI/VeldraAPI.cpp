@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -54,12 +55,46 @@ void Print(const char* message)
     std::cout << message << std::flush;
 }
 
+/// A picture that `GetFrameData` writes is at most this many pixels a side, so that a script's size cannot ask for
+/// more memory than there is.
+constexpr int kLongestFrameSide = 8192;
+
 /// Drafts must find their media from any working directory.
 QString MediaPath(const char* path)
 {
     const QFileInfo file(QString::fromUtf8(path));
     return file.exists() ? file.absoluteFilePath() : file.filePath();
 }
+
+/// Whether a path names something other than a plain file, such as a pipe or a device: opening one may wait for a
+/// writer for ever, or read without end.
+bool IsNoFile(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.exists() && !file.isFile();
+}
+
+/// Prints, a line each, what the engine says of the timeline while it lives.
+class PromptPrinter {
+public:
+    explicit PromptPrinter(U7Cutter& cutter)
+        : m_listening(QObject::connect(&cutter, &U7Cutter::timelinePrompt,
+                                       [this](const QString& prompt) { m_prompts << prompt; }))
+    {
+    }
+    ~PromptPrinter() { QObject::disconnect(m_listening); }
+    Q_DISABLE_COPY_MOVE(PromptPrinter)
+
+    void PrintAll() const
+    {
+        for (const QString& prompt : m_prompts)
+            Print((prompt + '\n').toUtf8().constData());
+    }
+
+private:
+    QStringList m_prompts;
+    QMetaObject::Connection m_listening;
+};
 
 LoadError Load(const std::function<LoadError()>& load)
 {
@@ -74,27 +109,42 @@ U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int tra
 {
     const std::vector<U7TrackClip*> clips = cutter.GetClips();
     const std::set<U7TrackClip*> before(clips.begin(), clips.end());
-    QStringList prompts;
-    const QMetaObject::Connection listening =
-        QObject::connect(&cutter, &U7Cutter::timelinePrompt, [&prompts](const QString& prompt) { prompts << prompt; });
+    const PromptPrinter prompts(cutter);
     cutter.AddClip(&material, track, true, position);
-    QObject::disconnect(listening);
     for (U7TrackClip* clip : cutter.GetClips()) {
         if (!before.contains(clip))
             return clip;
     }
-    for (const QString& prompt : prompts)
-        Print((prompt + '\n').toUtf8().constData());
+    prompts.PrintAll();
     return nullptr;
 }
 
-QImage Resized(const QImage& frame, int width, int height)
+/// Why an export of the timeline into `path` failed, as far as can be told once it has.
+QString ExportFailure(U7Cutter& cutter, const QString& path)
 {
-    if (width > 0 && height > 0)
-        return frame.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (width > 0)
-        return frame.scaledToWidth(width, Qt::SmoothTransformation);
-    return height > 0 ? frame.scaledToHeight(height, Qt::SmoothTransformation) : frame;
+    const std::vector<U7TrackClip*> clips = cutter.GetClips();
+    if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end())
+        return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整").arg((*unread)->GetFilepath());
+    const QFileInfo file(path);
+    if (!file.absoluteDir().exists())
+        return QString("导出失败: 文件夹“%1”不存在").arg(file.absolutePath());
+    return QString("导出失败: 无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(file.absoluteFilePath());
+}
+
+/// The size that `GetFrameData` makes of a frame: empty when a side would be longer than it may be.
+QSize FrameSize(QSize frame, int width, int height)
+{
+    if (width <= 0 && height <= 0)
+        return frame;
+    // In 64 bits, since a side that follows from the other one can be far longer than an int holds.
+    const auto follow = [](std::int64_t side, std::int64_t given, std::int64_t other) {
+        return std::max<std::int64_t>(1, (side * given + other / 2) / other);
+    };
+    const std::int64_t w = width > 0 ? width : follow(frame.width(), height, frame.height());
+    const std::int64_t h = height > 0 ? height : follow(frame.height(), width, frame.width());
+    if (w > kLongestFrameSide || h > kLongestFrameSide)
+        return {};
+    return {static_cast<int>(w), static_cast<int>(h)};
 }
 
 } // namespace
@@ -138,6 +188,10 @@ bool VeldraAPI::CloseProject()
 
 bool VeldraAPI::ReplaceClip(int track, int index, const char* path, const char* options)
 {
+    const U7TrackClip* clip = m_cutter.GetClip(track, index);
+    // A text clip takes the text as it is.
+    if (clip && clip->GetType() != ResourceType::Text && IsNoFile(MediaPath(path)))
+        return false;
     return m_cutter.ReplaceClip(track, index, QString::fromUtf8(path), QString::fromUtf8(options));
 }
 
@@ -146,12 +200,19 @@ U7TrackClip* VeldraAPI::AddClip(const char* path, const int& track, const int& p
     if (!path)
         return nullptr;
     const QString file = MediaPath(path);
+    if (IsNoFile(file))
+        return nullptr;
     return AddOnNewTrack(m_cutter, {GetMediaType(file), file, QFileInfo(file).fileName()}, track, position);
 }
 
 U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int fontSize, int track, int position,
                                     int duration)
 {
+    // A subtitle shorter than a frame would be shown on none, and no film could hold it.
+    if (U7Time(duration) <= U7Time()) {
+        Print("字幕时长不足一帧，未添加\n");
+        return nullptr;
+    }
     // The timeline starts a clip asked for before time 0 at time 0, and the length is set after the clip is placed.
     if (!FitsADraft(std::max(position, 0) + std::int64_t{duration})) {
         Print((U7Cutter::PastTheLongestDraft() + '\n').toUtf8().constData());
@@ -176,9 +237,16 @@ U7TrackClip* VeldraAPI::AddSubtitle(const char* text, const char* font, int font
 
 bool VeldraAPI::CutClip(U7TrackClip* clip, int time)
 {
-    if (m_cutter.HoldsClip(clip))
-        m_cutter.CutClip(U7Time(time), {clip}, U7Cutter::kCutSplit);
-    return true;
+    // A clip that has gone is ignored, as the methods that take a clip do.
+    if (!m_cutter.HoldsClip(clip))
+        return true;
+    const std::size_t before = m_cutter.GetClips().size();
+    const PromptPrinter prompts(m_cutter);
+    m_cutter.CutClip(U7Time(time), {clip}, U7Cutter::kCutSplit);
+    if (m_cutter.GetClips().size() > before)
+        return true;
+    prompts.PrintAll();
+    return false;
 }
 
 bool VeldraAPI::DeleteClip(U7TrackClip* clip)
@@ -207,13 +275,19 @@ bool VeldraAPI::SetProjectPath(const char* path)
 
 bool VeldraAPI::ExportAll(const char* path)
 {
-    if (m_cutter.GetTimeLength() <= U7Time())
+    if (m_cutter.GetTimeLength() <= U7Time()) {
+        Print("导出失败: 时间线上没有内容\n");
         return false;
-    U7Muxer muxer(m_cutter, QString::fromUtf8(path), m_cutter.GetExportSetting());
+    }
+    const QString file = QString::fromUtf8(path);
+    U7Muxer muxer(m_cutter, file, m_cutter.GetExportSetting());
     int progress = 0;
     while (progress >= 0 && progress < U7Muxer::kFinished)
         progress = muxer.StepMux(false);
-    return progress == U7Muxer::kFinished;
+    if (progress == U7Muxer::kFinished)
+        return true;
+    Print((ExportFailure(m_cutter, file) + '\n').toUtf8().constData());
+    return false;
 }
 
 int VeldraAPI::GetMediaDuration(int track, int index)
@@ -231,7 +305,8 @@ int VeldraAPI::GetMediaInfo(const char* path, int& width, int& height)
     const QString file = QString::fromUtf8(path ? path : "");
     // The media utility reads videos only. A picture is read as a picture clip reads it, so that the size of one that
     // could not be added is 0 too.
-    if (path && !U7videoUtility::GetMediaInfo(file, info) && GetMediaType(file) == ResourceType::Decal) {
+    if (path && !IsNoFile(file) && !U7videoUtility::GetMediaInfo(file, info) &&
+        GetMediaType(file) == ResourceType::Decal) {
         if (const auto picture = AnimatedImage::Open(file))
             info = {picture->Size().width(), picture->Size().height()};
     }
@@ -251,9 +326,15 @@ U7TrackClip* VeldraAPI::ClipOf(const VeldraClip& handle)
 
 char* VeldraAPI::GetFrameData(const char* path, int time, int width, int height)
 {
+    const QString media = QString::fromUtf8(path ? path : "");
     QImage frame;
-    if (!U7videoUtility::GetFrameData(QString::fromUtf8(path), time, 0, 0, frame))
+    if (!path || IsNoFile(media) || !U7videoUtility::GetFrameData(media, time, 0, 0, frame))
         return nullptr;
+    const QSize size = FrameSize(frame.size(), width, height);
+    if (size.isEmpty())
+        return nullptr;
+    if (size != frame.size())
+        frame = frame.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QString file = U7TempFileManager::GetInstance().GetTempDir("frames") + QString("/%1.png").arg(++m_frameCount);
-    return Resized(frame, width, height).save(file) ? Keep(m_framePath, file) : nullptr;
+    return frame.save(file) ? Keep(m_framePath, file) : nullptr;
 }

@@ -4,7 +4,23 @@
 %{
 #include "VeldraAPI.h"
 
+#include <string>
 #include <string_view>
+%}
+
+// A C text ends at its first NUL, so a str that holds one would reach the engine as a shorter text: a path cut short
+// names another file.
+%typemap(in) const char* (int converted = 0, char* buffer = nullptr, size_t size = 0, int alloc = 0) %{
+    converted = SWIG_AsCharPtrAndSize($input, &buffer, &size, &alloc);
+    if (!SWIG_IsOK(converted))
+        SWIG_exception_fail(SWIG_ArgError(converted), "in method '$symname', argument $argnum of type '$1_type'");
+    if (buffer && size > 0 && std::char_traits<char>::length(buffer) + 1 != size)
+        SWIG_exception_fail(SWIG_ValueError, "in method '$symname', argument $argnum of type '$1_type' holds a NUL character");
+    $1 = buffer;
+%}
+%typemap(freearg) const char* %{
+    if (alloc$argnum == SWIG_NEWOBJ)
+        delete[] buffer$argnum;
 %}
 
 // SWIG would pass None on as a null pointer.

@@ -2,6 +2,8 @@
 
 import json
 import os
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -44,14 +46,17 @@ class Scripting(unittest.TestCase):
     def footage(self, name, seconds, colour="gray"):
         ffmpeg("-f", "lavfi", "-i", f"color={colour}:320x180:30", "-t", str(seconds), self.folder / name)
 
-    def run_program(self, *command):
-        done = subprocess.run(command, cwd=self.folder, env=self.environment, capture_output=True, text=True)
+    def run_program(self, *command, **options):
+        done = subprocess.run(
+            command, cwd=self.folder, env=self.environment, capture_output=True, text=True, timeout=120, **options
+        )
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(list((self.folder / "tmp").iterdir()), [])
         return done.stdout
 
-    def script(self, text):
-        return self.run_program(sys.executable, "-c", PRELUDE + "\n".join(line[12:] for line in text.split("\n")))
+    def script(self, text, **options):
+        code = PRELUDE + "\n".join(line[12:] for line in text.split("\n"))
+        return self.run_program(sys.executable, "-c", code, **options)
 
     def test_the_example_makes_a_film_with_a_subtitle(self):
         self.run_program(sys.executable, EXAMPLES / "first_cut.py")
@@ -92,6 +97,58 @@ class Scripting(unittest.TestCase):
         self.assertIn("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n", printed)
         self.assertIn("Open project failed\n", printed)
         self.assertFalse((self.folder / "empty.mp4").exists())
+
+    def test_arguments_that_cannot_be_met_are_refused_and_change_nothing(self):
+        self.footage("a.mp4", 1)
+        os.mkfifo(self.folder / "pipe.mp4")
+        printed = self.script("""
+            clip = api.AddClip("a.mp4")
+            assert api.AddClip("pipe.mp4") is None and api.GetMediaInfo("pipe.mp4") == (0, 0)
+            assert api.GetFrameData("pipe.mp4", 0, 0, 0) is None
+            for call in (lambda: api.AddClip("a.mp4\\0.png"), lambda: api.GetMediaInfo("a.mp4\\0")):
+                try:
+                    call()
+                    raise AssertionError("a path with a NUL was taken")
+                except ValueError as error:
+                    assert "NUL" in str(error), error
+            for width, height in ((2**31 - 1, 0), (0, 2**31 - 1), (2**31 - 1, 2**31 - 1), (8193, 10)):
+                assert api.GetFrameData("a.mp4", 0, width, height) is None, (width, height)
+            assert api.AddSubtitle("字", "", 20, -1, 0, 0) is None
+            assert api.AddSubtitle("字", "", 20, -1, 0, -5000) is None
+            assert api.AddSubtitle("字", "", 20, -1, 0, 20) is None
+            assert not api.CutClip(clip, -100) and not api.CutClip(clip, 2**31 - 1) and not api.CutClip(clip, 0)
+            assert api.GetMediaDuration(1, 0) == 0 and api.GetMediaDuration(0, 1) == 0
+            assert api.ExportAll("film.mp4")
+            """)
+        self.assertEqual(printed.count("字幕时长不足一帧，未添加\n"), 3)
+        film = self.folder / "film.mp4"
+        self.assertEqual(probe(film)[0]["nb_frames"], "30")
+        # No subtitle reached the film: the grey of the footage is all there is.
+        self.assertLess(max(grey_frame(film, 5)) - min(grey_frame(film, 5)), 10)
+
+    def test_a_failed_export_says_why(self):
+        self.footage("a.mp4", 1)
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "4", self.folder / "moving.mp4")
+        printed = self.script("""
+            assert api.AddClip("a.mp4")
+            assert not api.ExportAll("nowhere/film.mp4")
+            """)
+        self.assertEqual(printed, f"导出失败: 文件夹“{self.folder / 'nowhere'}”不存在\n")
+
+        def fill_the_disk_early():
+            # A disk that is full after a few hundred kilobytes: writes past that fail, as on a full disk.
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (256 * 1024, 256 * 1024))
+
+        printed = self.script(
+            """
+            assert api.AddClip("moving.mp4")
+            assert not api.ExportAll("film.mp4")
+            """,
+            preexec_fn=fill_the_disk_early,
+        )
+        self.assertIn(f"导出失败: 无法写入“{self.folder / 'film.mp4'}”，请检查文件夹是否可写、磁盘空间是否充足\n", printed)
+        self.assertFalse((self.folder / "film.mp4").exists())
 
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)
