@@ -7,6 +7,7 @@
 #include "aimodels/U7ModelStore.h"
 #include "aimodels/U7RealESRGANBridge.h"
 #include "aimodels/VideoFileWriter.h"
+#include "foundation/LiveClaim.h"
 #include "foundation/PartialFile.h"
 #include "foundation/ffmpeg/Compat.h"
 #include "foundation/ffmpeg/Scaler.h"
@@ -35,6 +36,14 @@ constexpr qint64 kSmallestCachedVideo = 1024;
 constexpr double kUsualFrameRate = 25;
 constexpr int kPictureShare = 90;
 constexpr int kMuxedPercent = 92;
+/// A video job writes its picture, then the picture with the source's sound, beside its result under these endings.
+constexpr char kVideoTemporary[] = ".video.mp4";
+constexpr char kMuxTemporary[] = ".mux.mp4";
+constexpr char kResultPattern[] = "enhance_*";
+/// A clean-up of the folder holds a job's claim for a moment only; a claim taken longer than this belongs to another
+/// live job of the same result.
+constexpr int kClaimTries = 20;
+constexpr auto kClaimPause = std::chrono::milliseconds(10);
 
 /// The turn that shows the stream's frames upright, as the display matrix asks.
 int UprightTurn(const AVStream& stream)
@@ -133,6 +142,25 @@ void RemoveIfThere(const QString& path)
 {
     if (QFileInfo::exists(path))
         QFile::remove(path);
+}
+
+void RemoveTemporariesOf(const QString& result)
+{
+    RemoveIfThere(result + kVideoTemporary);
+    RemoveIfThere(result + kMuxTemporary);
+}
+
+/// The claim of a video job on its result's name, held while it writes beside it. Null when another live job holds
+/// it: that job writes the same result, and this one goes on as it would without claims.
+std::unique_ptr<LiveClaim> ClaimJob(const QString& result, const std::atomic<bool>& cancel)
+{
+    for (int tries = 0; tries < kClaimTries && !cancel; ++tries) {
+        auto claim = std::make_unique<LiveClaim>(result);
+        if (claim->IsHeld())
+            return claim;
+        std::this_thread::sleep_for(kClaimPause);
+    }
+    return nullptr;
 }
 
 /// The encoders of the in-process writer, best first: H.264 by its usual encoder, MPEG-4 part 2, then whichever
@@ -238,6 +266,23 @@ QString HighResWorker::CacheFilePath(const QString& source, const QString& folde
     return QDir(folder).filePath(QString("enhance_%1_%2.%3").arg(level).arg(hash, extension));
 }
 
+void HighResWorker::RemoveAbandonedTemporaries(const QString& folder)
+{
+    const QDir dir(folder);
+    // A killed job left its claim behind with what it wrote, and a result whose claim can be taken has no job writing
+    // it now. That also covers temporaries of a version before the claims, which left none.
+    LiveClaim::RemoveAbandoned(dir, kResultPattern, RemoveTemporariesOf);
+    const QStringList patterns{QString(kResultPattern) + kVideoTemporary, QString(kResultPattern) + kMuxTemporary};
+    for (const QString& name : dir.entryList(patterns, QDir::Files | QDir::Hidden, QDir::Name)) {
+        const qsizetype ending = qstrlen(name.endsWith(kVideoTemporary) ? kVideoTemporary : kMuxTemporary);
+        const QString result = dir.filePath(name.chopped(ending));
+        if (const LiveClaim claim(result); claim.IsHeld())
+            RemoveTemporariesOf(result);
+    }
+    // What an image job was writing.
+    PartialFile::RemoveAbandoned(folder);
+}
+
 QString HighResWorker::FailureText() const
 {
     const QString text = m_level < 2 ? tr("高清处理失败") : tr("超清模型不可用或处理失败");
@@ -276,8 +321,10 @@ void HighResWorker::RunJob()
         return;
     }
 
-    const QString videoTemp = cache + ".video.mp4";
-    const QString muxTemp = cache + ".mux.mp4";
+    const QString videoTemp = cache + kVideoTemporary;
+    const QString muxTemp = cache + kMuxTemporary;
+    // Held until the job ends, on every path, so that a clean-up of the folder spares what it writes.
+    const std::unique_ptr<LiveClaim> claim = ClaimJob(cache, m_cancel);
     RemoveIfThere(videoTemp);
     RemoveIfThere(muxTemp);
     const bool ok = ProcessVideo(videoTemp);

@@ -29,6 +29,9 @@ public:
     bool IsCancelled() const { return m_cancel; }
 
     static QString CacheFilePath(const QString& source, const QString& folder, int level);
+    /// Removes from an output folder what jobs that were killed left half written, sparing the finished results and
+    /// what a live job, in this program or another, writes now. For a start of the program and an open of a draft.
+    static void RemoveAbandonedTemporaries(const QString& folder);
     static bool IsStillImagePath(const QString& path);
     /// The picture, or the first frame of the video, upright; null when the file is neither.
     static QImage FirstPicture(const QString& path);

@@ -24,6 +24,8 @@ public:
     QString ThumbnailFile() const { return m_path + "/Thumbnail.png"; }
     QString InfoFile() const { return m_path + "/ProjInfo.json"; }
     QString MediaFolder() const { return m_path + "/Medias"; }
+    /// Where the enhanced copies of the draft's media go.
+    QString EnhanceFolder() const { return MediaFolder() + "/enhance"; }
     QString TemplateFolder() const { return m_path + "/Template"; }
     QString AssetsFolder() const { return m_path + "/Assets"; }
     QString VoiceActingFolder() const { return AssetsFolder() + "/VoiceActing"; }

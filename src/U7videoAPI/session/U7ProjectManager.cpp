@@ -1,6 +1,7 @@
 #include "session/U7ProjectManager.h"
 
 #include "Audio/U7AudioClip.h"
+#include "aimodels/HighResWorker.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/FileCompare.h"
@@ -129,6 +130,8 @@ LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& to
         return result;
     }
     m_isOpen = true;
+    // An enhancement that was killed left its half-written files in the draft.
+    HighResWorker::RemoveAbandonedTemporaries(DraftFolder(m_folder).EnhanceFolder());
     ListLostFilesOfClips();
     StartAutoSave();
     Q_EMIT ProjectJsonPathChanged(m_sceneFile);

@@ -2,11 +2,14 @@
 
 #include "Audio/U7AudioImageExtractor.h"
 #include "PlatformMemory.h"
+#include "PlatformPaths.h"
+#include "aimodels/HighResWorker.h"
 #include "aimodels/U7ModelStore.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/CustomizeAttrManager.h"
+#include "clipmodel/DraftFolder.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7CommandManager.h"
@@ -26,6 +29,7 @@
 #include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
 
+#include <QDir>
 #include <QImageReader>
 
 extern "C" {
@@ -71,6 +75,11 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     // A model download that a killed program left half done, also one of a version before the claims.
     PartialFile::RemoveAbandoned(U7ModelStore::ModelDir());
     PartialFile::RemoveUnclaimedParts(U7ModelStore::ModelDir());
+    // Likewise an enhancement of a draft's media, which may be a draft that is not opened again for long, or of a file
+    // outside any draft.
+    for (const QString& draft : DraftFolder::FindAll(U7ProjectManager::Instance().DefaultProjectRoot()))
+        HighResWorker::RemoveAbandonedTemporaries(DraftFolder(draft).EnhanceFolder());
+    HighResWorker::RemoveAbandonedTemporaries(QDir(platform::DataFolder()).filePath("enhance"));
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();
     U7FontDatabase::GetInstance()->Initialize();

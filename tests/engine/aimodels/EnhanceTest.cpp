@@ -284,6 +284,22 @@ TEST(EnhanceWorker, CancellingLeavesNoFileAndNoProgramBehind)
     EXPECT_EQ(ChildProcesses(), 0);
 }
 
+TEST(EnhanceWorker, AJobThatRunsKeepsItsFilesThroughACleanUpOfItsFolder)
+{
+    const QString source = MakeVideo("running.mp4", {.size = {320, 180}, .frames = 120, .rate = "25", .sound = "sine"});
+    const QString folder = Folder("running-out");
+    HighResWorker worker(source, folder, 1, nullptr);
+    const Reports run = RunWorker(worker, [&](Reports& so) {
+        if (so.progress.size() == 3 || so.progress.last() == 92)
+            HighResWorker::RemoveAbandonedTemporaries(folder);
+    });
+    ASSERT_TRUE(run.failures.isEmpty()) << run.failures.join(", ").toStdString();
+    ASSERT_EQ(run.saved.size(), 1);
+    EXPECT_EQ(DecodeFrames(run.saved.first(), {320, 180}).size(), 120u);
+    EXPECT_TRUE(HasSound(run.saved.first()));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(run.saved.first()).fileName()});
+}
+
 TEST(EnhanceWorker, UnreadableOrDeepSourcesFailWithTheLevelsMessage)
 {
     const QString broken = WriteFile(ScratchPath("broken.mp4"), "not a video");

@@ -1,6 +1,8 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/DraftFolder.h"
 #include "clipmodel/U7DraftResourceMgr.h"
+#include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
@@ -12,6 +14,25 @@ using testing::ElementsAre;
 using testing::Key;
 
 namespace {
+
+/// What enhancement jobs leave in a draft's folder of enhanced media: one killed before jobs claimed their files,
+/// one killed since, which left its claim, a finished result, and a job that runs now and holds its claim.
+struct EnhanceFolder {
+    explicit EnhanceFolder(const QString& draft) : path(DraftFolder(draft).EnhanceFolder())
+    {
+        QDir().mkpath(path);
+        for (const char* name : {"enhance_2_0a.mp4.video.mp4", "enhance_2_0b.mp4.video.mp4", "enhance_2_0b.mp4.mux.mp4",
+                                 "enhance_2_0b.mp4.lock", "enhance_1_0c.mp4", "enhance_2_0d.mp4.video.mp4"})
+            test::WriteFile(path + '/' + name, "frames");
+        live = std::make_unique<LiveClaim>(path + "/enhance_2_0d.mp4");
+    }
+    QStringList Files() const { return QDir(path).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    /// What is to stay: the result, and the live job's file and claim.
+    static QStringList Kept() { return {"enhance_1_0c.mp4", "enhance_2_0d.mp4.lock", "enhance_2_0d.mp4.video.mp4"}; }
+
+    QString path;
+    std::unique_ptr<LiveClaim> live;
+};
 
 class ProjectManager : public DraftFixture {
 protected:
@@ -155,6 +176,15 @@ TEST_F(ProjectManager, TheTimerAutoSavesAnOldDraftInTheCurrentFormat)
     EXPECT_FALSE(QFileInfo::exists(folder + "/.autosave"));
 }
 
+TEST_F(ProjectManager, OpeningADraftRemovesWhatKilledEnhancementsLeftButKeepsResultsAndLiveJobs)
+{
+    ASSERT_TRUE(manager.SaveProject());
+    const EnhanceFolder enhance(folder);
+    ASSERT_TRUE(enhance.live->IsHeld());
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(enhance.Files(), EnhanceFolder::Kept());
+}
+
 TEST(DraftsRoot, FollowsTheEditionAndKeepsTheMarkers)
 {
     // Both choices last as long as the program, which may run other tests after this one.
@@ -198,4 +228,16 @@ TEST(Engine, StopsInTheMiddleOfPlaybackLeavingOnlyTheAutoSaveAndStartsAgain)
         EXPECT_FALSE(QFileInfo::exists(temporary));
         EXPECT_TRUE(QFileInfo::exists(folder + "/.autosave/autosave.json"));
     }
+}
+
+TEST(Engine, AStartRemovesWhatKilledEnhancementsLeftInADraftThatIsNotOpened)
+{
+    std::unique_ptr<EnhanceFolder> enhance;
+    {
+        const test::Draft draft;
+        ASSERT_TRUE(U7ProjectManager::Instance().SaveProject());
+        enhance = std::make_unique<EnhanceFolder>(U7ProjectManager::Instance().GetProjectPath());
+    }
+    const test::Draft another;
+    EXPECT_EQ(enhance->Files(), EnhanceFolder::Kept());
 }
