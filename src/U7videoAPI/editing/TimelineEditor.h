@@ -82,7 +82,8 @@ public:
     /// Returns the new audio clip, on a new track.
     U7TrackClip* DoSplitAudioFromVideo(U7VideoClip* video);
     void SetAudioSplitted(U7VideoClip* video, bool splitted);
-    /// Returns the new text track; null when no entry falls within the clip or no text group is free.
+    /// Each entry keeps its times: one that overlaps an earlier one goes on a further new text track. Returns the
+    /// first new text track; null when no entry falls within the clip or no text group is free.
     U7Track* DoAddSubtitles(const U7TrackClip& clip, const std::vector<Subtitle>& subtitles, const QString& fontName);
     /// Swaps the clip for one of another file; not journalled.
     bool DoReplaceMedia(U7TrackClip* clip, const QString& path);

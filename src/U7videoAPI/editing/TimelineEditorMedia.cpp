@@ -133,7 +133,9 @@ U7Track* TimelineEditor::DoAddSubtitles(const U7TrackClip& clip, const std::vect
     if (group < 0)
         return nullptr;
     const TextGroupsMuted muted;
-    U7Track* track = nullptr;
+    // A track holds no two clips at once, so a line that overlaps the one before goes on a track of its own rather
+    // than after it, out of step with what it subtitles. Each text track made here, with where its last line ends.
+    std::vector<std::pair<U7Track*, U7Time>> lanes;
     for (const Subtitle& subtitle : subtitles) {
         const U7Time start = clip.GetTrackPos() + std::max(subtitle.start, U7Time());
         const U7Time end = std::min(clip.GetTrackPos() + subtitle.end, clip.GetEndPos());
@@ -143,11 +145,13 @@ U7Track* TimelineEditor::DoAddSubtitles(const U7TrackClip& clip, const std::vect
         text->SetTrackPos(start);
         text->SetDuration(end - start, false);
         text->SetGroupIndex(group);
-        if (!track)
-            track = InsertTrack(U7Track::TrackType::Text, -1);
-        DoAddClip(track, std::move(text));
+        auto lane = std::ranges::find_if(lanes, [&start](const auto& used) { return used.second <= start; });
+        if (lane == lanes.end())
+            lane = lanes.insert(lanes.end(), {InsertTrack(U7Track::TrackType::Text, -1), U7Time()});
+        DoAddClip(lane->first, std::move(text));
+        lane->second = end;
     }
-    return track;
+    return lanes.empty() ? nullptr : lanes.front().first;
 }
 
 bool TimelineEditor::DoReplaceMedia(U7TrackClip* clip, const QString& path)

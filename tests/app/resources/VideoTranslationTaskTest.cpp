@@ -291,13 +291,15 @@ TEST_F(Recognition, AVideoWithoutSoundFailsAtOnce)
     EXPECT_TRUE(service.Requests(kAnnounce).isEmpty());
 }
 
-// A finished job, as the service reports it, with two voice lines that overlap in time.
-QJsonObject FinishedJob(const CloudService& service, int id, const QString& subtitles)
+// A finished job, as the service reports it, with two voice lines that overlap in time. The sample video by default.
+QJsonObject FinishedJob(const CloudService& service, int id, const QString& subtitles, QString video = {})
 {
+    if (video.isEmpty())
+        video = service.SampleUrl("video.mp4");
     const auto preview = [](const QString& url) { return QJsonObject{{"previewUrl", url}}; };
     const QJsonObject voice{{"voiceGenerate", QJsonObject{{"resultVoice", preview(service.SampleUrl("sound.mp3"))}}}};
     const QJsonObject translation{
-        {"inputVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"inputVideoMedia", preview(video)},
         {"targetSrt", QJsonObject{{"resultSrt", preview(subtitles)}}},
         {"voiceGenerateRelations", QJsonArray{voice, voice}},
     };
@@ -348,6 +350,42 @@ TEST_F(NewDraft, PlacesTheVoicesTheMutedVideoAndTheSubtitles)
         }
     }
     EXPECT_EQ(texts, (QStringList{"你好", "Hello"}));
+}
+
+TEST_F(NewDraft, ASubtitleThatOverlapsTheOneBeforeKeepsItsTimesOnATextTrackOfItsOwn)
+{
+    const QString video = service.ServeFile("/five-seconds.mp4", MakeVideo("five-seconds.mp4", {.frames = 150}));
+    const QString subtitles = service.Serve("/overlapping.srt", "1\n00:00:00,500 --> 00:00:03,000\n一\n\n"
+                                                                "2\n00:00:02,000 --> 00:00:04,500\n二\n\n"
+                                                                "3\n00:00:04,500 --> 00:00:05,000\n三\n\n");
+    service.Answer(kInfo, FinishedJob(service, 7, subtitles, video));
+    const TaskReport report = Run();
+    ASSERT_EQ(report.code, 0) << report.message.toStdString();
+
+    struct Line {
+        int track;
+        std::int64_t start;
+        std::int64_t end;
+    };
+    QMap<QString, Line> lines;
+    U7Cutter* cutter = Draft::Cutter();
+    for (int track = 0; track < cutter->GetTrackCount(); ++track) {
+        for (U7TrackClip* clip : cutter->GetTrack(track)->GetClips()) {
+            if (auto* text = dynamic_cast<U7TextClip*>(clip))
+                lines[text->Style().GetText()] = {track, clip->GetTrackPos().toNormalTime(),
+                                                  clip->GetEndPos().toNormalTime()};
+        }
+    }
+    ASSERT_EQ(lines.keys(), (QStringList{"一", "三", "二"}));
+    EXPECT_EQ(std::pair(lines["一"].start, lines["一"].end), std::pair(std::int64_t{500}, std::int64_t{3000}));
+    EXPECT_EQ(std::pair(lines["二"].start, lines["二"].end), std::pair(std::int64_t{2000}, std::int64_t{4500}));
+    EXPECT_EQ(std::pair(lines["三"].start, lines["三"].end), std::pair(std::int64_t{4500}, std::int64_t{5000}));
+    EXPECT_NE(lines["二"].track, lines["一"].track);
+    // A line that begins where the last one on the first track ends goes on that track again.
+    EXPECT_EQ(lines["三"].track, lines["一"].track);
+    // The voices of the first two lines start with them.
+    EXPECT_EQ(cutter->GetClip(0, 0)->GetTrackPos().toNormalTime(), 500);
+    EXPECT_EQ(cutter->GetClip(1, 0)->GetTrackPos().toNormalTime(), 2000);
 }
 
 struct DraftFailure {
