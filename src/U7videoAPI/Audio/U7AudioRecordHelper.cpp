@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QAudioSource>
 #include <QMediaDevices>
+#include <QThread>
 
 #include <numeric>
 
@@ -67,6 +68,12 @@ bool U7AudioRecordHelper::start(const QString& outputPath, const QByteArray& dev
 {
     stop();
     m_outputPath = outputPath;
+    // What a failed start read.
+    m_captured.clear();
+    {
+        const std::scoped_lock lock(m_arrivedMutex);
+        m_arrived.clear();
+    }
     // The device comes first, so that a missing microphone leaves an earlier recording at that path alone.
     QString reason = outputPath.isEmpty() ? "Output path is empty." : initCapture(deviceId);
     if (reason.isEmpty())
@@ -77,7 +84,7 @@ bool U7AudioRecordHelper::start(const QString& outputPath, const QByteArray& dev
             *error = reason;
         return false;
     }
-    m_file->SetInput(m_source->format().sampleRate(), m_source->format().channelCount(), m_denoise);
+    m_file->SetInput(m_format.sampleRate(), m_format.channelCount(), m_denoise);
     m_recording = true;
     return true;
 }
@@ -88,25 +95,65 @@ QString U7AudioRecordHelper::initCapture(const QByteArray& deviceId)
     const QAudioDevice device = FindInput(deviceId);
     if (device.isNull())
         return "Audio input device not found.";
-    const QAudioFormat format = CaptureFormat(device);
-    if (!format.isValid())
+    m_format = CaptureFormat(device);
+    if (!m_format.isValid())
         return "Invalid capture audio format.";
-    m_source = std::make_unique<QAudioSource>(device, format);
-    m_source->setBufferSize(std::max(4096, format.bytesForDuration(kCaptureBufferMs * 1000LL)));
-    m_capture = m_source->start();
-    if (!m_capture)
-        return "Failed to start audio capture.";
-    connect(m_capture, &QIODevice::readyRead, this, &U7AudioRecordHelper::pollCaptureAudio, Qt::QueuedConnection);
-    return {};
+    // The device keeps only a short stretch: read on this thread, whatever held it up longer, such as a repaint
+    // while the draft plays, would be lost from the take.
+    m_captureThread = std::make_unique<QThread>();
+    m_captureThread->setObjectName("Microphone");
+    m_captureContext = std::make_unique<QObject>();
+    m_captureContext->moveToThread(m_captureThread.get());
+    m_captureThread->start();
+    QString reason;
+    QMetaObject::invokeMethod(
+        m_captureContext.get(),
+        [&] {
+            m_source = std::make_unique<QAudioSource>(device, m_format);
+            m_source->setBufferSize(std::max(4096, m_format.bytesForDuration(kCaptureBufferMs * 1000LL)));
+            m_capture = m_source->start();
+            if (!m_capture) {
+                reason = "Failed to start audio capture.";
+                return;
+            }
+            connect(m_capture, &QIODevice::readyRead, m_captureContext.get(), [this] { readDevice(); });
+        },
+        Qt::BlockingQueuedConnection);
+    return reason;
+}
+
+void U7AudioRecordHelper::readDevice()
+{
+    bool first = false;
+    for (QByteArray block; m_capture && !(block = m_capture->read(8192)).isEmpty();) {
+        const std::scoped_lock lock(m_arrivedMutex);
+        first = first || m_arrived.isEmpty();
+        m_arrived += block;
+    }
+    // One call at a time is waiting for what has arrived.
+    if (first)
+        QMetaObject::invokeMethod(this, &U7AudioRecordHelper::pollCaptureAudio, Qt::QueuedConnection);
 }
 
 void U7AudioRecordHelper::releaseCapture()
 {
-    if (m_source)
-        m_source->stop();
-    m_capture = nullptr;
-    m_source.reset();
-    m_captured.clear();
+    if (m_captureThread) {
+        QMetaObject::invokeMethod(
+            m_captureContext.get(),
+            [this] {
+                if (m_source) {
+                    readDevice();
+                    m_source->stop();
+                }
+                m_capture = nullptr;
+                m_source.reset();
+            },
+            Qt::BlockingQueuedConnection);
+        m_captureThread->quit();
+        m_captureThread->wait();
+        m_captureContext.reset();
+        m_captureThread.reset();
+    }
 }
 
 bool U7AudioRecordHelper::stop()
@@ -114,6 +161,12 @@ bool U7AudioRecordHelper::stop()
     if (!m_recording.exchange(false))
         return true;
     releaseCapture();
+    writeArrived();
+    m_captured.clear();
+    {
+        const std::scoped_lock lock(m_arrivedMutex);
+        m_arrived.clear();
+    }
     const bool complete = m_file->Finish();
     m_file.reset();
     const std::scoped_lock lock(m_levelMutex);
@@ -124,17 +177,22 @@ bool U7AudioRecordHelper::stop()
 
 void U7AudioRecordHelper::pollCaptureAudio()
 {
-    if (!m_recording)
-        return;
-    for (QByteArray block; !(block = m_capture->read(8192)).isEmpty();)
-        m_captured += block;
+    if (m_recording)
+        writeArrived();
+}
 
-    const QAudioFormat format = m_source->format();
-    const qsizetype bytes = m_captured.size() - m_captured.size() % format.bytesPerFrame();
+void U7AudioRecordHelper::writeArrived()
+{
+    {
+        const std::scoped_lock lock(m_arrivedMutex);
+        m_captured += m_arrived;
+        m_arrived.clear();
+    }
+    const qsizetype bytes = m_captured.size() - m_captured.size() % m_format.bytesPerFrame();
     const float gain = static_cast<float>(m_inputVolume) / 100;
     std::vector<float> samples;
-    for (qsizetype at = 0; at < bytes; at += format.bytesPerSample())
-        samples.push_back(std::clamp(format.normalizedSampleValue(m_captured.constData() + at) * gain, -1.0f, 1.0f));
+    for (qsizetype at = 0; at < bytes; at += m_format.bytesPerSample())
+        samples.push_back(std::clamp(m_format.normalizedSampleValue(m_captured.constData() + at) * gain, -1.0f, 1.0f));
     m_captured.remove(0, bytes);
     if (!samples.empty())
         m_file->Write(samples);

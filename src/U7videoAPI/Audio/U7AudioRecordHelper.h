@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAudioFormat>
 #include <QList>
 #include <QObject>
 
@@ -10,10 +11,12 @@
 
 class QAudioSource;
 class QIODevice;
+class QThread;
 class RecordingFile;
 
 /// Records a microphone into a file (MP3 for ".mp3", else AAC) and measures it for a level meter.
-/// It records on its own thread; the volume, the noise switch and the levels may be used from any.
+/// Made and used on one thread, which converts and writes the sound; the device is read on a thread of the recorder's
+/// own, so that a busy caller loses none of it. The volume, the noise switch and the levels may be used from any.
 class U7AudioRecordHelper : public QObject {
     Q_OBJECT
 
@@ -44,11 +47,24 @@ public:
 
 private:
     QString initCapture(const QByteArray& deviceId);
+    /// Takes what the device still holds, then ends the capture.
     void releaseCapture();
+    /// On the capture thread: moves what the device holds to `m_arrived`.
+    void readDevice();
+    /// Converts and writes what has arrived.
+    void writeArrived();
     void updateLevels(std::span<const float> samples, int channels);
 
+    /// The thread that reads the device, with an object of its own as the context of what runs there.
+    std::unique_ptr<QThread> m_captureThread;
+    std::unique_ptr<QObject> m_captureContext;
+    /// Made, read and ended on the capture thread.
     std::unique_ptr<QAudioSource> m_source;
     QIODevice* m_capture = nullptr;
+    QAudioFormat m_format;
+    /// What the capture thread has read and the writing has not taken yet.
+    std::mutex m_arrivedMutex;
+    QByteArray m_arrived;
     /// Captured bytes that do not make a whole sample yet.
     QByteArray m_captured;
     std::unique_ptr<RecordingFile> m_file;

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -54,6 +56,27 @@ TEST(RealTimeRecorder, RecordsTheMicrophoneWithGain)
     EXPECT_NEAR(test::LevelOf(loud) / test::LevelOf(plain), 2, 0.2);
     EXPECT_EQ(FirstStream(test::ScratchPath("plain.m4a"))["codec_name"], "aac");
     EXPECT_EQ(FirstStream(test::ScratchPath("loud.MP3"))["codec_name"], "mp3");
+}
+
+TEST(RealTimeRecorder, ATakeHoldsAllThatWasRecordedThoughItsThreadIsBusyAtTimes)
+{
+    const test::PrivateSound sound;
+    const test::ChildProgram voice(PlayCommand("sine=440"));
+    U7AudioRecordHelper recorder;
+    const QString path = test::ScratchPath("busy.m4a");
+    ASSERT_TRUE(recorder.start(path, {}, nullptr));
+    const auto begun = std::chrono::steady_clock::now();
+    // As a window that draws the playing draft is, now and then for longer than the device holds the sound.
+    for (int stall = 0; stall < 4; ++stall) {
+        test::RunEventsFor(300ms);
+        std::this_thread::sleep_for(300ms);
+    }
+    const auto recorded = std::chrono::steady_clock::now() - begun;
+    ASSERT_TRUE(recorder.stop());
+    const double heldMs = static_cast<double>(test::DecodeSound(path).size()) / 44.1;
+    const auto recordedMs =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(recorded).count());
+    EXPECT_NEAR(heldMs, recordedMs + 25, 100);
 }
 
 TEST(RealTimeRecorder, NoiseReductionLowersHiss)
