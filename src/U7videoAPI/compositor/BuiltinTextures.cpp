@@ -50,19 +50,6 @@ QImage CreateMaterialLostTextImage(const QString& text, int pixelSize)
     return image;
 }
 
-QImage CreateTransparentGridImage()
-{
-    constexpr int kCell = BuiltinTextures::kGridTextureSide / 2;
-    constexpr QColor kEvenCell(33, 36, 41);
-    constexpr QColor kOddCell(48, 53, 59);
-    QImage image(2 * kCell, 2 * kCell, QImage::Format_RGB32);
-    image.fill(kEvenCell);
-    QPainter painter(&image);
-    painter.fillRect(kCell, 0, kCell, kCell, kOddCell);
-    painter.fillRect(0, kCell, kCell, kCell, kOddCell);
-    return image;
-}
-
 } // namespace
 
 U7GpuHandle BuiltinTextures::GetLutTextureHandle(FilterType type)
@@ -87,11 +74,6 @@ U7GpuHandle BuiltinTextures::GetRotateTexture()
     return Load(":/manip/Shader/Manip/Rotate.png");
 }
 
-U7GpuHandle BuiltinTextures::GetTransparentGridTexture()
-{
-    return Cached("grid", CreateTransparentGridImage, false);
-}
-
 U7GpuHandle BuiltinTextures::GetMaterialLostTextTexture(int pixelSize)
 {
     const QString text = QCoreApplication::translate("U7VideoOutputBase", "媒体丢失");
@@ -103,10 +85,10 @@ U7GpuHandle BuiltinTextures::Load(const QString& resourcePath)
     return Cached(resourcePath, [&] { return QImage(resourcePath); });
 }
 
-U7GpuHandle BuiltinTextures::Cached(const QString& key, const std::function<QImage()>& make, bool clampToEdge)
+U7GpuHandle BuiltinTextures::Cached(const QString& key, const std::function<QImage()>& make)
 {
     GpuTexture& texture = m_textures[key];
     if (!texture)
-        texture = GpuTexture(m_device, make(), clampToEdge);
+        texture = GpuTexture(m_device, make());
     return texture.Handle();
 }

@@ -15,8 +15,6 @@ enum class MaskType : std::int32_t;
 /// A picture that does not exist is the empty handle.
 class BuiltinTextures {
 public:
-    static constexpr int kGridTextureSide = 32;
-
     explicit BuiltinTextures(IU7RenderDevice& device) : m_device(device) {}
 
     U7GpuHandle GetLutTextureHandle(FilterType type);
@@ -24,14 +22,12 @@ public:
     U7GpuHandle GetMaskTextureHandle(MaskType type);
     U7GpuHandle GetBackgroundFillPatternTexture(const QString& patternId);
     U7GpuHandle GetRotateTexture();
-    /// Two by two cells of the checkerboard behind a preview; it repeats.
-    U7GpuHandle GetTransparentGridTexture();
     /// The caption of a clip whose media is missing, white on transparent.
     U7GpuHandle GetMaterialLostTextTexture(int pixelSize);
 
 private:
     U7GpuHandle Load(const QString& resourcePath);
-    U7GpuHandle Cached(const QString& key, const std::function<QImage()>& make, bool clampToEdge = true);
+    U7GpuHandle Cached(const QString& key, const std::function<QImage()>& make);
 
     IU7RenderDevice& m_device;
     std::map<QString, GpuTexture> m_textures;

@@ -150,6 +150,27 @@ TEST_P(OnEachBackend, TheEraserBoxShows)
     ExpectPixels(shot, {{275, 210, kBlack}, {240, 210, kBlack}});
 }
 
+// Behind a clip smaller than the canvas, cells of 16 canvas pixels (8 in the window) alternate over the whole frame.
+TEST_P(OnEachBackend, TheTransparentGridCoversTheFrame)
+{
+    Monitor monitor(0, GetParam());
+    monitor.AddBox(-200, 60);
+    monitor.Output().SetShowTransparentGrid(true);
+    const QImage shot = monitor.Preview();
+    constexpr QRgb kCells[] = {qRgb(33, 36, 41), qRgb(48, 53, 59)};
+    constexpr QRect kBox(50, 95, 100, 50);
+    std::vector<Probe> cellCentres;
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 50; ++column) {
+            const QPoint centre(8 * column + 4, 50 + 8 * row + 4);
+            if (!kBox.adjusted(-4, -4, 4, 4).contains(centre))
+                cellCentres.push_back({centre.x(), centre.y(), kCells[(row ^ column) & 1]});
+        }
+    }
+    ExpectPixels(shot, cellCentres);
+    ExpectPixels(shot, {{100, 120, kClip}, {200, 25, qRgb(30, 30, 30)}});
+}
+
 TEST(SelectionOverlay, OneClipHasAFrameWithHandlesThatTurnWithIt)
 {
     Monitor monitor;

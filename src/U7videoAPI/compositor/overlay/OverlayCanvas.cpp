@@ -46,27 +46,39 @@ void OverlayCanvas::DrawLines(const std::vector<QLineF>& lines, const QColor& co
 
 void OverlayCanvas::FillDisc(const QPointF& centre, double diameter, const QColor& color) const
 {
-    DrawQuad(SquareAround(centre, diameter), color, {}, {1, 1}, true);
+    DrawQuad(SquareAround(centre, diameter), color, {}, true);
 }
 
 void OverlayCanvas::FillSquare(const QPointF& centre, double side, const QColor& color) const
 {
-    DrawQuad(SquareAround(centre, side), color, {}, {1, 1}, false);
+    DrawQuad(SquareAround(centre, side), color, {}, false);
 }
 
-void OverlayCanvas::DrawTexture(U7GpuHandle texture, const QPolygonF& corners, QSizeF repeats) const
+void OverlayCanvas::FillRects(const std::vector<QRectF>& rects, const QColor& color) const
+{
+    std::vector<U7OverlayVertex> triangles;
+    triangles.reserve(6 * rects.size());
+    for (const QRectF& rect : rects) {
+        const U7OverlayVertex topLeft = Vertex(rect.topLeft());
+        const U7OverlayVertex bottomRight = Vertex(rect.bottomRight());
+        triangles.insert(triangles.end(), {topLeft, Vertex(rect.topRight()), bottomRight, topLeft,
+                                           Vertex(rect.bottomLeft()), bottomRight});
+    }
+    m_device.DrawOverlay(U7OverlayTopology::Triangles, triangles, Channels(color));
+}
+
+void OverlayCanvas::DrawTexture(U7GpuHandle texture, const QPolygonF& corners) const
 {
     if (texture)
-        DrawQuad(corners, Qt::white, texture, repeats, false);
+        DrawQuad(corners, Qt::white, texture, false);
 }
 
-void OverlayCanvas::DrawQuad(const QPolygonF& corners, const QColor& color, U7GpuHandle texture, QSizeF repeats,
-                             bool round) const
+void OverlayCanvas::DrawQuad(const QPolygonF& corners, const QColor& color, U7GpuHandle texture, bool round) const
 {
     const U7OverlayVertex topLeft = Vertex(corners[0]);
-    const U7OverlayVertex bottomRight = Vertex(corners[2], repeats.width(), repeats.height());
-    const U7OverlayVertex triangles[] = {topLeft, Vertex(corners[1], repeats.width(), 0),  bottomRight,
-                                         topLeft, Vertex(corners[3], 0, repeats.height()), bottomRight};
+    const U7OverlayVertex bottomRight = Vertex(corners[2], 1, 1);
+    const U7OverlayVertex triangles[] = {topLeft, Vertex(corners[1], 1, 0), bottomRight,
+                                         topLeft, Vertex(corners[3], 0, 1), bottomRight};
     m_device.DrawOverlay(U7OverlayTopology::Triangles, triangles, Channels(color), texture, round);
     m_device.BindTexture2D(0, {});
 }

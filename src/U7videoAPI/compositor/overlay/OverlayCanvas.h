@@ -22,12 +22,14 @@ public:
     void DrawLines(const std::vector<QLineF>& lines, const QColor& color, float width) const;
     void FillDisc(const QPointF& centre, double diameter, const QColor& color) const;
     void FillSquare(const QPointF& centre, double side, const QColor& color) const;
-    /// The corners run clockwise from the texture's top left; `repeats` is how often it fits between them.
-    void DrawTexture(U7GpuHandle texture, const QPolygonF& corners, QSizeF repeats = {1, 1}) const;
+    /// All in one draw.
+    void FillRects(const std::vector<QRectF>& rects, const QColor& color) const;
+    /// The corners run clockwise from the texture's top left.
+    void DrawTexture(U7GpuHandle texture, const QPolygonF& corners) const;
 
 private:
     U7OverlayVertex Vertex(const QPointF& point, double u = 0, double v = 0) const;
-    void DrawQuad(const QPolygonF& corners, const QColor& color, U7GpuHandle texture, QSizeF repeats, bool round) const;
+    void DrawQuad(const QPolygonF& corners, const QColor& color, U7GpuHandle texture, bool round) const;
 
     IU7RenderDevice& m_device;
     QSizeF m_size;

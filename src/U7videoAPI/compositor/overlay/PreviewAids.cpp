@@ -12,6 +12,8 @@ namespace {
 constexpr float kLineWidth = 2;
 constexpr QColor kSafetyZoneColor(255, 255, 255, 217);
 constexpr QColor kAlignGuideColor(46, 230, 214);
+constexpr int kGridCell = 16;
+constexpr QColor kGridCellColors[] = {{33, 36, 41}, {48, 53, 59}};
 
 /// From output pixels to the nearest corner between pixels of the canvas, where a line of even width is crisp.
 QPointF ToCanvas(const U7VideoOutputBase& output, const OverlayCanvas& canvas, int x, int y)
@@ -80,10 +82,23 @@ void DrawRectangle(const U7VideoOutputBase& output, const OverlayCanvas& canvas)
         canvas.DrawLines(EdgesOf(shown), Qt::yellow, kLineWidth);
 }
 
+// Flat cells rather than a repeating texture: a Direct3D 11 device samples every texture clamped to its edge.
 void DrawTransparentGridFboBackground(const FrameContext& frame)
 {
-    const U7GpuHandle grid = frame.textures.GetTransparentGridTexture();
+    const int width = frame.size.width();
+    const int height = frame.size.height();
+    if (width < 1 || height < 1)
+        return;
     frame.targets.FrameToCover().Bind();
-    const OverlayCanvas canvas(frame.device, {0, 0, frame.size.width(), frame.size.height()});
-    canvas.DrawTexture(grid, canvas.Bounds(), QSizeF(frame.size) / BuiltinTextures::kGridTextureSide);
+    const OverlayCanvas canvas(frame.device, {0, 0, width, height});
+    // The cells at the right and bottom edges are cut to the frame.
+    std::vector<QRectF> cells[2];
+    for (int row = 0; row * kGridCell < height; ++row) {
+        for (int column = 0; column * kGridCell < width; ++column) {
+            const QRect cell(column * kGridCell, row * kGridCell, kGridCell, kGridCell);
+            cells[(row ^ column) & 1].push_back(cell.intersected({0, 0, width, height}));
+        }
+    }
+    for (int parity : {0, 1})
+        canvas.FillRects(cells[parity], kGridCellColors[parity]);
 }
