@@ -268,6 +268,64 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Backends, TextOnEachBackend, testing::Values(U7RenderBackend::OpenGL, U7RenderBackend::D3D11),
                          [](const auto& info) { return std::string(U7RenderDeviceFactory::BackendName(info.param)); });
 
+/// Words that the two backends are to draw alike, and the times to compare them at.
+struct AlikeText {
+    const char* name;
+    void (*apply)(U7TextClip&);
+    std::vector<std::int64_t> timesMs;
+};
+
+void PrintTo(const AlikeText& text, std::ostream* out)
+{
+    *out << text.name;
+}
+
+const AlikeText kAlikeTexts[] = {
+    {"Plain", [](U7TextClip&) {}, {0}},
+    {"Bold", [](U7TextClip& text) { text.Style().SetBold(true); }, {0}},
+};
+
+class TextAlike : public testing::TestWithParam<AlikeText> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, TextAlike, testing::ValuesIn(kAlikeTexts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(TextAlike, OnBothBackends)
+{
+    U7FontDatabase::GetInstance()->AddSystemFont();
+    std::vector<std::vector<QImage>> films;
+    for (const U7RenderBackend backend : {U7RenderBackend::OpenGL, U7RenderBackend::D3D11}) {
+        Stage stage(kTextCanvas, {}, backend);
+        stage.Add(FlatPicture(kTextCanvas, kBackdrop));
+        auto& text = dynamic_cast<U7TextClip&>(*stage.Add({ResourceType::Text, {}, "text"}));
+        text.Style().SetFontColor(kWhite);
+        text.SetFontSize(200);
+        text.SetText("Ag");
+        GetParam().apply(text);
+        films.emplace_back();
+        for (const std::int64_t time : GetParam().timesMs)
+            films.back().push_back(stage.Render(time));
+    }
+    for (std::size_t index = 0; index < films[0].size(); ++index) {
+        const QImage& openGl = films[0][index];
+        const QImage& d3d11 = films[1][index];
+        ASSERT_FALSE(InkOf(openGl).isNull());
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < openGl.height(); ++y) {
+            for (int x = 0; x < openGl.width(); ++x) {
+                const QRgb a = openGl.pixel(x, y);
+                const QRgb b = d3d11.pixel(x, y);
+                const int difference = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                if (difference > worst)
+                    std::tie(worst, where) = std::pair(difference, QPoint(x, y));
+            }
+        }
+        EXPECT_LE(worst, 4) << "at " << GetParam().timesMs[index] << " ms, at " << where.x() << ", " << where.y();
+    }
+}
+
 TEST_P(TextOnEachBackend, GlyphsStandUprightAndTakeTheirStyle)
 {
     U7TextClip& text = AddText("L");

@@ -15,7 +15,7 @@
 namespace u7_vout_detail {
 namespace {
 
-/// Where a glyph's distance field ends, and over how much of it its edge fades.
+/// Where a glyph's distance field ends, and over how much of it its edge fades at least.
 constexpr float kRegularEdge = 0.5f;
 constexpr float kBoldEdge = 0.3f;
 constexpr float kSmoothing = 0.05f;
@@ -169,36 +169,69 @@ bool U7InverseMapGlyphSample(int column, int row, int canvasHeight, const GlyphP
     return u >= -1 && v >= -1 && u <= static_cast<float>(width) && v <= static_cast<float>(height);
 }
 
+/// How far the field changes from one pixel to the next, across and down together, measured as the text program's
+/// fwidth does on the GPU: within each square of 2 x 2 pixels from the bottom-left corner of the target, across along
+/// the pixel's own row and down along its own column. The edge fades over that much of the field, or over the
+/// smoothing where the field changes less, so that both backends draw the same edges. `field(column, layoutRow)`.
+template <class Field>
+float EdgeWidth(const Field& field, int column, int layoutRow)
+{
+    const int left = column & ~1;
+    const int bottom = layoutRow & ~1;
+    const float across = field(left + 1, layoutRow) - field(left, layoutRow);
+    const float down = field(column, bottom + 1) - field(column, bottom);
+    return std::max(std::abs(across) + std::abs(down), kSmoothing);
+}
+
 /// Visits the canvas pixels a glyph covers with their coverage (0..1) before any alpha.
 template <class Visit>
 void CoverGlyph(const QImage& bitmap, const GlyphPlace& place, QSize canvas, float threshold, Visit visit)
 {
     const int width = bitmap.width();
     const int height = bitmap.height();
-    const auto coverage = [&](float value) {
-        return U7SmoothStep(threshold - kSmoothing, threshold + kSmoothing, value);
+    // Further from the edge than a field of this spread changes in a pixel, the coverage is 0 or 1 whatever the edge
+    // width, so the neighbours need not be read.
+    constexpr float kBeyondAnyEdge = 0.25f;
+    const auto coverage = [&](float value, const auto& field, int column, int layoutRow) {
+        const float edge =
+            std::abs(value - threshold) < kBeyondAnyEdge ? EdgeWidth(field, column, layoutRow) : kSmoothing;
+        return U7SmoothStep(threshold - edge, threshold + edge, value);
     };
     if (std::abs(place.rotation) <= kNoTurn && std::abs(place.shear) <= kNoTurn) {
+        // Beyond the bitmap its nearest edge, as a texture clamped to its edge gives.
+        const auto field = [&](int column, int layoutRow) {
+            const int c = std::clamp(column - place.x, 0, width - 1);
+            const int k = std::clamp(place.y + height - 1 - layoutRow, 0, height - 1);
+            return static_cast<float>(bitmap.constScanLine(k)[c]) / 255.0f;
+        };
         for (int k = 0; k < height; ++k) {
-            const int row = canvas.height() - 1 - (place.y + height - 1 - k);
+            const int layoutRow = place.y + height - 1 - k;
+            const int row = canvas.height() - 1 - layoutRow;
             if (row < 0 || row >= canvas.height())
                 continue;
             const std::uint8_t* bytes = bitmap.constScanLine(k);
             for (int c = 0; c < width; ++c) {
                 const int column = place.x + c;
                 if (column >= 0 && column < canvas.width())
-                    visit(column, row, coverage(static_cast<float>(bytes[c]) / 255.0f));
+                    visit(column, row, coverage(static_cast<float>(bytes[c]) / 255.0f, field, column, layoutRow));
             }
         }
         return;
     }
     const PixelBox box = U7RotatedGlyphDstBounds(place, width, height, canvas);
+    const auto field = [&](int column, int layoutRow) {
+        float u = 0;
+        float v = 0;
+        U7InverseMapGlyphSample(column, canvas.height() - 1 - layoutRow, canvas.height(), place, width, height, u, v);
+        return U7SampleGrayBilinear(bitmap, u, v);
+    };
     for (int row = box.top; row <= box.bottom; ++row) {
         for (int column = box.left; column <= box.right; ++column) {
             float u = 0;
             float v = 0;
             if (U7InverseMapGlyphSample(column, row, canvas.height(), place, width, height, u, v))
-                visit(column, row, coverage(U7SampleGrayBilinear(bitmap, u, v)));
+                visit(column, row,
+                      coverage(U7SampleGrayBilinear(bitmap, u, v), field, column, canvas.height() - 1 - row));
         }
     }
 }
