@@ -47,9 +47,9 @@ void FrameContext::DrawSeparableBlurPass(bool horizontal, U7GpuHandle source, co
         return;
     device.SetUniform("horizontal", horizontal);
     device.SetUniform("gain", gain);
-    // OpenGL rounds a step too small to show up to one texel; Direct3D 11 steps exactly as asked.
-    const bool exact = device.GetBackend() == U7RenderBackend::D3D11;
-    device.SetUniform("texelStep", texelStep >= 0.5f || (exact && texelStep > 0) ? texelStep : 1.0f);
+    // Exactly as asked on both backends. Rounding a small step up to a whole texel would blur a text that is nearly
+    // sharp more than one that is less so, at the end of a text's blur animation.
+    device.SetUniform("texelStep", texelStep > 0 ? texelStep : 1.0f);
 
     const float bottom = targetFlip ? 1 : 0;
     const float top = 1 - bottom;

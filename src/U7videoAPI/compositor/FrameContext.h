@@ -61,8 +61,7 @@ struct FrameContext : FrameRequest {
     /// One pass of the plain program.
     void DrawTexturedQuadRhi(const GpuTarget& target, U7GpuHandle texture, const U7ImageDrawParams& params,
                              bool alphaBlend = false) const;
-    /// One direction of a Gaussian blur, whose taps lie `texelStep` texels apart (1 when that is not above 0, and on
-    /// OpenGL also when it is below 0.5).
+    /// One direction of a Gaussian blur, whose taps lie `texelStep` texels apart (1 when that is not above 0).
     /// Replaces the whole target and keeps the order of the rows.
     void DrawSeparableBlurPass(bool horizontal, U7GpuHandle source, const GpuTarget& target, float gain,
                                float texelStep) const;

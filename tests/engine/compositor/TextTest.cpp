@@ -283,6 +283,20 @@ void PrintTo(const AlikeText& text, std::ostream* out)
 const AlikeText kAlikeTexts[] = {
     {"Plain", [](U7TextClip&) {}, {0}},
     {"Bold", [](U7TextClip& text) { text.Style().SetBold(true); }, {0}},
+    // The enter and exit blurs of 0.8 s fade from a radius of 14 to none: early, and at their faintest, on the last
+    // three frames of the one and the first three of the other.
+    {"BlurIn",
+     [](U7TextClip& text) {
+         text.SetTextEnterAnimId("blur_in");
+         text.SetTextEnterAnimDuration(0.8);
+     },
+     {100, 400, 633, 667, 700}},
+    {"BlurOut",
+     [](U7TextClip& text) {
+         text.SetTextExitAnimId("blur_out");
+         text.SetTextExitAnimDuration(0.8);
+     },
+     {1200, 1233, 1267, 1600}},
 };
 
 class TextAlike : public testing::TestWithParam<AlikeText> {};
