@@ -239,6 +239,25 @@ TEST_F(Timeline, AVideosFilmStripShowsTheFrameAtEachTilesTime)
     }
 }
 
+TEST_F(Timeline, APieceOfACutVideoBeginsItsFilmStripWithItsOwnFirstFrame)
+{
+    U7TrackClip* video = draft.Add(test::MakeVideo("video.mp4", {.size = {292, 160}, .frames = 150}));
+    Zoom();
+    Click(Middle(video));
+    draft->Preview(Frame(50));
+    Push("cut");
+    ASSERT_EQ(draft.Layout(), "0-50 50-150");
+    // The second piece's first tile spans 1500 ms from 1666: rounded down onto that grid it would show frame 45.
+    const U7TrackClip* piece = draft->GetClip(0, 1);
+    const QRect bars(RectOf(piece).topLeft() + QPoint(6, 22), QSize(73, 8));
+    int shown = -1;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        Port()->repaint();
+        shown = test::NumberOf(Port()->grab(bars).toImage());
+        return shown == 50;
+    })) << shown;
+}
+
 TEST_F(Timeline, PressesAndDragsMoveThePlayHead)
 {
     Picture(0, 300);

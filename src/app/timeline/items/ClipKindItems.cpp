@@ -139,11 +139,14 @@ private:
         m_tileStep = qRound((aspect >= 1 && aspect < 20 ? aspect : 16.0f / 9) * kStripHeight) + kTileGap;
     }
 
+    /// The time of a tile is rounded down onto a grid of the tile's span, so that the thumbnails stay the same as the
+    /// strip scrolls; but never before the clip's first frame, which would show what a cut took away.
     qint64 TimeOf(int tile) const
     {
         const qint64 start = m_clip.ClipGlobalToLocalTime(OffsetMsAt(tile)).toNormalTime();
         const qint64 end = m_clip.ClipGlobalToLocalTime(OffsetMsAt(tile + m_tileStep)).toNormalTime();
-        return U7ThumbnailStore::QuantizeTime(start, std::max<qint64>(std::abs(end - start), 1));
+        return std::max<qint64>(U7ThumbnailStore::QuantizeTime(start, std::max<qint64>(std::abs(end - start), 1)),
+                                m_clip.ToLocalTime(m_clip.GetTrackPos().toNormalTime()));
     }
 
     void Request(const std::vector<int>& tiles, U7ThumbnailStore::Priority priority) const
