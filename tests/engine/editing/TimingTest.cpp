@@ -11,6 +11,7 @@
 #include "editing/commands/U7TemplateModifyMatStartPosCommand.h"
 #include "editing/commands/U7VideoFrameFreezeCommand.h"
 #include "editing/commands/U7VideoSpeedCurveCommand.h"
+#include "session/U7ProjectManager.h"
 
 namespace {
 
@@ -93,6 +94,26 @@ TEST_F(Timing, AShotSplitCutsOnTheFirstFrameOfEachShot)
     EXPECT_EQ(cutter->GetClip(0, 0)->GetRawDuration(), 490);
     EXPECT_EQ(cutter->GetClip(0, 1)->GetMaterialStartPos(), 490);
     EXPECT_EQ(Shown(0, 45), 45);
+}
+
+// At 25 frames a second the shots begin between frames of the timeline: each piece begins where the one before it
+// ends, with its shot's first frame, and so it is again after the draft is reopened.
+TEST_F(Timing, PiecesOfAShotSplitAtAnotherRateTouchAndKeepTheirFirstFramesInTheSavedDraft)
+{
+    U7TrackClip* clip = draft.Add(test::MakeVideo("video25.mp4", {.frames = 100, .rate = "25"}));
+    ExpectStep([&] { cutter->CutClipAtTimes(clip, {1320, 2640}, {1320, 2640}); }, "0-40 40-80 80-120");
+    const auto expectPieces = [&] {
+        for (int piece = 1; piece < 3; ++piece) {
+            SCOPED_TRACE(piece);
+            EXPECT_EQ(cutter->GetClip(0, piece - 1)->GetEndPos(), cutter->GetClip(0, piece)->GetTrackPos());
+            EXPECT_EQ(Shown(0, 40 * piece), 33 * piece);
+        }
+    };
+    expectPieces();
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    ASSERT_TRUE(projects.SaveProject());
+    ASSERT_EQ(projects.OpenProject(projects.GetProjectPath(), {}), U7Scene::LoadError::None);
+    expectPieces();
 }
 
 TEST_F(Timing, ATrimRecordsWhereTheDragEndedUp)
