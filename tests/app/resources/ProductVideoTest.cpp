@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -73,7 +75,7 @@ public:
     QList<ImagePreviewItem2*> Pictures() const
     {
         QList<ImagePreviewItem2*> tiles;
-        QLayout* row = Find("widget_single")->layout();
+        auto* row = page->findChild<QLayout*>("horizontalLayout_7");
         for (int i = 0; i < row->count(); ++i) {
             if (auto* tile = qobject_cast<ImagePreviewItem2*>(row->itemAt(i)->widget()))
                 tiles << tile;
@@ -254,6 +256,31 @@ TEST_F(ProductVideo, TakesAtMostFourteenPicturesAndHidesTheUploadTileWhenFull)
     form.AddPictures({MakePicture("c.png"), MakePicture("d.png")});
     EXPECT_EQ(form.Pictures().size(), 13);
     EXPECT_EQ(panel.prompts.texts.value(0), "上传图片总数量不能超过14张。已有图片13张，新上传图片2张");
+}
+
+TEST_F(ProductVideo, ManyPicturesScrollInsideTheirRowAndTheFormKeepsThePanelsWidth)
+{
+    QStringList six;
+    for (int i = 0; i < 6; ++i)
+        six << MakePicture(QString("w%1.png").arg(i), {64, 48}, i);
+    form.AddPictures(six);
+    RunEventsFor(std::chrono::milliseconds(50));
+
+    QTextEdit* prompt = form.Prompt();
+    QScrollArea* formArea = nullptr;
+    for (QWidget* up = prompt->parentWidget(); up && !formArea; up = up->parentWidget())
+        formArea = qobject_cast<QScrollArea*>(up);
+    ASSERT_TRUE(formArea);
+    EXPECT_EQ(formArea->horizontalScrollBar()->maximum(), 0);
+    const QRect promptSeen(prompt->mapTo(formArea->viewport(), QPoint()), prompt->size());
+    EXPECT_TRUE(formArea->viewport()->rect().contains(promptSeen)) << promptSeen.right();
+
+    // The tile for the next picture stays in view at the row's end.
+    auto* row = form.Find<QScrollArea>("picture_row");
+    ASSERT_TRUE(row);
+    QWidget* upload = form.Find("upload_image");
+    const QRect uploadSeen(upload->mapTo(row->viewport(), QPoint()), upload->size());
+    EXPECT_TRUE(row->viewport()->rect().contains(uploadSeen)) << uploadSeen.x();
 }
 
 TEST_F(ProductVideo, AnEmptyDescriptionOrADoubleClickSubmitsNothing)

@@ -2,6 +2,7 @@
 
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/Prompts.h"
+#include "kit/SingleDirectionScrollArea.h"
 #include "kit/Theme.h"
 #include "resources/ai/AiTextToVideoResultWidget.h"
 #include "resources/ai/PageI2VExampleWidget.h"
@@ -22,7 +23,9 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace {
 
@@ -144,11 +147,24 @@ QWidget* PageAdvancedI2VSubWidget::SetupContentUI()
     widget_single->setFixedHeight(120);
     widget_single->setAttribute(Qt::WA_StyledBackground);
     Theme::SetStyle(widget_single, "#widget_single { background: @field; border: none; border-radius: 6px; }");
-    horizontalLayout_7 = new QHBoxLayout(widget_single);
+    // The row keeps the panel's width: past what it shows, the pictures scroll sideways inside it (the wheel does
+    // it), rather than widen the whole form and push the prompt out of sight.
+    auto* rowLayout = new QHBoxLayout(widget_single);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    pictureRow = new SingleDirectionScrollArea(widget_single, Qt::Horizontal);
+    pictureRow->setObjectName("picture_row");
+    pictureRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pictureRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    pictureRow->setFixedHeight(kTileSize.height());
+    rowLayout->addWidget(pictureRow);
+    auto* strip = new QWidget;
+    strip->setObjectName("picture_strip");
+    horizontalLayout_7 = new QHBoxLayout(strip);
     horizontalLayout_7->setObjectName("horizontalLayout_7");
     horizontalLayout_7->setSpacing(10);
     horizontalLayout_7->setContentsMargins(0, 0, 0, 0);
-    upload_image = new ClickableWidget(widget_single);
+    horizontalLayout_7->setSizeConstraint(QLayout::SetMinimumSize);
+    upload_image = new ClickableWidget(strip);
     upload_image->setObjectName("upload_image");
     upload_image->setFixedSize(kTileSize);
     upload_image->setAttribute(Qt::WA_StyledBackground);
@@ -157,6 +173,7 @@ QWidget* PageAdvancedI2VSubWidget::SetupContentUI()
     upload_icon->setGeometry(29, 40, 32, 32);
     horizontalLayout_7->addWidget(upload_image);
     horizontalLayout_7->addStretch();
+    pictureRow->setWidget(strip);
     verticalLayout_8->addWidget(widget_single);
 
     textEdit_single = new U7TextEdit(page_single);
@@ -448,6 +465,10 @@ void PageAdvancedI2VSubWidget::addFileList(const QList<QString>& paths)
         });
     }
     upload_image->setVisible(tiles.size() < kMaxPictures);
+    // The newest picture, and the tile for the next, come into view once the row has its new width.
+    QTimer::singleShot(0, pictureRow, [row = pictureRow] {
+        row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    });
 }
 
 void PageAdvancedI2VSubWidget::removeTile(ImagePreviewItem2* tile)

@@ -19,6 +19,7 @@ class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class U7TextEdit;
@@ -80,6 +81,7 @@ private:
 
     QWidget* contentWidget = nullptr;
     QWidget* page_single = nullptr;
+    QScrollArea* pictureRow = nullptr;
     QHBoxLayout* horizontalLayout_7 = nullptr;
     ClickableWidget* upload_image = nullptr;
     U7TextEdit* textEdit_single = nullptr;
