@@ -163,3 +163,17 @@ TEST_F(ClipDocuments, AnEditedConceptIsSentWithoutEmptyActionsAndTheCardKeepsIts
 }
 
 } // namespace
+TEST_F(ClipDocuments, ACardsActionLinesFollowOneAnotherOnATallCard)
+{
+    widget.resize(1093, 700);
+    widget.GenerateDoc(0);
+    ASSERT_TRUE(test::WaitUntil([this] { return AllSettled(); }));
+    QList<QLabel*> actions;
+    for (QLabel* label : Shown<QLabel>(Card(0), {}))
+        if (label->text() == "拿起产品" || label->text() == "倒入杯中")
+            actions << label;
+    ASSERT_EQ(actions.size(), 2);
+    // The stand-in's actions are one line each: 40 pixels high and 8 apart.
+    EXPECT_EQ(actions[0]->height(), 40);
+    EXPECT_EQ(actions[1]->y() - (actions[0]->y() + actions[0]->height()), 8);
+}

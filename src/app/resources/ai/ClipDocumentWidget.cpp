@@ -252,8 +252,10 @@ void ClipDocumentWidget::SetupOneUI(int index)
     auto* actionRow = new QHBoxLayout;
     actionRow->setSpacing(12);
     actionRow->setAlignment(Qt::AlignTop);
+    // Neither the chip nor the action lines ask for more height than their text: the stretch below the list takes
+    // what a tall card has left, instead of spreading the lines apart.
     auto* actionChip = Chip(tr("动作"));
-    actionChip->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::MinimumExpanding);
+    actionChip->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     actionRow->addWidget(actionChip, 0, Qt::AlignTop);
     auto* actions = new QVBoxLayout;
     actions->setSpacing(8);
@@ -266,7 +268,7 @@ void ClipDocumentWidget::SetupOneUI(int index)
         ordinal->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         Theme::SetStyle(ordinal, kTextStyle);
         auto* text = WrappedText(document.actions[number]);
-        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::MinimumExpanding);
+        text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
         text->setMinimumHeight(40);
         row->addWidget(ordinal);
         row->addWidget(text, 1);
