@@ -38,7 +38,7 @@ RegisterPhoneDialog::RegisterPhoneDialog(QWidget* parent) : AccountDialog(parent
     m_password = MakeEdit(this, "lineEdit_passwd", {357, 189, 270, 30}, tr("请输入密码"),
                           ":/icon/resources/icon/login/passwd2x.png");
     AddEye(m_password);
-    m_agreed = MakeAgreement({357, 227}, {370, 226, 271, 16}, tr("已阅读并同意"), tr("用户协议、"), tr("隐私协议"));
+    m_agreed = MakeAgreement({357, 227}, {377, 226, 271, 16}, tr("已阅读并同意"), tr("用户协议、"), tr("隐私协议"));
     auto* verify = MakeButton(this, "verify_btn", {357, 276, 270, 30}, tr("验证"), 12);
     MakeLabel(this, "label_2", {446, 312, 94, 14}, tr("其他登录方式"),
               "QLabel { background: transparent; border: none; color: @accountHint; font-size: 9px; }")

@@ -779,8 +779,8 @@ TEST_F(EnglishAccountDialogs, TheLoginIsDrawnAndAnswersWhileItsBannerIsLateOrUnr
 
 namespace {
 
-/// Every caption of every account dialog shows its whole text inside the dialog and clear of its banner, and the
-/// rules beside "other ways" stay on the form's side.
+/// Every caption of every account dialog shows its whole text inside the dialog and clear of its banner and of its
+/// tick box, and the rules beside "other ways" stay on the form's side.
 void EveryCaptionFitsBesideTheBanner(QWidget* window)
 {
     const std::function<QWidget*()> makers[] = {
@@ -812,6 +812,15 @@ void EveryCaptionFitsBesideTheBanner(QWidget* window)
                 << name << ": " << text.toStdString();
             EXPECT_TRUE(dialog->rect().contains(place(label))) << name << ": " << text.toStdString();
             EXPECT_FALSE(place(label).intersects(bannerPlace)) << name << ": " << text.toStdString();
+        }
+        // Nor does a tick box cover the first letters of the words beside it.
+        for (const QCheckBox* box : dialog->findChildren<QCheckBox*>()) {
+            if (!box->isVisible())
+                continue;
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty())
+                    EXPECT_FALSE(place(label).intersects(place(box))) << name << ": " << label->text().toStdString();
+            }
         }
         for (const char* rule : {"line", "line_2"}) {
             const QFrame* line = dialog->findChild<QFrame*>(rule, Qt::FindDirectChildrenOnly);
