@@ -557,6 +557,9 @@ TEST_F(AccountDialogs, OurOwnBannerIsRoundedOnlyWhereTheDialogIs)
              return promotion;
          },
          true},
+        {[&] { return new PasswordVerifyDialog(&window); }, false},
+        {[&] { return new PasswordResetDialog(&window); }, false},
+        {[&] { return new PasswordResetSuccDialog(&window); }, false},
     };
     for (const Case& one : cases) {
         AccountDialog* dialog = one.make();
