@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -168,6 +169,35 @@ TEST(ResultTiles, TwoStandSideBySideOnlyInAWideArea)
         QCoreApplication::processEvents();
         const QList<ImageResultImage*> tiles = area.tiles();
         EXPECT_EQ(tiles[0]->y() == tiles[1]->y(), sideBySide) << size.width();
+    }
+}
+
+TEST(ResultTiles, ARowTooNarrowForTwoTilesStacksThemWholeInsideIt)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    for (const int count : {2, 3, 4}) {
+        // A list as narrow as the start window's at its first size, which gives the row the height it asks for.
+        QWidget list;
+        auto* rows = new QVBoxLayout(&list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        auto& item = *new ImageResultItem(&list);
+        rows->addWidget(&item);
+        rows->addStretch();
+        item.setGenerateNum(count);
+        list.resize(388, 1200);
+        list.show();
+        QCoreApplication::processEvents();
+        const QList<ImageResultImage*> tiles = item.area()->tiles();
+        ASSERT_EQ(tiles.size(), count);
+        for (int i = 0; i < count; ++i) {
+            const QRect place(tiles[i]->mapTo(&item, QPoint()), tiles[i]->size());
+            EXPECT_TRUE(item.rect().contains(place)) << count << " tiles, tile " << i << " at " << place.x() << ", "
+                                                     << place.y() << " of " << item.width() << " x " << item.height();
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(place.intersects(QRect(tiles[j]->mapTo(&item, QPoint()), tiles[j]->size())))
+                    << count << " tiles, tiles " << j << " and " << i;
+        }
     }
 }
 

@@ -282,29 +282,51 @@ void ImageResultImageArea::updateLayout()
         h = kOneTileMax.height();
     }
     const double ratio = w / h;
+    // Tiles stand side by side only as far as the area's width holds them at their smallest; past that they go
+    // one under the other, so that a narrow column never cuts them at its right.
+    const int spacing = m_grid->horizontalSpacing();
+    const int fit = std::max(1, (static_cast<int>(w) + spacing) / (kTileMin.width() + spacing));
     while (m_grid->count() > 0)
         delete m_grid->takeAt(0);
+    const auto stack = [this] {
+        for (int index = 0; index < m_tiles.size(); ++index)
+            m_grid->addWidget(m_tiles[index], index, 0);
+    };
     switch (m_tiles.size()) {
     case 1: m_grid->addWidget(m_tiles[0], 0, 0); break;
     case 2:
         m_grid->addWidget(m_tiles[0], 0, 0);
-        if (ratio > 1.5)
+        if (ratio > 1.5 && fit >= 2)
             m_grid->addWidget(m_tiles[1], 0, 1);
         else
             m_grid->addWidget(m_tiles[1], 1, 0);
         break;
     case 3:
+        if (fit < 2) {
+            stack();
+            break;
+        }
         m_grid->addWidget(m_tiles[0], 0, 0);
         m_grid->addWidget(m_tiles[1], 0, 1);
-        if (ratio > 2)
+        if (ratio > 2 && fit >= 3)
             m_grid->addWidget(m_tiles[2], 0, 2);
         else
             m_grid->addWidget(m_tiles[2], 1, 0, 1, 2);
         break;
     default:
+        if (fit < 2) {
+            stack();
+            break;
+        }
         for (int index = 0; index < 4; ++index)
             m_grid->addWidget(m_tiles[index], index / 2, index % 2);
     }
+    updateGeometry();
+}
+
+QSize ImageResultImageArea::minimumSizeHint() const
+{
+    return {kTileMin.width(), m_grid->minimumSize().height()};
 }
 
 void ImageResultImageArea::addResultImage(const QString& localPath, const QString& url)

@@ -82,6 +82,9 @@ public:
 
     const QList<ImageResultImage*>& tiles() const { return m_tiles; }
 
+    /// As narrow as one tile, which is how the area stacks its tiles when its column has no room for more.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void regenerate();
 
