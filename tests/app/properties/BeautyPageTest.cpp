@@ -17,6 +17,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <cmath>
 
 using enum PropertyPageId;
 
@@ -200,6 +201,43 @@ TEST_F(BeautyModels, AFailedDownloadLeavesTheStoresMessageAndTheValuesStillEdita
     EXPECT_FALSE(QFile::exists(U7ModelStore::ModelPath(U7BeautyRetouchModelStore::kParsingFile)));
     Type(KeyOf(Whiten), "35");
     EXPECT_EQ(Value(video, Whiten), "35");
+}
+
+/// How far apart the lightest and darkest pixels of a picture are, as the ratio of their relative luminance.
+double Contrast(const QImage& picture)
+{
+    const auto luminance = [](QRgb pixel) {
+        const auto linear = [](int channel) {
+            const double c = channel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+    };
+    double darkest = 1;
+    double lightest = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const double l = luminance(picture.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+        }
+    }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+TEST(BeautyPageLook, TheChosenCategoryStaysReadableWhileBeautyIsOff)
+{
+    const test::AppDraft draft;
+    VideoBeautyRetouchPropertySub page;
+    page.resize(400, 600);
+    page.show();
+    auto* chosen = page.findChild<QPushButton*>("beautyCategory0");
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(chosen->isChecked());
+    ASSERT_FALSE(chosen->isEnabled());
+    // Inside the rounded corners, so that only the button's own colours are measured.
+    const QImage face = chosen->grab(chosen->rect().adjusted(4, 4, -4, -4)).toImage();
+    EXPECT_GE(Contrast(face), 2.5);
 }
 
 TEST(BeautyPageLanguage, EnglishWidensTheCaptions)

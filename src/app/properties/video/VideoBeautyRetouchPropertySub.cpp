@@ -135,7 +135,8 @@ VideoBeautyRetouchPropertySub::VideoBeautyRetouchPropertySub(QWidget* parent)
         Theme::SetStyle(button, R"(
             QPushButton { background: @field; color: @dimText; border: none; border-radius: 4px; padding: 0 8px; }
             QPushButton:checked { background: @chosenTab; color: @text; }
-            QPushButton:disabled { color: @disabled; })");
+            QPushButton:disabled { color: @disabled; }
+            QPushButton:checked:disabled { background: @line; color: @dimText; })");
         m_categories->addButton(button, i);
         bar->addWidget(button);
     }
