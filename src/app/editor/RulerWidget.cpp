@@ -16,6 +16,8 @@ constexpr double kMinMinorGap = 6;
 constexpr QColor kMajorColor{102, 102, 102};
 constexpr QColor kMinorColor{74, 74, 74};
 constexpr QColor kLabelColor{160, 160, 160};
+/// Between two labels, at the least.
+constexpr int kLabelGap = 6;
 
 } // namespace
 
@@ -82,11 +84,23 @@ void RulerWidget::paintEvent(QPaintEvent* /*event*/)
     const int minor = chooseMinorInterval(major, m_maxValue, m_length);
     for (int value = 0; minor > 0 && value <= m_maxValue; value += minor)
         PaintTick(painter, value, 2, kMinorColor);
+    // The label at the end, which tells the canvas size, always stands; a label that would run into it gives way
+    // and keeps only its tick.
+    const int endStart = LabelStart(painter.fontMetrics(), m_maxValue);
     for (int step = 0; step < m_maxValue + major; step += major) {
         const int value = std::min(step, m_maxValue);
         PaintTick(painter, value, 4, kMajorColor);
-        PaintLabel(painter, value);
+        const int labelEnd =
+            LabelStart(painter.fontMetrics(), value) + painter.fontMetrics().horizontalAdvance(QString::number(value));
+        if (value == m_maxValue || labelEnd + kLabelGap <= endStart)
+            PaintLabel(painter, value);
     }
+}
+
+int RulerWidget::LabelStart(const QFontMetrics& metrics, int value) const
+{
+    const int advance = metrics.horizontalAdvance(QString::number(value));
+    return std::min(std::max(mapValueToPixel(value) - advance / 2, m_offset), m_offset + m_length - advance);
 }
 
 QPoint RulerWidget::PointAt(int pixel, int depth) const
@@ -106,7 +120,7 @@ void RulerWidget::PaintLabel(QPainter& painter, int value) const
 {
     const QString text = QString::number(value);
     const int advance = painter.fontMetrics().horizontalAdvance(text);
-    const int start = std::min(std::max(mapValueToPixel(value) - advance / 2, m_offset), m_offset + m_length - advance);
+    const int start = LabelStart(painter.fontMetrics(), value);
     painter.setPen(kLabelColor);
     if (m_orientation == Orientation::Horizontal)
         return painter.drawText(start, height() - 7, text);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QFontMetrics;
+
 /// A ruler along the monitor's picture. It is told which values to show and where they lie.
 class RulerWidget : public QWidget {
     Q_OBJECT
@@ -27,6 +29,8 @@ private:
     QPoint PointAt(int pixel, int depth) const;
     void PaintTick(QPainter& painter, int value, int depth, const QColor& color) const;
     void PaintLabel(QPainter& painter, int value) const;
+    /// Where the label of `value` begins along the ruler: centred on its tick, kept within the ruler's range.
+    int LabelStart(const QFontMetrics& metrics, int value) const;
 
     Orientation m_orientation = Orientation::Horizontal;
     int m_maxValue = 0;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -172,6 +173,55 @@ TEST(Ruler, TicksKeepTheirDistance)
     for (const auto& [maximum, length, major, minor] : cases) {
         EXPECT_EQ(RulerWidget::chooseMajorInterval(maximum, length), major);
         EXPECT_EQ(RulerWidget::chooseMinorInterval(major, maximum, length), minor);
+    }
+}
+
+/// The stretches along a ruler where its labels have ink, from its start; gaps of up to four pixels between the
+/// glyphs of one label do not split it.
+QList<std::pair<int, int>> LabelRuns(RulerWidget& ruler, bool vertical)
+{
+    const QImage shot = ruler.grab().toImage();
+    // The ticks fill the last five pixels across the ruler; the labels lie before them.
+    const int across = (vertical ? shot.width() : shot.height()) - 5;
+    const int along = vertical ? shot.height() : shot.width();
+    QList<std::pair<int, int>> runs;
+    int last = -10;
+    for (int position = 0; position < along; ++position) {
+        bool ink = false;
+        for (int depth = 0; depth < across && !ink; ++depth)
+            ink = qGray(vertical ? shot.pixel(depth, position) : shot.pixel(position, depth)) > 110;
+        if (!ink)
+            continue;
+        if (position - last > 5)
+            runs.append({position, position});
+        runs.last().second = position;
+        last = position;
+    }
+    return runs;
+}
+
+TEST(Ruler, TheEndLabelStandsClearOfTheLabelBeforeIt)
+{
+    struct Case {
+        bool vertical;
+        int maximum;
+        int length;
+    };
+    const Case cases[] = {{true, 1080, 300}, {true, 1080, 340}, {false, 1920, 384}, {false, 1080, 250}};
+    for (const auto& [vertical, maximum, length] : cases) {
+        RulerWidget ruler;
+        ruler.setOrientation(vertical ? RulerWidget::Orientation::Vertical : RulerWidget::Orientation::Horizontal);
+        ruler.resize(vertical ? QSize(22, length) : QSize(length, 15));
+        ruler.updateMetrics(maximum, 0, length, true);
+        QFont font = ruler.font();
+        font.setPixelSize(vertical ? 8 : 9);
+        const int widest = QFontMetrics(font).horizontalAdvance(QString::number(maximum));
+        const QList<std::pair<int, int>> runs = LabelRuns(ruler, vertical);
+        ASSERT_GE(runs.size(), 2) << maximum << " over " << length;
+        for (const auto& [from, to] : runs)
+            EXPECT_LE(to - from + 1, widest + 1)
+                << maximum << " over " << length << ": labels run together at " << from;
+        EXPECT_GE(runs.last().second, length - 3) << "the end label of " << maximum << " over " << length;
     }
 }
 
