@@ -2,13 +2,18 @@
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/DoubleNumberBox.h"
 #include "shell/controls/NumberBox.h"
+#include "shell/controls/U7ComboBox.h"
 #include "shell/controls/U7FloatSlider.h"
 
 #include "support/AppInput.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -162,18 +167,42 @@ TEST(Slider, AFloatSliderRoundsAndReportsWhatWasAskedFor)
     EXPECT_EQ(slider.value(), 1.0);
 }
 
-TEST(Wheel, ChangesNeitherASliderNorAChoice)
+TEST(Wheel, ChangesNeitherASliderNorAChoiceAndScrollsThePageUnderThem)
 {
-    U7Slider slider;
-    slider.setValue(50);
-    DarkComboBox choice;
-    choice.addItems({"a", "b"});
-    for (QWidget* widget : std::initializer_list<QWidget*>{&slider, &choice}) {
-        QWheelEvent turn({5, 5}, {5, 5}, {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(widget, &turn);
+    QScrollArea page;
+    page.resize(200, 150);
+    page.setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    auto* slider = new U7Slider;
+    slider->setOrientation(Qt::Horizontal);
+    slider->setValue(50);
+    auto* dark = new DarkComboBox;
+    auto* grey = new U7ComboBox;
+    for (QComboBox* choice : {static_cast<QComboBox*>(dark), static_cast<QComboBox*>(grey)})
+        choice->addItems({"a", "b"});
+    for (QWidget* widget : std::initializer_list<QWidget*>{slider, dark, grey})
+        layout->addWidget(widget);
+    layout->addSpacing(1000);
+    page.setWidget(column);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QScrollBar* bar = page.verticalScrollBar();
+    for (QWidget* widget : std::initializer_list<QWidget*>{slider, dark, grey}) {
+        page.ensureWidgetVisible(widget);
+        test::RunEventsFor(std::chrono::milliseconds(50));
+        const int before = bar->value();
+        // With the display's own wheel: Qt passes on to the page only a turn that came from the display.
+        const QPoint at = widget->mapToGlobal(widget->rect().center());
+        QProcess pointer;
+        pointer.start("xdotool",
+                      {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click", "5"});
+        ASSERT_TRUE(test::WaitUntil([&] { return pointer.state() == QProcess::NotRunning; }));
+        EXPECT_TRUE(test::WaitUntil([&] { return bar->value() > before; })) << widget->metaObject()->className();
     }
-    EXPECT_EQ(slider.value(), 50);
-    EXPECT_EQ(choice.currentIndex(), 0);
+    EXPECT_EQ(slider->value(), 50);
+    EXPECT_EQ(dark->currentIndex(), 0);
+    EXPECT_EQ(grey->currentIndex(), 0);
 }
 
 TEST(AngleDial, FollowsThePointerAndWrapsWhatItIsGiven)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QComboBox>
+#include <QWheelEvent>
 
-/// The dark, rounded drop-down list. The wheel does not change its choice.
+/// The dark, rounded drop-down list. The wheel does not change its choice; it scrolls the page under it.
 class DarkComboBox : public QComboBox {
     Q_OBJECT
 
@@ -10,5 +11,5 @@ public:
     explicit DarkComboBox(QWidget* parent = nullptr);
 
 protected:
-    void wheelEvent(QWheelEvent* /*event*/) override {}
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };

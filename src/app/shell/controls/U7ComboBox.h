@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QComboBox>
+#include <QWheelEvent>
 
-/// The drop-down list with the grey gradient. The wheel does not change its choice.
+/// The drop-down list with the grey gradient. The wheel does not change its choice; it scrolls the page under it.
 class U7ComboBox : public QComboBox {
     Q_OBJECT
 
@@ -10,5 +11,5 @@ public:
     explicit U7ComboBox(QWidget* parent = nullptr);
 
 protected:
-    void wheelEvent(QWheelEvent* /*event*/) override {}
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };

@@ -2,7 +2,10 @@
 
 #include "kit/Slider.h"
 
-/// The thin slider of the pages. The wheel and the left and right keys do not move it.
+#include <QWheelEvent>
+
+/// The thin slider of the pages. The wheel and the left and right keys do not move it; the wheel scrolls the page
+/// under it instead, so that a page does not stop scrolling where a slider comes under the pointer.
 class U7Slider : public Slider {
     Q_OBJECT
 
@@ -14,5 +17,5 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* /*event*/) override {}
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
