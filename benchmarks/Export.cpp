@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <functional>
@@ -51,44 +52,88 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-/// The time is the median of our turns, `ffmpeg_s` that of the program's.
+/// Processor seconds, user and system, of this process's threads or of its children that have ended.
+double ProcessorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+/// The processor seconds that `work` took of those `who` counts.
+double ProcessorSecondsOf(int who, const std::function<void()>& work)
+{
+    const double before = ProcessorSeconds(who);
+    work();
+    return ProcessorSeconds(who) - before;
+}
+
+/// The time is the median of our turns, `ffmpeg_s` that of the program's; `cpu_s` and `ffmpeg_cpu_s` are the medians
+/// of the processor seconds that each took, every thread counted.
 void Compare(benchmark::State& state, const test::Draft& draft, const QStringList& reference, double target)
 {
     std::vector<double> ffmpeg;
     std::vector<double> ours;
+    std::vector<double> ffmpegCpu;
+    std::vector<double> ourCpu;
     for ([[maybe_unused]] auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn) {
-            ffmpeg.push_back(
-                bench::SecondsOf([&] { test::Ffmpeg(reference + kEncoder << test::ScratchPath("reference.mp4")); }));
-            ours.push_back(bench::SecondsOf([&] { ExportDraft(draft); }));
+            ffmpegCpu.push_back(ProcessorSecondsOf(RUSAGE_CHILDREN, [&] {
+                ffmpeg.push_back(bench::SecondsOf(
+                    [&] { test::Ffmpeg(reference + kEncoder << test::ScratchPath("reference.mp4")); }));
+            }));
+            ourCpu.push_back(ProcessorSecondsOf(
+                RUSAGE_SELF, [&] { ours.push_back(bench::SecondsOf([&] { ExportDraft(draft); })); }));
         }
         state.SetIterationTime(Median(ours));
     }
     state.counters["ffmpeg_s"] = Median(ffmpeg);
     state.counters["ratio"] = Median(ours) / Median(ffmpeg);
     state.counters["target"] = target;
+    state.counters["cpu_s"] = Median(ourCpu);
+    state.counters["ffmpeg_cpu_s"] = Median(ffmpegCpu);
 }
 
 void ExportOneClip(benchmark::State& state)
 {
     test::Draft draft;
     draft.Add(Footage());
-    Compare(state, draft, {"-i", Footage()}, 1.25);
+    Compare(state, draft, {"-i", Footage()}, 1.1);
 }
 
-void ExportTwoLayersAndATitle(benchmark::State& state)
+const QString kTitle = "drawtext=font=Noto Sans CJK SC:text=Veldra 标题:fontsize=90:fontcolor=white:x=700:y=500";
+
+/// The footage, over it the footage at half size in the middle, and a title over both.
+U7TrackClip* AddTwoLayersAndATitle(test::Draft& draft)
 {
-    test::Draft draft;
     draft.Add(Footage());
     U7TrackClip* inset = draft.Add(Footage());
     ImageParam placement = inset->GetImageParam(U7Time());
     placement.scaleX = placement.scaleY = 0.5f;
     inset->SetImageParam(placement, U7Time());
     draft.AddText("Veldra 标题")->SetDuration(U7Time(10'000), false);
+    return inset;
+}
+
+void ExportTwoLayersAndATitle(benchmark::State& state)
+{
+    test::Draft draft;
+    AddTwoLayersAndATitle(draft);
     Compare(state, draft,
             {"-i", Footage(), "-i", Footage(), "-filter_complex",
-             "[1:v]scale=960:540[inset];[0:v][inset]overlay=480:270,"
-             "drawtext=font=Noto Sans CJK SC:text=Veldra 标题:fontsize=90:fontcolor=white:x=700:y=500;[0:a][1:a]amix"},
+             "[1:v]scale=960:540[inset];[0:v][inset]overlay=480:270," + kTitle + ";[0:a][1:a]amix"},
+            1.1);
+}
+
+void ExportTwoLayersAtHalfOpacityAndATitle(benchmark::State& state)
+{
+    test::Draft draft;
+    draft.Set(AddTwoLayersAndATitle(draft), {{"blend_enabled", "1"}, {"blend_transparent", "50"}});
+    Compare(state, draft,
+            {"-i", Footage(), "-i", Footage(), "-filter_complex",
+             "[1:v]scale=960:540,format=yuva420p,colorchannelmixer=aa=0.5[inset];[0:v][inset]overlay=480:270," +
+                 kTitle + ";[0:a][1:a]amix"},
             1.1);
 }
 
@@ -224,6 +269,7 @@ void ExportMemoryOfATenfoldDraft(benchmark::State& state)
 
 BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportTwoLayersAtHalfOpacityAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportSixCutClipsAndTwoTitles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportVideoLayers)
     ->Arg(1)
