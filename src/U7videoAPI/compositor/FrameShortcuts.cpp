@@ -30,13 +30,35 @@ bool FillsCanvasAsItIs(const U7VideoClip& clip, const UntouchedFrame& frame)
            !clip.IsMirror() && !clip.GetCrop().enabled;
 }
 
+/// Whether the clip's own pixels are its decoded picture's, whatever its blending.
+bool PixelsAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame, int clipFrame)
+{
+    return FeaturesOf(BuildVideoAdjustDrawParams(clip, clipFrame, true)) == U7VideoFeatures{} &&
+           clip.Mask().type == MaskType::None && clip.EvalEnterExit(clipFrame).animId.isEmpty() &&
+           !clip.GetTransition(frame.timeMs) && !clip.BackgroundFill().enabled && !clip.DropShadow().enabled;
+}
+
 bool LooksAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
 {
     const int clipFrame = clip.GetOffsetFrame(U7Time(frame.timeMs, true));
-    return FeaturesOf(BuildVideoAdjustDrawParams(clip, clipFrame, true)) == U7VideoFeatures{} &&
-           clip.Mask().type == MaskType::None && !clip.Blend().enabled && clip.GetTransparent(clipFrame) == 100 &&
-           clip.EvalEnterExit(clipFrame).animId.isEmpty() && !clip.GetTransition(frame.timeMs) &&
-           !clip.BackgroundFill().enabled && !clip.DropShadow().enabled;
+    return PixelsAsDecoded(clip, frame, clipFrame) && !clip.Blend().enabled && clip.GetTransparent(clipFrame) == 100;
+}
+
+/// The share by which the compositor mixes the clip's decoded picture into what lies below it, where it does nothing
+/// more: 1 for a clip that is drawn the plain way, its opacity where it is blended in the normal mode; none where its
+/// pixels or its blending are any other.
+std::optional<double> MixedAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
+{
+    const int clipFrame = clip.GetOffsetFrame(U7Time(frame.timeMs, true));
+    if (!PixelsAsDecoded(clip, frame, clipFrame))
+        return std::nullopt;
+    // Blending off, the compositor draws the picture whole whatever the opacity says; that is left to it.
+    if (!clip.Blend().enabled)
+        return clip.GetTransparent(clipFrame) == 100 ? std::optional(1.0) : std::nullopt;
+    // Any other mode mixes by a rule that is not affine in the colour, which the samples cannot follow.
+    if (clip.Blend().mode != U7VideoPropertyInterface::BlendMode::Normal)
+        return std::nullopt;
+    return static_cast<double>(clip.GetTransparent(clipFrame)) / 100;
 }
 
 bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& picture, const UntouchedFrame& frame)
@@ -72,13 +94,15 @@ VideoFramePlanes PictureAsDecoded(const U7TrackClip* clip, const UntouchedFrame&
     return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
 }
 
-/// The decoded picture of a video that the compositor would only scale and place, and where it lies on the frame;
-/// none for any other clip.
+/// The decoded picture of a video that the compositor would only scale, place and mix in by a uniform opacity, where
+/// it lies on the frame and by what share; none for any other clip.
 std::optional<PlacedFramePlanes> PictureAsPlaced(const U7TrackClip* clip, const UntouchedFrame& frame)
 {
     const auto* video = dynamic_cast<const U7VideoClip*>(clip);
-    if (!video || video->IsMaterialLost() || video->IsMirror() || video->GetCrop().enabled ||
-        !LooksAsDecoded(*video, frame))
+    if (!video || video->IsMaterialLost() || video->IsMirror() || video->GetCrop().enabled)
+        return std::nullopt;
+    const std::optional<double> opacity = MixedAsDecoded(*video, frame);
+    if (!opacity)
         return std::nullopt;
     VideoFramePlanes picture = video->GetFramePlanes();
     if (picture.layout != VideoFramePlanes::Layout::Yuv || picture.rotation != 0)
@@ -90,7 +114,7 @@ std::optional<PlacedFramePlanes> PictureAsPlaced(const U7TrackClip* clip, const 
     const std::optional<QRectF> area = AreaOf(params, frame.output, false);
     if (!area || area->isEmpty())
         return std::nullopt;
-    return PlacedFramePlanes{std::move(picture), area->left(), area->top(), area->right(), area->bottom()};
+    return PlacedFramePlanes{std::move(picture), area->left(), area->top(), area->right(), area->bottom(), *opacity};
 }
 
 } // namespace
@@ -138,16 +162,15 @@ VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector
 Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips)
 {
     const auto lowest = std::ranges::find_if(clips, Draws);
-    if (lowest == clips.end() || !std::all_of(std::next(lowest), clips.end(), [&](const U7TrackClip* clip) {
-            return !Draws(clip) || GoesOverByAlphaAlone(*clip, frame.timeMs);
-        }))
+    if (lowest == clips.end())
         return {};
     VideoFramePlanes picture = PictureAsDecoded(*lowest, frame);
     if (!picture)
         return {};
     Underlay underlay{std::move(picture), *lowest, {}};
     // A video that could be laid but lies over one that is drawn stays in the drawing, in its place.
-    for (auto above = std::next(lowest); above != clips.end(); ++above) {
+    auto above = std::next(lowest);
+    for (; above != clips.end(); ++above) {
         if (!Draws(*above))
             continue;
         std::optional<PlacedFramePlanes> placed = PictureAsPlaced(*above, frame);
@@ -155,5 +178,10 @@ Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7Trac
             break;
         underlay.insets.push_back({std::move(*placed), *above});
     }
+    // What is drawn goes over the laid pictures by its coverage alone.
+    if (!std::all_of(above, clips.end(), [&](const U7TrackClip* clip) {
+            return !Draws(clip) || GoesOverByAlphaAlone(*clip, frame.timeMs);
+        }))
+        return {};
     return underlay;
 }

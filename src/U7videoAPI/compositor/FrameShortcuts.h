@@ -40,7 +40,7 @@ struct UntouchedFrame {
 /// clip that draws. None when the frame has to be composed. The clips have been played to that time.
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);
 
-/// A video above the frame's lowest one that the compositor would only scale and place.
+/// A video above the frame's lowest one that the compositor would only scale, place and mix in by a uniform opacity.
 struct LaidVideo {
     PlacedFramePlanes placed;
     const U7TrackClip* clip = nullptr;
@@ -50,18 +50,19 @@ struct LaidVideo {
 struct Underlay {
     VideoFramePlanes picture;
     const U7TrackClip* clip = nullptr;
-    /// The videos right above it, bottom up, that are only scaled and placed; the first clip above them that draws
-    /// otherwise, and all above that, are drawn.
+    /// The videos right above it, bottom up, that are only scaled, placed and mixed in; the first clip above them that
+    /// draws otherwise, and all above that, are drawn.
     std::vector<LaidVideo> insets;
 
     explicit operator bool() const { return clip != nullptr; }
 };
 
-/// Where the frame's lowest drawing clip is a video that the compositor would only copy (as for `UntouchedPicture`)
-/// and every clip above it is laid over it by plain alpha blending (no blend mode, opacity, transition or animation,
-/// no filter, effect or nested scene), that video and its decoded picture. The others, drawn over transparent black
-/// and read back, then go over the picture in its own samples. Of those, the opaque videos right above it that are
-/// scaled and placed upright and nothing more (no rotation, mirror, crop, colour work, colour key, mask, blend,
-/// opacity, animation, transition, fill or shadow) come with it, as decoded and where they lie on the frame: they can
-/// be laid over it in its samples instead of being drawn. None otherwise. The clips have been played to that time.
+/// Where the frame's lowest drawing clip is a video that the compositor would only copy (as for `UntouchedPicture`),
+/// that video and its decoded picture, with the opaque or uniformly translucent videos right above it that are scaled
+/// and placed upright and nothing more (no rotation, mirror, crop, colour work, colour key, mask, animation,
+/// transition, fill or shadow, and blending, where it is on, in the normal mode): they come as decoded, where they lie
+/// on the frame and with their opacity, and can be laid over it in its samples instead of being drawn. Every clip
+/// above those must go over them by plain alpha blending (no blend mode, opacity, transition or animation, no filter,
+/// effect or nested scene): drawn over transparent black and read back, it then goes over the laid samples. None
+/// otherwise. The clips have been played to that time.
 Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);

@@ -42,11 +42,13 @@ struct VideoFramePlanes {
 };
 
 /// A decoded picture stretched over a rectangle of a frame. The edges are in the frame's pixels, x to the right and the
-/// top row first; they may fall within pixels, and beyond the frame.
+/// top row first; they may fall within pixels, and beyond the frame. Below an `opacity` of 1 it is mixed with what lies
+/// below it by that share.
 struct PlacedFramePlanes {
     VideoFramePlanes picture;
     double left = 0;
     double top = 0;
     double right = 0;
     double bottom = 0;
+    double opacity = 1;
 };

@@ -66,8 +66,9 @@ bool Covers(const Rect& rect, int column, int row)
 
 // One plain colour filters to itself wherever it is read, so each pixel shows only whether it was covered, and each
 // chroma sample how many of its four pixels were. Odd picture sizes have a chroma column and row that stand for one
-// pixel; with its planes unpadded, a filter that reaches past an edge reads beside them.
-TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEdges)
+// pixel; with its planes unpadded, a filter that reaches past an edge reads beside them. Mixed in by a share, a
+// covered pixel takes that share of the picture's colour and the rest of the frame's.
+TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEdgesAtAnyOpacity)
 {
     const struct {
         const char* name;
@@ -85,34 +86,37 @@ TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEd
         {"beside the frame", 9, 9, {22, 0, 30, 10}},
         {"wholly above the frame", 9, 9, {0, -8, 22, -0.6}},
     };
-    for (const auto& [name, width, height, rect] : cases) {
-        SCOPED_TRACE(name);
-        TightPicture picture(width, height, kPicture);
-        const std::vector<u7video::av::PlacedPicture> placed{
-            {&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom}};
-        // Into another frame on the caller's thread, and in place with the rows shared out.
-        TightPicture base(kWidth, kHeight, kBase);
-        TightPicture apart(kWidth, kHeight, {0, 0, 0});
-        ASSERT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
-        TightPicture within(kWidth, kHeight, kBase);
-        RowSlices slices(2);
-        ASSERT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
-        EXPECT_EQ(apart.Planes(), within.Planes());
+    for (const double opacity : {1.0, 0.5, 0.6, 0.01, 0.0}) {
+        for (const auto& [name, width, height, rect] : cases) {
+            SCOPED_TRACE(testing::Message() << name << " at an opacity of " << opacity);
+            TightPicture picture(width, height, kPicture);
+            const std::vector<u7video::av::PlacedPicture> placed{
+                {&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity}};
+            // Into another frame on the caller's thread, and in place with the rows shared out.
+            TightPicture base(kWidth, kHeight, kBase);
+            TightPicture apart(kWidth, kHeight, {0, 0, 0});
+            ASSERT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
+            TightPicture within(kWidth, kHeight, kBase);
+            RowSlices slices(2);
+            ASSERT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
+            EXPECT_EQ(apart.Planes(), within.Planes());
 
-        for (int row = 0; row < kHeight; ++row) {
-            for (int column = 0; column < kWidth; ++column)
-                ASSERT_EQ(apart.At(0, column, row), Covers(rect, column, row) ? kPicture[0] : kBase[0])
-                    << column << ", " << row;
-        }
-        for (int row = 0; row < kHeight / 2; ++row) {
-            for (int column = 0; column < kWidth / 2; ++column) {
-                int covered = 0;
-                for (int pixel = 0; pixel < 4; ++pixel)
-                    covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
-                for (int plane = 1; plane < 3; ++plane) {
-                    const double expected = (covered * kPicture[plane] + (4 - covered) * kBase[plane]) / 4.0;
-                    ASSERT_NEAR(apart.At(plane, column, row), expected, 1)
-                        << "plane " << plane << " at " << column << ", " << row << ", " << covered << " covered";
+            const auto mixed = [&](int plane) { return opacity * kPicture[plane] + (1 - opacity) * kBase[plane]; };
+            for (int row = 0; row < kHeight; ++row) {
+                for (int column = 0; column < kWidth; ++column)
+                    ASSERT_EQ(apart.At(0, column, row), Covers(rect, column, row) ? std::lround(mixed(0)) : kBase[0])
+                        << column << ", " << row;
+            }
+            for (int row = 0; row < kHeight / 2; ++row) {
+                for (int column = 0; column < kWidth / 2; ++column) {
+                    int covered = 0;
+                    for (int pixel = 0; pixel < 4; ++pixel)
+                        covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
+                    for (int plane = 1; plane < 3; ++plane) {
+                        const double expected = (covered * mixed(plane) + (4 - covered) * kBase[plane]) / 4.0;
+                        ASSERT_NEAR(apart.At(plane, column, row), expected, 1)
+                            << "plane " << plane << " at " << column << ", " << row << ", " << covered << " covered";
+                    }
                 }
             }
         }
@@ -148,6 +152,7 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
         AVColorSpace pictureMatrix;
         AVColorRange pictureRange;
         Rect rect;
+        double opacity = 1;
     } cases[] = {
         {"a frame of an odd width", kWidth - 1, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
         {"a picture of 4:2:2", kWidth, AV_PIX_FMT_YUV422P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
@@ -160,8 +165,17 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
          AVCOL_SPC_BT709,
          AVCOL_RANGE_MPEG,
          {0, -std::numeric_limits<double>::infinity(), 4, 4}},
+        {"an opacity above one", kWidth, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}, 1.5},
+        {"an opacity below nothing", kWidth, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}, -0.1},
+        {"an opacity that is no number",
+         kWidth,
+         AV_PIX_FMT_YUV420P,
+         AVCOL_SPC_BT709,
+         AVCOL_RANGE_MPEG,
+         {0, 0, 4, 4},
+         kNan},
     };
-    for (const auto& [name, frameWidth, format, matrix, range, rect] : cases) {
+    for (const auto& [name, frameWidth, format, matrix, range, rect, opacity] : cases) {
         SCOPED_TRACE(name);
         TightPicture picture(6, 6, kPicture);
         picture.Frame().format = format;
@@ -171,7 +185,7 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
         TightPicture out(frameWidth, kHeight, {1, 2, 3});
         const auto before = out.Planes();
         EXPECT_FALSE(u7video::av::LayPictures(
-            base.Frame(), {{&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom}}, out.Frame()));
+            base.Frame(), {{&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity}}, out.Frame()));
         EXPECT_EQ(out.Planes(), before);
     }
 }

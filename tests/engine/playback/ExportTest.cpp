@@ -426,7 +426,8 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         const char* change;
         std::function<void(U7TrackClip&)> apply;
         QString source = {};
-        /// Whether the change also has a video that is only scaled over an untouched one drawn, not laid over it.
+        /// Whether the change also has a video that is only scaled over an untouched one drawn, not laid over it: a
+        /// uniform opacity alone is laid.
         bool inset = false;
     };
     const auto scaled = [](U7TrackClip& clip) {
@@ -452,8 +453,12 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         {"crop", set(cropped), {}, true},
         {"colour", set({{"saturation", "30"}}), {}, true},
         {"mask", set({{"mask_type", "3"}}), {}, true},
-        {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}}), {}, true},
+        {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
         {"a blend mode", set({{"blend_enabled", "1"}, {"blend_mode", "2"}}), {}, true},
+        {"a blend mode at half opacity",
+         set({{"blend_enabled", "1"}, {"blend_mode", "10"}, {"blend_transparent", "50"}}),
+         {},
+         true},
         {"filter", add(U7Material(ResourceType::Filter, "黑白", "黑白")), {}, true},
         {"effect", add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin)), {}, true},
         {"text", [&](U7TrackClip&) { draft.AddText("标题"); }},
@@ -476,8 +481,8 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         EXPECT_EQ(composed, draft->GetTimeLength().frameNum()) << change;
     }
 
-    // A video that is only scaled and placed over an untouched one is laid over its samples; with any of the changes
-    // it is drawn.
+    // A video that is only scaled and placed over an untouched one is laid over its samples, at any opacity; with any
+    // of the other changes it is drawn.
     const auto overUntouched = [&](const std::function<void(U7TrackClip&)>& apply) {
         draft->Reset();
         draft.Add(footage);
@@ -487,9 +492,15 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
             apply(*inset);
         return Run(k720).back();
     };
-    ASSERT_EQ(overUntouched({}), 100);
-    EXPECT_EQ(laid, 10) << "only scaled";
-    EXPECT_EQ(composed, 0) << "nothing left to draw";
+    for (const int opacity : {100, 60}) {
+        ASSERT_EQ(overUntouched([&](U7TrackClip& clip) {
+                      if (opacity < 100)
+                          draft.Set(&clip, {{"blend_enabled", "1"}, {"blend_transparent", std::to_string(opacity)}});
+                  }),
+                  100);
+        EXPECT_EQ(laid, 10) << "only scaled, at an opacity of " << opacity;
+        EXPECT_EQ(composed, 0) << "nothing left to draw, at an opacity of " << opacity;
+    }
     for (const auto& [change, apply, source, inset] : cases) {
         if (!inset)
             continue;
@@ -661,9 +672,9 @@ TEST_F(Export, WhatIsDrawnOverAnUntouchedVideoGoesOverItsSamplesAsTheCompositorW
          [&] {
              draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}});
          }},
-        {"opacity",
+        {"a blend mode at 60 % opacity",
          [&] {
-             draft.Set(inset, {{"blend_enabled", "1"}, {"blend_transparent", "60"}});
+             draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "1"}, {"blend_transparent", "60"}});
          }},
         {"a filter",
          [&] {
@@ -692,6 +703,8 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         QString source;
         QPoint centre;
         float scale;
+        /// In per cent, blended in the normal mode below 100.
+        int opacity = 100;
     };
     enum class Title { None, Below, Above };
     struct Case {
@@ -718,6 +731,13 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
          2,
          Title::Above},
         {"over a title", {{footage, {100, 50}, 0.5f}}, 0, Title::Below},
+        // Mixed in by a share: at half, and in odd steps, one over another and under a title.
+        {"at half opacity, edges within pixels", {{footage, {301, -117}, 0.37f, 50}}, 1},
+        {"at half opacity, at half size in the middle, under a title", {{footage, {0, 0}, 0.5f, 50}}, 1, Title::Above},
+        {"at 30 % under an opaque one and at 85 % over it",
+         {{odd, {-200, 100}, 0.3f, 30}, {footage, {-50, 20}, 0.25f}, {footage, {-120, 60}, 0.4f, 85}},
+         3},
+        {"at no opacity at all", {{footage, {100, 50}, 0.5f, 0}}, 1},
     };
     const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
     const auto addTitle = [&] { draft->SetClipDuration(draft.AddText("标题标题"), {}, Frame(3), false, true); };
@@ -726,8 +746,12 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         U7TrackClip* video = draft.Add(footage);
         if (title == Title::Below)
             addTitle();
-        for (const auto& [source, centre, scale] : insets)
-            Place(draft.Add(source), centre, scale);
+        for (const auto& [source, centre, scale, opacity] : insets) {
+            U7TrackClip* inset = draft.Add(source);
+            Place(inset, centre, scale);
+            if (opacity < 100)
+                draft.Set(inset, {{"blend_enabled", "1"}, {"blend_transparent", std::to_string(opacity)}});
+        }
         if (title == Title::Above)
             addTitle();
         ASSERT_EQ(Run(fine).back(), 100) << name;

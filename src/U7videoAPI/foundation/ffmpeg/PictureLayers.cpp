@@ -25,6 +25,9 @@ constexpr int kWeightBits = 8;
 constexpr int kWeightOne = 1 << kWeightBits;
 /// Values filtered down the picture keep 7 fractional bits, so that they fit 16 signed bits.
 constexpr int kDownBits = 7;
+/// The share of a picture that is mixed in has 12 fractional bits: 0.6 is then 0.6001, which moves no sample.
+constexpr int kOpacityBits = 12;
+constexpr std::int64_t kOpacityOne = std::int64_t{1} << kOpacityBits;
 
 /// Linear filtering at one place of an axis: a sample and the next, and their weights, which add up to one or, for
 /// a pixel that the picture does not cover, to nothing. At an edge the whole weight is on the first.
@@ -125,11 +128,13 @@ struct Layer {
     Axis y;
     Across<1> lumaAcross;
     Across<2> chromaAcross;
+    /// The share of the picture in each sample it covers, of `kOpacityOne`.
+    std::int64_t opacity = kOpacityOne;
 };
 
-Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y)
+Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y, std::int64_t opacity)
 {
-    Layer layer{&picture, x, y, {}, {}};
+    Layer layer{&picture, x, y, {}, {}, opacity};
     for (const Bilinear& filter : x.luma)
         layer.lumaAcross.Add({filter});
     for (const auto& pair : x.chroma)
@@ -236,8 +241,19 @@ void LayLuma(const Layer& layer, AVFrame& yuv, int begin, int end)
         SumAcross(across, down.data(), sums.data());
         std::uint8_t* out = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row + layer.x.first;
         constexpr int kShift = kWeightBits + kDownBits;
-        for (std::size_t column = 0; column < count; ++column)
-            out[column] = static_cast<std::uint8_t>((sums[column] + (1 << (kShift - 1))) >> kShift);
+        if (layer.opacity == kOpacityOne) {
+            for (std::size_t column = 0; column < count; ++column)
+                out[column] = static_cast<std::uint8_t>((sums[column] + (1 << (kShift - 1))) >> kShift);
+            continue;
+        }
+        // The sample below keeps the rest of the share, and the mix is rounded once.
+        constexpr int kMixShift = kShift + kOpacityBits;
+        const std::int64_t below = (kOpacityOne - layer.opacity) << kShift;
+        for (std::size_t column = 0; column < count; ++column) {
+            const std::int64_t mix =
+                layer.opacity * sums[column] + below * out[column] + (std::int64_t{1} << (kMixShift - 1));
+            out[column] = static_cast<std::uint8_t>(mix >> kMixShift);
+        }
     }
 }
 
@@ -272,10 +288,22 @@ void LayChroma(const Layer& layer, AVFrame& yuv, int begin, int end)
             }
             SumAcross(across, down.data(), sums.data());
             std::uint8_t* out = yuv.data[plane] + std::ptrdiff_t{yuv.linesize[plane]} * row + layer.x.chromaFirst;
+            if (layer.opacity == kOpacityOne) {
+                for (std::size_t column = 0; column < count; ++column) {
+                    const int bare = kBlockPixels - pixelsDown * layer.x.chromaPixels[column];
+                    const int sum = sums[column] + ((bare * out[column]) << (kShift - 2)) + (1 << (kShift - 1));
+                    out[column] = static_cast<std::uint8_t>(std::min(sum >> kShift, 255));
+                }
+                continue;
+            }
+            // Each covered pixel keeps the rest of the share of the sample below, as a bare one keeps all of it.
+            constexpr int kMixShift = kShift + kOpacityBits;
             for (std::size_t column = 0; column < count; ++column) {
-                const int bare = kBlockPixels - pixelsDown * layer.x.chromaPixels[column];
-                const int sum = sums[column] + ((bare * out[column]) << (kShift - 2)) + (1 << (kShift - 1));
-                out[column] = static_cast<std::uint8_t>(std::min(sum >> kShift, 255));
+                const std::int64_t covered = pixelsDown * layer.x.chromaPixels[column];
+                const std::int64_t below = (kBlockPixels * kOpacityOne - layer.opacity * covered) * out[column];
+                const std::int64_t mix =
+                    layer.opacity * sums[column] + (below << (kShift - 2)) + (std::int64_t{1} << (kMixShift - 1));
+                out[column] = static_cast<std::uint8_t>(std::min<std::int64_t>(mix >> kMixShift, 255));
             }
         }
     }
@@ -304,9 +332,12 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
     layers.reserve(pictures.size());
     for (const PlacedPicture& placed : pictures) {
         if (!placed.picture || !IsPlain420(*placed.picture) || MatrixOf(*placed.picture) != MatrixOf(yuv) ||
-            !std::isfinite(placed.left + placed.right + placed.top + placed.bottom))
+            !std::isfinite(placed.left + placed.right + placed.top + placed.bottom) ||
+            !(placed.opacity >= 0 && placed.opacity <= 1))
             return false;
-        if (placed.right <= placed.left || placed.bottom <= placed.top)
+        const auto opacity = static_cast<std::int64_t>(std::lround(placed.opacity * kOpacityOne));
+        // A picture that is not seen changes nothing.
+        if (placed.right <= placed.left || placed.bottom <= placed.top || opacity == 0)
             continue;
         const AVFrame& picture = *placed.picture;
         Axis x = AxisOf(placed.left, placed.right, yuv.width, picture.width, (picture.width + 1) / 2);
@@ -315,7 +346,7 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
         // filters would reach no sample.
         if (x.luma.empty() || y.luma.empty())
             continue;
-        layers.push_back(LayerOf(picture, x, y));
+        layers.push_back(LayerOf(picture, x, y, opacity));
     }
     const auto lay = [&](int begin, int end) {
         if (&base != &yuv)

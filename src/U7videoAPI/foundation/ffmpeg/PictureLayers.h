@@ -9,21 +9,26 @@ class RowSlices;
 namespace u7video::av {
 
 /// A picture stretched over a rectangle of a frame. The edges are in the frame's pixels, x to the right and the top row
-/// first; they may fall within pixels, and beyond the frame.
+/// first; they may fall within pixels, and beyond the frame. At an `opacity` below 1 the picture is mixed with what
+/// lies below it by that share, the same over the whole picture.
 struct PlacedPicture {
     const AVFrame* picture = nullptr;
     double left = 0;
     double top = 0;
     double right = 0;
     double bottom = 0;
+    double opacity = 1;
 };
 
 /// Fills `yuv` with `base` and lays the pictures over it, bottom up, as a GPU draws opaque 4:2:0 pictures with linear
 /// filtering and the frame is then taken back to 4:2:0 by the mean of each block's four pixels: a pixel whose centre
 /// lies within a picture's rectangle takes the picture's luma filtered at that centre, and a chroma sample the mean
 /// of the chroma of its four pixels, each filtered at its pixel's centre where the picture covers it and the sample
-/// below where it does not. All are 8-bit 4:2:0 in the matrix and range of `yuv`; `base` and `yuv` are of one size,
-/// which is even, and may be the same frame. False, and nothing written, for another format, size, matrix or range.
+/// below where it does not. A picture at an opacity below 1 is mixed into each sample by that share, as a GPU mixes
+/// the picture's colour with the frame's and the frame is then taken back to 4:2:0: the matrix being affine, the mix of
+/// two colours' samples is the samples of their mix. All are 8-bit 4:2:0 in the matrix and range of `yuv`; `base` and
+/// `yuv` are of one size, which is even, and may be the same frame. False, and nothing written, for another format,
+/// size, matrix or range, or an opacity outside 0 to 1.
 /// With `slices`, the rows are shared out between its threads.
 bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures, AVFrame& yuv,
                  RowSlices* slices = nullptr);
