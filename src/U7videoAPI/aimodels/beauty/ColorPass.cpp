@@ -56,9 +56,9 @@ bool CachedMasksFit(const FaceTrack& face, std::uint64_t key, const cv::Rect& ro
     return face.maskHash == key && fits(face.skinMask) && fits(face.protectMask);
 }
 
-/// The skin mask with the kept features taken out of it: nothing wherever a feature's soft outline reaches, as the
-/// skin always was, and then a fade over as many pixels again rather than a step, which showed as a rim around the
-/// eyes and lips in smoothed and whitened skin.
+/// The skin mask with the kept features taken out of it: nothing wherever a feature's soft outline reaches, and from
+/// there a fade over as many pixels again instead of a step. The step showed as a rim around the eyes and lips in
+/// smoothed and whitened skin.
 cv::Mat FadeOutOver(const cv::Mat& skin, const cv::Mat& protect)
 {
     constexpr int kHalf = 128;
