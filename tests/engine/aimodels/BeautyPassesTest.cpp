@@ -336,6 +336,30 @@ TEST(BeautyWarp, ATriangleTurnedOverKeepsItsPixels)
     }
 }
 
+TEST(BeautyWarp, ADenseCloudShiftedAsOneTakesEveryPixelAmongItAlong)
+{
+    // Points this close make triangles too small to keep; a pixel inside one still moves with those around it.
+    for (const int seed : {7, 9, 10}) {
+        SCOPED_TRACE(seed);
+        cv::RNG random(static_cast<std::uint64_t>(seed));
+        PointList source, destination;
+        AddBorderAnchors(source, destination, 40, 40);
+        for (int i = 0; i < 120; ++i) {
+            const cv::Point2f p(random.uniform(10.0f, 30.0f), random.uniform(10.0f, 30.0f));
+            source.push_back(p);
+            destination.push_back(p + cv::Point2f(2, 0));
+        }
+        cv::Mat mapX, mapY;
+        ASSERT_TRUE(BuildTriangleWarpMaps(mapX, mapY, 40, 40, source, destination, {}, {}));
+        for (int y = 16; y < 24; ++y) {
+            for (int x = 18; x < 26; ++x) {
+                EXPECT_NEAR(mapX.at<float>(y, x), static_cast<float>(x - 2), 0.01f) << x << "," << y;
+                EXPECT_NEAR(mapY.at<float>(y, x), static_cast<float>(y), 0.01f) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(BeautyWarp, GuardedMouthIsNotDrawnOverTheLips)
 {
     // A mouth opening stretched down while its lips stay: outside them, no pixel is taken from inside the old mouth.

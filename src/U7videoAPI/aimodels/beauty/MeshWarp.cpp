@@ -58,8 +58,10 @@ float DoubleArea(cv::Point2f a, cv::Point2f b, cv::Point2f c)
     return (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
 }
 
-/// Fills the tables inside the destination triangle with where each of its pixels comes from.
-void RasterTriangleMap(cv::Mat& mapX, cv::Mat& mapY, const cv::Point2f (&d)[3], const cv::Point2f (&s)[3])
+/// Fills the tables inside the destination triangle with where each of its pixels comes from, and marks those pixels
+/// written.
+void RasterTriangleMap(cv::Mat& mapX, cv::Mat& mapY, cv::Mat& written, const cv::Point2f (&d)[3],
+                       const cv::Point2f (&s)[3])
 {
     const cv::Mat affine = cv::getAffineTransform(d, s);
     if (affine.empty())
@@ -76,6 +78,7 @@ void RasterTriangleMap(cv::Mat& mapX, cv::Mat& mapY, const cv::Point2f (&d)[3], 
     for (int y = top; y <= bottom; ++y) {
         auto* rowX = mapX.ptr<float>(y);
         auto* rowY = mapY.ptr<float>(y);
+        auto* mark = written.ptr<std::uint8_t>(y);
         for (int x = left; x <= right; ++x) {
             const double l0 = ((d[1].y - d[2].y) * (x - d[2].x) + (d[2].x - d[1].x) * (y - d[2].y)) / denominator;
             const double l1 = ((d[2].y - d[0].y) * (x - d[2].x) + (d[0].x - d[2].x) * (y - d[2].y)) / denominator;
@@ -84,6 +87,38 @@ void RasterTriangleMap(cv::Mat& mapX, cv::Mat& mapY, const cv::Point2f (&d)[3], 
                 continue;
             rowX[x] = static_cast<float>(a[0] * x + a[1] * y + a[2]);
             rowY[x] = static_cast<float>(b[0] * x + b[1] * y + b[2]);
+            mark[x] = 1;
+        }
+    }
+}
+
+/// Gives a pixel that no triangle wrote, between two written ones (left and right, or above and below), the mean of
+/// their entries. A triangle too small to keep can still hold a pixel centre that its neighbours miss, and among points
+/// as close as a face mesh's that left single pixels of the picture as it was in the moved skin, specks at the nose's
+/// wings. Wider areas left out (a turned-over triangle) stay as they were.
+void CloseSinglePixelGaps(cv::Mat& mapX, cv::Mat& mapY, const cv::Mat& written)
+{
+    for (int y = 1; y + 1 < mapX.rows; ++y) {
+        const auto* above = written.ptr<std::uint8_t>(y - 1);
+        const auto* row = written.ptr<std::uint8_t>(y);
+        const auto* below = written.ptr<std::uint8_t>(y + 1);
+        for (int x = 1; x + 1 < mapX.cols; ++x) {
+            if (row[x] != 0)
+                continue;
+            cv::Point first, second;
+            if (row[x - 1] != 0 && row[x + 1] != 0) {
+                first = {x - 1, y};
+                second = {x + 1, y};
+            } else if (above[x] != 0 && below[x] != 0) {
+                first = {x, y - 1};
+                second = {x, y + 1};
+            } else {
+                continue;
+            }
+            // The two neighbours lie either side of the pixel, so the mean of their entries is the pixel plus the mean
+            // of their moves.
+            mapX.at<float>(y, x) = (mapX.at<float>(first) + mapX.at<float>(second)) / 2;
+            mapY.at<float>(y, x) = (mapY.at<float>(first) + mapY.at<float>(second)) / 2;
         }
     }
 }
@@ -164,6 +199,7 @@ bool BuildTriangleWarpMaps(cv::Mat& mapX, cv::Mat& mapY, int width, int height, 
 
     cv::Mat newX, newY;
     MakeIdentityMaps(newX, newY, width, height);
+    cv::Mat written = cv::Mat::zeros(height, width, CV_8UC1);
     NumberedSubdivision subdivision(cv::Rect(-1, -1, width + 2, height + 2));
     // A vertex that two points share belongs to the first of them.
     std::unordered_map<int, std::size_t> pointOfVertex;
@@ -187,8 +223,9 @@ bool BuildTriangleWarpMaps(cv::Mat& mapX, cv::Mat& mapY, int width, int height, 
         const float sourceArea = DoubleArea(s[0], s[1], s[2]);
         const float destinationArea = DoubleArea(d[0], d[1], d[2]);
         if (sourceArea * destinationArea > 0 && std::abs(destinationArea) >= 0.5f)
-            RasterTriangleMap(newX, newY, d, s);
+            RasterTriangleMap(newX, newY, written, d, s);
     });
+    CloseSinglePixelGaps(newX, newY, written);
     const cv::Size size(width, height);
     if (!sourceGuard.empty() && !destinationGuard.empty() && sourceGuard.size() == size &&
         destinationGuard.size() == size)
