@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 
@@ -184,6 +185,26 @@ void SaveComparison(const cv::Mat& before, const cv::Mat& after, const cv::Rect&
     Save(row, path);
 }
 
+/// A size of the face as the landmark model reads it from a picture.
+using FaceMeasure = std::function<float(const Landmarks&)>;
+
+float EyeArea(const Landmarks& points)
+{
+    const cv::Size picture(1024, 1024);
+    return static_cast<float>(cv::countNonZero(Hull(picture, points, mesh::kEyeA)) +
+                              cv::countNonZero(Hull(picture, points, mesh::kEyeB)));
+}
+
+float JawWidth(const Landmarks& points)
+{
+    return Length(At(points, 172) - At(points, 397));
+}
+
+float ChinBelowTheNose(const Landmarks& points)
+{
+    return Length(At(points, mesh::kChin) - At(points, mesh::kNoseTip));
+}
+
 struct SliderCase {
     BeautyParam param;
     Region changes;
@@ -192,6 +213,10 @@ struct SliderCase {
     /// Regions whose mean brightness stays within a level: a retouch of texture that drew the eyes, lips or hair
     /// into the skin beside them darkened it, and left the skin at their edges a light rim.
     std::vector<Region> keepsTone = {};
+    /// What the landmark model, run again on the retouched picture, finds grown (a factor above 1: at least that
+    /// much) or shrunk (below 1: at most that much).
+    FaceMeasure measure = {};
+    float factor = 1;
 };
 
 TEST(BeautyRegions, TheRealFaceMeshLiesOnTheDetectedFace)
@@ -243,9 +268,9 @@ TEST(BeautyRegions, EachSliderChangesTheRegionItNamesAndNoOther)
 
     using R = Region;
     const SliderCase cases[] = {
-        {EyeSize, R::Eyes, 4, {R::Mouth, R::Outline, R::Chin, R::Skin, R::Background}},
-        {SlimFace, R::Outline, 4, {R::Eyes, R::Chin, R::Background}},
-        {Chin, R::Chin, 4, {R::Eyes, R::Mouth, R::Outline, R::Background}},
+        {EyeSize, R::Eyes, 4, {R::Mouth, R::Outline, R::Chin, R::Skin, R::Background}, {}, EyeArea, 1.12f},
+        {SlimFace, R::Outline, 4, {R::Eyes, R::Chin, R::Background}, {}, JawWidth, 0.97f},
+        {Chin, R::Chin, 4, {R::Eyes, R::Mouth, R::Outline, R::Background}, {}, ChinBelowTheNose, 1.03f},
         {Smooth, R::Skin, 2, {R::Eyes, R::Mouth, R::Around, R::Background}, {R::Skin, R::Rims}},
         {Whiten, R::Skin, 2, {R::Eyes, R::Mouth, R::Around, R::Background}},
     };
@@ -255,7 +280,7 @@ TEST(BeautyRegions, EachSliderChangesTheRegionItNamesAndNoOther)
         QDir().mkpath(pictures);
     Engine& engine = Engine::Instance();
     ASSERT_TRUE(engine.EnsureLoaded());
-    for (const auto& [param, changes, atLeast, keeps, keepsTone] : cases) {
+    for (const auto& [param, changes, atLeast, keeps, keepsTone, measure, factor] : cases) {
         const char* key = kBeautyParams[static_cast<std::size_t>(param)].key;
         SCOPED_TRACE(key);
         U7BeautyRetouchState state;
@@ -275,6 +300,16 @@ TEST(BeautyRegions, EachSliderChangesTheRegionItNamesAndNoOther)
         for (const Region kept : keeps)
             EXPECT_LT(figures[static_cast<std::size_t>(kept)], changed / 8)
                 << kRegionNames[static_cast<std::size_t>(kept)] << " of " << Text(figures);
+        if (measure) {
+            const std::optional<Landmarks> found = RealLandmarks(retouched);
+            ASSERT_TRUE(found.has_value());
+            const float ratio = measure(*found) / measure(*points);
+            std::cout << "  measured again: " << ratio << " of the photograph's\n";
+            if (factor > 1)
+                EXPECT_GE(ratio, factor);
+            else
+                EXPECT_LE(ratio, factor);
+        }
         const Figures tone = Differences(before, after, regions, true);
         for (const Region kept : keepsTone)
             EXPECT_LT(std::abs(tone[static_cast<std::size_t>(kept)]), 1)
