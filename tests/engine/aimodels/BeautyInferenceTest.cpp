@@ -1,6 +1,11 @@
 #include "BeautyFace.h"
 
+#include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/beauty/BeautyInference.h"
+#include "support/EngineFaces.h"
+#include "support/ModelServer.h"
+
+#include <opencv2/imgproc.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,6 +159,35 @@ TEST(BeautyInference, AFaceIsCutUprightAroundItsEyes)
     const double noseY = row[0] * 151.5 + row[1] * 140 + row[2];
     EXPECT_LT(eyesY, noseY);
     EXPECT_NEAR(eyesY, 128, 1e-6);
+}
+
+TEST(BeautyInference, TheRealPersonDetectorFindsThePhotographsPersonAndTheBodyPointsLieInItsBox)
+{
+    const QString detectorFile = test::SharedModelAs(U7BeautyRetouchEngine::kPersonDetectorFile);
+    const QString photoFile = test::Astronaut();
+    if (detectorFile.isEmpty() || photoFile.isEmpty())
+        GTEST_SKIP() << "the real person detector or the photograph is not in the shared models folder beside the "
+                        "source tree";
+    ModelSlot detector, pose;
+    ASSERT_TRUE(detector.session.Load(detectorFile, U7OnnxSessionOptions{}));
+    ASSERT_TRUE(pose.session.Load(test::MakeStandInModel(U7BeautyRetouchEngine::kPoseFile), U7OnnxSessionOptions{}));
+    // The photograph at (200, 100), 400 pixels wide, on a wider frame.
+    const QImage frame = test::FaceFrame({900, 640}, {200, 100}, 400).image;
+    cv::Mat picture;
+    cv::cvtColor(cv::Mat(frame.height(), frame.width(), CV_8UC4, const_cast<uchar*>(frame.constBits()),
+                         static_cast<std::size_t>(frame.bytesPerLine())),
+                 picture, cv::COLOR_RGBA2BGR);
+    BodyPose found;
+    ASSERT_TRUE(RunBodyPose(detector, pose, picture, found));
+    // The person stands in the photograph from its top to its bottom edge, the face about (376, 198).
+    const cv::Rect photo(200, 100, 400, 400);
+    const cv::Rect& box = found.personBox;
+    EXPECT_EQ(box & photo, box);
+    EXPECT_TRUE(box.contains({376, 198})) << box;
+    EXPECT_GT(box.height, photo.height * 0.8) << box;
+    EXPECT_GT(box.width, photo.width / 2) << box;
+    for (const cv::Point2f& point : found.points)
+        EXPECT_TRUE(cv::Rect2f(box).contains(point)) << point;
 }
 
 } // namespace
