@@ -27,6 +27,11 @@ protected:
     void TearDown() override { U7FacePrivacyAnalyzer::Instance()->Shutdown(); }
 };
 
+class ModelSourceOfOneClip : public test::VideoPanel {
+protected:
+    void TearDown() override { U7FacePrivacyAnalyzer::Instance()->Shutdown(); }
+};
+
 // A new user has set no model source: the pages say so in their own language, with where to set it, and fetch
 // nothing.
 TEST_P(ModelSource, UnsetEachModelPageSaysWhereToSetItAndAsksNothing)
@@ -57,6 +62,30 @@ TEST_P(ModelSource, UnsetEachModelPageSaysWhereToSetItAndAsksNothing)
                              U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPersonDetFile,
                              U7BeautyRetouchModelStore::kPoseFile, U7FacePrivacyModelStore::kEmbedFile})
         EXPECT_THAT(server.Requests(name), testing::IsEmpty()) << name;
+}
+
+TEST_F(ModelSourceOfOneClip, AFailedRequestIsToldOnTheClipThatMadeItOnly)
+{
+    qputenv("U7_MODEL_BASE", "");
+    U7TrackClip* asked = draft.Add(Video());
+    U7TrackClip* other = draft.Add(Video());
+    const auto status = [&] {
+        auto* label = Find<QLabel>("facePrivacyStatus");
+        return label->isVisible() ? label->text() : QString();
+    };
+    draft->SelectTrackClip({asked});
+    Settle();
+    auto* privacy = Find<QCheckBox>("facePrivacySwitch");
+    QTest::mouseClick(privacy, Qt::LeftButton, {}, QPoint(8, privacy->height() / 2));
+    ASSERT_TRUE(status().startsWith("未设置模型来源")) << status().toStdString();
+
+    draft->SelectTrackClip({other});
+    Settle();
+    EXPECT_EQ(status(), "");
+    EXPECT_FALSE(Find<QWidget>("facePrivacyProgress")->isVisible());
+    draft->SelectTrackClip({asked});
+    Settle();
+    EXPECT_TRUE(status().startsWith("未设置模型来源")) << status().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -391,6 +391,7 @@ bool VideoFacePrivacyPropertySub::EnsureModelsThenAnalyze(bool force)
         return true;
     m_waitingForModels = true;
     m_forcePending = force;
+    m_modelRequestClip = m_clipId;
     m_modelError.clear();
     ShowProgress(0);
     ShowStatus(tr("正在下载人脸识别模型…"), kBusy);
@@ -417,6 +418,13 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
     m_progress->setVisible(!ok);
     if (!ok) {
         m_modelError = message.isEmpty() ? tr("模型下载失败，请检查网络后重新勾选。") : message;
+        // A download that this page did not ask for ended for the clip it shows.
+        m_modelErrorClip = m_waitingForModels ? m_modelRequestClip : m_clipId;
+        if (m_modelErrorClip != m_clipId) {
+            m_progress->hide();
+            m_waitingForModels = false;
+            return;
+        }
         ShowStatus(m_modelError, kFailed);
         if (m_waitingForModels && m_switch->isChecked()) {
             // Nothing was written for this switch yet, so turning it back off writes nothing either.
@@ -497,8 +505,8 @@ void VideoFacePrivacyPropertySub::RefreshFaceList()
         UpdateFaceAreaMode(false);
         return;
     }
-    // A failed download is told until the next try, whatever refreshes the page meanwhile.
-    if (!m_modelError.isEmpty()) {
+    // A failed download is told to its clip until the next try, whatever refreshes the page meanwhile.
+    if (!m_modelError.isEmpty() && m_modelErrorClip == m_clipId) {
         ShowStatus(m_modelError, kFailed);
         UpdateFaceAreaMode(false);
         return;

@@ -90,6 +90,10 @@ private:
     QString m_clipId;
     /// Why the last download of the models failed; empty once a download starts or succeeds.
     QString m_modelError;
+    /// The clip whose request for the models failed with `m_modelError`; another clip's page does not show it.
+    QString m_modelErrorClip;
+    /// The clip for which this page asked for the models.
+    QString m_modelRequestClip;
 
     QCheckBox* m_switch = nullptr;
     QWidget* m_options = nullptr;
