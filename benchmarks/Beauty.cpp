@@ -1,6 +1,7 @@
 // What the beauty retouch costs a 1080p preview frame with one face: skin smoothing and whitening with a slimmer face
-// and larger eyes, its models run at their cadence, against the plain frame of an untouched video in the same run.
-// Needs the real face detector of the shared models folder; the other models are the tests' stand-ins.
+// and larger eyes, its models run at their cadence, against the plain frame of an untouched video in the same run, and
+// the peak memory of the retouch. Needs the real face detector of the shared models folder; each other model is the
+// real one where that folder has it, the tests' stand-in otherwise, as the label says.
 #include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
@@ -10,8 +11,10 @@
 #include "support/EngineStage.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
+#include "support/Models.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -33,13 +36,18 @@ bool Install(const char* modelName, const QString& file)
     return !file.isEmpty() && QFile::copy(file, target);
 }
 
-bool InstallModels()
+/// Installs the models; false when one could not be had. `standIns` names those that are not the real ones.
+bool InstallModels(QStringList& standIns)
 {
     bool installed =
         Install(U7FacePrivacyEngine::kDetectorFile, test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile));
     for (const char* model : {U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kParserFile,
-                              U7BeautyRetouchEngine::kPersonDetectorFile, U7BeautyRetouchEngine::kPoseFile})
-        installed = Install(model, test::MakeStandInModel(model)) && installed;
+                              U7BeautyRetouchEngine::kPersonDetectorFile, U7BeautyRetouchEngine::kPoseFile}) {
+        bool real = false;
+        installed = Install(model, bench::RealOrStandIn(model, &real)) && installed;
+        if (!real)
+            standIns << QFileInfo(model).completeBaseName();
+    }
     return installed;
 }
 
@@ -81,7 +89,8 @@ double PlainFrameSeconds()
 
 void RetouchedFrame(benchmark::State& state)
 {
-    if (test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile).isEmpty() || !InstallModels()) {
+    QStringList standIns;
+    if (test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile).isEmpty() || !InstallModels(standIns)) {
         // "skipped: " tells the table of goals that the models are absent here, not that the retouch failed.
         state.SkipWithError(
             "skipped: the real face detector is not in the shared models folder beside the source tree");
@@ -93,6 +102,7 @@ void RetouchedFrame(benchmark::State& state)
         beauty.values[static_cast<std::size_t>(param)] = value;
     const QImage original = FaceFrame();
     U7BeautyRetouchEngine& engine = U7BeautyRetouchEngine::Instance();
+    bench::ForgetPeakMemory();
     QImage frame = original.copy();
     if (!engine.ApplyRgba(frame.bits(), frame.width(), frame.height(), 0, beauty, "bench")) {
         state.SkipWithError("the beauty models did not load");
@@ -106,9 +116,12 @@ void RetouchedFrame(benchmark::State& state)
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         state.SetIterationTime(frames.back());
     }
+    // The models' loading is in it, as it is in the preview's first retouched frame.
+    state.counters["peak_MB"] = bench::PeakMegabytes();
     const double plain = PlainFrameSeconds();
     // Against the mean, which holds the frames that run the models.
     state.counters["plain_ms"] = plain * 1000;
+    state.SetLabel(standIns.isEmpty() ? "real models" : qPrintable("stand-ins: " + standIns.join(", ")));
 }
 
 BENCHMARK(RetouchedFrame)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMillisecond);

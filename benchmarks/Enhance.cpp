@@ -1,11 +1,13 @@
 // Ultra HD enhancement of one 1080p frame with the real network of the shared models folder, on the CPU: the whole
 // frame enlarged four times (the network cut into tiles, so that the process stays under 2 GB), and the step that a
-// video job takes for each frame (the network on a reduced copy, its detail moved onto the full frame).
+// video job takes for each frame (the network on a reduced copy, its detail moved onto the full frame), with the peak
+// memory of each.
 #include "aimodels/EnhanceFrames.h"
 #include "aimodels/U7ModelStore.h"
 #include "aimodels/U7RealESRGANBridge.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
+#include "support/Models.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -34,7 +36,10 @@ cv::Mat Frame1080p()
 
 bool Load(benchmark::State& state, U7RealESRGANBridge& bridge)
 {
-    const QString model = test::SharedModelAs(U7EnhanceModelStore::kModelFile);
+    // The very network the program names where the shared folder has it, else one of its contract.
+    QString model = test::SharedModelFile(U7EnhanceModelStore::kModelFile);
+    if (model.isEmpty())
+        model = test::SharedModelAs(U7EnhanceModelStore::kModelFile);
     if (model.isEmpty()) {
         state.SkipWithError("skipped: the shared models folder beside the source tree has no super-resolution network");
         return false;
@@ -71,6 +76,8 @@ void VideoJobFrame(benchmark::State& state)
     if (!Load(state, bridge))
         return;
     const cv::Mat frame = Frame1080p();
+    // Its own peak, not the whole frame's before it.
+    bench::ForgetPeakMemory();
     const cv::Size size = enhance::EvenSize(frame.size());
     const cv::Size modelSize = enhance::ModelInputSize(size, false, int(std::thread::hardware_concurrency()));
     bool ok = true;
@@ -80,7 +87,7 @@ void VideoJobFrame(benchmark::State& state)
         const cv::Mat out = enhance::TransferUltraDetail(frame, small, bridge.enhance(small), size);
         ok = ok && out.size() == size;
     }
-    state.counters["peak_MB"] = PeakMb();
+    state.counters["peak_MB"] = bench::PeakMegabytes();
     state.counters["model_width"] = modelSize.width;
     if (!ok)
         state.SkipWithError("the frame did not come out at its size");

@@ -1,9 +1,12 @@
-// The face analysis of a minute of 1080p: its time per second of footage, and its peak memory against a tenth of it,
-// which stays the same however long the footage is, as each sampled frame is let go once its faces are tracked.
+// The face analysis of a minute of 1080p with the real detector (and the real embedder where the shared models folder
+// has one, the tests' stand-in otherwise, as the label says): its time per second of footage, and its peak memory
+// against a tenth of it, which stays the same however long the footage is, as each sampled frame is let go once its
+// faces are tracked.
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "support/EngineFaces.h"
 #include "support/Media.h"
+#include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
 #include "support/Wait.h"
@@ -73,6 +76,11 @@ void FaceAnalysisOfAMinuteOf1080p(benchmark::State& state)
         state.SkipWithError(qPrintable("skipped: " + missing));
         return;
     }
+    // The real embedder where the shared folder has one of the program's contract.
+    const QString embedder = test::SharedModelAs(U7FacePrivacyEngine::kEmbedderFile);
+    if (!embedder.isEmpty())
+        test::InstallModel(U7FacePrivacyEngine::kEmbedderFile, embedder);
+    state.SetLabel(embedder.isEmpty() ? "stand-in embedder" : "real models");
     const QString minute = Footage(60);
     const QString tenth = Footage(6);
     // The models load once, before either is measured.
