@@ -218,8 +218,8 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
         Fail(Translated(kInvalidFileText));
         return;
     }
-    // A body that is no model (a page of the server's, a file cut short) would otherwise stay in place and keep the
-    // feature broken, since an installed file is never fetched again.
+    // A body that is no model (a page of the server's, a file cut short, another network under the name) must not take
+    // the model's place, where the feature would fail on every frame without a word: the user is told why instead.
     if (const QString why = U7ModelStoreCheck::Check(m_partial->Path(), file->contract); !why.isEmpty()) {
         Fail(Translated(kInvalidFileText) + Translated(kInvalidWhyText).arg(m_currentFile, why));
         return;
