@@ -8,6 +8,7 @@
 #include "properties/video/VideoBeautyRetouchPropertySub.h"
 #include "shell/U7Controller.h"
 #include "support/ModelServer.h"
+#include "support/Wait.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,6 +21,7 @@ struct Language {
     const char* name;
     bool english;
     const char* noSource;
+    const char* notOnTheServer;
 };
 
 class ModelSource : public test::VideoPanel, public testing::WithParamInterface<Language> {
@@ -33,10 +35,11 @@ protected:
 };
 
 // A new user has set no model source: the pages say so in their own language, with where to set it, and fetch
-// nothing.
-TEST_P(ModelSource, UnsetEachModelPageSaysWhereToSetItAndAsksNothing)
+// nothing. A source without the files is named in words too.
+TEST_P(ModelSource, EachModelPageSaysInWordsWhyTheModelsCannotBeHad)
 {
     const test::ModelServer server;
+    const QByteArray serverBase = qgetenv("U7_MODEL_BASE");
     qputenv("U7_MODEL_BASE", "");
     U7Controller::GetU7Controller()->SetUiLanguage(GetParam().english);
     InstallTranslations(GetParam().english);
@@ -62,6 +65,15 @@ TEST_P(ModelSource, UnsetEachModelPageSaysWhereToSetItAndAsksNothing)
                              U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPersonDetFile,
                              U7BeautyRetouchModelStore::kPoseFile, U7FacePrivacyModelStore::kEmbedFile})
         EXPECT_THAT(server.Requests(name), testing::IsEmpty()) << name;
+
+    // With a source that lacks the files, the page says which, in words.
+    qputenv("U7_MODEL_BASE", serverBase);
+    ASSERT_TRUE(host->SwitchToSubPage(Video_Base_Base));
+    Settle();
+    privacy = Find<QCheckBox>("facePrivacySwitch");
+    QTest::mouseClick(privacy, Qt::LeftButton, {}, QPoint(8, privacy->height() / 2));
+    ASSERT_TRUE(test::WaitUntil([] { return !U7FacePrivacyModelStore::Instance().IsDownloading(); }));
+    EXPECT_EQ(Find<QLabel>("facePrivacyStatus")->text(), GetParam().notOnTheServer);
 }
 
 TEST_F(ModelSourceOfOneClip, AFailedRequestIsToldOnTheClipThatMadeItOnly)
@@ -92,10 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, ModelSource,
     testing::Values(Language{"Chinese", false,
                              "未设置模型来源：请用部署设置 U7_MODEL_BASE 指定模型服务器的地址，或存放模型文件的文件夹"
-                             "（file:///…）。"},
+                             "（file:///…）。",
+                             "下载错误: 服务器上没有 face_detection_yunet_2023mar.onnx（HTTP 404）"},
                     Language{"English", true,
                              "No model source is set: give the address of a model server, or a folder holding the "
-                             "model files (file:///…), in the deployment setting U7_MODEL_BASE."}),
+                             "model files (file:///…), in the deployment setting U7_MODEL_BASE.",
+                             "Download error: The server has no face_detection_yunet_2023mar.onnx (HTTP 404)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
