@@ -170,8 +170,9 @@ TEST_F(BeautyModels, BindingAClipFetchesTheFiveModelsAndShowsTheProgress)
     Open({VideoWithBeauty(false)});
     EXPECT_TRUE(Status()->isVisible());
     ASSERT_TRUE(test::WaitUntil([&] { return U7BeautyRetouchModelStore::ModelsReady(); }, std::chrono::minutes(1)));
-    ASSERT_TRUE(test::WaitUntil([&] { return !Status()->isVisible(); }));
-    EXPECT_FALSE(Find<QProgressBar>("beautyProgress")->isVisible());
+    ASSERT_TRUE(test::WaitUntil([&] { return !Find<QProgressBar>("beautyProgress")->isVisible(); }));
+    EXPECT_TRUE(Status()->isVisible());
+    EXPECT_EQ(Status()->text(), "模型已就绪");
     EXPECT_TRUE(texts.contains("正在下载美颜模型（5/5）…")) << texts.join(" | ").toStdString();
     for (const char* model : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
                               U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPersonDetFile,

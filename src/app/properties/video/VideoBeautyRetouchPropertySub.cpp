@@ -75,6 +75,7 @@ constexpr char kFaceSwitchKey[] = "beauty_enabled";
 constexpr char kBodySwitchKey[] = "beauty_body_enabled";
 constexpr char kPreparingText[] = QT_TR_NOOP("正在准备美颜模型…");
 constexpr char kNotReadyText[] = QT_TR_NOOP("模型未就绪，将使用 3rdParty/models 中的本地文件。");
+constexpr char kReadyText[] = QT_TR_NOOP("模型已就绪");
 
 int IdOf(BeautyParam param)
 {
@@ -304,7 +305,9 @@ void VideoBeautyRetouchPropertySub::OnModelsReady(bool ok, const QString& messag
     }
     m_progress->setValue(100);
     m_progress->hide();
-    m_status->hide();
+    // The user who waited for the download is told that it is over, until the page is bound again.
+    m_status->setText(Tr(kReadyText));
+    m_status->show();
     // Frames retouched without the models are drawn again with them.
     U7Cutter& cutter = U7Cutter::Instance();
     cutter.Preview(cutter.GetCurTime());

@@ -439,7 +439,8 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
     m_modelError.clear();
     m_progress->setValue(100);
     m_progress->hide();
-    m_status->hide();
+    // Told until the analysis that follows, or the next clip, says what it is doing.
+    ShowStatus(tr("模型已就绪"), kBusy);
     if (!std::exchange(m_waitingForModels, false))
         return;
     const bool force = std::exchange(m_forcePending, false);
