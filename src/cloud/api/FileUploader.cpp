@@ -107,7 +107,8 @@ void FileUploader::onGetUploadParamFailed(const QString& taskId, const QString& 
     if (!takeParamReport(taskId))
         return;
     qDebug() << "请求失败:" << taskId << error;
-    fail(error, code);
+    // Pages show the reason to the user, who is not to read Qt's words and addresses.
+    fail(cloud::FailureText(code), code);
 }
 
 void FileUploader::onGetUploadParamTimeout(const QString& taskId)
@@ -174,7 +175,10 @@ void FileUploader::onFinished(const HttpOutcome& outcome)
         setStatus(Success);
         Q_EMIT uploadFinished(m_resourceId);
         break;
-    case HttpOutcome::Failed: fail(outcome.errorText, outcome.errorCode); break;
+    case HttpOutcome::Failed:
+        qDebug() << "上传失败:" << outcome.errorText;
+        fail(cloud::FailureText(outcome.errorCode), outcome.errorCode);
+        break;
     case HttpOutcome::Timeout: onTimeout(); break;
     }
 }

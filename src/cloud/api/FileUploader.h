@@ -45,6 +45,8 @@ Q_SIGNALS:
     void uploadProgress(qint64 bytesUploaded, qint64 totalBytes, int progress);
     /// `resourceId` is -1 after a direct post.
     void uploadFinished(int resourceId);
+    /// `errorString` is in the words of the interface; `errorCode` a QNetworkReply::NetworkError, the service's code,
+    /// or -1 for a file that cannot be read.
     void uploadFailed(const QString& errorString, int errorCode);
     void uploadCancelled();
     /// uploadFailed follows.

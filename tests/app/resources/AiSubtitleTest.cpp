@@ -203,16 +203,21 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureRoad{"PollRefused", kResult, {.body = kRefusedPoll}, "服务繁忙"}),
     [](const testing::TestParamInfo<FailureRoad>& info) { return info.param.name; });
 
-TEST_F(AiSubtitle, AFailedDownloadIsReportedAndMakesNoTrack)
+TEST_F(AiSubtitle, AFailedDownloadIsReportedInThePagesWordsAndMakesNoTrack)
 {
     ASSERT_TRUE(draft->SelectTrackClip({clips[1]}));
-    service.Script(kResult, {.body = QString(R"({"code":0,"data":{"status":"Complete","url":"%1/lost.srt"}})")
-                                         .arg(CloudService::ClosedUrl())
-                                         .toUtf8()});
-    Press();
-    ASSERT_EQ(draft.prompts.texts.size(), 1);
-    EXPECT_TRUE(draft.prompts.texts[0].contains("轨道号：1 剪辑号：0")) << Report().toStdString();
-    EXPECT_EQ(Draft::Layout(), before);
+    // Nothing listens at the one; the other answers 404.
+    for (const QString& base : {CloudService::ClosedUrl(), service.Url()}) {
+        SCOPED_TRACE(base.toStdString());
+        draft.prompts.texts.clear();
+        service.Script(
+            kResult,
+            {.body = QString(R"({"code":0,"data":{"status":"Complete","url":"%1/lost.srt"}})").arg(base).toUtf8()});
+        Press();
+        ASSERT_EQ(draft.prompts.texts.size(), 1);
+        EXPECT_EQ(draft.prompts.texts[0], "失败任务数：1\n  轨道号：1 剪辑号：0, 错误信息：字幕文件下载失败");
+        EXPECT_EQ(Draft::Layout(), before);
+    }
 }
 
 TEST_F(AiSubtitle, AClipWhoseSoundCannotBeReadIsNamedInTheReport)

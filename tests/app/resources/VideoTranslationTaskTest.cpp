@@ -195,8 +195,8 @@ TEST_F(Recognition, ACutSubtitleDownloadEndsItWithOneReport)
     ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
     EXPECT_EQ(heard.report->code, -1);
     EXPECT_EQ(heard.report->message, "视频生成失败 0");
-    ASSERT_EQ(heard.failures.size(), 1);
-    EXPECT_FALSE(heard.failures[0].isEmpty());
+    // In the page's words, not the downloader's.
+    EXPECT_EQ(heard.failures, QStringList{"字幕文件下载失败"});
     EXPECT_FALSE(heard.progress.contains(100));
     EXPECT_EQ(service.Requests(subtitles).size(), 1);
     RunEventsFor(std::chrono::milliseconds(300));

@@ -134,10 +134,10 @@ TEST_F(Uploads, EachFailureIsReportedOnceAndFreesTheWorker)
         QString text;
     } cases[] = {
         {kParamPath, {.code = 40301, .msg = "请先登录"}, 40301, "请先登录"},
-        {kParamPath, {.status = 500}, QNetworkReply::InternalServerError, "server replied"},
+        {kParamPath, {.status = 500}, QNetworkReply::InternalServerError, "服务出错，请稍后重试"},
         {kParamPath, {.body = "<html>"}, -10002, "服务出错，请稍后重试"},
         {kParamPath, {.hang = true}, 4, "上传超时"},
-        {kStoragePath, {.status = 403}, QNetworkReply::ContentAccessDenied, "server replied"},
+        {kStoragePath, {.status = 403}, QNetworkReply::ContentAccessDenied, "服务出错，请稍后重试"},
     };
     for (const auto& [path, fault, code, text] : cases) {
         SCOPED_TRACE(code);
@@ -146,7 +146,7 @@ TEST_F(Uploads, EachFailureIsReportedOnceAndFreesTheWorker)
         ExpectEnds(1);
         ASSERT_EQ(failed.size(), 1);
         const auto report = failed.takeFirst();
-        EXPECT_TRUE(report[1].toString().contains(text));
+        EXPECT_TRUE(report[1].toString().contains(text)) << qPrintable(report[1].toString());
         EXPECT_EQ(report[2], code);
         EXPECT_EQ(queue.getTaskStatus(id), "failed");
     }

@@ -256,10 +256,11 @@ void GenSubtitleTask::onProgress(int code, const QString& message, const VideoTr
     m_download->Download(record.sourceSrtUrl, m_subtitleDownloadPath);
 }
 
-void GenSubtitleTask::subtitleDownloadFinished(bool ok, const QString& path, const QString& message)
+void GenSubtitleTask::subtitleDownloadFinished(bool ok, const QString& path, const QString& /*message*/)
 {
     if (!ok) {
-        FailRecognition(message.isEmpty() ? tr("字幕文件下载失败") : message, tr("视频生成失败 0"));
+        // The downloader's text is Qt's, with the address, and not in the user's language.
+        FailRecognition(tr("字幕文件下载失败"), tr("视频生成失败 0"));
         return;
     }
     if (path.isEmpty() || !QFileInfo::exists(path)) {

@@ -425,7 +425,8 @@ void PageAISubtitle2::onUrlReplyFinished()
     if (reply->error() != QNetworkReply::NoError) {
         for (const TaskInfo& task : std::as_const(m_tasks)) {
             if (task.trackIndex == track && task.clipIndex == clip)
-                m_failures.append({track, clip, task.text, reply->errorString()});
+                // Qt's text names the address and is not in the user's language.
+                m_failures.append({track, clip, task.text, tr("字幕文件下载失败")});
         }
     } else {
         m_results.append({track, clip, QString::fromUtf8(reply->readAll())});
