@@ -34,3 +34,23 @@ QLabel* MakeLabel(const QString& text, QWidget* parent, const QString& color, in
     SetLook(label, color, pixelSize);
     return label;
 }
+
+QString BreakableAnywhere(const QString& text)
+{
+    // Qt breaks a line at a zero-width space and draws nothing for it.
+    constexpr QChar kBreak(0x200B);
+    constexpr int kLongestRun = 16;
+    QString breakable;
+    breakable.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar c : text) {
+        breakable.append(c);
+        if (c.isSpace() || c.unicode() >= 0x2E80) {
+            run = 0;
+        } else if (QStringView(u"/\\_.:=&?-").contains(c) || ++run >= kLongestRun) {
+            breakable.append(kBreak);
+            run = 0;
+        }
+    }
+    return breakable;
+}

@@ -6,6 +6,7 @@
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "support/EngineFaces.h"
 #include "support/ModelServer.h"
+#include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QCheckBox>
@@ -57,6 +58,55 @@ TEST_F(FacePrivacyPage, WithoutModelsAndWithTheServerDownSaysSoInRedAndWritesNot
     EXPECT_EQ(Stored(video, Params::kEnabled), "0");
     EXPECT_EQ(U7FacePrivacyAnalyzer::Instance()->GetState(video->GetIDString()), U7FacePrivacyAnalyzeState::Idle);
 }
+
+struct ModelTrouble {
+    const char* name;
+    /// Points the model base somewhere, and keeps whatever serves it alive.
+    std::function<std::shared_ptr<void>()> serve;
+};
+
+const ModelTrouble kModelTroubles[] = {
+    {"ADetectorOfAnotherShape",
+     [] {
+         auto server = std::make_shared<test::ModelServer>();
+         server->Serve(U7FacePrivacyEngine::kDetectorFile, test::MakeStandInModel("face_parsing_resnet18.onnx"));
+         server->Serve(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+         return std::static_pointer_cast<void>(server);
+     }},
+    {"AFolderOfALongName",
+     [] {
+         qputenv("U7_MODEL_BASE", "file://" + test::ScratchPath(QString(160, u'm')).toUtf8());
+         return std::shared_ptr<void>();
+     }},
+};
+
+class FacePrivacyTrouble : public FacePrivacyPage, public testing::WithParamInterface<ModelTrouble> {};
+
+TEST_P(FacePrivacyTrouble, IsToldInTheUsersWordsWithinTheRow)
+{
+    const auto serving = GetParam().serve();
+    U7TrackClip* video = draft.Add(Video());
+    draft->SelectTrackClip({video});
+    ClickSwitch();
+    // The download fails and puts the switch off, or the analysis fails and leaves it on.
+    const auto failed = [&] {
+        const auto state = U7FacePrivacyAnalyzer::Instance()->GetState(video->GetIDString());
+        return !Switch()->isChecked() || state == U7FacePrivacyAnalyzeState::Failed;
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return failed() && Status()->isVisible() && !Status()->text().isEmpty(); }));
+    QLabel* status = Status();
+    const QString text = status->text();
+    EXPECT_FALSE(text.contains("OpenCV")) << qPrintable(text);
+    Settle();
+    // Inside the page's width, and tall enough for every line it wraps into.
+    const QRect inPage(status->mapTo(panel.CurrentPage(), QPoint(0, 0)), status->size());
+    EXPECT_LE(inPage.right(), panel.CurrentPage()->width()) << qPrintable(text);
+    EXPECT_LE(status->minimumSizeHint().width(), status->width()) << qPrintable(text);
+    EXPECT_GE(status->height(), status->heightForWidth(status->width())) << qPrintable(text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FacePrivacyTrouble, testing::ValuesIn(kModelTroubles),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FacePrivacyPage, SwitchingOnFetchesTheModelsAndShowsTheFacesFound)
 {

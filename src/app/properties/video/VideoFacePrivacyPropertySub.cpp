@@ -14,6 +14,7 @@
 #include "shell/controls/U7FixedPushButton.h"
 #include "shell/controls/U7Slider.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -64,6 +65,11 @@ QString ShownError(const QString& error)
         return VideoFacePrivacyPropertySub::tr("人脸识别已取消");
     if (error.contains("Face model download failed") || error == "model_failed")
         return VideoFacePrivacyPropertySub::tr("人脸识别模型下载失败");
+    // A model that the detector cannot take, such as one of another shape: OpenCV's own words and source lines.
+    if (error.startsWith("OpenCV(")) {
+        qWarning().noquote() << "Face analysis:" << error;
+        return VideoFacePrivacyPropertySub::tr("人脸识别模型无法使用");
+    }
     return error;
 }
 
@@ -531,7 +537,7 @@ void VideoFacePrivacyPropertySub::RefreshFaceList()
         m_progress->hide();
     if (state == State::Failed) {
         const QString shown = ShownError(analyzer->GetError(m_clipId));
-        m_status->setText(shown.isEmpty() ? tr("人脸识别失败") : shown);
+        m_status->setText(BreakableAnywhere(shown.isEmpty() ? tr("人脸识别失败") : shown));
         m_status->show();
         UpdateFaceAreaMode(false);
         return;
@@ -696,7 +702,7 @@ void VideoFacePrivacyPropertySub::CommitProperty(const std::string& key, const s
 
 void VideoFacePrivacyPropertySub::ShowStatus(const QString& text, const char* colour)
 {
-    m_status->setText(text);
+    m_status->setText(BreakableAnywhere(text));
     Theme::SetStyle(m_status, QString("QLabel { background: transparent; border: none; color: %1; font-size: %2px; }")
                                   .arg(colour)
                                   .arg(Theme::kFontSize));
