@@ -4,11 +4,22 @@
 #include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/MediaMeasure.h"
+#include "clipmodel/U7DraftParam.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
 
 static_assert(U7BeautyRetouchParams::kFirstId == VisualPropertyId::Count);
+
+namespace {
+
+constexpr const char* kMediaWidthKey = "media_width";
+constexpr const char* kMediaHeightKey = "media_height";
+
+} // namespace
 
 VisualClip::VisualClip(const U7Material* material)
     : U7TrackClip(material), m_materialLost(MediaLinkManager::GetInstance().HasLostMaterial(GetFilepath()))
@@ -75,9 +86,22 @@ void VisualClip::ForEachAnimProperty(const std::function<void(U7AnimPropertyInte
     m_beauty.ForEachAnim(visit);
 }
 
+QSize VisualClip::MediaSize() const
+{
+    if (m_mediaSize.isEmpty() && !m_materialLost && QFileInfo(GetFilepath()).isFile()) {
+        const MediaMeasure measure = MediaMeasure::Of(GetFilepath(), GetType());
+        m_mediaSize = {measure.width, measure.height};
+    }
+    return m_mediaSize;
+}
+
 void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 {
     U7TrackClip::GetParameters(params, onlyIfChanged);
+    // A draft's media list does not know every clip's file, so each clip keeps the size of its own.
+    const QSize media = MediaSize();
+    U7DraftParam::PutInt(params, onlyIfChanged, kMediaWidthKey, media.isEmpty() ? 0 : media.width(), 0);
+    U7DraftParam::PutInt(params, onlyIfChanged, kMediaHeightKey, media.isEmpty() ? 0 : media.height(), 0);
     U7ImageInterface::SaveScene(params, onlyIfChanged);
     SaveScaleSameRatio(params, onlyIfChanged);
     GetAdjustParameters(params, onlyIfChanged);
@@ -89,6 +113,10 @@ void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 void VisualClip::SetParameters(const ParamMap& params)
 {
     U7TrackClip::SetParameters(params);
+    if (const QSize media(U7DraftParam::GetOr(params, kMediaWidthKey, 0),
+                          U7DraftParam::GetOr(params, kMediaHeightKey, 0));
+        !media.isEmpty())
+        m_mediaSize = media;
     U7ImageInterface::LoadScene(params);
     LoadScaleSameRatio(params);
     SetAdjustParameters(params);

@@ -13,6 +13,9 @@ class VisualClip : public U7TrackClip, public U7ImageInterface, public U7VideoPr
 public:
     /// True while the media file is missing or unreadable; the clip then keeps its place and settings.
     bool IsMaterialLost() const { return m_materialLost; }
+    /// The media file's own size in pixels as it was measured (`MediaMeasure`), and as the records keep it while the
+    /// file is lost, so that a file offered in its place can be checked; empty when it was never measured.
+    QSize MediaSize() const;
 
     U7FacePrivacyParams& FacePrivacy() { return m_facePrivacy; }
     const U7FacePrivacyParams& FacePrivacy() const { return m_facePrivacy; }
@@ -73,6 +76,8 @@ protected:
     CpuFrameEffects m_cpuEffects;
 
 private:
+    /// Measured when first asked for; the file's size does not change while the clip names it.
+    mutable QSize m_mediaSize;
     U7FacePrivacyParams m_facePrivacy;
     U7BeautyRetouchParams m_beauty;
     std::int64_t m_beautyFrame = 0;

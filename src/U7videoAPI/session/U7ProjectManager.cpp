@@ -105,6 +105,7 @@ namespace {
 
 /// Lists the file of every clip whose file is gone among the draft's missing media, whatever the clip came from: an
 /// import, which the media list names too, or a result of a cloud page or of an AI feature, which it does not show.
+/// A file that both name keeps the media list's measures where it has them.
 void ListLostFilesOfClips()
 {
     for (const U7TrackClip* clip : U7Cutter::Instance().GetClips()) {
@@ -112,8 +113,11 @@ void ListLostFilesOfClips()
         const auto* audio = dynamic_cast<const U7AudioClip*>(clip);
         const QString path = clip->GetFilepath();
         const bool lost = (visual && visual->IsMaterialLost()) || (audio && audio->IsMaterialLost());
-        if (lost && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path))
-            MediaLinkManager::GetInstance().AddLostMaterial(path, 0, 0, 0);
+        if (!lost || !U7FileUtility::IsLocalPath(path) || QFileInfo::exists(path))
+            continue;
+        // What the clip remembers of its file is what a replacement is checked against.
+        const QSize size = visual ? visual->MediaSize() : QSize();
+        MediaLinkManager::GetInstance().AddLostMaterial(path, 0, std::max(size.width(), 0), std::max(size.height(), 0));
     }
 }
 

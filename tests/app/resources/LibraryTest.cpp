@@ -303,3 +303,26 @@ TEST(DragPayload, OnlyALivingItemResolves)
         }
     }
 }
+
+TEST(LostMedia, AFileOfAnotherSizeIsRefusedAlsoForAClipThatTheMediaListLacks)
+{
+    Panel panel;
+    const QString video = MakeVideo("clip.mp4", {.size = {192, 108}});
+    ASSERT_TRUE(panel.Add(video));
+    QString moved;
+    Reopen([&] { moved = MoveAway(video); });
+    const auto clip = [&] { return dynamic_cast<VisualClip*>(panel->GetClip(0, 0)); };
+    ASSERT_TRUE(clip()->IsMaterialLost());
+    ASSERT_TRUE(Tiles(panel.Media()).isEmpty());
+
+    // Of the same shape and length: only the size tells it from the lost file.
+    panel.prompts.files = {{MakeVideo("smaller.mp4", {.size = {128, 72}})}, {moved}};
+    WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) {
+        Press(dialog, "链接媒体");
+        EXPECT_EQ(dialog->linkedCount(), 0) << "a video of another size";
+        Press(dialog, "链接媒体");
+    });
+    ShowMediaLinkDialog(&panel.widget, {});
+    EXPECT_EQ(clip()->GetFilepath(), moved);
+    EXPECT_FALSE(clip()->IsMaterialLost());
+}
