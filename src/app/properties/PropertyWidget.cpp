@@ -223,9 +223,10 @@ void PropertyWidget::TrackClipSelected(U7TrackClip* /*clip*/)
 
 void PropertyWidget::TrackClipRemoved(int /*trackIndex*/, int /*clipIndex*/)
 {
-    // The clip is gone already: no page may touch it again, hidden ones neither.
+    // The clip is gone already: no page may touch it again, hidden ones neither. The clips still selected keep their
+    // page, as a click on one of them changes no selection and so could not bring it back.
     UnbindAll();
-    ShowDefaultProperty();
+    ShowPropety(U7Cutter::Instance().GetSelectTrackClips());
 }
 
 void PropertyWidget::TrackClipPropertyChanged(U7TrackClip* clip)

@@ -92,6 +92,22 @@ TEST_F(PropertyPanel, FollowsTheSelectionAndLetsGoOfARemovedClip)
     EXPECT_EQ(PageId(), Default_Project);
 }
 
+TEST_F(PropertyPanel, StaysWithTheClipsLeftSelectedWhenAnotherGoes)
+{
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    draft->SelectTrackClip({first, second});
+    draft->RemoveClip({second}, {});
+    ASSERT_EQ(draft->GetSelectTrackClips(), std::vector{first});
+    EXPECT_EQ(PageId(), Video_Base_Base);
+    Type("scale", "105");
+    EXPECT_EQ(Shown("scale"), "105");
+    EXPECT_EQ(first->GetImageParam(U7Time()).scaleX, 1.05f);
+
+    draft->RemoveClip({first}, {});
+    EXPECT_EQ(PageId(), Default_Project);
+}
+
 TEST_F(PropertyPanel, ABuiltInFilterShowsItsFractionAsAPercentage)
 {
     draft.Add(Video());

@@ -257,11 +257,12 @@ TEST_F(VideoBaseTab, OneClipPagesKeepTheirClipUnderSeveralAndLetGoOfItWhenItGoes
     EXPECT_EQ(BoundTo<ClipPage>(transform), std::vector({first, second}));
     EXPECT_EQ(Base()->GetBindClips(), std::vector({first, second}));
 
-    // The second clip goes while the placement of both shows; no page holds it afterwards.
+    // The second clip goes while the placement of both shows; no page holds it afterwards, and the first, still
+    // selected, keeps the pages.
     draft.Undo();
     Q_EMIT draft->updateTime(test::Frame(3));
     Settle();
-    EXPECT_TRUE(BoundTo<ClipPage>(mask).empty());
+    EXPECT_EQ(BoundTo<ClipPage>(mask), std::vector{first});
     EXPECT_EQ(std::ranges::count(BoundTo<ClipPage>(transform), second), 0);
     EXPECT_EQ(std::ranges::count(Base()->GetBindClips(), second), 0);
 }
