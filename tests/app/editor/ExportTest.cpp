@@ -354,3 +354,24 @@ INSTANTIATE_TEST_SUITE_P(Of, WholePicture,
                          ShapeName);
 
 } // namespace
+TEST_F(Export, TheDialogShowsTheWholeCover)
+{
+    // Twice as wide as high, in one colour that the plate behind it does not have.
+    QImage wide(400, 200, QImage::Format_RGBA8888);
+    wide.fill(QColor(200, 40, 40));
+    QRect shown;
+    WhenDialogOpens("ExportPropertyDialog", [&](QWidget& dialog) {
+        U7Image cover = U7Image::FromQImage(wide);
+        dynamic_cast<ExportPropertyDialog&>(dialog).SetCoverImage(cover);
+        const QImage preview = dialog.findChild<QWidget*>("widget_page")->grab().toImage();
+        for (int y = 0; y < preview.height(); ++y)
+            for (int x = 0; x < preview.width(); ++x)
+                if (qRed(preview.pixel(x, y)) > 150 && qGreen(preview.pixel(x, y)) < 80)
+                    shown |= QRect(x, y, 1, 1);
+        Click(dialog, "pushButton_cancel");
+    });
+    editor.window.DoExport(&editor.window);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), 2.0, 0.05)
+        << shown.width() << " x " << shown.height();
+}

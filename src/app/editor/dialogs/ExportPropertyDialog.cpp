@@ -99,7 +99,10 @@ void ExportPropertyDialog::SetCoverImage(const U7Image& image)
 QLayout* ExportPropertyDialog::MakeCoverColumn()
 {
     m_coverView = new ImageWidget(this);
+    m_coverView->setObjectName("widget_page");
     m_coverView->setFixedSize(340, 228);
+    // The whole cover, whatever the draft's shape, as the export will carry it.
+    m_coverView->SetWholeMode();
     m_coverView->SetBorderRadius(Theme::kWindowRadius);
     auto* edit = new PushButton(tr("编辑封面"), this);
     edit->setObjectName("editCoverBtn");
