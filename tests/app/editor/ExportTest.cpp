@@ -375,3 +375,21 @@ TEST_F(Export, TheDialogShowsTheWholeCover)
     EXPECT_NEAR(static_cast<double>(shown.width()) / shown.height(), 2.0, 0.05)
         << shown.width() << " x " << shown.height();
 }
+
+TEST_F(Export, TheFolderReadsFromItsStartAndWhollyInItsTip)
+{
+    QString folder;
+    QString tip;
+    int cursor = -1;
+    WhenDialogOpens("ExportPropertyDialog", [&](QWidget& dialog) {
+        const auto* field = dialog.findChild<QLineEdit*>("lineEdit_2");
+        folder = field->text();
+        cursor = field->cursorPosition();
+        tip = field->toolTip();
+        Click(dialog, "pushButton_cancel");
+    });
+    editor.window.DoExport(&editor.window);
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(cursor, 0);
+    EXPECT_EQ(tip, folder);
+}

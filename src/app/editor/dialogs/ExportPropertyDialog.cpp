@@ -152,7 +152,8 @@ void ExportPropertyDialog::AddFileRows()
     });
     m_form->addRow(MakeLabel(tr("名称"), this, "@softText"), m_name);
 
-    m_folder = MakeField("lineEdit_2", folder);
+    m_folder = MakeField("lineEdit_2", {});
+    ShowFolder(folder);
     QPushButton* browse = MakeIconButton(Theme::Icon("Browse.png"), {kRowHeight, kRowHeight}, this);
     browse->setObjectName("pushButton_browser");
     browse->setAutoDefault(false);
@@ -224,12 +225,20 @@ void ExportPropertyDialog::EditCover()
         SetCoverImage(U7Image::FromQImage(dialog.getCoverImage()));
 }
 
+void ExportPropertyDialog::ShowFolder(const QString& folder)
+{
+    m_folder->setText(folder);
+    // A long path reads from its start, as a path does; the whole of it is the field's tip.
+    m_folder->setCursorPosition(0);
+    m_folder->setToolTip(folder);
+}
+
 void ExportPropertyDialog::ChooseFolder()
 {
     const QString folder = Prompts::Folder(this, {}, m_folder->text());
     if (folder.isEmpty())
         return;
-    m_folder->setText(folder);
+    ShowFolder(folder);
     LogEvent("export_location_changed");
     ProposeName();
 }

@@ -33,6 +33,8 @@ private:
 
     void EditCover();
     void ChooseFolder();
+    /// Puts a folder into the export-to field.
+    void ShowFolder(const QString& folder);
     /// While the name is the one proposed, proposes the first stamped name that no file in the folder has with the
     /// chosen container's extension.
     void ProposeName();
