@@ -34,12 +34,22 @@ const char* PathOf(const auto& table, auto type)
     return row == std::end(table) ? nullptr : row->second;
 }
 
-QImage CreateMaterialLostTextImage(const QString& text, int pixelSize)
+QString MaterialLostText()
 {
-    constexpr QSize kPadding(16, 16);
+    return QCoreApplication::translate("U7VideoOutputBase", "媒体丢失");
+}
+
+QFont MaterialLostFont(int pixelSize)
+{
     QFont font;
     font.setPixelSize(pixelSize);
-    QImage image(QFontMetrics(font).boundingRect(text).size() + kPadding, QImage::Format_RGBA8888);
+    return font;
+}
+
+QImage CreateMaterialLostTextImage(const QString& text, int pixelSize)
+{
+    const QFont font = MaterialLostFont(pixelSize);
+    QImage image(BuiltinTextures::MaterialLostTextSize(pixelSize), QImage::Format_RGBA8888);
     image.fill(Qt::transparent);
 
     QPainter painter(&image);
@@ -76,8 +86,14 @@ U7GpuHandle BuiltinTextures::GetRotateTexture()
 
 U7GpuHandle BuiltinTextures::GetMaterialLostTextTexture(int pixelSize)
 {
-    const QString text = QCoreApplication::translate("U7VideoOutputBase", "媒体丢失");
+    const QString text = MaterialLostText();
     return Cached(text + QString::number(pixelSize), [&] { return CreateMaterialLostTextImage(text, pixelSize); });
+}
+
+QSize BuiltinTextures::MaterialLostTextSize(int pixelSize)
+{
+    constexpr QSize kPadding(16, 16);
+    return QFontMetrics(MaterialLostFont(pixelSize)).boundingRect(MaterialLostText()).size() + kPadding;
 }
 
 U7GpuHandle BuiltinTextures::Load(const QString& resourcePath)

@@ -24,6 +24,8 @@ public:
     U7GpuHandle GetRotateTexture();
     /// The caption of a clip whose media is missing, white on transparent.
     U7GpuHandle GetMaterialLostTextTexture(int pixelSize);
+    /// The size in pixels of that caption's texture.
+    static QSize MaterialLostTextSize(int pixelSize);
 
 private:
     U7GpuHandle Load(const QString& resourcePath);

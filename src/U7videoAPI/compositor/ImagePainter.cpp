@@ -113,6 +113,16 @@ void DrawMaterialLostOverlay(const FrameContext& frame, const U7TrackClip& clip,
 
     const ImageParam placement = clip.GetImageParam(frame.timeMs);
     const int pixelSize = std::clamp(std::min(placement.width, placement.height) / 8, 12, 48);
+    // The words keep the size they were drawn at, in the middle of the clip, and shrink only where the clip is
+    // smaller than they are: stretched over the whole clip they came out blurred and out of shape.
+    const QSize words = BuiltinTextures::MaterialLostTextSize(pixelSize);
+    if (placement.width > 0 && placement.height > 0) {
+        const float width = static_cast<float>(placement.width);
+        const float height = static_cast<float>(placement.height);
+        const float fit = std::min({1.0f, width / words.width(), height / words.height()});
+        params.scale[0] *= fit * words.width() / width;
+        params.scale[1] *= fit * words.height() / height;
+    }
     frame.DrawTexturedQuadRhi(target, frame.textures.GetMaterialLostTextTexture(pixelSize), params, true);
 }
 

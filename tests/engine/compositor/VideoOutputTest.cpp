@@ -4,6 +4,7 @@
 #include "clipmodel/U7Track.h"
 #include "clips/U7BackgroundFill.h"
 #include "clips/U7VideoClip.h"
+#include "compositor/BuiltinTextures.h"
 #include "compositor/U7VideoOutputFactory.h"
 #include "render/U7GlDevice.h"
 #include "render/U7RenderDeviceFactory.h"
@@ -35,6 +36,26 @@ platform::WindowHandle OffScreenWindow(QSize size)
 std::size_t TextureCount(Stage& stage)
 {
     return dynamic_cast<U7GlDevice&>(stage.Output().Device()).TextureCount();
+}
+
+TEST(VideoOutput, TheWordsOverALostClipKeepTheirOwnSizeInItsMiddle)
+{
+    const QSize canvas(640, 360);
+    Stage stage(canvas);
+    stage.Add({ResourceType::Decal, "/nowhere.png", "lost"}, {{"image_width", "640"}, {"image_height", "360"}});
+    const QImage frame = stage.Render().convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (qGray(frame.pixel(x, y)) > 200)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    // A clip 360 high writes its words 45 pixels high.
+    const QSize words = BuiltinTextures::MaterialLostTextSize(45);
+    EXPECT_LE(ink.width(), words.width()) << ink.width();
+    EXPECT_LE(ink.height(), words.height()) << ink.height();
+    EXPECT_NEAR(ink.center().x(), canvas.width() / 2, 3);
+    EXPECT_NEAR(ink.center().y(), canvas.height() / 2, 3);
 }
 
 TEST(VideoOutput, UntouchedPictureComesOutUnchanged)
