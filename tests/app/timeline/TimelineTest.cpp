@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -222,6 +223,26 @@ TEST_F(Timeline, TheRulersMajorTicksStandAtTheirTimesAtEveryKindOfZoom)
         }
         EXPECT_EQ(seen, xs) << level;
     }
+}
+
+TEST_F(Timeline, RowsScrolledUpPassUnderTheRulerAndLeaveItsLabelsOnTheirGround)
+{
+    Zoom();
+    for (int track = 0; track < 8; ++track)
+        Picture(0, 150);
+    QScrollBar* rows = panel.GetView()->verticalScrollBar();
+    ASSERT_GT(rows->maximum(), 0);
+    rows->setValue(rows->maximum());
+    test::RunEventsFor(std::chrono::milliseconds(100));
+    // A clip's frame now lies under the ruler; below the band only the ground and the labels' grey may show.
+    const QImage labels = Port()->grab(QRect(130, 12, 200, 16)).toImage();
+    QSet<QRgb> seen;
+    for (int y = 0; y < labels.height(); ++y)
+        for (int x = 0; x < labels.width(); ++x)
+            seen.insert(labels.pixel(x, y));
+    const auto coloured =
+        std::ranges::count_if(seen, [](QRgb colour) { return std::abs(qRed(colour) - qBlue(colour)) > 12; });
+    EXPECT_EQ(coloured, 0) << "of " << seen.size() << " colours";
 }
 
 TEST_F(Timeline, AVideosFilmStripShowsTheFrameAtEachTilesTime)

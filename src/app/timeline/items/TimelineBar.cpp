@@ -78,6 +78,9 @@ void TimelineBar::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     const QRectF exposed = option->exposedRect;
     painter->setClipRect(boundingRect(), Qt::IntersectClip);
     painter->fillRect(QRectF(exposed.left(), 0, exposed.width(), kBandHeight), Theme::kField);
+    // Under the band the labels stand on the timeline's own ground, so that rows scrolled up pass beneath the
+    // ruler instead of showing through its labels.
+    painter->fillRect(QRectF(exposed.left(), kBandHeight, exposed.width(), kHeight - kBandHeight), Theme::kPanel);
     QFont font = painter->font();
     font.setPixelSize(11);
     painter->setFont(font);
