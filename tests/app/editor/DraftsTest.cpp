@@ -200,6 +200,25 @@ TEST_F(Drafts, ATemplateIsSavedAndImportedAndAFailureIsReported)
     EXPECT_EQ(editor->GetTrackCount(), 2);
 }
 
+TEST(Feedback, ItsButtonsStandAtTheRightCancelBeforeSubmit)
+{
+    AppEditor editor;
+    QRect cancel;
+    QRect submit;
+    int width = 0;
+    WhenDialogOpens("FeedbackDialog", [&](QWidget& dialog) {
+        const auto& box = dynamic_cast<MessageBoxBase&>(dialog);
+        EXPECT_EQ(box.yesButton()->text(), "提交");
+        cancel = box.cancelButton()->geometry();
+        submit = box.yesButton()->geometry();
+        width = dialog.width();
+        dialog.close();
+    });
+    editor.ChooseFromMenu("action_feedback");
+    EXPECT_LT(cancel.right(), submit.left());
+    EXPECT_GT(cancel.left(), width / 2) << "the row starts with room to spare";
+}
+
 TEST(Feedback, StaysOpenUntilTheServiceHasIt)
 {
     const CloudService service;

@@ -21,6 +21,7 @@ FeedbackDialog::FeedbackDialog(QWidget* parent)
     viewLayout()->addWidget(MakeLabel(tr("联系方式:"), this));
     viewLayout()->addWidget(m_contact);
     yesButton()->setText(tr("提交"));
+    PlaceButtonsAtTheRight();
     m_content->setFocus();
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitFeedbackFinished, this, &FeedbackDialog::OnAnswer);
 }
