@@ -10,7 +10,7 @@
 #include "shell/Features.h"
 #include "shell/PageSubType.h"
 #include "shell/U7VideoApp.h"
-#include "shell/controls/U7ComboBox.h"
+#include "shell/controls/DarkComboBox.h"
 
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
@@ -21,6 +21,7 @@
 #include "support/Wait.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -81,13 +82,27 @@ protected:
         QTest::qWait(510);
         QTest::mouseClick(Button(), Qt::LeftButton);
     }
-    U7ComboBox* Combo(const char* name) const { return page->findChild<U7ComboBox*>(name); }
+    QComboBox* Combo(const char* name) const { return page->findChild<QComboBox*>(name); }
 
     CloudService service;
     AppDraft draft;
     PropertyWidget panel;
     AiHighDefinitionFixWidget* page = nullptr;
 };
+
+TEST_F(HighDefinitionFix, ItsChoicesLookLikeThoseOfEveryOtherPage)
+{
+    DarkComboBox usual;
+    usual.addItem("4倍高清");
+    for (const char* name : {"comboBox_clarity", "comboBox_saveLocation"}) {
+        QComboBox* choice = Combo(name);
+        ASSERT_TRUE(choice) << name;
+        usual.resize(choice->size());
+        // Above the text, where only the box's own ground shows.
+        const QPoint ground(choice->width() / 2, 4);
+        EXPECT_EQ(choice->grab().toImage().pixel(ground), usual.grab().toImage().pixel(ground)) << name;
+    }
+}
 
 TEST_F(HighDefinitionFix, UploadsTheVideoAndItsPictureChecksTheUploadAndSubmitsTheChosenScale)
 {

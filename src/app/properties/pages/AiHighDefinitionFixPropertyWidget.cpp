@@ -5,8 +5,8 @@
 #include "resources/ai/SharedAiData.h"
 #include "shell/U7FileTimeUtil.h"
 #include "shell/U7VideoApp.h"
+#include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ProcessButtonWidget.h"
-#include "shell/controls/U7ComboBox.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -24,7 +24,7 @@ namespace {
 /// How long a press makes the button deaf, against double clicks.
 constexpr int kClickPauseMs = 500;
 
-QHBoxLayout* Row(const char* name, QLabel* label, U7ComboBox* box)
+QHBoxLayout* Row(const char* name, QLabel* label, DarkComboBox* box)
 {
     // A long folder is cut short rather than widening the panel.
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -79,11 +79,11 @@ QWidget* AiHighDefinitionFixWidget::SetupContentUI()
     content->setObjectName("aiHighDefinitionFixWidget");
     auto* column = new QVBoxLayout(content);
     column->setObjectName("verticalLayout");
-    m_clarity = new U7ComboBox(content);
+    m_clarity = new DarkComboBox(content);
     m_clarity->setObjectName("comboBox_clarity");
     m_clarity->setMinimumHeight(30);
     column->addLayout(Row("horizontalLayout_4_clarity", Caption("labelLength", tr("clarity"), content), m_clarity));
-    m_saveLocation = new U7ComboBox(content);
+    m_saveLocation = new DarkComboBox(content);
     m_saveLocation->setObjectName("comboBox_saveLocation");
     m_saveLocation->setMinimumHeight(30);
     column->addLayout(

@@ -5,7 +5,7 @@
 
 #include <QTimer>
 
-class U7ComboBox;
+class DarkComboBox;
 
 /// The settings of the cloud super-resolution: the scale and the folder for the result, and the button that uploads
 /// the video picked in the resource panel's super-resolution page, with its picture, checks the upload and submits
@@ -39,8 +39,8 @@ private:
     bool UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale, const QString& token);
     void SayUploadFailed();
 
-    U7ComboBox* m_clarity = nullptr;
-    U7ComboBox* m_saveLocation = nullptr;
+    DarkComboBox* m_clarity = nullptr;
+    DarkComboBox* m_saveLocation = nullptr;
     /// A press counts only while this is set; it is cleared for a moment after each.
     bool m_ready = true;
     /// From the press to the submission, through every wait on the service.
