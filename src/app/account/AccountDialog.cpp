@@ -71,17 +71,6 @@ QLabel* AccountDialog::MakeBanner(const QRect& geometry)
     return m_banner;
 }
 
-void AccountDialog::DropBanner()
-{
-    if (!m_banner)
-        return;
-    const int left = m_banner->geometry().right() + 1;
-    delete m_banner;
-    for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        part->move(part->x() - left, part->y());
-    setFixedSize(width() - left, height());
-}
-
 void AccountDialog::ShowBanner(const QPixmap& given)
 {
     if (!m_banner)

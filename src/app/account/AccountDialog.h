@@ -30,9 +30,6 @@ protected:
     /// A label at that place that shows the banner or a picture of ours, rounded.
     QLabel* MakeBanner(const QRect& geometry);
     void ShowBanner(const QPixmap& picture);
-    /// For a dialog opened with no banner to show: the banner's place on the left goes, and the dialog narrows to
-    /// what stands beside it.
-    void DropBanner();
 
     /// Outside the edition that must not be used without an account, it closes the dialog; there it asks whether to
     /// quit, unless `askInEdition` is false. `closing` runs before a close.

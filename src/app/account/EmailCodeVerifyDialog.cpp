@@ -234,7 +234,8 @@ void EmailCodeVerifyDialog::onRegisterFinished(int code, const QString& msg, con
     if (qobject_cast<LoginEmailDialog*>(window))
         window = window->parentWidget();
     auto* login = new LoginEmailDialog(window);
-    login->LeaveOutBanner();
+    // The sign-in keeps its banner column: the banner of the dialog the user came from, or our own picture.
+    login->setCodeUrl(BannerUrl());
     login->setWindowModality(Qt::WindowModal);
     close();
     login->exec();

@@ -17,6 +17,9 @@ public:
     explicit EmailCodeVerifyDialog(QWidget* parent);
     ~EmailCodeVerifyDialog() override;
 
+    /// The banner address of the dialog the user came from, which the sign-in after the registration shows.
+    void setCodeUrl(const QString& url) { KeepBannerUrl(url); }
+
     void setRegisterInfo(const QString& email, const QString& password, const QString& username);
 
     static constexpr int kDigits = 6;

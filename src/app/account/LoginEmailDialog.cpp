@@ -198,6 +198,7 @@ void LoginEmailDialog::onSendEmailCodeFinished(int code, const QString& msg, int
     HandOver<EmailCodeVerifyDialog>([this](EmailCodeVerifyDialog& next) {
         next.setAttribute(Qt::WA_DeleteOnClose);
         next.setRegisterInfo(m_pendingEmail, m_pendingPassword, m_pendingName);
+        next.setCodeUrl(BannerUrl());
     });
 }
 

@@ -20,8 +20,6 @@ public:
     ~LoginEmailDialog() override;
 
     void setCodeUrl(const QString& url) { LoadBanner(url); }
-    /// In place of setCodeUrl, for an opener without a banner: the dialog shows the form alone, at its width.
-    void LeaveOutBanner() { DropBanner(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -421,14 +421,16 @@ TEST_F(EnglishAccountDialogs, AnAccountIsMadeByEmailAndSignedInto)
         QTest::keySequence(Part(verify, "code0"), QKeySequence::Paste);
         EXPECT_TRUE(next->isEnabled());
         When<LoginEmailDialog>([&](LoginEmailDialog* login) {
-            // Opened without a banner, it has no empty place for one: the form fills the dialog.
-            EXPECT_EQ(login->findChild<QLabel*>("promote_image"), nullptr);
-            EXPECT_EQ(login->size(), QSize(390, 430));
+            // The sign-in is the whole form, its banner column with a picture in it.
+            EXPECT_EQ(login->size(), QSize(690, 430));
+            auto* banner = login->findChild<QLabel*>("promote_image");
+            ASSERT_TRUE(banner);
+            EXPECT_TRUE(WaitUntil([&] { return !banner->pixmap().isNull(); }));
             for (const char* name : {"stackedWidget", "label_signin", "label_signup", "pushButton_close", "checkBox"}) {
                 const QWidget* part = Part(login, name);
                 EXPECT_TRUE(login->rect().contains(QRect(part->mapTo(login, QPoint()), part->size()))) << name;
             }
-            EXPECT_EQ(Part(login, "stackedWidget")->x(), 0);
+            EXPECT_EQ(Part(login, "stackedWidget")->x(), banner->width());
             Type(login, "lineEdit_username", "annie");
             Type(login, "lineEdit_passwd", "Secret123");
             Tick(login, true);
