@@ -20,6 +20,9 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 
 using namespace test;
 
@@ -154,6 +157,34 @@ TEST(DigitalHumanPresets, AFailedPageKeepsLoadMoreToAskAgain)
     test::Press(human.page, "加载更多");
     ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
     EXPECT_EQ(service.Requests(kPresets).last().Json()["pageNumber"].toInt(), 1);
+}
+
+TEST(DigitalHumanPresets, NamesThatDifferOnlyNearTheirEndStayApartUnderTheTiles)
+{
+    CloudService service;
+    QJsonArray presets;
+    for (int number = 1; number <= 3; ++number) {
+        const QJsonObject file{{"id", 10 + number},
+                               {"fileName", QString("presenter_studio_%1.mp4").arg(number, 2, 10, QChar('0'))},
+                               {"previewUrl", service.Url() + "/media/101-video.mp4"}};
+        presets.append(QJsonObject{{"id", number}, {"sourceFile", file}});
+    }
+    const QJsonObject reply{
+        {"code", 0}, {"msg", "ok"}, {"data", QJsonObject{{"materialCount", 3}, {"materialList", presets}}}};
+    service.Script(kPresets, {.body = QJsonDocument(reply).toJson()});
+    Panel panel;
+    HumanPage human(panel.widget, panel.prompts);
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 3; }));
+    QStringList shown;
+    for (const QLabel* name : human.page->findChildren<QLabel*>("addCharLabel")) {
+        if (!name->toolTip().endsWith(".mp4"))
+            continue;
+        shown << name->text();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width()) << name->text().toStdString();
+    }
+    ASSERT_EQ(shown.size(), 3);
+    shown.removeDuplicates();
+    EXPECT_EQ(shown.size(), 3) << shown.join(" | ").toStdString();
 }
 
 TEST(DigitalHumanPresets, APageClosedWhileTheyLoadLetsTheLoaderEndOnItsOwn)

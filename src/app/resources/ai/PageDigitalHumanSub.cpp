@@ -53,11 +53,14 @@ QLabel* MakeName(QWidget* tile, Qt::Alignment alignment)
     return name;
 }
 
-/// Long names are cut short, and told whole in the tooltip.
+/// A video's file name under its tile, told whole in the tooltip. The label leaves out the extension, which every
+/// presenter shares, so that the room goes to where names differ, often their end; a name still too long loses its
+/// middle.
 void SetName(QLabel* label, const QString& name)
 {
     label->ensurePolished();
-    label->setText(label->fontMetrics().elidedText(name, Qt::ElideMiddle, label->width()));
+    const QString shown = QFileInfo(name).completeBaseName().isEmpty() ? name : QFileInfo(name).completeBaseName();
+    label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, label->width()));
     label->setToolTip(name);
 }
 
