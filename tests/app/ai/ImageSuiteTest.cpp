@@ -450,6 +450,26 @@ TEST_F(Suites, ShortStyleAnswersFillTheRestWithFailedCardsThatCountAsNoStyle)
     EXPECT_EQ(Plan()->setting().style, QList<QString>({"自然", "户外光线"}));
 }
 
+TEST_F(Suites, AFailedStyleAnalysisLeavesNoCardDrawnChosen)
+{
+    Pick({MakePicture("cup.png", {40, 30}, 3)});
+    service.Script(kStyles, {.status = 500});
+    Press("suiteAnalyseStyle");
+    ASSERT_TRUE(WaitUntil([&] { return !Settings()->styleAnalysisRunning(); }));
+    ASSERT_EQ(CardTitle(0), "生成失败");
+    EXPECT_EQ(Settings()->selectedStyle(), -1);
+    // Every card wears the same frame: none is drawn as the chosen one.
+    const auto frame = [&](int index) {
+        auto* card = tab.findChild<ClickableWidget*>(QString("suiteStyle_%1").arg(index));
+        return card->grab().toImage().pixel(card->width() / 2, 0);
+    };
+    for (int index = 1; index < 4; ++index)
+        EXPECT_EQ(frame(0), frame(index)) << index;
+    Product()->setPlainText("一只杯子");
+    Start();
+    EXPECT_EQ(session.prompts.texts, QStringList{"请先生成商品风格"});
+}
+
 TEST_F(Suites, EveryActionWantsAPhotoFirst)
 {
     Press("suiteAnalyseBoth");

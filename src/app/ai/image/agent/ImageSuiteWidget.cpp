@@ -253,6 +253,9 @@ bool SuiteSettingWidget::CheckImages()
 
 void SuiteSettingWidget::SelectStyle(int index)
 {
+    // A card that reads "生成失败" holds no style: it is never drawn chosen, and choosing it leaves none chosen.
+    if (index >= 0 && index < kStyleCount && m_failedCards[index])
+        index = -1;
     for (int card = 0; card < kStyleCount; ++card)
         Theme::SetStyle(m_cards[card],
                         (card == index ? m_selectedSheet : m_normalSheet).arg(m_cards[card]->objectName()));
@@ -321,7 +324,8 @@ void SuiteSettingWidget::onAnalyzeStyleFinished(int /*code*/, const QString& /*m
         m_titles[index]->setText(answered ? RemoveLastEqual(titles[index]) : tr("生成失败"));
         m_descriptions[index]->setText(answered ? descriptions.value(index) : tr("生成失败"));
     }
-    SelectStyle(0);
+    // The first card that has a style is chosen; after a failed analysis none is.
+    SelectStyle(titles.isEmpty() ? -1 : 0);
 }
 
 void SuiteSettingWidget::onHttpError(int code, const QString& /*msg*/)
