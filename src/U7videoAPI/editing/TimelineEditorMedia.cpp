@@ -105,9 +105,10 @@ std::unique_ptr<U7TrackClip> TimelineEditor::MakeClip(const U7Material& material
     if (auto* video = dynamic_cast<U7VideoClip*>(clip.get()); video && setsCanvas && video->HasImage()) {
         const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
         const auto [shortSide, longSide] = std::minmax(canvas.width, canvas.height);
+        // A square picture is neither way up: the canvas stays as it is.
         if (const float aspect = video->GetAspectRatio(); aspect > 1)
             SetCanvasSize(longSide, shortSide);
-        else if (aspect > 0)
+        else if (aspect > 0 && aspect < 1)
             SetCanvasSize(shortSide, longSide);
     }
 

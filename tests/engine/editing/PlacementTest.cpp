@@ -17,6 +17,13 @@ TEST_F(Placement, TheFirstVideoStartsAtZeroAndTurnsTheCanvas)
     EXPECT_EQ(cutter->GetPreviewSettings().width, 1080);
 }
 
+TEST_F(Placement, ASquareFirstVideoLeavesTheCanvasAsItIs)
+{
+    const QSize before(cutter->GetPreviewSettings().width, cutter->GetPreviewSettings().height);
+    draft.Add(test::MakeVideo("square.mp4", {.size = {240, 240}}));
+    EXPECT_EQ(QSize(cutter->GetPreviewSettings().width, cutter->GetPreviewSettings().height), before);
+}
+
 TEST_F(Placement, AOneClickAddLandsOnTheFrameOfThePlayHead)
 {
     Row({0});
