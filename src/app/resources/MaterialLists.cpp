@@ -18,6 +18,7 @@ namespace {
 constexpr char kCoverFolder[] = ":/image/resources/panel/";
 /// For a letter style that brings no picture of its own.
 constexpr char kLetterPlaceholder[] = ":/image/resources/panel/LetterStyle.png";
+constexpr char kPluginPlaceholder[] = ":/image/resources/panel/PluginCover.png";
 
 bool English()
 {
@@ -40,8 +41,10 @@ void AddPlugins(Entries& entries, ResourceType type, ResourceSubType subType, Co
     names << registry->GetPluginList();
     names.removeDuplicates();
     for (const QString& name : names) {
+        // A plug-in that brings no picture of its own shows ours, rather than a blank tile that tries to open no file.
+        const QString picture = (registry->*cover)(name);
         entries.push_back({Named(name, type, subType), registry->GetDisplayName(name, English()),
-                           (registry->*cover)(name),
+                           picture.isEmpty() ? QString(kPluginPlaceholder) : picture,
                            registry->GetCategoryDisplayName(registry->GetPlugin(name)->category, English())});
     }
 }

@@ -4,6 +4,7 @@
 #include "kit/MessageBoxBase.h"
 #include "kit/Translations.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
+#include "plugins/U7EffectLocalPluginManager.h"
 #include "resources/DragPayload.h"
 #include "resources/TextStylePresetStore.h"
 #include "shell/Features.h"
@@ -12,6 +13,7 @@
 #include "text/U7TextTemplateClip.h"
 #include "text/U7TextTemplatePluginManager.h"
 
+#include "support/LogCapture.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 
@@ -115,6 +117,28 @@ TEST(Lists, ALetterStyleWithoutAPictureShowsTheBuiltInOne)
         EXPECT_FALSE(tiles[0]->picture.isNull());
     }
     U7DecoratedLetterPluginManager::OpenInstance(platform::ProgramFolder());
+}
+
+TEST(Lists, APlugInWithoutAPreviewShowsTheBuiltInPictureAndOpensNoFile)
+{
+    const QString program = ScratchPath("program");
+    const QString shipped = platform::ProgramFolder() + "/effect_plugin";
+    WriteFile(program + "/effect_plugin/category.json", ReadFile(shipped + "/category.json"));
+    WriteFile(program + "/effect_plugin/blur/soft_blur/soft_blur.json",
+              ReadFile(shipped + "/blur/soft_blur/soft_blur.json"));
+    U7EffectLocalPluginManager::OpenInstance(program);
+    {
+        Panel panel;
+        const LogCapture log;
+        QList<ManagerItem*> tiles = Tiles(panel.List(PageType::Effect, PageSubType::Shader_Effect));
+        tiles.removeIf(
+            [](ManagerItem* item) { return item->GetMaterial()->GetSubType() != ResourceSubType::LocalPlugin; });
+        ASSERT_EQ(tiles.size(), 1);
+        EXPECT_FALSE(tiles[0]->picture.isNull());
+        RunEventsFor(std::chrono::milliseconds(200));
+        EXPECT_FALSE(log.Lines().join('\n').contains("No file name specified")) << log.Lines().join('\n').toStdString();
+    }
+    U7EffectLocalPluginManager::OpenInstance(platform::ProgramFolder());
 }
 
 TEST(Lists, ADefaultTextKeepsItsWordsInADraftOpenedInTheOtherLanguage)
