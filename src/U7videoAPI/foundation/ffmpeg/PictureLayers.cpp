@@ -27,7 +27,9 @@ constexpr int kWeightOne = 1 << kWeightBits;
 constexpr int kDownBits = 7;
 /// The share of a picture that is mixed in has 12 fractional bits: 0.6 is then 0.6001, which moves no sample.
 constexpr int kOpacityBits = 12;
-constexpr std::int64_t kOpacityOne = std::int64_t{1} << kOpacityBits;
+constexpr int kOpacityOne = 1 << kOpacityBits;
+/// Mixed, a filtered value keeps 7 fractional bits, so that it and its share fit 16 signed bits each.
+constexpr int kMixValueBits = 7;
 
 /// Linear filtering at one place of an axis: a sample and the next, and their weights, which add up to one or, for
 /// a pixel that the picture does not cover, to nothing. At an edge the whole weight is on the first.
@@ -129,10 +131,10 @@ struct Layer {
     Across<1> lumaAcross;
     Across<2> chromaAcross;
     /// The share of the picture in each sample it covers, of `kOpacityOne`.
-    std::int64_t opacity = kOpacityOne;
+    int opacity = kOpacityOne;
 };
 
-Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y, std::int64_t opacity)
+Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y, int opacity)
 {
     Layer layer{&picture, x, y, {}, {}, opacity};
     for (const Bilinear& filter : x.luma)
@@ -221,6 +223,43 @@ void FilterDown(const std::uint8_t* upper, const std::uint8_t* lower, const Bili
     }
 }
 
+/// Mixes values filtered from a picture into the samples below them. Each of `shares` holds, in its low 16 bits, the
+/// share of the value and, in its high 16 bits, that of the sample below, which is taken `belowBits` up; a value is
+/// taken down by `valueShift` to `kMixValueBits` fractional bits. The shares are such that the mix has
+/// `kMixValueBits + kOpacityBits` fractional bits; it is rounded once.
+void MixInto(const std::int32_t* sums, int valueShift, const std::int32_t* shares, int belowBits, std::size_t count,
+             std::uint8_t* out)
+{
+    constexpr int kShift = kMixValueBits + kOpacityBits;
+    std::size_t column = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i valueHalf = _mm_set1_epi32(1 << (valueShift - 1));
+    const __m128i valueCount = _mm_cvtsi32_si128(valueShift);
+    const __m128i belowCount = _mm_cvtsi32_si128(16 + belowBits);
+    const __m128i half = _mm_set1_epi32(1 << (kShift - 1));
+    for (; column + 4 <= count; column += 4) {
+        const __m128i value = _mm_sra_epi32(
+            _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + column)), valueHalf), valueCount);
+        std::int32_t fourBelow = 0;
+        std::memcpy(&fourBelow, out + column, sizeof fourBelow);
+        const __m128i below = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(fourBelow), zero), zero);
+        // Each value and the sample below it side by side, as 16-bit pairs for one multiply and add.
+        const __m128i pairs = _mm_or_si128(value, _mm_sll_epi32(below, belowCount));
+        const __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shares + column));
+        const __m128i mix = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, weights), half), kShift);
+        const std::int32_t four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(mix, zero), zero));
+        std::memcpy(out + column, &four, sizeof four);
+    }
+#endif
+    for (; column < count; ++column) {
+        const std::int32_t value = (sums[column] + (1 << (valueShift - 1))) >> valueShift;
+        const std::int32_t mix = (shares[column] & 0xFFFF) * value +
+                                 (shares[column] >> 16) * (out[column] << belowBits) + (1 << (kShift - 1));
+        out[column] = static_cast<std::uint8_t>(std::min(mix >> kShift, 255));
+    }
+}
+
 // Each value is filtered down the picture first, over the reach of its row, which runs over neighbouring samples, and
 // then across, where each value takes pairs of neighbours of its own.
 
@@ -232,6 +271,7 @@ void LayLuma(const Layer& layer, AVFrame& yuv, int begin, int end)
     // One more than the picture's width, for the pair that begins at its last sample.
     std::vector<std::int16_t> down(static_cast<std::size_t>(picture.width) + 1);
     std::vector<std::int32_t> sums(count);
+    const std::vector<std::int32_t> shares(count, layer.opacity | ((kOpacityOne - layer.opacity) << 16));
     const int reachLast = std::min(across.reachLast, picture.width);
     for (int row = std::max(begin, layer.y.first); row < std::min(end, layer.y.last); ++row) {
         const Bilinear& filter = layer.y.luma[static_cast<std::size_t>(row - layer.y.first)];
@@ -246,14 +286,8 @@ void LayLuma(const Layer& layer, AVFrame& yuv, int begin, int end)
                 out[column] = static_cast<std::uint8_t>((sums[column] + (1 << (kShift - 1))) >> kShift);
             continue;
         }
-        // The sample below keeps the rest of the share, and the mix is rounded once.
-        constexpr int kMixShift = kShift + kOpacityBits;
-        const std::int64_t below = (kOpacityOne - layer.opacity) << kShift;
-        for (std::size_t column = 0; column < count; ++column) {
-            const std::int64_t mix =
-                layer.opacity * sums[column] + below * out[column] + (std::int64_t{1} << (kMixShift - 1));
-            out[column] = static_cast<std::uint8_t>(mix >> kMixShift);
-        }
+        // The sample below keeps the rest of the share.
+        MixInto(sums.data(), kShift - kMixValueBits, shares.data(), kMixValueBits, count, out);
     }
 }
 
@@ -272,6 +306,7 @@ void LayChroma(const Layer& layer, AVFrame& yuv, int begin, int end)
     constexpr int kShift = kWeightBits + kDownBits + 1;
     std::vector<std::int16_t> down(static_cast<std::size_t>(width) + 1);
     std::vector<std::int32_t> sums(count);
+    std::vector<std::int32_t> shares(count);
     for (int row = std::max(begin, layer.y.chromaFirst); row < std::min(end, layer.y.chromaLast); ++row) {
         const auto index = static_cast<std::size_t>(row - layer.y.chromaFirst);
         const int pixelsDown = layer.y.chromaPixels[index];
@@ -296,15 +331,13 @@ void LayChroma(const Layer& layer, AVFrame& yuv, int begin, int end)
                 }
                 continue;
             }
-            // Each covered pixel keeps the rest of the share of the sample below, as a bare one keeps all of it.
-            constexpr int kMixShift = kShift + kOpacityBits;
+            // Each covered pixel keeps the rest of the share of the sample below, as a bare one keeps all of it: the
+            // share below is of four pixels, so the sample below goes two bits less up.
             for (std::size_t column = 0; column < count; ++column) {
-                const std::int64_t covered = pixelsDown * layer.x.chromaPixels[column];
-                const std::int64_t below = (kBlockPixels * kOpacityOne - layer.opacity * covered) * out[column];
-                const std::int64_t mix =
-                    layer.opacity * sums[column] + (below << (kShift - 2)) + (std::int64_t{1} << (kMixShift - 1));
-                out[column] = static_cast<std::uint8_t>(std::min<std::int64_t>(mix >> kMixShift, 255));
+                const int covered = pixelsDown * layer.x.chromaPixels[column];
+                shares[column] = layer.opacity | ((kBlockPixels * kOpacityOne - layer.opacity * covered) << 16);
             }
+            MixInto(sums.data(), kShift - kMixValueBits, shares.data(), kMixValueBits - 2, count, out);
         }
     }
 }
@@ -335,7 +368,7 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
             !std::isfinite(placed.left + placed.right + placed.top + placed.bottom) ||
             !(placed.opacity >= 0 && placed.opacity <= 1))
             return false;
-        const auto opacity = static_cast<std::int64_t>(std::lround(placed.opacity * kOpacityOne));
+        const auto opacity = static_cast<int>(std::lround(placed.opacity * kOpacityOne));
         // A picture that is not seen changes nothing.
         if (placed.right <= placed.left || placed.bottom <= placed.top || opacity == 0)
             continue;
