@@ -454,6 +454,8 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         {"colour", set({{"saturation", "30"}}), {}, true},
         {"mask", set({{"mask_type", "3"}}), {}, true},
         {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
+        // Which the compositor does not apply with blending off: that is left to it.
+        {"opacity with blending off", set({{"blend_transparent", "60"}}), {}, true},
         {"a blend mode", set({{"blend_enabled", "1"}, {"blend_mode", "2"}}), {}, true},
         {"a blend mode at half opacity",
          set({{"blend_enabled", "1"}, {"blend_mode", "10"}, {"blend_transparent", "50"}}),
