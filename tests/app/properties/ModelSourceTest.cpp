@@ -24,6 +24,12 @@ struct Language {
     const char* notOnTheServer;
 };
 
+/// A status line as it reads: the page lets it break inside long paths with zero-width spaces.
+QString Words(const QLabel* label)
+{
+    return label->text().remove(QChar(0x200B));
+}
+
 class ModelSource : public test::VideoPanel, public testing::WithParamInterface<Language> {
 protected:
     void TearDown() override { U7FacePrivacyAnalyzer::Instance()->Shutdown(); }
@@ -50,7 +56,7 @@ TEST_P(ModelSource, EachModelPageSaysInWordsWhyTheModelsCannotBeHad)
     auto* privacy = Find<QCheckBox>("facePrivacySwitch");
     ASSERT_TRUE(privacy);
     QTest::mouseClick(privacy, Qt::LeftButton, {}, QPoint(8, privacy->height() / 2));
-    EXPECT_EQ(Find<QLabel>("facePrivacyStatus")->text(), GetParam().noSource);
+    EXPECT_EQ(Words(Find<QLabel>("facePrivacyStatus")), GetParam().noSource);
     EXPECT_FALSE(Find<QCheckBox>("facePrivacySwitch")->isChecked()) << "no box is left ticked";
     EXPECT_EQ(Stored(video, U7FacePrivacyParams::kEnabled), "0");
 
@@ -58,7 +64,7 @@ TEST_P(ModelSource, EachModelPageSaysInWordsWhyTheModelsCannotBeHad)
     ASSERT_TRUE(host);
     ASSERT_TRUE(host->SwitchToSubPage(Video_Beauty));
     Settle();
-    EXPECT_EQ(Find<QLabel>("beautyStatus")->text(), GetParam().noSource);
+    EXPECT_EQ(Words(Find<QLabel>("beautyStatus")), GetParam().noSource);
 
     Settle();
     for (const char* name : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
@@ -73,7 +79,7 @@ TEST_P(ModelSource, EachModelPageSaysInWordsWhyTheModelsCannotBeHad)
     privacy = Find<QCheckBox>("facePrivacySwitch");
     QTest::mouseClick(privacy, Qt::LeftButton, {}, QPoint(8, privacy->height() / 2));
     ASSERT_TRUE(test::WaitUntil([] { return !U7FacePrivacyModelStore::Instance().IsDownloading(); }));
-    EXPECT_EQ(Find<QLabel>("facePrivacyStatus")->text(), GetParam().notOnTheServer);
+    EXPECT_EQ(Words(Find<QLabel>("facePrivacyStatus")), GetParam().notOnTheServer);
 }
 
 TEST_F(ModelSourceOfOneClip, AFailedRequestIsToldOnTheClipThatMadeItOnly)
@@ -83,7 +89,7 @@ TEST_F(ModelSourceOfOneClip, AFailedRequestIsToldOnTheClipThatMadeItOnly)
     U7TrackClip* other = draft.Add(Video());
     const auto status = [&] {
         auto* label = Find<QLabel>("facePrivacyStatus");
-        return label->isVisible() ? label->text() : QString();
+        return label->isVisible() ? Words(label) : QString();
     };
     draft->SelectTrackClip({asked});
     Settle();
