@@ -36,9 +36,10 @@ HttpExchange::HttpExchange(QNetworkReply* reply) : QObject(reply), m_reply(reply
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::OnReplyFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::uploadProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::downloadProgress);
-    const QVariant policy = reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute);
-    if (policy.toInt() == QNetworkRequest::UserVerifiedRedirectPolicy)
-        connect(reply, &QNetworkReply::redirected, this, &HttpExchange::OnRedirected);
+    GuardRedirects(reply, [exchange = QPointer(this)](const QUrl& to) {
+        if (exchange)
+            exchange->RefuseRedirect(to);
+    });
 }
 
 HttpExchange::~HttpExchange()
@@ -140,16 +141,11 @@ void HttpExchange::OnTimeout()
     Finish(Aborted(HttpOutcome::Timeout));
 }
 
-void HttpExchange::OnRedirected(const QUrl& to)
+void HttpExchange::RefuseRedirect(const QUrl& to)
 {
-    const QUrl target = m_reply->url().resolved(to);
-    if (MayRedirectTo(Redirects::SecureOrLoopback, m_reply->url(), target)) {
-        Q_EMIT m_reply->redirectAllowed();
-        return;
-    }
     HttpOutcome outcome;
     outcome.url = m_reply->url();
-    outcome.errorText = QStringLiteral("Refused a redirection to %1").arg(WithoutSecrets(target.toDisplayString()));
+    outcome.errorText = QStringLiteral("Refused a redirection to %1").arg(WithoutSecrets(to.toDisplayString()));
     outcome.errorCode = QNetworkReply::InsecureRedirectError;
     Finish(outcome);
 }

@@ -60,7 +60,7 @@ Q_SIGNALS:
 private:
     void OnReplyFinished();
     void OnTimeout();
-    void OnRedirected(const QUrl& to);
+    void RefuseRedirect(const QUrl& to);
     void CheckBodySize(qint64 received);
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();

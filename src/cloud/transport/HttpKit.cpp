@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -45,6 +46,20 @@ bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to)
     const QString host = to.host();
     const bool loopback = host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
     return to.scheme() == u"https" || (to.scheme() == u"http" && loopback);
+}
+
+void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused)
+{
+    const QVariant policy = reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute);
+    if (policy.toInt() != QNetworkRequest::UserVerifiedRedirectPolicy)
+        return;
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refused = std::move(refused)](const QUrl& to) {
+        const QUrl target = reply->url().resolved(to);
+        if (MayRedirectTo(Redirects::SecureOrLoopback, reply->url(), target))
+            Q_EMIT reply->redirectAllowed();
+        else
+            refused(target);
+    });
 }
 
 QByteArray FormEncode(const Fields& fields)

@@ -5,10 +5,12 @@
 #include <QList>
 #include <QNetworkRequest>
 
+#include <functional>
 #include <utility>
 
 class QJsonObject;
 class QNetworkAccessManager;
+class QNetworkReply;
 class QObject;
 
 /// Small pieces that every kind of request is made of.
@@ -40,6 +42,10 @@ QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers = {},
                             Redirects redirects = Redirects::SameOrigin);
 /// Whether a request of `rule` may be sent on to `to`.
 bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to);
+/// Lets the reply of a Redirects::SecureOrLoopback request go on where that rule allows; `refused` hears of any other
+/// redirection, and must end the reply (the network layer waits for an answer). HttpExchange does this for every reply
+/// it sees; a caller that reads a reply itself calls it right after sending. Nothing for a reply of another rule.
+void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused);
 /// name=value pairs joined by "&", fully percent-encoded.
 QByteArray FormEncode(const Fields& fields);
 QByteArray CompactJson(const QJsonObject& object);
