@@ -49,12 +49,15 @@ void NetworkResourceManager::fetchAiMaterialType(const QString& accessToken, con
 void NetworkResourceManager::fetchJson(const QUrl& url)
 {
     qDebug() << "Get Json Object from ->" << cloud::WithoutSecrets(url.toDisplayString());
-    fetchBody(url, [this](const QByteArray& body) {
-        if (const auto reply = ReplyEnvelope::Parse(body))
-            Q_EMIT jsonFetched(reply->root);
-        else
-            Q_EMIT errorOccurred(ReplyEnvelope::InvalidText());
-    });
+    fetchBody(
+        url,
+        [this](const QByteArray& body) {
+            if (const auto reply = ReplyEnvelope::Parse(body))
+                Q_EMIT jsonFetched(reply->root);
+            else
+                Q_EMIT errorOccurred(ReplyEnvelope::InvalidText());
+        },
+        cloud::kMaxReplyBytes);
 }
 
 void NetworkResourceManager::fetchImage(const QUrl& url)
@@ -95,11 +98,12 @@ void NetworkResourceManager::fetchPage(const std::function<QByteArray()>& call, 
         Q_EMIT(this->*signal)(items, typeID);
 }
 
-void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const QByteArray&)> onBody)
+void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const QByteArray&)> onBody, qint64 maxBytes)
 {
     auto* exchange =
         new cloud::HttpExchange(m_networkManager->get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
-    exchange->LimitBody(cloud::kMaxReplyBytes);
+    if (maxBytes >= 0)
+        exchange->LimitBody(maxBytes);
     connect(exchange, &cloud::HttpExchange::finished, this,
             [this, onBody = std::move(onBody)](const HttpOutcome& outcome) {
                 if (outcome.kind == HttpOutcome::Success)
