@@ -107,7 +107,8 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);
         return;
     }
-    m_reply = m_networkManager->get(cloud::MakeRequest(QUrl(url)));
+    // A model or media file carries no credentials, and may be kept wherever the service sends it on to.
+    m_reply = m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback));
     // Before the exchange, whose writing into the file would otherwise come first.
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
         if (m_reply && cloud::AnnouncedLength(*m_reply) > m_maxBytes)

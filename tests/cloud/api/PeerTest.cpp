@@ -6,6 +6,7 @@
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
 #include "support/Wait.h"
+#include "transport/FileDownload.h"
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/HttpClient.h"
 #include "transport/HttpKit.h"
@@ -212,6 +213,27 @@ TEST_F(Peers, AFileMayBeSentOnToLoopbackOrHttpsButNowhereElse)
     };
     EXPECT_EQ(download(files.Url("/elsewhere")), "the file");
     EXPECT_EQ(download("http://files.example.invalid/file"), QByteArray::number(QNetworkReply::InsecureRedirectError));
+}
+
+// The download worker of models and media carries no credentials either, and follows the same rule.
+TEST_F(Peers, TheDownloadWorkerFollowsAFileToLoopbackOrHttpsButNowhereElse)
+{
+    RawServer files([](const QByteArray&) { return Reply(200, {}, "the file"); });
+    status = 302;
+    const auto download = [&](const QString& to) {
+        target = to.toUtf8();
+        FileDownload worker;
+        std::optional<bool> succeeded;
+        QObject::connect(&worker, &FileDownload::downloadFinished,
+                         [&](bool success, const QString&, const QString&) { succeeded = success; });
+        const QString path = test::ScratchPath("download" + QString::number(files.Connections()));
+        worker.startDownload(service.Url("/model.onnx"), path);
+        EXPECT_TRUE(WaitUntil([&] { return succeeded.has_value(); }));
+        return succeeded.value_or(false) ? test::ReadFile(path) : QByteArray("failed");
+    };
+    EXPECT_EQ(download(files.Url("/elsewhere")), "the file");
+    EXPECT_EQ(download("http://files.example.invalid/model.onnx"), "failed");
+    EXPECT_EQ(files.Connections(), 1);
 }
 
 } // namespace
