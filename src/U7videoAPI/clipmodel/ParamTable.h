@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/ParamKeyIndex.h"
+#include "clipmodel/StreamIO.h"
 #include "clipmodel/U7DraftParam.h"
 
 #include <algorithm>
@@ -32,6 +33,11 @@
 //     }
 //
 // The value's type is the field's or the getter's; its text form is that of U7DraftParam unless As() gives another.
+//
+// Where a stream record (see StreamIO.h) holds the values of a table's rows in the rows' order, the table writes and
+// reads that group too, each value in its own type:
+//
+//     void serialize(QDataStream& out) const { Backdrop::Params().Stream(*this, StreamWriter(out)); }
 
 namespace ParamDetail {
 
@@ -183,6 +189,12 @@ public:
                 }
             };
             m_reset = [=](Owner& owner) { row.access.Set(owner, defaultValue); };
+            if constexpr (kStreamable<Value>) {
+                m_streamOut = [=](const Owner& owner, StreamWriter& out) { out(row.access.Get(owner)); };
+                m_streamIn = [=](Owner& owner, StreamReader& in) {
+                    row.access.Set(owner, in.Next<Value>(row.access.Get(owner)));
+                };
+            }
         }
 
     private:
@@ -194,6 +206,9 @@ public:
         /// With the row's text, or null when the map has none.
         std::function<void(Owner&, const std::string*)> m_read;
         std::function<void(Owner&)> m_reset;
+        /// Null for a value that a stream record cannot hold.
+        std::function<void(const Owner&, StreamWriter&)> m_streamOut;
+        std::function<void(Owner&, StreamReader&)> m_streamIn;
     };
 
     ParamTable() = default;
@@ -258,6 +273,20 @@ public:
                 m_entries[row].m_read(owner, texts[row]);
         }
     }
+    /// Writes the value of each row, in the rows' order and the values' own types, as a group of a stream record.
+    void Stream(const Owner& owner, StreamWriter out) const
+    {
+        for (const Entry& entry : m_entries)
+            Streamed(entry.m_streamOut)(owner, out);
+    }
+    /// Reads the group that Stream() writes, without the rows' ranges, and true when it was read whole. Each row is set
+    /// to what was read, through its setter if it has one; once the stream has failed, to the value it has.
+    bool Stream(Owner& owner, StreamReader in) const
+    {
+        for (const Entry& entry : m_entries)
+            Streamed(entry.m_streamIn)(owner, in);
+        return in.Ok();
+    }
     int Size() const { return static_cast<int>(m_entries.size()); }
     const std::string& Key(int row) const { return m_entries[static_cast<std::size_t>(row)].m_key; }
 
@@ -269,6 +298,14 @@ public:
     }
 
 private:
+    template <class Function>
+    const Function& Streamed(const Function& function) const
+    {
+        if (!function)
+            qFatal("ParamTable: a row whose value a stream record cannot hold");
+        return function;
+    }
+
     std::vector<Entry> m_entries;
     /// Indexes of m_entries by their keys.
     ParamKeyIndex m_byKey;

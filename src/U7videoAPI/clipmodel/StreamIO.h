@@ -45,7 +45,25 @@ inline constexpr bool kIsList<std::set<T>> = true;
 template <class T>
 inline constexpr bool kIsList<QList<T>> = true;
 
+template <class T>
+constexpr bool IsStreamable()
+{
+    if constexpr (std::is_enum_v<T> || std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::string>)
+        return true;
+    else if constexpr (kIsList<T>)
+        return IsStreamable<typename T::value_type>();
+    else
+        return requires(QDataStream& stream, T& value, const T& given) {
+            stream << given;
+            stream >> value;
+        };
+}
+
 } // namespace StreamDetail
+
+/// Whether StreamWriter and StreamReader know the type.
+template <class T>
+inline constexpr bool kStreamable = StreamDetail::IsStreamable<T>();
 
 class StreamWriter {
 public:

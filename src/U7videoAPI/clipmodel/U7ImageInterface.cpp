@@ -45,17 +45,6 @@ const ParamTable<ImageParam>& PreCropTable()
     return table;
 }
 
-void StreamCrop(auto& crop, auto& io)
-{
-    io(crop.enabled, crop.imageWidth, crop.imageHeight, crop.x, crop.y, crop.width, crop.height, crop.rotation,
-       crop.scale, crop.rectType);
-}
-
-void StreamPlacement(auto& param, auto& io)
-{
-    io(param.x, param.y, param.width, param.height, param.rotation, param.scaleX, param.scaleY);
-}
-
 } // namespace
 
 ImageParam U7ImageInterface::CropConfig::FitInto(ImageParam box) const
@@ -142,17 +131,17 @@ void U7ImageInterface::serialize(QDataStream& stream) const
 {
     StreamWriter write(stream);
     write(m_mirror);
-    StreamCrop(m_crop, write);
+    CropTable().Stream(m_crop, write);
     write(m_hasPreCrop);
     if (m_hasPreCrop)
-        StreamPlacement(m_preCrop, write);
+        PreCropTable().Stream(m_preCrop, write);
 }
 
 void U7ImageInterface::deserialize(QDataStream& stream)
 {
     StreamReader read(stream);
     read(m_mirror);
-    StreamCrop(m_crop, read);
+    CropTable().Stream(m_crop, read);
     if (read.HasMore() && read(m_hasPreCrop) && m_hasPreCrop)
-        StreamPlacement(m_preCrop, read);
+        PreCropTable().Stream(m_preCrop, read);
 }

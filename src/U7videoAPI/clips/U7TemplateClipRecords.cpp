@@ -137,7 +137,8 @@ void U7TemplateClip::serialize(QDataStream& stream) const
     write.Count(m_slots.size());
     for (const VideoImageInfo& slot : m_slots)
         write(slot.trackIndex, slot.clipIndex);
-    write(m_scaleSameRatio, GetTplVolume(), GetMusicVolume());
+    write(m_scaleSameRatio);
+    VolumeTable().Stream(*m_scene, write);
 }
 
 void U7TemplateClip::deserialize(QDataStream& stream)
@@ -150,8 +151,7 @@ void U7TemplateClip::deserialize(QDataStream& stream)
     for (VideoImageInfo& slot : m_slots)
         read(slot.trackIndex, slot.clipIndex);
     read(m_scaleSameRatio);
-    m_scene->SetTplVolume(read.Next(GetTplVolume()));
-    m_scene->SetMusicVolume(read.Next(GetMusicVolume()));
+    VolumeTable().Stream(*m_scene, read);
 }
 
 bool U7TemplateClip::Duplicate(QDataStream& stream, const U7PreviewSetting&)

@@ -197,17 +197,6 @@ void ReadWheels(Block::AdjustWheelParam& wheels, const ParamMap& params)
         property.Reset();
 }
 
-void StreamFill(auto& fill, auto& io)
-{
-    io(fill.enabled, fill.type, fill.blurLevel, fill.color, fill.patternId);
-}
-
-void StreamShadowValues(auto& shadow, auto& io)
-{
-    io(shadow.kind.StaticValue(), shadow.type.StaticValue(), shadow.color.StaticValue(), shadow.angle.StaticValue(),
-       shadow.distance.StaticValue(), shadow.blur.StaticValue(), shadow.opacity.StaticValue());
-}
-
 } // namespace
 
 void U7VideoPropertyInterface::GetAdjustParameters(ParamMap& params, bool onlyIfChanged) const
@@ -264,7 +253,7 @@ void U7VideoPropertyInterface::StreamFields(auto& self, auto& io, bool withMask)
         io(mask.type, mask.position.StaticValue(), mask.rotation.StaticValue(), mask.widthScale.StaticValue(),
            mask.heightScale.StaticValue(), mask.sameRatio, mask.feather.StaticValue(), mask.invert);
     }
-    io(self.m_blend.enabled, self.m_blend.mode, self.m_blend.transparent.StaticValue());
+    BlendTable().Stream(self.m_blend, io);
     io(sharpen.StaticValue(), self.m_filterColor.intensity, self.m_filterColor.transparent.StaticValue());
 }
 
@@ -272,9 +261,8 @@ void U7VideoPropertyInterface::serialize(QDataStream& stream, bool withMask) con
 {
     StreamWriter write(stream);
     StreamFields(*this, write, withMask);
-    StreamFill(m_backgroundFill, write);
-    write(m_dropShadow.enabled);
-    StreamShadowValues(m_dropShadow, write);
+    FillTable().Stream(m_backgroundFill, write);
+    ShadowTable().Stream(m_dropShadow, write);
     write(m_wheels.enabled);
 }
 
@@ -283,15 +271,16 @@ void U7VideoPropertyInterface::deserialize(QDataStream& stream, bool withMask)
     StreamReader read(stream);
     StreamFields(*this, read, withMask);
     if (read.HasMore()) {
-        StreamFill(m_backgroundFill, read);
+        FillTable().Stream(m_backgroundFill, read);
         NormalizeBackgroundFill();
     }
+    // The shadow's values are taken only when all of them are there; its switch comes before them.
     if (read.HasMore()) {
-        read(m_dropShadow.enabled);
         DropShadowParam shadow = m_dropShadow;
-        StreamShadowValues(shadow, read);
-        if (read.Ok())
+        if (ShadowTable().Stream(shadow, read))
             m_dropShadow = shadow;
+        else
+            m_dropShadow.enabled = shadow.enabled;
     }
     if (read.HasMore())
         read(m_wheels.enabled);

@@ -283,3 +283,43 @@ TEST(ParamTable, EveryOneOfManyRowsFindsItsOwnKey)
     for (std::size_t i = 0; i < keys.size(); ++i)
         EXPECT_EQ(values[keys[i]], static_cast<int>(i)) << keys[i];
 }
+
+TEST(ParamTable, StreamsItsRowsInTheirOrderAndTypesAndKeepsWhatAShortRecordLacks)
+{
+    enum class Shape : std::int8_t { Round, Square, Star };
+    struct Block {
+        int blur = 40;
+        Shape shape = Shape::Round;
+        QColor tint = Qt::red;
+        U7FloatAnimProperty amount{9, 0.2f};
+        QString name = "a";
+    };
+    const ParamTable<Block> table = {Param("blur", &Block::blur, 40).Range(0, 10),
+                                     Param("shape", &Block::shape, Shape::Round),
+                                     Param("tint", &Block::tint, Qt::red)
+                                         .As([](const QColor&) { return std::string(); },
+                                             [](const std::string&) { return std::optional<QColor>(); }),
+                                     Param("amount", &Block::amount, 0.2f), Param("name", &Block::name, QString())};
+    Block block{.blur = 99, .shape = Shape::Star, .tint = Qt::blue, .amount = {9, 0.75f}, .name = "名字"};
+
+    QByteArray bytes;
+    RecordStream out(&bytes);
+    table.Stream(block, StreamWriter(out));
+    QByteArray expected;
+    RecordStream byHand(&expected);
+    StreamWriter{byHand}(99, Shape::Star, QColor(Qt::blue), 0.75f, QString("名字"));
+    EXPECT_EQ(bytes, expected);
+
+    // Read without the range that a map's text is held to.
+    Block copy;
+    RecordStream in(bytes);
+    EXPECT_TRUE(table.Stream(copy, StreamReader(in)));
+    EXPECT_EQ(std::tuple(copy.blur, copy.shape, copy.tint, copy.amount.GetValue(), copy.name),
+              std::tuple(99, Shape::Star, QColor(Qt::blue), 0.75f, QString("名字")));
+
+    Block shortRead;
+    RecordStream truncated(bytes.left(bytes.size() - 2));
+    EXPECT_FALSE(table.Stream(shortRead, StreamReader(truncated)));
+    EXPECT_EQ(std::tuple(shortRead.blur, shortRead.amount.GetValue(), shortRead.name),
+              std::tuple(99, 0.75f, QString("a")));
+}
