@@ -217,6 +217,12 @@ public:
         for (const Entry& entry : entries)
             Add(entry);
     }
+    /// The rows of `rows`, after those that the table has.
+    void Add(const ParamTable& rows)
+    {
+        for (const Entry& entry : rows.m_entries)
+            Add(entry);
+    }
     /// For rows made in a loop.
     void Add(Entry entry)
     {

@@ -352,6 +352,10 @@ protected:
 private:
     friend class U7Track;
 
+    /// Those of the parameters that the stream record holds, in its order, as two groups.
+    static const ParamTable<U7TrackClip>& TurnAndScaleParams();
+    static const ParamTable<U7TrackClip>& EnterExitParams();
+    /// Those two and the label colour.
     static const ParamTable<U7TrackClip>& BaseParams();
     /// The keys of BaseParamKeyCount(0), found in one walk.
     static const ParamKeyIndex& BaseParamKeys();

@@ -71,19 +71,37 @@ void LimitTimes(auto&... timesMs)
 
 } // namespace
 
-const ParamTable<U7TrackClip>& U7TrackClip::BaseParams()
+const ParamTable<U7TrackClip>& U7TrackClip::TurnAndScaleParams()
 {
     using Clip = U7TrackClip;
     static const ParamTable<Clip> table = {
         Param("image_rotation", &Clip::m_rotation, 0),
         Param("image_scale_x", &Clip::m_scaleX, 1.0f).Range(kMinScale, kMaxScale),
         Param("image_scale_y", &Clip::m_scaleY, 1.0f).Range(kMinScale, kMaxScale),
-        Param("user_label_color", &Clip::GetUserLabelColor, &Clip::SetUserLabelColor, 0),
+    };
+    return table;
+}
+
+const ParamTable<U7TrackClip>& U7TrackClip::EnterExitParams()
+{
+    using Clip = U7TrackClip;
+    static const ParamTable<Clip> table = {
         Param(kEnterAnimKey, &Clip::m_enterAnimId, QString()).As(AnimIdText, NormalizeEnterAnimId),
         Param(kEnterAnimDurationKey, &Clip::m_enterAnimDuration, kDefaultEnterExitAnimDuration),
         Param(kExitAnimKey, &Clip::m_exitAnimId, QString()).As(AnimIdText, NormalizeExitAnimId),
         Param(kExitAnimDurationKey, &Clip::m_exitAnimDuration, kDefaultEnterExitAnimDuration),
     };
+    return table;
+}
+
+const ParamTable<U7TrackClip>& U7TrackClip::BaseParams()
+{
+    static const ParamTable<U7TrackClip> table = [] {
+        ParamTable<U7TrackClip> rows = TurnAndScaleParams();
+        rows.Add(Param("user_label_color", &U7TrackClip::GetUserLabelColor, &U7TrackClip::SetUserLabelColor, 0));
+        rows.Add(EnterExitParams());
+        return rows;
+    }();
     return table;
 }
 
@@ -262,8 +280,8 @@ void U7TrackClip::StreamHead(auto& self, auto& io, auto& trackPos)
 {
     io(self.m_hasImage, self.m_hasPreview, self.m_hasAudio, self.m_rawDuration, self.m_duration, self.m_maxDuration,
        self.m_minMaterialStartPos, trackPos, self.m_materialStartPos, self.m_refStartPos, self.m_refMaterialPos,
-       self.m_position.StaticValue(), self.m_imageWidth, self.m_imageHeight, self.m_rotation.StaticValue(),
-       self.m_scaleX.StaticValue(), self.m_scaleY.StaticValue());
+       self.m_position.StaticValue(), self.m_imageWidth, self.m_imageHeight);
+    TurnAndScaleParams().Stream(self, io);
 }
 
 void U7TrackClip::serialize(QDataStream& stream) const
@@ -276,7 +294,7 @@ void U7TrackClip::serialize(QDataStream& stream) const
     for (const CustomizeAttr& attr : m_customizeAttrs)
         out(attr.name, attr.type, attr.flag, attr.value);
     U7TrackClip::ForEachAnimProperty([&](const U7AnimPropertyInterface* property) { property->Serialize(stream); });
-    out(m_enterAnimId, m_enterAnimDuration, m_exitAnimId, m_exitAnimDuration);
+    EnterExitParams().Stream(*this, out);
 }
 
 void U7TrackClip::deserialize(QDataStream& stream)
@@ -294,7 +312,7 @@ void U7TrackClip::deserialize(QDataStream& stream)
             m_customizeAttrs.push_back(attr);
     }
     U7TrackClip::ForEachAnimProperty([&](U7AnimPropertyInterface* property) { property->Deserialize(stream); });
-    in(m_enterAnimId, m_enterAnimDuration, m_exitAnimId, m_exitAnimDuration);
+    EnterExitParams().Stream(*this, in);
     m_enterAnimId = NormalizeEnterAnimId(m_enterAnimId.toStdString());
     m_exitAnimId = NormalizeExitAnimId(m_exitAnimId.toStdString());
     ClampEnterExitDurations();
