@@ -38,6 +38,9 @@
 // reads that group too, each value in its own type:
 //
 //     void serialize(QDataStream& out) const { Backdrop::Params().Stream(*this, StreamWriter(out)); }
+//
+// A row added to such a table adds a field to that record, in its middle unless the group comes last, and records
+// written before must still be read.
 
 namespace ParamDetail {
 
