@@ -1,19 +1,14 @@
 #include "ClipTest.h"
 
-#include "clipmodel/U7SceneSaveContext.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
-#include "foundation/U7TempFileManager.h"
 #include "plugins/U7GenerateClipInterface.h"
 #include "project/ClipFactory.h"
+#include "support/EngineRecords.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <QRegularExpression>
-#include <QtEndian>
 
-#include <iostream>
 #include <map>
 
 namespace {
@@ -212,70 +207,9 @@ ParamMap StateOf(const U7TrackClip& clip)
     return state;
 }
 
-/// A record's bytes, with what changes from run to run written in one form: the clip's id, and the scratch and
-/// temporary folders that paths begin with. Their names have no fixed length, so in a stream record the length of a
-/// string that begins with one is put right.
-QByteArray Portable(QByteArray bytes, const U7TrackClip& clip, bool lengthsBefore)
-{
-    const auto utf16 = [](const QString& text) {
-        QByteArray big(text.size() * 2, '\0');
-        qToBigEndian<char16_t>(text.utf16(), text.size(), big.data());
-        return big;
-    };
-    const std::pair<QString, QString> folders[] = {
-        {test::ScratchPath({}).chopped(1), "/scratch"},
-        {QDir::cleanPath(U7TempFileManager::GetInstance().GetTempDir(".")), "/temporary"},
-    };
-    for (const auto& [folder, placeholder] : folders) {
-        for (const auto& [from, to] :
-             {std::pair(utf16(folder), utf16(placeholder)), std::pair(folder.toUtf8(), placeholder.toUtf8())}) {
-            for (qsizetype at = bytes.indexOf(from); at >= 0; at = bytes.indexOf(from, at + to.size())) {
-                const auto length = at >= 4 ? qFromBigEndian<qint32>(bytes.constData() + at - 4) : 0;
-                if (lengthsBefore && length >= from.size())
-                    qToBigEndian<qint32>(static_cast<qint32>(length - from.size() + to.size()), bytes.data() + at - 4);
-                bytes.replace(at, from.size(), to);
-            }
-        }
-    }
-    const QString id = clip.GetIDString();
-    bytes.replace(utf16(id), utf16(QString(id.size(), '0')));
-    return bytes.replace(id.toUtf8(), QByteArray(id.size(), '0'));
-}
-
-QByteArray SceneRecordText(const U7TrackClip& clip)
-{
-    U7SceneSaveContext context;
-    const ClipData record = clip.SaveScene(context);
-    std::string text;
-    for (const auto number :
-         {std::int64_t{record.type}, std::int64_t{record.subType}, record.duration, record.scaledDuration,
-          record.trackPos, record.materialStartPos, std::int64_t{record.refStartPos}, record.refMaterialPos,
-          std::int64_t{record.resource_id}})
-        text += std::to_string(number) + '\n';
-    text += record.id + '\n' + record.media_path + '\n' + record.media_label + '\n';
-    for (const ParamMap* map : {&record.customizeAttrs, &record.properties}) {
-        for (const auto& [key, value] : *map)
-            text += key + '=' + value + '\n';
-    }
-    return QByteArray::fromStdString(text);
-}
-
-QByteArray StreamRecord(const U7TrackClip& clip)
-{
-    QByteArray record;
-    RecordStream out(&record);
-    clip.serialize(out);
-    return record;
-}
-
-std::string Digest(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(24).toStdString();
-}
-
 /// What the records of each edited kind have always held: a changed byte is a draft or a clipboard that the program
 /// no longer reads as it did.
-const std::map<std::string, std::pair<std::string, std::string>> kRecordDigests = {
+const std::map<std::string, test::RecordDigests> kRecordDigests = {
     {"ReversedSlowVideo", {"8bba396d0f3f60a60e4769f4", "86f22e775a05262702606fe6"}},
     {"CurvedVideo", {"d9b9a6087120458943bbbdfd", "1928d99883baebe8c1dcbba8"}},
     {"Audio", {"8e882221ee7651334b46f816", "a76afeecdea2a32d1f9aff21"}},
@@ -333,15 +267,8 @@ TEST_P(EveryKind, WritesTheRecordsThatItHasAlwaysWritten)
     kind.edit(clip);
     AnimateEverything(clip);
 
-    const QByteArray scene = Portable(SceneRecordText(clip), clip, false);
-    const QByteArray stream = Portable(StreamRecord(clip), clip, true);
-    if (qEnvironmentVariableIsSet("VELDRA_SHOW_RECORDS"))
-        std::cout << "{\"" << kind.name << "\", {\"" << Digest(stream) << "\", \"" << Digest(scene) << "\"}},\n"
-                  << scene.toStdString() << stream.toBase64().toStdString() << "\n";
     ASSERT_TRUE(kRecordDigests.contains(kind.name));
-    EXPECT_EQ(Digest(stream), kRecordDigests.at(kind.name).first)
-        << "the stream record of " << stream.size() << " bytes";
-    EXPECT_EQ(Digest(scene), kRecordDigests.at(kind.name).second) << "the scene record:\n" << scene.toStdString();
+    EXPECT_EQ(test::DigestRecords(clip, kind.name), kRecordDigests.at(kind.name));
 }
 
 TEST_P(EveryKind, RefusesEveryTruncatedRecordOrReadsItAsAnOlderOne)

@@ -1,6 +1,7 @@
 #include "TextFixture.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "plugins/U7DecoratedLetterPluginManager.h"
+#include "support/EngineRecords.h"
 #include "text/U7TextGroupManager.h"
 
 namespace {
@@ -121,6 +122,23 @@ TEST_F(TextClipStorage, AFullyStyledClipSurvivesSavingReopeningAndCopying)
     EXPECT_EQ(copy->Style().GetFontColor(30), QColor(Qt::blue));
     EXPECT_FALSE(copy->Style().GetBackgroundImage().isNull());
     EXPECT_EQ(copy->GetBackgroundSize(), clip->GetBackgroundSize());
+}
+
+TEST_F(TextClipStorage, WritesTheRecordsThatItHasAlwaysWritten)
+{
+    U7TextGroupManager::GetInstance()->IsLoading(true);
+    ParamMap params = FullStyle();
+    params.merge(ParamMap{{"image_rotation", "30"},
+                          {"image_scale_x", "1.5"},
+                          {"enter_anim", "fade_in"},
+                          {"exit_anim_duration", "0.2"},
+                          {"user_label_color", "3"}});
+    auto clip = MakeClip(params);
+    Animate(*clip, U7TrackClip::kPositionId, "-10|20", "30|-40");
+    Animate(*clip, 5, "255|0|0|255", "0|0|255|255");
+    Animate(*clip, 36, "0", "80");
+    EXPECT_EQ(test::DigestRecords(*clip, "Text"),
+              (test::RecordDigests{"e201418b366670a8088420da", "46153a8a014000eed9deb836"}));
 }
 
 TEST_F(TextClipStorage, ItsPlacementAndClipAnimationsSurviveReopeningBesideItsStyle)

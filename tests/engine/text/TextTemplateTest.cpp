@@ -1,5 +1,6 @@
 #include "TextFixture.h"
 #include "clipmodel/Saturate.h"
+#include "support/EngineRecords.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/U7TextTemplatePluginManager.h"
 #include "text/anim/U7TextAnimPluginManager.h"
@@ -148,6 +149,13 @@ TEST_F(TextTemplates, EditsSurviveReopeningAndCopying)
         EXPECT_EQ(other->GetTextClips()[1]->GetTextLoopCycle(), 8);
         EXPECT_EQ(Area(*other, 0), Area(*clip, 0));
     }
+}
+
+TEST_F(TextTemplates, WritesTheRecordsThatItHasAlwaysWritten)
+{
+    auto clip = Edited(WriteTemplate());
+    EXPECT_EQ(test::DigestRecords(*clip, "TextTemplate"),
+              (test::RecordDigests{"6b210585fa9cd0f5b5273938", "6b5dadd341efe264d6fcf102"}));
 }
 
 TEST_F(TextTemplates, AnOffsetPastAnyImageGivesTheLargestCanvas)
