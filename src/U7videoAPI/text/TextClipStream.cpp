@@ -1,6 +1,7 @@
 // The text clip's binary record: a fixed block, then optional groups. A record may end after any
 // group, and a group that cannot be read whole is left out.
 
+#include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "text/U7TextClip.h"
 
@@ -53,10 +54,10 @@ void U7TextClip::StreamFixedBlock(auto& self, auto& io)
     auto& back = self.m_style.m_background;
     auto& front = self.m_style.m_frontground;
 
-    io(self.m_style.m_text, self.m_style.m_font, self.m_style.m_fontSize.StaticValue(), self.m_style.m_bold,
-       self.m_style.m_underline, self.m_style.m_italic);
-    io(self.m_style.m_fontColor.StaticValue(), self.m_style.m_charDistance, self.m_style.m_lineDistance,
-       self.m_style.m_hAlign, self.m_style.m_vAlign);
+    io(self.m_style.m_text);
+    TextStyle::FontParams().Stream(self.m_style, io);
+    io(self.m_style.m_fontColor.StaticValue());
+    TextStyle::SpacingParams().Stream(self.m_style, io);
     io(self.m_scaleSameRatio, self.m_style.m_outline);
     for (auto& layer : self.m_style.m_outlines)
         values(layer.color, layer.width);
@@ -66,7 +67,7 @@ void U7TextClip::StreamFixedBlock(auto& self, auto& io)
     io(self.m_style.m_bloom);
     values(self.m_style.m_bloomBlur, self.m_style.m_bloomColor);
     io(back.enabled, self.m_style.m_backgroundColor.StaticValue(), back.texture);
-    values(back.alpha, back.radius, back.width, back.height, back.offsetX, back.offsetY);
+    TextStyle::BackgroundShapeParams().Stream(self.m_style, io);
     io(back.tileType, self.m_style.m_fontTexture, self.m_style.m_fontTile, front.enabled, front.texture,
        front.tileType);
     values(front.alpha, front.width, front.height, front.offsetX, front.offsetY);

@@ -17,6 +17,8 @@
 #include <string>
 
 class ParamKeyIndex;
+template <class Owner>
+class ParamTable;
 
 enum class TextFillMode : std::int8_t { Color = 0, Texture = 1, Gradient = 2 };
 
@@ -252,6 +254,11 @@ private:
     static void AddStyleKeys(ParamKeyIndex& keys);
     static int StyleKeyCount();
     void ReadStyle(std::span<const std::string* const> texts);
+    /// Rows of the style's table that the clip's stream record holds as groups, each in the record's order: the font
+    /// and its weights, the spacing and alignment, and the background plate's opacity, corners, size and place.
+    static const ParamTable<TextStyle>& FontParams();
+    static const ParamTable<TextStyle>& SpacingParams();
+    static const ParamTable<TextStyle>& BackgroundShapeParams();
     /// Loads the pictures and videos whose paths have changed, and forgets the paths that do not load.
     void LoadChangedMedia();
     /// Gives a gradient fill without stops its default ones.

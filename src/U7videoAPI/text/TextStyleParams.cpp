@@ -120,25 +120,29 @@ struct TextStyle::Fields {
 
     void AddText()
     {
-        table = {
+        font = {
             // A new clip starts in another font than the default, so leaving the key out would lose it.
             Row(TextParam::kFontKey, &TextStyle::m_font).Always(),
             Row(TextParam::kFontSizeKey, &TextStyle::m_fontSize),
             Row(TextParam::kBoldKey, &TextStyle::m_bold),
             Row(TextParam::kUnderlineKey, &TextStyle::m_underline),
             Row(TextParam::kItalicKey, &TextStyle::m_italic),
-            Row(TextParam::kFillMode.key, &TextStyle::m_fillMode)
-                .Always()
-                .As(kAsNumber, Within(TextFillMode::Color, TextFillMode::Gradient)),
-            Row(TextParam::kFontTextureKey, &TextStyle::m_fontTexture),
-            Row(TextParam::kFontTile.key, &TextStyle::m_fontTile),
-            Row(TextParam::kBlend.key, &TextStyle::m_blend),
-            Row("blend_transparent", &TextStyle::m_blendTransparent).Range(0, 100),
+        };
+        spacing = {
             Row(TextParam::kCharDistance.key, &TextStyle::m_charDistance),
             Row(TextParam::kLineDistance.key, &TextStyle::m_lineDistance),
             Row(TextParam::kHorizontalAlignKey, &TextStyle::m_hAlign).As(kAsNumber, &ReadAlign),
             Row(TextParam::kVerticalAlignKey, &TextStyle::m_vAlign).As(kAsNumber, &ReadAlign),
         };
+        table = font;
+        table.Add(Row(TextParam::kFillMode.key, &TextStyle::m_fillMode)
+                      .Always()
+                      .As(kAsNumber, Within(TextFillMode::Color, TextFillMode::Gradient)));
+        table.Add(Row(TextParam::kFontTextureKey, &TextStyle::m_fontTexture));
+        table.Add(Row(TextParam::kFontTile.key, &TextStyle::m_fontTile));
+        table.Add(Row(TextParam::kBlend.key, &TextStyle::m_blend));
+        table.Add(Row("blend_transparent", &TextStyle::m_blendTransparent).Range(0, 100));
+        table.Add(spacing);
         AddColor(KeysOfColor("color"), &TextStyle::m_fontColor);
     }
 
@@ -178,7 +182,8 @@ struct TextStyle::Fields {
         }
     }
 
-    void AddPlate(const std::string& name, TextPlate TextStyle::*plate)
+    /// The rows of the plate's opacity, corners, size and place, which the table has too.
+    ParamTable<TextStyle> AddPlate(const std::string& name, TextPlate TextStyle::*plate)
     {
         const auto row = [&](const std::string& key, auto field) {
             return Row(key, [=](auto& self) -> auto& { return self.*plate.*field; });
@@ -194,19 +199,20 @@ struct TextStyle::Fields {
         table.Add(row(name + "_video_play_mode", &TextPlate::playMode)
                       .As(kAsNumber, Within(PlayMode::Loop, PlayMode::Stretch)));
         table.Add(row(name + "_tile", &TextPlate::tileType));
-        table.Add(row(name + "_alpha", &TextPlate::alpha));
-        table.Add(row(name + "_radius", &TextPlate::radius));
-        table.Add(row(name + "_width", &TextPlate::width));
-        table.Add(row(name + "_height", &TextPlate::height));
-        table.Add(row(name + "_offset_x", &TextPlate::offsetX));
-        table.Add(row(name + "_offset_y", &TextPlate::offsetY));
+        const ParamTable<TextStyle> shape = {
+            row(name + "_alpha", &TextPlate::alpha),      row(name + "_radius", &TextPlate::radius),
+            row(name + "_width", &TextPlate::width),      row(name + "_height", &TextPlate::height),
+            row(name + "_offset_x", &TextPlate::offsetX), row(name + "_offset_y", &TextPlate::offsetY),
+        };
+        table.Add(shape);
+        return shape;
     }
 
     Fields()
     {
         AddText();
         AddEffects();
-        AddPlate("background", &TextStyle::m_background);
+        backgroundShape = AddPlate("background", &TextStyle::m_background);
         AddPlate("frontground", &TextStyle::m_frontground);
         table.Add(Row(TextParam::kBackgroundPerChar.key, &TextStyle::m_backgroundPerChar));
         table.Add(Row("background_per_line", &TextStyle::m_backgroundPerLine));
@@ -233,10 +239,29 @@ struct TextStyle::Fields {
 
     const TextStyle defaults{};
     ParamTable<TextStyle> table;
+    /// Parts of it.
+    ParamTable<TextStyle> font;
+    ParamTable<TextStyle> spacing;
+    ParamTable<TextStyle> backgroundShape;
     std::vector<ColorRow> colors;
     /// The table's keys, every colour's channels, then the probes.
     ParamKeyIndex keys;
 };
+
+const ParamTable<TextStyle>& TextStyle::FontParams()
+{
+    return Fields::Get().font;
+}
+
+const ParamTable<TextStyle>& TextStyle::SpacingParams()
+{
+    return Fields::Get().spacing;
+}
+
+const ParamTable<TextStyle>& TextStyle::BackgroundShapeParams()
+{
+    return Fields::Get().backgroundShape;
+}
 
 const QStringList& TextStyle::MediaKeys()
 {
