@@ -25,7 +25,9 @@ constexpr qint64 kDefaultMinBytes = 100 * kKiB;
 constexpr qint64 kMaxModelBytes = 2048 * kMiB;
 
 // What each feature reads of its files: see U7ModelContract.
-constexpr U7ModelStore::File kYuNet{U7BeautyRetouchModelStore::kYuNetFile, 100 * kKiB, {"*x3x*x*", nullptr, false, 3}};
+// The detector reads twelve heads, a score, an objectness, a box and five points at each of three strides; an older
+// export with its three outputs loads as well but gives the detector nothing to read.
+constexpr U7ModelStore::File kYuNet{U7BeautyRetouchModelStore::kYuNetFile, 100 * kKiB, {"*x3x*x*", nullptr, false, 12}};
 constexpr U7ModelStore::File kLandmarker{
     U7BeautyRetouchModelStore::kLandmarkerFile, 1 * kMiB, {"1x256x256x3", "1x3x256x256"}};
 constexpr U7ModelStore::File kParsing{

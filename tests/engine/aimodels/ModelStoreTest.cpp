@@ -318,6 +318,46 @@ TEST(ModelStores, AnInstalledFileThatNoLongerLoadsIsDownloadedAgain)
     EXPECT_EQ(server.Requests(U7FacePrivacyModelStore::kYuNetFile).size(), 0);
 }
 
+TEST(ModelStores, AnOlderDetectorExportIsNoDetectorAndTheReleaseReplacesIt)
+{
+    const char* name = U7FacePrivacyModelStore::kYuNetFile;
+    VELDRA_NEED_MODELS(name, U7FacePrivacyModelStore::kEmbedFile);
+    const QString older = test::SharedModelFile("face_detection_yunet_120x160.onnx");
+    if (older.isEmpty())
+        GTEST_SKIP() << "the older detector export is not in the shared models folder beside the source tree";
+    // Put there by an earlier version, or by hand: it loads, but the detector reads none of its outputs.
+    ASSERT_TRUE(QFile::copy(older, U7ModelStore::ModelPath(name)));
+    ASSERT_TRUE(QFile::copy(GoodModel(U7FacePrivacyModelStore::kEmbedFile),
+                            U7ModelStore::ModelPath(U7FacePrivacyModelStore::kEmbedFile)));
+    EXPECT_FALSE(U7FacePrivacyModelStore::ModelsReady());
+    EXPECT_FALSE(U7BeautyRetouchModelStore::FaceModelsReady());
+
+    auto& store = U7FacePrivacyModelStore::Instance();
+    {
+        const test::ModelServer server;
+        server.Serve(name, older);
+        Watched watched(store);
+        store.EnsureReady();
+        ASSERT_TRUE(watched.WaitForEnd());
+        ASSERT_EQ(watched.ends.size(), 1);
+        EXPECT_TRUE(watched.ends[0].startsWith(
+            "failed: 下载的模型文件无效，请稍后重试。（face_detection_yunet_2023mar.onnx：它有 3 个输出"))
+            << watched.ends[0].toStdString();
+        EXPECT_FALSE(U7FacePrivacyModelStore::ModelsReady());
+    }
+
+    const test::ModelServer server;
+    server.Serve(name, GoodModel(name));
+    Watched watched(store);
+    store.EnsureReady();
+    ASSERT_TRUE(watched.WaitForEnd());
+    EXPECT_THAT(watched.ends, ElementsAre("ok"));
+    EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name)));
+    EXPECT_EQ(server.Requests(U7FacePrivacyModelStore::kEmbedFile).size(), 0);
+    std::string error;
+    EXPECT_TRUE(U7FacePrivacyEngine::Instance().EnsureLoaded(&error)) << error;
+}
+
 TEST(ModelStores, WithoutAModelSourceARequestFailsAtOnceAndSaysWhereToSetIt)
 {
     const test::ModelServer server;
