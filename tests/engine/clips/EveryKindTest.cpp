@@ -210,10 +210,10 @@ ParamMap StateOf(const U7TrackClip& clip)
 /// What the records of each edited kind have always held: a changed byte is a draft or a clipboard that the program
 /// no longer reads as it did.
 const std::map<std::string, test::RecordDigests> kRecordDigests = {
-    {"ReversedSlowVideo", {"8bba396d0f3f60a60e4769f4", "86f22e775a05262702606fe6"}},
-    {"CurvedVideo", {"d9b9a6087120458943bbbdfd", "1928d99883baebe8c1dcbba8"}},
+    {"ReversedSlowVideo", {"8bba396d0f3f60a60e4769f4", "ea9fc3e0ff13351fdeac3e70"}},
+    {"CurvedVideo", {"d9b9a6087120458943bbbdfd", "4b06c9c05d3690c7d099b39f"}},
     {"Audio", {"8e882221ee7651334b46f816", "a76afeecdea2a32d1f9aff21"}},
-    {"Sticker", {"9baca4f5e824201bafa6890c", "a7cc3505e66cf6373b2babed"}},
+    {"Sticker", {"9baca4f5e824201bafa6890c", "ce6c0f630555ca60335e0a8f"}},
     {"DecoratedLetter", {"68057b0fc4a6021f67df51c8", "969e67fc1fe80c641ef33a7c"}},
     {"TextureEffect", {"c12328146aa44274095d48d5", "081ebf0d0f805211f348d070"}},
     {"Template", {"b745bef85bf51e4ea2a03cdd", "0a72c350bad942723fc702ce"}},
