@@ -108,6 +108,25 @@ TEST_P(FacePrivacyTrouble, IsToldInTheUsersWordsWithinTheRow)
 INSTANTIATE_TEST_SUITE_P(Models, FacePrivacyTrouble, testing::ValuesIn(kModelTroubles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A draft whose clip has face privacy on, opened where the models cannot be had: the page tells why, and its switch
+// still shows what the clip does, so that it can be switched off.
+TEST_F(FacePrivacyPage, AClipThatHasItOnKeepsItsSwitchWhenTheModelsCannotBeHad)
+{
+    qputenv("U7_MODEL_BASE", "http://127.0.0.1:9");
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{Params::kEnabled, "1"}});
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return Status()->isVisible() && Status()->styleSheet().contains(Theme::kErrorText.name(), Qt::CaseInsensitive);
+    }));
+
+    EXPECT_TRUE(Switch()->isChecked());
+    EXPECT_TRUE(Find<QWidget>("facePrivacyOptions")->isVisible());
+    ClickSwitch();
+    EXPECT_EQ(Stored(video, Params::kEnabled), "0");
+    EXPECT_FALSE(Switch()->isChecked());
+}
+
 TEST_F(FacePrivacyPage, SwitchingOnFetchesTheModelsAndShowsTheFacesFound)
 {
     test::ModelServer server;

@@ -432,7 +432,10 @@ void VideoFacePrivacyPropertySub::OnModelsReady(bool ok, const QString& message)
             return;
         }
         ShowStatus(m_modelError, kFailed);
-        if (m_waitingForModels && m_switch->isChecked()) {
+        const Params* record = Record();
+        // A clip that already has face privacy on keeps its switch as the clip is, so that it can still be turned
+        // off.
+        if (m_waitingForModels && m_switch->isChecked() && !(record && record->enabled)) {
             // Nothing was written for this switch yet, so turning it back off writes nothing either.
             m_updating = true;
             m_switch->setChecked(false);
