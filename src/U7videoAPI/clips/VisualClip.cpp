@@ -88,11 +88,14 @@ void VisualClip::ForEachAnimProperty(const std::function<void(U7AnimPropertyInte
 
 QSize VisualClip::MediaSize() const
 {
-    if (m_mediaSize.isEmpty() && !m_materialLost && QFileInfo(GetFilepath()).isFile()) {
-        const MediaMeasure measure = MediaMeasure::Of(GetFilepath(), GetType());
+    // The clip may be put onto another file, such as an enhanced copy of a picture, which has its own size.
+    const QString file = GetFilepath();
+    if ((m_mediaSize.isEmpty() || file != m_measuredFile) && !m_materialLost && QFileInfo(file).isFile()) {
+        const MediaMeasure measure = MediaMeasure::Of(file, GetType());
         m_mediaSize = {measure.width, measure.height};
+        m_measuredFile = file;
     }
-    return m_mediaSize;
+    return file == m_measuredFile ? m_mediaSize : QSize();
 }
 
 void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
@@ -115,8 +118,10 @@ void VisualClip::SetParameters(const ParamMap& params)
     U7TrackClip::SetParameters(params);
     if (const QSize media(U7DraftParam::GetOr(params, kMediaWidthKey, 0),
                           U7DraftParam::GetOr(params, kMediaHeightKey, 0));
-        !media.isEmpty())
+        !media.isEmpty()) {
         m_mediaSize = media;
+        m_measuredFile = GetFilepath();
+    }
     U7ImageInterface::LoadScene(params);
     LoadScaleSameRatio(params);
     SetAdjustParameters(params);

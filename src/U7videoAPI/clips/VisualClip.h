@@ -76,8 +76,9 @@ protected:
     CpuFrameEffects m_cpuEffects;
 
 private:
-    /// Measured when first asked for; the file's size does not change while the clip names it.
+    /// Measured when first asked for, of `m_measuredFile`; a file's size does not change while the clip names it.
     mutable QSize m_mediaSize;
+    mutable QString m_measuredFile;
     U7FacePrivacyParams m_facePrivacy;
     U7BeautyRetouchParams m_beauty;
     std::int64_t m_beautyFrame = 0;
