@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kMediaWidthKey = "media_width";
 constexpr const char* kMediaHeightKey = "media_height";
+constexpr const char* kMediaDurationKey = "media_duration";
 
 } // namespace
 
@@ -86,25 +87,26 @@ void VisualClip::ForEachAnimProperty(const std::function<void(U7AnimPropertyInte
     m_beauty.ForEachAnim(visit);
 }
 
-QSize VisualClip::MediaSize() const
+MediaMeasure VisualClip::MeasuredMedia() const
 {
-    // The clip may be put onto another file, such as an enhanced copy of a picture, which has its own size.
+    // The clip may be put onto another file, such as an enhanced copy of a picture, which has its own measures.
     const QString file = GetFilepath();
-    if ((m_mediaSize.isEmpty() || file != m_measuredFile) && !m_materialLost && QFileInfo(file).isFile()) {
-        const MediaMeasure measure = MediaMeasure::Of(file, GetType());
-        m_mediaSize = {measure.width, measure.height};
+    const bool known = m_measured.width > 0 && m_measured.height > 0;
+    if ((!known || file != m_measuredFile) && !m_materialLost && QFileInfo(file).isFile()) {
+        m_measured = MediaMeasure::Of(file, GetType());
         m_measuredFile = file;
     }
-    return file == m_measuredFile ? m_mediaSize : QSize();
+    return file == m_measuredFile ? m_measured : MediaMeasure();
 }
 
 void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 {
     U7TrackClip::GetParameters(params, onlyIfChanged);
-    // A draft's media list does not know every clip's file, so each clip keeps the size of its own.
-    const QSize media = MediaSize();
-    U7DraftParam::PutInt(params, onlyIfChanged, kMediaWidthKey, media.isEmpty() ? 0 : media.width(), 0);
-    U7DraftParam::PutInt(params, onlyIfChanged, kMediaHeightKey, media.isEmpty() ? 0 : media.height(), 0);
+    // A draft's media list does not know every clip's file, so each clip keeps the measures of its own.
+    const MediaMeasure media = MeasuredMedia();
+    U7DraftParam::PutInt(params, onlyIfChanged, kMediaWidthKey, media.width, 0);
+    U7DraftParam::PutInt(params, onlyIfChanged, kMediaHeightKey, media.height, 0);
+    U7DraftParam::PutInt(params, onlyIfChanged, kMediaDurationKey, media.durationMs, 0);
     U7ImageInterface::SaveScene(params, onlyIfChanged);
     SaveScaleSameRatio(params, onlyIfChanged);
     GetAdjustParameters(params, onlyIfChanged);
@@ -116,10 +118,11 @@ void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 void VisualClip::SetParameters(const ParamMap& params)
 {
     U7TrackClip::SetParameters(params);
-    if (const QSize media(U7DraftParam::GetOr(params, kMediaWidthKey, 0),
-                          U7DraftParam::GetOr(params, kMediaHeightKey, 0));
-        !media.isEmpty()) {
-        m_mediaSize = media;
+    if (const MediaMeasure media{U7DraftParam::GetOr(params, kMediaDurationKey, 0),
+                                 U7DraftParam::GetOr(params, kMediaWidthKey, 0),
+                                 U7DraftParam::GetOr(params, kMediaHeightKey, 0)};
+        media.width > 0 && media.height > 0) {
+        m_measured = media;
         m_measuredFile = GetFilepath();
     }
     U7ImageInterface::LoadScene(params);

@@ -2,6 +2,7 @@
 
 #include "aimodels/U7BeautyRetouchParams.h"
 #include "aimodels/U7FacePrivacyParams.h"
+#include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/CpuFrameEffects.h"
@@ -13,9 +14,9 @@ class VisualClip : public U7TrackClip, public U7ImageInterface, public U7VideoPr
 public:
     /// True while the media file is missing or unreadable; the clip then keeps its place and settings.
     bool IsMaterialLost() const { return m_materialLost; }
-    /// The media file's own size in pixels as it was measured (`MediaMeasure`), and as the records keep it while the
-    /// file is lost, so that a file offered in its place can be checked; empty when it was never measured.
-    QSize MediaSize() const;
+    /// The media file's own size in pixels and length as they were measured, and as the records keep them while the
+    /// file is lost, so that a file offered in its place can be checked; 0 for what was never measured.
+    MediaMeasure MeasuredMedia() const;
 
     U7FacePrivacyParams& FacePrivacy() { return m_facePrivacy; }
     const U7FacePrivacyParams& FacePrivacy() const { return m_facePrivacy; }
@@ -76,8 +77,8 @@ protected:
     CpuFrameEffects m_cpuEffects;
 
 private:
-    /// Measured when first asked for, of `m_measuredFile`; a file's size does not change while the clip names it.
-    mutable QSize m_mediaSize;
+    /// Measured when first asked for, of `m_measuredFile`; a file does not change while the clip names it.
+    mutable MediaMeasure m_measured;
     mutable QString m_measuredFile;
     U7FacePrivacyParams m_facePrivacy;
     U7BeautyRetouchParams m_beauty;

@@ -116,8 +116,8 @@ void ListLostFilesOfClips()
         if (!lost || !U7FileUtility::IsLocalPath(path) || QFileInfo::exists(path))
             continue;
         // What the clip remembers of its file is what a replacement is checked against.
-        const QSize size = visual ? visual->MediaSize() : QSize();
-        MediaLinkManager::GetInstance().AddLostMaterial(path, 0, std::max(size.width(), 0), std::max(size.height(), 0));
+        const MediaMeasure media = visual ? visual->MeasuredMedia() : MediaMeasure();
+        MediaLinkManager::GetInstance().AddLostMaterial(path, media.durationMs, media.width, media.height);
     }
 }
 

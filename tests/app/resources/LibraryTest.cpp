@@ -304,7 +304,7 @@ TEST(DragPayload, OnlyALivingItemResolves)
     }
 }
 
-TEST(LostMedia, AFileOfAnotherSizeIsRefusedAlsoForAClipThatTheMediaListLacks)
+TEST(LostMedia, AFileOfAnotherSizeOrLengthIsRefusedAlsoForAClipThatTheMediaListLacks)
 {
     Panel panel;
     const QString video = MakeVideo("clip.mp4", {.size = {192, 108}});
@@ -315,11 +315,16 @@ TEST(LostMedia, AFileOfAnotherSizeIsRefusedAlsoForAClipThatTheMediaListLacks)
     ASSERT_TRUE(clip()->IsMaterialLost());
     ASSERT_TRUE(Tiles(panel.Media()).isEmpty());
 
-    // Of the same shape and length: only the size tells it from the lost file.
-    panel.prompts.files = {{MakeVideo("smaller.mp4", {.size = {128, 72}})}, {moved}};
+    // Of the same shape and length, or of the same size: only the size, or only the length, tells it from the lost
+    // file.
+    panel.prompts.files = {{MakeVideo("smaller.mp4", {.size = {128, 72}})},
+                           {MakeVideo("longer.mp4", {.size = {192, 108}, .frames = 150})},
+                           {moved}};
     WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) {
         Press(dialog, "链接媒体");
         EXPECT_EQ(dialog->linkedCount(), 0) << "a video of another size";
+        Press(dialog, "链接媒体");
+        EXPECT_EQ(dialog->linkedCount(), 0) << "a video three seconds longer";
         Press(dialog, "链接媒体");
     });
     ShowMediaLinkDialog(&panel.widget, {});

@@ -230,9 +230,9 @@ TEST_P(EveryKind, LosesNothingToADuplicateItsFullMapOrAReopenedDraft)
     kind.edit(clip);
     AnimateEverything(clip);
 
-    // The size of a clip's file is measured, not set.
+    // The measures of a clip's file are taken, not set.
     const QRegularExpression untouched(
-        QString("^(beauty_param_ver|media_width|media_height|%1)$").arg(kind.untouchedKeys));
+        QString("^(beauty_param_ver|media_width|media_height|media_duration|%1)$").arg(kind.untouchedKeys));
     const ParamMap edited = FullMap(clip);
     for (const auto& [key, value] : fresh) {
         if (!untouched.match(QString::fromStdString(key)).hasMatch())

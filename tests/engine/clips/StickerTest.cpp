@@ -11,6 +11,11 @@
 
 namespace {
 
+QSize Size(const MediaMeasure& media)
+{
+    return {media.width, media.height};
+}
+
 class Sticker : public ClipTest {
 protected:
     static int Shown(U7DecalClip& clip, int offset)
@@ -135,16 +140,16 @@ TEST_F(Sticker, SwitchesToAnEnhancedImageAndBackWithoutMoving)
 
     ASSERT_TRUE(clip.ApplyEnhancedImage(test::MakePicture("sharp.png", {640, 360}, 2), 2, kCanvas));
     // The size that a lost file is relinked by is that of the file the clip shows.
-    EXPECT_EQ(clip.MediaSize(), QSize(640, 360));
+    EXPECT_EQ(Size(clip.MeasuredMedia()), QSize(640, 360));
     auto& reopened = Reopened(clip);
     EXPECT_EQ(Shown(reopened, 0), 2);
-    EXPECT_EQ(reopened.MediaSize(), QSize(640, 360));
+    EXPECT_EQ(Size(reopened.MeasuredMedia()), QSize(640, 360));
     EXPECT_EQ(reopened.GetEnhanceLevel(), 2);
     EXPECT_EQ(reopened.GetEnhanceSourcePath(), own);
 
     ASSERT_TRUE(reopened.ClearEnhancedImage(kCanvas));
     EXPECT_EQ(Shown(reopened, 0), 1);
-    EXPECT_EQ(reopened.MediaSize(), QSize(160, 90));
+    EXPECT_EQ(Size(reopened.MeasuredMedia()), QSize(160, 90));
     EXPECT_EQ(reopened.GetDuration(), Frame(33));
     EXPECT_THAT(FullMap(reopened), testing::ContainerEq(plain));
 }
