@@ -66,11 +66,6 @@ QImage FirstFrameOf(const QString& path)
     return image ? image->Frame(0) : QImage();
 }
 
-void StreamCutout(auto& cutout, auto io)
-{
-    io(cutout.enabled, cutout.image, cutout.mask, cutout.finalMask, cutout.inverted, cutout.blur, cutout.edge);
-}
-
 } // namespace
 
 U7DecalClip::U7DecalClip(const U7Material* material) : VisualClip(material) {}
@@ -340,13 +335,8 @@ VisualClip::AnalysedMedia U7DecalClip::GetAnalysedMedia() const
 
 const ParamTable<U7DecalClip::Cutout>& U7DecalClip::Cutout::Params()
 {
-    // Only `SetCutoutImage` replaces a file that the clip has.
     const auto file = [](const char* key, QString Cutout::*path) {
-        const auto setIfEmpty = [path](Cutout& cutout, const QString& value) {
-            if ((cutout.*path).isEmpty())
-                cutout.*path = value;
-        };
-        return Param(key, path, setIfEmpty, "").As(DraftPathText::Write, DraftPathText::Read);
+        return Param(key, path, "").As(DraftPathText::Write, DraftPathText::Read);
     };
     static const ParamTable<Cutout> table = {
         Param(kCutoutKey, &Cutout::enabled, false),
@@ -377,6 +367,11 @@ void U7DecalClip::SetParameters(const ParamMap& params)
     if (params.contains(kCutoutKey)) {
         Cutout cutout = m_cutout;
         Cutout::Params().Read(cutout, params);
+        // Only `SetCutoutImage` replaces a file that the clip has.
+        for (QString Cutout::*file : {&Cutout::image, &Cutout::mask, &Cutout::finalMask}) {
+            if (!(m_cutout.*file).isEmpty())
+                cutout.*file = m_cutout.*file;
+        }
         SetCutout(cutout);
     }
     U7DraftParam::Get(params, kEnhanceLevelKey, m_enhanceLevel);
@@ -389,7 +384,7 @@ void U7DecalClip::serialize(QDataStream& stream) const
 {
     VisualClip::serialize(stream);
     StreamWriter{stream}(m_scaleSameRatio);
-    StreamCutout(m_cutout, StreamWriter(stream));
+    Cutout::Params().Stream(m_cutout, StreamWriter(stream));
     SerializeFaceSettings(stream);
 }
 
@@ -398,7 +393,7 @@ void U7DecalClip::deserialize(QDataStream& stream)
     VisualClip::deserialize(stream);
     StreamReader{stream}(m_scaleSameRatio);
     Cutout cutout = m_cutout;
-    StreamCutout(cutout, StreamReader(stream));
+    Cutout::Params().Stream(cutout, StreamReader(stream));
     SetCutout(cutout);
     DeserializeFaceSettings(stream);
 }
