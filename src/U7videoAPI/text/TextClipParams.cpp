@@ -28,26 +28,33 @@ std::string WriteAnimId(const QString& id)
 
 } // namespace
 
+const ParamTable<U7TextClip>& U7TextClip::PathParams()
+{
+    const auto path = [](const char* key, auto field) {
+        return Param(
+            key, [=](auto& self) -> auto& { return self.m_path.*field; }, TextPath().*field);
+    };
+    static const ParamTable<U7TextClip> table = {
+        path(TextParam::kPathEnabledKey, &TextPath::enabled),
+        path(TextParam::kPathOffset.key, &TextPath::offset).Range(0, 100),
+        path(TextParam::kPathDuration.key, &TextPath::durationMs).Range(0, INT_MAX),
+        path(TextParam::kPathLoop.key, &TextPath::loop),
+        path(TextParam::kPathPointsKey, &TextPath::points)
+            .As(&TextPathSpline::EncodePointsStd, &TextPathSpline::DecodePointsStd),
+        path(TextParam::kPathProgressKey, &TextPath::progressCurve)
+            .As(&TextPathSpline::EncodePointsStd, &ReadProgressCurve),
+    };
+    return table;
+}
+
 const ParamTable<U7TextClip>& U7TextClip::MotionParams()
 {
     static const ParamTable<U7TextClip> table = [] {
-        const auto path = [](const char* key, auto field) {
-            return Param(
-                key, [=](auto& self) -> auto& { return self.m_path.*field; }, TextPath().*field);
-        };
         const auto animId = [](const char* key, auto getter, auto setter) {
             return Param(key, getter, setter, QString()).As(&WriteAnimId, &QString::fromStdString);
         };
         const TextAnimTiming anims;
-        return ParamTable<U7TextClip>{
-            path(TextParam::kPathEnabledKey, &TextPath::enabled),
-            path(TextParam::kPathOffset.key, &TextPath::offset).Range(0, 100),
-            path(TextParam::kPathDuration.key, &TextPath::durationMs).Range(0, INT_MAX),
-            path(TextParam::kPathLoop.key, &TextPath::loop),
-            path(TextParam::kPathPointsKey, &TextPath::points)
-                .As(&TextPathSpline::EncodePointsStd, &TextPathSpline::DecodePointsStd),
-            path(TextParam::kPathProgressKey, &TextPath::progressCurve)
-                .As(&TextPathSpline::EncodePointsStd, &ReadProgressCurve),
+        const std::initializer_list<ParamTable<U7TextClip>::Entry> animRows = {
             // In this order, as each duration is bounded by what was set before it.
             animId(TextParam::kEnterAnimKey, &U7TextClip::GetTextEnterAnimId, &U7TextClip::SetTextEnterAnimId),
             Param(TextParam::kEnterAnimDurationKey, &U7TextClip::GetTextEnterAnimDuration,
@@ -59,6 +66,10 @@ const ParamTable<U7TextClip>& U7TextClip::MotionParams()
             Param(TextParam::kLoopCycleKey, &U7TextClip::GetTextLoopCycle, &U7TextClip::SetTextLoopCycle,
                   anims.loopCycleSec),
         };
+        ParamTable<U7TextClip> rows = PathParams();
+        for (const auto& row : animRows)
+            rows.Add(row);
+        return rows;
     }();
     return table;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -81,7 +82,7 @@ void U7TextClip::serialize(QDataStream& out) const
     StreamFixedBlock(*this, write);
 
     write(m_style.m_blend, m_style.GetBlendTransparent());
-    write(m_path.enabled, m_path.offset, m_path.durationMs, m_path.loop, m_path.points, m_path.progressCurve);
+    PathParams().Stream(*this, write);
     write(m_anims.enterId, m_anims.enterSec, m_anims.exitId, m_anims.exitSec, m_anims.loopId, m_anims.loopCycleSec);
     write(m_style.m_bloomStyle, m_style.GetBloomRange(), m_style.GetBloomAngleH(), m_style.GetBloomAngleV());
     write(static_cast<int>(m_style.m_fillMode), static_cast<float>(m_style.GetGradientAngle()),
@@ -118,12 +119,18 @@ void U7TextClip::deserialize(QDataStream& in)
 
 void U7TextClip::ReadMotionGroups(StreamReader& in)
 {
-    std::vector<QPointF> curve;
-    if (ReadGroupInto(in, m_path.enabled, m_path.offset, m_path.durationMs, m_path.loop, m_path.points, curve)) {
-        SetPathOffset(m_path.offset);
-        SetPathDurationMs(m_path.durationMs);
-        if (curve.size() >= 2)
-            SetPathProgressCurve(curve);
+    // The path is taken whole or not at all, and its progress curve only with two points at least.
+    if (in.HasMore()) {
+        const TextPath before = m_path;
+        if (PathParams().Stream(*this, in)) {
+            const std::vector<QPointF> curve = std::exchange(m_path.progressCurve, before.progressCurve);
+            SetPathOffset(m_path.offset);
+            SetPathDurationMs(m_path.durationMs);
+            if (curve.size() >= 2)
+                SetPathProgressCurve(curve);
+        } else {
+            m_path = before;
+        }
     }
     // Not through the setters: their bounds depend on the present animations, and an undo must be exact.
     if (ReadGroupInto(in, m_anims.enterId, m_anims.enterSec, m_anims.exitId, m_anims.exitSec, m_anims.loopId,

@@ -233,6 +233,8 @@ private:
     void ReadCommonParams(std::span<const std::string* const> texts, const ParamMap& params);
 
     static const ParamTable<U7TextClip>& MotionParams();
+    /// The first rows of MotionParams(), which the stream record holds as one group.
+    static const ParamTable<U7TextClip>& PathParams();
     static void StreamFixedBlock(auto& self, auto& io);
     void ReadMotionGroups(StreamReader& in);
     void ReadBloomAndFillGroups(StreamReader& in);
