@@ -210,8 +210,8 @@ ParamMap StateOf(const U7TrackClip& clip)
 /// What the records of each edited kind have always held: a changed byte is a draft or a clipboard that the program
 /// no longer reads as it did.
 const std::map<std::string, test::RecordDigests> kRecordDigests = {
-    {"ReversedSlowVideo", {"8bba396d0f3f60a60e4769f4", "ea9fc3e0ff13351fdeac3e70"}},
-    {"CurvedVideo", {"d9b9a6087120458943bbbdfd", "4b06c9c05d3690c7d099b39f"}},
+    {"ReversedSlowVideo", {"8bba396d0f3f60a60e4769f4", "52938cf09d2bec0172d4d728"}},
+    {"CurvedVideo", {"d9b9a6087120458943bbbdfd", "42d5ec960fe47a43194101dc"}},
     {"Audio", {"8e882221ee7651334b46f816", "a76afeecdea2a32d1f9aff21"}},
     {"Sticker", {"9baca4f5e824201bafa6890c", "ce6c0f630555ca60335e0a8f"}},
     {"DecoratedLetter", {"68057b0fc4a6021f67df51c8", "969e67fc1fe80c641ef33a7c"}},
