@@ -1,6 +1,7 @@
 #include "support/AppCloudPages.h"
 
 #include "foundation/GenerationTaskManager.h"
+#include "kit/CloudJob.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerAiItem.h"
 #include "support/Media.h"
@@ -87,6 +88,21 @@ DeclinedLogins::DeclinedLogins() : m_before(Features::Account().login)
 DeclinedLogins::~DeclinedLogins()
 {
     Features::Account().login = m_before;
+}
+
+ShortCloudWaits::ShortCloudWaits(std::chrono::milliseconds limit)
+{
+    CloudJobTimes::Set(CloudJobTimes::Answer, limit);
+}
+
+ShortCloudWaits::~ShortCloudWaits()
+{
+    CloudJobTimes::Reset();
+}
+
+Fault AnswerForAnotherSubmission()
+{
+    return {.body = R"({"code":0,"msg":"","data":{"x-u7-custom-id":"Gen_elsewhere"}})"};
 }
 
 CommerceEdition::CommerceEdition() : m_before(sVeldraBranchCode)

@@ -83,6 +83,18 @@ private:
     std::string m_before;
 };
 
+/// The waits of the cloud jobs shortened for as long as it lives, so that a job whose answer never comes ends within a
+/// test: the limits to `limit`.
+class ShortCloudWaits {
+public:
+    explicit ShortCloudWaits(std::chrono::milliseconds limit = std::chrono::seconds(2));
+    ~ShortCloudWaits();
+    Q_DISABLE_COPY_MOVE(ShortCloudWaits)
+};
+
+/// A submission's answer that names another submission's id, so that the one that was sent never gets its own.
+Fault AnswerForAnotherSubmission();
+
 /// A two-second video that has sound, as the speech services are sent; made once.
 QString SpokenVideo();
 

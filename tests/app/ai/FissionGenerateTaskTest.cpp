@@ -1,4 +1,6 @@
 #include "ai/fission/BackgroundFissionGenerateTask.h"
+#include "kit/CloudJob.h"
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Sandbox.h"
@@ -38,8 +40,16 @@ VideoFissionGenerationData Job(const std::vector<int>& keyframeScenes)
 
 class FissionGenerateTask : public testing::Test {
 protected:
-    void SetUp() override { session.LogIn(service.SignIn()); }
-    void TearDown() override { service.Release(); }
+    void SetUp() override
+    {
+        session.LogIn(service.SignIn());
+        CloudJobTimes::Set(CloudJobTimes::Answer, std::chrono::seconds(3));
+    }
+    void TearDown() override
+    {
+        service.Release();
+        CloudJobTimes::Reset();
+    }
 
     BackgroundFissionGenerateTask* NewTask(const VideoFissionGenerationData& data,
                                            VideoFissionGenerateModel model = NewKling)
@@ -49,7 +59,6 @@ protected:
         task->setQuality("720p");
         task->setModel(model);
         task->setData(data);
-        task->answerLimitMs = 3000;
         return task;
     }
 
@@ -149,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
         Trouble{"ExpiredLogin", [](CloudService& s, auto&) { s.Script(kSubmit, {.code = 40302}); },
                 "登录已失效，请重新登录", true},
         Trouble{"NoAnswer", [](CloudService& s, auto&) { s.Script(kSubmit, {.hang = true}); },
-                "服务没有及时响应，请稍后重试", true}),
+                "服务没有及时响应，请稍后重试", true},
+        Trouble{"AnswerForAnotherSubmission",
+                [](CloudService& s, auto&) { s.Script(kSubmit, test::AnswerForAnotherSubmission()); },
+                "服务无响应，请稍后重试", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FissionGenerateTaskWithoutLogin, ReportsThatTheUserMustLogIn)

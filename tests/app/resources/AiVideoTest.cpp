@@ -262,6 +262,24 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
 INSTANTIATE_TEST_SUITE_P(AiVideo, FailureRoad, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AiVideo, ASubmissionFromPicturesWhoseAnswerNeverComesFailsInTheLimitAndEndsItsJob)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    const ShortCloudWaits waits;
+    VideoPage video(panel.widget);
+    video.page->setImage(MakePicture("first.png"));
+    service.Script(kAiGenerateSubmit, AnswerForAnotherSubmission());
+    video.Submit();
+
+    ASSERT_TRUE(WaitUntil([&] { return panel.prompts.texts.contains("服务无响应，请稍后重试"); }))
+        << panel.prompts.texts.join(" | ").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
+    EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
+    EXPECT_EQ(service.Requests(kAiGenerateSubmit).size(), 1);
+}
+
 TEST(AiVideo, TheTimelinesTextToPictureButtonOpensThePicturePage)
 {
     AppEditor editor;

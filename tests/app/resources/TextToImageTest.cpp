@@ -278,6 +278,24 @@ TEST_P(PictureFailure, MarksEveryPlaceholderFailedEndsTheJobAndKeepsThePrompt)
 INSTANTIATE_TEST_SUITE_P(TextToImage, PictureFailure, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(TextToImage, ASubmissionWhoseAnswerNeverComesFailsEveryPlaceholderInTheLimitAndEndsItsJob)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    const ShortCloudWaits waits;
+    PicturePage pictures(panel.widget);
+    pictures.ChooseCount(2);
+    service.Script(kAiGenerateSubmit, AnswerForAnotherSubmission());
+    pictures.Submit();
+
+    ASSERT_TRUE(WaitUntil([&] { return pictures.AllIn(ItemState::Failed, 2); }));
+    for (const ManagerAiItem* item : pictures.Results())
+        EXPECT_EQ(item->GetText(), "任务提交失败: 服务无响应，请稍后重试");
+    EXPECT_TRUE(WaitUntil([] { return EveryGenerationEnded(); }));
+    EXPECT_EQ(Jobs::GetInstance()->GetStatusSummary(), "暂无生成中的任务");
+}
+
 TEST(TextToImage, ThePromptGuideWritesEveryChoiceAndLeavesOutEmptyFields)
 {
     Panel panel;

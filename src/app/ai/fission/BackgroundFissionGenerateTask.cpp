@@ -3,8 +3,6 @@
 #include "foundation/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
-#include <QTimer>
-
 #include <utility>
 
 BackgroundFissionGenerateTask::BackgroundFissionGenerateTask(const QString& taskId)
@@ -65,52 +63,26 @@ void BackgroundFissionGenerateTask::Submit(const QStringList& resourceIds)
         Finish(-1, tr("请先登录"));
         return;
     }
-    connect(app, &U7VideoApp::submitGenerateFissionImageFinished, this,
-            &BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished);
-    // The call waits for the service, and its answer may be handled while it waits: answers are kept until the
-    // submit id is known.
-    m_submitting = true;
-    m_submitId = app->imageToVideoAgentSubmitGenerate(token, m_prompt, m_ratio, m_quality, ModelName(m_model), "Image",
-                                                      resourceIds);
-    m_submitting = false;
-    if (!m_submitId.isEmpty())
-        Q_EMIT generationRegistered(m_taskId, m_submitId);
-    FinishIfAnswered();
+    // Registered before the answer is matched, which may end the task at once.
+    const auto post = [&] {
+        m_submitId = app->imageToVideoAgentSubmitGenerate(token, m_prompt, m_ratio, m_quality, ModelName(m_model),
+                                                          "Image", resourceIds);
+        if (!m_submitId.isEmpty())
+            Q_EMIT generationRegistered(m_taskId, m_submitId);
+        return m_submitId;
+    };
+    const auto answered = [this](const std::optional<SubmittedAnswer::Reply>& reply) {
+        if (reply)
+            onSubmitImageAgentTaskFinished(reply->code, reply->message, reply->id);
+        else
+            NotAnswered();
+    };
+    if (m_answer.Submit(app, &U7VideoApp::submitGenerateFissionImageFinished, post, answered).isEmpty()) {
+        Finish(-1, tr("生成任务提交失败"));
+        return;
+    }
     if (m_finished)
         return;
-    m_answerTimer = new QTimer(this);
-    m_answerTimer->setSingleShot(true);
-    connect(m_answerTimer, &QTimer::timeout, this, [this] { Finish(-1, tr("服务无响应，请稍后重试")); });
-    m_answerTimer->start(answerLimitMs);
-}
-
-void BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished(int code, const QString& message,
-                                                                   const QString& submitId)
-{
-    m_answers.append({code, message, submitId});
-    if (!m_submitting)
-        FinishIfAnswered();
-}
-
-void BackgroundFissionGenerateTask::FinishIfAnswered()
-{
-    if (m_finished || m_submitId.isEmpty()) {
-        if (!m_finished && !m_submitting)
-            Finish(-1, tr("生成任务提交失败"));
-        return;
-    }
-    const auto answers = std::exchange(m_answers, {});
-    for (const Answer& answer : answers) {
-        if (answer.submitId != m_submitId)
-            continue;
-        if (answer.code != 0)
-            Finish(-1, answer.message.isEmpty() ? tr("生成任务提交失败") : answer.message);
-        else if (answer.message.isEmpty())
-            Finish(-1, QStringLiteral("No task id"));
-        else
-            Finish(0, answer.message);
-        return;
-    }
     // A refused login gets no answer; the registry has closed the generation instead.
     const auto status =
         GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::ImageToVideo, m_submitId);
@@ -118,14 +90,28 @@ void BackgroundFissionGenerateTask::FinishIfAnswered()
         Finish(-1, tr("登录已失效，请重新登录"));
 }
 
+void BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished(int code, const QString& message,
+                                                                   const QString& /*submitId*/)
+{
+    if (code != 0)
+        Finish(-1, message.isEmpty() ? tr("生成任务提交失败") : message);
+    else if (message.isEmpty())
+        Finish(-1, QStringLiteral("No task id"));
+    else
+        Finish(0, message);
+}
+
+void BackgroundFissionGenerateTask::NotAnswered()
+{
+    SubmittedAnswer::CloseUnanswered({GenerationTaskManager::ImageToVideo}, m_submitId);
+    Finish(-1, tr("服务无响应，请稍后重试"));
+}
+
 void BackgroundFissionGenerateTask::Finish(int code, const QString& message)
 {
     if (std::exchange(m_finished, true))
         return;
-    if (m_answerTimer)
-        m_answerTimer->stop();
-    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitGenerateFissionImageFinished, this,
-               &BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished);
+    m_answer.Cancel();
     // Uploads still running are cancelled when the task is deleted after its report.
     Q_EMIT taskFinished(code, message, m_taskId);
 }

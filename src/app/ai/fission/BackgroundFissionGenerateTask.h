@@ -2,11 +2,10 @@
 
 #include "ai/fission/FissionRecords.h"
 #include "foundation/BackgroundUploadTask.h"
+#include "kit/CloudJob.h"
 
 #include <QList>
 #include <QString>
-
-class QTimer;
 
 /// One video generation of the fission wizard: uploads the product pictures and one keyframe of each scene of the
 /// chosen script, then submits an image-to-video agent generation whose prompt is the job's JSON text. Made and set
@@ -31,9 +30,6 @@ public:
     /// The files the task uploads, in order: the product pictures, then the first keyframe of each scene.
     QStringList UploadPaths() const;
 
-    /// How long the task waits for the service's answer once the submission is posted.
-    int answerLimitMs = 120000;
-
 Q_SIGNALS:
     /// The submission is posted and the generation registry knows the job by `generationId`; before the report.
     void generationRegistered(const QString& taskId, const QString& generationId);
@@ -44,16 +40,11 @@ protected:
     void OnUploadFailed(const QString& message) override { Finish(-1, message); }
 
 private:
-    struct Answer {
-        int code;
-        QString message;
-        QString submitId;
-    };
-
     void Submit(const QStringList& resourceIds);
+    /// The answer for this task's own submission.
     void onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& submitId);
-    /// Ends the task once its own answer is known, or once the registry has closed its generation without one.
-    void FinishIfAnswered();
+    /// No answer came within the limit: the generation is closed and the task fails.
+    void NotAnswered();
     void Finish(int code, const QString& message);
 
     QString m_taskId;
@@ -63,9 +54,6 @@ private:
     QString m_quality;
     QString m_prompt;
     QString m_submitId;
-    /// Answers that came while the blocking submission was under way, before `m_submitId` was known.
-    QList<Answer> m_answers;
-    QTimer* m_answerTimer = nullptr;
-    bool m_submitting = false;
+    SubmittedAnswer m_answer{this};
     bool m_finished = false;
 };

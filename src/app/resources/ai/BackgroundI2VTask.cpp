@@ -1,8 +1,9 @@
 #include "resources/ai/BackgroundI2VTask.h"
 
+#include "foundation/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -83,43 +84,41 @@ void BackgroundI2VTask::submitGenerate()
         if (resourceIds.size() >= 2)
             endImage = QString::number(resourceIds[1]);
     }
-    connect(app, &U7VideoApp::submitImageGenerateVideoFinished, this, &BackgroundI2VTask::onSubmitGenerateFinished);
-    // The call waits for the service, and its answer may be handled while it waits: such answers are kept until the
-    // generation id is known.
-    submitting = true;
     bool loginRefused = false;
-    generateId =
-        app->TextToVideoSubmitGenerate(token, generateCount, prompt, "TextToVideo", model, duration, startImage,
-                                       endImage, ratio, resolution, "realist", frameMode, referenceIds, &loginRefused);
-    submitting = false;
+    const auto post = [&] {
+        generateId = app->TextToVideoSubmitGenerate(token, generateCount, prompt, "TextToVideo", model, duration,
+                                                    startImage, endImage, ratio, resolution, "realist", frameMode,
+                                                    referenceIds, &loginRefused);
+        return generateId;
+    };
+    const auto answered = [this](const std::optional<SubmittedAnswer::Reply>& reply) {
+        if (reply)
+            onSubmitGenerateFinished(reply->code, reply->message, reply->id);
+        else
+            NotAnswered();
+    };
+    answer.Submit(app, &U7VideoApp::submitImageGenerateVideoFinished, post, answered);
     // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where a list may
     // already have closed the generation: its status says nothing of the reason before the answer is here.
-    if (loginRefused) {
+    if (loginRefused)
         finishWithError(tr("登录已失效，请重新登录"));
-        return;
-    }
-    FinishIfAnswered();
 }
 
-void BackgroundI2VTask::onSubmitGenerateFinished(int code, const QString& /*message*/, const QString& generationId)
+void BackgroundI2VTask::onSubmitGenerateFinished(int /*code*/, const QString& /*message*/,
+                                                 const QString& /*generationId*/)
 {
-    earlyAnswers.append({code, generationId});
-    if (!submitting)
-        FinishIfAnswered();
-}
-
-void BackgroundI2VTask::FinishIfAnswered()
-{
-    if (finished || generateId.isEmpty())
+    // Whatever the code: the result list tells of a refusal.
+    if (std::exchange(finished, true))
         return;
-    const bool answered =
-        std::ranges::any_of(earlyAnswers, [this](const Answer& each) { return each.generationId == generateId; });
-    earlyAnswers.clear();
-    if (!answered)
-        return;
-    finished = true;
-    disconnectSubmitCB();
     Q_EMIT taskFinished(0, {}, {});
+}
+
+void BackgroundI2VTask::NotAnswered()
+{
+    // Without pictures the registry holds the job as a text-to-video one.
+    SubmittedAnswer::CloseUnanswered({GenerationTaskManager::ImageToVideo, GenerationTaskManager::TextToVideo},
+                                     generateId);
+    finishWithError(tr("服务无响应，请稍后重试"));
 }
 
 void BackgroundI2VTask::finishWithError(const QString& message)
@@ -129,10 +128,4 @@ void BackgroundI2VTask::finishWithError(const QString& message)
     disconnectSubmitCB();
     // Uploads still running are cancelled when the task is deleted after its report.
     Q_EMIT taskFinished(1, message, {});
-}
-
-void BackgroundI2VTask::disconnectSubmitCB()
-{
-    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitImageGenerateVideoFinished, this,
-               &BackgroundI2VTask::onSubmitGenerateFinished);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BackgroundUploadTask.h"
+#include "kit/CloudJob.h"
 
 #include <QList>
 #include <QString>
@@ -10,7 +11,8 @@
 /// One image-to-video request: uploads its pictures or reference media in the order given, then submits the
 /// generation, and ends once the service has answered for it. Made and configured on the GUI thread, then run by
 /// BackgroundTaskManager on a thread of its own. Reports code 0 once the submission has been answered, whatever the
-/// answer (the result list tells of a refusal), and code 1 with a message when it could not submit.
+/// answer (the result list tells of a refusal), and code 1 with a message when it could not submit or the answer did
+/// not come in time.
 class BackgroundI2VTask : public BackgroundUploadTask {
     Q_OBJECT
 
@@ -29,17 +31,13 @@ protected:
     void OnUploadFailed(const QString& message) override { finishWithError(message); }
 
 private:
-    struct Answer {
-        int code;
-        QString generationId;
-    };
-
     void submitGenerate();
+    /// The answer for this task's own generation.
     void onSubmitGenerateFinished(int code, const QString& message, const QString& generationId);
-    /// Ends the task once its own answer is known.
-    void FinishIfAnswered();
+    /// No answer came within the limit: the generation is closed and the task fails.
+    void NotAnswered();
     void finishWithError(const QString& message);
-    void disconnectSubmitCB();
+    void disconnectSubmitCB() { answer.Cancel(); }
 
     QString prompt;
     QString model;
@@ -51,8 +49,6 @@ private:
     int generateCount = 1;
     QList<QString> files;
     std::vector<int> resourceIds;
-    /// Answers that came while the blocking submission was still under way, before `generateId` was known.
-    QList<Answer> earlyAnswers;
-    bool submitting = false;
+    SubmittedAnswer answer{this};
     bool finished = false;
 };

@@ -1,8 +1,9 @@
 #include "resources/ai/BackgroundT2ITask.h"
 
+#include "foundation/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -56,56 +57,50 @@ void BackgroundT2ITask::OnUploaded(const QVariantList& resourceIds)
 void BackgroundT2ITask::submitGenerate(const QString& token, const QList<int>& resourceIds)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    connect(app, &U7VideoApp::submitGenerateImageFinished, this, &BackgroundT2ITask::onSubmitImageAgentTaskFinished);
-    // The call waits for the service, and its answer may be handled while it waits: such answers are kept until the
-    // generation id is known.
-    submitting = true;
     bool loginRefused = false;
-    submissionId = app->TextToVideoSubmitGenerate(token, count, prompt, kTextToImage, modelName, {}, kNoImage, kNoImage,
-                                                  aspectRatio, kQuality, {}, {}, resourceIds, &loginRefused);
-    submitting = false;
+    // The id is kept before the answer is matched: an answer that came during the call ends the task at once.
+    const auto post = [&] {
+        submissionId =
+            app->TextToVideoSubmitGenerate(token, count, prompt, kTextToImage, modelName, {}, kNoImage, kNoImage,
+                                           aspectRatio, kQuality, {}, {}, resourceIds, &loginRefused);
+        return submissionId;
+    };
+    const auto answered = [this](const std::optional<SubmittedAnswer::Reply>& reply) {
+        if (reply)
+            onSubmitImageAgentTaskFinished(reply->code, reply->message, reply->id);
+        else
+            NotAnswered();
+    };
+    answer.Submit(app, &U7VideoApp::submitGenerateImageFinished, post, answered);
     // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where the result
     // list may close a failed submission's generation before the answer reaches this thread: the registry's status
     // cannot tell that from a refused login, and a failing service would be reported as a lost login.
-    if (loginRefused) {
+    if (loginRefused)
         finishWithError(tr("登录已失效，请重新登录"));
-        return;
-    }
-    FinishIfAnswered();
 }
 
-void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId)
+void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& /*customId*/)
 {
-    earlyAnswers.append({code, message, customId});
-    if (!submitting)
-        FinishIfAnswered();
-}
-
-void BackgroundT2ITask::FinishIfAnswered()
-{
-    if (finished || submissionId.isEmpty())
-        return;
-    const auto own = std::ranges::find(earlyAnswers, submissionId, &Answer::customId);
-    if (own != earlyAnswers.end()) {
-        const Answer answer = *own;
-        earlyAnswers.clear();
-        if (answer.code != 0) {
-            // A request that never reached the service has no reason of its own.
-            const QString reason = answer.message.isEmpty() ? tr("无法连接服务，请检查网络后重试") : answer.message;
-            finishWithError(tr("任务提交失败: %1").arg(reason));
-            return;
-        }
-        finished = true;
-        disconnectSubmitCB();
-        QList<QString> result{submissionId};
-        for (const QString& part : answer.message.split(u',', Qt::SkipEmptyParts)) {
-            if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())
-                result << trimmed;
-        }
-        Q_EMIT taskFinished(0, placeholderBase, QVariant::fromValue(result));
+    if (code != 0) {
+        // A request that never reached the service has no reason of its own.
+        const QString reason = message.isEmpty() ? tr("无法连接服务，请检查网络后重试") : message;
+        finishWithError(tr("任务提交失败: %1").arg(reason));
         return;
     }
-    earlyAnswers.clear();
+    if (std::exchange(finished, true))
+        return;
+    QList<QString> result{submissionId};
+    for (const QString& part : message.split(u',', Qt::SkipEmptyParts)) {
+        if (const QString trimmed = part.trimmed(); !trimmed.isEmpty())
+            result << trimmed;
+    }
+    Q_EMIT taskFinished(0, placeholderBase, QVariant::fromValue(result));
+}
+
+void BackgroundT2ITask::NotAnswered()
+{
+    SubmittedAnswer::CloseUnanswered({GenerationTaskManager::TextToImage}, submissionId);
+    finishWithError(tr("任务提交失败: %1").arg(tr("服务无响应，请稍后重试")));
 }
 
 void BackgroundT2ITask::finishWithError(const QString& message)
@@ -115,10 +110,4 @@ void BackgroundT2ITask::finishWithError(const QString& message)
     disconnectSubmitCB();
     // Uploads still running are cancelled when the task is deleted after its report.
     Q_EMIT taskFinished(count, placeholderBase, message);
-}
-
-void BackgroundT2ITask::disconnectSubmitCB()
-{
-    disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitGenerateImageFinished, this,
-               &BackgroundT2ITask::onSubmitImageAgentTaskFinished);
 }

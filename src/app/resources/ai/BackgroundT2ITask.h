@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BackgroundUploadTask.h"
+#include "kit/CloudJob.h"
 
 #include <QList>
 #include <QString>
@@ -37,18 +38,13 @@ protected:
     void OnUploadFailed(const QString& message) override { finishWithError(message); }
 
 private:
-    struct Answer {
-        int code;
-        QString message;
-        QString customId;
-    };
-
     void submitGenerate(const QString& token, const QList<int>& resourceIds);
+    /// The answer for this task's own submission.
     void onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId);
-    /// Ends the task once its own answer is known.
-    void FinishIfAnswered();
+    /// No answer came within the limit: the generation is closed and the task fails.
+    void NotAnswered();
     void finishWithError(const QString& message);
-    void disconnectSubmitCB();
+    void disconnectSubmitCB() { answer.Cancel(); }
 
     QString taskName;
     QString submissionId;
@@ -60,8 +56,6 @@ private:
     int width = 0;
     int height = 0;
     QString placeholderBase;
-    /// Answers that came while the blocking submission was still under way, before `submissionId` was known.
-    QList<Answer> earlyAnswers;
-    bool submitting = false;
+    SubmittedAnswer answer{this};
     bool finished = false;
 };

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "foundation/GenerationTaskManager.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
+/// The waits of the cloud jobs, declared once: how long a submission waits for its answer. Process-wide and safe to
+/// read on any thread; a change reaches the jobs that start after it (tests shorten them so that a road that ends in
+/// the limit ends quickly).
+class CloudJobTimes {
+public:
+    enum Wait {
+        /// From the posting of a submission to the answer that carries its id.
+        Answer,
+        Count
+    };
+
+    static std::chrono::milliseconds Get(Wait wait);
+    static void Set(Wait wait, std::chrono::milliseconds value);
+    /// Every wait back at its default.
+    static void Reset();
+};
+
+/// The answer to one cloud submission whose call blocks and returns the submission's id, while the answer itself comes
+/// later through a signal that every submission of its kind shares, (code, message, id). Answers that come while the
+/// call still runs (its wait handles events) are kept until the id is known, so that none is lost; answers for other
+/// ids are ignored; and when none comes within `CloudJobTimes::Answer` the wait ends without one.
+///
+/// A member of the job that submits (the owner), used on the owner's thread only.
+class SubmittedAnswer {
+public:
+    struct Reply {
+        int code = 0;
+        QString message;
+        QString id;
+    };
+    /// The own reply, or nothing when the limit passed first. Called at most once per submission.
+    using Ending = std::function<void(const std::optional<Reply>& reply)>;
+
+    explicit SubmittedAnswer(QObject* owner) : m_owner(owner) {}
+    ~SubmittedAnswer();
+    Q_DISABLE_COPY_MOVE(SubmittedAnswer)
+
+    /// Listens to the answers of `signal`, runs `post` and waits for the answer to the id it returns. An empty id (no
+    /// submission went out) starts no wait. Returns the id; `ended` may already have run when it returns.
+    template <typename Sender>
+    QString Submit(Sender* sender, void (Sender::*signal)(int, const QString&, const QString&),
+                   const std::function<QString()>& post, Ending ended)
+    {
+        Cancel();
+        m_listening =
+            QObject::connect(sender, signal, m_owner, [this](int code, const QString& message, const QString& id) {
+                Take({code, message, id});
+            });
+        return Posted(post, std::move(ended));
+    }
+
+    /// Ends the generation that a submission registered and that no answer will now close, as one of these types.
+    static void CloseUnanswered(std::initializer_list<GenerationTaskManager::GenerationType> types, const QString& id);
+
+    /// Stops listening and waiting; the ending of the running submission is dropped.
+    void Cancel();
+    bool Waiting() const { return static_cast<bool>(m_ended); }
+
+private:
+    QString Posted(const std::function<QString()>& post, Ending ended);
+    void Take(const Reply& reply);
+    void End(const std::optional<Reply>& reply);
+
+    QObject* m_owner;
+    QMetaObject::Connection m_listening;
+    /// A child of the owner, which may have deleted it first.
+    QPointer<QTimer> m_limit;
+    Ending m_ended;
+    QString m_id;
+    /// Answers that came while the call ran, before `m_id` was known.
+    QList<Reply> m_early;
+    bool m_posting = false;
+};
