@@ -90,9 +90,12 @@ DeclinedLogins::~DeclinedLogins()
     Features::Account().login = m_before;
 }
 
-ShortCloudWaits::ShortCloudWaits(std::chrono::milliseconds limit)
+ShortCloudWaits::ShortCloudWaits(std::chrono::milliseconds limit, std::chrono::milliseconds period)
 {
+    for (const auto wait : {CloudJobTimes::EffectPoll})
+        CloudJobTimes::Set(wait, period);
     CloudJobTimes::Set(CloudJobTimes::Answer, limit);
+    CloudJobTimes::Set(CloudJobTimes::PollLimit, limit);
 }
 
 ShortCloudWaits::~ShortCloudWaits()

@@ -83,11 +83,12 @@ private:
     std::string m_before;
 };
 
-/// The waits of the cloud jobs shortened for as long as it lives, so that a job whose answer never comes ends within a
-/// test: the limits to `limit`.
+/// The waits of the cloud jobs shortened for as long as it lives, so that a job whose answer or end never comes ends
+/// within a test: the limits to `limit`, every poll's period to `period`.
 class ShortCloudWaits {
 public:
-    explicit ShortCloudWaits(std::chrono::milliseconds limit = std::chrono::seconds(2));
+    explicit ShortCloudWaits(std::chrono::milliseconds limit = std::chrono::seconds(2),
+                             std::chrono::milliseconds period = std::chrono::milliseconds(100));
     ~ShortCloudWaits();
     Q_DISABLE_COPY_MOVE(ShortCloudWaits)
 };

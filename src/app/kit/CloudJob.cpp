@@ -17,7 +17,9 @@ struct WaitRow {
 };
 
 constexpr WaitRow kDefaults[] = {
-    {CloudJobTimes::Answer, milliseconds(120000)}, // where the service gives no limit of its own
+    {CloudJobTimes::Answer, milliseconds(120000)},    // where the service gives no limit of its own
+    {CloudJobTimes::EffectPoll, milliseconds(1000)},  // every second
+    {CloudJobTimes::PollLimit, milliseconds(120000)}, // as long as an answer is awaited
 };
 static_assert(std::size(kDefaults) == CloudJobTimes::Count);
 
@@ -128,4 +130,53 @@ void SubmittedAnswer::End(const std::optional<Reply>& reply)
     Cancel();
     if (ended)
         ended(reply);
+}
+
+CloudPoll::~CloudPoll()
+{
+    delete m_timer;
+}
+
+void CloudPoll::Start(CloudJobTimes::Wait period, std::function<bool()> ask, std::function<void()> expired)
+{
+    m_ask = std::move(ask);
+    m_expired = std::move(expired);
+    m_asking = false;
+    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(CloudJobTimes::PollLimit);
+    if (!m_timer) {
+        m_timer = new QTimer(m_owner);
+        QObject::connect(m_timer, &QTimer::timeout, m_owner, [this] { Tick(); });
+    }
+    m_timer->start(CloudJobTimes::Get(period));
+}
+
+void CloudPoll::Stop()
+{
+    if (m_timer)
+        m_timer->stop();
+    m_asking = false;
+}
+
+bool CloudPoll::Running() const
+{
+    return m_timer && m_timer->isActive();
+}
+
+void CloudPoll::Tick()
+{
+    if (std::chrono::steady_clock::now() >= m_until) {
+        Stop();
+        // Copied: the job may start another poll from it.
+        if (const auto expired = m_expired)
+            expired();
+        return;
+    }
+    if (std::exchange(m_asking, true))
+        return;
+    // Copied: the request may end the job, which stops or restarts the poll. A blocking request handles events, and
+    // the ticks that come meanwhile are skipped.
+    const auto ask = m_ask;
+    const bool out = ask && ask();
+    if (!out)
+        m_asking = false;
 }

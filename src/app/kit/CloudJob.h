@@ -14,14 +14,18 @@
 #include <initializer_list>
 #include <optional>
 
-/// The waits of the cloud jobs, declared once: how long a submission waits for its answer. Process-wide and safe to
-/// read on any thread; a change reaches the jobs that start after it (tests shorten them so that a road that ends in
-/// the limit ends quickly).
+/// The waits of the cloud jobs, declared once: how long a submission waits for its answer, and how often each job that
+/// asks the service for its state asks. Process-wide and safe to read on any thread; a change reaches the jobs that
+/// start after it (tests shorten them so that a road that ends in the limit ends quickly).
 class CloudJobTimes {
 public:
     enum Wait {
         /// From the posting of a submission to the answer that carries its id.
         Answer,
+        /// The period of the AI effect page's state requests.
+        EffectPoll,
+        /// How long a polled job may go on before it is given up.
+        PollLimit,
         Count
     };
 
@@ -86,4 +90,34 @@ private:
     /// Answers that came while the call ran, before `m_id` was known.
     QList<Reply> m_early;
     bool m_posting = false;
+};
+
+/// Asks the service for a job's state at the period of its row in `CloudJobTimes`, one request at a time, until the job
+/// stops it or `CloudJobTimes::PollLimit` has passed since the start. A member of the job, used on its thread only.
+class CloudPoll {
+public:
+    explicit CloudPoll(QObject* owner) : m_owner(owner) {}
+    ~CloudPoll();
+    Q_DISABLE_COPY_MOVE(CloudPoll)
+
+    /// `ask` makes one request and returns whether it is still out, in which case the job calls `Answered` when its
+    /// answer is in; a tick that comes while a request is out is skipped. `expired` runs once when the limit passes
+    /// first.
+    void Start(CloudJobTimes::Wait period, std::function<bool()> ask, std::function<void()> expired);
+    void Answered() { m_asking = false; }
+    void Stop();
+    bool Running() const;
+    /// A request is out.
+    bool Asking() const { return m_asking; }
+
+private:
+    void Tick();
+
+    QObject* m_owner;
+    /// A child of the owner, which may have deleted it first.
+    QPointer<QTimer> m_timer;
+    std::function<bool()> m_ask;
+    std::function<void()> m_expired;
+    std::chrono::steady_clock::time_point m_until;
+    bool m_asking = false;
 };

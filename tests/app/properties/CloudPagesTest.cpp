@@ -12,6 +12,7 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/DarkComboBox.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
@@ -31,6 +32,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -440,6 +443,8 @@ struct EffectFailure {
     /// Once the task is polled; given its code.
     std::function<void(CloudService&, const QString&)> whilePolled;
     QString status;
+    /// The job's limits are short enough for a test.
+    bool shortLimits = false;
 };
 
 const EffectFailure kEffectFailures[] = {
@@ -447,6 +452,9 @@ const EffectFailure kEffectFailures[] = {
     {"RefusedCheck", [](CloudService& s) { s.Script(kCheck, {.code = 20004}); }, {}, "上传文件失败"},
     {"SubmitHttp500", [](CloudService& s) { s.Script(kRestyle, {.status = 500}); }, {}, "服务升级中..."},
     {"SubmitCut", [](CloudService& s) { s.Script(kRestyle, {.cut = true}); }, {}, "服务升级中..."},
+    // The login alone answers it.
+    {"SubmitLoginExpired", [](CloudService& s) { s.Script(kRestyle, {.code = 40301}); }, {}, "服务升级中..."},
+    {"NeverEnds", {}, [](CloudService&, const QString&) {}, "生成失败", true},
     {"SubmitQueued",
      [](CloudService& s) {
          s.Answer(kRestyle, {{"code", 2}, {"result", "3"}});
@@ -493,6 +501,10 @@ class AiEffectFailure : public AiEffect, public testing::WithParamInterface<Effe
 TEST_P(AiEffectFailure, LeavesTheClipAsItWasSaysWhyAndOffersTheButtonAgain)
 {
     const EffectFailure& failure = GetParam();
+    const DeclinedLogins logins;
+    std::optional<ShortCloudWaits> waits;
+    if (failure.shortLimits)
+        waits.emplace();
     if (failure.before)
         failure.before(service);
     if (failure.whilePolled)

@@ -4,6 +4,7 @@
 #include "clipmodel/U7Material.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7Cutter.h"
+#include "kit/CloudJob.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
 #include "kit/U7PixmapUtil.h"
@@ -21,7 +22,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -60,7 +60,6 @@ constexpr std::array kWaitingPhrases{
 /// The service's codes.
 constexpr int kQueued = 2;
 
-constexpr int kPollMs = 1000;
 constexpr int kTileSize = 120;
 constexpr int kTileRadius = 10;
 constexpr int kMoveMs = 250;
@@ -302,7 +301,15 @@ void VideoAIEffectPropertySub::onApplyBtnClicked()
 
 void VideoAIEffectPropertySub::Submit(const QString& input, const QList<qint64>& range)
 {
+    const QPointer self(this);
     U7VideoApp::GetU7VideoApp()->submitTransferTask(input, range.value(0), range.value(1), m_styleKey, false);
+    // The call is answered before it returns, except for a refused login, whose answer is the login alone: nothing
+    // would ever come for the submission.
+    if (!self || !m_submitting)
+        return;
+    m_submitting.reset();
+    SetStatus(tr("服务升级中..."));
+    SetButton(tr("应用效果"), m_checkBox->isChecked());
 }
 
 void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString& result, const QString& /*message*/,
@@ -314,10 +321,21 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
     auto task = std::make_shared<Task>(*std::exchange(m_submitting, std::nullopt));
     if (code == 0 && !result.isEmpty()) {
         task->taskId = result;
-        task->timer = new QTimer(this);
-        task->timer->setInterval(kPollMs);
-        connect(task->timer, &QTimer::timeout, this, [this, task] { Poll(task); });
-        task->timer->start();
+        task->poll = std::make_shared<CloudPoll>(this);
+        // The task holds its poll and the poll's requests hold the task: the cycle ends with the task.
+        const std::weak_ptr<Task> polled = task;
+        task->poll->Start(
+            CloudJobTimes::EffectPoll,
+            [this, polled] {
+                if (const auto task = polled.lock())
+                    Poll(task);
+                return false;
+            },
+            [this, polled] {
+                if (const auto task = polled.lock())
+                    EndTask(task, tr("生成失败"));
+            });
+        m_running.append(task);
         SetButton(ProcessButton()->text(), false);
         return;
     }
@@ -328,15 +346,11 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
 
 void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
 {
-    if (task->polling)
-        return;
-    task->polling = true;
     const QPointer self(this);
     const QJsonDocument document =
         QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->getTransferTaskStatus(task->taskId));
-    if (!self)
+    if (!self || !task->poll->Running())
         return;
-    task->polling = false;
     if (!document.isObject())
         return EndTask(task, tr("生成失败"));
     const QJsonObject reply = document.object();
@@ -358,8 +372,7 @@ void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
         SetButton(tr("正在生成..."), false);
         return;
     }
-    task->timer->stop();
-    task->polling = true;
+    task->poll->Stop();
     const QByteArray result = U7VideoApp::GetU7VideoApp()->getTransferResult(task->taskId);
     if (!self)
         return;
@@ -400,12 +413,13 @@ QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray
 
 void VideoAIEffectPropertySub::EndTask(const std::shared_ptr<Task>& task, const QString& status)
 {
-    if (task->timer) {
-        // Deleted later: this may run inside the timer's own tick.
-        task->timer->stop();
-        task->timer->deleteLater();
-        task->timer = nullptr;
-    }
+    if (task->poll)
+        task->poll->Stop();
+    // Released later: this may run inside the poll's own tick.
+    QMetaObject::invokeMethod(
+        this,
+        [this, ended = task.get()] { m_running.removeIf([ended](const auto& each) { return each.get() == ended; }); },
+        Qt::QueuedConnection);
     SetStatus(status);
     SetButton(tr("应用效果"), m_checkBox->isChecked());
     UpdateResetButton();

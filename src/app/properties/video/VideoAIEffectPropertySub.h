@@ -14,7 +14,7 @@
 class FlowLayout;
 class QButtonGroup;
 class QLabel;
-class QTimer;
+class CloudPoll;
 class U7CheckBox;
 class U7FixedPushButton;
 class U7VideoClip;
@@ -34,18 +34,18 @@ struct Task {
     QString clipId;
     Source before;
     QString taskId;
-    QTimer* timer = nullptr;
-    /// A status request is out: a tick that comes meanwhile is skipped.
-    bool polling = false;
+    /// Shared by the copies of the task; made once the service has taken it.
+    std::shared_ptr<CloudPoll> poll;
 };
 
 } // namespace ai_effect
 
 /// Restyles a video clip in the cloud: the user ticks "AI特效", picks a style tile and presses the process button. The
 /// clip's source range goes to the style-transfer service (after an upload when the source is a local file), the task
-/// is polled every second, and the restyled video becomes the clip's source. Every task remembers its clip by id and
-/// the source and trim it had, so the result goes to that clip alone (to none when it has gone), and reset gives the
-/// bound clip back what it had before. The source change is outside the undo history. GUI thread.
+/// is polled every second (`CloudJobTimes::EffectPoll`), and the restyled video becomes the clip's source. Every task
+/// remembers its clip by id and the source and trim it had, so the result goes to that clip alone (to none when it has
+/// gone), and reset gives the bound clip back what it had before. The source change is outside the undo history. GUI
+/// thread.
 class VideoAIEffectPropertySub : public PropertyContentWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
@@ -101,6 +101,8 @@ private:
     QString m_styleLabel;
     /// From the press until the service has answered the submission.
     std::optional<Task> m_submitting;
+    /// The tasks being polled; each holds its poll.
+    QList<std::shared_ptr<Task>> m_running;
     bool m_stylesAsked = false;
     /// By clip id: the source before the last result applied to it.
     QMap<QString, Source> m_saved;
