@@ -24,6 +24,8 @@ public:
         Answer,
         /// The period of the AI effect page's state requests.
         EffectPoll,
+        /// The period of a sticker cut-out's state requests.
+        DecalPoll,
         /// How long a polled job may go on before it is given up.
         PollLimit,
         Count

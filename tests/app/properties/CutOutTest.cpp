@@ -201,6 +201,19 @@ TEST_P(CutOutFailure, EndsTheProgressLeavesTheStickerUncutAndPollsNoMore)
 INSTANTIATE_TEST_SUITE_P(Roads, CutOutFailure, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CutOut, AJobThatNeverEndsIsGivenUpAtTheLimitAndPolledNoMore)
+{
+    const ShortCloudWaits waits;
+    service.SetPollsPerJob(0);
+    U7DecalClip* sticker = AddSticker(MakePicture("cut/endless.png", {160, 90}, 7));
+    SwitchOn(sticker);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(sticker->GetCutoutImage().isEmpty());
+    EXPECT_EQ(draft.prompts.texts, QStringList{"图像抠图任务失败,原因: 服务无响应，请稍后重试"});
+    EXPECT_GT(service.Requests(kMediaProcessPoll).size(), 1);
+    EXPECT_TRUE(PolledNoMore(service, std::chrono::milliseconds(500)));
+}
+
 TEST_F(CutOut, AVideoHasNoCutOutRows)
 {
     U7TrackClip* video = draft.Add(MakeVideo("cut/video.mp4", {.size = {320, 180}}));

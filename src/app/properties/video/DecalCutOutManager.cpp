@@ -16,7 +16,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -243,33 +242,34 @@ void DecalCutOutTask::onSubmitImageEraseFinished(int code, const QString& /*mess
     }
     m_processId = processId;
     m_pollProgress = 20;
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(kPollIntervalMs);
-    connect(m_pollTimer, &QTimer::timeout, this, &DecalCutOutTask::Poll);
-    m_pollTimer->start();
+    m_poll.Start(
+        CloudJobTimes::DecalPoll, [this] { return Poll(); },
+        [this] { Finish(-1, tr("图像抠图任务失败,原因: %1").arg(tr("服务无响应，请稍后重试"))); });
     Q_EMIT taskProgressUpdate(m_clipId, 20);
 }
 
-void DecalCutOutTask::Poll()
+bool DecalCutOutTask::Poll()
 {
-    // One poll at a time: a slow answer is waited for, not overtaken.
-    if (m_finished || m_polling)
-        return;
+    if (m_finished)
+        return false;
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
     if (token.isEmpty()) {
         Finish(-1, tr("请先登录"));
-        return;
+        return false;
     }
-    m_polling = true;
-    if (!U7VideoHttpCallAsync::getInstance()->getMediaProcessInfo(m_processId, "ImageErase", token))
+    // One poll at a time: a slow answer is waited for, not overtaken.
+    if (!U7VideoHttpCallAsync::getInstance()->getMediaProcessInfo(m_processId, "ImageErase", token)) {
         Finish(-1, tr("图像抠图任务失败"));
+        return false;
+    }
+    return true;
 }
 
 void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info)
 {
-    if (!m_polling || info.id != m_processId)
+    if (!m_poll.Asking() || info.id != m_processId)
         return;
-    m_polling = false;
+    m_poll.Answered();
     m_pollProgress += 5;
     Q_EMIT taskProgressUpdate(m_clipId, std::min(m_pollProgress, 70));
     if (code != 0) {
@@ -278,7 +278,7 @@ void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& messa
     }
     // The service spells its statuses in more than one way.
     if (info.processStatus.compare(u"Complete", Qt::CaseInsensitive) == 0) {
-        m_pollTimer->stop();
+        m_poll.Stop();
         StartDownloads(info.outputUrl, info.outputInvertUrl);
     } else if (info.processStatus.compare(u"Error", Qt::CaseInsensitive) == 0) {
         Finish(-1, tr("图像抠图任务失败"));
@@ -287,7 +287,7 @@ void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& messa
 
 void DecalCutOutTask::onHttpError(int code)
 {
-    if ((m_submitting || m_polling) && cloud::IsLoginExpired(code))
+    if ((m_submitting || m_poll.Asking()) && cloud::IsLoginExpired(code))
         Finish(-1, tr("请先登录"));
 }
 
@@ -346,10 +346,8 @@ void DecalCutOutTask::Finish(int code, const QString& message)
 {
     if (std::exchange(m_finished, true))
         return;
-    if (m_pollTimer)
-        m_pollTimer->stop();
+    m_poll.Stop();
     m_submitting = false;
-    m_polling = false;
     disconnectCloud();
     Turn().Release(this);
     Q_EMIT taskFinished(code, message, sourcePath);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/BackgroundUploadTask.h"
+#include "kit/CloudJob.h"
 
 #include <QMap>
 #include <QObject>
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <vector>
 
-class QTimer;
 class U7DecalClip;
 struct ImageEraseProcessInfo;
 
@@ -63,7 +63,8 @@ private:
     static std::mutex s_mutex;
 };
 
-/// One cut-out job on a thread of its own: uploads the picture, submits the job, polls it every 2000 ms, downloads the
+/// One cut-out job on a thread of its own: uploads the picture, submits the job, polls it every 2000 ms
+/// (`CloudJobTimes::DecalPoll`) for as long as `CloudJobTimes::PollLimit` allows, downloads the
 /// cut-out and the mask and makes the final mask. Reports (0, "cut-out|mask|final mask", source path) or (-1, the
 /// reason, source path). Only one cut-out waits for the service's submit answer at a time, since that answer does not
 /// say which request it answers.
@@ -78,8 +79,6 @@ public:
     QString sourcePath;
     QString workFolder;
 
-    static constexpr int kPollIntervalMs = 2000;
-
 Q_SIGNALS:
     void taskProgressUpdate(const QString& clipId, int percent);
 
@@ -91,7 +90,8 @@ protected:
 private:
     void Submit();
     void onSubmitImageEraseFinished(int code, const QString& message, int processId);
-    void Poll();
+    /// Whether a request went out.
+    bool Poll();
     void onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info);
     void onHttpError(int code);
     void StartDownloads(const QString& cutoutUrl, const QString& maskUrl);
@@ -104,9 +104,8 @@ private:
     int m_resourceId = 0;
     int m_processId = 0;
     int m_pollProgress = 20;
-    QTimer* m_pollTimer = nullptr;
+    CloudPoll m_poll{this};
     bool m_submitting = false;
-    bool m_polling = false;
     QString m_cutoutDownload;
     QString m_maskDownload;
     QString m_cutoutPath;
