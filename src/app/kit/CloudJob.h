@@ -26,6 +26,8 @@ public:
         EffectPoll,
         /// The period of a sticker cut-out's state requests.
         DecalPoll,
+        /// The period of a subtitle recognition's progress requests.
+        SubtitlePoll,
         /// How long a polled job may go on before it is given up.
         PollLimit,
         Count

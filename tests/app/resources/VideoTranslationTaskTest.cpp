@@ -270,6 +270,22 @@ TEST_F(Recognition, AFailedJobEndsThePolling)
     EXPECT_EQ(service.Requests(kInfo).size(), polls);
 }
 
+TEST_F(Recognition, AJobThatNeverEndsIsGivenUpAtTheLimitAndPolledNoMore)
+{
+    const ShortCloudWaits waits;
+    service.SetPollsPerJob(0);
+    Heard heard;
+    Start(heard, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(heard.report->code, -1);
+    EXPECT_EQ(heard.report->message, "字幕识别失败");
+    EXPECT_EQ(heard.failures, QStringList{"服务无响应，请稍后重试"});
+    const auto polls = service.Requests(kInfo).size();
+    EXPECT_GT(polls, 1);
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(service.Requests(kInfo).size(), polls);
+}
+
 TEST_F(Recognition, AServiceThatIsDownEndsItWithOneReport)
 {
     qputenv("U7_API_BASE", CloudService::ClosedUrl().toUtf8());

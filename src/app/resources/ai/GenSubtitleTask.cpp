@@ -17,13 +17,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMutexLocker>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kPollPeriodMs = 3000;
 /// The progress of a running job rises by this each poll, up to below the ceiling.
 constexpr int kPollStep = 3;
 constexpr int kPollCeiling = 75;
@@ -206,14 +204,16 @@ void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QStr
     }
     m_mediaProcessId = mediaProcessId;
     // The first query goes out one period after the job was taken.
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(kPollPeriodMs);
-    connect(m_pollTimer, &QTimer::timeout, this, [this] {
-        if (m_progress + kPollStep < kPollCeiling)
-            Progress(m_progress + kPollStep);
-        getVideoTranslateProgress(m_mediaProcessId);
-    });
-    m_pollTimer->start();
+    // Every tick asks, whether or not the last question was answered.
+    m_poll.Start(
+        CloudJobTimes::SubtitlePoll,
+        [this] {
+            if (m_progress + kPollStep < kPollCeiling)
+                Progress(m_progress + kPollStep);
+            getVideoTranslateProgress(m_mediaProcessId);
+            return false;
+        },
+        [this] { FailRecognition(tr("服务无响应，请稍后重试"), tr("字幕识别失败")); });
 }
 
 void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
@@ -231,7 +231,7 @@ void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
 void GenSubtitleTask::onProgress(int code, const QString& message, const VideoTranslateProgressRes& record)
 {
     // Answers about other jobs, and late ones after polling ended, are not this task's.
-    if (!m_pollTimer || record.id != m_mediaProcessId)
+    if (!m_poll.Running() || record.id != m_mediaProcessId)
         return;
     m_awaiting = Awaiting::Nothing;
     if (code != 0 || cloud::IsJobFailed(record.sourceSrtStatus)) {
@@ -413,11 +413,7 @@ void GenSubtitleTask::Progress(int value)
 
 void GenSubtitleTask::StopPolling()
 {
-    if (m_pollTimer) {
-        m_pollTimer->stop();
-        m_pollTimer->deleteLater();
-        m_pollTimer = nullptr;
-    }
+    m_poll.Stop();
 }
 
 void GenSubtitleTask::FailRecognition(const QString& message, const QString& finishMessage)

@@ -2,6 +2,7 @@
 
 #include "foundation/BackgroundTask.h"
 #include "foundation/SrtSubtitle.h"
+#include "kit/CloudJob.h"
 
 #include <QList>
 #include <QMutex>
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <vector>
 
-class QTimer;
 class U7DownloadThread;
 class UploadTaskManager;
 struct VideoTranslateProgressRes;
@@ -114,7 +114,7 @@ private:
     QString m_audioUploadId;
     QPointer<UploadTaskManager> m_queue;
     std::atomic<int> m_mediaProcessId = -1;
-    QTimer* m_pollTimer = nullptr;
+    CloudPoll m_poll{this};
     int m_progress = 0;
     mutable QMutex m_mutex; ///< Over the subtitles, the translations and the item ids.
     std::vector<Subtitle> m_subtitles;
