@@ -92,7 +92,8 @@ DeclinedLogins::~DeclinedLogins()
 
 ShortCloudWaits::ShortCloudWaits(std::chrono::milliseconds limit, std::chrono::milliseconds period)
 {
-    for (const auto wait : {CloudJobTimes::EffectPoll, CloudJobTimes::DecalPoll, CloudJobTimes::SubtitlePoll})
+    for (const auto wait : {CloudJobTimes::EffectPoll, CloudJobTimes::DecalPoll, CloudJobTimes::SubtitlePoll,
+                            CloudJobTimes::TranscriptionPoll})
         CloudJobTimes::Set(wait, period);
     CloudJobTimes::Set(CloudJobTimes::Answer, limit);
     CloudJobTimes::Set(CloudJobTimes::PollLimit, limit);

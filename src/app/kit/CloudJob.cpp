@@ -17,11 +17,12 @@ struct WaitRow {
 };
 
 constexpr WaitRow kDefaults[] = {
-    {CloudJobTimes::Answer, milliseconds(120000)},     // where the service gives no limit of its own
-    {CloudJobTimes::EffectPoll, milliseconds(1000)},   // every second
-    {CloudJobTimes::DecalPoll, milliseconds(2000)},    // every two seconds
-    {CloudJobTimes::SubtitlePoll, milliseconds(3000)}, // every three seconds
-    {CloudJobTimes::PollLimit, milliseconds(120000)},  // as long as an answer is awaited
+    {CloudJobTimes::Answer, milliseconds(120000)},          // where the service gives no limit of its own
+    {CloudJobTimes::EffectPoll, milliseconds(1000)},        // every second
+    {CloudJobTimes::DecalPoll, milliseconds(2000)},         // every two seconds
+    {CloudJobTimes::SubtitlePoll, milliseconds(3000)},      // every three seconds
+    {CloudJobTimes::TranscriptionPoll, milliseconds(4000)}, // every 80th waiting cycle of 50 ms
+    {CloudJobTimes::PollLimit, milliseconds(120000)},       // as long as an answer is awaited
 };
 static_assert(std::size(kDefaults) == CloudJobTimes::Count);
 

@@ -28,7 +28,9 @@ public:
         DecalPoll,
         /// The period of a subtitle recognition's progress requests.
         SubtitlePoll,
-        /// How long a polled job may go on before it is given up.
+        /// The period of the subtitle generator's questions for the transcriptions of all its files.
+        TranscriptionPoll,
+        /// How long a polled job may go on before it is given up; the subtitle generator allows it for each file.
         PollLimit,
         Count
     };

@@ -3,6 +3,7 @@
 #include "shell/Features.h"
 #include "shell/controls/ProgressDialogInterface.h"
 
+#include "support/AppCloudPages.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
@@ -134,6 +135,19 @@ INSTANTIATE_TEST_SUITE_P(Roads, SubtitleGeneratorRefused,
                          testing::Values(Refusal{"ServerError", {.status = 500}}, Refusal{"NoToken", {.code = 40301}},
                                          Refusal{"UnknownToken", {.code = 40302}}),
                          [](const testing::TestParamInfo<Refusal>& info) { return info.param.name; });
+
+TEST_F(SubtitleGenerator, AJobThatNeverEndsRunsOutAtItsLimitAskingAtItsPeriod)
+{
+    // A second of twenty cycles, with a question every fourth.
+    const ShortCloudWaits waits(std::chrono::seconds(1), std::chrono::milliseconds(200));
+    service.SetPollsPerJob(0);
+    generator.AddAudioFile(Sound(), 0, 0);
+    EXPECT_FALSE(generator.Generate(&progress));
+    EXPECT_TRUE(session.prompts.texts.contains("字幕生成超时，请重新生成"))
+        << session.prompts.texts.join('|').toStdString();
+    EXPECT_TRUE(generator.GetGenerateResults().empty());
+    EXPECT_EQ(service.Requests(kStates).size(), 5);
+}
 
 TEST_F(SubtitleGenerator, CancellingWhileTheJobsRunEndsWithoutResults)
 {

@@ -1,5 +1,6 @@
 #include "resources/ai/U7SubtitleGenerator.h"
 
+#include "kit/CloudJob.h"
 #include "kit/Prompts.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ProgressDialogInterface.h"
@@ -17,10 +18,13 @@
 namespace {
 
 constexpr int kCycleMs = 50;
-constexpr int kPollEvery = 80;
-/// How long one accepted job may take, in waiting cycles (two minutes).
-constexpr int kCyclesPerJob = 120000 / kCycleMs;
 constexpr int kDownloadGapMs = 5;
+
+/// That wait in waiting cycles, at least one.
+int CyclesOf(CloudJobTimes::Wait wait)
+{
+    return std::max(1, static_cast<int>(CloudJobTimes::Get(wait).count() / kCycleMs));
+}
 
 using speechrecognition::Pause;
 
@@ -82,7 +86,8 @@ bool U7SubtitleGenerator::Generate(ProgressDialogInterface* progress)
         Pause(kCycleMs);
     }
 
-    int budget = static_cast<int>(m_tasks.size()) * kCyclesPerJob;
+    // Each accepted job may take as long as one polled job.
+    int budget = static_cast<int>(m_tasks.size()) * CyclesOf(CloudJobTimes::PollLimit);
     if (!cancelled())
         Poll(progress, budget);
     const bool timedOut = m_tasks.empty() || budget <= 0;
@@ -129,10 +134,11 @@ void U7SubtitleGenerator::Poll(ProgressDialogInterface* progress, int& budget)
         if (found != pending.end())
             pending.erase(found);
     };
+    const int pollEvery = CyclesOf(CloudJobTimes::TranscriptionPoll);
     for (int cycle = 0; !pending.empty() && budget > 0; ++cycle, --budget) {
         if (progress && progress->IsCancelled())
             return;
-        if (cycle % kPollEvery == 0) {
+        if (cycle % pollEvery == 0) {
             QStringList ids;
             for (const SubtitleInfo& task : pending)
                 ids.append(task.path);
