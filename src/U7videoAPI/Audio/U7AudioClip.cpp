@@ -139,7 +139,7 @@ U7Time U7AudioClip::LocalMarkToTimelineTime(std::int64_t position) const
 const ParamTable<U7AudioClip>& U7AudioClip::Params()
 {
     static const ParamTable<U7AudioClip> table = {
-        Param("play_speed", &U7AudioClip::GetPlaySpeed, &U7AudioClip::SetPlaySpeed, 1.0f).ResetWhenMissing(),
+        Param(kPlaySpeedKey, &U7AudioClip::GetPlaySpeed, &U7AudioClip::SetPlaySpeed, 1.0f).ResetWhenMissing(),
         Param("volume", &U7AudioClip::m_volume, 1.0f),
         Param(AudioParam::kFadeIn.key, &U7AudioClip::GetFadeIn, &U7AudioClip::SetFadeIn, 0.0f),
         Param(AudioParam::kFadeOut.key, &U7AudioClip::GetFadeOut, &U7AudioClip::SetFadeOut, 0.0f),
@@ -166,7 +166,7 @@ bool U7AudioClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)
 {
     // The record's length and keys are those at its speed. Taken beforehand, that speed re-times nothing.
     if (data.scaledDuration != 0)
-        StorePlaySpeed(U7DraftParam::GetOr(data.properties, "play_speed", 1.0f));
+        StorePlaySpeed(U7DraftParam::GetOr(data.properties, kPlaySpeedKey, 1.0f));
     const bool loaded = U7TrackClip::LoadScene(data, context);
     // A lost file was at least this long; any less, and the next trim or cut would empty the clip.
     if (m_materialLost)

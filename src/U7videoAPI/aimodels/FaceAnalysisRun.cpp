@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr const char* kCancelled = "cancelled";
-constexpr const char* kNoFrames = "no_frames";
+constexpr const char* kCancelled = U7FacePrivacyAnalysis::kCancelled;
+constexpr const char* kNoFrames = U7FacePrivacyAnalysis::kNoFrames;
 constexpr std::int64_t kShortSpanStepMs = 120;
 constexpr std::int64_t kShortSpanMs = 48120;
 constexpr std::int64_t kMaxSamples = 400;

@@ -16,8 +16,8 @@ namespace {
 constexpr std::int32_t kVersion = 9;
 
 constexpr const char* kVersionKey = "beauty_param_ver";
-constexpr const char* kFaceSwitchKey = "beauty_enabled";
-constexpr const char* kBodySwitchKey = "beauty_body_enabled";
+constexpr const char* kFaceSwitchKey = U7BeautyRetouchParams::kFaceSwitchKey;
+constexpr const char* kBodySwitchKey = U7BeautyRetouchParams::kBodySwitchKey;
 constexpr const char* kLegacyBrowThicknessKey = "beauty_brow_thickness";
 constexpr const char* kLegacyBrowPositionKey = "beauty_brow_position";
 

@@ -16,6 +16,9 @@ public:
     /// The property id of the first `BeautyParam`; the others follow in order.
     static constexpr int kFirstId = 67;
     static constexpr int kCount = static_cast<int>(kBeautyParams.size());
+    /// The stored switches of the face's and the body's settings, "1" or "0".
+    static constexpr const char* kFaceSwitchKey = "beauty_enabled";
+    static constexpr const char* kBodySwitchKey = "beauty_body_enabled";
 
     U7BeautyRetouchParams();
 

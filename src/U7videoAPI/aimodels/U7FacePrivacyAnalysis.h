@@ -37,6 +37,10 @@ struct U7FacePrivacyTrack {
 
 /// The faces found in one range of one media file.
 struct U7FacePrivacyAnalysis {
+    /// The `error` of an analysis that was cancelled, and of one that found no frame to look at.
+    static constexpr const char* kCancelled = "cancelled";
+    static constexpr const char* kNoFrames = "no_frames";
+
     bool ok = false;
     std::string error;
     std::vector<U7FacePrivacyTrack> tracks;

@@ -63,6 +63,10 @@ public:
     static constexpr const char* kEnterAnimDurationKey = "enter_anim_duration";
     static constexpr const char* kExitAnimKey = "exit_anim";
     static constexpr const char* kExitAnimDurationKey = "exit_anim_duration";
+    /// The colour of the clip's label on the timeline, by its index (0 for none, up to kMaxUserLabelColor).
+    static constexpr const char* kUserLabelColorKey = "user_label_color";
+    /// The play speed of a video or sound clip, as a factor of the media's own.
+    static constexpr const char* kPlaySpeedKey = "play_speed";
     /// Four corners and the rotation handle.
     static constexpr int kRectPointCount = 5;
 

@@ -98,7 +98,7 @@ const ParamTable<U7TrackClip>& U7TrackClip::BaseParams()
 {
     static const ParamTable<U7TrackClip> table = [] {
         ParamTable<U7TrackClip> rows = TurnAndScaleParams();
-        rows.Add(Param("user_label_color", &U7TrackClip::GetUserLabelColor, &U7TrackClip::SetUserLabelColor, 0));
+        rows.Add(Param(kUserLabelColorKey, &U7TrackClip::GetUserLabelColor, &U7TrackClip::SetUserLabelColor, 0));
         rows.Add(EnterExitParams());
         return rows;
     }();

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSpeedKey = "play_speed";
+constexpr const char* kSpeedKey = U7TrackClip::kPlaySpeedKey;
 constexpr const char* kCurveTypeKey = "speed_curve_type";
 constexpr const char* kCurvePointsKey = "speed_curve_cps";
 constexpr const char* kAudioSplitKey = "audio_splitted";

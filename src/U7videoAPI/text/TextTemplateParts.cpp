@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace TextTemplate {
 namespace {
@@ -49,17 +50,13 @@ QPointF AnimKeys::Sample(float clipSec, QPointF fallback) const
 
 QPointF AnchorPoint(const QString& anchor, const QRectF& box)
 {
-    struct Row {
-        QStringView name;
-        double x, y;
-    };
-    static constexpr Row kAnchors[] = {
-        {u"top_left", 0, 0},       {u"top_center", 0.5, 0}, {u"top_right", 1, 0},       {u"left_center", 0, 0.5},
-        {u"right_center", 1, 0.5}, {u"bottom_left", 0, 1},  {u"bottom_center", 0.5, 1}, {u"bottom_right", 1, 1},
-    };
-    for (const Row& row : kAnchors) {
-        if (anchor == row.name)
-            return box.topLeft() + QPointF(row.x * box.width(), row.y * box.height());
+    // Where each of kAnchors lies, in shares of the box's width and height.
+    static constexpr double kShares[][2] = {{0.5, 0.5}, {0, 0}, {0.5, 0}, {1, 0}, {0, 0.5},
+                                            {1, 0.5},   {0, 1}, {0.5, 1}, {1, 1}};
+    static_assert(std::size(kShares) == std::size(kAnchors));
+    for (std::size_t index = 0; index < std::size(kAnchors); ++index) {
+        if (anchor == QLatin1StringView(kAnchors[index]))
+            return box.topLeft() + QPointF(kShares[index][0] * box.width(), kShares[index][1] * box.height());
     }
     return box.center();
 }

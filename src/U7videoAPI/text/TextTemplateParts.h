@@ -8,10 +8,13 @@
 #include <vector>
 
 // The records that a text template is made of; all are plain values. Template space is pixels with y downward.
-// An anchor names a point of a text's box: "center", "top_left", "top_center", "top_right", "left_center",
-// "right_center", "bottom_left", "bottom_center" or "bottom_right".
 
 namespace TextTemplate {
+
+/// The names of the points of a text's box that an anchor names, as templates store them: the centre, the corners
+/// and the middles of the sides.
+inline constexpr const char* kAnchors[] = {"center",       "top_left",    "top_center",    "top_right",   "left_center",
+                                           "right_center", "bottom_left", "bottom_center", "bottom_right"};
 
 /// A keyframe track of a decorative image, interpolated linearly. The three lists have the same length.
 struct AnimKeys {

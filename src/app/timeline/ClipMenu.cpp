@@ -69,7 +69,7 @@ void LabelSelection(int color)
     auto* all = new U7CompositeCommand;
     for (U7TrackClip* clip : clips) {
         auto* command = new U7ClipPropertyChangeCommand(&Cutter(), clip);
-        command->SetProperty("user_label_color", std::to_string(color));
+        command->SetProperty(U7TrackClip::kUserLabelColorKey, std::to_string(color));
         command->refreshScene = true;
     }
     Run(all);

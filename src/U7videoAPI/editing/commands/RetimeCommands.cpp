@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kSpeedKey = "play_speed";
+constexpr const char* kSpeedKey = U7TrackClip::kPlaySpeedKey;
 constexpr const char* kCurveTypeKey = "speed_curve_type";
 
 /// False for a clip that has no speed. Only a video clip has a curve to switch off.

@@ -19,8 +19,8 @@ constexpr U7Time kStillDuration(3000);
 
 void stripVideoOnlyParams(ParamMap& parameters)
 {
-    for (const char* key : {"play_speed", "has_audio", "audio_splitted", "speed_curve_type", "speed_curve_cps",
-                            "clip_marks", "reverse_play", "reverse_media_path", "origin_play_path",
+    for (const char* key : {U7TrackClip::kPlaySpeedKey, "has_audio", "audio_splitted", "speed_curve_type",
+                            "speed_curve_cps", "clip_marks", "reverse_play", "reverse_media_path", "origin_play_path",
                             "origin_material_start", "origin_raw_duration", "origin_max_duration", "reverse_media_name",
                             "enhance_level", "enhance_media_name", "enhance_media_path", "enhance_origin_path"})
         parameters.erase(key);

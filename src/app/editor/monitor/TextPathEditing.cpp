@@ -5,6 +5,7 @@
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
 #include "editor/EditorServices.h"
+#include "text/TextParams.h"
 #include "text/TextPathSpline.h"
 #include "text/U7TextClip.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr double kPointReach = 12;
 constexpr double kCurveReach = 10;
-constexpr auto kPointsKey = "path_points";
+constexpr auto kPointsKey = TextParam::kPathPointsKey;
 
 U7TextClip* SelectedPathClip()
 {

@@ -321,7 +321,7 @@ AudioSpeedPropety::AudioSpeedPropety(PropertyPageId id, QWidget* parent)
     row->setSpacing(10);
     ui->speedSlider = new U7FloatPropertySlider(controls);
     ui->speedSlider->setObjectName("speedSlider");
-    ui->speedSlider->SetProperty("play_speed");
+    ui->speedSlider->SetProperty(U7TrackClip::kPlaySpeedKey);
     ui->speedSlider->SetUpdateScene(true);
     ui->speedSlider->setMinimum(kMinSpeed);
     ui->speedSlider->setMaximum(kMaxSpeed);

@@ -48,7 +48,7 @@ VideoSpeedPropertyNormalSub::VideoSpeedPropertyNormalSub(QWidget* parent)
     connect(m_ui.speedBox, &NumberBox::downBtnClicked, this, &VideoSpeedPropertyNormalSub::DownClicked);
     connect(m_ui.speedBox, &NumberBox::upBtnClicked, this, &VideoSpeedPropertyNormalSub::UpClicked);
     // The slider is bound to no clip: it writes nothing while dragged, and its release is the one change.
-    m_ui.speedSlider->SetProperty("play_speed");
+    m_ui.speedSlider->SetProperty(U7TrackClip::kPlaySpeedKey);
     m_ui.speedSlider->SetUpdateScene(true);
     m_ui.speedSlider->setMinimum(kMinSpeed);
     m_ui.speedSlider->setMaximum(kMaxSpeed);

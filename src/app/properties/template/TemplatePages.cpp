@@ -12,6 +12,7 @@
 #include "shell/controls/DarkComboBox.h"
 #include "text/TextParams.h"
 #include "text/TextTemplateParams.h"
+#include "text/TextTemplateParts.h"
 #include "text/U7TextTemplateClip.h"
 #include "text/anim/U7TextAnimPluginManager.h"
 
@@ -32,14 +33,14 @@ using namespace TextTemplateParam;
 
 constexpr int kTextHeight = 56;
 
-constexpr const char* kAnchors[] = {"center",       "top_left",    "top_center",    "top_right",   "left_center",
-                                    "right_center", "bottom_left", "bottom_center", "bottom_right"};
+using TextTemplate::kAnchors;
 constexpr const char* kAnchorCaptions[] = {
     QT_TRANSLATE_NOOP("TemplateTextPage", "中心"), QT_TRANSLATE_NOOP("TemplateTextPage", "左上"),
     QT_TRANSLATE_NOOP("TemplateTextPage", "上中"), QT_TRANSLATE_NOOP("TemplateTextPage", "右上"),
     QT_TRANSLATE_NOOP("TemplateTextPage", "左中"), QT_TRANSLATE_NOOP("TemplateTextPage", "右中"),
     QT_TRANSLATE_NOOP("TemplateTextPage", "左下"), QT_TRANSLATE_NOOP("TemplateTextPage", "下中"),
     QT_TRANSLATE_NOOP("TemplateTextPage", "右下")};
+static_assert(std::size(kAnchorCaptions) == std::size(kAnchors));
 
 const U7TextTemplateClip* TextTemplateOf(const U7TrackClip& clip)
 {

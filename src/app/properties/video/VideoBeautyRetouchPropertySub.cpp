@@ -71,8 +71,6 @@ constexpr SliderRow kRows[] = {
 };
 static_assert(std::size(kRows) == kBeautyParams.size());
 
-constexpr char kFaceSwitchKey[] = "beauty_enabled";
-constexpr char kBodySwitchKey[] = "beauty_body_enabled";
 constexpr char kPreparingText[] = QT_TR_NOOP("正在准备美颜模型…");
 constexpr char kNotReadyText[] = QT_TR_NOOP("模型未就绪，将使用 3rdParty/models 中的本地文件。");
 constexpr char kReadyText[] = QT_TR_NOOP("模型已就绪");
@@ -118,7 +116,8 @@ VideoBeautyRetouchPropertySub::VideoBeautyRetouchPropertySub(QWidget* parent)
     : ClipPage(PropertyPageId::Video_Beauty, parent)
 {
     setObjectName("VideoBeautyRetouchPropertySub");
-    m_faceSwitch = AddSwitchRow("beautySwitch", QT_TR_NOOP("美颜"), kFaceSwitchKey, m_faceReset, false);
+    m_faceSwitch =
+        AddSwitchRow("beautySwitch", QT_TR_NOOP("美颜"), U7BeautyRetouchParams::kFaceSwitchKey, m_faceReset, false);
 
     m_categoryBar = Add(new QWidget);
     m_categoryBar->setObjectName("beautyCategories");
@@ -163,7 +162,8 @@ VideoBeautyRetouchPropertySub::VideoBeautyRetouchPropertySub(QWidget* parent)
         m_panels[static_cast<std::size_t>(i)] = Add(MakeColumn(nullptr, 8));
         m_panels[static_cast<std::size_t>(i)]->setObjectName(QString("beautyPanel%1").arg(i));
     }
-    m_bodySwitch = AddSwitchRow("bodySwitch", QT_TR_NOOP("美体"), kBodySwitchKey, m_bodyReset, true);
+    m_bodySwitch =
+        AddSwitchRow("bodySwitch", QT_TR_NOOP("美体"), U7BeautyRetouchParams::kBodySwitchKey, m_bodyReset, true);
     auto* group = Add(new QGroupBox);
     group->setObjectName("bodyGroup");
     group->setFlat(true);

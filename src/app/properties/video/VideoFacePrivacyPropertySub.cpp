@@ -57,11 +57,11 @@ constexpr auto kUpExpand = ":/icon/resources/icon/UpExpand.png";
 /// What a failed analysis tells the user.
 QString ShownError(const QString& error)
 {
-    if (error == "no_frames" || error == "No frames available for face analysis.")
+    if (error == U7FacePrivacyAnalysis::kNoFrames || error == "No frames available for face analysis.")
         return VideoFacePrivacyPropertySub::tr("没有可用画面，无法识别人脸");
     if (error == "open_failed" || error == "Failed to open media for face analysis.")
         return VideoFacePrivacyPropertySub::tr("无法打开素材，无法识别人脸");
-    if (error.compare("cancelled", Qt::CaseInsensitive) == 0)
+    if (error.compare(U7FacePrivacyAnalysis::kCancelled, Qt::CaseInsensitive) == 0)
         return VideoFacePrivacyPropertySub::tr("人脸识别已取消");
     if (error.contains("Face model download failed") || error == "model_failed")
         return VideoFacePrivacyPropertySub::tr("人脸识别模型下载失败");
