@@ -6,6 +6,7 @@
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
+#include "clips/VisualParams.h"
 #include "foundation/FileStamp.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::int64_t kMinInitialDurationMs = 5000;
 
-constexpr const char* kCutoutKey = "cut_out";
 constexpr const char* kEnhanceLevelKey = "decal_enhance_level";
 constexpr const char* kEnhanceOriginKey = "decal_enhance_origin";
 
@@ -339,13 +339,13 @@ const ParamTable<U7DecalClip::Cutout>& U7DecalClip::Cutout::Params()
         return Param(key, path, "").As(DraftPathText::Write, DraftPathText::Read);
     };
     static const ParamTable<Cutout> table = {
-        Param(kCutoutKey, &Cutout::enabled, false),
+        Param(VisualParam::kCutoutKey, &Cutout::enabled, false),
         file("cut_out_image", &Cutout::image),
         file("cut_out_mask", &Cutout::mask),
         file("cut_out_final_mask", &Cutout::finalMask),
-        Param("cut_out_reverse", &Cutout::inverted, false),
-        Param("cut_out_blur", &Cutout::blur, 0),
-        Param("cut_out_edge", &Cutout::edge, 0),
+        Param(VisualParam::kCutoutReverseKey, &Cutout::inverted, false),
+        Param(VisualParam::kCutoutBlur.key, &Cutout::blur, 0),
+        Param(VisualParam::kCutoutEdge.key, &Cutout::edge, 0),
     };
     return table;
 }
@@ -364,7 +364,7 @@ void U7DecalClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 void U7DecalClip::SetParameters(const ParamMap& params)
 {
     VisualClip::SetParameters(params);
-    if (params.contains(kCutoutKey)) {
+    if (params.contains(VisualParam::kCutoutKey)) {
         Cutout cutout = m_cutout;
         Cutout::Params().Read(cutout, params);
         // Only `SetCutoutImage` replaces a file that the clip has.

@@ -16,6 +16,7 @@ public:
 
     /// Always true: a file that does not open makes the material lost.
     bool Initialize(const U7PreviewSetting& setting) override;
+    std::span<const ParamSpec* const> ParamSpecs() const override;
     /// Keeps the clip's place, length and placement. Always true.
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
     void GetDraftMediaResource(std::set<QString>& files) const override;

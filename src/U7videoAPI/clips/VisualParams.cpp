@@ -3,6 +3,7 @@
 #include "Audio/AudioParams.h"
 #include "clipmodel/PlacementParams.h"
 #include "clips/MaskParams.h"
+#include "clips/U7DecalClip.h"
 #include "clips/U7EffectClip.h"
 #include "clips/U7VideoClip.h"
 #include "clips/VisualClip.h"
@@ -72,6 +73,21 @@ std::span<const ParamSpec* const> VisualParam::VideoSpecs()
         return all;
     }();
     return specs;
+}
+
+std::span<const ParamSpec* const> VisualParam::StickerSpecs()
+{
+    static const std::vector<const ParamSpec*> specs = [] {
+        std::vector<const ParamSpec*> all(VisualParam::Specs().begin(), VisualParam::Specs().end());
+        all.insert(all.end(), {&kCutoutBlur, &kCutoutEdge});
+        return all;
+    }();
+    return specs;
+}
+
+std::span<const ParamSpec* const> U7DecalClip::ParamSpecs() const
+{
+    return VisualParam::StickerSpecs();
 }
 
 std::span<const ParamSpec* const> U7VideoClip::ParamSpecs() const

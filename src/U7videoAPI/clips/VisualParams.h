@@ -57,6 +57,13 @@ inline constexpr ParamSpec kBlendMode{.key = "blend_mode",
                                       .items = kBlendModes};
 inline constexpr ParamSpec kOpacity{.id = Transparent, .caption = QT_TR_NOOP("Transparent")};
 
+/// A sticker's cut-out (see U7DecalClip::Cutout): whether it shows, whether it keeps the background instead, how
+/// far its mask's edge is feathered and how far it is grown or shrunk, in pixels.
+inline constexpr const char* kCutoutKey = "cut_out";
+inline constexpr const char* kCutoutReverseKey = "cut_out_reverse";
+inline constexpr ParamSpec kCutoutBlur{.key = "cut_out_blur", .caption = QT_TR_NOOP("羽化"), .range = {0, 20}};
+inline constexpr ParamSpec kCutoutEdge{.key = "cut_out_edge", .caption = QT_TR_NOOP("边缘缩放"), .range = {-20, 20}};
+
 /// Both run from 0 to 1.
 inline constexpr ParamSpec kKeyColorIntensity{
     .key = "filter_color_intensity", .caption = QT_TR_NOOP("强度"), .range = {0, 1, 2}};
@@ -123,9 +130,11 @@ constexpr Wheel MakeWheel(int wheel, const char* caption)
 inline constexpr Wheel kWheels[] = {MakeWheel(0, QT_TR_NOOP("暗部")), MakeWheel(1, QT_TR_NOOP("中间调")),
                                     MakeWheel(2, QT_TR_NOOP("亮部"))};
 
-/// Every row above, those of the mask (see MaskParam) and those of the placement (see PlacementParam): what the
-/// commands hold a sticker's edits to.
+/// Every row above but the cut-out's, those of the mask (see MaskParam) and those of the placement (see
+/// PlacementParam): what the commands hold the edits of every visual clip to.
 std::span<const ParamSpec* const> Specs();
+/// And a sticker's: those of every visual clip and those of its cut-out.
+std::span<const ParamSpec* const> StickerSpecs();
 /// And a video's: those of a sticker and those of its sound (see AudioParam).
 std::span<const ParamSpec* const> VideoSpecs();
 

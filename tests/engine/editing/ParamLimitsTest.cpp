@@ -17,9 +17,10 @@
 
 namespace {
 
-enum class Kind { Text, Video, Sound, Filter, Effect };
-constexpr const char* kKindNames[] = {"Text", "Video", "Sound", "Filter", "Effect"};
+enum class Kind { Text, Video, Sound, Filter, Effect, Sticker };
+constexpr const char* kKindNames[] = {"Text", "Video", "Sound", "Filter", "Effect", "Sticker"};
 constexpr std::array kFilterSpecs = {&FilterParam::kBuiltInIntensity};
+constexpr std::array kCutoutSpecs = {&VisualParam::kCutoutBlur, &VisualParam::kCutoutEdge};
 
 /// Every spec that holds an edit to a range, with the kind of clip that has it.
 struct Limited {
@@ -34,7 +35,8 @@ std::vector<Limited> EveryBoundedSpec()
          {std::pair{TextParam::Specs(), Kind::Text}, std::pair{VisualParam::VideoSpecs(), Kind::Video},
           std::pair{AudioParam::SoundSpecs(), Kind::Sound},
           std::pair{std::span<const ParamSpec* const>(kFilterSpecs), Kind::Filter},
-          std::pair{MaskParam::Specs(), Kind::Effect}}) {
+          std::pair{MaskParam::Specs(), Kind::Effect},
+          std::pair{std::span<const ParamSpec* const>(kCutoutSpecs), Kind::Sticker}}) {
         for (const ParamSpec* spec : all) {
             if (spec->Bounded())
                 specs.push_back({spec, kind});
@@ -61,6 +63,7 @@ protected:
         case Kind::Filter: return draft.Add(U7Material(ResourceType::Filter, "黑白", "黑白"));
         case Kind::Effect:
             return draft.Add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin));
+        case Kind::Sticker: return draft.Add(U7Material(ResourceType::Decal, test::MakePicture("still.png"), "still"));
         }
         return nullptr;
     }

@@ -102,7 +102,7 @@ VideoColorFilterPropetySub::~VideoColorFilterPropetySub()
 
 void VideoColorFilterPropetySub::AddCutoutRows()
 {
-    QCheckBox* cutout = AddSwitch("bgRemoveCheckBox", tr("智能抠像"), ClipValue::Parameter("cut_out", 0));
+    QCheckBox* cutout = AddSwitch("bgRemoveCheckBox", tr("智能抠像"), ClipValue::Parameter(VisualParam::kCutoutKey, 0));
     // The sticker shows its cut-out as soon as the service delivers it; the switch is on at once.
     connect(cutout, &QCheckBox::clicked, this, [this](bool on) {
         if (!on || Clips().size() != 1)
@@ -118,11 +118,11 @@ void VideoColorFilterPropetySub::AddCutoutRows()
     m_progress->hide();
     switchRow->Row()->insertWidget(1, m_progress);
     m_cutoutRows << switchRow;
-    QCheckBox* reverse = AddSwitch("reverseBgCheckBox", tr("反转"), ClipValue::Parameter("cut_out_reverse", 0));
+    QCheckBox* reverse =
+        AddSwitch("reverseBgCheckBox", tr("反转"), ClipValue::Parameter(VisualParam::kCutoutReverseKey, 0));
     m_cutoutRows << reverse->parentWidget();
-    m_cutoutRows << AddRow("blur", tr("羽化"), {.minimum = 0, .maximum = 20}, ClipValue::Parameter("cut_out_blur", 0));
-    m_cutoutRows << AddRow("edge", tr("边缘缩放"), {.minimum = -20, .maximum = 20},
-                           ClipValue::Parameter("cut_out_edge", 0));
+    m_cutoutRows << AddRow("blur", VisualParam::kCutoutBlur);
+    m_cutoutRows << AddRow("edge", VisualParam::kCutoutEdge);
     connect(DecalCutOutManager::GetInstance(), &DecalCutOutManager::CutoutTaskStatusUpdate, this,
             &VideoColorFilterPropetySub::onCutoutTaskUpdate);
     // The sticker keeps its own picture; the user is told why, as its progress ends.
