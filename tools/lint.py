@@ -1,10 +1,21 @@
-"""Checks the folders' layers, then runs clang-tidy over the product's sources, or over those whose path matches a pattern.
+"""Checks the folders' layers and the rules of the sources, then runs clang-tidy over the product's sources, or over
+those whose path matches a pattern.
 
     lint.py BUILD_FOLDER [PATTERN]
     lint.py --layers
 
 Inside a library, a folder includes only the folders listed before it in the library's FOLDERS, and itself; the
-includes that tools/upward-includes.txt names are the exceptions, each under its reason. `--layers` checks only that.
+includes that tools/upward-includes.txt names are the exceptions, each under its reason.
+
+A stored key that the engine declares (a constant k...Key, a row's `.key`, a table's Param() or Row(), a list k...Keys)
+is spelled only where it is declared; everything else uses the declaration. The spellings that tools/key-spellings.txt
+names are the exceptions, each under its reason. Only keys with an underscore are looked for: a single word is as
+often an object name, a uniform or a field of another format.
+
+The application waits without nested event loops; the files that tools/event-loops.txt names are the exceptions, each
+under its reason.
+
+`--layers` checks only these rules, without a build.
 
 clang-tidy spends half a minute on Qt's headers for every file it is given, so it is given many files joined into one.
 Files whose private names collide are put off to a later batch.
@@ -23,6 +34,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 BATCH_SIZE = 80
 UPWARD_INCLUDES = ROOT / "tools" / "upward-includes.txt"
+KEY_SPELLINGS = ROOT / "tools" / "key-spellings.txt"
+EVENT_LOOPS = ROOT / "tools" / "event-loops.txt"
+ENGINE = "U7videoAPI"
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"/]+)/([^"]+)"')
 
 
@@ -77,6 +91,109 @@ def check_layers(root=ROOT, listing=UPWARD_INCLUDES):
     return not faults
 
 
+# A string literal, or the comment that ends a line.
+TOKEN = re.compile(r'"((?:[^"\\\n]|\\.)*)"|//.*')
+KEY = re.compile(r"[a-z][a-z0-9]*(?:_[a-z0-9]+)+")
+KEY_DECLARATIONS = [
+    re.compile(r'\bk\w*Key\s*(?:\[\])?\s*=\s*"([^"]+)"'),
+    re.compile(r'\.key\s*=\s*"([^"]+)"'),
+    re.compile(r'\b(?:Param|Row)\(\s*"([^"]+)"'),
+]
+KEY_LISTS = re.compile(r'\bk\w*(?:Keys|Anchors|Params)\b[^=;{]*=\s*(?:std::to_array<\w+>\()?\{(.*?)\}\)?;', re.S)
+EVENT_LOOP = re.compile(r"\bQEventLoop\b|\bprocessEvents\b")
+
+
+def sources(folder):
+    return sorted(path for path in folder.rglob("*") if path.suffix in (".h", ".cpp"))
+
+
+def code_of(line):
+    """The line without its comment, and the texts of its string literals."""
+    stripped = line.strip()
+    if stripped.startswith(("//", "/*", "* ", "*/")) or stripped == "*":
+        return "", []
+    texts = []
+    for token in TOKEN.finditer(line):
+        if token.group(0).startswith("//"):
+            return line[: token.start()], texts
+        texts.append(token.group(1))
+    return line, texts
+
+
+def declared_keys(root):
+    """Each stored key that the engine declares, with the files that declare it."""
+    keys = {}
+    for path in sources(root / "src" / ENGINE):
+        text = path.read_text(errors="replace")
+        found = [match.group(1) for pattern in KEY_DECLARATIONS for match in pattern.finditer(text)]
+        found += [key for listing in KEY_LISTS.finditer(text) for key in TOKEN.findall(listing.group(1))]
+        for key in found:
+            if KEY.fullmatch(key):
+                keys.setdefault(key, set()).add(path.relative_to(root / "src").as_posix())
+    return keys
+
+
+def key_spellings(root):
+    """'file key' for every declared key that a file of src/ spells outside its declarations."""
+    keys = declared_keys(root)
+    for path in sources(root / "src"):
+        name = path.relative_to(root / "src").as_posix()
+        spelled = set()
+        for line in path.read_text(errors="replace").splitlines():
+            spelled.update(text for text in code_of(line)[1] if name not in keys.get(text, {name}))
+        yield from (f"{name} {key}" for key in sorted(spelled))
+
+
+def event_loops(root):
+    """Every file of the application that runs events inside a call."""
+    for path in sources(root / "src" / "app"):
+        if any(EVENT_LOOP.search(code_of(line)[0]) for line in path.read_text(errors="replace").splitlines()):
+            yield path.relative_to(root / "src").as_posix()
+
+
+def check_listed(found, listing, fault, advice):
+    """Reports each finding that the list does not allow, and each entry of the list that is gone."""
+    found = set(found)
+    allowed, faults = allowed_includes(listing)
+    allowed = {entry for line in allowed for entry in expand(line)}
+    faults += [fault(entry) for entry in sorted(found - allowed)]
+    faults += [f"{listing.name}: no longer needed, remove '{entry}'" for entry in sorted(allowed - found)]
+    for line in faults:
+        print(line)
+    if faults:
+        print(advice)
+    return not faults
+
+
+def expand(line):
+    """An entry 'file key key...' allows each of its keys in that file."""
+    words = line.split()
+    return [" ".join(words)] if len(words) < 3 else [f"{words[0]} {word}" for word in words[1:]]
+
+
+def check_keys(root=ROOT, listing=KEY_SPELLINGS):
+    return check_listed(
+        key_spellings(root),
+        listing,
+        lambda entry: f"{entry.split()[0]}: spells the stored key \"{entry.split()[1]}\", which the engine declares",
+        f"Use the engine's declaration of a stored key; see {listing.name} for the spellings that are not the key.",
+    )
+
+
+def check_event_loops(root=ROOT, listing=EVENT_LOOPS):
+    return check_listed(
+        event_loops(root),
+        listing,
+        lambda entry: f"{entry}: runs a nested event loop (QEventLoop or processEvents)",
+        f"Wait with a signal, a callback or a modal dialog's own loop; see {listing.name}.",
+    )
+
+
+def check_sources(root=ROOT):
+    # Each check reports all its faults, whatever the others found.
+    return all([check_layers(root), check_keys(root), check_event_loops(root)])
+
+
 def read_sources(build, pattern):
     """The sources by the precompiled header they use, and the options that serve all of them."""
     groups, options = {}, {"-std=c++20": None, "-O2": None, "-fPIC": None}
@@ -120,8 +237,8 @@ def tidy(files, options, folder):
 
 def main(build, pattern=""):
     if build == "--layers":
-        return 0 if check_layers() else 1
-    layered = check_layers()
+        return 0 if check_sources() else 1
+    layered = check_sources()
     groups, common = read_sources(Path(build), pattern)
     with tempfile.TemporaryDirectory() as folder, ThreadPoolExecutor(os.cpu_count()) as pool:
         runs = []

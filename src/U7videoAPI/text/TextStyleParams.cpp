@@ -265,8 +265,9 @@ const ParamTable<TextStyle>& TextStyle::BackgroundShapeParams()
 
 const QStringList& TextStyle::MediaKeys()
 {
-    static const QStringList keys = {"font_texture", "background_texture", "frontground_texture", "background_video",
-                                     "frontground_video"};
+    static const QStringList keys = {TextParam::kFontTextureKey, TextParam::kBackgroundTextureKey,
+                                     TextParam::kForegroundTextureKey, TextParam::kBackgroundVideoKey,
+                                     TextParam::kForegroundVideoKey};
     return keys;
 }
 

@@ -1,0 +1,108 @@
+"""The rules of tools/lint.py over a small tree of sources planted for each case."""
+
+import contextlib
+import io
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tools"))
+import lint  # noqa: E402
+
+DECLARATION = 'inline constexpr const char* kPlaySpeedKey = "play_speed";\n'
+
+
+class Tree:
+    def __init__(self, folder, files, listing):
+        self.root = Path(folder)
+        for name, text in files.items():
+            (self.root / "src" / name).parent.mkdir(parents=True, exist_ok=True)
+            (self.root / "src" / name).write_text(text)
+        self.listing = self.root / "listing.txt"
+        self.listing.write_text(listing)
+
+    def run(self, check):
+        output = io.StringIO()
+        with contextlib.redirect_stdout(output):
+            passed = check(self.root, self.listing)
+        return passed, output.getvalue()
+
+
+class Rules(unittest.TestCase):
+    def check(self, check, files, listing, passes, said=""):
+        with tempfile.TemporaryDirectory() as folder:
+            passed, output = Tree(folder, files, listing).run(check)
+        self.assertEqual(passed, passes, output)
+        self.assertIn(said, output)
+
+    def test_a_declared_key_is_spelled_only_where_it_is_declared(self):
+        engine = {"U7videoAPI/clipmodel/Track.h": DECLARATION}
+        cases = [
+            ("the declaration alone", {}, "", True, ""),
+            (
+                "a page spells it",
+                {"app/Page.cpp": 'slider->SetProperty("play_speed");\n'},
+                "",
+                False,
+                'app/Page.cpp: spells the stored key "play_speed"',
+            ),
+            (
+                "another engine file spells it",
+                {"U7videoAPI/editing/Retime.cpp": 'params.erase("play_speed");\n'},
+                "",
+                False,
+                "U7videoAPI/editing/Retime.cpp",
+            ),
+            ("a comment names it", {"app/Page.cpp": 'f(1); // stores "play_speed"\n/// "play_speed"\n'}, "", True, ""),
+            (
+                "a listed word of another format",
+                {"app/Page.cpp": 'json["play_speed"] = 1;\n'},
+                "# The field of another file.\napp/Page.cpp play_speed\n",
+                True,
+                "",
+            ),
+            (
+                "an entry without a reason",
+                {"app/Page.cpp": 'json["play_speed"] = 1;\n'},
+                "app/Page.cpp play_speed\n",
+                False,
+                "no reason above",
+            ),
+            ("an entry no longer needed", {}, "# Gone.\napp/Page.cpp play_speed\n", False, "no longer needed"),
+            ("a word without an underscore", {"app/Page.cpp": 'setObjectName("volume");\n'}, "", True, ""),
+        ]
+        engine_volume = {"U7videoAPI/Audio/Audio.cpp": 'Param("volume", &Clip::m_volume, 1.0f),\n'}
+        for name, files, listing, passes, said in cases:
+            with self.subTest(name):
+                self.check(lint.check_keys, {**engine, **engine_volume, **files}, listing, passes, said)
+
+    def test_a_key_of_each_kind_of_declaration_is_found(self):
+        declarations = [
+            'inline constexpr ParamSpec kBlur{.key = "cut_out_blur", .range = {0, 20}};\n',
+            'Param("cut_out_blur", &Cutout::blur, 0),\n',
+            'Row("cut_out_blur", &Style::m_blur).Range(0, 100),\n',
+            'inline constexpr const char* kCurveKeys[] = {"adjust_curve_r", "cut_out_blur"};\n',
+        ]
+        for declaration in declarations:
+            with self.subTest(declaration):
+                files = {"U7videoAPI/clips/Params.h": declaration, "app/Page.cpp": 'Row("cut_out_blur");\n'}
+                self.check(lint.check_keys, files, "", False, '"cut_out_blur"')
+
+    def test_the_application_runs_no_new_nested_event_loop(self):
+        cases = [
+            ("a wait by a signal", {"app/Wait.cpp": "connect(reply, &QNetworkReply::finished, this, done);\n"}, "", True),
+            ("processEvents", {"app/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", False),
+            ("a QEventLoop", {"app/Wait.cpp": "QEventLoop loop;\nloop.exec();\n"}, "", False),
+            ("a comment names it", {"app/Wait.cpp": "// Not QEventLoop: a signal.\nf();\n"}, "", True),
+            ("the engine's own", {"U7videoAPI/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", True),
+            ("a listed file", {"app/Wait.cpp": "QCoreApplication::processEvents();\n"}, "# Why.\napp/Wait.cpp\n", True),
+            ("an entry no longer needed", {"app/Wait.cpp": "f();\n"}, "# Why.\napp/Wait.cpp\n", False),
+        ]
+        for name, files, listing, passes in cases:
+            with self.subTest(name):
+                self.check(lint.check_event_loops, files, listing, passes)
+
+
+if __name__ == "__main__":
+    unittest.main()
