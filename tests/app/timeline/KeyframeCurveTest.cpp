@@ -204,6 +204,40 @@ TEST_F(KeyframeCurve, OpensAboveItsClipFromTheClipMenuAndClosesAgain)
     EXPECT_TRUE(test::WaitUntil([&] { return !Curve(); }));
 }
 
+TEST_F(KeyframeCurve, ItsTitleRowStaysBelowTheRulerWhileTheRowsScrollItUnder)
+{
+    const QString picture = test::MakePicture("other.png");
+    for (int track = 0; track < 8; ++track)
+        draft.Add(picture);
+    // The panel of the top track, which scrolling down moves toward the ruler.
+    clip = draft.Add(picture);
+    draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
+    SetKey(kScaleX, 10, 1.0);
+    QScrollBar* rows = panel.GetView()->verticalScrollBar();
+    rows->setValue(0);
+    Open();
+    // The ruler covers the top 30 pixels of the track area.
+    constexpr int kRulerBottom = 30;
+    const int width = static_cast<int>(Curve()->boundingRect().width());
+    ASSERT_GE(Map({0, 0}).y(), kRulerBottom);
+
+    for (const int under : {15, 60}) {
+        SCOPED_TRACE(under);
+        rows->setValue(0);
+        rows->setValue(Map({0, 0}).y() - kRulerBottom + under);
+        ASSERT_EQ(Map({0, 0}).y(), kRulerBottom - under);
+        test::RunEventsFor(std::chrono::milliseconds(50));
+        // The close button of the title row, right under the ruler, closes the panel.
+        const QPoint close(Map({width - 14.0, 0}).x(), kRulerBottom + 11);
+        QTest::mouseClick(Port(), Qt::LeftButton, {}, close);
+        EXPECT_TRUE(test::WaitUntil([&] { return !Curve(); }));
+        if (Curve())
+            panel.toggleKeyframeCurve();
+        rows->setValue(0);
+        Open();
+    }
+}
+
 TEST_F(KeyframeCurve, AClipWithoutKeysOffersNoPanel)
 {
     U7TrackClip* plain = draft.Add(test::MakePicture("plain.png"));

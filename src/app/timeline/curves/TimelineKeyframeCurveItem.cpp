@@ -8,6 +8,7 @@
 #include "timeline/TimelineCalls.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/items/SizedItem.h"
+#include "timeline/items/TimelineBar.h"
 
 #include <QFontMetricsF>
 #include <QTimer>
@@ -142,6 +143,20 @@ void TimelineKeyframeCurveItem::VisibleRange(double& left, double& right) const
     const QRectF visible = m_scene->VisibleRect();
     left = std::max(visible.left() + kHeaderWidth - x(), 0.0);
     right = std::max(std::min(visible.right() - x(), m_width), left);
+}
+
+double TimelineKeyframeCurveItem::TitleTop() const
+{
+    if (!m_scene || m_scene->views().isEmpty())
+        return 0;
+    const double underRuler = m_scene->VisibleRect().top() + TimelineBar::kHeight - y();
+    return std::clamp(underRuler, 0.0, std::max(m_height - kTitleHeight, 0.0));
+}
+
+bool TimelineKeyframeCurveItem::InTitle(const QPointF& point) const
+{
+    const double top = TitleTop();
+    return point.y() < top + kTitleHeight;
 }
 
 int TimelineKeyframeCurveItem::ValueDecimals() const
@@ -357,7 +372,7 @@ std::vector<TimelineKeyframeCurveItem::Button> TimelineKeyframeCurveItem::BuildB
     double left = 0;
     double right = 0;
     VisibleRange(left, right);
-    std::vector<Button> buttons = {{ButtonId::Close, "✕", QRectF(right - 22, 3, 16, 16), true, false}};
+    std::vector<Button> buttons = {{ButtonId::Close, "✕", QRectF(right - 22, TitleTop() + 3, 16, 16), true, false}};
 
     const U7AnimPropertyInterface* property = CurrentProp();
     const U7TrackClip* clip = Clip();

@@ -117,6 +117,10 @@ private:
     QRectF PlotRect() const;
     /// The part between the pinned track headers and the view's right edge, in item x.
     void VisibleRange(double& left, double& right) const;
+    /// Item y of the title row: 0, or right under the ruler while the rows scroll the panel's top beneath it, so
+    /// that its name and close button stay in reach as long as any of the panel shows.
+    double TitleTop() const;
+    bool InTitle(const QPointF& point) const;
     int ValueDecimals() const;
     QString FormatValue(double value) const;
 

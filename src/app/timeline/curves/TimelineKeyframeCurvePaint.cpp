@@ -77,16 +77,23 @@ void TimelineKeyframeCurveItem::paint(QPainter* painter, const QStyleOptionGraph
     painter->setFont(font);
 
     painter->fillRect(boundingRect(), Colors::kBackground);
-    painter->setPen(Colors::kTopLine);
-    painter->drawLine(QLineF(0, 0.5, m_width, 0.5));
-    DrawText(painter, QRectF(left + 8, 0, std::max(right - left - 40, 0.0), kTitleHeight),
-             Tr("关键帧曲线  ·  %1").arg(clip->GetLabel().section('\n', 0, 0)), Colors::kText);
     if (m_rows.empty())
         DrawText(painter, QRectF(left + 8, kTitleHeight, std::max(right - left - 16, 0.0), kRowHeight),
                  Tr("该片段没有可编辑曲线的关键帧"), Colors::kMuted);
     DrawRows(painter, left);
-    DrawToolbar(painter, left, BuildButtons());
+    const std::vector<Button> buttons = BuildButtons();
+    DrawToolbar(painter, left, buttons);
     DrawGraph(painter, left, right);
+    // Last, as it covers what the rows scrolled beneath the ruler would show in its place.
+    const double title = TitleTop();
+    painter->fillRect(QRectF(0, title, m_width, kTitleHeight), Colors::kBackground);
+    painter->setPen(Colors::kTopLine);
+    painter->drawLine(QLineF(0, title + 0.5, m_width, title + 0.5));
+    DrawText(painter, QRectF(left + 8, title, std::max(right - left - 40, 0.0), kTitleHeight),
+             Tr("关键帧曲线  ·  %1").arg(clip->GetLabel().section('\n', 0, 0)), Colors::kText);
+    const Button& close = buttons.front();
+    painter->setPen(Colors::kText);
+    painter->drawText(close.rect, Qt::AlignCenter, close.text);
     painter->restore();
 }
 
@@ -135,14 +142,13 @@ void TimelineKeyframeCurveItem::DrawToolbar(QPainter* painter, double left, cons
         DrawText(painter, QRectF(left + 8, ToolbarTop(), std::max(toolsLeft - left - 16, 0.0), kToolbarHeight), info,
                  Colors::kText);
     }
-    for (const Button& button : buttons) {
-        if (button.id != ButtonId::Close) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(button.checked ? Colors::kCheckedButton : Colors::kButton);
-            painter->drawRoundedRect(button.rect, 3, 3);
-        }
-        painter->setPen(button.enabled ? Colors::kText : Colors::kDisabled);
-        painter->drawText(button.rect, Qt::AlignCenter, button.text);
+    // The close button belongs to the title row, which is drawn last.
+    for (auto button = buttons.begin() + 1; button != buttons.end(); ++button) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(button->checked ? Colors::kCheckedButton : Colors::kButton);
+        painter->drawRoundedRect(button->rect, 3, 3);
+        painter->setPen(button->enabled ? Colors::kText : Colors::kDisabled);
+        painter->drawText(button->rect, Qt::AlignCenter, button->text);
     }
 }
 

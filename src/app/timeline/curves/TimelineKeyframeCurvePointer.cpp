@@ -50,7 +50,7 @@ std::int64_t ClipTimeOf(const U7TrackClip& clip, int offset)
 
 int TimelineKeyframeCurveItem::HitRow(const QPointF& point) const
 {
-    if (m_rows.empty() || point.y() < kTitleHeight || point.y() >= kTitleHeight + kRowHeight * RowsShown())
+    if (m_rows.empty() || InTitle(point) || point.y() >= kTitleHeight + kRowHeight * RowsShown())
         return -1;
     const int index = m_firstRow + static_cast<int>(std::floor((point.y() - kTitleHeight) / kRowHeight));
     return index < static_cast<int>(m_rows.size()) ? index : -1;
@@ -154,7 +154,7 @@ void TimelineKeyframeCurveItem::mousePressEvent(QGraphicsSceneMouseEvent* event)
             return;
         }
     }
-    if (point.y() < kTitleHeight) {
+    if (InTitle(point)) {
         event->ignore();
         return;
     }
@@ -366,7 +366,7 @@ void TimelineKeyframeCurveItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* 
     }
     m_drag = {};
     const int row = HitRow(point);
-    if (row >= 0 || GraphRect().contains(point)) {
+    if (row >= 0 || (GraphRect().contains(point) && !InTitle(point))) {
         const int key = row >= 0 ? HitRowKey(row, point) : HitGraphKey(point);
         if (key >= 0)
             EditKeyValue(key);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kBandHeight = 10;
-constexpr int kHeight = 30;
 /// How far a label reaches from its tick.
 constexpr int kLabelReach = 50;
 /// Below it every frame is at least 4 pixels wide, since the zoom makes only even scales there.

@@ -7,6 +7,9 @@ class TimelineScene;
 /// The time ruler along the top of the view. Presses go through it.
 class TimelineBar : public SizedItem {
 public:
+    /// It covers the top of the view by this much, whatever lies under it.
+    static constexpr int kHeight = 30;
+
     explicit TimelineBar(const TimelineScene& scene);
 
     void Cover(const QRectF& visible);
