@@ -6,9 +6,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QtEndian>
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
+#include <zlib.h>
 
 namespace test {
 namespace {
@@ -108,6 +112,65 @@ QString MakePicture(const QString& name, QSize size, int number)
     const QString path = ScratchPath(name);
     if (!NumberedPicture(size, number).save(path))
         throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+namespace {
+
+void WritePngChunk(QFile& file, const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type, 4) + data;
+    std::array<char, 4> field{};
+    qToBigEndian<quint32>(static_cast<quint32>(data.size()), field.data());
+    file.write(field.data(), field.size());
+    file.write(body);
+    qToBigEndian<quint32>(static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()),
+                                                     static_cast<uInt>(body.size()))),
+                          field.data());
+    file.write(field.data(), field.size());
+}
+
+} // namespace
+
+QString MakeFlatPng(const QString& name, QSize size, QRgb colour)
+{
+    const QString path = ScratchPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    file.write("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, 0);
+    qToBigEndian<quint32>(static_cast<quint32>(size.width()), header.data());
+    qToBigEndian<quint32>(static_cast<quint32>(size.height()), header.data() + 4);
+    header[8] = 8; // bits per channel
+    header[9] = 2; // red, green and blue
+    WritePngChunk(file, "IHDR", header);
+
+    // Each row: filter type 0, then the pixels.
+    QByteArray row(1 + 3 * qsizetype{size.width()}, 0);
+    for (int x = 0; x < size.width(); ++x) {
+        row[1 + 3 * x] = static_cast<char>(qRed(colour));
+        row[2 + 3 * x] = static_cast<char>(qGreen(colour));
+        row[3 + 3 * x] = static_cast<char>(qBlue(colour));
+    }
+    z_stream stream{};
+    deflateInit(&stream, Z_BEST_SPEED);
+    QByteArray compressed;
+    std::vector<Bytef> out(1 << 16);
+    for (int y = 0; y <= size.height(); ++y) {
+        const bool last = y == size.height();
+        stream.next_in = reinterpret_cast<Bytef*>(row.data());
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(reinterpret_cast<const char*>(out.data()), qsizetype(out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    WritePngChunk(file, "IDAT", compressed);
+    WritePngChunk(file, "IEND", {});
     return path;
 }
 

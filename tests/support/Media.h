@@ -45,6 +45,8 @@ QString MakeVideo(const QString& name, const VideoRecipe& recipe = {});
 QString MakeSound(const QString& name, double seconds, const QString& source = "sine=440",
                   const QStringList& options = {});
 QString MakePicture(const QString& name, QSize size = {160, 90}, int number = 0);
+/// A PNG of one colour, written row by row: a picture far larger than memory takes stays small on disk.
+QString MakeFlatPng(const QString& name, QSize size, QRgb colour);
 /// A 320 x 180 video at 30 frames a second of three shots from different sources joined by hard cuts, each shot
 /// `seconds` long, so that the joins fall on frames `seconds` x 30 and twice that.
 QString MakeThreeShotVideo(const QString& name, int seconds = 2);

@@ -83,6 +83,22 @@ std::vector<float> SquaredDistances(const QImage& rgba, bool toInside)
 
 } // namespace
 
+void FitLargePicture(QImageReader& reader)
+{
+    // The largest texture of Direct3D 11 and of most GL devices.
+    constexpr int kLargestWholeSide = 16384;
+    constexpr int kLargestScaledSide = 8192;
+    constexpr qint64 kLimitBytes = qint64{kPictureReadLimitMegabytes} << 20;
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return;
+    const qint64 bytes = qint64{size.width()} * size.height() * 4;
+    if (bytes <= kLimitBytes && size.width() <= kLargestWholeSide && size.height() <= kLargestWholeSide)
+        return;
+    // A reader that scales as it reads holds no more than the scaled picture; a long, thin one keeps a pixel across.
+    reader.setScaledSize(size.scaled(kLargestScaledSide, kLargestScaledSide, Qt::KeepAspectRatio).expandedTo({1, 1}));
+}
+
 QImage LoadOrWarn(const QString& path, const char* warning)
 {
     // Upright, as a sticker shows it.

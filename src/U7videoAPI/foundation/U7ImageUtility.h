@@ -3,8 +3,18 @@
 #include <QImage>
 #include <QString>
 
-/// Masks on the CPU. Any thread.
+class QImageReader;
+
+/// Masks on the CPU, and the size that pictures are read at. Any thread.
 namespace U7ImageUtility {
+
+/// The most that one picture may take decoded, set for every reader when the engine starts. Qt's own limit refuses
+/// the photos of a 48-megapixel camera.
+inline constexpr int kPictureReadLimitMegabytes = 1024;
+
+/// Asks the reader for a picture that can be held and drawn: one that would pass the read limit, or a side that a
+/// device takes as a texture, is read scaled down to fit 8192 x 8192 rather than refused. Others are read whole.
+void FitLargePicture(QImageReader& reader);
 
 /// Null, after a warning with the path, when the file does not load.
 QImage LoadOrWarn(const QString& path, const char* warning);

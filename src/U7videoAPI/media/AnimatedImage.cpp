@@ -1,5 +1,7 @@
 #include "media/AnimatedImage.h"
 
+#include "foundation/U7ImageUtility.h"
+
 #include <QImageReader>
 
 #include <algorithm>
@@ -55,6 +57,7 @@ void AnimatedImage::Rewind()
 {
     m_reader = std::make_unique<QImageReader>(m_path);
     m_reader->setAutoTransform(true);
+    U7ImageUtility::FitLargePicture(*m_reader);
     m_lastReadIndex = -1;
 }
 

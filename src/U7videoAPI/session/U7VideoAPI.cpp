@@ -16,6 +16,7 @@
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/PartialFile.h"
+#include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7ThumbnailStore.h"
 #include "plugins/U7ClipAnimPluginManager.h"
@@ -42,8 +43,6 @@ constexpr int kRequestsInFlight = 3;
 constexpr int kRequestPoolSize = 6;
 constexpr int kUploadsAtOnce = 1;
 constexpr int kDownloadsAtOnce = 3;
-/// Qt's own limit refuses the photos of a 48-megapixel camera.
-constexpr int kLargestPictureMegabytes = 1024;
 
 /// Ends everything that uses the services. The draft is not closed, so its autosave stays.
 void StopUsers()
@@ -66,7 +65,7 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     platform::KeepLargeBlocksInOwnMappings();
     // By default every encoder prints its statistics.
     av_log_set_level(AV_LOG_ERROR);
-    QImageReader::setAllocationLimit(kLargestPictureMegabytes);
+    QImageReader::setAllocationLimit(U7ImageUtility::kPictureReadLimitMegabytes);
     U7VideoHttpCallAsync::getInstance()->SetAppInfo(QString::fromStdString(version), QString::fromStdString(channel));
     HttpAsyncRequestManager::getInstance()->initialize(kRequestsInFlight, kRequestPoolSize);
     UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);

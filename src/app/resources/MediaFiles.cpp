@@ -1,6 +1,7 @@
 #include "resources/MediaFiles.h"
 
 #include "clipmodel/MediaMeasure.h"
+#include "foundation/U7ImageUtility.h"
 #include "kit/Translations.h"
 #include "media/U7videoUtility.h"
 
@@ -17,6 +18,7 @@ QImage ReadPicture(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    U7ImageUtility::FitLargePicture(reader);
     return reader.read();
 }
 

@@ -65,6 +65,19 @@ TEST(Library, UnsupportedDamagedAndMisplacedFilesAreRefusedInOneMessage)
     EXPECT_TRUE(Tiles(panel.Media()).isEmpty());
 }
 
+TEST(Library, APictureTooLargeToHoldWholeIsImportedScaledDown)
+{
+    Panel panel;
+    panel.Import({MakeFlatPng("huge.png", {20000, 20000}, qRgb(40, 90, 200))}, 1);
+
+    EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
+    ASSERT_EQ(Tiles(panel.Media()).size(), 1);
+    ManagerItem* tile = Tiles(panel.Media())[0];
+    ASSERT_TRUE(WaitUntil([&] { return !tile->picture.isNull(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(tile->picture.width(), tile->picture.height());
+    EXPECT_EQ(tile->picture.pixel(tile->picture.rect().center()), qRgb(40, 90, 200));
+}
+
 TEST(Library, TheEventLoopRunsThroughALongImportAndClosingTheDraftEndsIt)
 {
     Panel panel;

@@ -494,6 +494,13 @@ TEST_F(Timeline, DropsLandOnTheirFrameAndSoundStaysBelow)
     EXPECT_FALSE(Drop(forged, At(0, 0)));
 }
 
+TEST_F(Timeline, APictureTooLargeToHoldWholeIsDroppedScaledDown)
+{
+    ASSERT_TRUE(DropFile(test::MakeFlatPng("huge.png", {20000, 20000}, qRgb(200, 60, 40)), {400, 200}));
+    ASSERT_EQ(draft->GetClips().size(), 1u);
+    EXPECT_GT(draft->GetClip(0, 0)->GetDuration(), U7Time());
+}
+
 TEST_F(Timeline, PastesItsOwnClipsAndNothingForeign)
 {
     U7TrackClip* first = Picture(0, 61);
