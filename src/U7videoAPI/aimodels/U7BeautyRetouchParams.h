@@ -2,8 +2,10 @@
 
 #include "aimodels/U7BeautyRetouchState.h"
 #include "clipmodel/ParamMap.h"
+#include "clipmodel/ParamSpec.h"
 #include "clipmodel/U7IntAnimProperty.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -69,3 +71,15 @@ private:
     int m_legacyBrowThickness = 0;
     int m_legacyBrowPosition = 0;
 };
+
+/// The declared row of each beauty parameter, indexed by `BeautyParam`: its keyframed property, the key of its static
+/// value and the range of 0 to 100 that every edit is held to. The page adds its captions and its order.
+inline constexpr auto kBeautySpecs = [] {
+    std::array<ParamSpec, kBeautyParams.size()> specs{};
+    for (std::size_t index = 0; index < specs.size(); ++index) {
+        specs[index] = {.key = kBeautyParams[index].key,
+                        .id = U7BeautyRetouchParams::kFirstId + static_cast<int>(index),
+                        .range = {0, 100}};
+    }
+    return specs;
+}();

@@ -1,6 +1,7 @@
 #include "clips/VisualParams.h"
 
 #include "Audio/AudioParams.h"
+#include "aimodels/U7BeautyRetouchParams.h"
 #include "clipmodel/PlacementParams.h"
 #include "clips/MaskParams.h"
 #include "clips/U7DecalClip.h"
@@ -52,6 +53,8 @@ std::span<const ParamSpec* const> VisualParam::Specs()
             all.insert(all.end(), {&band.hue, &band.saturation, &band.lightness});
         for (const Wheel& wheel : kWheels)
             all.insert(all.end(), {&wheel.hue, &wheel.saturation, &wheel.luma});
+        for (const ParamSpec& beauty : kBeautySpecs)
+            all.push_back(&beauty);
         all.insert(all.end(), MaskParam::Specs().begin(), MaskParam::Specs().end());
         all.insert(all.end(), PlacementParam::Specs().begin(), PlacementParam::Specs().end());
         return all;

@@ -130,8 +130,9 @@ constexpr Wheel MakeWheel(int wheel, const char* caption)
 inline constexpr Wheel kWheels[] = {MakeWheel(0, QT_TR_NOOP("暗部")), MakeWheel(1, QT_TR_NOOP("中间调")),
                                     MakeWheel(2, QT_TR_NOOP("亮部"))};
 
-/// Every row above but the cut-out's, those of the mask (see MaskParam) and those of the placement (see
-/// PlacementParam): what the commands hold the edits of every visual clip to.
+/// Every row above but the cut-out's, those of the beauty settings (see kBeautySpecs), those of the mask (see
+/// MaskParam) and those of the placement (see PlacementParam): what the commands hold the edits of every visual clip
+/// to.
 std::span<const ParamSpec* const> Specs();
 /// And a sticker's: those of every visual clip and those of its cut-out.
 std::span<const ParamSpec* const> StickerSpecs();

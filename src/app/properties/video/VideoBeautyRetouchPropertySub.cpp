@@ -211,10 +211,10 @@ void VideoBeautyRetouchPropertySub::AddBeautyRow(QWidget* panel, std::size_t ind
 {
     const SliderRow& spec = kRows[index];
     const int id = IdOf(spec.param);
-    const double neutral = DefaultOf(spec.param);
-    PropertyRow* row =
-        AddRow(kBeautyParams[static_cast<std::size_t>(spec.param)].key, Tr(spec.text),
-               NumberRange{.minimum = 0, .maximum = 100, .mixedAt = neutral}, BeautyValue(spec.param), Keys(id));
+    const ParamSpec& declared = kBeautySpecs[static_cast<std::size_t>(spec.param)];
+    NumberRange range = declared.range;
+    range.mixedAt = DefaultOf(spec.param);
+    PropertyRow* row = AddRow(declared.key, Tr(spec.text), range, BeautyValue(spec.param), Keys(id));
     row->setProperty("rowWidget", true);
     row->setProperty("sourceText", spec.text);
     panel->layout()->addWidget(row);
