@@ -124,7 +124,8 @@ def declared_keys(root):
     """Each stored key that the engine declares, with the files that declare it."""
     keys = {}
     for path in sources(root / "src" / ENGINE):
-        text = path.read_text(errors="replace")
+        # What comments show, as the examples of ParamTable.h, declares nothing.
+        text = "\n".join(code_of(line)[0] for line in path.read_text(errors="replace").splitlines())
         found = [match.group(1) for pattern in KEY_DECLARATIONS for match in pattern.finditer(text)]
         found += [key for listing in KEY_LISTS.finditer(text) for key in TOKEN.findall(listing.group(1))]
         for key in found:

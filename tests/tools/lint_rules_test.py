@@ -77,6 +77,13 @@ class Rules(unittest.TestCase):
             with self.subTest(name):
                 self.check(lint.check_keys, {**engine, **engine_volume, **files}, listing, passes, said)
 
+    def test_a_key_that_a_comment_shows_is_not_declared(self):
+        files = {
+            "U7videoAPI/clipmodel/Table.h": '//     Param("fade_in", &Clip::m_fade, 0),\n',
+            "app/Page.cpp": 'f("fade_in");\n',
+        }
+        self.check(lint.check_keys, files, "", True)
+
     def test_a_key_of_each_kind_of_declaration_is_found(self):
         declarations = [
             'inline constexpr ParamSpec kBlur{.key = "cut_out_blur", .range = {0, 20}};\n',
@@ -91,7 +98,7 @@ class Rules(unittest.TestCase):
 
     def test_the_application_runs_no_new_nested_event_loop(self):
         cases = [
-            ("a wait by a signal", {"app/Wait.cpp": "connect(reply, &QNetworkReply::finished, this, done);\n"}, "", True),
+            ("a wait by a signal", {"app/Wait.cpp": "connect(reply, &QNetworkReply::finished, done);\n"}, "", True),
             ("processEvents", {"app/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", False),
             ("a QEventLoop", {"app/Wait.cpp": "QEventLoop loop;\nloop.exec();\n"}, "", False),
             ("a comment names it", {"app/Wait.cpp": "// Not QEventLoop: a signal.\nf();\n"}, "", True),
