@@ -2,6 +2,9 @@
 
 #include "api/JobStatus.h"
 #include "api/JsonLists.h"
+#include "transport/ReplyEnvelope.h"
+
+#include <QJsonDocument>
 
 using cloud::PreviewUrl;
 using cloud::ReadEach;
@@ -258,4 +261,189 @@ VideoFissionTaskList VideoFissionTaskList::FromJson(const QJsonObject& json)
         .outputFileUrl = PreviewUrl(json[u"outputFile"]),
         .outputCoverUrl = PreviewUrl(json[u"outputCover"]),
     };
+}
+
+// Digital humans, media processing, generations, subtitles and the text stream
+
+namespace {
+
+/// A reply body read once: what it says of its call, and its object (empty when it is no JSON object).
+struct Reply {
+    CloudReplyStatus status;
+    QJsonObject root;
+
+    explicit Reply(const QByteArray& body)
+    {
+        const std::optional<cloud::ReplyEnvelope> envelope = cloud::ReplyEnvelope::Parse(body);
+        if (!envelope)
+            return;
+        root = envelope->root;
+        status.answered = !root.isEmpty();
+        status.msg = envelope->msg;
+        // A whole number reads the same whatever the default; anything else is no code.
+        if (const QJsonValue code = root.value(u"code"); code.isDouble() && code.toInt(0) == code.toInt(1))
+            status.code = code.toInt();
+    }
+
+    QJsonValue Data() const { return root.value(u"data"); }
+};
+
+/// "7" and 7 alike.
+int NumberOf(const QJsonValue& value)
+{
+    return value.isString() ? value.toString().toInt() : value.toInt();
+}
+
+} // namespace
+
+ResourceCheckInfo ResourceCheckInfo::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    const QJsonObject& root = reply.root;
+    const QJsonObject data = reply.Data().toObject();
+    return {
+        .reply = reply.status,
+        .hasEnvelope = root.contains(u"code") && root.contains(u"msg") && root.contains(u"data"),
+        .hasFacts = data.contains(u"exist") && data.contains(u"note") && data.contains(u"contentLength"),
+        .exist = data.value(u"exist").toBool(),
+        .note = data.value(u"note").toString(),
+        .contentLength = data.value(u"contentLength").toVariant().toLongLong(),
+    };
+}
+
+MediaProcessSubmitInfo MediaProcessSubmitInfo::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    return {
+        .reply = reply.status,
+        .id = reply.Data()[u"id"].toInt(),
+    };
+}
+
+MediaProcessFiles MediaProcessFiles::FromJson(const QJsonObject& json)
+{
+    return {
+        .outputUrl = PreviewUrl(json[u"outputMedia"]),
+        .outputCoverUrl = PreviewUrl(json[u"outputCover"]),
+        .inputCoverUrl = PreviewUrl(json[u"inputMediaCover"]),
+    };
+}
+
+MediaProcessJobInfo MediaProcessJobInfo::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    const QJsonObject data = reply.Data().toObject();
+    return {
+        .reply = reply.status,
+        .id = data[u"id"].toInt(),
+        .processStatus = data[u"processStatus"].toString(),
+        .processProgress = data[u"processProgress"].toString(),
+        .faceTransplant = MediaProcessFiles::FromJson(data[u"faceTransplant"].toObject()),
+        .videoErase = MediaProcessFiles::FromJson(data[u"videoErase"].toObject()),
+    };
+}
+
+DigitalHumanPresetInfo DigitalHumanPresetInfo::FromJson(const QJsonObject& json)
+{
+    const QJsonValue source = json[u"sourceFile"];
+    const QJsonValue cover = json[u"coverImage"];
+    return {
+        .id = json[u"id"].toInt(),
+        .fileName = source[u"fileName"].toString(),
+        .coverUrl = PreviewUrl(cover),
+        .coverResourceId = cover[u"id"].toInt(),
+        .videoUrl = PreviewUrl(source),
+        .videoResourceId = source[u"id"].toInt(),
+    };
+}
+
+DigitalHumanPresetPage DigitalHumanPresetPage::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    const QJsonValue data = reply.Data();
+    return {
+        .reply = reply.status,
+        .materialCount = data[u"materialCount"].toInt(),
+        .materials = ReadRecords<DigitalHumanPresetInfo>(data[u"materialList"]),
+    };
+}
+
+DigitalHumanGenerateInfo DigitalHumanGenerateInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .generateStatus = json[u"generateStatus"].toString(),
+        .generateProgress = json[u"generateProgress"].toString(),
+        .generateCode = json[u"generateCode"].toString(),
+        .mediaCoverUrl = PreviewUrl(json[u"mediaCoverResource"]),
+        .resultUrl = PreviewUrl(json[u"resultResource"]),
+    };
+}
+
+std::vector<DigitalHumanGenerateInfo> DigitalHumanGenerateInfo::ListFromReply(const QByteArray& body)
+{
+    return ReadRecords<DigitalHumanGenerateInfo>(Reply(body).Data()[u"digitalHumanGenerateList"]);
+}
+
+SrtResultInfo SrtResultInfo::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    const QJsonValue data = reply.Data();
+    return {
+        .reply = reply.status,
+        .status = data[u"status"].toString(),
+        .url = data[u"url"].toString(),
+    };
+}
+
+SrtResultItem SrtResultItem::FromJson(const QJsonObject& json)
+{
+    return {
+        .status = json[u"status"].toString(),
+        .trackIndex = NumberOf(json[u"trackIndex"]),
+        .clipIndex = NumberOf(json[u"clipIndex"]),
+        .url = json[u"url"].toString(),
+    };
+}
+
+SrtResultBatch SrtResultBatch::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    return {
+        .reply = reply.status,
+        .items = ReadRecords<SrtResultItem>(reply.Data()),
+    };
+}
+
+AiGenerateInfo AiGenerateInfo::FromJson(const QJsonObject& json)
+{
+    const QJsonValue output = json[u"outputFile"];
+    const QJsonValue duration = output[u"mediaDuration"];
+    bool whole = false;
+    const qint64 durationText = duration.toString().toLongLong(&whole);
+    return {
+        .id = json[u"id"].toInt(),
+        .generateCode = json[u"generateCode"].toString(),
+        .userPrompt = json[u"userPrompt"].toString(),
+        .generateStatus = json[u"generateStatus"].toString(),
+        .generateProgress = json[u"generateProgress"].toString(),
+        .outputFileUrl = PreviewUrl(output),
+        .outputCoverUrl = PreviewUrl(json[u"outputCover"]),
+        .outputDurationMs = duration.isDouble() ? static_cast<qint64>(duration.toDouble())
+                            : whole             ? durationText
+                                                : 0,
+    };
+}
+
+std::vector<AiGenerateInfo> AiGenerateInfo::ListFromData(const QJsonObject& data)
+{
+    return ReadRecords<AiGenerateInfo>(data[u"generateVideoList"]);
+}
+
+std::optional<TextStreamEvent> TextStreamEvent::FromPayload(const QByteArray& payload)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(payload);
+    if (!document.isObject())
+        return std::nullopt;
+    return TextStreamEvent{document[u"stage"].toString(), document[u"content"].toString()};
 }

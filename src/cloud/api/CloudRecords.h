@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QJsonObject;
@@ -247,4 +249,160 @@ struct VideoFissionTaskList {
 
     static VideoFissionTaskList FromJson(const QJsonObject& json);
     bool operator==(const VideoFissionTaskList&) const = default;
+};
+
+// Digital humans, media processing, generations, subtitles and the text stream. The blocking calls return their bodies
+// undecoded: FromReply reads one whole, its envelope beside its fields.
+
+/// What a reply body says of its call. A body that is no JSON object, or none at all, says nothing.
+struct CloudReplyStatus {
+    bool answered = false;   ///< The body is a JSON object with at least one member.
+    std::optional<int> code; ///< Where the body holds a whole number as its code.
+    QString msg;
+
+    /// A code of 0 was given: a reply without one is refused too.
+    bool Accepted() const { return code == 0; }
+    /// No code other than 0 was given: a reply without one reads as a success.
+    bool NotRefused() const { return code.value_or(0) == 0; }
+    bool operator==(const CloudReplyStatus&) const = default;
+};
+
+/// The service's word on an uploaded resource.
+struct ResourceCheckInfo {
+    CloudReplyStatus reply;
+    bool hasEnvelope = false; ///< The body holds a code, a message and data.
+    bool hasFacts = false;    ///< The data holds all three facts below.
+    bool exist = false;
+    QString note;
+    qint64 contentLength = 0; ///< Bytes; a number or a decimal text.
+
+    static ResourceCheckInfo FromReply(const QByteArray& body);
+    bool operator==(const ResourceCheckInfo&) const = default;
+};
+
+/// The answer to a submitted media-processing job.
+struct MediaProcessSubmitInfo {
+    CloudReplyStatus reply;
+    int id = 0; ///< The new job's, 0 when none was made.
+
+    static MediaProcessSubmitInfo FromReply(const QByteArray& body);
+    bool operator==(const MediaProcessSubmitInfo&) const = default;
+};
+
+/// The files of a media-processing job, under the name of its kind. The output is there once it is complete.
+struct MediaProcessFiles {
+    QString outputUrl;
+    QString outputCoverUrl;
+    QString inputCoverUrl;
+
+    static MediaProcessFiles FromJson(const QJsonObject& json);
+    bool operator==(const MediaProcessFiles&) const = default;
+};
+
+/// The state of one media-processing job, with the files of each kind that the pages follow.
+struct MediaProcessJobInfo {
+    CloudReplyStatus reply;
+    int id = 0;
+    QString processStatus;
+    QString processProgress; ///< Stored as the text the service sent.
+    MediaProcessFiles faceTransplant;
+    MediaProcessFiles videoErase;
+
+    static MediaProcessJobInfo FromReply(const QByteArray& body);
+    bool operator==(const MediaProcessJobInfo&) const = default;
+};
+
+/// A presenter that the service offers for a digital human.
+struct DigitalHumanPresetInfo {
+    int id = 0;
+    QString fileName;
+    QString coverUrl;
+    int coverResourceId = 0;
+    QString videoUrl;
+    int videoResourceId = 0;
+
+    static DigitalHumanPresetInfo FromJson(const QJsonObject& json);
+    bool operator==(const DigitalHumanPresetInfo&) const = default;
+};
+
+/// One page of the presenters.
+struct DigitalHumanPresetPage {
+    CloudReplyStatus reply;
+    int materialCount = 0; ///< Of all pages.
+    std::vector<DigitalHumanPresetInfo> materials;
+
+    static DigitalHumanPresetPage FromReply(const QByteArray& body);
+    bool operator==(const DigitalHumanPresetPage&) const = default;
+};
+
+/// The state of one digital-human generation.
+struct DigitalHumanGenerateInfo {
+    int id = 0;
+    QString generateStatus;
+    QString generateProgress; ///< Stored as the text the service sent.
+    QString generateCode;
+    QString mediaCoverUrl;
+    QString resultUrl;
+
+    static DigitalHumanGenerateInfo FromJson(const QJsonObject& json);
+    /// The generations of a status reply, in its order; none when it holds no list.
+    static std::vector<DigitalHumanGenerateInfo> ListFromReply(const QByteArray& body);
+    bool operator==(const DigitalHumanGenerateInfo&) const = default;
+};
+
+/// The state of one speech-recognition job.
+struct SrtResultInfo {
+    CloudReplyStatus reply;
+    QString status;
+    QString url; ///< Of the subtitle text, once complete.
+
+    static SrtResultInfo FromReply(const QByteArray& body);
+    bool operator==(const SrtResultInfo&) const = default;
+};
+
+/// The state of one of several speech-recognition jobs, named by the clip it was asked for.
+struct SrtResultItem {
+    QString status;
+    int trackIndex = 0; ///< A number or a decimal text.
+    int clipIndex = 0;
+    QString url;
+
+    static SrtResultItem FromJson(const QJsonObject& json);
+    bool operator==(const SrtResultItem&) const = default;
+};
+
+/// The states of several speech-recognition jobs.
+struct SrtResultBatch {
+    CloudReplyStatus reply;
+    std::vector<SrtResultItem> items;
+
+    static SrtResultBatch FromReply(const QByteArray& body);
+    bool operator==(const SrtResultBatch&) const = default;
+};
+
+/// One AI generation (a video, a picture set, a piece of music) as the service tells of its state.
+struct AiGenerateInfo {
+    int id = 0;
+    QString generateCode;
+    QString userPrompt;
+    QString generateStatus;
+    QString generateProgress; ///< Stored as the text the service sent.
+    QString outputFileUrl;
+    QString outputCoverUrl;
+    qint64 outputDurationMs = 0; ///< 0 unless the service gives a whole number, as text or as a number.
+
+    static AiGenerateInfo FromJson(const QJsonObject& json);
+    /// The generations of the data of a state answer, in its order.
+    static std::vector<AiGenerateInfo> ListFromData(const QJsonObject& data);
+    bool operator==(const AiGenerateInfo&) const = default;
+};
+
+/// One event of the text service's stream: a piece of text of a stage ("reasoning", "answer") or an error.
+struct TextStreamEvent {
+    QString stage;
+    QString content;
+
+    /// Nothing when the event's payload is no JSON object.
+    static std::optional<TextStreamEvent> FromPayload(const QByteArray& payload);
+    bool operator==(const TextStreamEvent&) const = default;
 };

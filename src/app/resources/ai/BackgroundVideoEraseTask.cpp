@@ -1,9 +1,7 @@
 #include "resources/ai/BackgroundVideoEraseTask.h"
 
+#include "api/CloudRecords.h"
 #include "shell/U7VideoApp.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 BackgroundVideoEraseTask::BackgroundVideoEraseTask(const QString& key) : BackgroundUploadTask(key), m_key(key) {}
 
@@ -22,8 +20,8 @@ void BackgroundVideoEraseTask::OnUploaded(const QVariantList& resourceIds)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const int resourceId = resourceIds.value(0).toInt();
-    const QJsonObject check = QJsonDocument::fromJson(app->checkResourceIdValid(resourceId)).object();
-    if (resourceId <= 0 || check.value("code").toInt(-1) != 0) {
+    const ResourceCheckInfo check = ResourceCheckInfo::FromReply(app->checkResourceIdValid(resourceId));
+    if (resourceId <= 0 || !check.reply.Accepted()) {
         Fail(tr("上传文件失败"));
         return;
     }
@@ -32,12 +30,11 @@ void BackgroundVideoEraseTask::OnUploaded(const QVariantList& resourceIds)
         Fail(tr("请先登录"));
         return;
     }
-    const QJsonObject reply = QJsonDocument::fromJson(app->submitEraseTask(token, QString::number(resourceId), 0,
-                                                                           durationMs, box, frameSize, isSubtitles))
-                                  .object();
-    const int jobId = reply.value("data").toObject().value("id").toInt();
-    if (reply.value("code").toInt(-1) != 0 || jobId <= 0) {
-        const QString reason = reply.value("msg").toString();
+    const MediaProcessSubmitInfo submitted = MediaProcessSubmitInfo::FromReply(
+        app->submitEraseTask(token, QString::number(resourceId), 0, durationMs, box, frameSize, isSubtitles));
+    const int jobId = submitted.id;
+    if (!submitted.reply.Accepted() || jobId <= 0) {
+        const QString& reason = submitted.reply.msg;
         Fail(reason.isEmpty() ? tr("任务提交失败") : tr("任务提交失败，原因：%1").arg(reason));
         return;
     }

@@ -2,26 +2,6 @@
 
 #include "shell/U7VideoApp.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
-namespace {
-
-DigitalHumanPresetManager::ItemInfo PresetOf(const QJsonObject& record)
-{
-    const QJsonObject source = record.value(u"sourceFile").toObject();
-    const QJsonObject cover = record.value(u"coverImage").toObject();
-    return {.id = record.value(u"id").toInt(),
-            .fileName = source.value(u"fileName").toString(),
-            .coverUrl = cover.value(u"previewUrl").toString(),
-            .coverResourceId = cover.value(u"id").toInt(),
-            .videoUrl = source.value(u"previewUrl").toString(),
-            .videoResourceId = source.value(u"id").toInt()};
-}
-
-} // namespace
-
 DigitalHumanPresetManager* DigitalHumanPresetManager::GetInstance()
 {
     static DigitalHumanPresetManager* const instance = new DigitalHumanPresetManager();
@@ -43,15 +23,13 @@ bool DigitalHumanPresetManager::GetDigitalHumanSync(int start, std::vector<ItemI
 
 void DigitalHumanPresetManager::FetchPage(int page)
 {
-    const QJsonDocument reply =
-        QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->getDigitalHumanPreset(page, kPageSize));
-    const QJsonObject answer = reply.object();
+    DigitalHumanPresetPage reply =
+        DigitalHumanPresetPage::FromReply(U7VideoApp::GetU7VideoApp()->getDigitalHumanPreset(page, kPageSize));
     // No reply, or one that is no envelope, is a failure too: it must not read as an empty list.
-    if (!answer.contains(u"code") || answer.value(u"code").toInt(-1) != 0)
+    if (!reply.reply.Accepted())
         return;
-    const QJsonObject data = answer.value(u"data").toObject();
-    m_total = data.value(u"materialCount").toInt();
+    m_total = reply.materialCount;
     m_known = true;
-    for (const QJsonValue& record : data.value(u"materialList").toArray())
-        m_cache.push_back(PresetOf(record.toObject()));
+    m_cache.insert(m_cache.end(), std::make_move_iterator(reply.materials.begin()),
+                   std::make_move_iterator(reply.materials.end()));
 }

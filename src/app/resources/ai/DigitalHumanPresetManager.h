@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/CloudRecords.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -10,14 +12,7 @@
 /// page that is built again is served from memory. Asked from a loader thread, one call at a time.
 class DigitalHumanPresetManager {
 public:
-    struct ItemInfo {
-        int id = 0;
-        QString fileName;
-        QString coverUrl;
-        int coverResourceId = 0;
-        QString videoUrl;
-        int videoResourceId = 0;
-    };
+    using ItemInfo = DigitalHumanPresetInfo;
 
     static constexpr int kPageSize = 10;
 

@@ -1,22 +1,17 @@
 #include "resources/ai/DigitalHumanResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
 using Jobs = GenerationTaskManager;
-
-QString PreviewUrl(const QJsonObject& record, QStringView key)
-{
-    return record.value(key).toObject().value(u"previewUrl").toString();
-}
 
 /// A submission that the service never answered, because the login had expired, ends with the session.
 void FailUnansweredSubmissions()
@@ -78,26 +73,23 @@ void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
     // The request waits in an event loop, in which the list may have been cleared or closed.
     if (!self)
         return;
-    const QJsonArray records =
-        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"digitalHumanGenerateList").toArray();
-    for (const QJsonValue& record : records)
-        CheckProcessData(record.toObject());
+    for (const DigitalHumanGenerateInfo& record : DigitalHumanGenerateInfo::ListFromReply(reply))
+        CheckProcessData(record);
 }
 
-void DigitalHumanResultWidget::CheckProcessData(const QJsonObject& record)
+void DigitalHumanResultWidget::CheckProcessData(const DigitalHumanGenerateInfo& record)
 {
-    const int id = record.value(u"id").toInt();
-    const QString key = id == 0 ? QString() : QString::number(id);
-    QString status = record.value(u"generateStatus").toString();
+    const QString key = record.id == 0 ? QString() : QString::number(record.id);
+    QString status = record.generateStatus;
     // Waiting for the face to be put in is waiting all the same.
     if (status == u"WaitFaceTransplant")
         status = "Pending";
     ShowRecord({.id = key,
                 .status = ResultRecord::StatusOf(status),
-                .progress = record.value(u"generateProgress").toString().toInt(),
-                .video = PreviewUrl(record, u"resultResource"),
-                .cover = QUrl::fromUserInput(PreviewUrl(record, u"mediaCoverResource")),
-                .code = record.value(u"generateCode").toString(),
+                .progress = record.generateProgress.toInt(),
+                .video = record.resultUrl,
+                .cover = QUrl::fromUserInput(record.mediaCoverUrl),
+                .code = record.generateCode,
                 .caption = "id:" + key,
                 .label = "id:" + key});
 }

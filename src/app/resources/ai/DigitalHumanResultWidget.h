@@ -2,7 +2,7 @@
 
 #include "resources/ai/GenerationResultWidget.h"
 
-class QJsonObject;
+struct DigitalHumanGenerateInfo;
 
 /// The user's digital humans: each new submission at the front, older ones page by page. Unfinished ones are polled
 /// until they end, and the task popup follows them; finished ones carry their video and cover and can be deleted.
@@ -21,5 +21,5 @@ protected:
     void RecordChanged(const ResultRecord& record) override;
 
 private:
-    void CheckProcessData(const QJsonObject& record);
+    void CheckProcessData(const DigitalHumanGenerateInfo& record);
 };

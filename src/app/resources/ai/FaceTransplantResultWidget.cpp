@@ -1,12 +1,11 @@
 #include "resources/ai/FaceTransplantResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 #include "shell/U7VideoApp.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -53,25 +52,22 @@ void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
         // The request waits in an event loop, in which the list may have been cleared or closed.
         if (!self)
             return;
-        const QJsonObject answer = QJsonDocument::fromJson(reply).object();
-        if (answer.isEmpty() || answer.value("code").toInt() != 0)
+        const MediaProcessJobInfo job = MediaProcessJobInfo::FromReply(reply);
+        if (!job.reply.answered || !job.reply.NotRefused())
             continue;
-        const QJsonObject data = answer.value("data").toObject();
-        qDebug() << "左侧已收到生成详情结果" << data.value("id").toInt();
-        CheckProcessData(data);
+        qDebug() << "左侧已收到生成详情结果" << job.id;
+        CheckProcessData(job);
     }
 }
 
-void FaceTransplantResultWidget::CheckProcessData(const QJsonObject& record)
+void FaceTransplantResultWidget::CheckProcessData(const MediaProcessJobInfo& record)
 {
-    const int id = record.value("id").toInt();
-    const QJsonObject swap = record.value("faceTransplant").toObject();
-    const QString key = id == 0 ? QString() : QString::number(id);
+    const QString key = record.id == 0 ? QString() : QString::number(record.id);
     ShowRecord({.id = key,
-                .status = ResultRecord::StatusOf(record.value("processStatus").toString()),
-                .progress = record.value("processProgress").toString().toInt(),
-                .video = swap.value("outputMedia").toObject().value("previewUrl").toString(),
-                .cover = QUrl::fromUserInput(swap.value("inputMediaCover").toObject().value("previewUrl").toString()),
+                .status = ResultRecord::StatusOf(record.processStatus),
+                .progress = record.processProgress.toInt(),
+                .video = record.faceTransplant.outputUrl,
+                .cover = QUrl::fromUserInput(record.faceTransplant.inputCoverUrl),
                 .code = key,
                 .caption = Label(key),
                 .label = Label(key)});

@@ -1,5 +1,6 @@
 #include "resources/ai/PageDigitalHumanSub.h"
 
+#include "api/CloudRecords.h"
 #include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
@@ -23,8 +24,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -96,18 +95,16 @@ bool ResourceArrived(int resourceId, qint64 size)
             QThread::msleep(kResourceCheckGapMs);
         reply = U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId);
     }
-    const QJsonObject answer = QJsonDocument::fromJson(reply).object();
-    if (!answer.contains(u"code") || !answer.contains(u"msg") || !answer.contains(u"data")) {
+    const ResourceCheckInfo check = ResourceCheckInfo::FromReply(reply);
+    if (!check.hasEnvelope) {
         qDebug() << "JSON object is missing expected keys.";
         return false;
     }
-    const QJsonObject data = answer.value(u"data").toObject();
-    if (!data.contains(u"exist") || !data.contains(u"note") || !data.contains(u"contentLength")) {
+    if (!check.hasFacts) {
         qDebug() << "Data object is missing expected keys.";
         return false;
     }
-    if (!data.value(u"exist").toBool() ||
-        (size >= 0 && data.value(u"contentLength").toVariant().toLongLong() != size)) {
+    if (!check.exist || (size >= 0 && check.contentLength != size)) {
         qDebug() << "Exist is false or contentLength does not match the file size.";
         return false;
     }

@@ -1,13 +1,10 @@
 #include "resources/ai/VideoEraseResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundVideoEraseTask.h"
 #include "shell/U7VideoApp.h"
-
-#include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -51,35 +48,33 @@ void VideoEraseResultWidget::onUpdate(const QList<QString>& ids)
         // The request waits in an event loop, in which the list may have been cleared or closed.
         if (!self)
             return;
-        const QJsonObject answer = QJsonDocument::fromJson(reply).object();
-        if (answer.isEmpty())
+        const MediaProcessJobInfo job = MediaProcessJobInfo::FromReply(reply);
+        if (!job.reply.answered)
             continue;
-        if (answer.value("code").toInt() != 0) {
+        if (!job.reply.NotRefused()) {
             // A job that the service refuses to tell of ends here, instead of being asked about for ever.
             if (auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(id))) {
                 ItemFinished(id);
                 item->setState(ItemState::Failed);
-                item->editText(answer.value("msg").toString());
+                item->editText(job.reply.msg);
             }
             continue;
         }
-        CheckProcessData(answer.value("data").toObject());
+        CheckProcessData(job);
     }
 }
 
-void VideoEraseResultWidget::CheckProcessData(const QJsonObject& record)
+void VideoEraseResultWidget::CheckProcessData(const MediaProcessJobInfo& record)
 {
-    const int id = record.value("id").toInt();
-    const QString key = id == 0 ? QString() : QString::number(id);
-    const QJsonObject erase = record.value("videoErase").toObject();
-    const QString cover = erase.value("outputCover").toObject().value("previewUrl").toString();
-    ShowRecord({.id = key,
-                .status = ResultRecord::StatusOf(record.value("processStatus").toString()),
-                .progress = record.value("processProgress").toString().toInt(),
-                .video = erase.value("outputMedia").toObject().value("previewUrl").toString(),
-                .cover = QUrl::fromUserInput(
-                    cover.isEmpty() ? erase.value("inputMediaCover").toObject().value("previewUrl").toString() : cover),
-                .code = key,
-                .caption = Label(key),
-                .label = Label(key)});
+    const QString key = record.id == 0 ? QString() : QString::number(record.id);
+    const MediaProcessFiles& erase = record.videoErase;
+    ShowRecord(
+        {.id = key,
+         .status = ResultRecord::StatusOf(record.processStatus),
+         .progress = record.processProgress.toInt(),
+         .video = erase.outputUrl,
+         .cover = QUrl::fromUserInput(erase.outputCoverUrl.isEmpty() ? erase.inputCoverUrl : erase.outputCoverUrl),
+         .code = key,
+         .caption = Label(key),
+         .label = Label(key)});
 }

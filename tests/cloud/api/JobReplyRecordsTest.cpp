@@ -1,0 +1,156 @@
+#include "api/CloudRecords.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+/// JSON written with single quotes.
+QByteArray Body(QByteArray text)
+{
+    return text.replace('\'', '"');
+}
+
+/// One body as the service sends it (or as a proxy or a dead line leaves it), and what its record reads.
+struct ReplyCase {
+    const char* name;
+    QByteArray body;
+    std::function<bool(const QByteArray& body)> reads;
+};
+
+void PrintTo(const ReplyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+template <typename Record>
+std::function<bool(const QByteArray&)> Reads(const Record& expected)
+{
+    return [expected](const QByteArray& body) { return Record::FromReply(body) == expected; };
+}
+
+const CloudReplyStatus kOk{.answered = true, .code = 0, .msg = "ok"};
+
+const ReplyCase kReplyCases[] = {
+    {"AnAcceptedSubmission", "{'code':0,'msg':'ok','data':{'id':5,'processCode':'P'}}",
+     Reads(MediaProcessSubmitInfo{kOk, 5})},
+    {"ARefusedSubmission", "{'code':20001,'msg':'busy','data':null}",
+     Reads(MediaProcessSubmitInfo{{.answered = true, .code = 20001, .msg = "busy"}, 0})},
+    {"NoBodyAtAll", "", Reads(MediaProcessSubmitInfo{})},
+    {"AProxysPage", "<html>502</html>", Reads(MediaProcessSubmitInfo{})},
+    {"AnEmptyObject", "{}", Reads(MediaProcessSubmitInfo{})},
+    {"AnEnvelopeWithoutACode", "{'msg':'m','data':{'id':5}}",
+     Reads(MediaProcessSubmitInfo{{.answered = true, .msg = "m"}, 5})},
+    {"ACodeAsText", "{'code':'0','msg':'ok'}", Reads(MediaProcessSubmitInfo{{.answered = true, .msg = "ok"}})},
+    {"AFractionalCode", "{'code':0.5}", Reads(MediaProcessSubmitInfo{{.answered = true}})},
+
+    {"AWholeResourceCheck", "{'code':0,'msg':'ok','data':{'exist':true,'note':'n','contentLength':1234}}",
+     Reads(ResourceCheckInfo{kOk, true, true, true, "n", 1234})},
+    {"AResourceCheckCountingInText", "{'code':0,'msg':'ok','data':{'exist':false,'note':'','contentLength':'77'}}",
+     Reads(ResourceCheckInfo{kOk, true, true, false, "", 77})},
+    {"AResourceCheckWithoutItsMessage", "{'code':0,'data':{'exist':true,'note':'n','contentLength':1}}",
+     Reads(ResourceCheckInfo{{.answered = true, .code = 0}, false, true, true, "n", 1})},
+    {"AResourceCheckWithoutItsNote", "{'code':0,'msg':'ok','data':{'exist':true,'contentLength':1}}",
+     Reads(ResourceCheckInfo{kOk, true, false, true, "", 1})},
+
+    {"AFinishedFaceSwap",
+     "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'Complete','processProgress':'100',"
+     "'faceTransplant':{'outputMedia':{'previewUrl':'O'},'inputMediaCover':{'previewUrl':'C'}}}}",
+     Reads(MediaProcessJobInfo{kOk, 9, "Complete", "100", {"O", "", "C"}, {}})},
+    {"AFinishedErase",
+     "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'Complete','processProgress':'100',"
+     "'videoErase':{'outputMedia':{'previewUrl':'O'},'outputCover':{'previewUrl':'K'},"
+     "'inputMediaCover':{'previewUrl':'C'}}}}",
+     Reads(MediaProcessJobInfo{kOk, 9, "Complete", "100", {}, {"O", "K", "C"}})},
+    {"AJobWhoseProgressIsANumber",
+     "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'InProgress',"
+     "'processProgress':40}}",
+     Reads(MediaProcessJobInfo{kOk, 9, "InProgress", "", {}, {}})},
+    {"AJobTheServiceWillNotTellOf", "{'code':40400,'msg':'gone'}",
+     Reads(MediaProcessJobInfo{.reply = {.answered = true, .code = 40400, .msg = "gone"}})},
+
+    {"APageOfPresets",
+     "{'code':0,'msg':'ok','data':{'materialCount':25,'materialList':['x',{'id':1,"
+     "'sourceFile':{'id':2,'fileName':'f.mp4','previewUrl':'v'},'coverImage':{'id':3,'previewUrl':'c'}}]}}",
+     Reads(DigitalHumanPresetPage{kOk, 25, {{}, {1, "f.mp4", "c", 3, "v", 2}}})},
+    {"ARefusedPageOfPresets", "{'code':401,'msg':'no'}",
+     Reads(DigitalHumanPresetPage{.reply = {.answered = true, .code = 401, .msg = "no"}})},
+
+    {"ARecognisedSubtitle", "{'code':0,'msg':'ok','data':{'status':'Complete','url':'U'}}",
+     Reads(SrtResultInfo{kOk, "Complete", "U"})},
+    {"AFailedRecognition", "{'code':0,'msg':'success','data':{'status':'Error'}}",
+     Reads(SrtResultInfo{{.answered = true, .code = 0, .msg = "success"}, "Error", ""})},
+    {"SeveralRecognitions",
+     "{'code':0,'msg':'ok','data':[{'status':'Complete','trackIndex':'2','clipIndex':'5','url':'U'},"
+     "{'status':'Error','trackIndex':3,'clipIndex':4},7]}",
+     Reads(SrtResultBatch{kOk, {{"Complete", 2, 5, "U"}, {"Error", 3, 4, ""}, {}}})},
+    {"SeveralRecognitionsWithoutAList", "{'code':0,'msg':'ok','data':{'status':'Complete'}}",
+     Reads(SrtResultBatch{kOk, {}})},
+
+    {"TwoGenerations",
+     "{'code':0,'data':{'digitalHumanGenerateList':[{'id':12,'generateStatus':'Complete',"
+     "'generateProgress':'100','generateCode':'G','mediaCoverResource':{'previewUrl':'C'},"
+     "'resultResource':{'previewUrl':'V'}},{'id':13,'generateStatus':'InProgress','generateProgress':'40'}]}}",
+     [](const QByteArray& body) {
+         return DigitalHumanGenerateInfo::ListFromReply(body) ==
+                std::vector<DigitalHumanGenerateInfo>{{12, "Complete", "100", "G", "C", "V"},
+                                                      {13, "InProgress", "40", "", "", ""}};
+     }},
+    {"GenerationsWithoutAList", "{'code':0,'data':{'generateList':[{'id':12}]}}",
+     [](const QByteArray& body) { return DigitalHumanGenerateInfo::ListFromReply(body).empty(); }},
+
+    {"GenerationsOfTheStateAnswer",
+     "{'generateVideoList':[{'id':3,'generateCode':'G','userPrompt':'p','generateStatus':'Complete',"
+     "'generateProgress':'100','outputFile':{'previewUrl':'M','mediaDuration':'61000'},'outputCover':{'previewUrl':'C'}"
+     "},"
+     "{'generateCode':'H','generateProgress':40,'outputFile':{'mediaDuration':1500.7}},"
+     "{'generateCode':'I','outputFile':{'mediaDuration':'1.5s'}}]}",
+     [](const QByteArray& body) {
+         return AiGenerateInfo::ListFromData(QJsonDocument::fromJson(body).object()) ==
+                std::vector<AiGenerateInfo>{{3, "G", "p", "Complete", "100", "M", "C", 61000},
+                                            {0, "H", "", "", "", "", "", 1500},
+                                            {0, "I", "", "", "", "", "", 0}};
+     }},
+
+    {"APieceOfAnAnswer", "{'stage':'answer','content':'词'}",
+     [](const QByteArray& body) {
+         return TextStreamEvent::FromPayload(body) == TextStreamEvent{"answer", "词"};
+     }},
+    {"AStreamErrorWithoutText", "{'stage':'error'}",
+     [](const QByteArray& body) {
+         return TextStreamEvent::FromPayload(body) == TextStreamEvent{"error", ""};
+     }},
+    {"AnEventThatIsNoObject", "['answer']", [](const QByteArray& body) { return !TextStreamEvent::FromPayload(body); }},
+    {"ACutEvent", "{'stage':'ans", [](const QByteArray& body) { return !TextStreamEvent::FromPayload(body); }},
+};
+
+class JobReplyRecords : public testing::TestWithParam<ReplyCase> {};
+
+TEST_P(JobReplyRecords, ReadTheirFieldsAndTheEnvelope)
+{
+    EXPECT_TRUE(GetParam().reads(Body(GetParam().body))) << GetParam().body.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, JobReplyRecords, testing::ValuesIn(kReplyCases),
+                         [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+TEST(JobReplyStatus, AReplyWithoutACodeIsRefusedOnlyWhereACodeIsAskedFor)
+{
+    struct Row {
+        QByteArray body;
+        bool accepted;
+        bool notRefused;
+    };
+    for (const Row& row : {Row{"{'code':0}", true, true}, Row{"{'code':7}", false, false},
+                           Row{"{'msg':'m'}", false, true}, Row{"", false, true}}) {
+        const CloudReplyStatus status = MediaProcessSubmitInfo::FromReply(Body(row.body)).reply;
+        EXPECT_EQ(status.Accepted(), row.accepted) << row.body.toStdString();
+        EXPECT_EQ(status.NotRefused(), row.notRefused) << row.body.toStdString();
+    }
+}
+
+} // namespace
