@@ -2,6 +2,7 @@
 
 #include "Audio/U7AudioClip.h"
 #include "Audio/U7ExtractAudio.h"
+#include "api/CloudRecords.h"
 #include "clipmodel/ResourceType.h"
 #include "clipmodel/U7Track.h"
 #include "editing/U7CommandManager.h"
@@ -25,8 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -366,18 +365,17 @@ bool PageAISubtitle2::Poll()
                     U7VideoApp::GetU7VideoApp()->GetSrtResult(task.text, task.trackIndex, task.clipIndex);
                 if (!alive)
                     return false;
-                const QJsonObject answer = QJsonDocument::fromJson(reply).object();
-                const QJsonObject data = answer[u"data"].toObject();
-                const QString status = data[u"status"].toString();
-                const QString message = answer[u"msg"].toString();
-                if (answer[u"code"].toInt() != 0) {
+                const SrtResultInfo answer = SrtResultInfo::FromReply(reply);
+                const QString& status = answer.status;
+                const QString& message = answer.reply.msg;
+                if (!answer.reply.NotRefused()) {
                     fail(i, message);
                 } else if (status == u"Error") {
                     // The envelope of a failed job was itself delivered well, and may say no more than that.
                     const bool saysNothing = message.isEmpty() || message.compare(u"success", Qt::CaseInsensitive) == 0;
                     fail(i, saysNothing ? tr("字幕识别失败") : message);
                 } else if (status == u"Complete") {
-                    m_finished.append({task.trackIndex, task.clipIndex, data[u"url"].toString()});
+                    m_finished.append({task.trackIndex, task.clipIndex, answer.url});
                     done[i] = true;
                 }
             }

@@ -1,5 +1,6 @@
 #include "resources/ai/TextService.h"
 
+#include "api/CloudRecords.h"
 #include "transport/DeploymentSettings.h"
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/HttpKit.h"
@@ -230,16 +231,13 @@ void TextEventStream::ReadEvent(const QByteArray& line)
     const QByteArray trimmed = line.trimmed();
     if (!trimmed.startsWith("data:"))
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(trimmed.mid(5).trimmed());
-    if (!document.isObject())
+    const std::optional<TextStreamEvent> event = TextStreamEvent::FromPayload(trimmed.mid(5).trimmed());
+    if (!event)
         return;
-    const QJsonObject event = document.object();
-    const QString stage = event.value("stage").toString();
-    const QString content = event.value("content").toString();
-    if (stage == "reasoning") {
-        Q_EMIT reasoningPiece(content);
-    } else if (stage == "answer") {
-        Q_EMIT answerPiece(content);
+    if (event->stage == u"reasoning") {
+        Q_EMIT reasoningPiece(event->content);
+    } else if (event->stage == u"answer") {
+        Q_EMIT answerPiece(event->content);
     } else {
         m_failed = true;
         Q_EMIT failed(QCoreApplication::translate("QObject", "出错了..."));

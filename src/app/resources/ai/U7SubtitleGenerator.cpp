@@ -1,14 +1,12 @@
 #include "resources/ai/U7SubtitleGenerator.h"
 
+#include "api/CloudRecords.h"
 #include "kit/CloudJob.h"
 #include "kit/Prompts.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ProgressDialogInterface.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -31,12 +29,6 @@ using speechrecognition::Pause;
 int Below(int value, int limit)
 {
     return value > limit ? 98 : value;
-}
-
-/// "7" and 7 alike.
-int NumberOf(const QJsonValue& value)
-{
-    return value.isString() ? value.toString().toInt() : value.toInt();
 }
 
 } // namespace
@@ -142,19 +134,16 @@ void U7SubtitleGenerator::Poll(ProgressDialogInterface* progress, int& budget)
             QStringList ids;
             for (const SubtitleInfo& task : pending)
                 ids.append(task.path);
-            const QJsonObject reply = QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->GetSrtResults(ids)).object();
-            if (reply[u"code"].toInt() != 0) {
+            const SrtResultBatch reply = SrtResultBatch::FromReply(U7VideoApp::GetU7VideoApp()->GetSrtResults(ids));
+            if (!reply.reply.NotRefused()) {
                 pending.clear();
             } else {
-                for (const QJsonValue item : reply[u"data"].toArray()) {
-                    const QString status = item[u"status"].toString();
-                    const int track = NumberOf(item[u"trackIndex"]);
-                    const int clip = NumberOf(item[u"clipIndex"]);
-                    if (status == u"Complete") {
-                        m_downloadList.push_back({track, clip, item[u"url"].toString(), {}});
-                        leave(track, clip);
-                    } else if (status == u"Error") {
-                        leave(track, clip);
+                for (const SrtResultItem& item : reply.items) {
+                    if (item.status == u"Complete") {
+                        m_downloadList.push_back({item.trackIndex, item.clipIndex, item.url, {}});
+                        leave(item.trackIndex, item.clipIndex);
+                    } else if (item.status == u"Error") {
+                        leave(item.trackIndex, item.clipIndex);
                     }
                 }
             }
