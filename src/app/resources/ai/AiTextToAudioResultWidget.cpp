@@ -1,5 +1,6 @@
 #include "resources/ai/AiTextToAudioResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/GenerationTaskManager.h"
@@ -11,7 +12,6 @@
 #include <QDebug>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 
 namespace {
@@ -19,22 +19,6 @@ namespace {
 using Jobs = GenerationTaskManager;
 
 constexpr QSize kLoadMoreSize{156, 60};
-
-QString PreviewUrl(const QJsonObject& generation, QStringView key)
-{
-    return generation.value(key).toObject().value(u"previewUrl").toString();
-}
-
-/// In milliseconds; 0 unless the service gives a whole number, as text or as a number.
-qint64 DurationOf(const QJsonObject& generation)
-{
-    const QJsonValue value = generation.value(u"outputFile").toObject().value(u"mediaDuration");
-    if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
-    bool whole = false;
-    const qint64 duration = value.toString().toLongLong(&whole);
-    return whole ? duration : 0;
-}
 
 } // namespace
 
@@ -63,7 +47,7 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
         return false;
     QList<QString> codes;
     for (const QJsonValue& generation : generations) {
-        if (const QString code = generation[u"generateCode"].toString(); !code.isEmpty())
+        if (const QString code = AiGenerateInfo::FromJson(generation.toObject()).generateCode; !code.isEmpty())
             codes << code;
     }
     AddNewItems(codes, true, true);
@@ -125,23 +109,23 @@ void AiTextToAudioResultWidget::onGetUserGenerateInfoFinished(int code, const QS
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    const QJsonArray generations = data.value(u"generateVideoList").toArray();
+    const std::vector<AiGenerateInfo> generations = AiGenerateInfo::ListFromData(data);
     qDebug() << "左侧已收到生成详情结果" << generations.size();
-    for (const QJsonValue& generation : generations)
-        CheckProcessData(generation.toObject());
+    for (const AiGenerateInfo& generation : generations)
+        CheckProcessData(generation);
 }
 
-void AiTextToAudioResultWidget::CheckProcessData(const QJsonObject& generation)
+void AiTextToAudioResultWidget::CheckProcessData(const AiGenerateInfo& generation)
 {
     using enum ResultRecord::Status;
-    const QString code = generation.value(u"generateCode").toString();
+    const QString& code = generation.generateCode;
     if (code.isEmpty())
         return;
-    const ResultRecord::Status status = ResultRecord::StatusOf(generation.value(u"generateStatus").toString());
-    const QString music = PreviewUrl(generation, u"outputFile");
-    const QUrl cover = QUrl::fromUserInput(PreviewUrl(generation, u"outputCover"));
-    const int id = generation.value(u"id").toInt();
-    const QString prompt = generation.value(u"userPrompt").toString();
+    const ResultRecord::Status status = ResultRecord::StatusOf(generation.generateStatus);
+    const QString& music = generation.outputFileUrl;
+    const QUrl cover = QUrl::fromUserInput(generation.outputCoverUrl);
+    const int id = generation.id;
+    const QString& prompt = generation.userPrompt;
     const auto showCover = [](ManagerItem& item, const QImage& picture) {
         item.SetPicture(picture.scaled(item.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };
@@ -159,7 +143,7 @@ void AiTextToAudioResultWidget::CheckProcessData(const QJsonObject& generation)
             FetchCover(code, cover, showCover);
             item->setMusicUrl(music, QString::number(id));
             item->setState(ItemState::Finished);
-            item->duration = DurationOf(generation);
+            item->duration = generation.outputDurationMs;
             item->setDragDisabled(false);
             item->update();
             ItemFinished(code);
@@ -198,7 +182,7 @@ void AiTextToAudioResultWidget::CheckProcessData(const QJsonObject& generation)
     AddUIItem(code, item);
     if (status == Complete) {
         // An earlier session's piece: plain, and no job of this one.
-        item->duration = DurationOf(generation);
+        item->duration = generation.outputDurationMs;
         item->setEnabled(true);
         FetchCover(code, cover, showCover);
         item->setMusicUrl(music, QString::number(id));

@@ -5,6 +5,8 @@
 
 #include <QJsonObject>
 
+struct AiGenerateInfo;
+
 /// The user's generated music: takes the new generation codes from every music submission of the process, polls the
 /// pending ones until each ends, loads older ones page by page, keeps GenerationTaskManager up to date for this
 /// session's jobs and deletes a piece on request. A finished piece plays from its tile and drags onto the timeline as
@@ -23,7 +25,7 @@ private:
     void onGenerateFinished(int code, const QString& message, const QString& jobId);
     void onGetUserGenerateInfoFinished(int code, const QString& message, const QJsonObject& data);
     /// Applies one generation of the service's answer to its tile, which it makes for a code it has not seen.
-    void CheckProcessData(const QJsonObject& generation);
+    void CheckProcessData(const AiGenerateInfo& generation);
     void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
     void onItemSelected(ManagerItem* item);
 };

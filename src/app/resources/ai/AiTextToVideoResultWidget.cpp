@@ -1,5 +1,6 @@
 #include "resources/ai/AiTextToVideoResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
@@ -7,16 +8,10 @@
 #include <QDebug>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
 using Jobs = GenerationTaskManager;
-
-QString PreviewUrl(const QJsonObject& record, QStringView key)
-{
-    return record.value(key).toObject().value(u"previewUrl").toString();
-}
 
 } // namespace
 
@@ -37,7 +32,7 @@ bool AiTextToVideoResultWidget::LoadHistoryPage()
     const QJsonArray records = ReadHistoryReply(reply, u"generateVideoList");
     QList<QString> codes;
     for (const QJsonValue& record : records) {
-        if (const QString code = record[u"generateCode"].toString(); !code.isEmpty())
+        if (const QString code = AiGenerateInfo::FromJson(record.toObject()).generateCode; !code.isEmpty())
             codes << code;
     }
     if (codes.isEmpty())
@@ -58,23 +53,22 @@ void AiTextToVideoResultWidget::onGetUserGenerateInfoFinished(int code, const QS
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    qDebug() << "左侧已收到生成详情结果" << data.value(u"generateVideoList").toArray().size();
-    for (const QJsonValue& record : data.value(u"generateVideoList").toArray())
-        CheckProcessData(record.toObject());
+    const std::vector<AiGenerateInfo> records = AiGenerateInfo::ListFromData(data);
+    qDebug() << "左侧已收到生成详情结果" << records.size();
+    for (const AiGenerateInfo& record : records)
+        CheckProcessData(record);
 }
 
-void AiTextToVideoResultWidget::CheckProcessData(const QJsonObject& record)
+void AiTextToVideoResultWidget::CheckProcessData(const AiGenerateInfo& record)
 {
-    const QString code = record.value(u"generateCode").toString();
-    const QString prompt = record.value(u"userPrompt").toString();
-    ShowRecord({.id = code,
-                .status = ResultRecord::StatusOf(record.value(u"generateStatus").toString()),
-                .progress = record.value(u"generateProgress").toString().toInt(),
-                .video = PreviewUrl(record, u"outputFile"),
-                .cover = QUrl::fromUserInput(PreviewUrl(record, u"outputCover")),
-                .code = code,
-                .caption = prompt,
-                .label = prompt});
+    ShowRecord({.id = record.generateCode,
+                .status = ResultRecord::StatusOf(record.generateStatus),
+                .progress = record.generateProgress.toInt(),
+                .video = record.outputFileUrl,
+                .cover = QUrl::fromUserInput(record.outputCoverUrl),
+                .code = record.generateCode,
+                .caption = record.userPrompt,
+                .label = record.userPrompt});
 }
 
 void AiTextToVideoResultWidget::RecordChanged(const ResultRecord& record)

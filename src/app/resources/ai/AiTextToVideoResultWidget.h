@@ -11,6 +11,7 @@
 #include <QMap>
 
 class QUrl;
+struct AiGenerateInfo;
 
 /// The user's generated videos: takes the new generation codes from the submit answers, polls the pending ones until
 /// each ends, loads older ones page by page, fetches the covers, keeps GenerationTaskManager up to date and deletes a
@@ -31,7 +32,7 @@ protected:
     U7VideoHttpCall::MediaType resultFamily = U7VideoHttpCall::MediaType::ImageToVideo;
 
 private:
-    void CheckProcessData(const QJsonObject& record);
+    void CheckProcessData(const AiGenerateInfo& record);
     void RecordChanged(const ResultRecord& record) override;
     /// The type that the generation behind `generationId` was registered with: a submission without pictures is a
     /// text-to-video one, though its answer comes to this list.

@@ -49,7 +49,7 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
     const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchDigitalManType(token, pageIndex(), kPageSize);
     QList<QString> ids;
     for (const QJsonValue& record : ReadHistoryReply(reply, u"generateList")) {
-        if (const int id = record[u"id"].toInt(); id != 0)
+        if (const int id = DigitalHumanGenerateInfo::FromJson(record.toObject()).id; id != 0)
             ids << QString::number(id);
     }
     if (ids.isEmpty())
