@@ -4,9 +4,9 @@
 #include "clipmodel/U7Material.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
+#include "foundation/DownloadWorker.h"
 #include "foundation/LazyInstance.h"
 #include "foundation/PartialFile.h"
-#include "foundation/U7FileDownloadWorker.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
 
@@ -210,10 +210,10 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
     download->second = {savePath, std::make_unique<PartialFile>(savePath)};
     const QString partialPath = download->second.file->Path();
 
-    auto* worker = new U7FileDownloadWorker;
+    DownloadWorker* worker = DownloadWorker::Make().release();
     worker->moveToThread(&m_state->downloadThread);
     connect(&m_state->downloadThread, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &U7FileDownloadWorker::downloadFinished, worker, [this, worker, address](bool success) {
+    connect(worker, &DownloadWorker::downloadFinished, worker, [this, worker, address](bool success) {
         handleDownloadFinished(success, address);
         worker->deleteLater();
     });

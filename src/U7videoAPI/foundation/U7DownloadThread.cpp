@@ -1,12 +1,12 @@
 #include "foundation/U7DownloadThread.h"
 
-#include "foundation/U7FileDownloadWorker.h"
+#include "foundation/DownloadWorker.h"
 
-U7DownloadThread::U7DownloadThread(QObject* parent) : QObject(parent), m_worker(new U7FileDownloadWorker)
+U7DownloadThread::U7DownloadThread(QObject* parent) : QObject(parent), m_worker(DownloadWorker::Make())
 {
     m_worker->moveToThread(&m_thread);
-    connect(m_worker.get(), &U7FileDownloadWorker::downloadFinished, this, &U7DownloadThread::downloadFinished);
-    connect(m_worker.get(), &U7FileDownloadWorker::progressChanged, this, &U7DownloadThread::progressChanged);
+    connect(m_worker.get(), &DownloadWorker::downloadFinished, this, &U7DownloadThread::downloadFinished);
+    connect(m_worker.get(), &DownloadWorker::progressChanged, this, &U7DownloadThread::progressChanged);
 }
 
 U7DownloadThread::~U7DownloadThread()
@@ -19,7 +19,7 @@ U7DownloadThread::~U7DownloadThread()
     m_thread.wait();
 }
 
-void U7DownloadThread::Download(const QString& url, const QString& savePath, qint64 maxBytes)
+void U7DownloadThread::Download(const QString& url, const QString& savePath, std::optional<qint64> maxBytes)
 {
     m_thread.start();
     QMetaObject::invokeMethod(
@@ -30,5 +30,5 @@ void U7DownloadThread::Download(const QString& url, const QString& savePath, qin
 
 void U7DownloadThread::Cancel()
 {
-    QMetaObject::invokeMethod(m_worker.get(), &U7FileDownloadWorker::cancelDownload, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_worker.get(), &DownloadWorker::cancelDownload, Qt::QueuedConnection);
 }

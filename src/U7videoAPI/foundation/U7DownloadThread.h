@@ -1,15 +1,17 @@
 #pragma once
 
-#include "transport/FileDownload.h"
-
 #include <QObject>
 #include <QString>
 #include <QThread>
 
-class U7FileDownloadWorker;
+#include <memory>
+#include <optional>
 
-/// Downloads one file at a time on a thread of its own, straight from the address: no proxy, no service headers.
-/// Its signals arrive on the owner's thread. A failed download leaves its partial file to the caller.
+class DownloadWorker;
+
+/// Downloads one file at a time on a thread of its own, through the worker that `DownloadWorker::Make` gives (straight
+/// from the address: no proxy, no service headers). Its signals arrive on the owner's thread. A failed download leaves
+/// its partial file to the caller.
 class U7DownloadThread : public QObject {
     Q_OBJECT
 
@@ -17,8 +19,8 @@ public:
     explicit U7DownloadThread(QObject* parent = nullptr);
     ~U7DownloadThread() override;
 
-    /// Both return at once. A body longer than `maxBytes` fails.
-    void Download(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
+    /// Both return at once. A body longer than `maxBytes` fails; without it, the worker's own bound holds.
+    void Download(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {});
     void Cancel();
 
 Q_SIGNALS:
@@ -29,5 +31,5 @@ Q_SIGNALS:
 
 private:
     QThread m_thread;
-    std::unique_ptr<U7FileDownloadWorker> m_worker;
+    std::unique_ptr<DownloadWorker> m_worker;
 };

@@ -18,6 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::int64_t kKilobyte = 1 << 10;
+constexpr std::int64_t kMegabyte = 1 << 20;
+constexpr std::int64_t kGigabyte = 1 << 30;
+
 fs::path NativePath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -199,6 +203,22 @@ std::pair<int, int> GetImageResolution(const QString& path)
     }
     const QSize size = reader.size();
     return {size.width(), size.height()};
+}
+
+QString FormatByteSize(std::int64_t bytes)
+{
+    const auto in = [bytes](std::int64_t unit, int decimals) {
+        return QString::number(static_cast<double>(bytes) / static_cast<double>(unit), 'f', decimals);
+    };
+    if (bytes < 0)
+        return "0 B";
+    if (bytes < kKilobyte)
+        return QObject::tr("%1 B").arg(bytes);
+    if (bytes < kMegabyte)
+        return QObject::tr("%1 KB").arg(in(kKilobyte, 1));
+    if (bytes < kGigabyte)
+        return QObject::tr("%1 MB").arg(in(kMegabyte, 2));
+    return QObject::tr("%1 GB").arg(in(kGigabyte, 2));
 }
 
 } // namespace U7FileUtility

@@ -7,9 +7,8 @@
 #include <utility>
 
 class QImage;
-class QWidget;
 
-/// Single files, local and remote. Any thread, except that whatever takes a widget belongs on the GUI thread.
+/// Single files, local and remote. Any thread.
 namespace U7FileUtility {
 
 /// False for http, https, ftp and sftp addresses.
@@ -50,10 +49,6 @@ std::pair<int, int> GetImageResolution(const QString& path);
 bool DownloadImage(const QString& pathOrUrl, QImage& image);
 /// On failure the target stays as it was.
 bool DownloadFile(const QString& url, const QString& targetPath);
-/// Asks where to save an image, then copies it from `localPath` or, without one, downloads it in the background.
-void DownloadFile(QWidget* parent, const QString& localPath, const QString& url);
-/// Asks where to save a video and downloads it behind a progress dialog.
-void DownloadVideoFile(QWidget* parent, const QString& url);
 /// A local copy of a remote file, downloaded once per folder; the input when it is local or the download fails.
 /// An empty `folder` is set to the shared temporary one.
 QString ToLocalFile(const QString& pathOrUrl, QString& folder);

@@ -1,10 +1,10 @@
 #include "account/AccountDialog.h"
 
-#include "foundation/EventLog.h"
-#include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
+#include "services/EventLog.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/AppIdentity.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editing/U7Cutter.h"
-#include "foundation/EventLog.h"
-#include "foundation/UsageStatisticsUtil.h"
+#include "services/EventLog.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/U7Controller.h"
 
 #include <string>

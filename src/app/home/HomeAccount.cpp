@@ -1,8 +1,8 @@
 #include "home/HomeAccount.h"
 
-#include "foundation/EventLog.h"
 #include "home/HomeNavigation.h"
 #include "kit/Prompts.h"
+#include "services/EventLog.h"
 #include "shell/AppIdentity.h"
 #include "shell/Features.h"
 #include "shell/U7VideoApp.h"

@@ -3,9 +3,9 @@
 #include "shell/U7VideoApp.h"
 
 #include "api/U7VideoHttpCall.h"
-#include "foundation/EventLog.h"
-#include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
+#include "services/EventLog.h"
+#include "services/UsageStatisticsUtil.h"
 #include "session/U7VideoAPI.h"
 #include "shell/AppIdentity.h"
 #include "shell/U7VoiceActing.h"

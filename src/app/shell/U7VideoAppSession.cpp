@@ -4,11 +4,11 @@
 
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
-#include "foundation/EventLog.h"
 #include "foundation/GenerationTaskManager.h"
 #include "foundation/U7TempFileManager.h"
 #include "kit/Prompts.h"
 #include "kit/U7UIUtility.h"
+#include "services/EventLog.h"
 #include "shell/Features.h"
 #include "shell/SessionFile.h"
 #include "transport/ReplyEnvelope.h"

@@ -2,8 +2,8 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "editing/U7CommandManager.h"
-#include "foundation/EventLog.h"
-#include "foundation/UsageStatisticsUtil.h"
+#include "services/EventLog.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/U7Controller.h"
 
 #include <QMenu>

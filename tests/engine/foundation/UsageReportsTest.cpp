@@ -1,6 +1,6 @@
 #include "api/U7VideoHttpCall.h"
-#include "foundation/EventLog.h"
-#include "foundation/UsageStatisticsUtil.h"
+#include "services/EventLog.h"
+#include "services/UsageStatisticsUtil.h"
 #include "support/CloudService.h"
 #include "support/Wait.h"
 

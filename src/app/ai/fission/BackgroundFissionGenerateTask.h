@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ai/fission/FissionRecords.h"
-#include "foundation/BackgroundUploadTask.h"
 #include "kit/CloudJob.h"
+#include "services/BackgroundUploadTask.h"
 
 #include <QList>
 #include <QString>

@@ -4,8 +4,8 @@
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "services/BackgroundDownloadTask.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ai/fission/VideoResultItem.h"
 
-#include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
+#include "services/U7FileUtilityDialogs.h"
 
 #include <QHBoxLayout>
 #include <QTextEdit>

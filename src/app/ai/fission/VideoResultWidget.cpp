@@ -5,10 +5,10 @@
 #include "ai/image/PictureTaskList.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Theme.h"
+#include "services/BackgroundDownloadTask.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ScrollArea.h"
 

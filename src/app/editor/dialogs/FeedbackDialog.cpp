@@ -1,9 +1,9 @@
 #include "editor/dialogs/FeedbackDialog.h"
 
-#include "foundation/UsageStatisticsUtil.h"
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
 #include "kit/Prompts.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/AppIdentity.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7TextEdit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/BackgroundUploadTask.h"
 #include "kit/CloudJob.h"
+#include "services/BackgroundUploadTask.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/BackgroundUploadTask.h"
+#include "services/BackgroundUploadTask.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
 #include "resources/ai/PageMusicAiVoiceWidget.h"
 
 #include "foundation/U7FileUtility.h"
-#include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/AiVoiceResultWidget.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/Features.h"
 #include "shell/PageSubType.h"
 #include "shell/U7VideoApp.h"

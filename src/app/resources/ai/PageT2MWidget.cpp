@@ -1,8 +1,8 @@
 #include "resources/ai/PageT2MWidget.h"
 
-#include "foundation/UsageStatisticsUtil.h"
 #include "kit/Prompts.h"
 #include "resources/ai/AiTextToAudioResultWidget.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/PropertyPageId.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ProcessButtonWidget.h"

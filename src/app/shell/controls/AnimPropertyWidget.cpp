@@ -4,8 +4,8 @@
 #include "editing/U7CommandManager.h"
 #include "editing/U7CompositeCommand.h"
 #include "editing/U7Cutter.h"
-#include "foundation/EventLog.h"
 #include "kit/Theme.h"
+#include "services/EventLog.h"
 #include "shell/controls/ClipAnimTimeHost.h"
 #include "shell/controls/U7FixedPushButton.h"
 

@@ -1,11 +1,11 @@
 #include "shell/controls/FontListPopup.h"
 
-#include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
 #include "kit/Spinner.h"
 #include "kit/Theme.h"
+#include "services/BackgroundDownloadTask.h"
 #include "text/U7CloudFontManager.h"
 #include "text/U7FontDatabase.h"
 

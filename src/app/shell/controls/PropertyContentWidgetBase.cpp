@@ -1,9 +1,9 @@
 #include "shell/controls/PropertyContentWidgetBase.h"
 
-#include "foundation/UsageStatisticsUtil.h"
 #include "kit/ClickGuard.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
+#include "services/UsageStatisticsUtil.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 

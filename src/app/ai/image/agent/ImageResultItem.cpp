@@ -4,8 +4,8 @@
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
 #include "ai/image/widgets/ThumbnailLoader.h"
-#include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
+#include "services/U7FileUtilityDialogs.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/ImageWidget.h"
 

@@ -1,9 +1,9 @@
 #include "ai/image/widgets/PicturePreviewWindow.h"
 
 #include "ai/image/widgets/OverlayWidget.h"
-#include "foundation/U7FileUtility.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
+#include "services/U7FileUtilityDialogs.h"
 #include "shell/controls/ImageWidget.h"
 
 #include <QPainter>

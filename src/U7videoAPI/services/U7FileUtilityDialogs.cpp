@@ -1,10 +1,11 @@
-#include "foundation/U7FileUtility.h"
+#include "services/U7FileUtilityDialogs.h"
 
 #include "foundation/AtomicFile.h"
-#include "foundation/BackgroundDownloadTask.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/PartialFile.h"
+#include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
+#include "services/BackgroundDownloadTask.h"
 #include "transport/DownloadTaskManager.h"
 
 #include <QEventLoop>
@@ -15,10 +16,6 @@
 
 namespace U7FileUtility {
 namespace {
-
-constexpr std::int64_t kKilobyte = 1 << 10;
-constexpr std::int64_t kMegabyte = 1 << 20;
-constexpr std::int64_t kGigabyte = 1 << 30;
 
 /// Runs one download of the shared queue behind the user's progress display. Nothing when the queue refuses it.
 std::optional<TransferResult> DownloadWithProgress(QWidget* parent, const QString& url, const QString& path)
@@ -105,22 +102,6 @@ void DownloadVideoFile(QWidget* parent, const QString& url)
         prompts.warn(parent, QObject::tr("下载失败"), result->errorString);
     else if (result->kind == TransferResult::Completed && !file.Commit())
         prompts.warn(parent, QObject::tr("下载失败"), QObject::tr("无法创建文件: %1").arg(target));
-}
-
-QString FormatByteSize(std::int64_t bytes)
-{
-    const auto in = [bytes](std::int64_t unit, int decimals) {
-        return QString::number(static_cast<double>(bytes) / static_cast<double>(unit), 'f', decimals);
-    };
-    if (bytes < 0)
-        return "0 B";
-    if (bytes < kKilobyte)
-        return QObject::tr("%1 B").arg(bytes);
-    if (bytes < kMegabyte)
-        return QObject::tr("%1 KB").arg(in(kKilobyte, 1));
-    if (bytes < kGigabyte)
-        return QObject::tr("%1 MB").arg(in(kMegabyte, 2));
-    return QObject::tr("%1 GB").arg(in(kGigabyte, 2));
 }
 
 } // namespace U7FileUtility

@@ -1,4 +1,4 @@
-#include "foundation/BackgroundUploadTask.h"
+#include "services/BackgroundUploadTask.h"
 
 #include "api/UploadTaskManager.h"
 

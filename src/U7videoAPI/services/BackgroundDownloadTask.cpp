@@ -1,4 +1,4 @@
-#include "foundation/BackgroundDownloadTask.h"
+#include "services/BackgroundDownloadTask.h"
 
 #include "transport/DownloadTaskManager.h"
 

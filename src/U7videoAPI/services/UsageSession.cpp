@@ -1,4 +1,4 @@
-#include "foundation/UsageSession.h"
+#include "services/UsageSession.h"
 
 #include "api/U7VideoHttpCall.h"
 

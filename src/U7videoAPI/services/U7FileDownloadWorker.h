@@ -1,9 +1,9 @@
 #pragma once
 
+#include "foundation/DownloadWorker.h"
 #include "transport/FileDownload.h"
 
 #include <QFile>
-#include <QObject>
 #include <QString>
 
 #include <chrono>
@@ -12,8 +12,9 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
 
-/// Streams one address into one file on the thread it lives on.
-class U7FileDownloadWorker : public QObject {
+/// Streams one address into one file on the thread it lives on, straight from the address: no proxy, no service
+/// headers. A body is bounded by `cloud::kMaxDownloadBytes` unless its caller names a bound.
+class U7FileDownloadWorker : public DownloadWorker {
     Q_OBJECT
 
 public:
@@ -21,17 +22,8 @@ public:
     ~U7FileDownloadWorker() override;
 
 public Q_SLOTS:
-    /// A download that still runs is cancelled first. A body longer than `maxBytes` fails.
-    void startDownload(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
-    void cancelDownload();
-
-Q_SIGNALS:
-    void downloadStarted();
-    void downloadTimeout();
-    /// Once for each download, after its file is closed. The message is for the user.
-    void downloadFinished(bool success, QString url, QString message);
-    /// An error page of the server's is no progress.
-    void progressChanged(qint64 bytesReceived, qint64 bytesTotal);
+    void startDownload(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {}) override;
+    void cancelDownload() override;
 
 private:
     void ensureNetworkObjects();

@@ -1,4 +1,4 @@
-#include "foundation/UsageStatisticsUtil.h"
+#include "services/UsageStatisticsUtil.h"
 
 #include "api/U7VideoHttpCall.h"
 

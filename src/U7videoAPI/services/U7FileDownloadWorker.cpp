@@ -1,4 +1,4 @@
-#include "foundation/U7FileDownloadWorker.h"
+#include "services/U7FileDownloadWorker.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -29,13 +29,13 @@ void U7FileDownloadWorker::ensureNetworkObjects()
     connect(m_timer, &QTimer::timeout, this, &U7FileDownloadWorker::handleTimeout);
 }
 
-void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
+void U7FileDownloadWorker::startDownload(const QString& url, const QString& savePath, std::optional<qint64> maxBytes)
 {
     cancelDownload();
     ensureNetworkObjects();
     m_url = url;
     m_received = 0;
-    m_maxBytes = maxBytes;
+    m_maxBytes = maxBytes.value_or(cloud::kMaxDownloadBytes);
     m_file.setFileName(savePath);
     // Unbuffered, so that every write tells the truth about the disk.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/UsageSession.h"
+#include "services/UsageSession.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "foundation/EventLog.h"
+#include "services/EventLog.h"
 
 #include "api/U7VideoHttpCall.h"
 

@@ -1,0 +1,15 @@
+// The folders below the services ask the cloud through interfaces of their own; this puts the services' answers in
+// their place when the engine is loaded, so that every program and test that links the engine has them before its main
+// begins, whether or not it starts the engine. A test may put others in their place.
+
+#include "foundation/DownloadWorker.h"
+#include "services/U7FileDownloadWorker.h"
+
+namespace {
+
+const bool kAnswersInPlace = [] {
+    DownloadWorker::Current() = [] { return std::make_unique<U7FileDownloadWorker>(); };
+    return true;
+}();
+
+} // namespace
