@@ -2,8 +2,8 @@
 
 #include "aimodels/U7FacePrivacyEngine.h"
 #include "foundation/PartialFile.h"
+#include "foundation/ServiceSettings.h"
 #include "foundation/U7DownloadThread.h"
-#include "transport/U7HttpCallUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -94,7 +94,7 @@ QString U7ModelStore::ModelPath(const QString& fileName)
 
 QString U7ModelStore::ModelUrl(const QString& fileName)
 {
-    return U7HttpCallUtil::GetModelApiHeader() + "/pc-ext/" + fileName;
+    return ServiceSettings::Current().modelBase() + "/pc-ext/" + fileName;
 }
 
 bool U7ModelStore::FileLooksValid(const QString& path, qint64 minBytes)
@@ -144,7 +144,7 @@ void U7ModelStore::EnsureReady()
     }
     // Without a source there is nothing to ask: a request would only fail with the network layer's words for an
     // address without a scheme.
-    if (U7HttpCallUtil::GetModelApiHeader().isEmpty()) {
+    if (ServiceSettings::Current().modelBase().isEmpty()) {
         m_pending.clear();
         Q_EMIT ready(false, Translated(kNoSourceText));
         return;

@@ -2,7 +2,7 @@
 
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
-#include "transport/U7HttpCallUtil.h"
+#include "foundation/ServiceSettings.h"
 
 #include <QDir>
 #include <QSet>
@@ -44,7 +44,7 @@ QString DraftFolder::Root()
     if (!s_chosenRoot.isEmpty())
         return s_chosenRoot;
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
-           (sVeldraBranchCode == "EC" ? "/veldra_cormy" : "/veldra");
+           (ServiceSettings::Current().edition() == u"EC" ? "/veldra_cormy" : "/veldra");
 }
 
 void DraftFolder::SetRoot(const QString& root)

@@ -9,7 +9,8 @@
 
 namespace U7NetWorkResourceUtil {
 
-/// Asks the cloud service for the address of a resource; empty when it gives none. Blocks the calling thread.
+/// Asks the cloud service for the address of a resource, through `MediaFetcher`; empty when it gives none. Blocks the
+/// calling thread.
 QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int resourceId, const QString& token);
 
 /// While one lives, its thread asks for each resource once, and for nothing more once the service has proved
