@@ -3,12 +3,12 @@
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7FontComboBox.h"
 
+#include "services/U7CloudFontManager.h"
 #include "support/AppInput.h"
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Wait.h"
-#include "text/U7CloudFontManager.h"
 #include "text/U7FontDatabase.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "api/U7VideoHttpCallAsync.h"
+#include "services/U7CloudFontManager.h"
 #include "session/U7ProjectManager.h"
 #include "support/CloudService.h"
 #include "support/Draft.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
-#include "text/U7CloudFontManager.h"
 #include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
 

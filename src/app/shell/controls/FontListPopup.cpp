@@ -6,7 +6,7 @@
 #include "kit/Spinner.h"
 #include "kit/Theme.h"
 #include "services/BackgroundDownloadTask.h"
-#include "text/U7CloudFontManager.h"
+#include "services/U7CloudFontManager.h"
 #include "text/U7FontDatabase.h"
 
 #include <QBoxLayout>

@@ -1,4 +1,4 @@
-#include "text/U7CloudFontManager.h"
+#include "services/U7CloudFontManager.h"
 
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
