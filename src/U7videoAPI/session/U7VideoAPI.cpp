@@ -5,8 +5,6 @@
 #include "PlatformPaths.h"
 #include "aimodels/HighResWorker.h"
 #include "aimodels/U7ModelStore.h"
-#include "api/U7VideoHttpCallAsync.h"
-#include "api/UploadTaskManager.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/CustomizeAttrManager.h"
 #include "clipmodel/DraftFolder.h"
@@ -24,11 +22,10 @@
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
 #include "plugins/U7TransitionPluginManager.h"
+#include "services/CloudServices.h"
 #include "services/U7CloudFontManager.h"
 #include "session/U7ProjectManager.h"
 #include "text/U7FontDatabase.h"
-#include "transport/DownloadTaskManager.h"
-#include "transport/HttpAsyncRequestManager.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -38,11 +35,6 @@ extern "C" {
 }
 
 namespace {
-
-constexpr int kRequestsInFlight = 3;
-constexpr int kRequestPoolSize = 6;
-constexpr int kUploadsAtOnce = 1;
-constexpr int kDownloadsAtOnce = 3;
 
 /// Ends everything that uses the services. The draft is not closed, so its autosave stays.
 void StopUsers()
@@ -66,10 +58,7 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     // By default every encoder prints its statistics.
     av_log_set_level(AV_LOG_ERROR);
     QImageReader::setAllocationLimit(U7ImageUtility::kPictureReadLimitMegabytes);
-    U7VideoHttpCallAsync::getInstance()->SetAppInfo(QString::fromStdString(version), QString::fromStdString(channel));
-    HttpAsyncRequestManager::getInstance()->initialize(kRequestsInFlight, kRequestPoolSize);
-    UploadTaskManager::getInstance()->initialize(kUploadsAtOnce);
-    DownloadTaskManager::getInstance()->initialize(kDownloadsAtOnce);
+    CloudServices::Start(QString::fromStdString(version), QString::fromStdString(channel));
     U7TempFileManager::GetInstance().Initialize();
     // A model download that a killed program left half done, also one of a version before the claims.
     PartialFile::RemoveAbandoned(U7ModelStore::ModelDir());
@@ -93,9 +82,7 @@ void U7VideoAPI::Uninitialize()
     CustomizeAttrManager::ReleaseInstance();
     U7CloudFontManager::ReleaseInstance();
     U7FontDatabase::ReleaseInstance();
-    DownloadTaskManager::releaseInstance();
-    UploadTaskManager::releaseInstance();
-    HttpAsyncRequestManager::releaseInstance();
+    CloudServices::Stop();
     U7VideoProxyManager::Destroy();
     U7ProjectManager::Destroy();
     U7ThumbnailStore::Destroy();
