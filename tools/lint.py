@@ -5,7 +5,9 @@ those whose path matches a pattern.
     lint.py --layers
 
 Inside a library, a folder includes only the folders listed before it in the library's FOLDERS, and itself; the
-includes that tools/upward-includes.txt names are the exceptions, each under its reason.
+includes that tools/upward-includes.txt names are the exceptions, each under its reason. Only the engine's services,
+and the folders above them, include the cloud library: a folder below asks through an interface of its own, which the
+services fill. That rule has no exceptions.
 
 A stored key that the engine declares (a constant k...Key, a row's `.key`, a table's Param() or Row(), a list k...Keys)
 is spelled only where it is declared; everything else uses the declaration. The spellings that tools/key-spellings.txt
@@ -37,6 +39,8 @@ UPWARD_INCLUDES = ROOT / "tools" / "upward-includes.txt"
 KEY_SPELLINGS = ROOT / "tools" / "key-spellings.txt"
 EVENT_LOOPS = ROOT / "tools" / "event-loops.txt"
 ENGINE = "U7videoAPI"
+CLOUD = "cloud"
+SERVICES = "services"
 INCLUDE = re.compile(r'\s*#\s*include\s+"([^"/]+)/([^"]+)"')
 
 
@@ -88,6 +92,36 @@ def check_layers(root=ROOT, listing=UPWARD_INCLUDES):
         print(fault)
     if faults:
         print(f"A folder includes only the folders that its library's FOLDERS lists before it; see {listing.name}.")
+    return not faults
+
+
+def cloud_includes(root):
+    """'file include' for every include of the cloud library in a folder of the engine below its services."""
+    libraries = {library.name: folders for library, folders in library_folders(root)}
+    engine, cloud = libraries.get(ENGINE, []), set(libraries.get(CLOUD, []))
+    below = set(engine[: engine.index(SERVICES)] if SERVICES in engine else engine)
+    for path in sources(root / "src" / ENGINE):
+        if path.relative_to(root / "src" / ENGINE).parts[0] not in below:
+            continue
+        for line in path.read_text(errors="replace").splitlines():
+            include = INCLUDE.match(line)
+            if include and include.group(1) in cloud:
+                yield f"{path.relative_to(root / 'src').as_posix()} {include.group(1)}/{include.group(2)}"
+
+
+def check_cloud(root=ROOT):
+    """Reports each include of the cloud library below the engine's services."""
+    faults = [
+        f"{file}: includes {header} of the cloud library, below the services"
+        for file, header in (entry.split() for entry in sorted(set(cloud_includes(root))))
+    ]
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(
+            f"Only {SERVICES} and the folders above it include the cloud library; a folder below declares an "
+            f"interface that {SERVICES} fills, as foundation/DownloadWorker.h is filled."
+        )
     return not faults
 
 
@@ -192,7 +226,7 @@ def check_event_loops(root=ROOT, listing=EVENT_LOOPS):
 
 def check_sources(root=ROOT):
     # Each check reports all its faults, whatever the others found.
-    return all([check_layers(root), check_keys(root), check_event_loops(root)])
+    return all([check_layers(root), check_cloud(root), check_keys(root), check_event_loops(root)])
 
 
 def read_sources(build, pattern):

@@ -96,6 +96,26 @@ class Rules(unittest.TestCase):
                 files = {"U7videoAPI/clips/Params.h": declaration, "app/Page.cpp": 'Row("cut_out_blur");\n'}
                 self.check(lint.check_keys, files, "", False, '"cut_out_blur"')
 
+    def test_only_the_services_and_what_is_above_them_include_the_cloud_library(self):
+        libraries = {
+            "U7videoAPI/CMakeLists.txt": "veldra_add_library(U7videoAPI LAYER engine\n"
+            "    FOLDERS foundation clipmodel services session\n    LINK U7videoHttpCall)\n",
+            "cloud/CMakeLists.txt": "veldra_add_library(U7videoHttpCall LAYER cloud\n    FOLDERS transport api\n"
+            "    LINK U7platform)\n",
+        }
+        cases = [
+            ("the services", "U7videoAPI/services/Upload.cpp", '#include "api/UploadTaskManager.h"\n', True),
+            ("a folder above them", "U7videoAPI/session/Start.cpp", '#include "transport/HttpClient.h"\n', True),
+            ("the application", "app/Page.cpp", '#include "api/U7VideoHttpCall.h"\n', True),
+            ("a comment", "U7videoAPI/foundation/Log.cpp", '// #include "api/U7VideoHttpCall.h"\n', True),
+            ("the foundation", "U7videoAPI/foundation/Log.cpp", '#include "api/U7VideoHttpCall.h"\n', False),
+            ("a header of the clip model", "U7videoAPI/clipmodel/Fetch.h", '#  include "transport/HttpKit.h"\n', False),
+        ]
+        for name, file, text, passes in cases:
+            with self.subTest(name):
+                said = "" if passes else f"{file}: includes"
+                self.check(lambda root, _: lint.check_cloud(root), {**libraries, file: text}, "", passes, said)
+
     def test_the_application_runs_no_new_nested_event_loop(self):
         cases = [
             ("a wait by a signal", {"app/Wait.cpp": "connect(reply, &QNetworkReply::finished, done);\n"}, "", True),
