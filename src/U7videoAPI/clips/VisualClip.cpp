@@ -14,14 +14,6 @@
 
 static_assert(U7BeautyRetouchParams::kFirstId == VisualPropertyId::Count);
 
-namespace {
-
-constexpr const char* kMediaWidthKey = "media_width";
-constexpr const char* kMediaHeightKey = "media_height";
-constexpr const char* kMediaDurationKey = "media_duration";
-
-} // namespace
-
 VisualClip::VisualClip(const U7Material* material)
     : U7TrackClip(material), m_materialLost(MediaLinkManager::GetInstance().HasLostMaterial(GetFilepath()))
 {
@@ -104,9 +96,9 @@ void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
     U7TrackClip::GetParameters(params, onlyIfChanged);
     // A draft's media list does not know every clip's file, so each clip keeps the measures of its own.
     const MediaMeasure media = MeasuredMedia();
-    U7DraftParam::PutInt(params, onlyIfChanged, kMediaWidthKey, media.width, 0);
-    U7DraftParam::PutInt(params, onlyIfChanged, kMediaHeightKey, media.height, 0);
-    U7DraftParam::PutInt(params, onlyIfChanged, kMediaDurationKey, media.durationMs, 0);
+    U7DraftParam::PutInt(params, onlyIfChanged, MediaMeasure::kWidthKey, media.width, 0);
+    U7DraftParam::PutInt(params, onlyIfChanged, MediaMeasure::kHeightKey, media.height, 0);
+    U7DraftParam::PutInt(params, onlyIfChanged, MediaMeasure::kDurationKey, media.durationMs, 0);
     U7ImageInterface::SaveScene(params, onlyIfChanged);
     SaveScaleSameRatio(params, onlyIfChanged);
     GetAdjustParameters(params, onlyIfChanged);
@@ -118,9 +110,9 @@ void VisualClip::GetParameters(ParamMap& params, bool onlyIfChanged) const
 void VisualClip::SetParameters(const ParamMap& params)
 {
     U7TrackClip::SetParameters(params);
-    if (const MediaMeasure media{U7DraftParam::GetOr(params, kMediaDurationKey, 0),
-                                 U7DraftParam::GetOr(params, kMediaWidthKey, 0),
-                                 U7DraftParam::GetOr(params, kMediaHeightKey, 0)};
+    if (const MediaMeasure media{U7DraftParam::GetOr(params, MediaMeasure::kDurationKey, 0),
+                                 U7DraftParam::GetOr(params, MediaMeasure::kWidthKey, 0),
+                                 U7DraftParam::GetOr(params, MediaMeasure::kHeightKey, 0)};
         media.width > 0 && media.height > 0) {
         m_measured = media;
         m_measuredFile = GetFilepath();
