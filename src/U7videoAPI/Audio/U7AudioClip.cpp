@@ -2,8 +2,11 @@
 
 #include "Audio/AudioParams.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/MediaMeasure.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -148,11 +151,24 @@ const ParamTable<U7AudioClip>& U7AudioClip::Params()
     return table;
 }
 
+int U7AudioClip::MeasuredLengthMs() const
+{
+    // The clip may be relinked to another file, which has its own length.
+    const QString file = GetFilepath();
+    if ((m_measuredMs <= 0 || file != m_measuredFile) && !m_materialLost && QFileInfo(file).isFile()) {
+        m_measuredMs = MediaMeasure::Of(file, GetType()).durationMs;
+        m_measuredFile = file;
+    }
+    return file == m_measuredFile ? m_measuredMs : 0;
+}
+
 void U7AudioClip::GetParameters(ParamMap& params, bool omitDefaults) const
 {
     U7TrackClip::GetParameters(params, omitDefaults);
     U7MarkableClip::GetParameters(params, omitDefaults);
     Params().Write(*this, params, omitDefaults);
+    // A draft's media list does not know every clip's file, so each clip keeps the length of its own.
+    U7DraftParam::PutInt(params, omitDefaults, MediaMeasure::kDurationKey, MeasuredLengthMs(), 0);
 }
 
 void U7AudioClip::SetParameters(const ParamMap& params)
@@ -160,6 +176,11 @@ void U7AudioClip::SetParameters(const ParamMap& params)
     U7TrackClip::SetParameters(params);
     U7MarkableClip::SetParameters(params);
     Params().Read(*this, params);
+    // A record written before clips kept this leaves the length unknown, and a replacement of any length is taken.
+    if (const int length = U7DraftParam::GetOr(params, MediaMeasure::kDurationKey, 0); length > 0) {
+        m_measuredMs = length;
+        m_measuredFile = GetFilepath();
+    }
 }
 
 bool U7AudioClip::LoadScene(const ClipData& data, U7SceneLoadContext& context)

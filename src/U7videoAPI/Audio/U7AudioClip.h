@@ -16,6 +16,9 @@ public:
     bool Initialize(const U7PreviewSetting& setting) override;
     bool RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting) override;
     bool IsMaterialLost() const { return m_materialLost; }
+    /// The length of the clip's file as it was measured, and as the scene record keeps it while the file is lost, so
+    /// that a file offered in its place can be checked; 0 when it was never measured.
+    int MeasuredLengthMs() const;
 
     void SetPlayPos(const U7Time& time) override;
     void Play(std::int64_t timeMs, PlayContent content) override;
@@ -72,4 +75,7 @@ private:
     bool m_srcFromVideo = false;
     bool m_materialLost = false;
     float m_playSpeed = 1;
+    /// Measured when first asked for, of `m_measuredFile`; a file does not change while the clip names it.
+    mutable int m_measuredMs = 0;
+    mutable QString m_measuredFile;
 };

@@ -116,7 +116,7 @@ void ListLostFilesOfClips()
         if (!lost || !U7FileUtility::IsLocalPath(path) || QFileInfo::exists(path))
             continue;
         // What the clip remembers of its file is what a replacement is checked against.
-        const MediaMeasure media = visual ? visual->MeasuredMedia() : MediaMeasure();
+        const MediaMeasure media = visual ? visual->MeasuredMedia() : MediaMeasure{audio->MeasuredLengthMs()};
         MediaLinkManager::GetInstance().AddLostMaterial(path, media.durationMs, media.width, media.height);
     }
 }

@@ -1,6 +1,9 @@
 #include "Panel.h"
 
+#include "Audio/U7AudioClip.h"
+#include "clipmodel/DraftFolder.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/VisualClip.h"
 #include "editing/U7CommandManager.h"
@@ -342,5 +345,56 @@ TEST(LostMedia, AFileOfAnotherSizeOrLengthIsRefusedAlsoForAClipThatTheMediaListL
     });
     ShowMediaLinkDialog(&panel.widget, {});
     EXPECT_EQ(clip()->GetFilepath(), moved);
+    EXPECT_FALSE(clip()->IsMaterialLost());
+}
+
+TEST(LostMedia, ASoundOfAnotherLengthIsRefusedAlsoForAClipThatTheMediaListLacks)
+{
+    Panel panel;
+    const QString sound = MakeSound("voice.wav", 2);
+    ASSERT_TRUE(panel.Add(sound));
+    QString moved;
+    Reopen([&] { moved = MoveAway(sound); });
+    const auto clip = [&] { return dynamic_cast<U7AudioClip*>(panel->GetClips().at(0)); };
+    ASSERT_TRUE(clip() && clip()->IsMaterialLost());
+    ASSERT_TRUE(Tiles(panel.Media()).isEmpty());
+
+    panel.prompts.files = {{MakeSound("longer.wav", 6)}, {moved}};
+    WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) {
+        Press(dialog, "链接媒体");
+        EXPECT_EQ(dialog->linkedCount(), 0) << "a sound four seconds longer";
+        Press(dialog, "链接媒体");
+    });
+    ShowMediaLinkDialog(&panel.widget, {});
+    EXPECT_EQ(clip()->GetFilepath(), moved);
+    EXPECT_FALSE(clip()->IsMaterialLost());
+}
+
+TEST(LostMedia, ASoundClipOfADraftThatKeptNoLengthIsStillLinkedToAnyLength)
+{
+    Panel panel;
+    const QString sound = MakeSound("voice.wav", 2);
+    ASSERT_TRUE(panel.Add(sound));
+    const QString scene = DraftFolder(U7Cutter::Instance().GetProjectPath()).FindProjectJson();
+    Reopen([&] {
+        MoveAway(sound);
+        // As drafts were saved before a clip kept its file's length.
+        QFile file(scene);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        const qsizetype at = text.indexOf(MediaMeasure::kDurationKey);
+        ASSERT_GE(at, 0);
+        text.replace(at, qstrlen(MediaMeasure::kDurationKey), "media_unknown_");
+        WriteFile(scene, text);
+    });
+    const auto clip = [&] { return dynamic_cast<U7AudioClip*>(panel->GetClips().at(0)); };
+    ASSERT_TRUE(clip() && clip()->IsMaterialLost());
+
+    const QString longer = MakeSound("longer.wav", 6);
+    panel.prompts.files = {{longer}};
+    WhenShown<MediaLinkDialog>([&](MediaLinkDialog* dialog) { Press(dialog, "链接媒体"); });
+    ShowMediaLinkDialog(&panel.widget, {});
+    EXPECT_EQ(clip()->GetFilepath(), longer);
     EXPECT_FALSE(clip()->IsMaterialLost());
 }

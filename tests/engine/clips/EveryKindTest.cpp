@@ -212,7 +212,7 @@ ParamMap StateOf(const U7TrackClip& clip)
 const std::map<std::string, test::RecordDigests> kRecordDigests = {
     {"ReversedSlowVideo", {"8bba396d0f3f60a60e4769f4", "52938cf09d2bec0172d4d728"}},
     {"CurvedVideo", {"d9b9a6087120458943bbbdfd", "42d5ec960fe47a43194101dc"}},
-    {"Audio", {"8e882221ee7651334b46f816", "a76afeecdea2a32d1f9aff21"}},
+    {"Audio", {"8e882221ee7651334b46f816", "d687484d68e48e1c2e0f5a4f"}},
     {"Sticker", {"9baca4f5e824201bafa6890c", "ce6c0f630555ca60335e0a8f"}},
     {"DecoratedLetter", {"68057b0fc4a6021f67df51c8", "969e67fc1fe80c641ef33a7c"}},
     {"TextureEffect", {"c12328146aa44274095d48d5", "081ebf0d0f805211f348d070"}},
