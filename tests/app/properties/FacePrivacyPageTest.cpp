@@ -1,9 +1,11 @@
 #include "VideoPageFixture.h"
 
 #include "kit/Theme.h"
+#include "kit/Translations.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7FacePrivacyEngine.h"
+#include "shell/U7Controller.h"
 #include "support/EngineFaces.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
@@ -181,6 +183,28 @@ TEST_F(FacePrivacyPage, ATypedNumberIsOneStepAndSolidShowsItsOpacity)
     Type("facePrivacyStrength", "30");
     EXPECT_EQ(Stored(video, Params::kOpacity), "30");
     EXPECT_EQ(Stored(video, Params::kStrength), "70");
+}
+
+// A detector of twelve outputs that are not YuNet's heads: the store takes it, the engine refuses it in English while
+// the analysis loads it, and the user reads the page's words in the interface's language.
+TEST_F(FacePrivacyPage, AnAnalysisThatTheEngineFailsIsToldInThePagesWords)
+{
+    test::ModelServer server;
+    server.Serve(U7FacePrivacyEngine::kDetectorFile, test::MakeStandInModel("yunet_other_heads.onnx"));
+    server.Serve(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+    for (const auto& [english, words] :
+         {std::pair{false, "人脸识别模型无法使用"}, std::pair{true, "The face model cannot be used"}}) {
+        U7Controller::GetU7Controller()->SetUiLanguage(english);
+        InstallTranslations(english);
+        U7TrackClip* video = draft.Add(Video());
+        draft->SelectTrackClip({video});
+        ClickSwitch();
+        ASSERT_TRUE(Settled(video));
+        EXPECT_THAT(U7FacePrivacyAnalyzer::Instance()->GetError(video->GetIDString()).toStdString(),
+                    testing::HasSubstr("YuNet"));
+        ASSERT_TRUE(test::WaitUntil([&] { return Status()->isVisible(); }));
+        EXPECT_EQ(Status()->text().remove(QChar(0x200B)), words);
+    }
 }
 
 } // namespace

@@ -55,8 +55,12 @@ constexpr auto kDownExpand = ":/icon/resources/icon/DownExpand.png";
 constexpr auto kUpExpand = ":/icon/resources/icon/UpExpand.png";
 
 /// What a failed analysis tells the user.
+/// The page's words for an analysis's error. The engine names a few failures by a code (older results that a draft
+/// holds may name them in English); any other error is the engine's own reason, in English, which goes to the log.
 QString ShownError(const QString& error)
 {
+    if (error.isEmpty())
+        return VideoFacePrivacyPropertySub::tr("人脸识别失败");
     if (error == U7FacePrivacyAnalysis::kNoFrames || error == "No frames available for face analysis.")
         return VideoFacePrivacyPropertySub::tr("没有可用画面，无法识别人脸");
     if (error == "open_failed" || error == "Failed to open media for face analysis.")
@@ -65,12 +69,12 @@ QString ShownError(const QString& error)
         return VideoFacePrivacyPropertySub::tr("人脸识别已取消");
     if (error.contains("Face model download failed") || error == "model_failed")
         return VideoFacePrivacyPropertySub::tr("人脸识别模型下载失败");
-    // A model that the detector cannot take, such as one of another shape: OpenCV's own words and source lines.
-    if (error.startsWith("OpenCV(")) {
-        qWarning().noquote() << "Face analysis:" << error;
-        return VideoFacePrivacyPropertySub::tr("人脸识别模型无法使用");
-    }
-    return error;
+    qWarning().noquote() << "Face analysis:" << error;
+    // A model file that is gone, damaged or of another shape, which the runtime, the detector or OpenCV refused.
+    const bool aboutModel =
+        error.startsWith("OpenCV(") || error.contains(".onnx") || error.contains("model", Qt::CaseInsensitive);
+    return aboutModel ? VideoFacePrivacyPropertySub::tr("人脸识别模型无法使用")
+                      : VideoFacePrivacyPropertySub::tr("人脸识别失败");
 }
 
 QPixmap EmptyIcon()
@@ -539,8 +543,7 @@ void VideoFacePrivacyPropertySub::RefreshFaceList()
     if (!downloading)
         m_progress->hide();
     if (state == State::Failed) {
-        const QString shown = ShownError(analyzer->GetError(m_clipId));
-        m_status->setText(BreakableAnywhere(shown.isEmpty() ? tr("人脸识别失败") : shown));
+        m_status->setText(BreakableAnywhere(ShownError(analyzer->GetError(m_clipId))));
         m_status->show();
         UpdateFaceAreaMode(false);
         return;
