@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -285,8 +286,11 @@ void HighResWorker::RemoveAbandonedTemporaries(const QString& folder)
 
 QString HighResWorker::FailureText() const
 {
-    const QString text = m_level < 2 ? tr("高清处理失败") : tr("超清模型不可用或处理失败");
-    return m_errorDetail.isEmpty() ? text : text + ": " + m_errorDetail;
+    // The runtime's or the image library's own reason is in English and speaks of the model's insides: it goes to
+    // the log, and the user reads the level's words.
+    if (!m_errorDetail.isEmpty())
+        qWarning().noquote() << "Enhancement failed:" << m_errorDetail;
+    return m_level < 2 ? tr("高清处理失败") : tr("超清模型不可用或处理失败");
 }
 
 void HighResWorker::run()

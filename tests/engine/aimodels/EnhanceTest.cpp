@@ -1,8 +1,10 @@
 #include "aimodels/EnhanceFrames.h"
 #include "aimodels/FfmpegPipeEncoder.h"
 #include "aimodels/HighResWorker.h"
+#include "aimodels/U7ModelStore.h"
 
 #include "support/Media.h"
+#include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
@@ -316,4 +318,17 @@ TEST(EnhanceWorker, UnreadableOrDeepSourcesFailWithTheLevelsMessage)
         EXPECT_EQ(run.failures, QStringList{level < 2 ? "高清处理失败" : "超清模型不可用或处理失败"})
             << source.toStdString();
     }
+}
+
+// The runtime's reason is English and names the model's insides: the user reads the level's words, the log the reason.
+TEST(EnhanceWorker, AnUpscalerThatFailsOnTheFramesIsToldInTheLevelsWords)
+{
+    const QString model = MakeStandInModel("upscaler_that_fails_to_run.onnx");
+    ASSERT_TRUE(QFile::copy(model, U7ModelStore::ModelPath(U7EnhanceModelStore::kModelFile)));
+    ASSERT_TRUE(U7EnhanceModelStore::ModelsReady());
+    const QString source = MakeVideo("small.mp4", {.size = {160, 90}, .frames = 10});
+    HighResWorker worker(source, Folder("unrunnable-out"), 2, nullptr);
+    const Reports run = RunWorker(worker);
+    EXPECT_TRUE(run.saved.isEmpty());
+    EXPECT_EQ(run.failures, QStringList{"超清模型不可用或处理失败"});
 }
