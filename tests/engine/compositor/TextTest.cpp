@@ -283,6 +283,10 @@ void PrintTo(const AlikeText& text, std::ostream* out)
 const AlikeText kAlikeTexts[] = {
     {"Plain", [](U7TextClip&) {}, {0}},
     {"Bold", [](U7TextClip& text) { text.Style().SetBold(true); }, {0}},
+    {"Small", [](U7TextClip& text) { text.SetFontSize(20); }, {0}},
+    {"Middling", [](U7TextClip& text) { text.SetFontSize(72); }, {0}},
+    {"Outlined", [](U7TextClip& text) { SetOutline(text, 0, kBlue, 8); }, {0}},
+    {"SoftShadow", [](U7TextClip& text) { SetShadow(text, 80, 12, 45, 10); }, {0}},
     // The enter and exit blurs of 0.8 s fade from a radius of 14 to none: early, and at their faintest, on the last
     // three frames of the one and the first three of the other.
     {"BlurIn",
@@ -290,7 +294,7 @@ const AlikeText kAlikeTexts[] = {
          text.SetTextEnterAnimId("blur_in");
          text.SetTextEnterAnimDuration(0.8);
      },
-     {100, 400, 633, 667, 700}},
+     {100, 400, 633, 667, 700, 733}},
     {"BlurOut",
      [](U7TextClip& text) {
          text.SetTextExitAnimId("blur_out");
