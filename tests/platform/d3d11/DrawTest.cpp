@@ -59,6 +59,50 @@ TEST_F(Drawing, ATexturedQuadComesBackUprightWithRowZeroAtTheTop)
     EXPECT_EQ(gpu.At(target.Get(), 2, 1), kWhite);
 }
 
+struct AddressCase {
+    const char* name;
+    D3D11_TEXTURE_ADDRESS_MODE mode;
+    std::array<Pixel, 4> topRow;
+};
+
+void PrintTo(const AddressCase& addressCase, std::ostream* out)
+{
+    *out << addressCase.name;
+}
+
+class Addressing : public Drawing, public testing::WithParamInterface<AddressCase> {};
+
+// Across the target the picture's top row is read from u = 0 to 2: its second copy shows how the sampler goes on.
+const AddressCase kAddressCases[] = {
+    {"Wrap", D3D11_TEXTURE_ADDRESS_WRAP, {kRed, kGreen, kRed, kGreen}},
+    {"Mirror", D3D11_TEXTURE_ADDRESS_MIRROR, {kRed, kGreen, kGreen, kRed}},
+    {"Clamp", D3D11_TEXTURE_ADDRESS_CLAMP, {kRed, kGreen, kGreen, kGreen}},
+    {"Border", D3D11_TEXTURE_ADDRESS_BORDER, {kRed, kGreen, kClear, kClear}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, Addressing, testing::ValuesIn(kAddressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(Addressing, ASamplerReadsBeyondTheEdgeAsItsAddressModeSays)
+{
+    constexpr char kTwiceAcross[] = R"(
+Texture2D texture1 : register(t0);
+SamplerState samp0 : register(s0);
+struct PSInput { float4 pos : SV_POSITION; float2 uv : TEXCOORD0; };
+float4 main(PSInput input) : SV_TARGET { return texture1.Sample(samp0, input.uv * float2(2, 1)); }
+)";
+    const auto picture = gpu.Texture(2, 2, kPicture);
+    const auto view = gpu.ShaderView(picture.Get());
+    const auto sampler = gpu.Sampler(D3D11_FILTER_MIN_MAG_MIP_POINT, GetParam().mode);
+    gpu.PrepareQuad(kTwiceAcross, targetView.Get(), kWidth, kHeight);
+    gpu.context->PSSetShaderResources(0, 1, view.GetAddressOf());
+    gpu.context->PSSetSamplers(0, 1, sampler.GetAddressOf());
+    gpu.DrawQuad();
+
+    for (UINT x = 0; x < kWidth; ++x)
+        EXPECT_EQ(gpu.At(target.Get(), x, 0), GetParam().topRow[x]) << "column " << x;
+}
+
 TEST_F(Drawing, WhatIsBoundCanBeSavedAndPutBack)
 {
     constexpr char kSolid[] = "float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(1, 0, 0, 1); }";

@@ -106,11 +106,11 @@ ComPtr<ID3D11Buffer> Device::Constants(const void* data, UINT bytes)
     return buffer;
 }
 
-ComPtr<ID3D11SamplerState> Device::Sampler(D3D11_FILTER filter)
+ComPtr<ID3D11SamplerState> Device::Sampler(D3D11_FILTER filter, D3D11_TEXTURE_ADDRESS_MODE address)
 {
     D3D11_SAMPLER_DESC desc{};
     desc.Filter = filter;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    desc.AddressU = desc.AddressV = desc.AddressW = address;
     desc.MaxLOD = 1000;
     ComPtr<ID3D11SamplerState> sampler;
     EXPECT_EQ(device->CreateSamplerState(&desc, &sampler), S_OK);

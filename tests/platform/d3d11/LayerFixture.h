@@ -53,7 +53,8 @@ public:
                                 const void* data = nullptr, UINT misc = 0, UINT stride = 0);
     /// A constant buffer written through Map with WRITE_DISCARD.
     ComPtr<ID3D11Buffer> Constants(const void* data, UINT bytes);
-    ComPtr<ID3D11SamplerState> Sampler(D3D11_FILTER filter);
+    ComPtr<ID3D11SamplerState> Sampler(D3D11_FILTER filter,
+                                       D3D11_TEXTURE_ADDRESS_MODE address = D3D11_TEXTURE_ADDRESS_CLAMP);
     /// A swap chain as the renderer makes one: BGRA, the window's size, through the adapter's factory.
     ComPtr<IDXGISwapChain1> SwapChain(HWND window, UINT buffers = 2,
                                       DXGI_SWAP_EFFECT effect = DXGI_SWAP_EFFECT_FLIP_DISCARD);
