@@ -114,6 +114,10 @@ TEST_F(Timing, PiecesOfAShotSplitAtAnotherRateTouchAndKeepTheirFirstFramesInTheS
     ASSERT_TRUE(projects.SaveProject());
     ASSERT_EQ(projects.OpenProject(projects.GetProjectPath(), {}), U7Scene::LoadError::None);
     expectPieces();
+    // The first piece holds 1320 ms of its file and plays for 40 frames of the timeline; a transition joins the two.
+    EXPECT_EQ(cutter->GetClip(0, 0)->GetRawDuration(), 1320);
+    const U7Material slide(ResourceType::Transition, "水平平移", "水平平移");
+    ExpectStep([&] { EXPECT_TRUE(cutter->AddTransition(&slide, cutter->GetClip(0, 0))); }, "0-40 ~ 40-80 80-120");
 }
 
 TEST_F(Timing, ATrimRecordsWhereTheDragEndedUp)
