@@ -4,6 +4,7 @@
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7AnimPropKeyCommand.h"
+#include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
@@ -276,6 +277,46 @@ TEST_F(Timeline, APieceOfACutVideoBeginsItsFilmStripWithItsOwnFirstFrame)
         Port()->repaint();
         shown = test::NumberOf(Port()->grab(bars).toImage());
         return shown == 50;
+    })) << shown;
+}
+
+// Wherever the cuts fall on the grid of the tiles' 1500 ms, every piece begins with its own first frame.
+TEST_F(Timeline, EachPieceOfAVideoCutInSeveralPlacesBeginsWithItsOwnFirstFrame)
+{
+    draft.Add(test::MakeVideo("video.mp4", {.size = {292, 160}, .frames = 300}));
+    Zoom();
+    for (const int frame : {200, 130, 50})
+        draft->CutClip(Frame(frame), {draft->GetClip(0, 0)}, 0);
+    ASSERT_EQ(draft.Layout(), "0-50 50-130 130-200 200-300");
+    for (const auto& [index, first] : {std::pair(1, 50), {2, 130}, {3, 200}}) {
+        const QRect bars(RectOf(draft->GetClip(0, index)).topLeft() + QPoint(6, 22), QSize(73, 8));
+        int shown = -1;
+        EXPECT_TRUE(test::WaitUntil([&, first = first] {
+            Port()->repaint();
+            shown = test::NumberOf(Port()->grab(bars).toImage());
+            return shown == first;
+        })) << "piece "
+            << index << " shows " << shown;
+    }
+}
+
+// At twice the speed a tile spans 3000 ms of the file, and the piece from frame 50 of the timeline begins at 3332 ms of
+// it, in frame 99: rounded down onto the tiles' grid it would show frame 90.
+TEST_F(Timeline, APieceOfAFastVideoBeginsWithItsOwnFirstFrame)
+{
+    U7TrackClip* video = draft.Add(test::MakeVideo("video.mp4", {.size = {292, 160}, .frames = 300}));
+    auto* faster = new U7ClipPlaySpeedChangeCommand(draft.Cutter(), video, 1.0f);
+    faster->SetPlaySpeed(2.0f);
+    ASSERT_TRUE(draft.Run(faster));
+    Zoom();
+    draft->CutClip(Frame(50), {video}, 0);
+    ASSERT_EQ(draft.Layout(), "0-50 50-150");
+    const QRect bars(RectOf(draft->GetClip(0, 1)).topLeft() + QPoint(6, 22), QSize(73, 8));
+    int shown = -1;
+    EXPECT_TRUE(test::WaitUntil([&] {
+        Port()->repaint();
+        shown = test::NumberOf(Port()->grab(bars).toImage());
+        return shown == 99;
     })) << shown;
 }
 
