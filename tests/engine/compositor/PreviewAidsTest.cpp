@@ -171,6 +171,34 @@ TEST_P(OnEachBackend, TheTransparentGridCoversTheFrame)
     ExpectPixels(shot, {{100, 120, kClip}, {200, 25, qRgb(30, 30, 30)}});
 }
 
+// Sizes that are no multiple of the cell, one after the other: the cells start at the top left and the last ones are
+// cut.
+TEST_P(OnEachBackend, TheTransparentGridFitsEachSizeTheFrameTakes)
+{
+    test::Stage stage({48, 32}, {}, GetParam());
+    U7VideoOutputBase& output = stage.Output();
+    output.SetShowTransparentGrid(true);
+    output.SetPreviewBackgroundActive(true);
+    constexpr QRgb kCells[] = {qRgb(33, 36, 41), qRgb(48, 53, 59)};
+    for (const QSize size : {QSize(41, 23), QSize(17, 40), QSize(1, 1)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        output.SetResolution(size.width(), size.height());
+        stage.Compose();
+        const std::uint8_t* rgba = output.MapFrameData();
+        ASSERT_NE(rgba, nullptr);
+        const QImage frame(rgba, size.width(), size.height(), QImage::Format_RGBA8888);
+        int wrong = 0;
+        QPoint first;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                if (frame.pixel(x, y) != kCells[((x / 16) ^ (y / 16)) & 1] && wrong++ == 0)
+                    first = {x, y};
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << first.x() << ", " << first.y();
+    }
+}
+
 TEST(SelectionOverlay, OneClipHasAFrameWithHandlesThatTurnWithIt)
 {
     Monitor monitor;
