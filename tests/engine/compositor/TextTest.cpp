@@ -273,6 +273,8 @@ struct AlikeText {
     const char* name;
     void (*apply)(U7TextClip&);
     std::vector<std::int64_t> timesMs;
+    /// The most that a channel of a pixel may differ by.
+    int tolerance = 4;
 };
 
 void PrintTo(const AlikeText& text, std::ostream* out)
@@ -283,6 +285,8 @@ void PrintTo(const AlikeText& text, std::ostream* out)
 const AlikeText kAlikeTexts[] = {
     {"Plain", [](U7TextClip&) {}, {0}},
     {"Bold", [](U7TextClip& text) { text.Style().SetBold(true); }, {0}},
+    // A slanted glyph is sampled between texels, where the two filters round a few levels apart.
+    {"Italic", [](U7TextClip& text) { text.SetItalic(true); }, {0}, 8},
     {"Small", [](U7TextClip& text) { text.SetFontSize(20); }, {0}},
     {"Middling", [](U7TextClip& text) { text.SetFontSize(72); }, {0}},
     {"Outlined", [](U7TextClip& text) { SetOutline(text, 0, kBlue, 8); }, {0}},
@@ -340,7 +344,8 @@ TEST_P(TextAlike, OnBothBackends)
                     std::tie(worst, where) = std::pair(difference, QPoint(x, y));
             }
         }
-        EXPECT_LE(worst, 4) << "at " << GetParam().timesMs[index] << " ms, at " << where.x() << ", " << where.y();
+        EXPECT_LE(worst, GetParam().tolerance)
+            << "at " << GetParam().timesMs[index] << " ms, at " << where.x() << ", " << where.y();
     }
 }
 

@@ -150,12 +150,15 @@ PixelBox U7RotatedGlyphDstBounds(const GlyphPlace& place, int width, int height,
             std::min(static_cast<int>(std::ceil(highRow)) + 1, canvas.height() - 1)};
 }
 
-/// The bitmap point under a canvas pixel, or false when the pixel lies off the bitmap.
+/// The bitmap point under a canvas pixel, or false when the pixel lies off the bitmap. The pixel's centre is turned
+/// and sheared back, as the GPU interpolates a turned or slanted quad at the centres of its pixels: from a corner the
+/// slant of italics would move every sample a tenth of a pixel.
 bool U7InverseMapGlyphSample(int column, int row, int canvasHeight, const GlyphPlace& place, int width, int height,
                              float& u, float& v)
 {
-    const float ly = static_cast<float>(canvasHeight - row - 1);
-    const float lx = static_cast<float>(column) - ly * place.shear;
+    constexpr float kCentre = 0.5f;
+    const float ly = static_cast<float>(canvasHeight - row - 1) + kCentre;
+    const float lx = static_cast<float>(column) + kCentre - ly * place.shear;
     float rx = lx;
     float ry = ly;
     if (std::abs(place.rotation) > kNoTurn) {
@@ -164,8 +167,9 @@ bool U7InverseMapGlyphSample(int column, int row, int canvasHeight, const GlyphP
         rx = (lx - place.pivotX) * c + (ly - place.pivotY) * s + place.pivotX;
         ry = (ly - place.pivotY) * c - (lx - place.pivotX) * s + place.pivotY;
     }
-    u = rx - static_cast<float>(place.x);
-    v = static_cast<float>(height - 1) - (ry - static_cast<float>(place.y));
+    // Texel centres lie half a texel in from the bitmap's corner.
+    u = rx - kCentre - static_cast<float>(place.x);
+    v = static_cast<float>(height) - kCentre - (ry - static_cast<float>(place.y));
     return u >= -1 && v >= -1 && u <= static_cast<float>(width) && v <= static_cast<float>(height);
 }
 
