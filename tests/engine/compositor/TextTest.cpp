@@ -285,8 +285,15 @@ void PrintTo(const AlikeText& text, std::ostream* out)
 const AlikeText kAlikeTexts[] = {
     {"Plain", [](U7TextClip&) {}, {0}},
     {"Bold", [](U7TextClip& text) { text.Style().SetBold(true); }, {0}},
-    // A slanted glyph is sampled between texels, where the two filters round a few levels apart.
+    // A slanted or turned glyph is sampled between texels, where the two filters round a few levels apart.
     {"Italic", [](U7TextClip& text) { text.SetItalic(true); }, {0}, 8},
+    {"OnASlope",
+     [](U7TextClip& text) {
+         text.EnablePathText(true);
+         text.SetPathPoints({{-200, -80}, {200, 80}});
+     },
+     {0},
+     12},
     {"Small", [](U7TextClip& text) { text.SetFontSize(20); }, {0}},
     {"Middling", [](U7TextClip& text) { text.SetFontSize(72); }, {0}},
     {"Outlined", [](U7TextClip& text) { SetOutline(text, 0, kBlue, 8); }, {0}},

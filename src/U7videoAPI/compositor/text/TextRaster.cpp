@@ -108,10 +108,13 @@ float U7SampleGrayBilinear(const QImage& bitmap, float u, float v)
     return top * (1 - fy) + bottom * fy;
 }
 
-/// Where one glyph's bitmap goes: its lower-left corner in layout pixels, turned about the pivot and slanted.
+/// Where one glyph's bitmap goes: its lower-left corner in layout pixels, turned about the pivot and slanted. A glyph
+/// placed on a path lies between pixels: `x` and `y` are rounded and `apartX`, `apartY` what the rounding left out.
 struct GlyphPlace {
     int x = 0;
     int y = 0;
+    float apartX = 0;
+    float apartY = 0;
     float rotation = 0;
     float pivotX = 0;
     float pivotY = 0;
@@ -129,8 +132,8 @@ PixelBox U7RotatedGlyphDstBounds(const GlyphPlace& place, int width, int height,
     const float c = std::cos(place.rotation);
     const float s = std::sin(place.rotation);
     for (const auto& corner : corners) {
-        float x = static_cast<float>(place.x) + corner[0] * static_cast<float>(width);
-        float y = static_cast<float>(place.y) + corner[1] * static_cast<float>(height);
+        float x = static_cast<float>(place.x) + place.apartX + corner[0] * static_cast<float>(width);
+        float y = static_cast<float>(place.y) + place.apartY + corner[1] * static_cast<float>(height);
         if (std::abs(place.rotation) > kNoTurn) {
             const float dx = x - place.pivotX;
             const float dy = y - place.pivotY;
@@ -168,8 +171,8 @@ bool U7InverseMapGlyphSample(int column, int row, int canvasHeight, const GlyphP
         ry = (ly - place.pivotY) * c - (lx - place.pivotX) * s + place.pivotY;
     }
     // Texel centres lie half a texel in from the bitmap's corner.
-    u = rx - kCentre - static_cast<float>(place.x);
-    v = static_cast<float>(height) - kCentre - (ry - static_cast<float>(place.y));
+    u = rx - kCentre - (static_cast<float>(place.x) + place.apartX);
+    v = static_cast<float>(height) - kCentre - (ry - (static_cast<float>(place.y) + place.apartY));
     return u >= -1 && v >= -1 && u <= static_cast<float>(width) && v <= static_cast<float>(height);
 }
 
@@ -201,7 +204,8 @@ void CoverGlyph(const QImage& bitmap, const GlyphPlace& place, QSize canvas, flo
             std::abs(value - threshold) < kBeyondAnyEdge ? EdgeWidth(field, column, layoutRow) : kSmoothing;
         return U7SmoothStep(threshold - edge, threshold + edge, value);
     };
-    if (std::abs(place.rotation) <= kNoTurn && std::abs(place.shear) <= kNoTurn) {
+    if (std::abs(place.rotation) <= kNoTurn && std::abs(place.shear) <= kNoTurn && place.apartX == 0 &&
+        place.apartY == 0) {
         // Beyond the bitmap its nearest edge, as a texture clamped to its edge gives.
         const auto field = [&](int column, int layoutRow) {
             const int c = std::clamp(column - place.x, 0, width - 1);
@@ -310,8 +314,13 @@ private:
                     const float py = static_cast<float>(shift.y()) + character.pathY;
                     const float advance =
                         glyph.advanceX > 0 ? static_cast<float>(glyph.advanceX) : static_cast<float>(glyph.width);
-                    place.x = static_cast<int>(std::lroundf(static_cast<float>(glyph.left) + px - advance * 0.5f));
-                    place.y = static_cast<int>(std::lroundf(py - static_cast<float>(rows - glyph.top)));
+                    // As the GPU draws it, between pixels where the path puts it there.
+                    const float left = static_cast<float>(glyph.left) + px - advance * 0.5f;
+                    const float bottom = py - static_cast<float>(rows - glyph.top);
+                    place.x = static_cast<int>(std::lroundf(left));
+                    place.y = static_cast<int>(std::lroundf(bottom));
+                    place.apartX = left - static_cast<float>(place.x);
+                    place.apartY = bottom - static_cast<float>(place.y);
                     place.rotation = character.pathAngle;
                     place.pivotX = px;
                     place.pivotY = py;
