@@ -1,6 +1,7 @@
 #include "ComObject.h"
 #include "D3DCompiler.h"
 #include "ShaderBytecode.h"
+#include "ShaderStore.h"
 
 // glslang's headers declare its HLSL options only when told that the library was built with them.
 #define ENABLE_HLSL
@@ -337,6 +338,16 @@ CompileCache& Cache()
     return cache;
 }
 
+/// A fresh process takes what an earlier one translated: translating every built-in program again made the first
+/// start of a device dear.
+std::optional<CompileResult> FromDisk(const QByteArray& key)
+{
+    std::optional<StoredShader> stored = ShaderStore::OfUser()->Find(key);
+    if (!stored)
+        return std::nullopt;
+    return CompileResult{S_OK, std::move(stored->code), std::move(stored->messages)};
+}
+
 std::string WithTruncatingFmod(std::string source)
 {
     static const std::regex kFmod(R"(\bfmod\s*\()");
@@ -386,13 +397,18 @@ HRESULT D3DCompile(LPCVOID source, SIZE_T length, LPCSTR sourceName, const D3D_S
         hash.addData(QByteArrayView("\0", 1));
     }
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(&flags), sizeof flags));
+    hash.addData(ShaderStore::CompilerStamp());
     const QByteArray key = hash.result();
 
     std::optional<CompileResult> result = Cache().Find(key);
+    if (!result)
+        result = FromDisk(key);
     if (!result) {
         result = Compile(WithTruncatingFmod(text), name, preamble, entryPoint, *stage);
-        Cache().Keep(key, *result);
+        if (SUCCEEDED(result->result))
+            ShaderStore::OfUser()->Keep(key, {result->code, result->messages});
     }
+    Cache().Keep(key, *result);
     if (SUCCEEDED(result->result))
         HandOut(result->code, code);
     if (!result->messages.empty())
