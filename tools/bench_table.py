@@ -197,13 +197,18 @@ GOALS = [
          Time("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time"),
          Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "pass_ms", " ms"),
          ratio=Counter("Compositor:Frame/VideoOverlayAndTitle/iterations:60/manual_time", "passes")),
-    # Backends: Direct3D 11 over its layer against OpenGL, in turns; see benchmarks/Backends.cpp.
-    *[Goal(f"Direct3D 11 against OpenGL: {work}", "<= 1.15x", 1.15,
-           Counter(f"Backends:{name}/iterations:1/manual_time", "d3d11_ms", " ms"),
-           Counter(f"Backends:{name}/iterations:1/manual_time", "opengl_ms", " ms"))
-      for work, name in [("start to the first 1080p frame", "StartToFirstFrame"),
-                         ("a 1080p preview frame with a title", "PreviewFrameWithATitle"),
-                         ("export of two layers and a title", "ExportTwoLayersAndATitle")]],
+    # Backends: Direct3D 11 over its layer against OpenGL, in turns; see benchmarks/Backends.cpp. The starts and the
+    # exports take turns under a load of the program's own as well ("loaded_").
+    *[Goal(f"Direct3D 11 against OpenGL: {work}{load}", "<= 1.15x", 1.15,
+           Counter(f"Backends:{name}/iterations:1/manual_time", f"{prefix}d3d11_ms", " ms"),
+           Counter(f"Backends:{name}/iterations:1/manual_time", f"{prefix}opengl_ms", " ms"))
+      for work, name, loads in [
+          ("start to the first 1080p frame", "StartToFirstFrame", True),
+          ("start to the first 1080p frame in a fresh process", "StartInAFreshProcess", True),
+          ("a 1080p preview frame with a title", "PreviewFrameWithATitle", False),
+          ("export of two layers and a title", "ExportTwoLayersAndATitle", True),
+          ("export of 10 s of one 1080p clip", "ExportOneClip", True)]
+      for load, prefix in ([("", ""), (", under load", "loaded_")] if loads else [("", "")])],
     # Export: medians of turns with the ffmpeg program, see benchmarks/Export.cpp; `./dev bench` runs the program on
     # all the cores, then held to 8.
     *export_goals("Export", ""),
