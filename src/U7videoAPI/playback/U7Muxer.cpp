@@ -106,6 +106,7 @@ bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
     case Stage::New: return Open(cover);
     case Stage::Opened:
         m_cutter.SetPlayPos(start);
+        m_audioTime = start;
         m_stage = Stage::Video;
         m_progress = kFirstVideoProgress;
         return true;
@@ -153,12 +154,14 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     DecoderPool::Shared().CloseUnusedSince(began);
     m_progress =
         kFirstVideoProgress + static_cast<int>(kVideoProgressSpan * std::min(writtenMs(), lengthMs) / lengthMs);
+    // The sound goes along with the pictures, so that it is encoded while the encoder's threads work on them rather
+    // than in a pass of its own after the last picture.
+    if (!MixAudio(std::min(start + U7Time(writtenMs(), true), end)))
+        return false;
     if (writtenMs() < lengthMs)
         return true;
 
     m_stage = Stage::Audio;
-    m_audioTime = start;
-    m_cutter.SetPlayPos(start);
     return TakeDrawnFrame() && WritePendingFrame() && m_encoder->WriteRemainVideo();
 }
 
@@ -262,11 +265,11 @@ bool U7Muxer::WritePendingFrame()
                                            below.picture ? &below.picture : nullptr, below.insets);
 }
 
-bool U7Muxer::WriteAudio(U7Time end)
+bool U7Muxer::MixAudio(U7Time until)
 {
     const std::scoped_lock lock(m_cutter.Mutex());
-    for (const U7Time stop = std::min(m_audioTime + kAudioPerStep, end); m_audioTime < stop; ++m_audioTime) {
-        // The container's own Play: no listener needs to follow the play head through the sound.
+    for (; m_audioTime < until; ++m_audioTime) {
+        // The container's own Play, which leaves the play head where the pictures have it.
         m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
         const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
         if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
@@ -277,6 +280,13 @@ bool U7Muxer::WriteAudio(U7Time end)
         if (!m_encoder->WriteAudio(m_mixer->MixClips(clips)))
             return false;
     }
+    return true;
+}
+
+bool U7Muxer::WriteAudio(U7Time end)
+{
+    if (!MixAudio(std::min(m_audioTime + kAudioPerStep, end)))
+        return false;
     if (m_audioTime < end)
         return true;
     m_stage = Stage::Written;

@@ -79,6 +79,8 @@ private:
     /// Asks the play thread for the frame in the buffer, encodes the pending one meanwhile, and takes the answer.
     bool Request();
     bool WritePendingFrame();
+    /// Mixes the sound from where it was left up to `until` and hands it to the encoder.
+    bool MixAudio(U7Time until);
     bool WriteAudio(U7Time end);
     int End(int result);
 

@@ -345,19 +345,27 @@ bool U7VideoEncodeImpl::Convert(u7video::av::Scaler& scaler, const AVFrame& pict
     return m_encoding.Post([this, frame] { return m_output.Encode(*m_video, frame, *m_videoStream); });
 }
 
+// The encoder's last pictures are finished on the encoding stage, after the frames before them, while the caller
+// goes on with the sound.
 bool U7VideoEncodeImpl::WriteRemainVideo()
 {
-    return m_converting.Drain() && m_encoding.Drain() && m_output.Encode(*m_video, nullptr, *m_videoStream);
+    return AfterTheFramesBefore([this] { return m_output.Encode(*m_video, nullptr, *m_videoStream); });
 }
 
+// The sound is encoded where the pictures are, as they are written into the same file.
 bool U7VideoEncodeImpl::WriteAudio(const U7Audio& block)
 {
-    return m_audio->Write(block, U7Audio::kSampleRate);
+    return AfterTheFramesBefore([this, block] { return m_audio->Write(block, U7Audio::kSampleRate); });
 }
 
 bool U7VideoEncodeImpl::WriteRemainAudio()
 {
-    return m_audio->Finish();
+    return AfterTheFramesBefore([this] { return m_audio->Finish(); });
+}
+
+bool U7VideoEncodeImpl::AfterTheFramesBefore(PipelineStage::Job job)
+{
+    return m_converting.Post([this, job = std::move(job)] { return m_encoding.Post(job); });
 }
 
 bool U7VideoEncodeImpl::Close()

@@ -13,7 +13,7 @@ struct PlacedFramePlanes;
 struct VideoFramePlanes;
 
 /// The streams of an exported film. A subclass chooses the video encoder. Pictures are converted on one thread and
-/// encoded on another while the caller draws the next.
+/// encoded on another while the caller draws the next; the sound is encoded on that other thread too, between them.
 class U7VideoEncodeImpl {
 public:
     struct Format {
@@ -56,6 +56,8 @@ private:
     /// Lays the insets over a copy of the picture at once and queues it.
     bool LayInsets(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets);
     bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
+    /// Runs the job on the encoding stage after whatever was given before it, the frames being converted included.
+    bool AfterTheFramesBefore(PipelineStage::Job job);
     /// Encodes a decoded picture itself when the encoder takes it as it is.
     bool ConvertOrPass(const std::shared_ptr<AVFrame>& picture, std::int64_t index);
 
