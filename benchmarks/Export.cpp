@@ -137,6 +137,20 @@ void ExportTwoLayersAtHalfOpacityAndATitle(benchmark::State& state)
             1.1);
 }
 
+/// A blend mode that the samples cannot follow, so that the inset is drawn on the GPU over the footage beneath it.
+void ExportTwoLayersInTheScreenModeAndATitle(benchmark::State& state)
+{
+    constexpr int kScreen = 2;
+    test::Draft draft;
+    draft.Set(AddTwoLayersAndATitle(draft), {{"blend_enabled", "1"}, {"blend_mode", std::to_string(kScreen)}});
+    Compare(state, draft,
+            {"-i", Footage(), "-i", Footage(), "-filter_complex",
+             "[1:v]scale=960:540[inset];[0:v]split[whole][part];[part]crop=960:540:480:270[beneath];"
+             "[beneath][inset]blend=all_mode=screen[mixed];[whole][mixed]overlay=480:270," +
+                 kTitle + ";[0:a][1:a]amix"},
+            1.1);
+}
+
 void ExportSixCutClipsAndTwoTitles(benchmark::State& state)
 {
     constexpr int kClips = 6;
@@ -270,6 +284,7 @@ void ExportMemoryOfATenfoldDraft(benchmark::State& state)
 BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersAtHalfOpacityAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportTwoLayersInTheScreenModeAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportSixCutClipsAndTwoTitles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportVideoLayers)
     ->Arg(1)

@@ -126,13 +126,17 @@ def export_goals(program: str, where: str) -> list[Goal]:
                                        ("two layers and a title", "ExportTwoLayersAndATitle", 1.1),
                                        ("two layers, the upper at 50 % opacity, and a title",
                                         "ExportTwoLayersAtHalfOpacityAndATitle", 1.1),
+                                       ("two layers, the upper in the screen mode, and a title",
+                                        "ExportTwoLayersInTheScreenModeAndATitle", 1.1),
                                        ("six cut clips and two titles", "ExportSixCutClipsAndTwoTitles", 1.3)]]
     # What the export costs in processor time, every thread counted, against what the program's costs.
     goals += [Goal(f"Processor time of the export of {work} against the ffmpeg program's{where}", "reported", None,
                    Counter(run_of(name), "cpu_s", " ms", 1000), Counter(run_of(name), "ffmpeg_cpu_s", " ms", 1000))
               for work, name in [("one 1080p clip", "ExportOneClip"),
                                  ("two layers, the upper at 50 % opacity, and a title",
-                                  "ExportTwoLayersAtHalfOpacityAndATitle")]]
+                                  "ExportTwoLayersAtHalfOpacityAndATitle"),
+                                 ("two layers, the upper in the screen mode, and a title",
+                                  "ExportTwoLayersInTheScreenModeAndATitle")]]
     # Stacked layers: time no faster than the layers, and memory bounded.
     for name, layers_of in [("ExportVideoLayers", lambda n: f"{n} video layer{'s' if n > 1 else ''}"),
                             ("ExportStillLayers", lambda n: f"{n} layer{'s' if n > 1 else ''} of one still"),
