@@ -84,7 +84,7 @@ public:
     bool Blends() const { return !m_isLayer; }
 
     /// `replacesAll` promises that the coming draw leaves nothing of what was there; `within`, that it touches only
-    /// those pixels of the frame.
+    /// those pixels of the frame. The layer is cleared only within them: the blend reads no more of it (`Blend`).
     const GpuTarget& Prepare(bool replacesAll, const QuadPixels* within = nullptr) const
     {
         if (!m_isLayer && replacesAll)
@@ -93,14 +93,80 @@ public:
             return within ? m_frame.targets.FrameToDrawWithin(within->reach, within->replaced)
                           : m_frame.targets.Frame();
         const GpuTarget& layer = m_frame.targets.Work(Slot::Layer);
-        if (layer && !replacesAll)
+        m_reach = within ? std::optional(within->reach.intersected({{}, layer.Size()})) : std::nullopt;
+        if (!layer || replacesAll)
+            return layer;
+        if (!m_reach) {
             layer.BindAndClear();
+            return layer;
+        }
+        layer.Bind();
+        const U7BlitRect reach = RectOf(*m_reach);
+        m_frame.device.ClearRects({&reach, 1}, {});
         return layer;
     }
 
+    /// Blends the layer over the frame. A layer whose reach is known is blended there alone, over a copy of what
+    /// lies beneath; elsewhere the frame stays as it is, which is what the blend gives where the layer is bare.
+    void Blend(const ClipBlend& blend) const
+    {
+        const GpuTarget& layer = m_frame.targets.Work(Slot::Layer);
+        const GpuTarget& scratch = m_frame.targets.Work(Slot::Scratch);
+        if (!layer || !scratch)
+            return;
+        if (m_reach && m_reach->isEmpty())
+            return;
+        if (m_reach && BlendWithin(blend, layer, scratch, *m_reach))
+            return;
+        // A device that cannot confine the pass reads the whole layer, which must be bare beyond the reach.
+        if (m_reach)
+            ClearBeyond(layer, *m_reach);
+        const U7GpuHandle below = m_frame.targets.Frame().Texture();
+        if (!m_frame.BeginPass(scratch, U7BuiltinProgram::Blend, m_frame.WholeTarget()))
+            return;
+        m_frame.device.SetBlendDrawParams({m_frame.targetFlip, static_cast<int>(blend.mode), blend.opacity});
+        m_frame.Draw({layer.Texture(), below});
+        // The pass cannot read the frame that it writes, so its result becomes the frame.
+        m_frame.targets.Adopt(Slot::Scratch);
+    }
+
 private:
+    static U7BlitRect RectOf(const QRect& rect)
+    {
+        return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    }
+
+    bool BlendWithin(const ClipBlend& blend, const GpuTarget& layer, const GpuTarget& scratch, const QRect& reach) const
+    {
+        const U7GpuHandle below = m_frame.targets.FrameToRead().Texture();
+        if (!m_frame.BeginPass(scratch, U7BuiltinProgram::Blend, m_frame.WholeTarget()))
+            return false;
+        const U7BlitRect rect = RectOf(reach);
+        if (!m_frame.device.ConfineDraws(rect))
+            return false;
+        m_frame.device.SetBlendDrawParams({m_frame.targetFlip, static_cast<int>(blend.mode), blend.opacity});
+        m_frame.Draw({layer.Texture(), below});
+        m_frame.device.ConfineDraws(std::nullopt);
+        const GpuTarget& frame = m_frame.targets.FrameToDrawWithin(reach, reach);
+        m_frame.device.Blit(scratch.Target(), frame.Target(), rect, rect);
+        return true;
+    }
+
+    void ClearBeyond(const GpuTarget& layer, const QRect& reach) const
+    {
+        const QSize size = layer.Size();
+        const U7BlitRect beyond[] = {{0, 0, size.width(), reach.top()},
+                                     {0, reach.bottom() + 1, size.width(), size.height()},
+                                     {0, reach.top(), reach.left(), reach.bottom() + 1},
+                                     {reach.right() + 1, reach.top(), size.width(), reach.bottom() + 1}};
+        layer.Bind();
+        m_frame.device.ClearRects(beyond, {});
+    }
+
     const FrameContext& m_frame;
     bool m_isLayer;
+    /// Where the clip was drawn onto the layer; none where that is not known.
+    mutable std::optional<QRect> m_reach;
 };
 
 void DrawMaterialLostOverlay(const FrameContext& frame, const U7TrackClip& clip, const Destination& destination)
@@ -156,18 +222,6 @@ void DrawClip(const FrameContext& frame, const U7TrackClip& clip, const ClipPict
     DrawPicture(frame, destination.Prepare(!blends && CoversTarget(params), &within), picture, params, blends, look);
 }
 
-/// The pass cannot read the frame that it writes, so its result becomes the frame.
-void DoBlendImageRhi(const FrameContext& frame, const ClipBlend& blend)
-{
-    const U7GpuHandle layer = frame.targets.Work(Slot::Layer).Texture();
-    const U7GpuHandle below = frame.targets.Frame().Texture();
-    if (!layer || !frame.BeginPass(frame.targets.Work(Slot::Scratch), U7BuiltinProgram::Blend, frame.WholeTarget()))
-        return;
-    frame.device.SetBlendDrawParams({frame.targetFlip, static_cast<int>(blend.mode), blend.opacity});
-    frame.Draw({layer, below});
-    frame.targets.Adopt(Slot::Scratch);
-}
-
 void BlendImage(const FrameContext& frame, const U7TrackClip& clip, const ClipPicture& picture, bool isLost)
 {
     const ClipBlend blend = ResolveClipBlendParams(frame, clip);
@@ -177,7 +231,7 @@ void BlendImage(const FrameContext& frame, const U7TrackClip& clip, const ClipPi
     else
         DrawClip(frame, clip, picture, destination);
     if (blend.NeedsLayer())
-        DoBlendImageRhi(frame, blend);
+        destination.Blend(blend);
 }
 
 } // namespace

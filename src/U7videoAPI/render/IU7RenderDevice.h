@@ -3,6 +3,7 @@
 #include "render/IU7ShaderCatalog.h"
 #include "render/U7GpuTypes.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -108,6 +109,10 @@ public:
     virtual void DrawOverlay(U7OverlayTopology topology, std::span<const U7OverlayVertex> vertices,
                              const std::array<float, 4>& color, U7GpuHandle texture = {}, bool roundPoint = false,
                              float lineWidth = 1) = 0;
+    /// Confines the draws that follow to a rectangle of the bound target, in memory rows, until it is called with none,
+    /// so that a pass over part of a target costs that part; clears and copies are not confined. False, and nothing
+    /// confined, where the device cannot: its draws then reach wherever their quads do.
+    virtual bool ConfineDraws(const std::optional<U7BlitRect>& /*rect*/) { return false; }
 
     static constexpr int kScreenMaskUnit = 2;
     static constexpr int kEffectMaskUnit = 3;

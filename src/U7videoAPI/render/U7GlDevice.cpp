@@ -5,6 +5,7 @@
 #include "render/U7OpenglContext.h"
 
 #include <GL/glew.h>
+#include <algorithm>
 
 namespace {
 
@@ -116,6 +117,18 @@ bool U7GlDevice::ReadRenderTarget(U7GpuHandle target, int x, int y, int width, i
 void U7GlDevice::SetViewport(const U7Viewport& viewport)
 {
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+}
+
+// Software GL bins only the tiles within the scissor box, so a confined pass costs the pixels it may write.
+bool U7GlDevice::ConfineDraws(const std::optional<U7BlitRect>& rect)
+{
+    if (!rect) {
+        glDisable(GL_SCISSOR_TEST);
+        return true;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect->x0, rect->y0, std::max(rect->x1 - rect->x0, 0), std::max(rect->y1 - rect->y0, 0));
+    return true;
 }
 
 void U7GlDevice::UseProgram(U7GpuHandle program)

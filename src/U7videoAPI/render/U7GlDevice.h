@@ -42,6 +42,7 @@ public:
     bool ReadRenderTarget(U7GpuHandle target, int x, int y, int width, int height, void* out) override;
 
     void SetViewport(const U7Viewport& viewport) override;
+    bool ConfineDraws(const std::optional<U7BlitRect>& rect) override;
     void UseProgram(U7GpuHandle program) override;
     void BindTexture2D(int unit, U7GpuHandle texture) override;
     void BindTexture3D(int unit, U7GpuHandle texture) override;

@@ -201,6 +201,16 @@ std::vector<Scene> BlendModes()
                           Over(below, FlatPicture({40, 20}, qRgb(200, 100, 40)), parameters),
                           {{80, 25, result}, {80, 65, below}}});
     }
+    // Each layer is blended where it lies alone: the second one's blend leaves the first one's as it was.
+    scenes.push_back(
+        {"TwoLayersApart",
+         [=](Stage& stage) {
+             const QImage picture = FlatPicture({40, 20}, qRgb(200, 100, 40));
+             stage.Add(FlatPicture(kCanvas, below));
+             stage.Add(picture, Blended(0, 80) + ParamMap{{"image_origin_x", "0"}, {"image_origin_y", "20"}});
+             stage.Add(picture, Blended(10, 80) + ParamMap{{"image_origin_x", "0"}, {"image_origin_y", "-20"}});
+         },
+         {{80, 25, modes[0].second}, {80, 45, below}, {80, 65, modes[10].second}}});
     return scenes;
 }
 
