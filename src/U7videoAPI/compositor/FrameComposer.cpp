@@ -21,7 +21,7 @@ void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
 {
     if (!m_targets.Initialize(request.resolution))
         return;
-    const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip};
+    const FrameContext frame{request, m_device, m_device.GetShaderCatalog(), m_targets, m_textures, m_targetFlip, {}};
     m_targets.ClearFrame({0, 0, 0, request.transparent ? 0.0f : 1.0f});
     if (request.transparentGrid)
         DrawTransparentGridFboBackground(frame);
@@ -39,9 +39,35 @@ void FrameComposer::DrawClips(const FrameRequest& request, const std::vector<U7T
     if (hiding != shown.rend())
         shown.erase(shown.begin(), std::prev(hiding.base()));
     UploadVideoFrames(frame, shown);
-    for (U7TrackClip* clip : shown)
-        DrawClip(frame, *clip);
+    const auto lowest = std::ranges::find_if(shown, &U7TrackClip::HasImage);
+    for (auto clip = shown.begin(); clip != shown.end(); ++clip) {
+        if (clip == lowest && !request.lowestWithin.isEmpty())
+            DrawConfined(frame, **clip, request.lowestWithin);
+        else
+            DrawClip(frame, **clip);
+    }
     std::erase_if(m_clipCaches, [](const auto& entry) { return !entry.second.used; });
+}
+
+// A device that cannot confine its draws draws the clip whole, which covers the frame with what the film shows there.
+void FrameComposer::DrawConfined(const FrameContext& frame, U7TrackClip& clip, const QRect& within)
+{
+    const QRect frameRect({}, m_targets.Size());
+    // The frame's memory rows start at its bottom where the device's y axis points up.
+    const bool rowZeroAtBottom = m_device.GetBackend() != U7RenderBackend::D3D11;
+    const QRect rows = (rowZeroAtBottom ? QRect(within.left(), frameRect.height() - 1 - within.bottom(), within.width(),
+                                                within.height())
+                                        : within)
+                           .intersected(frameRect);
+    if (rows.isEmpty() ||
+        !m_device.ConfineDraws(U7BlitRect{rows.left(), rows.top(), rows.right() + 1, rows.bottom() + 1})) {
+        DrawClip(frame, clip);
+        return;
+    }
+    FrameContext confined = frame;
+    confined.confined = rows;
+    DrawClip(confined, clip);
+    m_device.ConfineDraws(std::nullopt);
 }
 
 void FrameComposer::ClearClipCache(const QString& clipId)
@@ -101,6 +127,7 @@ ClipPicture FrameComposer::ComposeTemplate(const FrameContext& frame, U7Template
     request.size = request.resolution = {canvas.width, canvas.height};
     request.transparentGrid = false;
     request.transparent = false;
+    request.lowestWithin = {};
     request.timeMs = clip.ToLocalTime(frame.timeMs);
     cache.subScene->DrawClips(request, clip.GetPreviewClips(U7Time(frame.timeMs, true)));
     return {.texture = cache.subScene->Targets().FrameToRead().Texture(), .bottomRowFirst = !m_targetFlip};

@@ -38,6 +38,8 @@ private:
     /// Fills the textures of the video clips before anything of the frame is drawn.
     void UploadVideoFrames(const FrameContext& frame, const std::vector<U7TrackClip*>& clips);
     void DrawClip(const FrameContext& frame, U7TrackClip& clip);
+    /// Draws the clip only within that rectangle of the frame, top row first.
+    void DrawConfined(const FrameContext& frame, U7TrackClip& clip, const QRect& within);
     ClipPicture ResolvePicture(const FrameContext& frame, U7TrackClip& clip);
     ClipPicture ComposeTemplate(const FrameContext& frame, U7TemplateClip& clip, ClipCache& cache);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 class U7TrackClip;
 
@@ -22,6 +23,8 @@ struct FrameRequest {
     bool transparentGrid = false;
     /// The frame starts transparent instead of black.
     bool transparent = false;
+    /// Where not empty, the lowest picture is drawn only within this rectangle of the frame, top row first.
+    QRect lowestWithin;
     /// Pictures that are on the GPU already are drawn as they are.
     bool reusePictures = false;
     /// Colour keys are off, so that the colour they would remove can be picked.
@@ -47,6 +50,9 @@ struct FrameContext : FrameRequest {
     BuiltinTextures& textures;
     /// The output's OutputBlitFlipY.
     int targetFlip;
+    /// Where the clip being drawn is confined to, in the frame's pixels and memory rows; the device confines its draws
+    /// there too.
+    std::optional<QRect> confined;
 
     /// Copies one target's picture over another as it is.
     U7ImageDrawParams WholeTarget() const { return {.f = targetFlip}; }

@@ -84,6 +84,28 @@ bool GoesOverByAlphaAlone(const U7TrackClip& clip, std::int64_t timeMs)
     return plainKind && !visual->IsMaterialLost() && !visual->Blend().enabled && !visual->BackgroundFill().enabled;
 }
 
+/// Where a video or sticker that blends with what lies below it reaches on the frame, top row first, with a margin of
+/// whole chroma blocks beyond what the compositor rounds out to; none for a clip that reaches further than its picture.
+std::optional<QRect> ReachOfBlended(const U7TrackClip& clip, const UntouchedFrame& frame)
+{
+    const int clipFrame = clip.GetOffsetFrame(U7Time(frame.timeMs, true));
+    const auto* visual = dynamic_cast<const VisualClip*>(&clip);
+    const bool plainKind = dynamic_cast<const U7VideoClip*>(&clip) || dynamic_cast<const U7DecalClip*>(&clip);
+    if (!plainKind || visual->IsMaterialLost() || !visual->Blend().enabled || visual->BackgroundFill().enabled ||
+        clip.GetTransition(frame.timeMs) || !clip.EvalEnterExit(clipFrame).animId.isEmpty())
+        return std::nullopt;
+    const FrameRequest request{.size = frame.canvas, .resolution = frame.output, .timeMs = frame.timeMs};
+    const std::optional<QRectF> area =
+        AreaOf(BuildClipImageDrawParams(request, clip, visual->IsMirror()), frame.output, false);
+    if (!area || area->isEmpty())
+        return std::nullopt;
+    constexpr int kMargin = 2;
+    const QRect reach = area->toAlignedRect().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    // Whole blocks of 2 x 2, so that no chroma sample mixes a drawn pixel with a laid one.
+    const QRect blocks(QPoint(reach.left() & ~1, reach.top() & ~1), QPoint(reach.right() | 1, reach.bottom() | 1));
+    return blocks.intersected({{}, frame.output});
+}
+
 /// The decoded picture of a video that the compositor would only copy onto a frame of this size and rate.
 VideoFramePlanes PictureAsDecoded(const U7TrackClip* clip, const UntouchedFrame& frame)
 {
@@ -167,7 +189,7 @@ Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7Trac
     VideoFramePlanes picture = PictureAsDecoded(*lowest, frame);
     if (!picture)
         return {};
-    Underlay underlay{std::move(picture), *lowest, {}};
+    Underlay underlay{std::move(picture), *lowest, {}, {}};
     // A video that could be laid but lies over one that is drawn stays in the drawing, in its place.
     auto above = std::next(lowest);
     for (; above != clips.end(); ++above) {
@@ -178,10 +200,22 @@ Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7Trac
             break;
         underlay.insets.push_back({std::move(*placed), *above});
     }
-    // What is drawn goes over the laid pictures by its coverage alone.
-    if (!std::all_of(above, clips.end(), [&](const U7TrackClip* clip) {
-            return !Draws(clip) || GoesOverByAlphaAlone(*clip, frame.timeMs);
-        }))
+    // What is drawn goes over the laid pictures by its coverage alone, or is drawn over the picture itself where it
+    // lies, away from the laid videos.
+    for (; above != clips.end(); ++above) {
+        if (!Draws(*above) || GoesOverByAlphaAlone(**above, frame.timeMs))
+            continue;
+        const std::optional<QRect> reach = ReachOfBlended(**above, frame);
+        if (!reach)
+            return {};
+        underlay.beneathBlends |= *reach;
+    }
+    const auto laidBeneath = [&](const LaidVideo& inset) {
+        const PlacedFramePlanes& placed = inset.placed;
+        return QRectF(QPointF(placed.left, placed.top), QPointF(placed.right, placed.bottom))
+            .intersects(underlay.beneathBlends);
+    };
+    if (!underlay.beneathBlends.isEmpty() && std::ranges::any_of(underlay.insets, laidBeneath))
         return {};
     return underlay;
 }

@@ -2,6 +2,7 @@
 
 #include "media/VideoFramePlanes.h"
 
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -53,6 +54,9 @@ struct Underlay {
     /// The videos right above it, bottom up, that are only scaled, placed and mixed in; the first clip above them that
     /// draws otherwise, and all above that, are drawn.
     std::vector<LaidVideo> insets;
+    /// Where not empty, the clips above that blend with what lies below them reach no further than this rectangle of
+    /// the frame, top row first: the picture stays in the drawing, drawn only there, and is laid elsewhere.
+    QRect beneathBlends;
 
     explicit operator bool() const { return clip != nullptr; }
 };
@@ -63,6 +67,8 @@ struct Underlay {
 /// transition, fill or shadow, and blending, where it is on, in the normal mode): they come as decoded, where they lie
 /// on the frame and with their opacity, and can be laid over it in its samples instead of being drawn. Every clip
 /// above those must go over them by plain alpha blending (no blend mode, opacity, transition or animation, no filter,
-/// effect or nested scene): drawn over transparent black and read back, it then goes over the laid samples. None
-/// otherwise. The clips have been played to that time.
+/// effect or nested scene): drawn over transparent black and read back, it then goes over the laid samples. A video or
+/// sticker above them that is blended otherwise (a blend mode or opacity), and nothing more that reaches beyond its
+/// picture, may be drawn over the video itself where it lies, as long as no laid video lies there. None otherwise. The
+/// clips have been played to that time.
 Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);

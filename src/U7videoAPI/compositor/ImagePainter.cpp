@@ -87,6 +87,11 @@ public:
     /// those pixels of the frame. The layer is cleared only within them: the blend reads no more of it (`Blend`).
     const GpuTarget& Prepare(bool replacesAll, const QuadPixels* within = nullptr) const
     {
+        if (!m_isLayer && m_frame.confined) {
+            const QRect& confined = *m_frame.confined;
+            return within ? m_frame.targets.FrameToDrawWithin(within->reach & confined, within->replaced & confined)
+                          : m_frame.targets.FrameToDrawWithin(confined);
+        }
         if (!m_isLayer && replacesAll)
             return m_frame.targets.FrameToCover();
         if (!m_isLayer)

@@ -114,10 +114,10 @@ void U7VideoOutputBase::DrawClips(std::int64_t timeMs, const std::vector<U7Track
 }
 
 void U7VideoOutputBase::DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
-                                          bool transparent)
+                                          bool transparent, const QRect& lowestWithin)
 {
     if (BeginDrawing())
-        Compose({.size = canvas, .timeMs = timeMs, .transparent = transparent}, clips);
+        Compose({.size = canvas, .timeMs = timeMs, .transparent = transparent, .lowestWithin = lowestWithin}, clips);
 }
 
 void U7VideoOutputBase::PrepareOutputFramebuffer()

@@ -108,9 +108,10 @@ public:
     void DrawClips(std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
                    DrawCacheFlag cacheFlag = DrawCacheFlag::Normal);
     /// The same for a file, with clips that are placed on a canvas of another size than the output; a `transparent`
-    /// frame starts transparent instead of black.
+    /// frame starts transparent instead of black, and a `lowestWithin` not empty confines the lowest picture to that
+    /// rectangle of the frame, top row first.
     void DrawClipsOnCanvas(QSize canvas, std::int64_t timeMs, const std::vector<U7TrackClip*>& clips,
-                           bool transparent = false);
+                           bool transparent = false, const QRect& lowestWithin = {});
     /// Composes an empty frame.
     void PrepareOutputFramebuffer();
     /// Fills the window's back buffer and the composed frame with a colour.

@@ -216,7 +216,8 @@ bool U7Muxer::WriteFrame(U7Time time)
         underlay.insets, [&](const LaidVideo& inset) { return !m_encoder->TakesInset(inset.placed.picture); });
     underlay.insets.erase(drawnInset, underlay.insets.end());
     PictureBelow below{std::move(underlay.picture), {}};
-    if (underlay)
+    // Where a clip above blends with the video, the video is drawn there too, and only there.
+    if (underlay && underlay.beneathBlends.isEmpty())
         std::erase(m_frameBuffer.clips, underlay.clip);
     for (LaidVideo& inset : underlay.insets) {
         std::erase(m_frameBuffer.clips, inset.clip);
@@ -230,9 +231,11 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_framesOverPictures += static_cast<bool>(underlay);
     m_drawnAside = true;
     m_frameBuffer.transparent = static_cast<bool>(underlay);
+    m_frameBuffer.lowestWithin = underlay.beneathBlends;
     m_underlays.push_back(std::move(below));
     const bool requested = Request();
     m_frameBuffer.transparent = false;
+    m_frameBuffer.lowestWithin = {};
     return requested;
 }
 

@@ -228,7 +228,7 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
         const std::scoped_lock lock(scene.Mutex());
         const U7PreviewSetting& canvas = scene.GetPreviewSettings();
         m_output->DrawClipsOnCanvas({canvas.width, canvas.height}, buffer.time.toNormalTime(), buffer.clips,
-                                    buffer.transparent);
+                                    buffer.transparent, buffer.lowestWithin);
         m_output->Flush();
     }
 

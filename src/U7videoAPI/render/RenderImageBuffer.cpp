@@ -15,6 +15,7 @@ void RenderImageBuffer::Init(int width, int height)
     m_film = ++lastFilm;
     handOverOnly = false;
     transparent = false;
+    lowestWithin = {};
     m_queue.clear();
     m_popped = {};
     m_spare = {};

@@ -2,6 +2,8 @@
 
 #include "foundation/U7Time.h"
 
+#include <QRect>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +41,9 @@ public:
     bool handOverOnly = false;
     /// The frame starts transparent instead of black, so that it holds premultiplied colour over its coverage.
     bool transparent = false;
+    /// Where not empty, the lowest picture is drawn only within this rectangle of the frame, top row first, over the
+    /// transparent frame: what the clips above it blend with lies there, and the rest of it is laid in its samples.
+    QRect lowestWithin;
 
     /// Sets the frame size, discards whatever is queued and begins another film.
     void Init(int width, int height);

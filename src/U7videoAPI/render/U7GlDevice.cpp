@@ -82,9 +82,12 @@ void U7GlDevice::BindRenderTarget(U7GpuHandle target)
 void U7GlDevice::Clear(U7ClearMask mask, const U7ClearValue& value)
 {
     glClearColor(value.r, value.g, value.b, value.a);
+    // The scissor box confines clears too, and a clear is never confined.
+    glDisable(GL_SCISSOR_TEST);
     glClear((Has(mask, U7ClearMask::Color) ? GL_COLOR_BUFFER_BIT : 0) |
             (Has(mask, U7ClearMask::Depth) ? GL_DEPTH_BUFFER_BIT : 0) |
             (Has(mask, U7ClearMask::Stencil) ? GL_STENCIL_BUFFER_BIT : 0));
+    ConfineDraws(m_confined);
 }
 
 // The scissor box counts rows as memory does, from row 0 up.
@@ -98,7 +101,7 @@ void U7GlDevice::ClearRects(std::span<const U7BlitRect> rects, const U7ClearValu
         glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-    glDisable(GL_SCISSOR_TEST);
+    ConfineDraws(m_confined);
 }
 
 bool U7GlDevice::ReadRenderTarget(U7GpuHandle target, int x, int y, int width, int height, void* out)
@@ -122,6 +125,7 @@ void U7GlDevice::SetViewport(const U7Viewport& viewport)
 // Software GL bins only the tiles within the scissor box, so a confined pass costs the pixels it may write.
 bool U7GlDevice::ConfineDraws(const std::optional<U7BlitRect>& rect)
 {
+    m_confined = rect;
     if (!rect) {
         glDisable(GL_SCISSOR_TEST);
         return true;

@@ -85,6 +85,8 @@ private:
     std::unordered_map<std::uint64_t, unsigned> m_targets;
     std::unordered_map<std::uint64_t, GlUniformTable> m_uniformTables;
     const GlUniformTable* m_currentUniforms = nullptr;
+    /// Where ConfineDraws holds the draws.
+    std::optional<U7BlitRect> m_confined;
     VertexArray m_quad;
     VertexArray m_stream;
     unsigned m_curveBuffer = 0;

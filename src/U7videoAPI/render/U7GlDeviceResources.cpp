@@ -189,6 +189,9 @@ void U7GlDevice::Blit(U7GpuHandle sourceTarget, U7GpuHandle destinationTarget, c
     const auto restore = KeepBoundFramebuffer();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, sourceTarget.id);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, destinationTarget.id);
+    // The scissor box confines copies too, and a copy is never confined.
+    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(source.x0, source.y0, source.x1, source.y1, destination.x0, destination.y0, destination.x1,
                       destination.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ConfineDraws(m_confined);
 }

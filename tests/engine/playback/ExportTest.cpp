@@ -664,19 +664,17 @@ TEST_F(Export, WhatIsDrawnOverAnUntouchedVideoGoesOverItsSamplesAsTheCompositorW
     ASSERT_EQ(over.size(), drawn.size());
     ExpectSamplesAlike(over, drawn, kUntouched);
 
-    // What mixes with the frame below, or draws nothing of its own, needs the video drawn.
+    // What mixes with the whole frame below, or with a video laid in its samples, needs the video drawn.
     struct Case {
         const char* change;
         std::function<void()> apply;
     };
     const Case cases[] = {
-        {"a blend mode",
+        {"a blend mode over a laid video",
          [&] {
-             draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}});
-         }},
-        {"a blend mode at 60 % opacity",
-         [&] {
-             draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "1"}, {"blend_transparent", "60"}});
+             U7TrackClip* over = draft.Add(footage);
+             over->SetImageParam({300, 100, whole.width, whole.height, 0, 0.25f, 0.25f}, 0);
+             draft.Set(over, {{"blend_enabled", "1"}, {"blend_mode", "2"}});
          }},
         {"a filter",
          [&] {
@@ -691,6 +689,39 @@ TEST_F(Export, WhatIsDrawnOverAnUntouchedVideoGoesOverItsSamplesAsTheCompositorW
         EXPECT_EQ(composed, 3) << change;
         EXPECT_EQ(overPictures, 0) << change;
         draft.Set(inset, {{"blend_enabled", "0"}});
+    }
+}
+
+TEST_F(Export, AClipThatBlendsWithTheVideoBelowIsDrawnOverThatVideoWhereItLiesAndTheRestIsLaid)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
+    U7TrackClip* video = draft.Add(footage);
+    U7TrackClip* inset = draft.Add(footage);
+    const ImageParam whole = inset->GetImageParam(0);
+    // At an odd place, so that its edges cross chroma blocks.
+    inset->SetImageParam({301, 99, whole.width, whole.height, 0, 0.5f, 0.5f}, 0);
+    U7TrackClip* title = draft.AddText("标题标题");
+    draft->SetClipDuration(title, {}, Frame(3), false, true);
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    const std::pair<const char*, ParamMap> blends[] = {
+        {"the screen mode", {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}}},
+        {"lighten at 60 % opacity", {{"blend_enabled", "1"}, {"blend_mode", "1"}, {"blend_transparent", "60"}}},
+    };
+    for (const auto& [blend, parameters] : blends) {
+        draft.Set(inset, parameters);
+        draft.Set(video, {{"blend_enabled", "0"}});
+        ASSERT_EQ(Run(fine).back(), 100) << blend;
+        EXPECT_EQ(composed, 3) << blend;
+        EXPECT_EQ(overPictures, 3) << blend;
+        const QByteArray over = samples();
+        // Blending switched on in the normal mode at full opacity has the video drawn whole with the rest.
+        draft.Set(video, {{"blend_enabled", "1"}});
+        ASSERT_EQ(Run(fine).back(), 100) << blend;
+        ASSERT_EQ(overPictures, 0) << blend;
+        const QByteArray drawn = samples();
+        ASSERT_EQ(over.size(), drawn.size()) << blend;
+        ExpectSamplesAlike(over, drawn, kUntouched);
     }
 }
 
