@@ -7,7 +7,7 @@ those whose path matches a pattern.
 Inside a library, a folder includes only the folders listed before it in the library's FOLDERS, and itself; the
 includes that tools/upward-includes.txt names are the exceptions, each under its reason. Only the engine's services,
 and the folders above them, include the cloud library: a folder below asks through an interface of its own, which the
-services fill. That rule has no exceptions.
+services fill. That rule has no exceptions. No file of the engine includes QtWidgets, which it does not link.
 
 A stored key that the engine declares (a constant k...Key, a row's `.key`, a table's Param() or Row(), a list k...Keys)
 is spelled only where it is declared; everything else uses the declaration. The spellings that tools/key-spellings.txt
@@ -41,7 +41,10 @@ EVENT_LOOPS = ROOT / "tools" / "event-loops.txt"
 ENGINE = "U7videoAPI"
 CLOUD = "cloud"
 SERVICES = "services"
-INCLUDE = re.compile(r'\s*#\s*include\s+"([^"/]+)/([^"]+)"')
+# Either form: the include path finds a folder's header as well between angle brackets as between quotes.
+INCLUDE = re.compile(r'\s*#\s*include\s+["<]([^"<>/]+)/([^"<>]+)[">]')
+# A header of QtWidgets: its folder is on the include path of every library that uses QtCore.
+WIDGETS = re.compile(r"\s*#\s*include\s+<(QtWidgets(?:/[^>]+)?)>")
 
 
 def library_folders(root):
@@ -107,6 +110,28 @@ def cloud_includes(root):
             include = INCLUDE.match(line)
             if include and include.group(1) in cloud:
                 yield f"{path.relative_to(root / 'src').as_posix()} {include.group(1)}/{include.group(2)}"
+
+
+def widget_includes(root):
+    """'file include' for every include of QtWidgets in the engine."""
+    for path in sources(root / "src" / ENGINE):
+        for line in path.read_text(errors="replace").splitlines():
+            include = WIDGETS.match(line)
+            if include:
+                yield f"{path.relative_to(root / 'src').as_posix()} {include.group(1)}"
+
+
+def check_widgets(root=ROOT):
+    """Reports each include of QtWidgets in the engine, which a build only rejects once a widget's symbol is used."""
+    faults = [
+        f"{file}: includes {header}, but the engine has no widgets"
+        for file, header in (entry.split() for entry in sorted(set(widget_includes(root))))
+    ]
+    for fault in faults:
+        print(fault)
+    if faults:
+        print("The engine asks through foundation/UserPrompts.h, which the application fills with its dialogs.")
+    return not faults
 
 
 def check_cloud(root=ROOT):
@@ -226,7 +251,7 @@ def check_event_loops(root=ROOT, listing=EVENT_LOOPS):
 
 def check_sources(root=ROOT):
     # Each check reports all its faults, whatever the others found.
-    return all([check_layers(root), check_cloud(root), check_keys(root), check_event_loops(root)])
+    return all([check_layers(root), check_cloud(root), check_widgets(root), check_keys(root), check_event_loops(root)])
 
 
 def read_sources(build, pattern):

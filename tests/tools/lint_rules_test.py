@@ -110,11 +110,24 @@ class Rules(unittest.TestCase):
             ("a comment", "U7videoAPI/foundation/Log.cpp", '// #include "api/U7VideoHttpCall.h"\n', True),
             ("the foundation", "U7videoAPI/foundation/Log.cpp", '#include "api/U7VideoHttpCall.h"\n', False),
             ("a header of the clip model", "U7videoAPI/clipmodel/Fetch.h", '#  include "transport/HttpKit.h"\n', False),
+            ("between angle brackets", "U7videoAPI/foundation/Log.cpp", "#include <api/U7VideoHttpCall.h>\n", False),
         ]
         for name, file, text, passes in cases:
             with self.subTest(name):
                 said = "" if passes else f"{file}: includes"
                 self.check(lambda root, _: lint.check_cloud(root), {**libraries, file: text}, "", passes, said)
+
+    def test_the_engine_includes_no_widgets(self):
+        cases = [
+            ("a picture of the engine", "U7videoAPI/media/Thumbs.cpp", "#include <QImage>\n", True),
+            ("a widget of the application", "app/kit/Box.cpp", "#include <QtWidgets/QMessageBox>\n", True),
+            ("a widget by its folder", "U7videoAPI/foundation/Ask.cpp", "#include <QtWidgets/QMessageBox>\n", False),
+            ("the whole module", "U7videoAPI/render/Window.h", "# include <QtWidgets>\n", False),
+        ]
+        for name, file, text, passes in cases:
+            with self.subTest(name):
+                said = "" if passes else f"{file}: includes QtWidgets"
+                self.check(lambda root, _: lint.check_widgets(root), {file: text}, "", passes, said)
 
     def test_the_application_runs_no_new_nested_event_loop(self):
         cases = [
