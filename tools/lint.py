@@ -136,6 +136,10 @@ def check_widgets(root=ROOT):
 
 def check_cloud(root=ROOT):
     """Reports each include of the cloud library below the engine's services."""
+    # Without the cloud's folders no include could be told from another, and every one would pass.
+    if not any(library.name == CLOUD and folders for library, folders in library_folders(root)):
+        print(f"src/{CLOUD}/CMakeLists.txt: no FOLDERS found, so the includes of the cloud library cannot be checked")
+        return False
     faults = [
         f"{file}: includes {header} of the cloud library, below the services"
         for file, header in (entry.split() for entry in sorted(set(cloud_includes(root))))

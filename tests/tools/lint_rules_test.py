@@ -116,6 +116,10 @@ class Rules(unittest.TestCase):
             with self.subTest(name):
                 said = "" if passes else f"{file}: includes"
                 self.check(lambda root, _: lint.check_cloud(root), {**libraries, file: text}, "", passes, said)
+        with self.subTest("a cloud library whose folders are not found"):
+            engine = {"U7videoAPI/CMakeLists.txt": libraries["U7videoAPI/CMakeLists.txt"]}
+            files = {**engine, "U7videoAPI/foundation/Log.cpp": '#include "api/U7VideoHttpCall.h"\n'}
+            self.check(lambda root, _: lint.check_cloud(root), files, "", False, "cannot be checked")
 
     def test_the_engine_includes_no_widgets(self):
         cases = [
