@@ -263,7 +263,8 @@ VideoFissionTaskList VideoFissionTaskList::FromJson(const QJsonObject& json)
     };
 }
 
-// Digital humans, media processing, generations, subtitles and the text stream
+// Digital humans, media processing, generations, subtitles and the text stream; enhancement, effects, fission and
+// pictures
 
 namespace {
 
@@ -288,6 +289,11 @@ struct Reply {
     QJsonValue Data() const { return root.value(u"data"); }
 };
 
+QJsonObject ObjectOf(const QByteArray& body)
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
 /// "7" and 7 alike.
 int NumberOf(const QJsonValue& value)
 {
@@ -308,6 +314,7 @@ ResourceCheckInfo ResourceCheckInfo::FromReply(const QByteArray& body)
         .exist = data.value(u"exist").toBool(),
         .note = data.value(u"note").toString(),
         .contentLength = data.value(u"contentLength").toVariant().toLongLong(),
+        .lengthIsNumber = data.value(u"contentLength").toInteger(-1) != -1,
     };
 }
 
@@ -446,4 +453,129 @@ std::optional<TextStreamEvent> TextStreamEvent::FromPayload(const QByteArray& pa
     if (!document.isObject())
         return std::nullopt;
     return TextStreamEvent{document[u"stage"].toString(), document[u"content"].toString()};
+}
+
+std::optional<TransferTaskStatus> TransferTaskStatus::FromReply(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject())
+        return std::nullopt;
+    const QJsonObject reply = document.object();
+    // The figures come in "result"; a server of the older form gives them beside "code". While the job is queued,
+    // "result" is the number of jobs ahead.
+    const QJsonValue result = reply[u"result"];
+    const QJsonObject figures = result.isObject() ? result.toObject() : reply;
+    return TransferTaskStatus{
+        .code = reply[u"code"].toInt(-1),
+        .progress = figures[u"progress"].toDouble(),
+        .finished = figures[u"stop_signal"].toBool(),
+        .tasksAhead = result.toInt(),
+    };
+}
+
+TransferResultInfo TransferResultInfo::FromReply(const QByteArray& body)
+{
+    return {.result = ObjectOf(body)[u"result"].toString()};
+}
+
+MediaProcessDetail MediaProcessDetail::FromJson(const QJsonObject& json)
+{
+    const QJsonValue superResolution = json[u"superResolution"];
+    return {
+        .id = json[u"id"].toInt(),
+        .processCode = json[u"processCode"].toString(),
+        .processStatus = json[u"processStatus"].toString(),
+        .processProgress = json[u"processProgress"].toString(),
+        .superResolutionCoverUrl = PreviewUrl(superResolution[u"inputMediaCover"]),
+        .superResolutionOutputUrl = PreviewUrl(superResolution[u"outputMedia"]),
+        .videoEraseOutputUrl = PreviewUrl(json[u"videoErase"][u"outputMedia"]),
+    };
+}
+
+MediaProcessReply MediaProcessReply::FromReply(const QByteArray& body)
+{
+    const QJsonObject reply = ObjectOf(body);
+    return {
+        .read = !reply.isEmpty(),
+        .code = reply[u"code"].toInt(-1),
+        .msg = reply[u"msg"].toString(),
+        .data = MediaProcessDetail::FromJson(reply[u"data"].toObject()),
+    };
+}
+
+MediaProcessList MediaProcessList::FromReply(const QByteArray& body)
+{
+    return {.items = ReadRecords<MediaProcessDetail>(ObjectOf(body)[u"data"][u"mediaProcessList"])};
+}
+
+DeletionReply DeletionReply::FromReply(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonObject reply = document.object();
+    return {
+        .read = document.isObject(),
+        .code = reply[u"code"].toInt(-1),
+        .msg = reply[u"msg"].toString(),
+        .data = reply[u"data"].toString(),
+    };
+}
+
+bool DeletionReply::Deleted() const
+{
+    return read && code == 0 && data == u"删除成功";
+}
+
+ChatCompletionReply ChatCompletionReply::FromReply(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonArray choices = document.object()[u"choices"].toArray();
+    return {
+        .read = document.isObject(),
+        .hasChoices = !choices.isEmpty(),
+        .content = choices.isEmpty() ? QString() : choices.first()[u"message"][u"content"].toString(),
+    };
+}
+
+std::optional<QJsonObject> ChatCompletionReply::ObjectIn(const QString& content)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+PictureSuitePlan PictureSuitePlan::FromText(const QString& text)
+{
+    // The service may wrap the object in words of its own.
+    const qsizetype first = text.indexOf(u'{');
+    const qsizetype last = text.lastIndexOf(u'}');
+    const QString kept = first >= 0 && last > first ? text.mid(first, last - first + 1) : text;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(kept.toUtf8(), &error);
+    PictureSuitePlan plan;
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        plan.parseError = error.errorString();
+        plan.parseErrorOffset = error.offset;
+        return plan;
+    }
+    plan.read = true;
+    const QJsonValue result = document.object()[u"result"];
+    if (const QJsonArray images = result[u"images"].toArray(); !images.isEmpty()) {
+        plan.listed = true;
+        for (const QJsonValue image : images) {
+            plan.titles.append(image[u"title"].toString());
+            plan.descriptions.append(image[u"description"].toString());
+        }
+        return plan;
+    }
+    const QJsonArray titles = result[u"图片标题"].toArray();
+    const QJsonArray descriptions = result[u"图片描述"].toArray();
+    if (titles.isEmpty() || descriptions.isEmpty())
+        return plan;
+    plan.listed = true;
+    for (const QJsonValue title : titles)
+        plan.titles.append(title.toVariant().toString());
+    for (const QJsonValue description : descriptions)
+        plan.descriptions.append(description.toVariant().toString());
+    return plan;
 }

@@ -274,7 +274,8 @@ struct ResourceCheckInfo {
     bool hasFacts = false;    ///< The data holds all three facts below.
     bool exist = false;
     QString note;
-    qint64 contentLength = 0; ///< Bytes; a number or a decimal text.
+    qint64 contentLength = 0; ///< Bytes; a number or a decimal text, 0 for anything else.
+    bool lengthIsNumber = false; ///< The size came as a whole number, not as text: the only form some pages trust.
 
     static ResourceCheckInfo FromReply(const QByteArray& body);
     bool operator==(const ResourceCheckInfo&) const = default;
@@ -405,4 +406,113 @@ struct TextStreamEvent {
     /// Nothing when the event's payload is no JSON object.
     static std::optional<TextStreamEvent> FromPayload(const QByteArray& payload);
     bool operator==(const TextStreamEvent&) const = default;
+};
+
+// Enhancement, effects, fission and pictures. FromReply reads a whole reply body; one that is no JSON object reads as
+// the record's defaults, which say so.
+
+/// The state of a restyling job of the style-transfer service.
+struct TransferTaskStatus {
+    /// -1 when the reply has none.
+    int code = -1;
+    /// From 0 to 1.
+    double progress = 0;
+    bool finished = false;
+    /// While the job is queued: how many jobs are ahead of it.
+    int tasksAhead = 0;
+
+    /// Nothing when the body is no JSON object.
+    static std::optional<TransferTaskStatus> FromReply(const QByteArray& body);
+    bool operator==(const TransferTaskStatus&) const = default;
+};
+
+/// The outcome of a finished restyling job: the restyled video's address, where the reply gives one.
+struct TransferResultInfo {
+    QString result;
+
+    static TransferResultInfo FromReply(const QByteArray& body);
+    bool operator==(const TransferResultInfo&) const = default;
+};
+
+/// One job of the media-processing service, as its detail or a row of a list gives it. The addresses are those of the
+/// job's kind: a super resolution's cover and output, a region erase's output.
+struct MediaProcessDetail {
+    int id = 0;
+    QString processCode;
+    QString processStatus;
+    QString processProgress;
+    QString superResolutionCoverUrl;
+    QString superResolutionOutputUrl;
+    QString videoEraseOutputUrl;
+
+    static MediaProcessDetail FromJson(const QJsonObject& json);
+    bool operator==(const MediaProcessDetail&) const = default;
+};
+
+/// The reply to a media-process submission, whose "data" carries the new job's id, or to a request for a job's detail.
+struct MediaProcessReply {
+    /// The body is a JSON object with members.
+    bool read = false;
+    /// -1 when the reply has none.
+    int code = -1;
+    QString msg;
+    MediaProcessDetail data;
+
+    static MediaProcessReply FromReply(const QByteArray& body);
+    bool Accepted() const { return code == 0; }
+    bool operator==(const MediaProcessReply&) const = default;
+};
+
+/// One page of the user's media-process jobs of one kind.
+struct MediaProcessList {
+    std::vector<MediaProcessDetail> items;
+
+    static MediaProcessList FromReply(const QByteArray& body);
+    bool operator==(const MediaProcessList&) const = default;
+};
+
+/// The reply to the deletion of a generation.
+struct DeletionReply {
+    /// The body is a JSON object.
+    bool read = false;
+    /// -1 when the reply has none.
+    int code = -1;
+    QString msg;
+    QString data;
+
+    static DeletionReply FromReply(const QByteArray& body);
+    /// The service's own word that the generation is gone.
+    bool Deleted() const;
+    bool operator==(const DeletionReply&) const = default;
+};
+
+/// The answer of a chat-completion language model.
+struct ChatCompletionReply {
+    /// The body is a JSON object.
+    bool read = false;
+    bool hasChoices = false;
+    /// The message of the first choice.
+    QString content;
+
+    static ChatCompletionReply FromReply(const QByteArray& body);
+    /// The object of a content written to a JSON schema; nothing when the content is none.
+    static std::optional<QJsonObject> ObjectIn(const QString& content);
+    bool operator==(const ChatCompletionReply&) const = default;
+};
+
+/// The plan of a product-picture suite, which the text service answers with an object inside its text: "result" lists
+/// the pictures as "images" of titles and descriptions, or as a list of titles beside a list of descriptions.
+struct PictureSuitePlan {
+    QStringList titles;
+    QStringList descriptions;
+    /// The text held an object.
+    bool read = false;
+    /// When it held none, the parser's words and where it stopped.
+    QString parseError;
+    int parseErrorOffset = 0;
+    /// The object listed the pictures in one of the two forms.
+    bool listed = false;
+
+    static PictureSuitePlan FromText(const QString& text);
+    bool operator==(const PictureSuitePlan&) const = default;
 };

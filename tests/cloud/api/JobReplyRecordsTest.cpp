@@ -49,13 +49,22 @@ const ReplyCase kReplyCases[] = {
     {"AFractionalCode", "{'code':0.5}", Reads(MediaProcessSubmitInfo{{.answered = true}})},
 
     {"AWholeResourceCheck", "{'code':0,'msg':'ok','data':{'exist':true,'note':'n','contentLength':1234}}",
-     Reads(ResourceCheckInfo{kOk, true, true, true, "n", 1234})},
+     Reads(ResourceCheckInfo{kOk, true, true, true, "n", 1234, true})},
+    {"AResourceCheckOfAFileThatIsGone", "{'code':0,'msg':'ok','data':{'exist':false,'note':'gone','contentLength':0}}",
+     Reads(ResourceCheckInfo{kOk, true, true, false, "gone", 0, true})},
+    // Some pages take a size only as a number: one given as text matches no file there.
     {"AResourceCheckCountingInText", "{'code':0,'msg':'ok','data':{'exist':false,'note':'','contentLength':'77'}}",
-     Reads(ResourceCheckInfo{kOk, true, true, false, "", 77})},
+     Reads(ResourceCheckInfo{kOk, true, true, false, "", 77, false})},
     {"AResourceCheckWithoutItsMessage", "{'code':0,'data':{'exist':true,'note':'n','contentLength':1}}",
-     Reads(ResourceCheckInfo{{.answered = true, .code = 0}, false, true, true, "n", 1})},
+     Reads(ResourceCheckInfo{{.answered = true, .code = 0}, false, true, true, "n", 1, true})},
     {"AResourceCheckWithoutItsNote", "{'code':0,'msg':'ok','data':{'exist':true,'contentLength':1}}",
-     Reads(ResourceCheckInfo{kOk, true, false, true, "", 1})},
+     Reads(ResourceCheckInfo{kOk, true, false, true, "", 1, true})},
+    {"ARefusedResourceCheck", "{'code':500,'msg':'busy'}",
+     Reads(ResourceCheckInfo{.reply = {.answered = true, .code = 500, .msg = "busy"}})},
+    {"AResourceCheckWithoutACode", "{'msg':'ok','data':{}}",
+     Reads(ResourceCheckInfo{.reply = {.answered = true, .msg = "ok"}})},
+    {"NoResourceCheckAtAll", "", Reads(ResourceCheckInfo{})},
+    {"AProxysPageForAResourceCheck", "<html><body>502 Bad Gateway</body></html>", Reads(ResourceCheckInfo{})},
 
     {"AFinishedFaceSwap",
      "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'Complete','processProgress':'100',"
