@@ -1,5 +1,6 @@
 #include "properties/pages/AiHighDefinitionFixPropertyWidget.h"
 
+#include "api/CloudRecords.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/SharedAiData.h"
@@ -12,8 +13,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
 #include <QStandardPaths>
@@ -195,20 +194,19 @@ bool AiHighDefinitionFixWidget::UploadAndSubmit(const QString& video, const QIma
         return false;
     }
 
-    const QJsonObject reply =
-        QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(videoId)).object();
+    const ResourceCheckInfo check =
+        ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(videoId));
     if (!self)
         return false;
-    if (!reply.contains(u"code") || !reply.contains(u"msg") || !reply.contains(u"data")) {
+    if (!check.hasEnvelope) {
         qDebug() << "JSON object is missing expected keys.";
         return false;
     }
-    const QJsonObject data = reply[u"data"].toObject();
-    if (!data.contains(u"exist") || !data.contains(u"note") || !data.contains(u"contentLength")) {
+    if (!check.hasFacts) {
         qDebug() << "Data object is missing expected keys.";
         return false;
     }
-    if (!data[u"exist"].toBool() || data[u"contentLength"].toInteger(-1) != QFileInfo(video).size()) {
+    if (!check.exist || !check.lengthIsNumber || check.contentLength != QFileInfo(video).size()) {
         qDebug() << "Exist is false or contentLength does not match the file size.";
         return false;
     }

@@ -1,5 +1,6 @@
 #include "properties/video/VideoAIEffectPropertySub.h"
 
+#include "api/CloudRecords.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Material.h"
 #include "clips/U7VideoClip.h"
@@ -18,7 +19,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
@@ -285,12 +285,12 @@ void VideoAIEffectPropertySub::onApplyBtnClicked()
     if (!self)
         return;
     SetStatus(tr("正在拉起任务队列，请稍后"));
-    const QJsonDocument check =
-        resourceId > 0 ? QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId))
-                       : QJsonDocument();
+    const ResourceCheckInfo check =
+        resourceId > 0 ? ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId))
+                       : ResourceCheckInfo();
     if (!self)
         return;
-    if (!check.isObject() || check.object().value(u"code").toInt(-1) != 0) {
+    if (!check.reply.Accepted()) {
         m_submitting.reset();
         SetStatus(tr("上传文件失败"));
         SetButton(tr("应用效果"), m_checkBox->isChecked());
@@ -347,28 +347,22 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
 void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
 {
     const QPointer self(this);
-    const QJsonDocument document =
-        QJsonDocument::fromJson(U7VideoApp::GetU7VideoApp()->getTransferTaskStatus(task->taskId));
+    const std::optional<TransferTaskStatus> state =
+        TransferTaskStatus::FromReply(U7VideoApp::GetU7VideoApp()->getTransferTaskStatus(task->taskId));
     if (!self || !task->poll->Running())
         return;
-    if (!document.isObject())
+    if (!state)
         return EndTask(task, tr("生成失败"));
-    const QJsonObject reply = document.object();
-    const int code = reply.value(u"code").toInt(-1);
-    // The figures come in "result"; a server of the older form gives them beside "code".
-    const QJsonObject figures = reply.value(u"result").isObject() ? reply.value(u"result").toObject() : reply;
-    const double progress = figures.value(u"progress").toDouble();
-    const bool finished = figures.value(u"stop_signal").toBool();
-    SetStatus(WaitingPhrase() + QString::number(progress * 100) + "%");
+    SetStatus(WaitingPhrase() + QString::number(state->progress * 100) + "%");
 
-    if (code == kQueued) {
-        SetStatus(tr("排队中，前方还有%1个任务").arg(reply.value(u"result").toInt()));
+    if (state->code == kQueued) {
+        SetStatus(tr("排队中，前方还有%1个任务").arg(state->tasksAhead));
         SetButton(tr("正在排队..."), false);
         return;
     }
-    if (code != 0)
+    if (state->code != 0)
         return EndTask(task, tr("生成失败"));
-    if (!finished) {
+    if (!state->finished) {
         SetButton(tr("正在生成..."), false);
         return;
     }
@@ -383,9 +377,8 @@ void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
 
 QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray& reply)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply);
-    const QString address = document.object().value(u"result").toString();
-    if (!document.isObject() || !address.startsWith("http"))
+    const QString address = TransferResultInfo::FromReply(reply).result;
+    if (!address.startsWith("http"))
         return tr("生成失败");
     const auto findClip = [&task] { return dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId)); };
     if (!findClip()) {

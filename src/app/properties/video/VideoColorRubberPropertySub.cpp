@@ -1,5 +1,6 @@
 #include "properties/video/VideoColorRubberPropertySub.h"
 
+#include "api/CloudRecords.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clips/U7VideoClip.h"
@@ -21,8 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
@@ -33,17 +32,6 @@
 #include <mutex>
 
 namespace {
-
-/// The reply's object, or an empty one when it is none.
-QJsonObject ReplyOf(const QByteArray& reply)
-{
-    return QJsonDocument::fromJson(reply).object();
-}
-
-bool IsAccepted(const QJsonObject& reply)
-{
-    return reply.contains("code") && reply["code"].toInt(-1) == 0;
-}
 
 /// Under the scene's lock, which keeps the play thread from drawing the clip while its media changes.
 bool SetFile(U7VideoClip& clip, const QString& path, std::int64_t start, std::int64_t rawDuration)
@@ -264,7 +252,8 @@ void VideoColorRubberPropertySub::OnUploaded(int task, int code, const QVariant&
     if (!m_tasks.contains(task))
         return;
     const int resourceId = code == 0 ? data.toList().value(0).toInt() : 0;
-    if (resourceId <= 0 || !IsAccepted(ReplyOf(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId)))) {
+    if (resourceId <= 0 ||
+        !ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId)).reply.Accepted()) {
         Fail(task, tr("上传文件失败"));
         return;
     }
@@ -289,13 +278,13 @@ void VideoColorRubberPropertySub::Submit(int task, int resourceId)
         return;
     }
     const QPointer<VideoColorRubberPropertySub> self(this);
-    const QJsonObject reply = ReplyOf(U7VideoApp::GetU7VideoApp()->submitEraseTask(
+    const MediaProcessReply reply = MediaProcessReply::FromReply(U7VideoApp::GetU7VideoApp()->submitEraseTask(
         token, QString::number(resourceId), info.start, info.end, info.box, info.frameSize, m_eraseMode));
     if (!self || !m_tasks.contains(task))
         return;
-    const int jobId = reply["data"]["id"].toInt();
-    if (!IsAccepted(reply) || jobId <= 0) {
-        const QString reason = reply["msg"].toString();
+    const int jobId = reply.data.id;
+    if (!reply.Accepted() || jobId <= 0) {
+        const QString& reason = reply.msg;
         Fail(task, reason.isEmpty() ? tr("提交擦除任务失败") : tr("提交擦除任务失败,原因: %1").arg(reason));
         return;
     }
@@ -339,20 +328,19 @@ void VideoColorRubberPropertySub::onEraseTaskQuery(int task)
         return;
     ClipTaskInfo& info = m_tasks.at(task);
     info.polling = false;
-    const QJsonObject reply = ReplyOf(answer);
-    if (reply.isEmpty()) {
+    const MediaProcessReply reply = MediaProcessReply::FromReply(answer);
+    if (!reply.read) {
         // Asked again at the next tick, but not for ever.
         if (++info.unreadPolls >= kMaxUnreadPolls)
             Fail(task, tr("擦除任务失败"));
         return;
     }
     info.unreadPolls = 0;
-    if (!IsAccepted(reply)) {
-        Fail(task, tr("擦除任务失败,原因: %1").arg(reply["msg"].toString()));
+    if (!reply.Accepted()) {
+        Fail(task, tr("擦除任务失败,原因: %1").arg(reply.msg));
         return;
     }
-    const QJsonValue data = reply["data"];
-    const QString status = data["processStatus"].toString();
+    const QString& status = reply.data.processStatus;
     // The service spells its statuses in more than one way.
     if (status.compare(u"Error", Qt::CaseInsensitive) == 0) {
         Fail(task, tr("擦除任务失败"));
@@ -363,8 +351,8 @@ void VideoColorRubberPropertySub::onEraseTaskQuery(int task)
     info.timer->stop();
     if (--m_runningTasks == 0)
         Q_EMIT hideProgressBar(0);
-    qDebug() << "videoErase" << data["videoErase"].toObject();
-    StartDownload(task, data["videoErase"]["outputMedia"]["previewUrl"].toString());
+    qDebug() << "videoErase" << reply.data.videoEraseOutputUrl;
+    StartDownload(task, reply.data.videoEraseOutputUrl);
 }
 
 void VideoColorRubberPropertySub::StartDownload(int task, const QString& url)
