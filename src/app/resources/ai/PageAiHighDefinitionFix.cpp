@@ -1,5 +1,6 @@
 #include "resources/ai/PageAiHighDefinitionFix.h"
 
+#include "api/CloudRecords.h"
 #include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
@@ -14,9 +15,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -30,11 +28,6 @@ constexpr int kPollMs = 3000;
 constexpr int kPageSize = 10;
 constexpr char kProcessType[] = "SuperResolution";
 constexpr QSize kCoverLimit{800, 600};
-
-QString PreviewUrl(const QJsonObject& object, QStringView key)
-{
-    return object.value(key).toObject().value(u"previewUrl").toString();
-}
 
 ResourceSubType SubTypeOf(const QString& address)
 {
@@ -180,10 +173,8 @@ void PageAiHighDefinitionFix::AddMoreHistoryVideo()
         return;
     ++m_historyPage;
     const QByteArray reply = app->fetchMediaProcessType(token, kProcessType, m_historyPage, kPageSize, 0);
-    const QJsonArray records =
-        QJsonDocument::fromJson(reply).object().value(u"data").toObject().value(u"mediaProcessList").toArray();
-    for (const QJsonValue& record : records)
-        CheckProcessData(record.toObject());
+    for (const MediaProcessDetail& record : MediaProcessList::FromReply(reply).items)
+        CheckProcessData(record);
 }
 
 void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*processCode*/)
@@ -198,10 +189,10 @@ void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*
     if (!self)
         return;
     m_asking = false;
-    const QJsonObject root = QJsonDocument::fromJson(reply).object();
-    if (root.value(u"code").toInt(-1) != 0)
+    const MediaProcessReply detail = MediaProcessReply::FromReply(reply);
+    if (!detail.Accepted())
         return;
-    CheckProcessData(root.value(u"data").toObject());
+    CheckProcessData(detail.data);
 }
 
 void PageAiHighDefinitionFix::onTimeout()
@@ -211,16 +202,15 @@ void PageAiHighDefinitionFix::onTimeout()
     onHighDefinitionFinished(m_currentJob, m_jobs.first().processCode);
 }
 
-void PageAiHighDefinitionFix::CheckProcessData(const QJsonObject& record)
+void PageAiHighDefinitionFix::CheckProcessData(const MediaProcessDetail& record)
 {
-    const QJsonObject details = record.value(u"superResolution").toObject();
     MediaProcessInfo info;
-    info.generateStatus = record.value(u"processStatus").toString();
-    info.generateProgress = record.value(u"processProgress").toString();
-    info.processCode = record.value(u"processCode").toString();
-    info.generateID = record.value(u"id").toInt();
-    info.thumbImagePath = QUrl::fromUserInput(PreviewUrl(details, u"inputMediaCover"));
-    info.outputMediaPath = QUrl::fromUserInput(PreviewUrl(details, u"outputMedia"));
+    info.generateStatus = record.processStatus;
+    info.generateProgress = record.processProgress;
+    info.processCode = record.processCode;
+    info.generateID = record.id;
+    info.thumbImagePath = QUrl::fromUserInput(record.superResolutionCoverUrl);
+    info.outputMediaPath = QUrl::fromUserInput(record.superResolutionOutputUrl);
     if (const auto known = m_jobs.find(info.generateID); known != m_jobs.end()) {
         known->generateStatus = info.generateStatus;
         known->generateProgress = info.generateProgress;

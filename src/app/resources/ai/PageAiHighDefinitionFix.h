@@ -12,7 +12,7 @@
 
 class FlowLayout;
 class ManagerAiItem;
-class QJsonObject;
+struct MediaProcessDetail;
 class QNetworkAccessManager;
 class U7Material;
 
@@ -58,7 +58,7 @@ private:
     void AddClip(const QImage& cover, const QString& text, const QString& path, const QString& name);
     void AddClipToFinishedList(const QImage& cover, const QString& text, const QString& path, const QString& label);
     void AddItemToFinishedDefinition(const MediaProcessInfo& info);
-    void CheckProcessData(const QJsonObject& record);
+    void CheckProcessData(const MediaProcessDetail& record);
     void UpdateItemToFinishedDefinition(int id);
     void onHighDefinitionFinished(int id, const QString& processCode);
     void onTimeout();
