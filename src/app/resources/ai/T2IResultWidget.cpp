@@ -1,5 +1,6 @@
 #include "resources/ai/T2IResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -14,7 +15,6 @@
 #include <QDebug>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -227,16 +227,16 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
     const QString code = aiItem->getGenerateCode();
     const QPointer<AiDrawingResultWidget> self(this);
     cloud::ReplyEnvelope ended;
-    const QJsonDocument reply = QJsonDocument::fromJson(app->getDeleteAiGenerate(code, token, &ended));
+    const DeletionReply reply = DeletionReply::FromReply(app->getDeleteAiGenerate(code, token, &ended));
     // The request waits in an event loop, in which the page may have gone.
     if (!self)
         return;
-    if (!reply.isObject()) {
+    if (!reply.read) {
         qDebug() << "Invalid JSON response.";
-    } else if (const int status = reply.object().value(u"code").toInt(-1); status != 0) {
-        qDebug() << "API request failed, code:" << status << ", message:" << reply.object().value(u"msg").toString();
-    } else if (reply.object().value(u"data").toString() != u"删除成功") {
-        qDebug() << "Unexpected response data:" << reply.object().value(u"data");
+    } else if (reply.code != 0) {
+        qDebug() << "API request failed, code:" << reply.code << ", message:" << reply.msg;
+    } else if (!reply.Deleted()) {
+        qDebug() << "Unexpected response data:" << reply.data;
     } else {
         RemoveUIItem(code);
         return;
