@@ -1,5 +1,6 @@
 #include "ai/fission/FissionLanguageModel.h"
 
+#include "api/CloudRecords.h"
 #include "resources/ai/TextService.h"
 #include "transport/DeploymentSettings.h"
 
@@ -176,14 +177,6 @@ void ForEachObject(const QJsonValue& array, Read read)
     }
 }
 
-std::optional<QJsonObject> ObjectOf(const QString& content)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(content.toUtf8());
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
 void SetError(QString* error, const QString& text)
 {
     if (error)
@@ -230,20 +223,18 @@ std::optional<QString> Exchange(const char* function, const QJsonArray& content,
         qWarning().noquote() << prefix + " HTTP" << reply.status << QString::fromUtf8(reply.body);
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body);
-    if (!document.isObject()) {
+    const ChatCompletionReply answer = ChatCompletionReply::FromReply(reply.body);
+    if (!answer.read) {
         SetError(error, QStringLiteral("响应 JSON 解析失败"));
         return std::nullopt;
     }
-    const QJsonArray choices = document.object().value("choices").toArray();
-    if (choices.isEmpty()) {
+    if (!answer.hasChoices) {
         SetError(error, QStringLiteral("响应无 choices"));
         return std::nullopt;
     }
-    const QString text = choices.first().toObject().value("message").toObject().value("content").toString();
-    if (text.isEmpty())
+    if (answer.content.isEmpty())
         return std::nullopt;
-    return text;
+    return answer.content;
 }
 
 QString Seconds(double value)
@@ -356,7 +347,7 @@ QString BuildChatCompletionsUrl(const QString& baseUrl)
 
 std::optional<VideoAnalysisResult> ParseVideoAnalysisReply(const QString& content)
 {
-    const auto object = ObjectOf(content);
+    const auto object = ChatCompletionReply::ObjectIn(content);
     if (!object)
         return std::nullopt;
     VideoAnalysisResult result;
@@ -371,7 +362,7 @@ std::optional<VideoAnalysisResult> ParseVideoAnalysisReply(const QString& conten
 std::vector<FissionRewriteDocument> ParseStoryboardItemsReply(const QString& content)
 {
     std::vector<FissionRewriteDocument> scenes;
-    if (const auto object = ObjectOf(content))
+    if (const auto object = ChatCompletionReply::ObjectIn(content))
         ForEachObject(object->value("items"), [&scenes](const QJsonObject& each) { scenes.push_back(ReadShot(each)); });
     return scenes;
 }
@@ -379,7 +370,7 @@ std::vector<FissionRewriteDocument> ParseStoryboardItemsReply(const QString& con
 std::vector<FissionDocument> ParseRewriteSchemesReply(const QString& content)
 {
     std::vector<FissionDocument> schemes;
-    const auto object = ObjectOf(content);
+    const auto object = ChatCompletionReply::ObjectIn(content);
     if (!object)
         return schemes;
     ForEachObject(object->value("new_video_script"), [&schemes](const QJsonObject& each) {
@@ -397,7 +388,7 @@ std::vector<FissionDocument> ParseRewriteSchemesReply(const QString& content)
 FissionDuplicateDocument ParseDuplicateReply(const QString& content, const QString& goodsName)
 {
     FissionDuplicateDocument replica;
-    if (const auto object = ObjectOf(content)) {
+    if (const auto object = ChatCompletionReply::ObjectIn(content)) {
         ForEachObject(object->value("items"),
                       [&replica](const QJsonObject& shot) { replica.newDocuments.push_back(ReadShot(shot)); });
         replica.sceneDetail = ReadDetail(object->value("analysis detail").toObject(), false);

@@ -2,6 +2,7 @@
 
 #include "ai/image/agent/ImageAgentTab.h"
 #include "ai/image/agent/SuiteCardParts.h"
+#include "api/CloudRecords.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/ClickGuard.h"
 #include "kit/FlowLayout.h"
@@ -15,9 +16,6 @@
 #include "shell/controls/U7CheckBox.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,43 +75,18 @@ const PlatformRule* RuleOf(const QString& platform)
     return nullptr;
 }
 
-QString JsonText(const QJsonValue& value)
-{
-    return value.isString() ? value.toString() : QString();
-}
-
 } // namespace
 
 bool ParseDocumentStr(const QString& text, QList<QString>& titles, QList<QString>& descriptions)
 {
-    const qsizetype first = text.indexOf('{');
-    const qsizetype last = text.lastIndexOf('}');
-    const QString kept = first >= 0 && last > first ? text.mid(first, last - first + 1) : text;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(kept.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || document.isNull() || !document.isObject()) {
-        std::printf("JSON parse error: %s at offset %d\n", error.errorString().toUtf8().constData(),
-                    static_cast<int>(error.offset));
+    const PictureSuitePlan plan = PictureSuitePlan::FromText(text);
+    if (!plan.read) {
+        std::printf("JSON parse error: %s at offset %d\n", plan.parseError.toUtf8().constData(), plan.parseErrorOffset);
+    } else if (!plan.listed) {
+        std::printf("no support\n");
     } else {
-        const QJsonObject result = document.object()["result"].toObject();
-        const QJsonArray images = result["images"].toArray();
-        if (!images.isEmpty()) {
-            for (const QJsonValue& image : images) {
-                titles.append(JsonText(image["title"]));
-                descriptions.append(JsonText(image["description"]));
-            }
-        } else {
-            const QJsonArray titleList = result[QString::fromUtf8("图片标题")].toArray();
-            const QJsonArray descriptionList = result[QString::fromUtf8("图片描述")].toArray();
-            if (titleList.isEmpty() || descriptionList.isEmpty()) {
-                std::printf("no support\n");
-            } else {
-                for (const QJsonValue& title : titleList)
-                    titles.append(title.toVariant().toString());
-                for (const QJsonValue& description : descriptionList)
-                    descriptions.append(description.toVariant().toString());
-            }
-        }
+        titles.append(plan.titles);
+        descriptions.append(plan.descriptions);
     }
     std::fflush(stdout);
     const qsizetype missing = SuiteGenerateWidget::kPictureCount - titles.size();
