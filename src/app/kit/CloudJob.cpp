@@ -22,6 +22,7 @@ constexpr WaitRow kDefaults[] = {
     {CloudJobTimes::DecalPoll, milliseconds(2000)},         // every two seconds
     {CloudJobTimes::SubtitlePoll, milliseconds(3000)},      // every three seconds
     {CloudJobTimes::TranscriptionPoll, milliseconds(4000)}, // every 80th waiting cycle of 50 ms
+    {CloudJobTimes::DraftPoll, milliseconds(10)},           // every 10 ms
     {CloudJobTimes::PollLimit, milliseconds(120000)},       // as long as an answer is awaited
 };
 static_assert(std::size(kDefaults) == CloudJobTimes::Count);
@@ -151,6 +152,11 @@ void CloudPoll::Start(CloudJobTimes::Wait period, std::function<bool()> ask, std
         QObject::connect(m_timer, &QTimer::timeout, m_owner, [this] { Tick(); });
     }
     m_timer->start(CloudJobTimes::Get(period));
+}
+
+void CloudPoll::Progressed()
+{
+    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(CloudJobTimes::PollLimit);
 }
 
 void CloudPoll::Stop()

@@ -30,7 +30,10 @@ public:
         SubtitlePoll,
         /// The period of the subtitle generator's questions for the transcriptions of all its files.
         TranscriptionPoll,
-        /// How long a polled job may go on before it is given up; the subtitle generator allows it for each file.
+        /// The period of the video translation's new-draft box, which shows its task's progress until the task reports.
+        DraftPoll,
+        /// How long a polled job may go on before it is given up (without moving, for a job that tells its progress);
+        /// the subtitle generator allows it for each file.
         PollLimit,
         Count
     };
@@ -111,6 +114,8 @@ public:
     /// first.
     void Start(CloudJobTimes::Wait period, std::function<bool()> ask, std::function<void()> expired);
     void Answered() { m_asking = false; }
+    /// The job has moved on: the limit counts again from now, so that only a job that stops moving is given up.
+    void Progressed();
     void Stop();
     bool Running() const;
     /// A request is out.

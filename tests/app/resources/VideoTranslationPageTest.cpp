@@ -252,6 +252,41 @@ TEST_F(VideoTranslation, ANewDraftThatTheUserDeclinesLeavesTheOpenDraftAlone)
     QDir().rename(folder + ".away", folder);
 }
 
+TEST_F(VideoTranslation, ANewDraftWhoseTaskStopsMovingEndsWithTheFailureWordsAndEditsNothing)
+{
+    const ShortCloudWaits waits(std::chrono::seconds(1));
+    service.Answer("/mediaProcess/getUserVideoTranslateList",
+                   {{"code", 0}, {"data", QJsonObject{{"mediaProcessList", QJsonArray{QJsonObject{{"id", 7}}}}}}});
+    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+    test::Press(page, "生成结果");
+    ASSERT_TRUE(WaitUntil([&] { return Result() && Result()->state() == ItemState::Ready; }));
+    // The voice and the subtitles come, and the video never does.
+    service.Script(QUrl(service.SampleUrl("video.mp4")).path(), {.hold = true});
+
+    QString said;
+    WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
+        QTimer* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box, [box, &said] {
+            const QString text = box->findChild<QLabel*>()->text();
+            if (text.startsWith("草稿创建")) {
+                said = text;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        poll->start(20);
+    });
+    ChooseFromMenu(Result(), "新建草稿");
+    ASSERT_TRUE(WaitUntil([&] { return !said.isEmpty(); }, std::chrono::seconds(20)));
+    EXPECT_EQ(said, "草稿创建失败: 服务没有及时响应，请稍后重试");
+
+    // The video that comes late puts nothing into the new draft.
+    service.Release();
+    RunEventsFor(std::chrono::milliseconds(1500));
+    for (int track = 0; track < editor->GetTrackCount(); ++track)
+        EXPECT_EQ(editor->GetTrack(track)->GetClipCount(), 0);
+}
+
 TEST(SubtitleProofreading, ShowsARowPerTranslatedLineAndGivesBackTheEditedTexts)
 {
     AppSession session;

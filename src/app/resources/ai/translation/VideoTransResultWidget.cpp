@@ -6,6 +6,7 @@
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
 #include "home/EditorWindow.h"
+#include "kit/CloudJob.h"
 #include "kit/Prompts.h"
 #include "kit/U7UIUtility.h"
 #include "resources/ManagerAiItem.h"
@@ -16,15 +17,11 @@
 #include "shell/controls/ProgressDialog.h"
 #include "transport/ReplyEnvelope.h"
 
-#include <QApplication>
 #include <QDebug>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 
 constexpr auto kType = GenerationTaskManager::VideoTranslation;
-constexpr int kWaitCycleMs = 10;
 /// The bar's last value before the report: the wait reads the task no longer.
 constexpr int kReported = 99;
 
@@ -238,7 +235,6 @@ void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
     // The job's tracks go into a new draft only: a draft the user chose to keep is left as it is.
     if (auto* window = qobject_cast<EditorWindow*>(U7UIUtility::GetMainWindow()); window && !window->newProject())
         return;
-    QCoreApplication::processEvents();
     auto* aiItem = qobject_cast<ManagerAiItem*>(guard.data());
     if (!self || !aiItem)
         return;
@@ -246,7 +242,7 @@ void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
     if (U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr).isEmpty() || !self)
         return;
 
-    // Only the newest box is kept; an older one that is still up goes.
+    // Only the newest box is kept; an older one that is still up goes, and so does what its task would report.
     if (m_progress)
         m_progress->deleteLater();
     m_progress = new ProgressDialog(tr("创建中...请耐心等待"), this);
@@ -254,36 +250,52 @@ void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
     m_progress->SetNoCloseButton(true);
     m_progress->SetProgress(0);
     m_progress->show();
-    QCoreApplication::processEvents();
 
     auto* task = new NewDraftFromVideoTransTask(jobId);
-    connect(task, &BackgroundTask::taskFinished, this, &VideoTransResultWidget::onNewDraftFinished,
-            Qt::QueuedConnection);
+    const int run = ++m_draftRun;
+    connect(
+        task, &BackgroundTask::taskFinished, this,
+        [this, run](int code, const QString& message, const QVariant& result) {
+            if (run == m_draftRun && !m_draftReported)
+                onNewDraftFinished(code, message, result);
+        },
+        Qt::QueuedConnection);
     m_draftReported = false;
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
 
-    // The task is read only until its report; any close of the box, Escape included, ends the wait.
+    // The bar follows the task until its report. A task that stops moving is given up, and the box says so as it says
+    // any other failure; any close of the box, Escape included, ends the wait.
     const QPointer<ProgressDialog> box = m_progress;
-    int last = 0;
-    while (box && box->isVisible() && last < 100) {
-        if (!m_draftReported && BackgroundTaskManager::GetInstance()->IsTaskRegistered(task)) {
-            last = std::min(task->progress.load(), kReported);
-            box->SetProgress(last);
+    connect(box.data(), &QDialog::finished, this, [this, box, run] {
+        if (run == m_draftRun)
+            m_draftPoll.Stop();
+        if (box) {
+            box->SetProgress(100);
+            box->deleteLater();
         }
-        QEventLoop loop;
-        QTimer::singleShot(kWaitCycleMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (box) {
-        box->SetProgress(100);
-        box->close();
-        box->deleteLater();
-    }
+    });
+    m_draftPoll.Start(
+        CloudJobTimes::DraftPoll,
+        [this, task, box] {
+            if (box && BackgroundTaskManager::GetInstance()->IsTaskRegistered(task)) {
+                if (const int now = std::min(task->progress.load(), kReported); now != box->GetValue()) {
+                    box->SetProgress(now);
+                    m_draftPoll.Progressed();
+                }
+            }
+            return false;
+        },
+        [this, task] {
+            // What the task would still do is not wanted: it is stopped, and edits nothing.
+            BackgroundTaskManager::GetInstance()->UnregisterTask(task);
+            onNewDraftFinished(-1, cloud::TimeoutText(), {});
+        });
 }
 
 void VideoTransResultWidget::onNewDraftFinished(int code, const QString& message, const QVariant& /*result*/)
 {
     m_draftReported = true;
+    m_draftPoll.Stop();
     if (!m_progress)
         return;
     m_progress->SetText(code == 0 ? tr("草稿创建成功") : tr("草稿创建失败: %1").arg(message));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudJob.h"
 #include "resources/ManagerItem.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/GenerationResultWidget.h"
@@ -50,6 +51,10 @@ private:
     /// Handed-over jobs whose submission has not ended: what the cloud says of them before is of the recognition.
     QSet<QString> m_submitting;
     QPointer<ProgressDialog> m_progress;
-    /// The draft task's report has come.
+    /// Follows the newest draft task until its report.
+    CloudPoll m_draftPoll{this};
+    /// Counts the draft tasks, so that only the newest one's report reaches its box.
+    int m_draftRun = 0;
+    /// The newest draft task's report has come.
     bool m_draftReported = false;
 };
