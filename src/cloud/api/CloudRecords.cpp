@@ -272,6 +272,7 @@ namespace {
 struct Reply {
     CloudReplyStatus status;
     QJsonObject root;
+    bool object = false; ///< The body is a JSON object, perhaps an empty one.
 
     explicit Reply(const QByteArray& body)
     {
@@ -279,6 +280,7 @@ struct Reply {
         if (!envelope)
             return;
         root = envelope->root;
+        object = true;
         status.answered = !root.isEmpty();
         status.msg = envelope->msg;
         // A whole number reads the same whatever the default; anything else is no code.
@@ -288,11 +290,6 @@ struct Reply {
 
     QJsonValue Data() const { return root.value(u"data"); }
 };
-
-QJsonObject ObjectOf(const QByteArray& body)
-{
-    return QJsonDocument::fromJson(body).object();
-}
 
 /// "7" and 7 alike.
 int NumberOf(const QJsonValue& value)
@@ -318,15 +315,6 @@ ResourceCheckInfo ResourceCheckInfo::FromReply(const QByteArray& body)
     };
 }
 
-MediaProcessSubmitInfo MediaProcessSubmitInfo::FromReply(const QByteArray& body)
-{
-    const Reply reply(body);
-    return {
-        .reply = reply.status,
-        .id = reply.Data()[u"id"].toInt(),
-    };
-}
-
 MediaProcessFiles MediaProcessFiles::FromJson(const QJsonObject& json)
 {
     return {
@@ -336,17 +324,34 @@ MediaProcessFiles MediaProcessFiles::FromJson(const QJsonObject& json)
     };
 }
 
+MediaProcessDetail MediaProcessDetail::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .processCode = json[u"processCode"].toString(),
+        .processStatus = json[u"processStatus"].toString(),
+        .processProgress = json[u"processProgress"].toString(),
+        .faceTransplant = MediaProcessFiles::FromJson(json[u"faceTransplant"].toObject()),
+        .videoErase = MediaProcessFiles::FromJson(json[u"videoErase"].toObject()),
+        .superResolution = MediaProcessFiles::FromJson(json[u"superResolution"].toObject()),
+    };
+}
+
 MediaProcessJobInfo MediaProcessJobInfo::FromReply(const QByteArray& body)
 {
     const Reply reply(body);
-    const QJsonObject data = reply.Data().toObject();
     return {
         .reply = reply.status,
-        .id = data[u"id"].toInt(),
-        .processStatus = data[u"processStatus"].toString(),
-        .processProgress = data[u"processProgress"].toString(),
-        .faceTransplant = MediaProcessFiles::FromJson(data[u"faceTransplant"].toObject()),
-        .videoErase = MediaProcessFiles::FromJson(data[u"videoErase"].toObject()),
+        .job = MediaProcessDetail::FromJson(reply.Data().toObject()),
+    };
+}
+
+MediaProcessList MediaProcessList::FromReply(const QByteArray& body)
+{
+    const Reply reply(body);
+    return {
+        .reply = reply.status,
+        .items = ReadRecords<MediaProcessDetail>(reply.Data()[u"mediaProcessList"]),
     };
 }
 
@@ -457,16 +462,15 @@ std::optional<TextStreamEvent> TextStreamEvent::FromPayload(const QByteArray& pa
 
 std::optional<TransferTaskStatus> TransferTaskStatus::FromReply(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
+    const Reply reply(body);
+    if (!reply.object)
         return std::nullopt;
-    const QJsonObject reply = document.object();
     // The figures come in "result"; a server of the older form gives them beside "code". While the job is queued,
     // "result" is the number of jobs ahead.
-    const QJsonValue result = reply[u"result"];
-    const QJsonObject figures = result.isObject() ? result.toObject() : reply;
+    const QJsonValue result = reply.root[u"result"];
+    const QJsonObject figures = result.isObject() ? result.toObject() : reply.root;
     return TransferTaskStatus{
-        .code = reply[u"code"].toInt(-1),
+        .reply = reply.status,
         .progress = figures[u"progress"].toDouble(),
         .finished = figures[u"stop_signal"].toBool(),
         .tasksAhead = result.toInt(),
@@ -475,54 +479,21 @@ std::optional<TransferTaskStatus> TransferTaskStatus::FromReply(const QByteArray
 
 TransferResultInfo TransferResultInfo::FromReply(const QByteArray& body)
 {
-    return {.result = ObjectOf(body)[u"result"].toString()};
-}
-
-MediaProcessDetail MediaProcessDetail::FromJson(const QJsonObject& json)
-{
-    const QJsonValue superResolution = json[u"superResolution"];
-    return {
-        .id = json[u"id"].toInt(),
-        .processCode = json[u"processCode"].toString(),
-        .processStatus = json[u"processStatus"].toString(),
-        .processProgress = json[u"processProgress"].toString(),
-        .superResolutionCoverUrl = PreviewUrl(superResolution[u"inputMediaCover"]),
-        .superResolutionOutputUrl = PreviewUrl(superResolution[u"outputMedia"]),
-        .videoEraseOutputUrl = PreviewUrl(json[u"videoErase"][u"outputMedia"]),
-    };
-}
-
-MediaProcessReply MediaProcessReply::FromReply(const QByteArray& body)
-{
-    const QJsonObject reply = ObjectOf(body);
-    return {
-        .read = !reply.isEmpty(),
-        .code = reply[u"code"].toInt(-1),
-        .msg = reply[u"msg"].toString(),
-        .data = MediaProcessDetail::FromJson(reply[u"data"].toObject()),
-    };
-}
-
-MediaProcessList MediaProcessList::FromReply(const QByteArray& body)
-{
-    return {.items = ReadRecords<MediaProcessDetail>(ObjectOf(body)[u"data"][u"mediaProcessList"])};
+    return {.result = Reply(body).root[u"result"].toString()};
 }
 
 DeletionReply DeletionReply::FromReply(const QByteArray& body)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonObject reply = document.object();
+    const Reply reply(body);
     return {
-        .read = document.isObject(),
-        .code = reply[u"code"].toInt(-1),
-        .msg = reply[u"msg"].toString(),
-        .data = reply[u"data"].toString(),
+        .reply = reply.status,
+        .data = reply.Data().toString(),
     };
 }
 
 bool DeletionReply::Deleted() const
 {
-    return read && code == 0 && data == u"删除成功";
+    return reply.Accepted() && data == u"删除成功";
 }
 
 ChatCompletionReply ChatCompletionReply::FromReply(const QByteArray& body)

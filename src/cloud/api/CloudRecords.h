@@ -274,20 +274,11 @@ struct ResourceCheckInfo {
     bool hasFacts = false;    ///< The data holds all three facts below.
     bool exist = false;
     QString note;
-    qint64 contentLength = 0; ///< Bytes; a number or a decimal text, 0 for anything else.
+    qint64 contentLength = 0;    ///< Bytes; a number or a decimal text, 0 for anything else.
     bool lengthIsNumber = false; ///< The size came as a whole number, not as text: the only form some pages trust.
 
     static ResourceCheckInfo FromReply(const QByteArray& body);
     bool operator==(const ResourceCheckInfo&) const = default;
-};
-
-/// The answer to a submitted media-processing job.
-struct MediaProcessSubmitInfo {
-    CloudReplyStatus reply;
-    int id = 0; ///< The new job's, 0 when none was made.
-
-    static MediaProcessSubmitInfo FromReply(const QByteArray& body);
-    bool operator==(const MediaProcessSubmitInfo&) const = default;
 };
 
 /// The files of a media-processing job, under the name of its kind. The output is there once it is complete.
@@ -300,17 +291,38 @@ struct MediaProcessFiles {
     bool operator==(const MediaProcessFiles&) const = default;
 };
 
-/// The state of one media-processing job, with the files of each kind that the pages follow.
-struct MediaProcessJobInfo {
-    CloudReplyStatus reply;
-    int id = 0;
+/// One job of the media-processing service, as its detail or a row of a list gives it, with the files of each kind
+/// that the pages follow.
+struct MediaProcessDetail {
+    int id = 0; ///< 0 when the reply names no job, as a refused submission.
+    QString processCode;
     QString processStatus;
     QString processProgress; ///< Stored as the text the service sent.
     MediaProcessFiles faceTransplant;
     MediaProcessFiles videoErase;
+    MediaProcessFiles superResolution;
+
+    static MediaProcessDetail FromJson(const QJsonObject& json);
+    bool operator==(const MediaProcessDetail&) const = default;
+};
+
+/// The reply to a submitted media-processing job, whose data carries the new job's id, or to a request for a job's
+/// detail.
+struct MediaProcessJobInfo {
+    CloudReplyStatus reply;
+    MediaProcessDetail job;
 
     static MediaProcessJobInfo FromReply(const QByteArray& body);
     bool operator==(const MediaProcessJobInfo&) const = default;
+};
+
+/// One page of the user's media-processing jobs of one kind.
+struct MediaProcessList {
+    CloudReplyStatus reply;
+    std::vector<MediaProcessDetail> items;
+
+    static MediaProcessList FromReply(const QByteArray& body);
+    bool operator==(const MediaProcessList&) const = default;
 };
 
 /// A presenter that the service offers for a digital human.
@@ -408,13 +420,11 @@ struct TextStreamEvent {
     bool operator==(const TextStreamEvent&) const = default;
 };
 
-// Enhancement, effects, fission and pictures. FromReply reads a whole reply body; one that is no JSON object reads as
-// the record's defaults, which say so.
+// Enhancement, effects, fission and pictures
 
 /// The state of a restyling job of the style-transfer service.
 struct TransferTaskStatus {
-    /// -1 when the reply has none.
-    int code = -1;
+    CloudReplyStatus reply;
     /// From 0 to 1.
     double progress = 0;
     bool finished = false;
@@ -434,50 +444,9 @@ struct TransferResultInfo {
     bool operator==(const TransferResultInfo&) const = default;
 };
 
-/// One job of the media-processing service, as its detail or a row of a list gives it. The addresses are those of the
-/// job's kind: a super resolution's cover and output, a region erase's output.
-struct MediaProcessDetail {
-    int id = 0;
-    QString processCode;
-    QString processStatus;
-    QString processProgress;
-    QString superResolutionCoverUrl;
-    QString superResolutionOutputUrl;
-    QString videoEraseOutputUrl;
-
-    static MediaProcessDetail FromJson(const QJsonObject& json);
-    bool operator==(const MediaProcessDetail&) const = default;
-};
-
-/// The reply to a media-process submission, whose "data" carries the new job's id, or to a request for a job's detail.
-struct MediaProcessReply {
-    /// The body is a JSON object with members.
-    bool read = false;
-    /// -1 when the reply has none.
-    int code = -1;
-    QString msg;
-    MediaProcessDetail data;
-
-    static MediaProcessReply FromReply(const QByteArray& body);
-    bool Accepted() const { return code == 0; }
-    bool operator==(const MediaProcessReply&) const = default;
-};
-
-/// One page of the user's media-process jobs of one kind.
-struct MediaProcessList {
-    std::vector<MediaProcessDetail> items;
-
-    static MediaProcessList FromReply(const QByteArray& body);
-    bool operator==(const MediaProcessList&) const = default;
-};
-
 /// The reply to the deletion of a generation.
 struct DeletionReply {
-    /// The body is a JSON object.
-    bool read = false;
-    /// -1 when the reply has none.
-    int code = -1;
-    QString msg;
+    CloudReplyStatus reply;
     QString data;
 
     static DeletionReply FromReply(const QByteArray& body);

@@ -37,16 +37,16 @@ const CloudReplyStatus kOk{.answered = true, .code = 0, .msg = "ok"};
 
 const ReplyCase kReplyCases[] = {
     {"AnAcceptedSubmission", "{'code':0,'msg':'ok','data':{'id':5,'processCode':'P'}}",
-     Reads(MediaProcessSubmitInfo{kOk, 5})},
+     Reads(MediaProcessJobInfo{kOk, {.id = 5, .processCode = "P"}})},
     {"ARefusedSubmission", "{'code':20001,'msg':'busy','data':null}",
-     Reads(MediaProcessSubmitInfo{{.answered = true, .code = 20001, .msg = "busy"}, 0})},
-    {"NoBodyAtAll", "", Reads(MediaProcessSubmitInfo{})},
-    {"AProxysPage", "<html>502</html>", Reads(MediaProcessSubmitInfo{})},
-    {"AnEmptyObject", "{}", Reads(MediaProcessSubmitInfo{})},
+     Reads(MediaProcessJobInfo{{.answered = true, .code = 20001, .msg = "busy"}, {}})},
+    {"NoBodyAtAll", "", Reads(MediaProcessJobInfo{})},
+    {"AProxysPage", "<html>502</html>", Reads(MediaProcessJobInfo{})},
+    {"AnEmptyObject", "{}", Reads(MediaProcessJobInfo{})},
     {"AnEnvelopeWithoutACode", "{'msg':'m','data':{'id':5}}",
-     Reads(MediaProcessSubmitInfo{{.answered = true, .msg = "m"}, 5})},
-    {"ACodeAsText", "{'code':'0','msg':'ok'}", Reads(MediaProcessSubmitInfo{{.answered = true, .msg = "ok"}})},
-    {"AFractionalCode", "{'code':0.5}", Reads(MediaProcessSubmitInfo{{.answered = true}})},
+     Reads(MediaProcessJobInfo{{.answered = true, .msg = "m"}, {.id = 5}})},
+    {"ACodeAsText", "{'code':'0','msg':'ok'}", Reads(MediaProcessJobInfo{{.answered = true, .msg = "ok"}, {}})},
+    {"AFractionalCode", "{'code':0.5}", Reads(MediaProcessJobInfo{{.answered = true}, {}})},
 
     {"AWholeResourceCheck", "{'code':0,'msg':'ok','data':{'exist':true,'note':'n','contentLength':1234}}",
      Reads(ResourceCheckInfo{kOk, true, true, true, "n", 1234, true})},
@@ -69,16 +69,43 @@ const ReplyCase kReplyCases[] = {
     {"AFinishedFaceSwap",
      "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'Complete','processProgress':'100',"
      "'faceTransplant':{'outputMedia':{'previewUrl':'O'},'inputMediaCover':{'previewUrl':'C'}}}}",
-     Reads(MediaProcessJobInfo{kOk, 9, "Complete", "100", {"O", "", "C"}, {}})},
+     Reads(MediaProcessJobInfo{kOk, {9, "", "Complete", "100", {"O", "", "C"}, {}, {}}})},
     {"AFinishedErase",
      "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'Complete','processProgress':'100',"
      "'videoErase':{'outputMedia':{'previewUrl':'O'},'outputCover':{'previewUrl':'K'},"
      "'inputMediaCover':{'previewUrl':'C'}}}}",
-     Reads(MediaProcessJobInfo{kOk, 9, "Complete", "100", {}, {"O", "K", "C"}})},
+     Reads(MediaProcessJobInfo{kOk, {9, "", "Complete", "100", {}, {"O", "K", "C"}, {}}})},
     {"AJobWhoseProgressIsANumber",
      "{'code':0,'msg':'ok','data':{'id':9,'processStatus':'InProgress',"
      "'processProgress':40}}",
-     Reads(MediaProcessJobInfo{kOk, 9, "InProgress", "", {}, {}})},
+     Reads(MediaProcessJobInfo{kOk, {9, "", "InProgress", "", {}, {}, {}}})},
+    {"ASubmissionAnsweredWithItsId", "{'code':0,'msg':'ok','data':{'id':42}}",
+     Reads(MediaProcessJobInfo{kOk, {.id = 42}})},
+    {"AJobUnderWay", "{'code':0,'msg':'ok','data':{'id':8,'processStatus':'InProgress','processProgress':'40'}}",
+     Reads(MediaProcessJobInfo{kOk, {.id = 8, .processStatus = "InProgress", .processProgress = "40"}})},
+    {"AJobWithoutAnEnvelope", "{'data':{'id':3}}", Reads(MediaProcessJobInfo{{.answered = true}, {.id = 3}})},
+    {"AJobOfAProxysPage", "<html><body>502 Bad Gateway</body></html>", Reads(MediaProcessJobInfo{})},
+    {"AJobCalledForByItsKind",
+     "{'code':0,'msg':'ok','data':{'id':7,'processCode':'P7','processStatus':'Complete','processProgress':'100',"
+     "'superResolution':{'inputMediaCover':{'previewUrl':'http://c/7.png'},'outputMedia':{'previewUrl':'http://o/"
+     "7.mp4'}}}}",
+     Reads(MediaProcessJobInfo{
+         kOk,
+         {7, "P7", "Complete", "100", {}, {}, {.outputUrl = "http://o/7.mp4", .inputCoverUrl = "http://c/7.png"}}})},
+    {"AnEraseWithoutItsMessage",
+     "{'code':0,'data':{'processStatus':'Complete','videoErase':{'outputMedia':{'previewUrl':'http://o/e.mp4'}}}}",
+     Reads(MediaProcessJobInfo{{.answered = true, .code = 0},
+                               {.processStatus = "Complete", .videoErase = {.outputUrl = "http://o/e.mp4"}}})},
+    {"AJobAskedForWithAnExpiredLogin", "{'code':40301,'msg':'expired'}",
+     Reads(MediaProcessJobInfo{.reply = {.answered = true, .code = 40301, .msg = "expired"}})},
+    {"AListOfJobs",
+     "{'code':0,'data':{'mediaProcessList':[{'id':1,'processStatus':'Complete'},5,{'id':2,'processCode':'P2'}]}}",
+     Reads(MediaProcessList{{.answered = true, .code = 0},
+                            {{.id = 1, .processStatus = "Complete"}, {}, {.id = 2, .processCode = "P2"}}})},
+    {"AnEmptyListOfJobs", "{'code':0,'data':{'mediaProcessList':[]}}",
+     Reads(MediaProcessList{.reply = {.answered = true, .code = 0}})},
+    {"JobsWithoutAList", "{'code':0,'data':{}}", Reads(MediaProcessList{.reply = {.answered = true, .code = 0}})},
+    {"JobsOfAProxysPage", "<html><body>502 Bad Gateway</body></html>", Reads(MediaProcessList{})},
     {"AJobTheServiceWillNotTellOf", "{'code':40400,'msg':'gone'}",
      Reads(MediaProcessJobInfo{.reply = {.answered = true, .code = 40400, .msg = "gone"}})},
 
@@ -126,13 +153,9 @@ const ReplyCase kReplyCases[] = {
      }},
 
     {"APieceOfAnAnswer", "{'stage':'answer','content':'词'}",
-     [](const QByteArray& body) {
-         return TextStreamEvent::FromPayload(body) == TextStreamEvent{"answer", "词"};
-     }},
+     [](const QByteArray& body) { return TextStreamEvent::FromPayload(body) == TextStreamEvent{"answer", "词"}; }},
     {"AStreamErrorWithoutText", "{'stage':'error'}",
-     [](const QByteArray& body) {
-         return TextStreamEvent::FromPayload(body) == TextStreamEvent{"error", ""};
-     }},
+     [](const QByteArray& body) { return TextStreamEvent::FromPayload(body) == TextStreamEvent{"error", ""}; }},
     {"AnEventThatIsNoObject", "['answer']", [](const QByteArray& body) { return !TextStreamEvent::FromPayload(body); }},
     {"ACutEvent", "{'stage':'ans", [](const QByteArray& body) { return !TextStreamEvent::FromPayload(body); }},
 };
@@ -156,7 +179,7 @@ TEST(JobReplyStatus, AReplyWithoutACodeIsRefusedOnlyWhereACodeIsAskedFor)
     };
     for (const Row& row : {Row{"{'code':0}", true, true}, Row{"{'code':7}", false, false},
                            Row{"{'msg':'m'}", false, true}, Row{"", false, true}}) {
-        const CloudReplyStatus status = MediaProcessSubmitInfo::FromReply(Body(row.body)).reply;
+        const CloudReplyStatus status = MediaProcessJobInfo::FromReply(Body(row.body)).reply;
         EXPECT_EQ(status.Accepted(), row.accepted) << row.body.toStdString();
         EXPECT_EQ(status.NotRefused(), row.notRefused) << row.body.toStdString();
     }

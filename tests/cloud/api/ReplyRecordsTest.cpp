@@ -20,18 +20,23 @@ struct ReplyCase {
 };
 
 constexpr char kNoJson[] = "<html><body>502 Bad Gateway</body></html>";
+const CloudReplyStatus kOk{.answered = true, .code = 0, .msg = "ok"};
+const CloudReplyStatus kCodeZero{.answered = true, .code = 0};
 
 TEST(TransferStatusReply, ReadsTheFiguresOfBothFormsAndTheQueue)
 {
     const ReplyCase<std::optional<TransferTaskStatus>> cases[] = {
-        {"{'code':0,'result':{'progress':0.25,'stop_signal':false}}", TransferTaskStatus{.code = 0, .progress = 0.25}},
+        {"{'code':0,'result':{'progress':0.25,'stop_signal':false}}",
+         TransferTaskStatus{.reply = kCodeZero, .progress = 0.25}},
         {"{'code':0,'result':{'progress':1,'stop_signal':true}}",
-         TransferTaskStatus{.code = 0, .progress = 1, .finished = true}},
+         TransferTaskStatus{.reply = kCodeZero, .progress = 1, .finished = true}},
         // The older form gives the figures beside the code.
         {"{'code':0,'progress':0.5,'stop_signal':true}",
-         TransferTaskStatus{.code = 0, .progress = 0.5, .finished = true}},
-        {"{'code':2,'result':3}", TransferTaskStatus{.code = 2, .tasksAhead = 3}},
-        {"{'result':{'progress':0.5}}", TransferTaskStatus{.progress = 0.5}},
+         TransferTaskStatus{.reply = kCodeZero, .progress = 0.5, .finished = true}},
+        {"{'code':2,'result':3}", TransferTaskStatus{.reply = {.answered = true, .code = 2}, .tasksAhead = 3}},
+        {"{'result':{'progress':0.5}}", TransferTaskStatus{.reply = {.answered = true}, .progress = 0.5}},
+        // An empty object is a reply all the same, with no code.
+        {"{}", TransferTaskStatus{}},
         {"", std::nullopt},
         {"[1,2]", std::nullopt},
         {kNoJson, std::nullopt},
@@ -56,65 +61,15 @@ TEST(TransferResultReply, ReadsTheAddressWhereThereIsOne)
     }
 }
 
-TEST(MediaProcessReplies, ReadSubmissionsDetailsAndRefusals)
-{
-    const ReplyCase<MediaProcessReply> cases[] = {
-        {"{'code':0,'msg':'ok','data':{'id':42}}", {.read = true, .code = 0, .msg = "ok", .data = {.id = 42}}},
-        {"{'code':0,'msg':'ok','data':{'id':7,'processCode':'P7','processStatus':'Complete','processProgress':'100',"
-         "'superResolution':{'inputMediaCover':{'previewUrl':'http://c/7.png'},'outputMedia':{'previewUrl':'http://o/"
-         "7.mp4'}}}}",
-         {.read = true,
-          .code = 0,
-          .msg = "ok",
-          .data = {.id = 7,
-                   .processCode = "P7",
-                   .processStatus = "Complete",
-                   .processProgress = "100",
-                   .superResolutionCoverUrl = "http://c/7.png",
-                   .superResolutionOutputUrl = "http://o/7.mp4"}}},
-        {"{'code':0,'msg':'ok','data':{'id':8,'processStatus':'InProgress','processProgress':'40'}}",
-         {.read = true,
-          .code = 0,
-          .msg = "ok",
-          .data = {.id = 8, .processStatus = "InProgress", .processProgress = "40"}}},
-        {"{'code':0,'data':{'processStatus':'Complete','videoErase':{'outputMedia':{'previewUrl':'http://o/e.mp4'}}}}",
-         {.read = true, .code = 0, .data = {.processStatus = "Complete", .videoEraseOutputUrl = "http://o/e.mp4"}}},
-        {"{'code':40301,'msg':'expired'}", {.read = true, .code = 40301, .msg = "expired"}},
-        {"{'data':{'id':3}}", {.read = true, .data = {.id = 3}}},
-        {"{}", {}},
-        {kNoJson, {}},
-    };
-    for (const auto& [body, expected] : cases) {
-        SCOPED_TRACE(body);
-        const MediaProcessReply reply = MediaProcessReply::FromReply(Body(body));
-        EXPECT_EQ(reply, expected);
-        EXPECT_EQ(reply.Accepted(), expected.code == 0);
-    }
-}
-
-TEST(MediaProcessReplies, ListARowForEachElement)
-{
-    const ReplyCase<std::vector<MediaProcessDetail>> cases[] = {
-        {"{'code':0,'data':{'mediaProcessList':[{'id':1,'processStatus':'Complete'},5,{'id':2,'processCode':'P2'}]}}",
-         {{.id = 1, .processStatus = "Complete"}, {}, {.id = 2, .processCode = "P2"}}},
-        {"{'code':0,'data':{'mediaProcessList':[]}}", {}},
-        {"{'code':0,'data':{}}", {}},
-        {kNoJson, {}},
-    };
-    for (const auto& [body, expected] : cases) {
-        SCOPED_TRACE(body);
-        EXPECT_EQ(MediaProcessList::FromReply(Body(body)).items, expected);
-    }
-}
-
 TEST(DeletionReplies, AreDeletedOnlyOnTheServicesWord)
 {
     const ReplyCase<DeletionReply> cases[] = {
-        {"{'code':0,'msg':'ok','data':'删除成功'}", {.read = true, .code = 0, .msg = "ok", .data = "删除成功"}},
-        {"{'code':0,'msg':'ok','data':'记录不存在'}", {.read = true, .code = 0, .msg = "ok", .data = "记录不存在"}},
-        {"{'code':500,'msg':'busy','data':'删除成功'}", {.read = true, .code = 500, .msg = "busy", .data = "删除成功"}},
-        {"{'data':'删除成功'}", {.read = true, .data = "删除成功"}},
-        {"{'code':0,'data':{'ok':true}}", {.read = true, .code = 0}},
+        {"{'code':0,'msg':'ok','data':'删除成功'}", {.reply = kOk, .data = "删除成功"}},
+        {"{'code':0,'msg':'ok','data':'记录不存在'}", {.reply = kOk, .data = "记录不存在"}},
+        {"{'code':500,'msg':'busy','data':'删除成功'}",
+         {.reply = {.answered = true, .code = 500, .msg = "busy"}, .data = "删除成功"}},
+        {"{'data':'删除成功'}", {.reply = {.answered = true}, .data = "删除成功"}},
+        {"{'code':0,'data':{'ok':true}}", {.reply = kCodeZero}},
         {kNoJson, {}},
     };
     for (const auto& [body, expected] : cases) {

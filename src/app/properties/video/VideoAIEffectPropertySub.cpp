@@ -355,12 +355,12 @@ void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
         return EndTask(task, tr("生成失败"));
     SetStatus(WaitingPhrase() + QString::number(state->progress * 100) + "%");
 
-    if (state->code == kQueued) {
+    if (state->reply.code == kQueued) {
         SetStatus(tr("排队中，前方还有%1个任务").arg(state->tasksAhead));
         SetButton(tr("正在排队..."), false);
         return;
     }
-    if (state->code != 0)
+    if (!state->reply.Accepted())
         return EndTask(task, tr("生成失败"));
     if (!state->finished) {
         SetButton(tr("正在生成..."), false);

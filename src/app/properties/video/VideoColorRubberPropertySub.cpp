@@ -278,13 +278,13 @@ void VideoColorRubberPropertySub::Submit(int task, int resourceId)
         return;
     }
     const QPointer<VideoColorRubberPropertySub> self(this);
-    const MediaProcessReply reply = MediaProcessReply::FromReply(U7VideoApp::GetU7VideoApp()->submitEraseTask(
+    const MediaProcessJobInfo reply = MediaProcessJobInfo::FromReply(U7VideoApp::GetU7VideoApp()->submitEraseTask(
         token, QString::number(resourceId), info.start, info.end, info.box, info.frameSize, m_eraseMode));
     if (!self || !m_tasks.contains(task))
         return;
-    const int jobId = reply.data.id;
-    if (!reply.Accepted() || jobId <= 0) {
-        const QString& reason = reply.msg;
+    const int jobId = reply.job.id;
+    if (!reply.reply.Accepted() || jobId <= 0) {
+        const QString& reason = reply.reply.msg;
         Fail(task, reason.isEmpty() ? tr("提交擦除任务失败") : tr("提交擦除任务失败,原因: %1").arg(reason));
         return;
     }
@@ -328,19 +328,19 @@ void VideoColorRubberPropertySub::onEraseTaskQuery(int task)
         return;
     ClipTaskInfo& info = m_tasks.at(task);
     info.polling = false;
-    const MediaProcessReply reply = MediaProcessReply::FromReply(answer);
-    if (!reply.read) {
+    const MediaProcessJobInfo reply = MediaProcessJobInfo::FromReply(answer);
+    if (!reply.reply.answered) {
         // Asked again at the next tick, but not for ever.
         if (++info.unreadPolls >= kMaxUnreadPolls)
             Fail(task, tr("擦除任务失败"));
         return;
     }
     info.unreadPolls = 0;
-    if (!reply.Accepted()) {
-        Fail(task, tr("擦除任务失败,原因: %1").arg(reply.msg));
+    if (!reply.reply.Accepted()) {
+        Fail(task, tr("擦除任务失败,原因: %1").arg(reply.reply.msg));
         return;
     }
-    const QString& status = reply.data.processStatus;
+    const QString& status = reply.job.processStatus;
     // The service spells its statuses in more than one way.
     if (status.compare(u"Error", Qt::CaseInsensitive) == 0) {
         Fail(task, tr("擦除任务失败"));
@@ -351,8 +351,8 @@ void VideoColorRubberPropertySub::onEraseTaskQuery(int task)
     info.timer->stop();
     if (--m_runningTasks == 0)
         Q_EMIT hideProgressBar(0);
-    qDebug() << "videoErase" << reply.data.videoEraseOutputUrl;
-    StartDownload(task, reply.data.videoEraseOutputUrl);
+    qDebug() << "videoErase" << reply.job.videoErase.outputUrl;
+    StartDownload(task, reply.job.videoErase.outputUrl);
 }
 
 void VideoColorRubberPropertySub::StartDownload(int task, const QString& url)

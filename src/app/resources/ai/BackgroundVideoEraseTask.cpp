@@ -30,9 +30,9 @@ void BackgroundVideoEraseTask::OnUploaded(const QVariantList& resourceIds)
         Fail(tr("请先登录"));
         return;
     }
-    const MediaProcessSubmitInfo submitted = MediaProcessSubmitInfo::FromReply(
+    const MediaProcessJobInfo submitted = MediaProcessJobInfo::FromReply(
         app->submitEraseTask(token, QString::number(resourceId), 0, durationMs, box, frameSize, isSubtitles));
-    const int jobId = submitted.id;
+    const int jobId = submitted.job.id;
     if (!submitted.reply.Accepted() || jobId <= 0) {
         const QString& reason = submitted.reply.msg;
         Fail(reason.isEmpty() ? tr("任务提交失败") : tr("任务提交失败，原因：%1").arg(reason));

@@ -55,12 +55,12 @@ void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
         const MediaProcessJobInfo job = MediaProcessJobInfo::FromReply(reply);
         if (!job.reply.answered || !job.reply.NotRefused())
             continue;
-        qDebug() << "左侧已收到生成详情结果" << job.id;
-        CheckProcessData(job);
+        qDebug() << "左侧已收到生成详情结果" << job.job.id;
+        CheckProcessData(job.job);
     }
 }
 
-void FaceTransplantResultWidget::CheckProcessData(const MediaProcessJobInfo& record)
+void FaceTransplantResultWidget::CheckProcessData(const MediaProcessDetail& record)
 {
     const QString key = record.id == 0 ? QString() : QString::number(record.id);
     ShowRecord({.id = key,

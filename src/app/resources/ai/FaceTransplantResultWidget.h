@@ -5,7 +5,7 @@
 #include "resources/ai/GenerationResultWidget.h"
 
 class BackgroundFaceTransplantTask;
-struct MediaProcessJobInfo;
+struct MediaProcessDetail;
 
 /// The user's face swaps: each handed-over task at once, under a temporary id until the service knows its job; older
 /// jobs page by page. Unfinished jobs are polled until they end; finished ones show their cover and can be deleted.
@@ -26,7 +26,7 @@ protected:
     void onUpdate(const QList<QString>& ids) override;
 
 private:
-    void CheckProcessData(const MediaProcessJobInfo& record);
+    void CheckProcessData(const MediaProcessDetail& record);
 
     int m_nextTemporaryId = -10000;
 };

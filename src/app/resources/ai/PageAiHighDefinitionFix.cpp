@@ -189,10 +189,10 @@ void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*
     if (!self)
         return;
     m_asking = false;
-    const MediaProcessReply detail = MediaProcessReply::FromReply(reply);
-    if (!detail.Accepted())
+    const MediaProcessJobInfo detail = MediaProcessJobInfo::FromReply(reply);
+    if (!detail.reply.Accepted())
         return;
-    CheckProcessData(detail.data);
+    CheckProcessData(detail.job);
 }
 
 void PageAiHighDefinitionFix::onTimeout()
@@ -209,8 +209,8 @@ void PageAiHighDefinitionFix::CheckProcessData(const MediaProcessDetail& record)
     info.generateProgress = record.processProgress;
     info.processCode = record.processCode;
     info.generateID = record.id;
-    info.thumbImagePath = QUrl::fromUserInput(record.superResolutionCoverUrl);
-    info.outputMediaPath = QUrl::fromUserInput(record.superResolutionOutputUrl);
+    info.thumbImagePath = QUrl::fromUserInput(record.superResolution.inputCoverUrl);
+    info.outputMediaPath = QUrl::fromUserInput(record.superResolution.outputUrl);
     if (const auto known = m_jobs.find(info.generateID); known != m_jobs.end()) {
         known->generateStatus = info.generateStatus;
         known->generateProgress = info.generateProgress;

@@ -231,10 +231,10 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
     // The request waits in an event loop, in which the page may have gone.
     if (!self)
         return;
-    if (!reply.read) {
+    if (!reply.reply.answered) {
         qDebug() << "Invalid JSON response.";
-    } else if (reply.code != 0) {
-        qDebug() << "API request failed, code:" << reply.code << ", message:" << reply.msg;
+    } else if (!reply.reply.Accepted()) {
+        qDebug() << "API request failed, code:" << reply.reply.code.value_or(-1) << ", message:" << reply.reply.msg;
     } else if (!reply.Deleted()) {
         qDebug() << "Unexpected response data:" << reply.data;
     } else {

@@ -60,11 +60,11 @@ void VideoEraseResultWidget::onUpdate(const QList<QString>& ids)
             }
             continue;
         }
-        CheckProcessData(job);
+        CheckProcessData(job.job);
     }
 }
 
-void VideoEraseResultWidget::CheckProcessData(const MediaProcessJobInfo& record)
+void VideoEraseResultWidget::CheckProcessData(const MediaProcessDetail& record)
 {
     const QString key = record.id == 0 ? QString() : QString::number(record.id);
     const MediaProcessFiles& erase = record.videoErase;

@@ -5,7 +5,7 @@
 #include "resources/ai/GenerationResultWidget.h"
 
 class BackgroundVideoEraseTask;
-struct MediaProcessJobInfo;
+struct MediaProcessDetail;
 
 /// The user's watermark erases: each handed-over task at once, under a temporary id until the service knows its job;
 /// older jobs page by page. Unfinished jobs are polled until they end; finished ones show their cover, drag onto the
@@ -27,5 +27,5 @@ protected:
     void onUpdate(const QList<QString>& ids) override;
 
 private:
-    void CheckProcessData(const MediaProcessJobInfo& record);
+    void CheckProcessData(const MediaProcessDetail& record);
 };
