@@ -276,19 +276,25 @@ struct Reply {
 
     explicit Reply(const QByteArray& body)
     {
-        const std::optional<cloud::ReplyEnvelope> envelope = cloud::ReplyEnvelope::Parse(body);
-        if (!envelope)
-            return;
-        root = envelope->root;
+        if (const std::optional<cloud::ReplyEnvelope> envelope = cloud::ReplyEnvelope::Parse(body))
+            Read(envelope->root);
+    }
+
+    explicit Reply(const QJsonObject& decoded) { Read(decoded); }
+
+    QJsonValue Data() const { return root.value(u"data"); }
+
+private:
+    void Read(const QJsonObject& body)
+    {
+        root = body;
         object = true;
         status.answered = !root.isEmpty();
-        status.msg = envelope->msg;
+        status.msg = root.value(u"msg").toString();
         // A whole number reads the same whatever the default; anything else is no code.
         if (const QJsonValue code = root.value(u"code"); code.isDouble() && code.toInt(0) == code.toInt(1))
             status.code = code.toInt();
     }
-
-    QJsonValue Data() const { return root.value(u"data"); }
 };
 
 /// "7" and 7 alike.
@@ -444,6 +450,7 @@ AiGenerateInfo AiGenerateInfo::FromJson(const QJsonObject& json)
         .outputDurationMs = duration.isDouble() ? static_cast<qint64>(duration.toDouble())
                             : whole             ? durationText
                                                 : 0,
+        .createAt = static_cast<qint64>(json[u"createAt"].toDouble()),
     };
 }
 
@@ -451,6 +458,44 @@ std::vector<AiGenerateInfo> AiGenerateInfo::ListFromData(const QJsonObject& data
 {
     return ReadRecords<AiGenerateInfo>(data[u"generateVideoList"]);
 }
+
+VoiceGenerateInfo VoiceGenerateInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .generateStatus = json[u"generateStatus"].toString(),
+        .resultUrl = PreviewUrl(json[u"resultVoice"]),
+        .userPrompt = json[u"userPrompt"].toString(),
+    };
+}
+
+namespace {
+
+/// Where each kind of history lists its rows in the reply's data.
+template <typename Row>
+constexpr QStringView kHistoryList = {};
+template <>
+constexpr QStringView kHistoryList<AiGenerateInfo> = u"generateVideoList";
+template <>
+constexpr QStringView kHistoryList<DigitalHumanGenerateInfo> = u"generateList";
+template <>
+constexpr QStringView kHistoryList<VoiceGenerateInfo> = u"voiceGenerateList";
+
+} // namespace
+
+template <typename Row>
+GenerationHistory<Row> GenerationHistory<Row>::FromReply(const QByteArray& body)
+{
+    // The history keeps the envelope's own reading: a reply without a code is a page all the same.
+    const std::optional<cloud::ReplyEnvelope> envelope = cloud::ReplyEnvelope::Parse(body);
+    if (!envelope || envelope->code != 0)
+        return {};
+    return {.read = true, .rows = ReadRecords<Row>(envelope->Data()[kHistoryList<Row>])};
+}
+
+template struct GenerationHistory<AiGenerateInfo>;
+template struct GenerationHistory<DigitalHumanGenerateInfo>;
+template struct GenerationHistory<VoiceGenerateInfo>;
 
 std::optional<TextStreamEvent> TextStreamEvent::FromPayload(const QByteArray& payload)
 {
@@ -477,18 +522,44 @@ std::optional<TransferTaskStatus> TransferTaskStatus::FromReply(const QByteArray
     };
 }
 
+TransferStyleInfo TransferStyleInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .style = json[u"style"].toString(),
+        .picture = QByteArray::fromBase64(json[u"img_content"].toString().toLatin1()),
+    };
+}
+
+std::vector<TransferStyleInfo> TransferStyleInfo::ListOf(const QJsonArray& styles)
+{
+    return ReadRecords<TransferStyleInfo>(styles);
+}
+
 TransferResultInfo TransferResultInfo::FromReply(const QByteArray& body)
 {
     return {.result = Reply(body).root[u"result"].toString()};
 }
 
-DeletionReply DeletionReply::FromReply(const QByteArray& body)
+namespace {
+
+DeletionReply DeletionOf(const Reply& reply)
 {
-    const Reply reply(body);
     return {
         .reply = reply.status,
         .data = reply.Data().toString(),
     };
+}
+
+} // namespace
+
+DeletionReply DeletionReply::FromReply(const QByteArray& body)
+{
+    return DeletionOf(Reply(body));
+}
+
+DeletionReply DeletionReply::FromObject(const QJsonObject& root)
+{
+    return DeletionOf(Reply(root));
 }
 
 bool DeletionReply::Deleted() const

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class QJsonArray;
 class QJsonObject;
 
 // The results that U7VideoHttpCallAsync delivers: plain values. FromJson reads one from the service's object; a member
@@ -403,12 +404,40 @@ struct AiGenerateInfo {
     QString outputFileUrl;
     QString outputCoverUrl;
     qint64 outputDurationMs = 0; ///< 0 unless the service gives a whole number, as text or as a number.
+    qint64 createAt = 0;         ///< Milliseconds since the epoch.
 
     static AiGenerateInfo FromJson(const QJsonObject& json);
     /// The generations of the data of a state answer, in its order.
     static std::vector<AiGenerateInfo> ListFromData(const QJsonObject& data);
     bool operator==(const AiGenerateInfo&) const = default;
 };
+
+/// One generation of a voice-over, as the history and the state answer list it.
+struct VoiceGenerateInfo {
+    int id = 0;
+    QString generateStatus;
+    QString resultUrl;
+    QString userPrompt;
+
+    static VoiceGenerateInfo FromJson(const QJsonObject& json);
+    bool operator==(const VoiceGenerateInfo&) const = default;
+};
+
+/// One page of the user's history of one kind of generation, as a blocking call answers it. Each kind lists its rows
+/// under a name of its own: the videos, pictures and music as AiGenerateInfo, the digital humans as
+/// DigitalHumanGenerateInfo, the voice-overs as VoiceGenerateInfo.
+template <typename Row>
+struct GenerationHistory {
+    bool read = false;     ///< The service answered with a code of 0 or none; otherwise the page failed.
+    std::vector<Row> rows; ///< In the service's order; an element that is no object gives the empty row.
+
+    static GenerationHistory FromReply(const QByteArray& body);
+    bool operator==(const GenerationHistory&) const = default;
+};
+
+extern template struct GenerationHistory<AiGenerateInfo>;
+extern template struct GenerationHistory<DigitalHumanGenerateInfo>;
+extern template struct GenerationHistory<VoiceGenerateInfo>;
 
 /// One event of the text service's stream: a piece of text of a stage ("reasoning", "answer") or an error.
 struct TextStreamEvent {
@@ -436,6 +465,17 @@ struct TransferTaskStatus {
     bool operator==(const TransferTaskStatus&) const = default;
 };
 
+/// A look that the style-transfer service offers, with its sample picture.
+struct TransferStyleInfo {
+    QString style;
+    QByteArray picture; ///< The sample's image file, decoded from the Base64 text that the service sends.
+
+    static TransferStyleInfo FromJson(const QJsonObject& json);
+    /// The styles of the list that the cloud client hands over, in its order.
+    static std::vector<TransferStyleInfo> ListOf(const QJsonArray& styles);
+    bool operator==(const TransferStyleInfo&) const = default;
+};
+
 /// The outcome of a finished restyling job: the restyled video's address, where the reply gives one.
 struct TransferResultInfo {
     QString result;
@@ -450,6 +490,8 @@ struct DeletionReply {
     QString data;
 
     static DeletionReply FromReply(const QByteArray& body);
+    /// The same of a reply that a blocking call has decoded already.
+    static DeletionReply FromObject(const QJsonObject& root);
     /// The service's own word that the generation is gone.
     bool Deleted() const;
     bool operator==(const DeletionReply&) const = default;

@@ -1,5 +1,6 @@
 #include "api/CloudRecords.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -147,9 +148,38 @@ const ReplyCase kReplyCases[] = {
      "{'generateCode':'I','outputFile':{'mediaDuration':'1.5s'}}]}",
      [](const QByteArray& body) {
          return AiGenerateInfo::ListFromData(QJsonDocument::fromJson(body).object()) ==
-                std::vector<AiGenerateInfo>{{3, "G", "p", "Complete", "100", "M", "C", 61000},
-                                            {0, "H", "", "", "", "", "", 1500},
-                                            {0, "I", "", "", "", "", "", 0}};
+                std::vector<AiGenerateInfo>{{3, "G", "p", "Complete", "100", "M", "C", 61000, 0},
+                                            {0, "H", "", "", "", "", "", 1500, 0},
+                                            {0, "I", "", "", "", "", "", 0, 0}};
+     }},
+
+    {"AHistoryOfVideos",
+     "{'code':0,'msg':'ok','data':{'generateVideoList':[{'id':3,'generateCode':'G','userPrompt':'p',"
+     "'generateStatus':'Complete','generateProgress':'100','outputFile':{'previewUrl':'M'},"
+     "'outputCover':{'previewUrl':'C'},'createAt':1700000000000},7]}}",
+     Reads(
+         GenerationHistory<AiGenerateInfo>{true, {{3, "G", "p", "Complete", "100", "M", "C", 0, 1700000000000}, {}}})},
+    {"AHistoryWithoutACode", "{'data':{'generateVideoList':[{'generateCode':'H'}]}}",
+     Reads(GenerationHistory<AiGenerateInfo>{true, {{.generateCode = "H"}}})},
+    {"AHistoryWhoseCodeIsText", "{'code':'7','data':{'generateVideoList':[]}}",
+     Reads(GenerationHistory<AiGenerateInfo>{true, {}})},
+    {"ARefusedHistory", "{'code':40301,'msg':'expired','data':{'generateVideoList':[{'generateCode':'H'}]}}",
+     Reads(GenerationHistory<AiGenerateInfo>{})},
+    {"AHistoryOfAProxysPage", "<html>502</html>", Reads(GenerationHistory<AiGenerateInfo>{})},
+    {"AHistoryUnderAnotherKindsName", "{'code':0,'data':{'generateList':[{'generateCode':'H'}]}}",
+     Reads(GenerationHistory<AiGenerateInfo>{true, {}})},
+    {"AHistoryOfDigitalHumans",
+     "{'code':0,'data':{'generateList':[{'id':12,'generateStatus':'Complete','generateCode':'G',"
+     "'resultResource':{'previewUrl':'V'}}],'generateVideoList':[{'id':13}]}}",
+     Reads(GenerationHistory<DigitalHumanGenerateInfo>{true, {{12, "Complete", "", "G", "", "V"}}})},
+    {"AHistoryOfVoiceOvers",
+     "{'code':0,'data':{'voiceGenerateCount':2,'voiceGenerateList':[{'id':5,'content':'hi'},"
+     "{'id':6,'generateStatus':'Complete','resultVoice':{'previewUrl':'V'},'userPrompt':'p'}]}}",
+     Reads(GenerationHistory<VoiceGenerateInfo>{true, {{.id = 5}, {6, "Complete", "V", "p"}}})},
+    {"TheStylesOffered", "[{'style':'cartoon','img_content':'aGk='},{'style':'oil','img_content':3},'sketch']",
+     [](const QByteArray& body) {
+         return TransferStyleInfo::ListOf(QJsonDocument::fromJson(body).array()) ==
+                std::vector<TransferStyleInfo>{{"cartoon", "hi"}, {"oil", ""}, {}};
      }},
 
     {"APieceOfAnAnswer", "{'stage':'answer','content':'词'}",

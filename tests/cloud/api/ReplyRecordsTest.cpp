@@ -1,5 +1,6 @@
 #include "api/CloudRecords.h"
 
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,8 @@ TEST(DeletionReplies, AreDeletedOnlyOnTheServicesWord)
         SCOPED_TRACE(body);
         const DeletionReply reply = DeletionReply::FromReply(Body(body));
         EXPECT_EQ(reply, expected);
+        // As a blocking call hands it over, decoded already.
+        EXPECT_EQ(DeletionReply::FromObject(QJsonDocument::fromJson(Body(body)).object()), expected);
         EXPECT_EQ(reply.Deleted(), &expected == &cases[0].expected);
     }
 }

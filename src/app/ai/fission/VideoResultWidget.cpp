@@ -3,6 +3,7 @@
 #include "ai/fission/BackgroundFissionGenerateTask.h"
 #include "ai/fission/VideoResultItem.h"
 #include "ai/image/PictureTaskList.h"
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
@@ -14,7 +15,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QJsonArray>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -28,11 +28,6 @@ using Jobs = GenerationTaskManager;
 void SetStatus(const QString& code, Jobs::TaskStatus status, const QString& generationId = {})
 {
     Jobs::GetInstance()->SetTaskStatus(Jobs::ImageToVideo, code, status, generationId);
-}
-
-QString PreviewUrl(const QJsonObject& entry, QStringView key)
-{
-    return entry.value(key).toObject().value(u"previewUrl").toString();
 }
 
 } // namespace
@@ -140,29 +135,29 @@ void VideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    for (const QJsonValue& entry : data.value(u"generateVideoList").toArray())
-        CheckProcessData(entry.toObject());
+    for (const AiGenerateInfo& entry : AiGenerateInfo::ListFromData(data))
+        CheckProcessData(entry);
 }
 
-void VideoResultWidget::CheckProcessData(const QJsonObject& entry)
+void VideoResultWidget::CheckProcessData(const AiGenerateInfo& entry)
 {
-    const QString code = entry.value(u"generateCode").toString();
+    const QString& code = entry.generateCode;
     const auto found = m_generations.find(code);
     if (code.isEmpty() || found == m_generations.end())
         return;
     VideoAgentData& generation = found->second;
     if (generation.ended)
         return;
-    const QString status = entry.value(u"generateStatus").toString();
+    const QString& status = entry.generateStatus;
     if (status.compare(u"Error", Qt::CaseInsensitive) == 0) {
         generation.ended = true;
         ItemFinished(code);
         SetStatus(code, Jobs::Failed);
         generation.item->setFailed(true, tr("生成错误"));
     } else if (status == u"InProgress") {
-        const int progress = entry.value(u"generateProgress").toString().toInt();
+        const int progress = entry.generateProgress.toInt();
         generation.item->setFailed(false, tr("生成中 %1%").arg(progress));
-        const auto created = static_cast<qint64>(entry.value(u"createAt").toDouble());
+        const qint64 created = entry.createAt;
         generation.item->setTimeText(
             tr("今天 %1").arg(QDateTime::fromMSecsSinceEpoch(created).time().toString("HH:mm")));
         SetStatus(code, Jobs::Generating);
@@ -170,8 +165,8 @@ void VideoResultWidget::CheckProcessData(const QJsonObject& entry)
         generation.ended = true;
         ItemFinished(code);
         SetStatus(code, Jobs::Succeeded);
-        generation.videoUrl = PreviewUrl(entry, u"outputFile");
-        generation.coverUrl = PreviewUrl(entry, u"outputCover");
+        generation.videoUrl = entry.outputFileUrl;
+        generation.coverUrl = entry.outputCoverUrl;
         const bool cached = CloudMediaManager::GetInstance().GetSavePath(
             generation.coverUrl, CloudMediaManager::SavePathType::VideoAgent, generation.coverPath);
         if (cached) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+struct AiGenerateInfo;
 class QScrollArea;
 class QVBoxLayout;
 class VideoResultItem;
@@ -52,7 +53,7 @@ private Q_SLOTS:
     void onDownloadFinished(int code, const QString& pathOrMessage, const QVariant& key);
 
 private:
-    void CheckProcessData(const QJsonObject& entry);
+    void CheckProcessData(const AiGenerateInfo& entry);
 
     /// Local task ids are made from this, for every list of the process.
     static int mGenId;

@@ -204,13 +204,13 @@ void VideoAIEffectPropertySub::onStyleListFinished(int /*code*/, const QString& 
     m_stylesAsked = false;
     if (!m_styleGroup->buttons().isEmpty())
         return;
-    for (const QJsonValue element : styles) {
-        const QString key = element[u"style"].toString();
+    for (const TransferStyleInfo& offered : TransferStyleInfo::ListOf(styles)) {
+        const QString& key = offered.style;
         const auto style =
             std::find_if(kStyles.begin(), kStyles.end(), [&](const Style& each) { return key == each.key; });
         if (style == kStyles.end())
             continue;
-        const QImage image = QImage::fromData(QByteArray::fromBase64(element[u"img_content"].toString().toLatin1()));
+        const QImage image = QImage::fromData(offered.picture);
         addStyleItem(Tr(style->label), image);
     }
 }

@@ -42,12 +42,12 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     const QByteArray reply = app->fetchAiMaterialType(token, "Music", pageIndex(), kPageSize);
-    const QJsonArray generations = ReadHistoryReply(reply, u"generateVideoList");
-    if (generations.isEmpty())
+    const std::vector<AiGenerateInfo> generations = ReadHistoryReply<AiGenerateInfo>(reply);
+    if (generations.empty())
         return false;
     QList<QString> codes;
-    for (const QJsonValue& generation : generations) {
-        if (const QString code = AiGenerateInfo::FromJson(generation.toObject()).generateCode; !code.isEmpty())
+    for (const AiGenerateInfo& generation : generations) {
+        if (const QString& code = generation.generateCode; !code.isEmpty())
             codes << code;
     }
     AddNewItems(codes, true, true);

@@ -29,10 +29,9 @@ bool AiTextToVideoResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchAiMaterialType(token, "Video", pageIndex(), kPageSize);
-    const QJsonArray records = ReadHistoryReply(reply, u"generateVideoList");
     QList<QString> codes;
-    for (const QJsonValue& record : records) {
-        if (const QString code = AiGenerateInfo::FromJson(record.toObject()).generateCode; !code.isEmpty())
+    for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
+        if (const QString& code = record.generateCode; !code.isEmpty())
             codes << code;
     }
     if (codes.isEmpty())

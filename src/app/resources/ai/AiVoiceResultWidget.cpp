@@ -6,7 +6,6 @@
 #include "shell/controls/ItemButton.h"
 #include "transport/ReplyEnvelope.h"
 
-#include <QJsonArray>
 #include <QScopedValueRollback>
 
 namespace {
@@ -34,12 +33,12 @@ AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidg
 bool AiVoiceResultWidget::LoadHistoryPage()
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QJsonArray records = ReadHistoryReply(
-        app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize), u"voiceGenerateList");
+    const std::vector<VoiceGenerateInfo> records =
+        ReadHistoryReply<VoiceGenerateInfo>(app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize));
     QList<QString> ids;
-    for (const QJsonValue& record : records) {
+    for (const VoiceGenerateInfo& record : records) {
         // A generation made while this page was open is listed already.
-        if (const QString key = QString::number(record[u"id"].toInt()); record[u"id"].toInt() != 0 && !HasPlace(key))
+        if (const QString key = QString::number(record.id); record.id != 0 && !HasPlace(key))
             ids << key;
     }
     if (ids.isEmpty())

@@ -48,8 +48,8 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
         return false;
     const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchDigitalManType(token, pageIndex(), kPageSize);
     QList<QString> ids;
-    for (const QJsonValue& record : ReadHistoryReply(reply, u"generateList")) {
-        if (const int id = DigitalHumanGenerateInfo::FromJson(record.toObject()).id; id != 0)
+    for (const DigitalHumanGenerateInfo& record : ReadHistoryReply<DigitalHumanGenerateInfo>(reply)) {
+        if (const int id = record.id; id != 0)
             ids << QString::number(id);
     }
     if (ids.isEmpty())

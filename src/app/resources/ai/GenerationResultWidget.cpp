@@ -186,19 +186,6 @@ void GenerationResultWidget::PageRead(const HistoryPage& page)
     ShowPagingState();
 }
 
-QJsonArray GenerationResultWidget::ReadHistoryReply(const QByteArray& reply, QStringView listKey)
-{
-    const auto envelope = cloud::ReplyEnvelope::Parse(reply);
-    if (!envelope || envelope->code != 0) {
-        PageRead({});
-        return {};
-    }
-    const QJsonObject data = envelope->Data().toObject();
-    const QJsonArray records = data.value(listKey).toArray();
-    PageRead({.read = true, .records = static_cast<int>(records.size())});
-    return records;
-}
-
 void GenerationResultWidget::KeepNoHistory()
 {
     m_keepsHistory = false;
@@ -455,10 +442,11 @@ QString GenerationResultWidget::DeletionRefusal(const cloud::ReplyEnvelope& ende
     const bool unanswered = ended.code == cloud::kFailCode || ended.code == cloud::kTimeoutCode;
     if (unanswered)
         return tr("删除失败：%1").arg(ended.msg.isEmpty() ? cloud::ServiceErrorText() : ended.msg);
+    const DeletionReply reply = DeletionReply::FromObject(ended.root);
     // A reply that names no code is no success.
-    if (ended.root.value(u"code").toInt(-1) != 0)
+    if (!reply.reply.Accepted())
         return ended.msg.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(ended.msg);
-    if (m_kind.deletionNeedsConfirmation && ended.Data().toString() != u"删除成功")
+    if (m_kind.deletionNeedsConfirmation && !reply.Deleted())
         return tr("删除失败，请稍后重试");
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "clipmodel/ResourceType.h"
 #include "resources/ManagerItem.h"
 #include "resources/ai/GenerationResultInterface.h"
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-#include <QJsonArray>
 #include <QUrl>
 #include <QVariant>
 
@@ -95,9 +95,15 @@ protected:
     bool AwaitsPage() const { return m_awaitedPage != 0; }
     /// Takes the service's answer for the page asked for last, in LoadHistoryPage or later.
     void PageRead(const HistoryPage& page);
-    /// Reads a blocking reply of a history page: the records in "data" under `listKey`; tells the page with
-    /// `PageRead`. Empty when the page failed.
-    QJsonArray ReadHistoryReply(const QByteArray& reply, QStringView listKey);
+    /// Reads a blocking reply of a history page, whose rows are of the kind `Row`; tells the page with `PageRead`.
+    /// Empty when the page failed.
+    template <typename Row>
+    std::vector<Row> ReadHistoryReply(const QByteArray& reply)
+    {
+        GenerationHistory<Row> page = GenerationHistory<Row>::FromReply(reply);
+        PageRead({.read = page.read, .records = static_cast<int>(page.rows.size())});
+        return std::move(page.rows);
+    }
     /// For a list of which the service keeps no history: the "more" tile never shows.
     void KeepNoHistory();
 

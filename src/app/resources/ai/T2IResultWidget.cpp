@@ -14,7 +14,6 @@
 
 #include <QDebug>
 #include <QImage>
-#include <QJsonArray>
 
 namespace {
 
@@ -32,11 +31,6 @@ bool IsUnfinished(const QString& status)
     static const QList<QLatin1StringView> kUnfinished{QLatin1StringView("InProgress"), QLatin1StringView("Pending"),
                                                       QLatin1StringView("Error")};
     return std::ranges::any_of(kUnfinished, [&](QLatin1StringView each) { return Is(status, each); });
-}
-
-QString PreviewUrl(const QJsonObject& record, QStringView key)
-{
-    return record.value(key).toObject().value(u"previewUrl").toString();
 }
 
 void SetStatus(const QString& code, Jobs::TaskStatus status, const QString& generationId = {})
@@ -73,10 +67,9 @@ bool AiDrawingResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     const QByteArray reply = app->fetchAiMaterialType(token, kHistoryType, pageIndex(), kPageSize);
-    const QJsonArray records = ReadHistoryReply(reply, u"generateVideoList");
     QList<QString> codes;
-    for (const QJsonValue& record : records) {
-        if (const QString code = record[u"generateCode"].toString(); !code.isEmpty() && !HasPlace(code))
+    for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
+        if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
             codes << code;
     }
     if (codes.isEmpty())
@@ -104,8 +97,8 @@ void AiDrawingResultWidget::onGetUserGenerateInfoFinished(int code, const QStrin
     if (code != 0)
         return;
     qDebug() << "左侧已收到生成详情结果" << data;
-    for (const QJsonValue& record : data.value(u"generateVideoList").toArray())
-        CheckProcessData(record.toObject());
+    for (const AiGenerateInfo& record : AiGenerateInfo::ListFromData(data))
+        CheckProcessData(record);
 }
 
 ManagerAiItem* AiDrawingResultWidget::NewPendingItem(const QString& path)
@@ -118,16 +111,16 @@ ManagerAiItem* AiDrawingResultWidget::NewPendingItem(const QString& path)
     return item;
 }
 
-void AiDrawingResultWidget::CheckProcessData(const QJsonObject& record)
+void AiDrawingResultWidget::CheckProcessData(const AiGenerateInfo& record)
 {
-    const QString code = record.value(u"generateCode").toString();
+    const QString& code = record.generateCode;
     if (code.isEmpty())
         return;
-    const QString status = record.value(u"generateStatus").toString();
-    const int progress = record.value(u"generateProgress").toString().toInt();
-    const QUrl cover = QUrl::fromUserInput(PreviewUrl(record, u"outputCover"));
-    const QString output = PreviewUrl(record, u"outputFile");
-    const QString prompt = record.value(u"userPrompt").toString();
+    const QString& status = record.generateStatus;
+    const int progress = record.generateProgress.toInt();
+    const QUrl cover = QUrl::fromUserInput(record.outputCoverUrl);
+    const QString& output = record.outputFileUrl;
+    const QString& prompt = record.userPrompt;
 
     if (ManagerItem* existing = GetUIItem(code)) {
         auto* item = qobject_cast<ManagerAiItem*>(existing);

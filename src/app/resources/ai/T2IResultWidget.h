@@ -36,7 +36,7 @@ protected:
     ManagerAiItem* NewPendingItem(const QString& path);
 
 private:
-    void CheckProcessData(const QJsonObject& record);
+    void CheckProcessData(const AiGenerateInfo& record);
     void UpdateCompleteItem(const QString& id, const QUrl& cover);
     void deleteItem(ManagerItem* item);
 };
