@@ -95,8 +95,8 @@ ShortCloudWaits::ShortCloudWaits(std::chrono::milliseconds limit, std::chrono::m
     for (const auto wait : {CloudJobTimes::EffectPoll, CloudJobTimes::DecalPoll, CloudJobTimes::SubtitlePoll,
                             CloudJobTimes::TranscriptionPoll})
         CloudJobTimes::Set(wait, period);
-    CloudJobTimes::Set(CloudJobTimes::Answer, limit);
-    CloudJobTimes::Set(CloudJobTimes::PollLimit, limit);
+    for (const auto wait : {CloudJobTimes::Answer, CloudJobTimes::PollLimit, CloudJobTimes::LongPollLimit})
+        CloudJobTimes::Set(wait, limit);
 }
 
 ShortCloudWaits::~ShortCloudWaits()

@@ -24,6 +24,7 @@ constexpr WaitRow kDefaults[] = {
     {CloudJobTimes::TranscriptionPoll, milliseconds(4000)}, // every 80th waiting cycle of 50 ms
     {CloudJobTimes::DraftPoll, milliseconds(10)},           // every 10 ms
     {CloudJobTimes::PollLimit, milliseconds(120000)},       // as long as an answer is awaited
+    {CloudJobTimes::LongPollLimit, milliseconds(900000)},   // a quarter of an hour
 };
 static_assert(std::size(kDefaults) == CloudJobTimes::Count);
 
@@ -146,7 +147,7 @@ void CloudPoll::Start(CloudJobTimes::Wait period, std::function<bool()> ask, std
     m_ask = std::move(ask);
     m_expired = std::move(expired);
     m_asking = false;
-    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(CloudJobTimes::PollLimit);
+    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(m_limit);
     if (!m_timer) {
         m_timer = new QTimer(m_owner);
         QObject::connect(m_timer, &QTimer::timeout, m_owner, [this] { Tick(); });
@@ -156,7 +157,7 @@ void CloudPoll::Start(CloudJobTimes::Wait period, std::function<bool()> ask, std
 
 void CloudPoll::Progressed()
 {
-    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(CloudJobTimes::PollLimit);
+    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(m_limit);
 }
 
 void CloudPoll::Stop()

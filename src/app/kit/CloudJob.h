@@ -35,6 +35,11 @@ public:
         /// How long a polled job may go on before it is given up (without moving, for a job that tells its progress);
         /// the subtitle generator allows it for each file.
         PollLimit,
+        /// The same for a job on a whole video, whose service may well take longer than `PollLimit` for a long video
+        /// while it is still at work. Both limits are there only so that no job waits for ever on a service that never
+        /// answers, or answers "still running" for ever: this one is long enough for a long video's job and short
+        /// enough that a stuck one still ends.
+        LongPollLimit,
         Count
     };
 
@@ -102,10 +107,11 @@ private:
 };
 
 /// Asks the service for a job's state at the period of its row in `CloudJobTimes`, one request at a time, until the job
-/// stops it or `CloudJobTimes::PollLimit` has passed since the start. A member of the job, used on its thread only.
+/// stops it or its limit (`CloudJobTimes::PollLimit` or `LongPollLimit`, chosen by the job) has passed since the start
+/// or since the service last told of progress. A member of the job, used on its thread only.
 class CloudPoll {
 public:
-    explicit CloudPoll(QObject* owner) : m_owner(owner) {}
+    CloudPoll(QObject* owner, CloudJobTimes::Wait limit) : m_owner(owner), m_limit(limit) {}
     ~CloudPoll();
     Q_DISABLE_COPY_MOVE(CloudPoll)
 
@@ -114,7 +120,8 @@ public:
     /// first.
     void Start(CloudJobTimes::Wait period, std::function<bool()> ask, std::function<void()> expired);
     void Answered() { m_asking = false; }
-    /// The job has moved on: the limit counts again from now, so that only a job that stops moving is given up.
+    /// The job has moved on, as the service tells of progress of its own: the limit counts again from now, so that only
+    /// a job that stops moving is given up.
     void Progressed();
     void Stop();
     bool Running() const;
@@ -125,6 +132,7 @@ private:
     void Tick();
 
     QObject* m_owner;
+    const CloudJobTimes::Wait m_limit;
     /// A child of the owner, which may have deleted it first.
     QPointer<QTimer> m_timer;
     std::function<bool()> m_ask;

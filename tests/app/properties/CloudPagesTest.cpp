@@ -2,6 +2,7 @@
 // effect, each against the loopback service.
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7VideoClip.h"
+#include "kit/CloudJob.h"
 #include "properties/PropertyWidget.h"
 #include "properties/pages/AiHighDefinitionFixPropertyWidget.h"
 #include "properties/text/AiTitleRecommendationWidget.h"
@@ -529,6 +530,38 @@ TEST_P(AiEffectFailure, LeavesTheClipAsItWasSaysWhyAndOffersTheButtonAgain)
 
 INSTANTIATE_TEST_SUITE_P(Roads, AiEffectFailure, testing::ValuesIn(kEffectFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AiEffect, AJobStillRunningPastTheShortLimitIsWaitedForAndApplied)
+{
+    const ShortCloudWaits waits(1s);
+    CloudJobTimes::Set(CloudJobTimes::LongPollLimit, 20s);
+    service.SetPollsPerJob(0);
+    Choose("动漫风格");
+    QTest::mouseClick(Apply(), Qt::LeftButton);
+    WaitForFirstPoll();
+    RunEventsFor(2500ms);
+    EXPECT_NE(Status(), "生成失败");
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "生成完成"; }, 1min)) << Status().toStdString();
+    EXPECT_NE(clip->GetFilepath(), Video());
+}
+
+TEST_F(AiEffect, TheServicesRisingProgressKeepsTheJobFromBeingGivenUp)
+{
+    const ShortCloudWaits waits(1s);
+    service.SetPollsPerJob(0);
+    Choose("动漫风格");
+    QTest::mouseClick(Apply(), Qt::LeftButton);
+    WaitForFirstPoll();
+    // About 3 s of figures rising above the service's own 50 % at 100 ms each, three times the limit.
+    constexpr int kRises = 30;
+    for (int i = 1; i <= kRises; ++i)
+        service.Answer(kStatus + TaskCode(), {{"code", 0}, {"result", QJsonObject{{"progress", (50 + i) / 100.0}}}});
+    ASSERT_TRUE(WaitUntil([&] { return Polls() > kRises + 1 || Ended(); }, 1min));
+    EXPECT_NE(Status(), "生成失败");
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return Status() == "生成完成"; }, 1min)) << Status().toStdString();
+}
 
 TEST_F(AiEffect, AQueueWhilePolledShowsThePlaceAndGoesOn)
 {

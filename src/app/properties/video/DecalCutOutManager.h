@@ -64,7 +64,7 @@ private:
 };
 
 /// One cut-out job on a thread of its own: uploads the picture, submits the job, polls it every 2000 ms
-/// (`CloudJobTimes::DecalPoll`) for as long as `CloudJobTimes::PollLimit` allows, downloads the
+/// (`CloudJobTimes::DecalPoll`) for as long as `CloudJobTimes::LongPollLimit` allows, downloads the
 /// cut-out and the mask and makes the final mask. Reports (0, "cut-out|mask|final mask", source path) or (-1, the
 /// reason, source path). Only one cut-out waits for the service's submit answer at a time, since that answer does not
 /// say which request it answers.
@@ -104,7 +104,7 @@ private:
     int m_resourceId = 0;
     int m_processId = 0;
     int m_pollProgress = 20;
-    CloudPoll m_poll{this};
+    CloudPoll m_poll{this, CloudJobTimes::LongPollLimit};
     bool m_submitting = false;
     QString m_cutoutDownload;
     QString m_maskDownload;

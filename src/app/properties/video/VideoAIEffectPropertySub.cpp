@@ -321,7 +321,7 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
     auto task = std::make_shared<Task>(*std::exchange(m_submitting, std::nullopt));
     if (code == 0 && !result.isEmpty()) {
         task->taskId = result;
-        task->poll = std::make_shared<CloudPoll>(this);
+        task->poll = std::make_shared<CloudPoll>(this, CloudJobTimes::LongPollLimit);
         // The task holds its poll and the poll's requests hold the task: the cycle ends with the task.
         const std::weak_ptr<Task> polled = task;
         task->poll->Start(
@@ -354,6 +354,11 @@ void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
     if (!state)
         return EndTask(task, tr("生成失败"));
     SetStatus(WaitingPhrase() + QString::number(state->progress * 100) + "%");
+    // Only a rise counts: a figure that went back and forth would otherwise keep a stuck job waiting for ever.
+    if (state->reply.Accepted() && state->progress > task->progress) {
+        task->progress = state->progress;
+        task->poll->Progressed();
+    }
 
     if (state->reply.code == kQueued) {
         SetStatus(tr("排队中，前方还有%1个任务").arg(state->tasksAhead));

@@ -36,6 +36,8 @@ struct Task {
     QString taskId;
     /// Shared by the copies of the task; made once the service has taken it.
     std::shared_ptr<CloudPoll> poll;
+    /// The highest progress the service has told of, 0 to 1.
+    double progress = 0;
 };
 
 } // namespace ai_effect
