@@ -1,5 +1,6 @@
 #include "resources/CloudMaterialPage.h"
 
+#include "api/CloudRecords.h"
 #include "api/NetworkResourceManager.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/WorkQueue.h"
@@ -184,11 +185,11 @@ void CloudMaterialPage::onJsonArrayFetched(const QJsonArray& materials, int cate
     m_fetching = false;
     m_spinner->hide();
     const ResourceType type = kKinds[m_kind].type;
-    for (const QJsonValue found : materials) {
-        const QString name = found["templateName"].toString(found["materialName"].toString());
-        const QString address = found["sourceFile"]["previewUrl"].toString();
-        const int id = found["id"].toInt();
-        if (!found.isObject() || address.isEmpty())
+    for (const CloudMaterialInfo& found : CloudMaterialInfo::ListOf(materials)) {
+        const QString& name = found.title;
+        const QString& address = found.sourceFileUrl;
+        const int id = found.id;
+        if (address.isEmpty())
             continue;
         const U7Material material(type, address, name, ResourceSubType::Network, id);
         // A sticker shows whole; other covers fill their tiles.

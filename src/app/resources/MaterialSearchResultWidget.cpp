@@ -1,5 +1,6 @@
 #include "resources/MaterialSearchResultWidget.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/WorkQueue.h"
@@ -57,14 +58,14 @@ void MaterialSearchResultWidget::ShowResults(int code, const QJsonObject& data)
     // So that the same words can be tried again.
     if (code != 0 && !m_pause->isActive())
         m_query.clear();
-    for (const QJsonValue found : data["materialList"].toArray())
-        AddCard(found.toObject());
+    for (const CloudMaterialInfo& found : CloudMaterialInfo::ListFromData(data))
+        AddCard(found);
 }
 
-void MaterialSearchResultWidget::AddCard(const QJsonObject& found)
+void MaterialSearchResultWidget::AddCard(const CloudMaterialInfo& found)
 {
-    const QString address = found["sourceFile"].toString();
-    const QString title = found["materialName"].toString();
+    const QString& address = found.sourceFileText;
+    const QString& title = found.materialName;
     const ResourceType kind = GetMediaType(U7FileUtility::GetFileNameFromUrl(address));
     if (U7FileUtility::IsLocalPath(address) || kind == ResourceType::None)
         return;
@@ -72,8 +73,6 @@ void MaterialSearchResultWidget::AddCard(const QJsonObject& found)
     Add(card);
     m_covers->Run(
         card,
-        [service = Service(), cover = found["coverImage"].toString()] {
-            return QImage::fromData(service->getThumbImage(cover));
-        },
+        [service = Service(), cover = found.coverImageText] { return QImage::fromData(service->getThumbImage(cover)); },
         [card](const QImage& picture) { card->SetPicture(picture); });
 }

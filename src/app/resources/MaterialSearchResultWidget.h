@@ -3,6 +3,7 @@
 #include "resources/ItemGrid.h"
 
 class QJsonObject;
+struct CloudMaterialInfo;
 class QTimer;
 class WorkQueue;
 
@@ -18,7 +19,7 @@ public:
 private:
     void Search();
     void ShowResults(int code, const QJsonObject& data);
-    void AddCard(const QJsonObject& found);
+    void AddCard(const CloudMaterialInfo& found);
 
     QString m_query;
     QTimer* m_pause;

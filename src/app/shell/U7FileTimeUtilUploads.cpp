@@ -2,6 +2,7 @@
 
 #include "shell/U7VideoApp.h"
 #include "transport/ReplyEnvelope.h"
+#include "transport/UploadTicket.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -22,7 +23,8 @@ int Upload(const QString& path, qint64 size, const QString& mimeType, const QStr
     const auto permission = cloud::ReplyEnvelope::Parse(reply);
     if (!permission || permission->code != 0 || !app->uploadFile(path, reply, mimeType, data))
         return kNotUploaded;
-    return permission->Data()[u"resourceId"].toInt();
+    const std::optional<cloud::UploadTicket> ticket = cloud::UploadTicket::From(*permission);
+    return ticket ? ticket->resourceId : 0;
 }
 
 } // namespace

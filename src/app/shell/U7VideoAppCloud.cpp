@@ -2,6 +2,7 @@
 
 #include "shell/U7VideoApp.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
@@ -24,13 +25,6 @@ Jobs::GenerationType JobTypeOf(const QString& generateType, bool fromPictures)
     if (generateType == u"TextToImage" || generateType == u"TextToImageAgent")
         return Jobs::TextToImage;
     return generateType == u"TextToVideo" && fromPictures ? Jobs::ImageToVideo : Jobs::TextToVideo;
-}
-
-/// Null unless the service agreed.
-QJsonValue DataOf(const QByteArray& reply)
-{
-    const auto envelope = cloud::ReplyEnvelope::Parse(reply);
-    return envelope && envelope->code == 0 ? envelope->Data() : QJsonValue();
 }
 
 } // namespace
@@ -183,11 +177,7 @@ void U7VideoApp::submitTitleGenerate(const QString& prompt)
 
 QStringList U7VideoApp::Translate(const QStringList& texts, const QString& from, const QString& to)
 {
-    const QJsonArray results = DataOf(m_http->Translate(texts, from, to))[u"results"].toArray();
-    QStringList translated;
-    for (const QJsonValue result : results)
-        translated.append(result.toString());
-    return translated;
+    return TranslationResult::FromReply(m_http->Translate(texts, from, to)).results;
 }
 
 void U7VideoApp::submitFeedback(const QString& token, const QString& content, const QString& contact,
@@ -310,10 +300,8 @@ bool U7VideoApp::downloadFile(const QUrl& url, const QString& target)
 
 RegisterActivity U7VideoApp::GetRegisterActivity()
 {
-    const QJsonValue data = DataOf(m_http->GetRegisterActivity(GetVersion()));
-    const QJsonValue info = data[u"activityInfo"];
-    return {data[u"hasActivity"].toBool(), info[u"fullBannerUrl"].toString(), info[u"leftBannerUrl"].toString(),
-            info[u"fullButtonText"].toString()};
+    const RegisterActivityInfo info = RegisterActivityInfo::FromReply(m_http->GetRegisterActivity(GetVersion()));
+    return {info.hasActivity, info.fullBannerUrl, info.leftBannerUrl, info.fullButtonText};
 }
 
 void U7VideoApp::QueryRegisterActivity(QObject* context, std::function<void(const RegisterActivity&)> done)

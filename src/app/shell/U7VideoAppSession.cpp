@@ -2,6 +2,7 @@
 
 #include "shell/U7VideoApp.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/GenerationTaskManager.h"
@@ -308,11 +309,10 @@ QString U7VideoApp::PhoneVerifyLoginOrRegister(const QString& phone, const QStri
         return refusal;
 
     const ReplyEnvelope envelope = *ReplyEnvelope::Parse(reply);
-    const QJsonValue data = envelope.Data();
-    const QString token = data[u"accessToken"].toString();
-    if (token.isEmpty())
+    const SignInInfo signIn = SignInInfo::FromReply(reply);
+    if (signIn.accessToken.isEmpty())
         return NoSessionText();
-    BeginSession(data[u"uuid"].toString(), token, data[u"refreshToken"].toString());
+    BeginSession(signIn.uuid, signIn.accessToken, signIn.refreshToken);
     AnnounceLogin();
     Q_EMIT phonePasswordLogin(0, envelope.msg);
     return {};

@@ -1,5 +1,6 @@
 #include "shell/U7VoiceActing.h"
 
+#include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
 #include "shell/U7VideoApp.h"
 #include "transport/ReplyEnvelope.h"
@@ -94,22 +95,17 @@ bool U7VoiceActing::GetVoiceGenStatus(const QList<int>& ids, QList<U7VoiceGenera
         qDebug() << "Voice generate status failed:" << problem;
         return false;
     }
-    const QJsonArray list = reply.Data()[u"voiceGenerateList"].toArray();
-    if (list.isEmpty())
-        qDebug() << "voiceGenerateList is empty.";
-    for (const QJsonValue& each : list) {
-        if (!each.isObject())
-            continue;
-        const QString status = each[u"generateStatus"].toString();
+    const std::vector<VoiceGenerateInfo> list = VoiceGenerateInfo::ListFromData(reply.Data().toObject());
+    if (list.empty())
+        qDebug() << "The service listed no voice generation.";
+    for (const VoiceGenerateInfo& each : list) {
+        const QString& status = each.generateStatus;
         const U7VoiceGeneration::State state = status == u"Complete" ? U7VoiceGeneration::Finished
                                                // The service has given the generation up; it will not finish.
                                                : status.compare(u"Error", Qt::CaseInsensitive) == 0
                                                    ? U7VoiceGeneration::Failed
                                                    : U7VoiceGeneration::Generating;
-        generations.append({.id = each[u"id"].toInt(),
-                            .previewUrl = each[u"resultVoice"][u"previewUrl"].toString(),
-                            .state = state,
-                            .prompt = each[u"userPrompt"].toString()});
+        generations.append({.id = each.id, .previewUrl = each.resultUrl, .state = state, .prompt = each.userPrompt});
     }
     return true;
 }

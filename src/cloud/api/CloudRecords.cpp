@@ -483,6 +483,11 @@ constexpr QStringView kHistoryList<VoiceGenerateInfo> = u"voiceGenerateList";
 
 } // namespace
 
+std::vector<VoiceGenerateInfo> VoiceGenerateInfo::ListFromData(const QJsonObject& data)
+{
+    return ReadRecords<VoiceGenerateInfo>(cloud::ObjectsOf(data[kHistoryList<VoiceGenerateInfo>]));
+}
+
 template <typename Row>
 GenerationHistory<Row> GenerationHistory<Row>::FromReply(const QByteArray& body)
 {
@@ -620,4 +625,69 @@ PictureSuitePlan PictureSuitePlan::FromText(const QString& text)
     for (const QJsonValue description : descriptions)
         plan.descriptions.append(description.toVariant().toString());
     return plan;
+}
+
+// Sign-in, translation, uploads and materials
+
+namespace {
+
+/// The data of a reply with a code of 0; null for any other.
+QJsonValue AgreedData(const QByteArray& body)
+{
+    const std::optional<cloud::ReplyEnvelope> envelope = cloud::ReplyEnvelope::Parse(body);
+    return envelope && envelope->code == 0 ? envelope->Data() : QJsonValue();
+}
+
+} // namespace
+
+SignInInfo SignInInfo::FromReply(const QByteArray& body)
+{
+    const QJsonValue data = AgreedData(body);
+    return {
+        .uuid = data[u"uuid"].toString(),
+        .accessToken = data[u"accessToken"].toString(),
+        .refreshToken = data[u"refreshToken"].toString(),
+    };
+}
+
+TranslationResult TranslationResult::FromReply(const QByteArray& body)
+{
+    return {
+        ReadEach<QStringList>(AgreedData(body)[u"results"], [](const QJsonValue& text) { return text.toString(); })};
+}
+
+RegisterActivityInfo RegisterActivityInfo::FromReply(const QByteArray& body)
+{
+    const QJsonValue data = AgreedData(body);
+    const QJsonValue info = data[u"activityInfo"];
+    return {
+        .hasActivity = data[u"hasActivity"].toBool(),
+        .fullBannerUrl = info[u"fullBannerUrl"].toString(),
+        .leftBannerUrl = info[u"leftBannerUrl"].toString(),
+        .fullButtonText = info[u"fullButtonText"].toString(),
+    };
+}
+
+CloudMaterialInfo CloudMaterialInfo::FromJson(const QJsonObject& json)
+{
+    return {
+        .id = json[u"id"].toInt(),
+        .title = json[u"templateName"].toString(json[u"materialName"].toString()),
+        .materialName = json[u"materialName"].toString(),
+        .sourceFileUrl = PreviewUrl(json[u"sourceFile"]),
+        .sourceFileText = json[u"sourceFile"].toString(),
+        .coverImageUrl = PreviewUrl(json[u"coverImage"]),
+        .coverImageText = json[u"coverImage"].toString(),
+        .coverGifImageUrl = PreviewUrl(json[u"coverGifImage"]),
+    };
+}
+
+std::vector<CloudMaterialInfo> CloudMaterialInfo::ListOf(const QJsonValue& list)
+{
+    return ReadRecords<CloudMaterialInfo>(cloud::ObjectsOf(list));
+}
+
+std::vector<CloudMaterialInfo> CloudMaterialInfo::ListFromData(const QJsonObject& data)
+{
+    return ListOf(data[u"materialList"]);
 }

@@ -9,6 +9,7 @@
 
 class QJsonArray;
 class QJsonObject;
+class QJsonValue;
 
 // The results that U7VideoHttpCallAsync delivers: plain values. FromJson reads one from the service's object; a member
 // that is missing or of another type reads as zero or empty.
@@ -420,6 +421,8 @@ struct VoiceGenerateInfo {
     QString userPrompt;
 
     static VoiceGenerateInfo FromJson(const QJsonObject& json);
+    /// The generations of the data of a state answer, in its order, without its elements that are no objects.
+    static std::vector<VoiceGenerateInfo> ListFromData(const QJsonObject& data);
     bool operator==(const VoiceGenerateInfo&) const = default;
 };
 
@@ -526,4 +529,56 @@ struct PictureSuitePlan {
 
     static PictureSuitePlan FromText(const QString& text);
     bool operator==(const PictureSuitePlan&) const = default;
+};
+
+// Sign-in, translation, uploads and materials
+
+/// The session that the service opens on a login. The tokens are credentials: never log them or show them.
+struct SignInInfo {
+    QString uuid;
+    QString accessToken;
+    QString refreshToken;
+
+    /// The data of a reply with a code of 0; empty for any other.
+    static SignInInfo FromReply(const QByteArray& body);
+    bool operator==(const SignInInfo&) const = default;
+};
+
+/// The texts of a translation, in the order they were sent.
+struct TranslationResult {
+    QStringList results; ///< Empty unless the service agreed; an element that is no text reads as empty.
+
+    static TranslationResult FromReply(const QByteArray& body);
+    bool operator==(const TranslationResult&) const = default;
+};
+
+/// The sign-up promotion as the service tells of it; all empty unless it agreed.
+struct RegisterActivityInfo {
+    bool hasActivity = false;
+    QString fullBannerUrl;
+    QString leftBannerUrl;
+    QString fullButtonText;
+
+    static RegisterActivityInfo FromReply(const QByteArray& body);
+    bool operator==(const RegisterActivityInfo&) const = default;
+};
+
+/// A stock material or template as a list gives it. The category lists give each file as an object that holds its
+/// address; the search gives the address itself as text.
+struct CloudMaterialInfo {
+    int id = 0;
+    QString title; ///< The template's name where the row is a template's, otherwise the material's name.
+    QString materialName;
+    QString sourceFileUrl;  ///< The address of the file given as an object.
+    QString sourceFileText; ///< The file given as text.
+    QString coverImageUrl;
+    QString coverImageText;
+    QString coverGifImageUrl;
+
+    static CloudMaterialInfo FromJson(const QJsonObject& json);
+    /// The materials of a list, in its order, without its elements that are no objects.
+    static std::vector<CloudMaterialInfo> ListOf(const QJsonValue& list);
+    /// The materials of the data of a search.
+    static std::vector<CloudMaterialInfo> ListFromData(const QJsonObject& data);
+    bool operator==(const CloudMaterialInfo&) const = default;
 };

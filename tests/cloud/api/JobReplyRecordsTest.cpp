@@ -182,6 +182,55 @@ const ReplyCase kReplyCases[] = {
                 std::vector<TransferStyleInfo>{{"cartoon", "hi"}, {"oil", ""}, {}};
      }},
 
+    {"ASignIn", "{'code':0,'msg':'ok','data':{'uuid':'U','accessToken':'A','refreshToken':'R'}}",
+     Reads(SignInInfo{"U", "A", "R"})},
+    {"ARefusedSignInOpensNoSession", "{'code':401,'msg':'no','data':{'uuid':'U','accessToken':'A'}}",
+     Reads(SignInInfo{})},
+    {"ASignInWithoutARefreshToken", "{'code':0,'data':{'uuid':'U','accessToken':'A'}}",
+     Reads(SignInInfo{"U", "A", ""})},
+    {"ACutSignIn", "{'code':0,'data':{'accessTok", Reads(SignInInfo{})},
+    {"ATranslation", "{'code':0,'data':{'results':['一','',7,'三']}}", Reads(TranslationResult{{"一", "", "", "三"}})},
+    {"ARefusedTranslation", "{'code':3,'data':{'results':['x']}}", Reads(TranslationResult{})},
+    {"ATranslationWithoutResults", "{'code':0,'data':{'results':'x'}}", Reads(TranslationResult{})},
+    {"APromotion",
+     "{'code':0,'data':{'hasActivity':true,'activityInfo':{'fullBannerUrl':'F','leftBannerUrl':'L',"
+     "'fullButtonText':'T'}}}",
+     Reads(RegisterActivityInfo{true, "F", "L", "T"})},
+    {"NoPromotion", "{'code':0,'data':{'hasActivity':false,'activityInfo':null}}", Reads(RegisterActivityInfo{})},
+    {"ARefusedPromotion", "{'code':1,'data':{'hasActivity':true}}", Reads(RegisterActivityInfo{})},
+    {"APromotionAsAProxysPage", "<html>502</html>", Reads(RegisterActivityInfo{})},
+    {"ACategoryOfMaterials",
+     "[{'id':4,'materialName':'M','sourceFile':{'previewUrl':'S'},'coverImage':{'previewUrl':'C'},"
+     "'coverGifImage':{'previewUrl':'G'}},'no object',{'id':5,'templateName':'T','materialName':'M2'},"
+     "{'templateName':7,'materialName':'M3'}]",
+     [](const QByteArray& body) {
+         return CloudMaterialInfo::ListOf(QJsonDocument::fromJson(body).array()) ==
+                std::vector<CloudMaterialInfo>{{.id = 4,
+                                                .title = "M",
+                                                .materialName = "M",
+                                                .sourceFileUrl = "S",
+                                                .coverImageUrl = "C",
+                                                .coverGifImageUrl = "G"},
+                                               {.id = 5, .title = "T", .materialName = "M2"},
+                                               {.title = "M3", .materialName = "M3"}};
+     }},
+    {"AFoundMaterial", "{'materialList':[{'id':2,'materialName':'M','sourceFile':'S','coverImage':'C'},3]}",
+     [](const QByteArray& body) {
+         return CloudMaterialInfo::ListFromData(QJsonDocument::fromJson(body).object()) ==
+                std::vector<CloudMaterialInfo>{
+                    {.id = 2, .title = "M", .materialName = "M", .sourceFileText = "S", .coverImageText = "C"}};
+     }},
+    {"NoMaterialFound", "{'materialList':{}}",
+     [](const QByteArray&
+            body) { return CloudMaterialInfo::ListFromData(QJsonDocument::fromJson(body).object()).empty(); }},
+    {"TheStatesOfVoiceGenerations",
+     "{'voiceGenerateList':[{'id':1,'generateStatus':'Complete','resultVoice':{'previewUrl':'V'},'userPrompt':'P'},"
+     "null,{'id':2,'generateStatus':'Error'}]}",
+     [](const QByteArray& body) {
+         return VoiceGenerateInfo::ListFromData(QJsonDocument::fromJson(body).object()) ==
+                std::vector<VoiceGenerateInfo>{{1, "Complete", "V", "P"}, {2, "Error", "", ""}};
+     }},
+
     {"APieceOfAnAnswer", "{'stage':'answer','content':'词'}",
      [](const QByteArray& body) { return TextStreamEvent::FromPayload(body) == TextStreamEvent{"answer", "词"}; }},
     {"AStreamErrorWithoutText", "{'stage':'error'}",

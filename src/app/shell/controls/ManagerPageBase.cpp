@@ -1,5 +1,6 @@
 #include "shell/controls/ManagerPageBase.h"
 
+#include "api/CloudRecords.h"
 #include "api/NetworkResourceManager.h"
 
 #include <QJsonArray>
@@ -15,12 +16,8 @@ ManagerPageBase::ManagerPageBase(QWidget* parent) : QWidget(parent), m_fetcher(n
 
 void ManagerPageBase::onJsonArrayFetched(const QJsonArray& materials, int categoryId)
 {
-    for (const QJsonValue material : materials) {
-        const auto address = [&](const char* file) {
-            return QUrl::fromUserInput(material[file]["previewUrl"].toString());
-        };
-        if (material.isObject())
-            m_fetcher->fetchImageAndPath(address("coverImage"), address("coverGifImage"), address("sourceFile"),
-                                         material["materialName"].toString(), categoryId, material["id"].toInt());
-    }
+    for (const CloudMaterialInfo& material : CloudMaterialInfo::ListOf(materials))
+        m_fetcher->fetchImageAndPath(
+            QUrl::fromUserInput(material.coverImageUrl), QUrl::fromUserInput(material.coverGifImageUrl),
+            QUrl::fromUserInput(material.sourceFileUrl), material.materialName, categoryId, material.id);
 }
