@@ -214,7 +214,12 @@ bool U7Muxer::WriteFrame(U7Time time)
         underlay = {};
     const auto drawnInset = std::ranges::find_if(
         underlay.insets, [&](const LaidVideo& inset) { return !m_encoder->TakesInset(inset.placed.picture); });
+    // A translucent one that is drawn instead mixes with the video below it, which must then be drawn too.
+    const bool drawnMixes =
+        std::any_of(drawnInset, underlay.insets.end(), [](const LaidVideo& inset) { return inset.placed.opacity < 1; });
     underlay.insets.erase(drawnInset, underlay.insets.end());
+    if (drawnMixes)
+        underlay = {};
     PictureBelow below{std::move(underlay.picture), {}};
     // Where a clip above blends with the video, the video is drawn there too, and only there.
     if (underlay && underlay.beneathBlends.isEmpty())

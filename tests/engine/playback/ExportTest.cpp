@@ -808,6 +808,33 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
     }
 }
 
+TEST_F(Export, ATranslucentVideoThatCannotBeLaidInTheSamplesIsMixedWithTheVideoBelowIt)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
+    // Samples in the full range, which the film's limited range does not take as they are.
+    const QString fullRange =
+        test::MakeVideo("full.mp4", {.size = {640, 360}, .frames = 3, .options = {"-pix_fmt", "yuvj420p"}});
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    for (const int opacity : {50, 100}) {
+        draft->Reset();
+        U7TrackClip* video = draft.Add(footage);
+        U7TrackClip* inset = draft.Add(fullRange);
+        Place(inset, {100, 50}, 0.5f);
+        draft.Set(inset, {{"blend_enabled", "1"}, {"blend_transparent", std::to_string(opacity)}});
+        ASSERT_EQ(Run(fine).back(), 100) << opacity;
+        EXPECT_EQ(laid, 0) << opacity;
+        const QByteArray over = samples();
+        draft.Set(video, {{"blend_enabled", "1"}});
+        ASSERT_EQ(Run(fine).back(), 100) << opacity;
+        ASSERT_EQ(overPictures, 0) << opacity;
+        const QByteArray drawn = samples();
+        ASSERT_EQ(over.size(), drawn.size()) << opacity;
+        SCOPED_TRACE(opacity);
+        ExpectSamplesAlike(over, drawn, kUntouched, 2);
+    }
+}
+
 TEST_F(Export, AFilmExportedRightAfterACutEndsAtTheCut)
 {
     const QString footage = test::MakeVideo("footage.mp4", {.frames = 30});
