@@ -453,6 +453,9 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         {"crop", set(cropped), {}, true},
         {"colour", set({{"saturation", "30"}}), {}, true},
         {"mask", set({{"mask_type", "3"}}), {}, true},
+        {"colour key", set({{"filter_color_green", "255"}, {"filter_color_alpha", "255"}}), {}, true},
+        {"shadow", set({{"drop_shadow_enabled", "1"}}), {}, true},
+        {"background fill", set({{"bg_fill_enabled", "1"}}), {}, true},
         {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
         // Which the compositor does not apply with blending off: that is left to it.
         {"opacity with blending off", set({{"blend_transparent", "60"}}), {}, true},
