@@ -218,7 +218,9 @@ bool U7Muxer::WriteFrame(U7Time time)
     const bool drawnMixes =
         std::any_of(drawnInset, underlay.insets.end(), [](const LaidVideo& inset) { return inset.placed.opacity < 1; });
     underlay.insets.erase(drawnInset, underlay.insets.end());
-    if (drawnMixes)
+    // Where a clip above blends with the video, a device that cannot confine its draws draws the video over the whole
+    // frame, and its blend makes the frame opaque: videos laid in the samples beside it would be hidden.
+    if (drawnMixes || (!underlay.beneathBlends.isEmpty() && !underlay.insets.empty()))
         underlay = {};
     PictureBelow below{std::move(underlay.picture), {}};
     // Where a clip above blends with the video, the video is drawn there too, and only there.

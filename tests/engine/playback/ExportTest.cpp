@@ -728,6 +728,29 @@ TEST_F(Export, AClipThatBlendsWithTheVideoBelowIsDrawnOverThatVideoWhereItLiesAn
     }
 }
 
+TEST_F(Export, ThroughADeviceThatCannotConfineItsDrawsAVideoBesideABlendedOneStaysInTheFilm)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
+    qputenv("U7_RENDER_BACKEND", "d3d11");
+    draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+    qunsetenv("U7_RENDER_BACKEND");
+    U7TrackClip* video = draft.Add(footage);
+    Place(draft.Add(footage), {-400, -200}, 0.25f);
+    U7TrackClip* blended = draft.Add(footage);
+    Place(blended, {400, 200}, 0.25f);
+    draft.Set(blended, {{"blend_enabled", "1"}, {"blend_mode", "2"}});
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    ASSERT_EQ(Run(fine).back(), 100);
+    const QByteArray over = samples();
+    draft.Set(video, {{"blend_enabled", "1"}});
+    ASSERT_EQ(Run(fine).back(), 100);
+    ASSERT_EQ(overPictures, 0);
+    const QByteArray drawn = samples();
+    ASSERT_EQ(over.size(), drawn.size());
+    ExpectSamplesAlike(over, drawn, kUntouched, 3);
+}
+
 TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheCompositorWouldDrawIt)
 {
     const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
