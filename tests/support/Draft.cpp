@@ -69,8 +69,13 @@ U7TrackClip* Draft::AddText(const QString& text, const U7Time& time, int track)
 
 U7Transition* Draft::AddFade(U7TrackClip* clip)
 {
-    const U7Material fade(ResourceType::Transition, "渐变", "渐变");
-    return Cutter()->AddTransition(&fade, clip) ? clip->GetTransition(false) : nullptr;
+    return AddTransition(clip, "渐变");
+}
+
+U7Transition* Draft::AddTransition(U7TrackClip* clip, const QString& name)
+{
+    const U7Material transition(ResourceType::Transition, name, name);
+    return Cutter()->AddTransition(&transition, clip) ? clip->GetTransition(false) : nullptr;
 }
 
 void Draft::Set(U7TrackClip* clip, const ParamMap& parameters)

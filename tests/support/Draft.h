@@ -36,6 +36,8 @@ public:
     U7TrackClip* AddText(const QString& text, const U7Time& time = {}, int track = kNewTrack);
     /// The built-in fade between the clip and the next; null when that is refused.
     U7Transition* AddFade(U7TrackClip* clip);
+    /// The built-in transition of that name between the clip and the next; null when that is refused.
+    U7Transition* AddTransition(U7TrackClip* clip, const QString& name);
     /// Sets parameters of a clip as one undo step.
     void Set(U7TrackClip* clip, const ParamMap& parameters);
 

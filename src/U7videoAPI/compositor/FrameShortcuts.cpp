@@ -5,6 +5,8 @@
 #include "clips/U7VideoClip.h"
 #include "compositor/DrawParams.h"
 #include "compositor/FrameContext.h"
+#include "compositor/TransitionPainter.h"
+#include "plugins/U7Transition.h"
 #include "text/U7TextClip.h"
 
 #include <algorithm>
@@ -30,12 +32,19 @@ bool FillsCanvasAsItIs(const U7VideoClip& clip, const UntouchedFrame& frame)
            !clip.IsMirror() && !clip.GetCrop().enabled;
 }
 
-/// Whether the clip's own pixels are its decoded picture's, whatever its blending.
-bool PixelsAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame, int clipFrame)
+/// Whether the clip, drawn alone, shows its decoded picture's pixels, whatever its blending and its transitions.
+bool OwnPixelsAsDecoded(const U7VideoClip& clip, int clipFrame)
 {
     return FeaturesOf(BuildVideoAdjustDrawParams(clip, clipFrame, true)) == U7VideoFeatures{} &&
            clip.Mask().type == MaskType::None && clip.EvalEnterExit(clipFrame).animId.isEmpty() &&
-           !clip.GetTransition(frame.timeMs) && !clip.BackgroundFill().enabled && !clip.DropShadow().enabled;
+           !clip.BackgroundFill().enabled && !clip.DropShadow().enabled;
+}
+
+/// Whether the clip's own pixels are its decoded picture's, whatever its blending. Outside the half of a transition
+/// that it draws, a clip is drawn alone.
+bool PixelsAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame, int clipFrame)
+{
+    return OwnPixelsAsDecoded(clip, clipFrame) && !CanDrawTransition(frame.timeMs, clip);
 }
 
 bool LooksAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
@@ -116,6 +125,41 @@ VideoFramePlanes PictureAsDecoded(const U7TrackClip* clip, const UntouchedFrame&
     return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
 }
 
+/// The decoded picture of a video that a transition of the frame draws and that the compositor would draw, alone, as
+/// it would copy an untouched one: opaque, filling the canvas, decoded at the frame's size and rate.
+VideoFramePlanes PictureInTransition(const U7TrackClip* clip, const UntouchedFrame& frame)
+{
+    const auto* video = dynamic_cast<const U7VideoClip*>(clip);
+    if (!video || video->IsMaterialLost() || !FillsCanvasAsItIs(*video, frame))
+        return {};
+    const int clipFrame = video->GetOffsetFrame(U7Time(frame.timeMs, true));
+    if (!OwnPixelsAsDecoded(*video, clipFrame) || video->Blend().enabled || video->GetTransparent(clipFrame) != 100)
+        return {};
+    VideoFramePlanes picture = video->GetFramePlanes();
+    return AtItsOwnSizeAndRate(*video, picture, frame) ? picture : VideoFramePlanes();
+}
+
+/// Where the clip draws a cross-dissolve of two videos that the compositor would otherwise only copy, the outgoing
+/// picture and the incoming one with its share; none for any other clip or transition. The compositor draws each
+/// video over the frame so far, which is bare below the lowest clip, and mixes the two, both opaque, by the progress
+/// alone; the matrix to YUV being affine, the mix of their samples is the samples of that mix.
+std::optional<std::pair<VideoFramePlanes, IncomingPicture>> DissolveAsDecoded(const U7TrackClip& clip,
+                                                                              const UntouchedFrame& frame)
+{
+    const U7Transition* transition = clip.GetTransition(frame.timeMs);
+    if (!transition || !CanDrawTransition(frame.timeMs, clip) || !MixesWholePictures(*transition))
+        return std::nullopt;
+    // Beyond its ends the progress would take the mix outside the two colours, which the drawing clips.
+    const double share = TransitionProgress(*transition, frame.timeMs);
+    if (!(share >= 0 && share <= 1))
+        return std::nullopt;
+    VideoFramePlanes from = PictureInTransition(transition->FirstTrackClip(), frame);
+    VideoFramePlanes to = from ? PictureInTransition(transition->SecondTrackClip(), frame) : VideoFramePlanes();
+    if (!to)
+        return std::nullopt;
+    return std::pair{std::move(from), IncomingPicture{std::move(to), share}};
+}
+
 /// The decoded picture of a video that the compositor would only scale, place and mix in by a uniform opacity, where
 /// it lies on the frame and by what share; none for any other clip.
 std::optional<PlacedFramePlanes> PictureAsPlaced(const U7TrackClip* clip, const UntouchedFrame& frame)
@@ -186,10 +230,14 @@ Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7Trac
     const auto lowest = std::ranges::find_if(clips, Draws);
     if (lowest == clips.end())
         return {};
-    VideoFramePlanes picture = PictureAsDecoded(*lowest, frame);
-    if (!picture)
-        return {};
-    Underlay underlay{std::move(picture), *lowest, {}, {}};
+    Underlay underlay{PictureAsDecoded(*lowest, frame), *lowest, {}, {}, {}};
+    if (!underlay.picture) {
+        auto dissolve = DissolveAsDecoded(**lowest, frame);
+        if (!dissolve)
+            return {};
+        underlay.picture = std::move(dissolve->first);
+        underlay.incoming = std::move(dissolve->second);
+    }
     // A video that could be laid but lies over one that is drawn stays in the drawing, in its place.
     auto above = std::next(lowest);
     for (; above != clips.end(); ++above) {
@@ -216,6 +264,9 @@ Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7Trac
             .intersects(underlay.beneathBlends);
     };
     if (!underlay.beneathBlends.isEmpty() && std::ranges::any_of(underlay.insets, laidBeneath))
+        return {};
+    // Drawn there, the two videos of a dissolve would need the transition drawn over a bare frame; it is drawn whole.
+    if (!underlay.beneathBlends.isEmpty() && underlay.incoming.picture)
         return {};
     return underlay;
 }

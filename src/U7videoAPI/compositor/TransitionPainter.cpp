@@ -133,13 +133,19 @@ bool DrawPluginTransition(const Mixture& mixture, const U7TransitionPlugin& plug
     return true;
 }
 
-float ProgressOf(const U7Transition& transition, std::int64_t timeMs)
+} // namespace
+
+float TransitionProgress(const U7Transition& transition, std::int64_t timeMs)
 {
     const std::int64_t start = transition.FirstTrackClip()->GetEndPos().toNormalTime() - transition.GetTimeLen() / 2;
     return static_cast<float>(timeMs - start) / static_cast<float>(std::max<std::int64_t>(transition.GetTimeLen(), 1));
 }
 
-} // namespace
+bool MixesWholePictures(const U7Transition& transition)
+{
+    return dynamic_cast<const U7TransitionLocal*>(&transition) &&
+           BuiltinProgramOf(transition) == U7BuiltinProgram::TransitionFade;
+}
 
 bool CanDrawTransition(std::int64_t timeMs, const U7TrackClip& clip)
 {
@@ -162,7 +168,7 @@ void DrawTransition(const FrameContext& frame, const U7Transition& transition,
     drawClip(*transition.SecondTrackClip());
     const U7GpuHandle to = CopyFrameTopRowFirst(frame, Slot::TransitionTo);
 
-    const Mixture mixture{frame, ProgressOf(transition, frame.timeMs), from, to};
+    const Mixture mixture{frame, TransitionProgress(transition, frame.timeMs), from, to};
     const auto* plugin = dynamic_cast<const U7TransitionPlugin*>(&transition);
     if (plugin && DrawPluginTransition(mixture, *plugin))
         return;

@@ -210,6 +210,12 @@ bool U7Muxer::WriteFrame(U7Time time)
     // own samples: a pass over the whole frame less, and its colours as decoded.
     // Videos right above it that are only scaled and placed are scaled in their samples and laid over it too.
     Underlay underlay = m_frameBuffer.IsGpuExport() ? Underlay() : UntouchedUnderlay(untouched, m_frameBuffer.clips);
+    // The two videos of a cross-dissolve are mixed in their samples into the picture below.
+    if (underlay && underlay.incoming.picture) {
+        underlay.picture = m_encoder->MixPictures(underlay.picture, underlay.incoming.picture, underlay.incoming.share);
+        if (!underlay.picture)
+            underlay = {};
+    }
     if (underlay && !m_encoder->TakesUnderlay(underlay.picture))
         underlay = {};
     const auto drawnInset = std::ranges::find_if(

@@ -190,4 +190,78 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
     }
 }
 
+TEST(MixPictures, EachSampleIsTheTwoMixedByTheShareRoundedOnceOnEveryThreadAndSideOfTheVectorRoad)
+{
+    // 38 columns: two vectors of 16 samples and a tail of 6 in the luma, one vector and a tail of 3 in the chroma.
+    constexpr int kWide = 38;
+    TightPicture from(kWide, kHeight, kBase);
+    TightPicture to(kWide, kHeight, kPicture);
+    for (int plane = 0; plane < 3; ++plane) {
+        const int columns = plane == 0 ? kWide : kWide / 2;
+        const int rows = plane == 0 ? kHeight : kHeight / 2;
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < columns; ++column) {
+                from.At(plane, column, row) = static_cast<std::uint8_t>((16 + 37 * column + 11 * row) % 256);
+                to.At(plane, column, row) = static_cast<std::uint8_t>((235 - 23 * column + 5 * row * plane) % 256);
+            }
+        }
+    }
+    for (const double share : {0.0, 0.25, 0.6, 1.0}) {
+        for (const bool sliced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "share " << share << (sliced ? ", sliced" : ""));
+            TightPicture out(kWide, kHeight, {1, 2, 3});
+            RowSlices slices(2);
+            ASSERT_TRUE(
+                u7video::av::MixPictures(from.Frame(), to.Frame(), share, out.Frame(), sliced ? &slices : nullptr));
+            const auto fixed = static_cast<int>(std::lround(share * 4096));
+            for (int plane = 0; plane < 3; ++plane) {
+                const int columns = plane == 0 ? kWide : kWide / 2;
+                const int rows = plane == 0 ? kHeight : kHeight / 2;
+                for (int row = 0; row < rows; ++row) {
+                    for (int column = 0; column < columns; ++column) {
+                        const int mixed =
+                            (to.At(plane, column, row) * fixed + from.At(plane, column, row) * (4096 - fixed) + 2048) >>
+                            12;
+                        ASSERT_EQ(out.At(plane, column, row), mixed) << plane << ": " << column << ", " << row;
+                        // Within a sample of the mix of the two in real numbers.
+                        EXPECT_NEAR(out.At(plane, column, row),
+                                    share * to.At(plane, column, row) + (1 - share) * from.At(plane, column, row),
+                                    0.5 + 255.0 / 8192);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(MixPictures, RefusesWhatItCannotMixAndWritesNothing)
+{
+    const struct {
+        const char* name;
+        int width;
+        AVColorSpace matrix;
+        AVColorRange range;
+        double share;
+    } cases[] = {
+        {"another size", kWidth - 2, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 0.5},
+        {"another matrix", kWidth, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG, 0.5},
+        {"full range", kWidth, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG, 0.5},
+        {"a share above one", kWidth, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 1.01},
+        {"a share below nothing", kWidth, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, -0.01},
+        {"a share that is no number", kWidth, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG,
+         std::numeric_limits<double>::quiet_NaN()},
+    };
+    for (const auto& [name, width, matrix, range, share] : cases) {
+        SCOPED_TRACE(name);
+        TightPicture from(kWidth, kHeight, kBase);
+        TightPicture to(width, kHeight, kPicture);
+        to.Frame().colorspace = matrix;
+        to.Frame().color_range = range;
+        TightPicture out(kWidth, kHeight, {1, 2, 3});
+        const auto before = out.Planes();
+        EXPECT_FALSE(u7video::av::MixPictures(from.Frame(), to.Frame(), share, out.Frame()));
+        EXPECT_EQ(out.Planes(), before);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "playback/U7Muxer.h"
 
 #include "clips/U7DecalClip.h"
+#include "compositor/TransitionPainter.h"
 #include "editing/commands/U7CropClipCommand.h"
 #include "media/U7VideoContext.h"
 #include "support/ChildTest.h"
@@ -454,8 +455,9 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         {"colour", set({{"saturation", "30"}}), {}, true},
         {"mask", set({{"mask_type", "3"}}), {}, true},
         {"colour key", set({{"filter_color_green", "255"}, {"filter_color_alpha", "255"}}), {}, true},
+        {"animation", set({{"enter_anim", "fade_in"}, {"enter_anim_duration", "1.000000"}}), {}, true},
+        {"fill", set({{"bg_fill_enabled", "1"}}), {}, true},
         {"shadow", set({{"drop_shadow_enabled", "1"}}), {}, true},
-        {"background fill", set({{"bg_fill_enabled", "1"}}), {}, true},
         {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
         // Which the compositor does not apply with blending off: that is left to it.
         {"opacity with blending off", set({{"blend_transparent", "60"}}), {}, true},
@@ -515,23 +517,31 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
     }
 }
 
+/// How many frames of the film a clip draws a transition in.
+int FramesOfTransitions(const std::vector<U7TrackClip*>& clips, std::int64_t frames)
+{
+    int drawing = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+        const std::int64_t ms = Frame(frame).toNormalTime();
+        drawing += std::ranges::any_of(clips, [&](const U7TrackClip* clip) { return CanDrawTransition(ms, *clip); });
+    }
+    return drawing;
+}
+
 TEST_F(Export, OnlyTheFramesOfATitleOrATransitionAreComposedAndTheFilmKeepsItsOrder)
 {
     const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 30});
     U7TrackClip* first = draft.Add(footage);
     U7TrackClip* second = draft.Add(footage, draft->GetTimeLength(), 0);
-    ASSERT_NE(draft.AddFade(first), nullptr);
+    // A wipe, which the samples do not follow.
+    ASSERT_NE(draft.AddTransition(first, "垂直平移"), nullptr);
     U7TrackClip* title = draft.AddText("标题", Frame(48));
     draft->SetClipDuration(title, Frame(48), Frame(53), false, true);
     ASSERT_EQ(Run(k720).back(), 100);
 
     const std::vector<int> numbers = FrameNumbers(film);
     ASSERT_EQ(std::ssize(numbers), draft->GetTimeLength().frameNum());
-    int fading = 0;
-    for (int frame = 0; frame < std::ssize(numbers); ++frame) {
-        const std::int64_t ms = Frame(frame).toNormalTime();
-        fading += first->GetTransition(ms) || second->GetTransition(ms);
-    }
+    const int fading = FramesOfTransitions({first, second}, std::ssize(numbers));
     ASSERT_GT(fading, 0);
     ASSERT_LT(fading + 5, std::ssize(numbers));
     EXPECT_EQ(composed, fading + 5);
@@ -622,6 +632,110 @@ TEST_F(Export, LetsGoOfTheStillPicturesThatItsFramesNoLongerShow)
     };
     EXPECT_EQ(shown(earlier), 3);
     EXPECT_EQ(shown(later), 2);
+}
+
+TEST_F(Export, ACrossDissolveOfTwoUntouchedVideosIsMixedInTheirSamplesAsTheCompositorWouldDrawIt)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 20});
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    const struct {
+        const char* name;
+        bool above;
+    } cases[] = {{"alone", false}, {"under an inset at half opacity and a title", true}};
+    for (const auto& [name, above] : cases) {
+        SCOPED_TRACE(name);
+        draft->Reset();
+        U7TrackClip* first = draft.Add(footage);
+        U7TrackClip* second = draft.Add(footage, draft->GetTimeLength(), 0);
+        ASSERT_NE(draft.AddFade(first), nullptr);
+        const std::int64_t frames = draft->GetTimeLength().frameNum();
+        if (above) {
+            U7TrackClip* inset = draft.Add(footage);
+            Place(inset, {301, -117}, 0.37f);
+            draft.Set(inset, {{"blend_enabled", "1"}, {"blend_transparent", "50"}});
+            draft->SetClipDuration(inset, {}, Frame(frames), false, true);
+            draft->SetClipDuration(draft.AddText("标题标题"), {}, Frame(frames), false, true);
+        }
+        const int fading = FramesOfTransitions({first, second}, frames);
+        ASSERT_GT(fading, 4);
+        ASSERT_EQ(Run(fine).back(), 100);
+        EXPECT_EQ(composed, above ? frames : 0);
+        EXPECT_EQ(overPictures, above ? frames : 0);
+        const QByteArray mixed = samples();
+        // Blending switched on in the normal mode at full opacity has the outgoing video, and so the fade, drawn.
+        draft.Set(first, {{"blend_enabled", "1"}});
+        ASSERT_EQ(Run(fine).back(), 100);
+        // Only the incoming video's own frames after the fade are left untouched.
+        int incomingAlone = 0;
+        for (int frame = 0; frame < frames; ++frame) {
+            const std::int64_t ms = Frame(frame).toNormalTime();
+            incomingAlone += ms >= second->GetTrackPos().toNormalTime() && !CanDrawTransition(ms, *second);
+        }
+        ASSERT_EQ(overPictures, above ? incomingAlone : 0);
+        const QByteArray drawn = samples();
+        ASSERT_EQ(mixed.size(), drawn.size());
+        // Each of the two pictures, and the inset, have their edges of colour.
+        ExpectSamplesAlike(mixed, drawn, kUntouched, above ? 3 : 2, above ? 16 : 8);
+    }
+}
+
+TEST_F(Export, ATransitionThatTheSamplesDoNotFollowIsDrawnWhole)
+{
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 20});
+    struct Case {
+        const char* name;
+        QString transition = "渐变";
+        QString incoming = {};
+        std::function<void(U7TrackClip& first, U7TrackClip& second)> apply = {};
+        /// Over a video on a track below.
+        bool over = false;
+    };
+    const Case cases[] = {
+        {"a wipe", "垂直平移"},
+        {"a circle", "圆形内"},
+        {"a fade into a video of another size", "渐变",
+         test::MakeVideo("small.mp4", {.size = {640, 360}, .frames = 20})},
+        {"a fade into a still", "渐变", test::MakePicture("still.png")},
+        {"a fade out of a video in colour",
+         "渐变",
+         {},
+         [&](U7TrackClip& first, U7TrackClip&) {
+             draft.Set(&first, {{"saturation", "30"}});
+         }},
+        {"a fade into a video at an opacity",
+         "渐变",
+         {},
+         [&](U7TrackClip&, U7TrackClip& second) {
+             draft.Set(&second, {{"blend_enabled", "1"}, {"blend_transparent", "60"}});
+         }},
+        {"a fade into a scaled video",
+         "渐变",
+         {},
+         [&](U7TrackClip&, U7TrackClip& second) {
+             Place(&second, {0, 0}, 0.9f);
+         }},
+        {"a fade over another video", "渐变", {}, {}, true},
+    };
+    const QString longer = test::MakeVideo("longer.mp4", {.size = kUntouched, .frames = 45});
+    for (const auto& [name, transition, incoming, apply, over] : cases) {
+        SCOPED_TRACE(name);
+        draft->Reset();
+        if (over)
+            draft.Add(longer);
+        U7TrackClip* first = draft.Add(footage);
+        U7TrackClip* second = draft.Add(incoming.isEmpty() ? footage : incoming, first->GetEndPos(), over ? 1 : 0);
+        ASSERT_EQ(second->GetTrack(), first->GetTrack());
+        ASSERT_NE(draft.AddTransition(first, transition), nullptr);
+        if (apply)
+            apply(*first, *second);
+        const std::int64_t frames = draft->GetTimeLength().frameNum();
+        const int fading = FramesOfTransitions({first, second}, frames);
+        ASSERT_GT(fading, 4);
+        ASSERT_EQ(Run(k720).back(), 100);
+        EXPECT_GE(composed, fading);
+        EXPECT_EQ(overPictures, 0);
+    }
 }
 
 TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)

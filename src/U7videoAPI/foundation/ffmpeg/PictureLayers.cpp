@@ -354,7 +354,62 @@ void CopyRows(const AVFrame& from, AVFrame& to, int begin, int end)
     }
 }
 
+/// `(to * share + from * (one - share) + half) >> kOpacityBits` for each of a row's `count` samples.
+void MixRow(const std::uint8_t* from, const std::uint8_t* to, int share, int count, std::uint8_t* out)
+{
+    int column = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    // Each incoming sample and the outgoing one side by side, as 16-bit pairs for one multiply and add.
+    const __m128i shares = _mm_set1_epi32(share | ((kOpacityOne - share) << 16));
+    const __m128i half = _mm_set1_epi32(1 << (kOpacityBits - 1));
+    const auto mix = [&](__m128i pairs) {
+        return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, shares), half), kOpacityBits);
+    };
+    for (; column + 16 <= count; column += 16) {
+        const __m128i outgoing = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + column));
+        const __m128i incoming = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + column));
+        const __m128i low = _mm_unpacklo_epi8(incoming, outgoing);
+        const __m128i high = _mm_unpackhi_epi8(incoming, outgoing);
+        const __m128i first = _mm_packs_epi32(mix(_mm_unpacklo_epi8(low, zero)), mix(_mm_unpackhi_epi8(low, zero)));
+        const __m128i second = _mm_packs_epi32(mix(_mm_unpacklo_epi8(high, zero)), mix(_mm_unpackhi_epi8(high, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + column), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; column < count; ++column) {
+        const int sum = to[column] * share + from[column] * (kOpacityOne - share) + (1 << (kOpacityBits - 1));
+        out[column] = static_cast<std::uint8_t>(sum >> kOpacityBits);
+    }
+}
+
 } // namespace
+
+bool MixPictures(const AVFrame& from, const AVFrame& to, double incoming, AVFrame& yuv, RowSlices* slices)
+{
+    const auto sameAs = [&](const AVFrame& picture) {
+        return IsPlain420(picture) && picture.width == yuv.width && picture.height == yuv.height &&
+               MatrixOf(picture) == MatrixOf(yuv);
+    };
+    if (!IsPlain420(yuv) || !sameAs(from) || !sameAs(to) || yuv.width % 2 != 0 || yuv.height % 2 != 0 ||
+        &yuv == &from || &yuv == &to || !(incoming >= 0 && incoming <= 1))
+        return false;
+    const auto share = static_cast<int>(std::lround(incoming * kOpacityOne));
+    const auto mix = [&](int begin, int end) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int first = plane == 0 ? begin : begin / 2;
+            const int last = plane == 0 ? end : end / 2;
+            const int width = plane == 0 ? yuv.width : yuv.width / 2;
+            for (int row = first; row < last; ++row)
+                MixRow(RowOf(from, plane, row), RowOf(to, plane, row), share, width,
+                       yuv.data[plane] + std::ptrdiff_t{yuv.linesize[plane]} * row);
+        }
+    };
+    if (slices)
+        slices->Run(yuv.height, 2, mix);
+    else
+        mix(0, yuv.height);
+    return true;
+}
 
 bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures, AVFrame& yuv, RowSlices* slices)
 {

@@ -33,4 +33,12 @@ struct PlacedPicture {
 bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures, AVFrame& yuv,
                  RowSlices* slices = nullptr);
 
+/// Fills `yuv` with the mix of two pictures of its size, sample by sample in each plane: `to` by the share `incoming`
+/// and `from` by the rest, the share in the same fixed point as an opacity's above and the mix rounded once. The
+/// matrix being affine, that is the samples of the two colours mixed, as a GPU mixes two opaque pictures over the
+/// whole frame, up to rounding and with each picture's chroma as decoded. All are 8-bit 4:2:0 in the matrix and range
+/// of `yuv`, whose size is even; `yuv` is neither of the others. False, and nothing written, for another format, size,
+/// matrix or range, or a share outside 0 to 1. With `slices`, the rows are shared out between its threads.
+bool MixPictures(const AVFrame& from, const AVFrame& to, double incoming, AVFrame& yuv, RowSlices* slices = nullptr);
+
 } // namespace u7video::av

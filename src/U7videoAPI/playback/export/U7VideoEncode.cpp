@@ -55,6 +55,11 @@ bool U7VideoEncode::TakesInset(const VideoFramePlanes& picture) const
     return m_impl && m_impl->TakesInset(picture);
 }
 
+VideoFramePlanes U7VideoEncode::MixPictures(const VideoFramePlanes& from, const VideoFramePlanes& to, double incoming)
+{
+    return m_impl ? m_impl->MixPictures(from, to, incoming) : VideoFramePlanes();
+}
+
 bool U7VideoEncode::WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets)
 {
     return m_impl && m_impl->WriteVideo(picture, insets);

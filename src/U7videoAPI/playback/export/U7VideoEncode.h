@@ -38,6 +38,9 @@ public:
     /// Whether a decoded picture can be scaled and laid over an underlay in its own samples: one of any size in the
     /// encoder's format, matrix and range.
     bool TakesInset(const VideoFramePlanes& picture) const;
+    /// The mix of two decoded pictures that each `TakesUnderlay`, sample by sample: `to` by the share `incoming`, from
+    /// 0 to 1, and `from` by the rest. The result `TakesUnderlay` in turn; none where either picture does not.
+    VideoFramePlanes MixPictures(const VideoFramePlanes& from, const VideoFramePlanes& to, double incoming);
     /// A decoded YUV picture of that size, kept until it is encoded: as it is where its format, matrix and range are
     /// the encoder's, else converted once. With `insets`, pictures that each `TakesInset`, they are laid over it bottom
     /// up, over a copy, and the picture is one that `TakesUnderlay`.

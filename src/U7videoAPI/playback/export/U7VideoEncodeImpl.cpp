@@ -310,6 +310,31 @@ bool U7VideoEncodeImpl::LayInsets(const VideoFramePlanes& picture, const std::ve
     });
 }
 
+// Mixed on the caller's thread and the slices' together, into a frame of its own that lives as long as the picture.
+VideoFramePlanes U7VideoEncodeImpl::MixPictures(const VideoFramePlanes& from, const VideoFramePlanes& to,
+                                                double incoming)
+{
+    if (!TakesUnderlay(from) || !TakesUnderlay(to))
+        return {};
+    const std::shared_ptr<AVFrame> outgoing = FrameOfPicture(from);
+    const std::shared_ptr<AVFrame> coming = FrameOfPicture(to);
+    const std::shared_ptr<AVFrame> mixed(FrameFor(*m_video).release(), [](AVFrame* unused) { av_frame_free(&unused); });
+    if (!outgoing || !coming || !mixed)
+        return {};
+    if (!m_slices)
+        m_slices = std::make_unique<RowSlices>(RowSlices::HelpersForFrames());
+    if (!u7video::av::MixPictures(*outgoing, *coming, incoming, *mixed, m_slices.get()))
+        return {};
+    VideoFramePlanes picture = from;
+    for (std::size_t plane = 0; plane < picture.planes.size(); ++plane) {
+        picture.planes[plane].data = mixed->data[plane];
+        picture.planes[plane].stride = mixed->linesize[plane];
+    }
+    picture.serial = 0;
+    picture.owner = mixed;
+    return picture;
+}
+
 bool U7VideoEncodeImpl::WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets)
 {
     if (!insets.empty())

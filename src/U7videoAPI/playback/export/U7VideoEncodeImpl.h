@@ -31,6 +31,7 @@ public:
     bool TakesUnderlay(const VideoFramePlanes& picture) const;
     bool TakesInset(const VideoFramePlanes& picture) const;
     bool WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets);
+    VideoFramePlanes MixPictures(const VideoFramePlanes& from, const VideoFramePlanes& to, double incoming);
     bool WriteRemainVideo();
     bool WriteAudio(const U7Audio& block);
     bool WriteRemainAudio();
