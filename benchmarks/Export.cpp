@@ -2,6 +2,7 @@
 // stacked layers of one video, of one still picture and of still pictures of different files.
 
 #include "playback/U7Muxer.h"
+#include "plugins/U7Transition.h"
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -151,6 +152,28 @@ void ExportTwoLayersInTheScreenModeAndATitle(benchmark::State& state)
             1.1);
 }
 
+/// Two halves of the footage and a fade of 1 s between them, which the program mixes over the overlap of the two.
+void ExportAFadeBetweenTwoClips(benchmark::State& state)
+{
+    constexpr int kHalfFrames = 150;
+    constexpr std::int64_t kFadeMs = 1000;
+    test::Draft draft;
+    U7TrackClip* first = draft.Add(Footage());
+    draft->SetClipDuration(first, {}, test::Frame(kHalfFrames), false, true);
+    U7TrackClip* second = draft.Add(Footage(), test::Frame(kHalfFrames), 0);
+    draft->SetClipDuration(second, test::Frame(kHalfFrames), test::Frame(2 * kHalfFrames), false, true);
+    U7Transition* fade = draft.AddFade(first);
+    if (!fade)
+        qFatal("the fade was refused");
+    fade->SetTimeLen(kFadeMs);
+    const QString overlap = QString::number((kHalfFrames / 30.0) + (kFadeMs / 2000.0), 'f', 4);
+    Compare(state, draft,
+            {"-t", overlap, "-i", Footage(), "-t", overlap, "-i", Footage(), "-filter_complex",
+             QString("[0:v][1:v]xfade=transition=fade:duration=1:offset=%1;[0:a][1:a]acrossfade=d=1")
+                 .arg(kHalfFrames / 30.0 - kFadeMs / 2000.0, 0, 'f', 4)},
+            1.1);
+}
+
 void ExportSixCutClipsAndTwoTitles(benchmark::State& state)
 {
     constexpr int kClips = 6;
@@ -285,6 +308,7 @@ BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecon
 BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersAtHalfOpacityAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersInTheScreenModeAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportAFadeBetweenTwoClips)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportSixCutClipsAndTwoTitles)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportVideoLayers)
     ->Arg(1)

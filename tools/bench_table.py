@@ -128,6 +128,7 @@ def export_goals(program: str, where: str) -> list[Goal]:
                                         "ExportTwoLayersAtHalfOpacityAndATitle", 1.1),
                                        ("two layers, the upper in the screen mode, and a title",
                                         "ExportTwoLayersInTheScreenModeAndATitle", 1.1),
+                                       ("a fade of 1 s between two 1080p clips", "ExportAFadeBetweenTwoClips", 1.1),
                                        ("six cut clips and two titles", "ExportSixCutClipsAndTwoTitles", 1.3)]]
     # What the export costs in processor time, every thread counted, against what the program's costs.
     goals += [Goal(f"Processor time of the export of {work} against the ffmpeg program's{where}", "reported", None,
@@ -136,7 +137,8 @@ def export_goals(program: str, where: str) -> list[Goal]:
                                  ("two layers, the upper at 50 % opacity, and a title",
                                   "ExportTwoLayersAtHalfOpacityAndATitle"),
                                  ("two layers, the upper in the screen mode, and a title",
-                                  "ExportTwoLayersInTheScreenModeAndATitle")]]
+                                  "ExportTwoLayersInTheScreenModeAndATitle"),
+                                 ("a fade of 1 s between two 1080p clips", "ExportAFadeBetweenTwoClips")]]
     # Stacked layers: time no faster than the layers, and memory bounded.
     for name, layers_of in [("ExportVideoLayers", lambda n: f"{n} video layer{'s' if n > 1 else ''}"),
                             ("ExportStillLayers", lambda n: f"{n} layer{'s' if n > 1 else ''} of one still"),
