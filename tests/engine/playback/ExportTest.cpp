@@ -4,6 +4,7 @@
 #include "compositor/TransitionPainter.h"
 #include "editing/commands/U7CropClipCommand.h"
 #include "media/U7VideoContext.h"
+#include "session/U7TemplateScene.h"
 #include "support/ChildTest.h"
 #include "support/Draft.h"
 #include "support/LogCapture.h"
@@ -447,6 +448,15 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
     const auto add = [&](U7Material material) { return [=, this](U7TrackClip&) { draft.Add(material); }; };
     const ParamMap cropped{
         {"crop_enabled", "1"}, {"crop_image_w", "1280"}, {"crop_image_h", "720"}, {"crop_w", "640"}, {"crop_h", "360"}};
+    // A scene of the footage alone, to be nested over it.
+    const QString nestedScene = test::ScratchPath("nested.tpl");
+    draft.Add(footage);
+    U7TemplateScene saving(nestedScene);
+    for (int progress = 0; progress != U7TemplateScene::kFinished;) {
+        progress = saving.StepSaveTemplate(false);
+        ASSERT_NE(progress, U7TemplateScene::kFailed);
+    }
+    draft->Reset();
     const Case cases[] = {
         {"placement", scaled},
         {"rotation", turned, {}, true},
@@ -469,6 +479,7 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         {"filter", add(U7Material(ResourceType::Filter, "黑白", "黑白")), {}, true},
         {"effect", add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin)), {}, true},
         {"text", [&](U7TrackClip&) { draft.AddText("标题"); }},
+        {"nested scene", [&](U7TrackClip&) { ASSERT_TRUE(U7TemplateScene::ImportTemplate(nestedScene)); }},
         {"another size", {}, test::MakeVideo("small.mp4", {.size = {640, 360}, .frames = 10})},
         {"another rate", {}, test::MakeVideo("slow.mp4", {.size = kUntouched, .frames = 10, .rate = "25"})},
     };
