@@ -1,8 +1,9 @@
 // Direct3D 11 over its layer against OpenGL, in turns within one run so that both meet the same load: the start to
-// the first frame (a later start in the process, and the first of a fresh process), a 1080p preview frame with a
-// title, and the exports of two layers and a title and of one clip, each 10 s. Each reports the medians of both
-// backends in milliseconds and their ratio. The starts and the exports take turns with and without a load of their
-// own as well, a busy thread on every core, and report those medians as "loaded_...".
+// the first frame (a later start in the process, and the first of a fresh process, with and without the caches of the
+// processes before it), a 1080p preview frame with a title, and the exports of two layers and a title and of one clip,
+// each 10 s. Each reports the medians of both backends in milliseconds and their ratio. The starts and the exports take
+// turns with and without a load of their own as well, a busy thread on every core, and report those medians as
+// "loaded_...".
 #include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "playback/U7Muxer.h"
@@ -201,16 +202,25 @@ double FreshStart(U7RenderBackend backend, const QString& home = {})
 }
 
 /// The start of the first output of a process, as a user's start of the editor: each turn a process of its own,
-/// which finds what the processes before it kept in the user's cache folder. One start of each backend with a home of
-/// its own, whose cache folder is empty, as the first start after an installation, is reported alone
-/// ("..._cold_ms"): Direct3D 11's translates its programs there.
+/// which finds what the processes before it kept in the user's cache folder.
 void StartInAFreshProcess(benchmark::State& state)
 {
     Video();
-    for ([[maybe_unused]] auto _ : state) {
-        state.counters["d3d11_cold_ms"] = FreshStart(U7RenderBackend::D3D11, test::ScratchPath("cold/d3d11")) * 1000;
-        state.counters["opengl_cold_ms"] = FreshStart(U7RenderBackend::OpenGL, test::ScratchPath("cold/opengl")) * 1000;
+    for ([[maybe_unused]] auto _ : state)
         TakeTurns(state, kFreshTurns, [](U7RenderBackend backend) { return FreshStart(backend); });
+}
+
+/// The first start after an installation or after the cache was cleared: each turn a process of its own with a home
+/// of its own, whose cache folder is empty (the driver's cache of OpenGL programs as well as Direct3D 11's of its
+/// translations).
+void StartInAFreshProcessWithAnEmptyCache(benchmark::State& state)
+{
+    Video();
+    int homes = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        TakeTurns(state, kFreshTurns, [&](U7RenderBackend backend) {
+            return FreshStart(backend, test::ScratchPath(QString("empty-cache/%1").arg(++homes)));
+        });
     }
 }
 
@@ -281,6 +291,7 @@ void ExportOneClip(benchmark::State& state)
 BENCHMARK(StartToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PreviewFrameWithATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartInAFreshProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartInAFreshProcessWithAnEmptyCache)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

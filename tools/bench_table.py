@@ -211,6 +211,8 @@ GOALS = [
       for work, name, loads in [
           ("start to the first 1080p frame", "StartToFirstFrame", True),
           ("start to the first 1080p frame in a fresh process", "StartInAFreshProcess", True),
+          ("start to the first 1080p frame in a fresh process with an empty cache",
+           "StartInAFreshProcessWithAnEmptyCache", True),
           ("a 1080p preview frame with a title", "PreviewFrameWithATitle", False),
           ("export of two layers and a title", "ExportTwoLayersAndATitle", True),
           ("export of 10 s of one 1080p clip", "ExportOneClip", True)]
