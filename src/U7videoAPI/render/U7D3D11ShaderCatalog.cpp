@@ -3,6 +3,7 @@
 #include "d3d11/D3DCompiler.h"
 #include "render/D3D11Shaders.h"
 #include "render/GlslToHlsl.h"
+#include "render/U7D3D11BuiltinPrograms.h"
 
 #include <QElapsedTimer>
 
@@ -13,45 +14,6 @@ namespace {
 
 namespace src = u7_d3d11_shaders;
 using enum U7BuiltinProgram;
-
-constexpr UINT kBuiltinFlags = D3DCOMPILE_ENABLE_STRICTNESS;
-constexpr UINT kPluginFlags =
-    D3DCOMPILE_ENABLE_STRICTNESS | D3DCOMPILE_PREFER_FLOW_CONTROL | D3DCOMPILE_SKIP_OPTIMIZATION;
-
-struct BuiltinRow {
-    U7BuiltinProgram program;
-    const char* const* source;
-    const char* name;
-};
-
-// In the order they are compiled, after the image program; the clip programs come first, as their variants.
-constexpr BuiltinRow kBuiltins[] = {
-    {MaterialLostOverlay, &src::kMaterialLostPS, "MaterialLostPS"},
-    {Blur, &src::kGaussBlurPS, "GaussBlurPS"},
-    {Blend, &src::kBlendPS, "BlendPS"},
-    {Mask, &src::kMaskPS, "MaskPS"},
-    {EffectMaskMix, &src::kEffectMaskMixPS, "EffectMaskMixPS"},
-    {Lut, &src::kLutPS, "LutPS"},
-    {Lut3D, &src::kLut3DPS, "Lut3DPS"},
-    {LutStrip2D, &src::kLutStrip2DPS, "LutStrip2DPS"},
-    {LutSkinBg, &src::kLutSkinBgPS, "LutSkinBgPS"},
-    {BlackWhite, &src::kBlackWhitePS, "BlackWhitePS"},
-    {Nostalgia, &src::kNostalgiaPS, "NostalgiaPS"},
-    {YellowTone, &src::kYellowTonePS, "YellowTonePS"},
-    {TransitionFade, &src::kTransitionFadePS, "TransitionFadePS"},
-    {TransitionHMove, &src::kTransitionHMovePS, "TransitionHMovePS"},
-    {TransitionVMove, &src::kTransitionVMovePS, "TransitionVMovePS"},
-    {TransitionDiagonal, &src::kTransitionDiagonalPS, "TransitionDiagonalPS"},
-    {TransitionDiagonal2, &src::kTransitionDiagonal2PS, "TransitionDiagonal2PS"},
-    {TransitionHLouver, &src::kTransitionHLouverPS, "TransitionHLouverPS"},
-    {TransitionVLouver, &src::kTransitionVLouverPS, "TransitionVLouverPS"},
-    {TransitionIRound, &src::kTransitionIRoundPS, "TransitionIRoundPS"},
-    {TransitionORound, &src::kTransitionORoundPS, "TransitionORoundPS"},
-    {BloomBright, &src::kBloomBrightPS, "BloomBrightPS"},
-    {BloomComposite, &src::kBloomCompositePS, "BloomCompositePS"},
-    {SoftenDirectional, &src::kSoftenDirectionalPS, "SoftenDirectionalPS"},
-    {SoftenComposite, &src::kSoftenCompositePS, "SoftenCompositePS"},
-};
 
 /// Programs that are another one here, and those that stand in for a program that failed.
 constexpr std::pair<U7BuiltinProgram, U7BuiltinProgram> kSameAs[] = {
@@ -131,6 +93,7 @@ bool U7D3D11ShaderCatalog::Initialize(ID3D11Device* device)
     if (!device)
         return false;
     m_device = device;
+    U7D3D11AddBuiltinTranslations();
     if (CompileImageProgram() && CompileBuiltinPixelShaders())
         return true;
     Shutdown(false);
@@ -193,18 +156,13 @@ U7GpuHandle U7D3D11ShaderCatalog::GetVideoProgramVariant(U7VideoFeatures feature
         return {};
     const auto [entry, isNew] = m_videoVariants.try_emplace(features);
     if (isNew)
-        entry->second = CompileVideoVariant(features, features.yuv ? "VideoYuvPS" : "VideoVariantPS");
+        entry->second = CompileVideoVariant(features, U7D3D11VideoVariantName(features));
     return entry->second;
 }
 
 U7GpuHandle U7D3D11ShaderCatalog::CompileVideoVariant(U7VideoFeatures features, const char* name) const
 {
-    std::vector<const char*> defines;
-    for (const auto& [feature, define] : kVideoFeatureMacros) {
-        if (features.*feature)
-            defines.push_back(define);
-    }
-    return AddProgram(features.yuv ? src::kNv12PS : src::kVideoPS, name, defines, false);
+    return AddProgram(features.yuv ? src::kNv12PS : src::kVideoPS, name, U7D3D11VideoDefines(features), false);
 }
 
 U7GpuHandle U7D3D11ShaderCatalog::CompilePluginProgram(const QString& fragmentSource, const QString& vertexSource)
@@ -264,7 +222,7 @@ U7GpuHandle U7D3D11ShaderCatalog::AddProgram(const QByteArray& source, const cha
 
     ComPtr<ID3DBlob> code;
     if (!RunD3DCompile(source, "ps_5_0", code, macros.size() > 1 ? macros.data() : nullptr,
-                       plugin ? kPluginFlags : kBuiltinFlags, name)) {
+                       plugin ? kU7D3D11PluginFlags : kU7D3D11BuiltinFlags, name)) {
         qWarning("U7D3D11ShaderCatalog: failed to compile PS '%s'", name ? name : "(null)");
         return {};
     }
@@ -288,7 +246,7 @@ U7GpuHandle U7D3D11ShaderCatalog::AddProgram(const QByteArray& source, const cha
 bool U7D3D11ShaderCatalog::CompileImageProgram()
 {
     ComPtr<ID3DBlob> code;
-    if (!RunD3DCompile(QByteArray(src::kImageVS), "vs_5_0", code, nullptr, kBuiltinFlags, "ImageVS"))
+    if (!RunD3DCompile(QByteArray(src::kImageVS), "vs_5_0", code, nullptr, kU7D3D11BuiltinFlags, "ImageVS"))
         return false;
     m_vertexShader.Reset();
     if (m_device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &m_vertexShader) != S_OK)
@@ -321,7 +279,7 @@ bool U7D3D11ShaderCatalog::CompileBuiltinPixelShaders()
     };
     variant(kEveryVideoAdjustment, "VideoPS");
     variant(WithYuv(kEveryVideoAdjustment), "Nv12PS");
-    for (const BuiltinRow& row : kBuiltins) {
+    for (const U7D3D11BuiltinRow& row : kU7D3D11BuiltinRows) {
         const U7GpuHandle program = AddProgram(*row.source, row.name, {}, false);
         m_builtins[row.program] = program;
         all = all && program;

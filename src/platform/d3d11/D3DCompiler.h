@@ -5,7 +5,8 @@
 // The HLSL compiler of the Direct3D 11 layer: HLSL to SPIR-V, then to the GLSL the devices of D3D11.h run. What it
 // returns as byte code is the layer's own: only the devices of this layer read it. Results are kept by a hash of
 // everything that goes into them (this build of the compiler included), in the process and in the user's cache folder,
-// so a program compiled once is not compiled again, in the process or in the next one.
+// so a program compiled once is not compiled again, in the process or in the next one; what a library translated
+// ahead when it was built, under the same keys (ShaderTranslation.h), is taken before either.
 
 /// A block of bytes: compiled byte code, or the text of the compiler's messages (zero-terminated).
 class ID3DBlob : public IUnknown {

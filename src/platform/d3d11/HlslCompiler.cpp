@@ -2,6 +2,7 @@
 #include "D3DCompiler.h"
 #include "ShaderBytecode.h"
 #include "ShaderStore.h"
+#include "ShaderTranslation.h"
 
 // glslang's headers declare its HLSL options only when told that the library was built with them.
 #define ENABLE_HLSL
@@ -51,12 +52,6 @@ std::vector<std::uint8_t> TextBytes(const std::string& text)
     bytes.push_back(0);
     return bytes;
 }
-
-struct CompileResult {
-    HRESULT result = E_FAIL;
-    std::vector<std::uint8_t> code;
-    std::string messages;
-};
 
 /// HLSL's fmod keeps the sign of x; the SPIR-V translation would give GLSL's mod, which follows y.
 constexpr char kTruncatingFmod[] = R"(
@@ -240,8 +235,8 @@ void TranslateToGlsl(std::vector<std::uint32_t> spirv, ShaderStage stage, Shader
     code.glsl = compiler.compile();
 }
 
-CompileResult Compile(const std::string& source, const std::string& name, const std::string& preamble,
-                      const std::string& entry, ShaderStage stage)
+Translation Compile(const std::string& source, const std::string& name, const std::string& preamble,
+                    const std::string& entry, ShaderStage stage)
 {
     // glslang keeps tables of the process; one compile at a time keeps them whole.
     static std::mutex compiling;
@@ -249,7 +244,7 @@ CompileResult Compile(const std::string& source, const std::string& name, const 
     static std::once_flag initialized;
     std::call_once(initialized, [] { glslang::InitializeProcess(); });
 
-    CompileResult result;
+    Translation result;
     const EShLanguage language = LanguageOf(stage);
     glslang::TShader shader(language);
     const char* text = source.c_str();
@@ -308,13 +303,13 @@ class CompileCache {
 public:
     static constexpr std::size_t kCapacity = 512;
 
-    std::optional<CompileResult> Find(const QByteArray& key)
+    std::optional<Translation> Find(const QByteArray& key)
     {
         std::lock_guard lock(m_mutex);
         const auto found = m_results.find(key);
         return found == m_results.end() ? std::nullopt : std::optional(found->second);
     }
-    void Keep(const QByteArray& key, const CompileResult& result)
+    void Keep(const QByteArray& key, const Translation& result)
     {
         std::lock_guard lock(m_mutex);
         if (!m_results.emplace(key, result).second)
@@ -328,7 +323,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<QByteArray, CompileResult> m_results;
+    std::map<QByteArray, Translation> m_results;
     std::deque<QByteArray> m_order;
 };
 
@@ -340,12 +335,53 @@ CompileCache& Cache()
 
 /// A fresh process takes what an earlier one translated: translating every built-in program again made the first
 /// start of a device dear.
-std::optional<CompileResult> FromDisk(const QByteArray& key)
+std::optional<Translation> FromDisk(const QByteArray& key)
 {
     std::optional<StoredShader> stored = ShaderStore::OfUser()->Find(key);
     if (!stored)
         return std::nullopt;
-    return CompileResult{S_OK, std::move(stored->code), std::move(stored->messages)};
+    return Translation{S_OK, std::move(stored->code), std::move(stored->messages)};
+}
+
+/// The built-in programs of the engine were translated when it was built: even the very first start of a device takes
+/// them as they are.
+std::optional<Translation> Prepared(const QByteArray& key)
+{
+    std::optional<StoredShader> prepared = FindPreparedShader(key);
+    if (!prepared)
+        return std::nullopt;
+    return Translation{S_OK, std::move(prepared->code), std::move(prepared->messages)};
+}
+
+class PreparedTable {
+public:
+    void Add(std::span<const PreparedShader> shaders)
+    {
+        std::lock_guard lock(m_mutex);
+        for (const PreparedShader& shader : shaders)
+            m_shaders.try_emplace(QByteArray(reinterpret_cast<const char*>(shader.key), qsizetype(shader.keySize)),
+                                  &shader);
+    }
+    std::optional<StoredShader> Find(const QByteArray& key)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_shaders.find(key);
+        if (found == m_shaders.end())
+            return std::nullopt;
+        const PreparedShader& shader = *found->second;
+        return StoredShader{.code = {shader.code, shader.code + shader.codeSize},
+                            .messages = {shader.messages, shader.messageSize}};
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<QByteArray, const PreparedShader*> m_shaders;
+};
+
+PreparedTable& PreparedShaders()
+{
+    static PreparedTable table;
+    return table;
 }
 
 std::string WithTruncatingFmod(std::string source)
@@ -355,6 +391,52 @@ std::string WithTruncatingFmod(std::string source)
 }
 
 } // namespace
+
+namespace d3d11_detail {
+
+std::optional<ShaderRequest> RequestOf(LPCVOID source, SIZE_T length, LPCSTR sourceName,
+                                       const D3D_SHADER_MACRO* defines, LPCSTR entryPoint, LPCSTR target, UINT flags)
+{
+    const auto stage = target ? StageOf(target) : std::nullopt;
+    if (!source || !entryPoint || !stage)
+        return std::nullopt;
+    ShaderRequest request;
+    request.name = sourceName ? sourceName : "shader";
+    request.entry = entryPoint;
+    request.stage = *stage;
+    for (const D3D_SHADER_MACRO* define = defines; define && define->Name; ++define)
+        request.preamble +=
+            "#define " + std::string(define->Name) + " " + (define->Definition ? define->Definition : "") + "\n";
+    request.preamble += kTruncatingFmod;
+    request.text.assign(static_cast<const char*>(source), strnlen(static_cast<const char*>(source), length));
+
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const std::string& part : {request.text, request.name, request.preamble, request.entry, std::string(target)}) {
+        hash.addData(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())));
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&flags), sizeof flags));
+    hash.addData(ShaderStore::CompilerStamp());
+    request.key = hash.result();
+    return request;
+}
+
+Translation Translate(const ShaderRequest& request)
+{
+    return Compile(WithTruncatingFmod(request.text), request.name, request.preamble, request.entry, request.stage);
+}
+
+void AddPreparedShaders(std::span<const PreparedShader> shaders)
+{
+    PreparedShaders().Add(shaders);
+}
+
+std::optional<StoredShader> FindPreparedShader(const QByteArray& key)
+{
+    return PreparedShaders().Find(key);
+}
+
+} // namespace d3d11_detail
 
 HRESULT D3DCreateBlob(SIZE_T size, ID3DBlob** blob)
 {
@@ -384,27 +466,17 @@ HRESULT D3DCompile(LPCVOID source, SIZE_T length, LPCSTR sourceName, const D3D_S
         return E_INVALIDARG;
     }
 
-    std::string preamble;
-    for (const D3D_SHADER_MACRO* define = defines; define && define->Name; ++define)
-        preamble +=
-            "#define " + std::string(define->Name) + " " + (define->Definition ? define->Definition : "") + "\n";
-    preamble += kTruncatingFmod;
-    const std::string text(static_cast<const char*>(source), strnlen(static_cast<const char*>(source), length));
+    const std::optional<ShaderRequest> request =
+        RequestOf(source, length, sourceName, defines, entryPoint, target, flags);
+    const QByteArray& key = request->key;
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const std::string& part : {text, name, preamble, std::string(entryPoint), std::string(target)}) {
-        hash.addData(QByteArrayView(part.data(), static_cast<qsizetype>(part.size())));
-        hash.addData(QByteArrayView("\0", 1));
-    }
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(&flags), sizeof flags));
-    hash.addData(ShaderStore::CompilerStamp());
-    const QByteArray key = hash.result();
-
-    std::optional<CompileResult> result = Cache().Find(key);
+    std::optional<Translation> result = Cache().Find(key);
+    if (!result)
+        result = Prepared(key);
     if (!result)
         result = FromDisk(key);
     if (!result) {
-        result = Compile(WithTruncatingFmod(text), name, preamble, entryPoint, *stage);
+        result = Translate(*request);
         if (SUCCEEDED(result->result))
             ShaderStore::OfUser()->Keep(key, {result->code, result->messages});
     }

@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,6 +45,52 @@ std::uint32_t SizeAt(const QByteArray& bytes, qsizetype at)
     return value;
 }
 
+/// The GNU build id of the loaded object that holds `address`: the bytes of its NT_GNU_BUILD_ID note; empty without
+/// one.
+QByteArray BuildIdOf(const void* address)
+{
+    struct Search {
+        std::uintptr_t address;
+        QByteArray id;
+    } search{reinterpret_cast<std::uintptr_t>(address), {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, std::size_t, void* data) {
+            auto& search = *static_cast<Search*>(data);
+            bool holds = false;
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                const std::uintptr_t start = object->dlpi_addr + segment.p_vaddr;
+                holds = holds || (segment.p_type == PT_LOAD && search.address >= start &&
+                                  search.address < start + segment.p_memsz);
+            }
+            if (!holds)
+                return 0;
+            for (int i = 0; i < object->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = object->dlpi_phdr[i];
+                if (segment.p_type != PT_NOTE)
+                    continue;
+                const auto* at = reinterpret_cast<const char*>(object->dlpi_addr + segment.p_vaddr);
+                const char* const end = at + segment.p_memsz;
+                const auto aligned = [](std::size_t size) { return (size + 3) & ~std::size_t(3); };
+                while (at + sizeof(ElfW(Nhdr)) <= end) {
+                    const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+                    const char* name = at + sizeof(ElfW(Nhdr));
+                    const char* desc = name + aligned(note->n_namesz);
+                    if (desc + note->n_descsz > end)
+                        break;
+                    if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+                        search.id = QByteArray(desc, qsizetype(note->n_descsz));
+                        return 1;
+                    }
+                    at = desc + aligned(note->n_descsz);
+                }
+            }
+            return 1;
+        },
+        &search);
+    return search.id;
+}
+
 } // namespace
 
 ShaderStore::ShaderStore(QString folder, std::size_t mostFiles) : m_folder(std::move(folder)), m_mostFiles(mostFiles) {}
@@ -61,11 +109,16 @@ std::shared_ptr<ShaderStore> ShaderStore::OfUser()
 
 const QByteArray& ShaderStore::CompilerStamp()
 {
-    // The compiler and the libraries it translates with are linked into the library that holds this function: its
-    // name, size and time of change name the build.
+    // The compiler and the libraries it translates with are linked into the library that holds this function: the
+    // linker's identity of its contents names the build, wherever the library was copied or installed, so that what
+    // the build translated ahead (the engine's built-in programs) is found under the same keys as at run time. Without
+    // one, the library's name, size and time of change.
     static const QByteArray stamp = [] {
+        const auto* self = reinterpret_cast<const void*>(&ShaderStore::CompilerStamp);
+        if (const QByteArray id = BuildIdOf(self); !id.isEmpty())
+            return "build-id " + id.toHex();
         Dl_info library{};
-        dladdr(reinterpret_cast<void*>(&ShaderStore::CompilerStamp), &library);
+        dladdr(self, &library);
         const QFileInfo file(QFile::decodeName(library.dli_fname ? library.dli_fname : ""));
         return file.absoluteFilePath().toUtf8() + '\0' + QByteArray::number(file.size()) + '\0' +
                QByteArray::number(file.lastModified().toMSecsSinceEpoch());

@@ -1,0 +1,103 @@
+#include "d3d11/ShaderTranslation.h"
+#include "render/D3D11Shaders.h"
+#include "render/U7D3D11BuiltinPrograms.h"
+#include "render/U7D3D11Device.h"
+#include "render/U7D3D11ShaderCatalog.h"
+#include "support/ChildTest.h"
+#include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using d3d11_detail::FindPreparedShader;
+using d3d11_detail::RequestOf;
+using d3d11_detail::ShaderRequest;
+
+constexpr char kHomeOfAFirstStart[] = "VELDRA_TEST_FIRST_START_HOME";
+
+/// The request D3DCompile makes of the compilation, with the catalog's defines.
+ShaderRequest RequestFor(const U7D3D11BuiltinCompilation& compilation, const std::string& source)
+{
+    std::vector<D3D_SHADER_MACRO> macros;
+    for (const char* define : compilation.defines)
+        macros.push_back({define, "1"});
+    macros.push_back({nullptr, nullptr});
+    const std::optional<ShaderRequest> request =
+        RequestOf(source.c_str(), source.size(), compilation.name, macros.size() > 1 ? macros.data() : nullptr, "main",
+                  compilation.target, compilation.flags);
+    EXPECT_TRUE(request) << compilation.name;
+    return request.value_or(ShaderRequest{});
+}
+
+qsizetype FilesKeptByTheUser()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/shaders";
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden).size();
+}
+
+TEST(D3D11BuiltinTranslations, EachIsWhatATranslationAtRunTimeMakes)
+{
+    U7D3D11AddBuiltinTranslations();
+    const std::vector<U7D3D11BuiltinCompilation> compilations = U7D3D11BuiltinCompilations();
+    // The 29 programs of a device's start and the 8 variants of an unadjusted picture.
+    ASSERT_EQ(compilations.size(), 37u);
+    for (const U7D3D11BuiltinCompilation& compilation : compilations) {
+        const ShaderRequest request = RequestFor(compilation, compilation.source);
+        const std::optional<d3d11_detail::StoredShader> prepared = FindPreparedShader(request.key);
+        ASSERT_TRUE(prepared) << compilation.name << " was not translated with the build";
+        const d3d11_detail::Translation fresh = d3d11_detail::Translate(request);
+        ASSERT_EQ(fresh.result, S_OK) << compilation.name << ": " << fresh.messages;
+        EXPECT_EQ(prepared->code, fresh.code) << compilation.name;
+        EXPECT_EQ(prepared->messages, fresh.messages) << compilation.name;
+    }
+}
+
+TEST(D3D11BuiltinTranslations, AChangedSourceMissesThemAndIsTranslated)
+{
+    U7D3D11AddBuiltinTranslations();
+    const U7D3D11BuiltinCompilation blend = U7D3D11BuiltinCompilations().at(6);
+    ASSERT_STREQ(blend.name, "BlendPS");
+    const std::string changed = std::string(blend.source) + "\n// changed after the build\n";
+    const ShaderRequest request = RequestFor(blend, changed);
+    EXPECT_FALSE(FindPreparedShader(request.key));
+
+    ComPtr<ID3DBlob> code;
+    ASSERT_EQ(D3DCompile(changed.c_str(), changed.size(), blend.name, nullptr, nullptr, "main", blend.target,
+                         blend.flags, 0, &code, nullptr),
+              S_OK);
+    const auto* bytes = static_cast<const std::uint8_t*>(code->GetBufferPointer());
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + code->GetBufferSize()), d3d11_detail::Translate(request).code);
+    // Translated, it is kept for the next process, where the built-in program itself was not.
+    EXPECT_EQ(FilesKeptByTheUser(), 1);
+}
+
+TEST(D3D11BuiltinTranslations, AFirstStartWithAnEmptyCacheTranslatesNothing)
+{
+    if (const auto home = test::ChildTest::PlaysChild(kHomeOfAFirstStart)) {
+        qputenv("HOME", home->toUtf8());
+        const platform::WindowHandle window = std::make_shared<platform::NativeWindow>(0, QSize(8, 8));
+        U7D3D11Device device(std::make_unique<U7D3D11ShaderCatalog>());
+        const bool started = device.Initialize(window);
+        test::ChildTest::Say("started " + QByteArray::number(started) + " kept " +
+                             QByteArray::number(FilesKeptByTheUser()));
+        device.Shutdown();
+        return;
+    }
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    const QString home = test::ScratchPath("first-start");
+    QDir().mkpath(home);
+    test::ChildTest firstStart(kHomeOfAFirstStart, home);
+    EXPECT_EQ(firstStart.LineAfter("started "), "1 kept 0");
+    firstStart.Finish();
+}
+
+} // namespace
