@@ -33,8 +33,9 @@ public:
 
     /// The store in the user's cache folder (that of the current HOME, which a test may change).
     static std::shared_ptr<ShaderStore> OfUser();
-    /// A stamp of this build of the compiler, which every key should take in: a new build may translate the same
-    /// source otherwise.
+    /// A stamp of this build of the compiler (the build id of the library that holds it), which every key should take
+    /// in: a new build may translate the same source otherwise. The same in every process of that library, and in the
+    /// program that translates the engine's built-in programs while it is built.
     static const QByteArray& CompilerStamp();
 
     std::optional<StoredShader> Find(const QByteArray& key) const;
