@@ -4,6 +4,7 @@
 #include "compositor/TransitionPainter.h"
 #include "editing/commands/U7CropClipCommand.h"
 #include "media/U7VideoContext.h"
+#include "plugins/U7Transition.h"
 #include "session/U7TemplateScene.h"
 #include "support/ChildTest.h"
 #include "support/Draft.h"
@@ -688,6 +689,67 @@ TEST_F(Export, ACrossDissolveOfTwoUntouchedVideosIsMixedInTheirSamplesAsTheCompo
         ASSERT_EQ(mixed.size(), drawn.size());
         // Each of the two pictures, and the inset, have their edges of colour.
         ExpectSamplesAlike(mixed, drawn, kUntouched, above ? 3 : 2, above ? 16 : 8);
+    }
+}
+
+TEST_F(Export, ACrossDissolveMixedInItsSamplesFollowsTheDrawnOneAtEveryRateLengthAndTrim)
+{
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    const struct {
+        const char* name;
+        QString rate = "30";
+        ExportFrameRate filmRate = Fps30;
+        /// None keeps the length the fade is given.
+        std::int64_t fadeMs = 0;
+        /// Frames trimmed off the start of the incoming video.
+        int trimmed = 0;
+        /// Under a video of its length on a hidden track.
+        bool hiddenAbove = false;
+    } cases[] = {
+        {"at 25 frames a second", "25", Fps25},
+        {"at 29.97 frames a second, over an odd number of frames", "30000/1001", Fps29_97, 7 * 1001 / 30},
+        {"over an odd number of frames", "30", Fps30, 7 * 1000 / 30},
+        {"shorter than two frames", "30", Fps30, 50},
+        {"into a video trimmed at its start", "30", Fps30, 0, 4},
+        {"under a hidden video", "30", Fps30, 0, 0, true},
+    };
+    for (const auto& [name, rate, filmRate, fadeMs, trimmed, hiddenAbove] : cases) {
+        SCOPED_TRACE(name);
+        draft->Reset();
+        const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 20, .rate = rate});
+        // The outgoing video is the longer by what the incoming one loses, so that the two still meet.
+        U7TrackClip* first =
+            draft.Add(test::MakeVideo("outgoing.mp4", {.size = kUntouched, .frames = 20 + trimmed, .rate = rate}));
+        draft->SetClipDuration(first, {}, Frame(20), false, true);
+        U7TrackClip* second = draft.Add(footage, first->GetEndPos(), 0);
+        if (trimmed > 0) {
+            draft->SetClipDuration(second, second->GetTrackPos() + Frame(trimmed), second->GetEndPos(), true, true);
+            draft->SetClipDuration(first, {}, Frame(20 + trimmed), false, true);
+        }
+        ASSERT_EQ(second->GetTrackPos(), first->GetEndPos());
+        U7Transition* fade = draft.AddFade(first);
+        ASSERT_NE(fade, nullptr);
+        if (fadeMs > 0)
+            fade->SetTimeLen(fadeMs);
+        if (hiddenAbove) {
+            U7TrackClip* hidden = draft.Add(test::MakeVideo("hidden.mp4", {.size = kUntouched, .frames = 40}));
+            hidden->GetTrack()->SetEnableVideo(false);
+        }
+        ASSERT_GT(FramesOfTransitions({first, second}, draft->GetTimeLength().frameNum()), 0);
+        const U7ExportSetting fine{.resolution = ExportResolution::Res720P,
+                                   .bitRate = ExportBitRate::Customized,
+                                   .customizedBitRate = 100'000,
+                                   .frameRate = filmRate};
+        ASSERT_EQ(Run(fine).back(), 100);
+        EXPECT_EQ(composed, 0);
+        const QByteArray mixed = samples();
+        // Blending switched on in the normal mode at full opacity has the outgoing video, and so the fade, drawn.
+        draft.Set(first, {{"blend_enabled", "1"}});
+        ASSERT_EQ(Run(fine).back(), 100);
+        ASSERT_GT(composed, 0);
+        const QByteArray drawn = samples();
+        ASSERT_EQ(mixed.size(), drawn.size());
+        ExpectSamplesAlike(mixed, drawn, kUntouched, 2);
     }
 }
 
