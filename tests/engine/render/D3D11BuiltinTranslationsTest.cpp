@@ -80,6 +80,51 @@ TEST(D3D11BuiltinTranslations, AChangedSourceMissesThemAndIsTranslated)
     EXPECT_EQ(FilesKeptByTheUser(), 1);
 }
 
+TEST(D3D11BuiltinTranslations, ARequestThatDiffersInAnyArgumentMissesThem)
+{
+    U7D3D11AddBuiltinTranslations();
+    // The clip program with a define, so that a define more, one less and another value are each a request of its own.
+    const U7D3D11BuiltinCompilation video = U7D3D11BuiltinCompilations().at(2);
+    ASSERT_STREQ(video.name, "VideoPS");
+    ASSERT_FALSE(video.defines.empty());
+    struct Variation {
+        const char* name;
+        const char* entry = "main";
+        const char* target = nullptr;
+        UINT flags = kU7D3D11BuiltinFlags;
+        const char* sourceName = nullptr;
+        /// Of the first define.
+        const char* value = "1";
+        bool defineMore = false;
+        bool defineLess = false;
+    };
+    const Variation variations[] = {
+        {"the same"},
+        {"another entry point", "other"},
+        {"another target", "main", "ps_4_0"},
+        {"other flags", "main", nullptr, kU7D3D11PluginFlags},
+        {"another name", "main", nullptr, kU7D3D11BuiltinFlags, "OtherPS"},
+        {"another value of a define", "main", nullptr, kU7D3D11BuiltinFlags, nullptr, "0"},
+        {"a define more", "main", nullptr, kU7D3D11BuiltinFlags, nullptr, "1", true},
+        {"a define less", "main", nullptr, kU7D3D11BuiltinFlags, nullptr, "1", false, true},
+    };
+    for (const Variation& variation : variations) {
+        SCOPED_TRACE(variation.name);
+        std::vector<D3D_SHADER_MACRO> macros;
+        for (std::size_t i = variation.defineLess ? 1 : 0; i < video.defines.size(); ++i)
+            macros.push_back({video.defines[i], i == 0 ? variation.value : "1"});
+        if (variation.defineMore)
+            macros.push_back({"VELDRA_NOT_A_STAGE", "1"});
+        macros.push_back({nullptr, nullptr});
+        const std::optional<ShaderRequest> request =
+            RequestOf(video.source, std::strlen(video.source), variation.sourceName ? variation.sourceName : video.name,
+                      macros.size() > 1 ? macros.data() : nullptr, variation.entry,
+                      variation.target ? variation.target : video.target, variation.flags);
+        ASSERT_TRUE(request);
+        EXPECT_EQ(FindPreparedShader(request->key).has_value(), &variation == &variations[0]);
+    }
+}
+
 TEST(D3D11BuiltinTranslations, AFirstStartWithAnEmptyCacheTranslatesNothing)
 {
     if (const auto home = test::ChildTest::PlaysChild(kHomeOfAFirstStart)) {
