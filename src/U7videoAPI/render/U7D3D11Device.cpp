@@ -314,6 +314,7 @@ void U7D3D11Device::Shutdown()
         drop(m_depthStencilWrite);
         drop(m_depthStencilTest);
         drop(m_rasterizerState);
+        drop(m_confinedRasterizerState);
         drop(m_blendAlpha);
         drop(m_blendPremultiplied);
         drop(m_blendOpaque);
@@ -328,6 +329,7 @@ void U7D3D11Device::Shutdown()
         m_stencilMode = U7StencilMode::Off;
         m_stencilRef = 1;
         m_colorWriteEnabled = true;
+        m_confined.reset();
         drop(m_backBufferView);
         drop(m_backBuffer);
         if (!abandon && m_swapChain)

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +86,7 @@ public:
     void BindTexture3D(int unit, U7GpuHandle texture) override;
     void SetStencilMode(U7StencilMode mode, std::uint8_t reference) override;
     void SetColorWriteEnabled(bool enabled) override;
+    bool ConfineDraws(const std::optional<U7BlitRect>& rect) override;
 
     void SetImageDrawParams(const U7ImageDrawParams& params) override;
     void SetBlendDrawParams(const U7BlendDrawParams& params) override;
@@ -163,9 +165,13 @@ private:
     bool CreateOverlayPipeline();
     bool EnsureOverlayResources();
     bool EnsureStreamBuffer(std::size_t bytes);
-    /// Draws with the device's own flat-colour program in that blend state; the caller holds the context's lock.
+    /// Draws with the device's own flat-colour program in that blend state, within what ConfineDraws holds draws to
+    /// when `confined`; the caller holds the context's lock.
     void DrawFlat(U7OverlayTopology topology, std::span<const U7OverlayVertex> vertices,
-                  const std::array<float, 4>& color, U7GpuHandle texture, bool roundPoint, ID3D11BlendState* blend);
+                  const std::array<float, 4>& color, U7GpuHandle texture, bool roundPoint, ID3D11BlendState* blend,
+                  bool confined = true);
+    /// The rasterizer state of a draw: the one with the scissor and its rectangle where draws are confined.
+    void SetRasterizer(bool confined);
     /// Uploads and binds the current program's constants and sets the states of a draw; false when nothing can be
     /// drawn.
     bool PrepareDraw(U7BlendState blend);
@@ -208,6 +214,8 @@ private:
     ComPtr<ID3D11DepthStencilState> m_depthStencilWrite;
     ComPtr<ID3D11DepthStencilState> m_depthStencilTest;
     ComPtr<ID3D11RasterizerState> m_rasterizerState;
+    /// The same with the scissor on, for draws that ConfineDraws holds to `m_confined`.
+    ComPtr<ID3D11RasterizerState> m_confinedRasterizerState;
     ComPtr<ID3D11BlendState> m_blendAlpha;
     ComPtr<ID3D11BlendState> m_blendPremultiplied;
     ComPtr<ID3D11BlendState> m_blendOpaque;
@@ -225,6 +233,8 @@ private:
     U7StencilMode m_stencilMode = U7StencilMode::Off;
     std::uint8_t m_stencilRef = 1;
     bool m_colorWriteEnabled = true;
+    /// Where ConfineDraws holds the draws, in memory rows, which are the scissor's rows here.
+    std::optional<U7BlitRect> m_confined;
     /// What each texture unit samples, so that a target about to be drawn into can be taken off them.
     std::array<ID3D11ShaderResourceView*, 16> m_unitViews{};
     std::unordered_map<std::uint64_t, TextureRecord> m_textures;

@@ -124,6 +124,8 @@ bool U7D3D11Device::CreatePipelineObjects()
         FALSE, D3D11_DEPTH_WRITE_MASK_ZERO, D3D11_COMPARISON_LESS, TRUE, 0xFF, 0x00, equal, equal};
     const D3D11_RASTERIZER_DESC rasterizer{
         D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, FALSE, FALSE, FALSE};
+    D3D11_RASTERIZER_DESC confined = rasterizer;
+    confined.ScissorEnable = TRUE;
     const auto blend = [this](const D3D11_RENDER_TARGET_BLEND_DESC& target, ComPtr<ID3D11BlendState>& state) {
         D3D11_BLEND_DESC desc{};
         desc.RenderTarget[0] = target;
@@ -133,6 +135,7 @@ bool U7D3D11Device::CreatePipelineObjects()
            SUCCEEDED(m_device->CreateDepthStencilState(&write, &m_depthStencilWrite)) &&
            SUCCEEDED(m_device->CreateDepthStencilState(&test, &m_depthStencilTest)) &&
            SUCCEEDED(m_device->CreateRasterizerState(&rasterizer, &m_rasterizerState)) &&
+           SUCCEEDED(m_device->CreateRasterizerState(&confined, &m_confinedRasterizerState)) &&
            blend(TargetBlend(true, D3D11_BLEND_SRC_ALPHA, D3D11_COLOR_WRITE_ENABLE_ALL), m_blendAlpha) &&
            blend(TargetBlend(true, D3D11_BLEND_ONE, D3D11_COLOR_WRITE_ENABLE_ALL), m_blendPremultiplied) &&
            blend(TargetBlend(false, D3D11_BLEND_ONE, D3D11_COLOR_WRITE_ENABLE_ALL), m_blendOpaque) &&
@@ -481,7 +484,7 @@ bool U7D3D11Device::PrepareDraw(U7BlendState blend)
     m_context->VSSetShader(state->program->vertexShader.Get(), nullptr, 0);
     m_context->PSSetShader(state->program->pixelShader.Get(), nullptr, 0);
     m_context->IASetInputLayout(state->program->inputLayout.Get());
-    m_context->RSSetState(m_rasterizerState.Get());
+    SetRasterizer(true);
     m_context->OMSetDepthStencilState(m_stencilMode == U7StencilMode::Write  ? m_depthStencilWrite.Get()
                                       : m_stencilMode == U7StencilMode::Test ? m_depthStencilTest.Get()
                                                                              : m_depthStencilOff.Get(),
@@ -493,6 +496,28 @@ bool U7D3D11Device::PrepareDraw(U7BlendState blend)
     const float factor[4] = {0, 0, 0, 0};
     m_context->OMSetBlendState(blendState, factor, 0xFFFFFFFF);
     return true;
+}
+
+// Software GL under the layer bins only the tiles within the scissor, so a confined pass costs the pixels it may write.
+bool U7D3D11Device::ConfineDraws(const std::optional<U7BlitRect>& rect)
+{
+    const std::lock_guard lock(U7D3D11ComposeContextMutex());
+    if (rect && (!m_context || !m_confinedRasterizerState))
+        return false;
+    m_confined = rect;
+    return true;
+}
+
+void U7D3D11Device::SetRasterizer(bool confined)
+{
+    if (!confined || !m_confined) {
+        m_context->RSSetState(m_rasterizerState.Get());
+        return;
+    }
+    const D3D11_RECT scissor{m_confined->x0, m_confined->y0, std::max(m_confined->x1, m_confined->x0),
+                             std::max(m_confined->y1, m_confined->y0)};
+    m_context->RSSetScissorRects(1, &scissor);
+    m_context->RSSetState(m_confinedRasterizerState.Get());
 }
 
 void U7D3D11Device::DrawFullscreenQuad(bool alphaBlend)
@@ -602,7 +627,7 @@ void U7D3D11Device::ClearRects(std::span<const U7BlitRect> rects, const U7ClearV
                                   float(rect.y1 - rect.y0), 0.0f,           1.0f};
         m_context->RSSetViewports(1, &area);
         DrawFlat(U7OverlayTopology::Triangles, kQuad, {value.r, value.g, value.b, value.a}, {}, false,
-                 m_blendOpaque.Get());
+                 m_blendOpaque.Get(), false);
     }
     if (kept == 1)
         m_context->RSSetViewports(1, &viewport);
@@ -610,7 +635,7 @@ void U7D3D11Device::ClearRects(std::span<const U7BlitRect> rects, const U7ClearV
 
 void U7D3D11Device::DrawFlat(U7OverlayTopology topology, std::span<const U7OverlayVertex> vertices,
                              const std::array<float, 4>& color, U7GpuHandle texture, bool roundPoint,
-                             ID3D11BlendState* blend)
+                             ID3D11BlendState* blend, bool confined)
 {
     if (vertices.empty() || !m_context || !EnsureOverlayResources() || !EnsureStreamBuffer(vertices.size_bytes()))
         return;
@@ -636,7 +661,7 @@ void U7D3D11Device::DrawFlat(U7OverlayTopology topology, std::span<const U7Overl
     m_context->PSSetConstantBuffers(0, 1, m_overlayConstantBuffer.GetAddressOf());
     m_context->OMSetBlendState(blend, nullptr, 0xFFFFFFFF);
     m_context->OMSetDepthStencilState(m_depthStencilOff.Get(), 0);
-    m_context->RSSetState(m_rasterizerState.Get());
+    SetRasterizer(confined);
     const TextureRecord* record = FindTexture(texture);
     SetUnitView(0, record && !record->is3D ? record->shaderView.Get() : nullptr);
     m_context->PSSetSamplers(0, 1, m_sampler.GetAddressOf());

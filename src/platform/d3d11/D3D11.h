@@ -214,6 +214,7 @@ constexpr UINT D3D11_PS_CS_UAV_REGISTER_COUNT = 8;
 constexpr UINT D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT = 8;
 constexpr UINT D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT = 16;
 constexpr UINT D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE = 16;
+using D3D11_RECT = RECT;
 
 struct D3D11_BUFFER_DESC {
     UINT ByteWidth;
@@ -584,6 +585,9 @@ public:
 
     virtual void RSSetState(ID3D11RasterizerState* state) = 0;
     virtual void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) = 0;
+    /// Rectangles of the target's pixels, top left first, one for each viewport; those not given are empty. Only a
+    /// rasterizer state with ScissorEnable holds draws to them; clears and copies never are.
+    virtual void RSSetScissorRects(UINT count, const D3D11_RECT* rects) = 0;
 
     virtual void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
                                     ID3D11DepthStencilView* depthStencil) = 0;
@@ -604,6 +608,8 @@ public:
     virtual void RSGetState(ID3D11RasterizerState** state) = 0;
     /// With null viewports, `count` becomes the number bound.
     virtual void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) = 0;
+    /// With null rectangles, `count` becomes the number set.
+    virtual void RSGetScissorRects(UINT* count, D3D11_RECT* rects) = 0;
     virtual void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views,
                                     ID3D11DepthStencilView** depthStencil) = 0;
     virtual void OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4], UINT* sampleMask) = 0;

@@ -135,7 +135,7 @@ void ApplyDepthStencil(const D3D11_DEPTH_STENCIL_DESC& desc, UINT reference, boo
     }
 }
 
-void ApplyRasterizer(const D3D11_RASTERIZER_DESC& desc)
+void ApplyRasterizer(const D3D11_RASTERIZER_DESC& desc, const PipelineState& state)
 {
     if (desc.CullMode == D3D11_CULL_NONE) {
         glDisable(GL_CULL_FACE);
@@ -150,7 +150,18 @@ void ApplyRasterizer(const D3D11_RASTERIZER_DESC& desc)
         glDisable(GL_DEPTH_CLAMP);
     else
         glEnable(GL_DEPTH_CLAMP);
-    glDisable(GL_SCISSOR_TEST);
+    if (!desc.ScissorEnable) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // Window rows are memory rows under the upper-left clip control, so the rectangles need no turning over; a
+    // viewport without a rectangle of its own culls everything, as on Windows.
+    glEnable(GL_SCISSOR_TEST);
+    for (GLuint i = 0; i < state.viewportCount; ++i) {
+        const D3D11_RECT rect = i < state.scissorCount ? state.scissors[i] : D3D11_RECT{};
+        glScissorIndexed(i, rect.left, rect.top, std::max<GLsizei>(rect.right - rect.left, 0),
+                         std::max<GLsizei>(rect.bottom - rect.top, 0));
+    }
 }
 
 /// Whether a view reads a texture that is bound for writing; Windows unbinds such a view, so it reads nothing.
@@ -354,6 +365,12 @@ void ContextImpl::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports)
     std::copy_n(viewports, m_state.viewportCount, m_state.viewports.begin());
 }
 
+void ContextImpl::RSSetScissorRects(UINT count, const D3D11_RECT* rects)
+{
+    m_state.scissorCount = rects ? std::min<UINT>(count, UINT(m_state.scissors.size())) : 0;
+    std::copy_n(rects, m_state.scissorCount, m_state.scissors.begin());
+}
+
 void ContextImpl::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
                                      ID3D11DepthStencilView* depthStencil)
 {
@@ -459,6 +476,18 @@ void ContextImpl::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports)
     }
     *count = std::min(*count, m_state.viewportCount);
     std::copy_n(m_state.viewports.begin(), *count, viewports);
+}
+
+void ContextImpl::RSGetScissorRects(UINT* count, D3D11_RECT* rects)
+{
+    if (!count)
+        return;
+    if (!rects) {
+        *count = m_state.scissorCount;
+        return;
+    }
+    *count = std::min(*count, m_state.scissorCount);
+    std::copy_n(m_state.scissors.begin(), *count, rects);
 }
 
 void ContextImpl::OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depthStencil)
@@ -594,7 +623,7 @@ bool ContextImpl::ApplyDraw(const PipelineState& state)
     const auto* depthState = Mine<DepthStencilImpl>(m_device, state.depthStencilState.Get());
     ApplyDepthStencil(depthState ? depthState->desc : DefaultDepthStencilDesc(), state.stencilRef, depth != nullptr);
     const auto* rasterizer = Mine<RasterizerImpl>(m_device, state.rasterizer.Get());
-    ApplyRasterizer(rasterizer ? rasterizer->desc : DefaultRasterizerDesc());
+    ApplyRasterizer(rasterizer ? rasterizer->desc : DefaultRasterizerDesc(), state);
     return state.viewportCount > 0;
 }
 

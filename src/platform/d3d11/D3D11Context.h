@@ -36,6 +36,8 @@ struct PipelineState {
     ComPtr<ID3D11RasterizerState> rasterizer;
     std::array<D3D11_VIEWPORT, D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE> viewports{};
     UINT viewportCount = 0;
+    std::array<D3D11_RECT, D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE> scissors{};
+    UINT scissorCount = 0;
 
     std::array<ComPtr<ID3D11RenderTargetView>, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT> targets;
     ComPtr<ID3D11DepthStencilView> depthStencil;
@@ -78,6 +80,7 @@ public:
                                    const UINT* initialCounts) override;
     void RSSetState(ID3D11RasterizerState* state) override;
     void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) override;
+    void RSSetScissorRects(UINT count, const D3D11_RECT* rects) override;
     void OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
                             ID3D11DepthStencilView* depthStencil) override;
     void OMSetBlendState(ID3D11BlendState* state, const FLOAT blendFactor[4], UINT sampleMask) override;
@@ -91,6 +94,7 @@ public:
     void PSGetSamplers(UINT startSlot, UINT count, ID3D11SamplerState** samplers) override;
     void RSGetState(ID3D11RasterizerState** state) override;
     void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) override;
+    void RSGetScissorRects(UINT* count, D3D11_RECT* rects) override;
     void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depthStencil) override;
     void OMGetBlendState(ID3D11BlendState** state, FLOAT blendFactor[4], UINT* sampleMask) override;
     void OMGetDepthStencilState(ID3D11DepthStencilState** state, UINT* stencilRef) override;

@@ -203,6 +203,38 @@ TEST_P(EveryBackend, RectangleClearsTouchOnlyTheirRowsAndColumnsAndLeaveTheNextD
     EXPECT_THAT(At(2, 0), ElementsAre(0, 255, 0, 255));
 }
 
+TEST_P(EveryBackend, ConfinedDrawsBlendOnlyWithinTheirRectangleInMemoryRowsAndClearsStayWhole)
+{
+    target.BindAndClear({0, 0, 1, 1});
+    ASSERT_TRUE(device->ConfineDraws(U7BlitRect{1, 0, 3, 1}));
+    Fill({.aux = {1, 0, 0, 0.5f}}, true);
+    const Pixel blue{0, 0, 255, 255};
+    const Pixel mixed{128, 0, 128, 255};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const Pixel at = At(x, y);
+            const Pixel& expected = y == 0 && (x == 1 || x == 2) ? mixed : blue;
+            for (int channel = 0; channel < 4; ++channel)
+                EXPECT_NEAR(at[channel], expected[channel], 1) << x << ", " << y;
+        }
+
+    // Neither a clear nor a rectangle clear is confined, and the confinement outlives them.
+    device->Clear(U7ClearMask::Color, {0, 1, 0, 1});
+    EXPECT_THAT(At(0, 1), ElementsAre(0, 255, 0, 255));
+    const U7BlitRect corner[] = {{3, 1, 4, 2}};
+    device->ClearRects(corner, {1, 1, 1, 1});
+    EXPECT_THAT(At(3, 1), ElementsAre(255, 255, 255, 255));
+    Fill({.aux = {1, 0, 0, 1}}, false);
+    EXPECT_THAT(At(1, 0), ElementsAre(255, 0, 0, 255));
+    EXPECT_THAT(At(0, 0), ElementsAre(0, 255, 0, 255));
+    EXPECT_THAT(At(3, 1), ElementsAre(255, 255, 255, 255));
+
+    ASSERT_TRUE(device->ConfineDraws(std::nullopt));
+    Fill({.aux = {0, 0, 1, 1}}, false);
+    EXPECT_THAT(At(0, 0), ElementsAre(0, 0, 255, 255));
+    EXPECT_THAT(At(3, 1), ElementsAre(0, 0, 255, 255));
+}
+
 TEST_P(EveryBackend, StencilLimitsALaterDraw)
 {
     U7GpuHandle stencilled, texture;

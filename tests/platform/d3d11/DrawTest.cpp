@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 using namespace layer_test;
 using testing::ElementsAre;
 
@@ -161,6 +163,54 @@ TEST_F(Drawing, TrianglesClockwiseOnScreenFaceTheViewer)
     gpu.context->RSSetState(counterClockwise.Get());
     gpu.DrawQuad();
     EXPECT_EQ(gpu.At(target.Get(), 1, 1), kClear);
+}
+
+TEST_F(Drawing, AScissorRectangleHoldsDrawsButNotClearsAndOnlyWhileTheStateEnablesIt)
+{
+    constexpr char kSolid[] = "float4 main(float4 pos : SV_POSITION) : SV_TARGET { return float4(1, 0, 0, 1); }";
+    gpu.PrepareQuad(kSolid, targetView.Get(), kWidth, kHeight);
+    D3D11_RASTERIZER_DESC desc{D3D11_FILL_SOLID, D3D11_CULL_NONE, FALSE, 0, 0, 0, TRUE, TRUE, FALSE, FALSE};
+    ComPtr<ID3D11RasterizerState> scissored;
+    ASSERT_EQ(gpu.device->CreateRasterizerState(&desc, &scissored), S_OK);
+    gpu.context->RSSetState(scissored.Get());
+    const auto expectRed = [&](const auto& isRed) {
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                EXPECT_EQ(gpu.At(target.Get(), x, y), isRed(x, y) ? kRed : kClear) << x << ", " << y;
+    };
+
+    // No rectangle set: the scissor culls everything.
+    gpu.DrawQuad();
+    expectRed([](UINT, UINT) { return false; });
+
+    // Columns 1 and 2 of the top row, counted from the top left.
+    const D3D11_RECT rect{1, 0, 3, 1};
+    gpu.context->RSSetScissorRects(1, &rect);
+    gpu.DrawQuad();
+    expectRed([](UINT x, UINT y) { return y == 0 && (x == 1 || x == 2); });
+    UINT count = 0;
+    gpu.context->RSGetScissorRects(&count, nullptr);
+    D3D11_RECT kept{};
+    gpu.context->RSGetScissorRects(&count, &kept);
+    EXPECT_EQ(count, 1u);
+    EXPECT_EQ(std::tie(kept.left, kept.top, kept.right, kept.bottom),
+              std::tie(rect.left, rect.top, rect.right, rect.bottom));
+
+    const float green[4] = {0, 1, 0, 1};
+    gpu.context->ClearRenderTargetView(targetView.Get(), green);
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+            EXPECT_EQ(gpu.At(target.Get(), x, y), kGreen) << x << ", " << y;
+
+    // The rectangle stays set, and a state without the scissor draws everywhere.
+    const float transparent[4] = {0, 0, 0, 0};
+    gpu.context->ClearRenderTargetView(targetView.Get(), transparent);
+    desc.ScissorEnable = FALSE;
+    ComPtr<ID3D11RasterizerState> whole;
+    ASSERT_EQ(gpu.device->CreateRasterizerState(&desc, &whole), S_OK);
+    gpu.context->RSSetState(whole.Get());
+    gpu.DrawQuad();
+    expectRed([](UINT, UINT) { return true; });
 }
 
 TEST_F(Drawing, PixelPositionsAndLoadsCountFromTheTop)
