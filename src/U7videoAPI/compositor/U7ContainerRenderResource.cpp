@@ -143,6 +143,15 @@ void U7ContainerRenderResource::SetFrameAside()
     ClearFrame({0, 0, 0, 1});
 }
 
+std::optional<QRect> U7ContainerRenderResource::FrameAsideDrawn() const
+{
+    const std::optional<U7ClearValue>& ground = m_asideContents.ground;
+    if (m_aside != Aside::Kept || !ground || !SameColour(*ground, {0, 0, 0, 0}))
+        return std::nullopt;
+    return std::accumulate(m_asideContents.drawn.begin(), m_asideContents.drawn.end(), QRect(),
+                           [](const QRect& bound, const QRect& next) { return bound.united(next); });
+}
+
 void U7ContainerRenderResource::TakeFrameAside()
 {
     if (m_aside == Aside::Kept) {

@@ -68,6 +68,10 @@ public:
     bool HasFrameAside() const { return m_aside != Aside::None; }
     /// Null when none is aside or it was lost.
     const GpuTarget* FrameAside() const { return m_aside == Aside::Kept ? &m_asideTarget : nullptr; }
+    /// Where the frame kept aside may hold anything but transparent black, in the frame's pixels and memory rows: the
+    /// bounds of what was drawn into it since it was cleared transparent, empty when nothing was. None when it was
+    /// cleared to another colour, or what it holds is not known.
+    std::optional<QRect> FrameAsideDrawn() const;
     /// Makes the frame kept aside the frame again.
     void TakeFrameAside();
     void DropFrameAside() { m_aside = Aside::None; }

@@ -238,14 +238,48 @@ bool U7VideoOutputBase::HasFrameAside() const
     return m_composer && m_composer->Targets().HasFrameAside();
 }
 
-bool U7VideoOutputBase::ReadFrameAside(std::span<std::uint8_t> rgba)
+bool U7VideoOutputBase::ReadFrameAside(std::span<std::uint8_t> rgba, const std::optional<QRect>& within)
 {
     const GpuTarget* aside = BeginDrawing() ? m_composer->Targets().FrameAside() : nullptr;
     if (!aside)
         return false;
     const QSize size = aside->Size();
-    return rgba.size() == static_cast<std::size_t>(size.width()) * size.height() * 4 &&
-           m_device->ReadRenderTarget(aside->Target(), 0, 0, size.width(), size.height(), rgba.data());
+    const std::size_t rowBytes = static_cast<std::size_t>(size.width()) * 4;
+    if (rgba.size() != rowBytes * size.height())
+        return false;
+    if (!within)
+        return m_device->ReadRenderTarget(aside->Target(), 0, 0, size.width(), size.height(), rgba.data());
+    const QRect rect = within->intersected({{}, size});
+    if (rect.isEmpty())
+        return true;
+    // Targets hold the picture's bottom row first where the output does not turn them over.
+    const int firstRow = OutputBlitFlipY() ? rect.top() : size.height() - 1 - rect.bottom();
+    const std::size_t rectRowBytes = static_cast<std::size_t>(rect.width()) * 4;
+    m_rectReadback.resize(rectRowBytes * rect.height());
+    if (!m_device->ReadRenderTarget(aside->Target(), rect.left(), firstRow, rect.width(), rect.height(),
+                                    m_rectReadback.data()))
+        return false;
+    for (int row = 0; row < rect.height(); ++row)
+        std::copy_n(m_rectReadback.begin() + static_cast<std::ptrdiff_t>(rectRowBytes) * row, rectRowBytes,
+                    rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * (firstRow + row) + rect.left() * 4));
+    return true;
+}
+
+std::optional<QRect> U7VideoOutputBase::FrameAsideDrawn() const
+{
+    if (!m_composer)
+        return std::nullopt;
+    const U7ContainerRenderResource& targets = m_composer->Targets();
+    std::optional<QRect> drawn = targets.FrameAsideDrawn();
+    if (!drawn || drawn->isEmpty())
+        return drawn;
+    const int height = targets.Size().height();
+    QRect rows = OutputBlitFlipY()
+                     ? *drawn
+                     : QRect(drawn->left(), height - 1 - drawn->bottom(), drawn->width(), drawn->height());
+    // Whole blocks of 2 x 2, so that every chroma sample has all four of its pixels.
+    rows = QRect(QPoint(rows.left() & ~1, rows.top() & ~1), QPoint(rows.right() | 1, rows.bottom() | 1));
+    return rows.intersected({{}, targets.Size()});
 }
 
 void U7VideoOutputBase::TakeFrameAside()

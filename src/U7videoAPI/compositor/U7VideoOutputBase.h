@@ -140,8 +140,13 @@ public:
     /// Also true when a new resolution has lost the frame, which ReadFrameAside then cannot read.
     bool HasFrameAside() const;
     /// RGBA at the output size, bottom row first where targets hold it so (OutputBlitFlipY 0). False when no frame is
-    /// aside or `rgba` is of another size.
-    bool ReadFrameAside(std::span<std::uint8_t> rgba);
+    /// aside or `rgba` is of another size. With `within`, a rectangle of the frame (top row first), only that is read,
+    /// into its place, and the rest of `rgba` is left as it was.
+    bool ReadFrameAside(std::span<std::uint8_t> rgba, const std::optional<QRect>& within = std::nullopt);
+    /// Where the frame aside may hold anything but transparent black, in whole blocks of 2 x 2 pixels of the frame
+    /// (top row first), so that reading only that rectangle gives the whole frame over transparent black; empty when
+    /// nothing was drawn. None when that is not known, or the frame was not drawn over transparent black.
+    std::optional<QRect> FrameAsideDrawn() const;
     /// Makes the frame aside the composed frame again.
     void TakeFrameAside();
     void DropFrameAside();
@@ -237,6 +242,8 @@ private:
     std::unique_ptr<BuiltinTextures> m_textures;
     std::unique_ptr<FrameComposer> m_composer;
     std::vector<std::uint8_t> m_readback;
+    /// A rectangle of the frame aside as ReadFrameAside reads it, before its rows go to their places.
+    std::vector<std::uint8_t> m_rectReadback;
     bool m_previewBackgroundActive = false;
 
     std::atomic<OutputParam> m_outputParam;

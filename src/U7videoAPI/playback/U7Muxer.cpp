@@ -278,7 +278,7 @@ bool U7Muxer::WritePendingFrame()
     const std::optional<RenderImageBuffer::Image> frame = std::exchange(m_pendingFrame, std::nullopt);
     const PictureBelow below = std::exchange(m_pendingUnderlay, {});
     return !frame || m_encoder->WriteVideo(frame->rgba, frame->rows == RenderImageBuffer::RowOrder::BottomFirst,
-                                           below.picture ? &below.picture : nullptr, below.insets);
+                                           below.picture ? &below.picture : nullptr, below.insets, frame->within);
 }
 
 bool U7Muxer::MixAudio(U7Time until)

@@ -236,7 +236,10 @@ void U7PlayWorker::playClips(RenderImageBuffer& buffer)
         // The encoder's copy turns the rows over for nothing.
         const auto rows = m_output->OutputBlitFlipY() ? RenderImageBuffer::RowOrder::TopFirst
                                                       : RenderImageBuffer::RowOrder::BottomFirst;
-        buffer.PushImageData([this](std::span<std::uint8_t> rgba) { return m_output->ReadFrameAside(rgba); }, rows);
+        // Over transparent black only what was drawn is read back: the rest is the samples below, as they are.
+        const std::optional<QRect> within = m_output->FrameAsideDrawn();
+        buffer.PushImageData([&](std::span<std::uint8_t> rgba) { return m_output->ReadFrameAside(rgba, within); }, rows,
+                             within);
     } else if (draws) {
         buffer.PushNothing();
     } else {

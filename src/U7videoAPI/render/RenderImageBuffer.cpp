@@ -43,7 +43,8 @@ void RenderImageBuffer::PushImageData(const void* rgba)
     PushImageData(copy, RowOrder::TopFirst);
 }
 
-void RenderImageBuffer::PushImageData(const std::function<bool(std::span<std::uint8_t>)>& fill, RowOrder rows)
+void RenderImageBuffer::PushImageData(const std::function<bool(std::span<std::uint8_t>)>& fill, RowOrder rows,
+                                      const std::optional<QRect>& within)
 {
     Frame frame;
     {
@@ -53,12 +54,12 @@ void RenderImageBuffer::PushImageData(const std::function<bool(std::span<std::ui
     }
     // The storage is the play thread's alone until it is queued, so the driver is not held up meanwhile.
     const bool filled = fill(frame);
-    Queue({std::move(frame), filled ? Outcome::Frame : Outcome::Failed, rows});
+    Queue({std::move(frame), filled ? Outcome::Frame : Outcome::Failed, rows, within});
 }
 
 void RenderImageBuffer::PushNothing()
 {
-    Queue({{}, Outcome::Nothing, RowOrder::TopFirst});
+    Queue({{}, Outcome::Nothing, RowOrder::TopFirst, std::nullopt});
 }
 
 void RenderImageBuffer::Queue(Answer answer)
@@ -85,7 +86,7 @@ std::optional<RenderImageBuffer::Image> RenderImageBuffer::PopImageData()
     if (answer.outcome == Outcome::Nothing)
         return std::nullopt;
     m_spare = std::exchange(m_popped, std::move(answer.pixels));
-    return Image{answer.outcome == Outcome::Frame ? m_popped.data() : nullptr, answer.rows};
+    return Image{answer.outcome == Outcome::Frame ? m_popped.data() : nullptr, answer.rows, answer.within};
 }
 
 void RenderImageBuffer::SetGpuExport(bool on)

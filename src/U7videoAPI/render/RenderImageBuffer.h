@@ -32,6 +32,9 @@ public:
     struct Image {
         const std::uint8_t* rgba = nullptr;
         RowOrder rows = RowOrder::TopFirst;
+        /// Where set, the frame is transparent black outside this rectangle (top row first, whatever the order of the
+        /// rows), and its bytes there are not written.
+        std::optional<QRect> within;
     };
 
     /// The frame to render next. The driver writes these before its queued request and the play thread reads them.
@@ -53,7 +56,9 @@ public:
     /// Answers with a copy of a frame, top row first. Null reports a frame that could not be rendered.
     void PushImageData(const void* rgba);
     /// Answers with a frame that `fill` writes into storage of the frame's size; false from `fill` reports a failure.
-    void PushImageData(const std::function<bool(std::span<std::uint8_t> rgba)>& fill, RowOrder rows);
+    /// With `within`, `fill` writes only that rectangle and the frame is transparent black elsewhere.
+    void PushImageData(const std::function<bool(std::span<std::uint8_t> rgba)>& fill, RowOrder rows,
+                       const std::optional<QRect>& within = std::nullopt);
     /// Answers without a frame.
     void PushNothing();
     /// Waits until an answer is queued; false when the time ran out.
@@ -87,6 +92,7 @@ private:
         Frame pixels;
         Outcome outcome;
         RowOrder rows;
+        std::optional<QRect> within;
     };
 
     void Queue(Answer answer);

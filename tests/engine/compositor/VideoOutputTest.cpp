@@ -253,6 +253,51 @@ TEST_P(FramesByTurns, WhatATargetHeldTwoFramesAgoAndNoLongerShowsIsTransparent)
     }
 }
 
+TEST_P(FramesByTurns, OnlyWhatWasDrawnIsReadBackInWholeBlocksAndTheRestIsTransparent)
+{
+    // Odd in size and place, above the middle, so that rows counted from the bottom would miss it.
+    stage.Add(FlatPicture({21, 11}, Qt::red), {{"image_origin_x", "-41"}, {"image_origin_y", "23"}});
+    U7VideoOutputBase& output = stage.Output();
+    const auto draw = [&](std::int64_t timeMs, bool transparent) {
+        const U7Time time(timeMs, true);
+        stage.PreviewClip(time);
+        output.DrawClipsOnCanvas(kCanvas, timeMs, stage.GetClipPreview(time), transparent);
+        output.SetFrameAside();
+    };
+    const auto read = [&](const std::optional<QRect>& within) {
+        QImage frame(kCanvas, QImage::Format_RGBA8888);
+        frame.fill(QColor(1, 2, 3, 4));
+        EXPECT_TRUE(output.ReadFrameAside({frame.bits(), static_cast<std::size_t>(frame.sizeInBytes())}, within));
+        return frame.mirrored(false, !output.OutputBlitFlipY());
+    };
+
+    // Both targets, each drawn over transparent black.
+    for (const std::int64_t timeMs : {0, 1000}) {
+        draw(timeMs, true);
+        const std::optional<QRect> drawn = output.FrameAsideDrawn();
+        ASSERT_TRUE(drawn) << timeMs;
+        EXPECT_TRUE(drawn->left() % 2 == 0 && drawn->top() % 2 == 0 && drawn->width() % 2 == 0 &&
+                    drawn->height() % 2 == 0)
+            << timeMs;
+        EXPECT_LT(drawn->width() * drawn->height(), kCanvas.width() * kCanvas.height() / 8) << timeMs;
+        const QImage whole = read(std::nullopt);
+        const QImage part = read(drawn);
+        int red = 0, wrong = 0;
+        for (int y = 0; y < kCanvas.height(); ++y)
+            for (int x = 0; x < kCanvas.width(); ++x) {
+                const bool inside = drawn->contains(x, y);
+                red += whole.pixel(x, y) == qRgb(255, 0, 0);
+                wrong += inside ? part.pixel(x, y) != whole.pixel(x, y)
+                                : whole.pixel(x, y) != 0u || part.pixel(x, y) != qRgba(1, 2, 3, 4);
+            }
+        EXPECT_EQ(red, 21 * 11) << timeMs;
+        EXPECT_EQ(wrong, 0) << timeMs;
+    }
+    // Over black the whole frame holds the picture.
+    draw(2000, false);
+    EXPECT_FALSE(output.FrameAsideDrawn());
+}
+
 TEST(VideoOutput, GpuMemoryFollowsTheClipsOnScreen)
 {
     Stage inner({40, 20});

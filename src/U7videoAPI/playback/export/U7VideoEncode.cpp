@@ -40,9 +40,9 @@ bool U7VideoEncode::Initialize(const U7ExportSetting& settings, const U7Image& c
 }
 
 bool U7VideoEncode::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
-                               const std::vector<PlacedFramePlanes>& insets)
+                               const std::vector<PlacedFramePlanes>& insets, const std::optional<QRect>& within)
 {
-    return m_impl && rgba && m_impl->WriteVideo(rgba, bottomRowFirst, underlay, insets);
+    return m_impl && rgba && m_impl->WriteVideo(rgba, bottomRowFirst, underlay, insets, within);
 }
 
 bool U7VideoEncode::TakesUnderlay(const VideoFramePlanes& picture) const

@@ -4,10 +4,12 @@
 #include "media/VideoFramePlanes.h"
 #include "project/U7ExportSetting.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class U7Audio;
@@ -30,8 +32,11 @@ public:
     /// `rgba` is a frame of the size given to `Initialize`, top row first unless `bottomRowFirst`. It is copied. With
     /// an `underlay`, one that `TakesUnderlay`, it holds premultiplied colour drawn over transparent black, which goes
     /// over that picture once the `insets`, pictures that each `TakesInset`, have been laid over it bottom up.
+    /// With `within`, a rectangle of the frame (top row first), `rgba` holds transparent black outside it, where its
+    /// bytes are not read.
     bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst = false, const VideoFramePlanes* underlay = nullptr,
-                    const std::vector<PlacedFramePlanes>& insets = {});
+                    const std::vector<PlacedFramePlanes>& insets = {},
+                    const std::optional<QRect>& within = std::nullopt);
     /// Whether a drawn frame can be laid over this decoded picture in its own samples: a picture of the film's size in
     /// the encoder's format, matrix and range.
     bool TakesUnderlay(const VideoFramePlanes& picture) const;

@@ -42,6 +42,59 @@ bool Fill(AVFrame* frame, const std::uint8_t* pixels, bool bottomRowFirst = fals
     return true;
 }
 
+/// A rectangle of a frame's pixels, whole 2 x 2 blocks, as a frame of its own over the same bytes.
+FramePtr PartOf(const AVFrame& frame, const QRect& rect)
+{
+    FramePtr part = MakeFrame();
+    if (!part)
+        return part;
+    part->format = frame.format;
+    part->width = rect.width();
+    part->height = rect.height();
+    part->colorspace = frame.colorspace;
+    part->color_range = frame.color_range;
+    const int planes = frame.format == AV_PIX_FMT_YUV420P ? 3 : 1;
+    const int pixelBytes = frame.format == AV_PIX_FMT_RGBA ? 4 : 1;
+    for (int plane = 0; plane < planes; ++plane) {
+        const int shift = plane ? 1 : 0;
+        part->linesize[plane] = frame.linesize[plane];
+        part->data[plane] = frame.data[plane] + std::ptrdiff_t{frame.linesize[plane]} * (rect.top() >> shift) +
+                            std::ptrdiff_t{pixelBytes} * (rect.left() >> shift);
+    }
+    return part;
+}
+
+/// Lays premultiplied RGBA over the samples below within a rectangle of whole 2 x 2 blocks alone, where it may be
+/// other than transparent black, and takes the samples below as they are elsewhere. `below` may be `yuv` itself.
+bool LayDrawnWithin(const AVFrame& rgba, const AVFrame& below, AVFrame& yuv, const QRect& within, RowSlices* slices)
+{
+    const bool blocks = within.isEmpty() || (within.left() % 2 == 0 && within.top() % 2 == 0 &&
+                                             within.width() % 2 == 0 && within.height() % 2 == 0);
+    if (!blocks || !QRect(0, 0, yuv.width, yuv.height).contains(within) || below.width != yuv.width ||
+        below.height != yuv.height || below.format != yuv.format)
+        return false;
+    if (&below != &yuv) {
+        const auto copy = [&](int begin, int end) {
+            for (int plane = 0; plane < 3; ++plane) {
+                const int shift = plane ? 1 : 0;
+                av_image_copy_plane(yuv.data[plane] + std::ptrdiff_t{yuv.linesize[plane]} * (begin >> shift),
+                                    yuv.linesize[plane],
+                                    below.data[plane] + std::ptrdiff_t{below.linesize[plane]} * (begin >> shift),
+                                    below.linesize[plane], (yuv.width + shift) >> shift, (end - begin) >> shift);
+            }
+        };
+        if (slices)
+            slices->Run(yuv.height, 2, copy);
+        else
+            copy(0, yuv.height);
+    }
+    if (within.isEmpty())
+        return true;
+    const FramePtr drawn = PartOf(rgba, within);
+    const FramePtr part = PartOf(yuv, within);
+    return drawn && part && RgbaOverYuv420(*drawn, *part, *part, slices);
+}
+
 /// An empty frame of the encoder's size, format and colours.
 FramePtr FrameFor(const AVCodecContext& encoder)
 {
@@ -223,16 +276,32 @@ bool U7VideoEncodeImpl::OpenVideo(const Format& format)
 }
 
 bool U7VideoEncodeImpl::WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
-                                   const std::vector<PlacedFramePlanes>& insets)
+                                   const std::vector<PlacedFramePlanes>& insets, const std::optional<QRect>& within)
 {
-    if (ConvertDrawn(rgba, bottomRowFirst, underlay, insets))
+    if (ConvertDrawn(rgba, bottomRowFirst, underlay, insets, within))
         return true;
     if (underlay)
         return false;
+    if (within)
+        rgba = WholeFrame(rgba, bottomRowFirst, *within);
     AVFrame* frame =
         m_rgbaFrames.Next([this] { return MakeVideoFrame(AV_PIX_FMT_RGBA, m_video->width, m_video->height); });
     return Fill(frame, rgba, bottomRowFirst) &&
            m_converting.Post([this, frame, index = m_frameCount++] { return Convert(m_scaler, *frame, index); });
+}
+
+const std::uint8_t* U7VideoEncodeImpl::WholeFrame(const std::uint8_t* rgba, bool bottomRowFirst, const QRect& within)
+{
+    const int width = m_video->width;
+    const int height = m_video->height;
+    const std::size_t rowBytes = std::size_t{4} * width;
+    m_wholeFrame.assign(rowBytes * height, 0);
+    const QRect rect = within.intersected({0, 0, width, height});
+    for (int row = rect.top(); row <= rect.bottom(); ++row) {
+        const std::size_t at = rowBytes * (bottomRowFirst ? height - 1 - row : row) + std::size_t{4} * rect.left();
+        std::copy_n(rgba + at, std::size_t{4} * rect.width(), m_wholeFrame.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return m_wholeFrame.data();
 }
 
 bool U7VideoEncodeImpl::TakesUnderlay(const VideoFramePlanes& picture) const
@@ -253,7 +322,7 @@ bool U7VideoEncodeImpl::TakesInset(const VideoFramePlanes& picture) const
 // A drawn frame is converted where it lies, on the caller's thread and the slices' together, which spares copying it
 // and leaves the conversion stage only to keep the order of the frames.
 bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
-                                     const std::vector<PlacedFramePlanes>& insets)
+                                     const std::vector<PlacedFramePlanes>& insets, const std::optional<QRect>& within)
 {
     if (m_video->pix_fmt != AV_PIX_FMT_YUV420P || m_video->width % 2 != 0 || m_video->height % 2 != 0 ||
         (underlay && !TakesUnderlay(*underlay)) || (!insets.empty() && !underlay) ||
@@ -281,7 +350,12 @@ bool U7VideoEncodeImpl::ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFir
     if (!placed.empty() && !LayPictures(*under, placed, *frame, m_slices.get()))
         return false;
     const AVFrame* below = placed.empty() ? under.get() : frame;
-    if (!(below ? RgbaOverYuv420(*view, *below, *frame, m_slices.get()) : RgbaToYuv420(*view, *frame, m_slices.get())))
+    if (within && !below)
+        return false;
+    const bool laid = within  ? LayDrawnWithin(*view, *below, *frame, *within, m_slices.get())
+                      : below ? RgbaOverYuv420(*view, *below, *frame, m_slices.get())
+                              : RgbaToYuv420(*view, *frame, m_slices.get());
+    if (!laid)
         return false;
     frame->pts = m_frameCount++;
     return m_converting.Post([this, frame] {

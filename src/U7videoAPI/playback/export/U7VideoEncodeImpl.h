@@ -8,6 +8,11 @@
 #include "playback/export/PipelineStage.h"
 #include "project/U7ExportSetting.h"
 
+#include <QRect>
+
+#include <optional>
+#include <vector>
+
 class U7Image;
 struct PlacedFramePlanes;
 struct VideoFramePlanes;
@@ -27,7 +32,7 @@ public:
 
     bool Initialize(const QString& path, const Format& format, const U7Image& cover);
     bool WriteVideo(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
-                    const std::vector<PlacedFramePlanes>& insets);
+                    const std::vector<PlacedFramePlanes>& insets, const std::optional<QRect>& within);
     bool TakesUnderlay(const VideoFramePlanes& picture) const;
     bool TakesInset(const VideoFramePlanes& picture) const;
     bool WriteVideo(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets);
@@ -53,7 +58,10 @@ private:
     /// Converts a drawn frame at once and queues it; false, with nothing queued, where the encoder wants another
     /// conversion.
     bool ConvertDrawn(const std::uint8_t* rgba, bool bottomRowFirst, const VideoFramePlanes* underlay,
-                      const std::vector<PlacedFramePlanes>& insets);
+                      const std::vector<PlacedFramePlanes>& insets, const std::optional<QRect>& within);
+    /// A frame drawn only within a rectangle (top row first) with transparent black about it, in storage of its own
+    /// that lasts until the next call.
+    const std::uint8_t* WholeFrame(const std::uint8_t* rgba, bool bottomRowFirst, const QRect& within);
     /// Lays the insets over a copy of the picture at once and queues it.
     bool LayInsets(const VideoFramePlanes& picture, const std::vector<PlacedFramePlanes>& insets);
     bool Convert(u7video::av::Scaler& scaler, const AVFrame& picture, std::int64_t index);
@@ -77,6 +85,7 @@ private:
     /// Drawn frames converted ahead of both stages: each stage may hold as many as it queues.
     FrameRing m_drawnFrames{2 * kQueuedFrames + 1};
     std::unique_ptr<RowSlices> m_slices;
+    std::vector<std::uint8_t> m_wholeFrame;
 
     // Last, and in this order: each stage ends before what it uses.
     PipelineStage m_encoding{kQueuedFrames};
