@@ -277,6 +277,23 @@ void ExportTwoLayersAndATitle(benchmark::State& state)
         TakeTurns(state, kTurns, [&](U7RenderBackend backend) { return ExportSeconds(draft, backend); });
 }
 
+/// The same with the inset in the screen mode, which the samples cannot follow: the GPU draws the inset and the
+/// video beneath it where it lies, confined to that rectangle, and blends them there.
+void ExportTwoLayersInTheScreenModeAndATitle(benchmark::State& state)
+{
+    test::Draft draft;
+    draft.Add(Footage());
+    U7TrackClip* inset = draft.Add(Footage());
+    ImageParam placement = inset->GetImageParam(U7Time());
+    placement.scaleX = placement.scaleY = 0.5f;
+    inset->SetImageParam(placement, U7Time());
+    draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}});
+    draft.AddText("Veldra 标题")->SetDuration(U7Time(10'000), false);
+
+    for ([[maybe_unused]] auto _ : state)
+        TakeTurns(state, kTurns, [&](U7RenderBackend backend) { return ExportSeconds(draft, backend); });
+}
+
 /// As a tester's 10 s export: one 1080p clip with its sound, nothing over it.
 void ExportOneClip(benchmark::State& state)
 {
@@ -293,6 +310,7 @@ BENCHMARK(PreviewFrameWithATitle)->Iterations(1)->UseManualTime()->Unit(benchmar
 BENCHMARK(StartInAFreshProcess)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartInAFreshProcessWithAnEmptyCache)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportTwoLayersInTheScreenModeAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Only a fresh process that StartInAFreshProcess started runs its part.

@@ -215,6 +215,7 @@ GOALS = [
            "StartInAFreshProcessWithAnEmptyCache", True),
           ("a 1080p preview frame with a title", "PreviewFrameWithATitle", False),
           ("export of two layers and a title", "ExportTwoLayersAndATitle", True),
+          ("export of two layers in the screen mode and a title", "ExportTwoLayersInTheScreenModeAndATitle", True),
           ("export of 10 s of one 1080p clip", "ExportOneClip", True)]
       for load, prefix in ([("", ""), (", under load", "loaded_")] if loads else [("", "")])],
     # Export: medians of turns with the ffmpeg program, see benchmarks/Export.cpp; `./dev bench` runs the program on
