@@ -915,7 +915,7 @@ TEST_F(Export, AClipThatBlendsWithTheVideoBelowIsDrawnOverThatVideoWhereItLiesAn
     }
 }
 
-TEST_F(Export, ThroughADeviceThatCannotConfineItsDrawsAVideoBesideABlendedOneStaysInTheFilm)
+TEST_F(Export, OnDirect3D11AVideoLaidBesideABlendedOneStaysInTheFilm)
 {
     const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
     const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
@@ -936,6 +936,36 @@ TEST_F(Export, ThroughADeviceThatCannotConfineItsDrawsAVideoBesideABlendedOneSta
     const QByteArray drawn = samples();
     ASSERT_EQ(over.size(), drawn.size());
     ExpectSamplesAlike(over, drawn, kUntouched, 3);
+}
+
+TEST_F(Export, OnDirect3D11AClipInABlendModeOverTheVideoGivesTheSamplesOfOpenGlsFrameDrawnWhole)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 3});
+    U7TrackClip* video = draft.Add(footage);
+    U7TrackClip* inset = draft.Add(footage);
+    const ImageParam whole = inset->GetImageParam(0);
+    // Above the middle and at an odd place, so that rows counted from the wrong end or a block split show.
+    inset->SetImageParam({301, 199, whole.width, whole.height, 0, 0.4f, 0.4f}, 0);
+    draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}});
+    const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    // Blending switched on in the normal mode at full opacity has the video drawn whole with the rest.
+    draft.Set(video, {{"blend_enabled", "1"}});
+    ASSERT_EQ(Run(fine).back(), 100);
+    ASSERT_EQ(overPictures, 0);
+    const QByteArray drawn = samples();
+
+    draft.Set(video, {{"blend_enabled", "0"}});
+    qputenv("U7_RENDER_BACKEND", "d3d11");
+    const test::LogCapture log;
+    draft->InitializeOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+    qunsetenv("U7_RENDER_BACKEND");
+    ASSERT_TRUE(log.Lines().contains("U7D3D11VideoOutput: D3D11 compose backend active"));
+    ASSERT_EQ(Run(fine).back(), 100);
+    EXPECT_EQ(overPictures, 3);
+    const QByteArray over = samples();
+    ASSERT_EQ(over.size(), drawn.size());
+    ExpectSamplesAlike(drawn, over, kUntouched);
 }
 
 TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheCompositorWouldDrawIt)
