@@ -263,15 +263,22 @@ double ExportSeconds(test::Draft& draft, U7RenderBackend backend)
     });
 }
 
-void ExportTwoLayersAndATitle(benchmark::State& state)
+/// The footage with itself over it at half its size and a title over both, for 10 s; returns the upper video.
+U7TrackClip* AddTwoLayersAndATitle(test::Draft& draft)
 {
-    test::Draft draft;
     draft.Add(Footage());
     U7TrackClip* inset = draft.Add(Footage());
     ImageParam placement = inset->GetImageParam(U7Time());
     placement.scaleX = placement.scaleY = 0.5f;
     inset->SetImageParam(placement, U7Time());
     draft.AddText("Veldra 标题")->SetDuration(U7Time(10'000), false);
+    return inset;
+}
+
+void ExportTwoLayersAndATitle(benchmark::State& state)
+{
+    test::Draft draft;
+    AddTwoLayersAndATitle(draft);
 
     for ([[maybe_unused]] auto _ : state)
         TakeTurns(state, kTurns, [&](U7RenderBackend backend) { return ExportSeconds(draft, backend); });
@@ -282,13 +289,8 @@ void ExportTwoLayersAndATitle(benchmark::State& state)
 void ExportTwoLayersInTheScreenModeAndATitle(benchmark::State& state)
 {
     test::Draft draft;
-    draft.Add(Footage());
-    U7TrackClip* inset = draft.Add(Footage());
-    ImageParam placement = inset->GetImageParam(U7Time());
-    placement.scaleX = placement.scaleY = 0.5f;
-    inset->SetImageParam(placement, U7Time());
-    draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}});
-    draft.AddText("Veldra 标题")->SetDuration(U7Time(10'000), false);
+    draft.Set(AddTwoLayersAndATitle(draft),
+              {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}});
 
     for ([[maybe_unused]] auto _ : state)
         TakeTurns(state, kTurns, [&](U7RenderBackend backend) { return ExportSeconds(draft, backend); });
