@@ -8,10 +8,12 @@
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
+#include "properties/PropertyWidget.h"
 #include "resources/DragPayload.h"
 #include "resources/TextStylePresetStore.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7TemplateScene.h"
+#include "shell/controls/PropertyContentWidgetBase.h"
 #include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
@@ -337,21 +339,32 @@ TEST_F(Timeline, PressesAndDragsMoveThePlayHead)
 
 TEST_F(Timeline, APressOnTheRulerMovesThePlayHeadAndKeepsTheSelection)
 {
+    // The property panel beside it follows the same selection: it keeps the clip's page too.
+    PropertyWidget properties;
+    const auto page = [&properties] {
+        const auto* shown = qobject_cast<const PropertyContentWidgetBase*>(properties.CurrentPage());
+        return shown ? shown->PageId() : PropertyPageId::Unknown;
+    };
     U7TrackClip* clip = Picture(0, 300);
     Zoom();
     Click(Middle(clip));
     ASSERT_EQ(draft->GetSelectTrackClips(), std::vector{clip});
+    ASSERT_EQ(page(), PropertyPageId::Video_Base_Base);
     Click({At(61, 0).x(), 5});
     EXPECT_EQ(draft->GetCurTime(), Frame(61));
+    EXPECT_EQ(page(), PropertyPageId::Video_Base_Base);
     // A drag along the ruler ends where it is let go.
     Drag({At(100, 0).x(), 20}, {-50, 0});
     EXPECT_EQ(draft->GetCurTime(), Frame(70));
     EXPECT_EQ(draft->GetSelectTrackClips(), std::vector{clip});
     EXPECT_TRUE(Scene().FindTimeLineItem(clip)->isSelected());
-    // A press on the empty timeline below it still lets go of the clip.
+    EXPECT_EQ(page(), PropertyPageId::Video_Base_Base);
+    // A press on the empty timeline below it still lets go of the clip, and the panel of it.
     Click({At(150, 0).x(), 60});
     EXPECT_EQ(draft->GetCurTime(), Frame(150));
     EXPECT_TRUE(draft->GetSelectTrackClips().empty());
+    EXPECT_FALSE(Scene().FindTimeLineItem(clip)->isSelected());
+    EXPECT_EQ(page(), PropertyPageId::Default_Project);
 }
 
 TEST_F(Timeline, ZoomControlsAndAltWheel)
