@@ -40,6 +40,23 @@ using namespace test;
 
 namespace {
 
+/// Keeps in `said` what the new draft's box says once it says how the draft went, then closes the box with Escape,
+/// which ends the wait as "确定" does.
+void CloseTheDraftBoxOnceItSays(QString& said)
+{
+    WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
+        QTimer* poll = new QTimer(box);
+        QObject::connect(poll, &QTimer::timeout, box, [box, &said] {
+            const QString text = box->findChild<QLabel*>()->text();
+            if (text.startsWith("草稿创建")) {
+                said = text;
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        poll->start(20);
+    });
+}
+
 constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
 constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
 
@@ -132,17 +149,7 @@ TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitle
 
     // Escape, once the box says how it went, ends the wait as "确定" does.
     QString said;
-    WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
-        QTimer* poll = new QTimer(box);
-        QObject::connect(poll, &QTimer::timeout, box, [box, &said] {
-            const QString text = box->findChild<QLabel*>()->text();
-            if (text.startsWith("草稿创建")) {
-                said = text;
-                QTest::keyClick(box, Qt::Key_Escape);
-            }
-        });
-        poll->start(20);
-    });
+    CloseTheDraftBoxOnceItSays(said);
     ChooseFromMenu(Result(), "新建草稿");
     ASSERT_TRUE(WaitUntil([&] { return !said.isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(said, "草稿创建成功");
@@ -265,17 +272,7 @@ TEST_F(VideoTranslation, ANewDraftWhoseTaskStopsMovingEndsWithTheFailureWordsAnd
     service.Script(QUrl(service.SampleUrl("video.mp4")).path(), {.hold = true});
 
     QString said;
-    WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
-        QTimer* poll = new QTimer(box);
-        QObject::connect(poll, &QTimer::timeout, box, [box, &said] {
-            const QString text = box->findChild<QLabel*>()->text();
-            if (text.startsWith("草稿创建")) {
-                said = text;
-                QTest::keyClick(box, Qt::Key_Escape);
-            }
-        });
-        poll->start(20);
-    });
+    CloseTheDraftBoxOnceItSays(said);
     ChooseFromMenu(Result(), "新建草稿");
     ASSERT_TRUE(WaitUntil([&] { return !said.isEmpty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(said, "草稿创建失败: 服务没有及时响应，请稍后重试");
