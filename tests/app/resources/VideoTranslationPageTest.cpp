@@ -60,6 +60,21 @@ void CloseTheDraftBoxOnceItSays(QString& said)
 constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
 constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
 
+// A finished job of the history, as the service reports it.
+QJsonObject FinishedJob(const CloudService& service, int id)
+{
+    const auto preview = [](const QString& url) { return QJsonObject{{"previewUrl", url}}; };
+    const QJsonObject voice{{"voiceGenerate", QJsonObject{{"resultVoice", preview(service.SampleUrl("sound.mp3"))}}}};
+    const QJsonObject translation{
+        {"inputVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"resultVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"targetSrt", QJsonObject{{"resultSrt", preview(service.SampleUrl("subtitle.srt"))}}},
+        {"voiceGenerateRelations", QJsonArray{voice}},
+    };
+    const QJsonObject job{{"id", id}, {"processStatus", "Complete"}, {"videoTranslate", translation}};
+    return {{"code", 0}, {"data", QJsonObject{{"mediaProcessInfos", QJsonArray{job}}}}};
+}
+
 class VideoTranslation : public testing::Test {
 protected:
     void SetUp() override
@@ -96,6 +111,17 @@ protected:
         return tiles.isEmpty() ? nullptr : qobject_cast<ManagerAiItem*>(tiles.first());
     }
     bool Recognised() const { return page->findChild<QPushButton*>("calibSubtitleBtn")->isEnabled(); }
+    /// Shows the result list with one finished translation, whose state the service gives twice: for the list and
+    /// for a new draft of it.
+    void ListOneFinishedJob()
+    {
+        service.Answer("/mediaProcess/getUserVideoTranslateList",
+                       {{"code", 0}, {"data", QJsonObject{{"mediaProcessList", QJsonArray{QJsonObject{{"id", 7}}}}}}});
+        service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+        service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+        test::Press(page, "生成结果");
+        ASSERT_TRUE(WaitUntil([&] { return Result() && Result()->state() == ItemState::Ready; }));
+    }
 
     CloudService service;
     const CommerceEdition edition;
@@ -205,21 +231,6 @@ TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucce
     EXPECT_EQ(service.Requests("/mediaProcess/getVideoTranslateInfo").size(), polls);
 }
 
-// A finished job of the history, as the service reports it.
-QJsonObject FinishedJob(const CloudService& service, int id)
-{
-    const auto preview = [](const QString& url) { return QJsonObject{{"previewUrl", url}}; };
-    const QJsonObject voice{{"voiceGenerate", QJsonObject{{"resultVoice", preview(service.SampleUrl("sound.mp3"))}}}};
-    const QJsonObject translation{
-        {"inputVideoMedia", preview(service.SampleUrl("video.mp4"))},
-        {"resultVideoMedia", preview(service.SampleUrl("video.mp4"))},
-        {"targetSrt", QJsonObject{{"resultSrt", preview(service.SampleUrl("subtitle.srt"))}}},
-        {"voiceGenerateRelations", QJsonArray{voice}},
-    };
-    const QJsonObject job{{"id", id}, {"processStatus", "Complete"}, {"videoTranslate", translation}};
-    return {{"code", 0}, {"data", QJsonObject{{"mediaProcessInfos", QJsonArray{job}}}}};
-}
-
 TEST_F(VideoTranslation, ANewDraftThatTheUserDeclinesLeavesTheOpenDraftAlone)
 {
     ASSERT_TRUE(editor.Add(SpokenVideo()));
@@ -229,13 +240,8 @@ TEST_F(VideoTranslation, ANewDraftThatTheUserDeclinesLeavesTheOpenDraftAlone)
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    service.Answer("/mediaProcess/getUserVideoTranslateList",
-                   {{"code", 0}, {"data", QJsonObject{{"mediaProcessList", QJsonArray{QJsonObject{{"id", 7}}}}}}});
-    // Once for the list, once more for a draft that should not be made.
-    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
-    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
-    test::Press(page, "生成结果");
-    ASSERT_TRUE(WaitUntil([&] { return Result() && Result()->state() == ItemState::Ready; }));
+    // The list holds it, and a draft that should not be made would ask for it once more.
+    ASSERT_NO_FATAL_FAILURE(ListOneFinishedJob());
 
     bool boxShown = false;
     WhenShown<ProgressDialog>([&boxShown](ProgressDialog* box) {
@@ -262,12 +268,7 @@ TEST_F(VideoTranslation, ANewDraftThatTheUserDeclinesLeavesTheOpenDraftAlone)
 TEST_F(VideoTranslation, ANewDraftWhoseTaskStopsMovingEndsWithTheFailureWordsAndEditsNothing)
 {
     const ShortCloudWaits waits(std::chrono::seconds(1));
-    service.Answer("/mediaProcess/getUserVideoTranslateList",
-                   {{"code", 0}, {"data", QJsonObject{{"mediaProcessList", QJsonArray{QJsonObject{{"id", 7}}}}}}});
-    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
-    service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
-    test::Press(page, "生成结果");
-    ASSERT_TRUE(WaitUntil([&] { return Result() && Result()->state() == ItemState::Ready; }));
+    ASSERT_NO_FATAL_FAILURE(ListOneFinishedJob());
     // The voice and the subtitles come, and the video never does.
     service.Script(QUrl(service.SampleUrl("video.mp4")).path(), {.hold = true});
 
