@@ -225,8 +225,12 @@ public:
     // Transitions; the track owns and links them.
 
     U7Transition* GetTransition(bool atStart) const { return atStart ? m_startTransition : m_endTransition; }
-    /// The transition that runs at a timeline time, or null.
+    /// The transition that runs at a timeline time, or null. Where the clip draws the half of one that lies in it, that
+    /// one; where it would draw both, the one into it.
     U7Transition* GetTransition(std::int64_t timeMs) const;
+    /// Whether the time lies within half the length of one of the clip's transitions from the cut: the clip's half of
+    /// it, which the clip draws in place of itself.
+    bool InItsHalfOf(const U7Transition& transition, std::int64_t timeMs) const;
     /// The other clip of the transition that runs at `time`, and the time at which it stands still; else null.
     U7TrackClip* RequiredNeighborClipPreview(const U7Time& time, U7Time& neighborTime) const;
 

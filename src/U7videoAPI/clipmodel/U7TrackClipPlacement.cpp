@@ -109,13 +109,26 @@ U7TrackClip* U7TrackClip::HitTest(int x, int y, const U7Time& time, const U7Vide
 
 U7Transition* U7TrackClip::GetTransition(std::int64_t timeMs) const
 {
-    if (m_startTransition && timeMs >= m_trackPos.toNormalTime() &&
-        timeMs < (m_trackPos + Reach(*m_startTransition)).toNormalTime())
+    const bool inStart = m_startTransition && timeMs >= m_trackPos.toNormalTime() &&
+                         timeMs < (m_trackPos + Reach(*m_startTransition)).toNormalTime();
+    const bool inEnd = m_endTransition && timeMs <= GetEndPos().toNormalTime() &&
+                       timeMs >= (GetEndPos() - Reach(*m_endTransition)).toNormalTime();
+    // The one into the clip reaches over its whole length, and so, in a clip not much longer than it, over the half of
+    // the one out that the clip draws, which must then run. The two halves meet at most at one time, as neither
+    // transition is longer than the clip; there, or where a longer one makes them overlap, the one into the clip runs
+    // on until its half is over.
+    const bool endDrawn = inEnd && InItsHalfOf(*m_endTransition, timeMs);
+    if (inStart && (!endDrawn || InItsHalfOf(*m_startTransition, timeMs)))
         return m_startTransition;
-    if (m_endTransition && timeMs <= GetEndPos().toNormalTime() &&
-        timeMs >= (GetEndPos() - Reach(*m_endTransition)).toNormalTime())
-        return m_endTransition;
-    return nullptr;
+    return inEnd ? m_endTransition : nullptr;
+}
+
+bool U7TrackClip::InItsHalfOf(const U7Transition& transition, std::int64_t timeMs) const
+{
+    const std::int64_t half = transition.GetTimeLen() / 2;
+    if (&transition == m_endTransition)
+        return GetEndPos().toNormalTime() - timeMs <= half;
+    return &transition == m_startTransition && timeMs - m_trackPos.toNormalTime() <= half;
 }
 
 U7TrackClip* U7TrackClip::RequiredNeighborClipPreview(const U7Time& time, U7Time& neighborTime) const

@@ -150,12 +150,8 @@ bool MixesWholePictures(const U7Transition& transition)
 bool CanDrawTransition(std::int64_t timeMs, const U7TrackClip& clip)
 {
     const U7Transition* transition = clip.GetTransition(timeMs);
-    if (!transition || !transition->FirstTrackClip() || !transition->SecondTrackClip())
-        return false;
-    const std::int64_t half = transition->GetTimeLen() / 2;
-    if (transition->FirstTrackClip() == &clip)
-        return clip.GetEndPos().toNormalTime() - timeMs <= half;
-    return timeMs - clip.GetTrackPos().toNormalTime() <= half;
+    return transition && transition->FirstTrackClip() && transition->SecondTrackClip() &&
+           clip.InItsHalfOf(*transition, timeMs);
 }
 
 void DrawTransition(const FrameContext& frame, const U7Transition& transition,

@@ -145,6 +145,31 @@ TEST_F(Track, PlayingRewindsAClipAfterASeekAndHoldsTheNeighbourOfATransitionStil
     EXPECT_EQ(track.GetPlayTrackClip(), nullptr);
 }
 
+// The transition into a clip reaches over its whole length, the longest that the clips allow, past where the clip
+// begins to draw the half of its transition out.
+TEST_F(Track, AShortClipGivesTheHalfOfItsEndTransitionToThatTransitionAndHoldsTheNextClipStillThere)
+{
+    TestClip* first = Insert(0, 30);
+    TestClip* middle = Insert(30, 30);
+    TestClip* last = Insert(60, 30);
+    U7Transition* in = Fade(first);
+    in->SetTimeLen(in->GetLongestTimeLen());
+    const U7Transition* out = Fade(middle);
+    ASSERT_EQ(out->GetTimeLen(), 500);
+
+    // The half of the one out, 250 ms before the end, begins within frame 52.
+    for (const auto& [frame, wanted] :
+         {std::pair<int, const U7Transition*>(31, in), {45, in}, {52, in}, {53, out}, {59, out}}) {
+        const std::int64_t ms = Frame(frame).toNormalTime();
+        EXPECT_EQ(middle->GetTransition(ms), wanted) << frame;
+    }
+    track.SetPlayPos(Frame(50));
+    for (const int frame : {50, 55})
+        track.Play(Frame(frame).toNormalTime(), PlayContent::Video);
+    EXPECT_THAT(first->calls, ElementsAre("seek 0", "play 29"));
+    EXPECT_THAT(last->calls, ElementsAre("seek 0", "play 60"));
+}
+
 TEST(AudioTrack, PlaysOnlyWhenSoundIsAskedFor)
 {
     U7Track track(ResourceType::Audio);

@@ -241,6 +241,18 @@ auto Joined(QString name, ResourceSubType subType = ResourceSubType::Local, QSiz
     };
 }
 
+/// Brown between the quarters and teal: a transition from the quarters as long as the brown, the longest that the clips
+/// allow, and one of a second into teal around the cut at 4000 ms.
+void Between(Stage& stage)
+{
+    U7TrackClip* first = stage.Add(QuarteredPicture(kCanvas));
+    U7TrackClip* middle = stage.Add(FlatPicture(kCanvas, kBrown), {}, first);
+    stage.Add(FlatPicture(kCanvas, kTeal), {}, middle);
+    const U7Material fade(ResourceType::Transition, "渐变", "渐变");
+    first->GetTrack()->AddTransition(&fade, first)->SetTimeLen(Stage::kClipMs);
+    first->GetTrack()->AddTransition(&fade, middle)->SetTimeLen(1000);
+}
+
 std::vector<Scene> Transitions()
 {
     // Progress 0.3.
@@ -271,6 +283,8 @@ std::vector<Scene> Transitions()
         {"PassesStayUpright", Joined("Chain", plugin), {{10, 10, kTL}, {10, 80, kBL}, {150, 10, kTeal}}, early},
         {"MaskSequence", Joined("Reveal", plugin), {{10, 10, kTeal}, {150, 10, kTR}, {10, 80, kBL}}, early},
         {"BrokenFades", Joined("Broken", plugin), faded, early},
+        {"IntoAShortClip", Between, {{10, 10, Mix(kTL, kBrown, 0.8)}}, 2600},
+        {"OutOfAShortClip", Between, {{10, 10, Mix(kBrown, kTeal, 0.2)}}, 3700},
     });
 }
 

@@ -753,6 +753,46 @@ TEST_F(Export, ACrossDissolveMixedInItsSamplesFollowsTheDrawnOneAtEveryRateLengt
     }
 }
 
+// The fade into a clip as long as the clip, the longest that the clips allow, reaches over the whole clip, past where
+// the clip begins to mix into the next.
+TEST_F(Export, AShortClipMixesIntoTheNextOverItsHalfOfTheFadeOutAsItDoesWithoutAFadeIn)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 20});
+    // Negated, the last video differs from the others everywhere.
+    const QString last = test::MakeVideo("last.mp4", {.size = kUntouched, .frames = 20, .options = {"-vf", "negate"}});
+    const std::ptrdiff_t frameBytes = std::ptrdiff_t{kUntouched.width()} * kUntouched.height() * 3 / 2;
+    // The samples of the film from its first frame after the fade in, at 1000 ms.
+    const auto tailOf = [&](bool fadeIn, bool drawn) {
+        draft->Reset();
+        U7TrackClip* first = draft.Add(footage);
+        U7TrackClip* middle = draft.Add(footage, first->GetEndPos(), 0);
+        draft.Add(last, middle->GetEndPos(), 0);
+        if (fadeIn) {
+            U7Transition* in = draft.AddFade(first);
+            EXPECT_NE(in, nullptr);
+            if (in)
+                in->SetTimeLen(in->GetLongestTimeLen());
+        }
+        EXPECT_NE(draft.AddFade(middle), nullptr);
+        // Blending switched on in the normal mode at full opacity has the outgoing video, and so the fade, drawn.
+        if (drawn)
+            draft.Set(middle, {{"blend_enabled", "1"}});
+        EXPECT_EQ(Run(fine).back(), 100);
+        return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}).mid(30 * frameBytes);
+    };
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn" : "mixed in the samples");
+        const QByteArray withoutFadeIn = tailOf(false, drawn);
+        const QByteArray faded = tailOf(true, drawn);
+        if (!drawn)
+            EXPECT_EQ(composed, 0);
+        ASSERT_EQ(faded.size(), 30 * frameBytes);
+        ASSERT_EQ(withoutFadeIn.size(), faded.size());
+        ExpectSamplesAlike(withoutFadeIn, faded, kUntouched, 2);
+    }
+}
+
 TEST_F(Export, ATransitionThatTheSamplesDoNotFollowIsDrawnWhole)
 {
     const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 20});
