@@ -53,21 +53,31 @@ bool LooksAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
     return PixelsAsDecoded(clip, frame, clipFrame) && !clip.Blend().enabled && clip.GetTransparent(clipFrame) == 100;
 }
 
-/// The share by which the compositor mixes the clip's decoded picture into what lies below it, where it does nothing
-/// more: 1 for a clip that is drawn the plain way, its opacity where it is blended in the normal mode; none where its
-/// pixels or its blending are any other.
-std::optional<double> MixedAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
+/// How the compositor mixes a clip's decoded picture into what lies below it, where it does nothing more.
+struct DecodedMix {
+    double opacity = 1;
+    u7video::av::PictureBlend blend = u7video::av::PictureBlend::Normal;
+};
+
+/// The compositor's blend pass takes a clip's blend mode as it is, in this order.
+static_assert(static_cast<int>(U7VideoPropertyInterface::BlendMode::Lighten) ==
+                  static_cast<int>(u7video::av::PictureBlend::Lighten) &&
+              static_cast<int>(U7VideoPropertyInterface::BlendMode::Multiply) ==
+                  static_cast<int>(u7video::av::PictureBlend::Multiply));
+
+/// The share by which the compositor mixes the clip's decoded picture into what lies below it, and the mode it blends
+/// the two in, where it does nothing more: 1 and the normal mode for a clip that is drawn the plain way, its opacity
+/// and its mode where blending is on; none where its pixels are any other.
+std::optional<DecodedMix> MixedAsDecoded(const U7VideoClip& clip, const UntouchedFrame& frame)
 {
     const int clipFrame = clip.GetOffsetFrame(U7Time(frame.timeMs, true));
     if (!PixelsAsDecoded(clip, frame, clipFrame))
         return std::nullopt;
     // Blending off, the compositor draws the picture whole whatever the opacity says; that is left to it.
     if (!clip.Blend().enabled)
-        return clip.GetTransparent(clipFrame) == 100 ? std::optional(1.0) : std::nullopt;
-    // Any other mode mixes by a rule that is not affine in the colour, which the samples cannot follow.
-    if (clip.Blend().mode != U7VideoPropertyInterface::BlendMode::Normal)
-        return std::nullopt;
-    return static_cast<double>(clip.GetTransparent(clipFrame)) / 100;
+        return clip.GetTransparent(clipFrame) == 100 ? std::optional(DecodedMix{}) : std::nullopt;
+    return DecodedMix{static_cast<double>(clip.GetTransparent(clipFrame)) / 100,
+                      static_cast<u7video::av::PictureBlend>(clip.Blend().mode)};
 }
 
 bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& picture, const UntouchedFrame& frame)
@@ -160,15 +170,15 @@ std::optional<std::pair<VideoFramePlanes, IncomingPicture>> DissolveAsDecoded(co
     return std::pair{std::move(from), IncomingPicture{std::move(to), share}};
 }
 
-/// The decoded picture of a video that the compositor would only scale, place and mix in by a uniform opacity, where
-/// it lies on the frame and by what share; none for any other clip.
+/// The decoded picture of a video that the compositor would only scale, place and mix in by a uniform opacity, in the
+/// normal mode or another, where it lies on the frame, by what share and in which mode; none for any other clip.
 std::optional<PlacedFramePlanes> PictureAsPlaced(const U7TrackClip* clip, const UntouchedFrame& frame)
 {
     const auto* video = dynamic_cast<const U7VideoClip*>(clip);
     if (!video || video->IsMaterialLost() || video->IsMirror() || video->GetCrop().enabled)
         return std::nullopt;
-    const std::optional<double> opacity = MixedAsDecoded(*video, frame);
-    if (!opacity)
+    const std::optional<DecodedMix> mix = MixedAsDecoded(*video, frame);
+    if (!mix)
         return std::nullopt;
     VideoFramePlanes picture = video->GetFramePlanes();
     if (picture.layout != VideoFramePlanes::Layout::Yuv || picture.rotation != 0)
@@ -180,7 +190,8 @@ std::optional<PlacedFramePlanes> PictureAsPlaced(const U7TrackClip* clip, const 
     const std::optional<QRectF> area = AreaOf(params, frame.output, false);
     if (!area || area->isEmpty())
         return std::nullopt;
-    return PlacedFramePlanes{std::move(picture), area->left(), area->top(), area->right(), area->bottom(), *opacity};
+    return PlacedFramePlanes{std::move(picture), area->left(), area->top(), area->right(),
+                             area->bottom(),     mix->opacity, mix->blend};
 }
 
 } // namespace

@@ -42,7 +42,8 @@ struct UntouchedFrame {
 /// time.
 VideoFramePlanes UntouchedPicture(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);
 
-/// A video above the frame's lowest one that the compositor would only scale, place and mix in by a uniform opacity.
+/// A video above the frame's lowest one that the compositor would only scale, place and mix in by a uniform opacity, in
+/// the normal mode or another blend mode.
 struct LaidVideo {
     PlacedFramePlanes placed;
     const U7TrackClip* clip = nullptr;
@@ -63,8 +64,8 @@ struct Underlay {
     /// Where `clip` draws a cross-dissolve, `picture` is the outgoing video's and this the incoming one's: the two
     /// mixed in their samples are the lowest picture.
     IncomingPicture incoming;
-    /// The videos right above it, bottom up, that are only scaled, placed and mixed in; the first clip above them that
-    /// draws otherwise, and all above that, are drawn.
+    /// The videos right above it, bottom up, that are only scaled, placed and mixed in, in a blend mode or not; the
+    /// first clip above them that draws otherwise, and all above that, are drawn.
     std::vector<LaidVideo> insets;
     /// Where not empty, the clips above that blend with what lies below them reach no further than this rectangle of
     /// the frame, top row first: the picture stays in the drawing, drawn only there, and is laid elsewhere.
@@ -77,11 +78,12 @@ struct Underlay {
 /// or one that draws a plain cross-dissolve (`MixesWholePictures`) between two such videos, each untouched but for the
 /// transition, that video and its decoded picture (or the two pictures and the share of the incoming one), with the
 /// opaque or uniformly translucent videos right above it that are scaled and placed upright and nothing more (no
-/// rotation, mirror, crop, colour work, colour key, mask, animation, transition, fill or shadow, and blending, where it
-/// is on, in the normal mode): they come as decoded, where they lie on the frame and with their opacity, and can be
-/// laid over it in its samples instead of being drawn. Every clip above those must go over them by plain alpha blending
-/// (no blend mode, opacity, transition or animation, no filter, effect or nested scene): drawn over transparent black
-/// and read back, it then goes over the laid samples. A video or sticker above them that is blended otherwise (a blend
-/// mode or opacity), and nothing more that reaches beyond its picture, may be drawn over the video itself where it
-/// lies, as long as no laid video lies there. None otherwise. The clips have been played to that time.
+/// rotation, mirror, crop, colour work, colour key, mask, animation, transition, fill or shadow; blending, where it is
+/// on, in any mode): they come as decoded, where they lie on the frame, with their opacity and their blend mode, and
+/// can be laid over it in its samples instead of being drawn. Every clip above those must go over them by plain alpha
+/// blending (no blend mode, opacity, transition or animation, no filter, effect or nested scene): drawn over
+/// transparent black and read back, it then goes over the laid samples. A video or sticker above them that is blended
+/// otherwise (a blend mode or opacity) and cannot be laid (a sticker, or a video with colour work, a mask and the
+/// like), and nothing more that reaches beyond its picture, may be drawn over the video itself where it lies, as long
+/// as no laid video lies there. None otherwise. The clips have been played to that time.
 Underlay UntouchedUnderlay(const UntouchedFrame& frame, const std::vector<U7TrackClip*>& clips);

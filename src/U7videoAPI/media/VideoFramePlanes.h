@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/ColorMatrix.h"
+#include "foundation/ffmpeg/PictureBlend.h"
 
 #include <array>
 #include <cstdint>
@@ -43,7 +44,7 @@ struct VideoFramePlanes {
 
 /// A decoded picture stretched over a rectangle of a frame. The edges are in the frame's pixels, x to the right and the
 /// top row first; they may fall within pixels, and beyond the frame. Below an `opacity` of 1 it is mixed with what lies
-/// below it by that share.
+/// below it by that share; in a `blend` other than the normal one, the two colours blended are what is mixed in.
 struct PlacedFramePlanes {
     VideoFramePlanes picture;
     double left = 0;
@@ -51,4 +52,5 @@ struct PlacedFramePlanes {
     double right = 0;
     double bottom = 0;
     double opacity = 1;
+    u7video::av::PictureBlend blend = u7video::av::PictureBlend::Normal;
 };

@@ -220,9 +220,11 @@ bool U7Muxer::WriteFrame(U7Time time)
         underlay = {};
     const auto drawnInset = std::ranges::find_if(
         underlay.insets, [&](const LaidVideo& inset) { return !m_encoder->TakesInset(inset.placed.picture); });
-    // A translucent one that is drawn instead mixes with the video below it, which must then be drawn too.
-    const bool drawnMixes =
-        std::any_of(drawnInset, underlay.insets.end(), [](const LaidVideo& inset) { return inset.placed.opacity < 1; });
+    // A translucent one, or one in a blend mode, that is drawn instead mixes with the video below it, which must then
+    // be drawn too.
+    const bool drawnMixes = std::any_of(drawnInset, underlay.insets.end(), [](const LaidVideo& inset) {
+        return inset.placed.opacity < 1 || inset.placed.blend != u7video::av::PictureBlend::Normal;
+    });
     underlay.insets.erase(drawnInset, underlay.insets.end());
     // Where a clip above blends with the video, a device that cannot confine its draws draws the video over the whole
     // frame, and its blend makes the frame opaque: videos laid in the samples beside it would be hidden.

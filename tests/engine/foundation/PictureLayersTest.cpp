@@ -123,6 +123,64 @@ TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEd
     }
 }
 
+// Over the colour that each mode leaves a colour as it is (black under the lighter modes, white under the darker, mid
+// grey under the two lights), a picture in that mode shows its own colour; at half opacity, half of it and half of the
+// one below. Blocks that it does not reach keep their samples.
+TEST(LayPictures, APictureInABlendModeOverThatModesNeutralColourShowsItsOwnColour)
+{
+    using enum u7video::av::PictureBlend;
+    constexpr Colour kBlack{16, 128, 128};
+    constexpr Colour kWhite{235, 128, 128};
+    constexpr Colour kGrey{126, 128, 128};
+    const struct {
+        u7video::av::PictureBlend blend;
+        Colour below;
+    } cases[] = {{Lighten, kBlack},    {Screen, kBlack}, {Darken, kWhite},  {Multiply, kWhite},
+                 {LinearBurn, kWhite}, {Overlay, kGrey}, {HardLight, kGrey}};
+    // From column 3 up to 17 and row 2 up to 7: edges that split blocks, and whole blocks within.
+    const Rect rect{2.6, 1.7, 16.6, 6.9};
+    for (const double opacity : {1.0, 0.5}) {
+        for (const auto& [blend, below] : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(blend) << " at " << opacity);
+            TightPicture picture(9, 5, kPicture);
+            const std::vector<u7video::av::PlacedPicture> placed{
+                {&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity, blend}};
+            TightPicture base(kWidth, kHeight, below);
+            TightPicture apart(kWidth, kHeight, {0, 0, 0});
+            ASSERT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
+            TightPicture within(kWidth, kHeight, below);
+            RowSlices slices(2);
+            ASSERT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
+            EXPECT_EQ(apart.Planes(), within.Planes());
+
+            const auto mixed = [&](int plane) { return opacity * kPicture[plane] + (1 - opacity) * below[plane]; };
+            for (int row = 0; row < kHeight; ++row) {
+                for (int column = 0; column < kWidth; ++column) {
+                    const int sample = apart.At(0, column, row);
+                    if (Covers(rect, column, row))
+                        ASSERT_NEAR(sample, mixed(0), 1.5) << column << ", " << row;
+                    else
+                        ASSERT_EQ(sample, below[0]) << column << ", " << row;
+                }
+            }
+            for (int row = 0; row < kHeight / 2; ++row) {
+                for (int column = 0; column < kWidth / 2; ++column) {
+                    int covered = 0;
+                    for (int pixel = 0; pixel < 4; ++pixel)
+                        covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
+                    for (int plane = 1; plane < 3; ++plane) {
+                        const int sample = apart.At(plane, column, row);
+                        if (covered == 0)
+                            ASSERT_EQ(sample, below[plane]) << plane << " at " << column << ", " << row;
+                        else if (covered == 4)
+                            ASSERT_NEAR(sample, mixed(plane), 1.5) << plane << " at " << column << ", " << row;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(LayPictures, APicturePlacedSampleForSampleShowsItsOwnLuma)
 {
     // Odd in both axes and at an odd place.
@@ -153,6 +211,7 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
         AVColorRange pictureRange;
         Rect rect;
         double opacity = 1;
+        u7video::av::PictureBlend blend = u7video::av::PictureBlend::Normal;
     } cases[] = {
         {"a frame of an odd width", kWidth - 1, AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
         {"a picture of 4:2:2", kWidth, AV_PIX_FMT_YUV422P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, {0, 0, 4, 4}},
@@ -174,8 +233,16 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
          AVCOL_RANGE_MPEG,
          {0, 0, 4, 4},
          kNan},
+        {"a blend that is no mode",
+         kWidth,
+         AV_PIX_FMT_YUV420P,
+         AVCOL_SPC_BT709,
+         AVCOL_RANGE_MPEG,
+         {0, 0, 4, 4},
+         1,
+         static_cast<u7video::av::PictureBlend>(11)},
     };
-    for (const auto& [name, frameWidth, format, matrix, range, rect, opacity] : cases) {
+    for (const auto& [name, frameWidth, format, matrix, range, rect, opacity, blend] : cases) {
         SCOPED_TRACE(name);
         TightPicture picture(6, 6, kPicture);
         picture.Frame().format = format;
@@ -185,7 +252,8 @@ TEST(LayPictures, RefusesWhatItCannotLayAndWritesNothing)
         TightPicture out(frameWidth, kHeight, {1, 2, 3});
         const auto before = out.Planes();
         EXPECT_FALSE(u7video::av::LayPictures(
-            base.Frame(), {{&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity}}, out.Frame()));
+            base.Frame(), {{&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity, blend}},
+            out.Frame()));
         EXPECT_EQ(out.Planes(), before);
     }
 }

@@ -22,7 +22,9 @@
 #include <functional>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 using test::Frame;
 
@@ -430,7 +432,7 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         std::function<void(U7TrackClip&)> apply;
         QString source = {};
         /// Whether the change also has a video that is only scaled over an untouched one drawn, not laid over it: a
-        /// uniform opacity alone is laid.
+        /// uniform opacity or a blend mode alone is laid.
         bool inset = false;
     };
     const auto scaled = [](U7TrackClip& clip) {
@@ -447,6 +449,8 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         return [=, this](U7TrackClip& clip) { draft.Set(&clip, parameters); };
     };
     const auto add = [&](U7Material material) { return [=, this](U7TrackClip&) { draft.Add(material); }; };
+    const ParamMap screen{{"blend_enabled", "1"}, {"blend_mode", "2"}};
+    const ParamMap multiplyAtHalf{{"blend_enabled", "1"}, {"blend_mode", "10"}, {"blend_transparent", "50"}};
     const ParamMap cropped{
         {"crop_enabled", "1"}, {"crop_image_w", "1280"}, {"crop_image_h", "720"}, {"crop_w", "640"}, {"crop_h", "360"}};
     // A scene of the footage alone, to be nested over it.
@@ -472,11 +476,14 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         {"opacity", set({{"blend_enabled", "1"}, {"blend_transparent", "60"}})},
         // Which the compositor does not apply with blending off: that is left to it.
         {"opacity with blending off", set({{"blend_transparent", "60"}}), {}, true},
-        {"a blend mode", set({{"blend_enabled", "1"}, {"blend_mode", "2"}}), {}, true},
-        {"a blend mode at half opacity",
-         set({{"blend_enabled", "1"}, {"blend_mode", "10"}, {"blend_transparent", "50"}}),
+        {"a blend mode", set(screen)},
+        {"a blend mode at half opacity", set(multiplyAtHalf)},
+        {"a blend mode with colour work",
+         set({{"blend_enabled", "1"}, {"blend_mode", "2"}, {"saturation", "30"}}),
          {},
          true},
+        {"a blend mode with a mask", set({{"blend_enabled", "1"}, {"blend_mode", "2"}, {"mask_type", "3"}}), {}, true},
+        {"a sticker in a blend mode", set(screen), test::MakePicture("sticker.png", kUntouched, 5), true},
         {"filter", add(U7Material(ResourceType::Filter, "黑白", "黑白")), {}, true},
         {"effect", add(U7Material(ResourceType::Effect, "effect", "effect", ResourceSubType::LocalPlugin)), {}, true},
         {"text", [&](U7TrackClip&) { draft.AddText("标题"); }},
@@ -500,30 +507,32 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         EXPECT_EQ(composed, draft->GetTimeLength().frameNum()) << change;
     }
 
-    // A video that is only scaled and placed over an untouched one is laid over its samples, at any opacity; with any
-    // of the other changes it is drawn.
-    const auto overUntouched = [&](const std::function<void(U7TrackClip&)>& apply) {
+    // A video that is only scaled and placed over an untouched one is laid over its samples, at any opacity and in any
+    // blend mode; with any of the other changes, or as a sticker, it is drawn.
+    const auto overUntouched = [&](const std::function<void(U7TrackClip&)>& apply, const QString& source = {}) {
         draft->Reset();
         draft.Add(footage);
-        U7TrackClip* inset = draft.Add(footage);
+        U7TrackClip* inset = draft.Add(source.isEmpty() ? footage : source);
         Place(inset, {200, 100}, 0.5f);
         if (apply)
             apply(*inset);
         return Run(k720).back();
     };
-    for (const int opacity : {100, 60}) {
-        ASSERT_EQ(overUntouched([&](U7TrackClip& clip) {
-                      if (opacity < 100)
-                          draft.Set(&clip, {{"blend_enabled", "1"}, {"blend_transparent", std::to_string(opacity)}});
-                  }),
-                  100);
-        EXPECT_EQ(laid, 10) << "only scaled, at an opacity of " << opacity;
-        EXPECT_EQ(composed, 0) << "nothing left to draw, at an opacity of " << opacity;
+    const std::pair<const char*, ParamMap> laidBlends[] = {
+        {"only scaled", {}},
+        {"at an opacity of 60", {{"blend_enabled", "1"}, {"blend_transparent", "60"}}},
+        {"in the screen mode", screen},
+        {"in the multiply mode at half opacity", multiplyAtHalf},
+    };
+    for (const auto& [blend, parameters] : laidBlends) {
+        ASSERT_EQ(overUntouched(set(parameters)), 100) << blend;
+        EXPECT_EQ(laid, 10) << blend;
+        EXPECT_EQ(composed, 0) << "nothing left to draw, " << blend;
     }
     for (const auto& [change, apply, source, inset] : cases) {
         if (!inset)
             continue;
-        ASSERT_EQ(overUntouched(apply), 100) << change;
+        ASSERT_EQ(overUntouched(apply, source), 100) << change;
         EXPECT_EQ(laid, 0) << change;
         EXPECT_EQ(composed, draft->GetTimeLength().frameNum()) << change;
     }
@@ -934,9 +943,12 @@ TEST_F(Export, AClipThatBlendsWithTheVideoBelowIsDrawnOverThatVideoWhereItLiesAn
     U7TrackClip* title = draft.AddText("标题标题");
     draft->SetClipDuration(title, {}, Frame(3), false, true);
     const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
+    // With its colours worked, which only the compositor does, the inset stays in the drawing.
     const std::pair<const char*, ParamMap> blends[] = {
-        {"the screen mode", {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}}},
-        {"lighten at 60 % opacity", {{"blend_enabled", "1"}, {"blend_mode", "1"}, {"blend_transparent", "60"}}},
+        {"the screen mode",
+         {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}, {"saturation", "30"}}},
+        {"lighten at 60 % opacity",
+         {{"blend_enabled", "1"}, {"blend_mode", "1"}, {"blend_transparent", "60"}, {"saturation", "30"}}},
     };
     for (const auto& [blend, parameters] : blends) {
         draft.Set(inset, parameters);
@@ -944,6 +956,7 @@ TEST_F(Export, AClipThatBlendsWithTheVideoBelowIsDrawnOverThatVideoWhereItLiesAn
         ASSERT_EQ(Run(fine).back(), 100) << blend;
         EXPECT_EQ(composed, 3) << blend;
         EXPECT_EQ(overPictures, 3) << blend;
+        EXPECT_EQ(laid, 0) << blend;
         const QByteArray over = samples();
         // Blending switched on in the normal mode at full opacity has the video drawn whole with the rest.
         draft.Set(video, {{"blend_enabled", "1"}});
@@ -966,7 +979,8 @@ TEST_F(Export, OnDirect3D11AVideoLaidBesideABlendedOneStaysInTheFilm)
     Place(draft.Add(footage), {-400, -200}, 0.25f);
     U7TrackClip* blended = draft.Add(footage);
     Place(blended, {400, 200}, 0.25f);
-    draft.Set(blended, {{"blend_enabled", "1"}, {"blend_mode", "2"}});
+    // With its colours worked, it is drawn.
+    draft.Set(blended, {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"saturation", "30"}});
     const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
     ASSERT_EQ(Run(fine).back(), 100);
     const QByteArray over = samples();
@@ -985,9 +999,10 @@ TEST_F(Export, OnDirect3D11AClipInABlendModeOverTheVideoGivesTheSamplesOfOpenGls
     U7TrackClip* video = draft.Add(footage);
     U7TrackClip* inset = draft.Add(footage);
     const ImageParam whole = inset->GetImageParam(0);
-    // Above the middle and at an odd place, so that rows counted from the wrong end or a block split show.
+    // Above the middle and at an odd place, so that rows counted from the wrong end or a block split show; with its
+    // colours worked, so that it is drawn.
     inset->SetImageParam({301, 199, whole.width, whole.height, 0, 0.4f, 0.4f}, 0);
-    draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}});
+    draft.Set(inset, {{"blend_enabled", "1"}, {"blend_mode", "2"}, {"blend_transparent", "100"}, {"saturation", "30"}});
     const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
     // Blending switched on in the normal mode at full opacity has the video drawn whole with the rest.
     draft.Set(video, {{"blend_enabled", "1"}});
@@ -1021,6 +1036,8 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
         float scale;
         /// In per cent, blended in the normal mode below 100.
         int opacity = 100;
+        /// A blend mode other than the normal one, as the clip stores it: blended at `opacity`.
+        int mode = 0;
     };
     enum class Title { None, Below, Above };
     struct Case {
@@ -1054,19 +1071,42 @@ TEST_F(Export, AVideoOnlyScaledOverAnUntouchedOneIsLaidInItsSamplesAsTheComposit
          {{odd, {-200, 100}, 0.3f, 30}, {footage, {-50, 20}, 0.25f}, {footage, {-120, 60}, 0.4f, 85}},
          3},
         {"at no opacity at all", {{footage, {100, 50}, 0.5f, 0}}, 1},
+        // Blended in a mode, in RGB with what lies below: over a laid inset and under another, and under a title.
+        {"in the screen mode over an inset and under another",
+         {{odd, {-200, 100}, 0.3f}, {footage, {-50, 20}, 0.25f, 100, 2}, {footage, {-120, 60}, 0.2f, 70}},
+         3},
+        {"in the multiply mode at 40 %, at an odd place under a title",
+         {{footage, {301, 199}, 0.4f, 40, 10}},
+         1,
+         Title::Above},
     };
+    std::vector<Case> everyMode(std::begin(cases), std::end(cases));
+    // Each mode over the footage's hard edges, with its own edges within pixels, opaque and at 60 %.
+    const std::pair<int, const char*> modes[] = {
+        {1, "lighten"},    {2, "screen"},      {3, "darken"},      {4, "overlay"},      {5, "hard light"},
+        {6, "soft light"}, {7, "colour burn"}, {8, "linear burn"}, {9, "colour dodge"}, {10, "multiply"}};
+    std::vector<std::string> names;
+    names.reserve(std::size(modes) * 2);
+    for (const auto& [mode, name] : modes) {
+        for (const int opacity : {100, 60}) {
+            names.push_back(std::string("in the ") + name + " mode at " + std::to_string(opacity) + " %");
+            everyMode.push_back({names.back().c_str(), {{footage, {301, -117}, 0.37f, opacity, mode}}, 1});
+        }
+    }
     const auto samples = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}); };
     const auto addTitle = [&] { draft->SetClipDuration(draft.AddText("标题标题"), {}, Frame(3), false, true); };
-    for (const auto& [name, insets, laidEach, title] : cases) {
+    for (const auto& [name, insets, laidEach, title] : everyMode) {
         draft->Reset();
         U7TrackClip* video = draft.Add(footage);
         if (title == Title::Below)
             addTitle();
-        for (const auto& [source, centre, scale, opacity] : insets) {
+        for (const auto& [source, centre, scale, opacity, mode] : insets) {
             U7TrackClip* inset = draft.Add(source);
             Place(inset, centre, scale);
-            if (opacity < 100)
-                draft.Set(inset, {{"blend_enabled", "1"}, {"blend_transparent", std::to_string(opacity)}});
+            if (opacity < 100 || mode != 0)
+                draft.Set(inset, {{"blend_enabled", "1"},
+                                  {"blend_transparent", std::to_string(opacity)},
+                                  {"blend_mode", std::to_string(mode)}});
         }
         if (title == Title::Above)
             addTitle();

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -132,15 +133,23 @@ struct Layer {
     Across<2> chromaAcross;
     /// The share of the picture in each sample it covers, of `kOpacityOne`.
     int opacity = kOpacityOne;
+    PictureBlend blend = PictureBlend::Normal;
+    /// In a blend mode, the chroma filtered at each covered pixel's own centre, as `lumaAcross` the luma.
+    Across<1> chromaPixelAcross;
 };
 
-Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y, int opacity)
+Layer LayerOf(const AVFrame& picture, const Axis& x, const Axis& y, int opacity, PictureBlend blend)
 {
-    Layer layer{&picture, x, y, {}, {}, opacity};
+    Layer layer{&picture, x, y, {}, {}, opacity, blend, {}};
     for (const Bilinear& filter : x.luma)
         layer.lumaAcross.Add({filter});
-    for (const auto& pair : x.chroma)
-        layer.chromaAcross.Add(pair);
+    if (blend == PictureBlend::Normal) {
+        for (const auto& pair : x.chroma)
+            layer.chromaAcross.Add(pair);
+        return layer;
+    }
+    for (int pixel = x.first; pixel < x.last; ++pixel)
+        layer.chromaPixelAcross.Add({x.chroma[static_cast<std::size_t>(pixel / 2 - x.chromaFirst)][pixel % 2]});
     return layer;
 }
 
@@ -342,6 +351,186 @@ void LayChroma(const Layer& layer, AVFrame& yuv, int begin, int end)
     }
 }
 
+/// A blend mode's colour for every pair of 8-bit channels, the picture's times 256 plus the one below, in 8 fractional
+/// bits of an 8-bit step: as a GPU computes it in floating point from two 8-bit targets, before it is mixed in by the
+/// opacity and rounded.
+using BlendTable = std::array<std::uint16_t, 256 * 256>;
+/// Those fractional bits.
+constexpr int kBlendBits = 8;
+
+float BlendOf(PictureBlend blend, float s, float b)
+{
+    // Far below one 8-bit step: dividing by it saturates, and 0 divided by it stays 0.
+    constexpr float kTiny = 1e-6F;
+    const auto hardLight = [](float top, float bottom) {
+        return top <= 0.5F ? 2.0F * top * bottom : 1.0F - 2.0F * (1.0F - top) * (1.0F - bottom);
+    };
+    switch (blend) {
+    case PictureBlend::Normal: break;
+    case PictureBlend::Lighten: return std::max(s, b);
+    case PictureBlend::Screen: return 1.0F - (1.0F - s) * (1.0F - b);
+    case PictureBlend::Darken: return std::min(s, b);
+    case PictureBlend::Overlay: return hardLight(b, s);
+    case PictureBlend::HardLight: return hardLight(s, b);
+    case PictureBlend::SoftLight:
+        return s <= 0.5F ? 2.0F * s * b + b * b * (1.0F - 2.0F * s)
+                         : 2.0F * b * (1.0F - s) + std::sqrt(b) * (2.0F * s - 1.0F);
+    case PictureBlend::ColorBurn: return 1.0F - std::min((1.0F - b) / std::max(s, kTiny), 1.0F);
+    case PictureBlend::LinearBurn: return std::max(s + b - 1.0F, 0.0F);
+    case PictureBlend::ColorDodge: return std::min(b / std::max(1.0F - s, kTiny), 1.0F);
+    case PictureBlend::Multiply: return s * b;
+    }
+    return s;
+}
+
+constexpr int kBlends = static_cast<int>(PictureBlend::Multiply) + 1;
+
+bool IsBlend(PictureBlend blend)
+{
+    return static_cast<int>(blend) >= 0 && static_cast<int>(blend) < kBlends;
+}
+
+/// Built on first use, once for each mode, and kept: there are few, and every frame of a film reads one.
+const BlendTable& TableOf(PictureBlend blend)
+{
+    static std::array<std::once_flag, kBlends> built;
+    static std::array<BlendTable, kBlends> tables;
+    const auto index = static_cast<std::size_t>(blend);
+    std::call_once(built[index], [&] {
+        BlendTable& table = tables[index];
+        constexpr float kSteps = 255;
+        for (int s = 0; s < 256; ++s) {
+            for (int b = 0; b < 256; ++b) {
+                const float value = std::clamp(BlendOf(blend, s / kSteps, b / kSteps), 0.0F, 1.0F);
+                table[static_cast<std::size_t>(s * 256 + b)] =
+                    static_cast<std::uint16_t>(std::lround(value * kSteps * (1 << kBlendBits)));
+            }
+        }
+    });
+    return tables[index];
+}
+
+/// 8-bit RGB of 4:2:0 samples as a GPU draws them: the drawing's own constants for black and the luma's gain, its
+/// factors for chroma, each channel clamped and rounded to an 8-bit target.
+class RgbOfYuv {
+public:
+    explicit RgbOfYuv(ColorMatrix matrix) : m_factors(CoefficientsOf(matrix)) {}
+
+    /// From luma and chroma in 8-bit steps, which may have been filtered between samples.
+    void Convert(float luma, float u, float v, std::int32_t* rgb) const
+    {
+        constexpr float kBlack = 0.0625F * 255;
+        constexpr float kLumaGain = 1.1643F;
+        constexpr float kNeutral = 128;
+        const float y = (luma - kBlack) * kLumaGain;
+        const float cu = u - kNeutral, cv = v - kNeutral;
+        rgb[0] = Channel(y + m_factors.crv * cv);
+        rgb[1] = Channel(y - m_factors.cgu * cu - m_factors.cgv * cv);
+        rgb[2] = Channel(y + m_factors.cbu * cu);
+    }
+
+private:
+    static std::int32_t Channel(float value)
+    {
+        return static_cast<std::int32_t>(std::clamp(value, 0.0F, 255.0F) + 0.5F);
+    }
+
+    YuvCoefficients m_factors;
+};
+
+/// What a blended layer needs beyond its own filters, the same for every row.
+struct BlendRoad {
+    const BlendTable& table;
+    RgbOfYuv toRgb;
+    YuvFactors toYuv;
+};
+
+/// The chroma blocks of the rows from `begin` up to `end`, both even, that a layer in a blend mode covers in part or
+/// whole. Each covered pixel blends the picture's colour with the one below; every pixel of such a block, covered or
+/// not, gives its colour to the block's chroma.
+void LayBlended(const Layer& layer, const BlendRoad& road, AVFrame& yuv, int begin, int end)
+{
+    const AVFrame& picture = *layer.picture;
+    const std::size_t count = layer.lumaAcross.count;
+    const int chromaWidth = (picture.width + 1) / 2;
+    const int chromaHeight = (picture.height + 1) / 2;
+    const int lumaReach = std::min(layer.lumaAcross.reachLast, picture.width);
+    const int chromaReach = std::min(layer.chromaPixelAcross.reachLast, chromaWidth);
+    constexpr int kShift = kWeightBits + kDownBits;
+    constexpr float kStep = 1 << kShift;
+    std::vector<std::int16_t> down(static_cast<std::size_t>(std::max(picture.width, chromaWidth)) + 1);
+    // For each of a block's two rows, the picture's luma, U and V filtered at each covered pixel.
+    std::array<std::array<std::vector<std::int32_t>, 3>, 2> filtered;
+    for (auto& row : filtered) {
+        for (auto& plane : row)
+            plane.resize(count);
+    }
+    const int share = layer.opacity;
+    const std::uint16_t* table = road.table.data();
+    const auto blendInto = [&](const std::int32_t* mine, std::int32_t* below) {
+        for (int channel = 0; channel < 3; ++channel) {
+            const std::int32_t blended = table[mine[channel] * 256 + below[channel]];
+            constexpr int kMixShift = kBlendBits + kOpacityBits;
+            below[channel] = share == kOpacityOne
+                                 ? (blended + (1 << (kBlendBits - 1))) >> kBlendBits
+                                 : (blended * share + (below[channel] << kBlendBits) * (kOpacityOne - share) +
+                                    (1 << (kMixShift - 1))) >>
+                                       kMixShift;
+        }
+    };
+    const int firstBlock = std::max(begin / 2, layer.y.chromaFirst);
+    const int lastBlock = std::min(end / 2, layer.y.chromaLast);
+    for (int block = firstBlock; block < lastBlock; ++block) {
+        const auto index = static_cast<std::size_t>(block - layer.y.chromaFirst);
+        std::array<bool, 2> rowCovered{};
+        for (int half = 0; half < 2; ++half) {
+            const int row = 2 * block + half;
+            rowCovered[half] = row >= layer.y.first && row < layer.y.last;
+            if (!rowCovered[half])
+                continue;
+            const Bilinear& luma = layer.y.luma[static_cast<std::size_t>(row - layer.y.first)];
+            FilterDown(RowOf(picture, 0, luma.first), RowOf(picture, 0, std::min(luma.first + 1, picture.height - 1)),
+                       luma, kWeightBits - kDownBits, false, layer.lumaAcross.reachFirst, lumaReach, down.data());
+            SumAcross(layer.lumaAcross, down.data(), filtered[half][0].data());
+            const Bilinear& chroma = layer.y.chroma[index][static_cast<std::size_t>(half)];
+            for (int plane = 1; plane < 3; ++plane) {
+                FilterDown(RowOf(picture, plane, chroma.first),
+                           RowOf(picture, plane, std::min(chroma.first + 1, chromaHeight - 1)), chroma,
+                           kWeightBits - kDownBits, false, layer.chromaPixelAcross.reachFirst, chromaReach,
+                           down.data());
+                SumAcross(layer.chromaPixelAcross, down.data(), filtered[half][plane].data());
+            }
+        }
+        std::uint8_t* lumaRows[2] = {yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * (2 * block),
+                                     yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * (2 * block + 1)};
+        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * block;
+        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * block;
+        for (int column = layer.x.chromaFirst; column < layer.x.chromaLast; ++column) {
+            const float belowU = u[column], belowV = v[column];
+            std::int32_t sums[3] = {};
+            for (int pixel = 0; pixel < 4; ++pixel) {
+                const int half = pixel / 2;
+                const int x = 2 * column + pixel % 2;
+                std::uint8_t& luma = lumaRows[half][x];
+                std::int32_t rgb[3];
+                road.toRgb.Convert(luma, belowU, belowV, rgb);
+                if (rowCovered[half] && x >= layer.x.first && x < layer.x.last) {
+                    const auto at = static_cast<std::size_t>(x - layer.x.first);
+                    std::int32_t mine[3];
+                    road.toRgb.Convert(filtered[half][0][at] / kStep, filtered[half][1][at] / kStep,
+                                       filtered[half][2][at] / kStep, mine);
+                    blendInto(mine, rgb);
+                    luma = road.toYuv.Luma(rgb[0], rgb[1], rgb[2]);
+                }
+                for (int channel = 0; channel < 3; ++channel)
+                    sums[channel] += rgb[channel];
+            }
+            u[column] = road.toYuv.U(sums[0], sums[1], sums[2]);
+            v[column] = road.toYuv.V(sums[0], sums[1], sums[2]);
+        }
+    }
+}
+
 void CopyRows(const AVFrame& from, AVFrame& to, int begin, int end)
 {
     for (int plane = 0; plane < 3; ++plane) {
@@ -421,7 +610,7 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
     for (const PlacedPicture& placed : pictures) {
         if (!placed.picture || !IsPlain420(*placed.picture) || MatrixOf(*placed.picture) != MatrixOf(yuv) ||
             !std::isfinite(placed.left + placed.right + placed.top + placed.bottom) ||
-            !(placed.opacity >= 0 && placed.opacity <= 1))
+            !(placed.opacity >= 0 && placed.opacity <= 1) || !IsBlend(placed.blend))
             return false;
         const auto opacity = static_cast<int>(std::lround(placed.opacity * kOpacityOne));
         // A picture that is not seen changes nothing.
@@ -434,12 +623,17 @@ bool LayPictures(const AVFrame& base, const std::vector<PlacedPicture>& pictures
         // filters would reach no sample.
         if (x.luma.empty() || y.luma.empty())
             continue;
-        layers.push_back(LayerOf(picture, x, y, opacity));
+        layers.push_back(LayerOf(picture, x, y, opacity, placed.blend));
     }
+    const ColorMatrix matrix = MatrixOf(yuv);
     const auto lay = [&](int begin, int end) {
         if (&base != &yuv)
             CopyRows(base, yuv, begin, end);
         for (const Layer& layer : layers) {
+            if (layer.blend != PictureBlend::Normal) {
+                LayBlended(layer, {TableOf(layer.blend), RgbOfYuv(matrix), FactorsFor(matrix)}, yuv, begin, end);
+                continue;
+            }
             LayLuma(layer, yuv, begin, end);
             LayChroma(layer, yuv, begin / 2, end / 2);
         }

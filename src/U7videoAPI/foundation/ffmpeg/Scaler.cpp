@@ -137,33 +137,12 @@ bool Scaler::Convert(const AVFrame& source, AVFrame& target)
 
 namespace {
 
-constexpr std::int32_t kLumaBase = (16 << 16) + (1 << 15);
-// Chroma is taken from sums of four pixels: two bits more to shift away.
-constexpr std::int32_t kChromaBase = (128 << 18) + (1 << 17);
-
-/// The fixed-point factors of RGB for each of Y', U and V, in 16 fractional bits.
-struct YuvFactors {
-    std::int32_t yr, yg, yb;
-    std::int32_t ur, ug, ub;
-    std::int32_t vr, vg, vb;
-};
-
-YuvFactors FactorsFor(ColorMatrix matrix)
-{
-    // The drawing side: R = Y' + crv V, G = Y' - cgu U - cgv V, B = Y' + cbu U. Solved for Y', U and V.
-    const YuvCoefficients to = CoefficientsOf(matrix);
-    const double toGreen = 1 + to.cgu / to.cbu + to.cgv / to.crv;
-    const double kr = to.cgv / to.crv / toGreen, kg = 1 / toGreen, kb = to.cgu / to.cbu / toGreen;
-    const auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * kFixedOne)); };
-    const double lumaScale = 219.0 / 255.0;
-    return {fixed(kr * lumaScale),    fixed(kg * lumaScale), fixed(kb * lumaScale),
-            fixed(-kr / to.cbu),      fixed(-kg / to.cbu),   fixed((1 - kb) / to.cbu),
-            fixed((1 - kr) / to.crv), fixed(-kg / to.crv),   fixed(-kb / to.crv)};
-}
+constexpr std::int32_t kLumaBase = YuvFactors::kLumaBase;
+constexpr std::int32_t kChromaBase = YuvFactors::kChromaBase;
 
 std::uint8_t Sample(std::int32_t value, int shift)
 {
-    return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
+    return YuvFactors::Sample(value, shift);
 }
 
 /// The rows from `begin` up to `end`, both even, from the column `column` on.
@@ -407,6 +386,19 @@ void LayBlocksOver(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, cons
 }
 
 } // namespace
+
+YuvFactors FactorsFor(ColorMatrix matrix)
+{
+    // The drawing side: R = Y' + crv V, G = Y' - cgu U - cgv V, B = Y' + cbu U. Solved for Y', U and V.
+    const YuvCoefficients to = CoefficientsOf(matrix);
+    const double toGreen = 1 + to.cgu / to.cbu + to.cgv / to.crv;
+    const double kr = to.cgv / to.crv / toGreen, kg = 1 / toGreen, kb = to.cgu / to.cbu / toGreen;
+    const auto fixed = [](double value) { return static_cast<std::int32_t>(std::lround(value * kFixedOne)); };
+    const double lumaScale = 219.0 / 255.0;
+    return {fixed(kr * lumaScale),    fixed(kg * lumaScale), fixed(kb * lumaScale),
+            fixed(-kr / to.cbu),      fixed(-kg / to.cbu),   fixed((1 - kb) / to.cbu),
+            fixed((1 - kr) / to.crv), fixed(-kg / to.crv),   fixed(-kb / to.crv)};
+}
 
 bool RgbaOverYuv420(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, RowSlices* slices)
 {

@@ -3,7 +3,9 @@
 #include "foundation/ColorMatrix.h"
 #include "foundation/ffmpeg/Handles.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 class RowSlices;
 
@@ -26,6 +28,40 @@ bool RgbaToYuv420(const AVFrame& rgba, AVFrame& yuv, RowSlices* slices = nullptr
 /// over the colour below, and a bare pixel keeps the samples below as they are. `under` may be `yuv` itself. False, and
 /// nothing written, for another format, matrix or size.
 bool RgbaOverYuv420(const AVFrame& rgba, const AVFrame& under, AVFrame& yuv, RowSlices* slices = nullptr);
+
+/// The fixed-point factors of 8-bit RGB for each of Y', U and V of limited range, in 16 fractional bits: the exact
+/// inverse of the matrix that YUV pictures are drawn with.
+struct YuvFactors {
+    std::int32_t yr, yg, yb;
+    std::int32_t ur, ug, ub;
+    std::int32_t vr, vg, vb;
+
+    /// One pixel's luma sample.
+    std::uint8_t Luma(std::int32_t r, std::int32_t g, std::int32_t b) const
+    {
+        return Sample(kLumaBase + yr * r + yg * g + yb * b, 16);
+    }
+    /// A block's two chroma samples from the sums of its four pixels' red, green and blue.
+    std::uint8_t U(std::int32_t r, std::int32_t g, std::int32_t b) const
+    {
+        return Sample(kChromaBase + ur * r + ug * g + ub * b, 18);
+    }
+    std::uint8_t V(std::int32_t r, std::int32_t g, std::int32_t b) const
+    {
+        return Sample(kChromaBase + vr * r + vg * g + vb * b, 18);
+    }
+
+    static constexpr std::int32_t kLumaBase = (16 << 16) + (1 << 15);
+    // Chroma is taken from sums of four pixels: two bits more to shift away.
+    static constexpr std::int32_t kChromaBase = (128 << 18) + (1 << 17);
+
+    static std::uint8_t Sample(std::int32_t value, int shift)
+    {
+        return static_cast<std::uint8_t>(std::clamp(value >> shift, 0, 255));
+    }
+};
+
+YuvFactors FactorsFor(ColorMatrix matrix);
 
 /// Converts and scales pictures with the matrix and range of both frames honoured. The converter is rebuilt only
 /// when a size, format or colour description changes. One thread at a time.

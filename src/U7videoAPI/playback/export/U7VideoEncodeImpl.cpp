@@ -182,7 +182,8 @@ std::vector<PlacedPicture> PlacedOf(const std::vector<PlacedFramePlanes>& insets
         frames.push_back(FrameOfPicture(inset.picture));
         if (!frames.back())
             break;
-        placed.push_back({frames.back().get(), inset.left, inset.top, inset.right, inset.bottom, inset.opacity});
+        placed.push_back(
+            {frames.back().get(), inset.left, inset.top, inset.right, inset.bottom, inset.opacity, inset.blend});
     }
     return placed;
 }
