@@ -284,8 +284,8 @@ void ExportTwoLayersAndATitle(benchmark::State& state)
         TakeTurns(state, kTurns, [&](U7RenderBackend backend) { return ExportSeconds(draft, backend); });
 }
 
-/// The same with the inset in the screen mode, which the samples cannot follow: the GPU draws the inset and the
-/// video beneath it where it lies, confined to that rectangle, and blends them there.
+/// The same with the inset in the screen mode. The inset is blended into the video's samples in RGB, on the export's
+/// conversion threads, on both backends alike, so that neither draws it: what each draws is the title.
 void ExportTwoLayersInTheScreenModeAndATitle(benchmark::State& state)
 {
     test::Draft draft;

@@ -138,7 +138,8 @@ void ExportTwoLayersAtHalfOpacityAndATitle(benchmark::State& state)
             1.1);
 }
 
-/// A blend mode that the samples cannot follow, so that the inset is drawn on the GPU over the footage beneath it.
+/// A blend mode, which is not affine in the colour: the inset is blended with the footage in RGB within its rectangle,
+/// on the conversion threads, and only the title is drawn.
 void ExportTwoLayersInTheScreenModeAndATitle(benchmark::State& state)
 {
     constexpr int kScreen = 2;

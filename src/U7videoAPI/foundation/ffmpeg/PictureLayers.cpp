@@ -399,11 +399,11 @@ const BlendTable& TableOf(PictureBlend blend)
     std::call_once(built[index], [&] {
         BlendTable& table = tables[index];
         constexpr float kSteps = 255;
-        for (int s = 0; s < 256; ++s) {
-            for (int b = 0; b < 256; ++b) {
-                const float value = std::clamp(BlendOf(blend, s / kSteps, b / kSteps), 0.0F, 1.0F);
-                table[static_cast<std::size_t>(s * 256 + b)] =
-                    static_cast<std::uint16_t>(std::lround(value * kSteps * (1 << kBlendBits)));
+        for (std::size_t s = 0; s < 256; ++s) {
+            for (std::size_t b = 0; b < 256; ++b) {
+                const float value = std::clamp(
+                    BlendOf(blend, static_cast<float>(s) / kSteps, static_cast<float>(b) / kSteps), 0.0F, 1.0F);
+                table[s * 256 + b] = static_cast<std::uint16_t>(std::lround(value * kSteps * (1 << kBlendBits)));
             }
         }
     });
@@ -430,9 +430,10 @@ public:
     }
 
 private:
+    /// Rounded to the nearest step, a half up: twice the value truncated, plus one, halved, as it is not negative.
     static std::int32_t Channel(float value)
     {
-        return static_cast<std::int32_t>(std::clamp(value, 0.0F, 255.0F) + 0.5F);
+        return (static_cast<std::int32_t>(2 * std::clamp(value, 0.0F, 255.0F)) + 1) >> 1;
     }
 
     YuvCoefficients m_factors;
