@@ -410,30 +410,50 @@ const BlendTable& TableOf(PictureBlend blend)
     return tables[index];
 }
 
+/// A row of colours, or of samples, one array for each channel or plane.
+template <typename Value>
+using Channels = std::array<std::vector<Value>, 3>;
+
+template <typename Value>
+void Resize(Channels<Value>& channels, std::size_t count)
+{
+    for (auto& channel : channels)
+        channel.resize(count);
+}
+
 /// 8-bit RGB of 4:2:0 samples as a GPU draws them: the drawing's own constants for black and the luma's gain, its
 /// factors for chroma, each channel clamped and rounded to an 8-bit target.
 class RgbOfYuv {
 public:
     explicit RgbOfYuv(ColorMatrix matrix) : m_factors(CoefficientsOf(matrix)) {}
 
-    /// From luma and chroma in 8-bit steps, which may have been filtered between samples.
-    void Convert(float luma, float u, float v, std::int32_t* rgb) const
+    /// `count` pixels from their luma and chroma in 8-bit steps, which may have been filtered between samples. One
+    /// plain loop, which the compiler takes several pixels at a time.
+    void Convert(const Channels<float>& yuv, std::size_t count, Channels<std::int32_t>& rgb) const
     {
         constexpr float kBlack = 0.0625F * 255;
         constexpr float kLumaGain = 1.1643F;
         constexpr float kNeutral = 128;
-        const float y = (luma - kBlack) * kLumaGain;
-        const float cu = u - kNeutral, cv = v - kNeutral;
-        rgb[0] = Channel(y + m_factors.crv * cv);
-        rgb[1] = Channel(y - m_factors.cgu * cu - m_factors.cgv * cv);
-        rgb[2] = Channel(y + m_factors.cbu * cu);
+        const float* luma = yuv[0].data();
+        const float* u = yuv[1].data();
+        const float* v = yuv[2].data();
+        std::int32_t* r = rgb[0].data();
+        std::int32_t* g = rgb[1].data();
+        std::int32_t* b = rgb[2].data();
+        for (std::size_t at = 0; at < count; ++at) {
+            const float y = (luma[at] - kBlack) * kLumaGain;
+            const float cu = u[at] - kNeutral, cv = v[at] - kNeutral;
+            r[at] = Channel(y + m_factors.crv * cv);
+            g[at] = Channel(y - m_factors.cgu * cu - m_factors.cgv * cv);
+            b[at] = Channel(y + m_factors.cbu * cu);
+        }
     }
 
 private:
     /// Rounded to the nearest step, a half up: twice the value truncated, plus one, halved, as it is not negative.
     static std::int32_t Channel(float value)
     {
-        return (static_cast<std::int32_t>(2 * std::clamp(value, 0.0F, 255.0F)) + 1) >> 1;
+        return (static_cast<std::int32_t>(2 * std::min(std::max(value, 0.0F), 255.0F)) + 1) >> 1;
     }
 
     YuvCoefficients m_factors;
@@ -448,7 +468,8 @@ struct BlendRoad {
 
 /// The chroma blocks of the rows from `begin` up to `end`, both even, that a layer in a blend mode covers in part or
 /// whole. Each covered pixel blends the picture's colour with the one below; every pixel of such a block, covered or
-/// not, gives its colour to the block's chroma.
+/// not, gives its colour to the block's chroma. Each step runs along a whole row, so that all but the table's look-ups
+/// go several pixels at a time.
 void LayBlended(const Layer& layer, const BlendRoad& road, AVFrame& yuv, int begin, int end)
 {
     const AVFrame& picture = *layer.picture;
@@ -458,76 +479,97 @@ void LayBlended(const Layer& layer, const BlendRoad& road, AVFrame& yuv, int beg
     const int lumaReach = std::min(layer.lumaAcross.reachLast, picture.width);
     const int chromaReach = std::min(layer.chromaPixelAcross.reachLast, chromaWidth);
     constexpr int kShift = kWeightBits + kDownBits;
-    constexpr float kStep = 1 << kShift;
+    constexpr float kStep = 1.0F / (1 << kShift);
+    // The pixels of the blocks touched, from `firstColumn` on; the covered ones from `covered` on among them.
+    const int firstColumn = 2 * layer.x.chromaFirst;
+    const auto blocks = static_cast<std::size_t>(layer.x.chromaLast - layer.x.chromaFirst);
+    const std::size_t columns = 2 * blocks;
+    const auto covered = static_cast<std::size_t>(layer.x.first - firstColumn);
     std::vector<std::int16_t> down(static_cast<std::size_t>(std::max(picture.width, chromaWidth)) + 1);
-    // For each of a block's two rows, the picture's luma, U and V filtered at each covered pixel.
-    std::array<std::array<std::vector<std::int32_t>, 3>, 2> filtered;
-    for (auto& row : filtered) {
-        for (auto& plane : row)
-            plane.resize(count);
-    }
+    Channels<std::int32_t> filtered;
+    Channels<std::int32_t> mine;
+    Channels<float> samples;
+    std::array<Channels<std::int32_t>, 2> colours;
+    Resize(filtered, count);
+    Resize(mine, count);
+    Resize(samples, columns);
+    Resize(colours[0], columns);
+    Resize(colours[1], columns);
     const int share = layer.opacity;
     const std::uint16_t* table = road.table.data();
-    const auto blendInto = [&](const std::int32_t* mine, std::int32_t* below) {
-        for (int channel = 0; channel < 3; ++channel) {
-            const std::int32_t blended = table[mine[channel] * 256 + below[channel]];
-            constexpr int kMixShift = kBlendBits + kOpacityBits;
-            below[channel] = share == kOpacityOne
-                                 ? (blended + (1 << (kBlendBits - 1))) >> kBlendBits
-                                 : (blended * share + (below[channel] << kBlendBits) * (kOpacityOne - share) +
-                                    (1 << (kMixShift - 1))) >>
-                                       kMixShift;
-        }
-    };
     const int firstBlock = std::max(begin / 2, layer.y.chromaFirst);
     const int lastBlock = std::min(end / 2, layer.y.chromaLast);
     for (int block = firstBlock; block < lastBlock; ++block) {
         const auto index = static_cast<std::size_t>(block - layer.y.chromaFirst);
-        std::array<bool, 2> rowCovered{};
+        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * block + layer.x.chromaFirst;
+        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * block + layer.x.chromaFirst;
         for (int half = 0; half < 2; ++half) {
             const int row = 2 * block + half;
-            rowCovered[half] = row >= layer.y.first && row < layer.y.last;
-            if (!rowCovered[half])
+            std::uint8_t* luma = yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * row + firstColumn;
+            Channels<std::int32_t>& colour = colours[static_cast<std::size_t>(half)];
+            // The colours below, over the whole blocks.
+            for (std::size_t at = 0; at < columns; ++at) {
+                samples[0][at] = luma[at];
+                samples[1][at] = u[at / 2];
+                samples[2][at] = v[at / 2];
+            }
+            road.toRgb.Convert(samples, columns, colour);
+            if (row < layer.y.first || row >= layer.y.last)
                 continue;
-            const Bilinear& luma = layer.y.luma[static_cast<std::size_t>(row - layer.y.first)];
-            FilterDown(RowOf(picture, 0, luma.first), RowOf(picture, 0, std::min(luma.first + 1, picture.height - 1)),
-                       luma, kWeightBits - kDownBits, false, layer.lumaAcross.reachFirst, lumaReach, down.data());
-            SumAcross(layer.lumaAcross, down.data(), filtered[half][0].data());
-            const Bilinear& chroma = layer.y.chroma[index][static_cast<std::size_t>(half)];
+
+            // The picture's colours at the covered pixels.
+            const Bilinear& lumaDown = layer.y.luma[static_cast<std::size_t>(row - layer.y.first)];
+            FilterDown(RowOf(picture, 0, lumaDown.first),
+                       RowOf(picture, 0, std::min(lumaDown.first + 1, picture.height - 1)), lumaDown,
+                       kWeightBits - kDownBits, false, layer.lumaAcross.reachFirst, lumaReach, down.data());
+            SumAcross(layer.lumaAcross, down.data(), filtered[0].data());
+            const Bilinear& chromaDown = layer.y.chroma[index][static_cast<std::size_t>(half)];
             for (int plane = 1; plane < 3; ++plane) {
-                FilterDown(RowOf(picture, plane, chroma.first),
-                           RowOf(picture, plane, std::min(chroma.first + 1, chromaHeight - 1)), chroma,
+                FilterDown(RowOf(picture, plane, chromaDown.first),
+                           RowOf(picture, plane, std::min(chromaDown.first + 1, chromaHeight - 1)), chromaDown,
                            kWeightBits - kDownBits, false, layer.chromaPixelAcross.reachFirst, chromaReach,
                            down.data());
-                SumAcross(layer.chromaPixelAcross, down.data(), filtered[half][plane].data());
+                SumAcross(layer.chromaPixelAcross, down.data(), filtered[static_cast<std::size_t>(plane)].data());
             }
-        }
-        std::uint8_t* lumaRows[2] = {yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * (2 * block),
-                                     yuv.data[0] + std::ptrdiff_t{yuv.linesize[0]} * (2 * block + 1)};
-        std::uint8_t* u = yuv.data[1] + std::ptrdiff_t{yuv.linesize[1]} * block;
-        std::uint8_t* v = yuv.data[2] + std::ptrdiff_t{yuv.linesize[2]} * block;
-        for (int column = layer.x.chromaFirst; column < layer.x.chromaLast; ++column) {
-            const float belowU = u[column], belowV = v[column];
-            std::int32_t sums[3] = {};
-            for (int pixel = 0; pixel < 4; ++pixel) {
-                const int half = pixel / 2;
-                const int x = 2 * column + pixel % 2;
-                std::uint8_t& luma = lumaRows[half][x];
-                std::int32_t rgb[3];
-                road.toRgb.Convert(luma, belowU, belowV, rgb);
-                if (rowCovered[half] && x >= layer.x.first && x < layer.x.last) {
-                    const auto at = static_cast<std::size_t>(x - layer.x.first);
-                    std::int32_t mine[3];
-                    road.toRgb.Convert(filtered[half][0][at] / kStep, filtered[half][1][at] / kStep,
-                                       filtered[half][2][at] / kStep, mine);
-                    blendInto(mine, rgb);
-                    luma = road.toYuv.Luma(rgb[0], rgb[1], rgb[2]);
+            for (std::size_t plane = 0; plane < 3; ++plane) {
+                for (std::size_t at = 0; at < count; ++at)
+                    samples[plane][at] = static_cast<float>(filtered[plane][at]) * kStep;
+            }
+            road.toRgb.Convert(samples, count, mine);
+
+            // Blended with the colours below and mixed in by the share, rounded once.
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                const std::int32_t* picked = mine[channel].data();
+                std::int32_t* below = colour[channel].data() + covered;
+                if (share == kOpacityOne) {
+                    for (std::size_t at = 0; at < count; ++at)
+                        below[at] = (table[picked[at] * 256 + below[at]] + (1 << (kBlendBits - 1))) >> kBlendBits;
+                    continue;
                 }
-                for (int channel = 0; channel < 3; ++channel)
-                    sums[channel] += rgb[channel];
+                constexpr int kMixShift = kBlendBits + kOpacityBits;
+                for (std::size_t at = 0; at < count; ++at) {
+                    below[at] = (table[picked[at] * 256 + below[at]] * share +
+                                 (below[at] << kBlendBits) * (kOpacityOne - share) + (1 << (kMixShift - 1))) >>
+                                kMixShift;
+                }
             }
-            u[column] = road.toYuv.U(sums[0], sums[1], sums[2]);
-            v[column] = road.toYuv.V(sums[0], sums[1], sums[2]);
+            const std::int32_t* r = colour[0].data() + covered;
+            const std::int32_t* g = colour[1].data() + covered;
+            const std::int32_t* b = colour[2].data() + covered;
+            std::uint8_t* out = luma + covered;
+            for (std::size_t at = 0; at < count; ++at)
+                out[at] = road.toYuv.Luma(r[at], g[at], b[at]);
+        }
+        // Each block's chroma from its four pixels' colours.
+        for (std::size_t at = 0; at < blocks; ++at) {
+            std::array<std::int32_t, 3> sums{};
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                const std::size_t left = 2 * at;
+                sums[channel] = colours[0][channel][left] + colours[0][channel][left + 1] + colours[1][channel][left] +
+                                colours[1][channel][left + 1];
+            }
+            u[at] = road.toYuv.U(sums[0], sums[1], sums[2]);
+            v[at] = road.toYuv.V(sums[0], sums[1], sums[2]);
         }
     }
 }
