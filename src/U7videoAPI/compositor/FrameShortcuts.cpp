@@ -76,8 +76,11 @@ std::optional<DecodedMix> MixedAsDecoded(const U7VideoClip& clip, const Untouche
     // Blending off, the compositor draws the picture whole whatever the opacity says; that is left to it.
     if (!clip.Blend().enabled)
         return clip.GetTransparent(clipFrame) == 100 ? std::optional(DecodedMix{}) : std::nullopt;
+    // A stored mode that is none of them the blend pass draws as the normal one, mixed in by the opacity.
+    const auto mode = static_cast<int>(clip.Blend().mode);
+    const bool known = mode >= 0 && mode <= static_cast<int>(u7video::av::PictureBlend::Multiply);
     return DecodedMix{static_cast<double>(clip.GetTransparent(clipFrame)) / 100,
-                      static_cast<u7video::av::PictureBlend>(clip.Blend().mode)};
+                      known ? static_cast<u7video::av::PictureBlend>(mode) : u7video::av::PictureBlend::Normal};
 }
 
 bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& picture, const UntouchedFrame& frame)

@@ -529,6 +529,16 @@ TEST_F(Export, AFrameWithAnythingThatChangesItsPixelsIsComposedAndAnUntouchedOne
         EXPECT_EQ(laid, 10) << blend;
         EXPECT_EQ(composed, 0) << "nothing left to draw, " << blend;
     }
+    // A draft may hold a mode that is none of them, which the compositor blends as the normal one.
+    for (const char* mode : {"11", "-1"}) {
+        ASSERT_EQ(overUntouched([&](U7TrackClip& clip) {
+                      draft.Set(&clip, {{"blend_enabled", "1"}, {"blend_transparent", "60"}});
+                      dynamic_cast<U7VideoPropertyInterface&>(clip).SetAdjustParameters({{"blend_mode", mode}});
+                  }),
+                  100)
+            << "in the stored mode " << mode;
+        EXPECT_EQ(laid, 10) << "in the stored mode " << mode;
+    }
     for (const auto& [change, apply, source, inset] : cases) {
         if (!inset)
             continue;
