@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -176,6 +178,59 @@ TEST(LayPictures, APictureInABlendModeOverThatModesNeutralColourShowsItsOwnColou
                             ASSERT_NEAR(sample, mixed(plane), 1.5) << plane << " at " << column << ", " << row;
                     }
                 }
+            }
+        }
+    }
+}
+
+// Grey over grey, in every mode and at two opacities, gives the grey that the compositor's blend pass gives: each
+// luma taken to an 8-bit channel, the two blended in 0 to 1 and mixed by the share. Swapped or mistaken formulas, or
+// a share applied the wrong way round, move the luma by many steps.
+TEST(LayPictures, GreyOverGreyInEachBlendModeGivesTheBlendedGrey)
+{
+    using enum u7video::av::PictureBlend;
+    const auto channel = [](int luma) { return std::round(std::clamp((luma - 16) * 1.1643, 0.0, 255.0)) / 255; };
+    const struct {
+        u7video::av::PictureBlend blend;
+        double (*of)(double s, double b);
+    } modes[] = {
+        {Lighten, [](double s, double b) { return std::max(s, b); }},
+        {Screen, [](double s, double b) { return 1 - (1 - s) * (1 - b); }},
+        {Darken, [](double s, double b) { return std::min(s, b); }},
+        {Overlay, [](double s, double b) { return b <= 0.5 ? 2 * b * s : 1 - 2 * (1 - b) * (1 - s); }},
+        {HardLight, [](double s, double b) { return s <= 0.5 ? 2 * s * b : 1 - 2 * (1 - s) * (1 - b); }},
+        {SoftLight,
+         [](double s, double b) {
+             return s <= 0.5 ? 2 * s * b + b * b * (1 - 2 * s) : 2 * b * (1 - s) + std::sqrt(b) * (2 * s - 1);
+         }},
+        {ColorBurn, [](double s, double b) { return 1 - std::min((1 - b) / std::max(s, 1e-6), 1.0); }},
+        {LinearBurn, [](double s, double b) { return std::max(s + b - 1, 0.0); }},
+        {ColorDodge, [](double s, double b) { return std::min(b / std::max(1 - s, 1e-6), 1.0); }},
+        {Multiply, [](double s, double b) { return s * b; }},
+    };
+    // The picture's luma and the one below: dark over light, light over dark, short of the middle over light, and both
+    // past the middle.
+    const std::pair<int, int> greys[] = {{60, 180}, {200, 90}, {100, 200}, {150, 170}};
+    for (const auto& [blend, of] : modes) {
+        for (const auto& [mine, below] : greys) {
+            for (const double opacity : {1.0, 0.6}) {
+                SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(blend) << ", " << mine << " over "
+                                                << below << " at " << opacity);
+                TightPicture picture(6, 4, {static_cast<std::uint8_t>(mine), 128, 128});
+                TightPicture frame(kWidth, kHeight, {static_cast<std::uint8_t>(below), 128, 128});
+                RowSlices slices(3);
+                ASSERT_TRUE(u7video::av::LayPictures(frame.Frame(), {{&picture.Frame(), 4, 2, 16, 8, opacity, blend}},
+                                                     frame.Frame(), &slices));
+                const double s = channel(mine), b = channel(below);
+                const double mixed = 255 * (b + (std::clamp(of(s, b), 0.0, 1.0) - b) * opacity);
+                const double luma = 16 + mixed * 219 / 255;
+                for (const auto& [column, row] : {std::pair{4, 2}, {9, 5}, {15, 7}}) {
+                    EXPECT_NEAR(frame.At(0, column, row), luma, 1.0) << column << ", " << row;
+                    EXPECT_NEAR(frame.At(1, column / 2, row / 2), 128, 1) << column << ", " << row;
+                    EXPECT_NEAR(frame.At(2, column / 2, row / 2), 128, 1) << column << ", " << row;
+                }
+                EXPECT_EQ(frame.At(0, 3, 2), below);
+                EXPECT_EQ(frame.At(0, 16, 7), below);
             }
         }
     }
