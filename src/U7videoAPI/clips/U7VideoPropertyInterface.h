@@ -4,6 +4,7 @@
 #include "clips/ToneCurve.h"
 #include "clips/U7BackgroundFill.h"
 #include "clips/U7MaskProperty.h"
+#include "foundation/ffmpeg/PictureBlend.h"
 
 #include <QColor>
 
@@ -65,19 +66,7 @@ public:
     using AdjustWheelParam = ColorShifts<kWheelCount>;
 
     /// Stored as read; any other number draws as `Normal`.
-    enum class BlendMode : std::int32_t {
-        Normal,
-        Lighten,
-        Screen,
-        Darken,
-        Overlay,
-        HardLight,
-        SoftLight,
-        ColorBurn,
-        LinearBurn,
-        ColorDodge,
-        Multiply,
-    };
+    using BlendMode = u7video::av::PictureBlend;
     struct BlendParam {
         bool enabled = false;
         BlendMode mode = BlendMode::Normal;

@@ -59,12 +59,6 @@ struct DecodedMix {
     u7video::av::PictureBlend blend = u7video::av::PictureBlend::Normal;
 };
 
-/// The compositor's blend pass takes a clip's blend mode as it is, in this order.
-static_assert(static_cast<int>(U7VideoPropertyInterface::BlendMode::Lighten) ==
-                  static_cast<int>(u7video::av::PictureBlend::Lighten) &&
-              static_cast<int>(U7VideoPropertyInterface::BlendMode::Multiply) ==
-                  static_cast<int>(u7video::av::PictureBlend::Multiply));
-
 /// The share by which the compositor mixes the clip's decoded picture into what lies below it, and the mode it blends
 /// the two in, where it does nothing more: 1 and the normal mode for a clip that is drawn the plain way, its opacity
 /// and its mode where blending is on; none where its pixels are any other.
@@ -80,7 +74,7 @@ std::optional<DecodedMix> MixedAsDecoded(const U7VideoClip& clip, const Untouche
     const auto mode = static_cast<int>(clip.Blend().mode);
     const bool known = mode >= 0 && mode <= static_cast<int>(u7video::av::PictureBlend::Multiply);
     return DecodedMix{static_cast<double>(clip.GetTransparent(clipFrame)) / 100,
-                      known ? static_cast<u7video::av::PictureBlend>(mode) : u7video::av::PictureBlend::Normal};
+                      known ? clip.Blend().mode : u7video::av::PictureBlend::Normal};
 }
 
 bool AtItsOwnSizeAndRate(const U7VideoClip& clip, const VideoFramePlanes& picture, const UntouchedFrame& frame)

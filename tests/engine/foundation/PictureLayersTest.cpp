@@ -66,6 +66,29 @@ bool Covers(const Rect& rect, int column, int row)
     return rect.left <= column + 0.5 && column + 0.5 < rect.right && rect.top <= row + 0.5 && row + 0.5 < rect.bottom;
 }
 
+/// How many of the four pixels of a chroma block the rectangle covers.
+int CoveredInBlock(const Rect& rect, int column, int row)
+{
+    int covered = 0;
+    for (int pixel = 0; pixel < 4; ++pixel)
+        covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
+    return covered;
+}
+
+/// The frame that the pictures give when laid over one colour into another frame on the caller's thread. Laid in place
+/// with the rows shared out, they must give the same samples.
+TightPicture LaidOver(Colour below, const std::vector<u7video::av::PlacedPicture>& placed)
+{
+    TightPicture base(kWidth, kHeight, below);
+    TightPicture apart(kWidth, kHeight, {0, 0, 0});
+    EXPECT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
+    TightPicture within(kWidth, kHeight, below);
+    RowSlices slices(2);
+    EXPECT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
+    EXPECT_EQ(apart.Planes(), within.Planes());
+    return apart;
+}
+
 // One plain colour filters to itself wherever it is read, so each pixel shows only whether it was covered, and each
 // chroma sample how many of its four pixels were. Odd picture sizes have a chroma column and row that stand for one
 // pixel; with its planes unpadded, a filter that reaches past an edge reads beside them. Mixed in by a share, a
@@ -94,14 +117,7 @@ TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEd
             TightPicture picture(width, height, kPicture);
             const std::vector<u7video::av::PlacedPicture> placed{
                 {&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity}};
-            // Into another frame on the caller's thread, and in place with the rows shared out.
-            TightPicture base(kWidth, kHeight, kBase);
-            TightPicture apart(kWidth, kHeight, {0, 0, 0});
-            ASSERT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
-            TightPicture within(kWidth, kHeight, kBase);
-            RowSlices slices(2);
-            ASSERT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
-            EXPECT_EQ(apart.Planes(), within.Planes());
+            TightPicture apart = LaidOver(kBase, placed);
 
             const auto mixed = [&](int plane) { return opacity * kPicture[plane] + (1 - opacity) * kBase[plane]; };
             for (int row = 0; row < kHeight; ++row) {
@@ -111,9 +127,7 @@ TEST(LayPictures, APlainPictureCoversThePixelsWhoseCentresItHoldsAtOddSizesAndEd
             }
             for (int row = 0; row < kHeight / 2; ++row) {
                 for (int column = 0; column < kWidth / 2; ++column) {
-                    int covered = 0;
-                    for (int pixel = 0; pixel < 4; ++pixel)
-                        covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
+                    const int covered = CoveredInBlock(rect, column, row);
                     for (int plane = 1; plane < 3; ++plane) {
                         const double expected = (covered * mixed(plane) + (4 - covered) * kBase[plane]) / 4.0;
                         ASSERT_NEAR(apart.At(plane, column, row), expected, 1)
@@ -147,13 +161,7 @@ TEST(LayPictures, APictureInABlendModeOverThatModesNeutralColourShowsItsOwnColou
             TightPicture picture(9, 5, kPicture);
             const std::vector<u7video::av::PlacedPicture> placed{
                 {&picture.Frame(), rect.left, rect.top, rect.right, rect.bottom, opacity, blend}};
-            TightPicture base(kWidth, kHeight, below);
-            TightPicture apart(kWidth, kHeight, {0, 0, 0});
-            ASSERT_TRUE(u7video::av::LayPictures(base.Frame(), placed, apart.Frame()));
-            TightPicture within(kWidth, kHeight, below);
-            RowSlices slices(2);
-            ASSERT_TRUE(u7video::av::LayPictures(within.Frame(), placed, within.Frame(), &slices));
-            EXPECT_EQ(apart.Planes(), within.Planes());
+            TightPicture apart = LaidOver(below, placed);
 
             const auto mixed = [&](int plane) { return opacity * kPicture[plane] + (1 - opacity) * below[plane]; };
             for (int row = 0; row < kHeight; ++row) {
@@ -167,9 +175,7 @@ TEST(LayPictures, APictureInABlendModeOverThatModesNeutralColourShowsItsOwnColou
             }
             for (int row = 0; row < kHeight / 2; ++row) {
                 for (int column = 0; column < kWidth / 2; ++column) {
-                    int covered = 0;
-                    for (int pixel = 0; pixel < 4; ++pixel)
-                        covered += Covers(rect, 2 * column + pixel % 2, 2 * row + pixel / 2);
+                    const int covered = CoveredInBlock(rect, column, row);
                     for (int plane = 1; plane < 3; ++plane) {
                         const int sample = apart.At(plane, column, row);
                         if (covered == 0)
