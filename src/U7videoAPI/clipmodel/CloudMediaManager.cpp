@@ -204,6 +204,9 @@ bool CloudMediaManager::AddMediaFile(const QString& address, const QString& loca
 bool CloudMediaManager::DownloadFile(const QString& address, const QString& savePath)
 {
     const std::lock_guard lock(m_state->mutex);
+    // A caller looks for the copy before it asks, and the download that brings it may end in between.
+    if (!m_state->index.Find(address).isEmpty())
+        return true;
     const auto [download, added] = m_state->pending.try_emplace(U7FileUtility::GetFilePathFromUrl(address));
     if (!added)
         return true;

@@ -39,7 +39,7 @@ public:
     /// Records a file inside the cache that the caller has downloaded; an empty one is deleted instead.
     /// False only for an address that names no file.
     bool AddMediaFile(const QString& address, const QString& localPath);
-    /// Starts a download unless that address is on its way already.
+    /// Starts a download unless that address is on its way already or its copy is in the cache.
     bool DownloadFile(const QString& address, const QString& savePath);
 
 private:

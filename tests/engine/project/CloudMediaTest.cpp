@@ -4,6 +4,7 @@
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
+#include "foundation/DownloadWorker.h"
 #include "support/CloudService.h"
 #include "support/Wait.h"
 
@@ -52,6 +53,23 @@ TEST_F(CloudMedia, AddressesOfOneNameKeepTheirOwnBytesFromRunToRun)
     EXPECT_EQ(service.Requests("/files/a/clip.mp4").size() + service.Requests("/files/b/clip.mp4").size(), 2);
     const QByteArray lastUse = test::ReadFile(folder + "/medias.txt").trimmed().split('|').last();
     EXPECT_NEAR(lastUse.toDouble(), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 3'600'000);
+}
+
+TEST_F(CloudMedia, AnAddressWhoseCopyIsThereStartsNoDownload)
+{
+    const QString address = service.Serve("/files/clip.mp4", "bytes");
+    const QString copy = Fetch(address);
+    const DownloadWorker::Factory workers = DownloadWorker::Current();
+    int started = 0;
+    DownloadWorker::Current() = [&] {
+        ++started;
+        return workers();
+    };
+    // A lookup that found no copy starts one so, and the download it missed may have ended in between.
+    EXPECT_TRUE(Cache().DownloadFile(address, copy));
+    DownloadWorker::Current() = workers;
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(test::ReadFile(Fetch(address)), "bytes");
 }
 
 TEST_F(CloudMedia, AFailedOrDeletedDownloadLeavesNothingAndIsFetchedAgain)
