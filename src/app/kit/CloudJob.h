@@ -7,12 +7,17 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
+#include <any>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
+#include <vector>
 
 /// The waits of the cloud jobs, declared once: how long a submission waits for its answer, and how often each job that
 /// asks the service for its state asks. Process-wide and safe to read on any thread; a change reaches the jobs that
@@ -47,6 +52,303 @@ public:
     static void Set(Wait wait, std::chrono::milliseconds value);
     /// Every wait back at its default.
     static void Reset();
+};
+
+/// How a cloud job ended: done with its result, failed with what the page tells the user and why (for the log), or
+/// cancelled by its owner.
+template <typename Result>
+struct CloudJobEnd {
+    enum Kind { Done, Failed, Cancelled };
+
+    Kind kind = Cancelled;
+    /// What a job that is done made.
+    Result result{};
+    /// A failed job's words for the user; empty where the page says nothing.
+    QString words;
+    /// Why it failed, for the log.
+    QString reason;
+    /// It failed because its limit passed, or too many of its answers in a row could not be read.
+    bool givenUp = false;
+
+    bool IsDone() const { return kind == Done; }
+};
+
+namespace cloudjob {
+
+/// What the steps of a job share with the turns they hand out; the typed job and its turns wrap it. A member of the
+/// job (through `CloudJob`), used on its owner's thread only.
+class Core {
+public:
+    /// The end, with the result of a job that is done.
+    using Ended = std::function<void(CloudJobEnd<std::any>&& end)>;
+    /// A step takes the values before it (the uploads' for the submission, the job's id for a poll) and its turn.
+    using Step = std::function<void(std::uint64_t turn)>;
+
+    struct Poll {
+        Step ask;
+        std::chrono::milliseconds period{0};
+        /// How long the poll may go on without progress; none for a poll that only its owner ends.
+        std::optional<std::chrono::milliseconds> limit;
+        bool atOnce = false;
+        bool paused = false;
+        int unreadLimit = 0;
+    };
+    struct Plan {
+        std::vector<Step> uploads;
+        Step submit;
+        std::optional<std::chrono::milliseconds> submitLimit;
+        std::optional<Poll> poll;
+        QString id;
+        QString givenUp;
+        QString name;
+    };
+
+    explicit Core(QObject* owner) : m_owner(owner) {}
+    ~Core();
+    Q_DISABLE_COPY_MOVE(Core)
+
+    void Start(Plan plan, Ended ended);
+    void AskNow();
+    void Pause();
+    void Resume();
+    void Cancel();
+    void Finish(std::any result);
+    void Fail(const QString& words, const QString& reason);
+
+    bool Running() const { return m_stage != Stage::Idle; }
+    bool Polling() const;
+    bool Asking() const { return m_out != 0; }
+    const QStringList& Values() const { return m_values; }
+    QString Id() const { return m_id; }
+
+    // The answers of a turn; those of a turn that is no longer out are dropped.
+    bool Current(std::uint64_t turn) const { return turn != 0 && turn == m_out; }
+    void Next(std::uint64_t turn, const QString& value);
+    void Waiting(std::uint64_t turn, bool progressed, bool unreadable);
+    void Done(std::uint64_t turn, std::any result);
+    void Refused(std::uint64_t turn, const QString& words, const QString& reason);
+
+    /// Lives as long as the core: a turn that outlives its job finds it gone.
+    std::shared_ptr<Core*> Self() const { return m_self; }
+
+private:
+    enum class Stage { Idle, Uploading, Submitting, Polling };
+
+    void RunUpload();
+    void RunSubmit();
+    void EnterPoll(const QString& id);
+    void Ask();
+    void Tick();
+    void StartLimit(std::chrono::milliseconds limit);
+    void End(CloudJobEnd<std::any>&& end);
+    QTimer* MakeTimer(bool singleShot);
+    std::uint64_t Hand();
+
+    QObject* m_owner;
+    std::shared_ptr<Core*> m_self = std::make_shared<Core*>(this);
+    Plan m_plan;
+    Ended m_ended;
+    Stage m_stage = Stage::Idle;
+    std::size_t m_upload = 0;
+    QStringList m_values;
+    QString m_id;
+    /// The turn that is out; 0 when none is.
+    std::uint64_t m_out = 0;
+    std::uint64_t m_lastTurn = 0;
+    int m_unread = 0;
+    /// An AskNow that came while a turn was out, asked for when it is answered.
+    bool m_askAfter = false;
+    /// Children of the owner, which may have deleted them first.
+    QPointer<QTimer> m_period;
+    QPointer<QTimer> m_limit;
+    QPointer<QTimer> m_now;
+};
+
+} // namespace cloudjob
+
+template <typename Result>
+class CloudJob;
+
+/// One request of a cloud job, out until it is answered once, at once or later, from any callback of the job's
+/// thread. Copied freely; the answers of a turn that is no longer out (the job was cancelled, has ended, or was given
+/// up) are dropped, so a late reply changes nothing.
+template <typename Result>
+class CloudJobTurn {
+public:
+    /// Still out: the reply that comes now is the awaited one.
+    bool Current() const
+    {
+        const auto core = Find();
+        return core && core->Current(m_turn);
+    }
+    /// An upload's value (an id or an address, which the submission takes) or the submission's job id.
+    void Next(const QString& value) const
+    {
+        With([&](cloudjob::Core& core) { core.Next(m_turn, value); });
+    }
+    /// A poll: the job is still running; asked again at the next period.
+    void StillRunning() const
+    {
+        With([&](cloudjob::Core& core) { core.Waiting(m_turn, false, false); });
+    }
+    /// A poll: still running, and it moved: the limit counts from now.
+    void Progressed() const
+    {
+        With([&](cloudjob::Core& core) { core.Waiting(m_turn, true, false); });
+    }
+    /// A poll whose answer could not be read: asked again, but not beyond the poll's `unreadLimit` in a row.
+    void Unreadable() const
+    {
+        With([&](cloudjob::Core& core) { core.Waiting(m_turn, false, true); });
+    }
+    /// The job is done, with its result.
+    void Done(Result result) const
+    {
+        With([&](cloudjob::Core& core) { core.Done(m_turn, std::any(std::move(result))); });
+    }
+    /// The job failed: `words` for the user (or none), `reason` for the log.
+    void Fail(const QString& words, const QString& reason) const
+    {
+        With([&](cloudjob::Core& core) { core.Refused(m_turn, words, reason); });
+    }
+
+private:
+    friend class CloudJob<Result>;
+    CloudJobTurn(std::weak_ptr<cloudjob::Core*> core, std::uint64_t turn) : m_core(std::move(core)), m_turn(turn) {}
+
+    cloudjob::Core* Find() const
+    {
+        const auto core = m_core.lock();
+        return core ? *core : nullptr;
+    }
+    template <typename Answer>
+    void With(Answer&& answer) const
+    {
+        if (cloudjob::Core* core = Find())
+            answer(*core);
+    }
+
+    std::weak_ptr<cloudjob::Core*> m_core;
+    std::uint64_t m_turn = 0;
+};
+
+/// One job of the cloud service, as a page runs it: its uploads one after another, its submission, and the poll of its
+/// state at a period until it ends, with the limit after which it is given up; cancelled by its owner at any time. The
+/// steps make their requests and answer through the turn they are handed, at once or from the reply's callback; the
+/// job then goes on by timers and continuations, never in a nested event loop. Whatever way it ends, the owner gets one
+/// record of it.
+///
+/// A step left out is skipped: a job without uploads starts with its submission, one without a submission polls the
+/// id it is given, and one without a poll ends with its submission. Only one request of a job is out at a time: a
+/// period that comes while one is out is skipped. After the end or `Cancel`, no step runs and no request goes out.
+///
+/// A member of its owner, used on the owner's thread only; the timers are the owner's children.
+template <typename Result = QString>
+class CloudJob {
+public:
+    using Turn = CloudJobTurn<Result>;
+    using End = CloudJobEnd<Result>;
+
+    struct Poll {
+        /// Asks for the state of the job with that id.
+        std::function<void(const QString& id, Turn turn)> ask;
+        /// From `CloudJobTimes`.
+        std::chrono::milliseconds period{0};
+        /// How long it may go on from its start, or since it last progressed, before it is given up; none for a poll
+        /// that goes on until it ends or its owner stops it.
+        std::optional<std::chrono::milliseconds> limit = std::nullopt;
+        /// The first request goes out at once, not a period after the start.
+        bool atOnce = false;
+        /// Starts without asking at its period, until `Resume`; `AskNow` asks all the same.
+        bool paused = false;
+        /// Answers in a row that could not be read after which it is given up; 0 for no such limit.
+        int unreadLimit = 0;
+    };
+
+    struct Plan {
+        /// Each gives its value with `Turn::Next`, and the next one starts.
+        std::vector<std::function<void(Turn turn)>> uploads = {};
+        /// Takes the uploads' values; gives the job's id with `Turn::Next`, or ends the job.
+        std::function<void(const QStringList& uploaded, Turn turn)> submit = {};
+        /// How long the submission waits for its answer.
+        std::optional<std::chrono::milliseconds> submitLimit = CloudJobTimes::Get(CloudJobTimes::Answer);
+        std::optional<Poll> poll = std::nullopt;
+        /// The id to poll, for a job without a submission.
+        QString id = {};
+        /// What the user reads of a job that was given up.
+        QString givenUp = {};
+        /// Names the job in the log.
+        QString name = {};
+    };
+
+    explicit CloudJob(QObject* owner) : m_core(owner) {}
+    Q_DISABLE_COPY_MOVE(CloudJob)
+
+    /// Starts the plan anew (a running job is cancelled first, without its record). The first step runs before this
+    /// returns; a step answered at once goes straight on, so `ended` may have run too.
+    void Start(Plan plan, std::function<void(const End& end)> ended = {})
+    {
+        cloudjob::Core::Plan core;
+        const std::weak_ptr<cloudjob::Core*> self = m_core.Self();
+        for (auto& upload : plan.uploads)
+            core.uploads.push_back(
+                [self, upload = std::move(upload)](std::uint64_t turn) { upload(Turn(self, turn)); });
+        if (plan.submit) {
+            core.submit = [this, self, submit = std::move(plan.submit)](std::uint64_t turn) {
+                submit(m_core.Values(), Turn(self, turn));
+            };
+        }
+        core.submitLimit = plan.submitLimit;
+        if (plan.poll) {
+            core.poll = cloudjob::Core::Poll{
+                .ask = [this, self,
+                        ask = std::move(plan.poll->ask)](std::uint64_t turn) { ask(m_core.Id(), Turn(self, turn)); },
+                .period = plan.poll->period,
+                .limit = plan.poll->limit,
+                .atOnce = plan.poll->atOnce,
+                .paused = plan.poll->paused,
+                .unreadLimit = plan.poll->unreadLimit,
+            };
+        }
+        core.id = std::move(plan.id);
+        core.givenUp = std::move(plan.givenUp);
+        core.name = std::move(plan.name);
+        m_core.Start(std::move(core), [ended = std::move(ended)](CloudJobEnd<std::any>&& end) {
+            if (!ended)
+                return;
+            End typed{.kind = static_cast<typename End::Kind>(end.kind),
+                      .words = std::move(end.words),
+                      .reason = std::move(end.reason),
+                      .givenUp = end.givenUp};
+            // A job whose last step gave a value without a result of its own ends with that value, if it is one.
+            if (auto* result = std::any_cast<Result>(&end.result))
+                typed.result = std::move(*result);
+            ended(typed);
+        });
+    }
+
+    /// One more request in the next pass of the event loop, beside the period, which it does not move; when a request
+    /// is out, one follows its answer. Only in the poll stage.
+    void AskNow() { m_core.AskNow(); }
+    /// The poll stops asking at its period; a request that is out is still answered.
+    void Pause() { m_core.Pause(); }
+    /// It asks at its period again, the first a period from now; a poll that asks already keeps its beat.
+    void Resume() { m_core.Resume(); }
+    /// Ends the job: nothing more goes out, answers still to come are dropped, and `ended` gets `Cancelled`.
+    void Cancel() { m_core.Cancel(); }
+    /// Ends the job as done or failed from outside its steps, as when the service tells of it by another road.
+    void Finish(Result result) { m_core.Finish(std::any(std::move(result))); }
+    void Fail(const QString& words, const QString& reason) { m_core.Fail(words, reason); }
+
+    /// Started and not ended.
+    bool Running() const { return m_core.Running(); }
+    /// In its poll stage and asking at its period.
+    bool Polling() const { return m_core.Polling(); }
+    /// A request is out.
+    bool Asking() const { return m_core.Asking(); }
+
+private:
+    cloudjob::Core m_core;
 };
 
 /// The answer to one cloud submission whose call blocks and returns the submission's id, while the answer itself comes

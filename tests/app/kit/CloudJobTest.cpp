@@ -1,0 +1,271 @@
+#include "kit/CloudJob.h"
+
+#include "support/CloudService.h"
+#include "support/Wait.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+using namespace std::chrono_literals;
+using namespace test;
+
+namespace {
+
+/// What the job of these tests makes.
+struct Made {
+    QString address;
+};
+
+using Job = CloudJob<Made>;
+
+/// A job whose steps talk to the loopback service: each upload and the submission POST to a path of their own and take
+/// the reply's text as their value; a poll GETs "/job/<id>", whose reply says "running", "moved", "done:<address>",
+/// "failed:<why>" or anything else, which cannot be read.
+class CloudJobs : public testing::Test {
+protected:
+    void TearDown() override { CloudJobTimes::Reset(); }
+
+    void Request(const QString& path, bool post, std::function<void(QByteArray)> answered)
+    {
+        QNetworkRequest request(service.Url(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "text/plain");
+        QNetworkReply* reply =
+            post ? network.post(request, QByteArray("body of ") + path.toUtf8()) : network.get(request);
+        QObject::connect(reply, &QNetworkReply::finished, &owner, [reply, answered] {
+            reply->deleteLater();
+            answered(reply->readAll());
+        });
+    }
+
+    std::function<void(Job::Turn)> Upload(const QString& path)
+    {
+        return [this, path](Job::Turn turn) {
+            Request(path, true, [turn](const QByteArray& reply) { turn.Next(QString::fromUtf8(reply)); });
+        };
+    }
+
+    Job::Poll Poll(std::chrono::milliseconds period)
+    {
+        return {.ask =
+                    [this](const QString& id, Job::Turn turn) {
+                        asks.push_back(clock.elapsed());
+                        Request("/job/" + id, false, [turn](const QByteArray& bytes) {
+                            const QString reply = QString::fromUtf8(bytes);
+                            if (reply == u"running")
+                                turn.StillRunning();
+                            else if (reply == u"moved")
+                                turn.Progressed();
+                            else if (reply.startsWith(u"done:"))
+                                turn.Done({reply.mid(5)});
+                            else if (reply.startsWith(u"failed:"))
+                                turn.Fail("生成失败", reply.mid(7));
+                            else
+                                turn.Unreadable();
+                        });
+                    },
+                .period = period};
+    }
+
+    void Answers(const QString& path, const QByteArray& body, int times = 1)
+    {
+        service.Script(path, {.body = body, .times = times});
+    }
+
+    void Start(Job::Plan plan)
+    {
+        clock.start();
+        job.Start(std::move(plan), [this](const Job::End& end) {
+            ended = end;
+            ++ends;
+        });
+    }
+
+    QStringList Paths() const
+    {
+        QStringList paths;
+        for (const LoggedRequest& request : service.Requests())
+            paths << request.method + ' ' + request.path;
+        return paths;
+    }
+
+    CloudService service;
+    QObject owner;
+    QNetworkAccessManager network;
+    Job job{&owner};
+    QElapsedTimer clock;
+    std::vector<qint64> asks;
+    std::optional<Job::End> ended;
+    int ends = 0;
+};
+
+TEST_F(CloudJobs, UploadsSubmitsAndPollsInOrderAtItsPeriodUntilTheServiceSaysItIsDone)
+{
+    Answers("/upload/video", "11");
+    Answers("/upload/cover", "12");
+    Answers("/submit", "J7");
+    Answers("/job/J7", "running", 2);
+    Answers("/job/J7", "done:https://results/7.mp4");
+    QStringList submitted;
+    Start({.uploads = {Upload("/upload/video"), Upload("/upload/cover")},
+           .submit =
+               [&](const QStringList& uploaded, Job::Turn turn) {
+                   submitted = uploaded;
+                   Request("/submit", true, [turn](const QByteArray& id) { turn.Next(QString::fromUtf8(id)); });
+               },
+           .poll = Poll(300ms)});
+
+    ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }, 10s));
+    EXPECT_EQ(ended->kind, Job::End::Done);
+    EXPECT_EQ(ended->result.address, "https://results/7.mp4");
+    EXPECT_EQ(submitted, QStringList({"11", "12"}));
+    EXPECT_EQ(Paths(), QStringList({"POST /upload/video", "POST /upload/cover", "POST /submit", "GET /job/J7",
+                                    "GET /job/J7", "GET /job/J7"}));
+    ASSERT_EQ(asks.size(), 3u);
+    // The first poll a period after the submission's answer, then one each period.
+    EXPECT_GE(asks[1] - asks[0], 280);
+    EXPECT_GE(asks[2] - asks[1], 280);
+    EXPECT_LT(asks[2] - asks[0], 1500);
+    EXPECT_FALSE(job.Running());
+    RunEventsFor(700ms);
+    EXPECT_EQ(service.Requests("/job/J7").size(), 3);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CloudJobs, EachWayOfEndingGivesOneRecordAndNothingGoesOutAfterIt)
+{
+    CloudJobTimes::Set(CloudJobTimes::Answer, 400ms);
+    const struct {
+        const char* name;
+        std::vector<std::pair<QString, QByteArray>> answers;
+        Job::End::Kind kind;
+        QString words, reason;
+        bool givenUp;
+    } cases[] = {
+        {"refused",
+         {{"/job/J1", "failed:the model is busy"}},
+         Job::End::Failed,
+         "生成失败",
+         "the model is busy",
+         false},
+        {"unreadable three times in a row", {{"/job/J1", "<html>"}}, Job::End::Failed, "服务无响应", {}, true},
+        {"never moving", {{"/job/J1", "running"}}, Job::End::Failed, "服务无响应", "no end in time", true},
+        {"submission never answered",
+         {{"/submit", {}}},
+         Job::End::Failed,
+         "服务无响应",
+         "no answer to the submission in time",
+         true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ended.reset();
+        for (const auto& [path, body] : each.answers) {
+            if (path == u"/submit")
+                service.Script(path, {.hang = true});
+            else
+                Answers(path, body, Fault::kAlways);
+        }
+        Answers("/submit", "J1");
+        Job::Poll poll = Poll(100ms);
+        poll.limit = 800ms;
+        poll.unreadLimit = 3;
+        Start({.submit =
+                   [&](const QStringList&, Job::Turn turn) {
+                       Request("/submit", true, [turn](const QByteArray& id) { turn.Next(QString::fromUtf8(id)); });
+                   },
+               .poll = poll,
+               .givenUp = "服务无响应"});
+
+        ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }, 10s));
+        EXPECT_EQ(ended->kind, each.kind);
+        EXPECT_EQ(ended->words, each.words);
+        if (!each.reason.isEmpty())
+            EXPECT_EQ(ended->reason, each.reason);
+        EXPECT_EQ(ended->givenUp, each.givenUp);
+        const auto requests = service.Requests().size();
+        RunEventsFor(400ms);
+        EXPECT_EQ(service.Requests().size(), requests);
+        service.Release();
+    }
+}
+
+TEST_F(CloudJobs, ACancelledJobAsksNothingMoreAndItsLateAnswerChangesNothing)
+{
+    Answers("/job/J3", "running");
+    service.Script("/job/J3", {.body = "done:late", .hold = true});
+    Start({.poll = Poll(100ms), .id = "J3"});
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/job/J3").size() == 2; }, 10s));
+    // The second poll is held: a tick that comes meanwhile is skipped, not sent beside it.
+    RunEventsFor(400ms);
+    EXPECT_EQ(service.Requests("/job/J3").size(), 2);
+    ASSERT_TRUE(job.Asking());
+
+    job.Cancel();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->kind, Job::End::Cancelled);
+    service.Release("/job/J3");
+    RunEventsFor(500ms);
+    EXPECT_EQ(service.Requests("/job/J3").size(), 2);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(job.Running());
+}
+
+TEST_F(CloudJobs, ProgressStartsTheLimitAgainAndAJobThatStopsMovingIsStillGivenUp)
+{
+    Answers("/job/J4", "moved", 8);
+    Answers("/job/J4", "running", Fault::kAlways);
+    Job::Poll poll = Poll(100ms);
+    poll.limit = 500ms;
+    Start({.poll = poll, .id = "J4"});
+
+    ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }, 10s));
+    EXPECT_TRUE(ended->givenUp);
+    // Eight polls that moved took well over one limit; the end came a limit after the last of them.
+    EXPECT_GE(service.Requests("/job/J4").size(), 11);
+    ASSERT_GE(asks.size(), 8u);
+    EXPECT_GE(clock.elapsed() - asks[7], 450);
+}
+
+TEST_F(CloudJobs, APausedPollAsksOnlyWhenToldAndResumesAtItsPeriod)
+{
+    service.Script("/job/J5", {.body = "running", .hold = true});
+    Job::Poll poll = Poll(300ms);
+    poll.paused = true;
+    Start({.poll = poll, .id = "J5"});
+    RunEventsFor(700ms);
+    EXPECT_TRUE(service.Requests("/job/J5").isEmpty());
+    EXPECT_FALSE(job.Polling());
+
+    job.AskNow();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/job/J5").size() == 1; }, 5s));
+    ASSERT_TRUE(job.Asking());
+    // Asked for while the first is out, the second follows its answer.
+    job.AskNow();
+    RunEventsFor(300ms);
+    EXPECT_EQ(service.Requests("/job/J5").size(), 1);
+    service.Release("/job/J5");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/job/J5").size() == 2; }, 5s));
+    RunEventsFor(500ms);
+    EXPECT_EQ(service.Requests("/job/J5").size(), 2);
+
+    const qint64 resumed = clock.elapsed();
+    job.Resume();
+    EXPECT_TRUE(job.Polling());
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/job/J5").size() == 3; }, 5s));
+    EXPECT_GE(asks.back() - resumed, 280);
+    job.Pause();
+    const auto requests = service.Requests("/job/J5").size();
+    RunEventsFor(700ms);
+    EXPECT_EQ(service.Requests("/job/J5").size(), requests);
+    EXPECT_TRUE(job.Running());
+}
+
+} // namespace
