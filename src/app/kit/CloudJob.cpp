@@ -24,6 +24,7 @@ constexpr WaitRow kDefaults[] = {
     {CloudJobTimes::SubtitlePoll, milliseconds(3000)},      // every three seconds
     {CloudJobTimes::TranscriptionPoll, milliseconds(4000)}, // every 80th waiting cycle of 50 ms
     {CloudJobTimes::DraftPoll, milliseconds(10)},           // every 10 ms
+    {CloudJobTimes::ResultListPoll, milliseconds(3000)},    // every three seconds, for as long as one is pending
     {CloudJobTimes::PollLimit, milliseconds(120000)},       // as long as an answer is awaited
     {CloudJobTimes::LongPollLimit, milliseconds(900000)},   // a quarter of an hour
 };

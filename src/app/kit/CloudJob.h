@@ -37,6 +37,8 @@ public:
         TranscriptionPoll,
         /// The period of the video translation's new-draft box, which shows its task's progress until the task reports.
         DraftPoll,
+        /// The period of a result list's questions for all its generations that are still being made.
+        ResultListPoll,
         /// How long a polled job may go on before it is given up (without moving, for a job that tells its progress);
         /// the subtitle generator allows it for each file.
         PollLimit,

@@ -18,6 +18,7 @@
 #include "transport/U7HttpCallUtil.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QListWidget>
 #include <QSlider>
@@ -353,6 +354,28 @@ TEST(AiVideo, AJobThatEndsInErrorEitherSpellingIsMarkedFailedAndPollsNoMore)
     const auto polls = service.Requests("/aiGenerate/getUserAiGenerateInfo").size();
     RunEventsFor(std::chrono::milliseconds(3500));
     EXPECT_EQ(service.Requests("/aiGenerate/getUserAiGenerateInfo").size(), polls);
+}
+
+TEST(AiVideo, ARunningJobIsAskedAboutAtOnceAndThenEveryThreeSeconds)
+{
+    CloudService service;
+    service.SetPollsPerJob(0);
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    VideoPage video(panel.widget);
+    const QString polls = "/aiGenerate/getUserAiGenerateInfo";
+    video.Submit();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(polls).size() == 1; }));
+    EXPECT_LT(clock.elapsed(), 1500);
+    std::vector<qint64> times;
+    for (int poll = 2; poll <= 4; ++poll) {
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(polls).size() == poll; }, std::chrono::seconds(6)));
+        times.push_back(clock.elapsed());
+    }
+    for (std::size_t gap = 1; gap < times.size(); ++gap)
+        EXPECT_NEAR(times[gap] - times[gap - 1], 3000, 400);
 }
 
 TEST(TaskPopup, ShowsTheNewestOnTopAndFollowsEachJobsStatus)

@@ -5,21 +5,9 @@
 
 #include <QBoxLayout>
 #include <QLabel>
-#include <QTimer>
 
-namespace {
-
-constexpr int kPollMs = 3000;
-
-} // namespace
-
-GenerationResultInterface::GenerationResultInterface(QWidget* parent)
-    : QWidget(parent), m_updateTimer(new QTimer(this)), m_immediateTimer(new QTimer(this))
+GenerationResultInterface::GenerationResultInterface(QWidget* parent) : QWidget(parent)
 {
-    m_updateTimer->setInterval(kPollMs);
-    m_immediateTimer->setSingleShot(true);
-    for (const QTimer* timer : {m_updateTimer, m_immediateTimer})
-        connect(timer, &QTimer::timeout, this, &GenerationResultInterface::onUpdateTimeout);
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::loginSuccess, this, [this](const QString& name) {
         if (name.isEmpty())
             ClearResult();
@@ -38,15 +26,17 @@ void GenerationResultInterface::LayOut(QLabel* heading, ItemGrid* grid)
 
 void GenerationResultInterface::ClearResult()
 {
-    m_updateTimer->stop();
+    m_poll.Pause();
     m_pendingIds.clear();
 }
 
 void GenerationResultInterface::AddNewItems(const QList<QString>& ids, bool immediate, bool /*append*/)
 {
     m_pendingIds.insert(ids.begin(), ids.end());
-    if (immediate && !m_pendingIds.empty())
-        m_immediateTimer->start();
+    if (m_pendingIds.empty())
+        return;
+    if (immediate)
+        Poll().AskNow();
     else
         StartUpdate();
 }
@@ -55,18 +45,31 @@ void GenerationResultInterface::ItemFinished(const QString& id)
 {
     m_pendingIds.erase(id);
     if (m_pendingIds.empty())
-        m_updateTimer->stop();
+        m_poll.Pause();
 }
 
 void GenerationResultInterface::StartUpdate()
 {
-    if (!m_pendingIds.empty() && !m_updateTimer->isActive())
-        m_updateTimer->start();
+    if (!m_pendingIds.empty())
+        Poll().Resume();
 }
 
-void GenerationResultInterface::onUpdateTimeout()
+CloudJob<>& GenerationResultInterface::Poll()
 {
-    onUpdate({m_pendingIds.begin(), m_pendingIds.end()});
-    // Whatever came of this poll: one that failed must not be the last.
-    StartUpdate();
+    if (m_poll.Running())
+        return m_poll;
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask =
+                                               [this](const QString&, const CloudJob<>::Turn& turn) {
+                                                   onUpdate({m_pendingIds.begin(), m_pendingIds.end()});
+                                                   // The answers come to the subclass, which tells the list of
+                                                   // each generation.
+                                                   turn.StillRunning();
+                                                   // Whatever came of this poll: one that failed must not be the
+                                                   // last.
+                                                   StartUpdate();
+                                               },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::ResultListPoll),
+                                           .paused = true},
+                  .name = "result list"});
+    return m_poll;
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "kit/CloudJob.h"
+
 #include <QWidget>
 
 #include <set>
 
 class ItemGrid;
 class QLabel;
-class QTimer;
 
-/// The base of a list of results that are still being made: it polls for all of them together until the last has
-/// finished, and forgets them when the user logs out. GUI thread.
+/// The base of a list of results that are still being made: it polls for all of them together, every
+/// `CloudJobTimes::ResultListPoll`, until the last has finished, and forgets them when the user logs out. The poll
+/// has no limit: each generation ends in the service's own time, and the list polls no more once none is pending.
+/// GUI thread.
 class GenerationResultInterface : public QWidget {
     Q_OBJECT
 public:
@@ -32,10 +35,11 @@ protected:
     void LayOut(QLabel* heading, ItemGrid* grid);
 
 private:
+    /// Polls at the period while an id is pending.
     void StartUpdate();
-    void onUpdateTimeout();
+    /// The one job of the list's poll, started paused the first time it is needed; it runs until the list goes.
+    CloudJob<>& Poll();
 
-    QTimer* m_updateTimer;
-    QTimer* m_immediateTimer;
+    CloudJob<> m_poll{this};
     std::set<QString> m_pendingIds;
 };
