@@ -18,15 +18,18 @@ struct WaitRow {
 };
 
 constexpr WaitRow kDefaults[] = {
-    {CloudJobTimes::Answer, milliseconds(120000)},          // where the service gives no limit of its own
-    {CloudJobTimes::EffectPoll, milliseconds(1000)},        // every second
-    {CloudJobTimes::DecalPoll, milliseconds(2000)},         // every two seconds
-    {CloudJobTimes::SubtitlePoll, milliseconds(3000)},      // every three seconds
-    {CloudJobTimes::TranscriptionPoll, milliseconds(4000)}, // every 80th waiting cycle of 50 ms
-    {CloudJobTimes::DraftPoll, milliseconds(10)},           // every 10 ms
-    {CloudJobTimes::ResultListPoll, milliseconds(3000)},    // every three seconds, for as long as one is pending
-    {CloudJobTimes::PollLimit, milliseconds(120000)},       // as long as an answer is awaited
-    {CloudJobTimes::LongPollLimit, milliseconds(900000)},   // a quarter of an hour
+    {CloudJobTimes::Answer, milliseconds(120000)},            // where the service gives no limit of its own
+    {CloudJobTimes::EffectPoll, milliseconds(1000)},          // every second
+    {CloudJobTimes::DecalPoll, milliseconds(2000)},           // every two seconds
+    {CloudJobTimes::SubtitlePoll, milliseconds(3000)},        // every three seconds
+    {CloudJobTimes::TranscriptionPoll, milliseconds(4000)},   // every 80th waiting cycle of 50 ms
+    {CloudJobTimes::DraftPoll, milliseconds(10)},             // every 10 ms
+    {CloudJobTimes::SuperResolutionPoll, milliseconds(3000)}, // every three seconds, without a limit
+    {CloudJobTimes::ErasePoll, milliseconds(1500)},           // every one and a half seconds
+    {CloudJobTimes::VoiceListPoll, milliseconds(200)},        // five times a second
+    {CloudJobTimes::ResultListPoll, milliseconds(3000)},      // every three seconds, for as long as one is pending
+    {CloudJobTimes::PollLimit, milliseconds(120000)},         // as long as an answer is awaited
+    {CloudJobTimes::LongPollLimit, milliseconds(900000)},     // a quarter of an hour
 };
 static_assert(std::size(kDefaults) == CloudJobTimes::Count);
 
@@ -74,9 +77,14 @@ namespace cloudjob {
 Core::~Core()
 {
     *m_self = nullptr;
-    delete m_period;
-    delete m_limit;
-    delete m_now;
+    // Later: the job may go inside a step that one of its timers runs.
+    for (QTimer* timer : {m_period.data(), m_limit.data(), m_now.data()}) {
+        if (timer) {
+            timer->stop();
+            timer->disconnect();
+            timer->deleteLater();
+        }
+    }
 }
 
 void Core::Start(Plan plan, Ended ended)
@@ -397,58 +405,4 @@ void SubmittedAnswer::End(const std::optional<Reply>& reply)
     Cancel();
     if (ended)
         ended(reply);
-}
-
-CloudPoll::~CloudPoll()
-{
-    delete m_timer;
-}
-
-void CloudPoll::Start(CloudJobTimes::Wait period, std::function<bool()> ask, std::function<void()> expired)
-{
-    m_ask = std::move(ask);
-    m_expired = std::move(expired);
-    m_asking = false;
-    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(m_limit);
-    if (!m_timer) {
-        m_timer = new QTimer(m_owner);
-        QObject::connect(m_timer, &QTimer::timeout, m_owner, [this] { Tick(); });
-    }
-    m_timer->start(CloudJobTimes::Get(period));
-}
-
-void CloudPoll::Progressed()
-{
-    m_until = std::chrono::steady_clock::now() + CloudJobTimes::Get(m_limit);
-}
-
-void CloudPoll::Stop()
-{
-    if (m_timer)
-        m_timer->stop();
-    m_asking = false;
-}
-
-bool CloudPoll::Running() const
-{
-    return m_timer && m_timer->isActive();
-}
-
-void CloudPoll::Tick()
-{
-    if (std::chrono::steady_clock::now() >= m_until) {
-        Stop();
-        // Copied: the job may start another poll from it.
-        if (const auto expired = m_expired)
-            expired();
-        return;
-    }
-    if (std::exchange(m_asking, true))
-        return;
-    // Copied: the request may end the job, which stops or restarts the poll. A blocking request handles events, and
-    // the ticks that come meanwhile are skipped.
-    const auto ask = m_ask;
-    const bool out = ask && ask();
-    if (!out)
-        m_asking = false;
 }

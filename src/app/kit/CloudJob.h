@@ -37,6 +37,12 @@ public:
         TranscriptionPoll,
         /// The period of the video translation's new-draft box, which shows its task's progress until the task reports.
         DraftPoll,
+        /// The period of the cloud super-resolution page's question for the state of the job it follows.
+        SuperResolutionPoll,
+        /// The period of a video erase's state requests; it has no limit of time, only one of unreadable answers.
+        ErasePoll,
+        /// The period of the voice list's requests while a cloned voice is awaited, for a budget of answers.
+        VoiceListPoll,
         /// The period of a result list's questions for all its generations that are still being made.
         ResultListPoll,
         /// How long a polled job may go on before it is given up (without moving, for a job that tells its progress);
@@ -408,39 +414,4 @@ private:
     /// Answers that came while the call ran, before `m_id` was known.
     QList<Reply> m_early;
     bool m_posting = false;
-};
-
-/// Asks the service for a job's state at the period of its row in `CloudJobTimes`, one request at a time, until the job
-/// stops it or its limit (`CloudJobTimes::PollLimit` or `LongPollLimit`, chosen by the job) has passed since the start
-/// or since the service last told of progress. A member of the job, used on its thread only.
-class CloudPoll {
-public:
-    CloudPoll(QObject* owner, CloudJobTimes::Wait limit) : m_owner(owner), m_limit(limit) {}
-    ~CloudPoll();
-    Q_DISABLE_COPY_MOVE(CloudPoll)
-
-    /// `ask` makes one request and returns whether it is still out, in which case the job calls `Answered` when its
-    /// answer is in; a tick that comes while a request is out is skipped. `expired` runs once when the limit passes
-    /// first.
-    void Start(CloudJobTimes::Wait period, std::function<bool()> ask, std::function<void()> expired);
-    void Answered() { m_asking = false; }
-    /// The job has moved on, as the service tells of progress of its own: the limit counts again from now, so that only
-    /// a job that stops moving is given up.
-    void Progressed();
-    void Stop();
-    bool Running() const;
-    /// A request is out.
-    bool Asking() const { return m_asking; }
-
-private:
-    void Tick();
-
-    QObject* m_owner;
-    const CloudJobTimes::Wait m_limit;
-    /// A child of the owner, which may have deleted it first.
-    QPointer<QTimer> m_timer;
-    std::function<bool()> m_ask;
-    std::function<void()> m_expired;
-    std::chrono::steady_clock::time_point m_until;
-    bool m_asking = false;
 };

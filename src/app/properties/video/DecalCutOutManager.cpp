@@ -242,46 +242,49 @@ void DecalCutOutTask::onSubmitImageEraseFinished(int code, const QString& /*mess
     }
     m_processId = processId;
     m_pollProgress = 20;
-    m_poll.Start(
-        CloudJobTimes::DecalPoll, [this] { return Poll(); },
-        [this] { Finish(-1, tr("图像抠图任务失败,原因: %1").arg(tr("服务无响应，请稍后重试"))); });
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(turn); },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::DecalPoll),
+                                           .limit = CloudJobTimes::Get(CloudJobTimes::LongPollLimit)},
+                  .id = QString::number(processId),
+                  .givenUp = tr("图像抠图任务失败,原因: %1").arg(tr("服务无响应，请稍后重试")),
+                  .name = "sticker cut-out"},
+                 [this](const CloudJob<>::End& end) {
+                     if (end.kind == CloudJob<>::End::Failed)
+                         Finish(-1, end.words);
+                 });
     Q_EMIT taskProgressUpdate(m_clipId, 20);
 }
 
-bool DecalCutOutTask::Poll()
+void DecalCutOutTask::Poll(const CloudJob<>::Turn& turn)
 {
     if (m_finished)
-        return false;
+        return;
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty()) {
-        Finish(-1, tr("请先登录"));
-        return false;
-    }
+    if (token.isEmpty())
+        return turn.Fail(tr("请先登录"), "the login has ended");
     // One poll at a time: a slow answer is waited for, not overtaken.
-    if (!U7VideoHttpCallAsync::getInstance()->getMediaProcessInfo(m_processId, "ImageErase", token)) {
-        Finish(-1, tr("图像抠图任务失败"));
-        return false;
-    }
-    return true;
+    if (!U7VideoHttpCallAsync::getInstance()->getMediaProcessInfo(m_processId, "ImageErase", token))
+        return turn.Fail(tr("图像抠图任务失败"), "the state request did not go out");
+    m_asked = turn;
 }
 
 void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info)
 {
-    if (!m_poll.Asking() || info.id != m_processId)
+    if (!m_asked || !m_asked->Current() || info.id != m_processId)
         return;
-    m_poll.Answered();
+    const CloudJob<>::Turn turn = *std::exchange(m_asked, std::nullopt);
     m_pollProgress += 5;
     Q_EMIT taskProgressUpdate(m_clipId, std::min(m_pollProgress, 70));
-    if (code != 0) {
-        Finish(-1, tr("图像抠图任务失败,原因: %1").arg(message));
-        return;
-    }
+    if (code != 0)
+        return turn.Fail(tr("图像抠图任务失败,原因: %1").arg(message), "the service refused: " + message);
     // The service spells its statuses in more than one way.
     if (info.processStatus.compare(u"Complete", Qt::CaseInsensitive) == 0) {
-        m_poll.Stop();
+        turn.Done({});
         StartDownloads(info.outputUrl, info.outputInvertUrl);
     } else if (info.processStatus.compare(u"Error", Qt::CaseInsensitive) == 0) {
-        Finish(-1, tr("图像抠图任务失败"));
+        turn.Fail(tr("图像抠图任务失败"), "the job failed");
+    } else {
+        turn.StillRunning();
     }
 }
 
@@ -346,7 +349,7 @@ void DecalCutOutTask::Finish(int code, const QString& message)
 {
     if (std::exchange(m_finished, true))
         return;
-    m_poll.Stop();
+    m_poll.Cancel();
     m_submitting = false;
     disconnectCloud();
     Turn().Release(this);

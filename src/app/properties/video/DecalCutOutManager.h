@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class U7DecalClip;
@@ -90,8 +91,7 @@ protected:
 private:
     void Submit();
     void onSubmitImageEraseFinished(int code, const QString& message, int processId);
-    /// Whether a request went out.
-    bool Poll();
+    void Poll(const CloudJob<>::Turn& turn);
     void onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info);
     void onHttpError(int code);
     void StartDownloads(const QString& cutoutUrl, const QString& maskUrl);
@@ -104,7 +104,9 @@ private:
     int m_resourceId = 0;
     int m_processId = 0;
     int m_pollProgress = 20;
-    CloudPoll m_poll{this, CloudJobTimes::LongPollLimit};
+    CloudJob<> m_poll{this};
+    /// The poll whose answer is awaited.
+    std::optional<CloudJob<>::Turn> m_asked;
     bool m_submitting = false;
     QString m_cutoutDownload;
     QString m_maskDownload;

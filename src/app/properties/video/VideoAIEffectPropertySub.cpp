@@ -321,19 +321,24 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
     auto task = std::make_shared<Task>(*std::exchange(m_submitting, std::nullopt));
     if (code == 0 && !result.isEmpty()) {
         task->taskId = result;
-        task->poll = std::make_shared<CloudPoll>(this, CloudJobTimes::LongPollLimit);
-        // The task holds its poll and the poll's requests hold the task: the cycle ends with the task.
+        task->job = std::make_shared<CloudJob<QString>>(this);
+        // The task holds its job and the job's steps hold the task: the cycle ends with the task.
         const std::weak_ptr<Task> polled = task;
-        task->poll->Start(
-            CloudJobTimes::EffectPoll,
-            [this, polled] {
-                if (const auto task = polled.lock())
-                    Poll(task);
-                return false;
-            },
-            [this, polled] {
-                if (const auto task = polled.lock())
-                    EndTask(task, tr("生成失败"));
+        task->job->Start(
+            {.poll = CloudJob<QString>::Poll{.ask =
+                                                 [this, polled](const QString&, const CloudJob<QString>::Turn& turn) {
+                                                     if (const auto task = polled.lock())
+                                                         Poll(task, turn);
+                                                 },
+                                             .period = CloudJobTimes::Get(CloudJobTimes::EffectPoll),
+                                             .limit = CloudJobTimes::Get(CloudJobTimes::LongPollLimit)},
+             .id = result,
+             .givenUp = tr("生成失败"),
+             .name = "AI effect"},
+            [this, polled](const CloudJob<QString>::End& end) {
+                const auto task = polled.lock();
+                if (task && end.kind != CloudJob<QString>::End::Cancelled)
+                    EndTask(task, end.IsDone() ? end.result : end.words);
             });
         m_running.append(task);
         SetButton(ProcessButton()->text(), false);
@@ -344,40 +349,38 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
     SetButton(tr("应用效果"), m_checkBox->isChecked());
 }
 
-void VideoAIEffectPropertySub::Poll(std::shared_ptr<Task> task)
+void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn)
 {
     const QPointer self(this);
     const std::optional<TransferTaskStatus> state =
         TransferTaskStatus::FromReply(U7VideoApp::GetU7VideoApp()->getTransferTaskStatus(task->taskId));
-    if (!self || !task->poll->Running())
+    if (!self || !turn.Current())
         return;
     if (!state)
-        return EndTask(task, tr("生成失败"));
+        return turn.Fail(tr("生成失败"), "the state could not be read");
     SetStatus(WaitingPhrase() + QString::number(state->progress * 100) + "%");
     // Only a rise counts: a figure that went back and forth would otherwise keep a stuck job waiting for ever.
-    if (state->reply.Accepted() && state->progress > task->progress) {
+    const bool moved = state->reply.Accepted() && state->progress > task->progress;
+    if (moved)
         task->progress = state->progress;
-        task->poll->Progressed();
-    }
 
     if (state->reply.code == kQueued) {
         SetStatus(tr("排队中，前方还有%1个任务").arg(state->tasksAhead));
         SetButton(tr("正在排队..."), false);
-        return;
+        return moved ? turn.Progressed() : turn.StillRunning();
     }
     if (!state->reply.Accepted())
-        return EndTask(task, tr("生成失败"));
+        return turn.Fail(tr("生成失败"), "the service refused: " + state->reply.msg);
     if (!state->finished) {
         SetButton(tr("正在生成..."), false);
-        return;
+        return moved ? turn.Progressed() : turn.StillRunning();
     }
-    task->poll->Stop();
     const QByteArray result = U7VideoApp::GetU7VideoApp()->getTransferResult(task->taskId);
-    if (!self)
+    if (!self || !turn.Current())
         return;
     const QString status = ApplyResult(*task, result);
     if (self)
-        EndTask(task, status);
+        turn.Done(status);
 }
 
 QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray& reply)
@@ -411,9 +414,7 @@ QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray
 
 void VideoAIEffectPropertySub::EndTask(const std::shared_ptr<Task>& task, const QString& status)
 {
-    if (task->poll)
-        task->poll->Stop();
-    // Released later: this may run inside the poll's own tick.
+    // Released later: this may run inside the job's own step.
     QMetaObject::invokeMethod(
         this,
         [this, ended = task.get()] { m_running.removeIf([ended](const auto& each) { return each.get() == ended; }); },

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudJob.h"
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
@@ -14,7 +15,6 @@
 class FlowLayout;
 class QButtonGroup;
 class QLabel;
-class CloudPoll;
 class U7CheckBox;
 class U7FixedPushButton;
 class U7VideoClip;
@@ -34,8 +34,8 @@ struct Task {
     QString clipId;
     Source before;
     QString taskId;
-    /// Shared by the copies of the task; made once the service has taken it.
-    std::shared_ptr<CloudPoll> poll;
+    /// Shared by the copies of the task; made once the service has taken it. It ends with the status to show.
+    std::shared_ptr<CloudJob<QString>> job;
     /// The highest progress the service has told of, 0 to 1.
     double progress = 0;
 };
@@ -79,7 +79,7 @@ private:
     void setStyle(const QString& label);
     void Submit(const QString& input, const QList<qint64>& range);
     /// By value: the task must outlive the tick that ends it.
-    void Poll(std::shared_ptr<Task> task);
+    void Poll(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn);
     /// Fetches the result into the draft and puts it on the task's clip; the text to show. Waits for the file, in which
     /// time the page may go.
     QString ApplyResult(const Task& task, const QByteArray& reply);

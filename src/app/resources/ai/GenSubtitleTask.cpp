@@ -205,15 +205,23 @@ void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QStr
     m_mediaProcessId = mediaProcessId;
     // The first query goes out one period after the job was taken.
     // Every tick asks, whether or not the last question was answered.
-    m_poll.Start(
-        CloudJobTimes::SubtitlePoll,
-        [this] {
-            if (m_progress + kPollStep < kPollCeiling)
-                Progress(m_progress + kPollStep);
-            getVideoTranslateProgress(m_mediaProcessId);
-            return false;
-        },
-        [this] { FailRecognition(tr("服务无响应，请稍后重试"), tr("字幕识别失败")); });
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask =
+                                               [this](const QString&, const CloudJob<>::Turn& turn) {
+                                                   if (m_progress + kPollStep < kPollCeiling)
+                                                       Progress(m_progress + kPollStep);
+                                                   // Its answer ends the job through onProgress.
+                                                   turn.StillRunning();
+                                                   getVideoTranslateProgress(m_mediaProcessId);
+                                               },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::SubtitlePoll),
+                                           .limit = CloudJobTimes::Get(CloudJobTimes::LongPollLimit)},
+                  .id = QString::number(mediaProcessId),
+                  .givenUp = tr("服务无响应，请稍后重试"),
+                  .name = "subtitle recognition"},
+                 [this](const CloudJob<>::End& end) {
+                     if (end.givenUp)
+                         FailRecognition(end.words, tr("字幕识别失败"));
+                 });
 }
 
 void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
@@ -413,7 +421,7 @@ void GenSubtitleTask::Progress(int value)
 
 void GenSubtitleTask::StopPolling()
 {
-    m_poll.Stop();
+    m_poll.Cancel();
 }
 
 void GenSubtitleTask::FailRecognition(const QString& message, const QString& finishMessage)

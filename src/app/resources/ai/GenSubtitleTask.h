@@ -114,7 +114,7 @@ private:
     QString m_audioUploadId;
     QPointer<UploadTaskManager> m_queue;
     std::atomic<int> m_mediaProcessId = -1;
-    CloudPoll m_poll{this, CloudJobTimes::LongPollLimit};
+    CloudJob<> m_poll{this};
     int m_progress = 0;
     mutable QMutex m_mutex; ///< Over the subtitles, the translations and the item ids.
     std::vector<Subtitle> m_subtitles;

@@ -268,34 +268,41 @@ void VideoTransResultWidget::createDraftFromItem(ManagerItem* item)
     const QPointer<ProgressDialog> box = m_progress;
     connect(box.data(), &QDialog::finished, this, [this, box, run] {
         if (run == m_draftRun)
-            m_draftPoll.Stop();
+            m_draftPoll.Cancel();
         if (box) {
             box->SetProgress(100);
             box->deleteLater();
         }
     });
     m_draftPoll.Start(
-        CloudJobTimes::DraftPoll,
-        [this, task, box] {
-            if (box && BackgroundTaskManager::GetInstance()->IsTaskRegistered(task)) {
-                if (const int now = std::min(task->progress.load(), kReported); now != box->GetValue()) {
-                    box->SetProgress(now);
-                    m_draftPoll.Progressed();
-                }
-            }
-            return false;
-        },
-        [this, task] {
+        {.poll = CloudJob<>::Poll{.ask =
+                                      [task, box](const QString&, const CloudJob<>::Turn& turn) {
+                                          if (box && BackgroundTaskManager::GetInstance()->IsTaskRegistered(task)) {
+                                              if (const int now = std::min(task->progress.load(), kReported);
+                                                  now != box->GetValue()) {
+                                                  box->SetProgress(now);
+                                                  return turn.Progressed();
+                                              }
+                                          }
+                                          turn.StillRunning();
+                                      },
+                                  .period = CloudJobTimes::Get(CloudJobTimes::DraftPoll),
+                                  .limit = CloudJobTimes::Get(CloudJobTimes::PollLimit)},
+         .givenUp = cloud::TimeoutText(),
+         .name = "new draft"},
+        [this, task](const CloudJob<>::End& end) {
+            if (!end.givenUp)
+                return;
             // What the task would still do is not wanted: it is stopped, and edits nothing.
             BackgroundTaskManager::GetInstance()->UnregisterTask(task);
-            onNewDraftFinished(-1, cloud::TimeoutText(), {});
+            onNewDraftFinished(-1, end.words, {});
         });
 }
 
 void VideoTransResultWidget::onNewDraftFinished(int code, const QString& message, const QVariant& /*result*/)
 {
     m_draftReported = true;
-    m_draftPoll.Stop();
+    m_draftPoll.Cancel();
     if (!m_progress)
         return;
     m_progress->SetText(code == 0 ? tr("草稿创建成功") : tr("草稿创建失败: %1").arg(message));

@@ -52,7 +52,7 @@ private:
     QSet<QString> m_submitting;
     QPointer<ProgressDialog> m_progress;
     /// Follows the newest draft task until its report.
-    CloudPoll m_draftPoll{this, CloudJobTimes::PollLimit};
+    CloudJob<> m_draftPoll{this};
     /// Counts the draft tasks, so that only the newest one's report reaches its box.
     int m_draftRun = 0;
     /// The newest draft task's report has come.
