@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kPollMs = 3000;
 constexpr int kPageSize = 10;
 constexpr char kProcessType[] = "SuperResolution";
 constexpr QSize kCoverLimit{800, 600};
@@ -60,8 +59,6 @@ ItemButton* AddTile(FlowLayout* flow, QWidget* parent)
 PageAiHighDefinitionFix::PageAiHighDefinitionFix(QWidget* parent) : PropertyContentWidgetBase(parent)
 {
     SetupUI(SetupContentUI());
-    m_poll.setInterval(kPollMs);
-    connect(&m_poll, &QTimer::timeout, this, &PageAiHighDefinitionFix::onTimeout);
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitMediaProcessFinished, this,
             &PageAiHighDefinitionFix::onHighDefinitionFinished);
 }
@@ -179,10 +176,16 @@ void PageAiHighDefinitionFix::AddMoreHistoryVideo()
 
 void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*processCode*/)
 {
-    if (id == -1 || m_asking)
+    if (id != -1)
+        Query(id);
+}
+
+void PageAiHighDefinitionFix::Query(int id)
+{
+    // The request waits for the service while events go on; a question that comes meanwhile is skipped.
+    if (m_asking)
         return;
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    // The request waits for the service while events go on; a tick that comes meanwhile is skipped.
     m_asking = true;
     const QPointer self(this);
     const QByteArray reply = app->getMediaProcessInfo(id, app->GetUserToken());
@@ -195,11 +198,21 @@ void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*
     CheckProcessData(detail.job);
 }
 
-void PageAiHighDefinitionFix::onTimeout()
+CloudJob<>& PageAiHighDefinitionFix::Poll()
 {
-    if (m_jobs.isEmpty() || m_currentJob == 0)
-        return;
-    onHighDefinitionFinished(m_currentJob, m_jobs.first().processCode);
+    if (m_poll.Running())
+        return m_poll;
+    // One job follows the page's jobs in turn, the one in `m_currentJob`; each ends in the service's own time.
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask =
+                                               [this](const QString&, const CloudJob<>::Turn& turn) {
+                                                   if (!m_jobs.isEmpty() && m_currentJob != 0)
+                                                       Query(m_currentJob);
+                                                   turn.StillRunning();
+                                               },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::SuperResolutionPoll),
+                                           .paused = true},
+                  .name = "cloud super-resolution"});
+    return m_poll;
 }
 
 void PageAiHighDefinitionFix::CheckProcessData(const MediaProcessDetail& record)
@@ -295,8 +308,7 @@ void PageAiHighDefinitionFix::AddClipToFinishedList(const QImage& cover, const Q
 
 void PageAiHighDefinitionFix::StartPolling()
 {
-    if (!m_poll.isActive())
-        m_poll.start();
+    Poll().Resume();
 }
 
 void PageAiHighDefinitionFix::UpdateItemToFinishedDefinition(int id)
@@ -329,7 +341,7 @@ void PageAiHighDefinitionFix::UpdateItemToFinishedDefinition(int id)
             U7Material(ResourceType::Video, output, QString::number(id), SubTypeOf(output), U7Material::kNoResourceId));
         item->SetMaterial(material);
         item->update();
-        m_poll.stop();
+        m_poll.Pause();
         m_finished << item;
         const QUrl video = job->outputMediaPath;
         m_jobs.erase(job);
@@ -340,7 +352,7 @@ void PageAiHighDefinitionFix::UpdateItemToFinishedDefinition(int id)
         item->setState(ItemState::Failed);
         item->setEnabled(false);
         item->update();
-        m_poll.stop();
+        m_poll.Pause();
         m_finished << item;
         m_jobs.erase(job);
         ChooseNextJob();
@@ -377,7 +389,7 @@ void PageAiHighDefinitionFix::FreeItem(ManagerAiItem* item)
 
 void PageAiHighDefinitionFix::clearPage()
 {
-    m_poll.stop();
+    m_poll.Pause();
     m_currentJob = 0;
     m_historyPage = 0;
     for (ManagerAiItem* item : std::exchange(m_sources, {}))

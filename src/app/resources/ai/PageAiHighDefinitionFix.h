@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudJob.h"
 #include "resources/ResourcePageInterface.h"
 #include "shell/QuickStartPage.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
@@ -7,7 +8,6 @@
 #include <QImage>
 #include <QMap>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 class FlowLayout;
@@ -61,7 +61,10 @@ private:
     void CheckProcessData(const MediaProcessDetail& record);
     void UpdateItemToFinishedDefinition(int id);
     void onHighDefinitionFinished(int id, const QString& processCode);
-    void onTimeout();
+    /// Asks for that job's state, unless a question is out already.
+    void Query(int id);
+    /// Polls `m_currentJob` at its period while one is running; paused while none is.
+    CloudJob<>& Poll();
     void onItemClicked(ManagerAiItem* item);
     void onVideoAndPathReplyFinished();
     /// After a job ended: the next one still running, in id order, becomes the one polled.
@@ -75,11 +78,11 @@ private:
     QPointer<ManagerAiItem> m_picked;
     QList<ManagerAiItem*> m_sources;
     QList<ManagerAiItem*> m_finished;
-    QTimer m_poll;
+    CloudJob<> m_poll{this};
     QMap<int, MediaProcessInfo> m_jobs;
     int m_currentJob = 0;
     int m_historyPage = 0;
-    /// While a blocking request of a poll waits, the timer's ticks are skipped.
+    /// While a blocking request of a poll waits, other questions are skipped.
     bool m_asking = false;
     QNetworkAccessManager* m_covers = nullptr;
     QList<U7Material*> m_materials;
