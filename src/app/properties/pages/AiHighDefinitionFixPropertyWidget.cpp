@@ -168,16 +168,17 @@ void AiHighDefinitionFixWidget::onHighDefinitionFixButton()
     if (!self || token.isEmpty())
         return;
     m_running = true;
-    const bool submitted = UploadAndSubmit(video, picture, scale, token);
+    const Upload upload = UploadAndSubmit(video, picture, scale, token);
     if (!self)
         return;
     m_running = false;
-    if (!submitted)
+    if (upload == Upload::Failed)
         SayUploadFailed();
 }
 
-bool AiHighDefinitionFixWidget::UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale,
-                                                const QString& token)
+AiHighDefinitionFixWidget::Upload AiHighDefinitionFixWidget::UploadAndSubmit(const QString& video,
+                                                                             const QImage& picture,
+                                                                             const QString& scale, const QString& token)
 {
     const QPointer self(this);
     QPushButton* button = ProcessButton();
@@ -186,32 +187,32 @@ bool AiHighDefinitionFixWidget::UploadAndSubmit(const QString& video, const QIma
     const int videoId = U7FileTimeUtil::uploadFile(video);
     const int imageId = videoId > 0 ? U7FileTimeUtil::uploadImageFile(picture, "image_preview.png") : 0;
     if (!self)
-        return false;
+        return Upload::Failed;
     button->setText(tr("开始修复"));
     button->setEnabled(true);
     if (videoId <= 0 || imageId <= 0) {
         qWarning() << "Upload failed, resource ids" << videoId << imageId;
-        return false;
+        return Upload::Failed;
     }
 
     const ResourceCheckInfo check =
         ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(videoId));
     if (!self)
-        return false;
+        return Upload::Failed;
     if (!check.hasEnvelope) {
         qDebug() << "JSON object is missing expected keys.";
-        return false;
+        return Upload::Failed;
     }
     if (!check.hasFacts) {
         qDebug() << "Data object is missing expected keys.";
-        return false;
+        return Upload::Failed;
     }
     if (!check.exist || !check.lengthIsNumber || check.contentLength != QFileInfo(video).size()) {
         qDebug() << "Exist is false or contentLength does not match the file size.";
-        return false;
+        return Upload::NotStored;
     }
     U7VideoApp::GetU7VideoApp()->submitMediaProcess("SuperResolution", videoId, imageId, scale, token);
-    return true;
+    return Upload::Submitted;
 }
 
 void AiHighDefinitionFixWidget::SayUploadFailed()

@@ -36,7 +36,14 @@ private:
     /// "2" or "4".
     QString Scale() const;
     /// Uploads the video and its picture, checks the video's upload and submits; false when nothing was submitted.
-    bool UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale, const QString& token);
+    enum class Upload {
+        Submitted,
+        /// An upload or the check failed: the user is told.
+        Failed,
+        /// The check says the stored video is missing or of another size: only the log tells of it.
+        NotStored,
+    };
+    Upload UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale, const QString& token);
     void SayUploadFailed();
 
     DarkComboBox* m_clarity = nullptr;
