@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
-#include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -294,10 +293,23 @@ void VideoColorRubberPropertySub::Submit(int task, int resourceId)
         clip->eraseSourceStart = info.start;
         clip->eraseSourceDuration = info.end - info.start;
     }
-    info.timer = new QTimer(this);
-    info.timer->setInterval(kPollIntervalMs);
-    connect(info.timer, &QTimer::timeout, this, [this, task] { onEraseTaskQuery(task); });
-    info.timer->start();
+    info.poll = std::make_shared<CloudJob<QString>>(this);
+    info.poll->Start(
+        {.poll = CloudJob<QString>::Poll{.ask =
+                                             [this, task](const QString&, const CloudJob<QString>::Turn& turn) {
+                                                 onEraseTaskQuery(task, turn);
+                                             },
+                                         .period = CloudJobTimes::Get(CloudJobTimes::ErasePoll),
+                                         .unreadLimit = kMaxUnreadPolls},
+         .id = QString::number(jobId),
+         .givenUp = tr("擦除任务失败"),
+         .name = "video erase"},
+        [this, task](const CloudJob<QString>::End& end) {
+            if (end.IsDone())
+                OnErased(task, end.result);
+            else if (end.kind == CloudJob<QString>::End::Failed)
+                Fail(task, end.words);
+        });
     SubmissionEnded();
 }
 
@@ -308,51 +320,43 @@ void VideoColorRubberPropertySub::SubmissionEnded()
     Q_EMIT U7VideoApp::GetU7VideoApp()->drawRectModeEnd();
 }
 
-void VideoColorRubberPropertySub::onEraseTaskQuery(int task)
+void VideoColorRubberPropertySub::onEraseTaskQuery(int task, const CloudJob<QString>::Turn& turn)
 {
     const auto found = m_tasks.find(task);
-    // One poll at a time: the blocking call may let the next tick in.
-    if (found == m_tasks.end() || found->second.polling)
+    if (found == m_tasks.end())
         return;
     const int jobId = found->second.jobId;
-    found->second.polling = true;
     const QPointer<VideoColorRubberPropertySub> self(this);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const QString token = app->GetUserToken();
-    if (token.isEmpty()) {
-        Fail(task, tr("请先登录"));
-        return;
-    }
+    if (token.isEmpty())
+        return turn.Fail(tr("请先登录"), "the login has ended");
     const QByteArray answer = app->getMediaProcessInfo(jobId, token);
-    if (!self || !m_tasks.contains(task))
+    if (!self || !turn.Current())
         return;
-    ClipTaskInfo& info = m_tasks.at(task);
-    info.polling = false;
     const MediaProcessJobInfo reply = MediaProcessJobInfo::FromReply(answer);
-    if (!reply.reply.answered) {
-        // Asked again at the next tick, but not for ever.
-        if (++info.unreadPolls >= kMaxUnreadPolls)
-            Fail(task, tr("擦除任务失败"));
-        return;
-    }
-    info.unreadPolls = 0;
-    if (!reply.reply.Accepted()) {
-        Fail(task, tr("擦除任务失败,原因: %1").arg(reply.reply.msg));
-        return;
-    }
+    // Asked again at the next period, but not for ever.
+    if (!reply.reply.answered)
+        return turn.Unreadable();
+    if (!reply.reply.Accepted())
+        return turn.Fail(tr("擦除任务失败,原因: %1").arg(reply.reply.msg), "the service refused: " + reply.reply.msg);
     const QString& status = reply.job.processStatus;
     // The service spells its statuses in more than one way.
-    if (status.compare(u"Error", Qt::CaseInsensitive) == 0) {
-        Fail(task, tr("擦除任务失败"));
-        return;
-    }
+    if (status.compare(u"Error", Qt::CaseInsensitive) == 0)
+        return turn.Fail(tr("擦除任务失败"), "the job failed");
     if (status.compare(u"Complete", Qt::CaseInsensitive) != 0)
+        return turn.StillRunning();
+    turn.Done(reply.job.videoErase.outputUrl);
+}
+
+void VideoColorRubberPropertySub::OnErased(int task, const QString& url)
+{
+    if (!m_tasks.contains(task))
         return;
-    info.timer->stop();
     if (--m_runningTasks == 0)
         Q_EMIT hideProgressBar(0);
-    qDebug() << "videoErase" << reply.job.videoErase.outputUrl;
-    StartDownload(task, reply.job.videoErase.outputUrl);
+    qDebug() << "videoErase" << url;
+    StartDownload(task, url);
 }
 
 void VideoColorRubberPropertySub::StartDownload(int task, const QString& url)
@@ -439,8 +443,6 @@ void VideoColorRubberPropertySub::EndTask(int task)
         return;
     ClipTaskInfo info = std::move(found->second);
     m_tasks.erase(found);
-    if (info.timer)
-        info.timer->deleteLater();
     if (info.thread) {
         // The worker has reported and is idle: its thread ends at once, and deletes it on the way.
         info.thread->quit();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudJob.h"
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
@@ -7,11 +8,11 @@
 #include <QSize>
 
 #include <map>
+#include <memory>
 
 class QCheckBox;
 class QPushButton;
 class QThread;
-class QTimer;
 class U7FileDownloadWorker;
 class U7VideoClip;
 
@@ -27,7 +28,6 @@ class VideoColorRubberPropertySub : public PropertyContentWidgetBase, public Cli
 public:
     static constexpr qint64 kMaxFileBytes = 262144000;
     static constexpr qint64 kMaxRangeMs = 60000;
-    static constexpr int kPollIntervalMs = 1500;
     /// Polls in a row without a readable answer after which a job counts as lost.
     static constexpr int kMaxUnreadPolls = 20;
 
@@ -63,9 +63,8 @@ private:
         QList<int> box;
         QList<int> frameSize;
         int jobId = 0;
-        QTimer* timer = nullptr;
-        bool polling = false;
-        int unreadPolls = 0;
+        /// Polls the job until it ends with the address of the erased video.
+        std::shared_ptr<CloudJob<QString>> poll;
         QThread* thread = nullptr;
         U7FileDownloadWorker* worker = nullptr;
         /// Where the download goes until it is whole.
@@ -83,7 +82,9 @@ private:
 
     void OnUploaded(int task, int code, const QVariant& data);
     void Submit(int task, int resourceId);
-    void onEraseTaskQuery(int task);
+    void onEraseTaskQuery(int task, const CloudJob<QString>::Turn& turn);
+    /// The job is done: its video is fetched.
+    void OnErased(int task, const QString& url);
     void StartDownload(int task, const QString& url);
     void OnDownloaded(int task, bool ok, const QString& message);
     /// Warns, takes the job off the count and ends it.
