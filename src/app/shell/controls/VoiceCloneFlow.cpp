@@ -16,16 +16,12 @@
 
 namespace {
 
-constexpr int kIdlePollMs = 2000;
-constexpr int kPollMs = 200;
 constexpr int kPollAnswers = 10;
 
 } // namespace
 
 VoiceCloneFlow::VoiceCloneFlow(QWidget* owner) : QObject(owner), m_owner(owner)
 {
-    m_poll.setInterval(kIdlePollMs);
-    connect(&m_poll, &QTimer::timeout, this, &VoiceCloneFlow::RefreshVoiceList);
     connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::submitGetVoiceListFinished, this,
             &VoiceCloneFlow::CountAnswer);
 }
@@ -74,7 +70,7 @@ void VoiceCloneFlow::voiceTemplateCreated(int code, const QString& templateName,
     dialog->setWindowModality(Qt::WindowModal);
     // However it is closed: the phone may have sent the recording just before, after the last poll.
     connect(dialog, &QDialog::finished, this, [this] {
-        m_poll.stop();
+        m_poll.Cancel();
         U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
     });
     dialog->setCodeUrl(U7HttpCallUtil::GetHttpApiHeader() +
@@ -145,7 +141,7 @@ void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(int code, const QString
         return Warn(message.isEmpty() ? tr("Failed to submit the voice template.") : message);
     const QPointer<VoiceCloneFlow> alive(this);
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-    if (alive && !m_poll.isActive())
+    if (alive && !m_poll.Running())
         StartPolling();
 }
 
@@ -163,26 +159,22 @@ void VoiceCloneFlow::disconnectVoiceRecordUpload()
 void VoiceCloneFlow::StartPolling()
 {
     m_budget = kPollAnswers;
-    m_poll.start(kPollMs);
-}
-
-void VoiceCloneFlow::RefreshVoiceList()
-{
-    if (m_asking)
-        return;
-    // The list is asked for in events, in which the page and this flow with it may be closed.
-    const QPointer<VoiceCloneFlow> alive(this);
-    m_asking = true;
-    U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-    if (alive)
-        m_asking = false;
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask =
+                                               [](const QString&, const CloudJob<>::Turn& turn) {
+                                                   // Blocking: the flow may be gone when it returns, and the turn
+                                                   // then with it.
+                                                   U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
+                                                   turn.StillRunning();
+                                               },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::VoiceListPoll)},
+                  .name = "voice list"});
 }
 
 void VoiceCloneFlow::CountAnswer()
 {
     if (m_budget > 0 && --m_budget > 0)
         return;
-    m_poll.stop();
+    m_poll.Cancel();
 }
 
 void VoiceCloneFlow::Warn(const QString& text) const

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "kit/CloudJob.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class QVariant;
 
@@ -23,7 +24,7 @@ public:
     void Start();
     /// The number of list answers after which the polling stops; it does not start it.
     void SetPollBudget(int answers) { m_budget = answers; }
-    bool IsPolling() const { return m_poll.isActive(); }
+    bool IsPolling() const { return m_poll.Running(); }
 
 private:
     void voiceTemplateCreated(int code, const QString& templateName, const QString& templateCode,
@@ -36,17 +37,14 @@ private:
     void disconnectVoiceTemplateSubmit();
     void disconnectVoiceRecordUpload();
 
-    /// Asks again at short intervals, for a few answers.
+    /// Asks again at short intervals (`CloudJobTimes::VoiceListPoll`), one request at a time, for a few answers.
     void StartPolling();
-    void RefreshVoiceList();
     void CountAnswer();
     void Warn(const QString& text) const;
 
     QWidget* m_owner;
-    QTimer m_poll;
+    CloudJob<> m_poll{this};
     int m_budget = 3;
-    /// A list request waits in an event loop, in which the timer fires again.
-    bool m_asking = false;
     QString m_uploadTask;
     QString m_templateCode;
     QString m_templateName;
