@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -21,8 +20,7 @@ constexpr char kCodeStyle[] = "QLabel { background: transparent; border: none; c
 
 } // namespace
 
-UserLoginDialog::UserLoginDialog(QWidget* parent)
-    : AccountDialog(parent, {690, 431}, Theme::kAccountPlate), m_poll(new QTimer(this))
+UserLoginDialog::UserLoginDialog(QWidget* parent) : AccountDialog(parent, {690, 431}, Theme::kAccountPlate)
 {
     MakeBanner({0, 0, 300, 430});
     // One centred line, so that the words keep their own widths in every language.
@@ -60,7 +58,6 @@ UserLoginDialog::UserLoginDialog(QWidget* parent)
     MakeCloseButton({660, 15}, [this] { cleanupBeforeClose(); });
 
     connect(account, &QPushButton::clicked, this, &UserLoginDialog::OpenAccountLogin);
-    connect(m_poll, &QTimer::timeout, this, &UserLoginDialog::onTimeout);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     m_appConnections = {connect(app, &U7VideoApp::qrLoginSuccess, this, &UserLoginDialog::LoginSuccess),
                         connect(app, &U7VideoApp::qrCodeLogin, this, &UserLoginDialog::LoginCallback)};
@@ -101,21 +98,26 @@ void UserLoginDialog::GenerateQRCodeCallback(int code, const QString& msg, const
         else
             m_code->setText(tr("二维码加载失败，请检查网络后重试"));
     });
-    m_ticket = ticket;
-    m_sceneId = sceneId;
-    U7VideoApp::GetU7VideoApp()->QRCodeLogin(m_sceneId, m_ticket);
-}
-
-void UserLoginDialog::onTimeout()
-{
-    U7VideoApp::GetU7VideoApp()->QRCodeLogin(m_sceneId, m_ticket);
+    // An answer that names no code leaves nothing that a scan could confirm.
+    if (sceneId == 0 && ticket.isEmpty())
+        return;
+    // The first poll at once; the next ones at the period from the first answer that was not a login. Each goes out
+    // at its time, however long the one before takes to be answered.
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask =
+                                               [sceneId, ticket](const QString&, const CloudJob<>::Turn& turn) {
+                                                   U7VideoApp::GetU7VideoApp()->QRCodeLogin(sceneId, ticket);
+                                                   turn.StillRunning();
+                                               },
+                                           .period = std::chrono::milliseconds(kPollMs),
+                                           .atOnce = true,
+                                           .paused = true},
+                  .name = "QR login"});
 }
 
 void UserLoginDialog::LoginCallback(int code, const QString&, const QString& uuid)
 {
     if (code != 0 || uuid.isEmpty()) {
-        if (!m_poll->isActive())
-            m_poll->start(kPollMs);
+        m_poll.Resume();
         return;
     }
     Use("QRLogWindow::Login@Success");
@@ -126,13 +128,13 @@ void UserLoginDialog::LoginCallback(int code, const QString&, const QString& uui
 
 void UserLoginDialog::LoginSuccess()
 {
-    m_poll->stop();
+    m_poll.Cancel();
 }
 
 void UserLoginDialog::cleanupBeforeClose()
 {
     m_closed = true;
-    m_poll->stop();
+    m_poll.Cancel();
     for (const auto& connection : std::exchange(m_appConnections, {}))
         disconnect(connection);
     m_pictures.disconnect(this);

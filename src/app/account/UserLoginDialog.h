@@ -1,11 +1,11 @@
 #pragma once
 
 #include "account/AccountDialog.h"
+#include "kit/CloudJob.h"
 
 #include <QNetworkAccessManager>
 
 class QLabel;
-class QTimer;
 class U7VideoHttpCall;
 
 /// The login of the Chinese interface: a QR code to scan with the phone, polled every three seconds until the scan is
@@ -20,6 +20,7 @@ public:
     /// Shows that banner, then asks for the QR code.
     void setCodeUrl(const QString& url);
 
+    /// The period of the question whether the code was scanned.
     static constexpr int kPollMs = 3000;
 
 protected:
@@ -28,7 +29,6 @@ protected:
 private:
     void GenerateQRCodeCallback(int code, const QString& msg, const QString& qrCodeUrl, int sceneId,
                                 const QString& ticket);
-    void onTimeout();
     void LoginCallback(int code, const QString& msg, const QString& uuid);
     void LoginSuccess();
     void cleanupBeforeClose();
@@ -36,9 +36,8 @@ private:
 
     QNetworkAccessManager m_pictures;
     QLabel* m_code;
-    QTimer* m_poll;
-    QString m_ticket;
-    int m_sceneId = 0;
+    /// Asks whether the code was scanned, until a login or the close; the code has no expiry here.
+    CloudJob<> m_poll{this};
     bool m_closed = false;
     U7VideoHttpCall* m_http = nullptr;
     QList<QMetaObject::Connection> m_appConnections;

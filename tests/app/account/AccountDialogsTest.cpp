@@ -524,6 +524,20 @@ TEST_F(AccountDialogs, AQrCodeWhosePictureDoesNotComeIsSaidAndPollingGoesOn)
     delete dialog;
 }
 
+TEST_F(AccountDialogs, AnAnswerThatNamesNoCodeIsSaidAndNothingIsPolled)
+{
+    const QJsonObject code{{"qrCodeUrl", CloudService::ClosedUrl() + "/code.png"}};
+    service.Answer("/wxqrlogin/generateQRCode", {{"code", 0}, {"msg", "ok"}, {"data", code}});
+    auto* dialog = new UserLoginDialog(&window);
+    dialog->setCodeUrl({});
+    dialog->show();
+    auto* shown = Part<QLabel>(dialog, "scan_code");
+    ASSERT_TRUE(WaitUntil([&] { return shown->text() == "二维码加载失败，请检查网络后重试"; }));
+    RunEventsFor(std::chrono::milliseconds(UserLoginDialog::kPollMs + 500));
+    EXPECT_TRUE(service.Requests("/wxqrlogin/getUser").isEmpty());
+    delete dialog;
+}
+
 TEST_F(AccountDialogs, TheQrCodeComesWhileTheBannerNeverDoesAndOurOwnBannerTakesItsPlace)
 {
     const QString path = "/banners/never.png";
