@@ -21,6 +21,7 @@ protected:
         texts.append(message.text);
         return Next(buttons);
     }
+    void OpenMessage(QWidget*, const Message& message) override { texts.append(message.text); }
     QStringList ChooseFiles(QWidget*, FileChoice, const QString&, const QString&, const QString&) override
     {
         return Next(files);

@@ -5,6 +5,7 @@
 #include "kit/Translations.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -107,6 +108,11 @@ int Prompts::Ask(QWidget* parent, const Message& message)
     return Current().ShowMessage(Host(parent), message);
 }
 
+void Prompts::WarningWithoutWaiting(QWidget* parent, const QString& title, const QString& text)
+{
+    Current().OpenMessage(Host(parent), {.icon = QMessageBox::Warning, .title = title, .text = text});
+}
+
 QString Prompts::OpenFile(QWidget* parent, const QString& title, const QString& start, const QString& filter)
 {
     return Current().ChooseFiles(Host(parent), FileChoice::OpenOne, title, start, filter).value(0);
@@ -162,25 +168,45 @@ void Prompts::ServeEngine()
     };
 }
 
-int Prompts::ShowMessage(QWidget* parent, const Message& message)
+namespace {
+
+/// A box of the message, its buttons in the order given.
+QMessageBox* MakeBox(QWidget* parent, const Prompts::Message& message, QList<QPushButton*>& buttons)
 {
-    QMessageBox box(message.icon, message.title, message.text, QMessageBox::NoButton, parent);
+    auto* box = new QMessageBox(message.icon, message.title, message.text, QMessageBox::NoButton, parent);
     // Texts hold file names and the service's words, neither of which is markup.
-    box.setTextFormat(Qt::PlainText);
+    box->setTextFormat(Qt::PlainText);
     // A box as narrow as a short text leaves the title bar room for its buttons and an ellipsis only.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int width = std::max(kLeastBoxWidth, box.fontMetrics().horizontalAdvance(message.title) + kTitleBarRoom);
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int width = std::max(kLeastBoxWidth, box->fontMetrics().horizontalAdvance(message.title) + kTitleBarRoom);
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    QList<QPushButton*> buttons;
     for (const QString& caption : message.buttons.isEmpty() ? QStringList{Tr("确定")} : message.buttons)
-        buttons.append(box.addButton(caption, QMessageBox::ActionRole));
-    box.setDefaultButton(buttons.value(message.defaultButton));
-    box.setEscapeButton(buttons.last());
-    box.exec();
-    const auto pressed = buttons.indexOf(box.clickedButton());
+        buttons.append(box->addButton(caption, QMessageBox::ActionRole));
+    box->setDefaultButton(buttons.value(message.defaultButton));
+    box->setEscapeButton(buttons.last());
+    return box;
+}
+
+} // namespace
+
+int Prompts::ShowMessage(QWidget* parent, const Message& message)
+{
+    QList<QPushButton*> buttons;
+    const std::unique_ptr<QMessageBox> box(MakeBox(parent, message, buttons));
+    box->exec();
+    const auto pressed = buttons.indexOf(box->clickedButton());
     return static_cast<int>(pressed < 0 ? buttons.size() - 1 : pressed);
+}
+
+void Prompts::OpenMessage(QWidget* parent, const Message& message)
+{
+    QList<QPushButton*> buttons;
+    QMessageBox* box = MakeBox(parent, message, buttons);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->open();
 }
 
 QStringList Prompts::ChooseFiles(QWidget* parent, FileChoice choice, const QString& title, const QString& start,

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 /// Every message box and every file and colour dialog goes through here, so that a test can answer in the user's place.
-/// All calls block. A cancelled choice is empty or invalid. GUI thread.
+/// All calls block, but for those that say otherwise. A cancelled choice is empty or invalid. GUI thread.
 class Prompts {
 public:
     struct Message {
@@ -22,6 +22,9 @@ public:
     static void Information(QWidget* parent, const QString& title, const QString& text);
     static void Warning(QWidget* parent, const QString& title, const QString& text);
     static void Critical(QWidget* parent, const QString& title, const QString& text);
+    /// A warning that does not wait for the user: the box stays over the window until it is closed, while the caller,
+    /// and any wait that it was called in, go on.
+    static void WarningWithoutWaiting(QWidget* parent, const QString& title, const QString& text);
     /// True for the first button. Empty captions are "确定" and "取消".
     static bool Question(QWidget* parent, const QString& title, const QString& text, const QString& yes = {},
                          const QString& no = {});
@@ -48,6 +51,8 @@ public:
 
 protected:
     virtual int ShowMessage(QWidget* parent, const Message& message);
+    /// Shows the box and returns at once.
+    virtual void OpenMessage(QWidget* parent, const Message& message);
     virtual QStringList ChooseFiles(QWidget* parent, FileChoice choice, const QString& title, const QString& start,
                                     const QString& filter);
     virtual QColor ChooseColor(QWidget* parent, const QString& title, const QColor& initial, bool withAlpha);

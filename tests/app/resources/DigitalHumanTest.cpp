@@ -18,6 +18,7 @@
 #include "support/Servers.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -363,6 +364,50 @@ TEST_P(DigitalHumanSubmit, ARefusedSubmissionIsToldAndEveryOneEndsInThePopup)
 
 INSTANTIATE_TEST_SUITE_P(Roads, DigitalHumanSubmit, testing::ValuesIn(kSubmitRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// A user who reads each box for four seconds, and whether the history's poll went out meanwhile.
+class SlowReader : public ScriptedPrompts {
+public:
+    explicit SlowReader(const CloudService& service) : service(service) {}
+
+    std::optional<bool> polledWhileOpen;
+
+protected:
+    int ShowMessage(QWidget* parent, const Message& message) override
+    {
+        const int pressed = ScriptedPrompts::ShowMessage(parent, message);
+        RunEventsFor(kReading);
+        polledWhileOpen = !service.Requests(kStatus).isEmpty();
+        return pressed;
+    }
+    void OpenMessage(QWidget* parent, const Message& message) override
+    {
+        ScriptedPrompts::OpenMessage(parent, message);
+        opened.start();
+    }
+
+public:
+    static constexpr std::chrono::seconds kReading{4};
+    const CloudService& service;
+    QElapsedTimer opened;
+};
+
+TEST_F(DigitalHuman, ARefusalToldWhileTheHistoryIsReadLeavesItsFirstPollAtOnce)
+{
+    service.AddJobs("digital human", 1, {}, "InProgress");
+    service.Script(kSubmit, {.code = 50001, .msg = "余额不足"});
+    // The refusal comes while the list waits for its history.
+    service.Script(kHistory, {.delayMs = 1500});
+    SlowReader reader(service);
+    human->ChoosePreset(0);
+    human->Generate();
+    ASSERT_TRUE(WaitUntil([&] { return reader.texts.contains("任务提交失败"); }));
+    if (!reader.polledWhileOpen) {
+        const bool polled = WaitUntil([&] { return !service.Requests(kStatus).isEmpty(); });
+        reader.polledWhileOpen = polled && reader.opened.elapsed() < 3000;
+    }
+    EXPECT_TRUE(*reader.polledWhileOpen);
+}
 
 TEST_F(DigitalHuman, ASubmissionThatIsNeverAnsweredEndsWithItsMessage)
 {

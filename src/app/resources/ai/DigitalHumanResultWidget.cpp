@@ -114,7 +114,9 @@ void DigitalHumanResultWidget::onDigitalHumanSubmitFinished(int code, int id, co
         // With no cloud id: a made-up one would become an alias and catch the next refusal too. Before the box,
         // so that the popup counts the job finished while the box is on show.
         jobs->SetTaskStatus(Jobs::DigitalHuman, {}, Jobs::SubmitFailed, genId);
-        Prompts::Warning(this, tr("任务失败"), tr("任务提交失败"));
+        // The answer may come while the list waits for its history: the list goes on, and polls what it read,
+        // while the box is on show.
+        Prompts::WarningWithoutWaiting(this, tr("任务失败"), tr("任务提交失败"));
         return;
     }
     const QString key = QString::number(id);
