@@ -192,8 +192,9 @@ void MainWindow::ConnectDrafts()
                                          {question.ignoreLabel, question.applyLabel},
                                          1}) == 1;
         });
+    // The draft's name is all of the file's name but its suffix: "v1.2" is no "v1" with a suffix ".2".
     connect(&Projects(), &U7ProjectManager::ProjectJsonPathChanged, this,
-            [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).baseName()); });
+            [this](const QString& sceneFile) { m_titleBar->SetDraftTitle(QFileInfo(sceneFile).completeBaseName()); });
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::forceExit, this, [this] {
         if (isVisible())
             SaveOrClear(m_userFolder || m_draftKept);

@@ -14,6 +14,9 @@ class DialogBase : public QDialog {
 public:
     explicit DialogBase(QWidget* parent = nullptr, const QColor& background = Theme::kDialog, bool resizable = false);
 
+    /// The first show centres the dialog over its window. One that was given no size (resize or a fixed size) opens
+    /// at its content's preferred size, which a least size only bounds: a wrapped text prefers a wider box, and a
+    /// text box a taller one, than most designs give them.
     void setVisible(bool visible) override;
 
 protected:

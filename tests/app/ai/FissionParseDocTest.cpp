@@ -234,6 +234,16 @@ TEST_F(ParseDocInEnglish, TheCaptionsOfTheScenesAndOfTheChangesStayAsTheyAre)
     EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"场景", "风格"}));
 }
 
+TEST_F(ParseDoc, ScenesOfAReferenceWithoutACutShareItsLengthAndNoneIsEmpty)
+{
+    const QString video = PlainVideo("parse/uncut15.mp4", 15);
+    service.Answer(kChatPath, ChatReply(AnalysisWithScenes(3)));
+
+    tab.StartAnalyze(video, {0, 15000}, Goods());
+
+    EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 5.0s", "5.0 - 10.0s", "10.0 - 15.0s"}));
+}
+
 TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
 {
     // A cue before the span, and one in each of its three scenes: 0 to 2, 2 to 8 and 8 to 15 s of the span.
@@ -241,12 +251,12 @@ TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
                                                             "2\n00:00:20,500 --> 00:00:21,500\n第一句\n\n"
                                                             "3\n00:00:24,000 --> 00:00:25,000\n第二句\n\n"
                                                             "4\n00:00:30,000 --> 00:00:31,000\n第三句\n\n");
-    // One scene more than the model was told of: it ends with the span.
+    // One scene more than the model was told of: the last two share the last scene.
     service.Answer(kChatPath, ChatReply(AnalysisWithScenes(4)));
 
     tab.StartAnalyze(video, {20000, 35000}, Goods());
 
-    EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 2.0s", "2.0 - 8.0s", "8.0 - 15.0s", "15.0 - 15.0s"}));
+    EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 2.0s", "2.0 - 8.0s", "8.0 - 11.5s", "11.5 - 15.0s"}));
     ASSERT_EQ(ChooseButtons().size(), 4);
     const VideoFissionGenerationData replica = Pick(0);
     for (double time : Timestamps(replica)) {

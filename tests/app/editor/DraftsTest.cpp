@@ -10,6 +10,7 @@
 #include "support/Wait.h"
 
 #include <QDirIterator>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +101,16 @@ TEST_F(Drafts, AnEmptyDraftSavedAmongOtherFilesStaysThereWithThem)
     ASSERT_TRUE(editor.window.openProject(QFileInfo(letter).path()));
     editor.window.close();
     EXPECT_TRUE(QFileInfo::exists(sceneFile));
+}
+
+TEST_F(Drafts, TheTitleBarNamesTheDraftWithTheDotsInItsName)
+{
+    const QString named = ScratchPath("drafts/v1.2");
+    ASSERT_TRUE(QDir().mkpath(named));
+    editor.prompts.files = {{named}};
+    editor.ChooseFromMenu("action_saveas");
+    ASSERT_EQ(Folder(), named);
+    EXPECT_EQ(editor.window.findChild<QLabel*>("label_title")->text(), "v1.2");
 }
 
 TEST_F(Drafts, SavingAsAsksBeforeWritingOverAnotherDraftAndRefusesTheDraftsFolder)

@@ -11,6 +11,7 @@
 #include "resources/dialogs/MediaLinkDialog.h"
 #include "shell/U7VideoApp.h"
 
+#include "support/AppInput.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -134,6 +135,34 @@ TEST(StockSearch, TypingSearchesOnceAndACardCarriesItsFileOnceDownloaded)
     EXPECT_TRUE(WaitUntil([&] { return panel->GetClips().size() == 1; }));
     MaterialSearchDialog::hideDialog();
     EXPECT_TRUE(WaitUntil([&] { return dialog->isHidden(); }));
+}
+
+TEST(StockSearch, FadesInAtTheCornerOfItsWindowWithRoomForTheShadowOfItsPlate)
+{
+    CloudService service;
+    Panel panel;
+    panel.widget.move(300, 200);
+    ASSERT_TRUE(WaitUntil([&] { return panel.widget.geometry().topLeft() != QPoint(); }));
+    const QPoint corner = panel.widget.geometry().topLeft() + QPoint(-6, 32);
+    MaterialSearchDialog::showDialog(&panel.widget, "素材搜索", "风");
+    auto* dialog = panel.widget.findChild<MaterialSearchDialog*>();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_LT(dialog->windowOpacity(), 0.5);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->windowOpacity() == 1.0; }));
+    EXPECT_EQ(dialog->pos(), corner);
+    EXPECT_GE(dialog->width(), 500);
+    const QWidget* plate = dialog->findChild<QWidget*>("contentWidget");
+    EXPECT_EQ(plate->geometry(), dialog->rect().adjusted(16, 16, -16, -16));
+
+    // The margin around the plate does not move the window; the plate does, until the window is shown again.
+    DragBetween(dialog, {4, 100}, {60, 200});
+    EXPECT_EQ(dialog->pos(), corner);
+    DragBetween(dialog, {30, 100}, {90, 200});
+    EXPECT_EQ(dialog->pos(), corner + QPoint(60, 100));
+    MaterialSearchDialog::hideDialog();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->isHidden(); }));
+    MaterialSearchDialog::showDialog(&panel.widget, "素材搜索", "风景");
+    EXPECT_EQ(dialog->pos(), corner);
 }
 
 TEST(StockSearch, WithNoServiceItSaysSo)

@@ -338,17 +338,10 @@ bool ParseDocTabWidget::Analyze()
         return true;
     }
 
-    // The scenes are those the model was told of: from the span's start to each cut and on to the span's end, timed
-    // from the span's start as the speech is. Sampling points only choose keyframes.
-    std::vector<double> sceneEnds;
-    for (const SceneChangePoint& point : m_sceneChangePoints) {
-        if (point.cutType != Uniform)
-            sceneEnds.push_back(std::clamp(point.time - SpanStartSec(), 0.0, SpanSec()));
-    }
+    const std::vector<double> sceneEnds = SceneEnds(m_analysis.storyboards.size());
     std::vector<QString> speeches;
     if (!spoken.timed.isEmpty())
-        speeches = SrtSubtitle::SplitSubtitle(spoken.timed, sceneEnds);
-    sceneEnds.push_back(SpanSec());
+        speeches = SrtSubtitle::SplitSubtitle(spoken.timed, {sceneEnds.begin(), sceneEnds.end() - 1});
 
     double start = 0;
     for (std::size_t i = 0; i < m_analysis.storyboards.size(); ++i) {
@@ -356,7 +349,6 @@ bool ParseDocTabWidget::Analyze()
         FissionVideoScript script{board.subject, board.scene, board.photograph, {}};
         if (i < speeches.size())
             script.speech = board.speech = speeches[i];
-        // The model may give more scenes than it was told of: those end with the span.
         const double end = i < sceneEnds.size() ? sceneEnds[i] : SpanSec();
         m_scriptLayout->addWidget(createVideoScriptBox(script, start, end));
         start = end;
@@ -365,6 +357,24 @@ bool ParseDocTabWidget::Analyze()
 
     GenerateFissionDocuments();
     return static_cast<bool>(alive);
+}
+
+std::vector<double> ParseDocTabWidget::SceneEnds(std::size_t storyboards) const
+{
+    // The scenes are those the model was told of: from the span's start to each cut and on to the span's end, timed
+    // from the span's start as the speech is. Sampling points only choose keyframes.
+    std::vector<double> ends;
+    for (const SceneChangePoint& point : m_sceneChangePoints) {
+        if (point.cutType != Uniform)
+            ends.push_back(std::clamp(point.time - SpanStartSec(), 0.0, SpanSec()));
+    }
+    // The model may describe more scenes than it was told of, as it sees keyframes within one: they share the last
+    // scene in equal parts, so that none is empty.
+    const double lastStart = ends.empty() ? 0.0 : ends.back();
+    const std::size_t parts = storyboards > ends.size() ? storyboards - ends.size() : 1;
+    for (std::size_t k = 1; k <= parts; ++k)
+        ends.push_back(lastStart + (SpanSec() - lastStart) * static_cast<double>(k) / static_cast<double>(parts));
+    return ends;
 }
 
 void ParseDocTabWidget::ShowFailure(const QString& text)

@@ -58,6 +58,8 @@ private:
     void ShowSchemeWaiting();
     double SpanStartSec() const { return static_cast<double>(m_range.first) / 1000; }
     double SpanSec() const;
+    /// Where each scene ends, from the span's start, for that many storyboards; the last is the span's end.
+    std::vector<double> SceneEnds(std::size_t storyboards) const;
 
     QString m_videoPath;
     std::pair<quint64, quint64> m_range{0, 0};

@@ -21,7 +21,7 @@ QString AgreementLink(const QString& site, bool privacyPolicy, const QString& te
 
 AboutWindow::AboutWindow(QWidget* parent) : DialogBase(parent)
 {
-    setMinimumSize(539, 300);
+    setFixedSize(539, 409);
     auto* logo = new QLabel(this);
     logo->setPixmap(
         QPixmap(AppIdentity::IsCormy() ? Theme::Icon("homePage/VeldraCormy.png") : Theme::Icon("homePage/veldra.png")));

@@ -14,7 +14,7 @@
 FeedbackDialog::FeedbackDialog(QWidget* parent)
     : MessageBoxBase(parent), m_content(new U7TextEdit(this)), m_contact(new LineEdit(this))
 {
-    setMinimumWidth(400);
+    resize(400, 300);
     viewLayout()->addLayout(MakeTitleRow(tr("反馈")));
     viewLayout()->addWidget(MakeLabel(tr("反馈内容:"), this));
     viewLayout()->addWidget(m_content, 1);

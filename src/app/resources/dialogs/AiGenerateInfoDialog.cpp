@@ -5,8 +5,9 @@
 #include <QPushButton>
 
 AiGenerateInfoDialog::AiGenerateInfoDialog(const QString& title, const QString& text, QWidget* parent)
-    : SmallDialog(title, text, {360, 0}, parent)
+    : SmallDialog(title, text, {}, parent)
 {
+    setMinimumWidth(360);
     Message().setObjectName("textLabel");
     Message().setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Message().setCursor(Qt::IBeamCursor);

@@ -1,16 +1,21 @@
 #include "resources/dialogs/MaterialSearchDialog.h"
 
 #include "kit/Buttons.h"
+#include "kit/WindowGrip.h"
 #include "resources/MaterialSearchResultWidget.h"
 
 #include <QBoxLayout>
+#include <QGraphicsDropShadowEffect>
 #include <QPropertyAnimation>
 
 namespace {
 
 constexpr int kFadeMs = 150;
-/// From the corner of the parent to that of the plate.
-constexpr QPoint kOffset(10, 48);
+/// From the corner of the parent to that of the window, whose plate lies a margin further in.
+constexpr QPoint kOffset(-6, 32);
+constexpr int kLeastWidth = 500;
+/// Around the plate, room for its shadow.
+constexpr int kShadowMargin = 16;
 
 } // namespace
 
@@ -24,18 +29,34 @@ MaterialSearchDialog::MaterialSearchDialog(QWidget* parent)
     // The user goes on typing in the editor's search field.
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setMinimumWidth(468);
+    setMinimumWidth(kLeastWidth);
+    auto* plate = new QWidget(this);
+    plate->setObjectName("contentWidget");
+    plate->setAttribute(Qt::WA_StyledBackground);
+    Theme::SetStyle(this,
+                    "#contentWidget { background-color: @control; border-radius: 8px; border: 1px solid @line; }");
+    auto* shadow = new QGraphicsDropShadowEffect(plate);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 6);
+    shadow->setColor(QColor(0, 0, 0, 180));
+    plate->setGraphicsEffect(shadow);
+    // Only the plate moves the window: the margin around it shows what lies below.
+    Grip().SetHandle(plate);
+
     m_results->setFixedHeight(300);
-    auto* hideButton = new PushButton(tr("隐藏搜索结果"), this);
+    auto* hideButton = new PushButton(tr("隐藏搜索结果"), plate);
     hideButton->setObjectName("closeButton");
     hideButton->setFixedHeight(32);
     connect(hideButton, &QPushButton::clicked, this, &MaterialSearchDialog::playCloseAnimation);
 
+    auto* column = new QVBoxLayout(plate);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(hideButton);
+    column->addWidget(m_results);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
-    layout->addWidget(hideButton);
-    layout->addWidget(m_results);
+    layout->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+    layout->addWidget(plate);
 
     m_fade->setDuration(kFadeMs);
     connect(m_fade, &QAbstractAnimation::finished, this, [this] {
@@ -43,6 +64,8 @@ MaterialSearchDialog::MaterialSearchDialog(QWidget* parent)
             hide();
     });
 }
+
+void MaterialSearchDialog::paintEvent(QPaintEvent* /*event*/) {}
 
 void MaterialSearchDialog::showDialog(QWidget* parent, const QString& title, const QString& query)
 {

@@ -17,6 +17,10 @@ public:
     MaterialSearchResultWidget* getMaterialSearchResultWidget() const { return m_results; }
     void reject() override { playCloseAnimation(); }
 
+protected:
+    /// Paints nothing: the plate inside has the look, and the margin around it its shadow.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     explicit MaterialSearchDialog(QWidget* parent);
     bool IsClosing() const;

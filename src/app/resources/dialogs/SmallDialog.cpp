@@ -5,10 +5,13 @@
 
 #include <QBoxLayout>
 
-SmallDialog::SmallDialog(const QString& title, const QString& message, const QSize& minimumSize, QWidget* parent)
+SmallDialog::SmallDialog(const QString& title, const QString& message, const QSize& size, QWidget* parent)
     : DialogBase(parent), m_message(MakeLabel(message, this, "@mutedText")), m_buttons(new QHBoxLayout)
 {
-    setMinimumSize(minimumSize);
+    // As a least size it would not hold: a dialog opens at its content's preferred size, and a wrapped message
+    // prefers a wider box than these dialogs have.
+    if (!size.isEmpty())
+        setFixedSize(size);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_buttons->setSpacing(10);

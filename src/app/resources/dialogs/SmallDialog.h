@@ -9,7 +9,8 @@ class QPushButton;
 class SmallDialog : public DialogBase {
     Q_OBJECT
 protected:
-    SmallDialog(const QString& title, const QString& message, const QSize& minimumSize, QWidget* parent);
+    /// The dialog keeps `size` whatever its message; with an empty size it takes its content's.
+    SmallDialog(const QString& title, const QString& message, const QSize& size, QWidget* parent);
 
     QLabel& Message() const { return *m_message; }
     QHBoxLayout& Buttons() const { return *m_buttons; }
