@@ -116,5 +116,7 @@ public:
 
     static constexpr int kScreenMaskUnit = 2;
     static constexpr int kEffectMaskUnit = 3;
+    /// The unit of a 3-D colour table.
+    static constexpr int kCubeUnit = 4;
     static constexpr std::array<int, 2> kYuvPlaneUnits = {0, 1};
 };

@@ -2,6 +2,8 @@
 
 #include "render/D3D11Shaders.h"
 
+#include <map>
+
 namespace {
 
 namespace src = u7_d3d11_shaders;
@@ -16,34 +18,40 @@ U7VideoFeatures WithYuv(U7VideoFeatures features)
 
 using enum U7BuiltinProgram;
 
-// The clip programs come first, as their variants, then these.
-const std::vector<U7D3D11BuiltinRow> kU7D3D11BuiltinRows = {
-    {MaterialLostOverlay, &src::kMaterialLostPS, "MaterialLostPS"},
-    {Blur, &src::kGaussBlurPS, "GaussBlurPS"},
-    {Blend, &src::kBlendPS, "BlendPS"},
-    {Mask, &src::kMaskPS, "MaskPS"},
-    {EffectMaskMix, &src::kEffectMaskMixPS, "EffectMaskMixPS"},
-    {Lut, &src::kLutPS, "LutPS"},
-    {Lut3D, &src::kLut3DPS, "Lut3DPS"},
-    {LutStrip2D, &src::kLutStrip2DPS, "LutStrip2DPS"},
-    {LutSkinBg, &src::kLutSkinBgPS, "LutSkinBgPS"},
-    {BlackWhite, &src::kBlackWhitePS, "BlackWhitePS"},
-    {Nostalgia, &src::kNostalgiaPS, "NostalgiaPS"},
-    {YellowTone, &src::kYellowTonePS, "YellowTonePS"},
-    {TransitionFade, &src::kTransitionFadePS, "TransitionFadePS"},
-    {TransitionHMove, &src::kTransitionHMovePS, "TransitionHMovePS"},
-    {TransitionVMove, &src::kTransitionVMovePS, "TransitionVMovePS"},
-    {TransitionDiagonal, &src::kTransitionDiagonalPS, "TransitionDiagonalPS"},
-    {TransitionDiagonal2, &src::kTransitionDiagonal2PS, "TransitionDiagonal2PS"},
-    {TransitionHLouver, &src::kTransitionHLouverPS, "TransitionHLouverPS"},
-    {TransitionVLouver, &src::kTransitionVLouverPS, "TransitionVLouverPS"},
-    {TransitionIRound, &src::kTransitionIRoundPS, "TransitionIRoundPS"},
-    {TransitionORound, &src::kTransitionORoundPS, "TransitionORoundPS"},
-    {BloomBright, &src::kBloomBrightPS, "BloomBrightPS"},
-    {BloomComposite, &src::kBloomCompositePS, "BloomCompositePS"},
-    {SoftenDirectional, &src::kSoftenDirectionalPS, "SoftenDirectionalPS"},
-    {SoftenComposite, &src::kSoftenCompositePS, "SoftenCompositePS"},
-};
+const char* U7D3D11TwinHlsl(U7BuiltinProgram program)
+{
+    static const std::map<U7BuiltinProgram, const char*> kTwins = {
+        {Image, src::kImagePS},
+        {Video, src::kVideoPS},
+        {MaterialLostOverlay, src::kMaterialLostPS},
+        {Blur, src::kGaussBlurPS},
+        {Blend, src::kBlendPS},
+        {Mask, src::kMaskPS},
+        {EffectMaskMix, src::kEffectMaskMixPS},
+        {Lut, src::kLutPS},
+        {Lut3D, src::kLut3DPS},
+        {LutStrip2D, src::kLutStrip2DPS},
+        {LutSkinBg, src::kLutSkinBgPS},
+        {BlackWhite, src::kBlackWhitePS},
+        {Nostalgia, src::kNostalgiaPS},
+        {YellowTone, src::kYellowTonePS},
+        {TransitionFade, src::kTransitionFadePS},
+        {TransitionHMove, src::kTransitionHMovePS},
+        {TransitionVMove, src::kTransitionVMovePS},
+        {TransitionDiagonal, src::kTransitionDiagonalPS},
+        {TransitionDiagonal2, src::kTransitionDiagonal2PS},
+        {TransitionHLouver, src::kTransitionHLouverPS},
+        {TransitionVLouver, src::kTransitionVLouverPS},
+        {TransitionIRound, src::kTransitionIRoundPS},
+        {TransitionORound, src::kTransitionORoundPS},
+        {BloomBright, src::kBloomBrightPS},
+        {BloomComposite, src::kBloomCompositePS},
+        {SoftenDirectional, src::kSoftenDirectionalPS},
+        {SoftenComposite, src::kSoftenCompositePS},
+    };
+    const auto found = kTwins.find(program);
+    return found != kTwins.end() ? found->second : nullptr;
+}
 
 std::vector<const char*> U7D3D11VideoDefines(U7VideoFeatures features)
 {
@@ -68,8 +76,8 @@ std::vector<U7D3D11BuiltinCompilation> U7D3D11BuiltinCompilations()
         {src::kVideoPS, "VideoPS", "ps_5_0", U7D3D11VideoDefines(kEveryVideoAdjustment), kU7D3D11BuiltinFlags},
         {src::kNv12PS, "Nv12PS", "ps_5_0", U7D3D11VideoDefines(WithYuv(kEveryVideoAdjustment)), kU7D3D11BuiltinFlags},
     };
-    for (const U7D3D11BuiltinRow& row : kU7D3D11BuiltinRows)
-        compilations.push_back({*row.source, row.name, "ps_5_0", {}, kU7D3D11BuiltinFlags});
+    for (const U7D3D11BuiltinRow& row : U7D3D11BuiltinRows())
+        compilations.push_back({U7D3D11TwinHlsl(row.program), row.name, "ps_5_0", {}, kU7D3D11BuiltinFlags});
     constexpr U7VideoFeatures kUnadjusted[] = {
         {}, {.yuv = true}, {.yuv = true, .lumaPixelForPixel = true}, {.yuv = true, .chromaPixelForPixel = true}};
     for (U7VideoFeatures features : kUnadjusted) {

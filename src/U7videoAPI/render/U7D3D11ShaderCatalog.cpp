@@ -279,8 +279,8 @@ bool U7D3D11ShaderCatalog::CompileBuiltinPixelShaders()
     };
     variant(kEveryVideoAdjustment, "VideoPS");
     variant(WithYuv(kEveryVideoAdjustment), "Nv12PS");
-    for (const U7D3D11BuiltinRow& row : kU7D3D11BuiltinRows) {
-        const U7GpuHandle program = AddProgram(*row.source, row.name, {}, false);
+    for (const U7D3D11BuiltinRow& row : U7D3D11BuiltinRows()) {
+        const U7GpuHandle program = AddProgram(U7D3D11TwinHlsl(row.program), row.name, {}, false);
         m_builtins[row.program] = program;
         all = all && program;
     }
