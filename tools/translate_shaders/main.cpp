@@ -34,10 +34,11 @@ Translated& Translations()
 QByteArray LiteralOf(const QByteArray& text)
 {
     QByteArray out;
-    for (const QByteArray& line : text.split('\n')) {
-        QByteArray escaped = line;
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray escaped = lines[i];
         escaped.replace('\\', "\\\\").replace('"', "\\\"");
-        out += "\n    \"" + escaped + "\\n\"";
+        out += "\n    \"" + escaped + (i + 1 < lines.size() ? "\\n\"" : "\"");
     }
     return out;
 }

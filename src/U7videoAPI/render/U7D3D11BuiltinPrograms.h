@@ -7,12 +7,9 @@
 #include <vector>
 
 // What the Direct3D 11 catalog compiles of its built-in programs as its device starts and for the first frames, with
-// the arguments it hands D3DCompile. The build translates the same list ahead (tools/translate_shaders), and the
-// catalog adds those translations before it compiles, so that even a first start with an empty cache translates
-// nothing.
-
-/// The hand-written HLSL of a built-in pixel shader (D3D11Shaders.h): Image, Video or a program of the rows.
-const char* U7D3D11TwinHlsl(U7BuiltinProgram program);
+// the arguments it hands D3DCompile. The build makes their HLSL from the GLSL and translates the same list ahead
+// (tools/translate_shaders), and the catalog adds those translations before it compiles, so that even a first start
+// with an empty cache translates nothing.
 
 inline constexpr UINT kU7D3D11BuiltinFlags = D3DCOMPILE_ENABLE_STRICTNESS;
 inline constexpr UINT kU7D3D11PluginFlags =
