@@ -68,10 +68,9 @@ void GaussianBlur(const FrameContext& frame, int reduction, float sigma)
     const int passPairs = frame.isPreview ? 2 : 3;
     const float reducedSigma = sigma * picture.Size().width() / frame.size.width();
     const float step = reducedSigma / (std::sqrt(static_cast<float>(passPairs)) * kSigmaOfOnePass);
-    // OpenGL blurs by at least half a texel a step, which widens the smallest blurs; Direct3D 11 keeps them exact.
-    const bool exact = frame.device.GetBackend() == U7RenderBackend::D3D11;
+    // A device may widen the smallest blurs.
     frame.Blur(picture, SoftBlurTarget(frame, Slot::SoftBlurB, reduction), passPairs,
-               exact ? step : std::max(step, 0.5f));
+               std::max(step, frame.device.SmallestBlurStep()));
 }
 
 bool BeginPass(const FrameContext& frame, const GpuTarget& target, U7BuiltinProgram program, const char* effect)

@@ -78,12 +78,11 @@ void DrawLutFilter(const FrameContext& frame, const U7FilterLut& filter)
         device.SetUniform("resolutionY", frame.size.height());
         pass.Draw(tables.bgTexture, tables.skinTexture, tables.maskTexture);
     } else if (tables.lut3dTexture) {
-        constexpr int kCubeUnit = 4;
         const FilterPass pass(frame, U7BuiltinProgram::Lut3D, intensity);
-        device.SetUniform("textureLUT3D", kCubeUnit);
-        device.BindTexture3D(kCubeUnit, tables.lut3dTexture);
+        device.SetUniform("textureLUT3D", IU7RenderDevice::kCubeUnit);
+        device.BindTexture3D(IU7RenderDevice::kCubeUnit, tables.lut3dTexture);
         pass.Draw();
-        device.BindTexture3D(kCubeUnit, {});
+        device.BindTexture3D(IU7RenderDevice::kCubeUnit, {});
     }
 }
 

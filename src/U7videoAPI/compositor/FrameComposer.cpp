@@ -54,7 +54,7 @@ void FrameComposer::DrawConfined(const FrameContext& frame, U7TrackClip& clip, c
 {
     const QRect frameRect({}, m_targets.Size());
     // The frame's memory rows start at its bottom where the device's y axis points up.
-    const bool rowZeroAtBottom = m_device.GetBackend() != U7RenderBackend::D3D11;
+    const bool rowZeroAtBottom = m_device.RowZeroAtBottom();
     const QRect rows = (rowZeroAtBottom ? QRect(within.left(), frameRect.height() - 1 - within.bottom(), within.width(),
                                                 within.height())
                                         : within)

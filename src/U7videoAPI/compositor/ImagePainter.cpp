@@ -219,8 +219,7 @@ void DrawClip(const FrameContext& frame, const U7TrackClip& clip, const ClipPict
 
     const bool isOpaque = picture.opaque && !mask && !FeaturesOf(look.adjust).colorKey;
     const bool blends = destination.Blends() && !isOpaque;
-    QuadPixels within =
-        PixelsOf(Oriented(params, picture), frame.targets.Size(), frame.device.GetBackend() != U7RenderBackend::D3D11);
+    QuadPixels within = PixelsOf(Oriented(params, picture), frame.targets.Size(), frame.device.RowZeroAtBottom());
     // Blending, the pixels keep part of what was below them.
     if (blends)
         within.replaced = {};

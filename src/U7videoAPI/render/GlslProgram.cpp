@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <QFile>
 #include <QLoggingCategory>
 
 #include <array>
@@ -32,30 +31,6 @@ private:
 };
 
 } // namespace
-
-QByteArray LoadShaderSource(const QString& resourcePath, const QByteArray& defines)
-{
-    qCDebug(shaderLog, "load shader: %s", qUtf8Printable(resourcePath));
-    QFile file(resourcePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(shaderLog, "CompileShader: invalid resource %s", qUtf8Printable(resourcePath));
-        return {};
-    }
-
-    QByteArray source;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
-        if (line.startsWith("#include \""))
-            source += LoadShaderSource(":/shader/Common/" + line.split('"')[1]);
-        else
-            source += line;
-        if (line.startsWith("#version"))
-            source += defines;
-    }
-    if (source.isEmpty())
-        qCWarning(shaderLog, "CompileShader: empty shader %s", qUtf8Printable(resourcePath));
-    return source;
-}
 
 unsigned BuildGlslProgram(const QByteArray& vertexSource, const QByteArray& fragmentSource)
 {

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 using hlsl_wrap::DeferredInit;
 using hlsl_wrap::Parameter;
@@ -241,10 +242,25 @@ std::vector<DeferredInit> HoistGlobalInitializers(QString& text)
     return deferred;
 }
 
+/// Whether `argument` is a vector already: a known vector, an element of a known array of vectors, or a call of a
+/// function that the code declares to return one.
+bool IsKnownVector(const QString& argument, const Names& vectors)
+{
+    static const QRegularExpression named("^([A-Za-z_]\\w*)\\s*([\\[(]?)");
+    const QRegularExpressionMatch match = named.match(argument);
+    if (!match.hasMatch() || !vectors.contains(match.captured(1)))
+        return false;
+    const QString bracket = match.captured(2);
+    if (bracket.isEmpty())
+        return match.capturedLength() == argument.size();
+    // The bracket must close at the end of the argument: "f(x).x" and "a[i] * b" are no vectors of their own.
+    const QChar closing = bracket == u"(" ? u')' : u']';
+    return MatchingClose(argument, match.capturedEnd() - 1, bracket[0], closing) == argument.size();
+}
+
 /// vec3(x) from one scalar repeats it, as GLSL does; a known vector or a swizzle of one stays a vector.
 void ExpandScalarConstructors(QString& text, const QString& type, int components, const Names& vectors)
 {
-    static const QRegularExpression identifier("^[A-Za-z_]\\w*$");
     static const QRegularExpression swizzle("\\.(?:rgb|xyz|rgba|xyzw|xy)\\s*$");
     const QString head = type + u'(';
     for (qsizetype at = text.indexOf(head); at >= 0; at = text.indexOf(head, at + 1)) {
@@ -269,7 +285,7 @@ void ExpandScalarConstructors(QString& text, const QString& type, int components
         if (close < 0 || comma)
             continue;
         const QString argument = text.mid(open + 1, close - open - 1).trimmed();
-        if (argument.isEmpty() || (identifier.match(argument).hasMatch() && vectors.contains(argument)))
+        if (argument.isEmpty() || IsKnownVector(argument, vectors))
             continue;
         QString replacement;
         if (swizzle.match(argument).hasMatch()) {
@@ -461,14 +477,10 @@ void RewriteGlslBody(QString& text, Names vectors)
     ReplaceAll(text, "(?<![A-Za-z0-9_])(\\d+)\\.(?![0-9A-Za-z_])", "\\1.0");
     ReplaceAll(text, "(?<![A-Za-z0-9_])((?:\\d+\\.\\d*|\\.\\d+|\\d+)[eE][+-]?\\d+)(?![A-Za-z0-9_fF])", "\\1f");
 
+    // Variables, parameters and members declared as vectors, and the functions that return one.
     static const QRegularExpression vectorDeclaration("\\b(?:float[2-4]|int[2-4]|bool[2-4])\\s+(\\w+)\\b");
-    for (const QRegularExpressionMatch& match : vectorDeclaration.globalMatch(text)) {
-        qsizetype next = match.capturedEnd();
-        while (next < text.size() && text[next].isSpace())
-            ++next;
-        if (next >= text.size() || text[next] != u'(')
-            vectors.insert(match.captured(1));
-    }
+    for (const QRegularExpressionMatch& match : vectorDeclaration.globalMatch(text))
+        vectors.insert(match.captured(1));
     ExpandScalarConstructors(text, QStringLiteral("float2"), 2, vectors);
     ExpandScalarConstructors(text, QStringLiteral("float3"), 3, vectors);
     ExpandScalarConstructors(text, QStringLiteral("float4"), 4, vectors);
@@ -631,6 +643,162 @@ QString ConvertGeneric(QString text)
         return {};
     return hlsl_wrap::Generic(text, textures);
 }
+
+/// The calls of a GLSL function whose first argument is a texture, each rewritten by `rewrite` from its arguments.
+void RewriteTextureCalls(QString& text, const QString& function,
+                         const std::function<QString(const QString& texture, const QStringList& rest)>& rewrite)
+{
+    const QRegularExpression head("\\b" + function + "\\s*\\(");
+    for (QRegularExpressionMatch match = head.match(text); match.hasMatch(); match = head.match(text)) {
+        const qsizetype open = match.capturedEnd() - 1;
+        const qsizetype end = MatchingClose(text, open, u'(', u')');
+        if (end < 0)
+            return;
+        QStringList arguments;
+        int depth = 0;
+        qsizetype from = open + 1;
+        for (qsizetype i = open + 1; i < end - 1; ++i) {
+            if (text[i] == u'(' || text[i] == u'[')
+                ++depth;
+            else if (text[i] == u')' || text[i] == u']')
+                --depth;
+            else if (text[i] == u',' && depth == 0) {
+                arguments << text.mid(from, i - from).trimmed();
+                from = i + 1;
+            }
+        }
+        arguments << text.mid(from, end - 1 - from).trimmed();
+        const QString texture = arguments.takeFirst();
+        text.replace(match.capturedStart(), end - match.capturedStart(), rewrite(texture, arguments));
+    }
+}
+
+/// `= float[](a, b)` as HLSL's `= {a, b}`.
+void RewriteArrayConstructors(QString& text)
+{
+    static const QRegularExpression head("=\\s*\\w+\\s*\\[\\s*\\d*\\s*\\]\\s*\\(");
+    for (QRegularExpressionMatch match = head.match(text); match.hasMatch(); match = head.match(text)) {
+        const qsizetype open = match.capturedEnd() - 1;
+        const qsizetype end = MatchingClose(text, open, u'(', u')');
+        if (end < 0)
+            return;
+        text.replace(match.capturedStart(), end - match.capturedStart(),
+                     "= {" + text.mid(open + 1, end - open - 2) + u'}');
+    }
+}
+
+/// How many registers' worth a member takes, for the order of a constant buffer: arrays and matrices, which start
+/// registers of their own, then the vectors from the widest, then the scalars, so that no vector straddles a register
+/// or sits where OpenGL's packing could not put it.
+int PackingRank(const hlsl_wrap::Constant& constant)
+{
+    if (!constant.array.isEmpty() || constant.type.contains(u'x'))
+        return 5;
+    const QChar last = constant.type.back();
+    return last.isDigit() ? last.digitValue() : 1;
+}
+
+/// Moves the loose uniforms out of the code, as members of the program's constant buffer.
+std::vector<hlsl_wrap::Constant> CollectConstants(QString& text)
+{
+    static const QRegularExpression declaration(
+        "uniform\\s+(\\w+)\\s+(\\w+)((?:\\s*\\[\\s*\\d+\\s*\\])?)\\s*;[ \\t]*\\n?");
+    std::vector<hlsl_wrap::Constant> constants;
+    for (QRegularExpressionMatch match = declaration.match(text); match.hasMatch(); match = declaration.match(text)) {
+        const QString type = match.captured(1);
+        // Matrices arrive column by column as OpenGL takes them: stored by rows, each is its GLSL self transposed,
+        // as the matrices the code builds are, and every product is written for that.
+        constants.push_back(
+            {type.contains(u'x') ? "row_major " + type : type, match.captured(2), match.captured(3).remove(u' ')});
+        text.remove(match.capturedStart(), match.capturedLength());
+    }
+    std::ranges::stable_sort(constants, std::greater<>{}, PackingRank);
+    return constants;
+}
+
+} // namespace
+
+QString ConvertBuiltinGlslToHlsl(const QString& source, bool vertexStage, std::span<const SamplerUnit> units,
+                                 QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    QString text = source;
+    RemoveAll(text, "#version[^\\n]*\\n");
+
+    hlsl_wrap::Stage stage;
+    // The stage's inputs and outputs become statics that main fills and hands on.
+    static const QRegularExpression attribute(
+        "layout\\s*\\(\\s*location\\s*=\\s*(\\d+)\\s*\\)\\s*in\\s+(\\w+)\\s+(\\w+)"
+        "\\s*;[ \\t]*\\n?");
+    for (QRegularExpressionMatch match = attribute.match(text); match.hasMatch(); match = attribute.match(text)) {
+        stage.inputs.push_back({match.captured(2).replace(QStringLiteral("vec"), QStringLiteral("float")),
+                                match.captured(3), match.captured(1).toInt()});
+        text.remove(match.capturedStart(), match.capturedLength());
+    }
+    static const QRegularExpression varying("(?:^|(?<=\\n))[ \\t]*(in|out)\\s+(\\w+)\\s+(\\w+)\\s*;[ \\t]*\\n?");
+    for (QRegularExpressionMatch match = varying.match(text); match.hasMatch(); match = varying.match(text)) {
+        const bool in = match.captured(1) == u"in";
+        const QString name = match.captured(3);
+        text.remove(match.capturedStart(), match.capturedLength());
+        if (vertexStage && in)
+            return fail("a vertex input without a location: " + name);
+        // A vertex stage's output, or a fragment stage's input: the texture coordinate.
+        if (in || vertexStage)
+            stage.varyings << name;
+        else if (name != u"FragColor")
+            text.replace(QRegularExpression("\\b" + name + "\\b"), QStringLiteral("FragColor"));
+    }
+    text.replace(QStringLiteral("gl_FragCoord"), QStringLiteral("u7_fragCoord"));
+    text.replace(QStringLiteral("gl_Position"), QStringLiteral("u7_position"));
+    text.replace(QStringLiteral("sampler3D"), QStringLiteral("Texture3D"));
+
+    RewriteTextureCalls(text, QStringLiteral("textureLod"), [](const QString& texture, const QStringList& rest) {
+        return texture + ".SampleLevel(samp0, " + rest.join(QStringLiteral(", ")) + u')';
+    });
+    RewriteTextureCalls(text, QStringLiteral("texelFetch"), [](const QString& texture, const QStringList& rest) {
+        return texture + ".Load(int3(" + rest.join(QStringLiteral(", ")) + "))";
+    });
+    // The level of detail is always 0: the textures have one.
+    RewriteTextureCalls(text, QStringLiteral("textureSize"),
+                        [](const QString& texture, const QStringList&) { return "u7_textureSize(" + texture + u')'; });
+    RewriteArrayConstructors(text);
+    RewriteGlslBody(text, {QStringLiteral("u7_textureSize")});
+    // int2(0) as int2(0, 0): the Windows compiler makes no vector of one scalar.
+    static const QRegularExpression intOfNumber("\\bint([2-4])\\s*\\(\\s*(-?\\d+)\\s*\\)");
+    for (QRegularExpressionMatch match = intOfNumber.match(text); match.hasMatch(); match = intOfNumber.match(text)) {
+        const QStringList copies(match.captured(1).toInt(), match.captured(2));
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     "int" + match.captured(1) + u'(' + copies.join(QStringLiteral(", ")) + u')');
+    }
+
+    int block = vertexStage ? 1 : 2;
+    static const QRegularExpression uniformBlock("layout\\s*\\(\\s*std140\\s*\\)\\s*uniform\\s+(\\w+)\\s*\\{");
+    for (QRegularExpressionMatch match = uniformBlock.match(text); match.hasMatch(); match = uniformBlock.match(text))
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     QStringLiteral("cbuffer %1 : register(b%2)\n{").arg(match.captured(1)).arg(block++));
+    static const QRegularExpression sampler("uniform\\s+(Texture[23]D)\\s+(\\w+)\\s*;");
+    for (QRegularExpressionMatch match = sampler.match(text); match.hasMatch(); match = sampler.match(text)) {
+        const QString name = match.captured(2);
+        const auto unit =
+            std::ranges::find_if(units, [&](const SamplerUnit& u) { return name == QLatin1String(u.name); });
+        if (unit == units.end())
+            return fail("no texture unit for the sampler " + name);
+        text.replace(match.capturedStart(), match.capturedLength(),
+                     QStringLiteral("%1 %2 : register(t%3);").arg(match.captured(1), name).arg(unit->unit));
+    }
+    stage.constants = CollectConstants(text);
+    GlobalsToStatics(text);
+    if (!text.contains(QStringLiteral("u7_entry")))
+        return fail(QStringLiteral("no main"));
+    stage.code = text;
+    return vertexStage ? hlsl_wrap::BuiltinVertex(stage) : hlsl_wrap::BuiltinPixel(stage);
+}
+
+namespace {
 
 bool IsClipAnimSource(const QString& source)
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <span>
 #include <vector>
 
 // Plug-in programs are written once, in GLSL 3.30, for the OpenGL backend. The Direct3D 11 catalog turns such a
@@ -33,3 +34,17 @@ struct PackedParameter {
 /// The HLSL pixel shader, entry "main". Empty when a filter, transition or other program has no entry to call.
 /// `packed`, when given, receives the parameters that its main unpacks from their slots.
 QString ConvertGlslToHlsl(const QString& source, std::vector<PackedParameter>* packed = nullptr);
+
+/// The texture unit that the draw paths bind a sampler of a built-in program to, by the sampler's name.
+struct SamplerUnit {
+    const char* name;
+    int unit;
+};
+
+/// One stage of a built-in program as the OpenGL catalog compiles it (its includes in place, its stage macros still
+/// open), in HLSL for the Direct3D 11 catalog. Each sampler takes the register of its unit; the scalar, vector,
+/// matrix and array uniforms become the members of one constant buffer (and a uniform block one of its own), which
+/// the device fills by name as OpenGL sets uniforms. A vertex stage reads the quad's POSITION and TEXCOORD0 and hands
+/// its one output on as TEXCOORD0. Empty, with `error` saying why, when a sampler has no unit or there is no main.
+QString ConvertBuiltinGlslToHlsl(const QString& source, bool vertexStage, std::span<const SamplerUnit> units,
+                                 QString* error = nullptr);

@@ -35,6 +35,52 @@ constexpr char kModHelpers[] = "float u7_mod(float x, float y) { return x - y * 
                                "float4 u7_mod(float4 x, float y) { return x - y * floor(x / y); }\n"
                                "\n";
 
+// GLSL's component-wise comparisons.
+constexpr char kComparisonHelpers[] = R"(bool2 lessThan(float2 a, float2 b) { return a < b; }
+bool3 lessThan(float3 a, float3 b) { return a < b; }
+bool4 lessThan(float4 a, float4 b) { return a < b; }
+bool all(bool2 v) { return v.x && v.y; }
+bool all(bool3 v) { return v.x && v.y && v.z; }
+bool all(bool4 v) { return v.x && v.y && v.z && v.w; }
+bool2 greaterThan(float2 a, float2 b) { return a > b; }
+bool2 greaterThanEqual(float2 a, float2 b) { return a >= b; }
+bool3 greaterThanEqual(float3 a, float3 b) { return a >= b; }
+bool4 greaterThanEqual(float4 a, float4 b) { return a >= b; }
+bool2 lessThanEqual(float2 a, float2 b) { return a <= b; }
+bool3 lessThanEqual(float3 a, float3 b) { return a <= b; }
+bool4 lessThanEqual(float4 a, float4 b) { return a <= b; }
+)";
+
+// GLSL's textureSize, of level 0.
+constexpr char kSizeHelpers[] = R"(int2 u7_textureSize(Texture2D t)
+{
+    uint width;
+    uint height;
+    t.GetDimensions(width, height);
+    return int2(width, height);
+}
+int3 u7_textureSize(Texture3D t)
+{
+    uint width;
+    uint height;
+    uint depth;
+    t.GetDimensions(width, height, depth);
+    return int3(width, height, depth);
+}
+)";
+
+/// The program's own constants, where the device finds them by name. Each stage names its block apart, as OpenGL
+/// takes blocks of one name in two stages for one.
+QString ConstantBuffer(const std::vector<Constant>& constants, const char* name, int bRegister)
+{
+    if (constants.empty())
+        return {};
+    QString text = QStringLiteral("cbuffer %1 : register(b%2)\n{\n").arg(QLatin1String(name)).arg(bRegister);
+    for (const Constant& constant : constants)
+        text += QStringLiteral("    %1 %2%3;\n").arg(constant.type, constant.name, constant.array);
+    return text + QStringLiteral("};\n");
+}
+
 QString ParameterDeclarations(const Program& program)
 {
     QString text;
@@ -409,20 +455,8 @@ QString Transition(const Program& program, const QStringList& extraTextures)
     text += kInput;
     text += QStringLiteral("static float2 TexCoord;\nstatic float4 u7_fragColor;\n\n");
     text += ParameterDeclarations(program) + kModHelpers;
-    text += QStringLiteral(R"(bool2 lessThan(float2 a, float2 b) { return a < b; }
-bool3 lessThan(float3 a, float3 b) { return a < b; }
-bool4 lessThan(float4 a, float4 b) { return a < b; }
-bool all(bool2 v) { return v.x && v.y; }
-bool all(bool3 v) { return v.x && v.y && v.z; }
-bool all(bool4 v) { return v.x && v.y && v.z && v.w; }
-bool2 greaterThan(float2 a, float2 b) { return a > b; }
-bool2 greaterThanEqual(float2 a, float2 b) { return a >= b; }
-bool3 greaterThanEqual(float3 a, float3 b) { return a >= b; }
-bool4 greaterThanEqual(float4 a, float4 b) { return a >= b; }
-bool2 lessThanEqual(float2 a, float2 b) { return a <= b; }
-bool3 lessThanEqual(float3 a, float3 b) { return a <= b; }
-bool4 lessThanEqual(float4 a, float4 b) { return a <= b; }
-float radians(float v) { return v * 0.017453292519943295; }
+    text += kComparisonHelpers;
+    text += QStringLiteral(R"(float radians(float v) { return v * 0.017453292519943295; }
 float2 radians(float2 v) { return v * 0.017453292519943295; }
 float3 radians(float3 v) { return v * 0.017453292519943295; }
 float4 radians(float4 v) { return v * 0.017453292519943295; }
@@ -479,6 +513,47 @@ QString Generic(const QString& code, const QString& textureDeclarations)
                           "    u7_entry();\n"
                           "    return u7_fragColor;\n"
                           "}\n");
+}
+
+QString BuiltinPixel(const Stage& stage)
+{
+    QString text = QString(kInput) + kSampler + ConstantBuffer(stage.constants, "u7_PixelConstants", 1);
+    for (const QString& varying : stage.varyings)
+        text += QStringLiteral("static float2 %1;\n").arg(varying);
+    text += QStringLiteral("static float4 u7_fragCoord;\nstatic float4 u7_fragColor;\n\n");
+    text += QString(kModHelpers) + kComparisonHelpers + kSizeHelpers + stage.code;
+    text += QStringLiteral("\nfloat4 main(PSInput input) : SV_TARGET\n{\n");
+    for (const QString& varying : stage.varyings)
+        text += QStringLiteral("    %1 = input.uv;\n").arg(varying);
+    text += QStringLiteral("    u7_fragCoord = input.pos;\n"
+                           "    u7_fragColor = float4(0.0, 0.0, 0.0, 0.0);\n"
+                           "    u7_entry();\n"
+                           "    return u7_fragColor;\n"
+                           "}\n");
+    return text;
+}
+
+QString BuiltinVertex(const Stage& stage)
+{
+    QString text = QStringLiteral("struct VSInput\n{\n");
+    for (const VertexInput& input : stage.inputs) {
+        const QString semantic =
+            input.location == 0 ? QStringLiteral("POSITION") : QStringLiteral("TEXCOORD%1").arg(input.location - 1);
+        text += QStringLiteral("    %1 %2 : %3;\n").arg(input.type, input.name, semantic);
+    }
+    text += QStringLiteral("};\n\n") + kInput + ConstantBuffer(stage.constants, "u7_VertexConstants", 0);
+    for (const VertexInput& input : stage.inputs)
+        text += QStringLiteral("static %1 %2;\n").arg(input.type, input.name);
+    for (const QString& varying : stage.varyings)
+        text += QStringLiteral("static float2 %1;\n").arg(varying);
+    text += QStringLiteral("static float4 u7_position;\n\n") + kModHelpers + stage.code;
+    text += QStringLiteral("\nPSInput main(VSInput input)\n{\n");
+    for (const VertexInput& input : stage.inputs)
+        text += QStringLiteral("    %1 = input.%1;\n").arg(input.name);
+    text += QStringLiteral("    u7_entry();\n    PSInput output;\n    output.pos = u7_position;\n");
+    text += QStringLiteral("    output.uv = %1;\n    return output;\n}\n")
+                .arg(stage.varyings.isEmpty() ? QStringLiteral("float2(0.0, 0.0)") : stage.varyings.front());
+    return text;
 }
 
 } // namespace hlsl_wrap

@@ -49,6 +49,34 @@ QString Filter(const Program& program, bool effectMask);
 /// `extraTextures`: the program's own textures beyond texture1 to texture3, from t3 on.
 QString Transition(const Program& program, const QStringList& extraTextures);
 QString TextAnim(const QString& code);
+
+/// A member of a built-in program's constant buffer: its HLSL type and name, and "[n]" for an array.
+struct Constant {
+    QString type;
+    QString name;
+    QString array;
+};
+
+/// An input of a built-in vertex stage: its HLSL type and name, and the location the GLSL gave it.
+struct VertexInput {
+    QString type;
+    QString name;
+    int location = 0;
+};
+
+/// One stage of a built-in program: its rewritten code (with u7_entry), the members of its constant buffer in their
+/// order, the texture coordinate it reads (a pixel stage) or writes (a vertex stage), and a vertex stage's inputs.
+struct Stage {
+    QString code;
+    std::vector<Constant> constants;
+    QStringList varyings;
+    std::vector<VertexInput> inputs;
+};
+
+/// The constants at b1, the pixel position as u7_fragCoord, the colour written to u7_fragColor.
+QString BuiltinPixel(const Stage& stage);
+/// The constants at b0; the quad's position at location 0 and its texture coordinate at 1; u7_position.
+QString BuiltinVertex(const Stage& stage);
 /// `textureDeclarations`: one "Texture2D name : register(tN);" line per texture of the program.
 QString Generic(const QString& code, const QString& textureDeclarations);
 

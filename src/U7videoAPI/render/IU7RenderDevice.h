@@ -20,6 +20,16 @@ public:
     virtual ~IU7RenderDevice() = default;
 
     virtual U7RenderBackend GetBackend() const = 0;
+
+    // Where devices differ, the compositor asks these, never which backend it draws on.
+
+    /// Whether memory row 0 of a target is the bottom of the picture, at device y = -1; otherwise it is its top.
+    virtual bool RowZeroAtBottom() const = 0;
+    /// Whether text is rasterised on the processor, its layers uploaded and composed here, rather than drawn with the
+    /// text programs of the catalog.
+    virtual bool RastersTextOnCpu() const = 0;
+    /// The smallest step, in texels, that the blurs of the built-in effects take between their taps.
+    virtual float SmallestBlurStep() const = 0;
     /// Makes the device usable on the calling thread and fits the back buffer to the window.
     virtual bool MakeCurrent() = 0;
     /// Shows the window's back buffer.
@@ -116,5 +126,7 @@ public:
 
     static constexpr int kScreenMaskUnit = 2;
     static constexpr int kEffectMaskUnit = 3;
+    /// The unit of a 3-D colour table.
+    static constexpr int kCubeUnit = 4;
     static constexpr std::array<int, 2> kYuvPlaneUnits = {0, 1};
 };

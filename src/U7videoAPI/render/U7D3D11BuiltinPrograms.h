@@ -2,21 +2,14 @@
 
 #include "d3d11/D3DCompiler.h"
 #include "render/IU7ShaderCatalog.h"
+#include "render/U7D3D11BuiltinSources.h"
 
 #include <vector>
 
 // What the Direct3D 11 catalog compiles of its built-in programs as its device starts and for the first frames, with
-// the arguments it hands D3DCompile. The build translates the same list ahead (tools/translate_shaders), and the
-// catalog adds those translations before it compiles, so that even a first start with an empty cache translates
-// nothing.
-
-/// A built-in pixel shader other than the image and clip programs, in the order the catalog compiles them.
-struct U7D3D11BuiltinRow {
-    U7BuiltinProgram program;
-    const char* const* source;
-    const char* name;
-};
-extern const std::vector<U7D3D11BuiltinRow> kU7D3D11BuiltinRows;
+// the arguments it hands D3DCompile. The build makes their HLSL from the GLSL and translates the same list ahead
+// (tools/translate_shaders), and the catalog adds those translations before it compiles, so that even a first start
+// with an empty cache translates nothing.
 
 inline constexpr UINT kU7D3D11BuiltinFlags = D3DCOMPILE_ENABLE_STRICTNESS;
 inline constexpr UINT kU7D3D11PluginFlags =
@@ -41,6 +34,12 @@ struct U7D3D11BuiltinCompilation {
 /// RGBA or YUV, filling its target pixel for pixel or not, under a screen mask or not), which the first frame of
 /// nearly every draft asks for.
 std::vector<U7D3D11BuiltinCompilation> U7D3D11BuiltinCompilations();
+
+/// The HLSL that the build translated from the GLSL of the built-in programs (U7D3D11BuiltinSources.h): the pixel
+/// shader of Image, of Video or of a program of the rows; null for any other.
+const char* U7D3D11BuiltinHlsl(U7BuiltinProgram program);
+/// The one vertex stage.
+const char* U7D3D11BuiltinVertexHlsl();
 
 /// Hands the translations the build made of those compilations to the compiler; a second call changes nothing.
 void U7D3D11AddBuiltinTranslations();

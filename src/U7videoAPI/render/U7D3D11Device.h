@@ -56,6 +56,10 @@ public:
     ID3D11Texture2D* GetTexture2D(U7GpuHandle texture) const;
 
     U7RenderBackend GetBackend() const override { return U7RenderBackend::D3D11; }
+    bool RowZeroAtBottom() const override { return false; }
+    /// The catalog holds no text programs: text comes from the processor's raster.
+    bool RastersTextOnCpu() const override { return true; }
+    float SmallestBlurStep() const override { return 0; }
     bool MakeCurrent() override;
     void Present() override;
     void Finish() override;

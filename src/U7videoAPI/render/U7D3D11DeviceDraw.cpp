@@ -1,4 +1,5 @@
 // The device's draw state: pipeline objects, programs and their constants, textures on units, and the draws.
+#include "foundation/ColorMatrix.h"
 #include "render/DrawParamUniforms.h"
 #include "render/U7D3D11ComposeDevice.h"
 #include "render/U7D3D11Device.h"
@@ -395,6 +396,8 @@ void U7D3D11Device::UploadNv12Constants(const TextureRecord& record)
     SetUniform("f", image.f);
     SetUniform("mirror", image.mirror);
     SetUniform("displayRotation", MapDisplayRotationClockwise(record.rotation));
+    const YuvCoefficients factors = CoefficientsOf(record.bt709 ? ColorMatrix::Bt709 : ColorMatrix::Bt601);
+    SetYuvDrawParams({8, record.fullRange, factors.crv, factors.cbu, factors.cgu, factors.cgv});
     SetUniform("fullRange", record.fullRange);
     SetUniform("bt709", record.bt709);
     SetUniform("useMask", image.useMask);

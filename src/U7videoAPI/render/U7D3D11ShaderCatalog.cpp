@@ -1,7 +1,6 @@
 #include "render/U7D3D11ShaderCatalog.h"
 
 #include "d3d11/D3DCompiler.h"
-#include "render/D3D11Shaders.h"
 #include "render/GlslToHlsl.h"
 #include "render/U7D3D11BuiltinPrograms.h"
 
@@ -12,7 +11,6 @@
 
 namespace {
 
-namespace src = u7_d3d11_shaders;
 using enum U7BuiltinProgram;
 
 /// Programs that are another one here, and those that stand in for a program that failed.
@@ -162,7 +160,7 @@ U7GpuHandle U7D3D11ShaderCatalog::GetVideoProgramVariant(U7VideoFeatures feature
 
 U7GpuHandle U7D3D11ShaderCatalog::CompileVideoVariant(U7VideoFeatures features, const char* name) const
 {
-    return AddProgram(features.yuv ? src::kNv12PS : src::kVideoPS, name, U7D3D11VideoDefines(features), false);
+    return AddProgram(U7D3D11BuiltinHlsl(Video), name, U7D3D11VideoDefines(features), false);
 }
 
 U7GpuHandle U7D3D11ShaderCatalog::CompilePluginProgram(const QString& fragmentSource, const QString& vertexSource)
@@ -246,7 +244,8 @@ U7GpuHandle U7D3D11ShaderCatalog::AddProgram(const QByteArray& source, const cha
 bool U7D3D11ShaderCatalog::CompileImageProgram()
 {
     ComPtr<ID3DBlob> code;
-    if (!RunD3DCompile(QByteArray(src::kImageVS), "vs_5_0", code, nullptr, kU7D3D11BuiltinFlags, "ImageVS"))
+    if (!RunD3DCompile(QByteArray(U7D3D11BuiltinVertexHlsl()), "vs_5_0", code, nullptr, kU7D3D11BuiltinFlags,
+                       "ImageVS"))
         return false;
     m_vertexShader.Reset();
     if (m_device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr, &m_vertexShader) != S_OK)
@@ -262,7 +261,7 @@ bool U7D3D11ShaderCatalog::CompileImageProgram()
         return false;
     m_vertexCode = std::move(code);
 
-    const U7GpuHandle image = AddProgram(src::kImagePS, "ImagePS", {}, false);
+    const U7GpuHandle image = AddProgram(U7D3D11BuiltinHlsl(Image), "ImagePS", {}, false);
     if (!image)
         return false;
     m_builtins[Image] = image;
@@ -279,8 +278,8 @@ bool U7D3D11ShaderCatalog::CompileBuiltinPixelShaders()
     };
     variant(kEveryVideoAdjustment, "VideoPS");
     variant(WithYuv(kEveryVideoAdjustment), "Nv12PS");
-    for (const U7D3D11BuiltinRow& row : kU7D3D11BuiltinRows) {
-        const U7GpuHandle program = AddProgram(*row.source, row.name, {}, false);
+    for (const U7D3D11BuiltinRow& row : U7D3D11BuiltinRows()) {
+        const U7GpuHandle program = AddProgram(U7D3D11BuiltinHlsl(row.program), row.name, {}, false);
         m_builtins[row.program] = program;
         all = all && program;
     }

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
-/// The programs of the Direct3D 11 render device: the built-in HLSL programs (D3D11Shaders.h), compiled once by
-/// Initialize, and the plug-in programs, compiled on demand (HLSL as it is, GLSL after its translation to HLSL).
-/// Every program is a pixel shader that runs with the one vertex shader and input layout kept here; a program handle
-/// names one until the next Shutdown.
+/// The programs of the Direct3D 11 render device: the built-in programs, translated from their GLSL by the build
+/// (U7D3D11BuiltinSources.h) and compiled once by Initialize, and the plug-in programs, compiled on demand (HLSL as it
+/// is, GLSL after its translation to HLSL). Every program is a pixel shader that runs with the one vertex shader and
+/// input layout kept here; a program handle names one until the next Shutdown.
 ///
 /// Owned by the render device, which initialises it and shuts it down. It has no lock of its own: it is used on the
 /// thread that draws with the device, inside the device's own serialisation.

@@ -16,6 +16,10 @@ public:
     Q_DISABLE_COPY_MOVE(U7GlDevice)
 
     U7RenderBackend GetBackend() const override { return U7RenderBackend::OpenGL; }
+    bool RowZeroAtBottom() const override { return true; }
+    bool RastersTextOnCpu() const override { return false; }
+    /// Blurs of less widen to half a texel, as they always have here.
+    float SmallestBlurStep() const override { return 0.5f; }
     bool MakeCurrent() override;
     void Present() override;
     void Finish() override;

@@ -7,68 +7,9 @@
 
 #include <QString>
 
-#include <algorithm>
-
 namespace {
 
-constexpr char kVideoStage[] = ":/shader/Shader/VideoVS.glsl";
-constexpr char kTextStage[] = ":/shader/Shader/TextVS.glsl";
-constexpr char kBlurStage[] = ":/shader/Shader/GaussBlurVS.glsl";
-constexpr char kCropStage[] = ":/shader/Shader/CropImageVS.glsl";
-constexpr char kVideoFragment[] = ":/shader/Shader/VideoPS.glsl";
-constexpr char kImageFragment[] = ":/shader/Shader/ImagePS.glsl";
-
-struct ProgramRow {
-    U7BuiltinProgram program;
-    const char* vertex;
-    const char* fragment;
-};
-
 using enum U7BuiltinProgram;
-constexpr ProgramRow kPrograms[] = {
-    {Image, kVideoStage, kImageFragment},
-    {Blend, kVideoStage, ":/shader/Shader/VideoBlendPS.glsl"},
-    {MaterialLostOverlay, kVideoStage, ":/shader/Shader/MaterialLostOverlayPS.glsl"},
-    {Mask, kVideoStage, ":/shader/Shader/MaskPS.glsl"},
-    {EffectMaskMix, kVideoStage, ":/shader/Shader/EffectMaskMixPS.glsl"},
-    {CropImage, kCropStage, ":/shader/Shader/CropImagePS.glsl"},
-    {YUVToRGB, kCropStage, ":/shader/Shader/yuv2rgbPS.glsl"},
-
-    {BlackWhite, kVideoStage, ":/shader/Filter/Shader/BlackWhite.glsl"},
-    {Nostalgia, kVideoStage, ":/shader/Filter/Shader/Nostalgia.glsl"},
-    {YellowTone, kVideoStage, ":/shader/Filter/Shader/YellowTone.glsl"},
-    {Lut, kVideoStage, ":/shader/Filter/Shader/LutShader.glsl"},
-    {Lut3D, kVideoStage, ":/shader/Filter/Shader/Lut3DShader.glsl"},
-    {LutStrip2D, kVideoStage, ":/shader/Filter/Shader/LutStrip2DShader.glsl"},
-    {LutSkinBg, kVideoStage, ":/shader/Filter/Shader/LutSkinBgShader.glsl"},
-
-    {TransitionFade, kVideoStage, ":/shader/Transition/Shader/TransitionPS.glsl"},
-    {TransitionHMove, kVideoStage, ":/shader/Transition/Shader/TransitionHMovePS.glsl"},
-    {TransitionVMove, kVideoStage, ":/shader/Transition/Shader/TransitionVMovePS.glsl"},
-    {TransitionDiagonal, kVideoStage, ":/shader/Transition/Shader/TransitionDiagonal.glsl"},
-    {TransitionDiagonal2, kVideoStage, ":/shader/Transition/Shader/TransitionDiagonal2.glsl"},
-    {TransitionHLouver, kVideoStage, ":/shader/Transition/Shader/TransitionHLouver.glsl"},
-    {TransitionVLouver, kVideoStage, ":/shader/Transition/Shader/TransitionVLouver.glsl"},
-    {TransitionIRound, kVideoStage, ":/shader/Transition/Shader/TransitionIRound.glsl"},
-    {TransitionORound, kVideoStage, ":/shader/Transition/Shader/TransitionORound.glsl"},
-
-    {BloomBright, kVideoStage, ":/shader/Effect/Shader/BloomBrightPS.glsl"},
-    {BloomComposite, kVideoStage, ":/shader/Effect/Shader/BloomCompositePS.glsl"},
-    {SoftenDirectional, kVideoStage, ":/shader/Effect/Shader/SoftenDirectionalPS.glsl"},
-    {SoftenComposite, kVideoStage, ":/shader/Effect/Shader/SoftenCompositePS.glsl"},
-
-    {Text, kTextStage, ":/shader/Shader/TextPS.glsl"},
-    {UnderLine, kTextStage, ":/shader/Shader/UnderLinePS.glsl"},
-    {TextDecal, kTextStage, ":/shader/Shader/SamplePS.glsl"},
-    {TextBackground, kBlurStage, ":/shader/Shader/TextBackgroundPS.glsl"},
-    {Blur, kBlurStage, ":/shader/Shader/GaussBlurPS.glsl"},
-    {Sample, kBlurStage, ":/shader/Shader/SamplePS.glsl"},
-    {GlowComposite, kBlurStage, ":/shader/Shader/GlowCompositePS.glsl"},
-    {RayGlow, kBlurStage, ":/shader/Shader/RayGlowPS.glsl"},
-    {Outline, kBlurStage, ":/shader/Shader/OutlinePS.glsl"},
-    {OutlineField, kBlurStage, ":/shader/Shader/OutlineFieldPS.glsl"},
-    {Overlay, kBlurStage, ":/shader/Shader/OverlayPS.glsl"},
-};
 
 bool EnsureGLFunctions()
 {
@@ -127,7 +68,7 @@ void U7OpenglContext::SwapBuffers()
 
 bool U7OpenglContext::CompileAllShader()
 {
-    for (const ProgramRow& row : kPrograms)
+    for (const U7BuiltinProgramSource& row : BuiltinProgramSources())
         GetProgram(row.program);
     if (GetProgram(Video))
         return true;
@@ -147,8 +88,7 @@ U7GpuHandle U7OpenglContext::GetProgram(U7BuiltinProgram program) const
 
     const auto [entry, isNew] = m_programs.try_emplace(program);
     if (isNew) {
-        const auto row = std::ranges::find(kPrograms, program, &ProgramRow::program);
-        if (row != std::end(kPrograms))
+        if (const U7BuiltinProgramSource* row = FindBuiltinProgramSource(program))
             entry->second = Link(LoadShaderSource(row->vertex), LoadShaderSource(row->fragment));
     }
     const bool hasStandIn = program == Lut3D || program == LutStrip2D || program == LutSkinBg;

@@ -1,5 +1,4 @@
 #include "d3d11/ShaderTranslation.h"
-#include "render/D3D11Shaders.h"
 #include "render/U7D3D11BuiltinPrograms.h"
 #include "render/U7D3D11Device.h"
 #include "render/U7D3D11ShaderCatalog.h"

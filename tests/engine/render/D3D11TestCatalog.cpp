@@ -1,6 +1,6 @@
 #include "D3D11TestCatalog.h"
 
-#include "render/D3D11Shaders.h"
+#include "render/U7D3D11BuiltinPrograms.h"
 
 #include <cstring>
 
@@ -42,7 +42,7 @@ ComPtr<ID3DBlob> Compile(const std::string& source, const char* target)
 bool D3D11TestCatalog::Initialize(ID3D11Device* device)
 {
     m_device = device;
-    m_vertexCode = Compile(u7_d3d11_shaders::kImageVS, "vs_5_0");
+    m_vertexCode = Compile(U7D3D11BuiltinVertexHlsl(), "vs_5_0");
     static constexpr D3D11_INPUT_ELEMENT_DESC kQuad[] = {
         {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
         {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0}};

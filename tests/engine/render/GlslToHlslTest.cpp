@@ -295,6 +295,17 @@ INSTANTIATE_TEST_SUITE_P(
               "void main() {\n  vec4 q = vec4(1.0, 0.0, 0.0, 0.0);\n  mat2 r = mat2(0.0, 1.0, -1.0, 0.0);\n"
               "  vec2 p = q.xy * r;\n  FragColor = vec4(p * 0.5 + 0.5, 0.0, 1.0);\n}",
               Solid({128, 0, 0, 255})},
+        // A constructor of one vector keeps it: a call that returns one, an element of an array of them; a float's
+        // element is repeated.
+        Drawn{"ConstructorOfAVectorCall", &ShaderWrapper::LocalFilter,
+              "vec3 Tint() { return vec3(1.0, 0.5, 0.0); }\n"
+              "void main() { FragColor = vec4(vec3(Tint()), 1.0); }",
+              Solid({255, 128, 0, 255})},
+        Drawn{"ConstructorOfAnArrayElement", &ShaderWrapper::LocalFilter,
+              "void main() {\n  vec2 pairs[2];\n  pairs[0] = vec2(0.0, 1.0);\n  pairs[1] = vec2(1.0, 0.5);\n"
+              "  float shares[2];\n  shares[0] = 0.25;\n  shares[1] = 0.5;\n"
+              "  FragColor = vec4(vec2(pairs[1]), vec2(shares[0]).y, 1.0);\n}",
+              Solid({255, 128, 64, 255})},
         // The clip's intensity reaches the program (0.5 here), and globals are set before main runs.
         Drawn{"IntensityAndGlobals", &ShaderWrapper::LocalFilter,
               "uniform float intensity;\nvec2 c = iResolution * 0.5;\nconst float k = 0.25;\n"

@@ -14,6 +14,7 @@
 #include <future>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using testing::ElementsAre;
@@ -149,6 +150,27 @@ TEST_P(EveryBackend, BlendingKeepsAnOpaqueFrameOpaque)
     target.BindAndClear({0, 0, 1, 1});
     Fill({.aux = {1, 0, 0, 0.2f}}, true);
     EXPECT_THAT(At(0, 0), ElementsAre(51, 0, 204, 255));
+}
+
+// The compositor draws pictures upright, flipped by f, and asks the device which end of a target its memory rows
+// start from; the answer has to be where the picture's top row lands.
+TEST_P(EveryBackend, AnUprightPictureStartsAtTheEndOfTheRowsThatTheDeviceNames)
+{
+    constexpr Pixel kTop{255, 0, 0, 255};
+    constexpr Pixel kBottom{0, 0, 255, 255};
+    std::vector<std::uint8_t> rows;
+    for (const Pixel& colour : {kTop, kBottom}) {
+        for (int x = 0; x < 4; ++x)
+            rows.insert(rows.end(), colour.begin(), colour.end());
+    }
+    GpuTexture picture;
+    ASSERT_TRUE(picture.UpdateRgba(*device, {4, 2}, rows.data()));
+    device->UseProgram(Program(U7BuiltinProgram::Image));
+    device->SetImageDrawParams({.vf = 1, .f = 1});
+    device->BindTexture2D(0, picture.Handle());
+    device->DrawFullscreenQuad(false);
+    EXPECT_EQ(At(0, 0), device->RowZeroAtBottom() ? kBottom : kTop);
+    EXPECT_EQ(At(3, 1), device->RowZeroAtBottom() ? kTop : kBottom);
 }
 
 TEST_P(EveryBackend, PlanesWithPaddedRowsAreReadRowZeroFirstAndMayChangeSize)

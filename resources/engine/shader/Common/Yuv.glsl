@@ -35,10 +35,13 @@ vec4 SampleYuv(vec2 uv)
     vec2 chroma = texture(uv_channels, uv).rg * gain - neutral;
 #endif
     float y = (luma * gain - black) * lumaGain;
+    if (full_range) {
+        // The factors are those of limited range, whose chroma spans 224 steps; full range spans 255.
+        y = luma * gain;
+        chroma *= 224.0 / 255.0;
+    }
     float u = chroma.x;
     float v = chroma.y;
     vec3 rgb = vec3(y + yuv_crv * v, y - yuv_cgu * u - yuv_cgv * v, y + yuv_cbu * u);
-    if (full_range)
-        rgb = rgb / lumaGain + black;
     return vec4(clamp(rgb, 0.0, 1.0), 1.0);
 }

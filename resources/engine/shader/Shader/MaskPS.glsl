@@ -25,7 +25,8 @@ float InterpolatedDistance(vec2 uv, ivec2 size)
 
 void main()
 {
-    ivec2 size = textureSize(texture1, 0);
+    // A texture left unbound has no size.
+    ivec2 size = max(textureSize(texture1, 0), ivec2(1));
     float range = 0.5 * float(min(size.x, size.y));
     float softness = clamp(feather, 0.0, 100.0) / 100.0;
     bool feathered = softness > 0.001;

@@ -6,7 +6,7 @@ using Part = GlyphLayerAtlas::Part;
 
 bool DrawsTextOnCpu(const TextLayerPasses& passes)
 {
-    return passes.Frame().device.GetBackend() == U7RenderBackend::D3D11;
+    return passes.Frame().device.RastersTextOnCpu();
 }
 
 TextLayer UploadRasterLayer(TextLayerPasses& passes, const QImage& picture)

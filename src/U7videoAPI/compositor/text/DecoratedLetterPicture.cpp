@@ -82,7 +82,7 @@ U7GpuHandle DecoratedLetterPicture::DrawCacheTexture(const FrameContext& frame, 
     const std::int64_t clipMs = clip.ConvertToClipTime(U7Time(frame.timeMs, true));
     const auto foregroundFrame =
         plate.enabled && movie.IsLoaded() ? std::optional(movie.FrameIndexAt(clipMs)) : std::nullopt;
-    if (frame.device.GetBackend() == U7RenderBackend::D3D11)
+    if (frame.device.RastersTextOnCpu())
         return DrawOnCpu(frame, clip, foregroundFrame, clipMs);
     if (clip.GetSyncCount() == m_syncCount && foregroundFrame == m_foregroundFrame)
         return TextureOf(m_output);
