@@ -59,9 +59,10 @@ void U7CloudFontManager::HandleCloudFontList(const std::vector<CloudFontInfo>& f
         const QMutexLocker lock(&m_mutex);
         m_fonts = fonts;
     }
-    // A draft opened before the list came shows its text in these fonts from now on, the still frame too.
+    // A draft opened before the list came shows its text in these fonts from now on. Its texts take other sizes: what
+    // shows the draft follows as after an edit, which this is not.
     if (installed)
-        U7Cutter::Instance().Repreview();
+        U7Cutter::Instance().RefreshScene();
 }
 
 std::vector<CloudFontInfo> U7CloudFontManager::GetCloudFontList() const

@@ -205,7 +205,6 @@ void U7TextClip::AfterChangeParam()
 bool U7TextClip::LoadFontIfChanged()
 {
     // A font that was missing is tried again once it has been installed.
-    m_fontsSeen = U7FontDatabase::Registrations();
     const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_style.m_font);
     if (reference == m_loadedFont)
         return false;
@@ -235,15 +234,16 @@ void U7TextClip::EnsureLaidOut() const
     const std::lock_guard lock(m_layoutMutex);
     auto* self = const_cast<U7TextClip*>(this);
     // A font that is installed while the text shows, such as a cloud font whose list arrives after the draft opened,
-    // draws it from then on: that is no edit. A clip without a font is closed and stays so.
-    if (m_layout == LayoutState::Done && m_fontsSeen != fonts) {
-        if (m_loadedFont && self->LoadFontIfChanged())
-            m_layout = LayoutState::Pending;
-        m_fontsSeen = fonts;
-    }
+    // draws it from then on: that is no edit. A clip without a font is closed and stays so. Until the count is taken
+    // over below, other readers wait here.
+    const bool fontsChanged = m_layout == LayoutState::Done && m_fontsSeen != fonts;
+    if (fontsChanged && m_loadedFont && self->LoadFontIfChanged())
+        m_layout = LayoutState::Pending;
     // Running: this thread is laying the text out right now. Another thread has waited for the lock.
     if (const LayoutState state = m_layout; state == LayoutState::Pending || state == LayoutState::Deferred)
         self->Relayout();
+    if (fontsChanged)
+        m_fontsSeen = fonts;
 }
 
 bool U7TextClip::NeedsGlyphBoxes() const

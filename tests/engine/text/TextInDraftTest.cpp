@@ -97,8 +97,13 @@ TEST(CloudFonts, TextInACachedFontListedAfterTheDraftOpenedIsDrawnInItWithoutAnE
     ASSERT_FALSE(fallback.isNull());
     ASSERT_FALSE(U7FontDatabase::GetInstance()->HasFont(name));
 
+    // What shows the draft lays it out and shows it again when told.
+    int refreshes = 0;
+    const QObject listener;
+    QObject::connect(draft.Cutter(), &U7Cutter::updateScene, &listener, [&] { ++refreshes; });
     service.Release(kFontListPath);
-    ASSERT_TRUE(test::WaitUntil([&] { return U7FontDatabase::GetInstance()->HasFont(name); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return refreshes > 0; }));
+    ASSERT_TRUE(U7FontDatabase::GetInstance()->HasFont(name));
     const QImage late = draft->GetThumbnail(shown);
     EXPECT_NE(late, fallback);
     EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
