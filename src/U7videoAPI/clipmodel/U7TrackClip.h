@@ -353,6 +353,9 @@ protected:
     /// The picture's size on the canvas before scaling.
     int m_imageWidth = 0;
     int m_imageHeight = 0;
+    /// False while that size only stands in for a picture whose shape the clip has never known, as for media out of
+    /// reach since the clip was made: it is shown, but not stored, so that the file's own shape wins once it opens.
+    bool m_imageSizeKnown = true;
     /// Indexed by id, with null in the gaps. What it holds is saved and streamed by the base.
     std::vector<U7AnimPropertyInterface*> m_animProperties;
     std::vector<QImage> m_previewImages;

@@ -112,8 +112,10 @@ void U7TrackClip::GetParameters(ParamMap& params, bool omitDefaults) const
     // A kind may have put its own values under these keys.
     params.try_emplace("image_origin_x", ToText(m_position.GetValue().x()));
     params.try_emplace("image_origin_y", ToText(m_position.GetValue().y()));
-    params.try_emplace("image_width", ToText(m_imageWidth));
-    params.try_emplace("image_height", ToText(m_imageHeight));
+    if (m_imageSizeKnown) {
+        params.try_emplace("image_width", ToText(m_imageWidth));
+        params.try_emplace("image_height", ToText(m_imageHeight));
+    }
     U7DraftParam::PutBool(params, omitDefaults, "has_audio", m_hasAudio, GetType() == ResourceType::Audio);
     BaseParams().Write(*this, params, omitDefaults);
 
@@ -193,6 +195,8 @@ void U7TrackClip::ReadFixedBaseParams(std::span<const std::string* const> texts)
     };
     read(kWidth, m_imageWidth);
     read(kHeight, m_imageHeight);
+    if (texts[kWidth] && texts[kHeight])
+        m_imageSizeKnown = true;
     read(kHasAudio, m_hasAudio);
     BaseParams().Read(*this, texts.subspan(kFixedBaseKeyCount));
     ClampEnterExitDurations();

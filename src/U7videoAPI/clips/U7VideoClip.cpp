@@ -45,6 +45,8 @@ void U7VideoClip::SetGenProxyVideo(bool enabled)
 bool U7VideoClip::Initialize(const U7PreviewSetting& setting)
 {
     m_materialLost = !m_media->Initialized() && !OpenMedia(m_material, true);
+    // A clip whose file has not yet been seen shows the stand-in, which has no file's shape.
+    m_imageSizeKnown = !m_materialLost || (m_imageWidth > 0 && m_imageHeight > 0);
     SetImageParam(GetDefaultParam(setting.width, setting.height), 0);
     m_minMaterialStartPos = 0;
     m_maxDuration = m_media->GetDuration();
@@ -92,7 +94,7 @@ bool U7VideoClip::ReopenPlaybackFile(const QString& path, bool noProxy)
     return QFileInfo::exists(path) && OpenMedia(MaterialOfFile(path), !noProxy);
 }
 
-bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting&)
+bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting& setting)
 {
     m_material = material;
     if (IsMaterialPathLost(GetFilepath()) || !OpenMedia(m_material, true)) {
@@ -107,6 +109,7 @@ bool U7VideoClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
         if (m_materialStartPos + m_rawDuration > m_maxDuration)
             SetPlayedRange(m_materialStartPos, m_maxDuration - m_materialStartPos);
     }
+    TakeOwnSizeOverStandIn(setting);
     SyncPlaybackMedia();
     return true;
 }
@@ -133,6 +136,21 @@ bool U7VideoClip::ReplaceSource(const QString& path, std::int64_t startMs, std::
     const std::int64_t rest = m_maxDuration - start;
     SetPlayedRange(start, rawDurationMs > 0 ? std::min(rawDurationMs, rest) : rest);
     return true;
+}
+
+void U7VideoClip::TakeOwnSizeOverStandIn(const U7PreviewSetting& canvas)
+{
+    if (!m_media->Initialized())
+        return;
+    // No file's picture is placed so, unless it is square or cropped to a square: a draft saved while the file was
+    // out of reach may hold it.
+    const ImageParam standIn = GetDefaultImageParam(canvas.width, canvas.height, 0, 0);
+    const bool storedStandIn = !GetCrop().enabled && m_imageWidth == standIn.width && m_imageHeight == standIn.height;
+    if (m_imageSizeKnown && !storedStandIn)
+        return;
+    const ImageParam own = GetDefaultParam(canvas.width, canvas.height);
+    std::tie(m_imageWidth, m_imageHeight) = std::pair(own.width, own.height);
+    m_imageSizeKnown = true;
 }
 
 float U7VideoClip::GetAspectRatio()

@@ -184,6 +184,9 @@ private:
     bool OpenMedia(const U7Material& material, bool allowProxy);
     bool ReopenPlaybackFile(const QString& path, bool noProxy);
     void LoseMedia();
+    /// Gives an open clip its file's own shape on that canvas in place of the lost-media stand-in's, also of one that
+    /// a draft stored.
+    void TakeOwnSizeOverStandIn(const U7PreviewSetting& canvas);
 
     static float UsableSpeed(float speed);
     std::int64_t MediaPositionAt(const U7Time& time) const;

@@ -5,6 +5,7 @@
 
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
+#include "clipmodel/U7SceneLoadContext.h"
 #include "clips/DraftPathText.h"
 #include "convert/U7VideoProxyContext.h"
 
@@ -111,8 +112,16 @@ bool U7VideoClip::LoadScene(const ClipData& record, U7SceneLoadContext& context)
     U7TrackClip::LoadScene(record, context);
     RestoreSpeedCurve();
     SyncPlaybackMedia();
+    const U7PreviewSetting& canvas = context.previewSetting;
+    TakeOwnSizeOverStandIn(canvas);
     if (!m_media->Initialized())
         m_maxDuration = m_materialStartPos + m_rawDuration;
+    // A lost file that the record measured keeps its shape, though the record placed none.
+    if (const MediaMeasure media = MeasuredMedia(); !m_imageSizeKnown && media.width > 0 && media.height > 0) {
+        const ImageParam measured = GetDefaultImageParam(canvas.width, canvas.height, media.width, media.height);
+        std::tie(m_imageWidth, m_imageHeight) = std::pair(measured.width, measured.height);
+        m_imageSizeKnown = true;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Material.h"
+#include "editing/U7Cutter.h"
 #include "foundation/LazyInstance.h"
 #include "text/U7FontDatabase.h"
 
@@ -45,14 +46,23 @@ void U7CloudFontManager::Initialize()
 void U7CloudFontManager::HandleCloudFontList(const std::vector<CloudFontInfo>& fonts)
 {
     CloudMediaManager& cache = CloudMediaManager::GetInstance();
+    bool installed = false;
     for (const CloudFontInfo& font : fonts) {
-        if (const QString file = cache.GetLocalFile(font.fontFileUrl); !file.isEmpty())
+        if (const QString file = cache.GetLocalFile(font.fontFileUrl); !file.isEmpty()) {
             U7FontDatabase::GetInstance()->AddFont(file, font.fontName, font.languages.value(0));
+            installed = true;
+        }
         if (!font.fontImageUrl.isEmpty() && cache.GetLocalFile(font.fontImageUrl).isEmpty())
             cache.DownloadFile(font.fontImageUrl, SavePathOf(font.fontImageUrl));
     }
-    const QMutexLocker lock(&m_mutex);
-    m_fonts = fonts;
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_fonts = fonts;
+    }
+    // A draft opened before the list came shows its text in these fonts from now on. Its texts take other sizes: what
+    // shows the draft follows as after an edit, which this is not.
+    if (installed)
+        U7Cutter::Instance().RefreshScene();
 }
 
 std::vector<CloudFontInfo> U7CloudFontManager::GetCloudFontList() const

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <random>
 
@@ -17,6 +18,7 @@ namespace {
 const QStringList kFontSuffixes = {"ttf", "ttc", "otf"};
 
 LazyInstance<U7FontDatabase> s_instance;
+std::atomic<std::uint64_t> s_registrations = 0;
 
 /// Every font file once, in the order of registration: a later file replaces an earlier one of the same family.
 QStringList SystemFontFiles()
@@ -134,9 +136,15 @@ void U7FontDatabase::AddFontResource(const QString& file, const QString& name, c
     Register(name, ":/font/resources/font/" + file + ".ttf", {language});
 }
 
+std::uint64_t U7FontDatabase::Registrations()
+{
+    return s_registrations.load(std::memory_order_acquire);
+}
+
 void U7FontDatabase::Register(const QString& name, const QString& reference, const QStringList& languages)
 {
     const QMutexLocker lock(&m_mutex);
+    s_registrations.fetch_add(1, std::memory_order_acq_rel);
     m_fonts[name] = reference;
     m_fontsByName[name] = reference;
     m_aliases.removeAll(name);

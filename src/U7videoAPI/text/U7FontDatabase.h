@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <memory>
 
 class FreeTypeLibrary;
@@ -31,6 +32,9 @@ public:
     void AddSystemFont();
     /// Registers a font file under `name`, replacing an earlier font of that name.
     void AddFont(const QString& path, const QString& name, const QString& language);
+    /// Grows with every registration, so that text set in a family that was missing, or has another file now, can
+    /// tell when to look it up again.
+    static std::uint64_t Registrations();
     /// Registers a font embedded in the resources; `file` has no folder and no suffix.
     void AddFontResource(const QString& file, const QString& name, const QString& language);
 

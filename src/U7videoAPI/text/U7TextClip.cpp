@@ -202,14 +202,15 @@ void U7TextClip::AfterChangeParam()
     Relayout();
 }
 
-void U7TextClip::LoadFontIfChanged()
+bool U7TextClip::LoadFontIfChanged()
 {
     // A font that was missing is tried again once it has been installed.
     const QString reference = U7FontDatabase::GetInstance()->GetTtfPath(m_style.m_font);
-    if (reference != m_loadedFont) {
-        m_block.SetFont(m_style.m_font, reference);
-        m_loadedFont = reference;
-    }
+    if (reference == m_loadedFont)
+        return false;
+    m_block.SetFont(m_style.m_font, reference);
+    m_loadedFont = reference;
+    return true;
 }
 
 void U7TextClip::Relayout()
@@ -227,12 +228,22 @@ void U7TextClip::Relayout()
 
 void U7TextClip::EnsureLaidOut() const
 {
-    if (m_layout.load(std::memory_order_acquire) == LayoutState::Done)
+    const std::uint64_t fonts = U7FontDatabase::Registrations();
+    if (m_layout.load(std::memory_order_acquire) == LayoutState::Done && m_fontsSeen == fonts)
         return;
     const std::lock_guard lock(m_layoutMutex);
+    auto* self = const_cast<U7TextClip*>(this);
+    // A font that is installed while the text shows, such as a cloud font whose list arrives after the draft opened,
+    // draws it from then on: that is no edit. A clip without a font is closed and stays so. Until the count is taken
+    // over below, other readers wait here.
+    const bool fontsChanged = m_layout == LayoutState::Done && m_fontsSeen != fonts;
+    if (fontsChanged && m_loadedFont && self->LoadFontIfChanged())
+        m_layout = LayoutState::Pending;
     // Running: this thread is laying the text out right now. Another thread has waited for the lock.
     if (const LayoutState state = m_layout; state == LayoutState::Pending || state == LayoutState::Deferred)
-        const_cast<U7TextClip*>(this)->Relayout();
+        self->Relayout();
+    if (fontsChanged)
+        m_fontsSeen = fonts;
 }
 
 bool U7TextClip::NeedsGlyphBoxes() const

@@ -245,8 +245,8 @@ private:
     int GetFontPixelSize(int fontSize) const;
     /// Brings media, font, layout and image size in line with the fields.
     void AfterChangeParam();
-    /// Opens the font again when its name or its file changed.
-    void LoadFontIfChanged();
+    /// Opens the font again when its name or its file changed; true when it did.
+    bool LoadFontIfChanged();
     /// What `Initialize` sets before the font is opened.
     /// Without the default text for a clip whose record is read next (m_textAwaitsRecord).
     void SetInitialState(const U7PreviewSetting& setting, bool withDefaultText = true);
@@ -273,6 +273,8 @@ private:
     QSize m_resolution{1920, 1080};
     /// The font reference that m_block was opened for; empty for a font that is not installed.
     std::optional<QString> m_loadedFont;
+    /// U7FontDatabase::Registrations() when m_loadedFont was looked up.
+    mutable std::atomic<std::uint64_t> m_fontsSeen = 0;
     TextBlock m_block;
     TextImageExtent m_extent;
     std::int64_t m_syncCount = 0;

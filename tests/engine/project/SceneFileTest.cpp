@@ -320,6 +320,35 @@ TEST_F(SceneFile, CloudClipsOutliveAnOpenAndSaveWithoutTheService)
     EXPECT_EQ(draft->GetClip(0, 2)->GetMaterial().GetOriginalFilePath(), address);
 }
 
+TEST_F(SceneFile, ACloudVideoOutOfReachStoresNoStandInSizeAndOpensInItsOwnShapeOnceServed)
+{
+    const test::CloudService service;
+    const QString path = "/files/wide.mp4";
+    const QByteArray address = service.ServeFile(path, test::MakeVideo("wide.mp4", {.size = {640, 360}})).toUtf8();
+    const QByteArray cloud = R"("type":1,"subType":2,"resource_id":-1,"media_path":")" + address + '"';
+    // Placed by nothing; saved at the lost-media stand-in's size; measured only; placed.
+    const QByteArrayList records = {
+        cloud,
+        cloud + R"(,"properties":{"image_width":"1080","image_height":"1080"})",
+        cloud + R"(,"properties":{"media_width":"640","media_height":"360"})",
+        cloud + R"(,"properties":{"image_width":"1920","image_height":"1080"})",
+    };
+    service.Script(path, {.status = 500, .times = test::Fault::kAlways});
+    ASSERT_EQ(Open(TrackOf(records)), LoadError::None);
+    const QJsonArray clips = SavedClips();
+    ASSERT_EQ(clips.size(), 4);
+    EXPECT_FALSE(clips[0]["properties"].toObject().contains("image_width"));
+    EXPECT_EQ(clips[2]["properties"]["image_width"].toString(), "1920");
+    EXPECT_EQ(clips[2]["properties"]["image_height"].toString(), "1080");
+
+    service.Release(path);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    for (int index = 0; index < 4; ++index) {
+        const ImageParam placed = draft->GetClip(0, index)->GetImageParam(0, true);
+        EXPECT_EQ(QSize(placed.width, placed.height), QSize(1920, 1080)) << "clip " << index;
+    }
+}
+
 TEST_F(SceneFile, LostMediaOfEveryKindKeepTheirPlace)
 {
     const QStringList files = {test::MakeVideo("a.mp4"), test::MakePicture("a.png"), test::MakeSound("a.wav", 2)};

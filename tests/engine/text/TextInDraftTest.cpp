@@ -1,10 +1,12 @@
 #include "api/U7VideoHttpCallAsync.h"
+#include "editing/U7CommandManager.h"
 #include "services/U7CloudFontManager.h"
 #include "session/U7ProjectManager.h"
 #include "support/CloudService.h"
 #include "support/Draft.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
+#include "text/TextParams.h"
 #include "text/U7FontDatabase.h"
 #include "text/U7TextClip.h"
 
@@ -66,6 +68,48 @@ TEST(CloudFonts, ADownloadedFontIsUsableFromTheNextStartOn)
     const test::Draft draft;
     ASSERT_TRUE(test::WaitUntil(listed));
     EXPECT_EQ(U7FontDatabase::GetInstance()->GetTtfPath(name), file);
+}
+
+TEST(CloudFonts, TextInACachedFontListedAfterTheDraftOpenedIsDrawnInItWithoutAnEdit)
+{
+    const QString name = "云端黑体";
+    const test::CloudService service;
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    QString folder;
+    {
+        // An earlier run downloaded the font and saved a text set in it.
+        test::Draft draft;
+        ASSERT_TRUE(test::WaitUntil([&] { return U7CloudFontManager::GetInstance()->IsCloudFont(name); }));
+        U7CloudFontManager* fonts = U7CloudFontManager::GetInstance();
+        const QString file = test::WriteFile(fonts->GetFontDownloadLocalPath(name),
+                                             test::ReadFile(U7FontDatabase::GetInstance()->GetTtfPath("DejaVu Serif")));
+        fonts->SetFontDownloadLocalPath(name, file);
+        draft.Set(draft.AddText("Veldra"), {{TextParam::kFontKey, name.toStdString()}});
+        ASSERT_TRUE(projects.SaveProject());
+        folder = projects.GetProjectPath();
+    }
+    service.Script(kFontListPath, {.hold = true});
+    const test::Draft draft;
+    ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
+    ASSERT_TRUE(draft->InitializeOutput(nullptr));
+    const U7Time shown = test::Frame(10);
+    const QImage fallback = draft->GetThumbnail(shown);
+    ASSERT_FALSE(fallback.isNull());
+    ASSERT_FALSE(U7FontDatabase::GetInstance()->HasFont(name));
+
+    // What shows the draft lays it out and shows it again when told.
+    int refreshes = 0;
+    const QObject listener;
+    QObject::connect(draft.Cutter(), &U7Cutter::updateScene, &listener, [&] { ++refreshes; });
+    service.Release(kFontListPath);
+    ASSERT_TRUE(test::WaitUntil([&] { return refreshes > 0; }));
+    ASSERT_TRUE(U7FontDatabase::GetInstance()->HasFont(name));
+    const QImage late = draft->GetThumbnail(shown);
+    EXPECT_NE(late, fallback);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+
+    ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
+    EXPECT_EQ(draft->GetThumbnail(shown), late) << "as a draft opened with the font installed draws it";
 }
 
 TEST(CloudFonts, ARefusalKeepsTheListAndALateReplyFindsNoManager)
