@@ -95,6 +95,16 @@ bool cloud::RepliesWithError(const QNetworkReply& reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= kFirstErrorStatus;
 }
 
+QString cloud::LocalFileRefusal(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    const QFileInfo file(url.toLocalFile());
+    if (!file.exists() || file.isFile())
+        return {};
+    return Translated(QT_TR_NOOP("%1 不是普通文件，无法读取")).arg(FileName(url));
+}
+
 FileDownload::FileDownload(QObject* parent) : QObject(parent), m_networkManager(cloud::NewDirectManager(this)) {}
 
 void FileDownload::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
@@ -102,6 +112,10 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
     cancelDownload();
     m_url = url;
     m_maxBytes = maxBytes;
+    if (const QString refusal = cloud::LocalFileRefusal(QUrl(url)); !refusal.isEmpty()) {
+        Q_EMIT downloadFinished(false, url, tr("下载错误: ") + refusal);
+        return;
+    }
     auto file = std::make_unique<QFile>(savePath);
     if (!file->open(QIODevice::WriteOnly)) {
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);

@@ -24,6 +24,9 @@ using Fields = QList<std::pair<QString, QString>>;
 /// The most of a reply body that a call of a service holds in memory; no reply of a service comes near it. Files go
 /// to disk as they arrive and have no such bound.
 constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+/// The most of a picture that is fetched into memory to be shown (a cover, a preview, a result, a QR code): more than
+/// any compressed picture of a few thousand pixels a side needs.
+constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
 /// Where a redirection may take a request.
 enum class Redirects {
