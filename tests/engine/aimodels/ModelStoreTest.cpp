@@ -247,7 +247,7 @@ TEST(ModelStores, WhatIsNoModelIsNotInstalledAndAGoodFileServedLaterIs)
              server.ServeBytes(name, good);
              server.Script(name, {.cut = true});
          },
-         "下载错误: 连接在文件传完之前断开", true},
+         "下载错误: 连接在文件传完之前断开（transnetv2.onnx）", true},
         {"a server error with a page of its own", shots,
          [&](const test::ModelServer& server) {
              server.ServeBytes(name, good);
@@ -258,7 +258,7 @@ TEST(ModelStores, WhatIsNoModelIsNotInstalledAndAGoodFileServedLaterIs)
          "下载错误: 服务器上没有 transnetv2.onnx（HTTP 404）", false},
         {"a short page", shots,
          [&](const test::ModelServer& server) { server.ServeBytes(name, "<html>not a model</html>"); },
-         "下载的模型文件无效，请稍后重试。", true},
+         "下载的模型文件无效，请稍后重试。（transnetv2.onnx：只有 24 字节，这个模型至少有 20971520 字节）", true},
         {"a page as long as the model", shots, [&](const test::ModelServer& server) { server.ServeBytes(name, page); },
          "下载的模型文件无效，请稍后重试。（transnetv2.onnx：ONNX Runtime 无法把它当作模型加载）", true},
         {"another model", enhance,
