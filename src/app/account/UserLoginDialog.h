@@ -2,7 +2,7 @@
 
 #include "account/AccountDialog.h"
 
-#include <QNetworkAccessManager>
+#include "api/PictureDownloads.h"
 
 class QLabel;
 class QTimer;
@@ -34,7 +34,7 @@ private:
     void cleanupBeforeClose();
     void OpenAccountLogin();
 
-    QNetworkAccessManager m_pictures;
+    PictureDownloads m_pictures;
     QLabel* m_code;
     QTimer* m_poll;
     QString m_ticket;

@@ -57,7 +57,6 @@ Q_SIGNALS:
 private:
     void handleDownloadProgress(qint64 received, qint64 total);
     void handleDownloadFinished(const cloud::HttpOutcome& outcome);
-    void Fail(const QString& reason);
 
     QNetworkAccessManager* m_networkManager;
     QPointer<cloud::HttpExchange> m_exchange;

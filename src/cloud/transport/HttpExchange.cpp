@@ -109,13 +109,14 @@ HttpOutcome HttpExchange::Wait()
 
 void HttpExchange::OnReadyRead()
 {
-    if (m_file) {
-        if (!WriteWhatArrived())
-            FailWriting();
-        return;
+    if (!m_file) {
+        m_body += ReadWhatArrived();
+        CheckBodySize(m_body.size());
+    } else if (WriteWhatArrived()) {
+        CheckBodySize(m_written);
+    } else {
+        FailWriting();
     }
-    m_body += ReadWhatArrived();
-    CheckBodySize(m_body.size());
 }
 
 void HttpExchange::OnReplyFinished()
@@ -174,6 +175,7 @@ void HttpExchange::CheckBodySize(qint64 received)
     outcome.httpStatus = status;
     outcome.errorText = QStringLiteral("The reply is longer than %1 bytes").arg(m_maxBody);
     outcome.errorCode = QNetworkReply::UnknownContentError;
+    outcome.tooLong = true;
     Finish(outcome);
 }
 

@@ -22,7 +22,8 @@ struct HttpOutcome {
     QString errorText; ///< Fit for a log.
     int errorCode = 0; ///< A QNetworkReply::NetworkError, or kFailCode when the service has no address.
     int httpStatus = 0;
-    QUrl url; ///< After redirections.
+    QUrl url;             ///< After redirections.
+    bool tooLong = false; ///< Failed as longer than its bound.
 };
 
 /// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager

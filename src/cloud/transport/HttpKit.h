@@ -49,6 +49,10 @@ bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to);
 /// redirection, and must end the reply (the network layer waits for an answer). HttpExchange does this for every reply
 /// it sees; a caller that reads a reply itself calls it right after sending. Nothing for a reply of another rule.
 void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused);
+/// For a reply that its caller reads itself rather than through an HttpExchange: Qt's network thread reads no further
+/// ahead than `maxBytes`, and a longer body aborts the reply, which then ends with
+/// QNetworkReply::OperationCanceledError; `cut` hears of it first. Called right after sending.
+void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()> cut = {});
 /// name=value pairs joined by "&", fully percent-encoded.
 QByteArray FormEncode(const Fields& fields);
 QByteArray CompactJson(const QJsonObject& object);

@@ -1,5 +1,5 @@
 #include "api/NetworkResourceManager.h"
-#include "api/PageDownloads.h"
+#include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCall.h"
 #include "support/CloudService.h"
 #include "support/Sandbox.h"
@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -51,7 +53,8 @@ TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheE
     U7VideoHttpCall client;
     client.Initialize();
     NetworkResourceManager fetcher;
-    PageDownloads pictures;
+    PictureDownloads pictures;
+    QNetworkAccessManager network;
     const EndlessCase cases[] = {
         {"the usage-analytics batch",
          [&](const QString& url) {
@@ -75,6 +78,12 @@ TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheE
              auto shown = std::make_shared<std::optional<bool>>();
              pictures.Picture(QUrl(url), &pictures, [shown](const QImage& picture) { *shown = picture.isNull(); });
              return [shown] { return shown->value_or(false); };
+         }},
+        {"a reply that its caller reads itself",
+         [&](const QString& url) {
+             QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+             cloud::LimitReplyBody(reply, cloud::kMaxReplyBytes);
+             return [reply] { return reply->isFinished() && reply->error() != QNetworkReply::NoError; };
          }},
         {"a preview of the resource panels",
          [&](const QString& url) {
@@ -110,7 +119,7 @@ TEST(BoundedReplies, APictureIsShownUpToItsOwnBound)
         {service.Serve("/page.png", "<html>not a picture</html>"), false},
         {service.Url("/missing.png"), false},
     };
-    PageDownloads pictures;
+    PictureDownloads pictures;
     for (const auto& [url, shown] : cases) {
         SCOPED_TRACE(url.toStdString());
         std::optional<QImage> picture;
