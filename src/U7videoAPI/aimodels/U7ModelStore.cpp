@@ -51,6 +51,8 @@ constexpr char kReadyText[] = QT_TR_NOOP("模型已就绪");
 constexpr char kDownloadFailedText[] = QT_TR_NOOP("模型下载失败，请检查网络后重试。");
 constexpr char kInvalidFileText[] = QT_TR_NOOP("下载的模型文件无效，请稍后重试。");
 constexpr char kInvalidWhyText[] = QT_TR_NOOP("（%1：%2）");
+constexpr char kTooShortText[] = QT_TR_NOOP("只有 %1 字节，这个模型至少有 %2 字节");
+constexpr char kFileNameText[] = QT_TR_NOOP("（%1）");
 constexpr char kSaveFailedText[] = QT_TR_NOOP("无法保存模型文件。");
 constexpr char kNoSourceText[] = QT_TR_NOOP(
     "未设置模型来源：请用部署设置 U7_MODEL_BASE 指定模型服务器的地址，或存放模型文件的文件夹（file:///…）。");
@@ -212,12 +214,18 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
     if (!m_downloading)
         return;
     if (!ok) {
-        Fail(message.isEmpty() ? Translated(kDownloadFailedText) : message);
+        // The user who cancelled knows which download it was; any other failure names the file it met.
+        QString reason = message.isEmpty() ? Translated(kDownloadFailedText) : message;
+        if (!m_cancelling && !reason.contains(m_currentFile))
+            reason += Translated(kFileNameText).arg(m_currentFile);
+        Fail(reason);
         return;
     }
     const File* file = FileOf(m_currentFile);
     if (!file || !FileLooksValid(m_partial->Path(), file->minBytes)) {
-        Fail(Translated(kInvalidFileText));
+        const qint64 size = QFileInfo(m_partial->Path()).size();
+        const QString why = Translated(kTooShortText).arg(size).arg(file ? file->minBytes : kDefaultMinBytes);
+        Fail(Translated(kInvalidFileText) + Translated(kInvalidWhyText).arg(m_currentFile, why));
         return;
     }
     // A body that is no model (a page of the server's, a file cut short, another network under the name) must not take
@@ -238,6 +246,7 @@ void U7ModelStore::OnFileFinished(bool ok, const QString& /*url*/, const QString
 
 void U7ModelStore::Fail(const QString& reason)
 {
+    m_cancelling = false;
     m_partial.reset();
     m_downloading = false;
     m_pending.clear();
@@ -248,6 +257,7 @@ void U7ModelStore::Fail(const QString& reason)
 
 void U7ModelStore::Finish(bool ok, const QString& message)
 {
+    m_cancelling = false;
     m_downloading = false;
     m_pending.clear();
     m_currentFile.clear();
@@ -264,8 +274,10 @@ void U7ModelStore::Finish(bool ok, const QString& message)
 
 void U7ModelStore::CancelDownload()
 {
-    if (m_downloading)
-        m_downloader->Cancel();
+    if (!m_downloading)
+        return;
+    m_cancelling = true;
+    m_downloader->Cancel();
 }
 
 U7BeautyRetouchModelStore::U7BeautyRetouchModelStore()

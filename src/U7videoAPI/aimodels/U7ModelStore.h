@@ -93,6 +93,8 @@ private:
     int m_fileCount = 0;
     int m_lastPercent = 0;
     bool m_downloading = false;
+    /// The running download was cancelled, and ends with the words of the cancel.
+    bool m_cancelling = false;
 };
 
 /// The beauty retouch's face models (detector, landmarker, parsing) and body models (person detector, pose).

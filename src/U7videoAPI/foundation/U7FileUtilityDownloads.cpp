@@ -19,6 +19,11 @@ namespace U7FileUtility {
 namespace {
 
 constexpr int kImagePatienceMs = 300'000;
+/// More than any compressed picture of a few thousand pixels a side needs (the cloud library's bound of a picture);
+/// a longer body is a fault of the server's.
+constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
+/// What Qt's network thread reads ahead of the reads here.
+constexpr qint64 kImageReadAheadBytes = 1024 * 1024;
 
 /// Remembers which address each local copy stands for, so that two addresses with one file name get two files.
 class LocalCopies {
@@ -65,14 +70,27 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
     QNetworkAccessManager network;
     network.setTransferTimeout(kImagePatienceMs);
     QNetworkReply* reply = network.get(QNetworkRequest(url));
+    // Read as it comes and bounded, so that an endless body ends as a failure instead of filling the memory. The read
+    // buffer is set again once the head has come, as Qt's network thread may not have begun the request before.
+    QByteArray body;
+    const auto bound = [reply] { reply->setReadBufferSize(kImageReadAheadBytes); };
+    bound();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &body] {
+        body += reply->readAll();
+        if (body.size() > kMaxImageBytes)
+            reply->abort();
+    });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (!reply->isFinished())
+        loop.exec();
     if (reply->error() != QNetworkReply::NoError) {
         qWarning() << "DownloadImage: Network error:" << reply->errorString() << "URL:" << pathOrUrl;
         return false;
     }
-    if (!reply->isFinished() || !image.loadFromData(reply->readAll())) {
+    body += reply->readAll();
+    if (!reply->isFinished() || !image.loadFromData(body)) {
         qWarning() << "DownloadImage: Failed to load image from data, URL:" << pathOrUrl;
         return false;
     }

@@ -36,6 +36,10 @@ void U7FileDownloadWorker::startDownload(const QString& url, const QString& save
     m_url = url;
     m_received = 0;
     m_maxBytes = maxBytes.value_or(cloud::kMaxDownloadBytes);
+    if (const QString refusal = cloud::LocalFileRefusal(QUrl(url)); !refusal.isEmpty()) {
+        Q_EMIT downloadFinished(false, url, tr("下载错误: ") + refusal);
+        return;
+    }
     m_file.setFileName(savePath);
     // Unbuffered, so that every write tells the truth about the disk.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -43,7 +47,11 @@ void U7FileDownloadWorker::startDownload(const QString& url, const QString& save
         return;
     }
     m_reply = m_network->get(QNetworkRequest(QUrl(url)));
+    // Without a bound, a server faster than the disk would pile the body up in memory. Said again once the head has
+    // come, as Qt's network thread drops what it is told before it has begun the request.
+    m_reply->setReadBufferSize(cloud::kMaxUnwrittenBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_reply->setReadBufferSize(cloud::kMaxUnwrittenBytes);
         // An announced length past the bound fails before any of the body is written.
         if (cloud::AnnouncedLength(*m_reply) > m_maxBytes)
             Fail(cloud::DownloadTooLargeText(m_maxBytes));

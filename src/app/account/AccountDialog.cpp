@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -49,20 +48,16 @@ AccountDialog::AccountDialog(QWidget* parent, const QSize& size, const QColor& b
 void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded)
 {
     m_bannerUrl = url;
-    QNetworkRequest request{QUrl(url)};
     // A banner that never comes gives way to our own picture.
-    request.setTransferTimeout(kBannerTimeoutMs);
-    QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, loaded = std::move(loaded)] {
-        reply->deleteLater();
-        // A failed download shows our own picture, and the dialog goes on without the service's.
-        QPixmap picture;
-        if (reply->error() == QNetworkReply::NoError)
-            picture.loadFromData(reply->readAll());
-        ShowBanner(picture);
-        if (loaded)
-            loaded();
-    });
+    m_pictures.Picture(
+        QUrl(url), this,
+        [this, loaded = std::move(loaded)](const QImage& picture) {
+            // A failed download shows our own picture, and the dialog goes on without the service's.
+            ShowBanner(QPixmap::fromImage(picture));
+            if (loaded)
+                loaded();
+        },
+        std::chrono::milliseconds(kBannerTimeoutMs));
 }
 
 QLabel* AccountDialog::MakeBanner(const QRect& geometry)

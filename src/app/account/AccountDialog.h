@@ -1,8 +1,8 @@
 #pragma once
 
+#include "api/PictureDownloads.h"
 #include "kit/FramelessWindows.h"
 
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 class QCheckBox;
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    QNetworkAccessManager m_network;
+    PictureDownloads m_pictures;
     QString m_bannerUrl;
     QPointer<QLabel> m_banner;
 };

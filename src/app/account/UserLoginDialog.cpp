@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPushButton>
 
 namespace {
@@ -89,12 +88,10 @@ void UserLoginDialog::GenerateQRCodeCallback(int code, const QString& msg, const
         m_code->setText(msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : msg);
         return;
     }
-    QNetworkReply* reply = m_pictures.get(QNetworkRequest(QUrl(qrCodeUrl)));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QPixmap picture;
-        if (reply->error() == QNetworkReply::NoError && picture.loadFromData(reply->readAll()))
-            m_code->setPixmap(picture.scaled(m_code->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_pictures.Picture(QUrl(qrCodeUrl), this, [this](const QImage& picture) {
+        if (!picture.isNull())
+            m_code->setPixmap(
+                QPixmap::fromImage(picture).scaled(m_code->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
         else
             m_code->setText(tr("二维码加载失败，请检查网络后重试"));
     });
@@ -137,9 +134,7 @@ void UserLoginDialog::cleanupBeforeClose()
     m_poll.Cancel();
     for (const auto& connection : std::exchange(m_appConnections, {}))
         disconnect(connection);
-    m_pictures.disconnect(this);
-    for (QNetworkReply* reply : m_pictures.findChildren<QNetworkReply*>())
-        reply->disconnect(this);
+    m_pictures.DropAll();
     if (m_http)
         m_http->disconnect(this);
 }

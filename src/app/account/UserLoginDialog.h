@@ -3,7 +3,7 @@
 #include "account/AccountDialog.h"
 #include "kit/CloudJob.h"
 
-#include <QNetworkAccessManager>
+#include "api/PictureDownloads.h"
 
 class QLabel;
 class U7VideoHttpCall;
@@ -34,7 +34,7 @@ private:
     void cleanupBeforeClose();
     void OpenAccountLogin();
 
-    QNetworkAccessManager m_pictures;
+    PictureDownloads m_pictures;
     QLabel* m_code;
     /// Asks whether the code was scanned, until a login or the close; the code has no expiry here.
     CloudJob<> m_poll{this};

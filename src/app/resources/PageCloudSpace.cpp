@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -373,10 +372,7 @@ void PageCloudSpace::AddEntry(const CloudFileItemInfo& entry)
                                   entry.fileResource.id);
         tile = new CloudManagerItem(&material, {}, entry.fileName, address, false);
         if (const QString cover = entry.thumbResource.previewUrl; !cover.isEmpty()) {
-            QNetworkReply* reply = m_covers.get(QNetworkRequest(QUrl(cover)));
-            connect(reply, &QNetworkReply::finished, tile, [reply, tile = QPointer(tile)] {
-                reply->deleteLater();
-                const QImage picture = QImage::fromData(reply->readAll());
+            m_covers.Picture(QUrl(cover), tile, [tile = QPointer(tile)](const QImage& picture) {
                 if (tile && !picture.isNull())
                     tile->SetPicture(
                         picture.scaled(ManagerItem::kDefaultSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));

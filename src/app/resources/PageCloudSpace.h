@@ -1,9 +1,9 @@
 #pragma once
 
 #include "api/CloudRecords.h"
+#include "api/PictureDownloads.h"
 #include "resources/ResourcePageInterface.h"
 
-#include <QNetworkAccessManager>
 #include <QSet>
 #include <QWidget>
 
@@ -87,7 +87,7 @@ private:
     QPushButton* m_retry;
     ItemGrid* m_grid;
     Spinner* m_spinner;
-    QNetworkAccessManager m_covers;
+    PictureDownloads m_covers;
 
     std::vector<Folder> m_path;
     /// The folders listed so far, for a move.

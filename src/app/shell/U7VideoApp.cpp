@@ -2,6 +2,7 @@
 
 #include "shell/U7VideoApp.h"
 
+#include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCall.h"
 #include "kit/Prompts.h"
 #include "services/EventLog.h"
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QNetworkAccessManager>
 #include <QThread>
 #include <QVersionNumber>
 
@@ -43,7 +43,7 @@ void OfferUpdate(const QString& version, const QString& notes, const QString& do
 } // namespace
 
 U7VideoApp::U7VideoApp()
-    : m_http(std::make_unique<U7VideoHttpCall>()), m_avatarLoader(std::make_unique<QNetworkAccessManager>())
+    : m_http(std::make_unique<U7VideoHttpCall>()), m_avatarLoader(std::make_unique<PictureDownloads>())
 {
     m_http->SetAppInfo(kVersion, kChannel);
     UsageStatisticsUtil::GetInstance().initialize(kVersion, kChannel, m_http.get());

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-class QNetworkAccessManager;
+class PictureDownloads;
 class QThread;
 class QUrl;
 class U7VideoHttpCall;
@@ -249,7 +249,7 @@ private:
     void OnLoginExpired();
 
     std::unique_ptr<U7VideoHttpCall> m_http;
-    std::unique_ptr<QNetworkAccessManager> m_avatarLoader;
+    std::unique_ptr<PictureDownloads> m_avatarLoader;
     std::unique_ptr<QThread> m_activityQuery;
 
     mutable std::mutex m_sessionMutex;

@@ -3,6 +3,7 @@
 #include "shell/U7VideoApp.h"
 
 #include "api/CloudRecords.h"
+#include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/GenerationTaskManager.h"
@@ -18,8 +19,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QScopedValueRollback>
 
@@ -151,10 +150,7 @@ void U7VideoApp::OnProfile(const QString& name, const QString& avatarUrl)
         session.userName = name;
         session.avatarUrl = avatarUrl;
     });
-    QNetworkReply* reply = m_avatarLoader->get(QNetworkRequest(QUrl(avatarUrl)));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, avatarUrl] {
-        reply->deleteLater();
-        const QImage avatar = reply->isOpen() ? QImage::fromData(reply->readAll()) : QImage();
+    m_avatarLoader->Picture(QUrl(avatarUrl), this, [this, avatarUrl](const QImage& avatar) {
         if (avatar.isNull() || CurrentSession().avatarUrl != avatarUrl)
             return;
         ChangeSession([&](Session& session) { session.avatar = avatar; });

@@ -149,11 +149,9 @@ bool FileUploader::postFile(const QString& url, const QString& filePath, const S
     QNetworkRequest request = cloud::MakeRequest(QUrl(url), headers);
     request.setRawHeader(cloud::kVersionHeader, kUploaderVersion);
     request.setRawHeader(cloud::kChannelHeader, kUploaderChannel);
-    form.UseFixedBoundary(request);
 
     m_exchange = new HttpExchange(form.Post(*m_networkManager, request));
     m_exchange->LimitSilence(std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : kDefaultSilenceMs));
-    m_exchange->LimitBody(cloud::kMaxReplyBytes);
     connect(m_exchange, &HttpExchange::uploadProgress, this, &FileUploader::onUploadProgress);
     connect(m_exchange, &HttpExchange::finished, this, &FileUploader::onFinished);
     setStatus(Uploading);

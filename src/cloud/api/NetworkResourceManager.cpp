@@ -102,8 +102,7 @@ void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const
 {
     auto* exchange =
         new cloud::HttpExchange(m_networkManager->get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
-    if (maxBytes >= 0)
-        exchange->LimitBody(maxBytes);
+    exchange->LimitBody(maxBytes);
     connect(exchange, &cloud::HttpExchange::finished, this,
             [this, onBody = std::move(onBody)](const HttpOutcome& outcome) {
                 if (outcome.kind == HttpOutcome::Success)
@@ -115,11 +114,14 @@ void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const
 
 void NetworkResourceManager::fetchDecodedImage(const QUrl& url, std::function<void(const QImage&)> onImage)
 {
-    fetchBody(url, [this, onImage = std::move(onImage)](const QByteArray& body) {
-        const QImage image = QImage::fromData(body);
-        if (image.isNull())
-            Q_EMIT errorOccurred("Failed to decode image");
-        else
-            onImage(image);
-    });
+    fetchBody(
+        url,
+        [this, onImage = std::move(onImage)](const QByteArray& body) {
+            const QImage image = QImage::fromData(body);
+            if (image.isNull())
+                Q_EMIT errorOccurred("Failed to decode image");
+            else
+                onImage(image);
+        },
+        cloud::kMaxPictureBytes);
 }

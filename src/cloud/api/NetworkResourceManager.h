@@ -54,8 +54,8 @@ private:
     using PageSignal = void (NetworkResourceManager::*)(const QJsonArray&, int);
 
     void fetchPage(const std::function<QByteArray()>& call, QStringView listKey, PageSignal signal, int typeID);
-    /// Fails a body longer than `maxBytes` when that is not negative.
-    void fetchBody(const QUrl& url, std::function<void(const QByteArray&)> onBody, qint64 maxBytes = -1);
+    /// Fails a body longer than `maxBytes`.
+    void fetchBody(const QUrl& url, std::function<void(const QByteArray&)> onBody, qint64 maxBytes);
     void fetchDecodedImage(const QUrl& url, std::function<void(const QImage&)> onImage);
 
     QNetworkAccessManager* m_networkManager;

@@ -95,6 +95,16 @@ bool cloud::RepliesWithError(const QNetworkReply& reply)
     return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() >= kFirstErrorStatus;
 }
 
+QString cloud::LocalFileRefusal(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    const QFileInfo file(url.toLocalFile());
+    if (!file.exists() || file.isFile())
+        return {};
+    return Translated(QT_TR_NOOP("%1 不是普通文件，无法读取")).arg(FileName(url));
+}
+
 FileDownload::FileDownload(QObject* parent) : QObject(parent), m_networkManager(cloud::NewDirectManager(this)) {}
 
 void FileDownload::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
@@ -102,6 +112,10 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
     cancelDownload();
     m_url = url;
     m_maxBytes = maxBytes;
+    if (const QString refusal = cloud::LocalFileRefusal(QUrl(url)); !refusal.isEmpty()) {
+        Q_EMIT downloadFinished(false, url, tr("下载错误: ") + refusal);
+        return;
+    }
     auto file = std::make_unique<QFile>(savePath);
     if (!file->open(QIODevice::WriteOnly)) {
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);
@@ -109,14 +123,12 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
     }
     // A model or media file carries no credentials, and may be kept wherever the service sends it on to.
     m_reply = m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback));
-    // Before the exchange, whose writing into the file would otherwise come first.
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (m_reply && cloud::AnnouncedLength(*m_reply) > m_maxBytes)
-            Fail(cloud::DownloadTooLargeText(m_maxBytes));
-    });
     m_exchange = new HttpExchange(m_reply);
     m_exchange->LimitSilence(kSilenceLimit);
     m_exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Keep);
+    // An announced length past the bound fails before any of the body is written; an unannounced one at most one
+    // read past it.
+    m_exchange->LimitBody(maxBytes);
     connect(m_exchange, &HttpExchange::downloadProgress, this, &FileDownload::handleDownloadProgress);
     connect(m_exchange, &HttpExchange::finished, this, &FileDownload::handleDownloadFinished);
     Q_EMIT downloadStarted();
@@ -132,21 +144,8 @@ void FileDownload::cancelDownload()
 
 void FileDownload::handleDownloadProgress(qint64 received, qint64 total)
 {
-    // What has already gone into the file is at most one read past the bound.
-    if (received > m_maxBytes) {
-        Fail(cloud::DownloadTooLargeText(m_maxBytes));
-        return;
-    }
     if (m_reply && !cloud::RepliesWithError(*m_reply))
         Q_EMIT progressChanged(received, total);
-}
-
-void FileDownload::Fail(const QString& reason)
-{
-    if (const auto exchange = std::exchange(m_exchange, nullptr)) {
-        exchange->Abandon();
-        Q_EMIT downloadFinished(false, m_url, tr("下载错误: ") + reason);
-    }
 }
 
 void FileDownload::handleDownloadFinished(const HttpOutcome& outcome)
@@ -159,7 +158,9 @@ void FileDownload::handleDownloadFinished(const HttpOutcome& outcome)
         // The exchange's own words for a service without an address say it already; a file that could not be written
         // has the system's.
         QString reason = outcome.errorText;
-        if (outcome.errorCode == QNetworkReply::UnknownContentError && outcome.httpStatus < 400)
+        if (outcome.tooLong)
+            reason = cloud::DownloadTooLargeText(m_maxBytes);
+        else if (outcome.errorCode == QNetworkReply::UnknownContentError && outcome.httpStatus < 400)
             reason = tr("无法写入文件：%1").arg(outcome.errorText);
         else if (outcome.errorCode != cloud::kFailCode)
             reason = cloud::DownloadFailureText(static_cast<QNetworkReply::NetworkError>(outcome.errorCode),

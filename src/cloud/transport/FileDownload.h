@@ -12,6 +12,9 @@ struct HttpOutcome;
 
 /// No real model or media file comes near this; a longer body is a fault of the server's, and is not kept.
 constexpr qint64 kMaxDownloadBytes = 64LL * 1024 * 1024 * 1024;
+/// The most of a download's body that waits in memory between the network and the disk: one read. The network is not
+/// read further until it has been written.
+constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
 
 /// Why a download failed, in words for the user, translated: what the network layer or the server's status says,
 /// without its own texts, which quote addresses and name protocols. `url` names the file where that helps.
@@ -22,6 +25,11 @@ QString DownloadTooLargeText(qint64 maxBytes);
 qint64 AnnouncedLength(const QNetworkReply& reply);
 /// Whether a reply's bytes are an error page of the server's rather than the file: they are no progress.
 bool RepliesWithError(const QNetworkReply& reply);
+/// Why a local address cannot be downloaded although something is there, in words for the user; empty for a regular
+/// file, a missing one and any address that is not local. A FIFO, a device or a folder is refused before it is opened:
+/// opening a FIFO waits for a writer that may never come, on a thread that nothing can then stop, and a device may
+/// never end.
+QString LocalFileRefusal(const QUrl& url);
 
 } // namespace cloud
 
@@ -49,7 +57,6 @@ Q_SIGNALS:
 private:
     void handleDownloadProgress(qint64 received, qint64 total);
     void handleDownloadFinished(const cloud::HttpOutcome& outcome);
-    void Fail(const QString& reason);
 
     QNetworkAccessManager* m_networkManager;
     QPointer<cloud::HttpExchange> m_exchange;

@@ -1,11 +1,13 @@
 #include "transport/FolderDownload.h"
 
+#include "transport/FileDownload.h"
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 namespace cloud {
 namespace {
@@ -22,15 +24,15 @@ bool IsPlainFileName(const QString& name)
            !name.contains(QChar::Null);
 }
 
-bool Save(const QString& path, const QByteArray& bytes)
+/// Gives the whole file the name it is saved under, in place of any file of that name.
+bool Rename(QFile& file, const QString& path)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        qDebug() << "File Start downloading...";
-        if (file.write(bytes) == bytes.size() && file.flush() && file.commit())
-            return true;
-    }
+    if (QFileInfo(path).isFile())
+        QFile::remove(path);
+    if (file.rename(path))
+        return true;
     qDebug() << "Failed to save file:" << file.errorString();
+    file.remove();
     return false;
 }
 
@@ -39,20 +41,38 @@ bool Save(const QString& path, const QByteArray& bytes)
 void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder,
                         std::function<void(const QString&)> saved)
 {
+    // The body goes into a hidden file beside the one it becomes, as it arrives: a film must not pile up in memory,
+    // and the name is that of the last address of the redirections, known only at the end.
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/.download-XXXXXX"));
+    file->setAutoRemove(false);
+    if (!file->open()) {
+        qDebug() << "Failed to save file:" << file->errorString();
+        return;
+    }
+    const QString partial = file->fileName();
+    qDebug() << "File Start downloading...";
     auto* exchange = new HttpExchange(manager.get(MakeRequest(url, {}, Redirects::SecureOrLoopback)));
-    QObject::connect(exchange, &HttpExchange::finished, [folder, saved = std::move(saved)](const HttpOutcome& outcome) {
-        if (outcome.kind != HttpOutcome::Success) {
-            qDebug() << "Download failed:" << outcome.errorText;
-            return;
-        }
-        const QString name = LastSegment(outcome.url);
-        const QString path = folder + u'/' + name;
-        qDebug() << "download full path" << path;
-        if (!IsPlainFileName(name) || !Save(path, outcome.body))
-            return;
-        qDebug() << "File downloaded to:" << path;
-        saved(path);
-    });
+    exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Remove);
+    exchange->LimitBody(kMaxDownloadBytes);
+    QObject::connect(exchange, &HttpExchange::finished,
+                     [folder, partial, saved = std::move(saved)](const HttpOutcome& outcome) {
+                         if (outcome.kind != HttpOutcome::Success) {
+                             qDebug() << "Download failed:" << outcome.errorText;
+                             return;
+                         }
+                         QFile whole(partial);
+                         const QString name = LastSegment(outcome.url);
+                         const QString path = folder + u'/' + name;
+                         qDebug() << "download full path" << path;
+                         if (!IsPlainFileName(name)) {
+                             whole.remove();
+                             return;
+                         }
+                         if (!Rename(whole, path))
+                             return;
+                         qDebug() << "File downloaded to:" << path;
+                         saved(path);
+                     });
 }
 
 } // namespace cloud

@@ -10,8 +10,9 @@ class QUrl;
 namespace cloud {
 
 /// Fetches the address and saves it in `folder` under the last segment of its final path, replacing a file of that
-/// name, then calls `saved` with the full path. A failure, or a name that could lead out of the folder, is only logged.
-/// Nothing is called once the manager has been destroyed.
+/// name, then calls `saved` with the full path. The body is written to disk as it arrives, under a hidden name in the
+/// folder until it is whole. A failure, or a name that could lead out of the folder, is only logged, and leaves the
+/// folder as it was. Nothing is called once the manager has been destroyed.
 void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const QString& folder,
                         std::function<void(const QString& path)> saved);
 

@@ -161,7 +161,6 @@ void HttpAsyncRequest::watch(QNetworkReply* reply)
 {
     m_exchange = new cloud::HttpExchange(reply);
     m_exchange->LimitDuration(std::chrono::seconds(m_timeoutSeconds));
-    m_exchange->LimitBody(cloud::kMaxReplyBytes);
     connect(m_exchange, &cloud::HttpExchange::finished, this, &HttpAsyncRequest::onReplyFinished);
 }
 

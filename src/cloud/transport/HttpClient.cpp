@@ -92,7 +92,6 @@ void HttpClientPrivate::executeQuery(Method method) const
     const std::unique_ptr<QNetworkAccessManager> ownManager(manager ? nullptr : cloud::NewDirectManager(nullptr));
     auto* exchange = new HttpExchange(send(manager ? *manager : *ownManager, method));
     exchange->LimitDuration(timeout);
-    exchange->LimitBody(cloud::kMaxReplyBytes);
     snapshot.handleFinish(exchange->Wait());
 }
 
@@ -255,7 +254,6 @@ void HttpClient::postInBackground()
     auto* exchange =
         m_request->startInBackground([&](auto& network) { return m_request->send(network, Method::POST); });
     exchange->LimitDuration(m_request->timeout);
-    exchange->LimitBody(cloud::kMaxReplyBytes);
     QObject::connect(exchange, &HttpExchange::finished,
                      [snapshot = *m_request](const HttpOutcome& outcome) { snapshot.handleFinish(outcome); });
 }
@@ -264,7 +262,6 @@ void HttpClient::getImmediate()
 {
     auto* exchange = m_request->startInBackground([&](auto& network) { return m_request->send(network, Method::GET); });
     exchange->LimitSilence(kImmediateSilenceLimit);
-    exchange->LimitBody(cloud::kMaxReplyBytes);
 }
 
 void HttpClient::download(const QString& savePath)
@@ -314,11 +311,9 @@ void HttpClient::uploadParts(const QStringList& paths, const QByteArray& data)
     if (paths.isEmpty())
         form.AddBytes("file", "no-name", data);
 
-    QNetworkRequest request = m_request->createRequest(Method::UPLOAD);
-    form.UseFixedBoundary(request);
+    const QNetworkRequest request = m_request->createRequest(Method::UPLOAD);
     auto* exchange = m_request->startInBackground([&](auto& network) { return form.Post(network, request); });
     exchange->LimitDuration(kUploadLimit);
-    exchange->LimitBody(cloud::kMaxReplyBytes);
     QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request](const HttpOutcome& outcome) {
         if (outcome.kind == HttpOutcome::Success)
             snapshot.handleFinish(outcome);

@@ -1,5 +1,6 @@
 #include "transport/HttpExchange.h"
 
+#include "transport/FileDownload.h"
 #include "transport/HttpKit.h"
 #include "transport/ReplyEnvelope.h"
 
@@ -14,9 +15,6 @@
 namespace cloud {
 namespace {
 
-/// What may pile up in memory when the network is faster than the disk.
-constexpr qint64 kMaxUnwrittenBytes = 4 * 1024 * 1024;
-
 HttpOutcome Aborted(HttpOutcome::Kind kind)
 {
     HttpOutcome outcome;
@@ -28,7 +26,8 @@ HttpOutcome Aborted(HttpOutcome::Kind kind)
 
 } // namespace
 
-HttpExchange::HttpExchange(QNetworkReply* reply) : QObject(reply), m_reply(reply), m_timer(this)
+HttpExchange::HttpExchange(QNetworkReply* reply)
+    : QObject(reply), m_reply(reply), m_timer(this), m_maxBody(kMaxReplyBytes)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -36,6 +35,14 @@ HttpExchange::HttpExchange(QNetworkReply* reply) : QObject(reply), m_reply(reply
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::OnReplyFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::uploadProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::downloadProgress);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { CheckBodySize(0); });
+    connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::CheckBodySize);
+    // Qt's network thread reads no further than this ahead of the reads here, so that a server faster than this thread
+    // cannot pile a body up in memory before any bound is looked at. Said again when the head has come: the network
+    // thread drops what it is told before it has begun a request, as it may not have begun a POST yet.
+    reply->setReadBufferSize(kMaxUnwrittenBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] { reply->setReadBufferSize(kMaxUnwrittenBytes); });
+    connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::OnReadyRead);
     GuardRedirects(reply, [exchange = QPointer(this)](const QUrl& to) {
         if (exchange)
             exchange->RefuseRedirect(to);
@@ -63,19 +70,13 @@ void HttpExchange::LimitSilence(std::chrono::milliseconds limit)
 void HttpExchange::LimitBody(qint64 maxBytes)
 {
     m_maxBody = maxBytes;
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] { CheckBodySize(0); });
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &HttpExchange::CheckBodySize);
 }
 
 void HttpExchange::StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile)
 {
     m_file = std::move(file);
     m_partialFile = partialFile;
-    m_reply->setReadBufferSize(kMaxUnwrittenBytes);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        if (!WriteWhatArrived())
-            FailWriting();
-    });
+    m_maxBody = -1;
 }
 
 void HttpExchange::Abandon()
@@ -106,11 +107,23 @@ HttpOutcome HttpExchange::Wait()
     return Aborted(HttpOutcome::Failed);
 }
 
+void HttpExchange::OnReadyRead()
+{
+    if (!m_file) {
+        m_body += ReadWhatArrived();
+        CheckBodySize(m_body.size());
+    } else if (WriteWhatArrived()) {
+        CheckBodySize(m_written);
+    } else {
+        FailWriting();
+    }
+}
+
 void HttpExchange::OnReplyFinished()
 {
     HttpOutcome outcome;
     if (!m_file) {
-        outcome.body = ReadWhatArrived();
+        outcome.body = std::exchange(m_body, {}) + ReadWhatArrived();
     } else if (!WriteWhatArrived() || !m_file->flush()) {
         FailWriting();
         return;
@@ -155,13 +168,14 @@ void HttpExchange::CheckBodySize(qint64 received)
     // A redirection's own body does not count; the reply that is read announces its length before it comes.
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (std::max(announced, received) <= m_maxBody || (status >= 300 && status < 400))
+    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || (status >= 300 && status < 400))
         return;
     HttpOutcome outcome;
     outcome.url = m_reply->url();
     outcome.httpStatus = status;
     outcome.errorText = QStringLiteral("The reply is longer than %1 bytes").arg(m_maxBody);
     outcome.errorCode = QNetworkReply::UnknownContentError;
+    outcome.tooLong = true;
     Finish(outcome);
 }
 

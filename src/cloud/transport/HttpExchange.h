@@ -22,12 +22,15 @@ struct HttpOutcome {
     QString errorText; ///< Fit for a log.
     int errorCode = 0; ///< A QNetworkReply::NetworkError, or kFailCode when the service has no address.
     int httpStatus = 0;
-    QUrl url; ///< After redirections.
+    QUrl url;             ///< After redirections.
+    bool tooLong = false; ///< Failed as longer than its bound.
 };
 
 /// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager
-/// is destroyed first. It decides where a request of cloud::Redirects::SecureOrLoopback may be redirected. It belongs
-/// to the reply and goes with it, so hold it in a QPointer. Lives on the reply's thread.
+/// is destroyed first. It decides where a request of cloud::Redirects::SecureOrLoopback may be redirected. A body that
+/// it holds in memory is bounded (cloud::kMaxReplyBytes unless LimitBody says otherwise): a longer one, announced or
+/// arrived, ends the exchange as a failure, however slowly or endlessly it comes. It belongs to the reply and goes with
+/// it, so hold it in a QPointer. Lives on the reply's thread.
 class HttpExchange : public QObject {
     Q_OBJECT
 
@@ -41,10 +44,12 @@ public:
     void LimitDuration(std::chrono::milliseconds limit);
     /// Times out when no data has moved for this long.
     void LimitSilence(std::chrono::milliseconds limit);
-    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this.
+    /// Ends the exchange as a failure once the body, announced or arrived, is longer than this; a negative bound is
+    /// none, for a body that goes into a file.
     void LimitBody(qint64 maxBytes);
-    /// Writes the body into the open file as it arrives. The file is closed before the end is reported, and a failed
-    /// write ends the exchange as a failure.
+    /// Writes the body into the open file as it arrives, holding no more than one read of it in memory; the bound of a
+    /// body held in memory no longer applies. The file is closed before the end is reported, and a failed write ends
+    /// the exchange as a failure.
     void StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile);
 
     /// Aborts without a report.
@@ -58,6 +63,7 @@ Q_SIGNALS:
     void finished(const cloud::HttpOutcome& outcome);
 
 private:
+    void OnReadyRead();
     void OnReplyFinished();
     void OnTimeout();
     void RefuseRedirect(const QUrl& to);
@@ -72,9 +78,10 @@ private:
     QNetworkReply* const m_reply;
     QTimer m_timer;
     std::unique_ptr<QFile> m_file;
+    QByteArray m_body; ///< What has arrived of a body that is not streamed into a file.
     PartialFile m_partialFile = PartialFile::Keep;
     qint64 m_written = 0;
-    qint64 m_maxBody = -1;
+    qint64 m_maxBody;
 };
 
 } // namespace cloud

@@ -62,6 +62,33 @@ void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> re
     });
 }
 
+void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()> cut)
+{
+    // The network thread fills the buffer to within one of its blocks of its size, so the size leaves room for more
+    // than the bound. Said again once the head has come, as that thread drops what it is told before it has begun a
+    // request.
+    constexpr qint64 kRoomForABlock = 2 * 1024 * 1024;
+    const auto bound = [reply, maxBytes] { reply->setReadBufferSize(maxBytes + kRoomForABlock); };
+    bound();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
+    const auto end = [reply, cut = std::move(cut)] {
+        if (!reply->isRunning())
+            return;
+        if (cut)
+            cut();
+        reply->abort();
+    };
+    // A body that is read at its end makes no report of progress while it waits: what waits unread tells of it.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, end] {
+        if (reply->bytesAvailable() > maxBytes)
+            end();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, end](qint64 received) {
+        if (received > maxBytes)
+            end();
+    });
+}
+
 QByteArray FormEncode(const Fields& fields)
 {
     QByteArrayList pairs;

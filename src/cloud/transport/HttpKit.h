@@ -24,6 +24,9 @@ using Fields = QList<std::pair<QString, QString>>;
 /// The most of a reply body that a call of a service holds in memory; no reply of a service comes near it. Files go
 /// to disk as they arrive and have no such bound.
 constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+/// The most of a picture that is fetched into memory to be shown (a cover, a preview, a result, a QR code): more than
+/// any compressed picture of a few thousand pixels a side needs.
+constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
 /// Where a redirection may take a request.
 enum class Redirects {
@@ -46,6 +49,10 @@ bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to);
 /// redirection, and must end the reply (the network layer waits for an answer). HttpExchange does this for every reply
 /// it sees; a caller that reads a reply itself calls it right after sending. Nothing for a reply of another rule.
 void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused);
+/// For a reply that its caller reads itself rather than through an HttpExchange: Qt's network thread reads no further
+/// ahead than `maxBytes`, and a longer body aborts the reply, which then ends with
+/// QNetworkReply::OperationCanceledError; `cut` hears of it first. Called right after sending.
+void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()> cut = {});
 /// name=value pairs joined by "&", fully percent-encoded.
 QByteArray FormEncode(const Fields& fields);
 QByteArray CompactJson(const QJsonObject& object);

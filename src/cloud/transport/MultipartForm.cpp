@@ -13,8 +13,6 @@
 namespace cloud {
 namespace {
 
-constexpr char kFixedBoundary[] = "----QtBoundaryExample";
-
 /// A file's name may hold quotes and line breaks, which would end the value or the header.
 QByteArray Quoted(const QString& text)
 {
@@ -67,14 +65,15 @@ bool MultipartForm::AddFile(const QString& name, const QString& path, const QStr
     return true;
 }
 
-void MultipartForm::UseFixedBoundary(QNetworkRequest& request)
+QByteArray MultipartForm::Boundary() const
 {
-    m_body->setBoundary(kFixedBoundary);
-    request.setRawHeader(kContentType, QByteArray("multipart/form-data; boundary=") + kFixedBoundary);
+    return m_body ? m_body->boundary() : QByteArray();
 }
 
-QNetworkReply* MultipartForm::Post(QNetworkAccessManager& manager, const QNetworkRequest& request)
+QNetworkReply* MultipartForm::Post(QNetworkAccessManager& manager, QNetworkRequest request)
 {
+    // Quoted, as the boundary's characters may include some that a bare parameter value may not.
+    request.setRawHeader(kContentType, "multipart/form-data; boundary=\"" + m_body->boundary() + '"');
     QNetworkReply* reply = manager.post(request, m_body.get());
     m_body.release()->setParent(reply);
     return reply;

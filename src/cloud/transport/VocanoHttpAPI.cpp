@@ -24,7 +24,6 @@ QByteArray BodyOf(QNetworkReply* reply, int* httpStatus)
 {
     auto* exchange = new cloud::HttpExchange(reply);
     exchange->LimitSilence(kSilenceLimit);
-    exchange->LimitBody(cloud::kMaxReplyBytes);
     const cloud::HttpOutcome outcome = exchange->Wait();
     if (httpStatus)
         *httpStatus = outcome.httpStatus;

@@ -738,7 +738,8 @@ TEST_F(Timeline, AShotSplitWhoseModelCannotBeHadSaysSoAndChangesNothing)
     U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4", 1));
     const std::string before = draft.Saved();
     ChooseAt(Middle(video), "智能镜头分离");
-    EXPECT_EQ(Scene().PromptText(), "下载的模型文件无效，请稍后重试。");
+    EXPECT_EQ(Scene().PromptText(),
+              "下载的模型文件无效，请稍后重试。（transnetv2.onnx：只有 24 字节，这个模型至少有 20971520 字节）");
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_FALSE(U7ShotSplitModelStore::ModelsReady());
 }

@@ -7,6 +7,7 @@
 #include "transport/DownloadTaskManager.h"
 #include "transport/FileDownload.h"
 #include "transport/HttpAsyncRequestManager.h"
+#include "transport/HttpSync.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -116,13 +117,43 @@ TEST_F(Uploads, DirectPostKeepsAHostileNameInsideItsHeader)
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished[0][1], -1);
     const auto request = service.Requests().at(0);
-    EXPECT_EQ(request.headers["content-type"], "multipart/form-data; boundary=----QtBoundaryExample");
+    EXPECT_TRUE(request.headers["content-type"].startsWith("multipart/form-data; boundary="));
     EXPECT_EQ(request.headers["u7-software-channel"], "200");
     EXPECT_FALSE(request.headers.contains("x-evil"));
     ASSERT_EQ(request.parts.size(), 2);
     EXPECT_EQ(request.parts[0].Bytes(), "值");
     EXPECT_EQ(request.parts[1].fileName, "a%22b%0D%0Ac.txt");
     EXPECT_EQ(request.parts[1].Bytes(), "text");
+}
+
+TEST_F(Uploads, AFileHoldingLinesOfABoundaryArrivesWholeOnEveryRoad)
+{
+    // Lines of the boundary that every upload once had, as they would stand between two parts and at the end.
+    const QByteArray tricky = "begin\r\n------QtBoundaryExample\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\n"
+                              "middle\r\n------QtBoundaryExample--\r\nend";
+    const QString path = test::WriteFile(ScratchPath("tricky.bin"), tricky);
+    service.Script("/form", {.body = "{}", .times = Fault::kAlways});
+    const QString form = service.Url("/form");
+    HttpAsyncRequestManager::getInstance()->addPostFileRequest(form, QMap<QString, QString>{{"file", path}}, {});
+    HttpSync helper;
+    ASSERT_TRUE(helper.UploadFile(form, {{"Content-Type", "multipart/form-data"}}, path, {{"httptype", 41}}, {}));
+    queue.addTask(form, path, {}, {}, {});
+    queue.addTask(path);
+    ExpectEnds(2);
+    ASSERT_TRUE(Arrived(3, "/form"));
+
+    ASSERT_EQ(finished.size(), 2);
+    const int stored = std::max(finished[0][1].toInt(), finished[1][1].toInt()); // A direct post has no id.
+    EXPECT_TRUE(service.Uploaded(stored) == tricky) << "the storage form";
+    QSet<QString> contentTypes;
+    for (const auto& request : service.Requests("/form") + service.Requests(kStoragePath)) {
+        const auto file = std::find_if(request.parts.begin(), request.parts.end(),
+                                       [](const test::FormPart& part) { return part.name == "file"; });
+        ASSERT_NE(file, request.parts.end());
+        EXPECT_TRUE(file->Bytes() == tricky);
+        contentTypes.insert(request.headers["content-type"]);
+    }
+    EXPECT_EQ(contentTypes.size(), 4) << "each request has a boundary of its own";
 }
 
 TEST_F(Uploads, EachFailureIsReportedOnceAndFreesTheWorker)

@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -245,7 +247,7 @@ TEST(ModelStores, WhatIsNoModelIsNotInstalledAndAGoodFileServedLaterIs)
              server.ServeBytes(name, good);
              server.Script(name, {.cut = true});
          },
-         "下载错误: 连接在文件传完之前断开", true},
+         "下载错误: 连接在文件传完之前断开（transnetv2.onnx）", true},
         {"a server error with a page of its own", shots,
          [&](const test::ModelServer& server) {
              server.ServeBytes(name, good);
@@ -256,7 +258,7 @@ TEST(ModelStores, WhatIsNoModelIsNotInstalledAndAGoodFileServedLaterIs)
          "下载错误: 服务器上没有 transnetv2.onnx（HTTP 404）", false},
         {"a short page", shots,
          [&](const test::ModelServer& server) { server.ServeBytes(name, "<html>not a model</html>"); },
-         "下载的模型文件无效，请稍后重试。", true},
+         "下载的模型文件无效，请稍后重试。（transnetv2.onnx：只有 24 字节，这个模型至少有 20971520 字节）", true},
         {"a page as long as the model", shots, [&](const test::ModelServer& server) { server.ServeBytes(name, page); },
          "下载的模型文件无效，请稍后重试。（transnetv2.onnx：ONNX Runtime 无法把它当作模型加载）", true},
         {"another model", enhance,
@@ -415,6 +417,31 @@ TEST(ModelStores, AFolderOnThisMachineServesAsTheModelBase)
     U7EnhanceModelStore::Instance().EnsureReady();
     ASSERT_TRUE(missing.WaitForEnd());
     EXPECT_THAT(missing.ends, ElementsAre("failed: 下载错误: 没有 realesr-general-x4v3.onnx"));
+}
+
+TEST(ModelStores, AFifoInTheModelFolderIsRefusedAndHoldsNoDownload)
+{
+    const char* name = U7EnhanceModelStore::kModelFile;
+    const QString folder = ScratchPath("model folder");
+    ASSERT_TRUE(QDir().mkpath(folder + "/pc-ext"));
+    const QString model = folder + "/pc-ext/" + name;
+    ASSERT_EQ(mkfifo(QFile::encodeName(model).constData(), 0600), 0);
+    qputenv("U7_MODEL_BASE", QUrl::fromLocalFile(folder).toString().toUtf8());
+    auto& store = U7EnhanceModelStore::Instance();
+
+    Watched refused(store);
+    store.EnsureReady();
+    ASSERT_TRUE(refused.WaitForEnd());
+    EXPECT_THAT(refused.ends, ElementsAre("failed: 下载错误: realesr-general-x4v3.onnx 不是普通文件，无法读取"));
+    EXPECT_THAT(ModelFolderFiles(), testing::IsEmpty());
+
+    // The downloader is free for the next one.
+    ASSERT_TRUE(QFile::remove(model));
+    test::WriteFile(model, "short");
+    Watched next(store);
+    store.EnsureReady();
+    ASSERT_TRUE(next.WaitForEnd());
+    EXPECT_TRUE(next.ends.value(0).startsWith("failed: 下载的模型文件无效")) << next.ends.value(0).toStdString();
 }
 
 TEST(ModelStores, TheLookupPrefersTheUserFolderAndReportsAbsentFiles)

@@ -10,6 +10,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/StreamServer.h"
 #include "support/TaskReport.h"
 #include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
@@ -137,6 +138,38 @@ TEST_F(Transfers, ADownloadPastItsBoundFailsAndKeepsNoMore)
     EXPECT_EQ(NextOutcome(), "+下载完成");
 }
 
+TEST_F(Transfers, ADownloadReadsTheNetworkNoFurtherAheadThanItHasWritten)
+{
+    // Far more than one read, and far less than what a reader without a bound takes while the writer is held.
+    constexpr qint64 kFarAhead = 64 * 1024 * 1024;
+    const test::StreamServer server;
+    QThread thread;
+    thread.start();
+    U7FileDownloadWorker worker;
+    worker.moveToThread(&thread);
+    const QObject here;
+    QObject::connect(&worker, &U7FileDownloadWorker::downloadFinished, &here,
+                     [this](bool, const QString&, const QString& message) { outcomes << message; });
+    QMetaObject::invokeMethod(&worker, [&] { worker.startDownload(server.Url(), target); });
+    ASSERT_TRUE(test::WaitUntil([&] { return QFileInfo(target).size() > 0; }));
+
+    // The worker's thread is held, as a slow disk holds it.
+    std::atomic<qint64> sentWhileHeld = -1;
+    QMetaObject::invokeMethod(&worker, [&] {
+        QThread::msleep(500);
+        sentWhileHeld = server.Sent();
+    });
+    ASSERT_TRUE(test::WaitUntil([&] { return sentWhileHeld >= 0; }));
+    EXPECT_LT(sentWhileHeld - QFileInfo(target).size(), kFarAhead);
+
+    QMetaObject::invokeMethod(&worker, &U7FileDownloadWorker::cancelDownload);
+    EXPECT_EQ(NextOutcome(), "下载已取消");
+    QMetaObject::invokeMethod(
+        &worker, [&] { worker.moveToThread(qApp->thread()); }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
 TEST_F(Transfers, AStalledDownloadTimesOut)
 {
     U7FileDownloadWorker worker(std::chrono::milliseconds(500));
@@ -168,6 +201,8 @@ TEST_F(Transfers, ImagesLoadFromAddressesAndPaths)
     EXPECT_EQ(test::NumberOf(image), 5);
     EXPECT_FALSE(U7FileUtility::DownloadImage(url, image));
     EXPECT_TRUE(U7FileUtility::DownloadImage(test::MakePicture("100% 图.png"), image));
+    const test::StreamServer endless;
+    EXPECT_FALSE(U7FileUtility::DownloadImage(endless.Url(), image));
 }
 
 TEST_F(Transfers, SavingAnImageReplacesTheChosenFile)

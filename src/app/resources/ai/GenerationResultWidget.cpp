@@ -1,5 +1,6 @@
 #include "resources/ai/GenerationResultWidget.h"
 
+#include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/BackgroundTask.h"
@@ -18,9 +19,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPushButton>
 
 #include <utility>
@@ -276,16 +274,9 @@ void GenerationResultWidget::FetchCover(const QString& id, const QUrl& cover,
 {
     if (!cover.isValid())
         return;
-    if (!m_covers) {
-        m_covers = new QNetworkAccessManager(this);
-        m_covers->setProxy(QNetworkProxy::NoProxy);
-    }
-    QNetworkReply* reply = m_covers->get(QNetworkRequest(cover));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, show = std::move(show)] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
-            return;
-        const QImage picture = QImage::fromData(reply->readAll());
+    if (!m_covers)
+        m_covers = new PictureDownloads(this);
+    m_covers->Picture(cover, this, [this, id, show = std::move(show)](const QImage& picture) {
         ManagerItem* item = GetUIItem(id);
         if (!picture.isNull() && item)
             show(*item, picture);

@@ -17,7 +17,7 @@
 class BackgroundTask;
 class ItemButton;
 class ManagerAiItem;
-class QNetworkAccessManager;
+class PictureDownloads;
 namespace cloud {
 struct ReplyEnvelope;
 } // namespace cloud
@@ -181,7 +181,7 @@ private:
 
     ResultKind m_kind;
     DeleteCall m_delete;
-    QNetworkAccessManager* m_covers = nullptr;
+    PictureDownloads* m_covers = nullptr;
     QLabel* m_heading;
     ItemGrid* m_grid;
     ItemButton* m_loadMore;

@@ -1,6 +1,7 @@
 #include "resources/ai/PageAiHighDefinitionFix.h"
 
 #include "api/CloudRecords.h"
+#include "api/PictureDownloads.h"
 #include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
@@ -16,9 +17,6 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QStandardPaths>
 
@@ -239,39 +237,18 @@ void PageAiHighDefinitionFix::AddItemToFinishedDefinition(const MediaProcessInfo
 {
     if (!info.thumbImagePath.isValid())
         return;
-    if (!m_covers) {
-        m_covers = new QNetworkAccessManager(this);
-        m_covers->setProxy(QNetworkProxy::NoProxy);
-    }
-    QNetworkReply* reply = m_covers->get(QNetworkRequest(info.thumbImagePath));
-    reply->setProperty("outputMediaPath", info.outputMediaPath);
-    reply->setProperty("thumbImagePath", info.thumbImagePath);
-    reply->setProperty("generateID", info.generateID);
-    reply->setProperty("processCode", info.processCode);
-    reply->setProperty("generateStatus", info.generateStatus);
-    reply->setProperty("generateProgress", info.generateProgress);
-    connect(reply, &QNetworkReply::finished, this, &PageAiHighDefinitionFix::onVideoAndPathReplyFinished);
+    if (!m_covers)
+        m_covers = new PictureDownloads(this);
+    MediaProcessInfo fetched = info;
+    fetched.item.clear();
+    m_covers->Picture(info.thumbImagePath, this,
+                      [this, fetched](const QImage& cover) { ShowFinished(fetched, cover); });
 }
 
-void PageAiHighDefinitionFix::onVideoAndPathReplyFinished()
+void PageAiHighDefinitionFix::ShowFinished(MediaProcessInfo info, QImage cover)
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
-        return;
-    const QByteArray bytes = reply->readAll();
-    QImage cover = QImage::fromData(bytes);
     if (cover.isNull())
         return;
-    MediaProcessInfo info;
-    info.outputMediaPath = reply->property("outputMediaPath").toUrl();
-    info.thumbImagePath = reply->property("thumbImagePath").toUrl();
-    info.generateID = reply->property("generateID").toInt();
-    info.processCode = reply->property("processCode").toString();
-    info.generateStatus = reply->property("generateStatus").toString();
-    info.generateProgress = reply->property("generateProgress").toString();
     // The same job fetched twice keeps its one tile.
     if (const auto known = m_jobs.find(info.generateID); known != m_jobs.end() && known->item)
         return;

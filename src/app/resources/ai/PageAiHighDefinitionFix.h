@@ -13,7 +13,7 @@
 class FlowLayout;
 class ManagerAiItem;
 struct MediaProcessDetail;
-class QNetworkAccessManager;
+class PictureDownloads;
 class U7Material;
 
 /// One cloud super-resolution job as the page follows it.
@@ -66,7 +66,7 @@ private:
     /// Polls `m_currentJob` at its period while one is running; paused while none is.
     CloudJob<>& Poll();
     void onItemClicked(ManagerAiItem* item);
-    void onVideoAndPathReplyFinished();
+    void ShowFinished(MediaProcessInfo info, QImage cover);
     /// After a job ended: the next one still running, in id order, becomes the one polled.
     void ChooseNextJob();
     void StartPolling();
@@ -84,7 +84,7 @@ private:
     int m_historyPage = 0;
     /// While a blocking request of a poll waits, other questions are skipped.
     bool m_asking = false;
-    QNetworkAccessManager* m_covers = nullptr;
+    PictureDownloads* m_covers = nullptr;
     QList<U7Material*> m_materials;
     QList<QWidget*> m_tiles;
 };

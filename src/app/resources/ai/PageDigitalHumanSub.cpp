@@ -1,6 +1,7 @@
 #include "resources/ai/PageDigitalHumanSub.h"
 
 #include "api/CloudRecords.h"
+#include "api/PictureDownloads.h"
 #include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
@@ -25,9 +26,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QStackedWidget>
 #include <QThread>
 #include <QTimer>
@@ -333,16 +331,9 @@ void DigitalManPropertySub::createDigitalHumanPreset(const ItemInfo& info)
 
     // The cover comes when it comes: a page of presets must not wait for ten pictures.
     if (const QUrl cover = QUrl::fromUserInput(info.coverUrl); cover.isValid() && !info.coverUrl.isEmpty()) {
-        if (!m_covers) {
-            m_covers = new QNetworkAccessManager(this);
-            m_covers->setProxy(QNetworkProxy::NoProxy);
-        }
-        QNetworkReply* reply = m_covers->get(QNetworkRequest(cover));
-        connect(reply, &QNetworkReply::finished, item, [reply, item] {
-            reply->deleteLater();
-            if (reply->error() != QNetworkReply::NoError)
-                return;
-            const QImage picture = QImage::fromData(reply->readAll());
+        if (!m_covers)
+            m_covers = new PictureDownloads(this);
+        m_covers->Picture(cover, item, [item](const QImage& picture) {
             if (!picture.isNull())
                 item->SetPicture(
                     picture.scaled(kTilePicture.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -17,7 +17,7 @@ class ManagerAiItem;
 class PromptTextEdit;
 class QCheckBox;
 class QLabel;
-class QNetworkAccessManager;
+class PictureDownloads;
 class QPushButton;
 class QStackedWidget;
 class QThread;
@@ -94,7 +94,7 @@ private:
     QImage m_preview;
     ItemInfo m_preset{.id = -1};
     TextWriterDialogs* m_writer = nullptr;
-    QNetworkAccessManager* m_covers = nullptr;
+    PictureDownloads* m_covers = nullptr;
     QMap<QString, ImagePreviewItem2*> m_ownVideos;
     QList<ManagerAiItem*> m_presetTiles;
     QPointer<QThread> m_loader;

@@ -18,13 +18,10 @@
 #include <QDebug>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QTextEdit>
 
 namespace {
 
-constexpr char kGenerateIdProperty[] = "generateID";
 constexpr QSize kTileSize{160, 280};
 constexpr QSize kFrameSize{90, 120};
 constexpr int kPageSize = 99;
@@ -46,7 +43,6 @@ PageI2VExampleWidget::PageI2VExampleWidget(QWidget* parent) : PageLoadingBase(pa
     InsertExtraWidget(CreateExampleInputWidget());
     inputWidget->hide();
     SetProcessButtonVisible(false);
-    coverNetwork.setProxy(QNetworkProxy::NoProxy);
 
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getI2VExampleFinished, this,
             &PageI2VExampleWidget::onGetI2VExampleFinished, Qt::QueuedConnection);
@@ -171,21 +167,15 @@ void PageI2VExampleWidget::onContentLoaded()
         const QUrl cover = QUrl::fromUserInput(example.demoCoverUrl);
         if (!cover.isValid() || example.demoCoverUrl.isEmpty())
             continue;
-        QNetworkReply* reply = coverNetwork.get(QNetworkRequest(cover));
-        reply->setProperty(kGenerateIdProperty, id);
-        connect(reply, &QNetworkReply::finished, this, [this, reply] { onVideoCoverReplyFinished(reply); });
+        coverNetwork.Picture(cover, this, [this, id](const QImage& picture) { ShowCover(id, picture); });
     }
 }
 
-void PageI2VExampleWidget::onVideoCoverReplyFinished(QNetworkReply* reply)
+void PageI2VExampleWidget::ShowCover(const QString& id, const QImage& cover)
 {
-    reply->deleteLater();
-    if (reply->error() != QNetworkReply::NoError)
+    if (cover.isNull())
         return;
-    QImage cover;
-    if (!cover.loadFromData(reply->readAll()))
-        return;
-    const QPointer<ManagerAiItem> tile = exampleItems.value(reply->property(kGenerateIdProperty).toString());
+    const QPointer<ManagerAiItem> tile = exampleItems.value(id);
     if (!tile)
         return;
     // Kept at the tile's size: a gallery holds up to a page of them.

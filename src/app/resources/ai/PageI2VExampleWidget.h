@@ -3,9 +3,9 @@
 #include "resources/PageLoadingBase.h"
 
 #include "api/CloudRecords.h"
+#include "api/PictureDownloads.h"
 
 #include <QMap>
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <condition_variable>
@@ -48,7 +48,7 @@ private:
     void onGetI2VExampleFinished(int code, const QString& message, const std::vector<I2VExampleInfo>& examples);
     void onItemClicked(ManagerAiItem* item);
     void onDeselectExample();
-    void onVideoCoverReplyFinished(QNetworkReply* reply);
+    void ShowCover(const QString& id, const QImage& cover);
     void onProcess();
     /// Shows the cached copy of a cover, downloading it first if need be; an empty address empties and hides the tile.
     /// False, with the tile untouched, when the page went or another choice came while the cover was coming.
@@ -63,7 +63,7 @@ private:
     /// By the decimal id.
     QMap<QString, I2VExampleInfo> examples;
     QMap<QString, QPointer<ManagerAiItem>> exampleItems;
-    QNetworkAccessManager coverNetwork;
+    PictureDownloads coverNetwork;
     /// Counts the choices of an example and the returns to none, so that a choice whose pictures are still coming
     /// gives way to a later one.
     int choices = 0;

@@ -1,6 +1,7 @@
 #include "resources/ai/SpeechRecognition.h"
 
 #include "shell/U7VideoApp.h"
+#include "transport/HttpKit.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -45,6 +46,8 @@ QNetworkReply* Download(QNetworkAccessManager& network, const QString& url, cons
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kDownloadTimeoutMs);
     QNetworkReply* reply = network.get(request);
+    // A subtitle file is small; an endless body fails instead of filling the memory.
+    cloud::LimitReplyBody(reply, cloud::kMaxReplyBytes);
     reply->setProperty(kTrackProperty, tag.trackIndex);
     reply->setProperty(kClipProperty, tag.clipIndex);
     reply->setProperty(kRunProperty, tag.run);

@@ -65,6 +65,7 @@ JsonReply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<Q
         request.setRawHeader(name, value);
     request.setTransferTimeout(silenceMs);
     QNetworkReply* reply = manager->post(request, body);
+    cloud::LimitReplyBody(reply, cloud::kMaxReplyBytes);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -105,6 +106,7 @@ void ScriptGenerationTask::runTask()
     m_manager = cloud::NewDirectManager(this);
     m_silence = NewSilenceTimer(this, silenceLimitMs);
     m_reply = m_manager->post(request, PromptBody(prompt));
+    cloud::LimitReplyBody(m_reply, cloud::kMaxReplyBytes);
     qDebug() << "text service: document requested";
     connect(m_reply, &QNetworkReply::readyRead, this, [this] {
         m_bytes += m_reply->readAll();
@@ -176,6 +178,8 @@ void TextEventStream::Start(const QString& path, const QString& prompt)
     m_manager = path == kLyricsPath ? new QNetworkAccessManager(this) : cloud::NewDirectManager(this);
     m_silence = NewSilenceTimer(this, silenceLimitMs);
     m_reply = m_manager->post(request, PromptBody(prompt));
+    // A stream longer than any answer is cut off, and ends as a failure as a silent one does.
+    cloud::LimitReplyBody(m_reply, cloud::kMaxReplyBytes, [this] { m_silent = true; });
     connect(m_reply, &QNetworkReply::readyRead, this, &TextEventStream::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &TextEventStream::onFinished);
     connect(m_silence, &QTimer::timeout, this, [this] {

@@ -1,6 +1,7 @@
 #include "shell/controls/AudioCloneDialogs.h"
 
 #include "Audio/U7AudioRecordHelper.h"
+#include "api/PictureDownloads.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -21,9 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -124,14 +122,10 @@ QLabel* MakeText(const QString& style, QWidget* parent)
 } // namespace
 
 AudioCloneDialog::AudioCloneDialog(QWidget* parent)
-    : QDialog(parent),
-      m_network(new QNetworkAccessManager(this)),
-      m_close(MakeCloseButton(this)),
-      m_code(new QLabel(this))
+    : QDialog(parent), m_pictures(new PictureDownloads(this)), m_close(MakeCloseButton(this)), m_code(new QLabel(this))
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(450, 550);
-    m_network->setProxy(QNetworkProxy::NoProxy);
     const QString plate = "QWidget { background-color: @dialog; border-radius: 4px; border: 1px solid @dialog; }";
     Theme::SetStyle(this, plate);
     auto* central = new QWidget(this);
@@ -172,26 +166,21 @@ AudioCloneDialog::AudioCloneDialog(QWidget* parent)
         Q_EMIT accepted();
         close();
     });
-    connect(m_network, &QNetworkAccessManager::finished, this, &AudioCloneDialog::slotReplyPixmapLoad);
 }
 
 void AudioCloneDialog::setCodeUrl(const QString& url)
 {
-    m_network->get(QNetworkRequest(QUrl(url)));
+    m_pictures->Picture(QUrl(url), this, [this](const QImage& picture) { ShowCode(picture); });
 }
 
-void AudioCloneDialog::slotReplyPixmapLoad(QNetworkReply* reply)
+void AudioCloneDialog::ShowCode(const QImage& picture)
 {
-    reply->deleteLater();
-    QPixmap picture;
-    if (reply->error() == QNetworkReply::NoError)
-        picture.loadFromData(reply->readAll());
     if (picture.isNull()) {
         m_code->setText(tr("The code could not be loaded. Close this window and try again."));
         return;
     }
     m_code->clear();
-    m_code->setPixmap(U7PixmapUtil::CreateRoundedPixmap(picture, kQrSize, 2, Qt::white));
+    m_code->setPixmap(U7PixmapUtil::CreateRoundedPixmap(QPixmap::fromImage(picture), kQrSize, 2, Qt::white));
 }
 
 void AudioCloneDialog::paintEvent(QPaintEvent* event)

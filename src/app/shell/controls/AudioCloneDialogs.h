@@ -8,8 +8,7 @@
 class DarkComboBox;
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
-class QNetworkReply;
+class PictureDownloads;
 class QPushButton;
 class QSpinBox;
 class U7AudioRecordHelper;
@@ -32,9 +31,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void slotReplyPixmapLoad(QNetworkReply* reply);
+    void ShowCode(const QImage& picture);
 
-    QNetworkAccessManager* m_network;
+    PictureDownloads* m_pictures;
     QPushButton* m_close;
     QLabel* m_code;
 };

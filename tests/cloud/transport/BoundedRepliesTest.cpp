@@ -1,0 +1,174 @@
+#include "api/NetworkResourceManager.h"
+#include "api/PictureDownloads.h"
+#include "api/U7VideoHttpCall.h"
+#include "support/CloudService.h"
+#include "support/Sandbox.h"
+#include "support/StreamServer.h"
+#include "support/Wait.h"
+#include "transport/FileDownload.h"
+#include "transport/HttpKit.h"
+#include "transport/HttpSync.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::StreamServer;
+using test::WaitUntil;
+
+/// Far more than any bound of a body held in memory, and far less than what a reader that never stops takes in the
+/// time a test waits.
+constexpr qint64 kFarPastEveryBound = 96 * 1024 * 1024;
+
+/// Whether the server has stopped being read: what it has sent stays put.
+bool StoppedReading(const StreamServer& server)
+{
+    qint64 before = -1;
+    return WaitUntil([&] {
+        const qint64 sent = server.Sent();
+        test::RunEventsFor(200ms);
+        return std::exchange(before, sent) == server.Sent() && sent > 0;
+    });
+}
+
+struct EndlessCase {
+    const char* road;
+    /// Starts the road against the address, and says true once the road has reported its failure.
+    std::function<std::function<bool()>(const QString& url)> start;
+};
+
+TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheEnd)
+{
+    U7VideoHttpCall client;
+    client.Initialize();
+    NetworkResourceManager fetcher;
+    PictureDownloads pictures;
+    QNetworkAccessManager network;
+    const EndlessCase cases[] = {
+        {"the usage-analytics batch",
+         [&](const QString& url) {
+             qputenv("U7_API_BASE", url.toUtf8());
+             client.sendBatchEventLog({}, 1, "session", "PC-1-200");
+             // Nothing tells how it ended: that the server is no longer read shows that it has.
+             return [] { return true; };
+         }},
+        {"a blocking GET",
+         [](const QString& url) {
+             auto failed = std::make_shared<bool>(false);
+             HttpSync helper;
+             const QByteArray body =
+                 helper.Get_v2(url, {}, {}, 60, [failed](HttpSync::HttpResult result, const QByteArray&) {
+                     *failed = result == HttpSync::Failed;
+                 });
+             return [failed, body] { return *failed && body.isEmpty(); };
+         }},
+        {"a page's picture",
+         [&](const QString& url) {
+             auto shown = std::make_shared<std::optional<bool>>();
+             pictures.Picture(QUrl(url), &pictures, [shown](const QImage& picture) { *shown = picture.isNull(); });
+             return [shown] { return shown->value_or(false); };
+         }},
+        {"a reply that its caller reads itself",
+         [&](const QString& url) {
+             QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
+             cloud::LimitReplyBody(reply, cloud::kMaxReplyBytes);
+             return [reply] { return reply->isFinished() && reply->error() != QNetworkReply::NoError; };
+         }},
+        {"a preview of the resource panels",
+         [&](const QString& url) {
+             auto errors = std::make_shared<QSignalSpy>(&fetcher, &NetworkResourceManager::errorOccurred);
+             fetcher.fetchImage(QUrl(url));
+             return [errors] { return !errors->isEmpty(); };
+         }},
+    };
+    for (const auto& [road, start] : cases) {
+        SCOPED_TRACE(road);
+        const StreamServer server;
+        const auto failed = start(server.Url());
+        EXPECT_TRUE(WaitUntil(failed));
+        ASSERT_TRUE(StoppedReading(server));
+        EXPECT_LT(server.Sent(), kFarPastEveryBound);
+    }
+}
+
+TEST(BoundedReplies, APictureIsShownUpToItsOwnBound)
+{
+    const test::CloudService service;
+    QImage made(40, 30, QImage::Format_RGB32);
+    made.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(made.save(&buffer, "PNG"));
+    QByteArray large = png;
+    // Bytes after a PNG's end are not read by its decoder.
+    large.append(QByteArray(cloud::kMaxReplyBytes * 2, '\0'));
+    const std::pair<QString, bool> cases[] = {
+        {service.Serve("/small.png", png), true},
+        {service.Serve("/past-the-reply-bound.png", large), true},
+        {service.Serve("/page.png", "<html>not a picture</html>"), false},
+        {service.Url("/missing.png"), false},
+    };
+    PictureDownloads pictures;
+    for (const auto& [url, shown] : cases) {
+        SCOPED_TRACE(url.toStdString());
+        std::optional<QImage> picture;
+        pictures.Picture(QUrl(url), &pictures, [&](const QImage& image) { picture = image; });
+        ASSERT_TRUE(WaitUntil([&] { return picture.has_value(); }));
+        EXPECT_EQ(!picture->isNull(), shown);
+    }
+
+    // A context that has gone hears nothing.
+    bool called = false;
+    {
+        const QObject gone;
+        pictures.Picture(QUrl(cases[0].first), &gone, [&](const QImage&) { called = true; });
+    }
+    test::RunEventsFor(300ms);
+    EXPECT_FALSE(called);
+}
+
+TEST(BoundedReplies, ADownloadWithoutALengthGoesToDiskAsItArrives)
+{
+    constexpr qint64 kBody = 12 * 1024 * 1024;
+    StreamServer server(kBody, kBody / 3);
+    const QString target = test::ScratchPath("clip.mp4");
+    FileDownload download;
+    QSignalSpy finished(&download, &FileDownload::downloadFinished);
+    download.startDownload(server.Url(), target);
+
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(target).size() == kBody / 3; }));
+    EXPECT_TRUE(finished.isEmpty());
+    server.Release();
+    ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
+    EXPECT_TRUE(finished[0][0].toBool()) << finished[0][2].toString().toStdString();
+    EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(kBody));
+}
+
+TEST(BoundedReplies, ALocalFileThatIsNoRegularFileIsRefusedBeforeItIsOpened)
+{
+    const QString fifo = test::ScratchPath("models/pc-ext/model.onnx");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fifo).path()));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString target = test::ScratchPath("model.onnx.part");
+    FileDownload download;
+    QSignalSpy finished(&download, &FileDownload::downloadFinished);
+
+    download.startDownload(QUrl::fromLocalFile(fifo).toString(), target);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_TRUE(finished[0][2].toString().contains("model.onnx")) << finished[0][2].toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "support/StreamServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace test {
+namespace {
+
+constexpr qint64 kChunkBytes = 64 * 1024;
+constexpr int kPatternLength = 251;
+
+bool SendAll(int socket, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(socket, bytes.constData() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        done += sent;
+    }
+    return true;
+}
+
+} // namespace
+
+StreamServer::StreamServer(qint64 bodyBytes, qint64 holdAt, QByteArray contentType)
+    : m_bodyBytes(bodyBytes), m_holdAt(holdAt), m_contentType(std::move(contentType))
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(m_listener, 16) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("StreamServer: cannot listen on loopback");
+    m_port = ntohs(address.sin_port);
+    m_acceptor = std::thread([this] { Accept(); });
+}
+
+StreamServer::~StreamServer()
+{
+    m_stopping = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_acceptor.join();
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_isReleased = true;
+        for (const int socket : m_sockets)
+            ::shutdown(socket, SHUT_RDWR);
+    }
+    m_released.notify_all();
+    for (std::thread& answer : m_answers)
+        answer.join();
+    for (const int socket : m_sockets)
+        ::close(socket);
+    ::close(m_listener);
+}
+
+QString StreamServer::Url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
+}
+
+QByteArray StreamServer::Body(qint64 bytes)
+{
+    QByteArray body(bytes, Qt::Uninitialized);
+    for (qint64 i = 0; i < bytes; ++i)
+        body[i] = static_cast<char>(i % kPatternLength);
+    return body;
+}
+
+void StreamServer::Release()
+{
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_isReleased = true;
+    }
+    m_released.notify_all();
+}
+
+void StreamServer::Accept()
+{
+    while (!m_stopping) {
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0)
+            return;
+        const std::scoped_lock lock(m_mutex);
+        m_sockets.push_back(socket);
+        m_answers.emplace_back([this, socket] { Answer(socket); });
+    }
+}
+
+void StreamServer::Answer(int socket)
+{
+    // The request's head; a body of a POST is left unread, as the answer does not depend on it.
+    QByteArray head;
+    char byte = 0;
+    while (!head.endsWith("\r\n\r\n") && ::recv(socket, &byte, 1, 0) == 1)
+        head += byte;
+    if (!head.endsWith("\r\n\r\n"))
+        return;
+    ++m_requests;
+    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType +
+                             "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
+        return;
+    // Any chunk is a slice of this, from its offset's place in the pattern.
+    const QByteArray pattern = Body(kChunkBytes + kPatternLength);
+    qint64 offset = 0;
+    while (!m_stopping && (m_bodyBytes < 0 || offset < m_bodyBytes)) {
+        if (offset == m_holdAt) {
+            std::unique_lock lock(m_mutex);
+            m_released.wait(lock, [this] { return m_isReleased; });
+        }
+        qint64 size = kChunkBytes;
+        if (m_bodyBytes >= 0)
+            size = std::min(size, m_bodyBytes - offset);
+        if (m_holdAt > offset)
+            size = std::min(size, m_holdAt - offset);
+        const QByteArray data = pattern.mid(offset % kPatternLength, size);
+        if (!SendAll(socket, QByteArray::number(size, 16) + "\r\n" + data + "\r\n"))
+            return;
+        offset += size;
+        m_sent += size;
+    }
+    SendAll(socket, "0\r\n\r\n");
+    ::shutdown(socket, SHUT_WR);
+}
+
+} // namespace test
