@@ -1,6 +1,7 @@
 #include "resources/ai/AiTextToAudioResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/GenerationClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/GenerationTaskManager.h"
@@ -24,10 +25,9 @@ constexpr QSize kLoadMoreSize{156, 60};
 
 AiTextToAudioResultWidget::AiTextToAudioResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiMusic},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token, ended);
-                  });
+    SetResultKind({.subType = ResourceSubType::AiMusic}, [](const QString& token, const QString& code) {
+        return U7VideoApp::GetU7VideoApp()->Generations().Delete(token, code);
+    });
     LoadMoreTile()->setFixedSize(kLoadMoreSize);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitSunoAPIFinished, this, &AiTextToAudioResultWidget::onGenerateFinished);
@@ -41,8 +41,8 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    const QByteArray reply = app->fetchAiMaterialType(token, "Music", pageIndex(), kPageSize);
-    const std::vector<AiGenerateInfo> generations = ReadHistoryReply<AiGenerateInfo>(reply);
+    const std::vector<AiGenerateInfo> generations =
+        ReadHistoryPage(app->Generations().History(token, "Music", pageIndex(), kPageSize));
     if (generations.empty())
         return false;
     QList<QString> codes;

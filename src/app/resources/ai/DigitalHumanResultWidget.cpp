@@ -1,6 +1,7 @@
 #include "resources/ai/DigitalHumanResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/MediaProcessClient.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -29,8 +30,8 @@ void FailUnansweredSubmissions()
 DigitalHumanResultWidget::DigitalHumanResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::DigitalHuman, .deletableAtOnce = true},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteDigitalHuman(code, token, ended);
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->MediaProcessing().DeleteDigitalHuman(token, code);
                   });
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitMediaProcessDigitalHumanSubmitFinished, this,
@@ -46,9 +47,9 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
     if (token.isEmpty())
         return false;
-    const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchDigitalManType(token, pageIndex(), kPageSize);
     QList<QString> ids;
-    for (const DigitalHumanGenerateInfo& record : ReadHistoryReply<DigitalHumanGenerateInfo>(reply)) {
+    for (const DigitalHumanGenerateInfo& record :
+         ReadHistoryPage(U7VideoApp::GetU7VideoApp()->MediaProcessing().DigitalHumans(token, pageIndex(), kPageSize))) {
         if (const int id = record.id; id != 0)
             ids << QString::number(id);
     }
@@ -69,11 +70,11 @@ void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
     for (const QString& id : ids)
         numbers.insert(id.toInt());
     const QPointer<DigitalHumanResultWidget> self(this);
-    const QByteArray reply = app->fetchDigitalManStatus(token, numbers);
+    const std::vector<DigitalHumanGenerateInfo> records = app->MediaProcessing().DigitalHumanStates(token, numbers);
     // The request waits in an event loop, in which the list may have been cleared or closed.
     if (!self)
         return;
-    for (const DigitalHumanGenerateInfo& record : DigitalHumanGenerateInfo::ListFromReply(reply))
+    for (const DigitalHumanGenerateInfo& record : records)
         CheckProcessData(record);
 }
 

@@ -1,5 +1,6 @@
 #include "resources/ai/GenerationResultWidget.h"
 
+#include "api/CallOutcome.h"
 #include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7Material.h"
@@ -11,7 +12,6 @@
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -407,11 +407,10 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
         // A declined login leaves the result, which the user saw.
         if (token.isEmpty())
             return;
-        cloud::ReplyEnvelope ended;
-        m_delete(token, code, &ended);
+        const cloud::DeletionOutcome ended = m_delete(token, code);
         if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
-            qDebug() << "A deletion was not done, code:" << ended.code << ", message:" << ended.msg
-                     << ", data:" << ended.Data();
+            qDebug() << "A deletion was not done, code:" << ended.call.code << ", message:" << ended.call.msg
+                     << ", data:" << ended.reply.data;
             if (guard)
                 SayDeletionFailed(refusal);
             return;
@@ -427,16 +426,16 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
     RemoveUIItem(key);
 }
 
-QString GenerationResultWidget::DeletionRefusal(const cloud::ReplyEnvelope& ended) const
+QString GenerationResultWidget::DeletionRefusal(const cloud::DeletionOutcome& ended) const
 {
     // The blocking client puts its own words for the user in the message of a call that got no reply to read.
-    const bool unanswered = ended.code == cloud::kFailCode || ended.code == cloud::kTimeoutCode;
-    if (unanswered)
-        return tr("删除失败：%1").arg(ended.msg.isEmpty() ? cloud::ServiceErrorText() : ended.msg);
-    const DeletionReply reply = DeletionReply::FromObject(ended.root);
+    const QString& msg = ended.call.msg;
+    if (ended.call.Unanswered())
+        return tr("删除失败：%1").arg(msg.isEmpty() ? cloud::ServiceErrorText() : msg);
+    const DeletionReply& reply = ended.reply;
     // A reply that names no code is no success.
     if (!reply.reply.Accepted())
-        return ended.msg.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(ended.msg);
+        return msg.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(msg);
     if (m_kind.deletionNeedsConfirmation && !reply.Deleted())
         return tr("删除失败，请稍后重试");
     return {};

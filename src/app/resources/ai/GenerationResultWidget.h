@@ -19,7 +19,7 @@ class ItemButton;
 class ManagerAiItem;
 class PictureDownloads;
 namespace cloud {
-struct ReplyEnvelope;
+struct DeletionOutcome;
 } // namespace cloud
 
 /// One record of a generation, as a list reads it from the service's answer. The lists differ only in the keys they
@@ -98,9 +98,8 @@ protected:
     /// Reads a blocking reply of a history page, whose rows are of the kind `Row`; tells the page with `PageRead`.
     /// Empty when the page failed.
     template <typename Row>
-    std::vector<Row> ReadHistoryReply(const QByteArray& reply)
+    std::vector<Row> ReadHistoryPage(GenerationHistory<Row> page)
     {
-        GenerationHistory<Row> page = GenerationHistory<Row>::FromReply(reply);
         PageRead({.read = page.read, .records = static_cast<int>(page.rows.size())});
         return std::move(page.rows);
     }
@@ -139,9 +138,9 @@ protected:
     /// The id under which the tile is listed; empty when it is not.
     QString KeyOf(const ManagerItem* item) const;
 
-    /// Sends the deletion of the generation with that code; how it ended goes into `ended`, also when the service could
-    /// not be reached, answered with an error or did not answer in time.
-    using DeleteCall = std::function<void(const QString& token, const QString& code, cloud::ReplyEnvelope* ended)>;
+    /// Sends the deletion of the generation with that code and tells how it ended, also when the service could not be
+    /// reached, answered with an error or did not answer in time.
+    using DeleteCall = std::function<cloud::DeletionOutcome(const QString& token, const QString& code)>;
     /// Says what the results are and how one is deleted; a subclass does so once, in its constructor.
     void SetResultKind(const ResultKind& kind, DeleteCall remove);
 
@@ -157,7 +156,7 @@ protected:
     /// What the user reads of a deletion that did not end in the service's "done": the client's words for a service
     /// that could not be reached, answered with an error or not in time, else the service's reason. Empty when it was
     /// done.
-    QString DeletionRefusal(const cloud::ReplyEnvelope& ended) const;
+    QString DeletionRefusal(const cloud::DeletionOutcome& ended) const;
     /// Tells the user, over the list, why the deletion was not done.
     void SayDeletionFailed(const QString& refusal);
 

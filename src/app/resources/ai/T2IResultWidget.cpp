@@ -1,6 +1,7 @@
 #include "resources/ai/T2IResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/GenerationClient.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -8,7 +9,6 @@
 #include "resources/dialogs/AiGenerateInfoDialog.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
-#include "transport/ReplyEnvelope.h"
 
 #include "api/U7VideoHttpCall.h"
 
@@ -66,9 +66,9 @@ bool AiDrawingResultWidget::LoadHistoryPage()
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    const QByteArray reply = app->fetchAiMaterialType(token, kHistoryType, pageIndex(), kPageSize);
     QList<QString> codes;
-    for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
+    for (const AiGenerateInfo& record :
+         ReadHistoryPage(app->Generations().History(token, kHistoryType, pageIndex(), kPageSize))) {
         if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
             codes << code;
     }
@@ -219,8 +219,8 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
     }
     const QString code = aiItem->getGenerateCode();
     const QPointer<AiDrawingResultWidget> self(this);
-    cloud::ReplyEnvelope ended;
-    const DeletionReply reply = DeletionReply::FromReply(app->getDeleteAiGenerate(code, token, &ended));
+    const cloud::DeletionOutcome ended = app->Generations().Delete(token, code);
+    const DeletionReply& reply = ended.reply;
     // The request waits in an event loop, in which the page may have gone.
     if (!self)
         return;

@@ -1,6 +1,7 @@
 #include "resources/ai/VideoEraseResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundVideoEraseTask.h"
@@ -18,8 +19,8 @@ QString Label(const QString& id)
 VideoEraseResultWidget::VideoEraseResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::Network, .deletionNeedsConfirmation = false},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token, ended);
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
                   });
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getVideoEraseListFinished, this,
             [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });
@@ -44,11 +45,10 @@ void VideoEraseResultWidget::onUpdate(const QList<QString>& ids)
         const QString token = app->GetUserToken();
         if (token.isEmpty())
             return;
-        const QByteArray reply = app->getMediaProcessInfo(id.toInt(), token);
+        const MediaProcessJobInfo job = app->MediaProcessing().Info(id.toInt(), token);
         // The request waits in an event loop, in which the list may have been cleared or closed.
         if (!self)
             return;
-        const MediaProcessJobInfo job = MediaProcessJobInfo::FromReply(reply);
         if (!job.reply.answered)
             continue;
         if (!job.reply.NotRefused()) {
