@@ -195,15 +195,18 @@ float2 Rotated(float2 t)
 
 float4 SampleYuv(float2 uv)
 {
-    const float black = 0.0625;
-    const float lumaGain = 1.1643;
-
     uv = Rotated(uv);
     int bits = bits_per_pixel > 0 ? bits_per_pixel : 8;
     // Deeper samples sit in the low bits of 16-bit texels.
     float peak = (float)((1 << bits) - 1);
     float gain = bits > 8 ? 65535.0 / peak : 1.0;
     float neutral = (peak + 1.0) * 0.5 / peak;
+    // Studio range puts black at 16 and spans 219 steps of luma and 224 of chroma, each step 2^(depth - 8) codes; the
+    // factors are those of 8-bit studio chroma. Full range spans every code.
+    float codeStep = exp2((float)(bits - 8));
+    float black = full_range != 0 ? 0.0 : 16.0 * codeStep / peak;
+    float lumaGain = full_range != 0 ? 1.0 : peak / (219.0 * codeStep);
+    float chromaGain = full_range != 0 ? 224.0 / 255.0 : peak / (255.0 * codeStep);
 #ifdef LUMA_PIXEL_FOR_PIXEL
     uint width;
     uint height;
@@ -225,13 +228,8 @@ float4 SampleYuv(float2 uv)
         factors = bt709 != 0 ? float4(1.792741, 0.213249, 0.532909, 2.112402)
                              : float4(1.596027, 0.391762, 0.812968, 2.017232);
     float y = (luma * gain - black) * lumaGain;
-    if (full_range != 0) {
-        // The factors are those of limited range, whose chroma spans 224 steps; full range spans 255.
-        y = luma * gain;
-        chroma *= 224.0 / 255.0;
-    }
-    float u = chroma.x;
-    float v = chroma.y;
+    float u = chroma.x * chromaGain;
+    float v = chroma.y * chromaGain;
     float3 rgb = float3(y + factors.x * v, y - factors.y * u - factors.z * v, y + factors.w * u);
     return float4(saturate(rgb), 1.0);
 }
