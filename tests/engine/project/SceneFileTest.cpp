@@ -1,8 +1,8 @@
 #include "DraftFixture.h"
 
-#include "editing/SceneInvariants.h"
 #include "clipmodel/StreamIO.h"
 #include "editing/MaterialRecord.h"
+#include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
 #include "playback/U7Muxer.h"
