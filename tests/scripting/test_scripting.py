@@ -101,7 +101,9 @@ class Scripting(unittest.TestCase):
     def test_arguments_that_cannot_be_met_are_refused_and_change_nothing(self):
         self.footage("a.mp4", 1)
         os.mkfifo(self.folder / "pipe.mp4")
+        os.mkfifo(self.folder / "pipe.tpl")
         printed = self.script("""
+            assert api.OpenTemplate("pipe.tpl") is None
             clip = api.AddClip("a.mp4")
             assert api.AddClip("pipe.mp4") is None and api.GetMediaInfo("pipe.mp4") == (0, 0)
             assert api.GetFrameData("pipe.mp4", 0, 0, 0) is None
@@ -121,6 +123,8 @@ class Scripting(unittest.TestCase):
             assert api.ExportAll("film.mp4")
             """)
         self.assertEqual(printed.count("字幕时长不足一帧，未添加\n"), 3)
+        self.assertIn("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n", printed)
+        self.assertEqual(list((self.folder / "home").rglob("py_*")), [], "a refused template leaves no draft")
         film = self.folder / "film.mp4"
         self.assertEqual(probe(film)[0]["nb_frames"], "30")
         # No subtitle reached the film: the grey of the footage is all there is.
