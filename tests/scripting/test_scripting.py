@@ -4,6 +4,7 @@ import json
 import os
 import resource
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,25 @@ def ffmpeg(*arguments):
 def probe(path):
     command = ["ffprobe", "-v", "error", "-of", "json", "-show_streams", path]
     return json.loads(subprocess.run(command, check=True, capture_output=True).stdout)["streams"]
+
+
+def empty_samples(path):
+    """Empties every sample of an MP4 in place: its index stays whole, so it opens and states its length."""
+    data = bytearray(path.read_bytes())
+
+    def walk(start, end):
+        while start + 8 <= end:
+            size, kind = struct.unpack(">I4s", data[start : start + 8])
+            if kind in (b"moov", b"trak", b"mdia", b"minf", b"stbl"):
+                walk(start + 8, start + size)
+            elif kind == b"stsz":
+                uniform, count = struct.unpack(">II", data[start + 12 : start + 20])
+                assert uniform == 0, "the samples of a track are all of one size"
+                data[start + 20 : start + 20 + 4 * count] = bytes(4 * count)
+            start += size
+
+    walk(0, len(data))
+    path.write_bytes(data)
 
 
 def grey_frame(path, index, area="iw:ih:0:0"):
@@ -153,6 +173,22 @@ class Scripting(unittest.TestCase):
         )
         self.assertIn(f"导出失败: 无法写入“{self.folder / 'film.mp4'}”，请检查文件夹是否可写、磁盘空间是否充足\n", printed)
         self.assertFalse((self.folder / "film.mp4").exists())
+
+        # Media that open and state their length but cannot be read for it: one cut in half, its index first, and one
+        # whose samples hold nothing.
+        sound = ("-f", "lavfi", "-i", "sine=440", "-t", "4", "-c:a", "aac", "-movflags", "+faststart")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", *sound, self.folder / "half.mp4")
+        whole = (self.folder / "half.mp4").read_bytes()
+        (self.folder / "half.mp4").write_bytes(whole[: len(whole) // 2])
+        (self.folder / "empty.mp4").write_bytes(whole)
+        empty_samples(self.folder / "empty.mp4")
+        for name in ("half.mp4", "empty.mp4"):
+            printed = self.script(f"""
+            assert api.AddClip("{name}")
+            assert not api.ExportAll("film.mp4")
+            """)
+            self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n")
+            self.assertFalse((self.folder / "film.mp4").exists())
 
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)
