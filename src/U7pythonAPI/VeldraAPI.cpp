@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -292,7 +293,16 @@ bool VeldraAPI::ExportAll(const char* path)
 int VeldraAPI::GetMediaDuration(int track, int index)
 {
     const U7TrackClip* clip = m_cutter.GetClip(track, index);
-    if (!clip || (clip->GetType() != ResourceType::Video && clip->GetType() != ResourceType::Audio))
+    if (!clip)
+        return 0;
+    // An animated picture lasts one loop; a still one has no length.
+    if (clip->GetType() == ResourceType::Decal) {
+        const auto picture = AnimatedImage::Open(clip->GetFilepath());
+        return picture && !picture->IsStill()
+                   ? static_cast<int>(std::min<std::int64_t>(picture->Length(), std::numeric_limits<int>::max()))
+                   : 0;
+    }
+    if (clip->GetType() != ResourceType::Video && clip->GetType() != ResourceType::Audio)
         return 0;
     // Without the media utility, which prints what it finds.
     return MediaMeasure::Of(clip->GetFilepath(), clip->GetType()).durationMs;

@@ -210,6 +210,8 @@ class Scripting(unittest.TestCase):
         (self.folder / "cut.png").write_bytes(whole[: len(whole) // 2])
         (self.folder / "noise.png").write_bytes(whole[:16] + bytes(len(whole) - 16))
         (self.folder / "cut.mp4").write_bytes((self.folder / "a.mp4").read_bytes()[:100])
+        # An animation of 1000 frames of a second each.
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=32x18:rate=1", "-t", "1000", self.folder / "long.gif")
         self.script("""
             for name in ("empty.png", "cut.png", "noise.png", "cut.mp4"):
                 assert api.AddClip(name) is None, name
@@ -217,6 +219,7 @@ class Scripting(unittest.TestCase):
             assert not api.ExportAll("film.mp4")
             assert api.GetMediaInfo("whole.png") == (96, 54)
             assert api.AddClip("whole.png") and api.GetMediaDuration(0, 0) == 0
+            assert api.AddClip("long.gif", 0) and api.GetMediaDuration(0, 0) == 1000000, api.GetMediaDuration(0, 0)
             """)
 
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):
