@@ -1,4 +1,4 @@
-#include "OpenMenu.h"
+#include "support/OpenMenu.h"
 #include "clipmodel/U7AnimPropertyInterface.h"
 #include "editing/KeyPlace.h"
 #include "editing/U7CommandManager.h"

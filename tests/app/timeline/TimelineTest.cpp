@@ -1,4 +1,4 @@
-#include "OpenMenu.h"
+#include "support/OpenMenu.h"
 #include "aimodels/U7ModelStore.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
