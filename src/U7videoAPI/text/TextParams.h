@@ -81,9 +81,8 @@ inline constexpr ParamSpec kFontTile{
     .key = "font_tile", .caption = QT_TR_NOOP("对齐方式"), .kind = Kind::Choice, .range = {0, 1}, .items = kFontTiles};
 inline constexpr ParamSpec kBlend{.key = "blend_enabled", .caption = QT_TR_NOOP("混合"), .kind = Kind::Switch};
 /// Its slider stands at 100 while the selected texts disagree.
-inline constexpr ParamSpec kOpacity{.id = Transparent,
-                                    .caption = QT_TR_NOOP("不透明度"),
-                                    .range = {.minimum = 0, .maximum = 100, .mixedAt = 100}};
+inline constexpr ParamSpec kOpacity{
+    .id = Transparent, .caption = QT_TR_NOOP("不透明度"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 100}};
 
 // The placement: the ranges of every clip's (see PlacementParam), under the text page's own captions.
 inline constexpr ParamSpec kPositionX{

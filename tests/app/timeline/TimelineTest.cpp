@@ -1,4 +1,3 @@
-#include "support/OpenMenu.h"
 #include "aimodels/U7ModelStore.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
@@ -18,6 +17,7 @@
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
+#include "support/OpenMenu.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "text/U7TextClip.h"
