@@ -126,6 +126,7 @@ struct PlacedFace {
     const char* where;
     QPoint at;
     int photoWidth;
+    QSize frame{1920, 1080};
 };
 
 void PrintTo(const PlacedFace& face, std::ostream* out)
@@ -133,32 +134,42 @@ void PrintTo(const PlacedFace& face, std::ostream* out)
     *out << face.where;
 }
 
-class FaceOfAFullHdFrame : public testing::TestWithParam<PlacedFace> {};
+class FaceOfAFrame : public testing::TestWithParam<PlacedFace> {};
 
-TEST_P(FaceOfAFullHdFrame, IsFoundOnceWhereItIs)
+TEST_P(FaceOfAFrame, IsFoundOnceWhereItIs)
 {
     VELDRA_INSTALL_FACE_MODELS();
-    const auto [where, at, photoWidth] = GetParam();
-    const test::RgbaFrame frame = test::FaceFrame({1920, 1080}, at, photoWidth);
+    const auto [where, at, photoWidth, size] = GetParam();
+    const test::RgbaFrame frame = test::FaceFrame(size, at, photoWidth);
     const auto faces = Engine::Instance().DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0);
     ASSERT_EQ(faces.size(), 1u);
     // The photograph's face spans about 94 x 117 of its 512 pixels, from (178, 58).
     const float scale = photoWidth / 512.0f;
     const float tolerance = 4 + 94 * scale / 6;
-    EXPECT_NEAR(faces[0].x * 1920, at.x() + 178 * scale, tolerance);
-    EXPECT_NEAR(faces[0].y * 1080, at.y() + 58 * scale, tolerance);
-    EXPECT_NEAR(faces[0].w * 1920, 94 * scale, tolerance);
-    EXPECT_NEAR(faces[0].h * 1080, 117 * scale, tolerance);
+    EXPECT_NEAR(faces[0].x * size.width(), at.x() + 178 * scale, tolerance);
+    EXPECT_NEAR(faces[0].y * size.height(), at.y() + 58 * scale, tolerance);
+    EXPECT_NEAR(faces[0].w * size.width(), 94 * scale, tolerance);
+    EXPECT_NEAR(faces[0].h * size.height(), 117 * scale, tolerance);
 }
 
-// Small faces of about 47 x 58 pixels, also where the halves of the frame that are looked at apart overlap, and a face
-// too large for either half.
-INSTANTIATE_TEST_SUITE_P(Of, FaceOfAFullHdFrame,
+// Small faces of about 47 x 58 pixels in a full HD frame, also where the halves of the frame that are looked at apart
+// overlap, and a face too large for either half; the same in a portrait frame, whose halves lie one above the other,
+// and in frames that are looked at whole or in windows without being shrunk.
+INSTANTIATE_TEST_SUITE_P(Of, FaceOfAFrame,
                          testing::Values(PlacedFace{"small at the left", {300, 300}, 256},
                                          PlacedFace{"small in the middle", {1180, 300}, 256},
                                          PlacedFace{"small at the right", {1600, 700}, 256},
                                          PlacedFace{"small at the bottom", {800, 900}, 256},
-                                         PlacedFace{"large across the middle", {-763, -344}, 3922}),
+                                         PlacedFace{"large across the middle", {-763, -344}, 3922},
+                                         PlacedFace{"portrait small at the top", {300, 200}, 256, {1080, 1920}},
+                                         PlacedFace{"portrait small in the middle", {500, 1200}, 256, {1080, 1920}},
+                                         PlacedFace{"portrait small at the bottom", {700, 1600}, 256, {1080, 1920}},
+                                         PlacedFace{
+                                             "portrait large across the middle", {-1184, 56}, 3922, {1080, 1920}},
+                                         PlacedFace{"square small in a corner", {1200, 1200}, 256, {1440, 1440}},
+                                         PlacedFace{"square small in the middle", {580, 560}, 256, {1440, 1440}},
+                                         PlacedFace{"small frame looked at whole", {200, 150}, 256, {480, 360}},
+                                         PlacedFace{"frame a little wider than a window", {640, 200}, 256, {900, 500}}),
                          [](const auto& info) {
                              std::string name = info.param.where;
                              std::ranges::replace(name, ' ', '_');
