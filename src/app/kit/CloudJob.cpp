@@ -158,8 +158,9 @@ void Core::Ask()
 
 void Core::Tick()
 {
-    // One request at a time: a slow answer is waited for, not overtaken.
-    if (m_out == 0)
+    // One request at a time: a slow answer is waited for, not overtaken. A period that falls due with the limit asks
+    // nothing: the limit ends the job.
+    if (m_out == 0 && !(m_limit && m_limit->isActive() && m_limit->remainingTime() == 0))
         Ask();
 }
 
@@ -269,6 +270,8 @@ void Core::Waiting(std::uint64_t turn, bool progressed, bool unreadable)
     }
     if (progressed && poll.limit)
         StartLimit(*poll.limit);
+    else if (m_limitPassed)
+        return GiveUp();
     if (std::exchange(m_askAfter, false))
         AskNow();
 }
@@ -287,18 +290,33 @@ void Core::Refused(std::uint64_t turn, const QString& words, const QString& reas
 
 void Core::StartLimit(std::chrono::milliseconds limit)
 {
+    m_limitPassed = false;
     if (!m_limit) {
         m_limit = MakeTimer(true);
-        QObject::connect(m_limit, &QTimer::timeout, m_owner, [this] {
-            const bool answer = m_stage == Stage::Submitting;
-            End({.kind = CloudJobEnd<std::any>::Failed,
-                 .words = m_plan.givenUp,
-                 .reason =
-                     answer ? QStringLiteral("no answer to the submission in time") : QStringLiteral("no end in time"),
-                 .givenUp = true});
-        });
+        QObject::connect(m_limit, &QTimer::timeout, m_owner, [this] { LimitPassed(); });
     }
     m_limit->start(limit);
+}
+
+void Core::LimitPassed()
+{
+    // A poll that is out may be slow rather than the job stuck (a blocking one lets this timer run while it waits):
+    // its answer says which, and it gets one limit more to come.
+    if (m_stage == Stage::Polling && m_out != 0 && !m_limitPassed && m_plan.poll->limit) {
+        m_limitPassed = true;
+        m_limit->start(*m_plan.poll->limit);
+        return;
+    }
+    GiveUp();
+}
+
+void Core::GiveUp()
+{
+    const bool answer = m_stage == Stage::Submitting;
+    End({.kind = CloudJobEnd<std::any>::Failed,
+         .words = m_plan.givenUp,
+         .reason = answer ? QStringLiteral("no answer to the submission in time") : QStringLiteral("no end in time"),
+         .givenUp = true});
 }
 
 void Core::End(CloudJobEnd<std::any>&& end)
@@ -307,6 +325,7 @@ void Core::End(CloudJobEnd<std::any>&& end)
     m_stage = Stage::Idle;
     m_out = 0;
     m_askAfter = false;
+    m_limitPassed = false;
     for (QTimer* timer : {m_period.data(), m_limit.data(), m_now.data()}) {
         if (timer)
             timer->stop();

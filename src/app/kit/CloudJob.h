@@ -148,6 +148,8 @@ private:
     void Ask();
     void Tick();
     void StartLimit(std::chrono::milliseconds limit);
+    void LimitPassed();
+    void GiveUp();
     void End(CloudJobEnd<std::any>&& end);
     QTimer* MakeTimer(bool singleShot);
     std::uint64_t Hand();
@@ -166,6 +168,8 @@ private:
     int m_unread = 0;
     /// An AskNow that came while a turn was out, asked for when it is answered.
     bool m_askAfter = false;
+    /// The poll's limit passed while a request was out: that request's answer decides, unless it never comes.
+    bool m_limitPassed = false;
     /// Children of the owner, which may have deleted them first.
     QPointer<QTimer> m_period;
     QPointer<QTimer> m_limit;
@@ -263,7 +267,8 @@ public:
         /// From `CloudJobTimes`.
         std::chrono::milliseconds period{0};
         /// How long it may go on from its start, or since it last progressed, before it is given up; none for a poll
-        /// that goes on until it ends or its owner stops it.
+        /// that goes on until it ends or its owner stops it. A request that is out when it passes is waited for (at
+        /// most one limit more): an answer that moved starts the limit again, one that did not gives the job up.
         std::optional<std::chrono::milliseconds> limit = std::nullopt;
         /// The first request goes out at once, not a period after the start.
         bool atOnce = false;

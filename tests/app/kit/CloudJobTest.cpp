@@ -234,6 +234,43 @@ TEST_F(CloudJobs, ProgressStartsTheLimitAgainAndAJobThatStopsMovingIsStillGivenU
     EXPECT_GE(clock.elapsed() - asks[7], 450);
 }
 
+TEST_F(CloudJobs, APollOutWhenTheLimitPassesIsWaitedForAndItsAnswerDecides)
+{
+    constexpr auto kLimit = 1000ms;
+    const struct {
+        const char* name;
+        Fault slow;
+        Job::End::Kind kind;
+        qint64 earliestEndMs, latestEndMs;
+    } cases[] = {
+        // The slow answer moved: the limit starts again and the job goes on to its end.
+        {"moved", {.body = "moved", .delayMs = 1500}, Job::End::Done, 1500, 8000},
+        // It did not: the job is given up, but only once the answer has come.
+        {"still running", {.body = "running", .delayMs = 1500}, Job::End::Failed, 1500, 8000},
+        // No answer at all: one limit more, then it is given up all the same.
+        // (Timers may fire a little early.)
+        {"never answered", {.hang = true}, Job::End::Failed, 2 * kLimit.count() * 9 / 10, 8000},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ended.reset();
+        service.Script("/job/J6", each.slow);
+        Answers("/job/J6", "done:https://results/6.mp4");
+        Job::Poll poll = Poll(100ms);
+        poll.limit = kLimit;
+        poll.atOnce = true;
+        Start({.poll = poll, .id = "J6"});
+
+        ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }, 10s));
+        const qint64 endedAt = clock.elapsed();
+        EXPECT_EQ(ended->kind, each.kind);
+        EXPECT_EQ(ended->givenUp, each.kind == Job::End::Failed);
+        EXPECT_GE(endedAt, each.earliestEndMs);
+        EXPECT_LT(endedAt, each.latestEndMs);
+        service.Release();
+    }
+}
+
 TEST_F(CloudJobs, APausedPollAsksOnlyWhenToldAndResumesAtItsPeriod)
 {
     service.Script("/job/J5", {.body = "running", .hold = true});
