@@ -23,6 +23,7 @@ constexpr WaitRow kDefaults[] = {
     {CloudJobTimes::DecalPoll, milliseconds(2000)},           // every two seconds
     {CloudJobTimes::SubtitlePoll, milliseconds(3000)},        // every three seconds
     {CloudJobTimes::TranscriptionPoll, milliseconds(4000)},   // every 80th waiting cycle of 50 ms
+    {CloudJobTimes::SubtitlePagePoll, milliseconds(2000)},    // every 40th waiting cycle of 50 ms
     {CloudJobTimes::DraftPoll, milliseconds(10)},             // every 10 ms
     {CloudJobTimes::SuperResolutionPoll, milliseconds(3000)}, // every three seconds, without a limit
     {CloudJobTimes::ErasePoll, milliseconds(1500)},           // every one and a half seconds

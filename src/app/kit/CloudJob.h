@@ -37,6 +37,8 @@ public:
         SubtitlePoll,
         /// The period of the subtitle generator's questions for the transcriptions of all its files.
         TranscriptionPoll,
+        /// The period of the AI subtitle page's questions for the transcription of each of its clips.
+        SubtitlePagePoll,
         /// The period of the video translation's new-draft box, which shows its task's progress until the task reports.
         DraftPoll,
         /// The period of the cloud super-resolution page's question for the state of the job it follows.
@@ -48,7 +50,7 @@ public:
         /// The period of a result list's questions for all its generations that are still being made.
         ResultListPoll,
         /// How long a polled job may go on before it is given up (without moving, for a job that tells its progress);
-        /// the subtitle generator allows it for each file.
+        /// the subtitle generator and the AI subtitle page allow it for each file they submitted.
         PollLimit,
         /// The same for a job on a whole video, whose service may well take longer than `PollLimit` for a long video
         /// while it is still at work. Both limits are there only so that no job waits for ever on a service that never
