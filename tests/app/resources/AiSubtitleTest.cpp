@@ -247,7 +247,9 @@ TEST_F(AiSubtitle, AJobThatNeverEndsIsReportedAsTimedOutAtItsLimitAskedAtItsPeri
     Press();
     EXPECT_EQ(draft.prompts.texts,
               QStringList{"失败任务数：1\n  轨道号：3 剪辑号：0, 错误信息：字幕生成超时，请重新生成"});
-    EXPECT_EQ(service.Requests(kResult).size(), 5);
+    // At 0, 200, ... 800 ms, and one more where the last period and the limit fall together.
+    EXPECT_GE(service.Requests(kResult).size(), 5);
+    EXPECT_LE(service.Requests(kResult).size(), 6);
     EXPECT_EQ(Draft::Layout(), before);
 }
 

@@ -332,7 +332,7 @@ void PageAISubtitle2::Send(const QString& file, int trackIndex, int clipIndex)
     if (!answer) {
         // Neither answered nor refused by the service: the clip is the one that was sent.
         m_submitFailures.append({trackIndex, clipIndex, {}, tr("AudioToStr Generation failed")});
-    } else if (answer->code != 0 || answer->taskId.isEmpty()) {
+    } else if (!answer->Accepted()) {
         // A refusal or a transport failure carries no pair: the clip is the one being submitted.
         m_submitFailures.append({trackIndex, clipIndex, answer->taskId, tr("AudioToStr Generation failed")});
     } else {

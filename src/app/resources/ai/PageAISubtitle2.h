@@ -71,13 +71,7 @@ private:
         std::int64_t durationMs = 0;
         bool hasAudio = false;
     };
-    /// The service's answer to one submission.
-    struct Answer {
-        int code = 0;
-        QString taskId;
-        int trackIndex = 0;
-        int clipIndex = 0;
-    };
+    using Answer = speechrecognition::Answer;
 
     QString GetSrcLang() const;
     QString GetDstLang() const;
