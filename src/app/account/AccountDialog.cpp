@@ -46,20 +46,23 @@ AccountDialog::AccountDialog(QWidget* parent, const QSize& size, const QColor& b
     setFixedSize(size);
 }
 
-void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded)
+void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded, Unloaded unloaded)
 {
     m_bannerUrl = url;
     QNetworkRequest request{QUrl(url)};
     // A banner that never comes gives way to our own picture.
     request.setTransferTimeout(kBannerTimeoutMs);
     QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, loaded = std::move(loaded)] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, loaded = std::move(loaded), unloaded] {
         reply->deleteLater();
-        // A failed download shows our own picture, and the dialog goes on without the service's.
+        // A failed download shows our own picture, or nothing, and the dialog goes on without the service's.
         QPixmap picture;
         if (reply->error() == QNetworkReply::NoError)
             picture.loadFromData(reply->readAll());
-        ShowBanner(picture);
+        if (!picture.isNull() || unloaded == Unloaded::OurOwn)
+            ShowBanner(picture);
+        else if (m_banner)
+            m_banner->clear();
         if (loaded)
             loaded();
     });
