@@ -45,15 +45,18 @@ AccountDialog::AccountDialog(QWidget* parent, const QSize& size, const QColor& b
     setFixedSize(size);
 }
 
-void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded)
+void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded, Unloaded unloaded)
 {
     m_bannerUrl = url;
     // A banner that never comes gives way to our own picture.
     m_pictures.Picture(
         QUrl(url), this,
-        [this, loaded = std::move(loaded)](const QImage& picture) {
-            // A failed download shows our own picture, and the dialog goes on without the service's.
-            ShowBanner(QPixmap::fromImage(picture));
+        [this, loaded = std::move(loaded), unloaded](const QImage& picture) {
+            // A failed download shows our own picture, or nothing, and the dialog goes on without the service's.
+            if (!picture.isNull() || unloaded == Unloaded::OurOwn)
+                ShowBanner(QPixmap::fromImage(picture));
+            else if (m_banner)
+                m_banner->clear();
             if (loaded)
                 loaded();
         },

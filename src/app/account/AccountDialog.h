@@ -24,8 +24,10 @@ public:
 protected:
     AccountDialog(QWidget* parent, const QSize& size, const QColor& background);
 
+    /// What a banner that could not be downloaded or read leaves in its place.
+    enum class Unloaded { OurOwn, Empty };
     /// Downloads the address into the banner; `loaded` runs once it has come, or failed.
-    void LoadBanner(const QString& url, std::function<void()> loaded = {});
+    void LoadBanner(const QString& url, std::function<void()> loaded = {}, Unloaded unloaded = Unloaded::OurOwn);
     void KeepBannerUrl(const QString& url) { m_bannerUrl = url; }
     /// A label at that place that shows the banner or a picture of ours, rounded.
     QLabel* MakeBanner(const QRect& geometry);

@@ -17,7 +17,8 @@ RegisterNowDialog::RegisterNowDialog(const QString& buttonText, QWidget* parent)
 void RegisterNowDialog::setCodeUrl(const QString& bannerUrl, const QString& loginBannerUrl)
 {
     m_loginBannerUrl = loginBannerUrl;
-    LoadBanner(bannerUrl);
+    // Without the promotion's picture the dialog shows its own background and the button.
+    LoadBanner(bannerUrl, {}, Unloaded::Empty);
 }
 
 void RegisterNowDialog::showRegisterWindow()

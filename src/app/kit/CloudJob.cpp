@@ -23,6 +23,7 @@ constexpr WaitRow kDefaults[] = {
     {CloudJobTimes::DecalPoll, milliseconds(2000)},           // every two seconds
     {CloudJobTimes::SubtitlePoll, milliseconds(3000)},        // every three seconds
     {CloudJobTimes::TranscriptionPoll, milliseconds(4000)},   // every 80th waiting cycle of 50 ms
+    {CloudJobTimes::SubtitlePagePoll, milliseconds(2000)},    // every 40th waiting cycle of 50 ms
     {CloudJobTimes::DraftPoll, milliseconds(10)},             // every 10 ms
     {CloudJobTimes::SuperResolutionPoll, milliseconds(3000)}, // every three seconds, without a limit
     {CloudJobTimes::ErasePoll, milliseconds(1500)},           // every one and a half seconds
@@ -72,11 +73,52 @@ void CloudJobTimes::Reset()
         Set(row.wait, DefaultOf(row.wait));
 }
 
+void CloudJobQueue::Take(const Waiting& waiting)
+{
+    const std::scoped_lock lock(m_mutex);
+    if (m_holder) {
+        m_waiting.push_back(waiting);
+        return;
+    }
+    m_holder = waiting.id;
+    Hand(waiting);
+}
+
+void CloudJobQueue::Release(const cloudjob::Core* core)
+{
+    const std::scoped_lock lock(m_mutex);
+    std::erase_if(m_waiting, [core](const Waiting& waiting) { return waiting.id == core; });
+    if (m_holder != core)
+        return;
+    m_holder = nullptr;
+    if (m_waiting.empty())
+        return;
+    // A job that goes leaves the queue first, so every one still here is alive.
+    const Waiting next = m_waiting.front();
+    m_waiting.pop_front();
+    m_holder = next.id;
+    Hand(next);
+}
+
+void CloudJobQueue::Hand(const Waiting& waiting)
+{
+    // Queued, so that the submission never runs under the lock or inside the answer of the job before it. Posted under
+    // the lock: a job that goes meanwhile releases the turn only after this, and its owner drops the call with it.
+    QMetaObject::invokeMethod(
+        waiting.owner,
+        [core = waiting.core, ticket = waiting.ticket] {
+            if (const auto alive = core.lock(); alive && *alive)
+                (*alive)->TurnCame(ticket);
+        },
+        Qt::QueuedConnection);
+}
+
 namespace cloudjob {
 
 Core::~Core()
 {
     *m_self = nullptr;
+    LeaveSubmission();
     // Later: the job may go inside a step that one of its timers runs.
     for (QTimer* timer : {m_period.data(), m_limit.data(), m_now.data()}) {
         if (timer) {
@@ -118,11 +160,82 @@ void Core::RunUpload()
 
 void Core::RunSubmit()
 {
+    if (!m_plan.queue)
+        return Submit();
+    m_stage = Stage::Queued;
+    m_inQueue = true;
+    m_plan.queue->Take({.core = m_self, .id = this, .owner = m_owner, .ticket = ++m_ticket});
+}
+
+void Core::TurnCame(std::uint64_t ticket)
+{
+    if (m_stage == Stage::Queued && ticket == m_ticket)
+        Submit();
+}
+
+void Core::Submit()
+{
     m_stage = Stage::Submitting;
-    if (m_plan.submitLimit)
+    m_posted.clear();
+    m_early.clear();
+    if (m_plan.listen) {
+        const std::weak_ptr<Core*> self = m_self;
+        m_listening = m_plan.listen(m_owner, [self](const CloudAnswer& answer) {
+            if (const auto core = self.lock(); core && *core)
+                (*core)->Heard(answer);
+        });
+    } else if (m_plan.submitLimit) {
         StartLimit(*m_plan.submitLimit);
+    }
     const Step submit = m_plan.submit;
     submit(Hand());
+}
+
+void Core::Posted(std::uint64_t turn, const QString& id)
+{
+    if (!Current(turn) || m_stage != Stage::Submitting || !m_plan.listen || id.isEmpty())
+        return;
+    m_posted = id;
+    // The wait for the answer starts once the call has returned.
+    if (m_plan.submitLimit)
+        StartLimit(*m_plan.submitLimit);
+    const QList<CloudAnswer> early = std::exchange(m_early, {});
+    if (const auto own = std::ranges::find(early, id, &CloudAnswer::id); own != early.end())
+        Answer(*own);
+}
+
+void Core::Heard(const CloudAnswer& answer)
+{
+    if (m_stage != Stage::Submitting)
+        return;
+    if (m_posted.isEmpty()) {
+        // The call still runs; a bound, as other submissions of its kind may answer meanwhile.
+        constexpr qsizetype kMostEarly = 64;
+        if (m_early.size() < kMostEarly)
+            m_early.append(answer);
+        return;
+    }
+    if (answer.id == m_posted)
+        Answer(answer);
+}
+
+void Core::Answer(const CloudAnswer& answer)
+{
+    QObject::disconnect(std::exchange(m_listening, {}));
+    const Answered answered = m_plan.answered;
+    if (answered)
+        answered(answer, m_out);
+    else
+        Next(m_out, answer.id);
+}
+
+void Core::LeaveSubmission()
+{
+    QObject::disconnect(std::exchange(m_listening, {}));
+    m_posted.clear();
+    m_early.clear();
+    if (std::exchange(m_inQueue, false) && m_plan.queue)
+        m_plan.queue->Release(this);
 }
 
 void Core::EnterPoll(const QString& id)
@@ -158,8 +271,9 @@ void Core::Ask()
 
 void Core::Tick()
 {
-    // One request at a time: a slow answer is waited for, not overtaken.
-    if (m_out == 0)
+    // One request at a time: a slow answer is waited for, not overtaken. A period that falls due with the limit asks
+    // nothing: the limit ends the job.
+    if (m_out == 0 && !(m_limit && m_limit->isActive() && m_limit->remainingTime() == 0))
         Ask();
 }
 
@@ -240,12 +354,14 @@ void Core::Next(std::uint64_t turn, const QString& value)
     case Stage::Submitting:
         if (m_limit)
             m_limit->stop();
+        LeaveSubmission();
         if (m_plan.poll)
             EnterPoll(value);
         else
             End({.kind = CloudJobEnd<std::any>::Done, .result = std::any(value)});
         return;
     case Stage::Polling:
+    case Stage::Queued:
     case Stage::Idle: return;
     }
 }
@@ -269,6 +385,8 @@ void Core::Waiting(std::uint64_t turn, bool progressed, bool unreadable)
     }
     if (progressed && poll.limit)
         StartLimit(*poll.limit);
+    else if (m_limitPassed)
+        return GiveUp();
     if (std::exchange(m_askAfter, false))
         AskNow();
 }
@@ -287,26 +405,43 @@ void Core::Refused(std::uint64_t turn, const QString& words, const QString& reas
 
 void Core::StartLimit(std::chrono::milliseconds limit)
 {
+    m_limitPassed = false;
     if (!m_limit) {
         m_limit = MakeTimer(true);
-        QObject::connect(m_limit, &QTimer::timeout, m_owner, [this] {
-            const bool answer = m_stage == Stage::Submitting;
-            End({.kind = CloudJobEnd<std::any>::Failed,
-                 .words = m_plan.givenUp,
-                 .reason =
-                     answer ? QStringLiteral("no answer to the submission in time") : QStringLiteral("no end in time"),
-                 .givenUp = true});
-        });
+        QObject::connect(m_limit, &QTimer::timeout, m_owner, [this] { LimitPassed(); });
     }
     m_limit->start(limit);
+}
+
+void Core::LimitPassed()
+{
+    // A poll that is out may be slow rather than the job stuck (a blocking one lets this timer run while it waits):
+    // its answer says which, and it gets one limit more to come.
+    if (m_stage == Stage::Polling && m_out != 0 && !m_limitPassed && m_plan.poll->limit) {
+        m_limitPassed = true;
+        m_limit->start(*m_plan.poll->limit);
+        return;
+    }
+    GiveUp();
+}
+
+void Core::GiveUp()
+{
+    const bool answer = m_stage == Stage::Submitting;
+    End({.kind = CloudJobEnd<std::any>::Failed,
+         .words = m_plan.givenUp,
+         .reason = answer ? QStringLiteral("no answer to the submission in time") : QStringLiteral("no end in time"),
+         .givenUp = true});
 }
 
 void Core::End(CloudJobEnd<std::any>&& end)
 {
     const bool ran = Running();
+    LeaveSubmission();
     m_stage = Stage::Idle;
     m_out = 0;
     m_askAfter = false;
+    m_limitPassed = false;
     for (QTimer* timer : {m_period.data(), m_limit.data(), m_now.data()}) {
         if (timer)
             timer->stop();
@@ -337,72 +472,11 @@ std::uint64_t Core::Hand()
 
 } // namespace cloudjob
 
-SubmittedAnswer::~SubmittedAnswer()
-{
-    Cancel();
-    delete m_limit;
-}
-
-void SubmittedAnswer::CloseUnanswered(std::initializer_list<GenerationTaskManager::GenerationType> types,
-                                      const QString& id)
+void CloseUnansweredGeneration(std::initializer_list<GenerationTaskManager::GenerationType> types, const QString& id)
 {
     GenerationTaskManager* registry = GenerationTaskManager::GetInstance();
     for (const auto type : types) {
         if (registry->GetTaskStatus(type, id) == GenerationTaskManager::Submitting)
             registry->SetTaskStatus(type, {}, GenerationTaskManager::SubmitFailed, id);
     }
-}
-
-void SubmittedAnswer::Cancel()
-{
-    QObject::disconnect(std::exchange(m_listening, {}));
-    if (m_limit)
-        m_limit->stop();
-    m_ended = {};
-    m_early.clear();
-}
-
-QString SubmittedAnswer::Posted(const std::function<QString()>& post, Ending ended)
-{
-    m_ended = std::move(ended);
-    m_id.clear();
-    m_posting = true;
-    m_id = post();
-    m_posting = false;
-    // Also when the job was cancelled while the call ran.
-    if (m_id.isEmpty() || !m_ended) {
-        Cancel();
-        return m_id;
-    }
-    const QString id = m_id;
-    const auto early = std::exchange(m_early, {});
-    if (const auto own = std::ranges::find(early, id, &Reply::id); own != early.end()) {
-        End(*own);
-        return id;
-    }
-    if (!m_limit) {
-        m_limit = new QTimer(m_owner);
-        m_limit->setSingleShot(true);
-        QObject::connect(m_limit, &QTimer::timeout, m_owner, [this] { End(std::nullopt); });
-    }
-    m_limit->start(CloudJobTimes::Get(CloudJobTimes::Answer));
-    return id;
-}
-
-void SubmittedAnswer::Take(const Reply& reply)
-{
-    if (m_posting) {
-        m_early.append(reply);
-        return;
-    }
-    if (reply.id == m_id)
-        End(reply);
-}
-
-void SubmittedAnswer::End(const std::optional<Reply>& reply)
-{
-    Ending ended = std::exchange(m_ended, {});
-    Cancel();
-    if (ended)
-        ended(reply);
 }

@@ -13,9 +13,11 @@
 #include <any>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -35,6 +37,8 @@ public:
         SubtitlePoll,
         /// The period of the subtitle generator's questions for the transcriptions of all its files.
         TranscriptionPoll,
+        /// The period of the AI subtitle page's questions for the transcription of each of its clips.
+        SubtitlePagePoll,
         /// The period of the video translation's new-draft box, which shows its task's progress until the task reports.
         DraftPoll,
         /// The period of the cloud super-resolution page's question for the state of the job it follows.
@@ -46,7 +50,7 @@ public:
         /// The period of a result list's questions for all its generations that are still being made.
         ResultListPoll,
         /// How long a polled job may go on before it is given up (without moving, for a job that tells its progress);
-        /// the subtitle generator allows it for each file.
+        /// the subtitle generator and the AI subtitle page allow it for each file they submitted.
         PollLimit,
         /// The same for a job on a whole video, whose service may well take longer than `PollLimit` for a long video
         /// while it is still at work. Both limits are there only so that no job waits for ever on a service that never
@@ -81,6 +85,49 @@ struct CloudJobEnd {
     bool IsDone() const { return kind == Done; }
 };
 
+/// The answer to a submission that comes through a signal which every submission of its kind shares: its code, the
+/// service's message and the id under which the submission went out.
+struct CloudAnswer {
+    int code = 0;
+    QString message;
+    QString id;
+};
+
+namespace cloudjob {
+class Core;
+} // namespace cloudjob
+
+/// The jobs of a service whose answer to a submission names no request: they submit one at a time, each once the one
+/// before has its answer or has ended, in the order in which they came, so that whichever holds the turn takes the
+/// next answer as its own. Shared by the jobs of one kind, on any threads; each submission runs on its own job's
+/// thread, never under the queue's lock.
+class CloudJobQueue {
+public:
+    CloudJobQueue() = default;
+    Q_DISABLE_COPY_MOVE(CloudJobQueue)
+
+private:
+    friend class cloudjob::Core;
+    struct Waiting {
+        /// Found again on the job's own thread only.
+        std::weak_ptr<cloudjob::Core*> core;
+        /// Compared, never followed, here.
+        const cloudjob::Core* id = nullptr;
+        QObject* owner = nullptr;
+        std::uint64_t ticket = 0;
+    };
+
+    /// The job's submission runs, queued on its owner's thread, when the turn is free or has come to it.
+    void Take(const Waiting& waiting);
+    /// Hands the turn on, if the job holds it, and forgets the job if it waits. Twice does no harm.
+    void Release(const cloudjob::Core* core);
+    static void Hand(const Waiting& waiting);
+
+    std::mutex m_mutex;
+    const cloudjob::Core* m_holder = nullptr;
+    std::deque<Waiting> m_waiting;
+};
+
 namespace cloudjob {
 
 /// What the steps of a job share with the turns they hand out; the typed job and its turns wrap it. A member of the
@@ -91,6 +138,9 @@ public:
     using Ended = std::function<void(CloudJobEnd<std::any>&& end)>;
     /// A step takes the values before it (the uploads' for the submission, the job's id for a poll) and its turn.
     using Step = std::function<void(std::uint64_t turn)>;
+    /// Connects the signal that answers every submission of its kind to the handler, in the context given.
+    using Listen = std::function<QMetaObject::Connection(QObject* context, std::function<void(const CloudAnswer&)>)>;
+    using Answered = std::function<void(const CloudAnswer& answer, std::uint64_t turn)>;
 
     struct Poll {
         Step ask;
@@ -103,7 +153,10 @@ public:
     };
     struct Plan {
         std::vector<Step> uploads;
+        CloudJobQueue* queue = nullptr;
         Step submit;
+        Listen listen;
+        Answered answered;
         std::optional<std::chrono::milliseconds> submitLimit;
         std::optional<Poll> poll;
         QString id;
@@ -132,6 +185,7 @@ public:
     // The answers of a turn; those of a turn that is no longer out are dropped.
     bool Current(std::uint64_t turn) const { return turn != 0 && turn == m_out; }
     void Next(std::uint64_t turn, const QString& value);
+    void Posted(std::uint64_t turn, const QString& id);
     void Waiting(std::uint64_t turn, bool progressed, bool unreadable);
     void Done(std::uint64_t turn, std::any result);
     void Refused(std::uint64_t turn, const QString& words, const QString& reason);
@@ -140,14 +194,22 @@ public:
     std::shared_ptr<Core*> Self() const { return m_self; }
 
 private:
-    enum class Stage { Idle, Uploading, Submitting, Polling };
+    friend class ::CloudJobQueue;
+    enum class Stage { Idle, Uploading, Queued, Submitting, Polling };
 
     void RunUpload();
     void RunSubmit();
+    void Submit();
+    void TurnCame(std::uint64_t ticket);
+    void Heard(const CloudAnswer& answer);
+    void Answer(const CloudAnswer& answer);
+    void LeaveSubmission();
     void EnterPoll(const QString& id);
     void Ask();
     void Tick();
     void StartLimit(std::chrono::milliseconds limit);
+    void LimitPassed();
+    void GiveUp();
     void End(CloudJobEnd<std::any>&& end);
     QTimer* MakeTimer(bool singleShot);
     std::uint64_t Hand();
@@ -166,6 +228,16 @@ private:
     int m_unread = 0;
     /// An AskNow that came while a turn was out, asked for when it is answered.
     bool m_askAfter = false;
+    /// The poll's limit passed while a request was out: that request's answer decides, unless it never comes.
+    bool m_limitPassed = false;
+    /// Which taking of the queue's turn the job waits for: a turn that comes for an earlier one is not its own.
+    std::uint64_t m_ticket = 0;
+    bool m_inQueue = false;
+    /// The id under which the submission went out, once its call has returned.
+    QString m_posted;
+    /// Answers that came while the submission's call ran, before its id was known.
+    QList<CloudAnswer> m_early;
+    QMetaObject::Connection m_listening;
     /// Children of the owner, which may have deleted them first.
     QPointer<QTimer> m_period;
     QPointer<QTimer> m_limit;
@@ -193,6 +265,12 @@ public:
     void Next(const QString& value) const
     {
         With([&](cloudjob::Core& core) { core.Next(m_turn, value); });
+    }
+    /// A submission whose answer comes through the plan's `listen` went out under that id: the job waits for its
+    /// answer, which may have come while the call ran.
+    void Posted(const QString& id) const
+    {
+        With([&](cloudjob::Core& core) { core.Posted(m_turn, id); });
     }
     /// A poll: the job is still running; asked again at the next period.
     void StillRunning() const
@@ -263,7 +341,8 @@ public:
         /// From `CloudJobTimes`.
         std::chrono::milliseconds period{0};
         /// How long it may go on from its start, or since it last progressed, before it is given up; none for a poll
-        /// that goes on until it ends or its owner stops it.
+        /// that goes on until it ends or its owner stops it. A request that is out when it passes is waited for (at
+        /// most one limit more): an answer that moved starts the limit again, one that did not gives the job up.
         std::optional<std::chrono::milliseconds> limit = std::nullopt;
         /// The first request goes out at once, not a period after the start.
         bool atOnce = false;
@@ -276,9 +355,18 @@ public:
     struct Plan {
         /// Each gives its value with `Turn::Next`, and the next one starts.
         std::vector<std::function<void(Turn turn)>> uploads = {};
-        /// Takes the uploads' values; gives the job's id with `Turn::Next`, or ends the job.
+        /// For a service whose submit answer names no request: the submission waits for its turn in this queue, and
+        /// holds it until it has its answer or the job ends.
+        CloudJobQueue* queue = nullptr;
+        /// Takes the uploads' values; gives the job's id with `Turn::Next`, or ends the job. With `listen`, it says
+        /// under which id the submission went out with `Turn::Posted`.
         std::function<void(const QStringList& uploaded, Turn turn)> submit = {};
-        /// How long the submission waits for its answer.
+        /// For a submission whose answer comes through a signal that every submission of its kind shares
+        /// (`AnswersOf`): the job listens from before the submission goes out, keeps the answers that come while its
+        /// call runs, and hands its own to `answered`, which goes on as the submission would; the others are ignored.
+        cloudjob::Core::Listen listen = {};
+        std::function<void(const CloudAnswer& answer, Turn turn)> answered = {};
+        /// How long the submission waits for its answer: from its start, or with `listen` from `Turn::Posted`.
         std::optional<std::chrono::milliseconds> submitLimit = CloudJobTimes::Get(CloudJobTimes::Answer);
         std::optional<Poll> poll = std::nullopt;
         /// The id to poll, for a job without a submission.
@@ -292,6 +380,18 @@ public:
     explicit CloudJob(QObject* owner) : m_core(owner) {}
     Q_DISABLE_COPY_MOVE(CloudJob)
 
+    /// The `listen` of a plan whose submission is answered through that signal, (code, message, id).
+    template <typename Sender>
+    static cloudjob::Core::Listen AnswersOf(Sender* sender, void (Sender::*signal)(int, const QString&, const QString&))
+    {
+        return [sender, signal](QObject* context, std::function<void(const CloudAnswer&)> heard) {
+            return QObject::connect(sender, signal, context,
+                                    [heard = std::move(heard)](int code, const QString& message, const QString& id) {
+                                        heard({code, message, id});
+                                    });
+        };
+    }
+
     /// Starts the plan anew (a running job is cancelled first, without its record). The first step runs before this
     /// returns; a step answered at once goes straight on, so `ended` may have run too.
     void Start(Plan plan, std::function<void(const End& end)> ended = {})
@@ -304,6 +404,13 @@ public:
         if (plan.submit) {
             core.submit = [this, self, submit = std::move(plan.submit)](std::uint64_t turn) {
                 submit(m_core.Values(), Turn(self, turn));
+            };
+        }
+        core.queue = plan.queue;
+        core.listen = std::move(plan.listen);
+        if (plan.answered) {
+            core.answered = [self, answered = std::move(plan.answered)](const CloudAnswer& answer, std::uint64_t turn) {
+                answered(answer, Turn(self, turn));
             };
         }
         core.submitLimit = plan.submitLimit;
@@ -359,59 +466,5 @@ private:
     cloudjob::Core m_core;
 };
 
-/// The answer to one cloud submission whose call blocks and returns the submission's id, while the answer itself comes
-/// later through a signal that every submission of its kind shares, (code, message, id). Answers that come while the
-/// call still runs (its wait handles events) are kept until the id is known, so that none is lost; answers for other
-/// ids are ignored; and when none comes within `CloudJobTimes::Answer` the wait ends without one.
-///
-/// A member of the job that submits (the owner), used on the owner's thread only.
-class SubmittedAnswer {
-public:
-    struct Reply {
-        int code = 0;
-        QString message;
-        QString id;
-    };
-    /// The own reply, or nothing when the limit passed first. Called at most once per submission.
-    using Ending = std::function<void(const std::optional<Reply>& reply)>;
-
-    explicit SubmittedAnswer(QObject* owner) : m_owner(owner) {}
-    ~SubmittedAnswer();
-    Q_DISABLE_COPY_MOVE(SubmittedAnswer)
-
-    /// Listens to the answers of `signal`, runs `post` and waits for the answer to the id it returns. An empty id (no
-    /// submission went out) starts no wait. Returns the id; `ended` may already have run when it returns.
-    template <typename Sender>
-    QString Submit(Sender* sender, void (Sender::*signal)(int, const QString&, const QString&),
-                   const std::function<QString()>& post, Ending ended)
-    {
-        Cancel();
-        m_listening =
-            QObject::connect(sender, signal, m_owner, [this](int code, const QString& message, const QString& id) {
-                Take({code, message, id});
-            });
-        return Posted(post, std::move(ended));
-    }
-
-    /// Ends the generation that a submission registered and that no answer will now close, as one of these types.
-    static void CloseUnanswered(std::initializer_list<GenerationTaskManager::GenerationType> types, const QString& id);
-
-    /// Stops listening and waiting; the ending of the running submission is dropped.
-    void Cancel();
-    bool Waiting() const { return static_cast<bool>(m_ended); }
-
-private:
-    QString Posted(const std::function<QString()>& post, Ending ended);
-    void Take(const Reply& reply);
-    void End(const std::optional<Reply>& reply);
-
-    QObject* m_owner;
-    QMetaObject::Connection m_listening;
-    /// A child of the owner, which may have deleted it first.
-    QPointer<QTimer> m_limit;
-    Ending m_ended;
-    QString m_id;
-    /// Answers that came while the call ran, before `m_id` was known.
-    QList<Reply> m_early;
-    bool m_posting = false;
-};
+/// Ends the generation that a submission registered and that no answer will now close, as one of these types.
+void CloseUnansweredGeneration(std::initializer_list<GenerationTaskManager::GenerationType> types, const QString& id);

@@ -10,6 +10,8 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QThread>
 
@@ -25,6 +27,28 @@ constexpr int kNoResourceId = -1;
 // A file post always names this version and channel, whatever the application's are.
 constexpr char kUploaderVersion[] = "1.5.0.0";
 constexpr char kUploaderChannel[] = "200";
+
+/// The parameter reply as the log shows it: the storage's signed fields are masked, and a reply that is no JSON
+/// object is cut short, as it may hold anything.
+QByteArray ForLog(const QByteArray& body)
+{
+    constexpr qsizetype kMostUnreadBytes = 512;
+    constexpr const char* kSigned[] = {"policy", "OSSAccessKeyId", "signature"};
+    QJsonObject reply = QJsonDocument::fromJson(body).object();
+    if (reply.isEmpty())
+        return body.left(kMostUnreadBytes);
+    QJsonObject data = reply.value("data").toObject();
+    QJsonObject params = data.value("params").toObject();
+    for (const char* name : kSigned) {
+        if (params.contains(QLatin1String(name)))
+            params.insert(QLatin1String(name), "***");
+    }
+    if (!params.isEmpty())
+        data.insert("params", params);
+    if (!data.isEmpty())
+        reply.insert("data", data);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -86,8 +110,8 @@ void FileUploader::onGetUploadParam(const QString& taskId, const QByteArray& dat
 {
     if (!takeParamReport(taskId))
         return;
-    // The reply holds the storage's credentials, so it stays out of the log.
-    qDebug() << "请求成功:" << taskId;
+    // The reply holds the storage's signed fields, which the log shows masked.
+    qDebug().noquote() << "请求成功:" << taskId << ForLog(data);
     const auto reply = cloud::ReplyEnvelope::Parse(data);
     if (!reply) {
         fail(cloud::ServiceErrorText(), cloud::kFailCode);

@@ -568,8 +568,14 @@ TEST_F(AccountDialogs, OurOwnBannerIsRoundedOnlyWhereTheDialogIs)
          },
          false},
         {[&] {
+             // The promotion's own picture, as it shows nothing of ours.
+             QImage picture(600, 380, QImage::Format_RGB32);
+             picture.fill(Qt::blue);
+             QByteArray bytes;
+             QBuffer buffer(&bytes);
+             picture.save(&buffer, "PNG");
              auto* promotion = new RegisterNowDialog("立即注册", &window);
-             promotion->setCodeUrl({}, {});
+             promotion->setCodeUrl(service.Serve("/banners/round.png", bytes), {});
              return promotion;
          },
          true},
@@ -592,6 +598,25 @@ TEST_F(AccountDialogs, OurOwnBannerIsRoundedOnlyWhereTheDialogIs)
         EXPECT_EQ(qAlpha(shown.pixel(right, 0)) == 0, one.roundRight);
         EXPECT_EQ(qAlpha(shown.pixel(right, bottom)) == 0, one.roundRight);
         delete dialog;
+    }
+}
+
+TEST_F(AccountDialogs, APromotionWhoseBannerCannotBeHadShowsItsOwnBackgroundAndItsButton)
+{
+    for (const QString& path : {QString("/banners/missing.png"), service.Serve("/banners/text.png", "not a picture")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString address = path.startsWith("http") ? path : service.Url(path);
+        const auto asked = service.Requests(QUrl(address).path()).size();
+        auto* promotion = new RegisterNowDialog("立即注册", &window);
+        promotion->setCodeUrl(address, {});
+        promotion->show();
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(QUrl(address).path()).size() > asked; }));
+        RunEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(Part<QLabel>(promotion, "promote_image")->pixmap().isNull());
+        const QImage shown = promotion->grab().toImage();
+        EXPECT_EQ(QColor(shown.pixel(300, 150)), QColor(0x12, 0x12, 0x12));
+        EXPECT_TRUE(Part<QPushButton>(promotion, "pushButton_register")->isVisible());
+        delete promotion;
     }
 }
 

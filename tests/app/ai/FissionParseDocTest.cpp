@@ -156,6 +156,12 @@ protected:
         return picked.at(0).at(0).value<VideoFissionGenerationData>();
     }
     QList<LoggedRequest> ChatRequests() const { return service.Requests(kChatPath); }
+    /// A run whose speech is transcribed goes on once the transcription has come.
+    void AnalyzeToItsEnd(const QString& video, const std::pair<quint64, quint64>& range)
+    {
+        tab.StartAnalyze(video, range, Goods());
+        EXPECT_TRUE(WaitUntil([&] { return !tab.isAnalyzing(); }, std::chrono::minutes(1)));
+    }
 
     CloudService service;
     Sandbox sandbox;
@@ -280,7 +286,7 @@ TEST_F(ParseDoc, WithoutSubtitlesTheSpeechOfTheSpanIsTranscribedAndAFailedTransc
 {
     const QString video = PlainVideo("parse/tone12.mp4", 12, true);
 
-    tab.StartAnalyze(video, {2000, 10000}, Goods());
+    AnalyzeToItsEnd(video, {2000, 10000});
 
     const auto submitted = service.Requests("/voiceToSrt/addSrtAsync");
     ASSERT_EQ(submitted.size(), 1);
@@ -296,7 +302,7 @@ TEST_F(ParseDoc, WithoutSubtitlesTheSpeechOfTheSpanIsTranscribedAndAFailedTransc
     EXPECT_TRUE(ChatRequests().first().Json()["messages"][0]["content"][0]["text"].toString().contains("你好"));
 
     service.Script("/voiceToSrt/addSrtAsync", {.status = 500});
-    tab.StartAnalyze(video, {2000, 10000}, Goods());
+    AnalyzeToItsEnd(video, {2000, 10000});
 
     ASSERT_EQ(ChooseButtons().size(), 4);
     EXPECT_EQ(Pick(0).videoResult.storyboards.at(0).speech, "");

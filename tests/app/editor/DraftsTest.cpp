@@ -237,17 +237,24 @@ TEST(Feedback, StaysOpenUntilTheServiceHasIt)
     AppEditor editor;
     WhenDialogOpens("FeedbackDialog", [&](QWidget& dialog) {
         const auto& box = dynamic_cast<MessageBoxBase&>(dialog);
-        for (const char* words : {"  ab  ", " abc ", " abc "}) {
-            const auto shown = editor.prompts.texts.size();
-            EXPECT_TRUE(dialog.isVisible());
-            dialog.findChild<QTextEdit*>()->setPlainText(words);
-            QTest::mouseClick(box.yesButton(), Qt::LeftButton);
-            EXPECT_TRUE(WaitUntil([&] { return editor.prompts.texts.size() > shown; }));
-        }
+        auto* text = dialog.findChild<QTextEdit*>();
+        text->setPlainText("  ab  ");
+        QTest::mouseClick(box.yesButton(), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
+
+        // A refusal keeps the dialog open with what was typed, without a word of its own.
+        text->setPlainText(" abc ");
+        QTest::mouseClick(box.yesButton(), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return service.Requests("/feedback/submitFeedback").size() == 1; }));
+        EXPECT_TRUE(WaitUntil([&] { return box.yesButton()->isEnabled(); }));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(text->toPlainText(), " abc ");
+
+        QTest::mouseClick(box.yesButton(), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return editor.prompts.texts.size() > 1; }));
     });
     editor.ChooseFromMenu("action_feedback");
-    EXPECT_EQ(editor.prompts.texts,
-              (QStringList{"反馈内容不少于3个字符", "反馈提交失败，请稍后重试", "您的反馈已成功提交！"}));
+    EXPECT_EQ(editor.prompts.texts, (QStringList{"反馈内容不少于3个字符", "您的反馈已成功提交！"}));
     EXPECT_TRUE(service.Requests("/feedback/submitFeedback").last().body.contains("PC-1.5.0.0-200"));
 }
 

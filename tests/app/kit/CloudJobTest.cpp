@@ -4,14 +4,18 @@
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QObject>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -234,6 +238,43 @@ TEST_F(CloudJobs, ProgressStartsTheLimitAgainAndAJobThatStopsMovingIsStillGivenU
     EXPECT_GE(clock.elapsed() - asks[7], 450);
 }
 
+TEST_F(CloudJobs, APollOutWhenTheLimitPassesIsWaitedForAndItsAnswerDecides)
+{
+    constexpr auto kLimit = 1000ms;
+    const struct {
+        const char* name;
+        Fault slow;
+        Job::End::Kind kind;
+        qint64 earliestEndMs, latestEndMs;
+    } cases[] = {
+        // The slow answer moved: the limit starts again and the job goes on to its end.
+        {"moved", {.body = "moved", .delayMs = 1500}, Job::End::Done, 1500, 8000},
+        // It did not: the job is given up, but only once the answer has come.
+        {"still running", {.body = "running", .delayMs = 1500}, Job::End::Failed, 1500, 8000},
+        // No answer at all: one limit more, then it is given up all the same.
+        // (Timers may fire a little early.)
+        {"never answered", {.hang = true}, Job::End::Failed, 2 * kLimit.count() * 9 / 10, 8000},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ended.reset();
+        service.Script("/job/J6", each.slow);
+        Answers("/job/J6", "done:https://results/6.mp4");
+        Job::Poll poll = Poll(100ms);
+        poll.limit = kLimit;
+        poll.atOnce = true;
+        Start({.poll = poll, .id = "J6"});
+
+        ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }, 10s));
+        const qint64 endedAt = clock.elapsed();
+        EXPECT_EQ(ended->kind, each.kind);
+        EXPECT_EQ(ended->givenUp, each.kind == Job::End::Failed);
+        EXPECT_GE(endedAt, each.earliestEndMs);
+        EXPECT_LT(endedAt, each.latestEndMs);
+        service.Release();
+    }
+}
+
 TEST_F(CloudJobs, APausedPollAsksOnlyWhenToldAndResumesAtItsPeriod)
 {
     service.Script("/job/J5", {.body = "running", .hold = true});
@@ -268,4 +309,169 @@ TEST_F(CloudJobs, APausedPollAsksOnlyWhenToldAndResumesAtItsPeriod)
     EXPECT_TRUE(job.Running());
 }
 
+/// Answers every submission of its kind through one signal, as the cloud client does.
+class SharedAnswers : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void submitted(int code, const QString& message, const QString& id);
+};
+
+TEST_F(CloudJobs, ASubmissionTakesOnlyItsOwnAnswerAlsoOneThatCameWhileItsCallRan)
+{
+    constexpr auto kLimit = 400ms;
+    CloudJobTimes::Set(CloudJobTimes::Answer, kLimit);
+    SharedAnswers answers;
+    const struct {
+        const char* name;
+        /// Sent while the call runs, and after it has returned.
+        QStringList during, after;
+        bool answered;
+    } cases[] = {
+        {"its own among others while the call ran", {"Gen_2", "Gen_1", "Gen_3"}, {}, true},
+        {"its own after another's, once the call returned", {}, {"Gen_3", "Gen_1"}, true},
+        {"only another's", {"Gen_2"}, {"Gen_3"}, false},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        ended.reset();
+        clock.start();
+        job.Start({.submit =
+                       [&](const QStringList&, Job::Turn turn) {
+                           for (const QString& id : each.during)
+                               QTimer::singleShot(0, &answers,
+                                                  [&answers, id] { Q_EMIT answers.submitted(0, "A:" + id, id); });
+                           // A blocking call, which lets events in while it waits.
+                           RunEventsFor(600ms);
+                           turn.Posted("Gen_1");
+                           for (const QString& id : each.after)
+                               QTimer::singleShot(50, &answers,
+                                                  [&answers, id] { Q_EMIT answers.submitted(0, "A:" + id, id); });
+                       },
+                   .listen = Job::AnswersOf(&answers, &SharedAnswers::submitted),
+                   .answered = [](const CloudAnswer& answer, Job::Turn turn) { turn.Done({answer.message}); },
+                   .givenUp = "服务无响应"},
+                  [this](const Job::End& end) { ended = end; });
+
+        ASSERT_TRUE(WaitUntil([&] { return ended.has_value(); }, 10s));
+        if (each.answered) {
+            EXPECT_EQ(ended->kind, Job::End::Done);
+            EXPECT_EQ(ended->result.address, "A:Gen_1");
+        } else {
+            EXPECT_TRUE(ended->givenUp);
+            // The wait for the answer began when the call returned.
+            EXPECT_GE(clock.elapsed(), 600 + kLimit.count() * 9 / 10);
+        }
+        // Later answers, its own included, change nothing.
+        Q_EMIT answers.submitted(0, "again", "Gen_1");
+        RunEventsFor(100ms);
+        EXPECT_FALSE(job.Running());
+    }
+}
+
+/// A job on a thread of its own, as the background tasks run theirs: its submission holds its turn until the test
+/// answers it.
+class Submitter {
+public:
+    Submitter(const QString& name, CloudJobQueue& queue, QStringList& log, QMutex& mutex)
+        : m_name(name), m_queue(queue), m_log(log), m_mutex(mutex)
+    {
+        m_owner.moveToThread(&m_thread);
+        m_thread.start();
+    }
+    ~Submitter()
+    {
+        On([this] { m_job.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void Start()
+    {
+        On([this] {
+            m_job = std::make_unique<Job>(&m_owner);
+            m_job->Start({.queue = &m_queue,
+                          .submit =
+                              [this](const QStringList&, Job::Turn turn) {
+                                  Log("submits");
+                                  m_turn = turn;
+                              }},
+                         [this](const Job::End& end) { Log(end.IsDone() ? "done" : "ended"); });
+        });
+    }
+    void Answer()
+    {
+        On([this] {
+            if (m_turn)
+                m_turn->Next("id of " + m_name);
+        });
+    }
+    void Cancel()
+    {
+        On([this] { m_job->Cancel(); });
+    }
+    /// Gone with its job, whose turn then goes on.
+    void Drop()
+    {
+        On([this] { m_job.reset(); });
+    }
+
+private:
+    void On(std::function<void()> call)
+    {
+        QMetaObject::invokeMethod(&m_owner, std::move(call), Qt::BlockingQueuedConnection);
+    }
+    void Log(const char* what)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_log << m_name + ' ' + what;
+    }
+
+    QString m_name;
+    CloudJobQueue& m_queue;
+    QStringList& m_log;
+    QMutex& m_mutex;
+    QThread m_thread;
+    QObject m_owner;
+    std::unique_ptr<Job> m_job;
+    std::optional<Job::Turn> m_turn;
+};
+
+TEST(CloudJobQueue, JobsOnManyThreadsSubmitOneAtATimeInTheOrderTheyCame)
+{
+    CloudJobQueue queue;
+    QStringList log;
+    QMutex mutex;
+    const auto logged = [&] {
+        const QMutexLocker lock(&mutex);
+        return log;
+    };
+    const auto loggedSoon = [&](const QStringList& expected) {
+        return WaitUntil([&] { return logged() == expected; }, 5s);
+    };
+    Submitter a("a", queue, log, mutex), b("b", queue, log, mutex), c("c", queue, log, mutex),
+        d("d", queue, log, mutex);
+
+    a.Start();
+    ASSERT_TRUE(loggedSoon({"a submits"}));
+    b.Start();
+    c.Start();
+    RunEventsFor(300ms);
+    EXPECT_EQ(logged(), QStringList({"a submits"}));
+
+    // One that is cancelled while it waits never submits; the one before it hands the turn on when answered.
+    c.Cancel();
+    a.Answer();
+    ASSERT_TRUE(loggedSoon({"a submits", "c ended", "a done", "b submits"}));
+
+    // One that goes while it holds the turn hands it on too.
+    d.Start();
+    RunEventsFor(300ms);
+    EXPECT_EQ(logged().size(), 4);
+    b.Drop();
+    ASSERT_TRUE(loggedSoon({"a submits", "c ended", "a done", "b submits", "d submits"}));
+}
+
 } // namespace
+
+#include "CloudJobTest.moc"

@@ -570,10 +570,13 @@ TEST_F(AiEffect, TheServicesRisingProgressKeepsTheJobFromBeingGivenUp)
     constexpr int kRises = 30;
     for (int i = 1; i <= kRises; ++i)
         service.Answer(kStatus + TaskCode(), {{"code", 0}, {"result", QJsonObject{{"progress", (50 + i) / 100.0}}}});
-    ASSERT_TRUE(WaitUntil([&] { return Polls() > kRises + 1 || Ended(); }, 1min));
+    // The job ends while the figures still rise, so that no answer without a rise comes before the end however slowly
+    // the polls are answered.
+    ASSERT_TRUE(WaitUntil([&] { return Polls() >= kRises - 2 || Ended(); }, 1min));
     EXPECT_NE(Status(), "生成失败");
     service.EndJobs();
     ASSERT_TRUE(WaitUntil([&] { return Status() == "生成完成"; }, 1min)) << Status().toStdString();
+    EXPECT_GT(Polls(), kRises);
 }
 
 TEST_F(AiEffect, AQueueWhilePolledShowsThePlaceAndGoesOn)

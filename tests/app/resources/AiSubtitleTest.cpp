@@ -2,6 +2,7 @@
 // the transcriptions come back as text tracks in one undo step.
 #include "clipmodel/U7Track.h"
 #include "foundation/U7TempFileManager.h"
+#include "kit/CloudJob.h"
 #include "resources/ai/PageAISubtitle2.h"
 #include "shell/Features.h"
 #include "shell/U7VideoApp.h"
@@ -234,6 +235,22 @@ TEST_F(AiSubtitle, AClipWhoseSoundCannotBeReadIsNamedInTheReport)
               QString("失败任务数：1\n  轨道号：%1 剪辑号：0, 错误信息：无法提取剪辑的音频").arg(track));
     // The other clip still gets its subtitles.
     EXPECT_EQ(TextClips(), 2);
+}
+
+TEST_F(AiSubtitle, AJobThatNeverEndsIsReportedAsTimedOutAtItsLimitAskedAtItsPeriod)
+{
+    // A second for the one job, with a question every 200 ms.
+    const ShortCloudWaits waits(std::chrono::seconds(1));
+    CloudJobTimes::Set(CloudJobTimes::SubtitlePagePoll, std::chrono::milliseconds(200));
+    service.SetPollsPerJob(0);
+    ASSERT_TRUE(draft->SelectTrackClip({clips[3]}));
+    Press();
+    EXPECT_EQ(draft.prompts.texts,
+              QStringList{"失败任务数：1\n  轨道号：3 剪辑号：0, 错误信息：字幕生成超时，请重新生成"});
+    // At 0, 200, ... 800 ms, and one more where the last period and the limit fall together.
+    EXPECT_GE(service.Requests(kResult).size(), 5);
+    EXPECT_LE(service.Requests(kResult).size(), 6);
+    EXPECT_EQ(Draft::Layout(), before);
 }
 
 TEST_F(AiSubtitle, CancellingWhileTheJobRunsMakesNoTextClips)

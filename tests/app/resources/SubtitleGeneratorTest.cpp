@@ -9,8 +9,11 @@
 #include "support/Media.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace test;
 
@@ -25,13 +28,18 @@ QString Sound()
     return file;
 }
 
-/// Records what the generator shows, and cancels when told to.
+/// Records what the generator shows; its rejection is the user's cancel.
 class RecordingProgress : public ProgressDialogInterface {
 public:
     void SetValue(int percent) override { values.append(m_value = percent); }
     int GetValue() const override { return m_value; }
     void SetText(const QString& text) override { texts.append(text); }
     bool IsCancelled() const override { return cancelled; }
+    void reject() override
+    {
+        cancelled = true;
+        ProgressDialogInterface::reject();
+    }
 
     QList<int> values;
     QStringList texts;
@@ -53,6 +61,15 @@ protected:
         session.LogIn(service.SignIn());
     }
 
+    /// Runs the generator to its end, which comes through its callback.
+    bool Generate(ProgressDialogInterface* box)
+    {
+        std::optional<bool> generated;
+        generator.Generate(box, [&generated](bool ok) { generated = ok; });
+        EXPECT_TRUE(WaitUntil([&] { return generated.has_value(); }, std::chrono::minutes(1)));
+        return generated.value_or(false);
+    }
+
     CloudService service;
     AppSession session;
     U7SubtitleGenerator generator;
@@ -61,7 +78,7 @@ protected:
 
 TEST_F(SubtitleGenerator, WithNothingAddedAsksNothing)
 {
-    EXPECT_TRUE(generator.Generate(&progress));
+    EXPECT_TRUE(Generate(&progress));
     EXPECT_TRUE(generator.GetGenerateResults().empty());
     EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
     EXPECT_TRUE(service.Requests(kStates).isEmpty());
@@ -71,7 +88,7 @@ TEST_F(SubtitleGenerator, TranscribesEveryFileAndOrdersTheResultsByTrackHighestF
 {
     for (int track : {0, 2, 1})
         generator.AddAudioFile(Sound(), track, 5);
-    ASSERT_TRUE(generator.Generate(&progress));
+    ASSERT_TRUE(Generate(&progress));
 
     ASSERT_EQ(service.Requests(kSubmit).size(), 3);
     EXPECT_EQ(service.Requests(kSubmit)[0].headers["fromlang"], "auto");
@@ -92,7 +109,7 @@ TEST_F(SubtitleGenerator, TranscribesEveryFileAndOrdersTheResultsByTrackHighestF
     EXPECT_LE(*std::ranges::max_element(progress.values), 99);
 
     // A second run submits every file again and adds its results.
-    ASSERT_TRUE(generator.Generate(nullptr));
+    ASSERT_TRUE(Generate(nullptr));
     EXPECT_EQ(service.Requests(kSubmit).size(), 6);
     EXPECT_EQ(generator.GetGenerateResults().size(), 6u);
 }
@@ -103,7 +120,7 @@ TEST_F(SubtitleGenerator, AFailedJobOnlyMissesItsResult)
     generator.AddAudioFile(Sound(), 1, 0);
     service.Script(kStates, {.body = R"({"code":0,"data":[{"status":"Error","trackIndex":"1","clipIndex":"0"},)"
                                      R"({"status":"Running","trackIndex":"0","clipIndex":"0"}]})"});
-    ASSERT_TRUE(generator.Generate(nullptr));
+    ASSERT_TRUE(Generate(nullptr));
     ASSERT_EQ(generator.GetGenerateResults().size(), 1u);
     EXPECT_EQ(generator.GetGenerateResults()[0].trackIndex, 0);
 }
@@ -120,11 +137,11 @@ TEST_P(SubtitleGeneratorRefused, RunsOutAtOnceAndSaysSoWithADialog)
 {
     generator.AddAudioFile(Sound(), 0, 0);
     service.Script(kSubmit, GetParam().fault);
-    EXPECT_FALSE(generator.Generate(nullptr));
+    EXPECT_FALSE(Generate(nullptr));
     EXPECT_TRUE(session.prompts.texts.filter("字幕生成超时").isEmpty());
 
     service.Script(kSubmit, GetParam().fault);
-    EXPECT_FALSE(generator.Generate(&progress));
+    EXPECT_FALSE(Generate(&progress));
     EXPECT_TRUE(session.prompts.texts.contains("字幕生成超时，请重新生成"))
         << session.prompts.texts.join('|').toStdString();
     EXPECT_TRUE(generator.GetGenerateResults().empty());
@@ -138,24 +155,31 @@ INSTANTIATE_TEST_SUITE_P(Roads, SubtitleGeneratorRefused,
 
 TEST_F(SubtitleGenerator, AJobThatNeverEndsRunsOutAtItsLimitAskingAtItsPeriod)
 {
-    // A second of twenty cycles, with a question every fourth.
+    // A second, with a question every 200 ms.
     const ShortCloudWaits waits(std::chrono::seconds(1), std::chrono::milliseconds(200));
     service.SetPollsPerJob(0);
     generator.AddAudioFile(Sound(), 0, 0);
-    EXPECT_FALSE(generator.Generate(&progress));
+    EXPECT_FALSE(Generate(&progress));
     EXPECT_TRUE(session.prompts.texts.contains("字幕生成超时，请重新生成"))
         << session.prompts.texts.join('|').toStdString();
     EXPECT_TRUE(generator.GetGenerateResults().empty());
-    EXPECT_EQ(service.Requests(kStates).size(), 5);
+    // At 0, 200, ... 800 ms, and one more where the last period and the limit fall together.
+    EXPECT_GE(service.Requests(kStates).size(), 5);
+    EXPECT_LE(service.Requests(kStates).size(), 6);
 }
 
 TEST_F(SubtitleGenerator, CancellingWhileTheJobsRunEndsWithoutResults)
 {
     service.SetPollsPerJob(0);
     generator.AddAudioFile(Sound(), 0, 0);
-    QTimer::singleShot(500, [this] { progress.cancelled = true; });
-    EXPECT_TRUE(generator.Generate(&progress));
+    QTimer::singleShot(500, &progress, [this] { progress.reject(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(Generate(&progress));
     EXPECT_TRUE(generator.GetGenerateResults().empty());
+    // At the cancel, not at the next question, which is seconds away.
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LE(service.Requests(kStates).size(), 1);
 }
 
 TEST_F(SubtitleGenerator, ADownloadLeftUnderWayByACancelJoinsNoResults)
@@ -168,10 +192,12 @@ TEST_F(SubtitleGenerator, ADownloadLeftUnderWayByACancelJoinsNoResults)
                                          .toUtf8()});
     service.Script("/late.srt", {.body = "1\n00:00:00,000 --> 00:00:01,000\nlate\n", .hold = true});
     QTimer cancel;
-    QObject::connect(&cancel, &QTimer::timeout,
-                     [this] { progress.cancelled = progress.cancelled || !service.Requests("/late.srt").isEmpty(); });
+    QObject::connect(&cancel, &QTimer::timeout, [this] {
+        if (!progress.cancelled && !service.Requests("/late.srt").isEmpty())
+            progress.reject();
+    });
     cancel.start(20);
-    EXPECT_TRUE(generator.Generate(&progress));
+    EXPECT_TRUE(Generate(&progress));
     cancel.stop();
     ASSERT_TRUE(progress.cancelled);
 
@@ -182,7 +208,7 @@ TEST_F(SubtitleGenerator, ADownloadLeftUnderWayByACancelJoinsNoResults)
 
     // The next run waits for its own download, not for one less.
     progress.cancelled = false;
-    ASSERT_TRUE(generator.Generate(&progress));
+    ASSERT_TRUE(Generate(&progress));
     ASSERT_EQ(generator.GetGenerateResults().size(), 1u);
     EXPECT_FALSE(generator.GetGenerateResults()[0].text.contains("late"));
 }

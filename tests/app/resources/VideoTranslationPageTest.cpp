@@ -21,6 +21,7 @@
 #include "support/AppCloudPages.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
+#include "support/LogCapture.h"
 #include "support/Media.h"
 
 #include <QComboBox>
@@ -372,11 +373,45 @@ TEST_F(ScriptPage, TheReasoningFoldsAwayOnceTheAnswerComesAndTheTitlesListEachWi
     })) << titles().join('|').toStdString();
 }
 
-TEST_F(ScriptPage, AStreamThatCannotBeReachedSaysSo)
+TEST_F(ScriptPage, TheRequestCarriesThePromptAsCompactJson)
 {
-    qputenv("U7_TEXT_BASE", CloudService::ClosedUrl().toUtf8());
     Press();
-    ASSERT_TRUE(WaitUntil([&] { return Blocks() == QStringList{"出错了..."}; })) << Blocks().join('|').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/v1/script_generation").size() == 1; }));
+    EXPECT_EQ(service.Requests("/v1/script_generation")[0].body, R"({"prompt":"夏日饮品"})");
+}
+
+// A stream that is cut after its reasoning, or never reached, leaves the blocks with what they had.
+TEST_F(ScriptPage, AStreamCutOrUnreachableKeepsWhatTheBlocksHad)
+{
+    const struct {
+        const char* name;
+        std::function<void()> trouble;
+        /// What the one block on show ends with.
+        QString shown;
+    } cases[] = {
+        {"cut after the reasoning",
+         [&] {
+             service.Script("/v1/script_generation",
+                            {.body = "data: {\"stage\": \"reasoning\", \"content\": \"想一想\"}\n\n"
+                                     "data: {\"stage\": \"answer\", \"content\": \"an answer that never arrives whole, "
+                                     "as the service closes the stream half way through it\"}\n\n",
+                             .cut = true});
+         },
+         {"想一想"}},
+        {"unreachable", [] { qputenv("U7_TEXT_BASE", CloudService::ClosedUrl().toUtf8()); }, {"思考中，请耐心等候..."}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        each.trouble();
+        const auto asked = service.Requests("/v1/script_generation").size();
+        const test::LogCapture log;
+        Press();
+        ASSERT_TRUE(WaitUntil([&] { return log.Lines().filter("SSE 连接已关闭").size() == 1; }));
+        RunEventsFor(std::chrono::milliseconds(200));
+        ASSERT_EQ(Blocks().size(), 1) << Blocks().join('|').toStdString();
+        EXPECT_TRUE(Blocks()[0].endsWith(each.shown)) << Blocks().join('|').toStdString();
+        EXPECT_LE(service.Requests("/v1/script_generation").size(), asked + 1);
+    }
 }
 
 // A title request that fails in any way replaces the five waiting blocks with one that says so.

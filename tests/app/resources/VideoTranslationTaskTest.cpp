@@ -250,10 +250,27 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure{"LoginExpiredAtSubmission", kSubmit, {.code = 40302}, "用户登录信息确认失败"},
                     Failure{"PollRefused", kInfo, {.code = 500}, "字幕识别失败"},
                     Failure{"PollNeverAnswered", kInfo, {.hang = true, .times = Fault::kAlways}, "字幕识别失败"},
-                    Failure{"TranslationFailed", kTranslate, {.status = 500}, "字幕翻译失败"},
+                    // The recognition ends with no translations, which the submission needs.
+                    Failure{"TranslationFailed", kTranslate, {.status = 500}, "资源上传失败 1", false},
                     Failure{"UpdateRefused", kUpdate, {.code = 500, .msg = "任务已关闭"}, "任务已关闭", false},
                     Failure{"UpdateAnsweredWithAnErrorPage", kUpdate, {.status = 500}, "视频翻译提交失败", false}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
+
+TEST_F(Recognition, ATranslationOfFewerLinesIsTakenAsItComes)
+{
+    service.Answer(kTranslate, {{"code", 0}, {"data", QJsonObject{{"results", QJsonArray{"only one"}}}}});
+    Heard heard;
+    GenSubtitleTask* task = Start(heard, receiver, SpokenVideo(), false);
+    ASSERT_TRUE(
+        WaitUntil([&] { return !heard.failures.isEmpty() || heard.progress.contains(100); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(heard.failures.isEmpty()) << heard.failures.join('|').toStdString();
+    EXPECT_GT(task->SourceSubtitles().size(), 1u);
+    EXPECT_EQ(task->TranslatedTexts(), QList<QString>{"only one"});
+    QMetaObject::invokeMethod(task, "doSubmitTask", Qt::QueuedConnection);
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(heard.report->message, "资源上传失败 1");
+    EXPECT_TRUE(service.Requests(kUpdate).isEmpty());
+}
 
 TEST_F(Recognition, AFailedJobEndsThePolling)
 {

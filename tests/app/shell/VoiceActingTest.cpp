@@ -416,7 +416,8 @@ TEST_F(Recording, AFailedUploadOrARefusedRecordIsToldAndAddsNoVoice)
     };
     const Step steps[] = {
         {"/file/requestUploadDemoPost", {.code = 500, .msg = "存储已满"}, "存储已满"},
-        {"/storage", {.status = 403}, ""},
+        // The upload queue's words: Qt's own text would name the storage's address.
+        {"/storage", {.status = 403}, "The service answered with an error. Try again later."},
         {kRecord, {.code = 500, .msg = "音色名称重复"}, "音色名称重复"},
     };
     for (const Step& step : steps) {
@@ -433,6 +434,8 @@ TEST_F(Recording, AFailedUploadOrARefusedRecordIsToldAndAddsNoVoice)
         ASSERT_TRUE(WaitUntil([&] { return !session.prompts.texts.isEmpty(); }, std::chrono::seconds(20))) << step.path;
         EXPECT_EQ(session.prompts.texts.size(), 1) << step.path;
         EXPECT_TRUE(session.prompts.texts.first().contains(step.says)) << qPrintable(session.prompts.texts.first());
+        EXPECT_FALSE(session.prompts.texts.first().contains(service.Url()))
+            << qPrintable(session.prompts.texts.first());
         service.Release(step.path);
     }
     EXPECT_EQ(service.Requests(kRecord).size(), 1);

@@ -72,6 +72,26 @@ TEST_F(Clients, AnUploadedFileBecomesAnEntryOfTheCloudSpace)
     EXPECT_EQ(blocking.getThumbImage(items[0].fileResource.previewUrl), "notes");
 }
 
+TEST_F(Clients, TheUploadLogsTheStoragesAnswerWithItsSignedFieldsMasked)
+{
+    service.SignIn();
+    const test::LogCapture log;
+    QSignalSpy uploaded(UploadTaskManager::getInstance(), &UploadTaskManager::taskFinished);
+    UploadTaskManager::getInstance()->addTask(test::WriteFile(test::ScratchPath("logged.txt"), "logged"));
+    ASSERT_TRUE(uploaded.wait());
+    UploadTaskManager::releaseInstance();
+
+    const QStringList lines = log.Lines().filter("请求成功:");
+    ASSERT_EQ(lines.size(), 1) << log.Lines().join('\n').toStdString();
+    const QString resourceId = QString::number(uploaded[0][1].toInt());
+    EXPECT_TRUE(lines[0].contains(QString(R"("resourceId":%1)").arg(resourceId))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(R"("key":")" + resourceId + '"')) << lines[0].toStdString();
+    for (const char* name : {"policy", "OSSAccessKeyId", "signature"}) {
+        EXPECT_TRUE(lines[0].contains(QString(R"("%1":"***")").arg(name))) << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains(QString(name) + '-')) << lines[0].toStdString();
+    }
+}
+
 TEST_F(Clients, TheBlockingUploadPostsAFileOrBytesToTheStorage)
 {
     const QString file = test::WriteFile(test::ScratchPath("a.txt"), "text");

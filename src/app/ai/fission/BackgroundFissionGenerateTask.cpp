@@ -63,31 +63,34 @@ void BackgroundFissionGenerateTask::Submit(const QStringList& resourceIds)
         Finish(-1, tr("请先登录"));
         return;
     }
-    // Registered before the answer is matched, which may end the task at once.
-    const auto post = [&] {
+    const auto post = [this, app, token, resourceIds](const QStringList&, const Job::Turn& turn) {
         m_submitId = app->imageToVideoAgentSubmitGenerate(token, m_prompt, m_ratio, m_quality, ModelName(m_model),
                                                           "Image", resourceIds);
-        if (!m_submitId.isEmpty())
-            Q_EMIT generationRegistered(m_taskId, m_submitId);
-        return m_submitId;
+        if (m_submitId.isEmpty())
+            return turn.Fail(tr("生成任务提交失败"), "no generation was registered");
+        // Registered before the answer is matched, which may end the task at once.
+        Q_EMIT generationRegistered(m_taskId, m_submitId);
+        turn.Posted(m_submitId);
+        if (!turn.Current())
+            return;
+        // A refused login gets no answer; the registry has closed the generation instead.
+        const auto status =
+            GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::ImageToVideo, m_submitId);
+        if (status == GenerationTaskManager::SubmitFailed || status == GenerationTaskManager::Failed)
+            turn.Fail(tr("登录已失效，请重新登录"), "the login was refused");
     };
-    const auto answered = [this](const std::optional<SubmittedAnswer::Reply>& reply) {
-        if (reply)
-            onSubmitImageAgentTaskFinished(reply->code, reply->message, reply->id);
-        else
-            NotAnswered();
-    };
-    if (m_answer.Submit(app, &U7VideoApp::submitGenerateFissionImageFinished, post, answered).isEmpty()) {
-        Finish(-1, tr("生成任务提交失败"));
-        return;
-    }
-    if (m_finished)
-        return;
-    // A refused login gets no answer; the registry has closed the generation instead.
-    const auto status =
-        GenerationTaskManager::GetInstance()->GetTaskStatus(GenerationTaskManager::ImageToVideo, m_submitId);
-    if (status == GenerationTaskManager::SubmitFailed || status == GenerationTaskManager::Failed)
-        Finish(-1, tr("登录已失效，请重新登录"));
+    m_submission.Start({.submit = post,
+                        .listen = Job::AnswersOf(app, &U7VideoApp::submitGenerateFissionImageFinished),
+                        .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
+                        .name = "fission submission"},
+                       [this](const Job::End& end) {
+                           if (end.IsDone())
+                               onSubmitImageAgentTaskFinished(end.result.code, end.result.message, end.result.id);
+                           else if (end.givenUp)
+                               NotAnswered();
+                           else if (end.kind == Job::End::Failed)
+                               Finish(-1, end.words);
+                       });
 }
 
 void BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished(int code, const QString& message,
@@ -103,7 +106,7 @@ void BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished(int code, con
 
 void BackgroundFissionGenerateTask::NotAnswered()
 {
-    SubmittedAnswer::CloseUnanswered({GenerationTaskManager::ImageToVideo}, m_submitId);
+    CloseUnansweredGeneration({GenerationTaskManager::ImageToVideo}, m_submitId);
     Finish(-1, tr("服务无响应，请稍后重试"));
 }
 
@@ -111,7 +114,7 @@ void BackgroundFissionGenerateTask::Finish(int code, const QString& message)
 {
     if (std::exchange(m_finished, true))
         return;
-    m_answer.Cancel();
+    m_submission.Cancel();
     // Uploads still running are cancelled when the task is deleted after its report.
     Q_EMIT taskFinished(code, message, m_taskId);
 }

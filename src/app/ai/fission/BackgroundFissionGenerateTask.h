@@ -40,6 +40,8 @@ protected:
     void OnUploadFailed(const QString& message) override { Finish(-1, message); }
 
 private:
+    using Job = CloudJob<CloudAnswer>;
+
     void Submit(const QStringList& resourceIds);
     /// The answer for this task's own submission.
     void onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& submitId);
@@ -54,6 +56,7 @@ private:
     QString m_quality;
     QString m_prompt;
     QString m_submitId;
-    SubmittedAnswer m_answer{this};
+    /// The submission, which waits for the service's answer to its own generation.
+    Job m_submission{this};
     bool m_finished = false;
 };

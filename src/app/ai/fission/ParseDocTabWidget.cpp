@@ -239,13 +239,11 @@ void ParseDocTabWidget::StartAnalyze(const QString& videoPath, const std::pair<q
     m_sceneChangePoints.clear();
     m_keyframeInfos.clear();
     m_analysis = {};
-    const QPointer<ParseDocTabWidget> alive(this);
-    const bool stayed = Analyze();
-    if (alive && stayed)
-        m_running = false;
+    // The run ends itself, at once or when the speech of the span has been transcribed.
+    Analyze();
 }
 
-bool ParseDocTabWidget::Analyze()
+void ParseDocTabWidget::Analyze()
 {
     const QPointer<ParseDocTabWidget> alive(this);
     if (m_failureLabel) {
@@ -263,14 +261,15 @@ bool ParseDocTabWidget::Analyze()
     ShowLoading(m_scriptLayout, tr("视频解析中..."));
     Paint();
     if (!alive)
-        return false;
+        return;
 
     // A file whose length cannot be read, or an empty span, has nothing to analyse.
     U7VideoContext video;
     if (SpanSec() <= 0 || !video.Initialize(m_videoPath, 0, false)) {
         U7UIUtility::ClearLayout(m_scriptLayout);
         ShowFailure(tr("分析失败，请稍后重试"));
-        return true;
+        m_running = false;
+        return;
     }
     const VideoParam& param = video.GetVideoParam();
     ai::VideoMediaDesc media;
@@ -293,49 +292,60 @@ bool ParseDocTabWidget::Analyze()
                             tr("检测到视频包含%1个分镜，建议分镜个数在4个以下。").arg(hardCuts),
                             {tr("是"), tr("否")}});
         if (!alive)
-            return false;
+            return;
     }
 
-    SpokenText spoken;
     if (U7AudioContext audio; audio.Initialize(m_videoPath)) {
         if (const auto srt = util::extractEmbeddedSubtitleSrt(m_videoPath)) {
             // The model reads the plain lines; the scenes are split by the cues' times within the span.
-            spoken = {util::srtToPlainText(*srt), util::SrtOfSpan(*srt, m_range)};
-        } else {
-            const QString audioPath = QDir(runFolder).filePath(QStringLiteral("%1.aac").arg(m_audioCounter++));
-            const auto startMs = static_cast<std::int64_t>(m_range.first);
-            const auto lengthMs = static_cast<std::int64_t>(m_range.second - m_range.first);
-            if (!runFolder.isEmpty() && U7ExtractAudio::ExtractAudio(m_videoPath, audioPath, startMs, lengthMs) &&
-                QFileInfo::exists(audioPath)) {
-                U7SubtitleGenerator generator;
-                generator.AddAudioFile(audioPath, 1, 1);
-                const bool generated = generator.Generate(nullptr);
-                if (!alive)
-                    return false;
+            return AnalyzeSpeech(media, util::srtToPlainText(*srt), util::SrtOfSpan(*srt, m_range));
+        }
+        const QString audioPath = QDir(runFolder).filePath(QStringLiteral("%1.aac").arg(m_audioCounter++));
+        const auto startMs = static_cast<std::int64_t>(m_range.first);
+        const auto lengthMs = static_cast<std::int64_t>(m_range.second - m_range.first);
+        if (!runFolder.isEmpty() && U7ExtractAudio::ExtractAudio(m_videoPath, audioPath, startMs, lengthMs) &&
+            QFileInfo::exists(audioPath)) {
+            // A child, so that a tab closed meanwhile ends the transcription and hears nothing of it.
+            auto* generator = new U7SubtitleGenerator;
+            generator->setParent(this);
+            generator->AddAudioFile(audioPath, 1, 1);
+            generator->Generate(nullptr, [this, generator, media](bool generated) {
                 // Cut from the span, so already timed from its start.
-                if (generated && !generator.GetGenerateResults().empty())
-                    spoken.prompt = spoken.timed = generator.GetGenerateResults().front().text;
-            }
+                const auto& results = generator->GetGenerateResults();
+                const QString spoken = generated && !results.empty() ? results.front().text : QString();
+                generator->deleteLater();
+                AnalyzeSpeech(media, spoken, spoken);
+            });
+            return;
         }
     }
+    AnalyzeSpeech(media, {}, {});
+}
 
+void ParseDocTabWidget::AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaDesc& media, const QString& prompt,
+                                      const QString& timed)
+{
+    const QPointer<ParseDocTabWidget> alive(this);
+    const SpokenText spoken{prompt, timed};
     const QString token = FissionUserToken(this);
     if (!alive)
-        return false;
+        return;
     if (token.isEmpty()) {
         U7UIUtility::ClearLayout(m_scriptLayout);
         U7UIUtility::ClearLayout(m_schemeLayout);
         ShowFailure(tr("请先登录"));
-        return true;
+        m_running = false;
+        return;
     }
 
     m_analysis = ai::analyzeWithMultimodal(media, m_keyframeInfos, m_sceneChangePoints, token, spoken.prompt);
     if (!alive)
-        return false;
+        return;
     U7UIUtility::ClearLayout(m_scriptLayout);
     if (m_analysis.storyboards.empty()) {
         ShowFailure(tr("分析失败，请稍后重试"));
-        return true;
+        m_running = false;
+        return;
     }
 
     const std::vector<double> sceneEnds = SceneEnds(m_analysis.storyboards.size());
@@ -356,7 +366,8 @@ bool ParseDocTabWidget::Analyze()
     m_scriptLayout->addStretch();
 
     GenerateFissionDocuments();
-    return static_cast<bool>(alive);
+    if (alive)
+        m_running = false;
 }
 
 std::vector<double> ParseDocTabWidget::SceneEnds(std::size_t storyboards) const

@@ -10,11 +10,16 @@
 class QLabel;
 class QVBoxLayout;
 
+namespace VideoFussionAIInterface {
+struct VideoMediaDesc;
+} // namespace VideoFussionAIInterface
+
 /// The second step of the product-video wizard: analyses the chosen span of the reference video (cuts, keyframes,
 /// what is said, the language model's reading), shows one box a scene on the left, and offers the one-to-one replica
 /// and the model's schemes as cards on the right. Picking a card hands its job on. A run blocks its caller while the
-/// ffmpeg runs and the model's answers are awaited in local event loops; one run at a time. Keeps nothing on disk but
-/// the run's work files. Child of the wizard; GUI thread.
+/// ffmpeg runs and the model's answers are awaited in local event loops, and goes on from a callback once the speech
+/// of the span has been transcribed; one run at a time. Keeps nothing on disk but the run's work files. Child of the
+/// wizard; GUI thread.
 class ParseDocTabWidget : public QWidget {
     Q_OBJECT
 
@@ -29,8 +34,8 @@ public:
 
     explicit ParseDocTabWidget(QWidget* parent = nullptr);
 
-    /// Analyses `range` (milliseconds from the start of the file) of the video for the product and returns once the
-    /// cards or a failure text are shown. A call while a run is under way is ignored.
+    /// Analyses `range` (milliseconds from the start of the file) of the video for the product, until the cards or a
+    /// failure text are shown (`isAnalyzing` says whether it still runs). A call while a run is under way is ignored.
     void StartAnalyze(const QString& videoPath, const std::pair<quint64, quint64>& range,
                       const FissionGoodsInfo& goods);
     bool isAnalyzing() const { return m_running; }
@@ -45,8 +50,10 @@ private:
     QWidget* createRightPanel();
     /// `start` and `end` in seconds from the span's start.
     QWidget* createVideoScriptBox(const FissionVideoScript& script, double start, double end);
-    /// False when the tab went away while it waited.
-    bool Analyze();
+    /// The run up to what is said in the span, then the rest of it with that text; each ends the run where it stops.
+    void Analyze();
+    void AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaDesc& media, const QString& prompt,
+                       const QString& timed);
     void GenerateFissionDocuments();
     void CreateAllSchemeCard(QWidget* parent, const std::vector<FissionDocument>& documents,
                              const FissionDuplicateDocument& duplicate);

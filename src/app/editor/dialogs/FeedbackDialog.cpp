@@ -42,8 +42,9 @@ void FeedbackDialog::accept()
 void FeedbackDialog::OnAnswer(int code)
 {
     yesButton()->setEnabled(true);
+    // A refusal keeps the dialog and what was typed, to be sent again; the application tells of a lost login itself.
     if (code != 0)
-        return Prompts::Warning(this, tr("提示"), tr("反馈提交失败，请稍后重试"));
+        return;
     Prompts::Information(this, tr("反馈成功"), tr("您的反馈已成功提交！"));
     MessageBoxBase::accept();
 }

@@ -8,7 +8,6 @@
 #include "clips/U7DecalClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/SubmitTurn.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -26,10 +25,10 @@ std::mutex DecalCutOutManager::s_mutex;
 namespace {
 
 /// One cut-out at a time waits for its submit answer, which names no request.
-SubmitTurn& Turn()
+CloudJobQueue& Submissions()
 {
-    static SubmitTurn turn;
-    return turn;
+    static CloudJobQueue queue;
+    return queue;
 }
 
 bool AllExist(std::initializer_list<QString> files)
@@ -167,7 +166,6 @@ DecalCutOutTask::DecalCutOutTask(const QString& clipId) : BackgroundUploadTask(c
 DecalCutOutTask::~DecalCutOutTask()
 {
     disconnectCloud();
-    Turn().Release(this);
     if (DownloadTaskManager* downloads = DownloadTaskManager::getInstance()) {
         for (const QString& taskId : {m_cutoutDownload, m_maskDownload}) {
             if (!taskId.isEmpty())
@@ -204,18 +202,26 @@ void DecalCutOutTask::OnUploaded(const QVariantList& resourceIds)
         return;
     }
     Q_EMIT taskProgressUpdate(m_clipId, 10);
-    Turn().Take(this, [this] { Submit(); });
+    m_job.Start({.queue = &Submissions(),
+                 .submit = [this](const QStringList&, const CloudJob<>::Turn& turn) { Submit(turn); },
+                 .poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(turn); },
+                                          .period = CloudJobTimes::Get(CloudJobTimes::DecalPoll),
+                                          .limit = CloudJobTimes::Get(CloudJobTimes::LongPollLimit)},
+                 .givenUp = tr("图像抠图任务失败,原因: %1").arg(tr("服务无响应，请稍后重试")),
+                 .name = "sticker cut-out"},
+                [this](const CloudJob<>::End& end) {
+                    if (end.kind != CloudJob<>::End::Failed)
+                        return;
+                    // A submission that was never answered was not taken.
+                    Finish(-1, end.givenUp && m_processId <= 0 ? tr("提交图像抠图任务失败") : end.words);
+                });
 }
 
-void DecalCutOutTask::Submit()
+void DecalCutOutTask::Submit(const CloudJob<>::Turn& turn)
 {
-    if (m_finished)
-        return;
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty()) {
-        Finish(-1, tr("请先登录"));
-        return;
-    }
+    if (token.isEmpty())
+        return turn.Fail(tr("请先登录"), "the login has ended");
     U7VideoHttpCallAsync* cloud = U7VideoHttpCallAsync::getInstance();
     m_cloud << connect(
         cloud, &U7VideoHttpCallAsync::submitImageEraseFinished, this,
@@ -226,32 +232,21 @@ void DecalCutOutTask::Submit()
     // An expired login is answered through the error signal alone.
     m_cloud << connect(
         cloud, &U7VideoHttpCallAsync::httpError, this, [this](int code) { onHttpError(code); }, Qt::QueuedConnection);
-    m_submitting = true;
     if (!cloud->submitImageErase(m_resourceId, m_resourceId, token))
-        Finish(-1, tr("提交图像抠图任务失败"));
+        return turn.Fail(tr("提交图像抠图任务失败"), "the submission did not go out");
+    m_submitted = turn;
 }
 
 void DecalCutOutTask::onSubmitImageEraseFinished(int code, const QString& /*message*/, int processId)
 {
-    if (!std::exchange(m_submitting, false))
+    if (!m_submitted || !m_submitted->Current())
         return;
-    Turn().Release(this);
-    if (code != 0 || processId <= 0) {
-        Finish(-1, tr("提交图像抠图任务失败"));
-        return;
-    }
+    const CloudJob<>::Turn turn = *std::exchange(m_submitted, std::nullopt);
+    if (code != 0 || processId <= 0)
+        return turn.Fail(tr("提交图像抠图任务失败"), "the service refused the submission");
     m_processId = processId;
     m_pollProgress = 20;
-    m_poll.Start({.poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(turn); },
-                                           .period = CloudJobTimes::Get(CloudJobTimes::DecalPoll),
-                                           .limit = CloudJobTimes::Get(CloudJobTimes::LongPollLimit)},
-                  .id = QString::number(processId),
-                  .givenUp = tr("图像抠图任务失败,原因: %1").arg(tr("服务无响应，请稍后重试")),
-                  .name = "sticker cut-out"},
-                 [this](const CloudJob<>::End& end) {
-                     if (end.kind == CloudJob<>::End::Failed)
-                         Finish(-1, end.words);
-                 });
+    turn.Next(QString::number(processId));
     Q_EMIT taskProgressUpdate(m_clipId, 20);
 }
 
@@ -290,7 +285,7 @@ void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& messa
 
 void DecalCutOutTask::onHttpError(int code)
 {
-    if ((m_submitting || m_poll.Asking()) && cloud::IsLoginExpired(code))
+    if (m_job.Asking() && cloud::IsLoginExpired(code))
         Finish(-1, tr("请先登录"));
 }
 
@@ -349,10 +344,8 @@ void DecalCutOutTask::Finish(int code, const QString& message)
 {
     if (std::exchange(m_finished, true))
         return;
-    m_poll.Cancel();
-    m_submitting = false;
+    m_job.Cancel();
     disconnectCloud();
-    Turn().Release(this);
     Q_EMIT taskFinished(code, message, sourcePath);
 }
 

@@ -67,8 +67,8 @@ private:
 /// One cut-out job on a thread of its own: uploads the picture, submits the job, polls it every 2000 ms
 /// (`CloudJobTimes::DecalPoll`) for as long as `CloudJobTimes::LongPollLimit` allows, downloads the
 /// cut-out and the mask and makes the final mask. Reports (0, "cut-out|mask|final mask", source path) or (-1, the
-/// reason, source path). Only one cut-out waits for the service's submit answer at a time, since that answer does not
-/// say which request it answers.
+/// reason, source path). Only one cut-out waits for the service's submit answer at a time (the jobs share one
+/// `CloudJobQueue`), since that answer does not say which request it answers.
 class DecalCutOutTask : public BackgroundUploadTask {
     Q_OBJECT
 
@@ -89,7 +89,7 @@ protected:
     void OnUploadFailed(const QString& message) override;
 
 private:
-    void Submit();
+    void Submit(const CloudJob<>::Turn& turn);
     void onSubmitImageEraseFinished(int code, const QString& message, int processId);
     void Poll(const CloudJob<>::Turn& turn);
     void onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info);
@@ -104,10 +104,12 @@ private:
     int m_resourceId = 0;
     int m_processId = 0;
     int m_pollProgress = 20;
-    CloudJob<> m_poll{this};
+    /// The submission, then the poll of the job's state.
+    CloudJob<> m_job{this};
+    /// The submission whose answer is awaited.
+    std::optional<CloudJob<>::Turn> m_submitted;
     /// The poll whose answer is awaited.
     std::optional<CloudJob<>::Turn> m_asked;
-    bool m_submitting = false;
     QString m_cutoutDownload;
     QString m_maskDownload;
     QString m_cutoutPath;

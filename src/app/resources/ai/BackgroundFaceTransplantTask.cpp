@@ -2,7 +2,6 @@
 
 #include "api/CallOutcome.h"
 #include "api/U7VideoHttpCall.h"
-#include "foundation/SubmitTurn.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7videoUtility.h"
 #include "shell/U7VideoApp.h"
@@ -18,10 +17,10 @@ namespace {
 enum Upload { Cover, Video, Face };
 
 /// One face swap at a time waits for its submit answer, which names no request.
-SubmitTurn& Turn()
+CloudJobQueue& Submissions()
 {
-    static SubmitTurn turn;
-    return turn;
+    static CloudJobQueue queue;
+    return queue;
 }
 
 } // namespace
@@ -31,7 +30,6 @@ BackgroundFaceTransplantTask::BackgroundFaceTransplantTask(const QString& name) 
 BackgroundFaceTransplantTask::~BackgroundFaceTransplantTask()
 {
     Disconnect();
-    Turn().Release(this);
     if (!m_cover.isEmpty())
         QFile::remove(m_cover);
 }
@@ -64,20 +62,27 @@ void BackgroundFaceTransplantTask::OnUploaded(const QVariantList& resourceIds)
             return;
         }
     }
-    Turn().Take(this, [this] { Submit(); });
+    m_submission.Start({.queue = &Submissions(),
+                        .submit = [this](const QStringList&, const Job::Turn& turn) { Submit(turn); },
+                        .givenUp = tr("任务提交失败"),
+                        .name = "face swap submission"},
+                       [this](const Job::End& end) {
+                           if (end.IsDone())
+                               finishTask(0, end.result);
+                           else if (end.kind == Job::End::Failed)
+                               finishTask(-1, end.words);
+                       });
 }
 
-void BackgroundFaceTransplantTask::Submit()
+void BackgroundFaceTransplantTask::Submit(const Job::Turn& turn)
 {
     if (m_finished)
-        return;
+        return turn.Fail({}, "the task has ended");
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const QString token = app->GetUserToken();
-    if (token.isEmpty()) {
-        finishTask(-1, tr("请先登录"));
-        return;
-    }
-    m_submitting = true;
+    if (token.isEmpty())
+        return turn.Fail(tr("请先登录"), "the login has ended");
+    m_submitted = turn;
     m_connections << connect(app, &U7VideoApp::submitMediaProcessFaceTransplantFinished, this,
                              &BackgroundFaceTransplantTask::onFaceTransplantFinished, Qt::QueuedConnection);
     // An expired login is answered through the error signal alone.
@@ -90,26 +95,27 @@ void BackgroundFaceTransplantTask::Submit()
 
 void BackgroundFaceTransplantTask::onFaceTransplantFinished(int id, const QString& processCode)
 {
-    if (!m_submitting)
+    if (!m_submitted || !m_submitted->Current())
         return;
+    const Job::Turn turn = *std::exchange(m_submitted, std::nullopt);
     if (id <= 0)
-        finishTask(-1, processCode.isEmpty() ? tr("任务提交失败") : processCode);
+        turn.Fail(processCode.isEmpty() ? tr("任务提交失败") : processCode, "the service refused the submission");
     else
-        finishTask(0, id);
+        turn.Done(id);
 }
 
 void BackgroundFaceTransplantTask::onHttpError(int code)
 {
-    if (m_submitting && cloud::IsLoginExpired(code))
-        finishTask(-1, tr("任务提交失败"));
+    if (m_submitted && m_submitted->Current() && cloud::IsLoginExpired(code))
+        m_submitted->Fail(tr("任务提交失败"), "the login has ended");
 }
 
 void BackgroundFaceTransplantTask::finishTask(int code, const QVariant& result)
 {
     if (m_finished.exchange(true))
         return;
+    m_submission.Cancel();
     Disconnect();
-    Turn().Release(this);
     Q_EMIT taskFinished(code, message, result);
 }
 

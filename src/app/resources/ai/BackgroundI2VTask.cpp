@@ -84,24 +84,30 @@ void BackgroundI2VTask::submitGenerate()
         if (resourceIds.size() >= 2)
             endImage = QString::number(resourceIds[1]);
     }
-    bool loginRefused = false;
-    const auto post = [&] {
+    const auto post = [this, app, token, startImage, endImage, referenceIds](const QStringList&,
+                                                                             const Job::Turn& turn) {
+        bool loginRefused = false;
         generateId = app->TextToVideoSubmitGenerate(token, generateCount, prompt, "TextToVideo", model, duration,
                                                     startImage, endImage, ratio, resolution, "realist", frameMode,
                                                     referenceIds, &loginRefused);
-        return generateId;
+        // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where a list
+        // may already have closed the generation: its status says nothing of the reason before the answer is here.
+        if (loginRefused)
+            return turn.Fail(tr("登录已失效，请重新登录"), "the login was refused");
+        turn.Posted(generateId);
     };
-    const auto answered = [this](const std::optional<SubmittedAnswer::Reply>& reply) {
-        if (reply)
-            onSubmitGenerateFinished(reply->code, reply->message, reply->id);
-        else
-            NotAnswered();
-    };
-    answer.Submit(app, &U7VideoApp::submitImageGenerateVideoFinished, post, answered);
-    // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where a list may
-    // already have closed the generation: its status says nothing of the reason before the answer is here.
-    if (loginRefused)
-        finishWithError(tr("登录已失效，请重新登录"));
+    m_submission.Start({.submit = post,
+                        .listen = Job::AnswersOf(app, &U7VideoApp::submitImageGenerateVideoFinished),
+                        .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
+                        .name = "image-to-video submission"},
+                       [this](const Job::End& end) {
+                           if (end.IsDone())
+                               onSubmitGenerateFinished(end.result.code, end.result.message, end.result.id);
+                           else if (end.givenUp)
+                               NotAnswered();
+                           else if (end.kind == Job::End::Failed)
+                               finishWithError(end.words);
+                       });
 }
 
 void BackgroundI2VTask::onSubmitGenerateFinished(int /*code*/, const QString& /*message*/,
@@ -116,8 +122,7 @@ void BackgroundI2VTask::onSubmitGenerateFinished(int /*code*/, const QString& /*
 void BackgroundI2VTask::NotAnswered()
 {
     // Without pictures the registry holds the job as a text-to-video one.
-    SubmittedAnswer::CloseUnanswered({GenerationTaskManager::ImageToVideo, GenerationTaskManager::TextToVideo},
-                                     generateId);
+    CloseUnansweredGeneration({GenerationTaskManager::ImageToVideo, GenerationTaskManager::TextToVideo}, generateId);
     finishWithError(tr("服务无响应，请稍后重试"));
 }
 

@@ -31,13 +31,15 @@ protected:
     void OnUploadFailed(const QString& message) override { finishWithError(message); }
 
 private:
+    using Job = CloudJob<CloudAnswer>;
+
     void submitGenerate();
     /// The answer for this task's own generation.
     void onSubmitGenerateFinished(int code, const QString& message, const QString& generationId);
     /// No answer came within the limit: the generation is closed and the task fails.
     void NotAnswered();
     void finishWithError(const QString& message);
-    void disconnectSubmitCB() { answer.Cancel(); }
+    void disconnectSubmitCB() { m_submission.Cancel(); }
 
     QString prompt;
     QString model;
@@ -49,6 +51,7 @@ private:
     int generateCount = 1;
     QList<QString> files;
     std::vector<int> resourceIds;
-    SubmittedAnswer answer{this};
+    /// The submission, which waits for the service's answer to its own generation.
+    Job m_submission{this};
     bool finished = false;
 };

@@ -57,26 +57,32 @@ void BackgroundT2ITask::OnUploaded(const QVariantList& resourceIds)
 void BackgroundT2ITask::submitGenerate(const QString& token, const QList<int>& resourceIds)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    bool loginRefused = false;
-    // The id is kept before the answer is matched: an answer that came during the call ends the task at once.
-    const auto post = [&] {
+    const auto post = [this, app, token, resourceIds](const QStringList&, const Job::Turn& turn) {
+        bool loginRefused = false;
+        // The id is kept before the answer is matched: an answer that came during the call ends the task at once.
         submissionId =
             app->TextToVideoSubmitGenerate(token, count, prompt, kTextToImage, modelName, {}, kNoImage, kNoImage,
                                            aspectRatio, kQuality, {}, {}, resourceIds, &loginRefused);
-        return submissionId;
+        // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where the
+        // result list may close a failed submission's generation before the answer reaches this thread: the
+        // registry's status cannot tell that from a refused login, and a failing service would be reported as a lost
+        // login.
+        if (loginRefused)
+            return turn.Fail(tr("登录已失效，请重新登录"), "the login was refused");
+        turn.Posted(submissionId);
     };
-    const auto answered = [this](const std::optional<SubmittedAnswer::Reply>& reply) {
-        if (reply)
-            onSubmitImageAgentTaskFinished(reply->code, reply->message, reply->id);
-        else
-            NotAnswered();
-    };
-    answer.Submit(app, &U7VideoApp::submitGenerateImageFinished, post, answered);
-    // A refused login gets no answer. Every other outcome is answered, but through the GUI thread, where the result
-    // list may close a failed submission's generation before the answer reaches this thread: the registry's status
-    // cannot tell that from a refused login, and a failing service would be reported as a lost login.
-    if (loginRefused)
-        finishWithError(tr("登录已失效，请重新登录"));
+    m_submission.Start({.submit = post,
+                        .listen = Job::AnswersOf(app, &U7VideoApp::submitGenerateImageFinished),
+                        .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
+                        .name = "text-to-image submission"},
+                       [this](const Job::End& end) {
+                           if (end.IsDone())
+                               onSubmitImageAgentTaskFinished(end.result.code, end.result.message, end.result.id);
+                           else if (end.givenUp)
+                               NotAnswered();
+                           else if (end.kind == Job::End::Failed)
+                               finishWithError(end.words);
+                       });
 }
 
 void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& /*customId*/)
@@ -99,7 +105,7 @@ void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& 
 
 void BackgroundT2ITask::NotAnswered()
 {
-    SubmittedAnswer::CloseUnanswered({GenerationTaskManager::TextToImage}, submissionId);
+    CloseUnansweredGeneration({GenerationTaskManager::TextToImage}, submissionId);
     finishWithError(tr("任务提交失败: %1").arg(tr("服务无响应，请稍后重试")));
 }
 

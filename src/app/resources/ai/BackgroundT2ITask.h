@@ -38,13 +38,15 @@ protected:
     void OnUploadFailed(const QString& message) override { finishWithError(message); }
 
 private:
+    using Job = CloudJob<CloudAnswer>;
+
     void submitGenerate(const QString& token, const QList<int>& resourceIds);
     /// The answer for this task's own submission.
     void onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& customId);
     /// No answer came within the limit: the generation is closed and the task fails.
     void NotAnswered();
     void finishWithError(const QString& message);
-    void disconnectSubmitCB() { answer.Cancel(); }
+    void disconnectSubmitCB() { m_submission.Cancel(); }
 
     QString taskName;
     QString submissionId;
@@ -56,6 +58,7 @@ private:
     int width = 0;
     int height = 0;
     QString placeholderBase;
-    SubmittedAnswer answer{this};
+    /// The submission, which waits for the service's answer to its own generation.
+    Job m_submission{this};
     bool finished = false;
 };

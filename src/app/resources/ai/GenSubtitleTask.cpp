@@ -285,12 +285,9 @@ void GenSubtitleTask::subtitleDownloadFinished(bool ok, const QString& path, con
     QStringList texts;
     for (const Subtitle& subtitle : subtitles)
         texts.append(subtitle.text);
+    // Taken as it comes, also shorter than the lines or empty: the proofreading shows the lines that have a
+    // translation, and the submission asks for one on every line.
     const QStringList translated = U7VideoApp::GetU7VideoApp()->Translate(texts, m_sourceLang, m_targetLang);
-    // A failed translation answers with no texts: that is no recognised video.
-    if (translated.size() < texts.size()) {
-        FailRecognition(tr("字幕翻译失败"), tr("字幕翻译失败"));
-        return;
-    }
     {
         const QMutexLocker lock(&m_mutex);
         m_subtitles = std::move(subtitles);

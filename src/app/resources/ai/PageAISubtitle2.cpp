@@ -22,7 +22,6 @@
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/ProgressDialog.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,10 +37,8 @@
 
 namespace {
 
+/// The pause after each clip's submission.
 constexpr int kCycleMs = 50;
-constexpr int kPollEvery = 40;
-/// How long one job may stay unfinished, in waiting cycles (two minutes).
-constexpr int kCyclesPerJob = 120000 / kCycleMs;
 constexpr int kDownloadGapMs = 5;
 constexpr std::int64_t kLongestClipMs = 900000;
 const char kFormStyle[] = "#AISubtitlePropety { background: @panel; border-bottom-left-radius: 10px; "
@@ -81,8 +79,6 @@ QString CodeOf(const QComboBox* combo, const Language (&languages)[kCount])
     return index >= 0 && index < static_cast<int>(kCount) ? QString(languages[index].code) : QString();
 }
 
-using speechrecognition::Pause;
-
 QWidget* MainWindow()
 {
     return U7UIUtility::GetMainWindow();
@@ -111,19 +107,14 @@ PageAISubtitle2::PageAISubtitle2(QWidget* parent) : PropertyContentWidgetBase(pa
 PageAISubtitle2::~PageAISubtitle2()
 {
     for (const QPointer<QNetworkReply>& reply : std::as_const(m_replies)) {
-        if (reply)
+        if (reply) {
+            reply->disconnect(this);
             reply->abort();
+        }
     }
     // Closed while a run waited: its run does not go on, and leaves none of its files.
     if (m_running)
         QDir(m_workFolder).removeRecursively();
-}
-
-bool PageAISubtitle2::Wait(int ms)
-{
-    const QPointer<PageAISubtitle2> alive(this);
-    Pause(ms);
-    return alive;
 }
 
 QWidget* PageAISubtitle2::SetupContentUI()
@@ -179,20 +170,16 @@ QString PageAISubtitle2::GetDstLang() const
 void PageAISubtitle2::ShowProgress(int percent)
 {
     // Exactly 100 would close the box while the run still holds track and clip indices.
+    m_value = std::clamp(percent, 0, 99);
     if (m_progress)
-        m_progress->SetProgress(std::clamp(percent, 0, 99));
-}
-
-bool PageAISubtitle2::Cancelled() const
-{
-    return !m_progress || m_progress->IsCancelled();
+        m_progress->SetProgress(m_value);
 }
 
 void PageAISubtitle2::Process()
 {
     if (m_running)
         return;
-    // Every wait below runs events, in which the page may be closed: from then on nothing of it is touched.
+    // The gate and the boxes below run events, in which the page may be closed: from then on nothing of it is touched.
     const QPointer<PageAISubtitle2> alive(this);
     auto* gate = ProcessButton() ? qobject_cast<ProcessButtonWidget*>(ProcessButton()->parentWidget()) : nullptr;
     if (gate && !gate->checkProcessBtnClicked())
@@ -211,95 +198,63 @@ void PageAISubtitle2::Process()
     ++m_run;
     m_answers = 0;
     m_downloads = 0;
+    m_value = 0;
+    m_downloadBase = -1;
     m_tasks.clear();
+    m_done.clear();
     m_finished.clear();
     m_results.clear();
     m_failures.clear();
     m_submitFailures.clear();
     m_extractedAudio.clear();
+    m_workFolder = U7TempFileManager::GetInstance().GetTempDir("aisubtitle");
+    m_source = GetSrcLang();
+    m_target = GetDstLang();
+
+    // What the run needs of the clips is read now: the steps come later, and a clip is not held across them.
+    const auto sourceOf = [](const U7TrackClip& clip) {
+        return Source{
+            clip.GetFilepath(),         clip.GetTrack()->GetIndex(),       clip.GetTrack()->GetClipIndex(&clip),
+            clip.GetMaterialStartPos(), clip.GetDuration().toNormalTime(), clip.HasAudio()};
+    };
+    // One step for each clip, audio first, then video: each sends its clip and goes on a cycle later. An audio clip
+    // separated from a video is sent as the videos are, and keeps its place among the audio clips for the box.
+    std::vector<std::function<void(CloudJob<>::Turn)>> steps;
+    for (std::size_t j = 0; j < audioClips.size(); ++j) {
+        const auto* audio = dynamic_cast<const U7AudioClip*>(audioClips[j]);
+        if (audio && audio->IsSrcFromVideo()) {
+            videoClips.push_back(audioClips[j]);
+            continue;
+        }
+        steps.push_back([this, source = sourceOf(*audioClips[j]),
+                         j = static_cast<int>(j)](const CloudJob<>::Turn& turn) { Submit(source, j, turn); });
+    }
+    for (std::size_t j = 0; j < videoClips.size(); ++j) {
+        steps.push_back([this, source = sourceOf(*videoClips[j]),
+                         j = static_cast<int>(j)](const CloudJob<>::Turn& turn) { Extract(source, j, turn); });
+    }
 
     m_progress = new ProgressDialog(tr("Generating... Please wait a memont"), this);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->SetProgress(0);
-    m_progress->show();
-    QApplication::processEvents();
+    connect(m_progress, &ProgressDialog::Canceled, this, &PageAISubtitle2::Cancel);
+    m_audioCount = static_cast<int>(audioClips.size());
+    m_videoCount = static_cast<int>(videoClips.size());
+    // The first step once the box is on screen.
+    QTimer::singleShot(0, this, [this, steps = std::move(steps)] {
+        if (!m_running)
+            return;
+        m_submissions.Start({.uploads = steps, .name = "subtitle submissions"}, [this](const CloudJob<>::End& end) {
+            if (end.IsDone())
+                StartPolling();
+        });
+    });
+    m_progress->exec();
     if (!alive)
         return;
-
-    m_workFolder = U7TempFileManager::GetInstance().GetTempDir("aisubtitle");
-    const QString source = GetSrcLang();
-    const QString target = GetDstLang();
-    int expected = static_cast<int>(audioClips.size());
-    int value = 0;
-
-    for (std::size_t j = 0; j < audioClips.size(); ++j) {
-        U7TrackClip* clip = audioClips[j];
-        const auto* audio = dynamic_cast<const U7AudioClip*>(clip);
-        if (audio && audio->IsSrcFromVideo()) {
-            videoClips.push_back(clip);
-            --expected;
-            continue;
-        }
-        const QString local = U7FileUtility::ToLocalFile(clip->GetFilepath(), m_workFolder);
-        if (!Submit(local, clip->GetTrack()->GetIndex(), clip->GetTrack()->GetClipIndex(clip)))
-            return;
-        value += (10 / static_cast<int>(audioClips.size())) * static_cast<int>(j + 1);
-        ShowProgress(value);
-        if (!Wait(kCycleMs))
-            return;
-    }
-
-    for (std::size_t j = 0; j < videoClips.size(); ++j) {
-        U7TrackClip* clip = videoClips[j];
-        const int track = clip->GetTrack()->GetIndex();
-        const int index = clip->GetTrack()->GetClipIndex(clip);
-        const QString local = U7FileUtility::ToLocalFile(clip->GetFilepath(), m_workFolder);
-        const QString audioFile = m_workFolder + "/" + QString::number(m_runningNumber++) + ".aac";
-        const std::int64_t durationMs = clip->GetDuration().toNormalTime();
-        if (durationMs > kLongestClipMs) {
-            Prompts::Information(MainWindow(), tr("请分割视频"), tr("视频剪辑太长，请将视频剪辑切割到15分钟以内"));
-            if (!alive)
-                return;
-            continue;
-        }
-        if (!clip->HasAudio()) {
-            Prompts::Information(MainWindow(), tr("视频不包含音频"), tr("选择的视频剪辑没有音频"));
-            if (!alive)
-                return;
-            continue;
-        }
-        const bool extracted = U7ExtractAudio::ExtractAudio(local, audioFile, clip->GetMaterialStartPos(), durationMs);
-        if (!alive)
-            return;
-        if (extracted && QFileInfo::exists(audioFile)) {
-            ++expected;
-            value += (15 / static_cast<int>(videoClips.size())) * static_cast<int>(j + 1);
-            ShowProgress(value);
-            m_extractedAudio[{track, index}] = audioFile;
-            if (!Submit(audioFile, track, index))
-                return;
-        } else {
-            m_failures.append({track, index, {}, tr("无法提取剪辑的音频")});
-        }
-        if (!Wait(kCycleMs))
-            return;
-    }
-
-    // Every submission has been answered by now, or counted as refused.
-    const int base = m_progress ? m_progress->GetValue() : 0;
-    while (m_answers < expected && !Cancelled()) {
-        ShowProgress(base + ((m_answers + 1) * 30) / expected);
-        if (!Wait(kCycleMs))
-            return;
-    }
-
-    if (!Cancelled() && !Poll())
-        return;
-    if (!Cancelled() && !Download())
-        return;
-    if (!Cancelled())
-        MakeTextClips();
-    Finish();
+    // Closed in another way than by the run or its Cancel button: the run ends with it.
+    if (m_running)
+        Cancel();
     ReportFailures();
 }
 
@@ -308,16 +263,74 @@ void PageAISubtitle2::QuickStart(const QString&)
     Process();
 }
 
-bool PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
+void PageAISubtitle2::Submit(const Source& audio, int position, const CloudJob<>::Turn& turn)
 {
-    // The call waits in events, which may close the page: the submission outlives it.
-    const std::shared_ptr<speechrecognition::Submission> submission = m_submission;
+    const QString local = U7FileUtility::ToLocalFile(audio.path, m_workFolder);
+    if (!turn.Current())
+        return;
+    Send(local, audio.trackIndex, audio.clipIndex);
+    if (!turn.Current())
+        return;
+    ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
+    QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+}
+
+void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<>::Turn& turn)
+{
+    const QString local = U7FileUtility::ToLocalFile(video.path, m_workFolder);
+    if (!turn.Current())
+        return;
+    const QString audioFile = m_workFolder + "/" + QString::number(m_runningNumber++) + ".aac";
+    if (video.durationMs > kLongestClipMs) {
+        Prompts::Information(MainWindow(), tr("请分割视频"), tr("视频剪辑太长，请将视频剪辑切割到15分钟以内"));
+        if (turn.Current())
+            turn.Next({});
+        return;
+    }
+    if (!video.hasAudio) {
+        Prompts::Information(MainWindow(), tr("视频不包含音频"), tr("选择的视频剪辑没有音频"));
+        if (turn.Current())
+            turn.Next({});
+        return;
+    }
+    const bool extracted = U7ExtractAudio::ExtractAudio(local, audioFile, video.materialStartMs, video.durationMs);
+    if (!turn.Current())
+        return;
+    if (extracted && QFileInfo::exists(audioFile)) {
+        ShowProgress(m_value + (15 / m_videoCount) * (position + 1));
+        m_extractedAudio[{video.trackIndex, video.clipIndex}] = audioFile;
+        Send(audioFile, video.trackIndex, video.clipIndex);
+        if (!turn.Current())
+            return;
+    } else {
+        m_failures.append({video.trackIndex, video.clipIndex, {}, tr("无法提取剪辑的音频")});
+    }
+    QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+}
+
+void PageAISubtitle2::Send(const QString& file, int trackIndex, int clipIndex)
+{
     const QPointer<PageAISubtitle2> alive(this);
-    // An expired login, for one, ends the call without an answer.
-    const auto answer = submission->Submit(file, trackIndex, clipIndex, GetSrcLang(), GetDstLang());
+    std::optional<Answer> answer;
+    // The call waits in events, which may close the page: the job and its turn go with it, and nothing more is done.
+    m_submission.Start(
+        {.submit =
+             [this, file, trackIndex, clipIndex](const QStringList&, const CloudJob<Answer>::Turn& turn) {
+                 m_submitted = turn;
+                 U7VideoApp::GetU7VideoApp()->AudioToStr(file, trackIndex, clipIndex, m_source, m_target);
+                 // An expired login, for one, ends the call without an answer.
+                 turn.Fail({}, "the submission was not answered");
+             },
+         .submitLimit = std::nullopt,
+         .name = "subtitle submission"},
+        [&answer](const CloudJob<Answer>::End& end) {
+            if (end.IsDone())
+                answer = end.result;
+        });
     if (!alive)
-        return false;
+        return;
     if (!answer) {
+        // Neither answered nor refused by the service: the clip is the one that was sent.
         m_submitFailures.append({trackIndex, clipIndex, {}, tr("AudioToStr Generation failed")});
     } else if (!answer->Accepted()) {
         // A refusal or a transport failure carries no pair: the clip is the one being submitted.
@@ -328,84 +341,125 @@ bool PageAISubtitle2::Submit(const QString& file, int trackIndex, int clipIndex)
             QFile::remove(found->second);
         m_tasks.append({answer->trackIndex, answer->clipIndex, answer->taskId, {}});
     }
+    m_submitted.reset();
     ++m_answers;
-    return true;
 }
 
 void PageAISubtitle2::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
 {
-    m_submission->Offer(code, taskId, trackIndex, clipIndex);
+    // The first answer while a submission waits is its own; one outside a submission belongs to another caller.
+    if (m_submitted && m_submitted->Current())
+        m_submitted->Done({code, taskId, trackIndex, clipIndex});
 }
 
-bool PageAISubtitle2::Poll()
+void PageAISubtitle2::StartPolling()
 {
-    const QPointer<PageAISubtitle2> alive(this);
-    QList<bool> done(m_tasks.size(), false);
-    const auto open = [&done] { return std::ranges::count(done, false); };
-    const auto fail = [this, &done](qsizetype i, const QString& error) {
+    m_done = QList<bool>(m_tasks.size(), false);
+    if (m_tasks.isEmpty())
+        return StartDownloads();
+    const auto tasks = static_cast<int>(m_tasks.size());
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(turn); },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::SubtitlePagePoll),
+                                           // Each job may stay unfinished as long as one polled job may.
+                                           .limit = CloudJobTimes::Get(CloudJobTimes::PollLimit) * tasks,
+                                           .atOnce = true},
+                  .name = "subtitle recognition"},
+                 [this](const CloudJob<>::End& end) {
+                     if (end.kind == CloudJob<>::End::Cancelled)
+                         return;
+                     if (end.givenUp) {
+                         for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+                             if (!m_done[i])
+                                 m_failures.append({m_tasks[i].trackIndex, m_tasks[i].clipIndex, m_tasks[i].text,
+                                                    tr("字幕生成超时，请重新生成")});
+                         }
+                     }
+                     StartDownloads();
+                 });
+}
+
+void PageAISubtitle2::Poll(const CloudJob<>::Turn& turn)
+{
+    const auto fail = [this](qsizetype i, const QString& error) {
         const TaskInfo& task = m_tasks[i];
         m_failures.append({task.trackIndex, task.clipIndex, task.text, error});
-        done[i] = true;
+        m_done[i] = true;
     };
-    int budget = static_cast<int>(m_tasks.size()) * kCyclesPerJob;
-    for (int cycle = 0; open() > 0 && !Cancelled(); ++cycle) {
-        if (cycle >= budget) {
-            for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-                if (!done[i])
-                    fail(i, tr("字幕生成超时，请重新生成"));
-            }
-            break;
+    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+        if (m_done[i])
+            continue;
+        const TaskInfo task = m_tasks[i];
+        const QByteArray reply = U7VideoApp::GetU7VideoApp()->GetSrtResult(task.text, task.trackIndex, task.clipIndex);
+        // The call waits in events, in which the page may be closed or the run cancelled.
+        if (!turn.Current())
+            return;
+        const SrtResultInfo answer = SrtResultInfo::FromReply(reply);
+        const QString& status = answer.status;
+        const QString& message = answer.reply.msg;
+        if (!answer.reply.NotRefused()) {
+            fail(i, message);
+        } else if (status == u"Error") {
+            // The envelope of a failed job was itself delivered well, and may say no more than that.
+            const bool saysNothing = message.isEmpty() || message.compare(u"success", Qt::CaseInsensitive) == 0;
+            fail(i, saysNothing ? tr("字幕识别失败") : message);
+        } else if (status == u"Complete") {
+            m_finished.append({task.trackIndex, task.clipIndex, answer.url});
+            m_done[i] = true;
         }
-        if (cycle % kPollEvery == 0) {
-            for (qsizetype i = 0; i < m_tasks.size() && !Cancelled(); ++i) {
-                if (done[i])
-                    continue;
-                const TaskInfo task = m_tasks[i];
-                const QByteArray reply =
-                    U7VideoApp::GetU7VideoApp()->GetSrtResult(task.text, task.trackIndex, task.clipIndex);
-                if (!alive)
-                    return false;
-                const SrtResultInfo answer = SrtResultInfo::FromReply(reply);
-                const QString& status = answer.status;
-                const QString& message = answer.reply.msg;
-                if (!answer.reply.NotRefused()) {
-                    fail(i, message);
-                } else if (status == u"Error") {
-                    // The envelope of a failed job was itself delivered well, and may say no more than that.
-                    const bool saysNothing = message.isEmpty() || message.compare(u"success", Qt::CaseInsensitive) == 0;
-                    fail(i, saysNothing ? tr("字幕识别失败") : message);
-                } else if (status == u"Complete") {
-                    m_finished.append({task.trackIndex, task.clipIndex, answer.url});
-                    done[i] = true;
-                }
-            }
-        }
-        if (!Wait(kCycleMs))
-            return false;
     }
-    return true;
+    if (std::ranges::count(m_done, false) == 0)
+        turn.Done({});
+    else
+        turn.StillRunning();
 }
 
-bool PageAISubtitle2::Download()
+void PageAISubtitle2::StartDownloads()
 {
-    const int requests = static_cast<int>(m_finished.size());
-    for (const UrlInfo& finished : std::as_const(m_finished)) {
-        QNetworkReply* reply =
-            speechrecognition::Download(*m_network, finished.text, {finished.trackIndex, finished.clipIndex, m_run});
-        connect(reply, &QNetworkReply::finished, this, &PageAISubtitle2::onUrlReplyFinished);
-        m_replies.append(reply);
-        if (!Wait(kDownloadGapMs))
-            return false;
+    if (m_finished.isEmpty())
+        return ShowDownloads();
+    RequestDownload(0);
+}
+
+void PageAISubtitle2::RequestDownload(int index)
+{
+    const UrlInfo& finished = m_finished[index];
+    QNetworkReply* reply =
+        speechrecognition::Download(*m_network, finished.text, {finished.trackIndex, finished.clipIndex, m_run});
+    connect(reply, &QNetworkReply::finished, this, &PageAISubtitle2::onUrlReplyFinished);
+    m_replies.append(reply);
+    // The requests go out a few milliseconds apart; the last is followed by the wait for all of them.
+    const int run = m_run;
+    QTimer::singleShot(kDownloadGapMs, this, [this, run, index] {
+        if (!m_running || run != m_run)
+            return;
+        if (index + 1 < m_finished.size())
+            RequestDownload(index + 1);
+        else
+            ShowDownloads();
+    });
+}
+
+void PageAISubtitle2::ShowDownloads()
+{
+    const auto requests = static_cast<int>(m_finished.size());
+    if (m_downloads >= requests) {
+        MakeTextClips();
+        Finish();
+        return;
     }
-    if (!Wait(0))
-        return false;
-    const int base = m_progress ? m_progress->GetValue() : 0;
-    while (m_downloads < requests && !Cancelled()) {
-        ShowProgress(base + ((m_downloads + 1) * 30) / requests);
-        if (!Wait(kCycleMs))
-            return false;
-    }
-    return true;
+    if (m_downloadBase < 0)
+        m_downloadBase = m_value;
+    ShowProgress(m_downloadBase + ((m_downloads + 1) * 30) / requests);
+}
+
+void PageAISubtitle2::Cancel()
+{
+    if (!m_running)
+        return;
+    m_submission.Cancel();
+    m_submissions.Cancel();
+    m_poll.Cancel();
+    Finish();
 }
 
 void PageAISubtitle2::onUrlReplyFinished()
@@ -430,6 +484,9 @@ void PageAISubtitle2::onUrlReplyFinished()
         }
     }
     ++m_downloads;
+    // Once every request has gone out, each answer moves the box on, and the last ends the run.
+    if (m_downloadBase >= 0)
+        ShowDownloads();
 }
 
 void PageAISubtitle2::MakeTextClips()
@@ -449,6 +506,10 @@ void PageAISubtitle2::MakeTextClips()
 
 void PageAISubtitle2::Finish()
 {
+    m_running = false;
+    m_submission.Cancel();
+    m_submissions.Cancel();
+    m_poll.Cancel();
     if (m_progress) {
         m_progress->SetValue(100);
         m_progress->deleteLater();
@@ -463,12 +524,13 @@ void PageAISubtitle2::Finish()
     }
     m_extractedAudio.clear();
     m_tasks.clear();
+    m_done.clear();
     m_finished.clear();
     m_results.clear();
     m_answers = 0;
     m_downloads = 0;
+    m_downloadBase = -1;
     QDir(m_workFolder).removeRecursively();
-    m_running = false;
 }
 
 void PageAISubtitle2::ReportFailures()

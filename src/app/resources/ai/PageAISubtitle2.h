@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudJob.h"
 #include "resources/ai/SpeechRecognition.h"
 #include "shell/QuickStartPage.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
@@ -8,8 +9,9 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdint>
 #include <map>
-#include <memory>
+#include <optional>
 #include <utility>
 
 class DarkComboBox;
@@ -23,8 +25,9 @@ void RegisterSubtitlePage();
 
 /// The AI subtitle page of the text category: the sound of every selected video or audio clip goes to the cloud's
 /// speech recognition, and each transcription comes back as text clips on a new text track, all of one run being one
-/// undo step. A modal progress box shows the run and lets the user cancel; failures are listed in one message at the
-/// end. The timeline is changed only once every job of the run has ended. GUI thread.
+/// undo step. A window-modal progress box, run by its own exec, shows the run and lets the user cancel, while the run
+/// goes on in the steps of its cloud jobs; failures are listed in one message at the end. The timeline is changed only
+/// once every job of the run has ended. GUI thread.
 class PageAISubtitle2 : public PropertyContentWidgetBase, public QuickStartPage {
     Q_OBJECT
 
@@ -59,20 +62,34 @@ private Q_SLOTS:
 
 private:
     using Pair = std::pair<int, int>;
+    /// What a run needs of one selected clip, read when it starts.
+    struct Source {
+        QString path;
+        int trackIndex = 0;
+        int clipIndex = 0;
+        std::int64_t materialStartMs = 0;
+        std::int64_t durationMs = 0;
+        bool hasAudio = false;
+    };
+    using Answer = speechrecognition::Answer;
 
     QString GetSrcLang() const;
     QString GetDstLang() const;
     void refillLanguageCombos();
-    /// Runs events for that long. False when the page was deleted meanwhile: nothing of it may be touched then.
-    bool Wait(int ms);
-    /// One blocking submission; a submission that the service leaves unanswered counts as refused. False when the
-    /// page was deleted while it waited, as Poll and Download.
-    bool Submit(const QString& file, int trackIndex, int clipIndex);
+    /// The steps of a run, each a continuation of the one before.
+    void Submit(const Source& audio, int position, const CloudJob<>::Turn& turn);
+    void Extract(const Source& video, int position, const CloudJob<>::Turn& turn);
+    /// One blocking submission, whose answer comes while it waits; none counts as refused.
+    void Send(const QString& file, int trackIndex, int clipIndex);
+    void StartPolling();
+    void Poll(const CloudJob<>::Turn& turn);
+    void StartDownloads();
+    void RequestDownload(int index);
+    void ShowDownloads();
     void ShowProgress(int percent);
-    bool Cancelled() const;
-    bool Poll();
-    bool Download();
+    void Cancel();
     void MakeTextClips();
+    /// Ends the run: the box closes and the run's state is reset.
     void Finish();
     void ReportFailures();
 
@@ -84,17 +101,31 @@ private:
     QNetworkAccessManager* m_network = nullptr;
     QPointer<ProgressDialog> m_progress;
     QString m_workFolder;
+    QString m_source;
+    QString m_target;
     bool m_running = false;
     /// Names the extracted sound files; never reset.
     int m_runningNumber = 0;
     /// Tells a reply of this run from a late one of an earlier run.
     int m_run = 0;
-    std::shared_ptr<speechrecognition::Submission> m_submission = std::make_shared<speechrecognition::Submission>();
+    /// The box's value, and the counts by which the submissions move it.
+    int m_value = 0;
+    int m_audioCount = 0;
+    int m_videoCount = 0;
+    /// The submissions one after another, then the poll of the jobs that were accepted.
+    CloudJob<> m_submissions{this};
+    CloudJob<> m_poll{this};
+    /// The submission whose answer is awaited.
+    std::optional<CloudJob<Answer>::Turn> m_submitted;
+    CloudJob<Answer> m_submission{this};
     std::map<Pair, QString> m_extractedAudio;
     QList<TaskInfo> m_tasks;
+    QList<bool> m_done;
     QList<UrlInfo> m_finished;
     QList<UrlInfo> m_results;
     QList<QPointer<QNetworkReply>> m_replies;
+    /// Where the box stood when every download had been asked for; -1 before.
+    int m_downloadBase = -1;
     std::atomic<int> m_answers = 0;
     std::atomic<int> m_downloads = 0;
     QList<TaskInfo> m_failures;

@@ -68,9 +68,10 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
         m_answer->show();
         m_answer->appendAnswerResponse(piece);
     });
-    // A stage of its own, an HTTP or a transport failure, or a silence.
+    // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are.
+    m_stream->reportsInterruptions = false;
+    // The stream logs its own end.
     connect(m_stream, &TextEventStream::failed, this, [this](const QString& /*text*/) { ShowFailure(); });
-    connect(m_stream, &TextEventStream::ended, this, [] { qDebug() << "SSE 连接已关闭"; });
 }
 
 QWidget* PageAiScriptSubWidget::SetupContentUI()

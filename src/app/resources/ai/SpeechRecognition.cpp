@@ -1,12 +1,9 @@
 #include "resources/ai/SpeechRecognition.h"
 
-#include "shell/U7VideoApp.h"
 #include "transport/HttpKit.h"
 
-#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTimer>
 
 namespace speechrecognition {
 namespace {
@@ -17,29 +14,6 @@ constexpr char kClipProperty[] = "clipIndex";
 constexpr char kRunProperty[] = "subtitleRun";
 
 } // namespace
-
-void Pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-std::optional<Answer> Submission::Submit(const QString& file, int trackIndex, int clipIndex, const QString& fromLang,
-                                         const QString& toLang)
-{
-    m_waiting = true;
-    m_answer.reset();
-    U7VideoApp::GetU7VideoApp()->AudioToStr(file, trackIndex, clipIndex, fromLang, toLang);
-    m_waiting = false;
-    return std::exchange(m_answer, std::nullopt);
-}
-
-void Submission::Offer(int code, const QString& taskId, int trackIndex, int clipIndex)
-{
-    if (m_waiting && !m_answer)
-        m_answer = Answer{code, taskId, trackIndex, clipIndex};
-}
 
 QNetworkReply* Download(QNetworkAccessManager& network, const QString& url, const Tag& tag)
 {

@@ -20,9 +20,9 @@
 
 namespace textservice {
 
-QByteArray PromptBody(const QString& prompt)
+QByteArray PromptBody(const QString& prompt, QJsonDocument::JsonFormat format)
 {
-    return QJsonDocument(QJsonObject{{"prompt", prompt}}).toJson(QJsonDocument::Indented);
+    return QJsonDocument(QJsonObject{{"prompt", prompt}}).toJson(format);
 }
 
 namespace {
@@ -170,14 +170,17 @@ void TextEventStream::Start(const QString& path, const QString& prompt)
 
     const QNetworkRequest request = MakeTextRequest(path, true);
     if (!request.url().isValid()) {
-        Q_EMIT failed(QCoreApplication::translate("QObject", "出错了..."));
+        if (reportsInterruptions)
+            Q_EMIT failed(QCoreApplication::translate("QObject", "出错了..."));
         Q_EMIT ended();
         return;
     }
     // The lyrics path keeps the application's proxy handling; the others go direct.
     m_manager = path == kLyricsPath ? new QNetworkAccessManager(this) : cloud::NewDirectManager(this);
     m_silence = NewSilenceTimer(this, silenceLimitMs);
-    m_reply = m_manager->post(request, PromptBody(prompt));
+    // The script path is sent its prompt compact, the others indented.
+    const auto format = path == kScriptPath ? QJsonDocument::Compact : QJsonDocument::Indented;
+    m_reply = m_manager->post(request, PromptBody(prompt, format));
     // A stream longer than any answer is cut off, and ends as a failure as a silent one does.
     cloud::LimitReplyBody(m_reply, cloud::kMaxReplyBytes, [this] { m_silent = true; });
     connect(m_reply, &QNetworkReply::readyRead, this, &TextEventStream::onReadyRead);
@@ -212,7 +215,7 @@ void TextEventStream::onFinished()
         ReadLines(true);
     }
     Release();
-    if (!aborted && error != QNetworkReply::NoError && !m_failed)
+    if (!aborted && error != QNetworkReply::NoError && !m_failed && reportsInterruptions)
         Q_EMIT failed(QCoreApplication::translate("QObject", "出错了..."));
     Q_EMIT ended();
 }

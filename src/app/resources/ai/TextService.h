@@ -3,6 +3,7 @@
 #include "foundation/BackgroundTask.h"
 
 #include <QByteArray>
+#include <QJsonDocument>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,8 +29,8 @@ constexpr int kDefaultSilenceMs = 120000;
 /// How long a request may go without a byte: the deployment's U7_TEXT_SILENCE_SECONDS, else kDefaultSilenceMs.
 int SilenceLimitMs();
 
-/// {"prompt": text} in the indented form that the service is sent.
-QByteArray PromptBody(const QString& prompt);
+/// {"prompt": text} in the indented form that the service is sent, or in the compact one that the script path takes.
+QByteArray PromptBody(const QString& prompt, QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 
 /// What came back of one JSON request that was read whole.
 struct JsonReply {
@@ -83,8 +84,9 @@ private:
 /// holds one and starts each request on it, which aborts the one that runs.
 ///
 /// Bytes are kept until a whole line has arrived, so a character or event split over two blocks, or several events in
-/// one block, are read as sent. A stage other than "reasoning" or "answer", an HTTP or transport error and a silence
-/// longer than `silenceLimitMs` each give `failed("出错了...")`; every request, aborted or not, ends with `ended`.
+/// one block, are read as sent. A stage other than "reasoning" or "answer" gives `failed("出错了...")`, and so do an
+/// HTTP or transport error and a silence longer than `silenceLimitMs` unless `reportsInterruptions` is false; every
+/// request, aborted or not, ends with `ended`.
 class TextEventStream : public QObject {
     Q_OBJECT
 
@@ -97,6 +99,8 @@ public:
     bool IsStreaming() const { return m_reply != nullptr; }
 
     int silenceLimitMs = textservice::SilenceLimitMs();
+    /// False for a page that keeps what it has shown when its stream is cut, refused or silent: only `ended` comes.
+    bool reportsInterruptions = true;
 
 Q_SIGNALS:
     void reasoningPiece(const QString& content);

@@ -1,30 +1,20 @@
 #include "resources/ai/U7SubtitleGenerator.h"
 
 #include "api/CloudRecords.h"
-#include "kit/CloudJob.h"
 #include "kit/Prompts.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ProgressDialogInterface.h"
 
-#include <QApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kCycleMs = 50;
 constexpr int kDownloadGapMs = 5;
-
-/// That wait in waiting cycles, at least one.
-int CyclesOf(CloudJobTimes::Wait wait)
-{
-    return std::max(1, static_cast<int>(CloudJobTimes::Get(wait).count() / kCycleMs));
-}
-
-using speechrecognition::Pause;
 
 int Below(int value, int limit)
 {
@@ -44,6 +34,7 @@ U7SubtitleGenerator::~U7SubtitleGenerator()
 {
     disconnect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitAudioToStrFinished, this,
                &U7SubtitleGenerator::onAudioToStrFinished);
+    DropDownloads();
 }
 
 void U7SubtitleGenerator::AddAudioFile(const QString& audioFile, int trackIndex, int clipIndex)
@@ -51,139 +42,207 @@ void U7SubtitleGenerator::AddAudioFile(const QString& audioFile, int trackIndex,
     m_audios.push_back({trackIndex, clipIndex, audioFile, {}});
 }
 
-bool U7SubtitleGenerator::Generate(ProgressDialogInterface* progress)
+bool U7SubtitleGenerator::Cancelled() const
 {
-    if (m_audios.empty())
-        return true;
-    ++m_run;
-    const int count = static_cast<int>(m_audios.size());
-    for (const SubtitleInfo& audio : m_audios)
-        Submit(audio);
-
-    int base = 0;
-    if (progress) {
-        progress->SetText(tr("生成字幕,完成0/%2个").arg(count));
-        QApplication::processEvents();
-        base = progress->GetValue();
-    }
-    const auto cancelled = [progress] { return progress && progress->IsCancelled(); };
-    // Every submission has been answered by now, or counted as refused.
-    while (m_answers < count) {
-        if (progress) {
-            progress->SetValue(Below(base + ((m_answers + 1) * 30) / count, 99));
-            QApplication::processEvents();
-            if (progress->IsCancelled())
-                break;
-        }
-        Pause(kCycleMs);
-    }
-
-    // Each accepted job may take as long as one polled job.
-    int budget = static_cast<int>(m_tasks.size()) * CyclesOf(CloudJobTimes::PollLimit);
-    if (!cancelled())
-        Poll(progress, budget);
-    const bool timedOut = m_tasks.empty() || budget <= 0;
-    if (!timedOut && !cancelled())
-        Download(progress, base);
-    if (!timedOut && !cancelled())
-        std::ranges::stable_sort(m_results, std::greater{}, &SubtitleInfo::trackIndex);
-
-    // A run that timed out or was cancelled leaves nothing behind either, so that the next one starts afresh.
-    DropDownloads();
-    m_tasks.clear();
-    m_downloadList.clear();
-    m_answers.exchange(0);
-    m_downloads.exchange(0);
-    if (timedOut) {
-        if (progress)
-            Prompts::Warning(progress, tr("错误"), tr("字幕生成超时，请重新生成"));
-        return false;
-    }
-    return true;
+    return m_cancelled || (m_progress && m_progress->IsCancelled());
 }
 
-void U7SubtitleGenerator::Submit(const SubtitleInfo& audio)
+void U7SubtitleGenerator::Generate(ProgressDialogInterface* progress, std::function<void(bool generated)> ended)
 {
+    if (Running()) {
+        if (ended)
+            ended(false);
+        return;
+    }
+    if (m_audios.empty()) {
+        if (ended)
+            ended(true);
+        return;
+    }
+    ++m_run;
+    m_ended = ended ? std::move(ended) : [](bool) {};
+    m_progress = progress;
+    m_cancelled = false;
+    m_base = 0;
+    m_downloadBase = -1;
+    if (progress)
+        m_rejected = connect(progress, &QDialog::rejected, this, &U7SubtitleGenerator::Cancel);
+
+    // Every file is submitted, one after another, with no pause between them.
+    std::vector<std::function<void(CloudJob<>::Turn)>> steps;
+    for (const SubtitleInfo& audio : m_audios)
+        steps.push_back([this, audio](const CloudJob<>::Turn& turn) { Submit(audio, turn); });
+    const int run = m_run;
+    QTimer::singleShot(0, this, [this, run, steps = std::move(steps)] {
+        if (!Running() || run != m_run)
+            return;
+        m_submissions.Start({.uploads = steps, .name = "transcription submissions"},
+                            [this](const CloudJob<>::End& end) {
+                                if (end.IsDone())
+                                    Submitted();
+                            });
+    });
+}
+
+void U7SubtitleGenerator::Cancel()
+{
+    if (!Running())
+        return;
+    m_cancelled = true;
+    // A submission under way is let finish: the run ends once it is answered.
+    if (m_submissions.Running())
+        return;
+    Conclude(m_tasks.empty());
+}
+
+void U7SubtitleGenerator::Submit(const SubtitleInfo& audio, const CloudJob<>::Turn& turn)
+{
+    std::optional<Answer> answer;
     // An expired login, for one, ends the call without an answer: the submission failed.
-    const auto answer = m_submission.Submit(audio.path, audio.trackIndex, audio.clipIndex, "auto", "zh");
+    m_submission.Start({.submit =
+                            [this, audio](const QStringList&, const CloudJob<Answer>::Turn& submitted) {
+                                m_submitted = submitted;
+                                U7VideoApp::GetU7VideoApp()->AudioToStr(audio.path, audio.trackIndex, audio.clipIndex,
+                                                                        "auto", "zh");
+                                submitted.Fail({}, "the submission was not answered");
+                            },
+                        .submitLimit = std::nullopt,
+                        .name = "transcription submission"},
+                       [&answer](const CloudJob<Answer>::End& end) {
+                           if (end.IsDone())
+                               answer = end.result;
+                       });
+    // The call waits in events, in which the generator may be deleted: its jobs and their turns go with it.
+    if (!turn.Current())
+        return;
+    m_submitted.reset();
     if (answer && answer->Accepted())
         m_tasks.push_back({answer->trackIndex, answer->clipIndex, answer->taskId, {}});
     ++m_answers;
+    turn.Next({});
 }
 
 void U7SubtitleGenerator::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
 {
-    m_submission.Offer(code, taskId, trackIndex, clipIndex);
+    // The first answer while a submission waits is its own; one outside a submission belongs to another caller.
+    if (m_submitted && m_submitted->Current())
+        m_submitted->Done({code, taskId, trackIndex, clipIndex});
 }
 
-void U7SubtitleGenerator::Poll(ProgressDialogInterface* progress, int& budget)
+void U7SubtitleGenerator::Submitted()
 {
-    const int count = static_cast<int>(m_audios.size());
-    std::vector<SubtitleInfo> pending = m_tasks;
-    const auto leave = [&pending](int track, int clip) {
+    // Every submission has been answered by now, or counted as refused.
+    const auto count = static_cast<int>(m_audios.size());
+    if (m_progress) {
+        m_progress->SetText(tr("生成字幕,完成0/%2个").arg(count));
+        m_base = m_progress->GetValue();
+    }
+    if (Cancelled() || m_tasks.empty())
+        return Conclude(m_tasks.empty());
+    m_pending = m_tasks;
+    const auto tasks = static_cast<int>(m_tasks.size());
+    m_poll.Start({.poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(turn); },
+                                           .period = CloudJobTimes::Get(CloudJobTimes::TranscriptionPoll),
+                                           // Each accepted job may take as long as one polled job.
+                                           .limit = CloudJobTimes::Get(CloudJobTimes::PollLimit) * tasks,
+                                           .atOnce = true},
+                  .name = "transcriptions"},
+                 [this](const CloudJob<>::End& end) {
+                     if (end.IsDone())
+                         StartDownloads();
+                     else if (end.kind == CloudJob<>::End::Failed)
+                         Conclude(true);
+                 });
+}
+
+void U7SubtitleGenerator::Poll(const CloudJob<>::Turn& turn)
+{
+    if (Cancelled()) {
+        m_cancelled = true;
+        return Conclude(false);
+    }
+    const auto leave = [this](int track, int clip) {
         const auto found = std::ranges::find_if(
-            pending, [&](const SubtitleInfo& task) { return task.trackIndex == track && task.clipIndex == clip; });
-        if (found != pending.end())
-            pending.erase(found);
+            m_pending, [&](const SubtitleInfo& task) { return task.trackIndex == track && task.clipIndex == clip; });
+        if (found != m_pending.end())
+            m_pending.erase(found);
     };
-    const int pollEvery = CyclesOf(CloudJobTimes::TranscriptionPoll);
-    for (int cycle = 0; !pending.empty() && budget > 0; ++cycle, --budget) {
-        if (progress && progress->IsCancelled())
-            return;
-        if (cycle % pollEvery == 0) {
-            QStringList ids;
-            for (const SubtitleInfo& task : pending)
-                ids.append(task.path);
-            const SrtResultBatch reply = SrtResultBatch::FromReply(U7VideoApp::GetU7VideoApp()->GetSrtResults(ids));
-            if (!reply.reply.NotRefused()) {
-                pending.clear();
-            } else {
-                for (const SrtResultItem& item : reply.items) {
-                    if (item.status == u"Complete") {
-                        m_downloadList.push_back({item.trackIndex, item.clipIndex, item.url, {}});
-                        leave(item.trackIndex, item.clipIndex);
-                    } else if (item.status == u"Error") {
-                        leave(item.trackIndex, item.clipIndex);
-                    }
-                }
-            }
-            if (progress) {
-                const int finished = count - static_cast<int>(pending.size());
-                progress->SetText(tr("生成字幕,完成%1/%2个").arg(QString::number(finished), QString::number(count)));
-                progress->SetValue(Below(finished * 90 / count, 98));
-                QApplication::processEvents();
+    QStringList ids;
+    for (const SubtitleInfo& task : m_pending)
+        ids.append(task.path);
+    const SrtResultBatch reply = SrtResultBatch::FromReply(U7VideoApp::GetU7VideoApp()->GetSrtResults(ids));
+    // The call waits in events, in which the run may have been cancelled or the generator deleted.
+    if (!turn.Current())
+        return;
+    if (!reply.reply.NotRefused()) {
+        m_pending.clear();
+    } else {
+        for (const SrtResultItem& item : reply.items) {
+            if (item.status == u"Complete") {
+                m_downloadList.push_back({item.trackIndex, item.clipIndex, item.url, {}});
+                leave(item.trackIndex, item.clipIndex);
+            } else if (item.status == u"Error") {
+                leave(item.trackIndex, item.clipIndex);
             }
         }
-        Pause(kCycleMs);
     }
-    // Every job has an outcome: whatever budget is left says that it did not run out.
-    if (pending.empty())
-        budget = std::max(budget, 1);
+    if (m_progress) {
+        const auto count = static_cast<int>(m_audios.size());
+        const int finished = count - static_cast<int>(m_pending.size());
+        m_progress->SetText(tr("生成字幕,完成%1/%2个").arg(QString::number(finished), QString::number(count)));
+        m_progress->SetValue(Below(finished * 90 / count, 98));
+    }
+    if (m_pending.empty())
+        turn.Done({});
+    else
+        turn.StillRunning();
 }
 
-void U7SubtitleGenerator::Download(ProgressDialogInterface* progress, int base)
+void U7SubtitleGenerator::StartDownloads()
 {
-    for (const SubtitleInfo& finished : m_downloadList) {
-        QNetworkReply* reply =
-            speechrecognition::Download(*m_network, finished.path, {finished.trackIndex, finished.clipIndex, m_run});
-        connect(reply, &QNetworkReply::finished, this, &U7SubtitleGenerator::onUrlReplyFinished);
-        m_replies.append(reply);
-        Pause(kDownloadGapMs);
+    if (Cancelled()) {
+        m_cancelled = true;
+        return Conclude(false);
     }
-    int downloadBase = base;
-    if (progress) {
-        QApplication::processEvents();
-        downloadBase = progress->GetValue();
+    if (m_downloadList.empty())
+        return ShowDownloads();
+    RequestDownload(0);
+}
+
+void U7SubtitleGenerator::RequestDownload(std::size_t index)
+{
+    const SubtitleInfo& finished = m_downloadList[index];
+    QNetworkReply* reply =
+        speechrecognition::Download(*m_network, finished.path, {finished.trackIndex, finished.clipIndex, m_run});
+    connect(reply, &QNetworkReply::finished, this, &U7SubtitleGenerator::onUrlReplyFinished);
+    m_replies.append(reply);
+    // The requests go out a few milliseconds apart; the last is followed by the wait for all of them.
+    const int run = m_run;
+    QTimer::singleShot(kDownloadGapMs, this, [this, run, index] {
+        if (!Running() || run != m_run)
+            return;
+        if (index + 1 < m_downloadList.size())
+            RequestDownload(index + 1);
+        else
+            ShowDownloads();
+    });
+}
+
+void U7SubtitleGenerator::ShowDownloads()
+{
+    if (Cancelled()) {
+        m_cancelled = true;
+        return Conclude(false);
     }
-    const int size = static_cast<int>(m_downloadList.size());
-    while (m_downloads < size) {
-        if (progress) {
-            if (progress->IsCancelled())
-                return;
-            progress->SetValue(Below(downloadBase + ((m_downloads + 1) * 30) / size, 99));
-        }
-        Pause(kCycleMs);
+    if (m_downloadBase < 0)
+        m_downloadBase = m_progress ? m_progress->GetValue() : m_base;
+    const auto size = static_cast<int>(m_downloadList.size());
+    if (m_downloads >= size) {
+        std::ranges::stable_sort(m_results, std::greater{}, &SubtitleInfo::trackIndex);
+        return Conclude(false);
     }
+    if (m_progress)
+        m_progress->SetValue(Below(m_downloadBase + ((m_downloads + 1) * 30) / size, 99));
 }
 
 void U7SubtitleGenerator::onUrlReplyFinished()
@@ -194,11 +253,36 @@ void U7SubtitleGenerator::onUrlReplyFinished()
     reply->deleteLater();
     m_replies.removeAll(reply);
     const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
-    if (tag.run != m_run)
+    if (tag.run != m_run || !Running())
         return;
     if (const std::optional<QString> text = speechrecognition::Transcription(*reply))
         m_results.push_back({tag.trackIndex, tag.clipIndex, {}, *text});
     ++m_downloads;
+    // Once every request has gone out, each answer moves the box on, and the last ends the run.
+    if (m_downloadBase >= 0)
+        ShowDownloads();
+}
+
+void U7SubtitleGenerator::Conclude(bool timedOut)
+{
+    m_submission.Cancel();
+    m_submissions.Cancel();
+    m_poll.Cancel();
+    // A run that timed out or was cancelled leaves nothing behind either, so that the next one starts afresh.
+    DropDownloads();
+    disconnect(std::exchange(m_rejected, {}));
+    m_tasks.clear();
+    m_pending.clear();
+    m_downloadList.clear();
+    m_answers.exchange(0);
+    m_downloads.exchange(0);
+    m_downloadBase = -1;
+    const QPointer<ProgressDialogInterface> progress = std::exchange(m_progress, nullptr);
+    const std::function<void(bool)> ended = std::exchange(m_ended, {});
+    if (timedOut && progress)
+        Prompts::Warning(progress, tr("错误"), tr("字幕生成超时，请重新生成"));
+    // Last: the caller may delete the generator.
+    ended(!timedOut);
 }
 
 void U7SubtitleGenerator::DropDownloads()
