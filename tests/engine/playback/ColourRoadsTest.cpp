@@ -409,7 +409,10 @@ protected:
     QString film = test::ScratchPath("成片/film.mp4");
 };
 
-TEST_F(ColourRoads, EveryRoadKeepsTheSourcesColoursWithinOneLevel)
+/// One source kind on every road: a test each, so that each stays well within a test's time.
+class ColourRoadsOfAKind : public ColourRoads, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(ColourRoadsOfAKind, EveryRoadKeepsTheSourcesColoursWithinOneLevel)
 {
     // Covers the whole frame, so that the compositor draws the clip, and changes no pixel.
     const ParamMap wholeMask{{"mask_type", "2"}, {"mask_s", "4"}, {"mask_s_height", "4"}};
@@ -469,23 +472,24 @@ TEST_F(ColourRoads, EveryRoadKeepsTheSourcesColoursWithinOneLevel)
 
     std::printf("%-34s %-30s %7s %6s %8s  %s\n", "source", "road", "worst", "mean", "beyond 1",
                 "flat colour read back");
-    for (const SourceKind& kind : kKinds) {
-        const SourcePlanes planes = PlanesOf(kind);
-        const QString source = MakeSource(kind, planes, "ramp");
-        for (const Road& road : roads) {
-            const Miss miss = road.run(kind, planes, source);
-            if (!miss.skipped.isEmpty()) {
-                std::printf("%-34s %-30s skipped: %s\n", kind.name, road.name, qPrintable(miss.skipped));
-                continue;
-            }
-            std::printf("%-34s %-30s %7.2f %6.3f %7.4f%%  (%.1f, %.1f, %.1f)%s\n", kind.name, road.name, miss.worst,
-                        miss.mean, 100 * miss.stray, miss.flat[0], miss.flat[1], miss.flat[2],
-                        miss.drawn == 0 ? "  laid" : "");
-            EXPECT_TRUE(miss.Holds(road.strayAllowed)) << kind.name << ", " << road.name << ": worst " << miss.worst
-                                                       << ", mean " << miss.mean << ", " << miss.where;
+    const SourceKind& kind = kKinds[GetParam()];
+    const SourcePlanes planes = PlanesOf(kind);
+    const QString source = MakeSource(kind, planes, "ramp");
+    for (const Road& road : roads) {
+        const Miss miss = road.run(kind, planes, source);
+        if (!miss.skipped.isEmpty()) {
+            std::printf("%-34s %-30s skipped: %s\n", kind.name, road.name, qPrintable(miss.skipped));
+            continue;
         }
+        std::printf("%-34s %-30s %7.2f %6.3f %7.4f%%  (%.1f, %.1f, %.1f)%s\n", kind.name, road.name, miss.worst,
+                    miss.mean, 100 * miss.stray, miss.flat[0], miss.flat[1], miss.flat[2],
+                    miss.drawn == 0 ? "  laid" : "");
+        EXPECT_TRUE(miss.Holds(road.strayAllowed)) << kind.name << ", " << road.name << ": worst " << miss.worst
+                                                   << ", mean " << miss.mean << ", " << miss.where;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EverySource, ColourRoadsOfAKind, testing::Range<std::size_t>(0, std::size(kKinds)));
 
 // A feature that is on but has nothing to do leaves the frame on the road it takes with the feature off: the film is
 // that of the plain clip, byte for byte, whether the clip is laid in its samples or drawn.
