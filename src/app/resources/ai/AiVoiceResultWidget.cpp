@@ -33,18 +33,19 @@ AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidg
 bool AiVoiceResultWidget::LoadHistoryPage()
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const std::vector<VoiceGenerateInfo> records =
-        ReadHistoryReply<VoiceGenerateInfo>(app->getAIVoiceGenerateListV2(app->GetUserToken(), pageIndex(), kPageSize));
-    QList<QString> ids;
-    for (const VoiceGenerateInfo& record : records) {
-        // A generation made while this page was open is listed already.
-        if (const QString key = QString::number(record.id); record.id != 0 && !HasPlace(key))
-            ids << key;
-    }
-    if (ids.isEmpty())
-        return false;
-    AddNewItems(ids, true, true);
-    return true;
+    return RequestHistoryPage([app, token = app->GetUserToken(),
+                               page = pageIndex()] { return app->getAIVoiceGenerateListV2(token, page, kPageSize); },
+                              [this](const QByteArray& reply) {
+                                  QList<QString> ids;
+                                  for (const VoiceGenerateInfo& record : ReadHistoryReply<VoiceGenerateInfo>(reply)) {
+                                      // A generation made while this page was open is listed already.
+                                      if (const QString key = QString::number(record.id);
+                                          record.id != 0 && !HasPlace(key))
+                                          ids << key;
+                                  }
+                                  if (!ids.isEmpty())
+                                      AddNewItems(ids, true, true);
+                              });
 }
 
 void AiVoiceResultWidget::onGenerateFinished(const QList<int>& ids)

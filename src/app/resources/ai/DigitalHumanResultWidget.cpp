@@ -46,16 +46,18 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
     if (token.isEmpty())
         return false;
-    const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchDigitalManType(token, pageIndex(), kPageSize);
-    QList<QString> ids;
-    for (const DigitalHumanGenerateInfo& record : ReadHistoryReply<DigitalHumanGenerateInfo>(reply)) {
-        if (const int id = record.id; id != 0)
-            ids << QString::number(id);
-    }
-    if (ids.isEmpty())
-        return false;
-    AddNewItems(ids, true, true);
-    return true;
+    return RequestHistoryPage([app = U7VideoApp::GetU7VideoApp(), token,
+                               page = pageIndex()] { return app->fetchDigitalManType(token, page, kPageSize); },
+                              [this](const QByteArray& reply) {
+                                  QList<QString> ids;
+                                  for (const DigitalHumanGenerateInfo& record :
+                                       ReadHistoryReply<DigitalHumanGenerateInfo>(reply)) {
+                                      if (const int id = record.id; id != 0)
+                                          ids << QString::number(id);
+                                  }
+                                  if (!ids.isEmpty())
+                                      AddNewItems(ids, true, true);
+                              });
 }
 
 void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
@@ -63,18 +65,16 @@ void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     // A poll offers no login: the list is emptied when the session ends.
     const QString token = app->GetUserToken();
-    if (token.isEmpty())
+    if (token.isEmpty() || Waits().Busy())
         return;
     std::set<int> numbers;
     for (const QString& id : ids)
         numbers.insert(id.toInt());
-    const QPointer<DigitalHumanResultWidget> self(this);
-    const QByteArray reply = app->fetchDigitalManStatus(token, numbers);
-    // The request waits in an event loop, in which the list may have been cleared or closed.
-    if (!self)
-        return;
-    for (const DigitalHumanGenerateInfo& record : DigitalHumanGenerateInfo::ListFromReply(reply))
-        CheckProcessData(record);
+    Ask([app, token, numbers] { return app->fetchDigitalManStatus(token, numbers); },
+        [this](const QByteArray& reply) {
+            for (const DigitalHumanGenerateInfo& record : DigitalHumanGenerateInfo::ListFromReply(reply))
+                CheckProcessData(record);
+        });
 }
 
 void DigitalHumanResultWidget::CheckProcessData(const DigitalHumanGenerateInfo& record)

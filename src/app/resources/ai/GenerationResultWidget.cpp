@@ -184,6 +184,19 @@ void GenerationResultWidget::PageRead(const HistoryPage& page)
     ShowPagingState();
 }
 
+bool GenerationResultWidget::RequestHistoryPage(std::function<QByteArray()> call,
+                                                std::function<void(const QByteArray&)> read)
+{
+    AwaitPage();
+    m_waits.Run(std::move(call),
+                [this, read = std::move(read), page = m_pageIndex, clearings = m_clearings](const QByteArray& reply) {
+                    // An expired login may have cleared the list meanwhile, which starts its history anew.
+                    if (clearings == m_clearings && m_awaitedPage == page)
+                        read(reply);
+                });
+    return true;
+}
+
 void GenerationResultWidget::KeepNoHistory()
 {
     m_keepsHistory = false;
@@ -400,27 +413,38 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
     auto* aiItem = qobject_cast<ManagerAiItem*>(item);
     if (!aiItem)
         return;
-    const QPointer<ManagerAiItem> guard(aiItem);
     const QString code = aiItem->getGenerateCode();
-    if (!code.isEmpty() && aiItem->GetMaterial() && m_delete) {
-        const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
-        // A declined login leaves the result, which the user saw.
-        if (token.isEmpty())
-            return;
-        cloud::ReplyEnvelope ended;
-        m_delete(token, code, &ended);
-        if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
-            qDebug() << "A deletion was not done, code:" << ended.code << ", message:" << ended.msg
-                     << ", data:" << ended.Data();
-            if (guard)
-                SayDeletionFailed(refusal);
-            return;
-        }
-    }
-    // The request waits in an event loop, in which the list may have been cleared.
-    if (!guard)
+    if (code.isEmpty() || !aiItem->GetMaterial() || !m_delete) {
+        TakeAway(aiItem);
         return;
-    const QString key = KeyOf(aiItem);
+    }
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    // A declined login leaves the result, which the user saw.
+    if (token.isEmpty())
+        return;
+    m_waits.Run(
+        [remove = m_delete, token, code] {
+            cloud::ReplyEnvelope ended;
+            remove(token, code, &ended);
+            return ended;
+        },
+        [this, guard = QPointer(aiItem)](const cloud::ReplyEnvelope& ended) {
+            if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
+                qDebug() << "A deletion was not done, code:" << ended.code << ", message:" << ended.msg
+                         << ", data:" << ended.Data();
+                if (guard)
+                    SayDeletionFailed(refusal);
+                return;
+            }
+            // The list may have been cleared while the service answered.
+            if (guard)
+                TakeAway(guard);
+        });
+}
+
+void GenerationResultWidget::TakeAway(ManagerAiItem* item)
+{
+    const QString key = KeyOf(item);
     if (key.isEmpty())
         return;
     ItemFinished(key);

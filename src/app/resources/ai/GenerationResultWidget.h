@@ -2,6 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "clipmodel/ResourceType.h"
+#include "kit/CloudWaits.h"
 #include "resources/ManagerItem.h"
 #include "resources/ai/GenerationResultInterface.h"
 
@@ -104,6 +105,22 @@ protected:
         PageRead({.read = page.read, .records = static_cast<int>(page.rows.size())});
         return std::move(page.rows);
     }
+    /// Asks for the history page `pageIndex()` with `call`, a blocking call of the cloud client, which runs off the GUI
+    /// thread; `read` takes its reply on the GUI thread and tells the page with `ReadHistoryReply`, unless the list has
+    /// been cleared by then. Always true: the page is awaited.
+    bool RequestHistoryPage(std::function<QByteArray()> call, std::function<void(const QByteArray&)> read);
+    /// Where the list's blocking calls of the cloud client run (its pages, polls and deletions), in the order asked.
+    CloudWaits& Waits() { return m_waits; }
+    /// Runs `call`, a blocking call of the cloud client, off the GUI thread, and hands its reply to `then` on the GUI
+    /// thread, unless the list has been cleared meanwhile (as an expired login clears it).
+    template <class Call, class Then>
+    void Ask(Call call, Then then)
+    {
+        m_waits.Run(std::move(call), [this, then = std::move(then), clearings = m_clearings](const auto& reply) {
+            if (clearings == m_clearings)
+                then(reply);
+        });
+    }
     /// For a list of which the service keeps no history: the "more" tile never shows.
     void KeepNoHistory();
 
@@ -140,7 +157,8 @@ protected:
     QString KeyOf(const ManagerItem* item) const;
 
     /// Sends the deletion of the generation with that code; how it ended goes into `ended`, also when the service could
-    /// not be reached, answered with an error or did not answer in time.
+    /// not be reached, answered with an error or did not answer in time. Runs off the GUI thread, so it reads nothing
+    /// of the list.
     using DeleteCall = std::function<void(const QString& token, const QString& code, cloud::ReplyEnvelope* ended)>;
     /// Says what the results are and how one is deleted; a subclass does so once, in its constructor.
     void SetResultKind(const ResultKind& kind, DeleteCall remove);
@@ -175,6 +193,8 @@ private:
     void LoadNextPage();
     void ShowPagingState();
     void OfferDeletion(ManagerItem& item);
+    /// Takes the tile and its polling away.
+    void TakeAway(ManagerAiItem* item);
     void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
     void FinishRecord(const ResultRecord& record);
     void onSubmissionAnswered(int code, const QString& key, const QVariant& result);
@@ -199,4 +219,5 @@ private:
     int m_clearings = 0;
     bool m_pageFailed = false;
     bool m_keepsHistory = true;
+    CloudWaits m_waits{this};
 };

@@ -66,23 +66,26 @@ bool AiDrawingResultWidget::LoadHistoryPage()
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    const QByteArray reply = app->fetchAiMaterialType(token, kHistoryType, pageIndex(), kPageSize);
-    QList<QString> codes;
-    for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
-        if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
-            codes << code;
-    }
-    if (codes.isEmpty())
-        return false;
-    AddNewItems(codes, true, true);
-    return true;
+    return RequestHistoryPage(
+        [app, token, page = pageIndex()] { return app->fetchAiMaterialType(token, kHistoryType, page, kPageSize); },
+        [this](const QByteArray& reply) {
+            QList<QString> codes;
+            for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
+                if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
+                    codes << code;
+            }
+            if (!codes.isEmpty())
+                AddNewItems(codes, true, true);
+        });
 }
 
 void AiDrawingResultWidget::onUpdate(const QList<QString>& ids)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    if (const QString token = app->GetUserToken(); !token.isEmpty())
-        app->GetHttpCall()->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, ids);
+    if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
+        Waits().Run([http = app->GetHttpCall(), token, ids] {
+            http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, ids);
+        });
 }
 
 void AiDrawingResultWidget::retranslateResultItems()

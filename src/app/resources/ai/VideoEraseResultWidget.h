@@ -28,4 +28,5 @@ protected:
 
 private:
     void CheckProcessData(const MediaProcessDetail& record);
+    void TakeJobInfo(const QString& id, const QByteArray& reply);
 };
