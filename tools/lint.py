@@ -17,6 +17,9 @@ often an object name, a uniform or a field of another format.
 No file of src waits in a nested event loop; the files that tools/event-loops.txt names are the exceptions, each under
 its reason.
 
+The application talks to the service through the cloud library's typed clients and records in api/, never through its
+transport/: the files that tools/transport-includes.txt names are the exceptions, each under its reason.
+
 `--layers` checks only these rules, without a build.
 
 clang-tidy spends half a minute on Qt's headers for every file it is given, so it is given many files joined into one.
@@ -38,6 +41,8 @@ BATCH_SIZE = 80
 UPWARD_INCLUDES = ROOT / "tools" / "upward-includes.txt"
 KEY_SPELLINGS = ROOT / "tools" / "key-spellings.txt"
 EVENT_LOOPS = ROOT / "tools" / "event-loops.txt"
+TRANSPORT_INCLUDES = ROOT / "tools" / "transport-includes.txt"
+TRANSPORT = "transport"
 ENGINE = "U7videoAPI"
 CLOUD = "cloud"
 SERVICES = "services"
@@ -215,6 +220,16 @@ def event_loops(root):
             yield path.relative_to(root / "src").as_posix()
 
 
+def transport_includes(root):
+    """Every file of the application that includes a header of the cloud library's transport."""
+    for path in sources(root / "src" / "app"):
+        for line in path.read_text(errors="replace").splitlines():
+            include = INCLUDE.match(line)
+            if include and include.group(1) == TRANSPORT:
+                yield path.relative_to(root / "src").as_posix()
+                break
+
+
 def check_listed(found, listing, fault, advice):
     """Reports each finding that the list does not allow, and each entry of the list that is gone."""
     found = set(found)
@@ -253,9 +268,28 @@ def check_event_loops(root=ROOT, listing=EVENT_LOOPS):
     )
 
 
+def check_transport_includes(root=ROOT, listing=TRANSPORT_INCLUDES):
+    return check_listed(
+        transport_includes(root),
+        listing,
+        lambda entry: f"{entry}: includes a header of the cloud library's {TRANSPORT}/",
+        f"Ask the service through a typed client of the cloud library's api/, which hands back records; see "
+        f"{listing.name}.",
+    )
+
+
 def check_sources(root=ROOT):
     # Each check reports all its faults, whatever the others found.
-    return all([check_layers(root), check_cloud(root), check_widgets(root), check_keys(root), check_event_loops(root)])
+    return all(
+        [
+            check_layers(root),
+            check_cloud(root),
+            check_widgets(root),
+            check_keys(root),
+            check_event_loops(root),
+            check_transport_includes(root),
+        ]
+    )
 
 
 def read_sources(build, pattern):

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -119,12 +120,11 @@ U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int tra
     return nullptr;
 }
 
-/// Why an export of the timeline into `path` failed, as far as can be told once it has.
-QString ExportFailure(U7Cutter& cutter, const QString& path)
+/// Why an export of the timeline into `path` failed.
+QString ExportFailure(const U7Muxer& muxer, const QString& path)
 {
-    const std::vector<U7TrackClip*> clips = cutter.GetClips();
-    if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end())
-        return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整").arg((*unread)->GetFilepath());
+    if (!muxer.UnreadMedia().isEmpty())
+        return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整").arg(muxer.UnreadMedia());
     const QFileInfo file(path);
     if (!file.absoluteDir().exists())
         return QString("导出失败: 文件夹“%1”不存在").arg(file.absolutePath());
@@ -286,14 +286,23 @@ bool VeldraAPI::ExportAll(const char* path)
         progress = muxer.StepMux(false);
     if (progress == U7Muxer::kFinished)
         return true;
-    Print((ExportFailure(m_cutter, file) + '\n').toUtf8().constData());
+    Print((ExportFailure(muxer, file) + '\n').toUtf8().constData());
     return false;
 }
 
 int VeldraAPI::GetMediaDuration(int track, int index)
 {
     const U7TrackClip* clip = m_cutter.GetClip(track, index);
-    if (!clip || (clip->GetType() != ResourceType::Video && clip->GetType() != ResourceType::Audio))
+    if (!clip)
+        return 0;
+    // An animated picture lasts one loop; a still one has no length.
+    if (clip->GetType() == ResourceType::Decal) {
+        const auto picture = AnimatedImage::Open(clip->GetFilepath());
+        return picture && !picture->IsStill()
+                   ? static_cast<int>(std::min<std::int64_t>(picture->Length(), std::numeric_limits<int>::max()))
+                   : 0;
+    }
+    if (clip->GetType() != ResourceType::Video && clip->GetType() != ResourceType::Audio)
         return 0;
     // Without the media utility, which prints what it finds.
     return MediaMeasure::Of(clip->GetFilepath(), clip->GetType()).durationMs;

@@ -4,6 +4,7 @@ import json
 import os
 import resource
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -22,6 +23,25 @@ def ffmpeg(*arguments):
 def probe(path):
     command = ["ffprobe", "-v", "error", "-of", "json", "-show_streams", path]
     return json.loads(subprocess.run(command, check=True, capture_output=True).stdout)["streams"]
+
+
+def empty_samples(path):
+    """Empties every sample of an MP4 in place: its index stays whole, so it opens and states its length."""
+    data = bytearray(path.read_bytes())
+
+    def walk(start, end):
+        while start + 8 <= end:
+            size, kind = struct.unpack(">I4s", data[start : start + 8])
+            if kind in (b"moov", b"trak", b"mdia", b"minf", b"stbl"):
+                walk(start + 8, start + size)
+            elif kind == b"stsz":
+                uniform, count = struct.unpack(">II", data[start + 12 : start + 20])
+                assert uniform == 0, "the samples of a track are all of one size"
+                data[start + 20 : start + 20 + 4 * count] = bytes(4 * count)
+            start += size
+
+    walk(0, len(data))
+    path.write_bytes(data)
 
 
 def grey_frame(path, index, area="iw:ih:0:0"):
@@ -101,7 +121,9 @@ class Scripting(unittest.TestCase):
     def test_arguments_that_cannot_be_met_are_refused_and_change_nothing(self):
         self.footage("a.mp4", 1)
         os.mkfifo(self.folder / "pipe.mp4")
+        os.mkfifo(self.folder / "pipe.tpl")
         printed = self.script("""
+            assert api.OpenTemplate("pipe.tpl") is None
             clip = api.AddClip("a.mp4")
             assert api.AddClip("pipe.mp4") is None and api.GetMediaInfo("pipe.mp4") == (0, 0)
             assert api.GetFrameData("pipe.mp4", 0, 0, 0) is None
@@ -121,6 +143,8 @@ class Scripting(unittest.TestCase):
             assert api.ExportAll("film.mp4")
             """)
         self.assertEqual(printed.count("字幕时长不足一帧，未添加\n"), 3)
+        self.assertIn("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n", printed)
+        self.assertEqual(list((self.folder / "home").rglob("py_*")), [], "a refused template leaves no draft")
         film = self.folder / "film.mp4"
         self.assertEqual(probe(film)[0]["nb_frames"], "30")
         # No subtitle reached the film: the grey of the footage is all there is.
@@ -150,6 +174,22 @@ class Scripting(unittest.TestCase):
         self.assertIn(f"导出失败: 无法写入“{self.folder / 'film.mp4'}”，请检查文件夹是否可写、磁盘空间是否充足\n", printed)
         self.assertFalse((self.folder / "film.mp4").exists())
 
+        # Media that open and state their length but cannot be read for it: one cut in half, its index first, and one
+        # whose samples hold nothing.
+        sound = ("-f", "lavfi", "-i", "sine=440", "-t", "4", "-c:a", "aac", "-movflags", "+faststart")
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", *sound, self.folder / "half.mp4")
+        whole = (self.folder / "half.mp4").read_bytes()
+        (self.folder / "half.mp4").write_bytes(whole[: len(whole) // 2])
+        (self.folder / "empty.mp4").write_bytes(whole)
+        empty_samples(self.folder / "empty.mp4")
+        for name in ("half.mp4", "empty.mp4"):
+            printed = self.script(f"""
+            assert api.AddClip("{name}")
+            assert not api.ExportAll("film.mp4")
+            """)
+            self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n")
+            self.assertFalse((self.folder / "film.mp4").exists())
+
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)
         self.script("""
@@ -170,6 +210,8 @@ class Scripting(unittest.TestCase):
         (self.folder / "cut.png").write_bytes(whole[: len(whole) // 2])
         (self.folder / "noise.png").write_bytes(whole[:16] + bytes(len(whole) - 16))
         (self.folder / "cut.mp4").write_bytes((self.folder / "a.mp4").read_bytes()[:100])
+        # An animation of 1000 frames of a second each.
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=32x18:rate=1", "-t", "1000", self.folder / "long.gif")
         self.script("""
             for name in ("empty.png", "cut.png", "noise.png", "cut.mp4"):
                 assert api.AddClip(name) is None, name
@@ -177,6 +219,7 @@ class Scripting(unittest.TestCase):
             assert not api.ExportAll("film.mp4")
             assert api.GetMediaInfo("whole.png") == (96, 54)
             assert api.AddClip("whole.png") and api.GetMediaDuration(0, 0) == 0
+            assert api.AddClip("long.gif", 0) and api.GetMediaDuration(0, 0) == 1000000, api.GetMediaDuration(0, 0)
             """)
 
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):

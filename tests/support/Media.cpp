@@ -107,6 +107,45 @@ QString MakeSound(const QString& name, double seconds, const QString& source, co
     return path;
 }
 
+namespace {
+
+/// Sets the size of every sample that the sample size boxes below `start` list to 0, box by box up to `end`.
+void EmptySampleSizes(QByteArray& file, qsizetype start, qsizetype end)
+{
+    constexpr qsizetype kHeader = 8;
+    for (qsizetype at = start; at + kHeader <= end;) {
+        const auto size = static_cast<qsizetype>(qFromBigEndian<quint32>(file.constData() + at));
+        const QByteArray kind = file.mid(at + 4, 4);
+        if (size < kHeader || at + size > end)
+            throw std::runtime_error("EmptySamples: not an MP4 that this reads");
+        if (kind == "moov" || kind == "trak" || kind == "mdia" || kind == "minf" || kind == "stbl")
+            EmptySampleSizes(file, at + kHeader, at + size);
+        if (kind == "stsz") {
+            // Version and flags, one size for every sample, the count, then a size each when that one is 0.
+            const qsizetype uniform = at + kHeader + 4;
+            if (qFromBigEndian<quint32>(file.constData() + uniform) != 0)
+                throw std::runtime_error("EmptySamples: the samples of a track are all of one size");
+            const auto count = qFromBigEndian<quint32>(file.constData() + uniform + 4);
+            std::memset(file.data() + uniform + 8, 0, std::min<qsizetype>(qsizetype{count} * 4, size - 20));
+        }
+        at += size;
+    }
+}
+
+} // namespace
+
+QString EmptySamples(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw std::runtime_error("EmptySamples: cannot open " + path.toStdString());
+    QByteArray bytes = file.readAll();
+    EmptySampleSizes(bytes, 0, bytes.size());
+    file.seek(0);
+    file.write(bytes);
+    return path;
+}
+
 QString MakePicture(const QString& name, QSize size, int number)
 {
     const QString path = ScratchPath(name);

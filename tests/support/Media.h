@@ -44,6 +44,9 @@ QString MakeVideo(const QString& name, const VideoRecipe& recipe = {});
 /// A sound file from a lavfi source.
 QString MakeSound(const QString& name, double seconds, const QString& source = "sine=440",
                   const QStringList& options = {});
+/// Empties every sample of an MP4 in place, as a damaged file may hold them: its index stays whole, so the file still
+/// opens and states its length and its tracks, but no sample holds anything. Returns the path.
+QString EmptySamples(const QString& path);
 QString MakePicture(const QString& name, QSize size = {160, 90}, int number = 0);
 /// A PNG of one colour, written row by row: a picture far larger than memory takes stays small on disk.
 QString MakeFlatPng(const QString& name, QSize size, QRgb colour);

@@ -151,6 +151,22 @@ class Rules(unittest.TestCase):
             with self.subTest(name):
                 self.check(lint.check_event_loops, files, listing, passes)
 
+    def test_the_application_includes_nothing_of_the_cloud_transport(self):
+        cases = [
+            ("a typed client", {"app/Page.cpp": '#include "api/MediaProcessClient.h"\n'}, "", True),
+            ("the transport", {"app/Page.cpp": '#include "transport/ReplyEnvelope.h"\n'}, "", False),
+            ("between angle brackets", {"app/Page.h": "#  include <transport/HttpKit.h>\n"}, "", False),
+            ("a comment names it", {"app/Page.cpp": '// #include "transport/HttpKit.h"\n'}, "", True),
+            ("the engine's services", {"U7videoAPI/services/Up.cpp": '#include "transport/HttpKit.h"\n'}, "", True),
+            ("a listed file", {"app/Page.cpp": '#include "transport/HttpKit.h"\n'}, "# Why.\napp/Page.cpp\n", True),
+            ("an entry without a reason", {"app/Page.cpp": '#include "transport/HttpKit.h"\n'}, "app/Page.cpp\n", False),
+            ("an entry no longer needed", {"app/Page.cpp": "f();\n"}, "# Why.\napp/Page.cpp\n", False),
+        ]
+        for name, files, listing, passes in cases:
+            with self.subTest(name):
+                said = "" if passes or "entry" in name else "includes a header of the cloud library's transport/"
+                self.check(lint.check_transport_includes, files, listing, passes, said)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -99,11 +99,19 @@ cv::Mat TransferUltraDetail(const cv::Mat& base, const cv::Mat& small, const cv:
     else if (base.size() != size)
         baseT = base(cv::Rect(0, 0, size.width, size.height));
 
+    // The network's change seen at its input's own scale, brought to the output's size.
+    cv::Mat enhancedSmall;
+    cv::resize(enhanced, enhancedSmall, small.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat drift16, driftSmall16, small16Own;
+    enhancedSmall.convertTo(driftSmall16, CV_16SC3);
+    small.convertTo(small16Own, CV_16SC3);
+    cv::resize(driftSmall16 - small16Own, drift16, size, 0, 0, cv::INTER_LINEAR);
+
     cv::Mat base16, enhanced16, small16;
     baseT.convertTo(base16, CV_16SC3);
     enhancedT.convertTo(enhanced16, CV_16SC3);
     smallT.convertTo(small16, CV_16SC3);
-    cv::Mat sum = base16 + (enhanced16 - small16);
+    cv::Mat sum = base16 + (enhanced16 - small16) - drift16;
     cv::Mat out;
     sum.convertTo(out, CV_8UC3);
     return out;

@@ -18,8 +18,9 @@ cv::Mat FitBase(const cv::Mat& frame, cv::Size size);
 /// The luma smoothed against noise and then sharpened; the colour stays. Empty for anything but 8-bit BGR.
 cv::Mat SharpenHdFrame(const cv::Mat& frame);
 
-/// `base` at `size` plus the detail that the network added to `small` (the base scaled down) in `enhanced`.
-/// Empty when an input is empty or the size is not positive.
+/// `base` at `size` plus the detail that the network added to `small` (the base scaled down) in `enhanced`. What the
+/// network moved at the scale of `small` itself, such as a shift of a whole area's colour, is no detail and is left
+/// out: a flat picture comes back as it went in. Empty when an input is empty or the size is not positive.
 cv::Mat TransferUltraDetail(const cv::Mat& base, const cv::Mat& small, const cv::Mat& enhanced, cv::Size size);
 
 } // namespace enhance

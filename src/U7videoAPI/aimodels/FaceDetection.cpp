@@ -18,6 +18,7 @@
 
 namespace {
 
+constexpr int kDetectionSide = 960;
 constexpr int kAlignedSize = 112;
 constexpr int kThumbSize = 48;
 
@@ -256,19 +257,25 @@ std::vector<U7FacePrivacyEngine::Detection> U7FacePrivacyEngine::DetectRgba(cons
     const std::scoped_lock lock(m_impl->mutex);
     if (!m_impl->detector.IsLoaded())
         return {};
-    const cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
+    cv::Mat image = RgbaFrameToBgr(rgba, width, height, stride);
     if (image.empty())
         return {};
+    // Faces are looked for at no more than this on the long side, which keeps a small face big enough to be found.
+    const int longSide = std::max(width, height);
+    const float scale = longSide > kDetectionSide ? static_cast<float>(kDetectionSide) / longSide : 1.0f;
+    if (scale < 1)
+        cv::resize(image, image, {}, scale, scale, cv::INTER_AREA);
+    const float inverse = 1 / scale;
     std::vector<Detection> faces;
     for (const FaceDetectionYuNet::Face& found : m_impl->detector.Detect(image)) {
         Detection face;
-        face.x = found.box.x / static_cast<float>(width);
-        face.y = found.box.y / static_cast<float>(height);
-        face.w = found.box.width / static_cast<float>(width);
-        face.h = found.box.height / static_cast<float>(height);
+        face.x = found.box.x * inverse / static_cast<float>(width);
+        face.y = found.box.y * inverse / static_cast<float>(height);
+        face.w = found.box.width * inverse / static_cast<float>(width);
+        face.h = found.box.height * inverse / static_cast<float>(height);
         for (std::size_t i = 0; i < found.points.size(); ++i) {
-            face.landmarks[i * 2] = found.points[i].x;
-            face.landmarks[i * 2 + 1] = found.points[i].y;
+            face.landmarks[i * 2] = found.points[i].x * inverse;
+            face.landmarks[i * 2 + 1] = found.points[i].y * inverse;
         }
         face.score = found.score;
         face.imageWidth = width;

@@ -40,6 +40,23 @@ float Clamped01(float v)
     return std::clamp(v, 0.0f, 1.0f);
 }
 
+/// Farther than any box reaches: the side of a window that lies on the picture's edge, where a face may be cut.
+constexpr float kUnbounded = 1e6f;
+
+/// Where windows of `side` start along a length longer than it, spread evenly from one end to the other so that each
+/// overlaps the next by at least half a side.
+std::vector<int> WindowStarts(int length, int side)
+{
+    if (length <= side)
+        return {0};
+    const int step = side / 2;
+    const int count = (length - side + step - 1) / step + 1;
+    std::vector<int> starts;
+    for (int i = 0; i < count; ++i)
+        starts.push_back(static_cast<int>(std::lround(static_cast<double>(length - side) * i / (count - 1))));
+    return starts;
+}
+
 } // namespace
 
 bool FaceDetectionYuNet::Load(const QString& path, std::string* error)
@@ -95,23 +112,66 @@ std::vector<FaceDetectionYuNet::Face> FaceDetectionYuNet::Detect(const cv::Mat& 
 {
     if (!IsLoaded() || bgr.empty())
         return {};
-    // The picture keeps its proportions at the top left of the network's input; the rest stays black.
-    const double scale =
-        std::min({1.0, static_cast<double>(m_inputWidth) / bgr.cols, static_cast<double>(m_inputHeight) / bgr.rows});
-    cv::Mat fitted = bgr;
-    if (scale < 1) {
-        const cv::Size size(std::clamp(static_cast<int>(std::lround(bgr.cols * scale)), 1, m_inputWidth),
-                            std::clamp(static_cast<int>(std::lround(bgr.rows * scale)), 1, m_inputHeight));
+    std::vector<Face> candidates;
+    const cv::Size input(m_inputWidth, m_inputHeight);
+    if (bgr.cols <= input.width && bgr.rows <= input.height) {
+        Candidates(bgr, {0, 0}, 1, {}, candidates);
+    } else {
+        // A face keeps its pixels in the windows, each of the network's size, that overlap by at least half of it, so
+        // that every face of up to that half lies whole in one of them. One window cuts what another holds whole: the
+        // faces that reach an edge which is not the picture's are left to the others. Larger faces are found on the
+        // whole picture shrunk to fit.
+        const std::vector<int> lefts = WindowStarts(bgr.cols, input.width);
+        const std::vector<int> tops = WindowStarts(bgr.rows, input.height);
+        for (const int top : tops) {
+            for (const int left : lefts) {
+                const cv::Rect window = cv::Rect(left, top, input.width, input.height) & cv::Rect({}, bgr.size());
+                const auto edge = [](int at, bool onPicturesEdge, float beyond) {
+                    return onPicturesEdge ? beyond : static_cast<float>(at);
+                };
+                const cv::Point2f innerTopLeft(edge(window.x, window.x == 0, -kUnbounded),
+                                               edge(window.y, window.y == 0, -kUnbounded));
+                const cv::Point2f innerBottomRight(edge(window.br().x, window.br().x >= bgr.cols, kUnbounded),
+                                                   edge(window.br().y, window.br().y >= bgr.rows, kUnbounded));
+                Candidates(bgr(window), window.tl(), 1, cv::Rect2f(innerTopLeft, innerBottomRight), candidates);
+            }
+        }
+        const double scale =
+            std::min(static_cast<double>(input.width) / bgr.cols, static_cast<double>(input.height) / bgr.rows);
+        cv::Mat fitted;
+        const cv::Size size(std::clamp(static_cast<int>(std::lround(bgr.cols * scale)), 1, input.width),
+                            std::clamp(static_cast<int>(std::lround(bgr.rows * scale)), 1, input.height));
         cv::resize(bgr, fitted, size, 0, 0, cv::INTER_AREA);
+        Candidates(fitted, {0, 0}, static_cast<float>(1 / scale), {}, candidates);
     }
+
+    std::vector<cv::Rect2d> boxes;
+    std::vector<float> scores;
+    for (const Face& face : candidates) {
+        boxes.emplace_back(face.box.x, face.box.y, face.box.width, face.box.height);
+        scores.push_back(face.score);
+    }
+    std::vector<int> kept;
+    cv::dnn::NMSBoxes(boxes, scores, kScoreThreshold, kNmsThreshold, kept, 1.0f, kTopK);
+    std::vector<Face> faces;
+    faces.reserve(kept.size());
+    for (const int index : kept)
+        faces.push_back(candidates[static_cast<std::size_t>(index)]);
+    return faces;
+}
+
+void FaceDetectionYuNet::Candidates(const cv::Mat& view, cv::Point offset, float enlarge, const cv::Rect2f& inner,
+                                    std::vector<Face>& candidates)
+{
+    // The view keeps its proportions at the top left of the network's input; the rest stays black.
     const auto plane = static_cast<std::size_t>(m_inputWidth) * static_cast<std::size_t>(m_inputHeight);
     m_planes.assign(3 * plane, 0.0f);
-    for (int y = 0; y < fitted.rows; ++y) {
-        const auto* row = fitted.ptr<cv::Vec3b>(y);
-        const std::size_t offset = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_inputWidth);
-        for (int x = 0; x < fitted.cols; ++x) {
+    for (int y = 0; y < view.rows; ++y) {
+        const auto* row = view.ptr<cv::Vec3b>(y);
+        const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_inputWidth);
+        for (int x = 0; x < view.cols; ++x) {
             for (std::size_t c = 0; c < 3; ++c)
-                m_planes[c * plane + offset + static_cast<std::size_t>(x)] = row[x][static_cast<int>(c)];
+                m_planes[c * plane + at + static_cast<std::size_t>(x)] = row[x][static_cast<int>(c)];
         }
     }
 
@@ -121,9 +181,7 @@ std::vector<FaceDetectionYuNet::Face> FaceDetectionYuNet::Detect(const cv::Mat& 
                        m_outputOrder))
         throw std::runtime_error("Face detection failed: " + error);
 
-    std::vector<Face> candidates;
-    std::vector<cv::Rect2d> boxes;
-    std::vector<float> scores;
+    const cv::Point2f shift(static_cast<float>(offset.x), static_cast<float>(offset.y));
     for (const Level& level : m_levels) {
         const int columns = m_inputWidth / level.stride;
         const std::size_t cells =
@@ -143,33 +201,19 @@ std::vector<FaceDetectionYuNet::Face> FaceDetectionYuNet::Detect(const cv::Mat& 
             const auto column = static_cast<float>(cell % static_cast<std::size_t>(columns));
             const auto row = static_cast<float>(cell / static_cast<std::size_t>(columns));
             const float* b = &bbox[cell * 4];
-            const float centreX = (column + b[0]) * stride;
-            const float centreY = (row + b[1]) * stride;
-            const float width = std::exp(b[2]) * stride;
-            const float height = std::exp(b[3]) * stride;
-            Face& face = candidates.emplace_back();
-            face.box = {centreX - width / 2, centreY - height / 2, width, height};
+            const float width = std::exp(b[2]) * stride * enlarge;
+            const float height = std::exp(b[3]) * stride * enlarge;
+            const cv::Point2f centre = cv::Point2f((column + b[0]) * stride, (row + b[1]) * stride) * enlarge + shift;
+            Face face;
+            face.box = {centre.x - width / 2, centre.y - height / 2, width, height};
+            if (!inner.empty() && (face.box & inner) != face.box)
+                continue;
             const float* k = &kps[cell * 2 * kPoints];
             for (int p = 0; p < kPoints; ++p)
-                face.points[static_cast<std::size_t>(p)] = {(k[2 * p] + column) * stride,
-                                                            (k[2 * p + 1] + row) * stride};
+                face.points[static_cast<std::size_t>(p)] =
+                    cv::Point2f((k[2 * p] + column) * stride, (k[2 * p + 1] + row) * stride) * enlarge + shift;
             face.score = score;
-            boxes.emplace_back(face.box.x, face.box.y, face.box.width, face.box.height);
-            scores.push_back(score);
+            candidates.push_back(face);
         }
     }
-    std::vector<int> kept;
-    cv::dnn::NMSBoxes(boxes, scores, kScoreThreshold, kNmsThreshold, kept, 1.0f, kTopK);
-
-    std::vector<Face> faces;
-    faces.reserve(kept.size());
-    const auto inverse = static_cast<float>(1 / scale);
-    for (const int index : kept) {
-        Face face = candidates[static_cast<std::size_t>(index)];
-        face.box = {face.box.x * inverse, face.box.y * inverse, face.box.width * inverse, face.box.height * inverse};
-        for (cv::Point2f& point : face.points)
-            point *= inverse;
-        faces.push_back(face);
-    }
-    return faces;
 }

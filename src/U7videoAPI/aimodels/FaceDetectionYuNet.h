@@ -28,11 +28,19 @@ public:
     bool Load(const QString& path, std::string* error);
     bool IsLoaded() const { return m_session.IsLoaded(); }
 
-    /// The faces of an 8-bit BGR picture, best first, after the score threshold and overlap suppression. The picture
-    /// is shrunk to fit the network's input when it is larger. Throws with the runtime's text when a run fails.
+    /// The faces of an 8-bit BGR picture, best first, after the score threshold and overlap suppression. A picture
+    /// larger than the network's input is looked at in overlapping windows of that size, so that small faces keep
+    /// their pixels, and once whole, shrunk to fit, for the large ones; the network runs once a view. Throws with the
+    /// runtime's text when a run fails.
     std::vector<Face> Detect(const cv::Mat& bgr);
 
 private:
+    /// Runs the network on a view of at most its input's size and adds the faces above the score threshold, in pixels
+    /// of the picture: the view's are multiplied by `enlarge` and moved by `offset`. A face whose box reaches outside
+    /// `inner`, when that is given, is left out.
+    void Candidates(const cv::Mat& view, cv::Point offset, float enlarge, const cv::Rect2f& inner,
+                    std::vector<Face>& candidates);
+
     /// The heads of one stride, by their positions among the network's outputs.
     struct Level {
         int stride = 0;

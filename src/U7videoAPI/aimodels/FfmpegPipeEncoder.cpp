@@ -2,6 +2,7 @@
 
 #include "PlatformPaths.h"
 #include "foundation/NumberText.h"
+#include "foundation/ffmpeg/Scaler.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,18 +36,40 @@ FfmpegPipeEncoder::~FfmpegPipeEncoder()
 
 QStringList FfmpegPipeEncoder::Arguments(const QString& outputFile, double fps, int width, int height)
 {
-    return {"-hide_banner", "-loglevel",
-            "error",        "-y",
-            "-f",           "rawvideo",
-            "-pix_fmt",     "bgr24",
-            "-s",           QString("%1x%2").arg(width).arg(height),
-            "-r",           QString::fromStdString(NumberText::Fixed(fps, 3)),
-            "-i",           "pipe:0",
-            "-an",          "-c:v",
-            "libx264",      "-preset",
-            "veryfast",     "-crf",
-            "16",           "-pix_fmt",
-            "yuv420p",      QDir::toNativeSeparators(QFileInfo(outputFile).absoluteFilePath())};
+    // The pictures are written in the matrix that a reader takes for their height, and say so; the program's own
+    // conversion would otherwise truncate every colour and take the older matrix at any height.
+    const bool hd = u7video::av::UntaggedMatrix(height) == ColorMatrix::Bt709;
+    const QString matrix = hd ? "bt709" : "bt601";
+    return {"-hide_banner",
+            "-loglevel",
+            "error",
+            "-y",
+            "-f",
+            "rawvideo",
+            "-pix_fmt",
+            "bgr24",
+            "-s",
+            QString("%1x%2").arg(width).arg(height),
+            "-r",
+            QString::fromStdString(NumberText::Fixed(fps, 3)),
+            "-i",
+            "pipe:0",
+            "-an",
+            "-vf",
+            QString("scale=out_color_matrix=%1:out_range=tv:flags=accurate_rnd+full_chroma_int").arg(matrix),
+            "-colorspace",
+            hd ? "bt709" : "smpte170m",
+            "-color_range",
+            "tv",
+            "-c:v",
+            "libx264",
+            "-preset",
+            "veryfast",
+            "-crf",
+            "16",
+            "-pix_fmt",
+            "yuv420p",
+            QDir::toNativeSeparators(QFileInfo(outputFile).absoluteFilePath())};
 }
 
 bool FfmpegPipeEncoder::Open(const QString& outputFile, double fps, int width, int height)

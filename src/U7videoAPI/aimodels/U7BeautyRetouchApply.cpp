@@ -4,7 +4,7 @@
 
 bool U7BeautyRetouchApply::IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame)
 {
-    return settings.ShouldApply() && settings.Evaluate(frame).ShouldApply();
+    return settings.ShouldApply() && U7BeautyRetouchEngine::Instance().WouldRetouch(settings.Evaluate(frame));
 }
 
 U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouchParams& settings, std::int64_t offset,
@@ -13,7 +13,7 @@ U7Image U7BeautyRetouchApply::ApplyIfNeeded(U7Image frame, const U7BeautyRetouch
     if (frame.IsEmpty() || !settings.ShouldApply())
         return frame;
     const U7BeautyRetouchState state = settings.Evaluate(offset);
-    if (!state.ShouldApply())
+    if (!U7BeautyRetouchEngine::Instance().WouldRetouch(state))
         return frame;
     U7Image retouched;
     retouched.Initialize(frame.Width(), frame.Height(), frame.Data());

@@ -10,7 +10,7 @@
 /// Retouches a clip's frame as its beauty settings say. Called on the thread that makes the clip's frames.
 class U7BeautyRetouchApply {
 public:
-    /// Whether the settings change anything at that frame offset of the clip.
+    /// Whether the settings change anything at that frame offset of the clip, with the models there are.
     static bool IsNeeded(const U7BeautyRetouchParams& settings, std::int64_t frame);
     /// The very same image when nothing is retouched (no change asked for, or no model loaded); else a retouched
     /// copy, the input untouched. The clip id keeps the faces and body followed from frame to frame apart from other

@@ -320,6 +320,12 @@ bool U7BeautyRetouchEngine::HasBodyModels() const
     return m_impl->bodyLoaded;
 }
 
+bool U7BeautyRetouchEngine::WouldRetouch(const U7BeautyRetouchState& state)
+{
+    return state.ShouldApply() && EnsureLoaded() &&
+           ((state.NeedFace() && HasFaceModels()) || (state.NeedBody() && HasBodyModels()));
+}
+
 std::uint32_t U7BeautyRetouchEngine::LoadGeneration() const
 {
     return m_impl->loadGeneration.load();
@@ -328,7 +334,8 @@ std::uint32_t U7BeautyRetouchEngine::LoadGeneration() const
 bool U7BeautyRetouchEngine::ApplyRgba(std::uint8_t* rgba, int width, int height, int stride,
                                       const U7BeautyRetouchState& state, const std::string& cacheKey)
 {
-    if (rgba == nullptr || width <= 0 || height <= 0 || !state.ShouldApply() || !EnsureLoaded())
+    // Without the models of any stage asked for, the frame would only go through the working copy and back.
+    if (rgba == nullptr || width <= 0 || height <= 0 || !WouldRetouch(state))
         return false;
     if (stride <= 0)
         stride = width * 4;

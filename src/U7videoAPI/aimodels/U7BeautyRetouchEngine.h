@@ -23,6 +23,9 @@ public:
     bool EnsureLoaded(std::string* error = nullptr);
     bool HasFaceModels() const;
     bool HasBodyModels() const;
+    /// Whether `ApplyRgba` would retouch a frame in that state: it asks for a stage whose models are loaded (loading
+    /// them when due). When not, a frame is drawn as it would be with the retouch off.
+    bool WouldRetouch(const U7BeautyRetouchState& state);
     /// Grows by one each time a pair is loaded: frames retouched before then are retouched again.
     std::uint32_t LoadGeneration() const;
 

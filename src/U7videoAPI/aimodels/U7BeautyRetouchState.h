@@ -72,6 +72,11 @@ inline constexpr auto kBeautyParams = std::to_array<BeautyParamInfo>({
 });
 static_assert(kBeautyParams.size() == static_cast<std::size_t>(BeautyParam::SmallHead) + 1);
 
+/// How far whitening and teeth whitening raise the lightness of a fully covered pixel at their full value, in a share
+/// of the whole scale. A value whose raise rounds to no step changes nothing.
+inline constexpr float kWhitenLift = 0.2f * 0.28f;
+inline constexpr float kTeethLift = 0.4f * 0.35f;
+
 /// A clip's beauty settings at one frame, and which stages of the retouch they call for.
 struct U7BeautyRetouchState {
     /// Both switches off, every value neutral.
@@ -82,13 +87,16 @@ struct U7BeautyRetouchState {
     bool NeedColor() const { return faceEnabled && Changes(BeautyGroup::Color); }
     bool NeedDeform() const { return faceEnabled && Changes(BeautyGroup::Shape); }
     bool NeedFace() const { return NeedColor() || NeedDeform(); }
-    bool NeedParse() const { return faceEnabled && (*this)[BeautyParam::Teeth] > 0; }
+    bool NeedParse() const { return faceEnabled && Acts(BeautyParam::Teeth); }
     bool NeedBody() const { return bodyEnabled && Changes(BeautyGroup::Body); }
     bool ShouldApply() const { return NeedFace() || NeedBody(); }
 
     bool faceEnabled = false;
     bool bodyEnabled = false;
     std::array<int, kBeautyParams.size()> values;
+
+    /// Whether the value changes any pixel: it is off its neutral value and, for the whitenings, lifts by a step.
+    bool Acts(BeautyParam param) const;
 
 private:
     bool Changes(BeautyGroup group) const;

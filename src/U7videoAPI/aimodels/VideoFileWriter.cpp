@@ -7,8 +7,6 @@ namespace av = u7video::av;
 
 namespace {
 
-/// Below this height a picture is standard definition and takes the older matrix, as the decoders assume.
-constexpr int kHighDefinitionLines = 720;
 constexpr int kFrameRateDenominator = 1001000;
 /// The quantiser of an encoder that has no constant-quality mode of its own: near the best it gives.
 constexpr int kFixedQuantiser = 2;
@@ -54,7 +52,7 @@ bool VideoFileWriter::Open(const QString& path, const char* encoderName, const c
     encoder.pix_fmt = AV_PIX_FMT_YUV420P;
     encoder.framerate = av_d2q(fps, kFrameRateDenominator);
     encoder.time_base = av_inv_q(encoder.framerate);
-    encoder.colorspace = size.height >= kHighDefinitionLines ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+    encoder.colorspace = av::UntaggedMatrix(size.height) == ColorMatrix::Bt709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
     encoder.color_range = AVCOL_RANGE_MPEG;
     encoder.thread_count = 0;
     AVDictionary* options = nullptr;

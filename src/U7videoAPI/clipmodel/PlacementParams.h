@@ -15,9 +15,10 @@ namespace PlacementParam {
 
 using Kind = ParamSpec::Kind;
 
-/// A scale factor in percent, within the bounds that a clip keeps (U7TrackClip::kMinScale and kMaxScale).
-inline constexpr NumberRange kScale{1, 500};
 inline constexpr double kPercent = 100;
+/// A scale factor in percent, within the bounds that a clip keeps (U7TrackClip::kMinScale and kMaxScale). Its slider
+/// stands at 100 while the selected clips disagree.
+inline constexpr NumberRange kScale{.minimum = 1, .maximum = 500, .mixedAt = kPercent};
 /// A position in canvas pixels, and a rotation in degrees, have no bounds.
 inline constexpr NumberRange kWhole = NumberRange::Unbounded(0);
 

@@ -338,5 +338,5 @@ bool U7TrackClip::Duplicate(U7TrackClip* target, const U7PreviewSetting& setting
     if (out.status() != QDataStream::Ok)
         return false;
     RecordStream in(record);
-    return target->U7TrackClip::Duplicate(in, setting);
+    return target->Duplicate(in, setting);
 }

@@ -152,12 +152,13 @@ void U7TemplateClip::deserialize(QDataStream& stream)
         read(slot.trackIndex, slot.clipIndex);
     read(m_scaleSameRatio);
     VolumeTable().Stream(*m_scene, read);
+    // The slots' pictures are those of the scene just read, such as the template's own after a replacement is undone.
+    UpdateVideoFirstImage();
 }
 
 bool U7TemplateClip::Duplicate(QDataStream& stream, const U7PreviewSetting&)
 {
     deserialize(stream);
-    UpdateVideoFirstImage();
     return stream.status() == QDataStream::Ok;
 }
 

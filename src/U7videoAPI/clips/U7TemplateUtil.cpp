@@ -123,10 +123,11 @@ bool PackEntry(const QString& path, const QString& name, QIODevice& out)
     return WriteInt32(out, static_cast<std::int32_t>(size)) && CopyBytes(file, out, size);
 }
 
-/// Opens the file and reads past its header; gives the version.
+/// Opens the file and reads past its header; gives the version. A pipe or a device is no such file: opening one may
+/// wait for a writer for ever.
 std::optional<QByteArray> OpenTagged(QFile& file, const char* magic)
 {
-    if (!file.open(QIODevice::ReadOnly) || file.read(kTagSize) != magic)
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly) || file.read(kTagSize) != magic)
         return std::nullopt;
     const QByteArray version = file.read(kTagSize);
     if (file.skip(kReservedSize) != kReservedSize)

@@ -138,15 +138,16 @@ bool U7VideoClip::ReplaceSource(const QString& path, std::int64_t startMs, std::
     return true;
 }
 
+bool U7VideoClip::PlacedAsStandIn(const U7PreviewSetting& canvas) const
+{
+    const ImageParam standIn = GetDefaultImageParam(canvas.width, canvas.height, 0, 0);
+    return !GetCrop().enabled && m_imageWidth == standIn.width && m_imageHeight == standIn.height;
+}
+
 void U7VideoClip::TakeOwnSizeOverStandIn(const U7PreviewSetting& canvas)
 {
-    if (!m_media->Initialized())
-        return;
-    // No file's picture is placed so, unless it is square or cropped to a square: a draft saved while the file was
-    // out of reach may hold it.
-    const ImageParam standIn = GetDefaultImageParam(canvas.width, canvas.height, 0, 0);
-    const bool storedStandIn = !GetCrop().enabled && m_imageWidth == standIn.width && m_imageHeight == standIn.height;
-    if (m_imageSizeKnown && !storedStandIn)
+    // A draft saved while the file was out of reach may hold the stand-in's size.
+    if (!m_media->Initialized() || (m_imageSizeKnown && !PlacedAsStandIn(canvas)))
         return;
     const ImageParam own = GetDefaultParam(canvas.width, canvas.height);
     std::tie(m_imageWidth, m_imageHeight) = std::pair(own.width, own.height);

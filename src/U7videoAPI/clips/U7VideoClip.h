@@ -154,6 +154,8 @@ public:
     bool LoadScene(const ClipData& record, U7SceneLoadContext& context) override;
     void serialize(QDataStream& stream) const override;
     void deserialize(QDataStream& stream) override;
+    /// A copy of a clip whose file is out of reach keeps the shape that clip knew.
+    bool Duplicate(QDataStream& in, const U7PreviewSetting& setting) override;
     /// @}
 
     /// The file last sent to the AI eraser and the result that came back. Kept for its page; not stored.
@@ -184,6 +186,9 @@ private:
     bool OpenMedia(const U7Material& material, bool allowProxy);
     bool ReopenPlaybackFile(const QString& path, bool noProxy);
     void LoseMedia();
+    /// Whether the picture is placed as the lost-media stand-in is on that canvas. No file's picture is placed so,
+    /// unless it is square or cropped to a square.
+    bool PlacedAsStandIn(const U7PreviewSetting& canvas) const;
     /// Gives an open clip its file's own shape on that canvas in place of the lost-media stand-in's, also of one that
     /// a draft stored.
     void TakeOwnSizeOverStandIn(const U7PreviewSetting& canvas);

@@ -162,6 +162,17 @@ void U7VideoClip::deserialize(QDataStream& stream)
     SyncPlaybackMedia();
 }
 
+bool U7VideoClip::Duplicate(QDataStream& in, const U7PreviewSetting& setting)
+{
+    if (!U7TrackClip::Duplicate(in, setting))
+        return false;
+    // The record holds the size shown, not whether the clip knew it: of a file out of reach, only the stand-in's is
+    // one that it may never have known, and that one is as good as none.
+    if (!m_media->Initialized())
+        m_imageSizeKnown = !PlacedAsStandIn(setting);
+    return true;
+}
+
 /// An older record ends after any of these groups.
 void U7VideoClip::ReadOptionalGroups(QDataStream& stream)
 {

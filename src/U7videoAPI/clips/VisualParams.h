@@ -41,9 +41,13 @@ inline constexpr const char* kBlendModes[] = {
     QT_TR_NOOP("Linear Deepen"), QT_TR_NOOP("Color Dodging"), QT_TR_NOOP("Multiply")};
 
 inline constexpr ParamSpec kDropShadowAngle{.id = DropShadowAngle, .caption = QT_TR_NOOP("角度"), .range = {-180, 180}};
-inline constexpr ParamSpec kDropShadowDistance{.id = DropShadowDistance, .caption = QT_TR_NOOP("距离")};
-inline constexpr ParamSpec kDropShadowBlur{.id = DropShadowBlur, .caption = QT_TR_NOOP("模糊")};
-inline constexpr ParamSpec kDropShadowOpacity{.id = DropShadowOpacity, .caption = QT_TR_NOOP("不透明度")};
+// While the selected clips disagree, the sliders stand at the shadow's own defaults.
+inline constexpr ParamSpec kDropShadowDistance{
+    .id = DropShadowDistance, .caption = QT_TR_NOOP("距离"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 10}};
+inline constexpr ParamSpec kDropShadowBlur{
+    .id = DropShadowBlur, .caption = QT_TR_NOOP("模糊"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 20}};
+inline constexpr ParamSpec kDropShadowOpacity{
+    .id = DropShadowOpacity, .caption = QT_TR_NOOP("不透明度"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 80}};
 
 inline constexpr ParamSpec kFillType{
     .key = "bg_fill_type", .caption = QT_TR_NOOP("类型"), .kind = Kind::Choice, .range = {0, 2}, .items = kFillTypes};
@@ -55,7 +59,9 @@ inline constexpr ParamSpec kBlendMode{.key = "blend_mode",
                                       .kind = Kind::Choice,
                                       .range = {0, 10},
                                       .items = kBlendModes};
-inline constexpr ParamSpec kOpacity{.id = Transparent, .caption = QT_TR_NOOP("Transparent")};
+/// Its slider stands at 100 while the selected clips disagree.
+inline constexpr ParamSpec kOpacity{
+    .id = Transparent, .caption = QT_TR_NOOP("Transparent"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 100}};
 
 /// A sticker's cut-out (see U7DecalClip::Cutout): whether it shows, whether it keeps the background instead, how
 /// far its mask's edge is feathered and how far it is grown or shrunk, in pixels.

@@ -14,3 +14,16 @@ struct YuvCoefficients {
 };
 
 YuvCoefficients CoefficientsOf(ColorMatrix matrix);
+
+/// Where the samples of a depth and range put black and how far they span, each sample taken over its peak
+/// (2^depth - 1): Y' = (Y - black) * lumaGain, and U, V = (sample - neutral) * chromaGain before the factors above.
+/// Studio range puts black at 16 and spans 219 steps of luma and 224 of chroma, each step 2^(depth - 8) codes; full
+/// range spans every code. The drawing programs hold the same rule.
+struct YuvLevels {
+    float black;
+    float lumaGain;
+    float neutral;
+    float chromaGain;
+};
+
+YuvLevels LevelsOf(int depth, bool fullRange);

@@ -198,7 +198,8 @@ bool U7Muxer::WriteFrame(U7Time time)
     // A film frozen at the last frame that a damaged source gave would pass for a whole one.
     const auto unread = std::ranges::find_if(m_frameBuffer.clips, &U7TrackClip::MediaReadFailed);
     if (unread != m_frameBuffer.clips.end()) {
-        qWarning() << "U7Muxer: cannot read" << (*unread)->GetFilepath() << "for" << time.toNormalTime() << "ms";
+        m_unreadMedia = (*unread)->GetFilepath();
+        qWarning() << "U7Muxer: cannot read" << m_unreadMedia << "for" << time.toNormalTime() << "ms";
         return false;
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
@@ -291,8 +292,9 @@ bool U7Muxer::MixAudio(U7Time until)
         m_cutter.SceneBaseContainer::Play(m_audioTime.toNormalTime(), PlayContent::Audio);
         const std::vector<U7TrackClip*> clips = m_cutter.GetPlayClips();
         if (const auto unread = std::ranges::find_if(clips, &U7TrackClip::MediaReadFailed); unread != clips.end()) {
-            qWarning() << "U7Muxer: cannot read the sound of" << (*unread)->GetFilepath() << "for"
-                       << m_audioTime.toNormalTime() << "ms";
+            m_unreadMedia = (*unread)->GetFilepath();
+            qWarning() << "U7Muxer: cannot read the sound of" << m_unreadMedia << "for" << m_audioTime.toNormalTime()
+                       << "ms";
             return false;
         }
         if (!m_encoder->WriteAudio(m_mixer->MixClips(clips)))

@@ -45,6 +45,10 @@ public:
     /// The same for the stretch from `start` up to `end`, without the cover.
     int StepClipMux(U7Time start, U7Time end, bool cancel);
 
+    /// The media file that could not be read as far as the film needs it, when that is what failed the export; empty
+    /// for any other failure, such as a film that could not be written.
+    const QString& UnreadMedia() const { return m_unreadMedia; }
+
     /// What these settings make of a canvas.
     static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
 
@@ -90,6 +94,7 @@ private:
     U7Image m_cover;
 
     Stage m_stage = Stage::New;
+    QString m_unreadMedia;
     int m_progress = 0;
     std::int64_t m_framesWritten = 0;
     std::int64_t m_framesComposed = 0;

@@ -1,5 +1,7 @@
 #include "services/U7FileDownloadWorker.h"
 
+#include "transport/HttpKit.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -103,9 +105,8 @@ void U7FileDownloadWorker::handleDownloadFinished()
     // Qt can take a connection that the server closed halfway through the body for the end of the body, and report
     // the cut transfer as finished without an error (seen on a busy machine). The announced length tells. (Qt drops
     // that header when it unpacks a compressed body, whose unpacked length it does not know.)
-    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && m_received < announced.toLongLong()) {
-        Fail(tr("连接在文件传完之前断开（%1 / %2 字节）").arg(m_received).arg(announced.toLongLong()));
+    if (!cloud::ArrivedWhole(*m_reply, m_received)) {
+        Fail(tr("连接在文件传完之前断开（%1 / %2 字节）").arg(m_received).arg(cloud::AnnouncedLength(*m_reply)));
         return;
     }
     m_file.close();

@@ -12,6 +12,7 @@
 #include "foundation/AtomicFile.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
+#include "foundation/PartialFile.h"
 #include "foundation/TimeAlgor.h"
 #include "foundation/U7FileUtility.h"
 #include "project/TemplateClipFiles.h"
@@ -134,8 +135,9 @@ LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& to
         return result;
     }
     m_isOpen = true;
-    // An enhancement that was killed left its half-written files in the draft.
+    // An enhancement or an export that was killed left its half-written files in the draft.
     HighResWorker::RemoveAbandonedTemporaries(DraftFolder(m_folder).EnhanceFolder());
+    PartialFile::RemoveAbandoned(m_folder);
     ListLostFilesOfClips();
     StartAutoSave();
     Q_EMIT ProjectJsonPathChanged(m_sceneFile);

@@ -64,9 +64,11 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     PartialFile::RemoveAbandoned(U7ModelStore::ModelDir());
     PartialFile::RemoveUnclaimedParts(U7ModelStore::ModelDir());
     // Likewise an enhancement of a draft's media, which may be a draft that is not opened again for long, or of a file
-    // outside any draft.
-    for (const QString& draft : DraftFolder::FindAll(U7ProjectManager::Instance().DefaultProjectRoot()))
+    // outside any draft, and an export into a draft's folder, where the editor puts films unless told otherwise.
+    for (const QString& draft : DraftFolder::FindAll(U7ProjectManager::Instance().DefaultProjectRoot())) {
         HighResWorker::RemoveAbandonedTemporaries(DraftFolder(draft).EnhanceFolder());
+        PartialFile::RemoveAbandoned(draft);
+    }
     HighResWorker::RemoveAbandonedTemporaries(QDir(platform::DataFolder()).filePath("enhance"));
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();

@@ -80,7 +80,9 @@ inline constexpr ParamSpec kGradientAngle{.id = GradientAngle, .caption = QT_TR_
 inline constexpr ParamSpec kFontTile{
     .key = "font_tile", .caption = QT_TR_NOOP("对齐方式"), .kind = Kind::Choice, .range = {0, 1}, .items = kFontTiles};
 inline constexpr ParamSpec kBlend{.key = "blend_enabled", .caption = QT_TR_NOOP("混合"), .kind = Kind::Switch};
-inline constexpr ParamSpec kOpacity{.id = Transparent, .caption = QT_TR_NOOP("不透明度"), .range = kPercent};
+/// Its slider stands at 100 while the selected texts disagree.
+inline constexpr ParamSpec kOpacity{
+    .id = Transparent, .caption = QT_TR_NOOP("不透明度"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 100}};
 
 // The placement: the ranges of every clip's (see PlacementParam), under the text page's own captions.
 inline constexpr ParamSpec kPositionX{
@@ -88,17 +90,13 @@ inline constexpr ParamSpec kPositionX{
 inline constexpr ParamSpec kPositionY{.id = U7TrackClip::kPositionId, .channel = 1, .range = PlacementParam::kWhole};
 inline constexpr ParamSpec kRotation{
     .id = U7TrackClip::kRotationId, .caption = QT_TR_NOOP("Rotation"), .range = PlacementParam::kWhole};
-/// The slider of a scale stands at 100 while the selected texts disagree.
-inline constexpr NumberRange kScale{.minimum = PlacementParam::kScale.minimum,
-                                    .maximum = PlacementParam::kScale.maximum,
-                                    .mixedAt = PlacementParam::kPercent};
 inline constexpr ParamSpec kScaleWidth{.id = U7TrackClip::kScaleXId,
                                        .caption = QT_TR_NOOP("缩放宽度"),
-                                       .range = kScale,
+                                       .range = PlacementParam::kScale,
                                        .scale = PlacementParam::kPercent};
 inline constexpr ParamSpec kScaleHeight{.id = U7TrackClip::kScaleYId,
                                         .caption = QT_TR_NOOP("Scale Height"),
-                                        .range = kScale,
+                                        .range = PlacementParam::kScale,
                                         .scale = PlacementParam::kPercent};
 inline constexpr ParamSpec kSameRatio{
     .key = PlacementParam::kSameRatio.key, .caption = QT_TR_NOOP("Scale Same Ratio"), .kind = Kind::Switch};

@@ -1,5 +1,6 @@
 #include "account/AccountDialog.h"
 
+#include "api/Deployment.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/U7UIUtility.h"
@@ -8,7 +9,6 @@
 #include "shell/AppIdentity.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
-#include "transport/DeploymentSettings.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

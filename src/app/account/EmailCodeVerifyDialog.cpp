@@ -1,11 +1,11 @@
 #include "account/EmailCodeVerifyDialog.h"
 
 #include "account/LoginEmailDialog.h"
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "shell/controls/ClickableLabel.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QApplication>
 #include <QBoxLayout>

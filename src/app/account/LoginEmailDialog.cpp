@@ -3,11 +3,11 @@
 #include "account/EmailCodeVerifyDialog.h"
 #include "account/PasswordDialogs.h"
 #include "account/U7VerifyLineEdit.h"
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

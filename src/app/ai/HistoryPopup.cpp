@@ -1,11 +1,11 @@
 #include "ai/HistoryPopup.h"
 
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/U7ScrollArea.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QIcon>
 #include <QLabel>

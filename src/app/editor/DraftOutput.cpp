@@ -69,7 +69,8 @@ void RedrawCanvas()
         thread->WaitForRequests();
 }
 
-Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover)
+/// `unreadMedia` names the media file that a failed export could not read, if that is why it failed.
+Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, QString& unreadMedia)
 {
     RedrawCanvas();
     Cutter().SuspendUserPreviewAndPlayback();
@@ -80,7 +81,22 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover)
     Cutter().StopPlay();
     LogEvent("export_progress_start");
     U7Muxer muxer(Cutter(), file, Cutter().GetExportSetting(), cover);
-    return RunSteps(parent, Tr("导出中...请耐心等待"), [&muxer](bool cancel) { return muxer.StepMux(cancel); });
+    const Outcome outcome =
+        RunSteps(parent, Tr("导出中...请耐心等待"), [&muxer](bool cancel) { return muxer.StepMux(cancel); });
+    unreadMedia = muxer.UnreadMedia();
+    return outcome;
+}
+
+/// Why the export into `file` failed: a media file that could not be read, the film's folder gone, or a film that
+/// could not be written.
+QString ExportFailure(const QString& file, const QString& unreadMedia)
+{
+    if (!unreadMedia.isEmpty())
+        return Tr("无法读取“%1”，文件可能已损坏或不完整").arg(unreadMedia);
+    // A folder renamed or moved away during the export has taken the film's place with it.
+    if (!QFileInfo(file).absoluteDir().exists())
+        return Tr("导出期间文件夹“%1”被移走或改名，影片未保存").arg(QFileInfo(file).absolutePath());
+    return DraftOutput::WriteFailure(file);
 }
 
 } // namespace
@@ -98,16 +114,12 @@ void DraftOutput::ExportVideo(QWidget* parent, U7Image& cover)
     if (file.isEmpty())
         return;
 
-    switch (WriteVideo(parent, file, cover)) {
+    QString unreadMedia;
+    switch (WriteVideo(parent, file, cover, unreadMedia)) {
     case Outcome::Cancelled: return LogEvent("export_progress_cancelled");
     case Outcome::Failed:
         LogEvent("export_progress_failed");
-        // A folder renamed or moved away during the export has taken the film's place with it.
-        return Prompts::Critical(
-            parent, Tr("导出失败"),
-            QFileInfo(file).absoluteDir().exists()
-                ? WriteFailure(file)
-                : Tr("导出期间文件夹“%1”被移走或改名，影片未保存").arg(QFileInfo(file).absolutePath()));
+        return Prompts::Critical(parent, Tr("导出失败"), ExportFailure(file, unreadMedia));
     case Outcome::Completed:
         LogEvent("export_success_dialog_open");
         auto* notice = new ExportSuccessDialog(parent, file);

@@ -1,5 +1,6 @@
 // The menu and the keys of MainWindow.
 
+#include "api/Deployment.h"
 #include "editing/U7CommandManager.h"
 #include "editor/EditorServices.h"
 #include "editor/EditorTitleBar.h"
@@ -13,7 +14,6 @@
 #include "shell/U7VideoApp.h"
 #include "timeline/ClipboardManager.h"
 #include "timeline/TimelineWidget.h"
-#include "transport/DeploymentSettings.h"
 
 #include <QDesktopServices>
 #include <QKeyEvent>

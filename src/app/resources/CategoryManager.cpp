@@ -36,7 +36,7 @@ struct TabRow {
     PageType category;
     PageSubType type;
     const char* title;
-    /// Null for a page that another folder registers.
+    /// Null for a page that comes from `Features::Pages`, where another folder or the timeline finds it too.
     QWidget* (*make)() = nullptr;
     /// Only in the e-commerce edition.
     bool commerceOnly = false;
@@ -87,7 +87,7 @@ constexpr TabRow kTabs[] = {
     {AI, AI_SubtitleTranslate, QT_TR_NOOP("字幕翻译"), Make<PageSubtitleTranslateWidget>, false, true},
     {Toolbox, Tool_VideoCompress, QT_TR_NOOP("压缩"), Make<PageVideoCompressWidget>},
     {Toolbox, Tool_VideoTranscode, QT_TR_NOOP("转码"), Make<PageVideoTranscodeWidget>},
-    {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印"), Make<PageRemoveWatermarkerWidget>},
+    {Toolbox, Tool_RemoveWaterMark, QT_TR_NOOP("擦除水印")},
     {Toolbox, AI_HighResolution, QT_TR_NOOP("高清修复"), Make<PageAiHighDefinitionFix>},
     {Toolbox, AI_HighResolutionLocal, QT_TR_NOOP("本地修复"), Make<PageHighResFix>},
 };
@@ -98,6 +98,7 @@ CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManag
 {
     RegisterSubtitlePage();
     RegisterDubbingPage();
+    RegisterEraserPage();
     for (const TabRow& row : kTabs) {
         if (row.category != category || row.withoutTab || (row.commerceOnly && !AppIdentity::IsCormy()))
             continue;

@@ -11,7 +11,6 @@
 #include "resources/CloudManagerItem.h"
 #include "resources/ItemGrid.h"
 #include "resources/TabButton.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -214,7 +213,7 @@ void CloudMaterialPage::onImageAndPathFetched(const QImage& image, const QString
 void CloudMaterialPage::onErrorOccurred(const QString& message)
 {
     // A cover that did not come leaves its tile without a picture; only a page that did not come is told.
-    const bool failed = message == cloud::ReplyEnvelope::InvalidText();
+    const bool failed = message == NetworkResourceManager::UnreadableText();
     if ((!failed && message != NetworkResourceManager::NoItemsText()) || !m_fetching)
         return;
     m_fetching = false;

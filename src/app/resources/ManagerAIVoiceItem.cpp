@@ -1,5 +1,6 @@
 #include "resources/ManagerAIVoiceItem.h"
 
+#include "api/FileClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7TrackClip.h"
 #include "foundation/WorkQueue.h"
@@ -41,10 +42,7 @@ void ManagerAIVoiceItem::loadUrlCover()
         return;
     auto* loader = new WorkQueue(1, this);
     loader->Run(
-        this,
-        [service = U7VideoApp::GetU7VideoApp()->GetHttpCall(), url = m_coverUrl] {
-            return QImage::fromData(service->getThumbImage(url));
-        },
+        this, [files = U7VideoApp::GetU7VideoApp()->Files(), url = m_coverUrl] { return files.Picture(url); },
         [this, loader](const QImage& cover) {
             if (!cover.isNull())
                 SetPicture(cover);

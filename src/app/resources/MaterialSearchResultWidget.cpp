@@ -1,6 +1,7 @@
 #include "resources/MaterialSearchResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/WorkQueue.h"
@@ -72,7 +73,6 @@ void MaterialSearchResultWidget::AddCard(const CloudMaterialInfo& found)
     auto* card = new SearchResultCardWidget(U7Material(kind, address, title, ResourceSubType::Network), title);
     Add(card);
     m_covers->Run(
-        card,
-        [service = Service(), cover = found.coverImageText] { return QImage::fromData(service->getThumbImage(cover)); },
+        card, [files = cloud::FileClient(*Service()), cover = found.coverImageText] { return files.Picture(cover); },
         [card](const QImage& picture) { card->SetPicture(picture); });
 }

@@ -1,5 +1,6 @@
 #include "resources/PageCloudSpace.h"
 
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
 #include "kit/Labels.h"
@@ -11,7 +12,6 @@
 #include "resources/ItemGrid.h"
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/U7VideoApp.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

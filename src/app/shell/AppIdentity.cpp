@@ -1,8 +1,8 @@
 #include "shell/AppIdentity.h"
 
-#include "transport/U7HttpCallUtil.h"
+#include "api/Deployment.h"
 
 bool AppIdentity::IsCormy()
 {
-    return sVeldraBranchCode == "EC";
+    return cloud::IsCommerceEdition();
 }

@@ -1,7 +1,7 @@
 #include "shell/U7Controller.h"
 
+#include "api/Deployment.h"
 #include "editing/U7Cutter.h"
-#include "transport/DeploymentSettings.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "shell/U7FileTimeUtil.h"
 
+#include "api/FileClient.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
-#include "transport/U7HttpCallUtil.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -12,12 +12,12 @@ namespace U7FileTimeUtil {
 
 QString calculateMd5(const QString& path)
 {
-    return U7HttpCallUtil::calculateMd5(path);
+    return cloud::FileClient::Md5Of(path);
 }
 
 QString getFileMimeType(const QString& path)
 {
-    return U7HttpCallUtil::getFileMimeType(path);
+    return cloud::FileClient::MimeTypeOf(path);
 }
 
 void openExplorerFile(QWidget* parent, const QString& path)

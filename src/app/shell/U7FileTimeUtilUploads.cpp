@@ -1,8 +1,7 @@
 #include "shell/U7FileTimeUtil.h"
 
+#include "api/FileClient.h"
 #include "shell/U7VideoApp.h"
-#include "transport/ReplyEnvelope.h"
-#include "transport/UploadTicket.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -18,13 +17,9 @@ constexpr int kNotUploaded = -1;
 /// Sends `data`, or the file when that is empty.
 int Upload(const QString& path, qint64 size, const QString& mimeType, const QString& md5, const QByteArray& data)
 {
-    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QByteArray reply = app->GetUploadParam(path, QFileInfo(path).fileName(), size, mimeType, md5);
-    const auto permission = cloud::ReplyEnvelope::Parse(reply);
-    if (!permission || permission->code != 0 || !app->uploadFile(path, reply, mimeType, data))
-        return kNotUploaded;
-    const std::optional<cloud::UploadTicket> ticket = cloud::UploadTicket::From(*permission);
-    return ticket ? ticket->resourceId : 0;
+    const std::optional<int> resourceId =
+        U7VideoApp::GetU7VideoApp()->Files().Upload(path, QFileInfo(path).fileName(), size, mimeType, md5, data);
+    return resourceId.value_or(kNotUploaded);
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "shell/U7PasswordResetEntry.h"
 
+#include "api/Deployment.h"
 #include "kit/Labels.h"
 #include "kit/MessageBoxBase.h"
 #include "kit/Translations.h"
 #include "shell/AppIdentity.h"
-#include "transport/U7HttpCallUtil.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -18,7 +18,7 @@ namespace U7PasswordResetEntry {
 QString BuildResetPageUrl()
 {
     return QString("%1/resetPasswordPage?lang=en&u7-software-version=%2&u7-software-channel=%3")
-        .arg(U7HttpCallUtil::GetHttpApiHeader(), AppIdentity::kVersion, AppIdentity::kChannel);
+        .arg(cloud::ApiBase(), AppIdentity::kVersion, AppIdentity::kChannel);
 }
 
 void OpenInBrowserAndNotify(QWidget* parent)

@@ -17,8 +17,13 @@ class PictureDownloads;
 class QThread;
 class QUrl;
 class U7VideoHttpCall;
+struct SrtResultBatch;
+struct SrtResultInfo;
 namespace cloud {
-struct ReplyEnvelope;
+class FileClient;
+class GenerationClient;
+class MediaProcessClient;
+class VoiceClient;
 } // namespace cloud
 
 /// The sign-up promotion; all empty unless the service has one.
@@ -116,24 +121,24 @@ public:
                        bool backgroundMusic, const QString& style);
     /// @}
 
+    /// @name The typed clients of the service, by area
+    /// Each call waits for its reply on the calling thread and answers with a record; see the client.
+    /// @{
+    cloud::GenerationClient Generations() const;
+    cloud::MediaProcessClient MediaProcessing() const;
+    cloud::VoiceClient Voices() const;
+    cloud::FileClient Files() const;
+    /// @}
+
     /// @name Media processing and tools
-    /// Here and below a QByteArray is the service's reply, and empty when none came. See U7VideoHttpCall.
     /// @{
     void submitMediaProcess(const QString& processType, int inputResourceId, int inputCoverResourceId,
                             const QString& targetScale, const QString& token);
     void submitMediaProcessFaceTransplant(const QString& processType, const QString& inputMediaType, int inputMediaId,
                                           int inputCoverId, int faceImageId, const QString& token);
-    /// `input` is a resource id or an address, and is its own cover.
-    QByteArray submitEraseTask(const QString& token, const QString& input, qint64 startMs, qint64 endMs,
-                               const QList<int>& box, const QList<int>& frameSize, int isSubtitles);
-    QByteArray submitWaterMarkTask(const QString& token, const QString& input, const QString& cover, qint64 startMs,
-                                   qint64 endMs, const QList<int>& box, const QList<int>& frameSize, int isSubtitles);
     void submitTransferTask(const QString& videoUrl, qint64 start, qint64 end, const QString& style, bool preview);
-    QByteArray getTransferTaskStatus(const QString& taskId);
-    QByteArray getTransferResult(const QString& taskId);
     /// Answers through getStyleListFinished.
     void getStyleList();
-    QByteArray getMediaProcessInfo(int id, const QString& token);
     /// U7VideoHttpCallAsync answers.
     void submitTitleGenerate(const QString& prompt);
     /// Empty after an error.
@@ -145,39 +150,18 @@ public:
     /// @name Calls that may ask for a login
     /// @{
     bool AudioToStr(const QString& audioFile, int trackIndex, int clipIndex, const QString& from, const QString& to);
+    /// The state of one speech-recognition job.
+    SrtResultInfo SubtitleResult(const QString& taskId, int trackIndex = 0, int clipIndex = 0);
+    /// The states of several.
+    SrtResultBatch SubtitleResults(const QStringList& taskIds);
+    /// The same, as the service's reply, which is empty when none came.
     QByteArray GetSrtResult(const QString& taskId, int trackIndex = 0, int clipIndex = 0);
     QByteArray GetSrtResults(const QStringList& taskIds);
     void createVoiceTemplate();
     /// @}
 
-    /// @name Lists and deletions
-    /// @{
-    QByteArray fetchAiMaterialType(const QString& token, const QString& mediaType, int page, int pageSize);
-    QByteArray getUserGenerateListV2(const QString& token, const QString& mediaType, int page, int pageSize);
-    QByteArray fetchDigitalManType(const QString& token, int page, int pageSize);
-    QByteArray fetchDigitalManStatus(const QString& token, const std::set<int>& ids);
-    QByteArray getDigitalHumanPreset(int page, int pageSize);
-    QByteArray fetchMediaProcessType(const QString& token, const QString& processType, int page, int pageSize,
-                                     int isSubtitles);
-    QByteArray getAIVoiceGenerateListV2(const QString& token, int page, int pageSize);
-    /// `ended`, when given, gets how the deletion ended (cloud::ReplyEnvelope), also when it got no reply to read.
-    QByteArray getDeleteAiGenerate(const QString& generateCode, const QString& token,
-                                   cloud::ReplyEnvelope* ended = nullptr);
-    QByteArray getDeleteDigitalHuman(const QString& generateCode, const QString& token,
-                                     cloud::ReplyEnvelope* ended = nullptr);
-    QByteArray getDeleteMediaProcess(int id, const QString& token, cloud::ReplyEnvelope* ended = nullptr);
-    QByteArray getDeleteVoiceGenerate(int id, const QString& token, cloud::ReplyEnvelope* ended = nullptr);
-    /// @}
-
     /// @name Files and the promotion
     /// @{
-    QByteArray getThumbImage(const QString& url);
-    QByteArray checkResourceIdValid(int resourceId);
-    QByteArray GetUploadParam(const QString& path, const QString& name, qint64 size, const QString& mimeType,
-                              const QString& md5);
-    /// Sends `data`, or the file when that is empty.
-    bool uploadFile(const QString& path, const QByteArray& uploadParams, const QString& mimeType,
-                    const QByteArray& data = {});
     /// Returns the id of the task in UploadTaskManager.
     QString uploadFile_v2(const QString& path);
     bool downloadFile(const QUrl& url, const QString& target);

@@ -3,11 +3,14 @@
 #include "shell/U7VideoApp.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
+#include "api/GenerationClient.h"
+#include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
+#include "api/VoiceClient.h"
 #include "foundation/GenerationTaskManager.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QThread>
 
@@ -62,12 +65,11 @@ QString U7VideoApp::TextToVideoSubmitGenerate(const QString& token, int count, c
         startImage != u"NoImage" || (frameMode == u"ReferenceFrame" && !imageResourceIds.isEmpty());
     const Jobs::GenerationType type = JobTypeOf(generateType, fromPictures);
     QString job = StartJob(type, prompt);
-    const QByteArray reply =
-        m_http->textToVideoSubmitGenerate(token, count, prompt, generateType, modelName, time, ratio, quality, style,
-                                          startImage, endImage, job, frameMode, imageResourceIds);
+    const cloud::CallOutcome outcome =
+        Generations().SubmitGeneration(token, count, prompt, generateType, modelName, time, ratio, quality, style,
+                                       startImage, endImage, job, frameMode, imageResourceIds);
     // A refused login is answered by the login alone, so nothing else would ever close the job.
-    const auto envelope = cloud::ReplyEnvelope::Parse(reply);
-    const bool refused = envelope && cloud::IsLoginExpired(envelope->code);
+    const bool refused = outcome.LoginExpired();
     if (refused)
         Jobs::GetInstance()->SetTaskStatus(type, {}, Jobs::SubmitFailed, job);
     if (loginRefused)
@@ -80,7 +82,7 @@ QString U7VideoApp::TextToImageAgentSubmitGenerate(const QString& token, int cou
                                                    const QString& ratio, const QString& quality)
 {
     QString job = StartJob(Jobs::TextToImage, prompt);
-    m_http->textToImageAgentSubmitGenerate(token, count, prompt, ratio, quality, resolution, imageResourceIds, job);
+    Generations().SubmitAgentImages(token, count, prompt, ratio, quality, resolution, imageResourceIds, job);
     return job;
 }
 
@@ -89,10 +91,10 @@ QString U7VideoApp::imageToVideoAgentSubmitGenerate(const QString& token, const 
                                                     const QString& refResourceType, const QStringList& imageResources)
 {
     QString job = StartJob(Jobs::ImageToVideo, prompt);
-    const QByteArray reply = m_http->imageToVideoAgentSubmitGenerate(token, prompt, ratio, quality, modelName,
-                                                                     refResourceType, imageResources, job);
+    const cloud::CallOutcome outcome =
+        Generations().SubmitAgentVideo(token, prompt, ratio, quality, modelName, refResourceType, imageResources, job);
     // A refused login is answered by the login alone, so nothing else would ever close the job.
-    if (const auto envelope = cloud::ReplyEnvelope::Parse(reply); envelope && cloud::IsLoginExpired(envelope->code))
+    if (outcome.LoginExpired())
         Jobs::GetInstance()->SetTaskStatus(Jobs::ImageToVideo, {}, Jobs::SubmitFailed, job);
     return job;
 }
@@ -111,10 +113,31 @@ void U7VideoApp::submitSunoAPI(const QString& token, int count, const QString& p
                                bool custom, bool backgroundMusic, const QString& style)
 {
     const QString job = StartJob(Jobs::Music, prompt);
-    const QByteArray reply = m_http->submitSunoAPI(token, count, prompt, lyrics, custom, backgroundMusic, style, job);
+    const cloud::CallOutcome outcome =
+        Generations().SubmitMusic(token, count, prompt, lyrics, custom, backgroundMusic, style, job);
     // A refused login is answered by the login alone, so nothing else would ever close the job.
-    if (const auto envelope = cloud::ReplyEnvelope::Parse(reply); envelope && cloud::IsLoginExpired(envelope->code))
+    if (outcome.LoginExpired())
         Jobs::GetInstance()->SetTaskStatus(Jobs::Music, {}, Jobs::SubmitFailed, job);
+}
+
+cloud::GenerationClient U7VideoApp::Generations() const
+{
+    return cloud::GenerationClient(*m_http);
+}
+
+cloud::MediaProcessClient U7VideoApp::MediaProcessing() const
+{
+    return cloud::MediaProcessClient(*m_http);
+}
+
+cloud::VoiceClient U7VideoApp::Voices() const
+{
+    return cloud::VoiceClient(*m_http);
+}
+
+cloud::FileClient U7VideoApp::Files() const
+{
+    return cloud::FileClient(*m_http);
 }
 
 void U7VideoApp::submitMediaProcess(const QString& processType, int inputResourceId, int inputCoverResourceId,
@@ -131,43 +154,15 @@ void U7VideoApp::submitMediaProcessFaceTransplant(const QString& processType, co
                                              token);
 }
 
-QByteArray U7VideoApp::submitEraseTask(const QString& token, const QString& input, qint64 startMs, qint64 endMs,
-                                       const QList<int>& box, const QList<int>& frameSize, int isSubtitles)
-{
-    return submitWaterMarkTask(token, input, input, startMs, endMs, box, frameSize, isSubtitles);
-}
-
-QByteArray U7VideoApp::submitWaterMarkTask(const QString& token, const QString& input, const QString& cover,
-                                           qint64 startMs, qint64 endMs, const QList<int>& box,
-                                           const QList<int>& frameSize, int isSubtitles)
-{
-    return m_http->submitEraseTask(token, input, cover, startMs, endMs, box, frameSize, isSubtitles);
-}
-
 void U7VideoApp::submitTransferTask(const QString& videoUrl, qint64 start, qint64 end, const QString& style,
                                     bool preview)
 {
     m_http->submitTransferTask(videoUrl, start, end, style, preview);
 }
 
-QByteArray U7VideoApp::getTransferTaskStatus(const QString& taskId)
-{
-    return m_http->getTransferTaskStatus(taskId);
-}
-
-QByteArray U7VideoApp::getTransferResult(const QString& taskId)
-{
-    return m_http->getTransferResult(taskId);
-}
-
 void U7VideoApp::getStyleList()
 {
     m_http->getStyleList();
-}
-
-QByteArray U7VideoApp::getMediaProcessInfo(int id, const QString& token)
-{
-    return m_http->getMediaProcessInfo(id, token);
 }
 
 void U7VideoApp::submitTitleGenerate(const QString& prompt)
@@ -192,6 +187,16 @@ bool U7VideoApp::AudioToStr(const QString& audioFile, int trackIndex, int clipIn
     return m_http->AudioToStr(audioFile, GetUserTokenWithTryLogin(), trackIndex, clipIndex, from, to);
 }
 
+SrtResultInfo U7VideoApp::SubtitleResult(const QString& taskId, int trackIndex, int clipIndex)
+{
+    return SrtResultInfo::FromReply(GetSrtResult(taskId, trackIndex, clipIndex));
+}
+
+SrtResultBatch U7VideoApp::SubtitleResults(const QStringList& taskIds)
+{
+    return SrtResultBatch::FromReply(GetSrtResults(taskIds));
+}
+
 QByteArray U7VideoApp::GetSrtResult(const QString& taskId, int trackIndex, int clipIndex)
 {
     return m_http->GetSrtResult(taskId, GetUserTokenWithTryLogin(), trackIndex, clipIndex);
@@ -206,86 +211,6 @@ void U7VideoApp::createVoiceTemplate()
 {
     if (const QString token = GetUserTokenWithTryLogin(); !token.isEmpty())
         m_http->createVoiceTemplate(token);
-}
-
-QByteArray U7VideoApp::fetchAiMaterialType(const QString& token, const QString& mediaType, int page, int pageSize)
-{
-    return m_http->TextToGetUserGenerateList(token, mediaType, page, pageSize);
-}
-
-QByteArray U7VideoApp::getUserGenerateListV2(const QString& token, const QString& mediaType, int page, int pageSize)
-{
-    return m_http->getUserGenerateListV2(token, mediaType, page, pageSize);
-}
-
-QByteArray U7VideoApp::fetchDigitalManType(const QString& token, int page, int pageSize)
-{
-    return m_http->getUserGenerateList(token, page, pageSize);
-}
-
-QByteArray U7VideoApp::fetchDigitalManStatus(const QString& token, const std::set<int>& ids)
-{
-    return m_http->fetchDigitalManStatus(token, ids);
-}
-
-QByteArray U7VideoApp::getDigitalHumanPreset(int page, int pageSize)
-{
-    return m_http->getDigitalHumanPreset(page, pageSize);
-}
-
-QByteArray U7VideoApp::fetchMediaProcessType(const QString& token, const QString& processType, int page, int pageSize,
-                                             int isSubtitles)
-{
-    return m_http->getUserMediaProcessList(token, processType, page, pageSize, isSubtitles);
-}
-
-QByteArray U7VideoApp::getAIVoiceGenerateListV2(const QString& token, int page, int pageSize)
-{
-    return m_http->getAIVoiceGenerateListV2(token, page, pageSize);
-}
-
-QByteArray U7VideoApp::getDeleteAiGenerate(const QString& generateCode, const QString& token,
-                                           cloud::ReplyEnvelope* ended)
-{
-    return m_http->RequestDeleteAiGenerate(token, generateCode, ended);
-}
-
-QByteArray U7VideoApp::getDeleteDigitalHuman(const QString& generateCode, const QString& token,
-                                             cloud::ReplyEnvelope* ended)
-{
-    return m_http->RequestDeleteDigitalHuman(token, generateCode, ended);
-}
-
-QByteArray U7VideoApp::getDeleteMediaProcess(int id, const QString& token, cloud::ReplyEnvelope* ended)
-{
-    return m_http->RequestDeleteMediaProcess(token, id, ended);
-}
-
-QByteArray U7VideoApp::getDeleteVoiceGenerate(int id, const QString& token, cloud::ReplyEnvelope* ended)
-{
-    return m_http->RequestDeleteVoiceGenerate(token, id, ended);
-}
-
-QByteArray U7VideoApp::getThumbImage(const QString& url)
-{
-    return m_http->getThumbImage(url);
-}
-
-QByteArray U7VideoApp::checkResourceIdValid(int resourceId)
-{
-    return m_http->checkResourceIdValid(resourceId);
-}
-
-QByteArray U7VideoApp::GetUploadParam(const QString& path, const QString& name, qint64 size, const QString& mimeType,
-                                      const QString& md5)
-{
-    return m_http->GetUploadParam(path, name, size, mimeType, md5);
-}
-
-bool U7VideoApp::uploadFile(const QString& path, const QByteArray& uploadParams, const QString& mimeType,
-                            const QByteArray& data)
-{
-    return m_http->UploadFile(path, uploadParams, mimeType, data);
 }
 
 QString U7VideoApp::uploadFile_v2(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "shell/U7VideoApp.h"
 
+#include "api/AccountClient.h"
 #include "api/CloudRecords.h"
 #include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCall.h"
@@ -13,7 +14,6 @@
 #include "services/EventLog.h"
 #include "shell/Features.h"
 #include "shell/SessionFile.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -25,20 +25,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-using cloud::ReplyEnvelope;
-
 /// Set by the build of a partner channel.
 QString _g_ParvaneToken;
 
 namespace {
 
 /// Empty only when the service agreed.
-QString RefusalIn(const QByteArray& reply)
+QString RefusalIn(const cloud::CallOutcome& outcome)
 {
-    const auto envelope = ReplyEnvelope::Parse(reply);
-    if (envelope && envelope->code == 0)
+    if (outcome.Accepted())
         return {};
-    return envelope && !envelope->msg.isEmpty() ? envelope->msg : U7VideoApp::tr("请求失败，请检查网络后重试");
+    return outcome.msg.isEmpty() ? U7VideoApp::tr("请求失败，请检查网络后重试") : outcome.msg;
 }
 
 /// The service agreed to a login but gave no token to go on with.
@@ -279,38 +276,37 @@ void U7VideoApp::UpdateCurUserInfo()
 
 QString U7VideoApp::SendPhoneVerifyCode(const QString& phone)
 {
-    return RefusalIn(m_http->SendPhoneVerifyCode(phone));
+    return RefusalIn(cloud::AccountClient(*m_http).SendPhoneCode(phone));
 }
 
 QString U7VideoApp::PhoneCodeVerify(const QString& phone, const QString& code)
 {
-    return RefusalIn(m_http->PhoneCodeVerify(phone, code));
+    return RefusalIn(cloud::AccountClient(*m_http).VerifyPhoneCode(phone, code));
 }
 
 QString U7VideoApp::PhonePasswordRegister(const QString& phone, const QString& code, const QString& username,
                                           const QString& password)
 {
-    return RefusalIn(m_http->PhonePasswordRegister(phone, code, username, password));
+    return RefusalIn(cloud::AccountClient(*m_http).RegisterByPhone(phone, code, username, password));
 }
 
 QString U7VideoApp::ResetPasswdWithPhone(const QString& phone, const QString& code, const QString& newPassword)
 {
-    return RefusalIn(m_http->ResetPasswdWithPhone(phone, code, newPassword));
+    return RefusalIn(cloud::AccountClient(*m_http).ResetPassword(phone, code, newPassword));
 }
 
 QString U7VideoApp::PhoneVerifyLoginOrRegister(const QString& phone, const QString& code)
 {
-    const QByteArray reply = m_http->PhoneVerifyLoginOrRegister(phone, code);
-    if (QString refusal = RefusalIn(reply); !refusal.isEmpty())
+    const cloud::SignInAnswer answer = cloud::AccountClient(*m_http).SignInByPhoneCode(phone, code);
+    if (QString refusal = RefusalIn(answer.call); !refusal.isEmpty())
         return refusal;
 
-    const ReplyEnvelope envelope = *ReplyEnvelope::Parse(reply);
-    const SignInInfo signIn = SignInInfo::FromReply(reply);
+    const SignInInfo& signIn = answer.session;
     if (signIn.accessToken.isEmpty())
         return NoSessionText();
     BeginSession(signIn.uuid, signIn.accessToken, signIn.refreshToken);
     AnnounceLogin();
-    Q_EMIT phonePasswordLogin(0, envelope.msg);
+    Q_EMIT phonePasswordLogin(0, answer.call.msg);
     return {};
 }
 

@@ -2,18 +2,17 @@
 
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCall.h"
+#include "api/VoiceClient.h"
 #include "shell/U7VideoApp.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QUrl>
 
 namespace {
 
 /// What went wrong with a call, or nothing when the service took the request. A call without a reply carries the
 /// client's words for what happened to it.
-QString ProblemOf(const cloud::ReplyEnvelope& reply)
+QString ProblemOf(const cloud::CallOutcome& reply)
 {
     if (reply.code == 0)
         return {};
@@ -59,19 +58,14 @@ void U7VoiceActing::GetVoiceList(bool withToken)
 QString U7VoiceActing::RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,
                                             const QString& prompt, int* code)
 {
-    cloud::ReplyEnvelope reply;
-    U7VideoApp::GetU7VideoApp()->GetHttpCall()->RequestVoiceFromText(token, contents, voiceTemplateId, prompt, &reply);
+    const cloud::SpeechOrder order =
+        U7VideoApp::GetU7VideoApp()->Voices().Speak(token, contents, voiceTemplateId, prompt);
     if (code)
-        *code = reply.code;
-    if (QString problem = ProblemOf(reply); !problem.isEmpty())
+        *code = order.call.code;
+    if (QString problem = ProblemOf(order.call); !problem.isEmpty())
         return problem;
-    const QJsonObject data = reply.Data().toObject();
-    QList<int> ids;
-    for (const QJsonValue& id : data.value(u"ids").toArray())
-        ids << id.toInt();
-    QList<QString> texts;
-    for (const QJsonValue& text : data.value(u"contents").toArray())
-        texts << text.toString();
+    const QList<int>& ids = order.ids;
+    const QList<QString>& texts = order.contents;
     if (!ids.isEmpty()) {
         qDebug() << "IDs:" << ids << "Contents:" << texts;
         Q_EMIT voiceIdMappingReady(ids, texts);
@@ -89,13 +83,12 @@ bool U7VoiceActing::RequestVoiceFromText(const QString& token, const QString& te
 bool U7VoiceActing::GetVoiceGenStatus(const QList<int>& ids, QList<U7VoiceGeneration>& generations)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    cloud::ReplyEnvelope reply;
-    app->GetHttpCall()->RequestVoiceGenerateInfo(app->GetUserToken(), ids, &reply);
-    if (const QString problem = ProblemOf(reply); !problem.isEmpty()) {
+    const cloud::SpeechStates states = app->Voices().States(app->GetUserToken(), ids);
+    if (const QString problem = ProblemOf(states.call); !problem.isEmpty()) {
         qDebug() << "Voice generate status failed:" << problem;
         return false;
     }
-    const std::vector<VoiceGenerateInfo> list = VoiceGenerateInfo::ListFromData(reply.Data().toObject());
+    const std::vector<VoiceGenerateInfo>& list = states.generations;
     if (list.empty())
         qDebug() << "The service listed no voice generation.";
     for (const VoiceGenerateInfo& each : list) {

@@ -28,6 +28,11 @@ QString NetworkResourceManager::NoItemsText()
     return QStringLiteral("No items");
 }
 
+QString NetworkResourceManager::UnreadableText()
+{
+    return ReplyEnvelope::InvalidText();
+}
+
 void NetworkResourceManager::fetchArrayJson(int typeID, int pageNumber, int pageCount)
 {
     fetchPage([&] { return m_cloudClient->GetMaterials(typeID, pageNumber, pageCount); }, u"materialList",

@@ -23,10 +23,11 @@ public:
 
     // These block, and emit before they return. A page without items is reported through errorOccurred: with
     // NoItemsText() when the service answered it so, as it does past the last page, and with
-    // ReplyEnvelope::InvalidText() when there was no good answer.
+    // UnreadableText() when there was no good answer.
     void fetchArrayJson(int typeID, int pageNumber, int pageCount);
     void fetchTemplateArrayJson(int typeID, int pageNumber, int pageCount);
     static QString NoItemsText();
+    static QString UnreadableText();
     /// Stores the reply of the user's generation list in `out`; no signal.
     void fetchAiMaterialType(const QString& accessToken, const QString& generateMediaType, QByteArray& out,
                              int pageNumber, int pageCount);

@@ -130,8 +130,9 @@ void HttpExchange::OnReplyFinished()
     }
     outcome.url = m_reply->url();
     outcome.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_reply->error() == QNetworkReply::NoError && m_file && !ArrivedWhole()) {
-        // Qt asks again on a connection that the server closed halfway, and may then call what it has complete.
+    if (m_reply->error() == QNetworkReply::NoError &&
+        !ArrivedWhole(*m_reply, m_file ? m_written : outcome.body.size())) {
+        outcome.body.clear();
         outcome.errorText = tr("下载不完整");
         outcome.errorCode = QNetworkReply::RemoteHostClosedError;
     } else if (m_reply->error() == QNetworkReply::NoError) {
@@ -191,14 +192,6 @@ bool HttpExchange::WriteWhatArrived()
         return false;
     m_written += bytes.size();
     return true;
-}
-
-bool HttpExchange::ArrivedWhole() const
-{
-    // A body that Qt has decoded is longer than its announced length.
-    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    const bool announcedPlain = m_reply->hasRawHeader("Content-Length") && !m_reply->hasRawHeader("Content-Encoding");
-    return !announcedPlain || m_written == announced;
 }
 
 void HttpExchange::FailWriting()

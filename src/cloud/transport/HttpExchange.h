@@ -71,7 +71,6 @@ private:
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();
     void FailWriting();
-    bool ArrivedWhole() const;
     void Finish(const HttpOutcome& outcome);
     void ReleaseFile(bool complete);
 

@@ -89,6 +89,13 @@ void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()>
     });
 }
 
+bool ArrivedWhole(const QNetworkReply& reply, qint64 bodyBytes)
+{
+    if (!reply.hasRawHeader("Content-Length") || reply.hasRawHeader("Content-Encoding"))
+        return true;
+    return bodyBytes == reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+}
+
 QByteArray FormEncode(const Fields& fields)
 {
     QByteArrayList pairs;

@@ -53,6 +53,11 @@ void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> re
 /// ahead than `maxBytes`, and a longer body aborts the reply, which then ends with
 /// QNetworkReply::OperationCanceledError; `cut` hears of it first. Called right after sending.
 void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()> cut = {});
+/// Whether a reply that ended without an error brought as many bytes of body as it announced. Qt asks again on a
+/// connection that the server closed halfway through a body, and may then take what it has for the whole: a reader
+/// that gets fewer bytes than announced holds a cut-off reply, a failed one. True when no length was announced, or
+/// that of a compressed body, which Qt unpacks.
+bool ArrivedWhole(const QNetworkReply& reply, qint64 bodyBytes);
 /// name=value pairs joined by "&", fully percent-encoded.
 QByteArray FormEncode(const Fields& fields);
 QByteArray CompactJson(const QJsonObject& object);

@@ -116,6 +116,23 @@ TEST_F(Export, AFailureIsReportedAndTheMonitorGoesOn)
     EXPECT_TRUE(editor.MonitorShows(7));
 }
 
+TEST_F(Export, AFailureSaysWhetherAMediaFileCouldNotBeReadOrTheFilmNotWritten)
+{
+    {
+        const FullDisk disk(10);
+        editor.Export(file);
+    }
+    // It opens and states its length, but its samples hold nothing.
+    const U7TrackClip* broken = editor.Add(EmptySamples(MakeVideo("broken.mp4", {.frames = 30})));
+    ASSERT_TRUE(broken);
+    editor.Export(file);
+    EXPECT_EQ(editor.prompts.texts,
+              (QStringList{QString("无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(file),
+                           QString("无法读取“%1”，文件可能已损坏或不完整").arg(broken->GetFilepath())}));
+    EXPECT_FALSE(Succeeded());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 /// No program on the path that opens a folder, nor a desktop or a browser that names one, until the test ends.
 void NothingCanOpenAFolder()
 {

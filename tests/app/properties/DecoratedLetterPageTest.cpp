@@ -116,8 +116,9 @@ TEST_F(LetterPage, SeveralLettersShowMixedValuesAndADragIsOneStepBackToEachOwnSc
 
     const std::string before = draft.Saved();
     const float heightOfUnlocked = At(letters[1]).scaleY;
-    Drag("scale");
+    Drag("scale", 0.6);
     EXPECT_EQ(At(letters[0]).scaleX, At(letters[1]).scaleX);
+    EXPECT_GT(SliderOf("scale")->value(), 200);
     // Only the locked letter's height follows.
     EXPECT_EQ(At(letters[1]).scaleY, heightOfUnlocked);
     EXPECT_NEAR(At(letters[0]).scaleY, At(letters[0]).scaleX, 1e-4);
@@ -125,6 +126,8 @@ TEST_F(LetterPage, SeveralLettersShowMixedValuesAndADragIsOneStepBackToEachOwnSc
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_FLOAT_EQ(At(letters[0]).scaleX, 1.0f);
     EXPECT_FLOAT_EQ(At(letters[1]).scaleX, 1.5f);
+    EXPECT_TRUE(IsMixed("scale"));
+    EXPECT_EQ(SliderOf("scale")->value(), 100) << "the slider of a mixed scale stands at 100";
 
     QTest::mouseClick(lock, Qt::LeftButton);
     EXPECT_EQ(Stored(letters[0], "scale_same_ratio"), "1");

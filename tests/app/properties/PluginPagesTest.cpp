@@ -185,7 +185,7 @@ TEST_F(PluginPages, APlugInsRowsAreCaptionedInTheLanguageOfTheInterface)
         draft.Add(U7Material(ResourceType::Effect, "Zoom Blur", "Zoom Blur", ResourceSubType::LocalPlugin));
     ASSERT_TRUE(effect);
     for (const auto& [english, captions] : {std::pair{false, QStringList{"强度", "中心", "", "保留清晰"}},
-                                            {true, QStringList{"Intensity", "Centre", "", "Keep sharp"}}}) {
+                                            {true, QStringList{"spread", "center", "", "keep"}}}) {
         SetLanguage(english);
         draft->SelectTrackClip({effect});
         Settle();
@@ -196,18 +196,18 @@ TEST_F(PluginPages, APlugInsRowsAreCaptionedInTheLanguageOfTheInterface)
     SetLanguage(false);
 }
 
-// A plug-in of someone else's may name a parameter that the program has no translation for, or give no Chinese name.
-TEST_F(PluginPages, ARowWithoutATranslationShowsItsKeyAsWords)
+// The manifest's "name" is the English caption, whatever the program's translation of its Chinese name says.
+TEST_F(PluginPages, AnEnglishRowShowsTheManifestsNameAndAChineseRowItsChineseNameWhereItHasOne)
 {
     const auto parameter = [](const char* name, const QString& nameCn) {
         ParamDef definition{.name = name, .nameCn = nameCn, .type = ParamType::FloatSlider};
         definition.values = {0.5, 0, 1};
         return definition;
     };
-    const std::vector definitions{parameter("glowSize", "辉光尺寸未译"), parameter("edge_width", {}),
-                                  parameter("radiusX", {})};
-    for (const auto& [english, captions] : {std::pair{false, QStringList{"辉光尺寸未译", "Edge Width", "Radius X"}},
-                                            {true, QStringList{"Glow Size", "Edge Width", "Radius X"}}}) {
+    const std::vector definitions{parameter("Strength", "强度"), parameter("level", {}),
+                                  parameter("edge_width", "辉光尺寸未译")};
+    for (const auto& [english, captions] : {std::pair{false, QStringList{"强度", "level", "辉光尺寸未译"}},
+                                            {true, QStringList{"Strength", "level", "edge_width"}}}) {
         SetLanguage(english);
         const GeneratedRows rows(definitions);
         EXPECT_EQ(Captions(&rows), captions) << english;

@@ -170,9 +170,12 @@ TEST_F(TextPage, ADragOverSeveralClipsUndoesToEachOnesValue)
     Drag("transparent");
     EXPECT_EQ(Animated(first, Transparent), Animated(second, Transparent));
     EXPECT_NE(Animated(first, Transparent), "70");
+    EXPECT_NE(SliderOf("transparent")->value(), 100);
     draft.Undo();
     EXPECT_EQ(Animated(first, Transparent), "70");
     EXPECT_EQ(Animated(second, Transparent), "90");
+    EXPECT_TRUE(IsMixed("transparent"));
+    EXPECT_EQ(SliderOf("transparent")->value(), 100);
     // A percentage is stored as a factor, also while it is dragged over several clips.
     auto* height = Find("scaleHeight")->findChild<QSlider*>();
     const int y = height->height() / 2;

@@ -49,6 +49,8 @@ struct BoundRow {
     const char* typed;
     int propertyId;
     const char* parameter;
+    /// Where the slider stands while the clips disagree; -1 where it may stay where it was.
+    int mixedAt = -1;
 };
 
 class EveryVideoRow : public TransformPage, public testing::WithParamInterface<BoundRow> {};
@@ -78,21 +80,26 @@ TEST_P(EveryVideoRow, WritesBothClipsAsOneStepThatUndoesToEachOwnValue)
     draft->SelectTrackClip({first, second});
     EXPECT_TRUE(IsMixed(row.name));
     const std::string before = draft.Saved();
-    Drag(row.name);
+    Drag(row.name, 0.7);
     EXPECT_EQ(value(first), value(second));
     EXPECT_NE(draft.Saved(), before);
+    EXPECT_NE(SliderOf(row.name)->value(), row.mixedAt);
     draft.Undo();
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_EQ(value(first), own);
     EXPECT_NE(value(second), own);
+    // The refresh after the undo shows the disagreement on the slider too, not the value that the drag left.
+    EXPECT_TRUE(IsMixed(row.name));
+    if (row.mixedAt >= 0)
+        EXPECT_EQ(SliderOf(row.name)->value(), row.mixedAt);
 }
 
 INSTANTIATE_TEST_SUITE_P(TransformPage, EveryVideoRow,
-                         testing::Values(BoundRow{"opacity", "60", VisualPropertyId::Transparent, ""},
-                                         BoundRow{"scaleHeight", "150", U7TrackClip::kScaleYId, ""},
+                         testing::Values(BoundRow{"opacity", "60", VisualPropertyId::Transparent, "", 100},
+                                         BoundRow{"scaleHeight", "150", U7TrackClip::kScaleYId, "", 100},
                                          BoundRow{"bgFillBlur", "75", -1, "bg_fill_blur_level"},
                                          BoundRow{"shadowDistance", "55", VisualPropertyId::DropShadowDistance,
-                                                  "drop_shadow_enabled"}));
+                                                  "drop_shadow_enabled", 10}));
 
 TEST_F(TransformPage, ATypedScaleKeepsTheRatioInOneStep)
 {

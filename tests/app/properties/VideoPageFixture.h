@@ -61,11 +61,13 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    void Drag(const QString& row)
+    QSlider* SliderOf(const QString& row) { return Find(row)->findChild<QSlider*>(); }
+    /// From the middle of the row's slider to that fraction of its width.
+    void Drag(const QString& row, double to = 0.2)
     {
-        auto* slider = Find(row)->findChild<QSlider*>();
+        QSlider* slider = SliderOf(row);
         const int y = slider->height() / 2;
-        DragBetween(slider, {slider->width() / 2, y}, {slider->width() / 5, y});
+        DragBetween(slider, {slider->width() / 2, y}, {int(slider->width() * to), y});
     }
     void Click(const QString& name) { QTest::mouseClick(Find<QWidget>(name), Qt::LeftButton); }
     void Press(const QString& name) { QTest::mousePress(Find<QWidget>(name), Qt::LeftButton); }

@@ -9,7 +9,12 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/OpenMenu.h"
 #include "support/Sandbox.h"
+#include "timeline/TimelineScene.h"
+#include "timeline/TimelineView.h"
+#include "timeline/TimelineWidget.h"
+#include "timeline/items/TimelineItem.h"
 
 #include <QSignalSpy>
 
@@ -104,6 +109,30 @@ TEST_F(Watermark, ASubtitleEraseSaysSoToTheServiceAndAnnouncesItsJob)
     EXPECT_EQ(submits[0].Json()["isSubtitles"].toInt(), 1);
     ASSERT_TRUE(WaitUntil([&] { return Item() && !Item()->generateCode.isEmpty(); }));
     EXPECT_EQ(started.first().value(0).toString(), Item()->generateCode);
+}
+
+TEST_F(Watermark, AVideoClipsMenuOpensTheEraseWithTheClipsFile)
+{
+    editor.window.switchPage(PageType::Media, PageSubType::Local_Media);
+    ASSERT_FALSE(page->isVisible());
+    const U7TrackClip* clip = editor.Add(video);
+    ASSERT_TRUE(clip);
+    TimelineWidget* timeline = editor.window.timelineWidget();
+    QWidget* port = timeline->GetView()->viewport();
+    ASSERT_TRUE(WaitUntil([&] { return timeline->GetScene()->FindTimeLineItem(clip); }));
+    const TimelineItem* item = timeline->GetScene()->FindTimeLineItem(clip);
+    const QPoint middle = timeline->GetView()->mapFromScene(item->mapRectToScene(item->Body())).boundingRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, middle, port->mapToGlobal(middle));
+    QApplication::sendEvent(port, &request);
+    ASSERT_NO_FATAL_FAILURE(test::ChooseFromOpenMenu("擦除水印字幕"));
+    ASSERT_TRUE(WaitUntil([&] { return page->isVisible(); }));
+
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessSubmit).isEmpty(); }, std::chrono::minutes(1)));
+    QFile source(video);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QJsonObject body = service.Requests(kMediaProcessSubmit)[0].Json();
+    EXPECT_EQ(service.Uploaded(body["inputResourceId"].toInt()), source.readAll());
 }
 
 TEST_F(Watermark, AVideoOverAMinuteOrNoneIsRefusedBeforeAnyUpload)

@@ -1,4 +1,3 @@
-#include "OpenMenu.h"
 #include "clipmodel/U7AnimPropertyInterface.h"
 #include "editing/KeyPlace.h"
 #include "editing/U7CommandManager.h"
@@ -6,6 +5,7 @@
 #include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
+#include "support/OpenMenu.h"
 #include "support/Wait.h"
 #include "timeline/TimelineScene.h"
 #include "timeline/TimelineView.h"

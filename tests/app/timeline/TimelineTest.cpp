@@ -1,4 +1,3 @@
-#include "OpenMenu.h"
 #include "aimodels/U7ModelStore.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
@@ -18,6 +17,7 @@
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
+#include "support/OpenMenu.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 #include "text/U7TextClip.h"
@@ -810,10 +810,30 @@ TEST_F(Timeline, ReplacesATemplatesSlotFromItsStrip)
     Click(RectOf(clip).center());
     const QGraphicsItem* strip = Scene().FindTimeLineItem(clip)->childItems().front();
     ASSERT_TRUE(strip->isVisible());
-    Port()->repaint();
-    draft.prompts.files = {{test::MakeVideo("other.mp4", {.frames = 90})}};
+    // The top left quarter of the slot's picture, below the bars across its top.
+    const auto cell = [&] {
+        Port()->repaint();
+        const QPoint at = panel.GetView()->mapFromScene(strip->mapToScene(27, 28));
+        return Port()->grab(QRect(at, QSize(1, 1))).toImage().pixelColor(0, 0);
+    };
+    const auto near = [](const QColor& seen, QRgb expected) {
+        return std::abs(seen.red() - qRed(expected)) + std::abs(seen.green() - qGreen(expected)) +
+                   std::abs(seen.blue() - qBlue(expected)) <
+               60;
+    };
+    ASSERT_TRUE(near(cell(), test::kTopLeft)) << cell().name().toStdString();
+    constexpr QRgb kMagenta = qRgb(230, 20, 230);
+    draft.prompts.files = {{test::MakeFlatPng("magenta.png", {160, 90}, kMagenta)}};
     Click(panel.GetView()->mapFromScene(strip->mapToScene(55, 41)));
-    EXPECT_TRUE(test::WaitUntil([&] { return clip->HasReplaced(0, 0); }));
+    ASSERT_TRUE(test::WaitUntil([&] { return clip->HasReplaced(0, 0); }));
+    EXPECT_TRUE(near(cell(), kMagenta)) << cell().name().toStdString();
+
+    // Undone, the cell shows the slot's own picture again, as the monitor does.
+    draft.Undo();
+    EXPECT_FALSE(clip->HasReplaced(0, 0));
+    EXPECT_TRUE(near(cell(), test::kTopLeft)) << cell().name().toStdString();
+    draft.Redo();
+    EXPECT_TRUE(near(cell(), kMagenta)) << cell().name().toStdString();
 }
 
 TEST_F(Timeline, DrawsFilmStripAndWaveformAndEmptiesWithTheDraft)

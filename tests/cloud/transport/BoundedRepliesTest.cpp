@@ -6,6 +6,7 @@
 #include "support/StreamServer.h"
 #include "support/Wait.h"
 #include "transport/FileDownload.h"
+#include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
 #include "transport/HttpSync.h"
 
@@ -169,6 +170,33 @@ TEST(BoundedReplies, ALocalFileThatIsNoRegularFileIsRefusedBeforeItIsOpened)
     EXPECT_FALSE(finished[0][0].toBool());
     EXPECT_TRUE(finished[0][2].toString().contains("model.onnx")) << finished[0][2].toString().toStdString();
     EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST(BoundedReplies, AReplyCutOffOnAConnectionThatWasUsedBeforeIsAFailedCall)
+{
+    // On a kept connection that the server closes halfway through a body, Qt may hand the half over as the whole: it
+    // was seen on a busy machine.
+    const test::CloudService service;
+    const QByteArray bytes = StreamServer::Body(200'000);
+    const QString url = service.Serve("/answer", bytes);
+    QNetworkAccessManager network;
+    const auto get = [&] {
+        std::optional<cloud::HttpOutcome> outcome;
+        auto* exchange = new cloud::HttpExchange(network.get(QNetworkRequest(QUrl(url))));
+        QObject::connect(exchange, &cloud::HttpExchange::finished,
+                         [&](const cloud::HttpOutcome& end) { outcome = end; });
+        EXPECT_TRUE(WaitUntil([&] { return outcome.has_value(); }));
+        return outcome.value_or(cloud::HttpOutcome());
+    };
+    for (int run = 0; run < 5; ++run) {
+        SCOPED_TRACE(run);
+        const cloud::HttpOutcome whole = get();
+        ASSERT_EQ(whole.kind, cloud::HttpOutcome::Success);
+        EXPECT_TRUE(whole.body == bytes);
+        service.Script("/answer", {.cut = true});
+        const cloud::HttpOutcome cut = get();
+        EXPECT_NE(cut.kind, cloud::HttpOutcome::Success) << cut.body.size() << " of " << bytes.size() << " bytes";
+    }
 }
 
 } // namespace

@@ -105,4 +105,21 @@ TEST(BeautySettings, AKeyedParameterCallsForItsStageBeforeItLeavesNeutral)
     EXPECT_EQ(settings.Evaluate(90)[Teeth], 100);
 }
 
+TEST(BeautySettings, AWhiteningThatLiftsNoStepCallsForNothing)
+{
+    const struct {
+        BeautyParam param;
+        int value;
+        bool acts;
+    } cases[] = {{Whiten, 1, false}, {Whiten, 3, false}, {Whiten, 4, true},
+                 {Teeth, 1, false},  {Teeth, 2, true},   {Smooth, 1, true}};
+    for (const auto& [param, value, acts] : cases) {
+        U7BeautyRetouchState state;
+        state.faceEnabled = true;
+        state.values[static_cast<std::size_t>(param)] = value;
+        EXPECT_EQ(state.ShouldApply(), acts) << kBeautyParams[static_cast<std::size_t>(param)].key << " " << value;
+        EXPECT_EQ(state.NeedParse(), acts && param == Teeth);
+    }
+}
+
 } // namespace

@@ -113,6 +113,21 @@ TEST_F(FaceAnalysisJobs, TwoFacesSeenAtOnceGiveTwoTracks)
     EXPECT_GT(std::abs(a - b), 0.3f);
 }
 
+TEST_F(FaceAnalysisJobs, SmallFacesOfAFullHdVideoGiveATrackEach)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    // Faces of about 47 x 58 pixels, as of four people filmed apart and put together in the quarters of the frame; one
+    // lies across the middle of the frame.
+    const QString video = test::MakeFaceVideo(
+        "quarters.mp4", {{"300", "200", "256"}, {"1180", "200", "256"}, {"300", "740", "256"}, {"1500", "740", "256"}},
+        2, {1920, 1080});
+    const auto analysis = Analyse("clip", video);
+    ASSERT_TRUE(analysis && analysis->ok);
+    ASSERT_EQ(analysis->tracks.size(), 4u);
+    for (const auto& track : analysis->tracks)
+        EXPECT_GE(track.keys.size(), 12u) << track.id;
+}
+
 TEST_F(FaceAnalysisJobs, TwoPeopleAreOneTrackEachAlsoWhenOneComesBackTurnedAndInTheShade)
 {
     VELDRA_INSTALL_FACE_MODELS();

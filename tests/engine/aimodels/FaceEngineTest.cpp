@@ -122,6 +122,49 @@ TEST(FaceDetection, FindsTheFaceOfAFullHdFrameInFrameUnits)
     EXPECT_LT(face.landmarks[6], face.landmarks[8]);
 }
 
+struct PlacedFace {
+    const char* where;
+    QPoint at;
+    int photoWidth;
+};
+
+void PrintTo(const PlacedFace& face, std::ostream* out)
+{
+    *out << face.where;
+}
+
+class FaceOfAFullHdFrame : public testing::TestWithParam<PlacedFace> {};
+
+TEST_P(FaceOfAFullHdFrame, IsFoundOnceWhereItIs)
+{
+    VELDRA_INSTALL_FACE_MODELS();
+    const auto [where, at, photoWidth] = GetParam();
+    const test::RgbaFrame frame = test::FaceFrame({1920, 1080}, at, photoWidth);
+    const auto faces = Engine::Instance().DetectRgba(frame.Data(), frame.Width(), frame.Height(), 0);
+    ASSERT_EQ(faces.size(), 1u);
+    // The photograph's face spans about 94 x 117 of its 512 pixels, from (178, 58).
+    const float scale = photoWidth / 512.0f;
+    const float tolerance = 4 + 94 * scale / 6;
+    EXPECT_NEAR(faces[0].x * 1920, at.x() + 178 * scale, tolerance);
+    EXPECT_NEAR(faces[0].y * 1080, at.y() + 58 * scale, tolerance);
+    EXPECT_NEAR(faces[0].w * 1920, 94 * scale, tolerance);
+    EXPECT_NEAR(faces[0].h * 1080, 117 * scale, tolerance);
+}
+
+// Small faces of about 47 x 58 pixels, also where the halves of the frame that are looked at apart overlap, and a face
+// too large for either half.
+INSTANTIATE_TEST_SUITE_P(Of, FaceOfAFullHdFrame,
+                         testing::Values(PlacedFace{"small at the left", {300, 300}, 256},
+                                         PlacedFace{"small in the middle", {1180, 300}, 256},
+                                         PlacedFace{"small at the right", {1600, 700}, 256},
+                                         PlacedFace{"small at the bottom", {800, 900}, 256},
+                                         PlacedFace{"large across the middle", {-763, -344}, 3922}),
+                         [](const auto& info) {
+                             std::string name = info.param.where;
+                             std::ranges::replace(name, ' ', '_');
+                             return name;
+                         });
+
 TEST(FaceEmbedding, TellsOnePersonFromAnotherWhateverTheSizeOrHowThePointsAreNamed)
 {
     VELDRA_INSTALL_FACE_MODELS();

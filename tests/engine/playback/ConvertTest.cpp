@@ -13,6 +13,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <numeric>
 
 namespace {
@@ -199,8 +201,13 @@ TEST(Gif, ANoisyPictureStaysCloseToItsSource)
     const QString source = test::MakeVideo("a.mp4", {.frames = 6, .rate = "10", .options = kNoisy});
     const QString gif = test::ScratchPath("a.gif");
     ASSERT_TRUE(U7GifConverter().ConvertVideoToGif(source, gif, {}));
-    const QImage expected = test::DecodeFrames(source).at(5);
+    // The source's colours with its chroma filtered, as the program reads them.
+    const QByteArray pixels = test::Ffmpeg({"-i", source, "-sws_flags", "bilinear+accurate_rnd+full_chroma_int", "-f",
+                                            "rawvideo", "-pix_fmt", "rgba", "-"});
     const QImage actual = test::DecodeFrames(gif).at(5);
+    QImage expected(actual.size(), QImage::Format_RGBA8888);
+    ASSERT_GE(pixels.size(), 6 * expected.sizeInBytes());
+    std::memcpy(expected.bits(), pixels.constData() + 5 * expected.sizeInBytes(), expected.sizeInBytes());
     const double error = std::transform_reduce(expected.bits(), expected.bits() + expected.sizeInBytes(), actual.bits(),
                                                0.0, std::plus(), [](int a, int b) { return std::abs(a - b); });
     EXPECT_LT(error / static_cast<double>(expected.sizeInBytes()), 8);

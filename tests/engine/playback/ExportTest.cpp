@@ -94,6 +94,7 @@ protected:
         composed = muxer.FramesComposed();
         overPictures = muxer.FramesOverPictures();
         laid = muxer.LayersLaid();
+        unreadMedia = muxer.UnreadMedia();
         return results;
     }
 
@@ -111,6 +112,7 @@ protected:
         midway();
         for (int step = 0; step < 20 && progress >= 0 && progress < 100; ++step)
             progress = muxer.StepMux(false);
+        unreadMedia = muxer.UnreadMedia();
         return progress;
     }
 
@@ -122,6 +124,8 @@ protected:
     std::int64_t overPictures = -1;
     /// How many videos above those were scaled in their samples and laid over them instead of drawn.
     std::int64_t laid = -1;
+    /// The media file that the last export could not read.
+    QString unreadMedia;
 };
 
 /// Places a clip by its centre, in the canvas's pixels from the canvas's centre (y up), and scales it.
@@ -1336,6 +1340,7 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
         const test::FullDisk disk(room);
         EXPECT_EQ(Run().back(), -1) << room;
         EXPECT_TRUE(FilesWritten().isEmpty());
+        EXPECT_EQ(unreadMedia, "") << "the media were read";
     }
     const QString good = std::exchange(film, "/proc/film.mp4");
     EXPECT_EQ(Run(), std::vector{-1}) << "an unwritable folder";
@@ -1357,6 +1362,7 @@ TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
     EXPECT_EQ(RunBroken([&] { ASSERT_TRUE(QFile::resize(footage, QFileInfo(footage).size() / 2)); }), -1);
     EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
     EXPECT_EQ(test::ReadFile(film), "older");
+    EXPECT_EQ(unreadMedia, footage);
 }
 
 TEST_F(Export, ASoundCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
@@ -1370,6 +1376,24 @@ TEST_F(Export, ASoundCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
     EXPECT_EQ(RunBroken([&] { ASSERT_TRUE(QFile::resize(music, QFileInfo(music).size() / 2)); }), -1);
     EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
     EXPECT_EQ(test::ReadFile(film), "older");
+    EXPECT_EQ(unreadMedia, music);
+}
+
+TEST_F(Export, MediaWhoseSamplesHoldNothingFailTheExportAndAreNamed)
+{
+    // Each file opens and states its length, but its samples hold nothing: no picture and no sound to be had.
+    const QString footage = test::EmptySamples(test::MakeVideo("footage.mp4", {.frames = 60, .sound = "sine=440"}));
+    const QString music = test::EmptySamples(test::MakeSound("music.m4a", 2, "sine=440", {"-c:a", "aac"}));
+    test::WriteFile(film, "older");
+    for (const QString& media : {footage, music}) {
+        U7TrackClip* clip = draft.Add(media);
+        ASSERT_TRUE(clip) << qPrintable(media);
+        EXPECT_EQ(Run().back(), -1) << qPrintable(media);
+        EXPECT_EQ(unreadMedia, media);
+        EXPECT_EQ(FilesWritten(), QStringList{"film.mp4"});
+        EXPECT_EQ(test::ReadFile(film), "older");
+        draft->RemoveClip({clip}, {});
+    }
 }
 
 TEST_F(Export, AnOutputFolderRenamedDuringTheExportFailsItAndKeepsNothingThere)

@@ -66,6 +66,38 @@ TYPED_TEST(EveryRegistry, MissingFolderIsQuietAndEmpty)
                 IsEmpty());
 }
 
+/// The kinds that keep their plug-ins in folders; letter styles lie in their root.
+template <class Registry>
+class EveryFolderRegistry : public EveryRegistry<Registry> {};
+using FolderRegistries = testing::Types<U7ClipAnimPluginManager, U7TextAnimPluginManager, U7EffectLocalPluginManager,
+                                        U7EffectPluginManager, U7LutFilterManager, U7TransitionPluginManager>;
+TYPED_TEST_SUITE(EveryFolderRegistry, FolderRegistries);
+
+// A category may be a link to a collection kept elsewhere, and that collection may link back to the root.
+TYPED_TEST(EveryFolderRegistry, ACategoryThatIsALinkIsReadAndALinkThatLoopsOnlyOnce)
+{
+    this->Add("here");
+    const QString root = this->registry.GetPluginRootDir();
+    const QString collection = this->folder.Path("collection");
+    const auto add = [&](const QString& name, const QByteArray& manifest) {
+        this->folder.Add("collection/" + name + "/lut.json", manifest);
+        this->folder.Add("collection/" + name + "/s.glsl", "not GLSL");
+        this->folder.Add("collection/" + name + "/filter.cube");
+    };
+    add("linked", R"({"name": "linked", "shader": "s.glsl"})");
+    add("broken", R"({"name": "broken",)");
+    ASSERT_TRUE(QFile::link(collection, root + "/shared_collection"));
+    ASSERT_TRUE(QFile::link(root, collection + "/back"));
+
+    const QStringList reports = ReportsOf([&] {
+        EXPECT_TRUE(this->registry.HasPlugin("here"));
+        EXPECT_TRUE(this->registry.HasPlugin("linked"));
+        EXPECT_FALSE(this->registry.HasPlugin("broken"));
+    });
+    ASSERT_EQ(reports.size(), 1) << reports.join('\n').toStdString();
+    EXPECT_TRUE(reports[0].contains("/broken"));
+}
+
 TEST(RegistryKit, RecordsOutliveAClearOnAnotherThread)
 {
     ProgramFolder folder;

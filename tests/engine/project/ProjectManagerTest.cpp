@@ -34,6 +34,23 @@ struct EnhanceFolder {
     std::unique_ptr<LiveClaim> live;
 };
 
+/// What exports into a draft's folder leave there: the film of one that was killed, with its claim, and that of one
+/// that runs now and holds its claim.
+struct ExportLeftovers {
+    explicit ExportLeftovers(const QString& draft) : folder(draft)
+    {
+        for (const char* name : {".partial-0a.mp4", ".partial-0b.mp4"})
+            test::WriteFile(folder + '/' + name, "frames");
+        test::WriteFile(LiveClaim::FileOf(folder + "/.partial-0a.mp4"), "");
+        live = std::make_unique<LiveClaim>(folder + "/.partial-0b.mp4");
+    }
+    QStringList Files() const { return QDir(folder).entryList({".partial-*"}, QDir::Files | QDir::Hidden, QDir::Name); }
+    static QStringList Kept() { return {".partial-0b.mp4", ".partial-0b.mp4.lock"}; }
+
+    QString folder;
+    std::unique_ptr<LiveClaim> live;
+};
+
 class ProjectManager : public DraftFixture {
 protected:
     QStringList Listed() const
@@ -176,13 +193,15 @@ TEST_F(ProjectManager, TheTimerAutoSavesAnOldDraftInTheCurrentFormat)
     EXPECT_FALSE(QFileInfo::exists(folder + "/.autosave"));
 }
 
-TEST_F(ProjectManager, OpeningADraftRemovesWhatKilledEnhancementsLeftButKeepsResultsAndLiveJobs)
+TEST_F(ProjectManager, OpeningADraftRemovesWhatKilledEnhancementsAndExportsLeftButKeepsResultsAndLiveJobs)
 {
     ASSERT_TRUE(manager.SaveProject());
     const EnhanceFolder enhance(folder);
-    ASSERT_TRUE(enhance.live->IsHeld());
+    const ExportLeftovers exports(folder);
+    ASSERT_TRUE(enhance.live->IsHeld() && exports.live->IsHeld());
     ASSERT_EQ(Reopen(), LoadError::None);
     EXPECT_EQ(enhance.Files(), EnhanceFolder::Kept());
+    EXPECT_EQ(exports.Files(), ExportLeftovers::Kept());
 }
 
 TEST(DraftsRoot, FollowsTheEditionAndKeepsTheMarkers)
@@ -230,14 +249,17 @@ TEST(Engine, StopsInTheMiddleOfPlaybackLeavingOnlyTheAutoSaveAndStartsAgain)
     }
 }
 
-TEST(Engine, AStartRemovesWhatKilledEnhancementsLeftInADraftThatIsNotOpened)
+TEST(Engine, AStartRemovesWhatKilledEnhancementsAndExportsLeftInADraftThatIsNotOpened)
 {
     std::unique_ptr<EnhanceFolder> enhance;
+    std::unique_ptr<ExportLeftovers> exports;
     {
         const test::Draft draft;
         ASSERT_TRUE(U7ProjectManager::Instance().SaveProject());
         enhance = std::make_unique<EnhanceFolder>(U7ProjectManager::Instance().GetProjectPath());
+        exports = std::make_unique<ExportLeftovers>(U7ProjectManager::Instance().GetProjectPath());
     }
     const test::Draft another;
     EXPECT_EQ(enhance->Files(), EnhanceFolder::Kept());
+    EXPECT_EQ(exports->Files(), ExportLeftovers::Kept());
 }

@@ -1,7 +1,10 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/StreamIO.h"
+#include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
+#include "editing/commands/U7PasteClipCommand.h"
 #include "playback/U7Muxer.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
@@ -347,6 +350,40 @@ TEST_F(SceneFile, ACloudVideoOutOfReachStoresNoStandInSizeAndOpensInItsOwnShapeO
         const ImageParam placed = draft->GetClip(0, index)->GetImageParam(0, true);
         EXPECT_EQ(QSize(placed.width, placed.height), QSize(1920, 1080)) << "clip " << index;
     }
+}
+
+TEST_F(SceneFile, ACutOrCopyOfAVideoOutOfReachKeepsTheShapeItKnew)
+{
+    const test::CloudService service;
+    const QString path = "/files/wide.mp4";
+    const QByteArray address = service.ServeFile(path, test::MakeVideo("wide.mp4", {.size = {640, 360}})).toUtf8();
+    const QByteArray cloud = R"("type":1,"subType":2,"resource_id":-1,"media_path":")" + address + '"';
+    service.Script(path, {.status = 500, .times = test::Fault::kAlways});
+    ASSERT_EQ(Open(TrackOf({cloud + R"(,"properties":{"image_width":"1920","image_height":"1080"})"})),
+              LoadError::None);
+    draft->CutClip(Frame(10), {draft->GetClip(0, 0)}, U7Cutter::kCutSplit);
+    ASSERT_EQ(draft->GetTrack(0)->GetClipCount(), 2);
+    // What the timeline's copy puts on the clipboard.
+    QByteArray copied;
+    {
+        RecordStream stream(&copied);
+        StreamWriter(stream).Count(1);
+        MaterialRecord::Write(stream, draft->GetClip(0, 1)->GetMaterial());
+        draft->GetClip(0, 1)->serialize(stream);
+    }
+    draft->Preview(Frame(100));
+    ASSERT_TRUE(draft.Run(new U7PasteClipCommand(draft.Cutter(), copied, 1)));
+
+    ASSERT_TRUE(manager.SaveProject());
+    int count = 0;
+    for (const QJsonValue track : QJsonDocument::fromJson(test::ReadFile(sceneFile))["doc"]["tracks"].toArray()) {
+        for (const QJsonValue saved : track["clips"].toArray()) {
+            ++count;
+            EXPECT_EQ(saved["properties"]["image_width"].toString(), "1920") << "clip " << count;
+            EXPECT_EQ(saved["properties"]["image_height"].toString(), "1080") << "clip " << count;
+        }
+    }
+    EXPECT_EQ(count, 3);
 }
 
 TEST_F(SceneFile, LostMediaOfEveryKindKeepTheirPlace)

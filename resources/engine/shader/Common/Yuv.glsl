@@ -10,13 +10,16 @@ uniform float yuv_cbu;
 
 vec4 SampleYuv(vec2 uv)
 {
-    const float black = 0.0625;
-    const float lumaGain = 1.1643;
-
     // Deeper samples sit in the low bits of 16-bit texels.
     float peak = float((1 << bits_per_pixel) - 1);
     float gain = bits_per_pixel > 8 ? 65535.0 / peak : 1.0;
     float neutral = (peak + 1.0) * 0.5 / peak;
+    // Studio range puts black at 16 and spans 219 steps of luma and 224 of chroma, each step 2^(depth - 8) codes; the
+    // factors are those of 8-bit studio chroma. Full range spans every code.
+    float codeStep = exp2(float(bits_per_pixel - 8));
+    float black = full_range ? 0.0 : 16.0 * codeStep / peak;
+    float lumaGain = full_range ? 1.0 : peak / (219.0 * codeStep);
+    float chromaGain = full_range ? 224.0 / 255.0 : peak / (255.0 * codeStep);
 
 #ifdef LUMA_PIXEL_FOR_PIXEL
     // Each pixel lies on the centre of its own luma sample, where filtering has nothing to mix, and takes the chroma
@@ -35,13 +38,8 @@ vec4 SampleYuv(vec2 uv)
     vec2 chroma = texture(uv_channels, uv).rg * gain - neutral;
 #endif
     float y = (luma * gain - black) * lumaGain;
-    if (full_range) {
-        // The factors are those of limited range, whose chroma spans 224 steps; full range spans 255.
-        y = luma * gain;
-        chroma *= 224.0 / 255.0;
-    }
-    float u = chroma.x;
-    float v = chroma.y;
+    float u = chroma.x * chromaGain;
+    float v = chroma.y * chromaGain;
     vec3 rgb = vec3(y + yuv_crv * v, y - yuv_cgu * u - yuv_cgv * v, y + yuv_cbu * u);
     return vec4(clamp(rgb, 0.0, 1.0), 1.0);
 }

@@ -203,7 +203,9 @@ void BlendByMask(cv::Mat& destination, const cv::Mat& source, const cv::Mat& mas
 
 void BrightenInLab(cv::Mat& image, const cv::Mat& mask, float gain, int yellowDivisor)
 {
-    if (image.empty() || mask.empty() || image.size() != mask.size() || mask.type() != CV_8UC1 || gain == 0)
+    // A gain whose largest lift rounds to nothing leaves the pixels as they are, without a round trip through Lab.
+    if (image.empty() || mask.empty() || image.size() != mask.size() || mask.type() != CV_8UC1 ||
+        cv::saturate_cast<std::uint8_t>(255.0f * gain) == 0)
         return;
     const cv::Rect area = cv::boundingRect(mask);
     if (area.empty())

@@ -287,7 +287,7 @@ void ApplyColorPass(cv::Mat& image, FaceTrack& face, const U7BeautyRetouchState&
         p -= corner;
 
     const std::uint64_t key = MaskKey(face, roi);
-    const bool wantsTeeth = state[Teeth] > 0;
+    const bool wantsTeeth = state.Acts(Teeth);
     cv::Mat labels;
     if (CachedMasksFit(face, key, roi)) {
         if (wantsTeeth)
@@ -303,9 +303,9 @@ void ApplyColorPass(cv::Mat& image, FaceTrack& face, const U7BeautyRetouchState&
     if (const float smooth = Amount(state, Smooth); smooth > 0 && MaskHasPixels(skin, kMinSkinPixels))
         BlendByMask(area, SkinLowPass(area, skin, 3), skin, std::min(smooth * 1.05f, 1.0f));
     if (const float whiten = Amount(state, Whiten); whiten > 0 && MaskHasPixels(skin, kMinSkinPixels))
-        BrightenInLab(area, skin, whiten * 0.2f * 0.28f, 0);
+        BrightenInLab(area, skin, whiten * kWhitenLift, 0);
     if (const float teethWhite = Amount(state, Teeth); teethWhite > 0 && MaskHasPixels(teeth, kMinTeethPixels))
-        BrightenInLab(area, teeth, teethWhite * 0.4f * 0.35f, 3);
+        BrightenInLab(area, teeth, teethWhite * kTeethLift, 3);
     if ((state[Nasolabial] > 0 || state[Pouch] > 0) && face.hasLandmarks)
         SoftenFoldsAndBags(area, local, state);
     if (const float sharpen = Amount(state, Sharpen); sharpen > 0)

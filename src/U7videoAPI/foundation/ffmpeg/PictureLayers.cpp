@@ -425,15 +425,15 @@ void Resize(Channels<Value>& channels, std::size_t count)
 /// factors for chroma, each channel clamped and rounded to an 8-bit target.
 class RgbOfYuv {
 public:
-    explicit RgbOfYuv(ColorMatrix matrix) : m_factors(CoefficientsOf(matrix)) {}
+    explicit RgbOfYuv(ColorMatrix matrix) : m_factors(CoefficientsOf(matrix)), m_levels(LevelsOf(8, false)) {}
 
     /// `count` pixels from their luma and chroma in 8-bit steps, which may have been filtered between samples. One
     /// plain loop, which the compiler takes several pixels at a time.
     void Convert(const Channels<float>& yuv, std::size_t count, Channels<std::int32_t>& rgb) const
     {
-        constexpr float kBlack = 0.0625F * 255;
-        constexpr float kLumaGain = 1.1643F;
-        constexpr float kNeutral = 128;
+        const float black = m_levels.black * 255;
+        const float lumaGain = m_levels.lumaGain;
+        const float neutral = m_levels.neutral * 255;
         const float* luma = yuv[0].data();
         const float* u = yuv[1].data();
         const float* v = yuv[2].data();
@@ -441,8 +441,8 @@ public:
         std::int32_t* g = rgb[1].data();
         std::int32_t* b = rgb[2].data();
         for (std::size_t at = 0; at < count; ++at) {
-            const float y = (luma[at] - kBlack) * kLumaGain;
-            const float cu = u[at] - kNeutral, cv = v[at] - kNeutral;
+            const float y = (luma[at] - black) * lumaGain;
+            const float cu = u[at] - neutral, cv = v[at] - neutral;
             r[at] = Channel(y + m_factors.crv * cv);
             g[at] = Channel(y - m_factors.cgu * cu - m_factors.cgv * cv);
             b[at] = Channel(y + m_factors.cbu * cu);
@@ -457,6 +457,7 @@ private:
     }
 
     YuvCoefficients m_factors;
+    YuvLevels m_levels;
 };
 
 /// What a blended layer needs beyond its own filters, the same for every row.

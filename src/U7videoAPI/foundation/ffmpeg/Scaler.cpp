@@ -1,6 +1,7 @@
 #include "foundation/ffmpeg/Scaler.h"
 
 #include "foundation/RowSlices.h"
+#include "foundation/ffmpeg/PlanarYuv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,17 @@ YuvCoefficients CoefficientsOf(ColorMatrix matrix)
     return {value(0), value(1), value(2), value(3)};
 }
 
+YuvLevels LevelsOf(int depth, bool fullRange)
+{
+    const double peak = std::ldexp(1.0, depth) - 1;
+    const double step = std::ldexp(1.0, depth - 8);
+    const double neutral = std::ldexp(1.0, depth - 1) / peak;
+    if (fullRange)
+        return {0, 1, static_cast<float>(neutral), 224.0F / 255};
+    return {static_cast<float>(16 * step / peak), static_cast<float>(peak / (219 * step)), static_cast<float>(neutral),
+            static_cast<float>(peak / (255 * step))};
+}
+
 namespace u7video::av {
 namespace {
 
@@ -70,7 +82,8 @@ SwsPtr MakeContext(const AVFrame& source, ColorMatrix sourceMatrix, const AVFram
         {"dsth", target.height},
         {"dst_format", WithoutRange(static_cast<AVPixelFormat>(target.format))},
         {"dst_range", IsFullRange(target)},
-        {"sws_flags", flags},
+        // Into or out of RGB, without these, chroma is taken from the nearest sample and every colour truncated.
+        {"sws_flags", IsRgb(source) != IsRgb(target) ? flags | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : flags},
     };
     for (const auto& [name, value] : options) {
         if (av_opt_set_int(context.get(), name, value, 0) < 0)
@@ -107,8 +120,13 @@ ColorMatrix MatrixOf(const AVFrame& frame)
     case AVCOL_SPC_SMPTE240M: return ColorMatrix::Smpte240m;
     case AVCOL_SPC_BT2020_NCL:
     case AVCOL_SPC_BT2020_CL: return ColorMatrix::Bt2020;
-    default: return frame.height < kFirstHdHeight ? ColorMatrix::Bt601 : ColorMatrix::Bt709;
+    default: return UntaggedMatrix(frame.height);
     }
+}
+
+ColorMatrix UntaggedMatrix(int height)
+{
+    return height < kFirstHdHeight ? ColorMatrix::Bt601 : ColorMatrix::Bt709;
 }
 
 bool IsFullRange(const AVFrame& frame)
@@ -125,6 +143,9 @@ bool Scaler::Convert(const AVFrame& source, AVFrame& target)
     const bool keepsMatrix = IsRgb(target) || target.colorspace == AVCOL_SPC_UNSPECIFIED;
     const ColorMatrix targetMatrix = keepsMatrix ? sourceMatrix : MatrixOf(target);
 
+    // Pictures of one size are converted as the drawing programs draw them, exactly.
+    if (ConvertPlanarYuv(source, sourceMatrix, target, targetMatrix))
+        return true;
     const Key key{source.width, source.height, source.format, static_cast<int>(sourceMatrix), IsFullRange(source),
                   target.width, target.height, target.format, static_cast<int>(targetMatrix), IsFullRange(target)};
     if (!m_context || key != m_key) {

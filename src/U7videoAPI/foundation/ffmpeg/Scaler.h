@@ -11,8 +11,11 @@ class RowSlices;
 
 namespace u7video::av {
 
-/// The one rule for a frame's matrix: what it is tagged with, else BT.601 under 720 lines and BT.709 from there on.
+/// The one rule for a frame's matrix: what it is tagged with, else that of `UntaggedMatrix`.
 ColorMatrix MatrixOf(const AVFrame& frame);
+/// The matrix of a picture of that height that says nothing of its own: BT.601 under 720 lines, BT.709 from there on.
+/// What the program writes, it writes in this matrix and tags.
+ColorMatrix UntaggedMatrix(int height);
 bool IsFullRange(const AVFrame& frame);
 /// The plain twin of one of FFmpeg's "J" formats, which only imply full range; any other format as it is.
 AVPixelFormat WithoutRange(AVPixelFormat format);

@@ -110,6 +110,10 @@ bool StreamDecoder::ReadPacket()
         if (m_packet->pts != AV_NOPTS_VALUE)
             m_readUpTo =
                 std::max(m_readUpTo, av_sat_add64(m_packet->pts, std::max<std::int64_t>(m_packet->duration, 0)));
+        // An empty packet holds nothing to decode, and a decoder would take it for the end of its input.
+        if (m_packet->size <= 0)
+            continue;
+        m_readData = true;
         if (m_leadingPacketsToDrop == 0 || (m_packet->flags & AV_PKT_FLAG_KEY)) {
             m_leadingPacketsToDrop = 0;
             return true;
@@ -118,11 +122,16 @@ bool StreamDecoder::ReadPacket()
     }
 }
 
-/// A file that was cut short has an index, and so a stated length, that reaches beyond its last packet.
+/// A file that was cut short has an index, and so a stated length, that reaches beyond its last packet. One whose
+/// index lists samples that hold nothing, or none at all, gives no data for its stated length.
 bool StreamDecoder::EndsEarly() const
 {
     const AVStream& stream = *m_stream;
-    if (stream.duration <= 0 || m_readUpTo == AV_NOPTS_VALUE)
+    if (stream.duration <= 0)
+        return false;
+    if (!m_readData)
+        return true;
+    if (m_readUpTo == AV_NOPTS_VALUE)
         return false;
     const std::int64_t slack = av_rescale_q(kLengthSlackMs, kMilliseconds, stream.time_base);
     return m_readUpTo < av_sat_sub64(av_sat_add64(StartTimestamp(stream), stream.duration), slack);
@@ -147,6 +156,7 @@ bool StreamDecoder::Seek(std::int64_t timestamp)
     m_packetPending = false;
     m_draining = false;
     m_brokeOff = false;
+    m_readData = false;
     m_readUpTo = AV_NOPTS_VALUE;
     m_leadingPacketsToDrop = m_codec->codec_type == AVMEDIA_TYPE_VIDEO ? kMostLeadingPacketsDropped : 0;
     return found;

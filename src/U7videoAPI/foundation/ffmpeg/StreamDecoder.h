@@ -43,8 +43,8 @@ public:
     /// Whether anything was passed over or reading broke off since the file was opened.
     bool HadErrors() const { return m_hadErrors; }
     /// Whether the last frame came before the end of the stream: reading failed, the decoder refused packet after
-    /// packet, or the file ended well before the length that the stream states. A file cut short ends so, while one
-    /// that is merely short ends cleanly. Cleared by a seek.
+    /// packet, or the file ended well before the length that the stream states, or gave no data at all for it. A file
+    /// cut short ends so, while one that is merely short ends cleanly. Cleared by a seek.
     bool BrokeOff() const { return m_brokeOff; }
 
     /// Goes to the key frame at or before a timestamp of the stream (its start timestamp included); failing that to
@@ -65,6 +65,7 @@ private:
     bool m_hadErrors = false;
     bool m_brokeOff = false;
     std::int64_t m_readUpTo = AV_NOPTS_VALUE; ///< The latest end of a packet read since the last seek.
+    bool m_readData = false;                  ///< Whether a packet read since the last seek held anything.
     int m_leadingPacketsToDrop = 0;
 };
 

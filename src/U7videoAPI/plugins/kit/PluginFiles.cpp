@@ -1,6 +1,7 @@
 #include "plugins/kit/PluginFiles.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace PluginFiles {
 namespace {
@@ -29,17 +30,29 @@ QString NaturalKey(const QString& name)
     return key;
 }
 
+/// `read` holds the real paths of the folders walked so far.
+void AddJsonFilesBelow(const QString& folder, QSet<QString>& read, QFileInfoList& files)
+{
+    for (const QFileInfo& entry : Entries(folder, QDir::Dirs | QDir::Files)) {
+        if (entry.isDir()) {
+            // A link is followed, but to a folder that was read already, such as one above it, only once.
+            if (const QString real = entry.canonicalFilePath(); !real.isEmpty() && !read.contains(real)) {
+                read.insert(real);
+                AddJsonFilesBelow(entry.absoluteFilePath(), read, files);
+            }
+        } else if (entry.isFile() && entry.fileName().endsWith(u".json", Qt::CaseInsensitive)) {
+            files += entry;
+        }
+    }
+}
+
 } // namespace
 
 QFileInfoList JsonFilesBelow(const QString& root)
 {
+    QSet<QString> read{QFileInfo(root).canonicalFilePath()};
     QFileInfoList files;
-    for (const QFileInfo& entry : Entries(root, QDir::Dirs | QDir::Files)) {
-        if (entry.isDir() && !entry.isSymLink())
-            files += JsonFilesBelow(entry.absoluteFilePath());
-        else if (entry.isFile() && entry.fileName().endsWith(u".json", Qt::CaseInsensitive))
-            files += entry;
-    }
+    AddJsonFilesBelow(root, read, files);
     return files;
 }
 

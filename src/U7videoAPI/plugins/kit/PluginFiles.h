@@ -8,7 +8,7 @@
 /// Finding the files of plug-ins. Every list is sorted by name and includes names that start with a dot.
 namespace PluginFiles {
 
-/// The ".json" files at any depth below a folder, depth first. Links to folders are not followed.
+/// The ".json" files at any depth below a folder, depth first. Links to folders are followed, each folder read once.
 QFileInfoList JsonFilesBelow(const QString& root);
 /// Whether a folder of that name holds shared assets, and so is neither a plug-in nor a category.
 bool IsSharedFolder(const QString& folderName);

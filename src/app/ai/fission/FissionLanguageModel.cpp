@@ -1,8 +1,8 @@
 #include "ai/fission/FissionLanguageModel.h"
 
 #include "api/CloudRecords.h"
+#include "api/Deployment.h"
 #include "resources/ai/TextService.h"
-#include "transport/DeploymentSettings.h"
 
 #include <QDebug>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "ai/image/PictureTaskList.h"
 
 #include "ai/image/agent/ImageResultItem.h"
+#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
@@ -12,7 +13,6 @@
 #include "services/BackgroundUploadTask.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ScrollArea.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "editor/dialogs/AboutWindow.h"
 
+#include "api/Deployment.h"
 #include "editor/EditorServices.h"
 #include "kit/Labels.h"
 #include "shell/AppIdentity.h"
-#include "transport/DeploymentSettings.h"
 
 #include <QBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "editor/dialogs/ContactWindow.h"
 
-#include "transport/DeploymentSettings.h"
+#include "api/Deployment.h"
 
 #include <QLabel>
 

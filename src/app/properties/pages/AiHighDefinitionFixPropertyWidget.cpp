@@ -1,6 +1,7 @@
 #include "properties/pages/AiHighDefinitionFixPropertyWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/SharedAiData.h"
@@ -195,8 +196,7 @@ AiHighDefinitionFixWidget::Upload AiHighDefinitionFixWidget::UploadAndSubmit(con
         return Upload::Failed;
     }
 
-    const ResourceCheckInfo check =
-        ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(videoId));
+    const ResourceCheckInfo check = U7VideoApp::GetU7VideoApp()->Files().CheckResource(videoId);
     if (!self)
         return Upload::Failed;
     if (!check.hasEnvelope) {

@@ -2,7 +2,6 @@
 
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
-#include "kit/Translations.h"
 #include "properties/parts/PropertyRow.h"
 #include "properties/parts/Switch.h"
 #include "shell/U7Controller.h"
@@ -15,41 +14,13 @@ namespace {
 /// Ends the object name of a point's second row.
 const QString kSecondRow = QStringLiteral(".y");
 
-/// A parameter's key as words: "outerSpread" and "outer_spread" both give "Outer Spread".
-QString Words(const std::string& key)
-{
-    QString words;
-    bool wordStarts = true;
-    QChar previous;
-    for (const QChar c : QString::fromStdString(key)) {
-        if (c == u'_' || c == u'-' || c == u' ') {
-            wordStarts = true;
-        } else {
-            if (!wordStarts && c.isUpper() && !previous.isUpper())
-                wordStarts = true;
-            if (wordStarts && !words.isEmpty())
-                words += u' ';
-            words += wordStarts ? c.toUpper() : c;
-            wordStarts = false;
-        }
-        previous = c;
-    }
-    return words;
-}
-
-/// What the row is called in the interface's language. A manifest names a parameter by its key and, for Chinese, by
-/// "name-cn". The key is the shader's identifier ("returnAmt"), so in English the program's own translation of the
-/// Chinese name stands first, and the key, as words, only where there is none.
+/// What the row is called in the interface's language: the manifest's "name-cn" in Chinese, where it gives one, and
+/// its "name" otherwise, as the plug-in's author wrote it.
 QString Caption(const ParamDef& definition, bool english)
 {
     if (!definition.nameCn.isEmpty() && !english)
         return definition.nameCn;
-    if (!definition.nameCn.isEmpty()) {
-        const QByteArray chinese = definition.nameCn.toUtf8();
-        if (const QString translated = Tr(chinese.constData()); translated != definition.nameCn)
-            return translated;
-    }
-    return Words(definition.name);
+    return QString::fromStdString(definition.name);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "properties/text/ReadAloudPages.h"
 
+#include "api/CallOutcome.h"
 #include "home/EditorWindow.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
@@ -15,7 +16,6 @@
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/VoiceCloneFlow.h"
 #include "shell/controls/VoiceListWidget.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QBoxLayout>
 #include <QEvent>

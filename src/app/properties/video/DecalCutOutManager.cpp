@@ -1,6 +1,8 @@
 #include "properties/video/DecalCutOutManager.h"
 
+#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
+#include "api/Downloads.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7DecalClip.h"
@@ -11,8 +13,6 @@
 #include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "shell/U7VideoApp.h"
-#include "transport/DownloadTaskManager.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDir>
 #include <QFileInfo>

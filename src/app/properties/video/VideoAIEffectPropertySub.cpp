@@ -1,6 +1,8 @@
 #include "properties/video/VideoAIEffectPropertySub.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
+#include "api/GenerationClient.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Material.h"
 #include "clips/U7VideoClip.h"
@@ -286,8 +288,7 @@ void VideoAIEffectPropertySub::onApplyBtnClicked()
         return;
     SetStatus(tr("正在拉起任务队列，请稍后"));
     const ResourceCheckInfo check =
-        resourceId > 0 ? ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId))
-                       : ResourceCheckInfo();
+        resourceId > 0 ? U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId) : ResourceCheckInfo();
     if (!self)
         return;
     if (!check.reply.Accepted()) {
@@ -353,7 +354,7 @@ void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const Clo
 {
     const QPointer self(this);
     const std::optional<TransferTaskStatus> state =
-        TransferTaskStatus::FromReply(U7VideoApp::GetU7VideoApp()->getTransferTaskStatus(task->taskId));
+        U7VideoApp::GetU7VideoApp()->Generations().TransferStatus(task->taskId);
     if (!self || !turn.Current())
         return;
     if (!state)
@@ -375,7 +376,7 @@ void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const Clo
         SetButton(tr("正在生成..."), false);
         return moved ? turn.Progressed() : turn.StillRunning();
     }
-    const QByteArray result = U7VideoApp::GetU7VideoApp()->getTransferResult(task->taskId);
+    const TransferResultInfo result = U7VideoApp::GetU7VideoApp()->Generations().TransferResult(task->taskId);
     if (!self || !turn.Current())
         return;
     const QString status = ApplyResult(*task, result);
@@ -383,9 +384,9 @@ void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const Clo
         turn.Done(status);
 }
 
-QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QByteArray& reply)
+QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const TransferResultInfo& reply)
 {
-    const QString address = TransferResultInfo::FromReply(reply).result;
+    const QString& address = reply.result;
     if (!address.startsWith("http"))
         return tr("生成失败");
     const auto findClip = [&task] { return dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId)); };

@@ -13,6 +13,7 @@
 #include <optional>
 
 class FlowLayout;
+struct TransferResultInfo;
 class QButtonGroup;
 class QLabel;
 class U7CheckBox;
@@ -82,7 +83,7 @@ private:
     void Poll(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn);
     /// Fetches the result into the draft and puts it on the task's clip; the text to show. Waits for the file, in which
     /// time the page may go.
-    QString ApplyResult(const Task& task, const QByteArray& reply);
+    QString ApplyResult(const Task& task, const TransferResultInfo& reply);
     void EndTask(const std::shared_ptr<Task>& task, const QString& status);
     void SetStatus(const QString& text);
     void SetButton(const QString& text, bool enabled);

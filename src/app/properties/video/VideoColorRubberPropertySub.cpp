@@ -1,6 +1,8 @@
 #include "properties/video/VideoColorRubberPropertySub.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
+#include "api/MediaProcessClient.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clips/U7VideoClip.h"
@@ -251,8 +253,7 @@ void VideoColorRubberPropertySub::OnUploaded(int task, int code, const QVariant&
     if (!m_tasks.contains(task))
         return;
     const int resourceId = code == 0 ? data.toList().value(0).toInt() : 0;
-    if (resourceId <= 0 ||
-        !ResourceCheckInfo::FromReply(U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId)).reply.Accepted()) {
+    if (resourceId <= 0 || !U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId).reply.Accepted()) {
         Fail(task, tr("上传文件失败"));
         return;
     }
@@ -277,8 +278,9 @@ void VideoColorRubberPropertySub::Submit(int task, int resourceId)
         return;
     }
     const QPointer<VideoColorRubberPropertySub> self(this);
-    const MediaProcessJobInfo reply = MediaProcessJobInfo::FromReply(U7VideoApp::GetU7VideoApp()->submitEraseTask(
-        token, QString::number(resourceId), info.start, info.end, info.box, info.frameSize, m_eraseMode));
+    const QString input = QString::number(resourceId);
+    const MediaProcessJobInfo reply = U7VideoApp::GetU7VideoApp()->MediaProcessing().SubmitErase(
+        token, input, input, info.start, info.end, info.box, info.frameSize, m_eraseMode);
     if (!self || !m_tasks.contains(task))
         return;
     const int jobId = reply.job.id;
@@ -331,10 +333,9 @@ void VideoColorRubberPropertySub::onEraseTaskQuery(int task, const CloudJob<QStr
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return turn.Fail(tr("请先登录"), "the login has ended");
-    const QByteArray answer = app->getMediaProcessInfo(jobId, token);
+    const MediaProcessJobInfo reply = app->MediaProcessing().Info(jobId, token);
     if (!self || !turn.Current())
         return;
-    const MediaProcessJobInfo reply = MediaProcessJobInfo::FromReply(answer);
     // Asked again at the next period, but not for ever.
     if (!reply.reply.answered)
         return turn.Unreadable();

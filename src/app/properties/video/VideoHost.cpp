@@ -1,12 +1,12 @@
 #include "properties/video/VideoHost.h"
 
+#include "api/Deployment.h"
 #include "clipmodel/U7TrackClip.h"
 #include "properties/pages/ClipAnimPropertySub.h"
 #include "properties/speed/VideoSpeedPropertySub.h"
 #include "properties/video/VideoAudioPropertySub.h"
 #include "properties/video/VideoBasePropertySub.h"
 #include "properties/video/adjust/VideoAdjustPropertySub.h"
-#include "transport/DeploymentSettings.h"
 
 using enum PropertyPageId;
 

@@ -1,6 +1,7 @@
 #include "resources/ai/AiTextToAudioResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/GenerationClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/GenerationTaskManager.h"
@@ -24,10 +25,9 @@ constexpr QSize kLoadMoreSize{156, 60};
 
 AiTextToAudioResultWidget::AiTextToAudioResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiMusic},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token, ended);
-                  });
+    SetResultKind({.subType = ResourceSubType::AiMusic}, [](const QString& token, const QString& code) {
+        return U7VideoApp::GetU7VideoApp()->Generations().Delete(token, code);
+    });
     LoadMoreTile()->setFixedSize(kLoadMoreSize);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitSunoAPIFinished, this, &AiTextToAudioResultWidget::onGenerateFinished);
@@ -41,17 +41,17 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    return RequestHistoryPage(
-        [app, token, page = pageIndex()] { return app->fetchAiMaterialType(token, "Music", page, kPageSize); },
-        [this](const QByteArray& reply) {
-            QList<QString> codes;
-            for (const AiGenerateInfo& generation : ReadHistoryReply<AiGenerateInfo>(reply)) {
-                if (const QString& code = generation.generateCode; !code.isEmpty())
-                    codes << code;
-            }
-            if (!codes.isEmpty())
-                AddNewItems(codes, true, true);
-        });
+    return RequestHistoryPage([generations = app->Generations(), token,
+                               page = pageIndex()] { return generations.History(token, "Music", page, kPageSize); },
+                              [this](const std::vector<AiGenerateInfo>& generations) {
+                                  QList<QString> codes;
+                                  for (const AiGenerateInfo& generation : generations) {
+                                      if (const QString& code = generation.generateCode; !code.isEmpty())
+                                          codes << code;
+                                  }
+                                  if (!codes.isEmpty())
+                                      AddNewItems(codes, true, true);
+                              });
 }
 
 void AiTextToAudioResultWidget::onUpdate(const QList<QString>& codes)

@@ -1,6 +1,7 @@
 #include "resources/ai/AiTextToVideoResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/GenerationClient.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
@@ -17,10 +18,9 @@ using Jobs = GenerationTaskManager;
 
 AiTextToVideoResultWidget::AiTextToVideoResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiVideo},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteAiGenerate(code, token, ended);
-                  });
+    SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
+        return U7VideoApp::GetU7VideoApp()->Generations().Delete(token, code);
+    });
 }
 
 bool AiTextToVideoResultWidget::LoadHistoryPage()
@@ -28,9 +28,9 @@ bool AiTextToVideoResultWidget::LoadHistoryPage()
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
     if (token.isEmpty())
         return false;
-    const QByteArray reply = U7VideoApp::GetU7VideoApp()->fetchAiMaterialType(token, "Video", pageIndex(), kPageSize);
     QList<QString> codes;
-    for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
+    for (const AiGenerateInfo& record :
+         ReadHistoryPage(U7VideoApp::GetU7VideoApp()->Generations().History(token, "Video", pageIndex(), kPageSize))) {
         if (const QString& code = record.generateCode; !code.isEmpty())
             codes << code;
     }

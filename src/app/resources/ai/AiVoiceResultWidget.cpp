@@ -1,10 +1,10 @@
 #include "resources/ai/AiVoiceResultWidget.h"
 
+#include "api/VoiceClient.h"
 #include "resources/ManagerAIVoiceItem.h"
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/ItemButton.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QScopedValueRollback>
 
@@ -22,8 +22,8 @@ QString LabelOf(const QString& key)
 AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::AiGenerated, .deletableAtOnce = true},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteVoiceGenerate(code.toInt(), token, ended);
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->Voices().Delete(token, code.toInt());
                   });
     LoadMoreTile()->setFixedSize(kLoadMoreSize);
     connect(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::startGenerateVoiceAssets, this,
@@ -33,11 +33,11 @@ AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidg
 bool AiVoiceResultWidget::LoadHistoryPage()
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    return RequestHistoryPage([app, token = app->GetUserToken(),
-                               page = pageIndex()] { return app->getAIVoiceGenerateListV2(token, page, kPageSize); },
-                              [this](const QByteArray& reply) {
+    return RequestHistoryPage([voices = app->Voices(), token = app->GetUserToken(),
+                               page = pageIndex()] { return voices.History(token, page, kPageSize); },
+                              [this](const std::vector<VoiceGenerateInfo>& records) {
                                   QList<QString> ids;
-                                  for (const VoiceGenerateInfo& record : ReadHistoryReply<VoiceGenerateInfo>(reply)) {
+                                  for (const VoiceGenerateInfo& record : records) {
                                       // A generation made while this page was open is listed already.
                                       if (const QString key = QString::number(record.id);
                                           record.id != 0 && !HasPlace(key))

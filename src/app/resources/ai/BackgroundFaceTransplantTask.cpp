@@ -1,11 +1,11 @@
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCall.h"
 #include "foundation/SubmitTurn.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7videoUtility.h"
 #include "shell/U7VideoApp.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDebug>
 #include <QDir>

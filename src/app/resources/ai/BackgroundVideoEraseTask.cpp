@@ -1,6 +1,8 @@
 #include "resources/ai/BackgroundVideoEraseTask.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
+#include "api/MediaProcessClient.h"
 #include "shell/U7VideoApp.h"
 
 BackgroundVideoEraseTask::BackgroundVideoEraseTask(const QString& key) : BackgroundUploadTask(key), m_key(key) {}
@@ -20,7 +22,7 @@ void BackgroundVideoEraseTask::OnUploaded(const QVariantList& resourceIds)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const int resourceId = resourceIds.value(0).toInt();
-    const ResourceCheckInfo check = ResourceCheckInfo::FromReply(app->checkResourceIdValid(resourceId));
+    const ResourceCheckInfo check = app->Files().CheckResource(resourceId);
     if (resourceId <= 0 || !check.reply.Accepted()) {
         Fail(tr("上传文件失败"));
         return;
@@ -30,8 +32,9 @@ void BackgroundVideoEraseTask::OnUploaded(const QVariantList& resourceIds)
         Fail(tr("请先登录"));
         return;
     }
-    const MediaProcessJobInfo submitted = MediaProcessJobInfo::FromReply(
-        app->submitEraseTask(token, QString::number(resourceId), 0, durationMs, box, frameSize, isSubtitles));
+    const QString input = QString::number(resourceId);
+    const MediaProcessJobInfo submitted =
+        app->MediaProcessing().SubmitErase(token, input, input, 0, durationMs, box, frameSize, isSubtitles);
     const int jobId = submitted.job.id;
     if (!submitted.reply.Accepted() || jobId <= 0) {
         const QString& reason = submitted.reply.msg;

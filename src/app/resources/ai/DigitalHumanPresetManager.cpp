@@ -1,5 +1,6 @@
 #include "resources/ai/DigitalHumanPresetManager.h"
 
+#include "api/MediaProcessClient.h"
 #include "shell/U7VideoApp.h"
 
 DigitalHumanPresetManager* DigitalHumanPresetManager::GetInstance()
@@ -23,8 +24,7 @@ bool DigitalHumanPresetManager::GetDigitalHumanSync(int start, std::vector<ItemI
 
 void DigitalHumanPresetManager::FetchPage(int page)
 {
-    DigitalHumanPresetPage reply =
-        DigitalHumanPresetPage::FromReply(U7VideoApp::GetU7VideoApp()->getDigitalHumanPreset(page, kPageSize));
+    DigitalHumanPresetPage reply = U7VideoApp::GetU7VideoApp()->MediaProcessing().Presenters(page, kPageSize);
     // No reply, or one that is no envelope, is a failure too: it must not read as an empty list.
     if (!reply.reply.Accepted())
         return;

@@ -1,6 +1,7 @@
 #include "resources/ai/DigitalHumanResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/MediaProcessClient.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -29,8 +30,8 @@ void FailUnansweredSubmissions()
 DigitalHumanResultWidget::DigitalHumanResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::DigitalHuman, .deletableAtOnce = true},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteDigitalHuman(code, token, ended);
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->MediaProcessing().DeleteDigitalHuman(token, code);
                   });
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitMediaProcessDigitalHumanSubmitFinished, this,
@@ -46,12 +47,11 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
     if (token.isEmpty())
         return false;
-    return RequestHistoryPage([app = U7VideoApp::GetU7VideoApp(), token,
-                               page = pageIndex()] { return app->fetchDigitalManType(token, page, kPageSize); },
-                              [this](const QByteArray& reply) {
+    return RequestHistoryPage([processing = U7VideoApp::GetU7VideoApp()->MediaProcessing(), token,
+                               page = pageIndex()] { return processing.DigitalHumans(token, page, kPageSize); },
+                              [this](const std::vector<DigitalHumanGenerateInfo>& records) {
                                   QList<QString> ids;
-                                  for (const DigitalHumanGenerateInfo& record :
-                                       ReadHistoryReply<DigitalHumanGenerateInfo>(reply)) {
+                                  for (const DigitalHumanGenerateInfo& record : records) {
                                       if (const int id = record.id; id != 0)
                                           ids << QString::number(id);
                                   }
@@ -70,9 +70,9 @@ void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
     std::set<int> numbers;
     for (const QString& id : ids)
         numbers.insert(id.toInt());
-    Ask([app, token, numbers] { return app->fetchDigitalManStatus(token, numbers); },
-        [this](const QByteArray& reply) {
-            for (const DigitalHumanGenerateInfo& record : DigitalHumanGenerateInfo::ListFromReply(reply))
+    Ask([processing = app->MediaProcessing(), token, numbers] { return processing.DigitalHumanStates(token, numbers); },
+        [this](const std::vector<DigitalHumanGenerateInfo>& records) {
+            for (const DigitalHumanGenerateInfo& record : records)
                 CheckProcessData(record);
         });
 }

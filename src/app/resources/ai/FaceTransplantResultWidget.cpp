@@ -1,6 +1,7 @@
 #include "resources/ai/FaceTransplantResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 #include "shell/U7VideoApp.h"
@@ -19,8 +20,8 @@ QString Label(const QString& id)
 FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::Network, .deletionNeedsConfirmation = false},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token, ended);
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
                   });
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getFaceTransplantListFinished, this,
             [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });
@@ -48,11 +49,10 @@ void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
     QPointer<FaceTransplantResultWidget> self(this);
     for (const QString& id : ids) {
         const QString token = app->GetUserToken();
-        const QByteArray reply = app->getMediaProcessInfo(id.toInt(), token);
+        const MediaProcessJobInfo job = app->MediaProcessing().Info(id.toInt(), token);
         // The request waits in an event loop, in which the list may have been cleared or closed.
         if (!self)
             return;
-        const MediaProcessJobInfo job = MediaProcessJobInfo::FromReply(reply);
         if (!job.reply.answered || !job.reply.NotRefused())
             continue;
         qDebug() << "左侧已收到生成详情结果" << job.job.id;

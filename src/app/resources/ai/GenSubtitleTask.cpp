@@ -2,6 +2,7 @@
 
 #include "Audio/U7AudioContext.h"
 #include "Audio/U7ExtractAudio.h"
+#include "api/CallOutcome.h"
 #include "api/JobStatus.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
@@ -10,7 +11,6 @@
 #include "foundation/U7TempFileManager.h"
 #include "media/U7videoUtility.h"
 #include "shell/U7VideoApp.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "resources/ai/GenerationResultWidget.h"
 
+#include "api/CallOutcome.h"
 #include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7Material.h"
@@ -11,7 +12,6 @@
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -182,19 +182,6 @@ void GenerationResultWidget::PageRead(const HistoryPage& page)
         m_pageIndex = std::max(m_pageIndex - 1, 0);
     m_pageFailed = !page.read;
     ShowPagingState();
-}
-
-bool GenerationResultWidget::RequestHistoryPage(std::function<QByteArray()> call,
-                                                std::function<void(const QByteArray&)> read)
-{
-    AwaitPage();
-    m_waits.Run(std::move(call),
-                [this, read = std::move(read), page = m_pageIndex, clearings = m_clearings](const QByteArray& reply) {
-                    // An expired login may have cleared the list meanwhile, which starts its history anew.
-                    if (clearings == m_clearings && m_awaitedPage == page)
-                        read(reply);
-                });
-    return true;
 }
 
 void GenerationResultWidget::KeepNoHistory()
@@ -422,24 +409,19 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
     // A declined login leaves the result, which the user saw.
     if (token.isEmpty())
         return;
-    m_waits.Run(
-        [remove = m_delete, token, code] {
-            cloud::ReplyEnvelope ended;
-            remove(token, code, &ended);
-            return ended;
-        },
-        [this, guard = QPointer(aiItem)](const cloud::ReplyEnvelope& ended) {
-            if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
-                qDebug() << "A deletion was not done, code:" << ended.code << ", message:" << ended.msg
-                         << ", data:" << ended.Data();
-                if (guard)
-                    SayDeletionFailed(refusal);
-                return;
-            }
-            // The list may have been cleared while the service answered.
-            if (guard)
-                TakeAway(guard);
-        });
+    m_waits.Run([remove = m_delete, token, code] { return remove(token, code); },
+                [this, guard = QPointer(aiItem)](const cloud::DeletionOutcome& ended) {
+                    if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
+                        qDebug() << "A deletion was not done, code:" << ended.call.code
+                                 << ", message:" << ended.call.msg << ", data:" << ended.reply.data;
+                        if (guard)
+                            SayDeletionFailed(refusal);
+                        return;
+                    }
+                    // The list may have been cleared while the service answered.
+                    if (guard)
+                        TakeAway(guard);
+                });
 }
 
 void GenerationResultWidget::TakeAway(ManagerAiItem* item)
@@ -451,16 +433,16 @@ void GenerationResultWidget::TakeAway(ManagerAiItem* item)
     RemoveUIItem(key);
 }
 
-QString GenerationResultWidget::DeletionRefusal(const cloud::ReplyEnvelope& ended) const
+QString GenerationResultWidget::DeletionRefusal(const cloud::DeletionOutcome& ended) const
 {
     // The blocking client puts its own words for the user in the message of a call that got no reply to read.
-    const bool unanswered = ended.code == cloud::kFailCode || ended.code == cloud::kTimeoutCode;
-    if (unanswered)
-        return tr("删除失败：%1").arg(ended.msg.isEmpty() ? cloud::ServiceErrorText() : ended.msg);
-    const DeletionReply reply = DeletionReply::FromObject(ended.root);
+    const QString& msg = ended.call.msg;
+    if (ended.call.Unanswered())
+        return tr("删除失败：%1").arg(msg.isEmpty() ? cloud::ServiceErrorText() : msg);
+    const DeletionReply& reply = ended.reply;
     // A reply that names no code is no success.
     if (!reply.reply.Accepted())
-        return ended.msg.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(ended.msg);
+        return msg.isEmpty() ? tr("删除失败，请稍后重试") : tr("删除失败：%1").arg(msg);
     if (m_kind.deletionNeedsConfirmation && !reply.Deleted())
         return tr("删除失败，请稍后重试");
     return {};

@@ -20,7 +20,7 @@ class ItemButton;
 class ManagerAiItem;
 class PictureDownloads;
 namespace cloud {
-struct ReplyEnvelope;
+struct DeletionOutcome;
 } // namespace cloud
 
 /// One record of a generation, as a list reads it from the service's answer. The lists differ only in the keys they
@@ -99,16 +99,27 @@ protected:
     /// Reads a blocking reply of a history page, whose rows are of the kind `Row`; tells the page with `PageRead`.
     /// Empty when the page failed.
     template <typename Row>
-    std::vector<Row> ReadHistoryReply(const QByteArray& reply)
+    std::vector<Row> ReadHistoryPage(GenerationHistory<Row> page)
     {
-        GenerationHistory<Row> page = GenerationHistory<Row>::FromReply(reply);
         PageRead({.read = page.read, .records = static_cast<int>(page.rows.size())});
         return std::move(page.rows);
     }
-    /// Asks for the history page `pageIndex()` with `call`, a blocking call of the cloud client, which runs off the GUI
-    /// thread; `read` takes its reply on the GUI thread and tells the page with `ReadHistoryReply`, unless the list has
-    /// been cleared by then. Always true: the page is awaited.
-    bool RequestHistoryPage(std::function<QByteArray()> call, std::function<void(const QByteArray&)> read);
+    /// Asks for the history page `pageIndex()` with `fetch`, a blocking call of a typed client that returns the page's
+    /// `GenerationHistory`, which runs off the GUI thread. On the GUI thread the page is told with `ReadHistoryPage`
+    /// and `read` takes its rows (empty when it failed), unless the list has been cleared or another page asked for by
+    /// then. Always true: the page is awaited.
+    template <class Fetch, class Read>
+    bool RequestHistoryPage(Fetch fetch, Read read)
+    {
+        AwaitPage();
+        m_waits.Run(std::move(fetch),
+                    [this, read = std::move(read), page = m_pageIndex, clearings = m_clearings](const auto& history) {
+                        // An expired login may have cleared the list meanwhile, which starts its history anew.
+                        if (clearings == m_clearings && m_awaitedPage == page)
+                            read(ReadHistoryPage(history));
+                    });
+        return true;
+    }
     /// Where the list's blocking calls of the cloud client run (its pages, polls and deletions), in the order asked.
     CloudWaits& Waits() { return m_waits; }
     /// Runs `call`, a blocking call of the cloud client, off the GUI thread, and hands its reply to `then` on the GUI
@@ -156,10 +167,10 @@ protected:
     /// The id under which the tile is listed; empty when it is not.
     QString KeyOf(const ManagerItem* item) const;
 
-    /// Sends the deletion of the generation with that code; how it ended goes into `ended`, also when the service could
-    /// not be reached, answered with an error or did not answer in time. Runs off the GUI thread, so it reads nothing
-    /// of the list.
-    using DeleteCall = std::function<void(const QString& token, const QString& code, cloud::ReplyEnvelope* ended)>;
+    /// Sends the deletion of the generation with that code and tells how it ended, also when the service could not be
+    /// reached, answered with an error or did not answer in time. Runs off the GUI thread, so it reads nothing of the
+    /// list.
+    using DeleteCall = std::function<cloud::DeletionOutcome(const QString& token, const QString& code)>;
     /// Says what the results are and how one is deleted; a subclass does so once, in its constructor.
     void SetResultKind(const ResultKind& kind, DeleteCall remove);
 
@@ -175,7 +186,7 @@ protected:
     /// What the user reads of a deletion that did not end in the service's "done": the client's words for a service
     /// that could not be reached, answered with an error or not in time, else the service's reason. Empty when it was
     /// done.
-    QString DeletionRefusal(const cloud::ReplyEnvelope& ended) const;
+    QString DeletionRefusal(const cloud::DeletionOutcome& ended) const;
     /// Tells the user, over the list, why the deletion was not done.
     void SayDeletionFailed(const QString& refusal);
 

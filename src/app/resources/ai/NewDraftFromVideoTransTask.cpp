@@ -1,5 +1,7 @@
 #include "resources/ai/NewDraftFromVideoTransTask.h"
 
+#include "api/CallOutcome.h"
+#include "api/Downloads.h"
 #include "api/JobStatus.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7DraftResourceMgr.h"
@@ -9,8 +11,6 @@
 #include "foundation/SrtSubtitle.h"
 #include "foundation/U7FileUtility.h"
 #include "shell/U7VideoApp.h"
-#include "transport/DownloadTaskManager.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QCoreApplication>
 #include <QDir>

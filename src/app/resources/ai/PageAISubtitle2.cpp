@@ -420,14 +420,14 @@ void PageAISubtitle2::onUrlReplyFinished()
         return;
     const int track = tag.trackIndex;
     const int clip = tag.clipIndex;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (const std::optional<QString> text = speechrecognition::Transcription(*reply)) {
+        m_results.append({track, clip, *text});
+    } else {
         for (const TaskInfo& task : std::as_const(m_tasks)) {
             if (task.trackIndex == track && task.clipIndex == clip)
                 // Qt's text names the address and is not in the user's language.
                 m_failures.append({track, clip, task.text, tr("字幕文件下载失败")});
         }
-    } else {
-        m_results.append({track, clip, QString::fromUtf8(reply->readAll())});
     }
     ++m_downloads;
 }

@@ -1,5 +1,6 @@
 #include "resources/ai/PageAdvancedI2VWidget.h"
 
+#include "api/Deployment.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/Prompts.h"
 #include "kit/SingleDirectionScrollArea.h"
@@ -16,7 +17,6 @@
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
-#include "transport/DeploymentSettings.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -16,9 +16,9 @@
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
 
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/U7StringUtility.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QApplication>
 #include <QBoxLayout>

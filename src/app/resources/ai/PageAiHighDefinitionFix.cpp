@@ -1,6 +1,7 @@
 #include "resources/ai/PageAiHighDefinitionFix.h"
 
 #include "api/CloudRecords.h"
+#include "api/MediaProcessClient.h"
 #include "api/PictureDownloads.h"
 #include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
@@ -167,8 +168,8 @@ void PageAiHighDefinitionFix::AddMoreHistoryVideo()
     if (token.isEmpty())
         return;
     ++m_historyPage;
-    const QByteArray reply = app->fetchMediaProcessType(token, kProcessType, m_historyPage, kPageSize, 0);
-    for (const MediaProcessDetail& record : MediaProcessList::FromReply(reply).items)
+    const MediaProcessList page = app->MediaProcessing().List(token, kProcessType, m_historyPage, kPageSize, 0);
+    for (const MediaProcessDetail& record : page.items)
         CheckProcessData(record);
 }
 
@@ -186,11 +187,10 @@ void PageAiHighDefinitionFix::Query(int id)
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     m_asking = true;
     const QPointer self(this);
-    const QByteArray reply = app->getMediaProcessInfo(id, app->GetUserToken());
+    const MediaProcessJobInfo detail = app->MediaProcessing().Info(id, app->GetUserToken());
     if (!self)
         return;
     m_asking = false;
-    const MediaProcessJobInfo detail = MediaProcessJobInfo::FromReply(reply);
     if (!detail.reply.Accepted())
         return;
     CheckProcessData(detail.job);

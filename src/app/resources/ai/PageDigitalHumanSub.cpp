@@ -1,6 +1,7 @@
 #include "resources/ai/PageDigitalHumanSub.h"
 
 #include "api/CloudRecords.h"
+#include "api/FileClient.h"
 #include "api/PictureDownloads.h"
 #include "clipmodel/U7Material.h"
 #include "kit/FlowLayout.h"
@@ -87,13 +88,12 @@ ClickableWidget* MakeButtonArea(QWidget* parent, const char* name, const QRect& 
 /// times: the GUI thread waits meanwhile.
 bool ResourceArrived(int resourceId, qint64 size)
 {
-    QByteArray reply;
-    for (int attempt = 0; attempt < DigitalManPropertySub::kResourceChecks && reply.isEmpty(); ++attempt) {
+    ResourceCheckInfo check;
+    for (int attempt = 0; attempt < DigitalManPropertySub::kResourceChecks && !check.reply.answered; ++attempt) {
         if (attempt > 0)
             QThread::msleep(kResourceCheckGapMs);
-        reply = U7VideoApp::GetU7VideoApp()->checkResourceIdValid(resourceId);
+        check = U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId);
     }
-    const ResourceCheckInfo check = ResourceCheckInfo::FromReply(reply);
     if (!check.hasEnvelope) {
         qDebug() << "JSON object is missing expected keys.";
         return false;

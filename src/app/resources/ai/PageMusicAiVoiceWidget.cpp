@@ -1,5 +1,6 @@
 #include "resources/ai/PageMusicAiVoiceWidget.h"
 
+#include "api/CallOutcome.h"
 #include "foundation/U7FileUtility.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -14,7 +15,6 @@
 #include "shell/controls/U7ScrollArea.h"
 #include "shell/controls/U7TextEdit.h"
 #include "shell/controls/VoiceListWidget.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QBoxLayout>
 #include <QDebug>

@@ -7,6 +7,7 @@
 #include "resources/ai/VideoEraseResultWidget.h"
 #include "shell/EraseBoxPrompt.h"
 #include "shell/Features.h"
+#include "shell/PageSubType.h"
 #include "shell/U7FileTimeUtil.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableWidget.h"
@@ -149,6 +150,13 @@ void PageRemoveWatermarkerSubWidget::onProcess()
     Q_EMIT transferTask(task);
     Q_EMIT switchToResult();
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
+}
+
+void RegisterEraserPage()
+{
+    if (!Features::Pages<PageSubType>::Has(PageSubType::Tool_RemoveWaterMark))
+        Features::Pages<PageSubType>::Register(PageSubType::Tool_RemoveWaterMark,
+                                               [](QWidget*) { return new PageRemoveWatermarkerWidget(); });
 }
 
 PageRemoveWatermarkerWidget::PageRemoveWatermarkerWidget(QWidget* parent)

@@ -12,6 +12,9 @@ class QComboBox;
 class QLabel;
 class VideoEraseResultWidget;
 
+/// Makes the toolbox's erase page known to the panel and to the video clips' menu entry, unless another is registered.
+void RegisterEraserPage();
+
 /// The watermark erase's form: a local video of at most a minute, what to erase, and the box marked on its frame.
 class PageRemoveWatermarkerSubWidget : public PropertyContentWidgetBase {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "resources/ai/PageT2IWidget.h"
 
+#include "api/Deployment.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "resources/ai/T2IResultWidget.h"
@@ -7,8 +8,6 @@
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/U7ProcessPushButton.h"
 #include "shell/controls/U7TextEdit.h"
-
-#include "transport/U7HttpCallUtil.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -46,11 +45,6 @@ QHBoxLayout* Row(const char* name, QVBoxLayout* column)
     row->setContentsMargins(15, 0, 0, 0);
     column->addLayout(row);
     return row;
-}
-
-bool IsCommerceEdition()
-{
-    return sVeldraBranchCode == "EC";
 }
 
 } // namespace
@@ -187,7 +181,7 @@ void AiDrawnWidget::onGenerateImageByTextButton()
 PageT2IWidget::PageT2IWidget(QWidget* parent)
     : PageAIWidgetBase(parent), m_form(new AiDrawnWidget()), m_results(new AiDrawingResultWidget())
 {
-    AddSubPage(IsCommerceEdition() ? tr("商品图片") : tr("生成图片"), m_form);
+    AddSubPage(cloud::IsCommerceEdition() ? tr("商品图片") : tr("生成图片"), m_form);
     AddSubPage(tr("生成结果"), m_results);
     connect(m_form, &AiDrawnWidget::switchToResult, this, &PageT2IWidget::onSwitchToResult);
 }
@@ -199,7 +193,7 @@ PageT2IWidget::~PageT2IWidget()
 
 void PageT2IWidget::retranslateSubPageTitles()
 {
-    setSubPageTitle(0, IsCommerceEdition() ? tr("商品图片") : tr("生成图片"));
+    setSubPageTitle(0, cloud::IsCommerceEdition() ? tr("商品图片") : tr("生成图片"));
     setSubPageTitle(1, tr("生成结果"));
 }
 

@@ -60,4 +60,14 @@ Tag TagOf(const QNetworkReply& reply)
             reply.property(kRunProperty).toInt()};
 }
 
+std::optional<QString> Transcription(QNetworkReply& reply)
+{
+    if (reply.error() != QNetworkReply::NoError)
+        return std::nullopt;
+    const QByteArray body = reply.readAll();
+    if (!cloud::ArrivedWhole(reply, body.size()))
+        return std::nullopt;
+    return QString::fromUtf8(body);
+}
+
 } // namespace speechrecognition

@@ -50,5 +50,7 @@ struct Tag {
 /// GETs a finished transcription on `network`, bounded in time, with the tag on the reply.
 QNetworkReply* Download(QNetworkAccessManager& network, const QString& url, const Tag& tag);
 Tag TagOf(const QNetworkReply& reply);
+/// The text of a transcription download that has ended; none when it failed or was cut off.
+std::optional<QString> Transcription(QNetworkReply& reply);
 
 } // namespace speechrecognition

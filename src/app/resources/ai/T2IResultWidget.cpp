@@ -1,6 +1,7 @@
 #include "resources/ai/T2IResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/GenerationClient.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -8,7 +9,6 @@
 #include "resources/dialogs/AiGenerateInfoDialog.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
-#include "transport/ReplyEnvelope.h"
 
 #include "api/U7VideoHttpCall.h"
 
@@ -67,10 +67,12 @@ bool AiDrawingResultWidget::LoadHistoryPage()
     if (token.isEmpty())
         return false;
     return RequestHistoryPage(
-        [app, token, page = pageIndex()] { return app->fetchAiMaterialType(token, kHistoryType, page, kPageSize); },
-        [this](const QByteArray& reply) {
+        [generations = app->Generations(), token, page = pageIndex()] {
+            return generations.History(token, kHistoryType, page, kPageSize);
+        },
+        [this](const std::vector<AiGenerateInfo>& records) {
             QList<QString> codes;
-            for (const AiGenerateInfo& record : ReadHistoryReply<AiGenerateInfo>(reply)) {
+            for (const AiGenerateInfo& record : records) {
                 if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
                     codes << code;
             }
@@ -222,8 +224,8 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
     }
     const QString code = aiItem->getGenerateCode();
     const QPointer<AiDrawingResultWidget> self(this);
-    cloud::ReplyEnvelope ended;
-    const DeletionReply reply = DeletionReply::FromReply(app->getDeleteAiGenerate(code, token, &ended));
+    const cloud::DeletionOutcome ended = app->Generations().Delete(token, code);
+    const DeletionReply& reply = ended.reply;
     // The request waits in an event loop, in which the page may have gone.
     if (!self)
         return;

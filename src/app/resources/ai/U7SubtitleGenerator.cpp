@@ -196,8 +196,8 @@ void U7SubtitleGenerator::onUrlReplyFinished()
     const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
     if (tag.run != m_run)
         return;
-    if (reply->error() == QNetworkReply::NoError)
-        m_results.push_back({tag.trackIndex, tag.clipIndex, {}, QString::fromUtf8(reply->readAll())});
+    if (const std::optional<QString> text = speechrecognition::Transcription(*reply))
+        m_results.push_back({tag.trackIndex, tag.clipIndex, {}, *text});
     ++m_downloads;
 }
 

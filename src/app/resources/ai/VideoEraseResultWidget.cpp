@@ -1,6 +1,7 @@
 #include "resources/ai/VideoEraseResultWidget.h"
 
 #include "api/CloudRecords.h"
+#include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundVideoEraseTask.h"
@@ -18,8 +19,8 @@ QString Label(const QString& id)
 VideoEraseResultWidget::VideoEraseResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
     SetResultKind({.subType = ResourceSubType::Network, .deletionNeedsConfirmation = false},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token, ended);
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
                   });
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getVideoEraseListFinished, this,
             [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });
@@ -44,14 +45,14 @@ void VideoEraseResultWidget::onUpdate(const QList<QString>& ids)
         return;
     // One request for each job, one after another.
     for (const QString& id : ids) {
-        Ask([app, token, number = id.toInt()] { return app->getMediaProcessInfo(number, token); },
-            [this, id](const QByteArray& reply) { TakeJobInfo(id, reply); });
+        Ask([processing = app->MediaProcessing(), token,
+             number = id.toInt()] { return processing.Info(number, token); },
+            [this, id](const MediaProcessJobInfo& job) { TakeJobInfo(id, job); });
     }
 }
 
-void VideoEraseResultWidget::TakeJobInfo(const QString& id, const QByteArray& reply)
+void VideoEraseResultWidget::TakeJobInfo(const QString& id, const MediaProcessJobInfo& job)
 {
-    const MediaProcessJobInfo job = MediaProcessJobInfo::FromReply(reply);
     if (!job.reply.answered)
         return;
     if (!job.reply.NotRefused()) {

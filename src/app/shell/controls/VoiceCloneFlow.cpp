@@ -1,5 +1,7 @@
 #include "shell/controls/VoiceCloneFlow.h"
 
+#include "api/CallOutcome.h"
+#include "api/Deployment.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
 #include "kit/Prompts.h"
@@ -7,8 +9,6 @@
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/AudioCloneDialogs.h"
-#include "transport/ReplyEnvelope.h"
-#include "transport/U7HttpCallUtil.h"
 
 #include <QDebug>
 #include <QFile>
@@ -73,8 +73,7 @@ void VoiceCloneFlow::voiceTemplateCreated(int code, const QString& templateName,
         m_poll.Cancel();
         U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
     });
-    dialog->setCodeUrl(U7HttpCallUtil::GetHttpApiHeader() +
-                       "/qrCode/wechatMiniAppVoiceRecordQr?templateCode=" + templateCode);
+    dialog->setCodeUrl(cloud::ApiBase() + "/qrCode/wechatMiniAppVoiceRecordQr?templateCode=" + templateCode);
     dialog->show();
     StartPolling();
 }

@@ -4,6 +4,7 @@
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "ai/image/agent/SuiteResultWidget.h"
+#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "kit/Prompts.h"
@@ -15,7 +16,6 @@
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7TextEdit.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QGridLayout>
 #include <QLabel>

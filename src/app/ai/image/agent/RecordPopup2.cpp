@@ -5,9 +5,9 @@
 #include "ai/image/widgets/PicturePreviewWindow.h"
 #include "ai/image/widgets/ThumbnailLoader.h"
 #include "api/CloudRecords.h"
+#include "api/Downloads.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
-#include "transport/DownloadTaskManager.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/SuiteCardParts.h"
 #include "ai/image/agent/SuiteGenerateWidget.h"
+#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
@@ -15,7 +16,6 @@
 #include "services/BackgroundUploadTask.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/U7ScrollArea.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QCoreApplication>
 #include <QDebug>

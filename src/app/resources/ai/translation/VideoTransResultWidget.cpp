@@ -1,6 +1,8 @@
 #include "resources/ai/translation/VideoTransResultWidget.h"
 
+#include "api/CallOutcome.h"
 #include "api/JobStatus.h"
+#include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/BackgroundTaskManager.h"
@@ -15,7 +17,6 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
 #include "shell/controls/ProgressDialog.h"
-#include "transport/ReplyEnvelope.h"
 
 #include <QDebug>
 
@@ -52,10 +53,9 @@ void SetStatus(const QString& id, GenerationTaskManager::TaskStatus status, cons
 
 VideoTransResultWidget::VideoTransResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiVideo},
-                  [](const QString& token, const QString& code, cloud::ReplyEnvelope* ended) {
-                      U7VideoApp::GetU7VideoApp()->getDeleteMediaProcess(code.toInt(), token, ended);
-                  });
+    SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
+        return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
+    });
     U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
     connect(client, &U7VideoHttpCallAsync::getVideoTranslateProgressFinished, this,
             &VideoTransResultWidget::onGetVideoTranslateProgress);
