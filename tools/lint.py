@@ -14,8 +14,8 @@ is spelled only where it is declared; everything else uses the declaration. The 
 names are the exceptions, each under its reason. Only keys with an underscore are looked for: a single word is as
 often an object name, a uniform or a field of another format.
 
-The application waits without nested event loops; the files that tools/event-loops.txt names are the exceptions, each
-under its reason.
+No file of src waits in a nested event loop; the files that tools/event-loops.txt names are the exceptions, each under
+its reason.
 
 The application talks to the service through the cloud library's typed clients and records in api/, never through its
 transport/: the files that tools/transport-includes.txt names are the exceptions, each under its reason.
@@ -214,8 +214,8 @@ def key_spellings(root):
 
 
 def event_loops(root):
-    """Every file of the application that runs events inside a call."""
-    for path in sources(root / "src" / "app"):
+    """Every file of src that runs events inside a call."""
+    for path in sources(root / "src"):
         if any(EVENT_LOOP.search(code_of(line)[0]) for line in path.read_text(errors="replace").splitlines()):
             yield path.relative_to(root / "src").as_posix()
 

@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace test {
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
@@ -24,6 +26,24 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void RunEventsFor(std::chrono::milliseconds duration)
 {
     (void)WaitUntil([] { return false; }, duration);
+}
+
+Heartbeat::Heartbeat(std::chrono::milliseconds period) : m_loopLevel(QThread::currentThread()->loopLevel())
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.callOnTimeout([this] {
+        m_longestMs = std::max(m_longestMs, m_sinceLast.restart());
+        ++m_beats;
+        if (QThread::currentThread()->loopLevel() > m_loopLevel)
+            ++m_nestedBeats;
+    });
+    m_timer.start(period);
+    m_sinceLast.start();
+}
+
+std::chrono::milliseconds Heartbeat::LongestGap() const
+{
+    return std::chrono::milliseconds(std::max(m_longestMs, m_sinceLast.elapsed()));
 }
 
 } // namespace test

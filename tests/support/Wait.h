@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <chrono>
 #include <functional>
 
@@ -11,5 +14,27 @@ namespace test {
 
 /// Runs the event loop for a while, to show that something does not happen.
 void RunEventsFor(std::chrono::milliseconds duration);
+
+/// A timer of the thread that makes it, beating at its period from the start, and the longest time between two beats
+/// (or since the last one): a GUI thread that never waits inside a call beats at about its period, one that is held
+/// up by a wait shows it in the longest gap, and one that waits in a nested event loop beats inside that loop.
+class Heartbeat {
+public:
+    explicit Heartbeat(std::chrono::milliseconds period = std::chrono::milliseconds(20));
+    Q_DISABLE_COPY_MOVE(Heartbeat)
+
+    std::chrono::milliseconds LongestGap() const;
+    int Beats() const { return m_beats; }
+    /// The beats that came inside an event loop that was not running when the heartbeat was made.
+    int NestedBeats() const { return m_nestedBeats; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longestMs = 0;
+    int m_beats = 0;
+    int m_nestedBeats = 0;
+    int m_loopLevel;
+};
 
 } // namespace test

@@ -133,13 +133,17 @@ class Rules(unittest.TestCase):
                 said = "" if passes else f"{file}: includes QtWidgets"
                 self.check(lambda root, _: lint.check_widgets(root), {file: text}, "", passes, said)
 
-    def test_the_application_runs_no_new_nested_event_loop(self):
+    def test_no_folder_of_src_runs_a_new_nested_event_loop(self):
         cases = [
             ("a wait by a signal", {"app/Wait.cpp": "connect(reply, &QNetworkReply::finished, done);\n"}, "", True),
             ("processEvents", {"app/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", False),
             ("a QEventLoop", {"app/Wait.cpp": "QEventLoop loop;\nloop.exec();\n"}, "", False),
             ("a comment names it", {"app/Wait.cpp": "// Not QEventLoop: a signal.\nf();\n"}, "", True),
-            ("the engine's own", {"U7videoAPI/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", True),
+            ("in the engine", {"U7videoAPI/clips/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", False),
+            ("in the cloud library", {"cloud/api/Wait.h": "QEventLoop loop;\n"}, "", False),
+            ("in the platform", {"platform/Wait.cpp": "QEventLoop loop;\n"}, "", False),
+            ("in the launcher", {"launcher/Main.cpp": "QApplication::processEvents();\n"}, "", False),
+            ("a listed engine file", {"cloud/Wait.cpp": "QEventLoop loop;\n"}, "# Why.\ncloud/Wait.cpp\n", True),
             ("a listed file", {"app/Wait.cpp": "QCoreApplication::processEvents();\n"}, "# Why.\napp/Wait.cpp\n", True),
             ("an entry no longer needed", {"app/Wait.cpp": "f();\n"}, "# Why.\napp/Wait.cpp\n", False),
         ]

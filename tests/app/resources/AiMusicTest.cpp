@@ -503,11 +503,13 @@ TEST(AiMusic, TheHistoryShowsOldPiecesPlainFollowsRunningOnesAndDeletesOnRequest
     EXPECT_TRUE(running->CanAddToTimeline());
     EXPECT_EQ(service.Requests(kHistory).first().Json().value("generateMediaType").toString(), "Music");
 
-    // The next page is empty, so "more" asks for it again.
+    // The next page is empty, so "more" asks for it again once its answer has come.
     Press(music.page, "查看更多");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kHistory).size() == 2; }));
+    RunEventsFor(std::chrono::milliseconds(300));
     Press(music.page, "查看更多");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kHistory).size() == 3; }));
     const auto pages = service.Requests(kHistory);
-    ASSERT_EQ(pages.size(), 3);
     EXPECT_EQ(pages[1].Json().value("pageNumber").toInt(), 2);
     EXPECT_EQ(pages[2].Json().value("pageNumber").toInt(), 2);
 

@@ -12,6 +12,7 @@
 
 #include "support/AppCloudPages.h"
 #include "support/CloudService.h"
+#include "support/Wait.h"
 
 #include <QLabel>
 
@@ -33,6 +34,7 @@ struct HistoryCase {
     QJsonObject params;
     /// The size of "more", when it is not that of the result tiles.
     QSize moreSize;
+    bool waitsOffThread = true;
 };
 
 template <class List>
@@ -47,7 +49,8 @@ const HistoryCase kHistories[] = {
      "/aiGenerate/getUserAiGenerateList",
      "generation",
      {{"generateType", "TextToVideo"}},
-     {}},
+     {},
+     false},
     {"Picture",
      Make<AiDrawingResultWidget>,
      "/aiGenerate/getUserAiGenerateList",
@@ -159,6 +162,26 @@ TEST_P(HistoryPaging, MoreAppendsTheNextPageAndAFailedOrEmptyPageIsAskedForAgain
     Press(list.get(), kMore);
     ASSERT_TRUE(WaitUntil([&] { return PagesAsked(service, history.path).size() == 5; }));
     EXPECT_EQ(PagesAsked(service, history.path), (QList{1, 2, 2, 3, 3}));
+}
+
+TEST_P(HistoryPaging, APageThatNeverComesLeavesTheWindowAnsweringUntilItsLimitAndIsThenAskedForAgain)
+{
+    const HistoryCase& history = GetParam();
+    if (!history.waitsOffThread)
+        GTEST_SKIP() << "its page is still read on the GUI thread, before a submission of the product page";
+    service.AddJobs(history.family, 3, history.params);
+    service.Script(history.path, {.hang = true});
+    const Heartbeat heartbeat;
+    const auto list = Show();
+    // The page waits out the client's limit, while the window goes on at its own pace.
+    ASSERT_TRUE(WaitUntil([&] { return !Note(list.get()).isEmpty(); }, std::chrono::seconds(40)));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_TRUE(Tiles(list.get()).isEmpty());
+
+    Press(list.get(), kMore);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 3; }));
+    EXPECT_EQ(PagesAsked(service, history.path), (QList{1, 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(, HistoryPaging, testing::ValuesIn(kHistories),

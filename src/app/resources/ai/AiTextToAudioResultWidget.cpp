@@ -41,24 +41,26 @@ bool AiTextToAudioResultWidget::LoadHistoryPage()
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    const std::vector<AiGenerateInfo> generations =
-        ReadHistoryPage(app->Generations().History(token, "Music", pageIndex(), kPageSize));
-    if (generations.empty())
-        return false;
-    QList<QString> codes;
-    for (const AiGenerateInfo& generation : generations) {
-        if (const QString& code = generation.generateCode; !code.isEmpty())
-            codes << code;
-    }
-    AddNewItems(codes, true, true);
-    return true;
+    return RequestHistoryPage([generations = app->Generations(), token,
+                               page = pageIndex()] { return generations.History(token, "Music", page, kPageSize); },
+                              [this](const std::vector<AiGenerateInfo>& generations) {
+                                  QList<QString> codes;
+                                  for (const AiGenerateInfo& generation : generations) {
+                                      if (const QString& code = generation.generateCode; !code.isEmpty())
+                                          codes << code;
+                                  }
+                                  if (!codes.isEmpty())
+                                      AddNewItems(codes, true, true);
+                              });
 }
 
 void AiTextToAudioResultWidget::onUpdate(const QList<QString>& codes)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    if (const QString token = app->GetUserToken(); !token.isEmpty())
-        app->GetHttpCall()->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Audio, codes);
+    if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
+        Waits().Run([http = app->GetHttpCall(), token, codes] {
+            http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Audio, codes);
+        });
 }
 
 void AiTextToAudioResultWidget::retranslateResultItems()

@@ -33,18 +33,19 @@ AiVoiceResultWidget::AiVoiceResultWidget(QWidget* parent) : GenerationResultWidg
 bool AiVoiceResultWidget::LoadHistoryPage()
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const std::vector<VoiceGenerateInfo> records =
-        ReadHistoryPage(app->Voices().History(app->GetUserToken(), pageIndex(), kPageSize));
-    QList<QString> ids;
-    for (const VoiceGenerateInfo& record : records) {
-        // A generation made while this page was open is listed already.
-        if (const QString key = QString::number(record.id); record.id != 0 && !HasPlace(key))
-            ids << key;
-    }
-    if (ids.isEmpty())
-        return false;
-    AddNewItems(ids, true, true);
-    return true;
+    return RequestHistoryPage([voices = app->Voices(), token = app->GetUserToken(),
+                               page = pageIndex()] { return voices.History(token, page, kPageSize); },
+                              [this](const std::vector<VoiceGenerateInfo>& records) {
+                                  QList<QString> ids;
+                                  for (const VoiceGenerateInfo& record : records) {
+                                      // A generation made while this page was open is listed already.
+                                      if (const QString key = QString::number(record.id);
+                                          record.id != 0 && !HasPlace(key))
+                                          ids << key;
+                                  }
+                                  if (!ids.isEmpty())
+                                      AddNewItems(ids, true, true);
+                              });
 }
 
 void AiVoiceResultWidget::onGenerateFinished(const QList<int>& ids)

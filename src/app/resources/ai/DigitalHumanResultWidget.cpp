@@ -47,16 +47,17 @@ bool DigitalHumanResultWidget::LoadHistoryPage()
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
     if (token.isEmpty())
         return false;
-    QList<QString> ids;
-    for (const DigitalHumanGenerateInfo& record :
-         ReadHistoryPage(U7VideoApp::GetU7VideoApp()->MediaProcessing().DigitalHumans(token, pageIndex(), kPageSize))) {
-        if (const int id = record.id; id != 0)
-            ids << QString::number(id);
-    }
-    if (ids.isEmpty())
-        return false;
-    AddNewItems(ids, true, true);
-    return true;
+    return RequestHistoryPage([processing = U7VideoApp::GetU7VideoApp()->MediaProcessing(), token,
+                               page = pageIndex()] { return processing.DigitalHumans(token, page, kPageSize); },
+                              [this](const std::vector<DigitalHumanGenerateInfo>& records) {
+                                  QList<QString> ids;
+                                  for (const DigitalHumanGenerateInfo& record : records) {
+                                      if (const int id = record.id; id != 0)
+                                          ids << QString::number(id);
+                                  }
+                                  if (!ids.isEmpty())
+                                      AddNewItems(ids, true, true);
+                              });
 }
 
 void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
@@ -64,18 +65,16 @@ void DigitalHumanResultWidget::onUpdate(const QList<QString>& ids)
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     // A poll offers no login: the list is emptied when the session ends.
     const QString token = app->GetUserToken();
-    if (token.isEmpty())
+    if (token.isEmpty() || Waits().Busy())
         return;
     std::set<int> numbers;
     for (const QString& id : ids)
         numbers.insert(id.toInt());
-    const QPointer<DigitalHumanResultWidget> self(this);
-    const std::vector<DigitalHumanGenerateInfo> records = app->MediaProcessing().DigitalHumanStates(token, numbers);
-    // The request waits in an event loop, in which the list may have been cleared or closed.
-    if (!self)
-        return;
-    for (const DigitalHumanGenerateInfo& record : records)
-        CheckProcessData(record);
+    Ask([processing = app->MediaProcessing(), token, numbers] { return processing.DigitalHumanStates(token, numbers); },
+        [this](const std::vector<DigitalHumanGenerateInfo>& records) {
+            for (const DigitalHumanGenerateInfo& record : records)
+                CheckProcessData(record);
+        });
 }
 
 void DigitalHumanResultWidget::CheckProcessData(const DigitalHumanGenerateInfo& record)

@@ -400,26 +400,33 @@ void GenerationResultWidget::DeleteResult(ManagerItem* item)
     auto* aiItem = qobject_cast<ManagerAiItem*>(item);
     if (!aiItem)
         return;
-    const QPointer<ManagerAiItem> guard(aiItem);
     const QString code = aiItem->getGenerateCode();
-    if (!code.isEmpty() && aiItem->GetMaterial() && m_delete) {
-        const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
-        // A declined login leaves the result, which the user saw.
-        if (token.isEmpty())
-            return;
-        const cloud::DeletionOutcome ended = m_delete(token, code);
-        if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
-            qDebug() << "A deletion was not done, code:" << ended.call.code << ", message:" << ended.call.msg
-                     << ", data:" << ended.reply.data;
-            if (guard)
-                SayDeletionFailed(refusal);
-            return;
-        }
-    }
-    // The request waits in an event loop, in which the list may have been cleared.
-    if (!guard)
+    if (code.isEmpty() || !aiItem->GetMaterial() || !m_delete) {
+        TakeAway(aiItem);
         return;
-    const QString key = KeyOf(aiItem);
+    }
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin(nullptr);
+    // A declined login leaves the result, which the user saw.
+    if (token.isEmpty())
+        return;
+    m_waits.Run([remove = m_delete, token, code] { return remove(token, code); },
+                [this, guard = QPointer(aiItem)](const cloud::DeletionOutcome& ended) {
+                    if (const QString refusal = DeletionRefusal(ended); !refusal.isEmpty()) {
+                        qDebug() << "A deletion was not done, code:" << ended.call.code
+                                 << ", message:" << ended.call.msg << ", data:" << ended.reply.data;
+                        if (guard)
+                            SayDeletionFailed(refusal);
+                        return;
+                    }
+                    // The list may have been cleared while the service answered.
+                    if (guard)
+                        TakeAway(guard);
+                });
+}
+
+void GenerationResultWidget::TakeAway(ManagerAiItem* item)
+{
+    const QString key = KeyOf(item);
     if (key.isEmpty())
         return;
     ItemFinished(key);

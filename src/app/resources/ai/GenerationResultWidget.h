@@ -2,6 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "clipmodel/ResourceType.h"
+#include "kit/CloudWaits.h"
 #include "resources/ManagerItem.h"
 #include "resources/ai/GenerationResultInterface.h"
 
@@ -103,6 +104,34 @@ protected:
         PageRead({.read = page.read, .records = static_cast<int>(page.rows.size())});
         return std::move(page.rows);
     }
+    /// Asks for the history page `pageIndex()` with `fetch`, a blocking call of a typed client that returns the page's
+    /// `GenerationHistory`, which runs off the GUI thread. On the GUI thread the page is told with `ReadHistoryPage`
+    /// and `read` takes its rows (empty when it failed), unless the list has been cleared or another page asked for by
+    /// then. Always true: the page is awaited.
+    template <class Fetch, class Read>
+    bool RequestHistoryPage(Fetch fetch, Read read)
+    {
+        AwaitPage();
+        m_waits.Run(std::move(fetch),
+                    [this, read = std::move(read), page = m_pageIndex, clearings = m_clearings](const auto& history) {
+                        // An expired login may have cleared the list meanwhile, which starts its history anew.
+                        if (clearings == m_clearings && m_awaitedPage == page)
+                            read(ReadHistoryPage(history));
+                    });
+        return true;
+    }
+    /// Where the list's blocking calls of the cloud client run (its pages, polls and deletions), in the order asked.
+    CloudWaits& Waits() { return m_waits; }
+    /// Runs `call`, a blocking call of the cloud client, off the GUI thread, and hands its reply to `then` on the GUI
+    /// thread, unless the list has been cleared meanwhile (as an expired login clears it).
+    template <class Call, class Then>
+    void Ask(Call call, Then then)
+    {
+        m_waits.Run(std::move(call), [this, then = std::move(then), clearings = m_clearings](const auto& reply) {
+            if (clearings == m_clearings)
+                then(reply);
+        });
+    }
     /// For a list of which the service keeps no history: the "more" tile never shows.
     void KeepNoHistory();
 
@@ -139,7 +168,8 @@ protected:
     QString KeyOf(const ManagerItem* item) const;
 
     /// Sends the deletion of the generation with that code and tells how it ended, also when the service could not be
-    /// reached, answered with an error or did not answer in time.
+    /// reached, answered with an error or did not answer in time. Runs off the GUI thread, so it reads nothing of the
+    /// list.
     using DeleteCall = std::function<cloud::DeletionOutcome(const QString& token, const QString& code)>;
     /// Says what the results are and how one is deleted; a subclass does so once, in its constructor.
     void SetResultKind(const ResultKind& kind, DeleteCall remove);
@@ -174,6 +204,8 @@ private:
     void LoadNextPage();
     void ShowPagingState();
     void OfferDeletion(ManagerItem& item);
+    /// Takes the tile and its polling away.
+    void TakeAway(ManagerAiItem* item);
     void onResultAction(ManagerItem::ActionType action, ManagerItem* item);
     void FinishRecord(const ResultRecord& record);
     void onSubmissionAnswered(int code, const QString& key, const QVariant& result);
@@ -198,4 +230,5 @@ private:
     int m_clearings = 0;
     bool m_pageFailed = false;
     bool m_keepsHistory = true;
+    CloudWaits m_waits{this};
 };

@@ -66,23 +66,28 @@ bool AiDrawingResultWidget::LoadHistoryPage()
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    QList<QString> codes;
-    for (const AiGenerateInfo& record :
-         ReadHistoryPage(app->Generations().History(token, kHistoryType, pageIndex(), kPageSize))) {
-        if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
-            codes << code;
-    }
-    if (codes.isEmpty())
-        return false;
-    AddNewItems(codes, true, true);
-    return true;
+    return RequestHistoryPage(
+        [generations = app->Generations(), token, page = pageIndex()] {
+            return generations.History(token, kHistoryType, page, kPageSize);
+        },
+        [this](const std::vector<AiGenerateInfo>& records) {
+            QList<QString> codes;
+            for (const AiGenerateInfo& record : records) {
+                if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
+                    codes << code;
+            }
+            if (!codes.isEmpty())
+                AddNewItems(codes, true, true);
+        });
 }
 
 void AiDrawingResultWidget::onUpdate(const QList<QString>& ids)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    if (const QString token = app->GetUserToken(); !token.isEmpty())
-        app->GetHttpCall()->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, ids);
+    if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
+        Waits().Run([http = app->GetHttpCall(), token, ids] {
+            http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, ids);
+        });
 }
 
 void AiDrawingResultWidget::retranslateResultItems()

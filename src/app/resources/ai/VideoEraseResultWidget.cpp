@@ -40,28 +40,31 @@ bool VideoEraseResultWidget::LoadHistoryPage()
 void VideoEraseResultWidget::onUpdate(const QList<QString>& ids)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QPointer<VideoEraseResultWidget> self(this);
+    const QString token = app->GetUserToken();
+    if (token.isEmpty() || Waits().Busy())
+        return;
+    // One request for each job, one after another.
     for (const QString& id : ids) {
-        const QString token = app->GetUserToken();
-        if (token.isEmpty())
-            return;
-        const MediaProcessJobInfo job = app->MediaProcessing().Info(id.toInt(), token);
-        // The request waits in an event loop, in which the list may have been cleared or closed.
-        if (!self)
-            return;
-        if (!job.reply.answered)
-            continue;
-        if (!job.reply.NotRefused()) {
-            // A job that the service refuses to tell of ends here, instead of being asked about for ever.
-            if (auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(id))) {
-                ItemFinished(id);
-                item->setState(ItemState::Failed);
-                item->editText(job.reply.msg);
-            }
-            continue;
-        }
-        CheckProcessData(job.job);
+        Ask([processing = app->MediaProcessing(), token,
+             number = id.toInt()] { return processing.Info(number, token); },
+            [this, id](const MediaProcessJobInfo& job) { TakeJobInfo(id, job); });
     }
+}
+
+void VideoEraseResultWidget::TakeJobInfo(const QString& id, const MediaProcessJobInfo& job)
+{
+    if (!job.reply.answered)
+        return;
+    if (!job.reply.NotRefused()) {
+        // A job that the service refuses to tell of ends here, instead of being asked about for ever.
+        if (auto* item = qobject_cast<ManagerAiItem*>(GetUIItem(id))) {
+            ItemFinished(id);
+            item->setState(ItemState::Failed);
+            item->editText(job.reply.msg);
+        }
+        return;
+    }
+    CheckProcessData(job.job);
 }
 
 void VideoEraseResultWidget::CheckProcessData(const MediaProcessDetail& record)

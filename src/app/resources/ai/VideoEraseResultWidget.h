@@ -6,6 +6,7 @@
 
 class BackgroundVideoEraseTask;
 struct MediaProcessDetail;
+struct MediaProcessJobInfo;
 
 /// The user's watermark erases: each handed-over task at once, under a temporary id until the service knows its job;
 /// older jobs page by page. Unfinished jobs are polled until they end; finished ones show their cover, drag onto the
@@ -28,4 +29,5 @@ protected:
 
 private:
     void CheckProcessData(const MediaProcessDetail& record);
+    void TakeJobInfo(const QString& id, const MediaProcessJobInfo& job);
 };
