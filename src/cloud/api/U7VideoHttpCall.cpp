@@ -198,6 +198,7 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
     const QJsonObject object = data.toObject();
     const int id = data[u"id"].toInt();
     const auto text = [&data](QStringView key) { return data[key].toString(); };
+    const auto generations = [&object] { return AiGenerateInfo::ListFromData(object); };
 
     using enum HttpCallEnum;
     switch (tag) {
@@ -229,11 +230,11 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
     case SubmitImage: Q_EMIT submitGenerateImageFinished(code, msg, genId); break;
     case SubmitFission: Q_EMIT submitGenerateFissionImageFinished(code, msg, genId); break;
     case SubmitMusic: Q_EMIT submitSunoAPIFinished(code, msg, genId); break;
-    case TextToVideoInfo: Q_EMIT getUserAiTextGenerateInfoVideoFinished(code, msg, object); break;
-    case ImageToVideoInfo: Q_EMIT getUserAiImageGenerateInfoVideoFinished(code, msg, object); break;
-    case MusicInfo: Q_EMIT getUserAiGenerateInfoAudioFinished(code, msg, object); break;
-    case DecalInfo: Q_EMIT getUserAiGenerateInfoDecalFinished(code, msg, object); break;
-    case FissionInfo: Q_EMIT getUserAiGenerateInfoVideoFissionFinished(code, msg, object); break;
+    case TextToVideoInfo: Q_EMIT getUserAiTextGenerateInfoVideoFinished(code, msg, generations()); break;
+    case ImageToVideoInfo: Q_EMIT getUserAiImageGenerateInfoVideoFinished(code, msg, generations()); break;
+    case MusicInfo: Q_EMIT getUserAiGenerateInfoAudioFinished(code, msg, generations()); break;
+    case DecalInfo: Q_EMIT getUserAiGenerateInfoDecalFinished(code, msg, generations()); break;
+    case FissionInfo: Q_EMIT getUserAiGenerateInfoVideoFissionFinished(code, msg, generations()); break;
     case SubmitTransfer:
         Q_EMIT submitTransferFinished(code, root[u"result"].toString(), msg, root[u"clientId"].toString());
         break;

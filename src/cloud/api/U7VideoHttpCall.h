@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "api/HttpCallEnum.h"
 #include "transport/HttpSync.h"
 
@@ -237,11 +238,17 @@ Q_SIGNALS:
     void getLatestVersionFinished(int code, const QString& latestVersion, const QString& latestContent,
                                   const QString& latestDownloadUrl, bool forceUpdate);
     void submitFeedbackFinished(int code, const QString& msg);
-    void getUserAiTextGenerateInfoVideoFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiImageGenerateInfoVideoFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiGenerateInfoAudioFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiGenerateInfoDecalFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiGenerateInfoVideoFissionFinished(int code, const QString& msg, const QJsonObject& data);
+    /// The generations that a state answer lists, in its order; none after an error.
+    void getUserAiTextGenerateInfoVideoFinished(int code, const QString& msg,
+                                                const std::vector<AiGenerateInfo>& generations);
+    void getUserAiImageGenerateInfoVideoFinished(int code, const QString& msg,
+                                                 const std::vector<AiGenerateInfo>& generations);
+    void getUserAiGenerateInfoAudioFinished(int code, const QString& msg,
+                                            const std::vector<AiGenerateInfo>& generations);
+    void getUserAiGenerateInfoDecalFinished(int code, const QString& msg,
+                                            const std::vector<AiGenerateInfo>& generations);
+    void getUserAiGenerateInfoVideoFissionFinished(int code, const QString& msg,
+                                                   const std::vector<AiGenerateInfo>& generations);
     void searchMaterialFinished(int code, const QString& msg, const QJsonObject& data);
     /// The service's code, cloud::kFailCode or cloud::kTimeoutCode.
     void httpError(int code, const QString& msg);

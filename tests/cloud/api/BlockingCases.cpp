@@ -13,6 +13,10 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
     const QByteArray job = "{'data':{'id':5,'processCode':'P'}}";
     const QByteArray someData = "{'data':{'k':1}}";
     const QJsonObject data{{"k", 1}};
+    const QByteArray generationsData = "{'data':{'generateVideoList':[{'generateCode':'G','generateStatus':'Complete',"
+                                       "'outputFile':{'previewUrl':'F'}},7]}}";
+    const std::vector<AiGenerateInfo> generations{
+        {.generateCode = "G", .generateStatus = "Complete", .outputFileUrl = "F"}, {}};
     const QString submit = "POST /aiGenerate/submitAiGenerate";
     const QString generateInfo = "POST /aiGenerate/getUserAiGenerateInfo";
     const QString process = "POST /mediaProcess/submitMediaProcess";
@@ -119,15 +123,15 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
          generation("TextToMusic", "'style':'pop','is_custom':true,'lyrics':'la','is_bgm':false"), echo,
          Emitted("submitSunoAPIFinished", 0, "ok", "Gen_1"), "{'x-u7-custom-id':'Gen_1','accept':'application/json'}"},
         {CALL(c.getUserAiGenerateInfo(t, Type(0), {"a", "b"})), generateInfo, Always, "{'generateCodes':['a','b']}",
-         someData, Emitted("getUserAiGenerateInfoAudioFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(1), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiGenerateInfoDecalFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(2), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiTextGenerateInfoVideoFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(3), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiImageGenerateInfoVideoFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(4), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiGenerateInfoVideoFissionFinished", 0, "ok", data)},
+         generationsData, Emitted("getUserAiGenerateInfoAudioFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(1), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiGenerateInfoDecalFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(2), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiTextGenerateInfoVideoFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(3), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiImageGenerateInfoVideoFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(4), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiGenerateInfoVideoFissionFinished", 0, "ok", generations)},
         {CALL(c.getUserGenerateListV2(t, "Image", 2, 30)), "POST /aiGenerate/getUserAiGenerateList", Always,
          "{'generateMediaType':'Image','pageNumber':2,'pageCount':30}"},
         {CALL(c.TextToGetUserGenerateList(t, "Music", 2, 30)), "POST /aiGenerate/getUserAiGenerateList", Always,
