@@ -220,7 +220,7 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
                                         text(u"latestDownloadUrl"), data[u"forceUpdate"].toBool());
         break;
     case SubmitFeedback: Q_EMIT submitFeedbackFinished(code, msg); break;
-    case SearchMaterial: Q_EMIT searchMaterialFinished(code, msg, object); break;
+    case SearchMaterial: Q_EMIT searchMaterialFinished(code, msg, CloudMaterialInfo::ListFromData(object)); break;
     case AudioToStr:
         Q_EMIT submitAudioToStrFinished(code, text(u"taskId"), text(u"trackIndex").toInt(), text(u"clipIndex").toInt());
         break;
@@ -238,7 +238,7 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
     case SubmitTransfer:
         Q_EMIT submitTransferFinished(code, root[u"result"].toString(), msg, root[u"clientId"].toString());
         break;
-    case StyleList: Q_EMIT getStyleListFinished(code, msg, root[u"styles"].toArray()); break;
+    case StyleList: Q_EMIT getStyleListFinished(code, msg, TransferStyleInfo::ListOf(root[u"styles"].toArray())); break;
 
     case SubmitDigitalHuman: Q_EMIT submitMediaProcessDigitalHumanSubmitGenerateFinished(code, id, genId); break;
     case SubmitFaceTransplant: Q_EMIT submitMediaProcessFaceTransplantFinished(id, text(u"processCode")); break;

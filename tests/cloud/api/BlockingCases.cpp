@@ -76,8 +76,11 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
         {CALL(c.GetMaterialFromId(6)), "POST /material/getMaterialInfo", Never, "{'materialId':6}"},
         {CALL(c.GetTemplates(4, 2, 30)), "POST /template/getTemplateList", Never, "{'templateClassifyId':4}"},
         {CALL(c.searchMaterial("a&b #+海")),
-         "GET /search/searchMaterial?q=a%26b%20%23%2B%E6%B5%B7&pageNumber=1&pageCount=24", Never, "{}", someData,
-         Emitted("searchMaterialFinished", 0, "ok", data)},
+         "GET /search/searchMaterial?q=a%26b%20%23%2B%E6%B5%B7&pageNumber=1&pageCount=24", Never, "{}",
+         "{'data':{'materialList':[{'id':3,'materialName':'海','sourceFile':'S','coverImage':'C'},'x']}}",
+         Emitted("searchMaterialFinished", 0, "ok",
+                 std::vector<CloudMaterialInfo>{
+                     {.id = 3, .title = "海", .materialName = "海", .sourceFileText = "S", .coverImageText = "C"}})},
 
         {CALL(c.AudioToStr(file, t, 2, 5, "zh", "en")), "FORM /voiceToSrt/addSrtAsync", Always,
          "{'httptype':'39','file':['a.png']}", "{'data':{'taskId':'T','trackIndex':'2','clipIndex':'5'}}",
@@ -145,8 +148,8 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
          "{'result':'R','clientId':'C'}", Emitted("submitTransferFinished", 0, "R", "ok", "C")},
         {CALL(c.getTransferTaskStatus("T")), "GET /style/v1/get_task_status/T", Never},
         {CALL(c.getTransferResult("T")), "GET /style/v1/get_result/T", Never},
-        {CALL(c.getStyleList()), "POST /style/v1/get_style_list", Never, "{}", "{'styles':[{'style':'Anime'}]}",
-         Emitted("getStyleListFinished", 0, "ok", QJsonArray{QJsonObject{{"style", "Anime"}}})},
+        {CALL(c.getStyleList()), "POST /style/v1/get_style_list", Never, "{}", "{'styles':[{'style':'Anime','img_content':'UE5H'},3]}",
+         Emitted("getStyleListFinished", 0, "ok", std::vector<TransferStyleInfo>{{"Anime", "PNG"}, {}})},
 
         {CALL(c.submitMediaProcessDigitalHumanSubmitGenerate("Video", 1, 2, 0, 4, "hi", "p", t, "Gen_1")),
          "POST /digitalHuman/submitGenerate", Always,
