@@ -14,8 +14,6 @@
 
 #include <QBoxLayout>
 #include <QButtonGroup>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPushButton>
 
 namespace {
@@ -74,7 +72,7 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
     connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getMaterialsTypeFinished, this,
             &CloudMaterialPage::onCategories);
     connect(&Fetcher(), &NetworkResourceManager::templateJsonArrayFetched, this,
-            &CloudMaterialPage::onJsonArrayFetched);
+            &CloudMaterialPage::onMaterialsFetched);
 }
 
 CloudMaterialPage::~CloudMaterialPage()
@@ -177,14 +175,14 @@ void CloudMaterialPage::FetchNextPage()
     });
 }
 
-void CloudMaterialPage::onJsonArrayFetched(const QJsonArray& materials, int categoryId)
+void CloudMaterialPage::onMaterialsFetched(const std::vector<CloudMaterialInfo>& materials, int categoryId)
 {
     if (categoryId != m_category || !m_fetching)
         return;
     m_fetching = false;
     m_spinner->hide();
     const ResourceType type = kKinds[m_kind].type;
-    for (const CloudMaterialInfo& found : CloudMaterialInfo::ListOf(materials)) {
+    for (const CloudMaterialInfo& found : materials) {
         const QString& name = found.title;
         const QString& address = found.sourceFileUrl;
         const int id = found.id;
@@ -197,8 +195,8 @@ void CloudMaterialPage::onJsonArrayFetched(const QJsonArray& materials, int cate
         m_tiles.insert(id, tile);
     }
     // A full page may have more behind it; a short one is the last. A template category comes whole.
-    m_more->setVisible(m_kind != Template && materials.size() >= kPageSize);
-    ManagerPageBase::onJsonArrayFetched(materials, categoryId);
+    m_more->setVisible(m_kind != Template && std::ssize(materials) >= kPageSize);
+    ManagerPageBase::onMaterialsFetched(materials, categoryId);
 }
 
 void CloudMaterialPage::onImageAndPathFetched(const QImage& image, const QString&, const QString&, const QString&,

@@ -38,7 +38,7 @@ public:
     void retranslateUi() override;
 
 protected:
-    void onJsonArrayFetched(const QJsonArray& materials, int categoryId) override;
+    void onMaterialsFetched(const std::vector<CloudMaterialInfo>& materials, int categoryId) override;
     void onImageAndPathFetched(const QImage& image, const QString& gifUrl, const QString& materialUrl,
                                const QString& name, int typeId, int id) override;
     void onErrorOccurred(const QString& message) override;

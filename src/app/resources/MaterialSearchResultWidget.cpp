@@ -32,7 +32,9 @@ MaterialSearchResultWidget::MaterialSearchResultWidget(QWidget* parent)
     m_pause->setInterval(kPauseMs);
     connect(m_pause, &QTimer::timeout, this, &MaterialSearchResultWidget::Search);
     connect(Service(), &U7VideoHttpCall::searchMaterialFinished, this,
-            [this](int code, const QString& /*message*/, const QJsonObject& data) { ShowResults(code, data); });
+            [this](int code, const QString& /*message*/, const std::vector<CloudMaterialInfo>& found) {
+                ShowResults(code, found);
+            });
 }
 
 void MaterialSearchResultWidget::updateQueryContent(const QString& query)
@@ -51,7 +53,7 @@ void MaterialSearchResultWidget::Search()
     m_searches->Run([service = Service(), query = m_query] { service->searchMaterial(query); });
 }
 
-void MaterialSearchResultWidget::ShowResults(int code, const QJsonObject& data)
+void MaterialSearchResultWidget::ShowResults(int code, const std::vector<CloudMaterialInfo>& found)
 {
     m_covers->DropWaiting();
     Clear();
@@ -59,8 +61,8 @@ void MaterialSearchResultWidget::ShowResults(int code, const QJsonObject& data)
     // So that the same words can be tried again.
     if (code != 0 && !m_pause->isActive())
         m_query.clear();
-    for (const CloudMaterialInfo& found : CloudMaterialInfo::ListFromData(data))
-        AddCard(found);
+    for (const CloudMaterialInfo& material : found)
+        AddCard(material);
 }
 
 void MaterialSearchResultWidget::AddCard(const CloudMaterialInfo& found)

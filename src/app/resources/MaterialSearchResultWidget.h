@@ -2,7 +2,8 @@
 
 #include "resources/ItemGrid.h"
 
-class QJsonObject;
+#include <vector>
+
 struct CloudMaterialInfo;
 class QTimer;
 class WorkQueue;
@@ -18,7 +19,7 @@ public:
 
 private:
     void Search();
-    void ShowResults(int code, const QJsonObject& data);
+    void ShowResults(int code, const std::vector<CloudMaterialInfo>& found);
     void AddCard(const CloudMaterialInfo& found);
 
     QString m_query;

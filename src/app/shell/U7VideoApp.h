@@ -1,7 +1,8 @@
 #pragma once
 
+#include "api/CloudRecords.h"
+
 #include <QImage>
-#include <QJsonArray>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -194,7 +195,7 @@ Q_SIGNALS:
     void submitMediaProcessFaceTransplantFinished(int processId, const QString& processCode);
     void submitMediaProcessDigitalHumanSubmitFinished(int code, int processId, const QString& genId);
     void submitTransferFinished(int code, const QString& result, const QString& msg, const QString& clientId);
-    void getStyleListFinished(int code, const QString& msg, const QJsonArray& styles);
+    void getStyleListFinished(int code, const QString& msg, const std::vector<TransferStyleInfo>& styles);
     void submitSunoAPIFinished(int code, const QString& msg, const QString& genId);
     void submitAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
     void submitFeedbackFinished(int code, const QString& msg);

@@ -100,7 +100,7 @@ void NetworkResourceManager::fetchPage(const std::function<QByteArray()>& call, 
     if (items.isEmpty())
         Q_EMIT errorOccurred(reply && reply->code == 0 ? NoItemsText() : ReplyEnvelope::InvalidText());
     else
-        Q_EMIT(this->*signal)(items, typeID);
+        Q_EMIT(this->*signal)(CloudMaterialInfo::ListOf(items), typeID);
 }
 
 void NetworkResourceManager::fetchBody(const QUrl& url, std::function<void(const QByteArray&)> onBody, qint64 maxBytes)

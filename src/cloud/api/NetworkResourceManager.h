@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/CloudRecords.h"
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QNetworkAccessManager;
 class U7VideoHttpCall;
@@ -43,8 +46,9 @@ public:
 
 Q_SIGNALS:
     void jsonFetched(const QJsonObject& jsonObject);
-    void jsonArrayFetched(const QJsonArray& jsonArray, int typeID);
-    void templateJsonArrayFetched(const QJsonArray& jsonArray, int typeID);
+    /// The materials of a page, without its elements that are no objects.
+    void jsonArrayFetched(const std::vector<CloudMaterialInfo>& materials, int typeID);
+    void templateJsonArrayFetched(const std::vector<CloudMaterialInfo>& templates, int typeID);
     void imageFetched(const QImage& image);
     void imageAndPathFetched(const QImage& image, const QString& gifUrl, const QString& path, const QString& name,
                              int typeID, int id);
@@ -52,7 +56,7 @@ Q_SIGNALS:
     void downloadFinished(const QString& filePath, int trackID);
 
 private:
-    using PageSignal = void (NetworkResourceManager::*)(const QJsonArray&, int);
+    using PageSignal = void (NetworkResourceManager::*)(const std::vector<CloudMaterialInfo>&, int);
 
     void fetchPage(const std::function<QByteArray()>& call, QStringView listKey, PageSignal signal, int typeID);
     /// Fails a body longer than `maxBytes`.

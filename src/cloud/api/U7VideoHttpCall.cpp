@@ -198,6 +198,7 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
     const QJsonObject object = data.toObject();
     const int id = data[u"id"].toInt();
     const auto text = [&data](QStringView key) { return data[key].toString(); };
+    const auto generations = [&object] { return AiGenerateInfo::ListFromData(object); };
 
     using enum HttpCallEnum;
     switch (tag) {
@@ -219,7 +220,7 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
                                         text(u"latestDownloadUrl"), data[u"forceUpdate"].toBool());
         break;
     case SubmitFeedback: Q_EMIT submitFeedbackFinished(code, msg); break;
-    case SearchMaterial: Q_EMIT searchMaterialFinished(code, msg, object); break;
+    case SearchMaterial: Q_EMIT searchMaterialFinished(code, msg, CloudMaterialInfo::ListFromData(object)); break;
     case AudioToStr:
         Q_EMIT submitAudioToStrFinished(code, text(u"taskId"), text(u"trackIndex").toInt(), text(u"clipIndex").toInt());
         break;
@@ -229,15 +230,15 @@ void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, c
     case SubmitImage: Q_EMIT submitGenerateImageFinished(code, msg, genId); break;
     case SubmitFission: Q_EMIT submitGenerateFissionImageFinished(code, msg, genId); break;
     case SubmitMusic: Q_EMIT submitSunoAPIFinished(code, msg, genId); break;
-    case TextToVideoInfo: Q_EMIT getUserAiTextGenerateInfoVideoFinished(code, msg, object); break;
-    case ImageToVideoInfo: Q_EMIT getUserAiImageGenerateInfoVideoFinished(code, msg, object); break;
-    case MusicInfo: Q_EMIT getUserAiGenerateInfoAudioFinished(code, msg, object); break;
-    case DecalInfo: Q_EMIT getUserAiGenerateInfoDecalFinished(code, msg, object); break;
-    case FissionInfo: Q_EMIT getUserAiGenerateInfoVideoFissionFinished(code, msg, object); break;
+    case TextToVideoInfo: Q_EMIT getUserAiTextGenerateInfoVideoFinished(code, msg, generations()); break;
+    case ImageToVideoInfo: Q_EMIT getUserAiImageGenerateInfoVideoFinished(code, msg, generations()); break;
+    case MusicInfo: Q_EMIT getUserAiGenerateInfoAudioFinished(code, msg, generations()); break;
+    case DecalInfo: Q_EMIT getUserAiGenerateInfoDecalFinished(code, msg, generations()); break;
+    case FissionInfo: Q_EMIT getUserAiGenerateInfoVideoFissionFinished(code, msg, generations()); break;
     case SubmitTransfer:
         Q_EMIT submitTransferFinished(code, root[u"result"].toString(), msg, root[u"clientId"].toString());
         break;
-    case StyleList: Q_EMIT getStyleListFinished(code, msg, root[u"styles"].toArray()); break;
+    case StyleList: Q_EMIT getStyleListFinished(code, msg, TransferStyleInfo::ListOf(root[u"styles"].toArray())); break;
 
     case SubmitDigitalHuman: Q_EMIT submitMediaProcessDigitalHumanSubmitGenerateFinished(code, id, genId); break;
     case SubmitFaceTransplant: Q_EMIT submitMediaProcessFaceTransplantFinished(id, text(u"processCode")); break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "api/HttpCallEnum.h"
 #include "transport/HttpSync.h"
 
@@ -230,19 +231,26 @@ Q_SIGNALS:
     void submitMediaProcessFaceTransplantFinished(int processId, const QString& processCode);
     void submitMediaProcessDigitalHumanSubmitGenerateFinished(int code, int processId, const QString& genId);
     void submitTransferFinished(int code, const QString& result, const QString& msg, const QString& clientId);
-    /// Each style an object of its key ("style") and its sample picture in Base64 ("img_content").
-    void getStyleListFinished(int code, const QString& msg, const QJsonArray& styles);
+    /// The styles offered, in the service's order, each with its sample picture; none after an error.
+    void getStyleListFinished(int code, const QString& msg, const std::vector<TransferStyleInfo>& styles);
     void submitAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
     void submitSunoAPIFinished(int code, const QString& msg, const QString& genId);
     void getLatestVersionFinished(int code, const QString& latestVersion, const QString& latestContent,
                                   const QString& latestDownloadUrl, bool forceUpdate);
     void submitFeedbackFinished(int code, const QString& msg);
-    void getUserAiTextGenerateInfoVideoFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiImageGenerateInfoVideoFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiGenerateInfoAudioFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiGenerateInfoDecalFinished(int code, const QString& msg, const QJsonObject& data);
-    void getUserAiGenerateInfoVideoFissionFinished(int code, const QString& msg, const QJsonObject& data);
-    void searchMaterialFinished(int code, const QString& msg, const QJsonObject& data);
+    /// The generations that a state answer lists, in its order; none after an error.
+    void getUserAiTextGenerateInfoVideoFinished(int code, const QString& msg,
+                                                const std::vector<AiGenerateInfo>& generations);
+    void getUserAiImageGenerateInfoVideoFinished(int code, const QString& msg,
+                                                 const std::vector<AiGenerateInfo>& generations);
+    void getUserAiGenerateInfoAudioFinished(int code, const QString& msg,
+                                            const std::vector<AiGenerateInfo>& generations);
+    void getUserAiGenerateInfoDecalFinished(int code, const QString& msg,
+                                            const std::vector<AiGenerateInfo>& generations);
+    void getUserAiGenerateInfoVideoFissionFinished(int code, const QString& msg,
+                                                   const std::vector<AiGenerateInfo>& generations);
+    /// The materials found, in the service's order; none after an error.
+    void searchMaterialFinished(int code, const QString& msg, const std::vector<CloudMaterialInfo>& materials);
     /// The service's code, cloud::kFailCode or cloud::kTimeoutCode.
     void httpError(int code, const QString& msg);
     void cormyVideoUploaded(bool accepted, const QString& msg, const QString& taskId);

@@ -13,6 +13,10 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
     const QByteArray job = "{'data':{'id':5,'processCode':'P'}}";
     const QByteArray someData = "{'data':{'k':1}}";
     const QJsonObject data{{"k", 1}};
+    const QByteArray generationsData = "{'data':{'generateVideoList':[{'generateCode':'G','generateStatus':'Complete',"
+                                       "'outputFile':{'previewUrl':'F'}},7]}}";
+    const std::vector<AiGenerateInfo> generations{
+        {.generateCode = "G", .generateStatus = "Complete", .outputFileUrl = "F"}, {}};
     const QString submit = "POST /aiGenerate/submitAiGenerate";
     const QString generateInfo = "POST /aiGenerate/getUserAiGenerateInfo";
     const QString process = "POST /mediaProcess/submitMediaProcess";
@@ -72,8 +76,11 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
         {CALL(c.GetMaterialFromId(6)), "POST /material/getMaterialInfo", Never, "{'materialId':6}"},
         {CALL(c.GetTemplates(4, 2, 30)), "POST /template/getTemplateList", Never, "{'templateClassifyId':4}"},
         {CALL(c.searchMaterial("a&b #+海")),
-         "GET /search/searchMaterial?q=a%26b%20%23%2B%E6%B5%B7&pageNumber=1&pageCount=24", Never, "{}", someData,
-         Emitted("searchMaterialFinished", 0, "ok", data)},
+         "GET /search/searchMaterial?q=a%26b%20%23%2B%E6%B5%B7&pageNumber=1&pageCount=24", Never, "{}",
+         "{'data':{'materialList':[{'id':3,'materialName':'海','sourceFile':'S','coverImage':'C'},'x']}}",
+         Emitted("searchMaterialFinished", 0, "ok",
+                 std::vector<CloudMaterialInfo>{
+                     {.id = 3, .title = "海", .materialName = "海", .sourceFileText = "S", .coverImageText = "C"}})},
 
         {CALL(c.AudioToStr(file, t, 2, 5, "zh", "en")), "FORM /voiceToSrt/addSrtAsync", Always,
          "{'httptype':'39','file':['a.png']}", "{'data':{'taskId':'T','trackIndex':'2','clipIndex':'5'}}",
@@ -119,15 +126,15 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
          generation("TextToMusic", "'style':'pop','is_custom':true,'lyrics':'la','is_bgm':false"), echo,
          Emitted("submitSunoAPIFinished", 0, "ok", "Gen_1"), "{'x-u7-custom-id':'Gen_1','accept':'application/json'}"},
         {CALL(c.getUserAiGenerateInfo(t, Type(0), {"a", "b"})), generateInfo, Always, "{'generateCodes':['a','b']}",
-         someData, Emitted("getUserAiGenerateInfoAudioFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(1), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiGenerateInfoDecalFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(2), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiTextGenerateInfoVideoFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(3), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiImageGenerateInfoVideoFinished", 0, "ok", data)},
-        {CALL(c.getUserAiGenerateInfo(t, Type(4), {})), generateInfo, Always, "{'generateCodes':[]}", someData,
-         Emitted("getUserAiGenerateInfoVideoFissionFinished", 0, "ok", data)},
+         generationsData, Emitted("getUserAiGenerateInfoAudioFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(1), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiGenerateInfoDecalFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(2), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiTextGenerateInfoVideoFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(3), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiImageGenerateInfoVideoFinished", 0, "ok", generations)},
+        {CALL(c.getUserAiGenerateInfo(t, Type(4), {})), generateInfo, Always, "{'generateCodes':[]}", generationsData,
+         Emitted("getUserAiGenerateInfoVideoFissionFinished", 0, "ok", generations)},
         {CALL(c.getUserGenerateListV2(t, "Image", 2, 30)), "POST /aiGenerate/getUserAiGenerateList", Always,
          "{'generateMediaType':'Image','pageNumber':2,'pageCount':30}"},
         {CALL(c.TextToGetUserGenerateList(t, "Music", 2, 30)), "POST /aiGenerate/getUserAiGenerateList", Always,
@@ -141,8 +148,8 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
          "{'result':'R','clientId':'C'}", Emitted("submitTransferFinished", 0, "R", "ok", "C")},
         {CALL(c.getTransferTaskStatus("T")), "GET /style/v1/get_task_status/T", Never},
         {CALL(c.getTransferResult("T")), "GET /style/v1/get_result/T", Never},
-        {CALL(c.getStyleList()), "POST /style/v1/get_style_list", Never, "{}", "{'styles':[{'style':'Anime'}]}",
-         Emitted("getStyleListFinished", 0, "ok", QJsonArray{QJsonObject{{"style", "Anime"}}})},
+        {CALL(c.getStyleList()), "POST /style/v1/get_style_list", Never, "{}", "{'styles':[{'style':'Anime','img_content':'UE5H'},3]}",
+         Emitted("getStyleListFinished", 0, "ok", std::vector<TransferStyleInfo>{{"Anime", "PNG"}, {}})},
 
         {CALL(c.submitMediaProcessDigitalHumanSubmitGenerate("Video", 1, 2, 0, 4, "hi", "p", t, "Gen_1")),
          "POST /digitalHuman/submitGenerate", Always,

@@ -36,10 +36,10 @@ TEST_F(Clients, AUserRegistersSignsInAndFetchesAGeneratedPicture)
     const QString code = Await(1).value(0).arguments.value(1).toString();
     const auto poll = [&] {
         blocking.getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, {code});
-        return Await(1).value(0).arguments.value(2).toJsonObject().value("generateVideoList")[0];
+        return Await(1).value(0).arguments.value(2).value<std::vector<AiGenerateInfo>>().at(0);
     };
-    EXPECT_EQ(poll()["generateStatus"], "InProgress");
-    const QString url = poll()["outputFile"]["previewUrl"].toString();
+    EXPECT_EQ(poll().generateStatus, "InProgress");
+    const QString url = poll().outputFileUrl;
 
     const QByteArray picture = blocking.getThumbImage(url);
     EXPECT_FALSE(QImage::fromData(picture).isNull());

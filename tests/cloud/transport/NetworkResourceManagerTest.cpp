@@ -30,9 +30,9 @@ TEST_F(ResourceFetcher, FetchesAPageAndThePreviewsOfItsItems)
     fetcher.fetchTemplateArrayJson(5, 1, 20);
     const auto pages = log.Take();
     ASSERT_EQ(pages.size(), 3);
-    const QJsonArray items = pages[0].arguments[0].toJsonArray();
+    const auto items = pages[0].arguments[0].value<std::vector<CloudMaterialInfo>>();
     EXPECT_EQ(pages[0], Emitted("jsonArrayFetched", items, 2));
-    EXPECT_EQ(items.size(), 10);
+    EXPECT_EQ(items.size(), 10u);
     // Past the last page the service answers with no items, which is no failure.
     EXPECT_EQ(pages[1], Emitted("errorOccurred", NetworkResourceManager::NoItemsText()));
     EXPECT_EQ(pages[2].signal, "templateJsonArrayFetched");
@@ -40,7 +40,7 @@ TEST_F(ResourceFetcher, FetchesAPageAndThePreviewsOfItsItems)
     fetcher.fetchArrayJson(2, 1, 20);
     EXPECT_EQ(log.Take(), QList{Emitted("errorOccurred", "Invalid JSON response")});
 
-    const QUrl cover(items[0]["coverImage"]["previewUrl"].toString());
+    const QUrl cover(items.at(0).coverImageUrl);
     fetcher.fetchImageAndPath(cover, QUrl("https://a/gif"), QUrl("https://a/clip"), "名", 2, 221);
     ASSERT_TRUE(WaitUntil([&] { return log.Count() == 1; }));
     const auto preview = log.Take().first();

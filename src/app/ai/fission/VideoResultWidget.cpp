@@ -130,12 +130,13 @@ void VideoResultWidget::onUpdate(const QList<QString>& codes)
     m_polling = false;
 }
 
-void VideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/, const QJsonObject& data)
+void VideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/,
+                                                      const std::vector<AiGenerateInfo>& generations)
 {
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    for (const AiGenerateInfo& entry : AiGenerateInfo::ListFromData(data))
+    for (const AiGenerateInfo& entry : generations)
         CheckProcessData(entry);
 }
 

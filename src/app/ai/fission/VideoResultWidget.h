@@ -2,15 +2,15 @@
 
 #include "ai/fission/FissionRecords.h"
 #include "ai/image/agent/ImageResultItem.h"
+#include "api/CloudRecords.h"
 #include "resources/ai/GenerationResultInterface.h"
 
-#include <QJsonObject>
 #include <QVariant>
 
 #include <map>
 #include <optional>
+#include <vector>
 
-struct AiGenerateInfo;
 class QScrollArea;
 class QVBoxLayout;
 class VideoResultItem;
@@ -49,7 +49,7 @@ protected:
 
 private Q_SLOTS:
     void onSubmitTaskFinished(int code, const QString& message, const QVariant& result);
-    void onGetUserGenerateInfoFinished(int code, const QString& msg, const QJsonObject& data);
+    void onGetUserGenerateInfoFinished(int code, const QString& msg, const std::vector<AiGenerateInfo>& generations);
     void onDownloadFinished(int code, const QString& pathOrMessage, const QVariant& key);
 
 private:

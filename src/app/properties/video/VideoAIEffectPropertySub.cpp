@@ -21,7 +21,6 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QJsonObject>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -201,12 +200,13 @@ void VideoAIEffectPropertySub::onCheckBoxStateChanged(int state)
     m_styleArea->setVisible(on);
 }
 
-void VideoAIEffectPropertySub::onStyleListFinished(int /*code*/, const QString& /*message*/, const QJsonArray& styles)
+void VideoAIEffectPropertySub::onStyleListFinished(int /*code*/, const QString& /*message*/,
+                                                   const std::vector<TransferStyleInfo>& styles)
 {
     m_stylesAsked = false;
     if (!m_styleGroup->buttons().isEmpty())
         return;
-    for (const TransferStyleInfo& offered : TransferStyleInfo::ListOf(styles)) {
+    for (const TransferStyleInfo& offered : styles) {
         const QString& key = offered.style;
         const auto style =
             std::find_if(kStyles.begin(), kStyles.end(), [&](const Style& each) { return key == each.key; });

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "kit/CloudJob.h"
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <QImage>
-#include <QJsonArray>
 #include <QMap>
 #include <QPointer>
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void onCheckBoxStateChanged(int state);
     void onApplyBtnClicked();
     void onResetBtnClicked();
-    void onStyleListFinished(int code, const QString& message, const QJsonArray& styles);
+    void onStyleListFinished(int code, const QString& message, const std::vector<TransferStyleInfo>& styles);
     void onSubmitTransferFinished(int code, const QString& result, const QString& message, const QString& clientId);
 
 private:

@@ -12,7 +12,6 @@
 
 #include <QDebug>
 #include <QImage>
-#include <QJsonArray>
 #include <QUrl>
 
 namespace {
@@ -106,12 +105,11 @@ void AiTextToAudioResultWidget::onGenerateFinished(int code, const QString& mess
 }
 
 void AiTextToAudioResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*message*/,
-                                                              const QJsonObject& data)
+                                                              const std::vector<AiGenerateInfo>& generations)
 {
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    const std::vector<AiGenerateInfo> generations = AiGenerateInfo::ListFromData(data);
     qDebug() << "左侧已收到生成详情结果" << generations.size();
     for (const AiGenerateInfo& generation : generations)
         CheckProcessData(generation);

@@ -1,11 +1,8 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "resources/ManagerItem.h"
 #include "resources/ai/GenerationResultWidget.h"
-
-#include <QJsonObject>
-
-struct AiGenerateInfo;
 
 /// The user's generated music: takes the new generation codes from every music submission of the process, polls the
 /// pending ones until each ends, loads older ones page by page, keeps GenerationTaskManager up to date for this
@@ -23,9 +20,11 @@ protected:
 
 private:
     void onGenerateFinished(int code, const QString& message, const QString& jobId);
-    void onGetUserGenerateInfoFinished(int code, const QString& message, const QJsonObject& data);
+    void onGetUserGenerateInfoFinished(int code, const QString& message,
+                                       const std::vector<AiGenerateInfo>& generations);
     /// Applies one generation of the service's answer to its tile, which it makes for a code it has not seen.
     void CheckProcessData(const AiGenerateInfo& generation);
     void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
     void onItemSelected(ManagerItem* item);
 };
+#include <vector>

@@ -8,7 +8,6 @@
 
 #include <QDebug>
 #include <QImage>
-#include <QJsonArray>
 
 namespace {
 
@@ -47,14 +46,14 @@ void AiTextToVideoResultWidget::onUpdate(const QList<QString>& ids)
         U7VideoApp::GetU7VideoApp()->GetHttpCall()->getUserAiGenerateInfo(token, resultFamily, ids);
 }
 
-void AiTextToVideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/, const QJsonObject& data)
+void AiTextToVideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/,
+                                                              const std::vector<AiGenerateInfo>& generations)
 {
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    const std::vector<AiGenerateInfo> records = AiGenerateInfo::ListFromData(data);
-    qDebug() << "左侧已收到生成详情结果" << records.size();
-    for (const AiGenerateInfo& record : records)
+    qDebug() << "左侧已收到生成详情结果" << generations.size();
+    for (const AiGenerateInfo& record : generations)
         CheckProcessData(record);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "foundation/GenerationTaskManager.h"
 #include "resources/ManagerItem.h"
 #include "resources/ResourcePageInterface.h"
@@ -7,11 +8,10 @@
 
 #include "api/U7VideoHttpCall.h"
 
-#include <QJsonObject>
 #include <QMap>
+#include <vector>
 
 class QUrl;
-struct AiGenerateInfo;
 
 /// The user's generated videos: takes the new generation codes from the submit answers, polls the pending ones until
 /// each ends, loads older ones page by page, fetches the covers, keeps GenerationTaskManager up to date and deletes a
@@ -25,7 +25,7 @@ protected:
     bool LoadHistoryPage() override;
     void onUpdate(const QList<QString>& ids) override;
 
-    void onGetUserGenerateInfoFinished(int code, const QString& msg, const QJsonObject& data);
+    void onGetUserGenerateInfoFinished(int code, const QString& msg, const std::vector<AiGenerateInfo>& generations);
     void onGenerateFinished(int code, const QString& msg, const QString& customId);
 
     GenerationTaskManager::GenerationType generationType = GenerationTaskManager::ImageToVideo;

@@ -96,13 +96,14 @@ void AiDrawingResultWidget::retranslateResultItems()
         item->refreshStateText();
 }
 
-void AiDrawingResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*message*/, const QJsonObject& data)
+void AiDrawingResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*message*/,
+                                                          const std::vector<AiGenerateInfo>& generations)
 {
     // A failed poll keeps its codes pending for the next one.
     if (code != 0)
         return;
-    qDebug() << "左侧已收到生成详情结果" << data;
-    for (const AiGenerateInfo& record : AiGenerateInfo::ListFromData(data))
+    qDebug() << "左侧已收到生成详情结果" << generations.size();
+    for (const AiGenerateInfo& record : generations)
         CheckProcessData(record);
 }
 

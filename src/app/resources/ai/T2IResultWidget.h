@@ -1,11 +1,12 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "resources/ManagerItem.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/GenerationResultWidget.h"
 
-#include <QJsonObject>
 #include <QVariant>
+#include <vector>
 
 class BackgroundT2ITask;
 class ManagerAiItem;
@@ -28,7 +29,8 @@ protected:
     void retranslateResultItems() override;
 
     void onGenerateFinished(int code, const QString& message, const QString& customId);
-    void onGetUserGenerateInfoFinished(int code, const QString& message, const QJsonObject& data);
+    void onGetUserGenerateInfoFinished(int code, const QString& message,
+                                       const std::vector<AiGenerateInfo>& generations);
     void onItemMenuTriggered(ManagerItem::ActionType type, ManagerItem* item);
     void onItemSelected(ManagerItem* item);
 

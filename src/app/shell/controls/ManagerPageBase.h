@@ -1,6 +1,10 @@
 #pragma once
 
+#include "api/CloudRecords.h"
+
 #include <QWidget>
+
+#include <vector>
 
 class NetworkResourceManager;
 
@@ -14,7 +18,7 @@ public:
 protected:
     NetworkResourceManager& Fetcher() const { return *m_fetcher; }
 
-    virtual void onJsonArrayFetched(const QJsonArray& materials, int categoryId);
+    virtual void onMaterialsFetched(const std::vector<CloudMaterialInfo>& materials, int categoryId);
     virtual void onImageAndPathFetched(const QImage& image, const QString& gifUrl, const QString& materialUrl,
                                        const QString& name, int typeId, int id) = 0;
     virtual void onErrorOccurred(const QString& message) = 0;
