@@ -497,18 +497,30 @@ TEST_F(ColourRoads, AFeatureWithNothingToDoLeavesTheFilmOfThePlainClip)
         {"a body retouch without its models", {{"beauty_body_enabled", "1"}, {"beauty_body_slim", "60"}}},
         {"face privacy with no face chosen", {{"face_privacy_enabled", "1"}}},
     };
+    // Drawn too: a mask over the whole frame makes the compositor draw the clip.
+    const std::pair<const char*, ParamMap> roads[] = {
+        {"laid", {}},
+        {"drawn", {{"mask_type", "2"}, {"mask_s", "4"}, {"mask_s_height", "4"}}},
+    };
     for (const SourceKind& kind : {kKinds[0], kKinds[3]}) {
         const QString source = MakeSource(kind, PlanesOf(kind), "ramp");
-        Alone(source);
-        const std::optional<std::int64_t> plainDrawn = Export(kind.film);
-        ASSERT_TRUE(plainDrawn) << kind.name;
-        const QByteArray plain = test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"});
-        for (const auto& [feature, parameters] : idle) {
-            Alone(source, parameters);
-            const std::optional<std::int64_t> drawn = Export(kind.film);
-            ASSERT_TRUE(drawn) << kind.name << ", " << feature;
-            EXPECT_EQ(*drawn, *plainDrawn) << kind.name << ", " << feature;
-            EXPECT_TRUE(test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"}) == plain) << kind.name << ", " << feature;
+        for (const auto& [road, base] : roads) {
+            Alone(source, base);
+            const std::optional<std::int64_t> plainDrawn = Export(kind.film);
+            ASSERT_TRUE(plainDrawn) << kind.name << ", " << road;
+            if (!base.empty())
+                EXPECT_GT(*plainDrawn, 0) << kind.name << ": the mask left the clip laid";
+            const QByteArray plain = test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"});
+            for (const auto& [feature, parameters] : idle) {
+                ParamMap both = base;
+                both.insert(parameters.begin(), parameters.end());
+                Alone(source, both);
+                const std::optional<std::int64_t> drawn = Export(kind.film);
+                ASSERT_TRUE(drawn) << kind.name << ", " << road << ", " << feature;
+                EXPECT_EQ(*drawn, *plainDrawn) << kind.name << ", " << road << ", " << feature;
+                EXPECT_TRUE(test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"}) == plain)
+                    << kind.name << ", " << road << ", " << feature;
+            }
         }
     }
 }
