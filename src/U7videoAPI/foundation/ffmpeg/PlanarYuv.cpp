@@ -200,9 +200,11 @@ private:
     std::array<FilteredChroma, 2> m_filtered;
 };
 
-/// To the nearest step. Clamped first, so that the cast's truncation is the floor, and no call to floor is made.
+/// To the nearest step, halves up. Clamped first, so that the cast's truncation is the floor, and no call to floor is
+/// made for each sample.
 std::uint8_t Rounded(float value)
 {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative here, and the same as floor(value + 0.5)
     return static_cast<std::uint8_t>(std::clamp(value, 0.0F, 255.0F) + 0.5F);
 }
 
