@@ -10,5 +10,4 @@ public:
 
     bool Initialize(const platform::WindowHandle& window) override;
     bool UsesD3D11Backend() const override { return true; }
-    int OutputBlitFlipY() const override { return 1; }
 };

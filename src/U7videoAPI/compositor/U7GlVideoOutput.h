@@ -12,7 +12,6 @@ public:
     bool Initialize(const platform::WindowHandle& window) override;
     void Uninitialize() override;
     bool UsesD3D11Backend() const override { return false; }
-    int OutputBlitFlipY() const override { return 0; }
 
     U7OpenglContext& GetOpenglContext() { return m_context; }
 

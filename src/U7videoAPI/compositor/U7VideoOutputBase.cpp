@@ -38,6 +38,7 @@ void U7VideoOutputBase::AttachRenderDevice(std::unique_ptr<IU7RenderDevice> devi
                                            const platform::WindowHandle& window)
 {
     m_device = std::move(device);
+    m_blitFlipY = m_device->RowZeroAtBottom() ? 0 : 1;
     m_textures = std::make_unique<BuiltinTextures>(*m_device);
     m_composer = std::make_unique<FrameComposer>(*m_device, *m_textures, OutputBlitFlipY());
     {

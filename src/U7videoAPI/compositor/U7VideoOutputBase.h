@@ -88,8 +88,9 @@ public:
     virtual void Uninitialize();
 
     virtual bool UsesD3D11Backend() const = 0;
-    /// The `f` that draws a render target's texture upright.
-    virtual int OutputBlitFlipY() const = 0;
+    /// The `f` that draws a render target's texture upright: 1 where the device's targets hold their top row first in
+    /// memory, 0 where the bottom one, and 0 before a device is attached.
+    int OutputBlitFlipY() const { return m_blitFlipY.load(); }
     /// Null unless initialised.
     IU7RenderDevice* GetRenderDevice() const { return m_device.get(); }
     /// Only while initialised.
@@ -247,6 +248,8 @@ private:
     bool m_previewBackgroundActive = false;
 
     std::atomic<OutputParam> m_outputParam;
+    /// Of the device attached last, so that any thread may ask.
+    std::atomic<int> m_blitFlipY = 0;
     std::atomic<bool> m_showSafetyZone = false;
     std::atomic<bool> m_showTransparentGrid = false;
     std::atomic<bool> m_showSelectionRect = true;

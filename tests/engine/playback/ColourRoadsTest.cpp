@@ -180,10 +180,11 @@ struct Miss {
     std::int64_t drawn = -1;
     QString skipped;
 
-    /// Within one level, but for a share of stray samples where a road draws detail of its own.
-    bool Holds(double strayAllowed) const
+    /// Within one level, but for a share of stray samples, each within `strayWorst`, where a road draws detail of its
+    /// own.
+    bool Holds(double strayAllowed, double strayWorst) const
     {
-        return skipped.isEmpty() && (worst <= 1 || stray <= strayAllowed) && mean <= 0.5;
+        return skipped.isEmpty() && (worst <= 1 || (stray <= strayAllowed && worst <= strayWorst)) && mean <= 0.5;
     }
 };
 
@@ -320,8 +321,10 @@ struct Road {
     const char* name;
     std::function<Miss(const SourceKind&, const SourcePlanes&, const QString&)> run;
     /// The upscaling network paints a faint texture of its own even on a flat picture, which the encoder then keeps
-    /// in a few samples: its colour is held by the mean and the rest.
+    /// in a few samples: its colour is held by the mean and the rest. Those few stay within a few levels, so that a
+    /// fault in a few rows or columns (an edge, a seam) still shows.
     double strayAllowed = 0;
+    double strayWorst = 1;
 };
 
 class ColourRoads : public testing::Test {
@@ -456,7 +459,8 @@ TEST_P(ColourRoadsOfAKind, EveryRoadKeepsTheSourcesColoursWithinOneLevel)
              return Exported(kind, planes, frames);
          }},
         {"enhanced, HD", [&](const auto& kind, const auto&, const QString&) { return Enhanced(kind, 1); }},
-        {"enhanced, ultra HD", [&](const auto& kind, const auto&, const QString&) { return Enhanced(kind, 2); }, 0.01},
+        {"enhanced, ultra HD", [&](const auto& kind, const auto&, const QString&) { return Enhanced(kind, 2); }, 0.01,
+         3},
         {"the monitor",
          [&](const auto& kind, const auto& planes, const QString& source) {
              test::Stage monitor(kind.size, std::make_shared<platform::NativeWindow>(0, kind.size),
@@ -484,8 +488,9 @@ TEST_P(ColourRoadsOfAKind, EveryRoadKeepsTheSourcesColoursWithinOneLevel)
         std::printf("%-34s %-30s %7.2f %6.3f %7.4f%%  (%.1f, %.1f, %.1f)%s\n", kind.name, road.name, miss.worst,
                     miss.mean, 100 * miss.stray, miss.flat[0], miss.flat[1], miss.flat[2],
                     miss.drawn == 0 ? "  laid" : "");
-        EXPECT_TRUE(miss.Holds(road.strayAllowed)) << kind.name << ", " << road.name << ": worst " << miss.worst
-                                                   << ", mean " << miss.mean << ", " << miss.where;
+        EXPECT_TRUE(miss.Holds(road.strayAllowed, road.strayWorst))
+            << kind.name << ", " << road.name << ": worst " << miss.worst << ", mean " << miss.mean << ", "
+            << miss.where;
     }
 }
 
@@ -501,18 +506,30 @@ TEST_F(ColourRoads, AFeatureWithNothingToDoLeavesTheFilmOfThePlainClip)
         {"a body retouch without its models", {{"beauty_body_enabled", "1"}, {"beauty_body_slim", "60"}}},
         {"face privacy with no face chosen", {{"face_privacy_enabled", "1"}}},
     };
+    // Drawn too: a mask over the whole frame makes the compositor draw the clip.
+    const std::pair<const char*, ParamMap> roads[] = {
+        {"laid", {}},
+        {"drawn", {{"mask_type", "2"}, {"mask_s", "4"}, {"mask_s_height", "4"}}},
+    };
     for (const SourceKind& kind : {kKinds[0], kKinds[3]}) {
         const QString source = MakeSource(kind, PlanesOf(kind), "ramp");
-        Alone(source);
-        const std::optional<std::int64_t> plainDrawn = Export(kind.film);
-        ASSERT_TRUE(plainDrawn) << kind.name;
-        const QByteArray plain = test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"});
-        for (const auto& [feature, parameters] : idle) {
-            Alone(source, parameters);
-            const std::optional<std::int64_t> drawn = Export(kind.film);
-            ASSERT_TRUE(drawn) << kind.name << ", " << feature;
-            EXPECT_EQ(*drawn, *plainDrawn) << kind.name << ", " << feature;
-            EXPECT_TRUE(test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"}) == plain) << kind.name << ", " << feature;
+        for (const auto& [road, base] : roads) {
+            Alone(source, base);
+            const std::optional<std::int64_t> plainDrawn = Export(kind.film);
+            ASSERT_TRUE(plainDrawn) << kind.name << ", " << road;
+            if (!base.empty())
+                EXPECT_GT(*plainDrawn, 0) << kind.name << ": the mask left the clip laid";
+            const QByteArray plain = test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"});
+            for (const auto& [feature, parameters] : idle) {
+                ParamMap both = base;
+                both.insert(parameters.begin(), parameters.end());
+                Alone(source, both);
+                const std::optional<std::int64_t> drawn = Export(kind.film);
+                ASSERT_TRUE(drawn) << kind.name << ", " << road << ", " << feature;
+                EXPECT_EQ(*drawn, *plainDrawn) << kind.name << ", " << road << ", " << feature;
+                EXPECT_TRUE(test::Ffmpeg({"-i", film, "-f", "rawvideo", "-"}) == plain)
+                    << kind.name << ", " << road << ", " << feature;
+            }
         }
     }
 }

@@ -71,7 +71,11 @@ struct Taps {
     }
 };
 
-/// One source's planes, drawn a row at a time.
+using RowColours = std::array<std::vector<float>, 3>;
+
+/// One source's planes, drawn a row at a time. Each code's level is looked up in a table of the source's depth and
+/// range, and each row of chroma is filtered across once for the rows of pixels that lie against it, so that a picture
+/// of 1080 lines is converted in a few milliseconds.
 class Source {
 public:
     Source(const AVFrame& frame, ColorMatrix matrix) : m_frame(frame)
@@ -84,55 +88,103 @@ public:
         m_chromaHeight = AV_CEIL_RSHIFT(frame.height, m_shiftY);
         m_factors = CoefficientsOf(matrix);
         m_levels = LevelsOf(m_depth, IsFullRange(frame));
-        m_scale = 1.0F / static_cast<float>((1 << m_depth) - 1);
+        const int peak = (1 << m_depth) - 1;
+        const float scale = 1.0F / static_cast<float>(peak);
+        m_luma.resize(static_cast<std::size_t>(peak) + 1);
+        m_chroma.resize(m_luma.size());
+        for (int code = 0; code <= peak; ++code) {
+            const float sample = static_cast<float>(code) * scale;
+            m_luma[static_cast<std::size_t>(code)] = (sample - m_levels.black) * m_levels.lumaGain;
+            m_chroma[static_cast<std::size_t>(code)] = (sample - m_levels.neutral) * m_levels.chromaGain;
+        }
+        m_lumaRow.resize(static_cast<std::size_t>(frame.width));
+        m_chromaCodes.resize(static_cast<std::size_t>(m_chromaWidth));
     }
 
-    const YuvLevels& Levels() const { return m_levels; }
-    float Scale() const { return m_scale; }
+    int Depth() const { return m_depth; }
     int ChromaShiftX() const { return m_shiftX; }
     int ChromaShiftY() const { return m_shiftY; }
     int ChromaWidth() const { return m_chromaWidth; }
     int ChromaHeight() const { return m_chromaHeight; }
+    /// Y' of each code, and U or V of each code before the matrix's factors.
+    const std::vector<float>& LumaLevels() const { return m_luma; }
+    const std::vector<float>& ChromaLevels() const { return m_chroma; }
 
     /// The clipped colours of one row, in 0..1, into `rgb`.
-    void Row(int row, const Taps& across, const Taps& down, std::array<std::vector<float>, 3>& rgb) const
+    void Row(int row, const Taps& across, const Taps& down, RowColours& rgb)
     {
         const auto index = static_cast<std::size_t>(row);
         const float w = down.weight[index];
-        const int upper = down.first[index];
-        const int lower = down.second[index];
-        for (int x = 0; x < m_frame.width; ++x) {
-            const auto column = static_cast<std::size_t>(x);
-            const int left = across.first[column];
-            const int right = across.second[column];
-            const float h = across.weight[column];
-            const auto filtered = [&](int plane) {
-                const float topLeft = Code(plane, upper, left);
-                const float bottomLeft = Code(plane, lower, left);
-                const float top = topLeft + h * (Code(plane, upper, right) - topLeft);
-                const float bottom = bottomLeft + h * (Code(plane, lower, right) - bottomLeft);
-                return (top + w * (bottom - top)) * m_scale;
-            };
-            const float y = (Code(0, row, x) * m_scale - m_levels.black) * m_levels.lumaGain;
-            const float u = (filtered(1) - m_levels.neutral) * m_levels.chromaGain;
-            const float v = (filtered(2) - m_levels.neutral) * m_levels.chromaGain;
-            rgb[0][column] = std::clamp(y + m_factors.crv * v, 0.0F, 1.0F);
-            rgb[1][column] = std::clamp(y - m_factors.cgu * u - m_factors.cgv * v, 0.0F, 1.0F);
-            rgb[2][column] = std::clamp(y + m_factors.cbu * u, 0.0F, 1.0F);
+        const FilteredChroma& upper = Across(down.first[index], across);
+        const FilteredChroma& lower = Across(down.second[index], across);
+        Levels(0, row, m_frame.width, m_luma, m_lumaRow.data());
+        const float crv = m_factors.crv, cgu = m_factors.cgu, cgv = m_factors.cgv, cbu = m_factors.cbu;
+        const float* luma = m_lumaRow.data();
+        const float* uTop = upper.u.data();
+        const float* uBottom = lower.u.data();
+        const float* vTop = upper.v.data();
+        const float* vBottom = lower.v.data();
+        float* r = rgb[0].data();
+        float* g = rgb[1].data();
+        float* b = rgb[2].data();
+        const auto count = static_cast<std::size_t>(m_frame.width);
+        // One plain loop, which the compiler takes several pixels at a time.
+        for (std::size_t x = 0; x < count; ++x) {
+            const float y = luma[x];
+            const float u = uTop[x] + w * (uBottom[x] - uTop[x]);
+            const float v = vTop[x] + w * (vBottom[x] - vTop[x]);
+            r[x] = std::clamp(y + crv * v, 0.0F, 1.0F);
+            g[x] = std::clamp(y - cgu * u - cgv * v, 0.0F, 1.0F);
+            b[x] = std::clamp(y + cbu * u, 0.0F, 1.0F);
         }
     }
 
-    float Code(int plane, int row, int column) const
+    /// The codes of `count` samples of a row of a plane, each turned into its entry of `table`. A code beyond the
+    /// depth, which only a damaged stream holds, counts as the peak.
+    void Levels(int plane, int row, int count, const std::vector<float>& table, float* out) const
     {
         const std::uint8_t* line = m_frame.data[plane] + std::ptrdiff_t{m_frame.linesize[plane]} * row;
-        if (m_depth == 8)
-            return line[column];
-        std::uint16_t value = 0;
-        std::memcpy(&value, line + std::ptrdiff_t{2} * column, sizeof value);
-        return value;
+        if (m_depth == 8) {
+            for (int x = 0; x < count; ++x)
+                out[x] = table[line[x]];
+            return;
+        }
+        const std::size_t peak = table.size() - 1;
+        for (int x = 0; x < count; ++x) {
+            std::uint16_t value = 0;
+            std::memcpy(&value, line + std::ptrdiff_t{2} * x, sizeof value);
+            out[x] = table[std::min<std::size_t>(value, peak)];
+        }
     }
 
 private:
+    /// U and V of one row of chroma, filtered across at each pixel's centre.
+    struct FilteredChroma {
+        int row = -1;
+        std::vector<float> u;
+        std::vector<float> v;
+    };
+
+    /// The two rows a row of pixels reads are neighbours, or one row twice at an edge, so each finds its own slot.
+    const FilteredChroma& Across(int chromaRow, const Taps& across)
+    {
+        FilteredChroma& slot = m_filtered[static_cast<std::size_t>(chromaRow & 1)];
+        if (slot.row == chromaRow)
+            return slot;
+        slot.row = chromaRow;
+        const auto pixels = across.first.size();
+        for (auto [plane, out] : {std::pair{1, &slot.u}, std::pair{2, &slot.v}}) {
+            out->resize(pixels);
+            Levels(plane, chromaRow, m_chromaWidth, m_chroma, m_chromaCodes.data());
+            for (std::size_t x = 0; x < pixels; ++x) {
+                const float left = m_chromaCodes[static_cast<std::size_t>(across.first[x])];
+                const float right = m_chromaCodes[static_cast<std::size_t>(across.second[x])];
+                (*out)[x] = left + across.weight[x] * (right - left);
+            }
+        }
+        return slot;
+    }
+
     const AVFrame& m_frame;
     int m_shiftX = 1;
     int m_shiftY = 1;
@@ -141,15 +193,20 @@ private:
     int m_chromaHeight = 0;
     YuvCoefficients m_factors{};
     YuvLevels m_levels{};
-    float m_scale = 1;
+    std::vector<float> m_luma;
+    std::vector<float> m_chroma;
+    std::vector<float> m_lumaRow;
+    std::vector<float> m_chromaCodes;
+    std::array<FilteredChroma, 2> m_filtered;
 };
 
+/// To the nearest step, halves up. Clamped first, so that the cast's truncation is the floor, and no call to floor is
+/// made for each sample.
 std::uint8_t Rounded(float value)
 {
-    return static_cast<std::uint8_t>(std::clamp(std::floor(value + 0.5F), 0.0F, 255.0F));
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative here, and the same as floor(value + 0.5)
+    return static_cast<std::uint8_t>(std::clamp(value, 0.0F, 255.0F) + 0.5F);
 }
-
-using RowColours = std::array<std::vector<float>, 3>;
 
 RowColours RowOf(int width)
 {
@@ -159,15 +216,23 @@ RowColours RowOf(int width)
     return row;
 }
 
-void ToRgb(const Source& source, const Taps& across, const Taps& down, const RgbLayout& layout, AVFrame& target)
+void ToRgb(Source& source, const Taps& across, const Taps& down, const RgbLayout& layout, AVFrame& target)
 {
     RowColours rgb = RowOf(target.width);
+    std::array<std::vector<std::uint8_t>, 3> steps;
+    for (auto& channel : steps)
+        channel.resize(rgb[0].size());
     for (int row = 0; row < target.height; ++row) {
         source.Row(row, across, down, rgb);
+        // Rounded channel by channel, a loop the compiler takes several pixels at a time, then interleaved.
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            for (std::size_t x = 0; x < rgb[0].size(); ++x)
+                steps[channel][x] = Rounded(255 * rgb[channel][x]);
+        }
         std::uint8_t* out = target.data[0] + std::ptrdiff_t{target.linesize[0]} * row;
         for (std::size_t x = 0; x < rgb[0].size(); ++x, out += layout.bytes) {
             for (std::size_t channel = 0; channel < 3; ++channel)
-                out[layout.at[channel]] = Rounded(255 * rgb[channel][x]);
+                out[layout.at[channel]] = steps[channel][x];
             if (layout.at[3] >= 0)
                 out[layout.at[3]] = 255;
         }
@@ -210,7 +275,7 @@ private:
     float m_redSteps = 0;
 };
 
-void ToYuv420(const Source& source, const Taps& across, const Taps& down, const Encoder& encoder, AVFrame& target)
+void ToYuv420(Source& source, const Taps& across, const Taps& down, const Encoder& encoder, AVFrame& target)
 {
     std::array<RowColours, 2> rows{RowOf(target.width), RowOf(target.width)};
     for (int row = 0; row < target.height; row += 2) {
@@ -243,25 +308,31 @@ void ToYuv420(const Source& source, const Taps& across, const Taps& down, const 
     }
 }
 
-/// Between two codings of one matrix, 4:2:0 to 4:2:0, each sample is only brought to the other depth and range.
+/// Between two codings of one matrix, 4:2:0 to 4:2:0, each sample is only brought to the other depth and range, code
+/// by code through a table.
 void Requantise(const Source& source, const Encoder& encoder, AVFrame& target)
 {
-    const YuvLevels& levels = source.Levels();
-    for (int row = 0; row < target.height; ++row) {
-        std::uint8_t* luma = target.data[0] + std::ptrdiff_t{target.linesize[0]} * row;
-        for (int x = 0; x < target.width; ++x)
-            luma[x] = encoder.LumaOf((source.Code(0, row, x) * source.Scale() - levels.black) * levels.lumaGain);
-    }
     const YuvLevels eight = LevelsOf(8, IsFullRange(target));
-    for (int plane = 1; plane < 3; ++plane) {
-        for (int row = 0; row < source.ChromaHeight(); ++row) {
-            std::uint8_t* out = target.data[plane] + std::ptrdiff_t{target.linesize[plane]} * row;
-            for (int x = 0; x < source.ChromaWidth(); ++x) {
-                const float chroma = (source.Code(plane, row, x) * source.Scale() - levels.neutral) * levels.chromaGain;
-                out[x] = encoder.ChromaOf(chroma / eight.chromaGain);
-            }
-        }
+    const std::vector<float>& lumaLevels = source.LumaLevels();
+    const std::vector<float>& chromaLevels = source.ChromaLevels();
+    std::vector<float> lumaSamples(lumaLevels.size());
+    std::vector<float> chromaSamples(chromaLevels.size());
+    for (std::size_t code = 0; code < lumaLevels.size(); ++code) {
+        lumaSamples[code] = encoder.LumaOf(lumaLevels[code]);
+        chromaSamples[code] = encoder.ChromaOf(chromaLevels[code] / eight.chromaGain);
     }
+    std::vector<float> row(static_cast<std::size_t>(target.width));
+    const auto put = [&](int plane, int rows, int columns, const std::vector<float>& samples) {
+        for (int y = 0; y < rows; ++y) {
+            source.Levels(plane, y, columns, samples, row.data());
+            std::uint8_t* out = target.data[plane] + std::ptrdiff_t{target.linesize[plane]} * y;
+            for (int x = 0; x < columns; ++x)
+                out[x] = static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)]);
+        }
+    };
+    put(0, target.height, target.width, lumaSamples);
+    put(1, source.ChromaHeight(), source.ChromaWidth(), chromaSamples);
+    put(2, source.ChromaHeight(), source.ChromaWidth(), chromaSamples);
 }
 
 bool IsYuv420Target(const AVFrame& frame)
@@ -282,7 +353,7 @@ bool ConvertPlanarYuv(const AVFrame& source, ColorMatrix sourceMatrix, AVFrame& 
 {
     if (!IsPlanarYuvPair(source, target))
         return false;
-    const Source planes(source, sourceMatrix);
+    Source planes(source, sourceMatrix);
     const Taps across(source.width, planes.ChromaShiftX(), planes.ChromaWidth());
     const Taps down(source.height, planes.ChromaShiftY(), planes.ChromaHeight());
     if (const RgbLayout* layout = RgbLayoutOf(target.format)) {
