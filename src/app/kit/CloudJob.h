@@ -466,5 +466,36 @@ private:
     cloudjob::Core m_core;
 };
 
+/// How a task hears of its submission that the service answers through a signal every submission of its kind shares:
+/// its own answer, none within the limit, or a failure with the words for the user. A cancelled one is not told.
+struct SharedAnswerEnds {
+    std::function<void(const CloudAnswer& answer)> answered;
+    std::function<void()> unanswered;
+    std::function<void(const QString& words)> failed;
+};
+
+/// Sends one submission on `job` through `post`, which says with `Turn::Posted` under which id it went out, and takes
+/// its answer from `signal` of `sender`, as `CloudJob::AnswersOf` does.
+template <typename Sender>
+void SubmitForSharedAnswer(CloudJob<CloudAnswer>& job,
+                           std::function<void(const QStringList& uploaded, CloudJob<CloudAnswer>::Turn turn)> post,
+                           Sender* sender, void (Sender::*signal)(int, const QString&, const QString&), QString name,
+                           SharedAnswerEnds ends)
+{
+    using Job = CloudJob<CloudAnswer>;
+    job.Start({.submit = std::move(post),
+               .listen = Job::AnswersOf(sender, signal),
+               .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
+               .name = std::move(name)},
+              [ends = std::move(ends)](const Job::End& end) {
+                  if (end.IsDone())
+                      ends.answered(end.result);
+                  else if (end.givenUp)
+                      ends.unanswered();
+                  else if (end.kind == Job::End::Failed)
+                      ends.failed(end.words);
+              });
+}
+
 /// Ends the generation that a submission registered and that no answer will now close, as one of these types.
 void CloseUnansweredGeneration(std::initializer_list<GenerationTaskManager::GenerationType> types, const QString& id);

@@ -79,18 +79,14 @@ void BackgroundFissionGenerateTask::Submit(const QStringList& resourceIds)
         if (status == GenerationTaskManager::SubmitFailed || status == GenerationTaskManager::Failed)
             turn.Fail(tr("登录已失效，请重新登录"), "the login was refused");
     };
-    m_submission.Start({.submit = post,
-                        .listen = Job::AnswersOf(app, &U7VideoApp::submitGenerateFissionImageFinished),
-                        .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
-                        .name = "fission submission"},
-                       [this](const Job::End& end) {
-                           if (end.IsDone())
-                               onSubmitImageAgentTaskFinished(end.result.code, end.result.message, end.result.id);
-                           else if (end.givenUp)
-                               NotAnswered();
-                           else if (end.kind == Job::End::Failed)
-                               Finish(-1, end.words);
-                       });
+    SubmitForSharedAnswer(m_submission, post, app, &U7VideoApp::submitGenerateFissionImageFinished,
+                          "fission submission",
+                          {.answered =
+                               [this](const CloudAnswer& answer) {
+                                   onSubmitImageAgentTaskFinished(answer.code, answer.message, answer.id);
+                               },
+                           .unanswered = [this] { NotAnswered(); },
+                           .failed = [this](const QString& words) { Finish(-1, words); }});
 }
 
 void BackgroundFissionGenerateTask::onSubmitImageAgentTaskFinished(int code, const QString& message,

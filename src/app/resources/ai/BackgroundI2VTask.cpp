@@ -96,18 +96,12 @@ void BackgroundI2VTask::submitGenerate()
             return turn.Fail(tr("登录已失效，请重新登录"), "the login was refused");
         turn.Posted(generateId);
     };
-    m_submission.Start({.submit = post,
-                        .listen = Job::AnswersOf(app, &U7VideoApp::submitImageGenerateVideoFinished),
-                        .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
-                        .name = "image-to-video submission"},
-                       [this](const Job::End& end) {
-                           if (end.IsDone())
-                               onSubmitGenerateFinished(end.result.code, end.result.message, end.result.id);
-                           else if (end.givenUp)
-                               NotAnswered();
-                           else if (end.kind == Job::End::Failed)
-                               finishWithError(end.words);
-                       });
+    SubmitForSharedAnswer(
+        m_submission, post, app, &U7VideoApp::submitImageGenerateVideoFinished, "image-to-video submission",
+        {.answered =
+             [this](const CloudAnswer& answer) { onSubmitGenerateFinished(answer.code, answer.message, answer.id); },
+         .unanswered = [this] { NotAnswered(); },
+         .failed = [this](const QString& words) { finishWithError(words); }});
 }
 
 void BackgroundI2VTask::onSubmitGenerateFinished(int /*code*/, const QString& /*message*/,

@@ -71,18 +71,13 @@ void BackgroundT2ITask::submitGenerate(const QString& token, const QList<int>& r
             return turn.Fail(tr("登录已失效，请重新登录"), "the login was refused");
         turn.Posted(submissionId);
     };
-    m_submission.Start({.submit = post,
-                        .listen = Job::AnswersOf(app, &U7VideoApp::submitGenerateImageFinished),
-                        .answered = [](const CloudAnswer& answer, const Job::Turn& turn) { turn.Done(answer); },
-                        .name = "text-to-image submission"},
-                       [this](const Job::End& end) {
-                           if (end.IsDone())
-                               onSubmitImageAgentTaskFinished(end.result.code, end.result.message, end.result.id);
-                           else if (end.givenUp)
-                               NotAnswered();
-                           else if (end.kind == Job::End::Failed)
-                               finishWithError(end.words);
-                       });
+    SubmitForSharedAnswer(m_submission, post, app, &U7VideoApp::submitGenerateImageFinished, "text-to-image submission",
+                          {.answered =
+                               [this](const CloudAnswer& answer) {
+                                   onSubmitImageAgentTaskFinished(answer.code, answer.message, answer.id);
+                               },
+                           .unanswered = [this] { NotAnswered(); },
+                           .failed = [this](const QString& words) { finishWithError(words); }});
 }
 
 void BackgroundT2ITask::onSubmitImageAgentTaskFinished(int code, const QString& message, const QString& /*customId*/)
