@@ -220,12 +220,26 @@ def event_loops(root):
             yield path.relative_to(root / "src").as_posix()
 
 
+QUOTED_INCLUDE = re.compile(r'\s*#\s*include\s+["<]([^"<>]+)[">]')
+
+
+def names_transport(root, path, header):
+    """Whether the header that a file includes is one of the transport's, however its path is spelled: from a folder of
+    a library ("transport/...", "api/../transport/...") or from the file's own folder ("../../cloud/transport/...")."""
+    transport = (root / "src" / CLOUD / TRANSPORT).resolve()
+    spelled = os.path.normpath(header)
+    if spelled.split(os.sep)[0] == TRANSPORT:
+        return True
+    found = Path(os.path.normpath(path.parent / header))
+    return found.is_relative_to(transport)
+
+
 def transport_includes(root):
     """Every file of the application that includes a header of the cloud library's transport."""
     for path in sources(root / "src" / "app"):
         for line in path.read_text(errors="replace").splitlines():
-            include = INCLUDE.match(line)
-            if include and include.group(1) == TRANSPORT:
+            include = QUOTED_INCLUDE.match(line)
+            if include and names_transport(root, path.resolve(), include.group(1)):
                 yield path.relative_to(root / "src").as_posix()
                 break
 
