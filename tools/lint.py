@@ -159,8 +159,8 @@ def check_cloud(root=ROOT):
     return not faults
 
 
-# A string literal, or the comment that ends a line.
-TOKEN = re.compile(r'"((?:[^"\\\n]|\\.)*)"|//.*')
+# A string literal, the comment that ends a line, or a block comment within it (or running on past its end).
+TOKEN = re.compile(r'"((?:[^"\\\n]|\\.)*)"|//.*|/\*.*?(?:\*/|$)')
 KEY = re.compile(r"[a-z][a-z0-9]*(?:_[a-z0-9]+)+")
 KEY_DECLARATIONS = [
     re.compile(r'\bk\w*Key\s*(?:\[\])?\s*=\s*"([^"]+)"'),
@@ -176,16 +176,23 @@ def sources(folder):
 
 
 def code_of(line):
-    """The line without its comment, and the texts of its string literals."""
+    """The line without its comments, and the texts of its string literals."""
     stripped = line.strip()
-    if stripped.startswith(("//", "/*", "* ", "*/")) or stripped == "*":
-        return "", []
-    texts = []
+    # A line that goes on with a block comment of the lines before is a comment up to the comment's end.
+    if stripped.startswith(("* ", "*/")) or stripped == "*":
+        if "*/" not in stripped:
+            return "", []
+        line = line[line.index("*/") + 2 :]
+    code, texts, start = "", [], 0
     for token in TOKEN.finditer(line):
         if token.group(0).startswith("//"):
-            return line[: token.start()], texts
+            return code + line[start : token.start()], texts
+        if token.group(0).startswith("/*"):
+            code += line[start : token.start()] + " "
+            start = token.end()
+            continue
         texts.append(token.group(1))
-    return line, texts
+    return code + line[start:], texts
 
 
 def declared_keys(root):
