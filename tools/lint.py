@@ -245,7 +245,7 @@ def transport_includes(root):
     """Every file of the application that includes a header of the cloud library's transport."""
     for path in sources(root / "src" / "app"):
         for line in path.read_text(errors="replace").splitlines():
-            include = QUOTED_INCLUDE.match(line)
+            include = QUOTED_INCLUDE.match(code_of(line)[0])
             if include and names_transport(root, path.resolve(), include.group(1)):
                 yield path.relative_to(root / "src").as_posix()
                 break

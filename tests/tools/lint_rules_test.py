@@ -164,6 +164,7 @@ class Rules(unittest.TestCase):
             ("from the file's folder", {"app/ai/Page.cpp": '#include "../../cloud/transport/HttpKit.h"\n'}, "", False),
             ("through another folder", {"app/Page.cpp": '#include "api/../transport/HttpKit.h"\n'}, "", False),
             ("a header beside it", {"app/ai/Page.cpp": '#include "../kit/CloudJob.h"\n'}, "", True),
+            ("after a comment", {"app/Page.cpp": '/* The stream. */ #include "transport/HttpKit.h"\n'}, "", False),
             ("a comment names it", {"app/Page.cpp": '// #include "transport/HttpKit.h"\n'}, "", True),
             ("the engine's services", {"U7videoAPI/services/Up.cpp": '#include "transport/HttpKit.h"\n'}, "", True),
             ("a listed file", {"app/Page.cpp": '#include "transport/HttpKit.h"\n'}, "# Why.\napp/Page.cpp\n", True),
