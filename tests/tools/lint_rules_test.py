@@ -111,6 +111,8 @@ class Rules(unittest.TestCase):
             ("the foundation", "U7videoAPI/foundation/Log.cpp", '#include "api/U7VideoHttpCall.h"\n', False),
             ("a header of the clip model", "U7videoAPI/clipmodel/Fetch.h", '#  include "transport/HttpKit.h"\n', False),
             ("between angle brackets", "U7videoAPI/foundation/Log.cpp", "#include <api/U7VideoHttpCall.h>\n", False),
+            ("from the file's folder", "U7videoAPI/foundation/Log.cpp", '#include "../../cloud/api/Calls.h"\n', False),
+            ("through another folder", "U7videoAPI/foundation/Log.cpp", '#include "api/../transport/Kit.h"\n', False),
         ]
         for name, file, text, passes in cases:
             with self.subTest(name):
@@ -120,6 +122,24 @@ class Rules(unittest.TestCase):
             engine = {"U7videoAPI/CMakeLists.txt": libraries["U7videoAPI/CMakeLists.txt"]}
             files = {**engine, "U7videoAPI/foundation/Log.cpp": '#include "api/U7VideoHttpCall.h"\n'}
             self.check(lambda root, _: lint.check_cloud(root), files, "", False, "cannot be checked")
+
+    def test_a_folder_includes_only_the_folders_before_it_in_its_library(self):
+        library = {"U7videoAPI/CMakeLists.txt": "veldra_add_library(U7videoAPI LAYER engine\n"
+                   "    FOLDERS foundation clipmodel services\n    LINK U7videoHttpCall)\n"}
+        cases = [
+            ("a folder before it", "U7videoAPI/clipmodel/Clip.cpp", '#include "foundation/Log.h"\n', True),
+            ("its own folder", "U7videoAPI/clipmodel/Clip.cpp", '#include "../clipmodel/Clip.h"\n', True),
+            ("a folder after it", "U7videoAPI/foundation/Log.cpp", '#include "clipmodel/Clip.h"\n', False),
+            ("from the file's folder", "U7videoAPI/foundation/Log.cpp", '#include "../services/Up.h"\n', False),
+            ("through another folder", "U7videoAPI/foundation/Log.cpp", '#include "foundation/../clipmodel/C.h"\n',
+             False),
+            ("a listed include", "U7videoAPI/foundation/Log.cpp", '#include "clipmodel/Clip.h"\n', True),
+        ]
+        for name, file, text, passes in cases:
+            with self.subTest(name):
+                listing = "# Why.\nU7videoAPI/foundation/Log.cpp clipmodel/Clip.h\n" if "listed" in name else ""
+                said = "" if passes else f"{file}: includes"
+                self.check(lint.check_layers, {**library, file: text}, listing, passes, said)
 
     def test_the_engine_includes_no_widgets(self):
         cases = [
