@@ -10,7 +10,7 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/U7VideoApp.h"
 
-#include "transport/DeploymentSettings.h"
+#include "api/Deployment.h"
 
 #include "support/AppSession.h"
 #include "support/CloudService.h"

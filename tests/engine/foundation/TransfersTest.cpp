@@ -1,3 +1,4 @@
+#include "api/Downloads.h"
 #include "api/UploadTaskManager.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
@@ -12,7 +13,6 @@
 #include "support/Sandbox.h"
 #include "support/StreamServer.h"
 #include "support/TaskReport.h"
-#include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
 
 #include <QDir>

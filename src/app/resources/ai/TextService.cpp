@@ -1,7 +1,7 @@
 #include "resources/ai/TextService.h"
 
 #include "api/CloudRecords.h"
-#include "transport/DeploymentSettings.h"
+#include "api/Deployment.h"
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/HttpKit.h"
 
