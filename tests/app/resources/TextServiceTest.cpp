@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -218,6 +219,30 @@ TEST(TextStream, ASecondRequestEndsTheFirstBeforeItIsSent)
     EXPECT_EQ(requestsWhenFirstEnded, 1);
     EXPECT_EQ(heard.answer, "关于second");
     EXPECT_TRUE(heard.failures.isEmpty());
+}
+
+TEST(TextService, ASilentServiceLeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
+{
+    using namespace std::chrono_literals;
+    CloudService service;
+    service.Script(CloudService::kAnyPath, {.hang = true, .times = 2});
+    const test::Heartbeat heartbeat;
+    const QObject context;
+    std::optional<cloud::text::Reply> whole;
+    cloud::text::PostJson(QUrl(service.Url("/v1/chat/completions")), "{}", {{"access-token", "t"}}, 600ms, &context,
+                          [&whole](const cloud::text::Reply& reply) { whole = reply; });
+    TextEventStream stream;
+    stream.silenceLimitMs = 600;
+    Heard heard;
+    Listen(stream, heard);
+    stream.Start(textservice::kDocumentPath, "p");
+
+    ASSERT_TRUE(test::WaitUntil([&] { return whole && heard.ends == 1; }, 10s));
+    EXPECT_EQ(whole->end, cloud::text::End::Silent);
+    EXPECT_EQ(heard.failures, QStringList{"出错了..."});
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 300ms);
+    EXPECT_GE(heartbeat.Beats(), 10);
 }
 
 ArticleInfo Drink(int length)
