@@ -9,9 +9,11 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace cloud::text {
 namespace {
@@ -100,79 +102,57 @@ Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair
     return ReplyOf(exchange->Wait()); // The manager takes the reply and its exchange with it.
 }
 
-EventStream::EventStream(QObject* parent) : QObject(parent) {}
-
-EventStream::~EventStream()
+StreamReader::~StreamReader()
 {
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
-        m_reply->deleteLater();
     }
 }
 
-void EventStream::Start(const QString& path, const QByteArray& body, std::chrono::milliseconds silence)
+void StreamReader::Run(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds silence,
+                       bool direct)
 {
-    if (m_reply) {
-        // Its end handling runs now, inside abort, before the next request goes out.
-        m_reply->abort();
-    }
-    Release();
-    m_silent = false;
-    m_pending.clear();
-
-    const QNetworkRequest request = RequestOf(path, true);
-    if (!request.url().isValid()) {
-        Q_EMIT ended(End::Failed);
-        return;
-    }
-    m_manager = NewManagerFor(path, this);
+    // Children of the reader, so that they go with it, on its thread.
+    m_manager = direct ? NewDirectManager(this) : new QNetworkAccessManager(this);
     m_silence = new QTimer(this);
     m_silence->setSingleShot(true);
     m_silence->setInterval(silence);
     m_reply = m_manager->post(request, body);
     // A stream longer than any answer is cut off, and ends as a silent one does.
     LimitReplyBody(m_reply, kMaxReplyBytes, [this] { m_silent = true; });
-    connect(m_reply, &QNetworkReply::readyRead, this, &EventStream::OnReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &EventStream::OnFinished);
+    connect(m_reply, &QNetworkReply::readyRead, this, &StreamReader::OnReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &StreamReader::OnFinished);
     connect(m_silence, &QTimer::timeout, this, [this] {
         m_silent = true;
-        if (m_reply)
-            m_reply->abort();
+        m_reply->abort();
     });
     m_silence->start();
 }
 
-void EventStream::OnReadyRead()
+void StreamReader::OnReadyRead()
 {
-    if (!m_reply)
-        return;
     m_pending += m_reply->readAll();
     m_silence->start();
     ReadLines(false);
 }
 
-void EventStream::OnFinished()
+void StreamReader::OnFinished()
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply || reply != m_reply)
-        return;
     qDebug() << "SSE 连接已关闭";
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error == QNetworkReply::NoError) {
+    m_silence->stop();
+    // The reply goes with the reader's network manager.
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    if (reply->error() == QNetworkReply::NoError) {
         m_pending += reply->readAll();
         ReadLines(true);
-    }
-    Release();
-    if (error == QNetworkReply::NoError)
         Q_EMIT ended(End::Answered);
-    else if (m_silent)
-        Q_EMIT ended(End::Silent);
-    else
-        Q_EMIT ended(error == QNetworkReply::OperationCanceledError ? End::Aborted : End::Failed);
+    } else {
+        Q_EMIT ended(m_silent ? End::Silent : End::Failed);
+    }
 }
 
-void EventStream::ReadLines(bool atEnd)
+void StreamReader::ReadLines(bool atEnd)
 {
     const auto readEvent = [this](const QByteArray& line) {
         const QByteArray trimmed = line.trimmed();
@@ -192,21 +172,58 @@ void EventStream::ReadLines(bool atEnd)
     }
 }
 
-void EventStream::Release()
+EventStream::EventStream(QObject* parent) : QObject(parent) {}
+
+EventStream::~EventStream()
 {
-    if (m_silence) {
-        m_silence->stop();
-        m_silence->deleteLater();
-        m_silence = nullptr;
+    LetGo();
+}
+
+void EventStream::Start(const QString& path, const QByteArray& body, std::chrono::milliseconds silence)
+{
+    if (m_reader) {
+        LetGo();
+        Q_EMIT ended(End::Aborted);
     }
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->deleteLater();
-        m_reply = nullptr;
+    const QNetworkRequest request = RequestOf(path, true);
+    if (!request.url().isValid()) {
+        Q_EMIT ended(End::Failed);
+        return;
     }
-    if (m_manager) {
-        m_manager->deleteLater();
-        m_manager = nullptr;
+    auto* reader = new StreamReader;
+    m_reader = reader;
+    if (QThread* queue = HttpAsyncRequestManager::getInstance()->requestThread()) {
+        reader->moveToThread(queue);
+        // A reader still under way when the queue ends goes with its thread.
+        connect(queue, &QThread::finished, reader, &QObject::deleteLater);
+    }
+    connect(reader, &StreamReader::eventArrived, this, &EventStream::OnEvent);
+    connect(reader, &StreamReader::ended, this, &EventStream::OnEnded);
+    const bool direct = path != kLyricsPath; // The lyrics path keeps the application's proxy handling.
+    QMetaObject::invokeMethod(
+        reader, [reader, request, body, silence, direct] { reader->Run(request, body, silence, direct); });
+}
+
+void EventStream::OnEvent(const TextStreamEvent& event)
+{
+    // A report that was under way when its reader was let go belongs to no request.
+    if (sender() == m_reader)
+        Q_EMIT eventArrived(event);
+}
+
+void EventStream::OnEnded(End end)
+{
+    if (sender() != m_reader)
+        return;
+    LetGo();
+    Q_EMIT ended(end);
+}
+
+void EventStream::LetGo()
+{
+    if (StreamReader* reader = std::exchange(m_reader, nullptr)) {
+        reader->disconnect(this);
+        reader->deleteLater();
     }
 }
 

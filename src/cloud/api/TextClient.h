@@ -13,6 +13,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 
 /// The text service: a language model of the deployment (the base `U7_TEXT_BASE`) that turns a prompt into text. It
@@ -58,9 +59,39 @@ void PostJson(const QUrl& url, const QByteArray& body, const QList<QPair<QByteAr
 Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
                       std::chrono::milliseconds silence);
 
+/// The reading of one streamed request, on the thread that runs it: EventStream makes it, moves it there and lets it
+/// go. Its signals come from that thread.
+class StreamReader : public QObject {
+    Q_OBJECT
+
+public:
+    StreamReader() = default;
+    /// Aborts a request still under way, without a report.
+    ~StreamReader() override;
+
+    void Run(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds silence, bool direct);
+
+Q_SIGNALS:
+    void eventArrived(const TextStreamEvent& event);
+    /// Once, unless it is let go first.
+    void ended(cloud::text::End end);
+
+private:
+    void OnReadyRead();
+    void OnFinished();
+    void ReadLines(bool atEnd);
+
+    QNetworkAccessManager* m_manager = nullptr;
+    QNetworkReply* m_reply = nullptr;
+    QTimer* m_silence = nullptr;
+    QByteArray m_pending; ///< Bytes after the last complete line.
+    bool m_silent = false;
+};
+
 /// One streamed request at a time of a page ("/v1/document_generation", "/v1/script_generation",
 /// "/v1/lyrics_generation"): a `text/event-stream` of "data: {"stage", "content"}" lines, handed on event by event as
-/// they arrive. Lives on its owner's thread, which runs the request on its event loop.
+/// they arrive. Lives on its owner's thread, to which its signals come; the request runs on the request queue's thread
+/// (HttpAsyncRequestManager), or on the owner's before the queue is started.
 ///
 /// Bytes are kept until a whole line has arrived, so a character or event split over two blocks, or several events in
 /// one block, are read as sent; a payload that is no JSON object is skipped. A reply longer than any answer
@@ -72,10 +103,10 @@ public:
     explicit EventStream(QObject* parent = nullptr);
     ~EventStream() override;
 
-    /// Aborts the running request, whose `ended(End::Aborted)` comes first, then sends this one. `ended` may come
-    /// within the call, when the deployment names no text service.
+    /// Lets the running request go, whose `ended(End::Aborted)` comes first, then sends this one. `ended` comes within
+    /// the call when the deployment names no text service.
     void Start(const QString& path, const QByteArray& body, std::chrono::milliseconds silence);
-    bool IsStreaming() const { return m_reply != nullptr; }
+    bool IsStreaming() const { return m_reader != nullptr; }
 
 Q_SIGNALS:
     void eventArrived(const TextStreamEvent& event);
@@ -83,16 +114,12 @@ Q_SIGNALS:
     void ended(cloud::text::End end);
 
 private:
-    void OnReadyRead();
-    void OnFinished();
-    void ReadLines(bool atEnd);
-    void Release();
+    void OnEvent(const TextStreamEvent& event);
+    void OnEnded(cloud::text::End end);
+    /// Lets the reader go: it aborts its request on its own thread, and nothing more of it comes here.
+    void LetGo();
 
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QTimer* m_silence = nullptr;
-    QByteArray m_pending; ///< Bytes after the last complete line.
-    bool m_silent = false;
+    QPointer<StreamReader> m_reader;
 };
 
 } // namespace cloud::text

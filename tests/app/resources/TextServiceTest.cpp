@@ -3,6 +3,7 @@
 #include "support/CloudService.h"
 #include "support/TaskReport.h"
 #include "support/Wait.h"
+#include "transport/HttpAsyncRequestManager.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,19 @@ TEST(TextStream, ReasoningAndAnswerPiecesArriveInOrderOnEveryPath)
     }
 }
 
-TEST(TextStream, EventsCutAtAnyByteArriveWhole)
+/// A stream is read on the request queue's thread once the application has started the queue, and on the page's
+/// before.
+class TextStreamOnEitherThread : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            HttpAsyncRequestManager::getInstance()->initialize(2, 2);
+    }
+    void TearDown() override { HttpAsyncRequestManager::releaseInstance(); }
+};
+
+TEST_P(TextStreamOnEitherThread, EventsCutAtAnyByteArriveWhole)
 {
     CloudService service;
     for (int at = 1; at < kShortStream.size(); ++at) {
@@ -198,7 +211,7 @@ TEST(TextStream, AnUnknownStageFailsAndAnEventThatIsNoObjectIsIgnored)
     EXPECT_EQ(heard.failures, QStringList{"出错了..."});
 }
 
-TEST(TextStream, ASecondRequestEndsTheFirstBeforeItIsSent)
+TEST_P(TextStreamOnEitherThread, ASecondRequestEndsTheFirstBeforeItIsSent)
 {
     CloudService service;
     service.Script(textservice::kDocumentPath, {.hold = true});
@@ -221,7 +234,7 @@ TEST(TextStream, ASecondRequestEndsTheFirstBeforeItIsSent)
     EXPECT_TRUE(heard.failures.isEmpty());
 }
 
-TEST(TextService, ASilentServiceLeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
+TEST_P(TextStreamOnEitherThread, ASilentServiceLeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
 {
     using namespace std::chrono_literals;
     CloudService service;
@@ -244,6 +257,9 @@ TEST(TextService, ASilentServiceLeavesTheWindowAnsweringWhileEachCallWaitsOutIts
     EXPECT_LT(heartbeat.LongestGap(), 300ms);
     EXPECT_GE(heartbeat.Beats(), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(, TextStreamOnEitherThread, testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnTheQueue" : "OnThePage"; });
 
 ArticleInfo Drink(int length)
 {
