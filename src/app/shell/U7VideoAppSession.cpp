@@ -15,12 +15,10 @@
 #include "shell/Features.h"
 #include "shell/SessionFile.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
-#include <QScopedValueRollback>
 
 #include <cstdio>
 #include <cstdlib>
@@ -162,12 +160,18 @@ void U7VideoApp::OnLoginExpired()
     // login dialog is on show. A user who has no session has nothing that could have run out.
     if (m_handlingExpiry || !IsLoggedIn())
         return;
-    const QScopedValueRollback handling(m_handlingExpiry, true);
+    m_handlingExpiry = true;
     Prompts::Information(U7UIUtility::GetTopLevelWidget(), tr("提示"), tr("请求失败。登录信息已经超时，请重新登录"));
     Logout();
-    QCoreApplication::processEvents();
-    if (Features::Account().login)
-        RunLoginDialog(U7UIUtility::GetTopLevelWidget());
+    // The login dialog comes after the logout's queued updates, which are posted by now, have run.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (Features::Account().login)
+                RunLoginDialog(U7UIUtility::GetTopLevelWidget());
+            m_handlingExpiry = false;
+        },
+        Qt::QueuedConnection);
 }
 
 bool U7VideoApp::IsLoggedIn() const
