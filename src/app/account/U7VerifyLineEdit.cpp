@@ -66,8 +66,8 @@ void U7VerifyLineEdit::Send()
     m_send->setEnabled(false);
     m_waits.Run([phone] { return U7VideoApp::GetU7VideoApp()->SendPhoneVerifyCode(phone); },
                 [this](const QString& refusal) {
-                    // A dialog closed meanwhile hears nothing of it.
-                    if (isVisible() && !refusal.isEmpty())
+                    // A dialog closed meanwhile hears nothing of it; one that shows another page of it meanwhile does.
+                    if (window()->isVisible() && !refusal.isEmpty())
                         Prompts::Warning(this, tr("验证码发送失败"), tr("错误原因：%1").arg(refusal));
                 });
 }

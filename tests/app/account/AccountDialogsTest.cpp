@@ -222,6 +222,18 @@ TEST_F(AccountDialogs, AnSmsLoginRefusesWhatIsMissingOrWrongAndLogsInWithTheSent
     EXPECT_TRUE(App()->IsLoggedIn());
 }
 
+TEST_F(AccountDialogs, ACodeThatCouldNotBeSentIsSaidThoughTheOtherTabIsOnShowByThen)
+{
+    service.Script("/sms/registerSendSms", {.code = 1, .msg = "发送太频繁", .delayMs = 500});
+    auto* dialog = new LoginDialog(&window);
+    dialog->show();
+    Type(dialog, "lineEdit_phone", kPhone);
+    Click(dialog, "sendButton");
+    Click(dialog, "label_account");
+    EXPECT_EQ(SaidOnceShown(), QStringList{"错误原因：发送太频繁"});
+    delete dialog;
+}
+
 TEST_F(AccountDialogs, APasswordLoginNeedsTheAgreementBothFieldsTheRightPasswordAndAToken)
 {
     service.SignIn("小明", "secret");
