@@ -22,6 +22,13 @@ void RegisterAccountDialogs()
             dialog->setCodeUrl(bannerUrl);
             return dialog;
         };
+    if (!dialogs.banner)
+        dialogs.banner = [](QDialog* login, const QString& bannerUrl) {
+            if (auto* qr = qobject_cast<UserLoginDialog*>(login))
+                qr->setCodeUrl(bannerUrl);
+            else if (auto* email = qobject_cast<LoginEmailDialog*>(login))
+                email->setCodeUrl(bannerUrl);
+        };
     if (!dialogs.promotion)
         dialogs.promotion = [](QWidget* parent, const RegisterActivity& activity) -> QDialog* {
             auto* dialog = new RegisterNowDialog(activity.fullButtonText, parent);

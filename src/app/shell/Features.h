@@ -33,6 +33,8 @@ private:
 struct AccountDialogs {
     /// The login dialog of the interface's language, showing the picture at that address.
     std::function<QDialog*(QWidget* parent, const QString& bannerUrl)> login;
+    /// Shows the picture at that address in a login dialog that `login` made, when it is known only later.
+    std::function<void(QDialog* login, const QString& bannerUrl)> banner;
     /// The invitation to sign up.
     std::function<QDialog*(QWidget* parent, const RegisterActivity& activity)> promotion;
 };

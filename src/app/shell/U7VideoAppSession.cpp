@@ -9,6 +9,7 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/GenerationTaskManager.h"
 #include "foundation/U7TempFileManager.h"
+#include "kit/CloudWaits.h"
 #include "kit/Prompts.h"
 #include "kit/U7UIUtility.h"
 #include "services/EventLog.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -211,10 +213,15 @@ bool U7VideoApp::RunLoginDialog(QWidget* parent, const std::string& event, bool 
         Features::SayUnavailable(parent);
         return false;
     }
-    // Events go on while the service is asked, and may take the parent away.
-    const QPointer<QWidget> owner = parent;
-    const QString bannerUrl = GetRegisterActivity().leftBannerUrl;
-    QDialog* dialog = Features::Account().login(owner, bannerUrl);
+    // The banner is decoration: the dialog does not wait for the service to name it, which may take its whole limit.
+    if (!m_loginWaits)
+        m_loginWaits = std::make_unique<CloudWaits>(this);
+    QDialog* dialog = Features::Account().login(parent, {});
+    m_loginWaits->Run([this] { return GetRegisterActivity(); },
+                      [dialog = QPointer<QDialog>(dialog)](const RegisterActivity& activity) {
+                          if (dialog && !activity.leftBannerUrl.isEmpty() && Features::Account().banner)
+                              Features::Account().banner(dialog, activity.leftBannerUrl);
+                      });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (onTop)
@@ -305,12 +312,20 @@ QString U7VideoApp::PhoneVerifyLoginOrRegister(const QString& phone, const QStri
     if (QString refusal = RefusalIn(answer.call); !refusal.isEmpty())
         return refusal;
 
-    const SignInInfo& signIn = answer.session;
-    if (signIn.accessToken.isEmpty())
+    if (answer.session.accessToken.isEmpty())
         return NoSessionText();
-    BeginSession(signIn.uuid, signIn.accessToken, signIn.refreshToken);
-    AnnounceLogin();
-    Q_EMIT phonePasswordLogin(0, answer.call.msg);
+    const auto begin = [this, answer] {
+        const SignInInfo& signIn = answer.session;
+        BeginSession(signIn.uuid, signIn.accessToken, signIn.refreshToken);
+        AnnounceLogin();
+        Q_EMIT phonePasswordLogin(0, answer.call.msg);
+    };
+    // The session is written on the GUI thread only. What the worker posts there next, such as its caller's answer,
+    // comes after it.
+    if (QThread::currentThread() == thread())
+        begin();
+    else
+        QMetaObject::invokeMethod(this, begin, Qt::QueuedConnection);
     return {};
 }
 
