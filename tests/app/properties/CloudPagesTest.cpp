@@ -664,6 +664,30 @@ TEST_F(AiEffect, APageClosedWhileItsRequestIsOutGoesAtOnceAndItsLateAnswerChange
     EXPECT_EQ(clip->GetFilepath(), Video());
 }
 
+TEST_F(AiEffect, APageClosedWhileTheRestyledFileIsOnItsWayGoesAtOnce)
+{
+    service.SetPollsPerJob(0);
+    auto own = std::make_unique<VideoAIEffectPropertySub>(nullptr);
+    own->BindTrackClip(clip);
+    own->show();
+    ASSERT_TRUE(WaitUntil([&] { return own->findChild<QPushButton*>("style_动漫风格"); }));
+    own->findChild<QCheckBox*>("checkBox")->setChecked(true);
+    QTest::mouseClick(own->findChild<QPushButton*>("style_动漫风格"), Qt::LeftButton);
+    QTest::mouseClick(own->findChild<QPushButton*>("pushButton_process"), Qt::LeftButton);
+    WaitForFirstPoll();
+    const QString file = "/media/restyled-slowly.mp4";
+    service.Script(file, {.hang = true});
+    service.Answer(kResult + TaskCode(), {{"result", service.Url(file)}});
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(file).isEmpty(); }));
+
+    QElapsedTimer closing;
+    closing.start();
+    own.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    EXPECT_EQ(clip->GetFilepath(), Video());
+}
+
 TEST_F(AiEffect, AJobStillRunningPastTheShortLimitIsWaitedForAndApplied)
 {
     const ShortCloudWaits waits(1s);
