@@ -215,6 +215,9 @@ TEST_P(CutOutSilence, KeepsTheWindowAnsweringAndEndsTheProgress)
 {
     service.Script(GetParam().path, GetParam().fault);
     U7DecalClip* sticker = AddSticker(MakePicture(QString("cut/silent%1.png").arg(GetParam().name), {160, 90}, 8));
+    // The page is made first: its making is no wait for the service.
+    ASSERT_TRUE(Open(sticker));
+    RunEventsFor(std::chrono::milliseconds(200));
     const Heartbeat heartbeat;
     SwitchOn(sticker);
     ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
