@@ -147,8 +147,8 @@ TEST(ReadAloud, APressWhileTheServiceIsStillAnsweringReadsNothingMore)
     Reading reading(service, "你好", Text_Read_Basic);
     ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() > 0; }));
     service.Script(kSubmit, {.hold = true});
-    // The reading runs the event loop while it shows the dubbing page and while it waits for the service: the button
-    // is pressed again at the first moment it can be, and once more when the submission is out.
+    // The button is pressed again at the first moment the window answers, and once more when the submission is out
+    // (the two may be one moment, when the submission goes out before the first press).
     QList<bool> enabledMeanwhile;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -168,7 +168,8 @@ TEST(ReadAloud, APressWhileTheServiceIsStillAnsweringReadsNothingMore)
     ASSERT_TRUE(WaitUntil(
         [&] { return reading.Dubbing() && reading.Dubbing()->findChildren<ManagerAIVoiceItem*>().size() == 1; }));
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    EXPECT_EQ(enabledMeanwhile, QList<bool>({false, false}));
+    EXPECT_FALSE(enabledMeanwhile.isEmpty());
+    EXPECT_FALSE(enabledMeanwhile.contains(true)) << enabledMeanwhile.size() << " presses";
     EXPECT_TRUE(reading.StartButton()->isEnabled());
     EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
 }
