@@ -77,6 +77,10 @@ protected:
     /// A warning box over this dialog.
     void Warn(const QString& title, const QString& text);
 
+    /// A call of the dialog's own is out. A press of a button that would ask the service again is ignored meanwhile,
+    /// as the call waits for the answer the user pressed for: a second registration or login would go out behind it.
+    bool Asking() const { return m_waits.Busy(); }
+
     /// Whether an answer that comes once the dialog is closed is still handed on.
     enum class WhenClosed { Drop, Deliver };
     /// Runs `call`, which waits for the service, on the dialog's own worker, so that the window goes on meanwhile, and

@@ -115,6 +115,8 @@ void LoginDialog::ShowAccountTab()
 
 void LoginDialog::onPhoneLogin()
 {
+    if (Asking())
+        return;
     if (!HoldsPhoneNumber(m_phone->text())) {
         Event("login_blocked_wrong_phone_code");
         Warn(tr("错误"), tr("请输入正确的手机号"));

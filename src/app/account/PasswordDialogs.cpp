@@ -94,6 +94,8 @@ PasswordVerifyDialog::PasswordVerifyDialog(QWidget* parent)
 
 void PasswordVerifyDialog::VerifyBtnPressed()
 {
+    if (Asking())
+        return;
     Use("RegisterUsernameDialog::Register@Pressed");
     const QString phone = m_phone->text();
     const QString code = m_code->text();
@@ -132,6 +134,8 @@ PasswordResetDialog::PasswordResetDialog(QWidget* parent)
 
 void PasswordResetDialog::ResetBtnPressed()
 {
+    if (Asking())
+        return;
     Use("RegisterUsernameDialog::Register@Pressed");
     const QString password = m_password->text();
     const QString repeated = m_repeated->text();

@@ -70,6 +70,8 @@ RegisterPhoneDialog::RegisterPhoneDialog(QWidget* parent) : AccountDialog(parent
 
 void RegisterPhoneDialog::onVerify()
 {
+    if (Asking())
+        return;
     const QString phone = m_phone->text();
     const QString code = m_code->text();
     const QString password = m_password->text();

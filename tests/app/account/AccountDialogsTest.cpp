@@ -1024,6 +1024,34 @@ TEST_P(ClosedWhileAsking, HearsNothingOfTheLateAnswer)
 INSTANTIATE_TEST_SUITE_P(AccountDialogs, ClosedWhileAsking, testing::ValuesIn(kPhoneCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class PressedWhileAsking : public AccountDialogs, public testing::WithParamInterface<PhoneCall> {};
+
+/// A press while the dialog's call is out asks the service nothing more, so that one registration, login or reset goes
+/// out and one answer is said, however often the user presses while waiting.
+TEST_P(PressedWhileAsking, AsksOnceAndSaysOneAnswer)
+{
+    window.show();
+    service.Script(GetParam().path, {.code = 1, .msg = "refused", .hold = true});
+    const auto asked = service.Requests(GetParam().path).size();
+    const std::unique_ptr<AccountDialog> dialog(GetParam().make(&window));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->show();
+    Click(dialog.get(), GetParam().button);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(GetParam().path).size() > asked; }));
+    Click(dialog.get(), GetParam().button);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Said(), QStringList());
+    service.Release(GetParam().path);
+    EXPECT_EQ(SaidOnceShown().size(), 1);
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(Said(), QStringList());
+    EXPECT_EQ(service.Requests(GetParam().path).size(), asked + 1);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountDialogs, PressedWhileAsking, testing::ValuesIn(kPhoneCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 /// The login that a feature asks for is on show at once and shows its QR code while the service takes its time to name
 /// the promotion's banner, which it shows once it has been named.
 TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIsNamed)
