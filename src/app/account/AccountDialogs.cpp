@@ -19,7 +19,7 @@ void RegisterAccountDialogs()
                 return dialog;
             }
             auto* dialog = new UserLoginDialog(parent);
-            dialog->setCodeUrl(bannerUrl);
+            dialog->ShowBannerAt(bannerUrl);
             return dialog;
         };
     if (!dialogs.banner)

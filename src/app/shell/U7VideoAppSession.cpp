@@ -213,13 +213,14 @@ bool U7VideoApp::RunLoginDialog(QWidget* parent, const std::string& event, bool 
         Features::SayUnavailable(parent);
         return false;
     }
-    // The banner is decoration: the dialog does not wait for the service to name it, which may take its whole limit.
+    // The dialog is on show while the service names the promotion's banner, which may take the call's whole limit; it
+    // asks for its QR code once that call has ended, as the promotion's request goes first.
     if (!m_loginWaits)
         m_loginWaits = std::make_unique<CloudWaits>(this);
     QDialog* dialog = Features::Account().login(parent, {});
     m_loginWaits->Run([this] { return GetRegisterActivity(); },
                       [dialog = QPointer<QDialog>(dialog)](const RegisterActivity& activity) {
-                          if (dialog && !activity.leftBannerUrl.isEmpty() && Features::Account().banner)
+                          if (dialog && Features::Account().banner)
                               Features::Account().banner(dialog, activity.leftBannerUrl);
                       });
     dialog->setWindowModality(Qt::WindowModal);

@@ -1052,8 +1052,9 @@ TEST_P(PressedWhileAsking, AsksOnceAndSaysOneAnswer)
 INSTANTIATE_TEST_SUITE_P(AccountDialogs, PressedWhileAsking, testing::ValuesIn(kPhoneCalls),
                          [](const auto& info) { return std::string(info.param.name); });
 
-/// The login that a feature asks for is on show at once and shows its QR code while the service takes its time to name
-/// the promotion's banner, which it shows once it has been named.
+/// The login that a feature asks for is on show at once while the service takes its time to name the promotion's
+/// banner, which it shows once it has been named; its QR code is asked for after the promotion, as the order of the
+/// requests has it.
 TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIsNamed)
 {
     constexpr char kActivity[] = "/system/getRegisterActivity";
@@ -1082,9 +1083,9 @@ TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIs
     When<UserLoginDialog>([&](UserLoginDialog* login) {
         shownAfter = clock.elapsed();
         auto* banner = Part<QLabel>(login, "promote_image");
-        codeShown = WaitUntil([&] { return !Part<QLabel>(login, "scan_code")->pixmap().isNull(); });
         EXPECT_TRUE(WaitUntil([&] { return !banner->pixmap().isNull(); }));
         ownBanner = centre(banner);
+        codeShown = WaitUntil([&] { return !Part<QLabel>(login, "scan_code")->pixmap().isNull(); });
         EXPECT_TRUE(WaitUntil([&] { return centre(banner) == Qt::red; }));
         namedBanner = centre(banner);
         Click(login, "pushButton_close");
@@ -1096,4 +1097,10 @@ TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIs
     EXPECT_TRUE(codeShown);
     EXPECT_NE(ownBanner, QColor(Qt::red));
     EXPECT_EQ(namedBanner, QColor(Qt::red));
+    QStringList order;
+    for (const LoggedRequest& request : service.Requests()) {
+        if (request.path == kActivity || request.path == u"/wxqrlogin/generateQRCode")
+            order << request.path;
+    }
+    EXPECT_EQ(order, (QStringList{kActivity, "/wxqrlogin/generateQRCode"}));
 }
