@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class HttpAsyncRequestManager;
@@ -19,7 +20,8 @@ enum class HttpCallAsyncEnum;
 
 namespace cloud {
 struct ApiCall;
-}
+class AsyncReply;
+} // namespace cloud
 
 /// The process-wide asynchronous client of the cloud API.
 ///
@@ -35,6 +37,11 @@ public:
 
     static U7VideoHttpCallAsync* getInstance();
     static void releaseInstance();
+
+    /// Makes the call that `call` makes of this client answer `reply` besides the signals, once: with its answer, its
+    /// refusal or its failure, and with an expired login too. Returns what the call returned; the reply is dropped when
+    /// the queue did not take the call. The doors of each area (api/doors/) are made of it.
+    bool Ask(std::shared_ptr<cloud::AsyncReply> reply, const std::function<bool(U7VideoHttpCallAsync&)>& call);
 
     /// Sets the version and channel that the request queue sends.
     void SetAppInfo(const QString& version, const QString& channel);
@@ -179,6 +186,8 @@ private:
         QString customId;
         /// The job that a poll asks about, so that a refusal or a failed request still names it.
         int jobId = 0;
+        /// The continuation of the call that its caller gave through Ask.
+        std::shared_ptr<cloud::AsyncReply> reply{};
     };
 
     U7VideoHttpCallAsync();
