@@ -32,4 +32,10 @@ AsyncReply::Dispatch::~Dispatch()
         m_reply->End(m_code, m_message);
 }
 
+std::shared_ptr<AsyncReply> ReplyBy(QObject* context, AnswerTo<NoRecord> then,
+                                    void (U7VideoHttpCallAsync::*signal)(int, const QString&))
+{
+    return std::make_shared<SignalReply<NoRecord>>(context, std::move(then), signal, [] { return NoRecord{}; });
+}
+
 } // namespace cloud

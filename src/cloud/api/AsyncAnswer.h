@@ -117,8 +117,8 @@ private:
     Make m_make;
 };
 
-/// Makes the continuation of a call answered by `signal`; `make` turns the signal's arguments after the message into
-/// the record.
+/// Makes the continuation of a call answered by `signal`, where the client's header is included; `make` turns the
+/// signal's arguments after the message into the record.
 template <class Record, class... Rest, class Make>
 std::shared_ptr<AsyncReply> ReplyBy(QObject* context, AnswerTo<Record> then,
                                     void (U7VideoHttpCallAsync::*signal)(int, const QString&, Rest...), Make make)
@@ -136,10 +136,7 @@ std::shared_ptr<AsyncReply> ReplyBy(QObject* context, AnswerTo<Record> then,
 }
 
 /// The same, for a signal that carries the code and message alone.
-inline std::shared_ptr<AsyncReply> ReplyBy(QObject* context, AnswerTo<NoRecord> then,
-                                           void (U7VideoHttpCallAsync::*signal)(int, const QString&))
-{
-    return std::make_shared<SignalReply<NoRecord>>(context, std::move(then), signal, [] { return NoRecord{}; });
-}
+std::shared_ptr<AsyncReply> ReplyBy(QObject* context, AnswerTo<NoRecord> then,
+                                    void (U7VideoHttpCallAsync::*signal)(int, const QString&));
 
 } // namespace cloud

@@ -37,9 +37,8 @@ bool CatalogueDoor::SendEmailCode(const QString& email, const QString& username,
 bool CatalogueDoor::RegisterWithEmail(const QString& email, const QString& emailCode, const QString& password,
                                       const QString& username, QObject* context, AnswerTo<QString> then) const
 {
-    return m_client.Ask(ReplyBy(context, std::move(then), &Client::registerWithEmailFinished), [&](Client& client) {
-        return client.registerWithEmail(email, emailCode, password, username);
-    });
+    return m_client.Ask(ReplyBy(context, std::move(then), &Client::registerWithEmailFinished),
+                        [&](Client& client) { return client.registerWithEmail(email, emailCode, password, username); });
 }
 
 } // namespace cloud

@@ -17,7 +17,8 @@ public:
 
     bool Fonts(QObject* context, AnswerTo<std::vector<CloudFontInfo>> then) const;
     /// "Video", "Audio" or "Voice", "Sticker" and "Default"; the record is empty for any other kind.
-    bool MaterialCategories(const QString& kind, QObject* context, AnswerTo<std::vector<MaterialClassifyInfo>> then) const;
+    bool MaterialCategories(const QString& kind, QObject* context,
+                            AnswerTo<std::vector<MaterialClassifyInfo>> then) const;
     /// The record is empty for an example type other than "TextToVideo".
     bool Examples(const QString& exampleType, int pageNumber, int pageCount, const QString& token, QObject* context,
                   AnswerTo<std::vector<I2VExampleInfo>> then) const;

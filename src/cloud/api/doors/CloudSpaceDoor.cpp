@@ -14,8 +14,7 @@ bool CloudSpaceDoor::BasicInfo(const QString& token, int spaceId, QObject* conte
 }
 
 bool CloudSpaceDoor::FileList(const QString& token, int parentId, int page, int pageSize, bool flatten,
-                              const QString& fileInnerType, QObject* context,
-                              AnswerTo<CloudFileListResult> then) const
+                              const QString& fileInnerType, QObject* context, AnswerTo<CloudFileListResult> then) const
 {
     return m_client.Ask(ReplyBy(context, std::move(then), &Client::getCloudFileListFinished), [&](Client& client) {
         return client.getCloudFileList(token, parentId, page, pageSize, flatten, fileInnerType);

@@ -24,8 +24,7 @@ public:
     /// Answers whether the service did it.
     bool Delete(int id, const QString& token, QObject* context, AnswerTo<bool> then) const;
     bool Move(int id, int targetId, const QString& token, QObject* context, AnswerTo<bool> then) const;
-    bool Rename(int id, const QString& fileName, const QString& token, QObject* context,
-                AnswerTo<NoRecord> then) const;
+    bool Rename(int id, const QString& fileName, const QString& token, QObject* context, AnswerTo<NoRecord> then) const;
 
 private:
     U7VideoHttpCallAsync& m_client;

@@ -11,10 +11,10 @@ bool ImageAgentDoor::Submit(const QString& prompt, int width, int height, int co
                             QObject* context, AnswerTo<ImageAgentSubmission> then) const
 {
     // A refused submission names no task: its id is 0.
-    auto reply = ReplyBy(context, std::move(then), &Client::submitImageAgentTaskFinished,
-                         [](int id, const QString& /*genId*/) {
-                             return ImageAgentSubmission{id == 0 ? std::vector<int>{} : std::vector{id}, {}};
-                         });
+    auto reply =
+        ReplyBy(context, std::move(then), &Client::submitImageAgentTaskFinished, [](int id, const QString& /*genId*/) {
+            return ImageAgentSubmission{id == 0 ? std::vector<int>{} : std::vector{id}, {}};
+        });
     return m_client.Ask(std::move(reply), [&](Client& client) {
         return client.submitImageAgentTask(prompt, width, height, count, inputImageIds, token, customId);
     });
@@ -33,8 +33,7 @@ bool ImageAgentDoor::SubmitGroup(const QString& groupType, const QStringList& pr
     });
 }
 
-bool ImageAgentDoor::TaskInfo(int id, const QString& token, QObject* context,
-                              AnswerTo<PictureAgentTaskInfo> then) const
+bool ImageAgentDoor::TaskInfo(int id, const QString& token, QObject* context, AnswerTo<PictureAgentTaskInfo> then) const
 {
     return m_client.Ask(ReplyBy(context, std::move(then), &Client::getImageAgentTaskInfoFinished),
                         [&](Client& client) { return client.getImageAgentTaskInfo(id, token); });
@@ -43,25 +42,22 @@ bool ImageAgentDoor::TaskInfo(int id, const QString& token, QObject* context,
 bool ImageAgentDoor::TaskPage(int pageNumber, int pageCount, const QString& token, const QString& requestId,
                               QObject* context, AnswerTo<std::vector<PictureAgentTaskList>> then) const
 {
-    return m_client.Ask(ReplyBy(context, std::move(then), &Client::getImageAgentTaskListFinished),
-                        [&](Client& client) {
-                            return requestId.isEmpty()
-                                       ? client.getImageAgentTaskList(pageNumber, pageCount, token)
-                                       : client.getImageAgentTaskPage(pageNumber, pageCount, token, requestId);
-                        });
+    return m_client.Ask(ReplyBy(context, std::move(then), &Client::getImageAgentTaskListFinished), [&](Client& client) {
+        return requestId.isEmpty() ? client.getImageAgentTaskList(pageNumber, pageCount, token)
+                                   : client.getImageAgentTaskPage(pageNumber, pageCount, token, requestId);
+    });
 }
 
 bool ImageAgentDoor::GroupPage(const QString& groupType, int pageNumber, int pageCount, const QString& token,
                                const QString& requestId, QObject* context,
                                AnswerTo<std::vector<PictureAgentGroupList>> then) const
 {
-    return m_client.Ask(ReplyBy(context, std::move(then), &Client::getImageAgentTaskList2Finished),
-                        [&](Client& client) {
-                            return requestId.isEmpty()
-                                       ? client.getImageAgentTaskList2(groupType, pageNumber, pageCount, token)
-                                       : client.getImageAgentGroupPage(groupType, pageNumber, pageCount, token,
-                                                                       requestId);
-                        });
+    return m_client.Ask(
+        ReplyBy(context, std::move(then), &Client::getImageAgentTaskList2Finished), [&](Client& client) {
+            return requestId.isEmpty()
+                       ? client.getImageAgentTaskList2(groupType, pageNumber, pageCount, token)
+                       : client.getImageAgentGroupPage(groupType, pageNumber, pageCount, token, requestId);
+        });
 }
 
 bool ImageAgentDoor::DeleteRecords(const std::vector<int>& ids, const QString& token) const

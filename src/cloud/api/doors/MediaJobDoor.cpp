@@ -9,8 +9,10 @@ using Client = U7VideoHttpCallAsync;
 bool MediaJobDoor::SubmitImageErase(int inputResourceId, int inputCoverResourceId, const QString& token,
                                     QObject* context, AnswerTo<SubmittedMediaJob> then) const
 {
-    auto reply = ReplyBy(context, std::move(then), &Client::submitImageEraseFinished,
-                         [](int id, const QString& processCode) { return SubmittedMediaJob{id, processCode}; });
+    auto reply =
+        ReplyBy(context, std::move(then), &Client::submitImageEraseFinished, [](int id, const QString& processCode) {
+            return SubmittedMediaJob{id, processCode};
+        });
     return m_client.Ask(std::move(reply), [&](Client& client) {
         return client.submitImageErase(inputResourceId, inputCoverResourceId, token);
     });
@@ -26,8 +28,8 @@ bool MediaJobDoor::ImageEraseInfo(int id, const QString& token, QObject* context
 bool MediaJobDoor::JobIds(const QString& token, const QString& processType, int pageNumber, int pageCount,
                           int isSubtitles, QObject* context, AnswerTo<QStringList> then) const
 {
-    const auto signal = processType == u"FaceTransplant" ? &Client::getFaceTransplantListFinished
-                                                          : &Client::getVideoEraseListFinished;
+    const auto signal =
+        processType == u"FaceTransplant" ? &Client::getFaceTransplantListFinished : &Client::getVideoEraseListFinished;
     return m_client.Ask(ReplyBy(context, std::move(then), signal), [&](Client& client) {
         return client.getUserMediaProcessList(token, processType, pageNumber, pageCount, isSubtitles);
     });
@@ -36,11 +38,10 @@ bool MediaJobDoor::JobIds(const QString& token, const QString& processType, int 
 bool MediaJobDoor::FissionPage(int pageNumber, int pageCount, const QString& token, const QString& requestId,
                                QObject* context, AnswerTo<std::vector<VideoFissionTaskList>> then) const
 {
-    return m_client.Ask(ReplyBy(context, std::move(then), &Client::getFissionGenerateListFinished),
-                        [&](Client& client) {
-                            return client.getUserAiGenerateList("Video", "VideoFission", pageNumber, pageCount, token,
-                                                                requestId);
-                        });
+    return m_client.Ask(
+        ReplyBy(context, std::move(then), &Client::getFissionGenerateListFinished), [&](Client& client) {
+            return client.getUserAiGenerateList("Video", "VideoFission", pageNumber, pageCount, token, requestId);
+        });
 }
 
 bool MediaJobDoor::SubmitVoiceTemplateRecord(const QString& templateCode, int resourceId, const QString& token,

@@ -11,7 +11,9 @@ bool VideoTranslationDoor::Submit(const QString& fromLang, const QString& toLang
                                   AnswerTo<SubmittedMediaJob> then) const
 {
     auto reply = ReplyBy(context, std::move(then), &Client::submitVideoTranslateFinished,
-                         [](int id, const QString& processCode) { return SubmittedMediaJob{id, processCode}; });
+                         [](int id, const QString& processCode) {
+                             return SubmittedMediaJob{id, processCode};
+                         });
     return m_client.Ask(std::move(reply), [&](Client& client) {
         return client.submitVideoTranslate(fromLang, toLang, inputAudioDurationMs, inputAudioResourceId, token);
     });
