@@ -17,7 +17,7 @@
 #include "shell/controls/U7TextEdit.h"
 
 #include "api/CallOutcome.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/PictureTextDoor.h"
 #include "foundation/U7StringUtility.h"
 
 #include <QApplication>
@@ -151,11 +151,6 @@ PageAdvancedT2ISubWidget::PageAdvancedT2ISubWidget(QWidget* parent) : PropertyCo
     SetupRefMentionPopup();
     onStyleClicked(0);
     connect(m_model, &QComboBox::currentIndexChanged, this, &PageAdvancedT2ISubWidget::onModelChanged);
-    U7VideoHttpCallAsync* async = U7VideoHttpCallAsync::getInstance();
-    connect(async, &U7VideoHttpCallAsync::imageToPromptFinished, this,
-            &PageAdvancedT2ISubWidget::onImageToPromptFinished);
-    connect(async, &U7VideoHttpCallAsync::httpError, this,
-            [this](int code, const QString&) { onAnalysisRefused(code); });
     connect(ProcessButton(), &QPushButton::clicked, this, &PageAdvancedT2ISubWidget::onProcess);
     // The ratio page is the first one shown.
     Q_EMIT m_tabs[1]->clicked();
@@ -641,15 +636,23 @@ void PageAdvancedT2ISubWidget::onParseImage()
     if (token.isEmpty() || m_analysing)
         return;
     m_promptBeforeAnalysis = m_prompt->toPlainText();
+    const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().PromptOf(
+        paths.first(), token, this, [this](const cloud::AsyncAnswer<QString>& answer) {
+            if (answer.LoginExpired())
+                onAnalysisRefused(answer.code);
+            else
+                onImageToPromptFinished(answer.code, answer.message, answer.record);
+        });
+    // Nothing would answer a request that did not go out: the prompt stays as it was.
+    if (!asked)
+        return;
     m_analysing = true;
-    U7VideoHttpCallAsync::getInstance()->imageToPrompt(paths.first(), token);
     m_prompt->setPlainText(tr("图片解析中..."));
     m_prompt->setReadOnly(true);
 }
 
 void PageAdvancedT2ISubWidget::onImageToPromptFinished(int code, const QString& message, const QString& prompt)
 {
-    // Every page that asks for a description hears every answer.
     if (!std::exchange(m_analysing, false))
         return;
     m_prompt->setReadOnly(false);

@@ -12,7 +12,7 @@
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -44,8 +44,6 @@ PageI2VExampleWidget::PageI2VExampleWidget(QWidget* parent) : PageLoadingBase(pa
     inputWidget->hide();
     SetProcessButtonVisible(false);
 
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getI2VExampleFinished, this,
-            &PageI2VExampleWidget::onGetI2VExampleFinished, Qt::QueuedConnection);
     connect(ProcessButton(), &QPushButton::clicked, this, &PageI2VExampleWidget::onProcess);
     Grid().widget()->installEventFilter(this);
     Grid().viewport()->installEventFilter(this);
@@ -100,8 +98,11 @@ QWidget* PageI2VExampleWidget::CreateExampleInputWidget()
 void PageI2VExampleWidget::PrepareLoad()
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    const bool asked =
-        !token.isEmpty() && U7VideoHttpCallAsync::getInstance()->getAIExampleList("TextToVideo", 1, kPageSize, token);
+    const bool asked = !token.isEmpty() && U7VideoApp::GetU7VideoApp()->Catalogues().Examples(
+                                               "TextToVideo", 1, kPageSize, token, this,
+                                               [this](const cloud::AsyncAnswer<std::vector<I2VExampleInfo>>& answer) {
+                                                   onGetI2VExampleFinished(answer.code, answer.message, answer.record);
+                                               });
     const std::scoped_lock lock(loadMutex);
     answer.reset();
     requested = asked;
