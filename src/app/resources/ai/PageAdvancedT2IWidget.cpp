@@ -671,17 +671,16 @@ void PageAdvancedT2ISubWidget::onTransPrompt()
     if (text.isEmpty())
         return;
     const QString target = U7StringUtility::CheckStringLanguage(text) == u"zh" ? "en" : "zh";
-    const QPointer self(this);
-    const QStringList translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target);
-    if (!self)
-        return;
-    // A failed translation gives nothing back; the user's prompt stays.
-    const QString joined = translated.join(QString());
-    if (joined.isEmpty()) {
-        Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
-        return;
-    }
-    m_prompt->setPlainText(joined);
+    m_translations.Run([text, target] { return U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target); },
+                       [this](const QStringList& translated) {
+                           // A failed translation gives nothing back; the user's prompt stays.
+                           const QString joined = translated.join(QString());
+                           if (joined.isEmpty()) {
+                               Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
+                               return;
+                           }
+                           m_prompt->setPlainText(joined);
+                       });
 }
 
 void PageAdvancedT2ISubWidget::SetupRefMentionPopup()

@@ -224,24 +224,23 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
         return;
     }
     const QString code = aiItem->getGenerateCode();
-    const QPointer<AiDrawingResultWidget> self(this);
-    const cloud::DeletionOutcome ended = app->Generations().Delete(token, code);
-    const DeletionReply& reply = ended.reply;
-    // The request waits in an event loop, in which the page may have gone.
-    if (!self)
-        return;
-    if (!reply.reply.answered) {
-        qDebug() << "Invalid JSON response.";
-    } else if (!reply.reply.Accepted()) {
-        qDebug() << "API request failed, code:" << reply.reply.code.value_or(-1) << ", message:" << reply.reply.msg;
-    } else if (!reply.Deleted()) {
-        qDebug() << "Unexpected response data:" << reply.data;
-    } else {
-        RemoveUIItem(code);
-        return;
-    }
-    // The picture stays, and the user is told why, as every other result list does.
-    SayDeletionFailed(DeletionRefusal(ended));
+    Waits().Run([generations = app->Generations(), token, code] { return generations.Delete(token, code); },
+                [this, code](const cloud::DeletionOutcome& ended) {
+                    const DeletionReply& reply = ended.reply;
+                    if (!reply.reply.answered) {
+                        qDebug() << "Invalid JSON response.";
+                    } else if (!reply.reply.Accepted()) {
+                        qDebug() << "API request failed, code:" << reply.reply.code.value_or(-1)
+                                 << ", message:" << reply.reply.msg;
+                    } else if (!reply.Deleted()) {
+                        qDebug() << "Unexpected response data:" << reply.data;
+                    } else {
+                        RemoveUIItem(code);
+                        return;
+                    }
+                    // The picture stays, and the user is told why, as every other result list does.
+                    SayDeletionFailed(DeletionRefusal(ended));
+                });
 }
 
 void AiDrawingResultWidget::onGenerateFinished(int code, const QString& message, const QString& customId)
