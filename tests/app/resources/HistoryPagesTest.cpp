@@ -6,7 +6,9 @@
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "resources/ai/DigitalHumanResultWidget.h"
 #include "resources/ai/FaceTransplantResultWidget.h"
+#include "resources/ai/PageAIMusicGen.h"
 #include "resources/ai/PageAiHighDefinitionFix.h"
+#include "resources/ai/PageT2MWidget.h"
 #include "resources/ai/T2IResultWidget.h"
 #include "resources/ai/VideoEraseResultWidget.h"
 #include "resources/ai/translation/VideoTransResultWidget.h"
@@ -18,6 +20,7 @@
 #include "support/Wait.h"
 
 #include <QLabel>
+#include <QTextEdit>
 
 #include <functional>
 #include <memory>
@@ -294,6 +297,20 @@ const SilentCall kSilentCalls[] = {
      [](QWidget* page, const ScriptedPrompts&) {
          const QList<ManagerAiItem*> jobs = static_cast<PageAiHighDefinitionFix*>(page)->jobItems();
          return jobs.size() == 1 && jobs[0]->GetText().startsWith("高清进度: ");
+     }},
+    {"MusicSubmission", "/aiGenerate/submitAiGenerate",
+     [](CloudService& service, const Fault& silence) {
+         service.Script("/aiGenerate/submitAiGenerate", silence);
+         auto page = Shown<PageT2MWidget>();
+         Press(page.get(), "纯音乐");
+         page->findChild<PageAIMusicGenBGM*>()->findChild<QTextEdit*>("textEdit_prompt")->setPlainText("鼓点");
+         // Past the guard against a double click.
+         RunEventsFor(std::chrono::milliseconds(550));
+         Press(page.get(), "开始生成");
+         return page;
+     },
+     [](QWidget*, const ScriptedPrompts& prompts) {
+         return prompts.texts.contains("任务提交失败，原因：服务没有及时响应，请稍后重试");
      }},
 };
 
