@@ -1,6 +1,5 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 
-#include "foundation/BackgroundTaskManager.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -522,9 +521,9 @@ void PageAdvancedT2ISubWidget::onProcess()
     const int model = m_model->currentIndex();
     task->setModelName(model < kOwnModel ? QString(kModelIds[model]) : m_model->currentText());
     task->setAspectRatio(ratio);
-    Q_EMIT transferTask(task);
+    // The results are shown first, which asks for their history page; the list starts the task after that page.
     Q_EMIT switchToResult();
-    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+    Q_EMIT transferTask(task);
 }
 
 PageAdvancedT2IWidget::PageAdvancedT2IWidget(QWidget* parent)

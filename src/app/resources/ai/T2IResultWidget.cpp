@@ -2,6 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "api/GenerationClient.h"
+#include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -293,6 +294,23 @@ void AdvancedT2IResultWidget::onTransferTask(BackgroundT2ITask* task)
     }
     task->setPlaceholderBase(QString::number(base));
     connect(task, &BackgroundTask::taskFinished, this, &AdvancedT2IResultWidget::onTaskSubmitted, Qt::QueuedConnection);
+    // Started after the history page that showing the list asked for, which is then read before the submission goes
+    // out and never lists the pictures of a submission whose answer said it failed. A task that the list never starts,
+    // as the list went first, goes with it.
+    struct Unstarted {
+        explicit Unstarted(BackgroundT2ITask* task) : task(task) {}
+        ~Unstarted()
+        {
+            if (task)
+                task->deleteLater();
+        }
+        Q_DISABLE_COPY_MOVE(Unstarted)
+        BackgroundT2ITask* task;
+    };
+    Waits().Run([] { return true; },
+                [held = std::make_shared<Unstarted>(task)](bool) {
+                    BackgroundTaskManager::GetInstance()->RegisterTask(std::exchange(held->task, nullptr));
+                });
 }
 
 void AdvancedT2IResultWidget::onTaskSubmitted(int code, const QString& message, const QVariant& result)
