@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace test;
 
@@ -222,12 +223,15 @@ TEST(HistoryPages, LoggedOutMoreAsksForNothingAndAfterALoginReadsTheFirstPage)
 namespace {
 
 /// A call of a result list or page that the service does not answer: how the list or page is made and sets it off
-/// (the service holding what it needs, and `path` scripted to fail), and how the user sees that it has ended once the
-/// client has waited out its limit.
+/// (the service holding what it needs, and `path` scripted to fail), starting the heartbeat just before, so that
+/// making and painting the page is not counted; and how the user sees that it has ended once the client has waited
+/// out its limit.
 struct SilentCall {
     const char* name;
     const char* path;
-    std::function<std::unique_ptr<QWidget>(CloudService& service, const Fault& silence)> start;
+    std::function<std::unique_ptr<QWidget>(CloudService& service, const Fault& silence,
+                                           std::optional<Heartbeat>& heartbeat)>
+        start;
     std::function<bool(QWidget* page, const ScriptedPrompts& prompts)> ended;
 };
 
@@ -242,13 +246,21 @@ std::unique_ptr<QWidget> Shown()
 
 /// A list that polls its one pending job, of which the state questions meet the silence.
 template <class List>
-SilentCall PollOf(const char* name, const char* family, const char* type, const char* typeKey, const char* path)
+SilentCall PollOf(const char* name, const char* family, const char* type, const char* typeKey, const char* history,
+                  const char* path)
 {
     return {name, path,
-            [=](CloudService& service, const Fault& silence) {
+            [=](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
+                // Shown with an empty history, whose first page is then asked for again.
+                auto page = Shown<List>();
+                EXPECT_TRUE(WaitUntil([&] { return service.Requests(history).size() == 1; }));
+                // Its answer is read before "more" is pressed, which is ignored while a page is out.
+                RunEventsFor(std::chrono::milliseconds(500));
                 service.AddJobs(family, 1, {{typeKey, type}}, "Pending");
                 service.Script(path, silence);
-                return Shown<List>();
+                heartbeat.emplace();
+                Press(page.get(), kMore);
+                return page;
             },
             // The first poll waits out the limit; the next one is answered and brings the tile.
             [](QWidget* page, const ScriptedPrompts&) { return Tiles(page).size() == 1; }};
@@ -265,11 +277,11 @@ ItemButton* HistoryTile(QWidget* page)
 
 const SilentCall kSilentCalls[] = {
     PollOf<AII2VResultWidget>("VideoPoll", "generation", "TextToVideo", "generateType",
-                              "/aiGenerate/getUserAiGenerateInfo"),
+                              "/aiGenerate/getUserAiGenerateList", "/aiGenerate/getUserAiGenerateInfo"),
     PollOf<FaceTransplantResultWidget>("FaceSwapPoll", "media process", "FaceTransplant", "processType",
-                                       "/mediaProcess/getMediaProcessInfo"),
+                                       "/mediaProcess/getUserMediaProcessList", "/mediaProcess/getMediaProcessInfo"),
     {"PictureDeletion", "/aiGenerate/deleteAiGenerate",
-     [](CloudService& service, const Fault& silence) {
+     [](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
          service.AddJobs("generation", 1, {{"generateType", "TextToImage"}});
          auto page = Shown<AiDrawingResultWidget>();
          // The deletion is offered once the cover has come.
@@ -278,6 +290,7 @@ const SilentCall kSilentCalls[] = {
              return tiles.size() == 1 && !tiles[0]->picture.isNull();
          }));
          service.Script("/aiGenerate/deleteAiGenerate", silence);
+         heartbeat.emplace();
          if (const QList<ManagerItem*> tiles = Tiles(page.get()); !tiles.isEmpty())
              Q_EMIT tiles[0]->actionTriggered(ManagerItem::Delete, tiles[0]);
          return page;
@@ -286,10 +299,12 @@ const SilentCall kSilentCalls[] = {
          return prompts.texts.contains("删除失败：服务没有及时响应，请稍后重试") && Tiles(page).size() == 1;
      }},
     {"UpscaleState", "/mediaProcess/getMediaProcessInfo",
-     [](CloudService& service, const Fault& silence) {
+     [](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
          service.AddJobs("media process", 1, {{"processType", "SuperResolution"}}, "Pending");
          service.Script("/mediaProcess/getMediaProcessInfo", silence);
          auto page = Shown<PageAiHighDefinitionFix>();
+         RunEventsFor(std::chrono::milliseconds(200));
+         heartbeat.emplace();
          if (ItemButton* history = HistoryTile(page.get()))
              QTest::mouseClick(history->button(), Qt::LeftButton);
          return page;
@@ -299,13 +314,14 @@ const SilentCall kSilentCalls[] = {
          return jobs.size() == 1 && jobs[0]->GetText().startsWith("高清进度: ");
      }},
     {"MusicSubmission", "/aiGenerate/submitAiGenerate",
-     [](CloudService& service, const Fault& silence) {
+     [](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
          service.Script("/aiGenerate/submitAiGenerate", silence);
          auto page = Shown<PageT2MWidget>();
          Press(page.get(), "纯音乐");
          page->findChild<PageAIMusicGenBGM*>()->findChild<QTextEdit*>("textEdit_prompt")->setPlainText("鼓点");
          // Past the guard against a double click.
          RunEventsFor(std::chrono::milliseconds(550));
+         heartbeat.emplace();
          Press(page.get(), "开始生成");
          return page;
      },
@@ -327,19 +343,21 @@ protected:
 TEST_P(SilentService, TheWindowAnswersWhileTheCallWaitsOutItsLimitAndTheListThenGoesOn)
 {
     const SilentCall& call = GetParam();
-    const Heartbeat heartbeat;
-    const std::unique_ptr<QWidget> page = call.start(service, {.hang = true});
+    std::optional<Heartbeat> heartbeat;
+    const std::unique_ptr<QWidget> page = call.start(service, {.hang = true}, heartbeat);
+    ASSERT_TRUE(heartbeat);
     ASSERT_TRUE(WaitUntil([&] { return !service.Requests(call.path).isEmpty(); }));
     ASSERT_TRUE(WaitUntil([&] { return call.ended(page.get(), session.prompts); }, std::chrono::seconds(40)))
         << session.prompts.texts.join(" | ").toStdString();
-    EXPECT_EQ(heartbeat.NestedBeats(), 0);
-    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_EQ(heartbeat->NestedBeats(), 0);
+    EXPECT_LT(heartbeat->LongestGap(), std::chrono::milliseconds(500));
 }
 
 TEST_P(SilentService, APageClosedWhileItsCallIsOutClosesAtOnceAndHearsNoLateAnswer)
 {
     const SilentCall& call = GetParam();
-    std::unique_ptr<QWidget> page = call.start(service, {.hold = true});
+    std::optional<Heartbeat> started;
+    std::unique_ptr<QWidget> page = call.start(service, {.hold = true}, started);
     ASSERT_TRUE(WaitUntil([&] { return !service.Requests(call.path).isEmpty(); }));
     const qsizetype told = session.prompts.texts.size();
     {
