@@ -1,6 +1,5 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 
-#include "foundation/BackgroundTaskManager.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -517,9 +516,9 @@ void PageAdvancedT2ISubWidget::onProcess()
     const int model = m_model->currentIndex();
     task->setModelName(model < kOwnModel ? QString(kModelIds[model]) : m_model->currentText());
     task->setAspectRatio(ratio);
-    Q_EMIT transferTask(task);
+    // The results are shown first, which asks for their history page; the list starts the task after that page.
     Q_EMIT switchToResult();
-    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+    Q_EMIT transferTask(task);
 }
 
 PageAdvancedT2IWidget::PageAdvancedT2IWidget(QWidget* parent)
@@ -674,17 +673,16 @@ void PageAdvancedT2ISubWidget::onTransPrompt()
     if (text.isEmpty())
         return;
     const QString target = U7StringUtility::CheckStringLanguage(text) == u"zh" ? "en" : "zh";
-    const QPointer self(this);
-    const QStringList translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target);
-    if (!self)
-        return;
-    // A failed translation gives nothing back; the user's prompt stays.
-    const QString joined = translated.join(QString());
-    if (joined.isEmpty()) {
-        Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
-        return;
-    }
-    m_prompt->setPlainText(joined);
+    m_translations.Run([text, target] { return U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target); },
+                       [this](const QStringList& translated) {
+                           // A failed translation gives nothing back; the user's prompt stays.
+                           const QString joined = translated.join(QString());
+                           if (joined.isEmpty()) {
+                               Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
+                               return;
+                           }
+                           m_prompt->setPlainText(joined);
+                       });
 }
 
 void PageAdvancedT2ISubWidget::SetupRefMentionPopup()
