@@ -49,11 +49,16 @@ QJsonObject VoiceListOf(const QJsonArray& voices)
     return {{"code", 0}, {"data", QJsonObject{{"voiceTemplateList", voices}}}};
 }
 
+/// The names in the order the list places its tiles. The children's order is not it: a hovered tile is raised
+/// above its neighbours, and the pointer may rest on any of them.
 QStringList TileNames(const VoiceListWidget& list)
 {
+    const QLayout* flow = list.findChild<QWidget*>("scrollAreaWidgetContents")->layout();
     QStringList names;
-    for (const VoiceUIItem* tile : list.findChildren<VoiceUIItem*>())
-        names << tile->name;
+    for (int index = 0; index < flow->count(); ++index) {
+        if (const auto* tile = qobject_cast<const VoiceUIItem*>(flow->itemAt(index)->widget()))
+            names << tile->name;
+    }
     return names;
 }
 
@@ -95,7 +100,8 @@ TEST(VoiceList, KeepsEqualNamesApartAndTheUsersChoiceAcrossAnswers)
     EXPECT_EQ(list.GetSelectedVoice(), -1);
     list.show();
     ASSERT_TRUE(WaitUntil([&] { return list.findChildren<VoiceUIItem*>().size() == 5; }));
-    // The stand-in's own voices came with the second request.
+    // The stand-in's own voices came with the second request. A tile under the pointer keeps its place.
+    QTest::mouseMove(TileOf(list, 7));
     EXPECT_EQ(TileNames(list), (QStringList{"阿青", "阿青", "小, 大", "晓晓", "Emma"}));
     EXPECT_EQ(service.Requests(kVoices).size(), 2);
     EXPECT_EQ(list.GetSelectedVoice(), 7);
