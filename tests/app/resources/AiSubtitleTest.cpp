@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -332,10 +333,11 @@ TEST_P(AiSubtitleSilence, KeepsTheWindowAnsweringWhileTheCallWaitsOutItsLimitAnd
 {
     // The heartbeat starts inside the box's own exec: a wait of the page would beat in a loop of its own below it.
     std::optional<Heartbeat> heartbeat;
+    const int outside = QThread::currentThread()->loopLevel();
     QTimer start;
     QObject::connect(&start, &QTimer::timeout, &page, [&] {
         auto* box = page.findChild<ProgressDialog*>();
-        if (!heartbeat && box && box->isVisible())
+        if (!heartbeat && box && box->isVisible() && QThread::currentThread()->loopLevel() == outside + 1)
             heartbeat.emplace();
     });
     start.start(10);
