@@ -248,8 +248,8 @@ bool GenerationResultWidget::RequestMediaProcessPage(const QString& processType,
     const auto answered = [this](const cloud::AsyncAnswer<QStringList>& answer) {
         HistoryPageAnswered(answer.code, answer.record);
     };
-    if (token.isEmpty() || !U7VideoApp::GetU7VideoApp()->MediaJobs().JobIds(token, processType, m_pageIndex,
-                                                                             kPageSize, isSubtitles, this, answered)) {
+    if (token.isEmpty() || !U7VideoApp::GetU7VideoApp()->MediaJobs().JobIds(token, processType, m_pageIndex, kPageSize,
+                                                                            isSubtitles, this, answered)) {
         PageRead({});
         return false;
     }
