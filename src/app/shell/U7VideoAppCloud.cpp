@@ -223,13 +223,21 @@ RegisterActivity U7VideoApp::GetRegisterActivity()
 
 void U7VideoApp::QueryRegisterActivity(QObject* context, std::function<void(const RegisterActivity&)> done)
 {
-    if (m_activityQuery && m_activityQuery->isRunning())
+    const bool underWay = !m_activityWaiters.empty();
+    m_activityWaiters.emplace_back(context, std::move(done));
+    if (underWay)
         return;
     if (m_activityQuery)
         m_activityQuery->wait();
     const auto activity = std::make_shared<RegisterActivity>();
     m_activityQuery.reset(QThread::create([this, activity] { *activity = GetRegisterActivity(); }));
-    connect(m_activityQuery.get(), &QThread::finished, context,
-            [activity, done = std::move(done)] { done(*activity); });
+    connect(m_activityQuery.get(), &QThread::finished, this, [this, activity] {
+        // Taken first: a caller answered here may ask again, which starts a query of its own.
+        const RegisterActivity answer = *activity;
+        for (const auto& [waiter, then] : std::exchange(m_activityWaiters, {})) {
+            if (waiter)
+                then(answer);
+        }
+    });
     m_activityQuery->start();
 }

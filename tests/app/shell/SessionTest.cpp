@@ -262,6 +262,36 @@ TEST_F(Session, RefusalsOfAnExpiredLoginGiveOneNoticeAndNoneWithoutASession)
     }
 }
 
+/// Whoever asks for the promotion while a query is out gets that query's answer, once, unless it has gone meanwhile.
+TEST_F(Session, PromotionQueriesWhileOneIsOutShareItsAnswer)
+{
+    constexpr char kPath[] = "/system/getRegisterActivity";
+    const QJsonObject activity{{"hasActivity", true}, {"activityInfo", QJsonObject{{"fullButtonText", "立即注册"}}}};
+    const QJsonObject reply{{"code", 0}, {"msg", "success"}, {"data", activity}};
+    service.Script(kPath, {.body = QJsonDocument(reply).toJson(), .delayMs = 800});
+    QStringList answers;
+    const auto answer = [&answers](const QString& who) {
+        return [&answers, who](const RegisterActivity& activity) { answers.append(who + activity.fullButtonText); };
+    };
+    QObject first;
+    QObject second;
+    auto gone = std::make_unique<QObject>();
+    App()->QueryRegisterActivity(&first, answer("first "));
+    App()->QueryRegisterActivity(&second, answer("second "));
+    App()->QueryRegisterActivity(gone.get(), answer("gone "));
+    gone.reset();
+    ASSERT_TRUE(WaitUntil([&] { return answers.size() >= 2; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(answers, (QStringList{"first 立即注册", "second 立即注册"}));
+    EXPECT_EQ(service.Requests(kPath).size(), 1);
+
+    // Once answered, a question goes out afresh.
+    App()->QueryRegisterActivity(&first, answer("again "));
+    ASSERT_TRUE(WaitUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers.last(), "again ");
+    EXPECT_EQ(service.Requests(kPath).size(), 2);
+}
+
 TEST_F(Session, AFeatureThatNeedsALoginGetsItsTokenFromTheDialog)
 {
     QWidget window;
