@@ -80,11 +80,11 @@ private:
     void End(std::optional<TransferResult::Kind> kind, const QString& error = {})
     {
         disconnect(DownloadTaskManager::getInstance(), nullptr, this, nullptr);
+        // A display that is a window of the parent's and is gone went with the parent.
+        QWidget* const parent = PromptGone() ? nullptr : m_parent;
         if (PromptGone())
             (void)m_prompt.release();
         m_prompt.reset();
-        // The display, a window of the parent's, went with it: the parent is gone too.
-        QWidget* const parent = PromptGone() ? nullptr : m_parent;
         const UserPrompts& prompts = UserPrompts::Current();
         if (!kind)
             prompts.warn(parent, QObject::tr("下载"), QObject::tr("无法开始下载任务。"));

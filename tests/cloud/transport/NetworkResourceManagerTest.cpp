@@ -81,6 +81,9 @@ TEST_F(ResourceFetcher, SavesAResourceOnlyUnderAPlainName)
 // A page is fetched on a worker: on the GUI thread the wait would freeze the panel, and is refused at once.
 TEST_F(ResourceFetcher, APageAskedForOnTheGuiThreadIsRefusedAtOnceAsOneThatDidNotCome)
 {
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a debug build stops at the refusal's assertion";
+#endif
     service.Script("/material/getMaterialList", {.hold = true});
     const test::LogCapture captured;
     QElapsedTimer clock;
