@@ -1,8 +1,8 @@
 // A 1 GB file goes up to the loopback service and comes down from it. Either way, the process stays under 100 MB.
+#include "api/Downloads.h"
 #include "api/UploadTaskManager.h"
 #include "support/CloudService.h"
 #include "support/Sandbox.h"
-#include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
 
 #include <QEventLoop>

@@ -47,7 +47,7 @@ ENGINE = "U7videoAPI"
 CLOUD = "cloud"
 SERVICES = "services"
 # Either form: the include path finds a folder's header as well between angle brackets as between quotes.
-INCLUDE = re.compile(r'\s*#\s*include\s+["<]([^"<>/]+)/([^"<>]+)[">]')
+INCLUDE = re.compile(r'\s*#\s*include\s+["<]([^"<>]+)[">]')
 # A header of QtWidgets: its folder is on the include path of every library that uses QtCore.
 WIDGETS = re.compile(r"\s*#\s*include\s+<(QtWidgets(?:/[^>]+)?)>")
 
@@ -60,6 +60,26 @@ def library_folders(root):
             yield cmake.parent, found.group(1).split()
 
 
+def include_of(root, path, line):
+    """(library, folder, rest) of the header that a line includes, however its path is spelled: from a folder of a
+    library ("clipmodel/Clip.h", "api/../transport/HttpKit.h"), whose library is then None, or from the file's own
+    folder ("../clipmodel/Clip.h", "../../cloud/transport/HttpKit.h"); None for a line that includes nothing in a
+    folder."""
+    include = INCLUDE.match(code_of(line)[0])
+    if not include:
+        return None
+    header = include.group(1)
+    if header.startswith("../"):
+        found = Path(os.path.normpath(path.resolve().parent / header))
+        src = (root / "src").resolve()
+        if not found.is_relative_to(src) or len(found.relative_to(src).parts) < 3:
+            return None
+        library, folder, *rest = found.relative_to(src).parts
+        return library, folder, "/".join(rest)
+    parts = os.path.normpath(header).split(os.sep)
+    return (None, parts[0], "/".join(parts[1:])) if len(parts) > 1 else None
+
+
 def upward_includes(root):
     """'library/folder/file include' for every include of a folder that stands later in its library's list."""
     for library, folders in library_folders(root):
@@ -69,9 +89,9 @@ def upward_includes(root):
                 continue
             own = rank[path.relative_to(library).parts[0]]
             for line in path.read_text(errors="replace").splitlines():
-                include = INCLUDE.match(line)
-                if include and rank.get(include.group(1), -1) > own:
-                    yield f"{path.relative_to(root / 'src')} {include.group(1)}/{include.group(2)}"
+                include = include_of(root, path, line)
+                if include and include[0] in (None, library.name) and rank.get(include[1], -1) > own:
+                    yield f"{path.relative_to(root / 'src')} {include[1]}/{include[2]}"
 
 
 def allowed_includes(listing):
@@ -112,9 +132,9 @@ def cloud_includes(root):
         if path.relative_to(root / "src" / ENGINE).parts[0] not in below:
             continue
         for line in path.read_text(errors="replace").splitlines():
-            include = INCLUDE.match(line)
-            if include and include.group(1) in cloud:
-                yield f"{path.relative_to(root / 'src').as_posix()} {include.group(1)}/{include.group(2)}"
+            include = include_of(root, path, line)
+            if include and include[0] in (None, CLOUD) and include[1] in cloud:
+                yield f"{path.relative_to(root / 'src').as_posix()} {include[1]}/{include[2]}"
 
 
 def widget_includes(root):
@@ -159,8 +179,8 @@ def check_cloud(root=ROOT):
     return not faults
 
 
-# A string literal, or the comment that ends a line.
-TOKEN = re.compile(r'"((?:[^"\\\n]|\\.)*)"|//.*')
+# A string literal, the comment that ends a line, or a block comment within it (or running on past its end).
+TOKEN = re.compile(r'"((?:[^"\\\n]|\\.)*)"|//.*|/\*.*?(?:\*/|$)')
 KEY = re.compile(r"[a-z][a-z0-9]*(?:_[a-z0-9]+)+")
 KEY_DECLARATIONS = [
     re.compile(r'\bk\w*Key\s*(?:\[\])?\s*=\s*"([^"]+)"'),
@@ -176,16 +196,23 @@ def sources(folder):
 
 
 def code_of(line):
-    """The line without its comment, and the texts of its string literals."""
+    """The line without its comments, and the texts of its string literals."""
     stripped = line.strip()
-    if stripped.startswith(("//", "/*", "* ", "*/")) or stripped == "*":
-        return "", []
-    texts = []
+    # A line that goes on with a block comment of the lines before is a comment up to the comment's end.
+    if stripped.startswith(("* ", "*/")) or stripped == "*":
+        if "*/" not in stripped:
+            return "", []
+        line = line[line.index("*/") + 2 :]
+    code, texts, start = "", [], 0
     for token in TOKEN.finditer(line):
         if token.group(0).startswith("//"):
-            return line[: token.start()], texts
+            return code + line[start : token.start()], texts
+        if token.group(0).startswith("/*"):
+            code += line[start : token.start()] + " "
+            start = token.end()
+            continue
         texts.append(token.group(1))
-    return line, texts
+    return code + line[start:], texts
 
 
 def declared_keys(root):
@@ -224,8 +251,8 @@ def transport_includes(root):
     """Every file of the application that includes a header of the cloud library's transport."""
     for path in sources(root / "src" / "app"):
         for line in path.read_text(errors="replace").splitlines():
-            include = INCLUDE.match(line)
-            if include and include.group(1) == TRANSPORT:
+            include = include_of(root, path, line)
+            if include and include[0] in (None, CLOUD) and include[1] == TRANSPORT:
                 yield path.relative_to(root / "src").as_posix()
                 break
 

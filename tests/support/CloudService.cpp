@@ -1,8 +1,8 @@
 #include "support/CloudService.h"
 
+#include "api/Deployment.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
-#include "transport/DeploymentSettings.h"
 
 #include <QHostAddress>
 #include <QJsonArray>

@@ -111,6 +111,8 @@ class Rules(unittest.TestCase):
             ("the foundation", "U7videoAPI/foundation/Log.cpp", '#include "api/U7VideoHttpCall.h"\n', False),
             ("a header of the clip model", "U7videoAPI/clipmodel/Fetch.h", '#  include "transport/HttpKit.h"\n', False),
             ("between angle brackets", "U7videoAPI/foundation/Log.cpp", "#include <api/U7VideoHttpCall.h>\n", False),
+            ("from the file's folder", "U7videoAPI/foundation/Log.cpp", '#include "../../cloud/api/Calls.h"\n', False),
+            ("through another folder", "U7videoAPI/foundation/Log.cpp", '#include "api/../transport/Kit.h"\n', False),
         ]
         for name, file, text, passes in cases:
             with self.subTest(name):
@@ -120,6 +122,24 @@ class Rules(unittest.TestCase):
             engine = {"U7videoAPI/CMakeLists.txt": libraries["U7videoAPI/CMakeLists.txt"]}
             files = {**engine, "U7videoAPI/foundation/Log.cpp": '#include "api/U7VideoHttpCall.h"\n'}
             self.check(lambda root, _: lint.check_cloud(root), files, "", False, "cannot be checked")
+
+    def test_a_folder_includes_only_the_folders_before_it_in_its_library(self):
+        library = {"U7videoAPI/CMakeLists.txt": "veldra_add_library(U7videoAPI LAYER engine\n"
+                   "    FOLDERS foundation clipmodel services\n    LINK U7videoHttpCall)\n"}
+        cases = [
+            ("a folder before it", "U7videoAPI/clipmodel/Clip.cpp", '#include "foundation/Log.h"\n', True),
+            ("its own folder", "U7videoAPI/clipmodel/Clip.cpp", '#include "../clipmodel/Clip.h"\n', True),
+            ("a folder after it", "U7videoAPI/foundation/Log.cpp", '#include "clipmodel/Clip.h"\n', False),
+            ("from the file's folder", "U7videoAPI/foundation/Log.cpp", '#include "../services/Up.h"\n', False),
+            ("through another folder", "U7videoAPI/foundation/Log.cpp", '#include "foundation/../clipmodel/C.h"\n',
+             False),
+            ("a listed include", "U7videoAPI/foundation/Log.cpp", '#include "clipmodel/Clip.h"\n', True),
+        ]
+        for name, file, text, passes in cases:
+            with self.subTest(name):
+                listing = "# Why.\nU7videoAPI/foundation/Log.cpp clipmodel/Clip.h\n" if "listed" in name else ""
+                said = "" if passes else f"{file}: includes"
+                self.check(lint.check_layers, {**library, file: text}, listing, passes, said)
 
     def test_the_engine_includes_no_widgets(self):
         cases = [
@@ -139,6 +159,11 @@ class Rules(unittest.TestCase):
             ("processEvents", {"app/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", False),
             ("a QEventLoop", {"app/Wait.cpp": "QEventLoop loop;\nloop.exec();\n"}, "", False),
             ("a comment names it", {"app/Wait.cpp": "// Not QEventLoop: a signal.\nf();\n"}, "", True),
+            ("a block comment names it", {"app/Wait.cpp": "/* Not QEventLoop. */\n/* Nor\n * processEvents. */\n"}, "",
+             True),
+            ("after a comment", {"app/Wait.cpp": "/* Until the reply. */ QEventLoop loop;\n"}, "", False),
+            ("after a comment's end", {"app/Wait.cpp": "/* The reply\n * ends it. */ QEventLoop loop;\n"}, "", False),
+            ("before a comment", {"app/Wait.cpp": "QEventLoop loop; /* the reply ends it */\n"}, "", False),
             ("in the engine", {"U7videoAPI/clips/Wait.cpp": "QCoreApplication::processEvents();\n"}, "", False),
             ("in the cloud library", {"cloud/api/Wait.h": "QEventLoop loop;\n"}, "", False),
             ("in the platform", {"platform/Wait.cpp": "QEventLoop loop;\n"}, "", False),
@@ -156,6 +181,10 @@ class Rules(unittest.TestCase):
             ("a typed client", {"app/Page.cpp": '#include "api/MediaProcessClient.h"\n'}, "", True),
             ("the transport", {"app/Page.cpp": '#include "transport/ReplyEnvelope.h"\n'}, "", False),
             ("between angle brackets", {"app/Page.h": "#  include <transport/HttpKit.h>\n"}, "", False),
+            ("from the file's folder", {"app/ai/Page.cpp": '#include "../../cloud/transport/HttpKit.h"\n'}, "", False),
+            ("through another folder", {"app/Page.cpp": '#include "api/../transport/HttpKit.h"\n'}, "", False),
+            ("a header beside it", {"app/ai/Page.cpp": '#include "../kit/CloudJob.h"\n'}, "", True),
+            ("after a comment", {"app/Page.cpp": '/* The stream. */ #include "transport/HttpKit.h"\n'}, "", False),
             ("a comment names it", {"app/Page.cpp": '// #include "transport/HttpKit.h"\n'}, "", True),
             ("the engine's services", {"U7videoAPI/services/Up.cpp": '#include "transport/HttpKit.h"\n'}, "", True),
             ("a listed file", {"app/Page.cpp": '#include "transport/HttpKit.h"\n'}, "# Why.\napp/Page.cpp\n", True),

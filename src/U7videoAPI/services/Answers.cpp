@@ -2,6 +2,7 @@
 // their place when the engine is loaded, so that every program and test that links the engine has them before its main
 // begins, whether or not it starts the engine. A test may put others in their place.
 
+#include "api/Deployment.h"
 #include "clipmodel/MediaFetcher.h"
 #include "foundation/DownloadWorker.h"
 #include "foundation/ServiceSettings.h"
@@ -16,7 +17,7 @@ const bool kAnswersInPlace = [] {
     MediaFetcher::Current().askAddress = ResourceAddresses::Ask;
     ServiceSettings::Current() = {
         [] { return QString::fromStdString(sVeldraBranchCode); },
-        U7HttpCallUtil::GetModelApiHeader,
+        cloud::ModelBase,
     };
     return true;
 }();

@@ -1,6 +1,6 @@
 #include "services/BackgroundDownloadTask.h"
 
-#include "transport/DownloadTaskManager.h"
+#include "api/Downloads.h"
 
 BackgroundDownloadTask::BackgroundDownloadTask(const QString& key) : m_key(key)
 {

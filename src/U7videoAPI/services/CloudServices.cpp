@@ -1,8 +1,8 @@
 #include "services/CloudServices.h"
 
+#include "api/Downloads.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
-#include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
 
 namespace {

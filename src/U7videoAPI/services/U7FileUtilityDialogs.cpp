@@ -1,12 +1,12 @@
 #include "services/U7FileUtilityDialogs.h"
 
+#include "api/Downloads.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/PartialFile.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
 #include "services/BackgroundDownloadTask.h"
-#include "transport/DownloadTaskManager.h"
 
 #include <QFileInfo>
 #include <QPointer>

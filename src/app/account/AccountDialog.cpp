@@ -51,7 +51,10 @@ void AccountDialog::LoadBanner(const QString& url, std::function<void()> loaded,
     // A banner that never comes gives way to our own picture.
     m_pictures.Picture(
         QUrl(url), this,
-        [this, loaded = std::move(loaded), unloaded](const QImage& picture) {
+        [this, url, loaded = std::move(loaded), unloaded](const QImage& picture) {
+            // A banner named later takes the place of this one, whenever this one ends.
+            if (url != m_bannerUrl)
+                return;
             // A failed download shows our own picture, or nothing, and the dialog goes on without the service's.
             if (!picture.isNull() || unloaded == Unloaded::OurOwn)
                 ShowBanner(QPixmap::fromImage(picture));

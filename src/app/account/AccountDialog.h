@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/PictureDownloads.h"
+#include "kit/CloudWaits.h"
 #include "kit/FramelessWindows.h"
 
 #include <QPointer>
@@ -76,6 +77,23 @@ protected:
     /// A warning box over this dialog.
     void Warn(const QString& title, const QString& text);
 
+    /// A call of the dialog's own is out. A press of a button that would ask the service again is ignored meanwhile,
+    /// as the call waits for the answer the user pressed for: a second registration or login would go out behind it.
+    bool Asking() const { return m_waits.Busy(); }
+
+    /// Whether an answer that comes once the dialog is closed is still handed on.
+    enum class WhenClosed { Drop, Deliver };
+    /// Runs `call`, which waits for the service, on the dialog's own worker, so that the window goes on meanwhile, and
+    /// hands what it returns to `then` on the GUI thread. The dialog's end ends the wait at once.
+    template <class Call, class Then>
+    void Await(Call call, Then then, WhenClosed closed = WhenClosed::Drop)
+    {
+        m_waits.Run(std::move(call), [this, then = std::move(then), closed](const auto& answer) {
+            if (isVisible() || closed == WhenClosed::Deliver)
+                then(answer);
+        });
+    }
+
     /// Closes this dialog and runs the next one modally over this one's parent, deleted on close. The opener's own
     /// `exec` therefore returns once the whole chain has ended.
     template <class Next>
@@ -96,6 +114,7 @@ private:
     PictureDownloads m_pictures;
     QString m_bannerUrl;
     QPointer<QLabel> m_banner;
+    CloudWaits m_waits{this};
 };
 
 /// Opens the user agreement in the browser.

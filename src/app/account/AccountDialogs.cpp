@@ -19,8 +19,15 @@ void RegisterAccountDialogs()
                 return dialog;
             }
             auto* dialog = new UserLoginDialog(parent);
-            dialog->setCodeUrl(bannerUrl);
+            dialog->ShowBannerAt(bannerUrl);
             return dialog;
+        };
+    if (!dialogs.banner)
+        dialogs.banner = [](QDialog* login, const QString& bannerUrl) {
+            if (auto* qr = qobject_cast<UserLoginDialog*>(login))
+                qr->setCodeUrl(bannerUrl);
+            else if (auto* email = qobject_cast<LoginEmailDialog*>(login))
+                email->setCodeUrl(bannerUrl);
         };
     if (!dialogs.promotion)
         dialogs.promotion = [](QWidget* parent, const RegisterActivity& activity) -> QDialog* {

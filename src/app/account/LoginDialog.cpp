@@ -14,7 +14,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -116,6 +115,8 @@ void LoginDialog::ShowAccountTab()
 
 void LoginDialog::onPhoneLogin()
 {
+    if (Asking())
+        return;
     if (!HoldsPhoneNumber(m_phone->text())) {
         Event("login_blocked_wrong_phone_code");
         Warn(tr("错误"), tr("请输入正确的手机号"));
@@ -132,17 +133,20 @@ void LoginDialog::onPhoneLogin()
         return;
     }
     Use("LoginDialog::Login@Pressed");
-    const QPointer<LoginDialog> alive = this;
-    const QString refusal = U7VideoApp::GetU7VideoApp()->PhoneVerifyLoginOrRegister(m_phone->text(), m_code->text());
-    if (!alive)
-        return;
-    if (!refusal.isEmpty()) {
-        Warn(tr("错误"), tr("登录错误：%1").arg(refusal));
-        return;
-    }
-    Use("LoginDialog::Login@Success");
-    Event("login_success_phone");
-    close();
+    // A login opens its session before this answer comes, and the password login's handler has closed the dialog by
+    // then; its own success is recorded all the same.
+    Await([phone = m_phone->text(),
+           code = m_code->text()] { return U7VideoApp::GetU7VideoApp()->PhoneVerifyLoginOrRegister(phone, code); },
+          [this](const QString& refusal) {
+              if (refusal.isEmpty()) {
+                  Use("LoginDialog::Login@Success");
+                  Event("login_success_phone");
+                  close();
+              } else if (isVisible()) {
+                  Warn(tr("错误"), tr("登录错误：%1").arg(refusal));
+              }
+          },
+          WhenClosed::Deliver);
 }
 
 void LoginDialog::onAccountLogin()

@@ -11,7 +11,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -95,6 +94,8 @@ PasswordVerifyDialog::PasswordVerifyDialog(QWidget* parent)
 
 void PasswordVerifyDialog::VerifyBtnPressed()
 {
+    if (Asking())
+        return;
     Use("RegisterUsernameDialog::Register@Pressed");
     const QString phone = m_phone->text();
     const QString code = m_code->text();
@@ -102,19 +103,18 @@ void PasswordVerifyDialog::VerifyBtnPressed()
         Warn(tr("错误"), tr("手机号和验证码不能为空"));
         return;
     }
-    const QPointer<PasswordVerifyDialog> alive = this;
-    const QString refusal = U7VideoApp::GetU7VideoApp()->PhoneCodeVerify(phone, code);
-    if (!alive)
-        return;
-    if (!refusal.isEmpty()) {
-        Warn(tr("错误"), tr("手机验证失败：%1").arg(refusal));
-        return;
-    }
-    HandOver<PasswordResetDialog>([&](PasswordResetDialog& next) {
-        next.codeUrl = codeUrl;
-        next.phone = phone;
-        next.verifyCode = code;
-    });
+    Await([phone, code] { return U7VideoApp::GetU7VideoApp()->PhoneCodeVerify(phone, code); },
+          [this, phone, code](const QString& refusal) {
+              if (!refusal.isEmpty()) {
+                  Warn(tr("错误"), tr("手机验证失败：%1").arg(refusal));
+                  return;
+              }
+              HandOver<PasswordResetDialog>([&](PasswordResetDialog& next) {
+                  next.codeUrl = codeUrl;
+                  next.phone = phone;
+                  next.verifyCode = code;
+              });
+          });
 }
 
 PasswordResetDialog::PasswordResetDialog(QWidget* parent)
@@ -134,6 +134,8 @@ PasswordResetDialog::PasswordResetDialog(QWidget* parent)
 
 void PasswordResetDialog::ResetBtnPressed()
 {
+    if (Asking())
+        return;
     Use("RegisterUsernameDialog::Register@Pressed");
     const QString password = m_password->text();
     const QString repeated = m_repeated->text();
@@ -149,15 +151,15 @@ void PasswordResetDialog::ResetBtnPressed()
         Warn(tr("错误"), tr("密码长度不能小于6位"));
         return;
     }
-    const QPointer<PasswordResetDialog> alive = this;
-    const QString refusal = U7VideoApp::GetU7VideoApp()->ResetPasswdWithPhone(phone, verifyCode, password);
-    if (!alive)
-        return;
-    if (!refusal.isEmpty()) {
-        Warn(tr("错误"), tr("重置密码失败：%1").arg(refusal));
-        return;
-    }
-    HandOver<PasswordResetSuccDialog>([this](PasswordResetSuccDialog& next) { next.codeUrl = codeUrl; });
+    Await([phone = phone, code = verifyCode,
+           password] { return U7VideoApp::GetU7VideoApp()->ResetPasswdWithPhone(phone, code, password); },
+          [this](const QString& refusal) {
+              if (!refusal.isEmpty()) {
+                  Warn(tr("错误"), tr("重置密码失败：%1").arg(refusal));
+                  return;
+              }
+              HandOver<PasswordResetSuccDialog>([this](PasswordResetSuccDialog& next) { next.codeUrl = codeUrl; });
+          });
 }
 
 PasswordResetSuccDialog::PasswordResetSuccDialog(QWidget* parent)

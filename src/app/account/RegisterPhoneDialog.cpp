@@ -13,7 +13,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -71,6 +70,8 @@ RegisterPhoneDialog::RegisterPhoneDialog(QWidget* parent) : AccountDialog(parent
 
 void RegisterPhoneDialog::onVerify()
 {
+    if (Asking())
+        return;
     const QString phone = m_phone->text();
     const QString code = m_code->text();
     const QString password = m_password->text();
@@ -87,15 +88,16 @@ void RegisterPhoneDialog::onVerify()
         return;
     }
     Use("PhoneRegisterWindow::Register@Pressed");
-    const QPointer<RegisterPhoneDialog> alive = this;
-    const QString refusal = U7VideoApp::GetU7VideoApp()->PhonePasswordRegister(phone, code, phone, password);
-    if (!alive)
-        return;
-    if (!refusal.isEmpty()) {
-        Warn(tr("错误"), tr("注册失败：%1").arg(refusal));
-        return;
-    }
-    Prompts::Information(this, tr("成功"), tr("注册成功，请登录"));
-    Use("PhoneRegisterWindow::Register@Registered");
-    HandOver<LoginDialog>([this](LoginDialog& next) { next.setCodeUrl(BannerUrl()); });
+    // The phone number is the user name too.
+    Await([phone, code,
+           password] { return U7VideoApp::GetU7VideoApp()->PhonePasswordRegister(phone, code, phone, password); },
+          [this](const QString& refusal) {
+              if (!refusal.isEmpty()) {
+                  Warn(tr("错误"), tr("注册失败：%1").arg(refusal));
+                  return;
+              }
+              Prompts::Information(this, tr("成功"), tr("注册成功，请登录"));
+              Use("PhoneRegisterWindow::Register@Registered");
+              HandOver<LoginDialog>([this](LoginDialog& next) { next.setCodeUrl(BannerUrl()); });
+          });
 }

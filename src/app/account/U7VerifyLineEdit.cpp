@@ -5,7 +5,6 @@
 #include "kit/U7UIUtility.h"
 #include "shell/U7VideoApp.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -65,10 +64,12 @@ void U7VerifyLineEdit::Send()
     connect(m_countdown, &QTimer::timeout, this, &U7VerifyLineEdit::onSendTimeout);
     m_countdown->start(1000);
     m_send->setEnabled(false);
-    const QPointer<U7VerifyLineEdit> alive = this;
-    const QString refusal = U7VideoApp::GetU7VideoApp()->SendPhoneVerifyCode(phone);
-    if (alive && !refusal.isEmpty())
-        Prompts::Warning(this, tr("验证码发送失败"), tr("错误原因：%1").arg(refusal));
+    m_waits.Run([phone] { return U7VideoApp::GetU7VideoApp()->SendPhoneVerifyCode(phone); },
+                [this](const QString& refusal) {
+                    // A dialog closed meanwhile hears nothing of it; one that shows another page of it meanwhile does.
+                    if (window()->isVisible() && !refusal.isEmpty())
+                        Prompts::Warning(this, tr("验证码发送失败"), tr("错误原因：%1").arg(refusal));
+                });
 }
 
 void U7VerifyLineEdit::onSendTimeout()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
+
 #include <QLineEdit>
 
 class QTimer;
@@ -31,6 +33,8 @@ private:
     QToolButton* m_send = nullptr;
     QTimer* m_countdown = nullptr;
     int m_secondsLeft = kWaitSeconds;
+    /// The send waits for the service here, off the GUI thread, while the countdown goes on.
+    CloudWaits m_waits{this};
 };
 
 /// Whether the text holds a mainland mobile number somewhere.

@@ -17,8 +17,10 @@ public:
     explicit UserLoginDialog(QWidget* parent);
     ~UserLoginDialog() override;
 
-    /// Shows that banner, then asks for the QR code.
+    /// Shows the banner at that address and asks the service for the QR code, once.
     void setCodeUrl(const QString& url);
+    /// Shows the banner at that address and asks the service for nothing yet.
+    void ShowBannerAt(const QString& url) { LoadBanner(url); }
 
     /// The period of the question whether the code was scanned.
     static constexpr int kPollMs = 3000;

@@ -11,11 +11,13 @@
 #include "shell/controls/ProgressDialog.h"
 #include "text/U7TextGroupManager.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace editor;
 
@@ -24,24 +26,33 @@ namespace {
 enum class Outcome { Completed, Cancelled, Failed };
 
 /// Runs a job behind a progress box. `step` is told whether to cancel, and answers the progress or a negative number.
+/// Each step is an event of the box's own loop, so that the window paints and the Cancel button is read between two.
 Outcome RunSteps(QWidget* parent, const QString& text, const std::function<int(bool cancel)>& step)
 {
     ProgressDialog progress(text, parent);
     // A floating panel is a window of its own, and must not edit the draft meanwhile either.
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.show();
-    for (int percent = 0; percent < 100;) {
-        progress.SetProgress(percent);
-        QCoreApplication::processEvents();
-        if (progress.IsCancelled()) {
-            step(true);
-            return Outcome::Cancelled;
+    progress.SetProgress(0);
+    Outcome outcome = Outcome::Completed;
+    QTimer stepper;
+    QObject::connect(&stepper, &QTimer::timeout, &progress, [&] {
+        const int percent = step(false);
+        if (percent < 0) {
+            outcome = Outcome::Failed;
+            return progress.done(QDialog::Rejected);
         }
-        percent = step(false);
-        if (percent < 0)
-            return Outcome::Failed;
+        progress.SetProgress(std::min(percent, 100));
+        if (percent >= 100)
+            progress.done(QDialog::Accepted);
+    });
+    stepper.start(0);
+    progress.exec();
+    stepper.stop();
+    if (progress.IsCancelled()) {
+        step(true);
+        return Outcome::Cancelled;
     }
-    return Outcome::Completed;
+    return outcome;
 }
 
 /// Empty when the user cancels. The chosen settings become the draft's.
@@ -60,10 +71,10 @@ QString AskExportFile(QWidget* parent, U7Image& cover)
     return dialog.GetExportFile();
 }
 
-/// The canvas is not drawn while the export runs, so it would go on showing what the closed dialogs left on it.
+/// The canvas is not drawn while the export runs, so it would go on showing what the closed dialogs left on it. Called
+/// once the box's loop has run, by when the closed dialogs are gone from the screen.
 void RedrawCanvas()
 {
-    QCoreApplication::processEvents();
     Controller().RePreview();
     if (U7PlayThread* thread = Cutter().GetPlayThread())
         thread->WaitForRequests();
@@ -72,18 +83,31 @@ void RedrawCanvas()
 /// `unreadMedia` names the media file that a failed export could not read, if that is why it failed.
 Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, QString& unreadMedia)
 {
-    RedrawCanvas();
-    Cutter().SuspendUserPreviewAndPlayback();
-    const auto resume = qScopeGuard([] {
+    bool suspended = false;
+    const auto resume = qScopeGuard([&suspended] {
+        if (!suspended)
+            return;
         Cutter().ResumeUserPreviewAndPlayback();
         Controller().RePreview();
     });
-    Cutter().StopPlay();
-    LogEvent("export_progress_start");
-    U7Muxer muxer(Cutter(), file, Cutter().GetExportSetting(), cover);
-    const Outcome outcome =
-        RunSteps(parent, Tr("导出中...请耐心等待"), [&muxer](bool cancel) { return muxer.StepMux(cancel); });
-    unreadMedia = muxer.UnreadMedia();
+    std::optional<U7Muxer> muxer;
+    // The first step, taken under the box, makes the canvas whole and takes preview and playback off the draft.
+    const auto step = [&](bool cancel) {
+        if (muxer)
+            return muxer->StepMux(cancel);
+        if (cancel)
+            return 0;
+        RedrawCanvas();
+        Cutter().SuspendUserPreviewAndPlayback();
+        suspended = true;
+        Cutter().StopPlay();
+        LogEvent("export_progress_start");
+        muxer.emplace(Cutter(), file, Cutter().GetExportSetting(), cover);
+        return 0;
+    };
+    const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), step);
+    if (muxer)
+        unreadMedia = muxer->UnreadMedia();
     return outcome;
 }
 

@@ -193,8 +193,16 @@ void Core::Submit()
 
 void Core::Posted(std::uint64_t turn, const QString& id)
 {
-    if (!Current(turn) || m_stage != Stage::Submitting || !m_plan.listen || id.isEmpty())
+    if (!Current(turn) || m_stage != Stage::Submitting || !m_plan.listen)
         return;
+    // No answer could be told for its own: without this, nothing would end the wait.
+    if (id.isEmpty()) {
+        End({.kind = CloudJobEnd<std::any>::Failed,
+             .words = m_plan.givenUp,
+             .reason = QStringLiteral("the submission went out under no id"),
+             .givenUp = true});
+        return;
+    }
     m_posted = id;
     // The wait for the answer starts once the call has returned.
     if (m_plan.submitLimit)

@@ -79,7 +79,8 @@ struct CloudJobEnd {
     QString words;
     /// Why it failed, for the log.
     QString reason;
-    /// It failed because its limit passed, or too many of its answers in a row could not be read.
+    /// It failed because its limit passed, too many of its answers in a row could not be read, or its submission went
+    /// out under no id, so that no answer could be known for its own.
     bool givenUp = false;
 
     bool IsDone() const { return kind == Done; }
@@ -267,7 +268,7 @@ public:
         With([&](cloudjob::Core& core) { core.Next(m_turn, value); });
     }
     /// A submission whose answer comes through the plan's `listen` went out under that id: the job waits for its
-    /// answer, which may have come while the call ran.
+    /// answer, which may have come while the call ran. Under an empty id the job is given up at once.
     void Posted(const QString& id) const
     {
         With([&](cloudjob::Core& core) { core.Posted(m_turn, id); });

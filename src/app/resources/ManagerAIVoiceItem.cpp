@@ -3,7 +3,6 @@
 #include "api/FileClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7TrackClip.h"
-#include "foundation/WorkQueue.h"
 #include "resources/MediaFiles.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
@@ -40,14 +39,11 @@ void ManagerAIVoiceItem::loadUrlCover()
 {
     if (m_coverUrl.isEmpty())
         return;
-    auto* loader = new WorkQueue(1, this);
-    loader->Run(
-        this, [files = U7VideoApp::GetU7VideoApp()->Files(), url = m_coverUrl] { return files.Picture(url); },
-        [this, loader](const QImage& cover) {
-            if (!cover.isNull())
-                SetPicture(cover);
-            loader->deleteLater();
-        });
+    m_waits.Run([files = U7VideoApp::GetU7VideoApp()->Files(), url = m_coverUrl] { return files.Picture(url); },
+                [this](const QImage& cover) {
+                    if (!cover.isNull())
+                        SetPicture(cover);
+                });
 }
 
 bool ManagerAIVoiceItem::IsPlaying() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "resources/ManagerAiItem.h"
 
 /// A generated voice or piece of music. A click plays it in the monitor, and another pauses it.
@@ -12,7 +13,7 @@ public:
     int id() const { return m_id; }
     /// The sound becomes the item's material.
     void setMusicUrl(const QString& url, const QString& id);
-    /// Returns at once; the picture follows.
+    /// Returns at once; the picture follows, unless the item is gone by then.
     void loadUrlCover();
 
 protected:
@@ -25,4 +26,6 @@ private:
 
     int m_id;
     QString m_coverUrl;
+    /// Where the cover is fetched; an item that goes while it is out does not wait for the service.
+    CloudWaits m_waits{this};
 };

@@ -31,8 +31,12 @@ private:
 };
 
 struct AccountDialogs {
-    /// The login dialog of the interface's language, showing the picture at that address.
+    /// The login dialog of the interface's language, showing the picture at that address. It asks the service for its
+    /// QR code only once `banner` has been called, so that its requests come after the promotion's.
     std::function<QDialog*(QWidget* parent, const QString& bannerUrl)> login;
+    /// Shows the picture at that address (none when empty) in a login dialog that `login` made, and lets it ask the
+    /// service for its QR code.
+    std::function<void(QDialog* login, const QString& bannerUrl)> banner;
     /// The invitation to sign up.
     std::function<QDialog*(QWidget* parent, const RegisterActivity& activity)> promotion;
 };

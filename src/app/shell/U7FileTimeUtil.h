@@ -33,7 +33,8 @@ QStringList selectVideos(QWidget* parent);
 QStringList selectAudios(QWidget* parent);
 QStringList selectMediaFiles(QWidget* parent);
 
-/// Blocks. The cloud's resource id, or -1 when the file did not get there.
+/// Waits for the service on the calling thread, which is a worker's, never the GUI thread. The cloud's resource id,
+/// or -1 when the file did not get there.
 int uploadFile(const QString& path);
 /// The same for a picture, sent as PNG.
 int uploadImageFile(const QImage& image, const QString& name);

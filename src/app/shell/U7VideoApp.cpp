@@ -4,6 +4,7 @@
 
 #include "api/PictureDownloads.h"
 #include "api/U7VideoHttpCall.h"
+#include "kit/CloudWaits.h"
 #include "kit/Prompts.h"
 #include "services/EventLog.h"
 #include "services/UsageStatisticsUtil.h"
@@ -62,6 +63,7 @@ U7VideoApp::~U7VideoApp()
         m_activityQuery->quit();
         m_activityQuery->wait();
     }
+    m_loginWaits.reset();
     // The event loop has ended, and would never run a flush that was asked for.
     QCoreApplication::sendPostedEvents(&EventLog::GetInstance(), QEvent::MetaCall);
     // The log outlives its client, which goes with this object.

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+class CloudWaits;
 class PictureDownloads;
 class QThread;
 class QUrl;
@@ -63,6 +64,7 @@ public:
     /// Asks for a login first if need be; empty when the user declines. A null parent is the editor's window.
     QString GetUserTokenWithTryLogin(QWidget* parent = nullptr);
     /// Runs the login dialog, after logging that usage event. False when this build has none, which the user is told.
+    /// The dialog is on show at once; the promotion's banner comes to it when the service has named it.
     bool RunLoginDialog(QWidget* parent, const std::string& event = {}, bool onTop = false);
     /// Restores the session. A file that is damaged or has expired is deleted.
     bool ReadToken(const QString& folder = {});
@@ -78,13 +80,15 @@ public:
     static constexpr int kLoginWithoutSession = -2;
 
     /// @name Logging in
-    /// Those that return a text block; it is empty on success. The others answer through the signal of their name.
+    /// Those that return a text wait for the service on the calling thread, which is a worker's, never the GUI thread;
+    /// the text is empty on success. The others answer through the signal of their name.
     /// @{
     QString SendPhoneVerifyCode(const QString& phone);
     QString PhoneCodeVerify(const QString& phone, const QString& code);
     QString PhonePasswordRegister(const QString& phone, const QString& code, const QString& username,
                                   const QString& password);
     QString ResetPasswdWithPhone(const QString& phone, const QString& code, const QString& newPassword);
+    /// The session that it opens is opened on the GUI thread, before anything that the worker posts there after it.
     QString PhoneVerifyLoginOrRegister(const QString& phone, const QString& code);
     void PhonePasswordLogin(const QString& username, const QString& password);
     /// One poll of the QR code on show.
@@ -236,6 +240,8 @@ private:
     std::unique_ptr<U7VideoHttpCall> m_http;
     std::unique_ptr<PictureDownloads> m_avatarLoader;
     std::unique_ptr<QThread> m_activityQuery;
+    /// Where the login dialog's question for the promotion waits, after the cloud client so that it goes first.
+    std::unique_ptr<CloudWaits> m_loginWaits;
 
     mutable std::mutex m_sessionMutex;
     Session m_session;

@@ -11,6 +11,7 @@
 #include "api/UploadTaskManager.h"
 #include "api/VoiceClient.h"
 #include "foundation/GenerationTaskManager.h"
+#include "shell/U7VoiceActing.h"
 
 #include <QThread>
 
@@ -209,8 +210,9 @@ QByteArray U7VideoApp::GetSrtResults(const QStringList& taskIds)
 
 void U7VideoApp::createVoiceTemplate()
 {
+    // The login is offered here, on the GUI thread; the request waits on the voices' worker.
     if (const QString token = GetUserTokenWithTryLogin(); !token.isEmpty())
-        m_http->createVoiceTemplate(token);
+        U7VoiceActing::GetU7VoiceActing()->CreateVoiceTemplate(token);
 }
 
 QString U7VideoApp::uploadFile_v2(const QString& path)

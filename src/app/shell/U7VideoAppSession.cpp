@@ -9,18 +9,18 @@
 #include "api/U7VideoHttpCallAsync.h"
 #include "foundation/GenerationTaskManager.h"
 #include "foundation/U7TempFileManager.h"
+#include "kit/CloudWaits.h"
 #include "kit/Prompts.h"
 #include "kit/U7UIUtility.h"
 #include "services/EventLog.h"
 #include "shell/Features.h"
 #include "shell/SessionFile.h"
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>
 #include <QPointer>
-#include <QScopedValueRollback>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -162,12 +162,18 @@ void U7VideoApp::OnLoginExpired()
     // login dialog is on show. A user who has no session has nothing that could have run out.
     if (m_handlingExpiry || !IsLoggedIn())
         return;
-    const QScopedValueRollback handling(m_handlingExpiry, true);
+    m_handlingExpiry = true;
     Prompts::Information(U7UIUtility::GetTopLevelWidget(), tr("提示"), tr("请求失败。登录信息已经超时，请重新登录"));
     Logout();
-    QCoreApplication::processEvents();
-    if (Features::Account().login)
-        RunLoginDialog(U7UIUtility::GetTopLevelWidget());
+    // The login dialog comes after the logout's queued updates, which are posted by now, have run.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (Features::Account().login)
+                RunLoginDialog(U7UIUtility::GetTopLevelWidget());
+            m_handlingExpiry = false;
+        },
+        Qt::QueuedConnection);
 }
 
 bool U7VideoApp::IsLoggedIn() const
@@ -207,10 +213,16 @@ bool U7VideoApp::RunLoginDialog(QWidget* parent, const std::string& event, bool 
         Features::SayUnavailable(parent);
         return false;
     }
-    // Events go on while the service is asked, and may take the parent away.
-    const QPointer<QWidget> owner = parent;
-    const QString bannerUrl = GetRegisterActivity().leftBannerUrl;
-    QDialog* dialog = Features::Account().login(owner, bannerUrl);
+    // The dialog is on show while the service names the promotion's banner, which may take the call's whole limit; it
+    // asks for its QR code once that call has ended, as the promotion's request goes first.
+    if (!m_loginWaits)
+        m_loginWaits = std::make_unique<CloudWaits>(this);
+    QDialog* dialog = Features::Account().login(parent, {});
+    m_loginWaits->Run([this] { return GetRegisterActivity(); },
+                      [dialog = QPointer<QDialog>(dialog)](const RegisterActivity& activity) {
+                          if (dialog && Features::Account().banner)
+                              Features::Account().banner(dialog, activity.leftBannerUrl);
+                      });
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (onTop)
@@ -301,12 +313,20 @@ QString U7VideoApp::PhoneVerifyLoginOrRegister(const QString& phone, const QStri
     if (QString refusal = RefusalIn(answer.call); !refusal.isEmpty())
         return refusal;
 
-    const SignInInfo& signIn = answer.session;
-    if (signIn.accessToken.isEmpty())
+    if (answer.session.accessToken.isEmpty())
         return NoSessionText();
-    BeginSession(signIn.uuid, signIn.accessToken, signIn.refreshToken);
-    AnnounceLogin();
-    Q_EMIT phonePasswordLogin(0, answer.call.msg);
+    const auto begin = [this, answer] {
+        const SignInInfo& signIn = answer.session;
+        BeginSession(signIn.uuid, signIn.accessToken, signIn.refreshToken);
+        AnnounceLogin();
+        Q_EMIT phonePasswordLogin(0, answer.call.msg);
+    };
+    // The session is written on the GUI thread only. What the worker posts there next, such as its caller's answer,
+    // comes after it.
+    if (QThread::currentThread() == thread())
+        begin();
+    else
+        QMetaObject::invokeMethod(this, begin, Qt::QueuedConnection);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "shell/U7VideoApp.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -49,10 +50,24 @@ U7VoiceActing::U7VoiceActing()
             &U7VoiceActing::GetVoiceListFinished);
 }
 
-void U7VoiceActing::GetVoiceList(bool withToken)
+void U7VoiceActing::GetVoiceList(bool withToken, QObject* context, std::function<void()> answered)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    app->GetHttpCall()->GetVoiceList(withToken ? app->GetUserToken() : QString());
+    // The list comes through the client's signal, queued to this thread before the continuation.
+    m_waits.Run(
+        [http = app->GetHttpCall(), token = withToken ? app->GetUserToken() : QString()] {
+            http->GetVoiceList(token);
+            return true;
+        },
+        [context = QPointer(context), answered = std::move(answered)](bool) {
+            if (answered && context)
+                answered();
+        });
+}
+
+void U7VoiceActing::CreateVoiceTemplate(const QString& token)
+{
+    m_waits.Run([http = U7VideoApp::GetU7VideoApp()->GetHttpCall(), token] { http->createVoiceTemplate(token); });
 }
 
 QString U7VoiceActing::RequestMediaFromText(const QString& token, const QList<QString>& contents, int voiceTemplateId,

@@ -9,18 +9,16 @@
 #include "shell/controls/ProgressDialog.h"
 #include "timeline/TimelineCalls.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace timeline;
 
 namespace {
 
 constexpr int kShortestFrames = 2;
-/// How long a cancelled model download is given to stop: its steps and the wait in each.
-constexpr int kCancelWaits = 200;
-constexpr int kCancelWaitMs = 50;
+/// How long a cancelled model download is given to stop before its box closes all the same.
+constexpr std::chrono::seconds kCancelLimit{10};
 
 /// Makes sure the shot model is installed, downloading it behind a progress box. False when it is not, after saying why
 /// unless the user cancelled.
@@ -31,6 +29,8 @@ bool EnsureShotModel()
     auto& store = U7ShotSplitModelStore::Instance();
     ProgressDialog dialog(Tr("正在下载镜头检测模型..."), U7UIUtility::GetMainWindow());
     dialog.setWindowModality(Qt::WindowModal);
+    // A cancelled download ends through the store's own report, which closes the box.
+    dialog.SetStaysUntilEnded(true);
     bool ended = false;
     bool ok = false;
     QString message;
@@ -43,15 +43,17 @@ bool EnsureShotModel()
         message = text;
         dialog.accept();
     });
-    QObject::connect(&dialog, &ProgressDialog::Canceled, &store, &U7ShotSplitModelStore::Cancel);
+    QObject::connect(&dialog, &ProgressDialog::Canceled, &store, [&store, &dialog] {
+        if (!store.IsDownloading())
+            return dialog.done(QDialog::Rejected);
+        store.Cancel();
+        QTimer::singleShot(kCancelLimit, &dialog, [&dialog] { dialog.done(QDialog::Rejected); });
+    });
     store.EnsureReady();
     if (!ended && !dialog.IsCancelled())
         dialog.exec();
-    if (dialog.IsCancelled()) {
-        for (int wait = 0; wait < kCancelWaits && store.IsDownloading(); ++wait)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kCancelWaitMs);
+    if (dialog.IsCancelled())
         return false;
-    }
     if (!ok || !U7ShotSplitModelStore::ModelsReady()) {
         Prompt(message.isEmpty() ? Tr("模型下载失败，请检查网络后重试。") : message);
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/DeploymentSettings.h"
+#include "api/Deployment.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QJsonArray>

@@ -26,7 +26,8 @@ struct CallOutcome {
     }
 
     bool Accepted() const { return code == 0; }
-    /// No reply came that could be read; `msg` then holds the client's words for the user.
+    /// No reply came that could be read; `msg` then holds the client's words for the user, except in an outcome made
+    /// by `OfReply`, which has only the body and leaves them to the caller.
     bool Unanswered() const { return code == kFailCode || code == kTimeoutCode; }
     bool LoginExpired() const { return IsLoginExpired(code); }
     bool operator==(const CallOutcome&) const = default;

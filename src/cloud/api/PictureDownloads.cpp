@@ -13,16 +13,36 @@ PictureDownloads::PictureDownloads(QObject* parent) : QObject(parent), m_network
 
 PictureDownloads::~PictureDownloads() = default;
 
+namespace {
+
+HttpExchange* Fetch(QNetworkAccessManager& network, const QUrl& url, qint64 maxBytes, std::chrono::milliseconds silence)
+{
+    // A picture or a file carries no credentials, and may be kept wherever the service sends it on to.
+    auto* exchange = new HttpExchange(network.get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
+    exchange->LimitBody(maxBytes);
+    exchange->LimitSilence(silence);
+    return exchange;
+}
+
+} // namespace
+
 void PictureDownloads::Picture(const QUrl& url, const QObject* context, std::function<void(const QImage&)> shown,
                                std::chrono::milliseconds silence)
 {
-    // A picture carries no credentials, and may be kept wherever the service sends it on to.
-    auto* exchange = new HttpExchange(m_network->get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
-    exchange->LimitBody(cloud::kMaxPictureBytes);
-    exchange->LimitSilence(silence);
-    connect(exchange, &HttpExchange::finished, context, [shown = std::move(shown)](const HttpOutcome& outcome) {
-        shown(outcome.kind == HttpOutcome::Success ? QImage::fromData(outcome.body) : QImage());
-    });
+    connect(Fetch(*m_network, url, cloud::kMaxPictureBytes, silence), &HttpExchange::finished, context,
+            [shown = std::move(shown)](const HttpOutcome& outcome) {
+                shown(outcome.kind == HttpOutcome::Success ? QImage::fromData(outcome.body) : QImage());
+            });
+}
+
+void PictureDownloads::File(const QUrl& url, const QObject* context,
+                            std::function<void(const std::optional<QByteArray>&)> read,
+                            std::chrono::milliseconds silence)
+{
+    connect(Fetch(*m_network, url, cloud::kMaxReplyBytes, silence), &HttpExchange::finished, context,
+            [read = std::move(read)](const HttpOutcome& outcome) {
+                read(outcome.kind == HttpOutcome::Success ? std::optional(outcome.body) : std::nullopt);
+            });
 }
 
 void PictureDownloads::DropAll()

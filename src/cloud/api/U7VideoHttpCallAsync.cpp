@@ -6,6 +6,8 @@
 #include "api/JsonLists.h"
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/HttpKit.h"
+#include "transport/ReplyEnvelope.h"
+#include "transport/Singleton.h"
 
 using cloud::ApiCall;
 using cloud::ReadEach;
@@ -120,19 +122,19 @@ bool U7VideoHttpCallAsync::Enqueue(const PendingCall& call, const std::function<
 void U7VideoHttpCallAsync::onRequestSucc(const QString& taskId, const QByteArray& data)
 {
     // Listeners show the message as the reason: a body that is no envelope was the service's error.
-    const ReplyEnvelope invalid{FailCode, cloud::ServiceErrorText(), {}};
+    const ReplyEnvelope invalid{cloud::kFailCode, cloud::ServiceErrorText(), {}};
     HttpCallbackDispatch(TakePendingCall(taskId), ReplyEnvelope::Parse(data).value_or(invalid));
 }
 
 void U7VideoHttpCallAsync::onRequestFail(const QString& taskId, const QString& /*errorString*/, int errorCode)
 {
     // Listeners show the message as the reason, so it is in the words of the interface.
-    HttpCallbackDispatch(TakePendingCall(taskId), {FailCode, cloud::FailureText(errorCode), {}});
+    HttpCallbackDispatch(TakePendingCall(taskId), {cloud::kFailCode, cloud::FailureText(errorCode), {}});
 }
 
 void U7VideoHttpCallAsync::onRequestTimeout(const QString& taskId)
 {
-    HttpCallbackDispatch(TakePendingCall(taskId), {TimeoutCode, cloud::TimeoutText(), {}});
+    HttpCallbackDispatch(TakePendingCall(taskId), {cloud::kTimeoutCode, cloud::TimeoutText(), {}});
 }
 
 U7VideoHttpCallAsync::PendingCall U7VideoHttpCallAsync::TakePendingCall(const QString& taskId)

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "api/CloudRecords.h"
-#include "transport/ReplyEnvelope.h"
-#include "transport/Singleton.h"
 
 #include <QMutex>
 #include <QObject>
@@ -19,7 +17,10 @@ enum class HttpCallAsyncEnum;
 
 namespace cloud {
 struct ApiCall;
-}
+struct ReplyEnvelope;
+template <typename T>
+class Singleton;
+} // namespace cloud
 
 /// The process-wide asynchronous client of the cloud API.
 ///
@@ -30,9 +31,6 @@ class U7VideoHttpCallAsync : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int FailCode = cloud::kFailCode;
-    static constexpr int TimeoutCode = cloud::kTimeoutCode;
-
     static U7VideoHttpCallAsync* getInstance();
     static void releaseInstance();
 
@@ -169,7 +167,8 @@ Q_SIGNALS:
     void sendEmailCodeFinished(int code, const QString& msg, int expiresIn);
     void registerWithEmailFinished(int code, const QString& msg, const QString& uuid);
     void submitVoiceTemplateRecordFinished(int code, const QString& msg, const QString& data);
-    /// The service's code, FailCode or TimeoutCode.
+    /// The service's code, or the client's own for a call that got no reply to read (cloud::kFailCode,
+    /// cloud::kTimeoutCode).
     void httpError(int code, const QString& msg);
 
 private:

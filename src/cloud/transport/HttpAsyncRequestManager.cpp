@@ -54,6 +54,12 @@ void HttpAsyncRequestManager::initialize(int maxConcurrentRequests, int poolSize
     m_thread.start();
 }
 
+QThread* HttpAsyncRequestManager::requestThread()
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_worker ? &m_thread : nullptr;
+}
+
 void HttpAsyncRequestManager::setAppInfo(const cloud::AppInfo& appInfo)
 {
     const QMutexLocker lock(&m_mutex);

@@ -35,6 +35,9 @@ public:
     void setAppInfo(const cloud::AppInfo& appInfo);
     /// The headers that every request of the queue carries, for callers that send their own.
     StringMap getAppInfoHeaders() const;
+    /// The worker thread, on which a client that reads its own replies as they come may run them; null before
+    /// initialize(). What such a client leaves on it is deleted as the thread ends.
+    QThread* requestThread();
 
     // Each returns the task id, or an empty text before initialize().
     QString addGetRequest(const QString& url, const StringMap& queryParams = {}, const StringMap& headers = {},

@@ -1,7 +1,5 @@
 #include "transport/U7HttpCallUtil.h"
 
-#include "transport/DeploymentSettings.h"
-
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
@@ -13,16 +11,6 @@ std::string sVeldraBranchCode;
 std::string AUrlEncode(const std::string& text)
 {
     return QByteArray::fromStdString(text).toPercentEncoding().toStdString();
-}
-
-QString U7HttpCallUtil::GetHttpApiHeader()
-{
-    return deployment::Value(deployment::Setting::ApiBase);
-}
-
-QString U7HttpCallUtil::GetModelApiHeader()
-{
-    return deployment::Value(deployment::Setting::ModelBase);
 }
 
 QString U7HttpCallUtil::calculateMd5(const QString& filePath)

@@ -14,11 +14,6 @@ std::string AUrlEncode(const std::string& text);
 /// What every request to the cloud shares. Callable from any thread.
 namespace U7HttpCallUtil {
 
-/// Base address of the cloud API, without a trailing slash; empty when the deployment has none.
-QString GetHttpApiHeader();
-/// Base address of the model-file server, in the same form.
-QString GetModelApiHeader();
-
 /// 32 lower-case hex digits; empty when the file cannot be read or the calling thread is asked to stop.
 QString calculateMd5(const QString& filePath);
 /// Never empty: "application/octet-stream" when the type is unknown.

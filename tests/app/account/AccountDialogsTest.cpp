@@ -10,7 +10,7 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/U7VideoApp.h"
 
-#include "transport/DeploymentSettings.h"
+#include "api/Deployment.h"
 
 #include "support/AppSession.h"
 #include "support/CloudService.h"
@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,11 +110,19 @@ protected:
 
     /// The texts of the boxes shown since the last call.
     QStringList Said() { return std::exchange(app.prompts.texts, {}); }
+    /// The same, once a box has been shown: a check of the dialog's own says so at once, the service's answer later.
+    QStringList SaidOnceShown()
+    {
+        EXPECT_TRUE(WaitUntil([&] { return !app.prompts.texts.isEmpty(); }));
+        return Said();
+    }
 
     QString SendSmsCode(QWidget* dialog)
     {
         QTest::mouseClick(Part<QToolButton>(dialog, "sendButton"), Qt::LeftButton);
-        return service.VerificationCode(kPhone);
+        QString code;
+        EXPECT_TRUE(WaitUntil([&] { return !(code = service.VerificationCode(kPhone)).isEmpty(); }));
+        return code;
     }
 
     CloudService service;
@@ -200,7 +209,7 @@ TEST_F(AccountDialogs, AnSmsLoginRefusesWhatIsMissingOrWrongAndLogsInWithTheSent
         Type(dialog, "lineEdit_verify", refusal.code);
         Tick(dialog, refusal.agreed);
         Click(dialog, "login_btn");
-        EXPECT_EQ(Said(), QStringList{refusal.said});
+        EXPECT_EQ(SaidOnceShown(), QStringList{refusal.said});
         EXPECT_TRUE(dialog->isVisible());
     }
     EXPECT_FALSE(App()->IsLoggedIn());
@@ -209,8 +218,20 @@ TEST_F(AccountDialogs, AnSmsLoginRefusesWhatIsMissingOrWrongAndLogsInWithTheSent
     Type(dialog, "lineEdit_phone", kPhone);
     Type(dialog, "lineEdit_verify", code);
     Click(dialog, "login_btn");
-    EXPECT_TRUE(App()->IsLoggedIn());
     EXPECT_TRUE(WaitUntil([&] { return !alive; }));
+    EXPECT_TRUE(App()->IsLoggedIn());
+}
+
+TEST_F(AccountDialogs, ACodeThatCouldNotBeSentIsSaidThoughTheOtherTabIsOnShowByThen)
+{
+    service.Script("/sms/registerSendSms", {.code = 1, .msg = "发送太频繁", .delayMs = 500});
+    auto* dialog = new LoginDialog(&window);
+    dialog->show();
+    Type(dialog, "lineEdit_phone", kPhone);
+    Click(dialog, "sendButton");
+    Click(dialog, "label_account");
+    EXPECT_EQ(SaidOnceShown(), QStringList{"错误原因：发送太频繁"});
+    delete dialog;
 }
 
 TEST_F(AccountDialogs, APasswordLoginNeedsTheAgreementBothFieldsTheRightPasswordAndAToken)
@@ -283,7 +304,7 @@ TEST_F(AccountDialogs, ARegistrationRefusesBadInputThenHandsTheNewAccountToTheLo
         Type(dialog, "lineEdit_passwd", refusal.password);
         Tick(dialog, refusal.agreed);
         Click(dialog, "verify_btn");
-        EXPECT_EQ(Said(), QStringList{refusal.said});
+        EXPECT_EQ(SaidOnceShown(), QStringList{refusal.said});
     }
 
     bool handedOver = false;
@@ -294,8 +315,8 @@ TEST_F(AccountDialogs, ARegistrationRefusesBadInputThenHandsTheNewAccountToTheLo
     Type(dialog, "lineEdit_verify", code);
     Type(dialog, "lineEdit_passwd", "123456");
     Click(dialog, "verify_btn");
+    EXPECT_TRUE(WaitUntil([&] { return handedOver; }));
     EXPECT_EQ(Said(), QStringList{"注册成功，请登录"});
-    EXPECT_TRUE(handedOver);
     EXPECT_FALSE(App()->IsLoggedIn());
     QSignalSpy answered(App(), &U7VideoApp::phonePasswordLogin);
     App()->PhonePasswordLogin(kPhone, "123456");
@@ -318,7 +339,7 @@ TEST_F(AccountDialogs, NoAnswerIsShownAsAFailureInEveryPhoneDialog)
         if (dialog->findChild<QCheckBox*>("checkBox"))
             Tick(dialog, true);
         Click(dialog, dialog == login ? "login_btn" : "verify_btn");
-        const QStringList said = Said();
+        const QStringList said = SaidOnceShown();
         ASSERT_EQ(said.size(), 1) << dialog->metaObject()->className();
         EXPECT_THAT(said[0].toStdString(), testing::HasSubstr("请求失败"));
         EXPECT_TRUE(dialog->isVisible());
@@ -339,9 +360,10 @@ TEST_F(AccountDialogs, APasswordIsResetThroughThePhoneAndTheChainEndsInTheLogin)
     const QString code = SendSmsCode(verify);
     Said();
     Click(verify, "verify_btn");
+    EXPECT_EQ(Said(), QStringList{"手机号和验证码不能为空"});
     Type(verify, "lineEdit_verify", "000000");
     Click(verify, "verify_btn");
-    EXPECT_EQ(Said(), QStringList({"手机号和验证码不能为空", "手机验证失败：验证码错误"}));
+    EXPECT_EQ(SaidOnceShown(), QStringList{"手机验证失败：验证码错误"});
 
     QStringList resetSaid;
     QElapsedTimer successShown;
@@ -368,6 +390,7 @@ TEST_F(AccountDialogs, APasswordIsResetThroughThePhoneAndTheChainEndsInTheLogin)
     });
     Type(verify, "lineEdit_verify", code);
     Click(verify, "verify_btn");
+    ASSERT_TRUE(WaitUntil([&] { return untilLogin.has_value(); }));
 
     EXPECT_THAT(resetSaid, testing::ElementsAre("密码不能为空", "两次输入的密码不匹配", "密码长度不能小于6位"));
     ASSERT_TRUE(untilLogin);
@@ -886,4 +909,198 @@ TEST_F(AccountDialogs, EveryCaptionFitsBesideTheBanner)
 TEST_F(EnglishAccountDialogs, EveryCaptionFitsBesideTheBanner)
 {
     EveryCaptionFitsBesideTheBanner(&window);
+}
+
+namespace {
+
+/// A phone dialog filled in so that a button of it asks the service, the path it asks and what the dialog says when
+/// the service never answers.
+struct PhoneCall {
+    const char* name;
+    std::function<AccountDialog*(QWidget* parent)> make;
+    const char* button;
+    const char* path;
+    QString said;
+};
+
+const QString kNoAnswer = "请求失败，请检查网络后重试";
+
+AccountDialog* FilledIn(AccountDialog* dialog)
+{
+    const std::pair<const char*, QString> fields[] = {
+        {"lineEdit_phone", kPhone}, {"lineEdit_verify", "123456"}, {"lineEdit_passwd", "secret"},
+        {"lineEdit_pwd", "secret"}, {"lineEdit_pwd_2", "secret"},
+    };
+    for (const auto& [name, text] : fields) {
+        if (auto* edit = dialog->findChild<QLineEdit*>(name))
+            edit->setText(text);
+    }
+    if (auto* agreed = dialog->findChild<QCheckBox*>("checkBox"))
+        agreed->setChecked(true);
+    return dialog;
+}
+
+const PhoneCall kPhoneCalls[] = {
+    {"SmsLogin", [](QWidget* parent) { return FilledIn(new LoginDialog(parent)); }, "login_btn",
+     "/user/phoneLoginOrRegister", "登录错误：" + kNoAnswer},
+    {"SmsLoginsCode", [](QWidget* parent) { return FilledIn(new LoginDialog(parent)); }, "sendButton",
+     "/sms/registerSendSms", "错误原因：" + kNoAnswer},
+    {"Registration", [](QWidget* parent) { return FilledIn(new RegisterPhoneDialog(parent)); }, "verify_btn",
+     "/user/registerWithPhone", "注册失败：" + kNoAnswer},
+    {"RegistrationsCode", [](QWidget* parent) { return FilledIn(new RegisterPhoneDialog(parent)); }, "sendButton",
+     "/sms/registerSendSms", "错误原因：" + kNoAnswer},
+    {"PhoneCheck", [](QWidget* parent) { return FilledIn(new PasswordVerifyDialog(parent)); }, "verify_btn",
+     "/sms/checkSmsCode", "手机验证失败：" + kNoAnswer},
+    {"PhoneChecksCode", [](QWidget* parent) { return FilledIn(new PasswordVerifyDialog(parent)); }, "sendButton",
+     "/sms/registerSendSms", "错误原因：" + kNoAnswer},
+    {"Reset",
+     [](QWidget* parent) {
+         auto* reset = new PasswordResetDialog(parent);
+         reset->phone = kPhone;
+         reset->verifyCode = "123456";
+         return FilledIn(reset);
+     },
+     "reset_btn", "/user/resetPasswordWithPhone", "重置密码失败：" + kNoAnswer},
+};
+
+} // namespace
+
+/// Every button of the phone dialogs that asks the service waits for it off the GUI thread: with a service that never
+/// answers, the window goes on at its own pace until the calls have waited out their limit, and each dialog then says
+/// that its call failed.
+TEST_F(AccountDialogs, AServiceThatNeverAnswersLeavesThePhoneDialogsAnsweringUntilTheyTellOfTheFailure)
+{
+    service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
+    window.show();
+    const Heartbeat heartbeat;
+    std::vector<std::unique_ptr<AccountDialog>> dialogs;
+    QStringList expected;
+    for (const PhoneCall& call : kPhoneCalls) {
+        dialogs.emplace_back(call.make(&window));
+        dialogs.back()->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialogs.back()->show();
+        Click(dialogs.back().get(), call.button);
+        expected.append(call.said);
+    }
+    RunEventsFor(std::chrono::seconds(1));
+    EXPECT_EQ(Said(), QStringList());
+    ASSERT_TRUE(WaitUntil([&] { return app.prompts.texts.size() == expected.size(); }, std::chrono::seconds(40)));
+    EXPECT_THAT(Said(), testing::UnorderedElementsAreArray(expected));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    for (const auto& dialog : dialogs)
+        EXPECT_TRUE(dialog->isVisible()) << dialog->metaObject()->className();
+}
+
+class ClosedWhileAsking : public AccountDialogs, public testing::WithParamInterface<PhoneCall> {};
+
+/// A dialog that is closed while its call is out says nothing of the answer that comes later, and one that goes with
+/// its close does not wait for the answer either.
+TEST_P(ClosedWhileAsking, HearsNothingOfTheLateAnswer)
+{
+    window.show();
+    for (const bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted);
+        // A refusal, which the dialog would say.
+        service.Script(GetParam().path, {.code = 1, .msg = "too late", .hold = true});
+        const auto asked = service.Requests(GetParam().path).size();
+        QPointer<AccountDialog> dialog = GetParam().make(&window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose, deleted);
+        dialog->show();
+        Click(dialog, GetParam().button);
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(GetParam().path).size() > asked; }));
+        const Heartbeat heartbeat;
+        Click(dialog, "pushButton_close");
+        if (deleted)
+            EXPECT_TRUE(WaitUntil([&] { return dialog.isNull(); }));
+        service.Release(GetParam().path);
+        RunEventsFor(std::chrono::milliseconds(500));
+        EXPECT_EQ(Said(), QStringList());
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+        delete dialog.data();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountDialogs, ClosedWhileAsking, testing::ValuesIn(kPhoneCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class PressedWhileAsking : public AccountDialogs, public testing::WithParamInterface<PhoneCall> {};
+
+/// A press while the dialog's call is out asks the service nothing more, so that one registration, login or reset goes
+/// out and one answer is said, however often the user presses while waiting.
+TEST_P(PressedWhileAsking, AsksOnceAndSaysOneAnswer)
+{
+    window.show();
+    service.Script(GetParam().path, {.code = 1, .msg = "refused", .hold = true});
+    const auto asked = service.Requests(GetParam().path).size();
+    const std::unique_ptr<AccountDialog> dialog(GetParam().make(&window));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->show();
+    Click(dialog.get(), GetParam().button);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(GetParam().path).size() > asked; }));
+    Click(dialog.get(), GetParam().button);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Said(), QStringList());
+    service.Release(GetParam().path);
+    EXPECT_EQ(SaidOnceShown().size(), 1);
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(Said(), QStringList());
+    EXPECT_EQ(service.Requests(GetParam().path).size(), asked + 1);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(AccountDialogs, PressedWhileAsking, testing::ValuesIn(kPhoneCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// The login that a feature asks for is on show at once while the service takes its time to name the promotion's
+/// banner, which it shows once it has been named; its QR code is asked for after the promotion, as the order of the
+/// requests has it.
+TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIsNamed)
+{
+    constexpr char kActivity[] = "/system/getRegisterActivity";
+    QImage red(300, 430, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    red.save(&buffer, "PNG");
+    const QString side = service.Serve("/banners/side.png", bytes);
+    // The service names the banner late, though well inside the call's limit.
+    constexpr int kLateMs = 4000;
+    const QJsonObject activity{{"hasActivity", true}, {"activityInfo", QJsonObject{{"leftBannerUrl", side}}}};
+    service.Script(kActivity,
+                   {.body = QJsonDocument(QJsonObject{{"code", 0}, {"msg", "success"}, {"data", activity}}).toJson(),
+                    .delayMs = kLateMs});
+    window.show();
+
+    const auto centre = [](const QLabel* label) {
+        const QImage shown = label->pixmap().toImage();
+        return shown.isNull() ? QColor() : QColor(shown.pixel(shown.rect().center()));
+    };
+    QElapsedTimer clock;
+    std::optional<qint64> shownAfter;
+    QColor ownBanner, namedBanner;
+    bool codeShown = false;
+    When<UserLoginDialog>([&](UserLoginDialog* login) {
+        shownAfter = clock.elapsed();
+        auto* banner = Part<QLabel>(login, "promote_image");
+        EXPECT_TRUE(WaitUntil([&] { return !banner->pixmap().isNull(); }));
+        ownBanner = centre(banner);
+        codeShown = WaitUntil([&] { return !Part<QLabel>(login, "scan_code")->pixmap().isNull(); });
+        EXPECT_TRUE(WaitUntil([&] { return centre(banner) == Qt::red; }));
+        namedBanner = centre(banner);
+        Click(login, "pushButton_close");
+    });
+    clock.start();
+    EXPECT_TRUE(App()->RunLoginDialog(&window));
+    ASSERT_TRUE(shownAfter);
+    EXPECT_LT(*shownAfter, kLateMs / 2);
+    EXPECT_TRUE(codeShown);
+    EXPECT_NE(ownBanner, QColor(Qt::red));
+    EXPECT_EQ(namedBanner, QColor(Qt::red));
+    QStringList order;
+    for (const LoggedRequest& request : service.Requests()) {
+        if (request.path == kActivity || request.path == u"/wxqrlogin/generateQRCode")
+            order << request.path;
+    }
+    EXPECT_EQ(order, (QStringList{kActivity, "/wxqrlogin/generateQRCode"}));
 }

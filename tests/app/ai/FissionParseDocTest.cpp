@@ -184,7 +184,7 @@ TEST_F(ParseDoc, ThreeSchemesGiveFourCardsWithTheReplicaFirst)
 {
     const QString video = PlainVideo("parse/plain15.mp4", 15);
 
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
 
     EXPECT_EQ(Texts("durationTag"), QStringList{"0.0 - 15.0s"});
     EXPECT_EQ(Texts("cardName"), (QStringList{"原版复刻", "方案1", "方案2", "方案3"}));
@@ -234,7 +234,7 @@ protected:
 // The captions of the storyboard boxes and the aspects' names on the cards are not translated.
 TEST_F(ParseDocInEnglish, TheCaptionsOfTheScenesAndOfTheChangesStayAsTheyAre)
 {
-    tab.StartAnalyze(PlainVideo("parse/english.mp4", 15), {0, 15000}, Goods());
+    AnalyzeToItsEnd(PlainVideo("parse/english.mp4", 15), {0, 15000});
     ASSERT_EQ(ChooseButtons().size(), 4);
     EXPECT_EQ(Texts("boxLabel").mid(0, 3), (QStringList{"场景", "拍摄", "speech"}));
     EXPECT_EQ(Texts("changeTag").mid(0, 2), (QStringList{"场景", "风格"}));
@@ -245,7 +245,7 @@ TEST_F(ParseDoc, ScenesOfAReferenceWithoutACutShareItsLengthAndNoneIsEmpty)
     const QString video = PlainVideo("parse/uncut15.mp4", 15);
     service.Answer(kChatPath, ChatReply(AnalysisWithScenes(3)));
 
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
 
     EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 5.0s", "5.0 - 10.0s", "10.0 - 15.0s"}));
 }
@@ -260,7 +260,7 @@ TEST_F(ParseDoc, ASpanLaterInTheFileIsTimedAndSpokenFromItsStart)
     // One scene more than the model was told of: the last two share the last scene.
     service.Answer(kChatPath, ChatReply(AnalysisWithScenes(4)));
 
-    tab.StartAnalyze(video, {20000, 35000}, Goods());
+    AnalyzeToItsEnd(video, {20000, 35000});
 
     EXPECT_EQ(Texts("durationTag"), (QStringList{"0.0 - 2.0s", "2.0 - 8.0s", "8.0 - 11.5s", "11.5 - 15.0s"}));
     ASSERT_EQ(ChooseButtons().size(), 4);
@@ -313,7 +313,7 @@ TEST_F(ParseDoc, ASecondRunKeepsTheFirstRunsKeyframesAndAStartDuringARunIsIgnore
 {
     const QString video = PlainVideo("parse/plain35.mp4", 35);
     const QString other = PlainVideo("parse/plain10.mp4", 10);
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
     const VideoFissionGenerationData first = Pick(0);
     QMap<QString, QByteArray> kept;
     for (const auto& keyframe : first.keyframeInfos) {
@@ -336,7 +336,7 @@ TEST_F(ParseDoc, ASecondRunKeepsTheFirstRunsKeyframesAndAStartDuringARunIsIgnore
         service.Release(kChatPath);
     });
     watch.start();
-    tab.StartAnalyze(video, {20000, 35000}, Goods());
+    AnalyzeToItsEnd(video, {20000, 35000});
 
     EXPECT_TRUE(ignored);
     EXPECT_EQ(ChatRequests().size(), 6);
@@ -377,7 +377,11 @@ TEST_P(ParseDocFailure, SaysSoInThePanelAndOffersNoCard)
         file.write("this is text");
     }
 
-    tab.StartAnalyze(path, {0, 15000}, Goods());
+    const Heartbeat beat;
+    AnalyzeToItsEnd(path, {0, 15000});
+    // The window went on at its own pace while the files were read and the model was awaited.
+    EXPECT_EQ(beat.NestedBeats(), 0);
+    EXPECT_LT(beat.LongestGap(), std::chrono::milliseconds(500));
 
     EXPECT_FALSE(tab.isAnalyzing());
     EXPECT_TRUE(tab.findChildren<QWidget*>("fissionLoading").isEmpty() ||
@@ -436,10 +440,10 @@ TEST_F(ParseDoc, ASecondRunRemovesTheFailureTextOfTheFirst)
 {
     const QString video = PlainVideo("parse/plain15.mp4", 15);
     service.Answer(kChatPath, ChatReply({}));
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
     ASSERT_EQ(Texts("failureText"), kAnalysisFailed);
 
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
 
     EXPECT_TRUE(Texts("failureText").isEmpty());
     EXPECT_EQ(ChooseButtons().size(), 4);
@@ -473,7 +477,7 @@ TEST_F(ParseDocLoggedOut, TheAnalysisOffersTheLoginAndGoesOnOnceLoggedIn)
     const QString video = PlainVideo("parse/plain15.mp4", 15);
     AnswerLogins(true);
 
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
 
     EXPECT_EQ(offered, 1);
     EXPECT_TRUE(Texts("failureText").isEmpty());
@@ -485,7 +489,7 @@ TEST_F(ParseDocLoggedOut, ADeclinedLoginSaysSoAndSendsNothing)
     const QString video = PlainVideo("parse/plain15.mp4", 15);
     AnswerLogins(false);
 
-    tab.StartAnalyze(video, {0, 15000}, Goods());
+    AnalyzeToItsEnd(video, {0, 15000});
 
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(Texts("failureText"), QStringList{"请先登录"});
@@ -514,6 +518,7 @@ TEST_F(FissionWizard, StepsOpenAsTheUserReachesThemAndStayOpen)
     EXPECT_TRUE(Step(0)->property("active").toBool());
 
     Q_EMIT wizard.materialTab()->startAnalyzeClicked(video, {0, 15000}, Goods());
+    ASSERT_TRUE(WaitUntil([&] { return !wizard.parseDocTab()->isAnalyzing(); }, std::chrono::minutes(1)));
     EXPECT_EQ(Shown(), wizard.parseDocTab());
     EXPECT_TRUE(Step(1)->property("active").toBool());
     EXPECT_FALSE(Step(0)->property("active").toBool());

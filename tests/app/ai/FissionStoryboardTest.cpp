@@ -236,7 +236,12 @@ TEST_F(Storyboard, ARegenerationSendsTheEditedAspectsAndShowsTheNewScriptsWithTh
     All<QTextEdit>("fieldText")[2]->setPlainText("海边");
     ASSERT_TRUE(Button("mRegenBtn")->isEnabled());
 
+    const Heartbeat beat;
     Button("mRegenBtn")->click();
+    EXPECT_TRUE(tab.isRegenerating());
+    EXPECT_FALSE(Button("mRegenBtn")->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return !tab.isRegenerating(); }));
+    EXPECT_EQ(beat.NestedBeats(), 0);
 
     ASSERT_EQ(service.Requests(kChatPath).size(), 1);
     const QString prompt = service.Requests(kChatPath)[0].Json()["messages"][0]["content"][0]["text"].toString();
@@ -258,15 +263,15 @@ TEST_F(Storyboard, WhileScriptsAreWrittenASecondRunIsRefusedAndAnotherSchemeIsNo
     VideoFissionGenerationData other = Scheme(20);
     other.fissionDocument.newDocuments.resize(2);
     other.fissionDocument.newDocuments[1].title = "另一方案";
-    QTimer::singleShot(200ms, [&] {
-        EXPECT_TRUE(tab.isRegenerating());
-        EXPECT_FALSE(Button("genBtn")->isEnabled());
-        Button("mRegenBtn")->click();
-        tab.StartGenerate(other);
-        service.Release(kChatPath);
-    });
-
     Button("mRegenBtn")->click();
+    // The held answer leaves the window to the user, who cannot start a second run but can choose another scheme.
+    RunEventsFor(200ms);
+    EXPECT_TRUE(tab.isRegenerating());
+    EXPECT_FALSE(Button("genBtn")->isEnabled());
+    Button("mRegenBtn")->click();
+    tab.StartGenerate(other);
+    service.Release(kChatPath);
+    ASSERT_TRUE(WaitUntil([&] { return !tab.isRegenerating(); }));
 
     EXPECT_EQ(service.Requests(kChatPath).size(), 1);
     EXPECT_FALSE(tab.isRegenerating());
@@ -289,7 +294,12 @@ TEST_P(StoryboardTrouble, KeepsTheScriptsSaysWhyAndEndsTheBusyState)
     tab.StartGenerate(Scheme());
     All<QTextEdit>("fieldText")[0]->setPlainText("仰拍");
 
+    const Heartbeat beat;
     Button("mRegenBtn")->click();
+    ASSERT_TRUE(WaitUntil([&] { return !tab.isRegenerating(); }, 40s));
+    // The window went on at its own pace while the service was awaited.
+    EXPECT_EQ(beat.NestedBeats(), 0);
+    EXPECT_LT(beat.LongestGap(), 500ms);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Titles(), (QStringList{"旧分镜1", "旧分镜2", "旧分镜3"}));

@@ -58,21 +58,32 @@ TEST(ProgressDialog, TheUserCancelsInThreeWaysUnlessForbiddenAndTheOwnerNever)
     const Ending finished = [](auto& dialog) { dialog.SetValue(100); };
     const Ending closed = [](auto& dialog) { dialog.close(); };
 
-    for (const auto& [ending, forbidden, cancelled, stillOpen] : {std::tuple{button, false, true, false},
-                                                                  {escape, false, true, false},
-                                                                  {windowManager, false, true, false},
-                                                                  {escape, true, false, true},
-                                                                  {windowManager, true, false, true},
-                                                                  {finished, true, false, false},
-                                                                  {closed, false, false, false}}) {
+    // A box that stays until its owner ends it tells the cancel and stays up.
+    for (const auto& [ending, forbidden, stays, cancelled, stillOpen] : {std::tuple{button, false, false, true, false},
+                                                                         {escape, false, false, true, false},
+                                                                         {windowManager, false, false, true, false},
+                                                                         {escape, true, false, false, true},
+                                                                         {windowManager, true, false, false, true},
+                                                                         {finished, true, false, false, false},
+                                                                         {closed, false, false, false, false},
+                                                                         {button, false, true, true, true},
+                                                                         {escape, false, true, true, true},
+                                                                         {windowManager, false, true, true, true},
+                                                                         {closed, false, true, false, false}}) {
         ProgressDialog dialog("正在导出");
         const QSignalSpy cancels(&dialog, &ProgressDialog::Canceled);
         dialog.SetNoCloseButton(forbidden);
+        dialog.SetStaysUntilEnded(stays);
         dialog.show();
         dialog.SetProgress(100);
         ending(dialog);
         EXPECT_EQ(std::tuple(dialog.IsCancelled(), cancels.size() == 1, dialog.isVisible()),
                   std::tuple(cancelled, cancelled, stillOpen));
+        if (stays && cancelled) {
+            // Once told, a second cancel is no news.
+            ending(dialog);
+            EXPECT_EQ(cancels.size(), 1);
+        }
     }
 }
 

@@ -5,11 +5,13 @@
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
 #include "shell/controls/NumberField.h"
+#include "shell/controls/ProgressDialog.h"
 #include "support/AppEditor.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -19,10 +21,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -195,6 +199,53 @@ TEST_F(Export, ACancelLeavesNoFile)
     EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
     EXPECT_FALSE(Succeeded());
     EXPECT_TRUE(editor.prompts.texts.isEmpty());
+}
+
+TEST_F(Export, TheWindowGoesOnAnsweringWhileTheBoxShowsTheFilmGrow)
+{
+    editor.Add(MakeVideo("more.mp4", {.frames = 50}));
+    // What the box says each time the window's own timer comes round while it is up.
+    QList<int> shown;
+    QTimer look;
+    look.callOnTimeout([&] {
+        if (auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget()))
+            shown << box->GetValue();
+    });
+    look.start(10);
+    // From when the box shows: the steps of the export come between the window's beats.
+    std::optional<Heartbeat> beat;
+    WhenDialogOpens("ProgressDialog", [&](QWidget&) { beat.emplace(); });
+    editor.Export(file);
+    ASSERT_TRUE(beat);
+    const auto longestGap = beat->LongestGap();
+    EXPECT_LT(longestGap, 500ms) << "longest gap " << longestGap.count() << " ms";
+    EXPECT_TRUE(Succeeded());
+    EXPECT_EQ(DecodeFrames(file).size(), 50);
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_TRUE(std::ranges::is_sorted(shown));
+    EXPECT_LT(shown.front(), 50);
+    EXPECT_TRUE(std::ranges::any_of(shown, [](int percent) { return percent > 0 && percent < 100; }));
+}
+
+TEST_F(Export, ACancelOnceTheFilmIsUnderWayLeavesNoFileAndTheMonitorGoesOn)
+{
+    editor.Add(MakeVideo("more.mp4", {.frames = 50}));
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (box && box->GetValue() > 5) {
+            look.stop();
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    look.start(5);
+    editor.Export(file);
+    EXPECT_FALSE(look.isActive()) << "the box never showed the film under way";
+    EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
+    EXPECT_FALSE(Succeeded());
+    EXPECT_TRUE(editor.prompts.texts.isEmpty());
+    editor->Preview(Frame(7));
+    EXPECT_TRUE(editor.MonitorShows(7));
 }
 
 TEST_F(Export, AChosenCoverOutlivesACancelledDialog)

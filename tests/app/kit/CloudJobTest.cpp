@@ -369,6 +369,23 @@ TEST_F(CloudJobs, ASubmissionTakesOnlyItsOwnAnswerAlsoOneThatCameWhileItsCallRan
     }
 }
 
+TEST_F(CloudJobs, ASubmissionThatWentOutUnderNoIdIsGivenUpAtOnceForNoAnswerCouldBeItsOwn)
+{
+    SharedAnswers answers;
+    Start({.submit = [](const QStringList&, Job::Turn turn) { turn.Posted({}); },
+           .listen = Job::AnswersOf(&answers, &SharedAnswers::submitted),
+           .answered = [](const CloudAnswer& answer, Job::Turn turn) { turn.Done({answer.message}); },
+           .givenUp = "服务无响应"});
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->kind, Job::End::Failed);
+    EXPECT_TRUE(ended->givenUp);
+    EXPECT_EQ(ended->words, "服务无响应");
+    EXPECT_FALSE(job.Running());
+    Q_EMIT answers.submitted(0, "late", QString());
+    RunEventsFor(100ms);
+    EXPECT_EQ(ends, 1);
+}
+
 /// A job on a thread of its own, as the background tasks run theirs: its submission holds its turn until the test
 /// answers it.
 class Submitter {

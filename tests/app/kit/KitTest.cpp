@@ -7,12 +7,12 @@
 #include "kit/U7UIUtility.h"
 #include "services/U7FileUtilityDialogs.h"
 
+#include "api/Downloads.h"
 #include "support/AppInput.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
-#include "transport/DownloadTaskManager.h"
 
 #include <QApplication>
 #include <QDir>

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -35,7 +36,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 using namespace test;
 using namespace std::chrono_literals;
@@ -236,6 +240,57 @@ TEST_P(HighDefinitionFixFailure, SubmitsNothingAndSaysWhy)
 
 INSTANTIATE_TEST_SUITE_P(Roads, HighDefinitionFixFailure, testing::ValuesIn(kFixFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A service that never answers an upload or the check: the page waits out the client's limit and warns as for any
+// failure, while the window goes on at its own pace, never inside a wait of the page's.
+const char* const kFixSilences[] = {kAnnounce, kCheck};
+
+class HighDefinitionFixSilence : public HighDefinitionFix, public testing::WithParamInterface<const char*> {};
+
+TEST_P(HighDefinitionFixSilence, KeepsTheWindowAnsweringAndWarnsAsForAFailure)
+{
+    draft.LogIn(service.SignIn());
+    service.Script(GetParam(), {.hang = true});
+    const Heartbeat heartbeat;
+    Press();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(GetParam()).isEmpty(); }));
+    // The button is held while the files go up, and shows so.
+    if (GetParam() == std::string_view(kAnnounce)) {
+        EXPECT_EQ(Button()->text(), "正在上传...");
+        EXPECT_FALSE(Button()->isEnabled());
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !draft.prompts.texts.isEmpty(); }, 1min));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    EXPECT_EQ(draft.prompts.texts, QStringList{"上传文件失败"});
+    EXPECT_TRUE(service.Requests(kProcess).isEmpty());
+    EXPECT_EQ(Button()->text(), "开始修复");
+    EXPECT_TRUE(Button()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, HighDefinitionFixSilence, testing::ValuesIn(kFixSilences), [](const auto& info) {
+    return std::string(info.param).substr(std::string(info.param).rfind('/') + 1);
+});
+
+TEST_F(HighDefinitionFix, APageClosedWhileItsCheckIsOutGoesAtOnceAndItsLateAnswerChangesNothing)
+{
+    draft.LogIn(service.SignIn());
+    service.Script(kCheck, {.hold = true});
+    auto own = std::make_unique<AiHighDefinitionFixWidget>(nullptr);
+    own->show();
+    auto* button = own->findChild<QPushButton*>("pushButton_process");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kCheck).isEmpty(); }));
+
+    QElapsedTimer closing;
+    closing.start();
+    own.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    service.Release(kCheck);
+    RunEventsFor(1s);
+    EXPECT_TRUE(service.Requests(kProcess).isEmpty());
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << draft.prompts.texts.join('|').toStdString();
+}
 
 TEST_F(HighDefinitionFix, LoggedOutItSaysSoAndSendsNothing)
 {
@@ -543,6 +598,95 @@ TEST_P(AiEffectFailure, LeavesTheClipAsItWasSaysWhyAndOffersTheButtonAgain)
 
 INSTANTIATE_TEST_SUITE_P(Roads, AiEffectFailure, testing::ValuesIn(kEffectFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A service that never answers one of the page's requests: the page waits out the client's limit and says so as for
+// any failure, while the window goes on at its own pace, never inside a wait of the page's.
+const EffectFailure kEffectSilences[] = {
+    {"Upload", [](CloudService& s) { s.Script(kAnnounce, {.hang = true}); }, {}, "上传文件失败"},
+    {"Check", [](CloudService& s) { s.Script(kCheck, {.hang = true}); }, {}, "上传文件失败"},
+    {"State", {}, [](CloudService& s, const QString& code) { s.Script(kStatus + code, {.hang = true}); }, "生成失败"},
+};
+
+class AiEffectSilence : public AiEffect, public testing::WithParamInterface<EffectFailure> {};
+
+TEST_P(AiEffectSilence, KeepsTheWindowAnsweringAndEndsAsAFailure)
+{
+    const EffectFailure& silence = GetParam();
+    if (silence.before)
+        silence.before(service);
+    if (silence.whilePolled)
+        service.SetPollsPerJob(0);
+    const Heartbeat heartbeat;
+    Choose("动漫风格");
+    QTest::mouseClick(Apply(), Qt::LeftButton);
+    if (silence.whilePolled) {
+        WaitForFirstPoll();
+        silence.whilePolled(service, TaskCode());
+    }
+    // While the request is out, the press is not taken twice.
+    RunEventsFor(300ms);
+    EXPECT_FALSE(Apply()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return Status() == silence.status; }, 1min)) << Status().toStdString();
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    EXPECT_TRUE(WaitUntil([&] { return Apply()->isEnabled(); }));
+    EXPECT_EQ(clip->GetFilepath(), Video());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AiEffectSilence, testing::ValuesIn(kEffectSilences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AiEffect, APageClosedWhileItsRequestIsOutGoesAtOnceAndItsLateAnswerChangesNothing)
+{
+    service.SetPollsPerJob(0);
+    auto own = std::make_unique<VideoAIEffectPropertySub>(nullptr);
+    own->BindTrackClip(clip);
+    own->show();
+    ASSERT_TRUE(WaitUntil([&] { return own->findChild<QPushButton*>("style_动漫风格"); }));
+    own->findChild<QCheckBox*>("checkBox")->setChecked(true);
+    QTest::mouseClick(own->findChild<QPushButton*>("style_动漫风格"), Qt::LeftButton);
+    QTest::mouseClick(own->findChild<QPushButton*>("pushButton_process"), Qt::LeftButton);
+    WaitForFirstPoll();
+    // The next state request is held, and answered once the page has gone: the job is done by then.
+    const QString held = kStatus + TaskCode();
+    service.Script(held, {.hold = true});
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(held).size() == 2; }));
+    service.EndJobs();
+
+    QElapsedTimer closing;
+    closing.start();
+    own.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    service.Release(held);
+    RunEventsFor(1500ms);
+    EXPECT_TRUE(service.Requests(kResult + TaskCode()).isEmpty());
+    EXPECT_EQ(service.Requests(held).size(), 2);
+    EXPECT_EQ(clip->GetFilepath(), Video());
+}
+
+TEST_F(AiEffect, APageClosedWhileTheRestyledFileIsOnItsWayGoesAtOnce)
+{
+    service.SetPollsPerJob(0);
+    auto own = std::make_unique<VideoAIEffectPropertySub>(nullptr);
+    own->BindTrackClip(clip);
+    own->show();
+    ASSERT_TRUE(WaitUntil([&] { return own->findChild<QPushButton*>("style_动漫风格"); }));
+    own->findChild<QCheckBox*>("checkBox")->setChecked(true);
+    QTest::mouseClick(own->findChild<QPushButton*>("style_动漫风格"), Qt::LeftButton);
+    QTest::mouseClick(own->findChild<QPushButton*>("pushButton_process"), Qt::LeftButton);
+    WaitForFirstPoll();
+    const QString file = "/media/restyled-slowly.mp4";
+    service.Script(file, {.hang = true});
+    service.Answer(kResult + TaskCode(), {{"result", service.Url(file)}});
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(file).isEmpty(); }));
+
+    QElapsedTimer closing;
+    closing.start();
+    own.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    EXPECT_EQ(clip->GetFilepath(), Video());
+}
 
 TEST_F(AiEffect, AJobStillRunningPastTheShortLimitIsWaitedForAndApplied)
 {

@@ -201,6 +201,37 @@ TEST_P(CutOutFailure, EndsTheProgressLeavesTheStickerUncutAndPollsNoMore)
 INSTANTIATE_TEST_SUITE_P(Roads, CutOutFailure, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A service that never answers the upload, the submission or a state request: the job waits out the client's limit
+// and ends as for any failure, while the window goes on at its own pace, never inside a wait of the job's.
+const FailureCase kSilences[] = {
+    {"Upload", kUploadAnnounce, {.hang = true}, "图像抠图提交失败"},
+    {"Submit", kMediaProcessSubmit, {.hang = true}, "提交图像抠图任务失败"},
+    {"Poll", kMediaProcessPoll, {.hang = true}, "图像抠图任务失败"},
+};
+
+class CutOutSilence : public CutOut, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(CutOutSilence, KeepsTheWindowAnsweringAndEndsTheProgress)
+{
+    service.Script(GetParam().path, GetParam().fault);
+    U7DecalClip* sticker = AddSticker(MakePicture(QString("cut/silent%1.png").arg(GetParam().name), {160, 90}, 8));
+    // The page is made first: its making is no wait for the service.
+    ASSERT_TRUE(Open(sticker));
+    RunEventsFor(std::chrono::milliseconds(200));
+    const Heartbeat heartbeat;
+    SwitchOn(sticker);
+    ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_TRUE(sticker->GetCutoutImage().isEmpty());
+    ASSERT_FALSE(draft.prompts.texts.isEmpty());
+    EXPECT_TRUE(draft.prompts.texts.last().startsWith(GetParam().message))
+        << draft.prompts.texts.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, CutOutSilence, testing::ValuesIn(kSilences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CutOut, AJobThatNeverEndsIsGivenUpAtTheLimitAndPolledNoMore)
 {
     const ShortCloudWaits waits;

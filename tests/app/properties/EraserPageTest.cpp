@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -247,6 +248,58 @@ TEST_P(EraserFailure, WarnsEndsTheJobAndLeavesTheClipAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Roads, EraserFailure, testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A service that never answers the upload's check, the submission or a state request: the page waits out the client's
+// limit and warns as for any failure, while the window goes on at its own pace, never inside a wait of the page's.
+const FailureCase kSilences[] = {
+    {"Check", "/file/checkFromResourceIdDemo", {.hang = true}, "上传文件失败"},
+    {"Submit", kMediaProcessSubmit, {.hang = true}, "提交擦除任务失败"},
+};
+
+class EraserSilence : public Eraser, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(EraserSilence, KeepsTheWindowAnsweringAndWarnsAsForAFailure)
+{
+    service.Script(GetParam().path, GetParam().fault);
+    DrawBox();
+    const Heartbeat heartbeat;
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(GetParam().path).isEmpty(); }, std::chrono::minutes(1)));
+    // The user waits, and cannot send the same erase again meanwhile.
+    EXPECT_FALSE(EraseButton()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::minutes(1)));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_EQ(editor.prompts.texts.value(0), GetParam().message);
+    EXPECT_EQ(page->RunningTasks(), 0);
+    EXPECT_TRUE(EraseButton()->isEnabled());
+    EXPECT_EQ(clip->GetFilepath(), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, EraserSilence, testing::ValuesIn(kSilences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Eraser, APageClosedWhileItsStateRequestIsOutGoesAtOnceAndItsLateAnswerChangesNothing)
+{
+    service.SetPollsPerJob(0);
+    DrawBox();
+    PressErase();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessPoll).isEmpty(); }, std::chrono::minutes(1)));
+    // The next state request is held, and answered once the page has gone: the job is done by then.
+    service.Script(kMediaProcessPoll, {.hold = true});
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kMediaProcessPoll).size() == 2; }, std::chrono::minutes(1)));
+    service.EndJobs();
+
+    QElapsedTimer closing;
+    closing.start();
+    page.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    service.Release(kMediaProcessPoll);
+    RunEventsFor(std::chrono::milliseconds(2000));
+    EXPECT_EQ(service.Requests(kMediaProcessPoll).size(), 2);
+    EXPECT_EQ(clip->GetFilepath(), source);
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('|').toStdString();
+}
 
 struct DownloadRoad {
     const char* name;

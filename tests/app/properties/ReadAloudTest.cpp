@@ -3,6 +3,8 @@
 #include "resources/ManagerAIVoiceItem.h"
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "resources/ai/PageMusicAiVoiceWidget.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/AudioCloneDialogs.h"
@@ -14,9 +16,14 @@
 #include "support/Wait.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
+
+#include <memory>
 
 using namespace test;
 using enum PropertyPageId;
@@ -140,8 +147,8 @@ TEST(ReadAloud, APressWhileTheServiceIsStillAnsweringReadsNothingMore)
     Reading reading(service, "你好", Text_Read_Basic);
     ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() > 0; }));
     service.Script(kSubmit, {.hold = true});
-    // The reading runs the event loop while it shows the dubbing page and while it waits for the service: the button
-    // is pressed again at the first moment it can be, and once more when the submission is out.
+    // The button is pressed again at the first moment the window answers, and once more when the submission is out
+    // (the two may be one moment, when the submission goes out before the first press).
     QList<bool> enabledMeanwhile;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -161,8 +168,57 @@ TEST(ReadAloud, APressWhileTheServiceIsStillAnsweringReadsNothingMore)
     ASSERT_TRUE(WaitUntil(
         [&] { return reading.Dubbing() && reading.Dubbing()->findChildren<ManagerAIVoiceItem*>().size() == 1; }));
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    EXPECT_EQ(enabledMeanwhile, QList<bool>({false, false}));
+    EXPECT_FALSE(enabledMeanwhile.isEmpty());
+    EXPECT_FALSE(enabledMeanwhile.contains(true)) << enabledMeanwhile.size() << " presses";
     EXPECT_TRUE(reading.StartButton()->isEnabled());
+    EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
+}
+
+TEST(ReadAloud, ASilentServiceKeepsTheWindowAnsweringAndTheFailureIsToldOnce)
+{
+    CloudService service;
+    Reading reading(service, "你好", Text_Read_Basic);
+    ASSERT_TRUE(WaitUntil([&] { return reading.Chosen() == 9001; }));
+    service.Script(kSubmit, {.hang = true});
+    // The dubbing page, which the reading opens, is made first: what it asks of the service when it is made is its own.
+    reading.editor.window.switchPage(PageType::Audio, PageSubType::AIBubbling_Audio);
+    ASSERT_TRUE(reading.Dubbing());
+    const Heartbeat heartbeat;
+    reading.Start();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    // The user waits for the service's answer, and cannot order the same reading again meanwhile.
+    EXPECT_FALSE(reading.StartButton()->isEnabled());
+    ASSERT_TRUE(WaitUntil([&] { return !reading.editor.prompts.texts.isEmpty(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(reading.editor.prompts.texts.size(), 1) << qPrintable(reading.editor.prompts.texts.join('\n'));
+    EXPECT_TRUE(reading.StartButton()->isEnabled());
+    EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+}
+
+TEST(ReadAloud, APageClosedWhileItsOrderIsOutGoesAtOnceAndItsLateAnswerChangesNothing)
+{
+    CloudService service;
+    Reading reading(service, "你好", Text_Read_Basic);
+    QTextEdit words("你好");
+    auto own = std::make_unique<BaseVoiceEffectPropertySub>(nullptr);
+    own->setTextWidget(&words);
+    own->show();
+    ASSERT_TRUE(WaitUntil([&] { return !own->findChildren<VoiceUIItem*>().isEmpty(); }));
+    service.Script(kSubmit, {.hold = true});
+    QSignalSpy taken(U7VoiceActing::GetU7VoiceActing(), &U7VoiceActing::startGenerateVoiceAssets);
+    for (U7ProcessPushButton* button : own->findChildren<U7ProcessPushButton*>())
+        QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+
+    QElapsedTimer closing;
+    closing.start();
+    own.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    service.Release(kSubmit);
+    RunEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(taken.isEmpty());
     EXPECT_TRUE(reading.editor.prompts.texts.isEmpty()) << qPrintable(reading.editor.prompts.texts.join('\n'));
 }
 

@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "api/Deployment.h"
 #include "clipmodel/U7TrackClip.h"
 #include "foundation/GenerationTaskManager.h"
 #include "resources/ManagerAIVoiceItem.h"
@@ -12,7 +13,6 @@
 #include "shell/controls/LyricGenDialogWidget.h"
 #include "timeline/TimelineView.h"
 #include "timeline/TimelineWidget.h"
-#include "transport/DeploymentSettings.h"
 
 #include "support/AppCloudPages.h"
 #include "support/AppEditor.h"

@@ -207,13 +207,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AiSubtitle, AFailedDownloadIsReportedInThePagesWordsAndMakesNoTrack)
 {
     ASSERT_TRUE(draft->SelectTrackClip({clips[1]}));
-    // Nothing listens at the one; the other answers 404.
-    for (const QString& base : {CloudService::ClosedUrl(), service.Url()}) {
-        SCOPED_TRACE(base.toStdString());
+    // A subtitle file larger than any the service writes is cut off rather than held in memory.
+    constexpr qsizetype kOverBound = 8 * 1024 * 1024 + 1;
+    service.Script("/endless.srt", {.body = "1\n00:00:00,000 --> 00:00:01,000\n" + QByteArray(kOverBound, 'a')});
+    // Nothing listens at the first; the second answers 404.
+    const QString addresses[] = {CloudService::ClosedUrl() + "/lost.srt", service.Url("/lost.srt"),
+                                 service.Url("/endless.srt")};
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
         draft.prompts.texts.clear();
         service.Script(
-            kResult,
-            {.body = QString(R"({"code":0,"data":{"status":"Complete","url":"%1/lost.srt"}})").arg(base).toUtf8()});
+            kResult, {.body = QString(R"({"code":0,"data":{"status":"Complete","url":"%1"}})").arg(address).toUtf8()});
         Press();
         ASSERT_EQ(draft.prompts.texts.size(), 1);
         EXPECT_EQ(draft.prompts.texts[0], "失败任务数：1\n  轨道号：1 剪辑号：0, 错误信息：字幕文件下载失败");

@@ -16,6 +16,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Servers.h"
+#include "support/Wait.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -24,6 +25,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTimer>
+
+#include <optional>
 
 using namespace test;
 
@@ -277,6 +281,39 @@ TEST_F(DigitalHuman, AnOwnVideoReplacesThePresetAndIsUploadedWithTheFaceAndItsFi
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 2; }));
     EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 4);
     EXPECT_EQ(service.Requests(kSubmit).last().Json()["mediaResourceId"].toInt(), 101);
+}
+
+TEST_F(DigitalHuman, ASlowUploadRunsBehindItsBoxWhileTheWindowGoesOn)
+{
+    human->AddOwnVideo(video);
+    service.Script("/storage", {.delayMs = 1500});
+    // From when the box shows: the uploads are awaited in no loop of the box's own.
+    std::optional<Heartbeat> beat;
+    WhenDialogOpens("ProgressDialog", [&](QWidget&) { beat.emplace(); });
+    human->Generate();
+    ASSERT_TRUE(beat);
+    EXPECT_EQ(beat->NestedBeats(), 0);
+    EXPECT_LT(beat->LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
+}
+
+TEST_F(DigitalHuman, ACancelDuringAnUploadEndsTheClickSilentlyAndSendsNothingMore)
+{
+    human->AddOwnVideo(video);
+    service.Script("/storage", {.hold = true});
+    WhenDialogOpens("ProgressDialog", [](QWidget& box) {
+        QTimer::singleShot(300, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
+    });
+    human->Generate();
+    service.Release("/storage");
+    RunEventsFor(std::chrono::milliseconds(500));
+    // The video that was on its way arrives; its cover is not sent, nor the job.
+    EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 1);
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
+    EXPECT_TRUE(human->Results().isEmpty());
 }
 
 struct UploadRoad {

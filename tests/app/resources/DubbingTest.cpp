@@ -1,5 +1,6 @@
 #include "Panel.h"
 
+#include "api/Deployment.h"
 #include "clipmodel/U7TrackClip.h"
 #include "resources/ManagerAIVoiceItem.h"
 #include "resources/ManagerAiItem.h"
@@ -9,7 +10,6 @@
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/VoiceListWidget.h"
-#include "transport/DeploymentSettings.h"
 
 #include "support/AppCloudPages.h"
 #include "support/AppEditor.h"

@@ -3,7 +3,9 @@
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
 #include "resources/ai/EnhanceTaskQueue.h"
+#include "resources/ai/EnsureUltraEnhanceModel.h"
 
+#include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
@@ -12,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,27 @@ TEST_F(EnhanceQueue, ACancelOrARemovalWhileTheUltraModelDownloadsEndsTheJobAndLe
     U7TrackClip* next = draft.Add(ShortVideo());
     queue.Enqueue({{next->GetIDString(), ShortVideo(), 1}}, Folder());
     EXPECT_TRUE(WaitUntil([&] { return Level(next) == 1; }, std::chrono::minutes(1)));
+}
+
+TEST_F(EnhanceQueue, ACancelledModelDownloadHasStoppedWhenTheCallReturnsAndTheNextCallAsksAnew)
+{
+    const ModelServer server;
+    server.ServeBytes(U7EnhanceModelStore::kModelFile, "<html>maintenance</html>");
+    server.Script(U7EnhanceModelStore::kModelFile, {.hold = true});
+    WhenDialogOpens("ProgressDialog",
+                    [](QWidget& box) { QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton); });
+    const Heartbeat beat;
+    QString message = "stale";
+    EXPECT_FALSE(EnsureUltraEnhanceModel(nullptr, &message));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_FALSE(U7EnhanceModelStore::Instance().IsDownloading());
+    EXPECT_LT(beat.LongestGap(), std::chrono::milliseconds(500));
+
+    // A second try is a download of its own, which fails for its own reason.
+    server.Release(U7EnhanceModelStore::kModelFile);
+    EXPECT_FALSE(EnsureUltraEnhanceModel(nullptr, &message));
+    EXPECT_EQ(server.Requests(U7EnhanceModelStore::kModelFile).size(), 2);
+    EXPECT_TRUE(message.contains(U7EnhanceModelStore::kModelFile)) << message.toStdString();
 }
 
 TEST_F(EnhanceQueue, RequestsItCannotServeChangeNothing)

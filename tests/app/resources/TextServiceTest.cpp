@@ -3,6 +3,7 @@
 #include "support/CloudService.h"
 #include "support/TaskReport.h"
 #include "support/Wait.h"
+#include "transport/HttpAsyncRequestManager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QJsonObject>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -174,7 +176,19 @@ TEST(TextStream, ReasoningAndAnswerPiecesArriveInOrderOnEveryPath)
     }
 }
 
-TEST(TextStream, EventsCutAtAnyByteArriveWhole)
+/// A stream is read on the request queue's thread once the application has started the queue, and on the page's
+/// before.
+class TextStreamOnEitherThread : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            HttpAsyncRequestManager::getInstance()->initialize(2, 2);
+    }
+    void TearDown() override { HttpAsyncRequestManager::releaseInstance(); }
+};
+
+TEST_P(TextStreamOnEitherThread, EventsCutAtAnyByteArriveWhole)
 {
     CloudService service;
     for (int at = 1; at < kShortStream.size(); ++at) {
@@ -197,7 +211,7 @@ TEST(TextStream, AnUnknownStageFailsAndAnEventThatIsNoObjectIsIgnored)
     EXPECT_EQ(heard.failures, QStringList{"出错了..."});
 }
 
-TEST(TextStream, ASecondRequestEndsTheFirstBeforeItIsSent)
+TEST_P(TextStreamOnEitherThread, ASecondRequestEndsTheFirstBeforeItIsSent)
 {
     CloudService service;
     service.Script(textservice::kDocumentPath, {.hold = true});
@@ -219,6 +233,33 @@ TEST(TextStream, ASecondRequestEndsTheFirstBeforeItIsSent)
     EXPECT_EQ(heard.answer, "关于second");
     EXPECT_TRUE(heard.failures.isEmpty());
 }
+
+TEST_P(TextStreamOnEitherThread, ASilentServiceLeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
+{
+    using namespace std::chrono_literals;
+    CloudService service;
+    service.Script(CloudService::kAnyPath, {.hang = true, .times = 2});
+    const test::Heartbeat heartbeat;
+    const QObject context;
+    std::optional<cloud::text::Reply> whole;
+    cloud::text::PostJson(QUrl(service.Url("/v1/chat/completions")), "{}", {{"access-token", "t"}}, 600ms, &context,
+                          [&whole](const cloud::text::Reply& reply) { whole = reply; });
+    TextEventStream stream;
+    stream.silenceLimitMs = 600;
+    Heard heard;
+    Listen(stream, heard);
+    stream.Start(textservice::kDocumentPath, "p");
+
+    ASSERT_TRUE(test::WaitUntil([&] { return whole && heard.ends == 1; }, 10s));
+    EXPECT_EQ(whole->end, cloud::text::End::Silent);
+    EXPECT_EQ(heard.failures, QStringList{"出错了..."});
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 300ms);
+    EXPECT_GE(heartbeat.Beats(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TextStreamOnEitherThread, testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnTheQueue" : "OnThePage"; });
 
 ArticleInfo Drink(int length)
 {

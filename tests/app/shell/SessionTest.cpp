@@ -209,11 +209,11 @@ TEST_F(Session, AQrCodeLogsInOnceItIsScanned)
 TEST_F(Session, AnExpiredLoginIsEndedAndAskedForAgain)
 {
     QStringList banners;
-    Features::Account().login = [&](QWidget* parent, const QString& banner) {
+    Features::Account().login = [&](QWidget* parent, const QString&) { return new QDialog(parent); };
+    // The dialog is on show before the promotion has been named, and takes its banner once it has.
+    Features::Account().banner = [&](QDialog* login, const QString& banner) {
         banners.append(banner);
-        auto* dialog = new QDialog(parent);
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        return dialog;
+        login->reject();
     };
     service.Answer("/system/getRegisterActivity",
                    {{"code", 0}, {"data", QJsonObject{{"activityInfo", QJsonObject{{"leftBannerUrl", "left.png"}}}}}});

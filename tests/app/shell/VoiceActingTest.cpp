@@ -1,10 +1,10 @@
+#include "api/Deployment.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/AudioCloneDialogs.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/VoiceListWidget.h"
-#include "transport/DeploymentSettings.h"
 
 #include "support/AppSession.h"
 #include "support/CloudService.h"

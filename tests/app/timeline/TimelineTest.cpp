@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QSlider>
@@ -742,6 +743,29 @@ TEST_F(Timeline, AShotSplitWhoseModelCannotBeHadSaysSoAndChangesNothing)
               "下载的模型文件无效，请稍后重试。（transnetv2.onnx：只有 24 字节，这个模型至少有 20971520 字节）");
     EXPECT_EQ(draft.Saved(), before);
     EXPECT_FALSE(U7ShotSplitModelStore::ModelsReady());
+}
+
+TEST_F(Timeline, ACancelledShotModelDownloadHasStoppedWhenTheSplitGivesUpAndTheNextOneAsksAnew)
+{
+    const test::ModelServer server;
+    server.ServeBytes(U7ShotSplitModelStore::kModelFile, "<html>maintenance</html>");
+    server.Script(U7ShotSplitModelStore::kModelFile, {.hold = true});
+    U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4", 1));
+    const std::string before = draft.Saved();
+    test::WhenDialogOpens("ProgressDialog",
+                          [](QWidget& box) { QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton); });
+    const test::Heartbeat beat;
+    ChooseAt(Middle(video), "智能镜头分离");
+    EXPECT_FALSE(U7ShotSplitModelStore::Instance().IsDownloading());
+    EXPECT_TRUE(Scene().PromptText().isEmpty()) << Scene().PromptText().toStdString();
+    EXPECT_LT(beat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_EQ(draft.Saved(), before);
+
+    // The next split downloads again, and says what that download met rather than the cancel's words.
+    server.Release(U7ShotSplitModelStore::kModelFile);
+    ChooseAt(Middle(video), "智能镜头分离");
+    EXPECT_EQ(server.Requests(U7ShotSplitModelStore::kModelFile).size(), 2);
+    EXPECT_TRUE(Scene().PromptText().contains("transnetv2.onnx：只有 24 字节")) << Scene().PromptText().toStdString();
 }
 
 TEST_F(Timeline, ChangesSpeedAndReverses)

@@ -11,6 +11,7 @@
 #include "transport/HttpClient.h"
 #include "transport/HttpKit.h"
 #include "transport/HttpSync.h"
+#include "transport/ReplyEnvelope.h"
 
 #include <QNetworkReply>
 #include <QTcpServer>

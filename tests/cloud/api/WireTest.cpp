@@ -2,6 +2,7 @@
 #include "WireCases.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
+#include "transport/ReplyEnvelope.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

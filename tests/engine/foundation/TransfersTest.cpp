@@ -1,3 +1,4 @@
+#include "api/Downloads.h"
 #include "api/UploadTaskManager.h"
 #include "foundation/DownloadWorker.h"
 #include "foundation/U7DownloadThread.h"
@@ -14,7 +15,6 @@
 #include "support/StreamServer.h"
 #include "support/TaskReport.h"
 #include "support/Wait.h"
-#include "transport/DownloadTaskManager.h"
 #include "transport/HttpAsyncRequestManager.h"
 
 #include <QDir>

@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextEdit>
@@ -399,26 +398,31 @@ void DocGenerateTabWidget::DoRegen()
     const QString token = FissionUserToken(this);
     if (token.isEmpty())
         return;
+    // The buttons stay disabled until the answer has come; the rest of the window goes on meanwhile.
     beginRegenBusyState();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-
-    const QPointer<DocGenerateTabWidget> alive(this);
     const int fill = m_fill;
-    QString error;
-    // Waits in a local event loop of its own; input goes on meanwhile, so the buttons stay disabled until it ends.
-    std::vector<FissionRewriteDocument> docs = VideoFussionAIInterface::generateFissionDocuments(m_data, token, &error);
-    if (!alive)
-        return;
-    endRegenBusyState();
-    if (fill != m_fill)
-        return; // Another scheme was shown meanwhile; these scripts belong to the one before.
-    if (docs.empty()) {
-        // The scripts shown stay, so that the user can still generate from them or try again.
-        ShowRegenError(error.isEmpty() ? tr("分镜生成失败，请稍后重试") : error);
-        return;
-    }
-    m_data.fissionDocument.newDocuments = std::move(docs);
-    FillRightContent(m_data, m_data.fissionDocument.newDocuments);
+    struct Answer {
+        std::vector<FissionRewriteDocument> docs;
+        QString error;
+    };
+    m_waits.Run(
+        [data = m_data, token] {
+            Answer answer;
+            answer.docs = VideoFussionAIInterface::generateFissionDocuments(data, token, &answer.error);
+            return answer;
+        },
+        [this, fill](Answer answer) {
+            endRegenBusyState();
+            if (fill != m_fill)
+                return; // Another scheme was shown meanwhile; these scripts belong to the one before.
+            if (answer.docs.empty()) {
+                // The scripts shown stay, so that the user can still generate from them or try again.
+                ShowRegenError(answer.error.isEmpty() ? tr("分镜生成失败，请稍后重试") : answer.error);
+                return;
+            }
+            m_data.fissionDocument.newDocuments = std::move(answer.docs);
+            FillRightContent(m_data, m_data.fissionDocument.newDocuments);
+        });
 }
 
 void DocGenerateTabWidget::ShowRegenError(const QString& text)

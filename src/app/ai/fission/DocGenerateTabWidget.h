@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/fission/FissionRecords.h"
+#include "kit/CloudWaits.h"
 
 #include <QList>
 #include <QWidget>
@@ -73,4 +74,6 @@ private:
     QHBoxLayout* m_refRow = nullptr;
     QTimer* m_spinTimer = nullptr;
     int m_spinAngle = 0;
+    /// The language model's calls, awaited away from this thread.
+    CloudWaits m_waits{this};
 };

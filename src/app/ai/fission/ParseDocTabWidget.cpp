@@ -15,7 +15,6 @@
 #include "shell/controls/LoadingWidget.h"
 #include "shell/controls/U7ScrollArea.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +27,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -91,12 +91,6 @@ QString NewRunFolder()
     return QDir(base).filePath(name);
 }
 
-/// Lets the loading indicator be painted; the user's input waits.
-void Paint()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 QLabel* WrappedLabel(const QString& text, const char* name, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -105,13 +99,70 @@ QLabel* WrappedLabel(const QString& text, const char* name, QWidget* parent)
     return label;
 }
 
-/// What is said in the span: the text the model reads, and the same timed from the span's start for the split.
-struct SpokenText {
-    QString prompt;
-    QString timed;
+/// The model's schemes and, when it gave any, its one-to-one copy.
+struct Schemes {
+    std::vector<FissionDocument> schemes;
+    FissionDuplicateDocument duplicate;
 };
 
 } // namespace
+
+/// What the reference's pictures gave: its description and scenes with their keyframes; nothing read when the file or
+/// its span cannot be.
+struct ParseDocTabWidget::Scenes {
+    bool read = false;
+    VideoFussionAIInterface::VideoMediaDesc media;
+    std::vector<SceneChangePoint> points;
+    std::vector<SceneKeyframeInfo> keyframes;
+};
+
+ParseDocTabWidget::Scenes ParseDocTabWidget::ReadScenes(const QString& videoPath, std::pair<quint64, quint64> range,
+                                                        const QString& runFolder)
+{
+    Scenes scenes;
+    const double startSec = static_cast<double>(range.first) / 1000;
+    const double spanSec = range.second > range.first ? static_cast<double>(range.second - range.first) / 1000 : 0;
+    U7VideoContext video;
+    if (spanSec <= 0 || !video.Initialize(videoPath, 0, false))
+        return scenes;
+    const VideoParam& param = video.GetVideoParam();
+    scenes.media.name = QFileInfo(videoPath).completeBaseName();
+    scenes.media.durationSec = spanSec;
+    scenes.media.width = param.width;
+    scenes.media.height = param.height;
+    scenes.media.frameRate = param.frameRateDen >= 1 ? static_cast<double>(param.frameRateNum) / param.frameRateDen : 0;
+    scenes.media.startSec = startSec;
+    scenes.keyframes =
+        util::detectScenesAndExtractKeyframes(scenes.points, videoPath, range, runFolder, kMostScenes, kKeyframeWidth);
+    scenes.read = true;
+    return scenes;
+}
+
+/// Where what is said in the span comes from: the file's own subtitles, or its sound cut from the span for the speech
+/// recognition; neither for a file without sound or when both fail.
+struct ParseDocTabWidget::SpeechSource {
+    std::optional<QString> srt;
+    /// The sound was to be cut out, which takes a number of the tab's for its file.
+    bool numbered = false;
+    QString audioPath;
+};
+
+ParseDocTabWidget::SpeechSource
+ParseDocTabWidget::FindSpeech(const QString& videoPath, std::pair<quint64, quint64> range, const QString& audioPath)
+{
+    SpeechSource source;
+    if (U7AudioContext audio; !audio.Initialize(videoPath))
+        return source;
+    if ((source.srt = util::extractEmbeddedSubtitleSrt(videoPath)))
+        return source;
+    source.numbered = true;
+    const auto startMs = static_cast<std::int64_t>(range.first);
+    const auto lengthMs = static_cast<std::int64_t>(range.second - range.first);
+    if (!audioPath.isEmpty() && U7ExtractAudio::ExtractAudio(videoPath, audioPath, startMs, lengthMs) &&
+        QFileInfo::exists(audioPath))
+        source.audioPath = audioPath;
+    return source;
+}
 
 ParseDocTabWidget::ParseDocTabWidget(QWidget* parent) : QWidget(parent)
 {
@@ -245,7 +296,6 @@ void ParseDocTabWidget::StartAnalyze(const QString& videoPath, const std::pair<q
 
 void ParseDocTabWidget::Analyze()
 {
-    const QPointer<ParseDocTabWidget> alive(this);
     if (m_failureLabel) {
         m_failureLabel->hide();
         m_failureLabel->deleteLater();
@@ -259,33 +309,27 @@ void ParseDocTabWidget::Analyze()
     U7UIUtility::ClearLayout(m_scriptLayout);
     ShowSchemeWaiting();
     ShowLoading(m_scriptLayout, tr("视频解析中..."));
-    Paint();
-    if (!alive)
-        return;
+    // The ffmpeg runs and the model's answers are awaited on the tab's worker, while the indicators go on turning.
+    const QString runFolder = NewRunFolder();
+    m_waits.Run([path = m_videoPath, range = m_range, runFolder] { return ReadScenes(path, range, runFolder); },
+                [this, runFolder](const Scenes& scenes) { AnalyzeScenes(scenes, runFolder); });
+}
 
+void ParseDocTabWidget::AnalyzeScenes(const Scenes& scenes, const QString& runFolder)
+{
     // A file whose length cannot be read, or an empty span, has nothing to analyse.
-    U7VideoContext video;
-    if (SpanSec() <= 0 || !video.Initialize(m_videoPath, 0, false)) {
+    if (!scenes.read) {
         U7UIUtility::ClearLayout(m_scriptLayout);
         ShowFailure(tr("分析失败，请稍后重试"));
         m_running = false;
         return;
     }
-    const VideoParam& param = video.GetVideoParam();
-    ai::VideoMediaDesc media;
-    media.name = QFileInfo(m_videoPath).completeBaseName();
-    media.durationSec = SpanSec();
-    media.width = param.width;
-    media.height = param.height;
-    media.frameRate = param.frameRateDen >= 1 ? static_cast<double>(param.frameRateNum) / param.frameRateDen : 0;
-    media.startSec = SpanStartSec();
-
-    const QString runFolder = NewRunFolder();
-    m_keyframeInfos = util::detectScenesAndExtractKeyframes(m_sceneChangePoints, m_videoPath, m_range, runFolder,
-                                                            kMostScenes, kKeyframeWidth);
+    m_sceneChangePoints = scenes.points;
+    m_keyframeInfos = scenes.keyframes;
     const auto hardCuts = std::ranges::count_if(m_sceneChangePoints,
                                                 [](const SceneChangePoint& point) { return point.cutType == HardCut; });
     if (hardCuts > kMostScenes) {
+        const QPointer<ParseDocTabWidget> alive(this);
         // Only advice: the run goes on whatever the answer.
         Prompts::Ask(this, {QMessageBox::Question,
                             tr("提示"),
@@ -295,38 +339,42 @@ void ParseDocTabWidget::Analyze()
             return;
     }
 
-    if (U7AudioContext audio; audio.Initialize(m_videoPath)) {
-        if (const auto srt = util::extractEmbeddedSubtitleSrt(m_videoPath)) {
-            // The model reads the plain lines; the scenes are split by the cues' times within the span.
-            return AnalyzeSpeech(media, util::srtToPlainText(*srt), util::SrtOfSpan(*srt, m_range));
-        }
-        const QString audioPath = QDir(runFolder).filePath(QStringLiteral("%1.aac").arg(m_audioCounter++));
-        const auto startMs = static_cast<std::int64_t>(m_range.first);
-        const auto lengthMs = static_cast<std::int64_t>(m_range.second - m_range.first);
-        if (!runFolder.isEmpty() && U7ExtractAudio::ExtractAudio(m_videoPath, audioPath, startMs, lengthMs) &&
-            QFileInfo::exists(audioPath)) {
-            // A child, so that a tab closed meanwhile ends the transcription and hears nothing of it.
-            auto* generator = new U7SubtitleGenerator;
-            generator->setParent(this);
-            generator->AddAudioFile(audioPath, 1, 1);
-            generator->Generate(nullptr, [this, generator, media](bool generated) {
-                // Cut from the span, so already timed from its start.
-                const auto& results = generator->GetGenerateResults();
-                const QString spoken = generated && !results.empty() ? results.front().text : QString();
-                generator->deleteLater();
-                AnalyzeSpeech(media, spoken, spoken);
-            });
-            return;
-        }
+    const qint32 number = m_audioCounter;
+    const QString audioPath =
+        runFolder.isEmpty() ? QString() : QDir(runFolder).filePath(QStringLiteral("%1.aac").arg(number));
+    const ai::VideoMediaDesc media = scenes.media;
+    m_waits.Run([path = m_videoPath, range = m_range, audioPath] { return FindSpeech(path, range, audioPath); },
+                [this, media, number](const SpeechSource& source) { Transcribe(media, source, number); });
+}
+
+void ParseDocTabWidget::Transcribe(const VideoFussionAIInterface::VideoMediaDesc& media, const SpeechSource& source,
+                                   qint32 audioNumber)
+{
+    if (source.srt) {
+        // The model reads the plain lines; the scenes are split by the cues' times within the span.
+        return AnalyzeSpeech(media, util::srtToPlainText(*source.srt), util::SrtOfSpan(*source.srt, m_range));
     }
-    AnalyzeSpeech(media, {}, {});
+    if (source.numbered)
+        m_audioCounter = std::max(m_audioCounter, audioNumber + 1);
+    if (source.audioPath.isEmpty())
+        return AnalyzeSpeech(media, {}, {});
+    // A child, so that a tab closed meanwhile ends the transcription and hears nothing of it.
+    auto* generator = new U7SubtitleGenerator;
+    generator->setParent(this);
+    generator->AddAudioFile(source.audioPath, 1, 1);
+    generator->Generate(nullptr, [this, generator, media](bool generated) {
+        // Cut from the span, so already timed from its start.
+        const auto& results = generator->GetGenerateResults();
+        const QString spoken = generated && !results.empty() ? results.front().text : QString();
+        generator->deleteLater();
+        AnalyzeSpeech(media, spoken, spoken);
+    });
 }
 
 void ParseDocTabWidget::AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaDesc& media, const QString& prompt,
                                       const QString& timed)
 {
     const QPointer<ParseDocTabWidget> alive(this);
-    const SpokenText spoken{prompt, timed};
     const QString token = FissionUserToken(this);
     if (!alive)
         return;
@@ -337,10 +385,14 @@ void ParseDocTabWidget::AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaD
         m_running = false;
         return;
     }
+    m_waits.Run([media, keyframes = m_keyframeInfos, points = m_sceneChangePoints, token,
+                 prompt] { return ai::analyzeWithMultimodal(media, keyframes, points, token, prompt); },
+                [this, timed](const VideoAnalysisResult& analysis) { ShowAnalysis(analysis, timed); });
+}
 
-    m_analysis = ai::analyzeWithMultimodal(media, m_keyframeInfos, m_sceneChangePoints, token, spoken.prompt);
-    if (!alive)
-        return;
+void ParseDocTabWidget::ShowAnalysis(const VideoAnalysisResult& analysis, const QString& timed)
+{
+    m_analysis = analysis;
     U7UIUtility::ClearLayout(m_scriptLayout);
     if (m_analysis.storyboards.empty()) {
         ShowFailure(tr("分析失败，请稍后重试"));
@@ -350,8 +402,8 @@ void ParseDocTabWidget::AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaD
 
     const std::vector<double> sceneEnds = SceneEnds(m_analysis.storyboards.size());
     std::vector<QString> speeches;
-    if (!spoken.timed.isEmpty())
-        speeches = SrtSubtitle::SplitSubtitle(spoken.timed, {sceneEnds.begin(), sceneEnds.end() - 1});
+    if (!timed.isEmpty())
+        speeches = SrtSubtitle::SplitSubtitle(timed, {sceneEnds.begin(), sceneEnds.end() - 1});
 
     double start = 0;
     for (std::size_t i = 0; i < m_analysis.storyboards.size(); ++i) {
@@ -366,8 +418,6 @@ void ParseDocTabWidget::AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaD
     m_scriptLayout->addStretch();
 
     GenerateFissionDocuments();
-    if (alive)
-        m_running = false;
 }
 
 std::vector<double> ParseDocTabWidget::SceneEnds(std::size_t storyboards) const
@@ -447,23 +497,30 @@ void ParseDocTabWidget::GenerateFissionDocuments()
 {
     const QPointer<ParseDocTabWidget> alive(this);
     const QString token = FissionUserToken(this);
-    if (!alive || token.isEmpty())
+    if (!alive)
         return;
+    if (token.isEmpty()) {
+        m_running = false;
+        return;
+    }
     U7UIUtility::ClearLayout(m_schemeLayout);
     ShowLoading(m_schemeLayout, tr("文案生成中..."));
-    Paint();
-    if (!alive)
-        return;
+    m_waits.Run(
+        [goods = m_goods, analysis = m_analysis, token] {
+            Schemes found;
+            found.schemes = ai::rewriteFissionDocuments(goods, analysis, token);
+            if (!found.schemes.empty())
+                found.duplicate = ai::duplicateFissionDocument(goods, analysis, token);
+            return found;
+        },
+        [this](const Schemes& found) {
+            ShowSchemes(found.schemes, found.duplicate);
+            m_running = false;
+        });
+}
 
-    std::vector<FissionDocument> schemes = ai::rewriteFissionDocuments(m_goods, m_analysis, token);
-    if (!alive)
-        return;
-    FissionDuplicateDocument duplicate;
-    if (!schemes.empty()) {
-        duplicate = ai::duplicateFissionDocument(m_goods, m_analysis, token);
-        if (!alive)
-            return;
-    }
+void ParseDocTabWidget::ShowSchemes(std::vector<FissionDocument> schemes, const FissionDuplicateDocument& duplicate)
+{
     U7UIUtility::ClearLayout(m_schemeLayout);
     if (schemes.empty() || duplicate.newDocuments.empty()) {
         auto* failed = new QLabel(tr("方案生成失败，请稍后重试"), m_schemeContainer);

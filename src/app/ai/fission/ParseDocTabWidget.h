@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/fission/FissionRecords.h"
+#include "kit/CloudWaits.h"
 
 #include <QWidget>
 
@@ -16,10 +17,10 @@ struct VideoMediaDesc;
 
 /// The second step of the product-video wizard: analyses the chosen span of the reference video (cuts, keyframes,
 /// what is said, the language model's reading), shows one box a scene on the left, and offers the one-to-one replica
-/// and the model's schemes as cards on the right. Picking a card hands its job on. A run blocks its caller while the
-/// ffmpeg runs and the model's answers are awaited in local event loops, and goes on from a callback once the speech
-/// of the span has been transcribed; one run at a time. Keeps nothing on disk but the run's work files. Child of the
-/// wizard; GUI thread.
+/// and the model's schemes as cards on the right. Picking a card hands its job on. A run goes on from step to step as
+/// the ffmpeg runs and the model's answers, awaited on a worker of the tab's own, and the transcription of the span's
+/// speech come back, with a busy indicator in the panel it fills; one run at a time. Keeps nothing on disk but the
+/// run's work files. Child of the wizard; GUI thread.
 class ParseDocTabWidget : public QWidget {
     Q_OBJECT
 
@@ -34,8 +35,9 @@ public:
 
     explicit ParseDocTabWidget(QWidget* parent = nullptr);
 
-    /// Analyses `range` (milliseconds from the start of the file) of the video for the product, until the cards or a
-    /// failure text are shown (`isAnalyzing` says whether it still runs). A call while a run is under way is ignored.
+    /// Analyses `range` (milliseconds from the start of the file) of the video for the product; returns at once, and
+    /// the run ends when the cards or a failure text are shown (`isAnalyzing` says whether it still runs). A call while
+    /// a run is under way is ignored.
     void StartAnalyze(const QString& videoPath, const std::pair<quint64, quint64>& range,
                       const FissionGoodsInfo& goods);
     bool isAnalyzing() const { return m_running; }
@@ -50,11 +52,24 @@ private:
     QWidget* createRightPanel();
     /// `start` and `end` in seconds from the span's start.
     QWidget* createVideoScriptBox(const FissionVideoScript& script, double start, double end);
-    /// The run up to what is said in the span, then the rest of it with that text; each ends the run where it stops.
+    struct Scenes;
+    struct SpeechSource;
+    /// Reads the span's scenes and keyframes into the run's folder. Any thread.
+    static Scenes ReadScenes(const QString& videoPath, std::pair<quint64, quint64> range, const QString& runFolder);
+    /// The file's own subtitles, else its sound of the span cut out to `audioPath`. Any thread.
+    static SpeechSource FindSpeech(const QString& videoPath, std::pair<quint64, quint64> range,
+                                   const QString& audioPath);
+
+    /// The steps of a run, each begun by the one before when its work has come back; each ends the run where it stops.
     void Analyze();
+    void AnalyzeScenes(const Scenes& scenes, const QString& runFolder);
+    void Transcribe(const VideoFussionAIInterface::VideoMediaDesc& media, const SpeechSource& source,
+                    qint32 audioNumber);
     void AnalyzeSpeech(const VideoFussionAIInterface::VideoMediaDesc& media, const QString& prompt,
                        const QString& timed);
+    void ShowAnalysis(const VideoAnalysisResult& analysis, const QString& timed);
     void GenerateFissionDocuments();
+    void ShowSchemes(std::vector<FissionDocument> schemes, const FissionDuplicateDocument& duplicate);
     void CreateAllSchemeCard(QWidget* parent, const std::vector<FissionDocument>& documents,
                              const FissionDuplicateDocument& duplicate);
     QWidget* CreateSchemeCard(QWidget* parent, const FissionDocument& document, VideoFissionGenerationData data);
@@ -82,4 +97,6 @@ private:
     QWidget* m_schemeContainer = nullptr;
     QVBoxLayout* m_schemeLayout = nullptr;
     QLabel* m_failureLabel = nullptr;
+    /// The run's ffmpeg work and the language model's calls, one after another away from this thread.
+    CloudWaits m_waits{this};
 };

@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 /// How long a press makes the button deaf, against double clicks.
@@ -169,50 +171,63 @@ void AiHighDefinitionFixWidget::onHighDefinitionFixButton()
     if (!self || token.isEmpty())
         return;
     m_running = true;
-    const Upload upload = UploadAndSubmit(video, picture, scale, token);
-    if (!self)
-        return;
-    m_running = false;
-    if (upload == Upload::Failed)
-        SayUploadFailed();
+    Upload(video, picture, scale, token);
 }
 
-AiHighDefinitionFixWidget::Upload AiHighDefinitionFixWidget::UploadAndSubmit(const QString& video,
-                                                                             const QImage& picture,
-                                                                             const QString& scale, const QString& token)
+void AiHighDefinitionFixWidget::Upload(const QString& video, const QImage& picture, const QString& scale,
+                                       const QString& token)
 {
-    const QPointer self(this);
     QPushButton* button = ProcessButton();
     button->setText(tr("正在上传..."));
     button->setEnabled(false);
-    const int videoId = U7FileTimeUtil::uploadFile(video);
-    const int imageId = videoId > 0 ? U7FileTimeUtil::uploadImageFile(picture, "image_preview.png") : 0;
-    if (!self)
-        return Upload::Failed;
-    button->setText(tr("开始修复"));
-    button->setEnabled(true);
-    if (videoId <= 0 || imageId <= 0) {
-        qWarning() << "Upload failed, resource ids" << videoId << imageId;
-        return Upload::Failed;
-    }
+    m_waits.Run(
+        [video, picture] {
+            const int videoId = U7FileTimeUtil::uploadFile(video);
+            const int imageId = videoId > 0 ? U7FileTimeUtil::uploadImageFile(picture, "image_preview.png") : 0;
+            return std::pair(videoId, imageId);
+        },
+        [this, video, scale, token](const std::pair<int, int>& ids) {
+            const auto [videoId, imageId] = ids;
+            if (QPushButton* button = ProcessButton()) {
+                button->setText(tr("开始修复"));
+                button->setEnabled(true);
+            }
+            if (videoId <= 0 || imageId <= 0) {
+                qWarning() << "Upload failed, resource ids" << videoId << imageId;
+                return End(Outcome::Failed);
+            }
+            m_waits.Run([videoId] { return U7VideoApp::GetU7VideoApp()->Files().CheckResource(videoId); },
+                        [this, video, videoId, imageId, scale, token](const ResourceCheckInfo& check) {
+                            End(Submit(check, video, videoId, imageId, scale, token));
+                        });
+        });
+}
 
-    const ResourceCheckInfo check = U7VideoApp::GetU7VideoApp()->Files().CheckResource(videoId);
-    if (!self)
-        return Upload::Failed;
+AiHighDefinitionFixWidget::Outcome AiHighDefinitionFixWidget::Submit(const ResourceCheckInfo& check,
+                                                                     const QString& video, int videoId, int imageId,
+                                                                     const QString& scale, const QString& token)
+{
     if (!check.hasEnvelope) {
         qDebug() << "JSON object is missing expected keys.";
-        return Upload::Failed;
+        return Outcome::Failed;
     }
     if (!check.hasFacts) {
         qDebug() << "Data object is missing expected keys.";
-        return Upload::Failed;
+        return Outcome::Failed;
     }
     if (!check.exist || !check.lengthIsNumber || check.contentLength != QFileInfo(video).size()) {
         qDebug() << "Exist is false or contentLength does not match the file size.";
-        return Upload::NotStored;
+        return Outcome::NotStored;
     }
     U7VideoApp::GetU7VideoApp()->submitMediaProcess("SuperResolution", videoId, imageId, scale, token);
-    return Upload::Submitted;
+    return Outcome::Submitted;
+}
+
+void AiHighDefinitionFixWidget::End(Outcome outcome)
+{
+    m_running = false;
+    if (outcome == Outcome::Failed)
+        SayUploadFailed();
 }
 
 void AiHighDefinitionFixWidget::SayUploadFailed()

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "properties/PropertyWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <QTimer>
 
 class DarkComboBox;
+struct ResourceCheckInfo;
 
 /// The settings of the cloud super-resolution: the scale and the folder for the result, and the button that uploads
 /// the video picked in the resource panel's super-resolution page, with its picture, checks the upload and submits
-/// the job. It does not wait for the job: the resource panel's page follows it. GUI thread.
+/// the job. It does not wait for the job: the resource panel's page follows it. GUI thread; the uploads and the check
+/// run on a worker of the page and answer on the GUI thread.
 class AiHighDefinitionFixWidget : public PropertyContentWidgetBase {
     Q_OBJECT
 
@@ -35,15 +38,19 @@ private:
     void resetButtonState() { m_ready = true; }
     /// "2" or "4".
     QString Scale() const;
-    /// Uploads the video and its picture, checks the video's upload and submits; false when nothing was submitted.
-    enum class Upload {
+    /// How a run ended.
+    enum class Outcome {
         Submitted,
         /// An upload or the check failed: the user is told.
         Failed,
         /// The check says the stored video is missing or of another size: only the log tells of it.
         NotStored,
     };
-    Upload UploadAndSubmit(const QString& video, const QImage& picture, const QString& scale, const QString& token);
+    /// Uploads the video and its picture, then checks the video's upload and submits.
+    void Upload(const QString& video, const QImage& picture, const QString& scale, const QString& token);
+    Outcome Submit(const ResourceCheckInfo& check, const QString& video, int videoId, int imageId, const QString& scale,
+                   const QString& token);
+    void End(Outcome outcome);
     void SayUploadFailed();
 
     DarkComboBox* m_clarity = nullptr;
@@ -53,6 +60,7 @@ private:
     /// From the press to the submission, through every wait on the service.
     bool m_running = false;
     QTimer m_clickTimer;
+    CloudWaits m_waits{this};
 };
 
 /// The property panel's host while the resource panel shows the cloud super-resolution: one page, "修复模式".

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <utility>
+
 using enum PropertyPageId;
 
 namespace {
@@ -142,25 +144,33 @@ void VoiceReadingPage::Generate()
         return;
     }
     // Held before the dubbing page is shown, which runs the event loop: a press meanwhile would read the text twice.
+    // It is let go of when the service has answered.
     const QPointer<VoiceReadingPage> self(this);
-    const auto busy = HoldProcess();
+    m_reading = HoldProcess();
     // The dubbing page is made first, so that its results hear of the new generation.
     const QPointer<PageMusicAiVoiceWidget> dubbing = DubbingPage();
     if (!self)
         return;
-    int code = 0;
-    const QString problem =
-        U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(token, {text}, (*chosen)->voiceId, {}, &code);
-    if (!self)
-        return;
-    if (!problem.isEmpty()) {
-        // An expired login is told and offered again by the application itself.
-        if (!cloud::IsLoginExpired(code))
-            Prompts::Warning(this, tr("Warning"), problem);
-        return;
-    }
-    if (dubbing && ShowsResults())
-        dubbing->onSwitchToResult();
+    // The generations it starts are announced from the worker, queued before the answer here.
+    m_waits.Run(
+        [token, text, voiceId = (*chosen)->voiceId] {
+            int code = 0;
+            QString problem =
+                U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(token, {text}, voiceId, {}, &code);
+            return std::pair(std::move(problem), code);
+        },
+        [this, dubbing](const std::pair<QString, int>& answer) {
+            m_reading.reset();
+            const auto& [problem, code] = answer;
+            if (!problem.isEmpty()) {
+                // An expired login is told and offered again by the application itself.
+                if (!cloud::IsLoginExpired(code))
+                    Prompts::Warning(this, tr("Warning"), problem);
+                return;
+            }
+            if (dubbing && ShowsResults())
+                dubbing->onSwitchToResult();
+        });
 }
 
 BaseVoiceEffectPropertySub::BaseVoiceEffectPropertySub(QWidget* parent) : VoiceReadingPage(Text_Read_Basic, parent)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "properties/PropertyWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
 #include <QList>
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 class FlowLayout;
@@ -18,7 +20,8 @@ struct U7VoiceTemplate;
 
 /// What the two reading pages share: a flow of voice tiles, one of them chosen, and "Start Read", which has the words
 /// of the host's text box spoken by the cloud with the chosen voice and then opens the dubbing page, where the speech
-/// arrives. A refusal is told over the page. GUI thread.
+/// arrives. A refusal is told over the page. GUI thread; the order waits for the service on a worker of the page, and
+/// the button stays held until it is answered.
 class VoiceReadingPage : public PropertyContentWidgetBase {
     Q_OBJECT
 
@@ -51,6 +54,9 @@ private:
     FlowLayout* m_flow = nullptr;
     QList<VoiceUIItem*> m_items;
     QPointer<QTextEdit> m_text;
+    /// The process button, held while an order is out.
+    std::shared_ptr<void> m_reading;
+    CloudWaits m_waits{this};
 };
 
 /// The voice effect page: the service's own voices, to read a text with. GUI thread.

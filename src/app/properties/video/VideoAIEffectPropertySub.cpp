@@ -3,6 +3,7 @@
 #include "api/CloudRecords.h"
 #include "api/FileClient.h"
 #include "api/GenerationClient.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Material.h"
 #include "clips/U7VideoClip.h"
@@ -152,6 +153,12 @@ QWidget* VideoAIEffectPropertySub::SetupContentUI()
     return content;
 }
 
+VideoAIEffectPropertySub::~VideoAIEffectPropertySub()
+{
+    // A restyled file still on its way is not waited for.
+    m_stop.request_stop();
+}
+
 void VideoAIEffectPropertySub::showEvent(QShowEvent* event)
 {
     PropertyContentWidgetBase::showEvent(event);
@@ -281,36 +288,43 @@ void VideoAIEffectPropertySub::onApplyBtnClicked()
     SetButton(ProcessButton()->text(), false);
     if (path.startsWith("http"))
         return Submit(path, range);
+    m_waits.Run([path] { return U7FileTimeUtil::uploadFile(path); },
+                [this, range](int resourceId) { OnUploaded(resourceId, range); });
+}
 
-    const QPointer self(this);
-    const int resourceId = U7FileTimeUtil::uploadFile(path);
-    if (!self)
-        return;
+void VideoAIEffectPropertySub::OnUploaded(int resourceId, const QList<qint64>& range)
+{
     SetStatus(tr("正在拉起任务队列，请稍后"));
-    const ResourceCheckInfo check =
-        resourceId > 0 ? U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId) : ResourceCheckInfo();
-    if (!self)
-        return;
-    if (!check.reply.Accepted()) {
-        m_submitting.reset();
-        SetStatus(tr("上传文件失败"));
-        SetButton(tr("应用效果"), m_checkBox->isChecked());
-        return;
-    }
-    Submit(QString::number(resourceId), range);
+    const auto checked = [this, resourceId, range](const ResourceCheckInfo& check) {
+        if (!check.reply.Accepted()) {
+            m_submitting.reset();
+            SetStatus(tr("上传文件失败"));
+            SetButton(tr("应用效果"), m_checkBox->isChecked());
+            return;
+        }
+        Submit(QString::number(resourceId), range);
+    };
+    if (resourceId <= 0)
+        return checked(ResourceCheckInfo());
+    m_waits.Run([resourceId] { return U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId); }, checked);
 }
 
 void VideoAIEffectPropertySub::Submit(const QString& input, const QList<qint64>& range)
 {
-    const QPointer self(this);
-    U7VideoApp::GetU7VideoApp()->submitTransferTask(input, range.value(0), range.value(1), m_styleKey, false);
-    // The call is answered before it returns, except for a refused login, whose answer is the login alone: nothing
-    // would ever come for the submission.
-    if (!self || !m_submitting)
-        return;
-    m_submitting.reset();
-    SetStatus(tr("服务升级中..."));
-    SetButton(tr("应用效果"), m_checkBox->isChecked());
+    m_waits.Run(
+        [input, start = range.value(0), end = range.value(1), style = m_styleKey] {
+            U7VideoApp::GetU7VideoApp()->submitTransferTask(input, start, end, style, false);
+            return true;
+        },
+        [this](bool) {
+            // The call's answer comes before this, except for a refused login, whose answer is the login alone:
+            // nothing would ever come for the submission.
+            if (!m_submitting)
+                return;
+            m_submitting.reset();
+            SetStatus(tr("服务升级中..."));
+            SetButton(tr("应用效果"), m_checkBox->isChecked());
+        });
 }
 
 void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString& result, const QString& /*message*/,
@@ -352,11 +366,18 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
 
 void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn)
 {
-    const QPointer self(this);
-    const std::optional<TransferTaskStatus> state =
-        U7VideoApp::GetU7VideoApp()->Generations().TransferStatus(task->taskId);
-    if (!self || !turn.Current())
-        return;
+    // The answers hold the task weakly: what ends it (and its job's timers) must end on the GUI thread.
+    const std::weak_ptr<Task> polled = task;
+    m_waits.Run([taskId = task->taskId] { return U7VideoApp::GetU7VideoApp()->Generations().TransferStatus(taskId); },
+                [this, polled, turn](const std::optional<TransferTaskStatus>& state) {
+                    if (const auto task = polled.lock(); task && turn.Current())
+                        OnState(task, turn, state);
+                });
+}
+
+void VideoAIEffectPropertySub::OnState(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn,
+                                       const std::optional<TransferTaskStatus>& state)
+{
     if (!state)
         return turn.Fail(tr("生成失败"), "the state could not be read");
     SetStatus(WaitingPhrase() + QString::number(state->progress * 100) + "%");
@@ -376,32 +397,52 @@ void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const Clo
         SetButton(tr("正在生成..."), false);
         return moved ? turn.Progressed() : turn.StillRunning();
     }
-    const TransferResultInfo result = U7VideoApp::GetU7VideoApp()->Generations().TransferResult(task->taskId);
-    if (!self || !turn.Current())
-        return;
-    const QString status = ApplyResult(*task, result);
-    if (self)
-        turn.Done(status);
+    const std::weak_ptr<Task> polled = task;
+    m_waits.Run([taskId = task->taskId] { return U7VideoApp::GetU7VideoApp()->Generations().TransferResult(taskId); },
+                [this, polled, turn](const TransferResultInfo& result) {
+                    if (const auto task = polled.lock(); task && turn.Current())
+                        FetchResult(task, turn, result);
+                });
 }
 
-QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const TransferResultInfo& reply)
+void VideoAIEffectPropertySub::FetchResult(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn,
+                                           const TransferResultInfo& reply)
 {
     const QString& address = reply.result;
     if (!address.startsWith("http"))
-        return tr("生成失败");
-    const auto findClip = [&task] { return dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId)); };
-    if (!findClip()) {
+        return turn.Done(tr("生成失败"));
+    if (!U7Cutter::Instance().FindClip(task->clipId)) {
         qDebug() << "The restyled clip is gone; its result is dropped:" << address;
-        return tr("片段已删除，未应用效果");
+        return turn.Done(tr("片段已删除，未应用效果"));
     }
-    // Fetched into the draft, so that the draft does not depend on the service to play.
+    // Fetched into the draft, so that the draft does not depend on the service to play. The download starts here,
+    // where the media cache starts its downloads, and is waited for on the worker.
     const U7Material result(ResourceType::Video, address, QFileInfo(QUrl(address).path()).completeBaseName(),
                             ResourceSubType::Network);
-    const QString file = U7DraftResourceMgr::GetInstance().ToDraftResource(&result);
+    CloudMediaManager& cache = CloudMediaManager::GetInstance();
+    cache.TryGetLocalFilePath(&result, false);
+    const std::weak_ptr<Task> fetched = task;
+    m_waits.Run(
+        [result, stop = m_stop.get_token()] {
+            const QString cached = CloudMediaManager::GetInstance().TryGetLocalFilePath(&result, true, stop);
+            if (cached.isEmpty() || cached == result.GetOriginalFilePath())
+                return QString();
+            // The cache is trimmed, so a draft must not point into it.
+            const QString copy = U7DraftResourceMgr::GetInstance().ToDraftResource(cached);
+            return copy == cached ? QString() : copy;
+        },
+        [this, fetched, turn](const QString& file) {
+            if (const auto task = fetched.lock(); task && turn.Current())
+                turn.Done(ApplyResult(*task, file));
+        });
+}
+
+QString VideoAIEffectPropertySub::ApplyResult(const Task& task, const QString& file)
+{
     if (!QFileInfo(file).isFile())
         return tr("生成失败");
     // The clip may have gone while the file came.
-    U7VideoClip* clip = findClip();
+    auto* clip = dynamic_cast<U7VideoClip*>(U7Cutter::Instance().FindClip(task.clipId));
     if (!clip)
         return tr("片段已删除，未应用效果");
     // The result is the restyled range alone, so the clip plays all of it. A source that does not open leaves the

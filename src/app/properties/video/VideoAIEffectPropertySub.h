@@ -2,6 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class FlowLayout;
 struct TransferResultInfo;
@@ -48,12 +50,15 @@ struct Task {
 /// is polled every second (`CloudJobTimes::EffectPoll`), and the restyled video becomes the clip's source. Every task
 /// remembers its clip by id and the source and trim it had, so the result goes to that clip alone (to none when it has
 /// gone), and reset gives the bound clip back what it had before. The source change is outside the undo history. GUI
-/// thread.
+/// thread; the calls that wait for the service (the upload, its check, the submission, each state and result, the
+/// restyled file) run one after another on a worker of the page and answer on the GUI thread, so the window never
+/// waits for them.
 class VideoAIEffectPropertySub : public PropertyContentWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
 public:
     explicit VideoAIEffectPropertySub(QWidget* parent);
+    ~VideoAIEffectPropertySub() override;
 
     QWidget* SetupContentUI() override;
     void BindTrackClip(U7TrackClip* clip) override;
@@ -78,12 +83,17 @@ private:
 
     void addStyleItem(const QString& label, const QImage& image);
     void setStyle(const QString& label);
+    /// The local file was uploaded as that resource (none at or below 0): its upload is checked, then submitted.
+    void OnUploaded(int resourceId, const QList<qint64>& range);
     void Submit(const QString& input, const QList<qint64>& range);
-    /// By value: the task must outlive the tick that ends it.
     void Poll(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn);
-    /// Fetches the result into the draft and puts it on the task's clip; the text to show. Waits for the file, in which
-    /// time the page may go.
-    QString ApplyResult(const Task& task, const TransferResultInfo& reply);
+    void OnState(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn,
+                 const std::optional<TransferTaskStatus>& state);
+    /// Fetches the result into the draft, off the GUI thread, and then puts it on the task's clip.
+    void FetchResult(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn,
+                     const TransferResultInfo& reply);
+    /// The fetched result (empty when it did not come) on the task's clip; the text to show.
+    QString ApplyResult(const Task& task, const QString& file);
     void EndTask(const std::shared_ptr<Task>& task, const QString& status);
     void SetStatus(const QString& text);
     void SetButton(const QString& text, bool enabled);
@@ -109,4 +119,7 @@ private:
     bool m_stylesAsked = false;
     /// By clip id: the source before the last result applied to it.
     QMap<QString, Source> m_saved;
+    /// Ends a wait for a restyled file when the page goes.
+    std::stop_source m_stop;
+    CloudWaits m_waits{this};
 };

@@ -253,18 +253,26 @@ void VideoColorRubberPropertySub::OnUploaded(int task, int code, const QVariant&
     if (!m_tasks.contains(task))
         return;
     const int resourceId = code == 0 ? data.toList().value(0).toInt() : 0;
-    if (resourceId <= 0 || !U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId).reply.Accepted()) {
+    if (resourceId <= 0) {
         Fail(task, tr("上传文件失败"));
         return;
     }
-    Submit(task, resourceId);
+    m_waits.Run([resourceId] { return U7VideoApp::GetU7VideoApp()->Files().CheckResource(resourceId); },
+                [this, task, resourceId](const ResourceCheckInfo& check) {
+                    if (!m_tasks.contains(task))
+                        return;
+                    if (!check.reply.Accepted()) {
+                        Fail(task, tr("上传文件失败"));
+                        return;
+                    }
+                    Submit(task, resourceId);
+                });
 }
 
 void VideoColorRubberPropertySub::Submit(int task, int resourceId)
 {
-    ClipTaskInfo& info = m_tasks.at(task);
-    U7VideoClip* clip = ClipOf(info);
-    if (!clip) {
+    const ClipTaskInfo& info = m_tasks.at(task);
+    if (!ClipOf(info)) {
         // Removed while its file was on the way: there is nothing to erase for.
         --m_runningTasks;
         Q_EMIT hideProgressBar(1);
@@ -277,12 +285,21 @@ void VideoColorRubberPropertySub::Submit(int task, int resourceId)
         Fail(task, tr("请先登录"));
         return;
     }
-    const QPointer<VideoColorRubberPropertySub> self(this);
-    const QString input = QString::number(resourceId);
-    const MediaProcessJobInfo reply = U7VideoApp::GetU7VideoApp()->MediaProcessing().SubmitErase(
-        token, input, input, info.start, info.end, info.box, info.frameSize, m_eraseMode);
-    if (!self || !m_tasks.contains(task))
-        return;
+    m_waits.Run(
+        [token, input = QString::number(resourceId), start = info.start, end = info.end, box = info.box,
+         frame = info.frameSize, mode = m_eraseMode] {
+            return U7VideoApp::GetU7VideoApp()->MediaProcessing().SubmitErase(token, input, input, start, end, box,
+                                                                              frame, mode);
+        },
+        [this, task](const MediaProcessJobInfo& reply) {
+            if (m_tasks.contains(task))
+                OnSubmitted(task, reply);
+        });
+}
+
+void VideoColorRubberPropertySub::OnSubmitted(int task, const MediaProcessJobInfo& reply)
+{
+    ClipTaskInfo& info = m_tasks.at(task);
     const int jobId = reply.job.id;
     if (!reply.reply.Accepted() || jobId <= 0) {
         const QString& reason = reply.reply.msg;
@@ -290,7 +307,7 @@ void VideoColorRubberPropertySub::Submit(int task, int resourceId)
         return;
     }
     info.jobId = jobId;
-    if ((clip = ClipOf(info))) {
+    if (U7VideoClip* clip = ClipOf(info)) {
         clip->eraseSourcePath = info.sourcePath;
         clip->eraseSourceStart = info.start;
         clip->eraseSourceDuration = info.end - info.start;
@@ -327,15 +344,19 @@ void VideoColorRubberPropertySub::onEraseTaskQuery(int task, const CloudJob<QStr
     const auto found = m_tasks.find(task);
     if (found == m_tasks.end())
         return;
-    const int jobId = found->second.jobId;
-    const QPointer<VideoColorRubberPropertySub> self(this);
-    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    const QString token = app->GetUserToken();
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
     if (token.isEmpty())
         return turn.Fail(tr("请先登录"), "the login has ended");
-    const MediaProcessJobInfo reply = app->MediaProcessing().Info(jobId, token);
-    if (!self || !turn.Current())
-        return;
+    m_waits.Run([jobId = found->second.jobId,
+                 token] { return U7VideoApp::GetU7VideoApp()->MediaProcessing().Info(jobId, token); },
+                [this, task, turn](const MediaProcessJobInfo& reply) {
+                    if (m_tasks.contains(task) && turn.Current())
+                        OnJobState(turn, reply);
+                });
+}
+
+void VideoColorRubberPropertySub::OnJobState(const CloudJob<QString>::Turn& turn, const MediaProcessJobInfo& reply)
+{
     // Asked again at the next period, but not for ever.
     if (!reply.reply.answered)
         return turn.Unreadable();

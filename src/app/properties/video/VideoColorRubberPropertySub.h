@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 #include "properties/ClipPropertyWidgetInterface.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
@@ -15,13 +16,16 @@ class QPushButton;
 class QThread;
 class U7FileDownloadWorker;
 class U7VideoClip;
+struct MediaProcessJobInfo;
 
 /// Erases an object from a stretch of a video clip with the cloud's video-erase job. With the custom mode on, the
 /// user draws a box on the monitor with the smart eraser and starts the erase: the clip's file is uploaded and the
 /// job submitted for the clip's played range and the box; the finished video is downloaded into the draft's folder
 /// and the clip plays it. Reset points the clip back at the file, the start and the length that it had when it was
-/// sent. A job holds its clip's id and finds the clip again: one removed meanwhile gets nothing. GUI thread; each
-/// download runs on a thread of its own, which ends with its download and before the page goes.
+/// sent. A job holds its clip's id and finds the clip again: one removed meanwhile gets nothing. GUI thread; the
+/// upload's check, the submission and each state request run one after another on a worker of the page and answer on
+/// the GUI thread, and each download runs on a thread of its own, which ends with its download and before the page
+/// goes.
 class VideoColorRubberPropertySub : public PropertyContentWidgetBase, public ClipPropertyWidgetInterface {
     Q_OBJECT
 
@@ -82,7 +86,9 @@ private:
 
     void OnUploaded(int task, int code, const QVariant& data);
     void Submit(int task, int resourceId);
+    void OnSubmitted(int task, const MediaProcessJobInfo& reply);
     void onEraseTaskQuery(int task, const CloudJob<QString>::Turn& turn);
+    void OnJobState(const CloudJob<QString>::Turn& turn, const MediaProcessJobInfo& reply);
     /// The job is done: its video is fetched.
     void OnErased(int task, const QString& url);
     void StartDownload(int task, const QString& url);
@@ -110,4 +116,5 @@ private:
     std::map<int, ClipTaskInfo> m_tasks;
     /// Erase mode 0 asks for an object box, not subtitles.
     int m_eraseMode = 0;
+    CloudWaits m_waits{this};
 };

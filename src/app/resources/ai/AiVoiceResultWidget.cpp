@@ -6,8 +6,6 @@
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/ItemButton.h"
 
-#include <QScopedValueRollback>
-
 namespace {
 
 constexpr QSize kLoadMoreSize{156, 60};
@@ -59,23 +57,31 @@ void AiVoiceResultWidget::onGenerateFinished(const QList<int>& ids)
 
 void AiVoiceResultWidget::onUpdate(const QList<QString>& ids)
 {
-    if (m_polling || ids.isEmpty())
+    // One poll at a time: with a service that does not answer, the periods that pass meanwhile ask nothing more.
+    if (ids.isEmpty() || Waits().Busy())
         return;
-    const QScopedValueRollback polling(m_polling, true);
     QList<int> numbers;
     for (const QString& id : ids)
         numbers << id.toInt();
-    QList<U7VoiceGeneration> generations;
-    const QPointer<AiVoiceResultWidget> self(this);
-    const bool answered = U7VoiceActing::GetU7VoiceActing()->GetVoiceGenStatus(numbers, generations);
-    // The request waits in an event loop, in which the list may have been cleared or closed.
-    if (!self || !answered)
-        return;
-    for (const U7VoiceGeneration& generation : generations) {
-        // Only what was asked: a generation that was deleted or cleared meanwhile gets no tile again.
-        if (ids.contains(QString::number(generation.id)))
-            Show(generation);
-    }
+    struct Answer {
+        bool answered = false;
+        QList<U7VoiceGeneration> generations;
+    };
+    Ask(
+        [numbers] {
+            Answer answer;
+            answer.answered = U7VoiceActing::GetU7VoiceActing()->GetVoiceGenStatus(numbers, answer.generations);
+            return answer;
+        },
+        [this, ids](const Answer& answer) {
+            if (!answer.answered)
+                return;
+            for (const U7VoiceGeneration& generation : answer.generations) {
+                // Only what was asked: a generation that was deleted or cleared meanwhile gets no tile again.
+                if (ids.contains(QString::number(generation.id)))
+                    Show(generation);
+            }
+        });
 }
 
 void AiVoiceResultWidget::Show(const U7VoiceGeneration& generation)
@@ -85,7 +91,7 @@ void AiVoiceResultWidget::Show(const U7VoiceGeneration& generation)
         auto* item = qobject_cast<ManagerAIVoiceItem*>(existing);
         if (!item)
             return;
-        // Polls overlap while a blocking one waits, so an older answer may come after the one that ended it.
+        // A poll's answer may come after a deletion or a later road (the history page) has ended the tile.
         if (const ItemState state = item->state();
             state == ItemState::Finished || state == ItemState::Ready || state == ItemState::Failed)
             return;

@@ -26,7 +26,4 @@ private:
     void Show(const U7VoiceGeneration& generation);
     /// A generation that has ended: `Failed`, or finished in `state` (the tile plays and drags onto the timeline).
     void ShowEnded(ManagerAIVoiceItem* item, const QString& key, ItemState state);
-
-    /// A poll waits in an event loop, in which the timer fires again.
-    bool m_polling = false;
 };

@@ -5,15 +5,15 @@
 #include "shell/controls/ProgressDialog.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kSettleSliceMs = 50;
-constexpr int kSettleSlices = 200;
+/// How long a cancelled download is given to stop before the box closes all the same.
+constexpr std::chrono::seconds kSettleLimit{10};
 /// The box closes when the store says it is done, never because its bar reached the end.
 constexpr int kHighestShownPercent = 99;
 
@@ -31,6 +31,9 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
         new ProgressDialog(QCoreApplication::translate("EnsureUltraEnhanceModel", "正在下载超清模型..."),
                            parent ? parent : static_cast<QWidget*>(U7UIUtility::GetMainWindow()));
     dialog->setWindowModality(Qt::WindowModal);
+    // A cancelled download ends through the store's own report, which closes the box; only then is the store free for
+    // the next caller.
+    dialog->SetStaysUntilEnded(true);
     bool reported = false;
     bool success = false;
     QString message;
@@ -44,7 +47,12 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
         message = text;
         dialog->accept();
     });
-    QObject::connect(dialog, &ProgressDialog::Canceled, &store, [&store] { store.Cancel(); });
+    QObject::connect(dialog, &ProgressDialog::Canceled, &store, [&store, dialog] {
+        if (!store.IsDownloading())
+            return dialog->done(QDialog::Rejected);
+        store.Cancel();
+        QTimer::singleShot(kSettleLimit, dialog, [dialog] { dialog->done(QDialog::Rejected); });
+    });
     const QPointer<const QObject> stillWanted = wanted;
     bool abandoned = false;
     if (wanted) {
@@ -63,12 +71,8 @@ bool EnsureUltraEnhanceModel(QWidget* parent, QString* errorMessage, const QObje
     if (abandoned || (wanted && !stillWanted))
         return false;
 
-    if (cancelled) {
-        // The store settles its cancelled download through queued reports.
-        for (int slice = 0; slice < kSettleSlices && store.IsDownloading(); ++slice)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, kSettleSliceMs);
+    if (cancelled)
         return false;
-    }
     if (success && U7EnhanceModelStore::ModelsReady())
         return true;
     if (errorMessage)

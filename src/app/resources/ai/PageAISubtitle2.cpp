@@ -26,9 +26,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -96,8 +93,6 @@ void RegisterSubtitlePage()
 PageAISubtitle2::PageAISubtitle2(QWidget* parent) : PropertyContentWidgetBase(parent)
 {
     SetupUI(SetupContentUI(), tr("Start Process"));
-    m_network = new QNetworkAccessManager(this);
-    m_network->setProxy(QNetworkProxy::NoProxy);
     if (ProcessButton())
         connect(ProcessButton(), &QPushButton::clicked, this, &PageAISubtitle2::Process);
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitAudioToStrFinished, this,
@@ -106,12 +101,7 @@ PageAISubtitle2::PageAISubtitle2(QWidget* parent) : PropertyContentWidgetBase(pa
 
 PageAISubtitle2::~PageAISubtitle2()
 {
-    for (const QPointer<QNetworkReply>& reply : std::as_const(m_replies)) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-        }
-    }
+    m_files.DropAll();
     // Closed while a run waited: its run does not go on, and leaves none of its files.
     if (m_running)
         QDir(m_workFolder).removeRecursively();
@@ -423,10 +413,10 @@ void PageAISubtitle2::StartDownloads()
 void PageAISubtitle2::RequestDownload(int index)
 {
     const UrlInfo& finished = m_finished[index];
-    QNetworkReply* reply =
-        speechrecognition::Download(*m_network, finished.text, {finished.trackIndex, finished.clipIndex, m_run});
-    connect(reply, &QNetworkReply::finished, this, &PageAISubtitle2::onUrlReplyFinished);
-    m_replies.append(reply);
+    speechrecognition::Download(m_files, finished.text, {finished.trackIndex, finished.clipIndex, m_run}, this,
+                                [this](const speechrecognition::Tag& tag, const std::optional<QString>& text) {
+                                    onUrlReplyFinished(tag, text);
+                                });
     // The requests go out a few milliseconds apart; the last is followed by the wait for all of them.
     const int run = m_run;
     QTimer::singleShot(kDownloadGapMs, this, [this, run, index] {
@@ -462,19 +452,13 @@ void PageAISubtitle2::Cancel()
     Finish();
 }
 
-void PageAISubtitle2::onUrlReplyFinished()
+void PageAISubtitle2::onUrlReplyFinished(const speechrecognition::Tag& tag, const std::optional<QString>& text)
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    m_replies.removeAll(reply);
-    const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
     if (tag.run != m_run || !m_running)
         return;
     const int track = tag.trackIndex;
     const int clip = tag.clipIndex;
-    if (const std::optional<QString> text = speechrecognition::Transcription(*reply)) {
+    if (text) {
         m_results.append({track, clip, *text});
     } else {
         for (const TaskInfo& task : std::as_const(m_tasks)) {
@@ -515,13 +499,7 @@ void PageAISubtitle2::Finish()
         m_progress->deleteLater();
     }
     // Downloads still under way belong to no run from here on.
-    for (const QPointer<QNetworkReply>& reply : std::exchange(m_replies, {})) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
+    m_files.DropAll();
     m_extractedAudio.clear();
     m_tasks.clear();
     m_done.clear();

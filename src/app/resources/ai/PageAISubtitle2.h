@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/PictureDownloads.h"
 #include "kit/CloudJob.h"
 #include "resources/ai/SpeechRecognition.h"
 #include "shell/QuickStartPage.h"
@@ -17,8 +18,6 @@
 class DarkComboBox;
 class ProgressDialog;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 /// Makes the page known to the panels and the timeline's speech-to-text button, unless another is registered.
 void RegisterSubtitlePage();
@@ -58,7 +57,6 @@ public:
 
 private Q_SLOTS:
     void onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
-    void onUrlReplyFinished();
 
 private:
     using Pair = std::pair<int, int>;
@@ -86,6 +84,7 @@ private:
     void StartDownloads();
     void RequestDownload(int index);
     void ShowDownloads();
+    void onUrlReplyFinished(const speechrecognition::Tag& tag, const std::optional<QString>& text);
     void ShowProgress(int percent);
     void Cancel();
     void MakeTextClips();
@@ -98,7 +97,8 @@ private:
     QLabel* m_transLabel = nullptr;
     DarkComboBox* m_srcLang = nullptr;
     DarkComboBox* m_transLang = nullptr;
-    QNetworkAccessManager* m_network = nullptr;
+    /// The downloads of the finished transcriptions.
+    PictureDownloads m_files;
     QPointer<ProgressDialog> m_progress;
     QString m_workFolder;
     QString m_source;
@@ -123,7 +123,6 @@ private:
     QList<bool> m_done;
     QList<UrlInfo> m_finished;
     QList<UrlInfo> m_results;
-    QList<QPointer<QNetworkReply>> m_replies;
     /// Where the box stood when every download had been asked for; -1 before.
     int m_downloadBase = -1;
     std::atomic<int> m_answers = 0;

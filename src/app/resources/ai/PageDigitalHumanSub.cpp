@@ -32,6 +32,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <memory>
+
 namespace {
 
 constexpr QSize kTileSize{72, 111};
@@ -520,63 +523,90 @@ void DigitalManPropertySub::Submit()
 bool DigitalManPropertySub::Upload(int& videoId, int& coverId, int& faceId, bool& cancelled)
 {
     const QPointer<DigitalManPropertySub> self(this);
-    auto* progress = new ProgressDialog(tr("正在上传视频...请稍侯"), this);
-    progress->setAttribute(Qt::WA_DeleteOnClose);
-    progress->setWindowModality(Qt::WindowModal);
-    progress->SetProgress(0);
-    progress->show();
-    QApplication::processEvents();
-    const QPointer<ProgressDialog> box(progress);
-    const auto stopped = [&] { return !self || !box || box->IsCancelled(); };
-    const auto step = [&](int percent, const QString& text) {
-        if (!box)
-            return;
-        box->SetProgress(percent);
-        if (!text.isEmpty())
-            box->SetText(text);
-        QApplication::processEvents();
+    const QPointer<ProgressDialog> box = new ProgressDialog(tr("正在上传视频...请稍侯"), this);
+    box->setWindowModality(Qt::WindowModal);
+    box->SetProgress(0);
+    // Shared with the worker, which may still be in an upload when a cancel has ended the box and this call.
+    struct Run {
+        bool withVideo = false;
+        bool withFace = false;
+        QString video;
+        QString face;
+        QImage preview;
+        std::atomic<bool> cancelled = false;
+        bool ok = true;
+        int videoId = -1;
+        int faceId = -1;
+        int coverId = -1;
     };
-    const bool withFace = m_form.faceCheck->isChecked() && !m_facePath.isEmpty();
-    const bool withVideo = !m_ownVideo.isEmpty();
-    const QString video = m_ownVideo;
-    const QString face = m_facePath;
-    const QImage preview = m_preview;
+    auto run = std::make_shared<Run>();
+    run->withFace = m_form.faceCheck->isChecked() && !m_facePath.isEmpty();
+    run->withVideo = !m_ownVideo.isEmpty();
+    run->video = m_ownVideo;
+    run->face = m_facePath;
+    run->preview = m_preview;
+    connect(box, &ProgressDialog::Canceled, box, [run] { run->cancelled = true; });
 
-    step(0, tr("正在上传资源...请稍侯"));
-    bool ok = true;
-    if (withVideo) {
-        if ((cancelled = stopped()))
-            return false;
-        videoId = U7FileTimeUtil::uploadFile(video);
-        ok = videoId > 0;
-    }
-    step(50, tr("正在上传图片...请稍侯"));
-    if ((cancelled = stopped()))
-        return false;
-    if (ok && withFace) {
-        faceId = U7FileTimeUtil::uploadFile(face);
-        ok = faceId > 0;
-    }
-    step(80, {});
-    if (ok && withVideo) {
-        if ((cancelled = stopped()))
-            return false;
-        coverId = U7FileTimeUtil::uploadImageFile(preview, "image_preview.png");
-        ok = coverId > 0;
-    }
-    step(100, {});
-    if (box)
-        box->close();
-    if (!self) {
+    m_waits.Run(
+        [run, box] {
+            // The box is touched on its own thread only, and only while it is there.
+            const auto step = [box](int percent, const QString& text) {
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [box, percent, text] {
+                        if (!box)
+                            return;
+                        box->SetProgress(percent);
+                        if (!text.isEmpty())
+                            box->SetText(text);
+                    },
+                    Qt::QueuedConnection);
+            };
+            const auto stopped = [&run] { return run->cancelled.load(); };
+            step(0, tr("正在上传资源...请稍侯"));
+            if (run->withVideo) {
+                if (stopped())
+                    return false;
+                run->videoId = U7FileTimeUtil::uploadFile(run->video);
+                run->ok = run->videoId > 0;
+            }
+            step(50, tr("正在上传图片...请稍侯"));
+            if (stopped())
+                return false;
+            if (run->ok && run->withFace) {
+                run->faceId = U7FileTimeUtil::uploadFile(run->face);
+                run->ok = run->faceId > 0;
+            }
+            step(80, {});
+            if (run->ok && run->withVideo) {
+                if (stopped())
+                    return false;
+                run->coverId = U7FileTimeUtil::uploadImageFile(run->preview, "image_preview.png");
+                run->ok = run->coverId > 0;
+            }
+            step(100, {});
+            // A resource that the service does not hold whole would make a video without its presenter or its face.
+            if (run->ok && run->withVideo)
+                run->ok =
+                    ResourceArrived(run->videoId, QFileInfo(run->video).size()) && ResourceArrived(run->coverId, -1);
+            if (run->ok && run->withFace)
+                run->ok = ResourceArrived(run->faceId, QFileInfo(run->face).size());
+            return run->ok;
+        },
+        [box](bool) {
+            if (box)
+                box->done(QDialog::Accepted);
+        });
+    box->exec();
+    delete box;
+    if (!self || run->cancelled) {
         cancelled = true;
         return false;
     }
-    // A resource that the service does not hold whole would make a video without its presenter or its face.
-    if (ok && withVideo)
-        ok = ResourceArrived(videoId, QFileInfo(video).size()) && ResourceArrived(coverId, -1);
-    if (ok && withFace)
-        ok = ResourceArrived(faceId, QFileInfo(face).size());
-    return ok;
+    videoId = run->videoId;
+    faceId = run->faceId;
+    coverId = run->coverId;
+    return run->ok;
 }
 
 PageDigitalHumanSub::PageDigitalHumanSub(QWidget* parent)

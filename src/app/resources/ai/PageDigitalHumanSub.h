@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/DigitalHumanPresetManager.h"
 #include "resources/ai/PageAIWidgetBase.h"
@@ -85,7 +86,8 @@ private:
     void onGoBack();
     void ShowStep(int step);
     void Submit();
-    /// The uploads of the own video, its first frame and the face; false, with the user told, when one fails.
+    /// The uploads of the own video, its first frame and the face, made on the page's worker behind the progress box's
+    /// own modal loop; false, with the user told, when one fails.
     bool Upload(int& videoId, int& coverId, int& faceId, bool& cancelled);
 
     Form m_form{};
@@ -98,6 +100,8 @@ private:
     QMap<QString, ImagePreviewItem2*> m_ownVideos;
     QList<ManagerAiItem*> m_presetTiles;
     QPointer<QThread> m_loader;
+    /// The uploads and their checks, one after another away from this thread.
+    CloudWaits m_waits{this};
 };
 
 /// The digital human: its form, and the list of the user's digital humans.

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <functional>
+#include <optional>
+
+class PictureDownloads;
 
 /// What the subtitle page and the subtitle generator share of the cloud's speech recognition: the answer to one
 /// submission and the download of a transcription tagged with its clip and run. GUI thread.
@@ -26,10 +29,10 @@ struct Tag {
     int run = 0;
 };
 
-/// GETs a finished transcription on `network`, bounded in time, with the tag on the reply.
-QNetworkReply* Download(QNetworkAccessManager& network, const QString& url, const Tag& tag);
-Tag TagOf(const QNetworkReply& reply);
-/// The text of a transcription download that has ended; none when it failed or was cut off.
-std::optional<QString> Transcription(QNetworkReply& reply);
+/// Fetches a finished transcription on `files`, bounded in time and size. `read` gets the tag and the text, or no
+/// text when the download failed, was cut off or was too long; on `context`'s thread, never once `context` is gone
+/// or the downloads were dropped.
+void Download(PictureDownloads& files, const QString& url, const Tag& tag, const QObject* context,
+              std::function<void(const Tag& tag, const std::optional<QString>& text)> read);
 
 } // namespace speechrecognition

@@ -1,25 +1,20 @@
 #pragma once
 
+#include "api/TextClient.h"
 #include "foundation/BackgroundTask.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QTimer;
-
-/// The text service: a language model of the deployment (the base `U7_TEXT_BASE`) that turns a prompt into text. It
-/// is reached with plain requests, outside the cloud client: no token, no envelope, no queue.
+/// What the pages make of the text service (cloud::text): its prompts, its limit and the words of its failures.
 namespace textservice {
 
-constexpr char kJsonCompletionPath[] = "/v1/json_completion";
-constexpr char kDocumentPath[] = "/v1/document_generation";
-constexpr char kScriptPath[] = "/v1/script_generation";
-constexpr char kLyricsPath[] = "/v1/lyrics_generation";
+using cloud::text::kDocumentPath;
+using cloud::text::kJsonCompletionPath;
+using cloud::text::kLyricsPath;
+using cloud::text::kScriptPath;
 
 /// Reported when the service does not answer or answers with an HTTP error.
 constexpr int kFailedCode = -10002;
@@ -40,8 +35,8 @@ struct JsonReply {
     QString errorName;   ///< The network error's name, for the log.
 };
 
-/// POSTs a JSON body with these headers and waits in a local event loop of the calling thread until the reply is
-/// whole. The transfer is given up when no byte moves for `silenceMs`. Any thread that can run an event loop.
+/// POSTs a JSON body with these headers and waits until the reply is whole. The transfer is given up when no byte
+/// moves for `silenceMs`. Only on a worker thread: the GUI thread asks with cloud::text::PostJson and a continuation.
 JsonReply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
                           int silenceMs);
 
@@ -67,24 +62,17 @@ protected:
     void runTask() override;
 
 private:
-    void onFinished();
     void Report(int code, const QString& text);
 
     QString m_taskId;
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
-    QTimer* m_silence = nullptr;
-    QByteArray m_bytes; ///< The reply so far, undecoded: a block may end inside a character.
-    bool m_silent = false;
     bool m_reported = false;
 };
 
-/// One streamed request of a page ("/v1/document_generation", "/v1/script_generation", "/v1/lyrics_generation"): a
-/// `text/event-stream` of "data: {"stage", "content"}" lines. Lives on the GUI thread as a child of its page; a page
-/// holds one and starts each request on it, which aborts the one that runs.
+/// One streamed request of a page ("/v1/document_generation", "/v1/script_generation", "/v1/lyrics_generation") on
+/// the text service's event stream (cloud::text::EventStream), as the page reads it. Lives on the GUI thread as a child
+/// of its page; a page holds one and starts each request on it, which aborts the one that runs.
 ///
-/// Bytes are kept until a whole line has arrived, so a character or event split over two blocks, or several events in
-/// one block, are read as sent. A stage other than "reasoning" or "answer" gives `failed("出错了...")`, and so do an
+/// A stage other than "reasoning" or "answer" gives `failed("出错了...")`, and so do an
 /// HTTP or transport error and a silence longer than `silenceLimitMs` unless `reportsInterruptions` is false; every
 /// request, aborted or not, ends with `ended`.
 class TextEventStream : public QObject {
@@ -96,7 +84,7 @@ public:
 
     /// Aborts the running request, whose `ended` comes first, then sends this one.
     void Start(const QString& path, const QString& prompt);
-    bool IsStreaming() const { return m_reply != nullptr; }
+    bool IsStreaming() const { return m_stream->IsStreaming(); }
 
     int silenceLimitMs = textservice::SilenceLimitMs();
     /// False for a page that keeps what it has shown when its stream is cut, refused or silent: only `ended` comes.
@@ -109,16 +97,9 @@ Q_SIGNALS:
     void ended();
 
 private:
-    void onReadyRead();
-    void onFinished();
-    void ReadLines(bool atEnd);
-    void ReadEvent(const QByteArray& line);
-    void Release();
+    void OnEvent(const TextStreamEvent& event);
+    void OnEnded(cloud::text::End end);
 
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
-    QTimer* m_silence = nullptr;
-    QByteArray m_pending; ///< Bytes after the last complete line.
+    cloud::text::EventStream* const m_stream;
     bool m_failed = false;
-    bool m_silent = false;
 };

@@ -5,9 +5,6 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ProgressDialogInterface.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,9 +20,8 @@ int Below(int value, int limit)
 
 } // namespace
 
-U7SubtitleGenerator::U7SubtitleGenerator() : m_network(new QNetworkAccessManager(this))
+U7SubtitleGenerator::U7SubtitleGenerator()
 {
-    m_network->setProxy(QNetworkProxy::NoProxy);
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitAudioToStrFinished, this,
             &U7SubtitleGenerator::onAudioToStrFinished);
 }
@@ -212,10 +208,10 @@ void U7SubtitleGenerator::StartDownloads()
 void U7SubtitleGenerator::RequestDownload(std::size_t index)
 {
     const SubtitleInfo& finished = m_downloadList[index];
-    QNetworkReply* reply =
-        speechrecognition::Download(*m_network, finished.path, {finished.trackIndex, finished.clipIndex, m_run});
-    connect(reply, &QNetworkReply::finished, this, &U7SubtitleGenerator::onUrlReplyFinished);
-    m_replies.append(reply);
+    speechrecognition::Download(m_files, finished.path, {finished.trackIndex, finished.clipIndex, m_run}, this,
+                                [this](const speechrecognition::Tag& tag, const std::optional<QString>& text) {
+                                    onUrlReplyFinished(tag, text);
+                                });
     // The requests go out a few milliseconds apart; the last is followed by the wait for all of them.
     const int run = m_run;
     QTimer::singleShot(kDownloadGapMs, this, [this, run, index] {
@@ -245,17 +241,11 @@ void U7SubtitleGenerator::ShowDownloads()
         m_progress->SetValue(Below(m_downloadBase + ((m_downloads + 1) * 30) / size, 99));
 }
 
-void U7SubtitleGenerator::onUrlReplyFinished()
+void U7SubtitleGenerator::onUrlReplyFinished(const speechrecognition::Tag& tag, const std::optional<QString>& text)
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply)
-        return;
-    reply->deleteLater();
-    m_replies.removeAll(reply);
-    const speechrecognition::Tag tag = speechrecognition::TagOf(*reply);
     if (tag.run != m_run || !Running())
         return;
-    if (const std::optional<QString> text = speechrecognition::Transcription(*reply))
+    if (text)
         m_results.push_back({tag.trackIndex, tag.clipIndex, {}, *text});
     ++m_downloads;
     // Once every request has gone out, each answer moves the box on, and the last ends the run.
@@ -287,11 +277,5 @@ void U7SubtitleGenerator::Conclude(bool timedOut)
 
 void U7SubtitleGenerator::DropDownloads()
 {
-    for (const QPointer<QNetworkReply>& reply : std::exchange(m_replies, {})) {
-        if (reply) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-        }
-    }
+    m_files.DropAll();
 }

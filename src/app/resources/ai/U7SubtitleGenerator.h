@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/PictureDownloads.h"
 #include "kit/CloudJob.h"
 #include "resources/ai/SpeechRecognition.h"
 
@@ -15,8 +16,6 @@
 #include <vector>
 
 class ProgressDialogInterface;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 /// Turns spoken sound files into SRT texts through the cloud's speech recognition, without a page: every file is
 /// submitted, the jobs are polled until each has finished, failed or run out of time, and the finished transcriptions
@@ -54,7 +53,6 @@ public:
 
 private Q_SLOTS:
     void onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex);
-    void onUrlReplyFinished();
 
 private:
     using Answer = speechrecognition::Answer;
@@ -67,18 +65,19 @@ private:
     void StartDownloads();
     void RequestDownload(std::size_t index);
     void ShowDownloads();
+    void onUrlReplyFinished(const speechrecognition::Tag& tag, const std::optional<QString>& text);
     /// Ends the run: nothing of it is left behind, and `ended` is told.
     void Conclude(bool timedOut);
     /// Ends the downloads still under way: after a run has ended, nothing more joins its results.
     void DropDownloads();
 
-    QNetworkAccessManager* m_network;
+    /// The downloads of the finished transcriptions.
+    PictureDownloads m_files;
     std::vector<SubtitleInfo> m_audios;
     std::vector<SubtitleInfo> m_tasks;
     std::vector<SubtitleInfo> m_pending;
     std::vector<SubtitleInfo> m_downloadList;
     std::vector<SubtitleInfo> m_results;
-    QList<QPointer<QNetworkReply>> m_replies;
     std::atomic<int> m_answers = 0;
     std::atomic<int> m_downloads = 0;
     QPointer<ProgressDialogInterface> m_progress;

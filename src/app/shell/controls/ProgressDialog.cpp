@@ -73,6 +73,10 @@ void ProgressDialog::reject()
         return;
     if (!m_cancelled.exchange(true))
         Q_EMIT Canceled();
+    if (m_staysUntilEnded) {
+        m_cancel->setEnabled(false);
+        return;
+    }
     QDialog::reject();
 }
 

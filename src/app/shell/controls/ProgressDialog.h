@@ -25,6 +25,9 @@ public:
     void SetBtnLabel(const QString& text);
     /// Leaves the user no way to cancel.
     void SetNoCloseButton(bool hidden);
+    /// For a job that takes a while to stop: a cancel is told through `Canceled` and greys the button, and the box
+    /// stays until its owner ends it.
+    void SetStaysUntilEnded(bool stays) { m_staysUntilEnded = stays; }
     /// Any thread.
     bool IsCancelled() const { return m_cancelled; }
 
@@ -41,4 +44,5 @@ private:
     QProgressBar* m_bar;
     QPushButton* m_cancel;
     std::atomic<bool> m_cancelled = false;
+    bool m_staysUntilEnded = false;
 };

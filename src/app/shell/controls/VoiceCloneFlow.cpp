@@ -138,9 +138,8 @@ void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(int code, const QString
     disconnectVoiceTemplateSubmit();
     if (code != 0)
         return Warn(message.isEmpty() ? tr("Failed to submit the voice template.") : message);
-    const QPointer<VoiceCloneFlow> alive(this);
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-    if (alive && !m_poll.Running())
+    if (!m_poll.Running())
         StartPolling();
 }
 
@@ -159,11 +158,11 @@ void VoiceCloneFlow::StartPolling()
 {
     m_budget = kPollAnswers;
     m_poll.Start({.poll = CloudJob<>::Poll{.ask =
-                                               [](const QString&, const CloudJob<>::Turn& turn) {
-                                                   // Blocking: the flow may be gone when it returns, and the turn
-                                                   // then with it.
-                                                   U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-                                                   turn.StillRunning();
+                                               [this](const QString&, const CloudJob<>::Turn& turn) {
+                                                   // The answer is counted first; the next request goes out a period
+                                                   // after it, if the budget is not spent by then.
+                                                   U7VoiceActing::GetU7VoiceActing()->GetVoiceList(
+                                                       true, this, [turn] { turn.StillRunning(); });
                                                },
                                            .period = CloudJobTimes::Get(CloudJobTimes::VoiceListPoll)},
                   .name = "voice list"});

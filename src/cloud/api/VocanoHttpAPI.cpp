@@ -1,6 +1,6 @@
-#include "transport/VocanoHttpAPI.h"
+#include "api/VocanoHttpAPI.h"
 
-#include "transport/DeploymentSettings.h"
+#include "api/Deployment.h"
 #include "transport/HttpExchange.h"
 #include "transport/HttpKit.h"
 

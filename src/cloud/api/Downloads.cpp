@@ -1,7 +1,8 @@
-#include "transport/DownloadTaskManager.h"
+#include "api/Downloads.h"
 
 #include "transport/FileDownload.h"
 #include "transport/HttpKit.h"
+#include "transport/Singleton.h"
 #include "transport/TransferWorker.h"
 
 namespace {

@@ -1,0 +1,230 @@
+#include "api/TextClient.h"
+
+#include "api/Deployment.h"
+#include "transport/HttpAsyncRequestManager.h"
+#include "transport/HttpExchange.h"
+#include "transport/HttpKit.h"
+
+#include <QDebug>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace cloud::text {
+namespace {
+
+/// The request of a path, or one of an invalid address when the deployment names no text service.
+QNetworkRequest RequestOf(const QString& path, bool streamed)
+{
+    const QString base = deployment::Value(deployment::Setting::TextBase);
+    StringMap headers{{kContentType, "application/json"}};
+    if (streamed)
+        headers.insert("Accept", "text/event-stream");
+    if (path == kScriptPath)
+        headers.insert(HttpAsyncRequestManager::getInstance()->getAppInfoHeaders());
+    return MakeRequest(base.isEmpty() ? QUrl() : QUrl(base + path), headers);
+}
+
+QNetworkRequest JsonRequestOf(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers)
+{
+    QNetworkRequest request = MakeRequest(url, {{kContentType, "application/json"}});
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    return request;
+}
+
+/// The lyrics path keeps the application's proxy handling; the others go direct.
+QNetworkAccessManager* NewManagerFor(const QString& path, QObject* parent)
+{
+    return path == kLyricsPath ? new QNetworkAccessManager(parent) : NewDirectManager(parent);
+}
+
+Reply ReplyOf(const HttpOutcome& outcome)
+{
+    Reply reply;
+    reply.end = outcome.kind == HttpOutcome::Success   ? End::Answered
+                : outcome.kind == HttpOutcome::Timeout ? End::Silent
+                                                       : End::Failed;
+    reply.body = outcome.body;
+    reply.status = outcome.httpStatus;
+    reply.errorName =
+        QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(outcome.errorCode));
+    return reply;
+}
+
+/// Sends the request on a manager of its own, which goes with the reply's end, or with `context` if that goes first.
+void Send(QNetworkAccessManager* manager, const QNetworkRequest& request, const QByteArray& body,
+          std::chrono::milliseconds silence, const QObject* context, std::function<void(const Reply&)> done)
+{
+    if (!request.url().isValid()) {
+        delete manager;
+        QTimer::singleShot(0, context, [done = std::move(done)] { done({}); });
+        return;
+    }
+    auto* exchange = new HttpExchange(manager->post(request, body));
+    exchange->LimitSilence(silence);
+    QObject::connect(exchange, &HttpExchange::finished, manager, &QObject::deleteLater);
+    QObject::connect(exchange, &HttpExchange::finished, context,
+                     [done = std::move(done)](const HttpOutcome& outcome) { done(ReplyOf(outcome)); });
+    QObject::connect(context, &QObject::destroyed, manager, [manager, exchange = QPointer(exchange)] {
+        if (exchange)
+            exchange->Abandon();
+        manager->deleteLater();
+    });
+}
+
+} // namespace
+
+void Post(const QString& path, const QByteArray& body, std::chrono::milliseconds silence, const QObject* context,
+          std::function<void(const Reply&)> done)
+{
+    Send(NewManagerFor(path, nullptr), RequestOf(path, false), body, silence, context, std::move(done));
+}
+
+void PostJson(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+              std::chrono::milliseconds silence, const QObject* context, std::function<void(const Reply&)> done)
+{
+    Send(NewDirectManager(nullptr), JsonRequestOf(url, headers), body, silence, context, std::move(done));
+}
+
+Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+                      std::chrono::milliseconds silence)
+{
+    // One manager for this request alone, so that a wait on one thread never touches another's.
+    const std::unique_ptr<QNetworkAccessManager> manager(NewDirectManager(nullptr));
+    auto* exchange = new HttpExchange(manager->post(JsonRequestOf(url, headers), body));
+    exchange->LimitSilence(silence);
+    return ReplyOf(exchange->Wait()); // The manager takes the reply and its exchange with it.
+}
+
+StreamReader::~StreamReader()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+    }
+}
+
+void StreamReader::Run(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds silence,
+                       bool direct)
+{
+    // Children of the reader, so that they go with it, on its thread.
+    m_manager = direct ? NewDirectManager(this) : new QNetworkAccessManager(this);
+    m_silence = new QTimer(this);
+    m_silence->setSingleShot(true);
+    m_silence->setInterval(silence);
+    m_reply = m_manager->post(request, body);
+    // A stream longer than any answer is cut off, and ends as a silent one does.
+    LimitReplyBody(m_reply, kMaxReplyBytes, [this] { m_silent = true; });
+    connect(m_reply, &QNetworkReply::readyRead, this, &StreamReader::OnReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &StreamReader::OnFinished);
+    connect(m_silence, &QTimer::timeout, this, [this] {
+        m_silent = true;
+        m_reply->abort();
+    });
+    m_silence->start();
+}
+
+void StreamReader::OnReadyRead()
+{
+    m_pending += m_reply->readAll();
+    m_silence->start();
+    ReadLines(false);
+}
+
+void StreamReader::OnFinished()
+{
+    qDebug() << "SSE 连接已关闭";
+    m_silence->stop();
+    // The reply goes with the reader's network manager.
+    QNetworkReply* reply = std::exchange(m_reply, nullptr);
+    if (reply->error() == QNetworkReply::NoError) {
+        m_pending += reply->readAll();
+        ReadLines(true);
+        Q_EMIT ended(End::Answered);
+    } else {
+        Q_EMIT ended(m_silent ? End::Silent : End::Failed);
+    }
+}
+
+void StreamReader::ReadLines(bool atEnd)
+{
+    const auto readEvent = [this](const QByteArray& line) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith("data:"))
+            return;
+        if (const std::optional<TextStreamEvent> event = TextStreamEvent::FromPayload(trimmed.mid(5).trimmed()))
+            Q_EMIT eventArrived(*event);
+    };
+    for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        readEvent(line);
+    }
+    if (atEnd) {
+        readEvent(m_pending);
+        m_pending.clear();
+    }
+}
+
+EventStream::EventStream(QObject* parent) : QObject(parent) {}
+
+EventStream::~EventStream()
+{
+    LetGo();
+}
+
+void EventStream::Start(const QString& path, const QByteArray& body, std::chrono::milliseconds silence)
+{
+    if (m_reader) {
+        LetGo();
+        Q_EMIT ended(End::Aborted);
+    }
+    const QNetworkRequest request = RequestOf(path, true);
+    if (!request.url().isValid()) {
+        Q_EMIT ended(End::Failed);
+        return;
+    }
+    auto* reader = new StreamReader;
+    m_reader = reader;
+    if (QThread* queue = HttpAsyncRequestManager::getInstance()->requestThread()) {
+        reader->moveToThread(queue);
+        // A reader still under way when the queue ends goes with its thread.
+        connect(queue, &QThread::finished, reader, &QObject::deleteLater);
+    }
+    connect(reader, &StreamReader::eventArrived, this, &EventStream::OnEvent);
+    connect(reader, &StreamReader::ended, this, &EventStream::OnEnded);
+    const bool direct = path != kLyricsPath; // The lyrics path keeps the application's proxy handling.
+    QMetaObject::invokeMethod(
+        reader, [reader, request, body, silence, direct] { reader->Run(request, body, silence, direct); });
+}
+
+void EventStream::OnEvent(const TextStreamEvent& event)
+{
+    // A report that was under way when its reader was let go belongs to no request.
+    if (sender() == m_reader)
+        Q_EMIT eventArrived(event);
+}
+
+void EventStream::OnEnded(End end)
+{
+    if (sender() != m_reader)
+        return;
+    LetGo();
+    Q_EMIT ended(end);
+}
+
+void EventStream::LetGo()
+{
+    if (StreamReader* reader = std::exchange(m_reader, nullptr)) {
+        reader->disconnect(this);
+        reader->deleteLater();
+    }
+}
+
+} // namespace cloud::text

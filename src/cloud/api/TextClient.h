@@ -1,0 +1,125 @@
+#pragma once
+
+#include "api/CloudRecords.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QTimer;
+
+/// The text service: a language model of the deployment (the base `U7_TEXT_BASE`) that turns a prompt into text. It
+/// is reached with plain requests, outside the cloud client's queue: no token, no envelope. Each request is sent with
+/// Content-Type "application/json"; the script path also carries the application's headers, and every path but the
+/// lyrics one goes past any proxy.
+namespace cloud::text {
+
+constexpr char kJsonCompletionPath[] = "/v1/json_completion";
+constexpr char kDocumentPath[] = "/v1/document_generation";
+constexpr char kScriptPath[] = "/v1/script_generation";
+constexpr char kLyricsPath[] = "/v1/lyrics_generation";
+
+/// How a request ended.
+enum class End {
+    Answered, ///< The service closed the reply without an error.
+    Aborted,  ///< The caller started another request or let this one go.
+    Failed,   ///< No answer, an HTTP error, a cut-off or overlong reply, or no address.
+    Silent,   ///< Nothing arrived for the request's silence limit.
+};
+
+/// What came back of a request that was read whole.
+struct Reply {
+    End end = End::Failed;
+    QByteArray body;   ///< Also that of an error status.
+    int status = 0;    ///< The HTTP status, 0 when none arrived.
+    QString errorName; ///< The network error's name, for the log.
+
+    bool Failed() const { return end != End::Answered; }
+};
+
+/// POSTs `body` to the text service's `path` and hands `done` the whole reply on `context`'s thread, later, and never
+/// once `context` is gone. The request runs on the calling thread's event loop, which must run; it is given up when
+/// nothing moves for `silence`.
+void Post(const QString& path, const QByteArray& body, std::chrono::milliseconds silence, const QObject* context,
+          std::function<void(const Reply&)> done);
+
+/// The same for a JSON body to any address of a language model, with these headers besides the content type.
+void PostJson(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+              std::chrono::milliseconds silence, const QObject* context, std::function<void(const Reply&)> done);
+
+/// PostJson for a worker thread that waits for the whole reply: the blocking road, never the GUI thread's.
+Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
+                      std::chrono::milliseconds silence);
+
+/// The reading of one streamed request, on the thread that runs it: EventStream makes it, moves it there and lets it
+/// go. Its signals come from that thread.
+class StreamReader : public QObject {
+    Q_OBJECT
+
+public:
+    StreamReader() = default;
+    /// Aborts a request still under way, without a report.
+    ~StreamReader() override;
+
+    void Run(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds silence, bool direct);
+
+Q_SIGNALS:
+    void eventArrived(const TextStreamEvent& event);
+    /// Once, unless it is let go first.
+    void ended(cloud::text::End end);
+
+private:
+    void OnReadyRead();
+    void OnFinished();
+    void ReadLines(bool atEnd);
+
+    QNetworkAccessManager* m_manager = nullptr;
+    QNetworkReply* m_reply = nullptr;
+    QTimer* m_silence = nullptr;
+    QByteArray m_pending; ///< Bytes after the last complete line.
+    bool m_silent = false;
+};
+
+/// One streamed request at a time of a page ("/v1/document_generation", "/v1/script_generation",
+/// "/v1/lyrics_generation"): a `text/event-stream` of "data: {"stage", "content"}" lines, handed on event by event as
+/// they arrive. Lives on its owner's thread, to which its signals come; the request runs on the request queue's thread
+/// (HttpAsyncRequestManager), or on the owner's before the queue is started.
+///
+/// Bytes are kept until a whole line has arrived, so a character or event split over two blocks, or several events in
+/// one block, are read as sent; a payload that is no JSON object is skipped. A reply longer than any answer
+/// (cloud::kMaxReplyBytes) is cut off and ends as Silent, as one that falls silent does.
+class EventStream : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EventStream(QObject* parent = nullptr);
+    ~EventStream() override;
+
+    /// Lets the running request go, whose `ended(End::Aborted)` comes first, then sends this one. `ended` comes within
+    /// the call when the deployment names no text service.
+    void Start(const QString& path, const QByteArray& body, std::chrono::milliseconds silence);
+    bool IsStreaming() const { return m_reader != nullptr; }
+
+Q_SIGNALS:
+    void eventArrived(const TextStreamEvent& event);
+    /// Once for each request.
+    void ended(cloud::text::End end);
+
+private:
+    void OnEvent(const TextStreamEvent& event);
+    void OnEnded(cloud::text::End end);
+    /// Lets the reader go: it aborts its request on its own thread, and nothing more of it comes here.
+    void LetGo();
+
+    QPointer<StreamReader> m_reader;
+};
+
+} // namespace cloud::text

@@ -1,0 +1,182 @@
+#include "Home.h"
+
+#include "account/AccountDialogs.h"
+#include "editor/MainWindow.h"
+#include "resources/ai/AiVoiceResultWidget.h"
+#include "resources/ai/PageMusicAiVoiceWidget.h"
+#include "shell/PageSubType.h"
+#include "shell/PageType.h"
+#include "shell/SessionFile.h"
+#include "shell/U7VideoApp.h"
+#include "shell/U7VoiceActing.h"
+#include "shell/controls/VoiceListWidget.h"
+
+#include "support/CloudService.h"
+
+#include <QPushButton>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <ostream>
+
+using namespace test;
+
+namespace {
+
+/// How long a request of the cloud client waits for its answer.
+constexpr std::chrono::seconds kCallLimit{10};
+
+constexpr char kPromotion[] = "/system/getRegisterActivity";
+constexpr char kVersion[] = "/system/getWindowsAppLatestVersion";
+constexpr char kProfile[] = "/user/userInfo";
+constexpr char kVoices[] = "/aiVoice/getVoiceTemplateList";
+constexpr char kVoiceStates[] = "/aiVoice/getVoiceGenerateInfo";
+constexpr char kCloneTemplate[] = "/aiVoice/createVoiceTemplate";
+
+/// The start window over the editor's real window, against a service that takes every request and never answers.
+class SilentService {
+public:
+    enum class Start { LoggedOut, StoredSession, LoggedIn };
+
+    explicit SilentService(Start start)
+    {
+        // The dialogs of the account, as the launcher has them.
+        RegisterAccountDialogs();
+        const QString token = service.SignIn();
+        if (start == Start::StoredSession)
+            EXPECT_TRUE(SessionFile::Write(SessionFile::PathIn({}), {"tester", {}, {}, token}));
+        if (start == Start::LoggedIn)
+            session.LogIn(token);
+        service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
+    }
+
+    /// Opens the start window, over the editor's window.
+    void ShowHome()
+    {
+        home.emplace(QString(), [] { return std::make_unique<MainWindow>(); });
+    }
+    MainWindow* Editor() const { return static_cast<MainWindow*>(home->window.Editor()); }
+    /// Opens a new draft in the editor.
+    void OpenEditor()
+    {
+        home->Click("widget_create");
+        EXPECT_TRUE(WaitUntil([&] { return Editor() && Editor()->isVisible() && !home->window.isVisible(); }));
+    }
+
+    /// Each path has been asked for that many times at least.
+    bool Asked(const QList<std::pair<QString, int>>& paths) const
+    {
+        return WaitUntil(
+            [&] {
+                return std::ranges::all_of(
+                    paths, [&](const auto& path) { return service.Requests(path.first).size() >= path.second; });
+            },
+            kCallLimit * 6);
+    }
+
+    QStringList AskedPaths() const
+    {
+        QStringList paths;
+        for (const LoggedRequest& request : service.Requests())
+            paths << request.path;
+        return paths;
+    }
+
+    CloudService service;
+    AppSession session;
+    std::optional<Home> home;
+};
+
+struct SilentCase {
+    const char* name;
+    SilentService::Start start;
+    /// What the user does.
+    std::function<void(SilentService&)> act;
+    /// The requests that it makes, each waited out to its limit in turn: a path and how many times it is asked for.
+    QList<std::pair<QString, int>> asked;
+};
+
+void ShowDubbingPage(SilentService& app)
+{
+    app.ShowHome();
+    app.OpenEditor();
+    QWidget* page = app.Editor()->switchPage(PageType::Audio, PageSubType::AIBubbling_Audio);
+    ASSERT_TRUE(qobject_cast<PageMusicAiVoiceWidget*>(page));
+}
+
+const SilentCase kCases[] = {
+    {"TheStartWithoutASession",
+     SilentService::Start::LoggedOut,
+     [](SilentService& app) { app.ShowHome(); },
+     {{kVersion, 1}, {kPromotion, 1}}},
+    {"TheStartWithAStoredSession",
+     SilentService::Start::StoredSession,
+     [](SilentService& app) { app.ShowHome(); },
+     {{kVersion, 1}, {kProfile, 1}}},
+    {"LoggingOutInTheAccountArea",
+     SilentService::Start::LoggedIn,
+     [](SilentService& app) {
+         app.ShowHome();
+         // The question is answered "yes", and the promotion is asked for the user who is now logged out.
+         app.home->Click("logWidget");
+         EXPECT_FALSE(U7VideoApp::GetU7VideoApp()->IsLoggedIn());
+     },
+     {{kPromotion, 1}}},
+    {"OpeningTheEditor",
+     SilentService::Start::LoggedIn,
+     [](SilentService& app) {
+         app.ShowHome();
+         app.OpenEditor();
+     },
+     {{kProfile, 2}}},
+    {"TheDubbingPageAndItsVoices", SilentService::Start::LoggedIn, ShowDubbingPage, {{kVoices, 4}}},
+    {"ThePollOfASpeechBeingMade",
+     SilentService::Start::LoggedIn,
+     [](SilentService& app) {
+         ShowDubbingPage(app);
+         Q_EMIT U7VoiceActing::GetU7VoiceActing()->startGenerateVoiceAssets({41});
+     },
+     {{kVoiceStates, 1}}},
+    {"CloningAVoice",
+     SilentService::Start::LoggedIn,
+     [](SilentService& app) {
+         ShowDubbingPage(app);
+         auto* voices =
+             app.Editor()->findChild<PageMusicAiVoiceWidget*>()->findChild<VoiceListWidget*>("mVoiceListWidget");
+         ASSERT_TRUE(voices);
+         QTest::mouseClick(voices->findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+     },
+     // The voices' requests go one after another: the page's and its list's, then the new template.
+     {{kVoices, 4}, {kCloneTemplate, 1}}},
+};
+
+class SilentServiceCase : public testing::TestWithParam<SilentCase> {};
+
+void PrintTo(const SilentCase& silent, std::ostream* out)
+{
+    *out << silent.name;
+}
+
+} // namespace
+
+TEST_P(SilentServiceCase, LeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
+{
+    const SilentCase& silent = GetParam();
+    SilentService app(silent.start);
+    // Making the windows takes its time on the GUI thread; a call that waited there would hold the action up for its
+    // whole limit.
+    QElapsedTimer acting;
+    acting.start();
+    silent.act(app);
+    EXPECT_LT(acting.elapsed(), std::chrono::milliseconds(kCallLimit).count() / 2);
+    const Heartbeat heartbeat;
+    ASSERT_TRUE(app.Asked(silent.asked)) << qPrintable(app.AskedPaths().join(' '));
+    // The last of them waits out its limit, and the time-outs are told.
+    RunEventsFor(kCallLimit + std::chrono::seconds(1));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+}
+
+INSTANTIATE_TEST_SUITE_P(, SilentServiceCase, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
