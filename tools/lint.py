@@ -18,7 +18,8 @@ No file of src waits in a nested event loop; the files that tools/event-loops.tx
 its reason.
 
 The application talks to the service through the cloud library's typed clients and records in api/, never through its
-transport/: the files that tools/transport-includes.txt names are the exceptions, each under its reason.
+transport/, not even through the api/ headers that it includes: the files that tools/transport-includes.txt names are
+the exceptions, each under its reason.
 
 `--layers` checks only these rules, without a build.
 
@@ -248,13 +249,36 @@ def event_loops(root):
 
 
 def transport_includes(root):
-    """Every file of the application that includes a header of the cloud library's transport."""
+    """Every file of the application that sees a header of the cloud library's transport, by the road it takes: the
+    header it includes, or the chain of the cloud's api/ headers by which it includes one."""
+    roads = {}
     for path in sources(root / "src" / "app"):
-        for line in path.read_text(errors="replace").splitlines():
-            include = include_of(root, path, line)
-            if include and include[0] in (None, CLOUD) and include[1] == TRANSPORT:
-                yield path.relative_to(root / "src").as_posix()
-                break
+        road = transport_road(root, path, roads)
+        if road:
+            yield path.relative_to(root / "src").as_posix(), road
+
+
+def transport_road(root, path, roads, api=()):
+    """The first road from a file's includes to a header of the transport, followed through the headers of the cloud's
+    api/ that it includes; None when there is none. `roads` keeps what each api header was found to lead to."""
+    for line in path.read_text(errors="replace").splitlines():
+        include = include_of(root, path, line)
+        if not include or include[0] not in (None, CLOUD):
+            continue
+        folder, rest = include[1], include[2]
+        if folder == TRANSPORT:
+            return " > ".join([*api, f"{TRANSPORT}/{rest}"])
+        header = root / "src" / CLOUD / folder / rest
+        name = f"{folder}/{rest}"
+        if folder != "api" or name in api or not header.is_file():
+            continue
+        if name not in roads:
+            # Held while the header is read, so that headers that include each other end.
+            roads[name] = None
+            roads[name] = transport_road(root, header, roads, (name,))
+        if roads[name]:
+            return " > ".join([*api, roads[name]])
+    return None
 
 
 def check_listed(found, listing, fault, advice):
@@ -296,12 +320,13 @@ def check_event_loops(root=ROOT, listing=EVENT_LOOPS):
 
 
 def check_transport_includes(root=ROOT, listing=TRANSPORT_INCLUDES):
+    roads = dict(transport_includes(root))
     return check_listed(
-        transport_includes(root),
+        roads,
         listing,
-        lambda entry: f"{entry}: includes a header of the cloud library's {TRANSPORT}/",
-        f"Ask the service through a typed client of the cloud library's api/, which hands back records; see "
-        f"{listing.name}.",
+        lambda entry: f"{entry}: includes a header of the cloud library's {TRANSPORT}/: {roads[entry]}",
+        f"Ask the service through a typed client of the cloud library's api/, which hands back records, and keep the "
+        f"{TRANSPORT}/ out of the api/ headers that the application includes; see {listing.name}.",
     )
 
 

@@ -196,6 +196,54 @@ class Rules(unittest.TestCase):
                 said = "" if passes or "entry" in name else "includes a header of the cloud library's transport/"
                 self.check(lint.check_transport_includes, files, listing, passes, said)
 
+    def test_the_application_sees_nothing_of_the_cloud_transport_through_api_headers(self):
+        leaky = {"cloud/api/Outcome.h": '#include "api/Codes.h"\n#include "transport/ReplyEnvelope.h"\n'}
+        road = "app/Page.cpp: includes a header of the cloud library's transport/: api/Outcome.h > transport/ReplyEnvelope.h"
+        cases = [
+            ("an api header that includes it", {**leaky, "app/Page.cpp": '#include "api/Outcome.h"\n'}, False, road),
+            (
+                "through a second api header",
+                {**leaky, "cloud/api/Client.h": '#include "api/Outcome.h"\n', "app/Page.h": '#include "api/Client.h"\n'},
+                False,
+                "app/Page.h: includes a header of the cloud library's transport/: api/Client.h > api/Outcome.h > ",
+            ),
+            (
+                "from the file's folder",
+                {**leaky, "app/ai/Page.cpp": '#include "../../cloud/api/Outcome.h"\n'},
+                False,
+                "api/Outcome.h > transport/ReplyEnvelope.h",
+            ),
+            (
+                "an api header that declares what it needs",
+                {"cloud/api/Outcome.h": "struct ReplyEnvelope;\n", "app/Page.cpp": '#include "api/Outcome.h"\n'},
+                True,
+                "",
+            ),
+            (
+                "the transport in an api source",
+                {
+                    "cloud/api/Outcome.h": "struct ReplyEnvelope;\n",
+                    "cloud/api/Outcome.cpp": '#include "api/Outcome.h"\n#include "transport/ReplyEnvelope.h"\n',
+                    "app/Page.cpp": '#include "api/Outcome.h"\n',
+                },
+                True,
+                "",
+            ),
+            (
+                "api headers that include each other",
+                {
+                    "cloud/api/A.h": '#include "api/B.h"\n',
+                    "cloud/api/B.h": '#include "api/A.h"\n',
+                    "app/Page.cpp": '#include "api/A.h"\n',
+                },
+                True,
+                "",
+            ),
+        ]
+        for name, files, passes, said in cases:
+            with self.subTest(name):
+                self.check(lint.check_transport_includes, files, "", passes, said)
+
 
 if __name__ == "__main__":
     unittest.main()

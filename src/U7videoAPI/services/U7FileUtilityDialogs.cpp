@@ -7,6 +7,7 @@
 #include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
 #include "services/BackgroundDownloadTask.h"
+#include "transport/TransferQueue.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,5 @@
 #include "ai/HistoryPopup.h"
 
-#include "api/CallOutcome.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
@@ -31,15 +29,6 @@ HistoryPopup::HistoryPopup(const QString& requestPrefix, const QString& look, QW
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedWidth(kWidth);
     setupUi(look);
-    // An expired login is answered through this alone: the page that is out will never come back.
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError, this,
-            [this](int code, const QString& /*message*/) {
-                if (m_pending.isEmpty() || !cloud::IsLoginExpired(code))
-                    return;
-                m_pending.clear();
-                RemoveLoading();
-                ShowNote(tr("获取生成记录失败！"));
-            });
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value + kNearTheEnd >= m_scroll->verticalScrollBar()->maximum())
             loadOnePage();

@@ -2,7 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "api/NetworkResourceManager.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
 #include "foundation/WorkQueue.h"
 #include "kit/FlowLayout.h"
 #include "kit/Labels.h"
@@ -11,6 +11,7 @@
 #include "resources/CloudManagerItem.h"
 #include "resources/ItemGrid.h"
 #include "resources/TabButton.h"
+#include "shell/U7VideoApp.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -19,17 +20,16 @@
 namespace {
 
 struct KindRow {
-    /// What the category list is asked for, and the message that its answer comes with.
+    /// What the category list is asked for.
     const char* asked;
-    const char* answered;
     ResourceType type;
 };
 
 constexpr KindRow kKinds[] = {
-    {"Video", "Video", ResourceType::Video},
-    {"Audio", "Audio", ResourceType::Audio},
-    {"Sticker", "Decal", ResourceType::Decal},
-    {"Default", "Template", ResourceType::Template},
+    {"Video", ResourceType::Video},
+    {"Audio", ResourceType::Audio},
+    {"Sticker", ResourceType::Decal},
+    {"Default", ResourceType::Template},
 };
 
 } // namespace
@@ -69,8 +69,6 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
     m_spinner->raise();
     retranslateUi();
 
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getMaterialsTypeFinished, this,
-            &CloudMaterialPage::onCategories);
     connect(&Fetcher(), &NetworkResourceManager::templateJsonArrayFetched, this,
             &CloudMaterialPage::onMaterialsFetched);
 }
@@ -113,19 +111,18 @@ void CloudMaterialPage::AskForCategories()
         return;
     m_grid->SetPlaceholder({});
     m_spinner->show();
-    m_askedForCategories = U7VideoHttpCallAsync::getInstance()->getMaterialsType(kKinds[m_kind].asked);
+    m_askedForCategories = U7VideoApp::GetU7VideoApp()->Catalogues().MaterialCategories(
+        kKinds[m_kind].asked, this, [this](const cloud::AsyncAnswer<std::vector<MaterialClassifyInfo>>& answer) {
+            onCategories(answer.code, answer.message, answer.record);
+        });
     if (!m_askedForCategories)
         EndWait(tr("无法连接服务，请检查网络后重试"));
 }
 
 void CloudMaterialPage::onCategories(int code, const QString& msg, const std::vector<MaterialClassifyInfo>& categories)
 {
-    // Every page hears every answer: a good one names its kind, and a refusal is taken by each page that waits.
-    const bool ours = code == 0 && msg == kKinds[m_kind].answered;
-    if (!ours && (code == 0 || !m_askedForCategories || m_haveCategories))
-        return;
     m_askedForCategories = false;
-    if (!ours) {
+    if (code != 0) {
         // The client's words say whether the service answered with an error, did not answer in time or was not
         // reached; a refusal gives the service's own.
         EndWait(msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : msg);

@@ -4,6 +4,7 @@
 
 #include "PlatformCrash.h"
 #include "PlatformPaths.h"
+#include "api/Deployment.h"
 #include "api/U7VideoHttpCall.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LiveClaim.h"

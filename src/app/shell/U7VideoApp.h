@@ -22,9 +22,15 @@ class U7VideoHttpCall;
 struct SrtResultBatch;
 struct SrtResultInfo;
 namespace cloud {
+class CatalogueDoor;
+class CloudSpaceDoor;
 class FileClient;
 class GenerationClient;
+class ImageAgentDoor;
+class MediaJobDoor;
 class MediaProcessClient;
+class PictureTextDoor;
+class VideoTranslationDoor;
 class VoiceClient;
 } // namespace cloud
 
@@ -133,6 +139,17 @@ public:
     cloud::MediaProcessClient MediaProcessing() const;
     cloud::VoiceClient Voices() const;
     cloud::FileClient Files() const;
+    /// @}
+
+    /// @name The asynchronous calls of the service, by area
+    /// Each call answers its caller's continuation alone, on the thread of the caller's context; see the door.
+    /// @{
+    cloud::ImageAgentDoor ImageAgent() const;
+    cloud::PictureTextDoor PictureTexts() const;
+    cloud::MediaJobDoor MediaJobs() const;
+    cloud::VideoTranslationDoor VideoTranslation() const;
+    cloud::CloudSpaceDoor CloudSpace() const;
+    cloud::CatalogueDoor Catalogues() const;
     /// @}
 
     /// @name Media processing and tools

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 /// What differs from one deployment of Veldra to the next: service addresses, model ids, contact details.
 /// Each setting has a default chosen at build time and an environment variable of the same name that overrides it
 /// (docs/settings.md). The one table of them for the whole program; safe to read from any thread.
@@ -46,3 +48,7 @@ QString ModelBase();
 bool IsCommerceEdition();
 
 } // namespace cloud
+
+/// The edition code ("EC" is the e-commerce edition), empty by default. The launcher sets it before any request; the
+/// transport defines it and sends it with each request, and this is the application's view of it.
+extern std::string sVeldraBranchCode;

@@ -3,6 +3,7 @@
 #include "transport/FileDownload.h"
 #include "transport/HttpKit.h"
 #include "transport/Singleton.h"
+#include "transport/TransferQueue.h"
 #include "transport/TransferWorker.h"
 
 namespace {
@@ -50,50 +51,107 @@ void DownloadTaskManager::releaseInstance()
     s_instance.Release();
 }
 
-DownloadTaskManager::DownloadTaskManager() : TransferQueue("downloading", 3) {}
+class DownloadTaskManager::Queue : public TransferQueue {
+public:
+    explicit Queue(DownloadTaskManager& owner) : TransferQueue("downloading", 3), m_owner(owner) {}
+    using TransferQueue::bytesOf;
+    using TransferQueue::enqueue;
+    using TransferQueue::moveToFront;
+    using TransferQueue::shutDown;
+
+private:
+    std::unique_ptr<TransferWorker> createWorker() const override { return std::make_unique<DownloadWorker>(); }
+
+    void report(const TransferTaskInfo& task, const TransferResult& result) override
+    {
+        if (result.kind == TransferResult::Completed)
+            Q_EMIT m_owner.taskFinished(task.taskId, task.url, task.filePath, task.userData);
+        else
+            Q_EMIT m_owner.taskFailed(task.taskId, result.errorString, task.userData);
+    }
+
+    DownloadTaskManager& m_owner;
+};
+
+DownloadTaskManager::DownloadTaskManager() : m_queue(std::make_unique<Queue>(*this))
+{
+    // Direct, so that each signal comes on the thread that the queue sends it from, as the queue promises.
+    connect(m_queue.get(), &TransferQueue::taskProgress, this, &DownloadTaskManager::taskProgress,
+            Qt::DirectConnection);
+    connect(m_queue.get(), &TransferQueue::taskCancelled, this, &DownloadTaskManager::taskCancelled,
+            Qt::DirectConnection);
+}
 
 DownloadTaskManager::~DownloadTaskManager()
 {
-    shutDown();
+    // While the queue is still this manager's: its last cancellations reach the listeners, who may still ask it.
+    m_queue->shutDown();
+}
+
+void DownloadTaskManager::initialize(int maxConcurrentTasks)
+{
+    m_queue->initialize(maxConcurrentTasks);
+}
+
+void DownloadTaskManager::setMaxConcurrentTasks(int count)
+{
+    m_queue->setMaxConcurrentTasks(count);
+}
+
+bool DownloadTaskManager::cancelTask(const QString& taskId)
+{
+    return m_queue->cancelTask(taskId);
+}
+
+void DownloadTaskManager::cancelAllTasks()
+{
+    m_queue->cancelAllTasks();
+}
+
+int DownloadTaskManager::getMaxConcurrentTasks() const
+{
+    return m_queue->getMaxConcurrentTasks();
+}
+
+int DownloadTaskManager::getRunningTaskCount() const
+{
+    return m_queue->getRunningTaskCount();
+}
+
+int DownloadTaskManager::getWaitingTaskCount() const
+{
+    return m_queue->getWaitingTaskCount();
+}
+
+QString DownloadTaskManager::getTaskStatus(const QString& taskId) const
+{
+    return m_queue->getTaskStatus(taskId);
 }
 
 QString DownloadTaskManager::addTask(const QString& url, const QString& savePath, const QVariant& userData)
 {
     if (url.isEmpty() || savePath.isEmpty())
         return {};
-    return enqueue({cloud::NewTaskId("download_task"), url, savePath, {}, {}, userData});
+    return m_queue->enqueue({cloud::NewTaskId("download_task"), url, savePath, {}, {}, userData});
 }
 
 bool DownloadTaskManager::startTask(const QString& taskId)
 {
-    return moveToFront(taskId);
+    return m_queue->moveToFront(taskId);
 }
 
 int DownloadTaskManager::getTaskProgress(const QString& taskId) const
 {
-    const auto bytes = bytesOf(taskId);
+    const auto bytes = m_queue->bytesOf(taskId);
     return bytes && bytes->total > 0 ? bytes->Percent() : -1;
 }
 
 bool DownloadTaskManager::getTaskProgressDetail(const QString& taskId, qint64& bytesReceived, qint64& bytesTotal) const
 {
-    const auto bytes = bytesOf(taskId);
+    const auto bytes = m_queue->bytesOf(taskId);
     if (!bytes)
         return false;
     bytesReceived = bytes->done;
     bytesTotal = bytes->total;
     return true;
-}
-
-std::unique_ptr<TransferWorker> DownloadTaskManager::createWorker() const
-{
-    return std::make_unique<DownloadWorker>();
-}
-
-void DownloadTaskManager::report(const TransferTaskInfo& task, const TransferResult& result)
-{
-    if (result.kind == TransferResult::Completed)
-        Q_EMIT taskFinished(task.taskId, task.url, task.filePath, task.userData);
-    else
-        Q_EMIT taskFailed(task.taskId, result.errorString, task.userData);
 }

@@ -1,5 +1,6 @@
 #include "api/FileUploader.h"
 
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/HttpExchange.h"

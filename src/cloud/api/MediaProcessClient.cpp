@@ -1,6 +1,7 @@
 #include "api/MediaProcessClient.h"
 
 #include "api/U7VideoHttpCall.h"
+#include "transport/ReplyEnvelope.h"
 
 namespace cloud {
 

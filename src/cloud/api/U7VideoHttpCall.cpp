@@ -4,8 +4,10 @@
 #include "CheckerOrder.h"
 
 #include "api/ApiCall.h"
+#include "api/CallOutcome.h"
 #include "api/JsonLists.h"
 #include "transport/HttpKit.h"
+#include "transport/HttpSync.h"
 #include "transport/ReplyEnvelope.h"
 
 #include <QDebug>
@@ -145,7 +147,11 @@ void U7VideoHttpCall::Initialize()
             platform::HandOver(thread);
         },
         Qt::DirectConnection);
-    connect(m_helper.get(), &HttpSync::httpRespond, this, &U7VideoHttpCall::HttpCallbackDispatch);
+    connect(m_helper.get(), &HttpSync::httpRespond, this,
+            [this](HttpSync::HttpResult result, int, const QByteArray& content, const QVariant& userParam) {
+                const CallContext call = ContextOf(userParam);
+                HttpCallbackDispatch(call.tag, EnvelopeOf(call.tag, result, content), call.customId);
+            });
     m_helperThread->start();
 }
 
@@ -180,15 +186,12 @@ bool U7VideoHttpCall::Upload(HttpCallEnum tag, const ApiCall& call, const QStrin
     return m_helper->UploadFile(call.url, call.headers, filePath, fields, data, &body) && IsUsable(tag, body);
 }
 
-void U7VideoHttpCall::HttpCallbackDispatch(HttpSync::HttpResult result, int, const QByteArray& content,
-                                           const QVariant& userParam)
+void U7VideoHttpCall::HttpCallbackDispatch(HttpCallEnum tag, const ReplyEnvelope& reply, const QString& customId)
 {
-    const CallContext call = ContextOf(userParam);
-    const ReplyEnvelope reply = EnvelopeOf(call.tag, result, content);
-    if (IsError(call.tag, reply.code))
+    if (IsError(tag, reply.code))
         Q_EMIT httpError(reply.code, reply.msg);
     if (!cloud::IsLoginExpired(reply.code))
-        EmitAnswer(call.tag, reply, cloud::AnsweredCustomId(reply, call.customId));
+        EmitAnswer(tag, reply, cloud::AnsweredCustomId(reply, customId));
 }
 
 void U7VideoHttpCall::EmitAnswer(HttpCallEnum tag, const ReplyEnvelope& reply, const QString& genId)

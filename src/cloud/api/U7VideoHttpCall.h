@@ -2,7 +2,6 @@
 
 #include "api/CloudRecords.h"
 #include "api/HttpCallEnum.h"
-#include "transport/HttpSync.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -17,6 +16,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class HttpSync;
 class QThread;
 
 namespace cloud {
@@ -262,8 +262,8 @@ private:
     /// The call's body becomes the form's text fields.
     bool Upload(HttpCallEnum tag, const cloud::ApiCall& call, const QString& filePath, const QByteArray& data = {});
 
-    void HttpCallbackDispatch(HttpSync::HttpResult result, int code, const QByteArray& content,
-                              const QVariant& userParam);
+    /// A queued call's answer, read from the helper's reply on this client's thread.
+    void HttpCallbackDispatch(HttpCallEnum tag, const cloud::ReplyEnvelope& reply, const QString& customId);
     void EmitAnswer(HttpCallEnum tag, const cloud::ReplyEnvelope& reply, const QString& genId);
 
     std::unique_ptr<QThread> m_helperThread;

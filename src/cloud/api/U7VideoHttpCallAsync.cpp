@@ -2,6 +2,8 @@
 #include "api/U7VideoHttpCallAsync.h"
 
 #include "api/ApiCall.h"
+#include "api/CallOutcome.h"
+#include "api/AsyncAnswer.h"
 #include "api/HttpCallAsyncEnum.h"
 #include "api/JsonLists.h"
 #include "transport/HttpAsyncRequestManager.h"
@@ -17,6 +19,9 @@ using cloud::ReplyEnvelope;
 namespace {
 
 cloud::Singleton<U7VideoHttpCallAsync> s_instance;
+
+/// The continuation that Ask gives to the next call queued on this thread.
+thread_local std::shared_ptr<cloud::AsyncReply> t_nextReply;
 
 QStringList TextsOf(const QJsonValue& array, QStringView member)
 {
@@ -59,6 +64,15 @@ U7VideoHttpCallAsync::U7VideoHttpCallAsync()
 }
 
 U7VideoHttpCallAsync::~U7VideoHttpCallAsync() = default;
+
+bool U7VideoHttpCallAsync::Ask(std::shared_ptr<cloud::AsyncReply> reply,
+                               const std::function<bool(U7VideoHttpCallAsync&)>& call)
+{
+    t_nextReply = std::move(reply);
+    const bool taken = call(*this);
+    t_nextReply.reset();
+    return taken;
+}
 
 void U7VideoHttpCallAsync::SetAppInfo(const QString& version, const QString& channel)
 {
@@ -115,7 +129,8 @@ bool U7VideoHttpCallAsync::Enqueue(const PendingCall& call, const std::function<
     const QString taskId = add(Queue());
     if (taskId.isEmpty())
         return false;
-    m_pendingCalls.emplace(taskId, call);
+    PendingCall& pending = m_pendingCalls.emplace(taskId, call).first->second;
+    pending.reply = std::exchange(t_nextReply, nullptr);
     return true;
 }
 
@@ -146,6 +161,8 @@ U7VideoHttpCallAsync::PendingCall U7VideoHttpCallAsync::TakePendingCall(const QS
 
 void U7VideoHttpCallAsync::HttpCallbackDispatch(const PendingCall& call, const ReplyEnvelope& reply)
 {
+    // The caller's continuation hears its own answer, or ends with the code where no signal answers.
+    const cloud::AsyncReply::Dispatch answering(call.reply.get(), *this, reply.code, reply.msg);
     if (call.kind == HttpCallAsyncEnum::Unanswered)
         return;
     if (reply.code != 0)

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class HttpAsyncRequestManager;
@@ -20,6 +21,7 @@ struct ApiCall;
 struct ReplyEnvelope;
 template <typename T>
 class Singleton;
+class AsyncReply;
 } // namespace cloud
 
 /// The process-wide asynchronous client of the cloud API.
@@ -33,6 +35,11 @@ class U7VideoHttpCallAsync : public QObject {
 public:
     static U7VideoHttpCallAsync* getInstance();
     static void releaseInstance();
+
+    /// Makes the call that `call` makes of this client answer `reply` besides the signals, once: with its answer, its
+    /// refusal or its failure, and with an expired login too. Returns what the call returned; the reply is dropped when
+    /// the queue did not take the call. The doors of each area (api/doors/) are made of it.
+    bool Ask(std::shared_ptr<cloud::AsyncReply> reply, const std::function<bool(U7VideoHttpCallAsync&)>& call);
 
     /// Sets the version and channel that the request queue sends.
     void SetAppInfo(const QString& version, const QString& channel);
@@ -178,6 +185,8 @@ private:
         QString customId;
         /// The job that a poll asks about, so that a refusal or a failed request still names it.
         int jobId = 0;
+        /// The continuation of the call that its caller gave through Ask.
+        std::shared_ptr<cloud::AsyncReply> reply{};
     };
 
     U7VideoHttpCallAsync();

@@ -2,6 +2,8 @@
 
 #include "api/FileUploader.h"
 #include "transport/HttpKit.h"
+#include "transport/Singleton.h"
+#include "transport/TransferQueue.h"
 #include "transport/TransferWorker.h"
 
 namespace {
@@ -53,18 +55,87 @@ void UploadTaskManager::releaseInstance()
     s_instance.Release();
 }
 
-UploadTaskManager::UploadTaskManager() : TransferQueue("uploading", 1) {}
+class UploadTaskManager::Queue : public TransferQueue {
+public:
+    explicit Queue(UploadTaskManager& owner) : TransferQueue("uploading", 1), m_owner(owner) {}
+    using TransferQueue::bytesOf;
+    using TransferQueue::enqueue;
+    using TransferQueue::moveToFront;
+    using TransferQueue::shutDown;
+
+private:
+    std::unique_ptr<TransferWorker> createWorker() const override { return std::make_unique<UploadWorker>(); }
+
+    void report(const TransferTaskInfo& task, const TransferResult& result) override
+    {
+        if (result.kind == TransferResult::Completed)
+            Q_EMIT m_owner.taskFinished(task.taskId, result.resourceId, task.userData);
+        else
+            Q_EMIT m_owner.taskFailed(task.taskId, result.errorString, result.errorCode, task.userData);
+    }
+
+    UploadTaskManager& m_owner;
+};
+
+UploadTaskManager::UploadTaskManager() : m_queue(std::make_unique<Queue>(*this))
+{
+    // Direct, so that each signal comes on the thread that the queue sends it from, as the queue promises.
+    connect(m_queue.get(), &TransferQueue::taskProgress, this, &UploadTaskManager::taskProgress, Qt::DirectConnection);
+    connect(m_queue.get(), &TransferQueue::taskCancelled, this, &UploadTaskManager::taskCancelled,
+            Qt::DirectConnection);
+}
 
 UploadTaskManager::~UploadTaskManager()
 {
-    shutDown();
+    // While the queue is still this manager's: its last cancellations reach the listeners, who may still ask it.
+    m_queue->shutDown();
+}
+
+void UploadTaskManager::initialize(int maxConcurrentTasks)
+{
+    m_queue->initialize(maxConcurrentTasks);
+}
+
+void UploadTaskManager::setMaxConcurrentTasks(int count)
+{
+    m_queue->setMaxConcurrentTasks(count);
+}
+
+bool UploadTaskManager::cancelTask(const QString& taskId)
+{
+    return m_queue->cancelTask(taskId);
+}
+
+void UploadTaskManager::cancelAllTasks()
+{
+    m_queue->cancelAllTasks();
+}
+
+int UploadTaskManager::getMaxConcurrentTasks() const
+{
+    return m_queue->getMaxConcurrentTasks();
+}
+
+int UploadTaskManager::getRunningTaskCount() const
+{
+    return m_queue->getRunningTaskCount();
+}
+
+int UploadTaskManager::getWaitingTaskCount() const
+{
+    return m_queue->getWaitingTaskCount();
+}
+
+QString UploadTaskManager::getTaskStatus(const QString& taskId) const
+{
+    return m_queue->getTaskStatus(taskId);
 }
 
 QString UploadTaskManager::addTask(const QString& filePath, const QVariant& userData)
 {
     if (filePath.isEmpty())
         return {};
-    return enqueue({cloud::NewTaskId(kTaskIdPrefix), {}, filePath, {}, {}, userData});
+    return m_queue->enqueue({cloud::NewTaskId(kTaskIdPrefix), {}, filePath, {}, {}, userData});
 }
 
 QString UploadTaskManager::addTask(const QString& uploadUrl, const QString& filePath, const cloud::StringMap& headers,
@@ -72,24 +143,11 @@ QString UploadTaskManager::addTask(const QString& uploadUrl, const QString& file
 {
     if (uploadUrl.isEmpty() || filePath.isEmpty())
         return {};
-    return enqueue({cloud::NewTaskId(kTaskIdPrefix), uploadUrl, filePath, headers, formData, userData});
+    return m_queue->enqueue({cloud::NewTaskId(kTaskIdPrefix), uploadUrl, filePath, headers, formData, userData});
 }
 
 int UploadTaskManager::getTaskProgress(const QString& taskId) const
 {
-    const auto bytes = bytesOf(taskId);
+    const auto bytes = m_queue->bytesOf(taskId);
     return bytes ? bytes->Percent() : -1;
-}
-
-std::unique_ptr<TransferWorker> UploadTaskManager::createWorker() const
-{
-    return std::make_unique<UploadWorker>();
-}
-
-void UploadTaskManager::report(const TransferTaskInfo& task, const TransferResult& result)
-{
-    if (result.kind == TransferResult::Completed)
-        Q_EMIT taskFinished(task.taskId, result.resourceId, task.userData);
-    else
-        Q_EMIT taskFailed(task.taskId, result.errorString, result.errorCode, task.userData);
 }

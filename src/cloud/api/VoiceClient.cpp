@@ -2,6 +2,7 @@
 
 #include "api/JsonLists.h"
 #include "api/U7VideoHttpCall.h"
+#include "transport/ReplyEnvelope.h"
 
 namespace cloud {
 

@@ -162,7 +162,7 @@ void FileDownload::handleDownloadFinished(const HttpOutcome& outcome)
             reason = cloud::DownloadTooLargeText(m_maxBytes);
         else if (outcome.errorCode == QNetworkReply::UnknownContentError && outcome.httpStatus < 400)
             reason = tr("无法写入文件：%1").arg(outcome.errorText);
-        else if (outcome.errorCode != cloud::kFailCode)
+        else if (outcome.errorCode != cloud::wire::kFailCode)
             reason = cloud::DownloadFailureText(static_cast<QNetworkReply::NetworkError>(outcome.errorCode),
                                                 outcome.httpStatus, QUrl(url));
         Q_EMIT downloadFinished(false, url, tr("下载错误: ") + reason);

@@ -151,7 +151,7 @@ void HttpExchange::OnReplyFinished()
     } else if (m_reply->request().url().isRelative()) {
         // A path behind an empty base address; Qt has sent nothing.
         outcome.errorText = tr("未配置服务地址");
-        outcome.errorCode = kFailCode;
+        outcome.errorCode = wire::kFailCode;
     } else {
         // Qt's text quotes the address, which may be signed.
         outcome.errorText = WithoutSecrets(m_reply->errorString());

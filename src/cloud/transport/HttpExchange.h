@@ -21,7 +21,7 @@ struct HttpOutcome {
     Kind kind = Failed;
     QByteArray body;   ///< Also that of an error status; empty when it went into a file.
     QString errorText; ///< Fit for a log.
-    int errorCode = 0; ///< A QNetworkReply::NetworkError, or kFailCode when the service has no address.
+    int errorCode = 0; ///< A QNetworkReply::NetworkError, or wire::kFailCode when the service has no address.
     int httpStatus = 0;
     QUrl url;             ///< After redirections.
     bool tooLong = false; ///< Failed as longer than its bound.

@@ -26,7 +26,7 @@ QString ServiceErrorText()
 
 QString FailureText(int networkError)
 {
-    if (networkError == kFailCode)
+    if (networkError == wire::kFailCode)
         return QCoreApplication::translate("cloud", "未配置服务地址");
     // Qt gives every error status of a reply one of these two ranges: the 4xx are content errors, the 5xx server ones.
     const bool contentError =

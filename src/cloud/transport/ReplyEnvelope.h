@@ -8,22 +8,11 @@
 
 namespace cloud {
 
-/// Codes that the clients report in place of the service's own.
-constexpr int kTimeoutCode = -10001;
+/// The code that a request of the transport ends with when the service has no address. It is the api's
+/// cloud::kFailCode, which the application reads; this folder lies below api/ and keeps its own copy, which
+/// CallOutcome.cpp holds equal to it.
+namespace wire {
 constexpr int kFailCode = -10002;
-
-constexpr bool IsLoginExpired(int code)
-{
-    return code == 40301 || code == 40302;
-}
-
-/// What the user reads of a refused call: the service's own reason where it gave one. A transport's text (a connection
-/// refused or cut, an HTTP error page, a reply that never came) names addresses and Qt's words, and is not for the
-/// user, who reads `fallback` instead.
-inline QString UserReason(int code, const QString& msg, const QString& fallback)
-{
-    const bool unreached = code == kFailCode || code == kTimeoutCode;
-    return msg.isEmpty() || unreached ? fallback : msg;
 }
 
 /// A reply of the service: {"code", "msg", "data"}, where code 0 (or no code at all) is success.
@@ -41,14 +30,10 @@ struct ReplyEnvelope {
     QJsonValue Data() const { return root.value(u"data"); }
 };
 
-/// What the user is told of a service that answered, but not with a reply to read: an error status, or a body that is
-/// no envelope.
+/// The words for the user, declared for the application by api/CallOutcome.h; the transport defines them, as only it
+/// knows the network's errors.
 QString ServiceErrorText();
-/// What the user is told of a request that ended without a reply to read. `networkError` is the reply's
-/// QNetworkReply::NetworkError, or kFailCode for a service without an address: a service that answered with an error
-/// status did answer, and is told apart from one that could not be reached.
 QString FailureText(int networkError);
-/// The same for a request that the service did not answer in time.
 QString TimeoutText();
 
 } // namespace cloud

@@ -11,11 +11,14 @@
 #include "ai/image/widgets/OverlayWidget.h"
 #include "ai/image/widgets/PicturePreviewWindow.h"
 #include "ai/image/widgets/UploadImageWidget.h"
+#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/FlowLayout.h"
 #include "kit/Translations.h"
 #include "shell/Features.h"
 #include "shell/U7Controller.h"
+#include "shell/U7VideoApp.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/ImageWidget.h"
@@ -377,6 +380,36 @@ TEST_P(AgentWindowFailure, EndsTheRowWithOneReportAndTheTaskPopupCountsItFinishe
 
 INSTANTIATE_TEST_SUITE_P(FirstAgent, AgentWindowFailure, ::testing::ValuesIn(kRoads),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Another page's call that finds the login expired tells the session; a row whose submission is out still takes that
+// submission's own answer.
+TEST_F(AgentWindow, AnotherCallersExpiredLoginLeavesARowToItsOwnAnswer)
+{
+    Features::Account().login = [](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    service.SetPollsPerJob(0);
+    service.Script(kSubmit, {.hold = true});
+    Generate({MakePicture("cup.png", {40, 30}, 1)}, "杯子");
+    ASSERT_TRUE(WaitUntil([&] { return Row() && service.Requests(kSubmit).size() == 1; }));
+
+    constexpr char kFonts[] = "/font/getFontList";
+    service.Script(kFonts, {.code = 40301, .msg = "请先登录"});
+    QSignalSpy errors(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError);
+    bool fontsAnswered = false;
+    ASSERT_TRUE(U7VideoApp::GetU7VideoApp()->Catalogues().Fonts(
+        &window,
+        [&](const cloud::AsyncAnswer<std::vector<CloudFontInfo>>& answer) { fontsAnswered = answer.LoginExpired(); }));
+    ASSERT_TRUE(WaitUntil([&] { return fontsAnswered; }));
+    RunEventsFor(100ms);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(Row()->area()->tiles()[0]->isFailed());
+
+    service.Release(kSubmit);
+    ASSERT_TRUE(WaitUntil([&] { return Texts(Row()) == QStringList{"排队中"}; }));
+}
 
 TEST_F(AgentWindow, TheHistoryOpensOnceFollowsThePanelAndRunsARecordAgainWithoutUploading)
 {

@@ -2,6 +2,9 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
+#include "shell/Features.h"
+#include "shell/U7VideoApp.h"
 #include "shell/controls/LoadingWidget.h"
 
 #include "support/AppCloudPages.h"
@@ -10,10 +13,12 @@
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
+#include <QDialog>
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -129,6 +134,37 @@ TEST_F(Records, OnePageAtATimeAFailedPageIsAskedAgainAndEachPopupTakesOnlyItsOwn
     const auto* note = popup.findChild<QLabel*>("norecordLabel");
     ASSERT_NE(note, nullptr);
     EXPECT_GT(place(note).top(), place(tiles.back()).bottom());
+}
+
+// Another page's call that finds the login expired tells the session; the page that is out still comes back.
+TEST_F(Records, AnotherCallersExpiredLoginLeavesThePageThatIsOutToItsOwnAnswer)
+{
+    Features::Account().login = [](QWidget* parent, const QString&) {
+        auto* dialog = new QDialog(parent);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    };
+    MakeHistory("Default", 2);
+    owner.resize(1200, 600);
+    owner.show();
+    service.Script(kList, {.hold = true});
+    RecordPopup2 popup("Default", &owner);
+    popup.show();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kList).size() == 1; }));
+
+    constexpr char kFonts[] = "/font/getFontList";
+    service.Script(kFonts, {.code = 40301, .msg = "请先登录"});
+    bool fontsAnswered = false;
+    ASSERT_TRUE(U7VideoApp::GetU7VideoApp()->Catalogues().Fonts(
+        &owner,
+        [&](const cloud::AsyncAnswer<std::vector<CloudFontInfo>>& answer) { fontsAnswered = answer.LoginExpired(); }));
+    ASSERT_TRUE(WaitUntil([&] { return fontsAnswered; }));
+    RunEventsFor(std::chrono::milliseconds(100));
+    EXPECT_NE(Note(popup), "获取生成记录失败！");
+
+    service.Release(kList);
+    ASSERT_TRUE(WaitUntil([&] { return popup.tiles().size() == 2; }));
+    EXPECT_EQ(Note(popup), "没有更多生成记录");
 }
 
 struct HistoryKind {

@@ -122,6 +122,7 @@ TEST(AiMusic, ASongBecomesTwoPiecesThatPlayAndThatDragOntoTheTimelineAndIntoAnEx
     music.Find<QComboBox>("comboBox", music.Song())->setCurrentIndex(5);
     Press(music.page, "开始生成");
 
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject params{{"style", "摇滚"}, {"is_custom", true}, {"lyrics", "浪花一朵朵"}, {"is_bgm", false}};
@@ -231,6 +232,7 @@ TEST_P(MusicForm, SendsWhatTheModeAsksForOrSaysWhatIsMissing)
         return;
     }
     EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     EXPECT_EQ(submits[0].Json().value("userPrompt").toString(), form.prompt);
@@ -253,6 +255,7 @@ TEST(AiMusic, TheStylesAreSentInTheLanguageOfTheInterface)
     EXPECT_EQ(styles->itemText(0), "Chinese Pop");
     styles->setCurrentIndex(33);
     Press(music.page, "Start Generate");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     EXPECT_EQ(submits[0].Json().value("params").toObject().value("style").toString(), "Folk Music");

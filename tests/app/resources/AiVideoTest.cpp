@@ -88,6 +88,7 @@ TEST(AiVideo, APromptAloneMakesAVideoThatThePopupFollowsAndThatGoesOnTheTimeline
     VideoPage video(*editor.window.findChild<SplitManager*>());
     video.Submit();
 
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == 1; }));
     const auto submits = service.Requests(kAiGenerateSubmit);
     ASSERT_EQ(submits.size(), 1);
     const QJsonObject params{{"modelName", "HQ"},
@@ -456,7 +457,9 @@ TEST(AiVideo, TheModelLengthAndMentionsAreSentAsTheFormShowsThem)
             video.Find<QComboBox>("comboBox_length")->setCurrentText("10s");
         if (each.then)
             model->setCurrentText(each.then);
+        const qsizetype sent = service.Requests(kAiGenerateSubmit).size();
         video.Submit("@Image 1 走向远方");
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(kAiGenerateSubmit).size() == sent + 1; }));
         ASSERT_TRUE(WaitUntil([&] { return video.EveryJobEnded(); }));
         const QJsonObject body = service.Requests(kAiGenerateSubmit).last().Json();
         EXPECT_EQ(body.value("userPrompt"), "@图片1 走向远方") << each.modelName;

@@ -133,6 +133,29 @@ INSTANTIATE_TEST_SUITE_P(, CategoriesFailing,
                                          Fault{.body = "<html>Please sign in to the Wi-Fi</html>"}),
                          [](const auto& info) { return info.index == 0 ? "ErrorStatus" : "UnreadableReply"; });
 
+// The stickers' categories are refused while the videos' are still out: the video tab waits for its own answer.
+TEST(StockMaterialsFailing, ARefusalOfOneTabsCategoriesLeavesAnotherTabWaitingForItsOwn)
+{
+    CloudService service;
+    service.Script(kCategoriesPath, {.hold = true});
+    service.Script(kCategoriesPath, {.code = 50001, .msg = "分类暂不可用"});
+    Panel panel;
+    QWidget* videos = panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kCategoriesPath).size() == 1; }));
+    QWidget* stickers = panel.widget.changeToPage(PageType::Decal, PageSubType::Stock_Decal);
+    ASSERT_TRUE(WaitUntil([&] { return !Waits(stickers); }));
+    EXPECT_EQ(Placeholder(stickers), "分类暂不可用");
+    RunEventsFor(100ms);
+    // The video tab is hidden behind the stickers' tab: its spinner is still up within it.
+    EXPECT_TRUE(videos->findChild<Spinner*>()->isVisibleTo(videos));
+    EXPECT_NE(Placeholder(videos), "分类暂不可用");
+
+    service.Release(kCategoriesPath);
+    panel.widget.changeToPage(PageType::Media, PageSubType::Stock_Media);
+    EXPECT_TRUE(WaitUntil([&] { return Tiles(videos).size() == CloudMaterialPage::kPageSize; }));
+    EXPECT_EQ(service.Requests(kCategoriesPath).size(), 2);
+}
+
 TEST(StockMaterialsFailing, APageThatDoesNotComeIsSaidAndNoTileIsMade)
 {
     CloudService service;

@@ -242,8 +242,9 @@ TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)
     service.Script(kSubmit, {.hold = true});
     dubbing.Text()->setPlainText("你好");
     QPushButton* start = Button(dubbing.page, "开始生成");
-    // The submission shows the results, which read their history, and waits for the service, each in an event loop,
-    // where the user can go back and press again: at the first moment that can be, and once the submission is out.
+    // The submission shows the results, which read their history, and waits for the service, while the window goes
+    // on and the user can go back and press again: at the first moment that can be, and once the submission is out
+    // (which may be the same moment).
     QList<bool> enabledMeanwhile;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -262,7 +263,8 @@ TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)
     QTest::mouseClick(start, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return dubbing.Items().size() == 1; }));
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
-    EXPECT_EQ(enabledMeanwhile, QList<bool>({false, false}));
+    ASSERT_FALSE(enabledMeanwhile.isEmpty());
+    EXPECT_FALSE(enabledMeanwhile.contains(true));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << qPrintable(editor.prompts.texts.join('\n'));
 }

@@ -1,23 +1,30 @@
 #include "Panel.h"
 
+#include "resources/ManagerAiItem.h"
 #include "resources/ai/AiTextToAudioResultWidget.h"
 #include "resources/ai/AiTextToVideoResultWidget.h"
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "resources/ai/DigitalHumanResultWidget.h"
 #include "resources/ai/FaceTransplantResultWidget.h"
+#include "resources/ai/PageAIMusicGen.h"
+#include "resources/ai/PageAiHighDefinitionFix.h"
+#include "resources/ai/PageT2MWidget.h"
 #include "resources/ai/T2IResultWidget.h"
 #include "resources/ai/VideoEraseResultWidget.h"
 #include "resources/ai/translation/VideoTransResultWidget.h"
 #include "shell/U7VideoApp.h"
+#include "shell/controls/ItemButton.h"
 
 #include "support/AppCloudPages.h"
 #include "support/CloudService.h"
 #include "support/Wait.h"
 
 #include <QLabel>
+#include <QTextEdit>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace test;
 
@@ -49,8 +56,7 @@ const HistoryCase kHistories[] = {
      "/aiGenerate/getUserAiGenerateList",
      "generation",
      {{"generateType", "TextToVideo"}},
-     {},
-     false},
+     {}},
     {"Picture",
      Make<AiDrawingResultWidget>,
      "/aiGenerate/getUserAiGenerateList",
@@ -213,3 +219,157 @@ TEST(HistoryPages, LoggedOutMoreAsksForNothingAndAfterALoginReadsTheFirstPage)
     ASSERT_TRUE(WaitUntil([&] { return Tiles(&list).isEmpty(); }));
     EXPECT_TRUE(ShowsMore(&list));
 }
+
+namespace {
+
+/// A call of a result list or page that the service does not answer: how the list or page is made and sets it off
+/// (the service holding what it needs, and `path` scripted to fail), starting the heartbeat just before, so that
+/// making and painting the page is not counted; and how the user sees that it has ended once the client has waited
+/// out its limit.
+struct SilentCall {
+    const char* name;
+    const char* path;
+    std::function<std::unique_ptr<QWidget>(CloudService& service, const Fault& silence,
+                                           std::optional<Heartbeat>& heartbeat)>
+        start;
+    std::function<bool(QWidget* page, const ScriptedPrompts& prompts)> ended;
+};
+
+template <class List>
+std::unique_ptr<QWidget> Shown()
+{
+    auto page = std::make_unique<List>();
+    page->resize(600, 900);
+    page->show();
+    return page;
+}
+
+/// A list that polls its one pending job, of which the state questions meet the silence.
+template <class List>
+SilentCall PollOf(const char* name, const char* family, const char* type, const char* typeKey, const char* history,
+                  const char* path)
+{
+    return {name, path,
+            [=](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
+                // Shown with an empty history, whose first page is then asked for again.
+                auto page = Shown<List>();
+                EXPECT_TRUE(WaitUntil([&] { return service.Requests(history).size() == 1; }));
+                // Its answer is read before "more" is pressed, which is ignored while a page is out.
+                RunEventsFor(std::chrono::milliseconds(500));
+                service.AddJobs(family, 1, {{typeKey, type}}, "Pending");
+                service.Script(path, silence);
+                heartbeat.emplace();
+                Press(page.get(), kMore);
+                return page;
+            },
+            // The first poll waits out the limit; the next one is answered and brings the tile.
+            [](QWidget* page, const ScriptedPrompts&) { return Tiles(page).size() == 1; }};
+}
+
+ItemButton* HistoryTile(QWidget* page)
+{
+    for (auto* tile : page->findChildren<ItemButton*>()) {
+        if (tile->label()->text() == "加载高清历史视频")
+            return tile;
+    }
+    return nullptr;
+}
+
+const SilentCall kSilentCalls[] = {
+    PollOf<AII2VResultWidget>("VideoPoll", "generation", "TextToVideo", "generateType",
+                              "/aiGenerate/getUserAiGenerateList", "/aiGenerate/getUserAiGenerateInfo"),
+    PollOf<FaceTransplantResultWidget>("FaceSwapPoll", "media process", "FaceTransplant", "processType",
+                                       "/mediaProcess/getUserMediaProcessList", "/mediaProcess/getMediaProcessInfo"),
+    {"PictureDeletion", "/aiGenerate/deleteAiGenerate",
+     [](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
+         service.AddJobs("generation", 1, {{"generateType", "TextToImage"}});
+         auto page = Shown<AiDrawingResultWidget>();
+         // The deletion is offered once the cover has come.
+         EXPECT_TRUE(WaitUntil([&] {
+             const QList<ManagerItem*> tiles = Tiles(page.get());
+             return tiles.size() == 1 && !tiles[0]->picture.isNull();
+         }));
+         service.Script("/aiGenerate/deleteAiGenerate", silence);
+         heartbeat.emplace();
+         if (const QList<ManagerItem*> tiles = Tiles(page.get()); !tiles.isEmpty())
+             Q_EMIT tiles[0]->actionTriggered(ManagerItem::Delete, tiles[0]);
+         return page;
+     },
+     [](QWidget* page, const ScriptedPrompts& prompts) {
+         return prompts.texts.contains("删除失败：服务没有及时响应，请稍后重试") && Tiles(page).size() == 1;
+     }},
+    {"UpscaleState", "/mediaProcess/getMediaProcessInfo",
+     [](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
+         service.AddJobs("media process", 1, {{"processType", "SuperResolution"}}, "Pending");
+         service.Script("/mediaProcess/getMediaProcessInfo", silence);
+         auto page = Shown<PageAiHighDefinitionFix>();
+         RunEventsFor(std::chrono::milliseconds(200));
+         heartbeat.emplace();
+         if (ItemButton* history = HistoryTile(page.get()))
+             QTest::mouseClick(history->button(), Qt::LeftButton);
+         return page;
+     },
+     [](QWidget* page, const ScriptedPrompts&) {
+         const QList<ManagerAiItem*> jobs = static_cast<PageAiHighDefinitionFix*>(page)->jobItems();
+         return jobs.size() == 1 && jobs[0]->GetText().startsWith("高清进度: ");
+     }},
+    {"MusicSubmission", "/aiGenerate/submitAiGenerate",
+     [](CloudService& service, const Fault& silence, std::optional<Heartbeat>& heartbeat) {
+         service.Script("/aiGenerate/submitAiGenerate", silence);
+         auto page = Shown<PageT2MWidget>();
+         Press(page.get(), "纯音乐");
+         page->findChild<PageAIMusicGenBGM*>()->findChild<QTextEdit*>("textEdit_prompt")->setPlainText("鼓点");
+         // Past the guard against a double click.
+         RunEventsFor(std::chrono::milliseconds(550));
+         heartbeat.emplace();
+         Press(page.get(), "开始生成");
+         return page;
+     },
+     [](QWidget*, const ScriptedPrompts& prompts) {
+         return prompts.texts.contains("任务提交失败，原因：服务没有及时响应，请稍后重试");
+     }},
+};
+
+class SilentService : public testing::TestWithParam<SilentCall> {
+protected:
+    SilentService() { session.LogIn(service.SignIn()); }
+
+    CloudService service;
+    AppSession session;
+};
+
+} // namespace
+
+TEST_P(SilentService, TheWindowAnswersWhileTheCallWaitsOutItsLimitAndTheListThenGoesOn)
+{
+    const SilentCall& call = GetParam();
+    std::optional<Heartbeat> heartbeat;
+    const std::unique_ptr<QWidget> page = call.start(service, {.hang = true}, heartbeat);
+    ASSERT_TRUE(heartbeat);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(call.path).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return call.ended(page.get(), session.prompts); }, std::chrono::seconds(40)))
+        << session.prompts.texts.join(" | ").toStdString();
+    EXPECT_EQ(heartbeat->NestedBeats(), 0);
+    EXPECT_LT(heartbeat->LongestGap(), std::chrono::milliseconds(500));
+}
+
+TEST_P(SilentService, APageClosedWhileItsCallIsOutClosesAtOnceAndHearsNoLateAnswer)
+{
+    const SilentCall& call = GetParam();
+    std::optional<Heartbeat> started;
+    std::unique_ptr<QWidget> page = call.start(service, {.hold = true}, started);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(call.path).isEmpty(); }));
+    const qsizetype told = session.prompts.texts.size();
+    {
+        const Heartbeat heartbeat;
+        page.reset();
+        RunEventsFor(std::chrono::milliseconds(100));
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    }
+    service.Release(call.path);
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(session.prompts.texts.size(), told) << session.prompts.texts.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, SilentService, testing::ValuesIn(kSilentCalls),
+                         [](const auto& info) { return std::string(info.param.name); });

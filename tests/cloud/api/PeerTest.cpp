@@ -1,6 +1,7 @@
 // What the clients do with replies that a sound service would not send: redirections elsewhere, and bodies of a size
 // that no reply of the service has. The peers are loopback servers of this file's own, so that nothing of the
 // project's stand-in service can soften what they send.
+#include "api/CallOutcome.h"
 #include "api/U7VideoHttpCall.h"
 #include "api/U7VideoHttpCallAsync.h"
 #include "support/Sandbox.h"

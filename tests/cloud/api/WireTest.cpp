@@ -1,5 +1,6 @@
 #include "Clients.h"
 #include "WireCases.h"
+#include "api/CallOutcome.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
 #include "transport/ReplyEnvelope.h"

@@ -2,10 +2,11 @@
 
 #include "ai/fission/VideoResultItem.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/MediaJobDoor.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "services/BackgroundDownloadTask.h"
+#include "shell/U7VideoApp.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -27,8 +28,6 @@ FissionRecordPopup::FissionRecordPopup(const QString& kind, QWidget* parent)
                    parent),
       m_kind(kind)
 {
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::fissionGenerateListAnswered, this,
-            &FissionRecordPopup::onGetFissionGenerateListFinished);
 }
 
 FissionRecordPopup::~FissionRecordPopup() = default;
@@ -45,8 +44,11 @@ QList<FissionResultVideo*> FissionRecordPopup::tiles() const
 
 bool FissionRecordPopup::AskPage(int pageNumber, const QString& token, const QString& requestId)
 {
-    return U7VideoHttpCallAsync::getInstance()->getUserAiGenerateList(
-        QStringLiteral("Video"), QStringLiteral("VideoFission"), pageNumber, kPageSize, token, requestId);
+    return U7VideoApp::GetU7VideoApp()->MediaJobs().FissionPage(
+        pageNumber, kPageSize, token, requestId, this,
+        [this, requestId](const cloud::AsyncAnswer<std::vector<VideoFissionTaskList>>& answer) {
+            onGetFissionGenerateListFinished(requestId, answer.code, answer.message, answer.record);
+        });
 }
 
 void FissionRecordPopup::onGetFissionGenerateListFinished(const QString& requestId, int code, const QString& /*msg*/,

@@ -2,9 +2,10 @@
 
 #include "ai/fission/FissionLogin.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/PictureTextDoor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/ImagePreviewItem.h"
@@ -47,11 +48,6 @@ QLabel* Caption(const QString& text, QWidget* parent, const char* name = "goodsC
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
-}
-
-bool IsExpiredLogin(int code)
-{
-    return code == 40301 || code == 40302;
 }
 
 } // namespace
@@ -277,15 +273,12 @@ void GoodsInfoForm::onAnalyzeGoodsImage()
         return;
     const QStringList files = tilePaths();
     beginGoodsAnalyzeBusyState();
-    auto* cloud = U7VideoHttpCallAsync::getInstance();
-    m_answer.append(connect(cloud, &U7VideoHttpCallAsync::abstractImageInfo2Finished, this,
-                            &GoodsInfoForm::onImageInfoFinished, Qt::SingleShotConnection));
-    // An expired login answers through this signal alone; without it the form would stay covered for good.
-    m_answer.append(connect(cloud, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString&) {
-        if (IsExpiredLogin(code))
-            endGoodsAnalyzeBusyState();
-    }));
-    if (!cloud->abstractImageInfo2(files, token))
+    m_analysis = std::make_unique<QObject>();
+    const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().ExtendedProductFacts(
+        files, token, m_analysis.get(), [this](const cloud::AsyncAnswer<ArticleImageInfo2>& answer) {
+            onImageInfoFinished(answer.code, answer.message, answer.record);
+        });
+    if (!asked)
         endGoodsAnalyzeBusyState();
 }
 
@@ -305,9 +298,7 @@ void GoodsInfoForm::beginGoodsAnalyzeBusyState()
 
 void GoodsInfoForm::endGoodsAnalyzeBusyState()
 {
-    for (const QMetaObject::Connection& connection : m_answer)
-        disconnect(connection);
-    m_answer.clear();
+    m_analysis.reset();
     m_spinTimer->stop();
     m_analyze->setIcon({});
     m_analyze->setText(tr("✨ 一键分析商品"));

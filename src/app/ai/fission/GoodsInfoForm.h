@@ -5,6 +5,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <memory>
+
 struct ArticleImageInfo2;
 class ClickableLabel;
 class DarkComboBox;
@@ -75,5 +77,6 @@ private:
     int m_spinAngle = 0;
     /// The pictures of the last analysis that succeeded.
     QStringList m_analysedPaths;
-    QList<QMetaObject::Connection> m_answer;
+    /// The context of the analysis that is out; gone at its end, and with it an answer still due.
+    std::unique_ptr<QObject> m_analysis;
 };

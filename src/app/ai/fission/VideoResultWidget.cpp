@@ -118,16 +118,14 @@ void VideoResultWidget::onSubmitTaskFinished(int code, const QString& message, c
 
 void VideoResultWidget::onUpdate(const QList<QString>& codes)
 {
-    if (m_polling)
-        return;
-    // No login dialog here: it would be offered again at every tick.
+    // No login dialog here: it would be offered again at every tick. A poll that is still out is not asked again.
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty())
+    if (token.isEmpty() || m_waits.Busy())
         return;
-    m_polling = true;
-    U7VideoApp::GetU7VideoApp()->GetHttpCall()->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::VideoFission,
-                                                                      codes);
-    m_polling = false;
+    // The answer comes through the client's signal.
+    m_waits.Run([http = U7VideoApp::GetU7VideoApp()->GetHttpCall(), token, codes] {
+        http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::VideoFission, codes);
+    });
 }
 
 void VideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/,

@@ -3,6 +3,7 @@
 #include "ai/fission/FissionRecords.h"
 #include "ai/image/agent/ImageResultItem.h"
 #include "api/CloudRecords.h"
+#include "kit/CloudWaits.h"
 #include "resources/ai/GenerationResultInterface.h"
 
 #include <QVariant>
@@ -65,6 +66,6 @@ private:
     /// From the local task id to the registry's id of the job, once the task has submitted it.
     std::map<QString, QString> m_registryIds;
     std::map<QString, VideoAgentData> m_generations;
-    /// A poll is out: the client waits for its answer, and a tick meanwhile would ask again inside that wait.
-    bool m_polling = false;
+    /// Where the polls wait for the service, off the GUI thread.
+    CloudWaits m_waits{this};
 };

@@ -3,7 +3,6 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/U7FileUtility.h"
@@ -47,13 +46,15 @@ QVBoxLayout* MakeResultColumn(QScrollArea* scroll)
     return column;
 }
 
-void PollPictureTasks(const QList<QString>& taskIds)
+void PollPictureTasks(const QList<QString>& taskIds, QObject* context,
+                      const cloud::AnswerTo<PictureAgentTaskInfo>& then)
 {
     const QString token = Token(nullptr);
     if (token.isEmpty())
         return;
+    const cloud::ImageAgentDoor agent = U7VideoApp::GetU7VideoApp()->ImageAgent();
     for (const QString& id : taskIds)
-        U7VideoHttpCallAsync::getInstance()->getImageAgentTaskInfo(id.toInt(), token);
+        agent.TaskInfo(id.toInt(), token, context, then);
 }
 
 FetchedPicture FetchPicture(const QString& url, const QString& taskId, QObject* receiver,
@@ -82,19 +83,6 @@ PictureTaskList::PictureTaskList(QWidget* parent)
     layout->setSpacing(0);
     Theme::SetStyle(m_scroll, "background: transparent; border: none;");
     layout->addWidget(m_scroll, 1);
-
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
-            &PictureTaskList::onGetImageAgentTaskInfoFinished);
-    // An expired login is answered through this alone, so a submit that is out would never hear back.
-    connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& /*message*/) {
-        if (!cloud::IsLoginExpired(code))
-            return;
-        for (auto& [id, record] : m_records) {
-            if (record.submitting)
-                FailSubmission(record, tr("请先登录"));
-        }
-    });
 }
 
 QList<ImageResultItem*> PictureTaskList::items() const
@@ -211,30 +199,42 @@ void PictureTaskList::onUploadFinished(int code, const QString& message, const Q
     found->second.item->setTimeText(Today(QTime::currentTime()));
 }
 
-void PictureTaskList::TakeSubmission(const QString& customId, int code, const QString& message,
-                                     const std::vector<int>& taskIds)
+cloud::AnswerTo<cloud::ImageAgentSubmission> PictureTaskList::SubmissionAnswer(const QString& recordId)
 {
-    const auto found = m_records.find(customId);
+    return [this, recordId](const cloud::AsyncAnswer<cloud::ImageAgentSubmission>& answer) {
+        TakeSubmission(recordId, answer);
+    };
+}
+
+void PictureTaskList::TakeSubmission(const QString& recordId,
+                                     const cloud::AsyncAnswer<cloud::ImageAgentSubmission>& answer)
+{
+    const auto found = m_records.find(recordId);
     if (found == m_records.end())
         return;
     PictureAgentData& record = found->second;
-    // A row that has already failed (its login ran out) stays so.
     if (!record.submitting)
         return;
-    if (code != 0 || taskIds.empty()) {
-        qDebug() << "Submitting" << customId << "failed:" << code << message;
+    if (answer.LoginExpired()) {
+        FailSubmission(record, tr("请先登录"));
+        return;
+    }
+    if (answer.code != 0 || answer.record.taskIds.empty()) {
+        qDebug() << "Submitting" << recordId << "failed:" << answer.code << answer.message;
         FailSubmission(record, tr("提交任务失败"));
         return;
     }
     record.submitting = false;
-    record.taskIds = taskIds;
+    record.taskIds = answer.record.taskIds;
     record.item->setFailed(false, tr("排队中"));
     OnSubmitted(record);
 }
 
 void PictureTaskList::onUpdate(const QList<QString>& ids)
 {
-    PollPictureTasks(ids);
+    PollPictureTasks(ids, this, [this](const cloud::AsyncAnswer<PictureAgentTaskInfo>& answer) {
+        onGetImageAgentTaskInfoFinished(answer.code, answer.message, answer.record);
+    });
 }
 
 PictureTaskList::PictureAgentData* PictureTaskList::RecordOfTask(int taskId)

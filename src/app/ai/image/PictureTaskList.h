@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/image/agent/ImageResultItem.h"
+#include "api/doors/ImageAgentDoor.h"
 #include "resources/ai/GenerationResultInterface.h"
 
 #include <QList>
@@ -33,8 +34,10 @@ QList<Row*> RowsOf(const QVBoxLayout* column)
     return rows;
 }
 
-/// Asks the cloud how each of those product-image tasks is getting on; with no login nothing is asked.
-void PollPictureTasks(const QList<QString>& taskIds);
+/// Asks the cloud how each of those product-image tasks is getting on, each answer going to `then` on the context's
+/// thread; with no login nothing is asked.
+void PollPictureTasks(const QList<QString>& taskIds, QObject* context,
+                      const cloud::AnswerTo<PictureAgentTaskInfo>& then);
 
 struct FetchedPicture {
     /// Its place in the cloud media cache.
@@ -108,9 +111,9 @@ protected:
     virtual void OnTaskDone(PictureAgentData& record, const PictureAgentTaskInfo& info) = 0;
     virtual void onDownloadFinished(int code, const QString& message, const QVariant& data) = 0;
 
-    /// The answer to the submission of the request `customId`: the task ids the service gave it, none when it
-    /// refused.
-    void TakeSubmission(const QString& customId, int code, const QString& message, const std::vector<int>& taskIds);
+    /// The continuation of the submission of the request `recordId`, which takes the task ids the service gave it,
+    /// none when it refused.
+    cloud::AnswerTo<cloud::ImageAgentSubmission> SubmissionAnswer(const QString& recordId);
     PictureAgentData* RecordOfTask(int taskId);
     /// Records a finished picture of the task; true when the cache already holds it at `path`, otherwise its
     /// download has started and ends in `onDownloadFinished`.
@@ -123,6 +126,7 @@ private:
     PictureAgentData& NewRecord(const QString& prompt, int width, int height, int count, ImageResultItem* item);
     void Submit(PictureAgentData& record, const std::vector<int>& imageIds);
     void onUploadFinished(int code, const QString& message, const QVariant& data);
+    void TakeSubmission(const QString& recordId, const cloud::AsyncAnswer<cloud::ImageAgentSubmission>& answer);
     /// Each task's end is taken once: a slow poll may report it twice.
     void onGetImageAgentTaskInfoFinished(int code, const QString& message, const PictureAgentTaskInfo& info);
     void onDownloadCoverFinished(int code, const QString& message, const QVariant& data);

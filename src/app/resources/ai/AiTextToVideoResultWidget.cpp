@@ -24,26 +24,30 @@ AiTextToVideoResultWidget::AiTextToVideoResultWidget(QWidget* parent) : Generati
 
 bool AiTextToVideoResultWidget::LoadHistoryPage()
 {
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    const QString token = app->GetUserToken();
     if (token.isEmpty())
         return false;
-    QList<QString> codes;
-    for (const AiGenerateInfo& record :
-         ReadHistoryPage(U7VideoApp::GetU7VideoApp()->Generations().History(token, "Video", pageIndex(), kPageSize))) {
-        if (const QString& code = record.generateCode; !code.isEmpty())
-            codes << code;
-    }
-    if (codes.isEmpty())
-        return false;
-    AddNewItems(codes, true, true);
-    return true;
+    return RequestHistoryPage([generations = app->Generations(), token,
+                               page = pageIndex()] { return generations.History(token, "Video", page, kPageSize); },
+                              [this](const std::vector<AiGenerateInfo>& records) {
+                                  QList<QString> codes;
+                                  for (const AiGenerateInfo& record : records) {
+                                      if (const QString& code = record.generateCode; !code.isEmpty() && !HasPlace(code))
+                                          codes << code;
+                                  }
+                                  if (!codes.isEmpty())
+                                      AddNewItems(codes, true, true);
+                              });
 }
 
 void AiTextToVideoResultWidget::onUpdate(const QList<QString>& ids)
 {
-    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (!token.isEmpty())
-        U7VideoApp::GetU7VideoApp()->GetHttpCall()->getUserAiGenerateInfo(token, resultFamily, ids);
+    U7VideoApp* app = U7VideoApp::GetU7VideoApp();
+    if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
+        Waits().Run([http = app->GetHttpCall(), token, ids, family = resultFamily] {
+            http->getUserAiGenerateInfo(token, family, ids);
+        });
 }
 
 void AiTextToVideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/,

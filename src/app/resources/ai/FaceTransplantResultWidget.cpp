@@ -44,19 +44,19 @@ bool FaceTransplantResultWidget::LoadHistoryPage()
 void FaceTransplantResultWidget::onUpdate(const QList<QString>& ids)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    if (app->GetUserToken().isEmpty())
+    const QString token = app->GetUserToken();
+    if (token.isEmpty() || Waits().Busy())
         return;
-    QPointer<FaceTransplantResultWidget> self(this);
+    // One request for each job, one after another.
     for (const QString& id : ids) {
-        const QString token = app->GetUserToken();
-        const MediaProcessJobInfo job = app->MediaProcessing().Info(id.toInt(), token);
-        // The request waits in an event loop, in which the list may have been cleared or closed.
-        if (!self)
-            return;
-        if (!job.reply.answered || !job.reply.NotRefused())
-            continue;
-        qDebug() << "左侧已收到生成详情结果" << job.job.id;
-        CheckProcessData(job.job);
+        Ask([processing = app->MediaProcessing(), token,
+             number = id.toInt()] { return processing.Info(number, token); },
+            [this](const MediaProcessJobInfo& job) {
+                if (!job.reply.answered || !job.reply.NotRefused())
+                    return;
+                qDebug() << "左侧已收到生成详情结果" << job.job.id;
+                CheckProcessData(job.job);
+            });
     }
 }
 

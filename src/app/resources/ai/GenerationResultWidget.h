@@ -71,6 +71,18 @@ public:
     /// Also deletes the tiles, and starts the history anew.
     void ClearResult() override;
     virtual void retranslateUi();
+    /// Sends a form's submission, a blocking call of the cloud client whose answer this list hears through the
+    /// client's signals, on the list's worker after the calls asked for before it. A form shows the list just before
+    /// it submits, which asks for the list's first history page: that page is read before the submission goes out, as
+    /// the user asked for them, so it never holds a job that the submission made while its answer said it failed.
+    void Submit(std::function<void()> submission) { m_waits.Run(std::move(submission)); }
+    /// The same for a submission that also returns its outcome, which `then` takes on the GUI thread unless the list
+    /// is gone by then.
+    template <class Submission, class Then>
+    void Submit(Submission submission, Then then)
+    {
+        m_waits.Run(std::move(submission), std::move(then));
+    }
 
 protected:
     static constexpr int kPageSize = 10;

@@ -124,7 +124,7 @@ void DiscardDownloads(const QHash<QString, QString>& files)
         pending->connections = {
             QObject::connect(queue, &DownloadTaskManager::taskFailed, queue,
                              [ended](const QString& taskId, const QString&, const QVariant&) { ended(taskId, false); }),
-            QObject::connect(queue, &TransferQueue::taskCancelled, queue,
+            QObject::connect(queue, &DownloadTaskManager::taskCancelled, queue,
                              [ended](const QString& taskId, const QVariant&) { ended(taskId, false); }),
             QObject::connect(queue, &DownloadTaskManager::taskFinished, queue,
                              [ended](const QString& taskId, const QString&, const QString&, const QVariant&) {

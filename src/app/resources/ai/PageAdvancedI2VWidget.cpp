@@ -558,55 +558,75 @@ void PageAdvancedI2VSubWidget::onProcess()
     DoGenerate(prompt);
 }
 
+void PageAdvancedI2VSubWidget::SubmitThrough(GenerationResultWidget* results)
+{
+    m_results = results;
+}
+
 void PageAdvancedI2VSubWidget::DoGenerate(const QString& prompt)
 {
-    const QString ratio = selectedRatio == Portrait ? "9:16" : "16:9";
-    const QString length = QString::number(SelectedLength());
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const QString token = app->GetUserTokenWithTryLogin(nullptr);
     if (token.isEmpty())
         return;
-    QString frameMode = "FirstLastFrame";
-    QList<int> referenceIds;
-    if (!tiles.empty()) {
-        frameMode = "ReferenceFrame";
-        QStringList files;
-        for (const ImagePreviewItem2* tile : tiles)
-            files << tile->ImageFile();
-        // Each upload waits for the service while events go on: the page may go meanwhile. Until they end it says
-        // that it is busy and takes no second press.
-        const QPointer self(this);
-        const QPointer<QPushButton> start(ProcessButton());
-        const QPointer busy(new LoadingWidget(tr("图片上传中..."), page_single));
-        busy->setObjectName("uploadingPictures");
-        busy->setGeometry(0, 0, page_single->width(), page_single->height());
-        busy->raise();
-        busy->show();
-        if (start)
-            start->setEnabled(false);
-        QString failed;
-        for (const QString& path : std::as_const(files)) {
-            const int id = U7FileTimeUtil::uploadFile(path);
-            // Gone with the page, the overlay and the button too.
-            if (!self)
-                return;
-            if (id <= 0) {
-                failed = path;
-                break;
-            }
-            referenceIds << id;
-        }
-        delete busy.data();
-        if (start)
-            start->setEnabled(true);
-        if (!failed.isEmpty()) {
-            Prompts::Warning(this, tr("参考图上传失败"), tr("图片上传失败：%1").arg(failed));
-            return;
-        }
+    const Request request{.token = token,
+                          .prompt = prompt,
+                          .ratio = selectedRatio == Portrait ? "9:16" : "16:9",
+                          .length = QString::number(SelectedLength())};
+    if (tiles.empty()) {
+        Submit(request, "FirstLastFrame", {});
+        return;
     }
+    QStringList files;
+    for (const ImagePreviewItem2* tile : tiles)
+        files << tile->ImageFile();
+    // The pictures go up one after another while the page goes on; until they end it says that it is busy and takes
+    // no second press.
+    const QPointer<QPushButton> start(ProcessButton());
+    const QPointer busy(new LoadingWidget(tr("图片上传中..."), page_single));
+    busy->setObjectName("uploadingPictures");
+    busy->setGeometry(0, 0, page_single->width(), page_single->height());
+    busy->raise();
+    busy->show();
+    if (start)
+        start->setEnabled(false);
+    // The ids of the pictures that went up, and the first that did not.
+    using Uploaded = std::pair<QList<int>, QString>;
+    m_uploads.Run(
+        [files] {
+            Uploaded uploaded;
+            for (const QString& path : files) {
+                const int id = U7FileTimeUtil::uploadFile(path);
+                if (id <= 0) {
+                    uploaded.second = path;
+                    break;
+                }
+                uploaded.first << id;
+            }
+            return uploaded;
+        },
+        [this, busy, start, request](const Uploaded& uploaded) {
+            delete busy.data();
+            if (start)
+                start->setEnabled(true);
+            if (const QString& failed = uploaded.second; !failed.isEmpty()) {
+                Prompts::Warning(this, tr("参考图上传失败"), tr("图片上传失败：%1").arg(failed));
+                return;
+            }
+            Submit(request, "ReferenceFrame", uploaded.first);
+        });
+}
+
+void PageAdvancedI2VSubWidget::Submit(const Request& request, const QString& frameMode, const QList<int>& referenceIds)
+{
     Q_EMIT switchToResult();
-    app->TextToVideoSubmitGenerate(token, 1, prompt, "TextToVideo", kModel, length, kNoImage, kNoImage, ratio, "480p",
-                                   "realist", frameMode, referenceIds);
+    if (!m_results)
+        return;
+    m_results->Submit([request, frameMode, referenceIds] {
+        U7VideoApp::GetU7VideoApp()->TextToVideoSubmitGenerate(request.token, 1, request.prompt, "TextToVideo", kModel,
+                                                               request.length, kNoImage, kNoImage, request.ratio,
+                                                               "480p", "realist", frameMode, referenceIds);
+    });
 }
 
 PageAdvancedI2VWidget::PageAdvancedI2VWidget(QWidget* parent)
@@ -618,6 +638,8 @@ PageAdvancedI2VWidget::PageAdvancedI2VWidget(QWidget* parent)
     AddSubPage(tr("商品视频"), m_form);
     AddSubPage(tr("商品示例"), m_examples);
     AddSubPage(tr("生成结果"), m_results);
+    m_form->SubmitThrough(m_results);
+    m_examples->SubmitThrough(m_results);
     connect(m_form, &PageAdvancedI2VSubWidget::switchToResult, this, &PageAdvancedI2VWidget::onSwitchToResult);
     connect(m_examples, &PageI2VExampleWidget::switchToResult, this, &PageAdvancedI2VWidget::onSwitchToResult);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
@@ -12,6 +13,7 @@
 
 class AII2VResultWidget;
 class ClickableWidget;
+class GenerationResultWidget;
 class ImagePreviewItem2;
 class LoadingWidget;
 class PageI2VExampleWidget;
@@ -37,6 +39,8 @@ public:
 
     /// The lengths offered, in seconds: the deployment's list, or 8 alone when it has none.
     static std::vector<int> VideoLengths();
+    /// The list that hears the form's submissions and sends them.
+    void SubmitThrough(GenerationResultWidget* results);
 
 Q_SIGNALS:
     /// Just before a generation is submitted.
@@ -73,6 +77,15 @@ private:
     void addFileList(const QList<QString>& paths);
     void removeTile(ImagePreviewItem2* tile);
     void DoGenerate(const QString& prompt);
+    /// What a generation sends, as the form stood when it was pressed.
+    struct Request {
+        QString token;
+        QString prompt;
+        QString ratio;
+        QString length;
+    };
+    /// Shows the results and submits the video, with the frame mode and the ids of the uploaded pictures.
+    void Submit(const Request& request, const QString& frameMode, const QList<int>& referenceIds);
     void updateButtonStyle(QPushButton* selected);
     void updateRatioOptionStyle(int index, bool selected);
     void updateLengthOptionStyle(int index, bool selected);
@@ -103,6 +116,9 @@ private:
     int selectedPrompt = 0;
     QPointer<LoadingWidget> optimizing;
     std::vector<ImagePreviewItem2*> tiles; ///< In the order of upload.
+    QPointer<GenerationResultWidget> m_results;
+    /// Where the pictures go up, one after another, off the GUI thread.
+    CloudWaits m_uploads{this};
 };
 
 /// The product video: its form, the examples to start from, and the videos made. Only the e-commerce edition has it.

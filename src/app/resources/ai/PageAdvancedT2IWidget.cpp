@@ -1,6 +1,5 @@
 #include "resources/ai/PageAdvancedT2IWidget.h"
 
-#include "foundation/BackgroundTaskManager.h"
 #include "kit/FlowLayout.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -17,7 +16,7 @@
 #include "shell/controls/U7TextEdit.h"
 
 #include "api/CallOutcome.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/PictureTextDoor.h"
 #include "foundation/U7StringUtility.h"
 
 #include <QApplication>
@@ -151,11 +150,6 @@ PageAdvancedT2ISubWidget::PageAdvancedT2ISubWidget(QWidget* parent) : PropertyCo
     SetupRefMentionPopup();
     onStyleClicked(0);
     connect(m_model, &QComboBox::currentIndexChanged, this, &PageAdvancedT2ISubWidget::onModelChanged);
-    U7VideoHttpCallAsync* async = U7VideoHttpCallAsync::getInstance();
-    connect(async, &U7VideoHttpCallAsync::imageToPromptFinished, this,
-            &PageAdvancedT2ISubWidget::onImageToPromptFinished);
-    connect(async, &U7VideoHttpCallAsync::httpError, this,
-            [this](int code, const QString&) { onAnalysisRefused(code); });
     connect(ProcessButton(), &QPushButton::clicked, this, &PageAdvancedT2ISubWidget::onProcess);
     // The ratio page is the first one shown.
     Q_EMIT m_tabs[1]->clicked();
@@ -522,9 +516,9 @@ void PageAdvancedT2ISubWidget::onProcess()
     const int model = m_model->currentIndex();
     task->setModelName(model < kOwnModel ? QString(kModelIds[model]) : m_model->currentText());
     task->setAspectRatio(ratio);
-    Q_EMIT transferTask(task);
+    // The results are shown first, which asks for their history page; the list starts the task after that page.
     Q_EMIT switchToResult();
-    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+    Q_EMIT transferTask(task);
 }
 
 PageAdvancedT2IWidget::PageAdvancedT2IWidget(QWidget* parent)
@@ -641,15 +635,23 @@ void PageAdvancedT2ISubWidget::onParseImage()
     if (token.isEmpty() || m_analysing)
         return;
     m_promptBeforeAnalysis = m_prompt->toPlainText();
+    const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().PromptOf(
+        paths.first(), token, this, [this](const cloud::AsyncAnswer<QString>& answer) {
+            if (answer.LoginExpired())
+                onAnalysisRefused(answer.code);
+            else
+                onImageToPromptFinished(answer.code, answer.message, answer.record);
+        });
+    // Nothing would answer a request that did not go out: the prompt stays as it was.
+    if (!asked)
+        return;
     m_analysing = true;
-    U7VideoHttpCallAsync::getInstance()->imageToPrompt(paths.first(), token);
     m_prompt->setPlainText(tr("图片解析中..."));
     m_prompt->setReadOnly(true);
 }
 
 void PageAdvancedT2ISubWidget::onImageToPromptFinished(int code, const QString& message, const QString& prompt)
 {
-    // Every page that asks for a description hears every answer.
     if (!std::exchange(m_analysing, false))
         return;
     m_prompt->setReadOnly(false);
@@ -671,17 +673,16 @@ void PageAdvancedT2ISubWidget::onTransPrompt()
     if (text.isEmpty())
         return;
     const QString target = U7StringUtility::CheckStringLanguage(text) == u"zh" ? "en" : "zh";
-    const QPointer self(this);
-    const QStringList translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target);
-    if (!self)
-        return;
-    // A failed translation gives nothing back; the user's prompt stays.
-    const QString joined = translated.join(QString());
-    if (joined.isEmpty()) {
-        Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
-        return;
-    }
-    m_prompt->setPlainText(joined);
+    m_translations.Run([text, target] { return U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target); },
+                       [this](const QStringList& translated) {
+                           // A failed translation gives nothing back; the user's prompt stays.
+                           const QString joined = translated.join(QString());
+                           if (joined.isEmpty()) {
+                               Prompts::Warning(this, tr("翻译失败"), tr("翻译失败，请稍后重试"));
+                               return;
+                           }
+                           m_prompt->setPlainText(joined);
+                       });
 }
 
 void PageAdvancedT2ISubWidget::SetupRefMentionPopup()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/MentionPopup.h"
 #include "resources/ai/PageAIWidgetBase.h"
@@ -121,6 +122,8 @@ private:
     QPushButton* m_compose = nullptr;
 
     MentionPopup* m_mentionPopup = nullptr;
+    /// Where the prompt's translations wait for the service, off the GUI thread.
+    CloudWaits m_translations{this};
 
     /// The number of the next request's id, shared by every page of the run.
     static int mGenId;

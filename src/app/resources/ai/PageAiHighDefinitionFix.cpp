@@ -167,10 +167,16 @@ void PageAiHighDefinitionFix::AddMoreHistoryVideo()
     const QString token = app->GetUserTokenWithTryLogin(nullptr);
     if (token.isEmpty())
         return;
+    // Each press asks for the next page, also when the one before is still out or failed.
     ++m_historyPage;
-    const MediaProcessList page = app->MediaProcessing().List(token, kProcessType, m_historyPage, kPageSize, 0);
-    for (const MediaProcessDetail& record : page.items)
-        CheckProcessData(record);
+    m_waits.Run([processing = app->MediaProcessing(), token,
+                 page = m_historyPage] { return processing.List(token, kProcessType, page, kPageSize, 0); },
+                [this, clearings = m_clearings](const MediaProcessList& page) {
+                    if (clearings != m_clearings)
+                        return;
+                    for (const MediaProcessDetail& record : page.items)
+                        CheckProcessData(record);
+                });
 }
 
 void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*processCode*/)
@@ -181,19 +187,19 @@ void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*
 
 void PageAiHighDefinitionFix::Query(int id)
 {
-    // The request waits for the service while events go on; a question that comes meanwhile is skipped.
+    // A question that comes while one is out is skipped.
     if (m_asking)
         return;
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     m_asking = true;
-    const QPointer self(this);
-    const MediaProcessJobInfo detail = app->MediaProcessing().Info(id, app->GetUserToken());
-    if (!self)
-        return;
-    m_asking = false;
-    if (!detail.reply.Accepted())
-        return;
-    CheckProcessData(detail.job);
+    m_waits.Run(
+        [processing = app->MediaProcessing(), id, token = app->GetUserToken()] { return processing.Info(id, token); },
+        [this, clearings = m_clearings](const MediaProcessJobInfo& detail) {
+            m_asking = false;
+            if (clearings != m_clearings || !detail.reply.Accepted())
+                return;
+            CheckProcessData(detail.job);
+        });
 }
 
 CloudJob<>& PageAiHighDefinitionFix::Poll()
@@ -369,6 +375,7 @@ void PageAiHighDefinitionFix::clearPage()
     m_poll.Pause();
     m_currentJob = 0;
     m_historyPage = 0;
+    ++m_clearings;
     for (ManagerAiItem* item : std::exchange(m_sources, {}))
         FreeItem(item);
     for (const MediaProcessInfo& job : std::exchange(m_jobs, {}))

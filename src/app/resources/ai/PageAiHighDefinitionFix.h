@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 #include "resources/ResourcePageInterface.h"
 #include "shell/QuickStartPage.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
@@ -82,9 +83,13 @@ private:
     QMap<int, MediaProcessInfo> m_jobs;
     int m_currentJob = 0;
     int m_historyPage = 0;
-    /// While a blocking request of a poll waits, other questions are skipped.
+    /// While a state question is out, other questions are skipped.
     bool m_asking = false;
+    /// Counts the resets, so that an answer asked for before one is dropped.
+    int m_clearings = 0;
     PictureDownloads* m_covers = nullptr;
     QList<U7Material*> m_materials;
     QList<QWidget*> m_tiles;
+    /// Where the history pages and the state questions wait for the service, one after another, off the GUI thread.
+    CloudWaits m_waits{this};
 };

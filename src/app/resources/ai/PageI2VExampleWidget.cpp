@@ -6,13 +6,14 @@
 #include "kit/Theme.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerAiItem.h"
+#include "resources/ai/GenerationResultWidget.h"
 #include "shell/U7FileTimeUtil.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ImagePreviewItem.h"
 #include "shell/controls/ProcessButtonWidget.h"
 #include "shell/controls/U7ProcessPushButton.h"
 
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -44,8 +45,6 @@ PageI2VExampleWidget::PageI2VExampleWidget(QWidget* parent) : PageLoadingBase(pa
     inputWidget->hide();
     SetProcessButtonVisible(false);
 
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getI2VExampleFinished, this,
-            &PageI2VExampleWidget::onGetI2VExampleFinished, Qt::QueuedConnection);
     connect(ProcessButton(), &QPushButton::clicked, this, &PageI2VExampleWidget::onProcess);
     Grid().widget()->installEventFilter(this);
     Grid().viewport()->installEventFilter(this);
@@ -100,8 +99,11 @@ QWidget* PageI2VExampleWidget::CreateExampleInputWidget()
 void PageI2VExampleWidget::PrepareLoad()
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    const bool asked =
-        !token.isEmpty() && U7VideoHttpCallAsync::getInstance()->getAIExampleList("TextToVideo", 1, kPageSize, token);
+    const bool asked = !token.isEmpty() && U7VideoApp::GetU7VideoApp()->Catalogues().Examples(
+                                               "TextToVideo", 1, kPageSize, token, this,
+                                               [this](const cloud::AsyncAnswer<std::vector<I2VExampleInfo>>& answer) {
+                                                   onGetI2VExampleFinished(answer.code, answer.message, answer.record);
+                                               });
     const std::scoped_lock lock(loadMutex);
     answer.reset();
     requested = asked;
@@ -285,23 +287,47 @@ void PageI2VExampleWidget::onProcess()
         if (inputs.size() == 2 && !second.isEmpty() && cache.GetLocalFile(inputs[1].coverUrl) == second)
             endId = QString::number(inputs[1].mediaId);
     }
-    const QPointer self(this);
-    const auto upload = [&](const QString& path, QString& id) {
-        const int resourceId = U7FileTimeUtil::uploadFile(path);
-        if (!self)
-            return false;
-        if (resourceId <= 0) {
-            Prompts::Warning(this, tr("参考图上传失败"), tr("图片上传失败：%1").arg(path));
-            return false;
-        }
-        id = QString::number(resourceId);
-        return true;
+    // Each picture of the user's own goes up, the first and then the last; the first that fails ends it.
+    struct Uploads {
+        QString startId;
+        QString endId;
+        QString failed;
     };
-    if (startId.isEmpty() && !upload(first, startId))
-        return;
-    if (endId == kNoImage && !second.isEmpty() && !upload(second, endId))
-        return;
-    Q_EMIT switchToResult();
-    app->TextToVideoSubmitGenerate(token, 1, prompt, "TextToVideo", "Fast", "5", startId, endId, ratio, "480p",
-                                   "realist", {}, {});
+    const bool uploadEnd = endId == kNoImage && !second.isEmpty();
+    m_uploads.Run(
+        [first, second, known = Uploads{startId, endId, {}}, uploadEnd] {
+            Uploads uploads = known;
+            const auto upload = [&](const QString& path, QString& id) {
+                const int resourceId = U7FileTimeUtil::uploadFile(path);
+                if (resourceId <= 0)
+                    uploads.failed = path;
+                else
+                    id = QString::number(resourceId);
+                return resourceId > 0;
+            };
+            if (uploads.startId.isEmpty() && !upload(first, uploads.startId))
+                return uploads;
+            if (uploadEnd)
+                upload(second, uploads.endId);
+            return uploads;
+        },
+        [this, token, prompt, ratio](const Uploads& uploads) {
+            if (!uploads.failed.isEmpty()) {
+                Prompts::Warning(this, tr("参考图上传失败"), tr("图片上传失败：%1").arg(uploads.failed));
+                return;
+            }
+            Q_EMIT switchToResult();
+            if (!m_results)
+                return;
+            m_results->Submit([token, prompt, ratio, uploads] {
+                U7VideoApp::GetU7VideoApp()->TextToVideoSubmitGenerate(token, 1, prompt, "TextToVideo", "Fast", "5",
+                                                                       uploads.startId, uploads.endId, ratio, "480p",
+                                                                       "realist", {}, {});
+            });
+        });
+}
+
+void PageI2VExampleWidget::SubmitThrough(GenerationResultWidget* results)
+{
+    m_results = results;
 }

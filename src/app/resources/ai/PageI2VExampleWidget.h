@@ -4,6 +4,7 @@
 
 #include "api/CloudRecords.h"
 #include "api/PictureDownloads.h"
+#include "kit/CloudWaits.h"
 
 #include <QMap>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class GenerationResultWidget;
 class ImagePreviewItem2;
 class ManagerAiItem;
 class QTextEdit;
@@ -27,6 +29,8 @@ class PageI2VExampleWidget : public PageLoadingBase {
 public:
     explicit PageI2VExampleWidget(QWidget* parent = nullptr);
     ~PageI2VExampleWidget() override;
+    /// The list that hears the page's submissions and sends them.
+    void SubmitThrough(GenerationResultWidget* results);
 
 Q_SIGNALS:
     /// Just before a generation is submitted.
@@ -75,4 +79,7 @@ private:
     bool requested = false;
     bool closing = false;
     std::optional<ListAnswer> answer;
+    QPointer<GenerationResultWidget> m_results;
+    /// Where the user's own pictures go up, off the GUI thread.
+    CloudWaits m_uploads{this};
 };

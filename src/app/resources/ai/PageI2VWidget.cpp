@@ -503,9 +503,13 @@ void PageI2VSubWidget::onProcess()
         return;
     }
     Q_EMIT switchToResult();
-    U7VideoApp::GetU7VideoApp()->TextToVideoSubmitGenerate(token, 1, prompt, "TextToVideo", identifier, duration,
-                                                           "NoImage", "NoImage", ratio, size, "realist",
-                                                           refMode ? "ReferenceFrame" : "FirstLastFrame", {});
+    if (!m_results)
+        return;
+    m_results->Submit([=, frameMode = QString(refMode ? "ReferenceFrame" : "FirstLastFrame")] {
+        U7VideoApp::GetU7VideoApp()->TextToVideoSubmitGenerate(token, 1, prompt, "TextToVideo", identifier, duration,
+                                                               "NoImage", "NoImage", ratio, size, "realist", frameMode,
+                                                               {});
+    });
 }
 
 void PageI2VSubWidget::onBackgroundTaskFinished(int code, const QString& message, const QVariant& /*result*/)
@@ -514,11 +518,17 @@ void PageI2VSubWidget::onBackgroundTaskFinished(int code, const QString& message
         Prompts::Warning(this, tr("任务失败"), message.isEmpty() ? tr("任务提交失败") : message);
 }
 
+void PageI2VSubWidget::SubmitThrough(GenerationResultWidget* results)
+{
+    m_results = results;
+}
+
 PageI2VWidget::PageI2VWidget(QWidget* parent)
     : PageAIWidgetBase(parent), m_form(new PageI2VSubWidget()), m_results(new AII2VResultWidget())
 {
     AddSubPage(tr("生成视频"), m_form);
     AddSubPage(tr("生成结果"), m_results);
+    m_form->SubmitThrough(m_results);
     connect(m_form, &PageI2VSubWidget::switchToResult, this, &PageI2VWidget::onSwitchToResult);
 }
 

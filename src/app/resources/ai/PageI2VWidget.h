@@ -5,11 +5,14 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
+#include <QPointer>
+
 #include <QVariant>
 
 class AII2VResultWidget;
 class ClickableWidget;
 class DarkComboBox;
+class GenerationResultWidget;
 class ImagePreviewItem;
 class NumberBox;
 class QLabel;
@@ -30,6 +33,8 @@ public:
 
     /// Chooses the first-frame mode with this picture as first frame and no last frame.
     void setImage(const QString& path);
+    /// The list that hears the form's submissions and sends them.
+    void SubmitThrough(GenerationResultWidget* results);
 
 Q_SIGNALS:
     void switchToResult();
@@ -48,6 +53,8 @@ private:
     void onModelChanged(const QString& model);
     void onProcess();
     void onBackgroundTaskFinished(int code, const QString& message, const QVariant& result);
+
+    QPointer<GenerationResultWidget> m_results;
 
     void switchMode();
     void updateModelOptions();

@@ -291,21 +291,36 @@ void PageMusicAiVoiceSubWidget::onProcess()
 
 void PageMusicAiVoiceSubWidget::Submit(const QString& token, const QList<QString>& contents, const char* usageEvent)
 {
-    // Held before the results are shown, as they read their history in the event loop: a press meanwhile would
-    // submit the text twice.
-    const QPointer<PageMusicAiVoiceSubWidget> self(this);
-    const auto busy = HoldProcess();
+    // Held until the service has answered: a press meanwhile would submit the text twice.
+    m_submitting = HoldProcess();
     Q_EMIT switchToResult();
-    if (!self)
+    if (!m_results)
         return;
     UsageStatisticsUtil::GetInstance().submitUseData(usageEvent);
-    int code = 0;
-    const QString problem = U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(
-        token, contents, m_voices->GetSelectedVoice(), m_styleForm.prompt->text(), &code);
-    // An expired login is told and offered again by the application itself.
-    if (!self || problem.isEmpty() || cloud::IsLoginExpired(code))
-        return;
-    Prompts::Warning(this, tr("智能配音"), tr("配音提交失败：%1").arg(problem));
+    // The problem for the user, empty when the speech was ordered, and the call's code.
+    using Ordered = std::pair<QString, int>;
+    m_results->Submit(
+        [token, contents, voice = m_voices->GetSelectedVoice(), prompt = m_styleForm.prompt->text()] {
+            int code = 0;
+            QString problem =
+                U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(token, contents, voice, prompt, &code);
+            return Ordered(std::move(problem), code);
+        },
+        [self = QPointer(this)](const Ordered& ordered) {
+            if (!self)
+                return;
+            self->m_submitting.reset();
+            // An expired login is told and offered again by the application itself.
+            const auto& [problem, code] = ordered;
+            if (problem.isEmpty() || cloud::IsLoginExpired(code))
+                return;
+            Prompts::Warning(self, tr("智能配音"), tr("配音提交失败：%1").arg(problem));
+        });
+}
+
+void PageMusicAiVoiceSubWidget::SubmitThrough(GenerationResultWidget* results)
+{
+    m_results = results;
 }
 
 PageMusicAiVoiceWidget::PageMusicAiVoiceWidget(QWidget* parent)
@@ -313,6 +328,7 @@ PageMusicAiVoiceWidget::PageMusicAiVoiceWidget(QWidget* parent)
 {
     AddSubPage(tr("智能配音"), m_form);
     AddSubPage(tr("生成结果"), m_results);
+    m_form->SubmitThrough(m_results);
     connect(m_form, &PageMusicAiVoiceSubWidget::switchToResult, this, &PageMusicAiVoiceWidget::onSwitchToResult);
 }
 

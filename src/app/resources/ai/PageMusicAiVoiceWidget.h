@@ -5,9 +5,12 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
+#include <QPointer>
+
 #include <memory>
 
 class AiVoiceResultWidget;
+class GenerationResultWidget;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -33,6 +36,8 @@ public:
     QWidget* SetupContentUI() override;
     void retranslateUi() override;
     void ResetUI() override;
+    /// The list that hears the form's submissions and sends them.
+    void SubmitThrough(GenerationResultWidget* results);
 
 Q_SIGNALS:
     void switchToResult();
@@ -62,6 +67,9 @@ private:
     std::unique_ptr<AIVoiceAdvanceSetting> m_style;
     /// Absolute paths, in the order added; a file added twice is there twice.
     QList<QString> m_files;
+    QPointer<GenerationResultWidget> m_results;
+    /// Holds the process button while a submission is out; let go of on the GUI thread only.
+    std::shared_ptr<void> m_submitting;
 };
 
 /// The dubbing page of the resource panel, one for the categories that show it: the form "智能配音" and the user's

@@ -172,10 +172,17 @@ void AiDrawnWidget::onGenerateImageByTextButton()
     Q_EMIT switchToResult();
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const QString token = app->GetUserTokenWithTryLogin();
-    if (token.isEmpty())
+    if (token.isEmpty() || !m_results)
         return;
-    app->TextToVideoSubmitGenerate(token, count, prompt, "TextToImage", model, {}, "NoImage", "NoImage", ratio, quality,
-                                   style, {}, {});
+    m_results->Submit([=] {
+        U7VideoApp::GetU7VideoApp()->TextToVideoSubmitGenerate(token, count, prompt, "TextToImage", model, {},
+                                                               "NoImage", "NoImage", ratio, quality, style, {}, {});
+    });
+}
+
+void AiDrawnWidget::SubmitThrough(GenerationResultWidget* results)
+{
+    m_results = results;
 }
 
 PageT2IWidget::PageT2IWidget(QWidget* parent)
@@ -183,6 +190,7 @@ PageT2IWidget::PageT2IWidget(QWidget* parent)
 {
     AddSubPage(cloud::IsCommerceEdition() ? tr("商品图片") : tr("生成图片"), m_form);
     AddSubPage(tr("生成结果"), m_results);
+    m_form->SubmitThrough(m_results);
     connect(m_form, &AiDrawnWidget::switchToResult, this, &PageT2IWidget::onSwitchToResult);
 }
 

@@ -4,8 +4,11 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
+#include <QPointer>
+
 class AiDrawingResultWidget;
 class DarkComboBox;
+class GenerationResultWidget;
 class QLabel;
 class QPushButton;
 class U7TextEdit;
@@ -31,8 +34,8 @@ public:
     void retranslateUi(QWidget* form);
 };
 
-/// The basic picture form: a description, a style, a size and a count, submitted at once from the GUI thread. The
-/// result list hears the submission through the application's signal. GUI thread.
+/// The basic picture form: a description, a style, a size and a count, submitted at once through the result list, which
+/// hears the submission through the application's signal. GUI thread.
 class AiDrawnWidget : public PropertyContentWidgetBase {
     Q_OBJECT
 public:
@@ -41,6 +44,8 @@ public:
     void ResetUI() override;
     void retranslateUi() override;
     QWidget* SetupContentUI() override;
+    /// The list that hears the form's submissions and sends them.
+    void SubmitThrough(GenerationResultWidget* results);
 
 Q_SIGNALS:
     void switchToResult();
@@ -55,6 +60,7 @@ private:
     Ui_aiDrawnWidget ui;
     QString m_prompt;
     int m_style = 0;
+    QPointer<GenerationResultWidget> m_results;
 };
 
 /// The basic picture page: the form and the list of results. Made by its type name. GUI thread.

@@ -75,9 +75,18 @@ void PageT2MSubWidget::Process()
     UsageStatisticsUtil::GetInstance().submitUseData("PageT2MSubWidget::ProcessButton:@Clicked");
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     const QString token = app->GetUserTokenWithTryLogin(nullptr);
+    if (!m_results)
+        return;
     // The lyrics field is sent as it stands even with custom lyrics off; instrumental music has none.
-    app->submitSunoAPI(token, kPiecesPerJob, prompt, lyrics, m_songMode && m_lyricsEnabled, !m_songMode,
-                       m_songMode ? m_songForm->getStyle() : m_instrumentalForm->getStyle());
+    m_results->Submit([app, token, prompt, lyrics, custom = m_songMode && m_lyricsEnabled, instrumental = !m_songMode,
+                       style = m_songMode ? m_songForm->getStyle() : m_instrumentalForm->getStyle()] {
+        app->submitSunoAPI(token, kPiecesPerJob, prompt, lyrics, custom, instrumental, style);
+    });
+}
+
+void PageT2MSubWidget::SubmitThrough(GenerationResultWidget* results)
+{
+    m_results = results;
 }
 
 PageT2MWidget::PageT2MWidget(QWidget* parent)
@@ -85,6 +94,7 @@ PageT2MWidget::PageT2MWidget(QWidget* parent)
 {
     AddSubPage(tr("AI音乐"), m_form);
     AddSubPage(tr("生成结果"), m_results);
+    m_form->SubmitThrough(m_results);
     connect(m_form, &PageT2MSubWidget::switchToResult, this, &PageT2MWidget::onSwitchToResult);
 }
 

@@ -5,7 +5,10 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
 
+#include <QPointer>
+
 class AiTextToAudioResultWidget;
+class GenerationResultWidget;
 
 /// The form of the music page: a song with lyrics or instrumental music, submitted as one job of two pieces. The
 /// result list hears the submission's answer. GUI thread.
@@ -18,6 +21,8 @@ public:
     void retranslateUi() override;
     /// Checks the form and submits it.
     void Process();
+    /// The list that hears the form's submissions and sends them.
+    void SubmitThrough(GenerationResultWidget* results);
 
 Q_SIGNALS:
     void switchToResult();
@@ -30,6 +35,7 @@ private:
     PageAIMusicGenBGM* m_instrumentalForm;
     bool m_songMode = true;
     bool m_lyricsEnabled = true;
+    QPointer<GenerationResultWidget> m_results;
 };
 
 /// The music page: the form, and the list of the user's music. One exists, which the categories that show it share.

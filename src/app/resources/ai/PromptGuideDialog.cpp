@@ -1,7 +1,7 @@
 #include "resources/ai/PromptGuideDialog.h"
 
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/PictureTextDoor.h"
 #include "kit/Theme.h"
 #include "resources/ai/ClipDocumentWidget.h"
 #include "resources/ai/ClipPromptWidget.h"
@@ -313,18 +313,16 @@ void PromptGuideDialog::showEvent(QShowEvent* event)
         onImageInfoFinished(-1, {}, {});
         return;
     }
-    auto* client = U7VideoHttpCallAsync::getInstance();
-    // Connected before the request goes out, and taken once: the client answers every listener.
-    connect(client, &U7VideoHttpCallAsync::abstractImageInfoFinished, this, &PromptGuideDialog::onImageInfoFinished,
-            Qt::UniqueConnection);
-    if (!client->abstractImageInfo({imagePath}, token))
+    const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().ProductFacts(
+        {imagePath}, token, this, [this](const cloud::AsyncAnswer<ArticleImageInfo>& answer) {
+            onImageInfoFinished(answer.code, answer.message, answer.record);
+        });
+    if (!asked)
         onImageInfoFinished(-1, {}, {});
 }
 
 void PromptGuideDialog::onImageInfoFinished(int code, const QString& /*msg*/, const ArticleImageInfo& info)
 {
-    disconnect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::abstractImageInfoFinished, this,
-               &PromptGuideDialog::onImageInfoFinished);
     if (m_waiting) {
         if (m_stack->currentWidget() == m_waiting)
             m_stack->setCurrentWidget(m_infoPage);

@@ -2,6 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "api/GenerationClient.h"
+#include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
@@ -224,24 +225,23 @@ void AiDrawingResultWidget::deleteItem(ManagerItem* item)
         return;
     }
     const QString code = aiItem->getGenerateCode();
-    const QPointer<AiDrawingResultWidget> self(this);
-    const cloud::DeletionOutcome ended = app->Generations().Delete(token, code);
-    const DeletionReply& reply = ended.reply;
-    // The request waits in an event loop, in which the page may have gone.
-    if (!self)
-        return;
-    if (!reply.reply.answered) {
-        qDebug() << "Invalid JSON response.";
-    } else if (!reply.reply.Accepted()) {
-        qDebug() << "API request failed, code:" << reply.reply.code.value_or(-1) << ", message:" << reply.reply.msg;
-    } else if (!reply.Deleted()) {
-        qDebug() << "Unexpected response data:" << reply.data;
-    } else {
-        RemoveUIItem(code);
-        return;
-    }
-    // The picture stays, and the user is told why, as every other result list does.
-    SayDeletionFailed(DeletionRefusal(ended));
+    Waits().Run([generations = app->Generations(), token, code] { return generations.Delete(token, code); },
+                [this, code](const cloud::DeletionOutcome& ended) {
+                    const DeletionReply& reply = ended.reply;
+                    if (!reply.reply.answered) {
+                        qDebug() << "Invalid JSON response.";
+                    } else if (!reply.reply.Accepted()) {
+                        qDebug() << "API request failed, code:" << reply.reply.code.value_or(-1)
+                                 << ", message:" << reply.reply.msg;
+                    } else if (!reply.Deleted()) {
+                        qDebug() << "Unexpected response data:" << reply.data;
+                    } else {
+                        RemoveUIItem(code);
+                        return;
+                    }
+                    // The picture stays, and the user is told why, as every other result list does.
+                    SayDeletionFailed(DeletionRefusal(ended));
+                });
 }
 
 void AiDrawingResultWidget::onGenerateFinished(int code, const QString& message, const QString& customId)
@@ -294,6 +294,23 @@ void AdvancedT2IResultWidget::onTransferTask(BackgroundT2ITask* task)
     }
     task->setPlaceholderBase(QString::number(base));
     connect(task, &BackgroundTask::taskFinished, this, &AdvancedT2IResultWidget::onTaskSubmitted, Qt::QueuedConnection);
+    // Started after the history page that showing the list asked for, which is then read before the submission goes
+    // out and never lists the pictures of a submission whose answer said it failed. A task that the list never starts,
+    // as the list went first, goes with it.
+    struct Unstarted {
+        explicit Unstarted(BackgroundT2ITask* task) : task(task) {}
+        ~Unstarted()
+        {
+            if (task)
+                task->deleteLater();
+        }
+        Q_DISABLE_COPY_MOVE(Unstarted)
+        BackgroundT2ITask* task;
+    };
+    Waits().Run([] { return true; },
+                [held = std::make_shared<Unstarted>(task)](bool) {
+                    BackgroundTaskManager::GetInstance()->RegisterTask(std::exchange(held->task, nullptr));
+                });
 }
 
 void AdvancedT2IResultWidget::onTaskSubmitted(int code, const QString& message, const QVariant& result)

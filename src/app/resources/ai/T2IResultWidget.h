@@ -50,7 +50,7 @@ class AdvancedT2IResultWidget : public AiDrawingResultWidget {
 public:
     explicit AdvancedT2IResultWidget(QWidget* parent = nullptr);
 
-    /// Before the task runs: makes its placeholders and hears its report.
+    /// Makes the task's placeholders, hears its report and starts it, once the calls asked for before it have ended.
     void onTransferTask(BackgroundT2ITask* task);
 
 private:

@@ -1,5 +1,6 @@
 // The version check, the sign-up banner, feedback, usage analytics and crash reports.
 #include "api/U7VideoHttpCall.h"
+#include "transport/HttpSync.h"
 
 #include "api/ApiCall.h"
 

@@ -1,5 +1,6 @@
 // AI pictures, videos and music.
 #include "api/U7VideoHttpCall.h"
+#include "transport/ReplyEnvelope.h"
 
 #include "api/ApiCall.h"
 

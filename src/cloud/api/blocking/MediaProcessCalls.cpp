@@ -1,5 +1,6 @@
 // Digital humans, face swaps, upscaling and erasing.
 #include "api/U7VideoHttpCall.h"
+#include "transport/ReplyEnvelope.h"
 
 #include "api/ApiCall.h"
 

@@ -1,5 +1,6 @@
 // Speech to subtitles, translation, and text to speech.
 #include "api/U7VideoHttpCall.h"
+#include "transport/ReplyEnvelope.h"
 
 #include "api/ApiCall.h"
 

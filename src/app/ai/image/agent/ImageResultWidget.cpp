@@ -2,8 +2,8 @@
 
 #include "ai/image/agent/ImageResultItem.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
+#include "shell/U7VideoApp.h"
 
 #include <QScrollArea>
 
@@ -17,11 +17,6 @@ ImageResultWidget::ImageResultWidget(const QString& groupType, QWidget* parent)
     : PictureTaskList(parent), m_groupType(groupType)
 {
     scrollArea()->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
-            [this](int code, const QString& message, const std::vector<int>& taskIds, const QString& /*groupCode*/,
-                   const QString& genId) { TakeSubmission(genId, code, message, taskIds); });
 }
 
 QString ImageResultWidget::StartRecord(const QString& /*prompt*/)
@@ -35,8 +30,9 @@ bool ImageResultWidget::SendSubmission(const PictureAgentData& record, const std
     QStringList prompts;
     for (int copy = 0; copy < record.count; ++copy)
         prompts.append(record.prompt);
-    return U7VideoHttpCallAsync::getInstance()->submitImageAgentTask2(m_groupType, prompts, record.width, record.height,
-                                                                      imageIds, token, record.id);
+    return U7VideoApp::GetU7VideoApp()->ImageAgent().SubmitGroup(m_groupType, prompts, record.width, record.height,
+                                                                 imageIds, token, record.id, this,
+                                                                 SubmissionAnswer(record.id));
 }
 
 void ImageResultWidget::OnSubmitted(PictureAgentData& record)

@@ -4,9 +4,8 @@
 #include "ai/image/agent/ImageUploadArea.h"
 #include "ai/image/agent/RecordPopup2.h"
 #include "ai/image/agent/SuiteResultWidget.h"
-#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/PictureTextDoor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
@@ -103,8 +102,6 @@ SuiteSettingWidget::SuiteSettingWidget(QWidget* parent) : QWidget(parent)
     m_reanalyse->hide();
     m_styleGrid->hide();
     m_styleArea->hide();
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError, this,
-            &SuiteSettingWidget::onHttpError);
 }
 
 QString SuiteSettingWidget::RemoveLastEqual(const QString& text)
@@ -269,18 +266,17 @@ void SuiteSettingWidget::onAbstractImageInfo()
     m_productBefore = m_product->toPlainText();
     m_product->clear();
     m_productLoading = CoverWith(tr("商品图片分析中..."), m_product);
-    auto* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::abstractImageInfoFinished, this, &SuiteSettingWidget::onImageInfoFinished,
-            Qt::UniqueConnection);
-    if (!client->abstractImageInfo(m_upload->getImages(), Token(this)))
+    const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().ProductFacts(
+        m_upload->getImages(), Token(this), this, [this](const cloud::AsyncAnswer<ArticleImageInfo>& answer) {
+            onImageInfoFinished(answer.code, answer.message, answer.record);
+        });
+    if (!asked)
         onImageInfoFinished(-1, {}, {});
 }
 
 void SuiteSettingWidget::onImageInfoFinished(int code, const QString& /*msg*/, const ArticleImageInfo& info)
 {
     Remove(m_productLoading);
-    disconnect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::abstractImageInfoFinished, this,
-               &SuiteSettingWidget::onImageInfoFinished);
     if (code != 0) {
         // What the user had typed comes back rather than an empty field.
         m_product->setPlainText(m_productBefore);
@@ -302,10 +298,11 @@ void SuiteSettingWidget::onAnalyzeStyle()
     m_styleLoading = CoverWith(tr("商品图片风格分析中..."), m_styleArea);
     m_analyse->hide();
     m_styleGrid->hide();
-    auto* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::abstractProductStyleFinished, this,
-            &SuiteSettingWidget::onAnalyzeStyleFinished, Qt::UniqueConnection);
-    if (!client->abstractProductStyle(m_upload->getImages(), Token(this)))
+    const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().Styles(
+        m_upload->getImages(), Token(this), this, [this](const cloud::AsyncAnswer<cloud::ProductStyles>& answer) {
+            onAnalyzeStyleFinished(answer.code, answer.message, answer.record.titles, answer.record.descriptions);
+        });
+    if (!asked)
         onAnalyzeStyleFinished(-1, {}, {}, {});
 }
 
@@ -313,8 +310,6 @@ void SuiteSettingWidget::onAnalyzeStyleFinished(int /*code*/, const QString& /*m
                                                 const QList<QString>& descriptions)
 {
     Remove(m_styleLoading);
-    disconnect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::abstractProductStyleFinished, this,
-               &SuiteSettingWidget::onAnalyzeStyleFinished);
     m_styleArea->hide();
     m_reanalyse->show();
     m_styleGrid->show();
@@ -326,16 +321,6 @@ void SuiteSettingWidget::onAnalyzeStyleFinished(int /*code*/, const QString& /*m
     }
     // The first card that has a style is chosen; after a failed analysis none is.
     SelectStyle(titles.isEmpty() ? -1 : 0);
-}
-
-void SuiteSettingWidget::onHttpError(int code, const QString& /*msg*/)
-{
-    if (!cloud::IsLoginExpired(code))
-        return;
-    if (m_productLoading)
-        onImageInfoFinished(code, {}, {});
-    if (m_styleLoading)
-        onAnalyzeStyleFinished(code, {}, {}, {});
 }
 
 void SuiteSettingWidget::onGenerateClicked()

@@ -54,8 +54,6 @@ private:
     /// Says so and answers false when no photo is there.
     bool CheckImages();
     void SelectStyle(int index);
-    /// An expired login is answered by the client's error alone: the analyses out end as failures.
-    void onHttpError(int code, const QString& msg);
 
     QLabel* m_count = nullptr;
     ImageUploadArea* m_upload = nullptr;

@@ -6,8 +6,9 @@
 #include "ai/image/widgets/ThumbnailLoader.h"
 #include "api/CloudRecords.h"
 #include "api/Downloads.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/ImageAgentDoor.h"
 #include "clipmodel/CloudMediaManager.h"
+#include "shell/U7VideoApp.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -30,20 +31,6 @@ RecordPopup2::RecordPopup2(const QString& recordType, bool byTask, QWidget* pare
       m_byTask(byTask),
       m_overlay(std::make_unique<OverlayWidgetController>())
 {
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    if (m_byTask) {
-        // Each task is a record of its own, keyed by its id.
-        connect(client, &U7VideoHttpCallAsync::imageAgentTaskPageAnswered, this,
-                [this](const QString& requestId, int code, const QString& message,
-                       const std::vector<PictureAgentTaskList>& tasks) {
-                    std::vector<PictureAgentGroupList> records;
-                    for (const PictureAgentTaskList& task : tasks)
-                        records.push_back({QString::number(task.id), m_recordType, {task}});
-                    onPageAnswered(requestId, code, message, records);
-                });
-    } else {
-        connect(client, &U7VideoHttpCallAsync::imageAgentGroupPageAnswered, this, &RecordPopup2::onPageAnswered);
-    }
     DownloadTaskManager* queue = DownloadTaskManager::getInstance();
     const auto ended = [this](const QString& id, int code, const QString& message) {
         const auto found = m_downloads.find(id);
@@ -95,9 +82,21 @@ QList<ImageResultImage*> RecordPopup2::tiles() const
 
 bool RecordPopup2::AskPage(int pageNumber, const QString& token, const QString& requestId)
 {
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    return m_byTask ? client->getImageAgentTaskPage(pageNumber, kPageSize, token, requestId)
-                    : client->getImageAgentGroupPage(m_recordType, pageNumber, kPageSize, token, requestId);
+    const cloud::ImageAgentDoor agent = U7VideoApp::GetU7VideoApp()->ImageAgent();
+    if (!m_byTask) {
+        return agent.GroupPage(m_recordType, pageNumber, kPageSize, token, requestId, this,
+                               [this, requestId](const cloud::AsyncAnswer<std::vector<PictureAgentGroupList>>& answer) {
+                                   onPageAnswered(requestId, answer.code, answer.message, answer.record);
+                               });
+    }
+    // Each task is a record of its own, keyed by its id.
+    return agent.TaskPage(pageNumber, kPageSize, token, requestId, this,
+                          [this, requestId](const cloud::AsyncAnswer<std::vector<PictureAgentTaskList>>& answer) {
+                              std::vector<PictureAgentGroupList> records;
+                              for (const PictureAgentTaskList& task : answer.record)
+                                  records.push_back({QString::number(task.id), m_recordType, {task}});
+                              onPageAnswered(requestId, answer.code, answer.message, records);
+                          });
 }
 
 void RecordPopup2::onPageAnswered(const QString& requestId, int code, const QString& /*message*/,

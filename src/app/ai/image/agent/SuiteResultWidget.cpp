@@ -4,9 +4,7 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/agent/SuiteCardParts.h"
 #include "ai/image/agent/SuiteGenerateWidget.h"
-#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "kit/FlowLayout.h"
@@ -45,15 +43,9 @@ QString Token(QWidget* parent)
 
 } // namespace
 
-SuiteResultItem::SuiteResultItem(QWidget* parent) : GenerationResultInterface(parent)
+SuiteResultItem::SuiteResultItem(QWidget* parent) : GenerationResultInterface(parent), m_answers(new QObject(this))
 {
     SetupUI();
-    // An expired login is answered through the client's error alone: a submission that is out ends here.
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError, this,
-            [this](int code, const QString& /*message*/) {
-                if (m_submitting && cloud::IsLoginExpired(code))
-                    FailAll(tr("请先登录"));
-            });
 }
 
 void SuiteResultItem::SetupUI()
@@ -167,11 +159,6 @@ void SuiteResultItem::onUploadFinished(int code, const QString& msg, const QVari
         FailAll(tr("请先登录"));
         return;
     }
-    auto* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
-            &SuiteResultItem::onSubmitImageAgentTaskFinished, Qt::UniqueConnection);
-    connect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
-            &SuiteResultItem::onGetImageAgentTaskInfoFinished, Qt::UniqueConnection);
     QStringList prompts;
     for (const QString& description : m_descriptions) {
         prompts.append(QString::fromUtf8("现有商品信息如下:") + m_setting.productInfo +
@@ -181,23 +168,29 @@ void SuiteResultItem::onUploadFinished(int code, const QString& msg, const QVari
                        QString::fromUtf8("语言。"));
     }
     m_submitting = true;
-    if (!client->submitImageAgentTask2(kGroupType, prompts, m_size.first, m_size.second, resourceIds, token, m_id))
+    const bool sent = U7VideoApp::GetU7VideoApp()->ImageAgent().SubmitGroup(
+        kGroupType, prompts, m_size.first, m_size.second, resourceIds, token, m_id, m_answers,
+        [this](const cloud::AsyncAnswer<cloud::ImageAgentSubmission>& answer) { onSubmitted(answer); });
+    if (!sent)
         FailAll(tr("提交任务失败"));
 }
 
-void SuiteResultItem::onSubmitImageAgentTaskFinished(int code, const QString& msg, const std::vector<int>& ids,
-                                                     const QString& groupCode, const QString& customId)
+void SuiteResultItem::onSubmitted(const cloud::AsyncAnswer<cloud::ImageAgentSubmission>& answer)
 {
-    if (customId != m_id || !m_submitting)
+    if (!m_submitting)
         return;
     m_submitting = false;
-    disconnect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
-               &SuiteResultItem::onSubmitImageAgentTaskFinished);
-    if (code != 0 || ids.empty()) {
+    if (answer.LoginExpired()) {
+        FailAll(tr("请先登录"));
+        return;
+    }
+    const QString& msg = answer.message;
+    const std::vector<int>& ids = answer.record.taskIds;
+    if (answer.code != 0 || ids.empty()) {
         FailAll(tr("提交任务失败:%1").arg(msg));
         return;
     }
-    m_groupCode = groupCode;
+    m_groupCode = answer.record.groupCode;
     QList<QString> pending;
     for (int index = 0; index < static_cast<int>(ids.size()) && index < m_tiles.size(); ++index) {
         m_taskPictures[ids[index]] = index;
@@ -214,7 +207,9 @@ void SuiteResultItem::onSubmitImageAgentTaskFinished(int code, const QString& ms
 
 void SuiteResultItem::onUpdate(const QList<QString>& ids)
 {
-    PollPictureTasks(ids);
+    PollPictureTasks(ids, m_answers, [this](const cloud::AsyncAnswer<PictureAgentTaskInfo>& answer) {
+        onGetImageAgentTaskInfoFinished(answer.code, answer.message, answer.record);
+    });
 }
 
 void SuiteResultItem::onGetImageAgentTaskInfoFinished(int code, const QString& /*msg*/,
@@ -298,16 +293,13 @@ void SuiteResultItem::onDownloadImages()
 
 void SuiteResultItem::deleteResultItem()
 {
-    auto* client = U7VideoHttpCallAsync::getInstance();
-    disconnect(client, &U7VideoHttpCallAsync::submitImageAgentTask2Finished, this,
-               &SuiteResultItem::onSubmitImageAgentTaskFinished);
-    disconnect(client, &U7VideoHttpCallAsync::getImageAgentTaskInfoFinished, this,
-               &SuiteResultItem::onGetImageAgentTaskInfoFinished);
+    // No answer of a call still out reaches the deleted suite.
+    delete std::exchange(m_answers, nullptr);
     m_submitting = false;
     if (!m_groupCode.isEmpty()) {
         const QString token = Token(this);
         if (!token.isEmpty())
-            client->deleteImageAgentGroup(m_groupCode, token);
+            U7VideoApp::GetU7VideoApp()->ImageAgent().DeleteGroup(m_groupCode, token);
     }
     Q_EMIT deleteItem();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/image/agent/SuiteGenerateSetting.h"
+#include "api/doors/ImageAgentDoor.h"
 #include "resources/ai/GenerationResultInterface.h"
 
 #include <QWidget>
@@ -22,8 +23,7 @@ struct PictureAgentTaskInfo;
 /// One generated suite: it uploads the product photos, submits one group task of the type "ProductImageSet" with one
 /// prompt per planned picture, polls each picture's task, downloads each finished picture into the cloud media
 /// cache and shows it in the picture's own tile; "一键下载" copies them into a folder, the dustbin deletes the group
-/// in the cloud too. Owned by the results column; GUI thread. Answers of the cloud client reach every item: an item
-/// takes a submission answer by its own id and a task's answer by the task ids it holds.
+/// in the cloud too. Owned by the results column; GUI thread. Each of its calls is answered to the item alone.
 class SuiteResultItem : public GenerationResultInterface {
     Q_OBJECT
 
@@ -43,8 +43,6 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void onUploadFinished(int code, const QString& msg, const QVariant& data);
-    void onSubmitImageAgentTaskFinished(int code, const QString& msg, const std::vector<int>& ids,
-                                        const QString& groupCode, const QString& customId);
     void onGetImageAgentTaskInfoFinished(int code, const QString& msg, const PictureAgentTaskInfo& info);
     void onDownloadFinished(int code, const QString& msg, const QVariant& data);
     void onDownloadImages();
@@ -58,6 +56,7 @@ private:
     /// Every tile that has not ended takes the failure; the suite is over.
     void FailAll(const QString& text);
     void UpdateDownloadButton();
+    void onSubmitted(const cloud::AsyncAnswer<cloud::ImageAgentSubmission>& answer);
 
     SuiteGenerateSetting m_setting;
     QList<QString> m_titles;
@@ -79,6 +78,8 @@ private:
     QString m_id;
     /// Between the submission and its answer.
     bool m_submitting = false;
+    /// The context of the item's cloud calls; gone once the item is deleted, and with it every answer still due.
+    QObject* m_answers;
     static inline int mGenId = 0;
 };
 

@@ -3,8 +3,8 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/widgets/ThumbnailLoader.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "foundation/GenerationTaskManager.h"
+#include "shell/U7VideoApp.h"
 
 namespace {
 
@@ -20,12 +20,6 @@ void SetStatus(const QString& cloudId, Jobs::TaskStatus status, const QString& g
 PictureResultWidget::PictureResultWidget(QWidget* parent) : PictureTaskList(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::submitImageAgentTaskFinished, this,
-            [this](int code, const QString& message, int taskId, const QString& customId) {
-                TakeSubmission(customId, code, message, taskId == 0 ? std::vector<int>{} : std::vector{taskId});
-            });
 }
 
 QString PictureResultWidget::StartRecord(const QString& prompt)
@@ -36,8 +30,9 @@ QString PictureResultWidget::StartRecord(const QString& prompt)
 bool PictureResultWidget::SendSubmission(const PictureAgentData& record, const std::vector<int>& imageIds,
                                          const QString& token)
 {
-    return U7VideoHttpCallAsync::getInstance()->submitImageAgentTask(record.prompt, record.width, record.height,
-                                                                     record.count, imageIds, token, record.id);
+    return U7VideoApp::GetU7VideoApp()->ImageAgent().Submit(record.prompt, record.width, record.height, record.count,
+                                                            imageIds, token, record.id, this,
+                                                            SubmissionAnswer(record.id));
 }
 
 void PictureResultWidget::OnSubmitted(PictureAgentData& record)
