@@ -172,13 +172,14 @@ public:
     /// @name Calls that may ask for a login
     /// @{
     bool AudioToStr(const QString& audioFile, int trackIndex, int clipIndex, const QString& from, const QString& to);
+    /// The speech-recognition calls that take the caller's token, so that they may wait on a worker; the answer of a
+    /// submission comes through submitAudioToStrFinished.
+    bool AudioToStr(const QString& token, const QString& audioFile, int trackIndex, int clipIndex, const QString& from,
+                    const QString& to);
     /// The state of one speech-recognition job.
-    SrtResultInfo SubtitleResult(const QString& taskId, int trackIndex = 0, int clipIndex = 0);
+    SrtResultInfo SubtitleResult(const QString& token, const QString& taskId);
     /// The states of several.
-    SrtResultBatch SubtitleResults(const QStringList& taskIds);
-    /// The same, as the service's reply, which is empty when none came.
-    QByteArray GetSrtResult(const QString& taskId, int trackIndex = 0, int clipIndex = 0);
-    QByteArray GetSrtResults(const QStringList& taskIds);
+    SrtResultBatch SubtitleResults(const QString& token, const QStringList& taskIds);
     void createVoiceTemplate();
     /// @}
 

@@ -185,27 +185,23 @@ void U7VideoApp::submitFeedback(const QString& token, const QString& content, co
 bool U7VideoApp::AudioToStr(const QString& audioFile, int trackIndex, int clipIndex, const QString& from,
                             const QString& to)
 {
-    return m_http->AudioToStr(audioFile, GetUserTokenWithTryLogin(), trackIndex, clipIndex, from, to);
+    return AudioToStr(GetUserTokenWithTryLogin(), audioFile, trackIndex, clipIndex, from, to);
 }
 
-SrtResultInfo U7VideoApp::SubtitleResult(const QString& taskId, int trackIndex, int clipIndex)
+bool U7VideoApp::AudioToStr(const QString& token, const QString& audioFile, int trackIndex, int clipIndex,
+                            const QString& from, const QString& to)
 {
-    return SrtResultInfo::FromReply(GetSrtResult(taskId, trackIndex, clipIndex));
+    return m_http->AudioToStr(audioFile, token, trackIndex, clipIndex, from, to);
 }
 
-SrtResultBatch U7VideoApp::SubtitleResults(const QStringList& taskIds)
+SrtResultInfo U7VideoApp::SubtitleResult(const QString& token, const QString& taskId)
 {
-    return SrtResultBatch::FromReply(GetSrtResults(taskIds));
+    return SrtResultInfo::FromReply(m_http->GetSrtResult(taskId, token));
 }
 
-QByteArray U7VideoApp::GetSrtResult(const QString& taskId, int trackIndex, int clipIndex)
+SrtResultBatch U7VideoApp::SubtitleResults(const QString& token, const QStringList& taskIds)
 {
-    return m_http->GetSrtResult(taskId, GetUserTokenWithTryLogin(), trackIndex, clipIndex);
-}
-
-QByteArray U7VideoApp::GetSrtResults(const QStringList& taskIds)
-{
-    return m_http->GetSrtResults(taskIds, GetUserTokenWithTryLogin());
+    return SrtResultBatch::FromReply(m_http->GetSrtResults(taskIds, token));
 }
 
 void U7VideoApp::createVoiceTemplate()

@@ -11,6 +11,7 @@
 #include "shell/U7VoiceActing.h"
 #include "shell/controls/VoiceListWidget.h"
 
+#include "support/AppEditor.h"
 #include "support/CloudService.h"
 
 #include <QPushButton>
@@ -97,6 +98,19 @@ struct SilentCase {
     QList<std::pair<QString, int>> asked;
 };
 
+/// Presses `button` and closes the login box that it opens; the box shows before the service has named its banner.
+void LogInThrough(QWidget* button)
+{
+    ASSERT_TRUE(button);
+    bool opened = false;
+    WhenDialogOpens("QDialog", [&](QWidget& login) {
+        opened = true;
+        static_cast<QDialog&>(login).reject();
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(opened);
+}
+
 void ShowDubbingPage(SilentService& app)
 {
     app.ShowHome();
@@ -123,6 +137,22 @@ const SilentCase kCases[] = {
          EXPECT_FALSE(U7VideoApp::GetU7VideoApp()->IsLoggedIn());
      },
      {{kPromotion, 1}}},
+    {"LoggingInInTheAccountArea",
+     SilentService::Start::LoggedOut,
+     [](SilentService& app) {
+         app.ShowHome();
+         LogInThrough(app.home->Button("logWidget"));
+     },
+     // The start window's promotion, then the login box's banner.
+     {{kPromotion, 2}}},
+    {"LoggingInFromTheEditorsTitleBar",
+     SilentService::Start::LoggedOut,
+     [](SilentService& app) {
+         app.ShowHome();
+         app.OpenEditor();
+         LogInThrough(app.Editor()->findChild<QPushButton*>("loginBtn"));
+     },
+     {{kPromotion, 2}}},
     {"OpeningTheEditor",
      SilentService::Start::LoggedIn,
      [](SilentService& app) {

@@ -514,13 +514,15 @@ struct EffectFailure {
     QString status;
     /// The job's limits are short enough for a test.
     bool shortLimits = false;
+    /// The service refused the submission: the button waits for the effect to be turned off and on again.
+    bool refused = false;
 };
 
 const EffectFailure kEffectFailures[] = {
     {"RefusedUpload", [](CloudService& s) { s.Script(kAnnounce, {.code = 500}); }, {}, "上传文件失败"},
     {"RefusedCheck", [](CloudService& s) { s.Script(kCheck, {.code = 20004}); }, {}, "上传文件失败"},
-    {"SubmitHttp500", [](CloudService& s) { s.Script(kRestyle, {.status = 500}); }, {}, "服务升级中..."},
-    {"SubmitCut", [](CloudService& s) { s.Script(kRestyle, {.cut = true}); }, {}, "服务升级中..."},
+    {"SubmitHttp500", [](CloudService& s) { s.Script(kRestyle, {.status = 500}); }, {}, "服务升级中...", false, true},
+    {"SubmitCut", [](CloudService& s) { s.Script(kRestyle, {.cut = true}); }, {}, "服务升级中...", false, true},
     // The login alone answers it.
     {"SubmitLoginExpired", [](CloudService& s) { s.Script(kRestyle, {.code = 40301}); }, {}, "服务升级中..."},
     {"NeverEnds", {}, [](CloudService&, const QString&) {}, "生成失败", true},
@@ -529,7 +531,9 @@ const EffectFailure kEffectFailures[] = {
          s.Answer(kRestyle, {{"code", 2}, {"result", "3"}});
      },
      {},
-     "排队中，前方还有3个任务。"},
+     "排队中，前方还有3个任务。",
+     false,
+     true},
     {"StatusNotJson",
      {},
      [](CloudService& s, const QString& code) { s.Script(kStatus + code, {.body = "<html>busy</html>"}); },
@@ -585,6 +589,13 @@ TEST_P(AiEffectFailure, LeavesTheClipAsItWasSaysWhyAndOffersTheButtonAgain)
         failure.whilePolled(service, TaskCode());
     }
     ASSERT_TRUE(WaitUntil([&] { return Status() == failure.status; }, 1min)) << Status().toStdString();
+    if (failure.refused) {
+        RunEventsFor(300ms);
+        EXPECT_FALSE(Apply()->isEnabled());
+        auto* effect = page->findChild<QCheckBox*>("checkBox");
+        effect->setChecked(false);
+        effect->setChecked(true);
+    }
     EXPECT_TRUE(WaitUntil([&] { return Apply()->isEnabled(); }));
     EXPECT_EQ(clip->GetFilepath(), Video());
     EXPECT_EQ(clip->GetMaterialStartPos(), 1000);

@@ -19,9 +19,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace test;
 
@@ -302,5 +306,81 @@ TEST_F(AiSubtitle, ATranscriptionThatArrivesAfterACancelIsNoPartOfTheNextRun)
     EXPECT_EQ(TextClips(), 2);
     EXPECT_EQ(draft->GetTrackCount(), 5);
 }
+
+/// A service that takes one kind of the page's requests and never answers them.
+struct Silence {
+    const char* name;
+    const char* path;
+    /// What the final report says of the clip once the call has waited out its limit (a submission's), or once the
+    /// job has run out of time while its states went unanswered.
+    const char* says;
+};
+
+class AiSubtitleSilence : public AiSubtitle, public testing::WithParamInterface<Silence> {
+protected:
+    void SetUp() override
+    {
+        AiSubtitle::SetUp();
+        ASSERT_TRUE(draft->SelectTrackClip({clips[3]}));
+        service.Script(GetParam().path, {.hang = true, .times = Fault::kAlways});
+    }
+
+    /// The job's budget, short of the service's: the state asked for last is still out when it runs out.
+    const ShortCloudWaits waits{std::chrono::seconds(12)};
+};
+
+TEST_P(AiSubtitleSilence, KeepsTheWindowAnsweringWhileTheCallWaitsOutItsLimitAndThenReportsTheClip)
+{
+    // The heartbeat starts inside the box's own exec: a wait of the page would beat in a loop of its own below it.
+    std::optional<Heartbeat> heartbeat;
+    const int outside = QThread::currentThread()->loopLevel();
+    QTimer start;
+    QObject::connect(&start, &QTimer::timeout, &page, [&] {
+        auto* box = page.findChild<ProgressDialog*>();
+        if (!heartbeat && box && box->isVisible() && QThread::currentThread()->loopLevel() == outside + 1)
+            heartbeat.emplace();
+    });
+    start.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    Press();
+    ASSERT_TRUE(heartbeat);
+    EXPECT_EQ(heartbeat->NestedBeats(), 0);
+    EXPECT_LT(heartbeat->LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_GE(clock.elapsed(), 5000);
+    EXPECT_EQ(draft.prompts.texts.filter("失败任务数"),
+              QStringList{QString("失败任务数：1\n  轨道号：3 剪辑号：0, 错误信息：") + GetParam().says})
+        << Report().toStdString();
+    EXPECT_EQ(Draft::Layout(), before);
+}
+
+TEST_P(AiSubtitleSilence, APageClosedWhileTheCallIsOutGoesAtOnceAndItsRunTakesNothingMore)
+{
+    auto* doomed = new PageAISubtitle2;
+    ASSERT_TRUE(ShowActive(*doomed));
+    QElapsedTimer closing;
+    QTimer close;
+    QObject::connect(&close, &QTimer::timeout, [&] {
+        if (doomed && !service.Requests(GetParam().path).isEmpty()) {
+            closing.start();
+            delete std::exchange(doomed, nullptr);
+        }
+    });
+    close.start(20);
+    QTest::mouseClick(doomed->findChild<ProcessButtonWidget*>()->MainButton(), Qt::LeftButton);
+    EXPECT_FALSE(doomed);
+    EXPECT_LT(closing.elapsed(), 500);
+    // The call out ends as a failure, which no one takes.
+    const qsizetype asked = service.Requests(kSubmit).size() + service.Requests(kResult).size();
+    RunEventsFor(std::chrono::seconds(2));
+    EXPECT_EQ(service.Requests(kSubmit).size() + service.Requests(kResult).size(), asked);
+    EXPECT_EQ(Draft::Layout(), before);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AiSubtitleSilence,
+                         testing::Values(Silence{"Submission", kSubmit, "语音识别提交失败"},
+                                         Silence{"Result", kResult, "字幕生成超时，请重新生成"}),
+                         [](const testing::TestParamInfo<Silence>& info) { return info.param.name; });
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace test;
@@ -62,11 +63,11 @@ protected:
     }
 
     /// Runs the generator to its end, which comes through its callback.
-    bool Generate(ProgressDialogInterface* box)
+    bool Generate(ProgressDialogInterface* box, std::chrono::milliseconds limit = std::chrono::minutes(1))
     {
         std::optional<bool> generated;
         generator.Generate(box, [&generated](bool ok) { generated = ok; });
-        EXPECT_TRUE(WaitUntil([&] { return generated.has_value(); }, std::chrono::minutes(1)));
+        EXPECT_TRUE(WaitUntil([&] { return generated.has_value(); }, limit));
         return generated.value_or(false);
     }
 
@@ -212,5 +213,61 @@ TEST_F(SubtitleGenerator, ADownloadLeftUnderWayByACancelJoinsNoResults)
     ASSERT_EQ(generator.GetGenerateResults().size(), 1u);
     EXPECT_FALSE(generator.GetGenerateResults()[0].text.contains("late"));
 }
+
+/// A service that takes one kind of the generator's requests and never answers them.
+struct Silence {
+    const char* name;
+    const char* path;
+    /// How the run ends once the call has waited out its limit (a submission's), or once the jobs have run out of
+    /// time while their states went unanswered: false either way, the one accepted job was never read.
+    bool generated;
+};
+
+class SubtitleGeneratorSilence : public SubtitleGenerator, public testing::WithParamInterface<Silence> {
+protected:
+    void SetUp() override
+    {
+        SubtitleGenerator::SetUp();
+        service.Script(GetParam().path, {.hang = true, .times = Fault::kAlways});
+    }
+
+    /// The jobs' budget, short of the service's: the states asked for last are still out when it runs out.
+    const ShortCloudWaits waits{std::chrono::seconds(12)};
+};
+
+TEST_P(SubtitleGeneratorSilence, KeepsTheWindowAnsweringWhileTheCallWaitsOutItsLimit)
+{
+    generator.AddAudioFile(Sound(), 0, 0);
+    const Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    // A submission waits as long as an upload may.
+    EXPECT_EQ(Generate(&progress, std::chrono::minutes(3)), GetParam().generated);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_GE(clock.elapsed(), 5000);
+    EXPECT_TRUE(generator.GetGenerateResults().empty());
+}
+
+TEST_P(SubtitleGeneratorSilence, AGeneratorDeletedWhileTheCallIsOutGoesAtOnceAndTellsNothing)
+{
+    auto doomed = std::make_unique<U7SubtitleGenerator>();
+    doomed->AddAudioFile(Sound(), 0, 0);
+    bool told = false;
+    doomed->Generate(&progress, [&told](bool) { told = true; });
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(GetParam().path).isEmpty(); }));
+    QElapsedTimer deleting;
+    deleting.start();
+    doomed.reset();
+    EXPECT_LT(deleting.elapsed(), 500);
+    const qsizetype asked = service.Requests(kSubmit).size() + service.Requests(kStates).size();
+    RunEventsFor(std::chrono::seconds(2));
+    EXPECT_FALSE(told);
+    EXPECT_EQ(service.Requests(kSubmit).size() + service.Requests(kStates).size(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, SubtitleGeneratorSilence,
+                         testing::Values(Silence{"Submission", kSubmit, false}, Silence{"States", kStates, false}),
+                         [](const testing::TestParamInfo<Silence>& info) { return info.param.name; });
 
 } // namespace

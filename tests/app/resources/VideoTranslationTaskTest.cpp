@@ -303,6 +303,26 @@ TEST_F(Recognition, AJobThatNeverEndsIsGivenUpAtTheLimitAndPolledNoMore)
     EXPECT_EQ(service.Requests(kInfo).size(), polls);
 }
 
+TEST_F(Recognition, ALoginLostWhileTheJobIsFollowedIsToldAndTheJobIsFollowedAgainOnceTheUserIsBack)
+{
+    const ShortCloudWaits waits(std::chrono::minutes(1));
+    service.SetPollsPerJob(0);
+    Heard heard;
+    Start(heard, receiver, SpokenVideo(), true);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kInfo).isEmpty(); }));
+    U7VideoApp::GetU7VideoApp()->Logout();
+    ASSERT_TRUE(WaitUntil([&] { return heard.failures.contains("请先登录"); }));
+    EXPECT_FALSE(heard.report);
+
+    const auto polls = service.Requests(kInfo).size();
+    session.LogIn(service.SignIn());
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kInfo).size() > polls; }));
+    service.EndJobs();
+    ASSERT_TRUE(WaitUntil([&] { return heard.report.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(heard.report->code, 0) << heard.report->message.toStdString();
+    EXPECT_EQ(heard.failures.count("请先登录"), heard.failures.size());
+}
+
 TEST_F(Recognition, AServiceThatIsDownEndsItWithOneReport)
 {
     qputenv("U7_API_BASE", CloudService::ClosedUrl().toUtf8());

@@ -49,11 +49,16 @@ QJsonObject VoiceListOf(const QJsonArray& voices)
     return {{"code", 0}, {"data", QJsonObject{{"voiceTemplateList", voices}}}};
 }
 
+/// The names in the order the list places its tiles. The children's order is not it: a hovered tile is raised
+/// above its neighbours, and the pointer may rest on any of them.
 QStringList TileNames(const VoiceListWidget& list)
 {
+    const QLayout* flow = list.findChild<QWidget*>("scrollAreaWidgetContents")->layout();
     QStringList names;
-    for (const VoiceUIItem* tile : list.findChildren<VoiceUIItem*>())
-        names << tile->name;
+    for (int index = 0; index < flow->count(); ++index) {
+        if (const auto* tile = qobject_cast<const VoiceUIItem*>(flow->itemAt(index)->widget()))
+            names << tile->name;
+    }
     return names;
 }
 
@@ -95,7 +100,8 @@ TEST(VoiceList, KeepsEqualNamesApartAndTheUsersChoiceAcrossAnswers)
     EXPECT_EQ(list.GetSelectedVoice(), -1);
     list.show();
     ASSERT_TRUE(WaitUntil([&] { return list.findChildren<VoiceUIItem*>().size() == 5; }));
-    // The stand-in's own voices came with the second request.
+    // The stand-in's own voices came with the second request. A tile under the pointer keeps its place.
+    QTest::mouseMove(TileOf(list, 7));
     EXPECT_EQ(TileNames(list), (QStringList{"阿青", "阿青", "小, 大", "晓晓", "Emma"}));
     EXPECT_EQ(service.Requests(kVoices).size(), 2);
     EXPECT_EQ(list.GetSelectedVoice(), 7);
@@ -234,15 +240,38 @@ TEST(VoiceActing, GenerationsAreReportedByTheirOwnIdsWhateverTheReplysOrder)
     EXPECT_EQ(states.size(), 2);
 }
 
-TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
+namespace {
+
+/// How many answers the poll that follows a shown code waits for.
+constexpr qsizetype kPollAnswers = 10;
+
+/// The number of requests for the voices once no more have come for a while.
+qsizetype SettledRequests(const CloudService& service)
+{
+    qsizetype settled = -1;
+    EXPECT_TRUE(WaitUntil([&] {
+        const auto before = service.Requests(kVoices).size();
+        RunEventsFor(std::chrono::milliseconds(600));
+        settled = service.Requests(kVoices).size();
+        return settled == before;
+    }));
+    return settled;
+}
+
+} // namespace
+
+TEST(VoiceClone, APhoneRecordingShowsWhileTheCodeIsPolledAndTheCloseButtonEndsThePoll)
 {
     CloudService service;
     AppSession session;
     VoiceListWidget list;
     ASSERT_TRUE(ShowSignedIn(list, session, service));
+    const auto before = SettledRequests(service);
     QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
     AudioCloneDialog* dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneDialog>()) != nullptr; }));
+    // The phone sends the recording while the code is up.
+    service.Answer(kVoices, VoiceListOf({Voice(4242, "手机录的声音", "User")}));
     auto* code = dialog->findChild<QLabel*>("qrLabel");
     ASSERT_TRUE(WaitUntil([&] { return !code->pixmap().isNull(); }));
     EXPECT_TRUE(service.Requests("/qrCode/wechatMiniAppVoiceRecordQr").last().query.startsWith("templateCode=voice-"));
@@ -253,18 +282,29 @@ TEST(VoiceClone, APhoneRecordingShowsWhenTheCodeIsClosed)
     EXPECT_LE(steps->fontMetrics().horizontalAdvance(steps->text()), steps->contentsRect().width());
     EXPECT_FALSE(steps->geometry().intersects(code->geometry()));
     EXPECT_TRUE(steps->parentWidget()->rect().contains(steps->geometry()));
-    // The short polling that follows the code ends by itself.
-    ASSERT_TRUE(WaitUntil([&] {
-        const auto before = service.Requests(kVoices).size();
-        RunEventsFor(std::chrono::milliseconds(600));
-        return service.Requests(kVoices).size() == before;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return TileOf(list, 4242) != nullptr; }));
 
-    // The phone sends the recording after the last poll.
-    service.Answer(kVoices, VoiceListOf({Voice(4242, "手机录的声音", "User")}));
     QTest::mouseClick(dialog->findChild<QPushButton*>("btn_close"), Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&] { return TileOf(list, 4242) != nullptr; }));
     EXPECT_FALSE(Shown<AudioCloneDialog>());
+    // The poll stops before its answers are spent, and closing asks for nothing more.
+    EXPECT_LT(SettledRequests(service) - before, kPollAnswers);
+    EXPECT_NE(TileOf(list, 4242), nullptr);
+}
+
+TEST(VoiceClone, ACodeDismissedOtherwiseLeavesThePollToRunOutItsAnswers)
+{
+    CloudService service;
+    AppSession session;
+    VoiceListWidget list;
+    ASSERT_TRUE(ShowSignedIn(list, session, service));
+    const auto before = SettledRequests(service);
+    QTest::mouseClick(list.findChild<QPushButton*>("pushButton_add"), Qt::LeftButton);
+    AudioCloneDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = Shown<AudioCloneDialog>()) != nullptr; }));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([] { return !Shown<AudioCloneDialog>(); }));
+    // The phone may still send the recording: the list is asked until the poll's answers run out, and no more.
+    EXPECT_EQ(SettledRequests(service) - before, kPollAnswers);
 }
 
 TEST(VoiceClone, AListClosedWhileItsPollWaitsForTheServiceAsksNothingMore)

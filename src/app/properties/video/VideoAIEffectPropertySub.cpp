@@ -359,9 +359,10 @@ void VideoAIEffectPropertySub::onSubmitTransferFinished(int code, const QString&
         SetButton(ProcessButton()->text(), false);
         return;
     }
-    // A refused submission leaves nothing to wait for.
+    // A refused submission leaves nothing to wait for. The button stays off until the user turns the effect off and on
+    // again, so that a queue or a service being upgraded is not pressed into at once.
     SetStatus(code == kQueued ? tr("排队中，前方还有%1个任务。").arg(result) : tr("服务升级中..."));
-    SetButton(tr("应用效果"), m_checkBox->isChecked());
+    SetButton(tr("应用效果"), false);
 }
 
 void VideoAIEffectPropertySub::Poll(const std::shared_ptr<Task>& task, const CloudJob<QString>::Turn& turn)

@@ -227,8 +227,9 @@ void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QStr
 void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    // The job goes on at the service: the user is told, and it is followed again once they are back.
     if (token.isEmpty()) {
-        FailRecognition(tr("请先登录"), tr("用户登录信息确认失败"));
+        Q_EMIT subtitleGeneration(false, m_progress, tr("请先登录"));
         return;
     }
     // A query that fails to go out is tried again at the next tick.

@@ -258,11 +258,12 @@ void PageAISubtitle2::Submit(const Source& audio, int position, const CloudJob<>
     const QString local = U7FileUtility::ToLocalFile(audio.path, m_workFolder);
     if (!turn.Current())
         return;
-    Send(local, audio.trackIndex, audio.clipIndex);
-    if (!turn.Current())
-        return;
-    ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
-    QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+    Send(local, audio.trackIndex, audio.clipIndex, [this, position, turn] {
+        if (!turn.Current())
+            return;
+        ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
+        QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+    });
 }
 
 void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<>::Turn& turn)
@@ -286,39 +287,53 @@ void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<
     const bool extracted = U7ExtractAudio::ExtractAudio(local, audioFile, video.materialStartMs, video.durationMs);
     if (!turn.Current())
         return;
-    if (extracted && QFileInfo::exists(audioFile)) {
-        ShowProgress(m_value + (15 / m_videoCount) * (position + 1));
-        m_extractedAudio[{video.trackIndex, video.clipIndex}] = audioFile;
-        Send(audioFile, video.trackIndex, video.clipIndex);
-        if (!turn.Current())
-            return;
-    } else {
+    const auto next = [this, turn] {
+        if (turn.Current())
+            QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+    };
+    if (!extracted || !QFileInfo::exists(audioFile)) {
         m_failures.append({video.trackIndex, video.clipIndex, {}, tr("无法提取剪辑的音频")});
+        return next();
     }
-    QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+    ShowProgress(m_value + (15 / m_videoCount) * (position + 1));
+    m_extractedAudio[{video.trackIndex, video.clipIndex}] = audioFile;
+    Send(audioFile, video.trackIndex, video.clipIndex, next);
 }
 
-void PageAISubtitle2::Send(const QString& file, int trackIndex, int clipIndex)
+void PageAISubtitle2::Send(const QString& file, int trackIndex, int clipIndex, std::function<void()> sent)
 {
-    const QPointer<PageAISubtitle2> alive(this);
-    std::optional<Answer> answer;
-    // The call waits in events, which may close the page: the job and its turn go with it, and nothing more is done.
     m_submission.Start(
         {.submit =
              [this, file, trackIndex, clipIndex](const QStringList&, const CloudJob<Answer>::Turn& turn) {
+                 // The login that may be offered runs here, on the GUI thread, and the page may be closed in it.
+                 const QPointer<PageAISubtitle2> alive(this);
+                 const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
+                 if (!alive || !turn.Current())
+                     return;
                  m_submitted = turn;
-                 U7VideoApp::GetU7VideoApp()->AudioToStr(file, trackIndex, clipIndex, m_source, m_target);
-                 // An expired login, for one, ends the call without an answer.
-                 turn.Fail({}, "the submission was not answered");
+                 m_waits.Run(
+                     [token, file, trackIndex, clipIndex, from = m_source, to = m_target] {
+                         return U7VideoApp::GetU7VideoApp()->AudioToStr(token, file, trackIndex, clipIndex, from, to);
+                     },
+                     // The call's answer comes before this; an expired login, for one, ends it without an answer.
+                     [turn](bool) {
+                         if (turn.Current())
+                             turn.Fail({}, "the submission was not answered");
+                     });
              },
          .submitLimit = std::nullopt,
          .name = "subtitle submission"},
-        [&answer](const CloudJob<Answer>::End& end) {
-            if (end.IsDone())
-                answer = end.result;
+        [this, trackIndex, clipIndex, sent = std::move(sent)](const CloudJob<Answer>::End& end) {
+            // A cancelled submission belongs to a run that has ended.
+            if (end.kind == CloudJob<Answer>::End::Cancelled)
+                return;
+            Sent(end.IsDone() ? std::optional<Answer>(end.result) : std::nullopt, trackIndex, clipIndex);
+            sent();
         });
-    if (!alive)
-        return;
+}
+
+void PageAISubtitle2::Sent(const std::optional<Answer>& answer, int trackIndex, int clipIndex)
+{
     if (!answer) {
         // Neither answered nor refused by the service: the clip is the one that was sent.
         m_submitFailures.append({trackIndex, clipIndex, {}, tr("AudioToStr Generation failed")});
@@ -348,59 +363,72 @@ void PageAISubtitle2::StartPolling()
     if (m_tasks.isEmpty())
         return StartDownloads();
     const auto tasks = static_cast<int>(m_tasks.size());
-    m_poll.Start({.poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(turn); },
-                                           .period = CloudJobTimes::Get(CloudJobTimes::SubtitlePagePoll),
-                                           // Each job may stay unfinished as long as one polled job may.
-                                           .limit = CloudJobTimes::Get(CloudJobTimes::PollLimit) * tasks,
-                                           .atOnce = true},
-                  .name = "subtitle recognition"},
-                 [this](const CloudJob<>::End& end) {
-                     if (end.kind == CloudJob<>::End::Cancelled)
-                         return;
-                     if (end.givenUp) {
-                         for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-                             if (!m_done[i])
-                                 m_failures.append({m_tasks[i].trackIndex, m_tasks[i].clipIndex, m_tasks[i].text,
-                                                    tr("字幕生成超时，请重新生成")});
-                         }
-                     }
-                     StartDownloads();
-                 });
+    m_poll.Start(
+        {.poll = CloudJob<>::Poll{.ask = [this](const QString&, const CloudJob<>::Turn& turn) { Poll(0, turn); },
+                                  .period = CloudJobTimes::Get(CloudJobTimes::SubtitlePagePoll),
+                                  // Each job may stay unfinished as long as one polled job may.
+                                  .limit = CloudJobTimes::Get(CloudJobTimes::PollLimit) * tasks,
+                                  .atOnce = true},
+         .name = "subtitle recognition"},
+        [this](const CloudJob<>::End& end) {
+            if (end.kind == CloudJob<>::End::Cancelled)
+                return;
+            if (end.givenUp) {
+                for (qsizetype i = 0; i < m_tasks.size(); ++i) {
+                    if (!m_done[i])
+                        m_failures.append({m_tasks[i].trackIndex, m_tasks[i].clipIndex, m_tasks[i].text,
+                                           tr("字幕生成超时，请重新生成")});
+                }
+            }
+            StartDownloads();
+        });
 }
 
-void PageAISubtitle2::Poll(const CloudJob<>::Turn& turn)
+void PageAISubtitle2::Poll(qsizetype from, const CloudJob<>::Turn& turn)
 {
-    const auto fail = [this](qsizetype i, const QString& error) {
-        const TaskInfo& task = m_tasks[i];
-        m_failures.append({task.trackIndex, task.clipIndex, task.text, error});
-        m_done[i] = true;
-    };
-    for (qsizetype i = 0; i < m_tasks.size(); ++i) {
-        if (m_done[i])
-            continue;
-        const TaskInfo task = m_tasks[i];
-        const QByteArray reply = U7VideoApp::GetU7VideoApp()->GetSrtResult(task.text, task.trackIndex, task.clipIndex);
-        // The call waits in events, in which the page may be closed or the run cancelled.
-        if (!turn.Current())
-            return;
-        const SrtResultInfo answer = SrtResultInfo::FromReply(reply);
-        const QString& status = answer.status;
-        const QString& message = answer.reply.msg;
-        if (!answer.reply.NotRefused()) {
-            fail(i, message);
-        } else if (status == u"Error") {
-            // The envelope of a failed job was itself delivered well, and may say no more than that.
-            const bool saysNothing = message.isEmpty() || message.compare(u"success", Qt::CaseInsensitive) == 0;
-            fail(i, saysNothing ? tr("字幕识别失败") : message);
-        } else if (status == u"Complete") {
-            m_finished.append({task.trackIndex, task.clipIndex, answer.url});
-            m_done[i] = true;
-        }
+    qsizetype index = from;
+    while (index < m_tasks.size() && m_done[index])
+        ++index;
+    if (index >= m_tasks.size()) {
+        if (std::ranges::count(m_done, false) == 0)
+            return turn.Done({});
+        return turn.StillRunning();
     }
-    if (std::ranges::count(m_done, false) == 0)
-        turn.Done({});
-    else
-        turn.StillRunning();
+    // The login that may be offered runs here, on the GUI thread, and the page may be closed in it.
+    const QPointer<PageAISubtitle2> alive(this);
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
+    if (!alive || !turn.Current())
+        return;
+    m_waits.Run(
+        [token, taskId = m_tasks[index].text] { return U7VideoApp::GetU7VideoApp()->SubtitleResult(token, taskId); },
+        [this, index, turn](const SrtResultInfo& answer) {
+            // A turn given up, a cancelled run or a new one takes nothing of an answer that came late.
+            if (!turn.Current())
+                return;
+            Polled(index, answer);
+            Poll(index + 1, turn);
+        });
+}
+
+void PageAISubtitle2::Polled(qsizetype index, const SrtResultInfo& answer)
+{
+    const TaskInfo& task = m_tasks[index];
+    const auto fail = [this, index, &task](const QString& error) {
+        m_failures.append({task.trackIndex, task.clipIndex, task.text, error});
+        m_done[index] = true;
+    };
+    const QString& status = answer.status;
+    const QString& message = answer.reply.msg;
+    if (!answer.reply.NotRefused()) {
+        fail(message);
+    } else if (status == u"Error") {
+        // The envelope of a failed job was itself delivered well, and may say no more than that.
+        const bool saysNothing = message.isEmpty() || message.compare(u"success", Qt::CaseInsensitive) == 0;
+        fail(saysNothing ? tr("字幕识别失败") : message);
+    } else if (status == u"Complete") {
+        m_finished.append({task.trackIndex, task.clipIndex, answer.url});
+        m_done[index] = true;
+    }
 }
 
 void PageAISubtitle2::StartDownloads()

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "api/PictureDownloads.h"
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 #include "resources/ai/SpeechRecognition.h"
 #include "shell/QuickStartPage.h"
 #include "shell/controls/PropertyContentWidgetBase.h"
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -77,10 +80,14 @@ private:
     /// The steps of a run, each a continuation of the one before.
     void Submit(const Source& audio, int position, const CloudJob<>::Turn& turn);
     void Extract(const Source& video, int position, const CloudJob<>::Turn& turn);
-    /// One blocking submission, whose answer comes while it waits; none counts as refused.
-    void Send(const QString& file, int trackIndex, int clipIndex);
+    /// One submission, waited for on the page's worker; `sent` goes on with the run once it has been answered (none
+    /// counts as refused).
+    void Send(const QString& file, int trackIndex, int clipIndex, std::function<void()> sent);
+    void Sent(const std::optional<Answer>& answer, int trackIndex, int clipIndex);
     void StartPolling();
-    void Poll(const CloudJob<>::Turn& turn);
+    /// Asks for the state of each unfinished job from `from` on, one after another.
+    void Poll(qsizetype from, const CloudJob<>::Turn& turn);
+    void Polled(qsizetype index, const SrtResultInfo& answer);
     void StartDownloads();
     void RequestDownload(int index);
     void ShowDownloads();
@@ -129,4 +136,6 @@ private:
     std::atomic<int> m_downloads = 0;
     QList<TaskInfo> m_failures;
     QList<TaskInfo> m_submitFailures;
+    /// The blocking calls of the runs, one at a time; last, so that its calls end before anything they answer to.
+    CloudWaits m_waits{this};
 };

@@ -93,29 +93,38 @@ void U7SubtitleGenerator::Cancel()
 
 void U7SubtitleGenerator::Submit(const SubtitleInfo& audio, const CloudJob<>::Turn& turn)
 {
-    std::optional<Answer> answer;
-    // An expired login, for one, ends the call without an answer: the submission failed.
-    m_submission.Start({.submit =
-                            [this, audio](const QStringList&, const CloudJob<Answer>::Turn& submitted) {
-                                m_submitted = submitted;
-                                U7VideoApp::GetU7VideoApp()->AudioToStr(audio.path, audio.trackIndex, audio.clipIndex,
-                                                                        "auto", "zh");
-                                submitted.Fail({}, "the submission was not answered");
-                            },
-                        .submitLimit = std::nullopt,
-                        .name = "transcription submission"},
-                       [&answer](const CloudJob<Answer>::End& end) {
-                           if (end.IsDone())
-                               answer = end.result;
-                       });
-    // The call waits in events, in which the generator may be deleted: its jobs and their turns go with it.
-    if (!turn.Current())
-        return;
-    m_submitted.reset();
-    if (answer && answer->Accepted())
-        m_tasks.push_back({answer->trackIndex, answer->clipIndex, answer->taskId, {}});
-    ++m_answers;
-    turn.Next({});
+    m_submission.Start(
+        {.submit =
+             [this, audio](const QStringList&, const CloudJob<Answer>::Turn& submitted) {
+                 // The login that may be offered runs here, on the GUI thread, and the generator may be deleted in it.
+                 const QPointer<U7SubtitleGenerator> alive(this);
+                 const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
+                 if (!alive || !submitted.Current())
+                     return;
+                 m_submitted = submitted;
+                 m_waits.Run(
+                     [token, audio] {
+                         return U7VideoApp::GetU7VideoApp()->AudioToStr(token, audio.path, audio.trackIndex,
+                                                                        audio.clipIndex, "auto", "zh");
+                     },
+                     // The call's answer comes before this; an expired login, for one, ends it without an answer.
+                     [submitted](bool) {
+                         if (submitted.Current())
+                             submitted.Fail({}, "the submission was not answered");
+                     });
+             },
+         .submitLimit = std::nullopt,
+         .name = "transcription submission"},
+        [this, turn](const CloudJob<Answer>::End& end) {
+            // A cancelled submission belongs to a run that has ended.
+            if (end.kind == CloudJob<Answer>::End::Cancelled || !turn.Current())
+                return;
+            m_submitted.reset();
+            if (end.IsDone() && end.result.Accepted())
+                m_tasks.push_back({end.result.trackIndex, end.result.clipIndex, end.result.taskId, {}});
+            ++m_answers;
+            turn.Next({});
+        });
 }
 
 void U7SubtitleGenerator::onAudioToStrFinished(int code, const QString& taskId, int trackIndex, int clipIndex)
@@ -157,19 +166,30 @@ void U7SubtitleGenerator::Poll(const CloudJob<>::Turn& turn)
         m_cancelled = true;
         return Conclude(false);
     }
+    QStringList ids;
+    for (const SubtitleInfo& task : m_pending)
+        ids.append(task.path);
+    // The login that may be offered runs here, on the GUI thread, and the generator may be deleted in it.
+    const QPointer<U7SubtitleGenerator> alive(this);
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserTokenWithTryLogin();
+    if (!alive || !turn.Current())
+        return;
+    m_waits.Run([token, ids] { return U7VideoApp::GetU7VideoApp()->SubtitleResults(token, ids); },
+                [this, turn](const SrtResultBatch& reply) {
+                    // A turn given up or a cancelled run takes nothing of an answer that came late.
+                    if (turn.Current())
+                        Polled(reply, turn);
+                });
+}
+
+void U7SubtitleGenerator::Polled(const SrtResultBatch& reply, const CloudJob<>::Turn& turn)
+{
     const auto leave = [this](int track, int clip) {
         const auto found = std::ranges::find_if(
             m_pending, [&](const SubtitleInfo& task) { return task.trackIndex == track && task.clipIndex == clip; });
         if (found != m_pending.end())
             m_pending.erase(found);
     };
-    QStringList ids;
-    for (const SubtitleInfo& task : m_pending)
-        ids.append(task.path);
-    const SrtResultBatch reply = SrtResultBatch::FromReply(U7VideoApp::GetU7VideoApp()->GetSrtResults(ids));
-    // The call waits in events, in which the run may have been cancelled or the generator deleted.
-    if (!turn.Current())
-        return;
     if (!reply.reply.NotRefused()) {
         m_pending.clear();
     } else {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "api/CloudRecords.h"
 #include "api/PictureDownloads.h"
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 #include "resources/ai/SpeechRecognition.h"
 
 #include <QList>
@@ -58,10 +60,11 @@ private:
     using Answer = speechrecognition::Answer;
 
     bool Cancelled() const;
-    /// One blocking submission, whose answer comes while it waits.
+    /// One submission, waited for on the generator's worker; the run goes on once it has been answered.
     void Submit(const SubtitleInfo& audio, const CloudJob<>::Turn& turn);
     void Submitted();
     void Poll(const CloudJob<>::Turn& turn);
+    void Polled(const SrtResultBatch& reply, const CloudJob<>::Turn& turn);
     void StartDownloads();
     void RequestDownload(std::size_t index);
     void ShowDownloads();
@@ -95,4 +98,6 @@ private:
     std::optional<CloudJob<Answer>::Turn> m_submitted;
     /// Tells a download of this run from a late one of an earlier run.
     int m_run = 0;
+    /// The blocking calls of the runs, one at a time; last, so that its calls end before anything they answer to.
+    CloudWaits m_waits{this};
 };

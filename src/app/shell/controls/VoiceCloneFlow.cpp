@@ -68,11 +68,8 @@ void VoiceCloneFlow::voiceTemplateCreated(int code, const QString& templateName,
     auto* dialog = new AudioCloneDialog(m_owner);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    // However it is closed: the phone may have sent the recording just before, after the last poll.
-    connect(dialog, &QDialog::finished, this, [this] {
-        m_poll.Cancel();
-        U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
-    });
+    // The close button accepts: the user is done with the phone. Any other way out lets the poll's answers run out.
+    connect(dialog, &QDialog::accepted, this, [this] { m_poll.Cancel(); });
     dialog->setCodeUrl(cloud::ApiBase() + "/qrCode/wechatMiniAppVoiceRecordQr?templateCode=" + templateCode);
     dialog->show();
     StartPolling();
