@@ -2,8 +2,8 @@
 #include "api/U7VideoHttpCallAsync.h"
 
 #include "api/ApiCall.h"
-#include "api/CallOutcome.h"
 #include "api/AsyncAnswer.h"
+#include "api/CallOutcome.h"
 #include "api/HttpCallAsyncEnum.h"
 #include "api/JsonLists.h"
 #include "transport/HttpAsyncRequestManager.h"
