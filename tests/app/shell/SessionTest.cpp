@@ -167,11 +167,12 @@ TEST_F(Session, LogoutDeletesEveryCopyAndOutlastsALateProfile)
 TEST_F(Session, AnSmsLoginNeedsTheRightCode)
 {
     SignalLog log(App());
-    ASSERT_EQ(App()->SendPhoneVerifyCode("13800000000"), "");
-    EXPECT_EQ(App()->PhoneVerifyLoginOrRegister("13800000000", "wrong"), "验证码错误");
+    ASSERT_EQ(OnWorker([] { return App()->SendPhoneVerifyCode("13800000000"); }), "");
+    EXPECT_EQ(OnWorker([] { return App()->PhoneVerifyLoginOrRegister("13800000000", "wrong"); }), "验证码错误");
     EXPECT_EQ(log.Count(), 0);
 
-    EXPECT_EQ(App()->PhoneVerifyLoginOrRegister("13800000000", service.VerificationCode("13800000000")), "");
+    const QString code = service.VerificationCode("13800000000");
+    EXPECT_EQ(OnWorker([&] { return App()->PhoneVerifyLoginOrRegister("13800000000", code); }), "");
     EXPECT_TRUE(App()->IsLoggedIn());
     const auto named = [](const char* signal) { return testing::Field(&Emission::signal, signal); };
     EXPECT_THAT(log.Take(),
