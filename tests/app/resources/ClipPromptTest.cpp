@@ -38,6 +38,10 @@ protected:
 TEST_F(ClipPrompt, TheConceptIsShownInTheVideoLanguageAndCopiedAndConfirmedAsShown)
 {
     page.SetDocument(kConcept);
+    // The concept shows as written at once, and its translation takes its place when it comes.
+    const QString chinese = SceneDocDataUtil::DocumentToStr(kConcept);
+    EXPECT_EQ(page.PromptText(), chinese);
+    ASSERT_TRUE(test::WaitUntil([&] { return page.PromptText() != chinese; }));
     const auto requests = service.Requests(kTranslatePath);
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].Json().value("contentList").toVariant().toStringList(),
@@ -60,15 +64,21 @@ TEST_F(ClipPrompt, ChineseNeedsNoTranslationAndAFailedOneLeavesTheWholeTextChine
     EXPECT_TRUE(service.Requests(kTranslatePath).isEmpty());
 
     page.articleInfo.videoLanguage = "jp";
+    // Each failure is over once its last request has been answered and the answer has reached the page.
+    const auto translated = [&](qsizetype requests) {
+        page.SetDocument(kConcept);
+        EXPECT_TRUE(test::WaitUntil([&] { return service.Requests(kTranslatePath).size() == requests; }));
+        test::RunEventsFor(std::chrono::milliseconds(300));
+        return page.PromptText();
+    };
+    qsizetype asked = 0;
     for (const Fault& fault : {Fault{.status = 500}, Fault{.body = R"({"code": 0, "data": {"results": ["a"]}})"}}) {
         service.Script(kTranslatePath, fault);
-        page.SetDocument(kConcept);
-        EXPECT_EQ(page.PromptText(), chinese);
+        EXPECT_EQ(translated(++asked), chinese);
     }
     service.Script(kTranslatePath, {.times = 1});
     service.Script(kTranslatePath, {.status = 500});
-    page.SetDocument(kConcept);
-    EXPECT_EQ(page.PromptText(), chinese);
+    EXPECT_EQ(translated(asked += 2), chinese);
 }
 
 TEST_F(ClipPrompt, ARegenerationReplacesTheTextOnlyWithANewConcept)

@@ -116,11 +116,18 @@ void ClipPromptWidget::SetupUI()
 void ClipPromptWidget::SetDocument(const OneDocPage& doc)
 {
     m_document = doc;
-    std::optional<OneDocPage> shown;
-    if (articleInfo.videoLanguage != kChinese)
-        shown = Translated(doc, articleInfo.videoLanguage);
-    m_promptText = SceneDocDataUtil::DocumentToStr(shown.value_or(doc));
+    const int shown = ++m_shown;
+    m_promptText = SceneDocDataUtil::DocumentToStr(doc);
     m_textEdit->setPlainText(m_promptText);
+    if (articleInfo.videoLanguage == kChinese)
+        return;
+    m_waits.Run([doc, language = articleInfo.videoLanguage] { return Translated(doc, language); },
+                [this, shown](const std::optional<OneDocPage>& translated) {
+                    if (shown != m_shown || !translated)
+                        return;
+                    m_promptText = SceneDocDataUtil::DocumentToStr(*translated);
+                    m_textEdit->setPlainText(m_promptText);
+                });
 }
 
 void ClipPromptWidget::onRegenerate()

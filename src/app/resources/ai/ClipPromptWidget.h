@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "resources/ai/SceneDocDataUtil.h"
 #include "resources/ai/TextService.h"
 
@@ -22,7 +23,8 @@ public:
     ArticleInfo articleInfo;
     int silenceLimitMs = textservice::SilenceLimitMs();
 
-    /// Shows the concept's text; blocks for the translation, which is taken whole or not at all.
+    /// Shows the concept's text at once, as written; its translation, asked for on the page's worker, takes its place
+    /// when it comes, whole or not at all, unless another concept has been shown meanwhile.
     void SetDocument(const OneDocPage& doc);
     QString PromptText() const { return m_promptText; }
 
@@ -42,4 +44,6 @@ private:
     OneDocPage m_document; ///< As written, untranslated.
     QString m_promptText;
     int m_request = 0; ///< Counts regenerations; only the answer of the last one is used.
+    int m_shown = 0;   ///< Counts the concepts shown; only the translation of the last one is used.
+    CloudWaits m_waits{this};
 };
