@@ -34,9 +34,11 @@ void FeedbackDialog::accept()
         return Prompts::Warning(this, tr("提示"), length == 0 ? tr("请输入反馈内容") : tr("反馈内容不少于3个字符"));
     yesButton()->setEnabled(false);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    app->submitFeedback(app->GetUserToken(), content, m_contact->text(),
-                        QString("PC-%1-%2").arg(AppIdentity::kVersion, AppIdentity::kChannel),
-                        UsageStatisticsUtil::GetInstance().getSessionId());
+    m_waits.Run([app, token = app->GetUserToken(), content, contact = m_contact->text(),
+                 version = QString("PC-%1-%2").arg(AppIdentity::kVersion, AppIdentity::kChannel),
+                 session = UsageStatisticsUtil::GetInstance().getSessionId()] {
+        app->submitFeedback(token, content, contact, version, session);
+    });
 }
 
 void FeedbackDialog::OnAnswer(int code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/CloudWaits.h"
 #include "kit/MessageBoxBase.h"
 
 class QLineEdit;
@@ -19,4 +20,7 @@ private:
 
     QTextEdit* m_content;
     QLineEdit* m_contact;
+    /// The submission waits for the service here, not on the GUI thread; its answer comes through the application's
+    /// signal.
+    CloudWaits m_waits{this};
 };
