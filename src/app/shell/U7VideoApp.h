@@ -161,8 +161,6 @@ public:
     void submitTransferTask(const QString& videoUrl, qint64 start, qint64 end, const QString& style, bool preview);
     /// Answers through getStyleListFinished.
     void getStyleList();
-    /// U7VideoHttpCallAsync answers.
-    void submitTitleGenerate(const QString& prompt);
     /// Empty after an error.
     QStringList Translate(const QStringList& texts, const QString& from, const QString& to);
     void submitFeedback(const QString& token, const QString& content, const QString& contact, const QString& version,

@@ -7,7 +7,6 @@
 #include "api/GenerationClient.h"
 #include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCall.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
 #include "api/VoiceClient.h"
 #include "foundation/GenerationTaskManager.h"
@@ -164,11 +163,6 @@ void U7VideoApp::submitTransferTask(const QString& videoUrl, qint64 start, qint6
 void U7VideoApp::getStyleList()
 {
     m_http->getStyleList();
-}
-
-void U7VideoApp::submitTitleGenerate(const QString& prompt)
-{
-    U7VideoHttpCallAsync::getInstance()->submitTitleGenerate(prompt);
 }
 
 QStringList U7VideoApp::Translate(const QStringList& texts, const QString& from, const QString& to)
