@@ -19,6 +19,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Servers.h"
+#include "support/Wait.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -499,9 +500,9 @@ TEST(AiMusic, TheHistoryShowsOldPiecesPlainFollowsRunningOnesAndDeletesOnRequest
     const QString token = service.SignIn();
     panel.LogIn(token);
     // Made in an earlier session: an old piece that is done, and a newer one still running.
-    U7VideoApp::GetU7VideoApp()->submitSunoAPI(token, 1, "旧歌", "", false, true, "摇滚");
+    OnWorker([&] { U7VideoApp::GetU7VideoApp()->submitSunoAPI(token, 1, "旧歌", "", false, true, "摇滚"); });
     service.EndJobs();
-    U7VideoApp::GetU7VideoApp()->submitSunoAPI(token, 1, "新歌", "", false, true, "摇滚");
+    OnWorker([&] { U7VideoApp::GetU7VideoApp()->submitSunoAPI(token, 1, "新歌", "", false, true, "摇滚"); });
     Jobs::ReleaseInstance();
 
     MusicPage music(panel.widget);
