@@ -4,7 +4,10 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace test {
 
@@ -26,6 +29,17 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 void RunEventsFor(std::chrono::milliseconds duration)
 {
     (void)WaitUntil([] { return false; }, duration);
+}
+
+void OnWorker(const std::function<void()>& work, std::chrono::milliseconds limit)
+{
+    const std::unique_ptr<QThread> worker(QThread::create(work));
+    worker->setObjectName("TestWorker");
+    worker->start();
+    EXPECT_TRUE(WaitUntil([&] { return worker->isFinished(); }, limit)) << "The work on a worker did not end in time";
+    worker->wait();
+    // What the work queued to this thread before it ended has arrived too.
+    QCoreApplication::processEvents();
 }
 
 Heartbeat::Heartbeat(std::chrono::milliseconds period) : m_loopLevel(QThread::currentThread()->loopLevel())

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <type_traits>
 
 namespace test {
 
@@ -14,6 +16,20 @@ namespace test {
 
 /// Runs the event loop for a while, to show that something does not happen.
 void RunEventsFor(std::chrono::milliseconds duration);
+
+/// Runs `work` on a thread of its own, as the application runs a call that waits for the network, while this thread's
+/// events go on (an answer queued to an object of this thread arrives meanwhile). Returns when the work has ended,
+/// with what it returned; a test fails when it runs longer than `limit`, which it is then let to finish.
+void OnWorker(const std::function<void()>& work, std::chrono::milliseconds limit = std::chrono::minutes(4));
+
+template <typename Work>
+    requires(!std::is_void_v<std::invoke_result_t<Work&>>)
+std::invoke_result_t<Work&> OnWorker(Work work, std::chrono::milliseconds limit = std::chrono::minutes(4))
+{
+    std::optional<std::invoke_result_t<Work&>> result;
+    OnWorker(std::function<void()>([&] { result.emplace(work()); }), limit);
+    return std::move(*result);
+}
 
 /// A timer of the thread that makes it, beating at its period from the start, and the longest time between two beats
 /// (or since the last one): a GUI thread that never waits inside a call beats at about its period, one that is held

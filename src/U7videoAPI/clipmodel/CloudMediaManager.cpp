@@ -14,7 +14,9 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,8 +30,8 @@ namespace {
 constinit LazyInstance<CloudMediaManager> s_instance;
 
 constexpr auto kLongestWait = 60s;
-/// How often a waiting main thread looks after its events.
-constexpr auto kEventInterval = 20ms;
+/// How often a waiting thread looks whether it is asked to stop.
+constexpr auto kStopInterval = 20ms;
 
 const char* FolderOf(ResourceType type)
 {
@@ -142,11 +144,9 @@ QString CloudMediaManager::GetLocalFile(const QString& address)
     return m_state->index.Find(address);
 }
 
-QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop)
+std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* material)
 {
     QString address = material->GetFilePath();
-    if (material->GetSubType() == ResourceSubType::Local)
-        return address;
     // The copy that the material remembers may have been deleted since.
     if (!material->IsLocal() && !QFileInfo::exists(address))
         address = material->GetOriginalFilePath();
@@ -154,15 +154,56 @@ QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool 
         address = U7NetWorkResourceUtil::GetNetworkResourceFromId(material->GetType(), material->GetSubType(),
                                                                   material->GetResourceId(), {});
     }
-    if (QString local = GetLocalFile(address); !local.isEmpty() || address.isEmpty())
-        return local;
-
-    if (OnMainThread())
+    QString local = GetLocalFile(address);
+    if (local.isEmpty() && !address.isEmpty() && OnMainThread())
         DownloadFile(address, m_state->ClaimPath(address, FolderOf(material->GetType())));
+    return {address, local};
+}
+
+QString CloudMediaManager::TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop)
+{
+    if (material->GetSubType() == ResourceSubType::Local)
+        return material->GetFilePath();
+    const auto [address, local] = Resolve(material);
+    if (!local.isEmpty() || address.isEmpty())
+        return local;
     if (!wait)
         return address;
     WaitForDownload(address, stop);
     return GetLocalFile(address);
+}
+
+void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* context,
+                                       std::function<void(const QString& local)> then)
+{
+    if (material->GetSubType() == ResourceSubType::Local)
+        return then(material->GetFilePath());
+    const auto [address, local] = Resolve(material);
+    if (!local.isEmpty() || address.isEmpty())
+        return then(local);
+
+    // Whichever comes first, the end of the download or the limit, answers; the other finds it done.
+    const auto done = std::make_shared<bool>(false);
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    const auto finish = [self = QPointer(this), done, connection, address, then] {
+        if (std::exchange(*done, true))
+            return;
+        QObject::disconnect(*connection);
+        then(self ? self->GetLocalFile(address) : QString());
+    };
+    const QString key = U7FileUtility::GetFilePathFromUrl(address);
+    *connection = connect(
+        this, &CloudMediaManager::downloadEnded, context,
+        [key, finish](const QString& ended) {
+            if (U7FileUtility::GetFilePathFromUrl(ended) == key)
+                finish();
+        },
+        Qt::QueuedConnection);
+    QTimer::singleShot(kLongestWait, context, finish);
+    // The download may have ended before the connection was made.
+    const std::lock_guard lock(m_state->mutex);
+    if (!m_state->pending.contains(key))
+        QMetaObject::invokeMethod(context, finish, Qt::QueuedConnection);
 }
 
 void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_token& stop)
@@ -170,13 +211,12 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
     const auto endsSoon = [&] {
         std::unique_lock lock(m_state->mutex);
-        return m_state->downloadEnded.wait_for(lock, kEventInterval, [&] { return !m_state->pending.contains(key); });
+        return m_state->downloadEnded.wait_for(lock, kStopInterval, [&] { return !m_state->pending.contains(key); });
     };
+    // The downloads end on a thread of their own, so that nothing of this thread's is needed meanwhile: its events
+    // wait, and no slot runs under the caller.
     for (const QDeadlineTimer deadline(kLongestWait); !endsSoon() && !deadline.hasExpired();) {
-        // The window goes on painting, but a click must not start an edit in the middle of the caller's.
-        if (OnMainThread())
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        else if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested())
+        if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested())
             return;
     }
 }
@@ -228,10 +268,13 @@ bool CloudMediaManager::DownloadFile(const QString& address, const QString& save
 
 void CloudMediaManager::handleDownloadFinished(bool success, const QString& address)
 {
-    const std::lock_guard lock(m_state->mutex);
-    auto ended = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address));
-    // Gone when the manager was closed meanwhile, which removed what was written.
-    if (ended && success && ended.mapped().file->Commit())
-        m_state->index.Add(address, ended.mapped().savePath);
-    m_state->downloadEnded.notify_all();
+    {
+        const std::lock_guard lock(m_state->mutex);
+        auto ended = m_state->pending.extract(U7FileUtility::GetFilePathFromUrl(address));
+        // Gone when the manager was closed meanwhile, which removed what was written.
+        if (ended && success && ended.mapped().file->Commit())
+            m_state->index.Add(address, ended.mapped().savePath);
+        m_state->downloadEnded.notify_all();
+    }
+    Q_EMIT downloadEnded(address);
 }

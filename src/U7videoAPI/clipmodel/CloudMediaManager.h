@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stop_token>
+#include <utility>
 
 class U7Material;
 
@@ -29,8 +31,15 @@ public:
     /// The cached copy of an address, a local path itself, or nothing.
     QString GetLocalFile(const QString& address);
     /// The file to open for a material. On the main thread a missing copy starts to download. Without `wait` the
-    /// answer is then the address; with it, the copy, or nothing after a failure, a minute or a stop request.
+    /// answer is then the address; with it, the copy, or nothing after a failure, a minute or a stop request. The wait
+    /// runs no events of the calling thread, so on the main thread the window stands still: a caller there that can
+    /// go on later takes FetchLocalFile instead.
     QString TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop = {});
+    /// What TryGetLocalFilePath with `wait` answers, without the wait: `then` runs at once when the copy is there (or
+    /// no address resolves); otherwise a missing copy starts to download, and `then` gets the copy, or nothing after a
+    /// failure or a minute, in `context`'s thread once the download has ended, unless `context` is gone first. Main
+    /// thread.
+    void FetchLocalFile(const U7Material* material, QObject* context, std::function<void(const QString& local)> then);
 
     /// Where a download of the material belongs. No two addresses get the same path.
     QString GetMediaSavePath(const U7Material* material);
@@ -42,8 +51,15 @@ public:
     /// Starts a download unless that address is on its way already or its copy is in the cache.
     bool DownloadFile(const QString& address, const QString& savePath);
 
+Q_SIGNALS:
+    /// From the download thread, when the download of an address has ended either way.
+    void downloadEnded(const QString& address);
+
 private:
     struct State;
+
+    /// The address to look up for a material (empty when none resolves), and its copy when there is one.
+    std::pair<QString, QString> Resolve(const U7Material* material);
 
     void handleDownloadFinished(bool success, const QString& address);
     void WaitForDownload(const QString& address, const std::stop_token& stop);

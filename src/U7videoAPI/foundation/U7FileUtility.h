@@ -44,7 +44,8 @@ std::int64_t GetDirectorySize(const QString& folder);
 /// Width and height from the header; (0, 0) when the file is no image.
 std::pair<int, int> GetImageResolution(const QString& path);
 
-// The calls below wait in an event loop of their own: expect other slots to run meanwhile.
+// The calls below block the calling thread until a download thread of their own has ended, within its limits; they
+// run no events meanwhile. For a worker: on the GUI thread the window would stand still.
 
 bool DownloadImage(const QString& pathOrUrl, QImage& image);
 /// On failure the target stays as it was.

@@ -1,29 +1,29 @@
 #include "foundation/U7FileUtility.h"
 
 #include "foundation/DirectoryUtility.h"
+#include "foundation/DownloadWorker.h"
 #include "foundation/PartialFile.h"
-#include "foundation/U7DownloadThread.h"
 #include "foundation/U7TempFileManager.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QUrl>
 
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace U7FileUtility {
 namespace {
 
-constexpr int kImagePatienceMs = 300'000;
 /// More than any compressed picture of a few thousand pixels a side needs (the cloud library's bound of a picture);
 /// a longer body is a fault of the server's.
 constexpr qint64 kMaxImageBytes = 32 * 1024 * 1024;
-/// What Qt's network thread reads ahead of the reads here.
-constexpr qint64 kImageReadAheadBytes = 1024 * 1024;
 
 /// Remembers which address each local copy stands for, so that two addresses with one file name get two files.
 class LocalCopies {
@@ -51,6 +51,39 @@ private:
     std::map<QString, QString> m_urls; ///< By local path.
 };
 
+struct WorkerDownload {
+    bool success = false;
+    QString message; ///< For the user.
+};
+
+/// Runs one download on a thread of its own and waits for its end without running events here: the worker's own
+/// limits bound the wait.
+WorkerDownload DownloadOnWorker(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {})
+{
+    QThread thread;
+    thread.setObjectName("FileDownload");
+    std::unique_ptr<DownloadWorker> worker = DownloadWorker::Make();
+    worker->moveToThread(&thread);
+    std::promise<WorkerDownload> ended;
+    QObject::connect(
+        worker.get(), &DownloadWorker::downloadFinished, worker.get(),
+        [&ended, reported = false](bool success, const QString&, const QString& message) mutable {
+            if (!std::exchange(reported, true))
+                ended.set_value({success, message});
+        },
+        Qt::DirectConnection);
+    thread.start();
+    QMetaObject::invokeMethod(
+        worker.get(), [&, worker = worker.get()] { worker->startDownload(url, savePath, maxBytes); },
+        Qt::QueuedConnection);
+    const WorkerDownload result = ended.get_future().get();
+    // The worker's timer and sockets can only be stopped on their own thread.
+    worker.release()->deleteLater();
+    thread.quit();
+    thread.wait();
+    return result;
+}
+
 } // namespace
 
 bool DownloadImage(const QString& pathOrUrl, QImage& image)
@@ -61,36 +94,23 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
     }
     if (IsLocalPath(pathOrUrl))
         return image.load(pathOrUrl);
-    const QUrl url(pathOrUrl);
-    if (!url.isValid()) {
+    if (!QUrl(pathOrUrl).isValid()) {
         qWarning() << "DownloadImage: Invalid URL:" << pathOrUrl;
         return false;
     }
-
-    QNetworkAccessManager network;
-    network.setTransferTimeout(kImagePatienceMs);
-    QNetworkReply* reply = network.get(QNetworkRequest(url));
-    // Read as it comes and bounded, so that an endless body ends as a failure instead of filling the memory. The read
-    // buffer is set again once the head has come, as Qt's network thread may not have begun the request before.
-    QByteArray body;
-    const auto bound = [reply] { reply->setReadBufferSize(kImageReadAheadBytes); };
-    bound();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &body] {
-        body += reply->readAll();
-        if (body.size() > kMaxImageBytes)
-            reply->abort();
-    });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    if (reply->error() != QNetworkReply::NoError) {
-        qWarning() << "DownloadImage: Network error:" << reply->errorString() << "URL:" << pathOrUrl;
+    // The picture passes through a file of its own, bounded, so that an endless body fails instead of filling memory.
+    QTemporaryFile file(QDir(U7TempFileManager::GetInstance().GetTempDir("downloadimage")).filePath("XXXXXX"));
+    if (!file.open()) {
+        qWarning() << "DownloadImage: Network error:" << file.errorString() << "URL:" << pathOrUrl;
         return false;
     }
-    body += reply->readAll();
-    if (!reply->isFinished() || !image.loadFromData(body)) {
+    file.close();
+    const WorkerDownload download = DownloadOnWorker(pathOrUrl, file.fileName(), kMaxImageBytes);
+    if (!download.success) {
+        qWarning() << "DownloadImage: Network error:" << download.message << "URL:" << pathOrUrl;
+        return false;
+    }
+    if (!file.open() || !image.loadFromData(file.readAll())) {
         qWarning() << "DownloadImage: Failed to load image from data, URL:" << pathOrUrl;
         return false;
     }
@@ -100,16 +120,7 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
 bool DownloadFile(const QString& url, const QString& targetPath)
 {
     PartialFile file(targetPath);
-    bool downloaded = false;
-    QEventLoop loop;
-    U7DownloadThread download;
-    QObject::connect(&download, &U7DownloadThread::downloadFinished, &loop, [&](bool success) {
-        downloaded = success;
-        loop.quit();
-    });
-    download.Download(url, file.Path());
-    loop.exec();
-    return downloaded && file.Commit();
+    return DownloadOnWorker(url, file.Path()).success && file.Commit();
 }
 
 QString ToLocalFile(const QString& pathOrUrl, QString& folder)

@@ -9,8 +9,8 @@
 #include "services/BackgroundDownloadTask.h"
 #include "transport/TransferQueue.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -18,48 +18,96 @@
 namespace U7FileUtility {
 namespace {
 
-/// Runs one download of the shared queue behind the user's progress display. Nothing when the queue refuses it.
-std::optional<TransferResult> DownloadWithProgress(QWidget* parent, const QString& url, const QString& path)
-{
-    DownloadTaskManager* queue = DownloadTaskManager::getInstance();
-    QEventLoop loop;
-    QString ownId;
-    bool cancelled = false;
-    const auto& show = UserPrompts::Current().showDownload;
-    const std::unique_ptr<DownloadPrompt> prompt = show ? show(parent,
-                                                               [&] {
-                                                                   cancelled = true;
-                                                                   queue->cancelTask(ownId);
-                                                               })
-                                                        : nullptr;
+/// One save of a remote video that the shared download queue runs behind the user's progress display, on the GUI
+/// thread. It tells the user how it ended and then deletes itself; the queue takes it along when it goes first.
+class VideoSave : public QObject {
+public:
+    VideoSave(QWidget* parent, const QString& target, std::function<void()> ended)
+        : QObject(DownloadTaskManager::getInstance()),
+          m_parent(parent),
+          m_target(target),
+          m_file(target),
+          m_ended(std::move(ended))
+    {
+    }
 
-    TransferResult result;
-    result.kind = TransferResult::Cancelled;
-    const auto end = [&](const QString& taskId, TransferResult::Kind kind, const QString& error = {}) {
-        if (taskId != ownId)
-            return;
-        result.kind = kind;
-        result.errorString = error;
-        loop.quit();
-    };
-    const auto listen = [&](auto signal, auto slot) {
-        QObject::connect(queue, signal, &loop, slot, Qt::QueuedConnection);
-    };
-    listen(&DownloadTaskManager::taskProgress, [&](const QString& taskId, qint64 received, qint64 total, int percent) {
-        if (taskId == ownId && !cancelled && prompt)
-            prompt->ShowProgress(received, total, percent);
-    });
-    listen(&DownloadTaskManager::taskFinished, [&](const QString& taskId) { end(taskId, TransferResult::Completed); });
-    listen(&DownloadTaskManager::taskCancelled, [&](const QString& taskId) { end(taskId, TransferResult::Cancelled); });
-    listen(&DownloadTaskManager::taskFailed,
-           [&](const QString& taskId, const QString& error) { end(taskId, TransferResult::Failed, error); });
+    ~VideoSave() override
+    {
+        if (PromptGone())
+            (void)m_prompt.release();
+    }
 
-    ownId = queue->addTask(url, path);
-    if (ownId.isEmpty())
-        return {};
-    loop.exec();
-    return result;
-}
+    void Start(const QString& url)
+    {
+        DownloadTaskManager* queue = DownloadTaskManager::getInstance();
+        if (const auto& show = UserPrompts::Current().showDownload) {
+            m_prompt = show(m_parent, [this, queue] {
+                m_cancelled = true;
+                queue->cancelTask(m_ownId);
+            });
+            // The display may be a window of the parent's, which takes it along if it goes first.
+            m_promptWindow = dynamic_cast<QObject*>(m_prompt.get());
+            m_promptIsWindow = m_promptWindow != nullptr;
+        }
+        // The queue's reports come from its workers and serve every download of the process.
+        const auto listen = [&](auto signal, auto slot) { connect(queue, signal, this, slot, Qt::QueuedConnection); };
+        listen(&DownloadTaskManager::taskProgress,
+               [this](const QString& taskId, qint64 received, qint64 total, int percent) {
+                   if (taskId == m_ownId && !m_cancelled && Prompt())
+                       Prompt()->ShowProgress(received, total, percent);
+               });
+        listen(&DownloadTaskManager::taskFinished, [this](const QString& taskId) {
+            if (taskId == m_ownId)
+                End(TransferResult::Completed);
+        });
+        listen(&DownloadTaskManager::taskCancelled, [this](const QString& taskId) {
+            if (taskId == m_ownId)
+                End(TransferResult::Cancelled);
+        });
+        listen(&DownloadTaskManager::taskFailed, [this](const QString& taskId, const QString& error) {
+            if (taskId == m_ownId)
+                End(TransferResult::Failed, error);
+        });
+        m_ownId = queue->addTask(url, m_file.Path());
+        if (m_ownId.isEmpty())
+            End(std::nullopt);
+    }
+
+private:
+    bool PromptGone() const { return m_promptIsWindow && m_promptWindow.isNull(); }
+    DownloadPrompt* Prompt() const { return PromptGone() ? nullptr : m_prompt.get(); }
+
+    /// Nothing when the queue refused the download.
+    void End(std::optional<TransferResult::Kind> kind, const QString& error = {})
+    {
+        disconnect(DownloadTaskManager::getInstance(), nullptr, this, nullptr);
+        // A display that is a window of the parent's and is gone went with the parent.
+        QWidget* const parent = PromptGone() ? nullptr : m_parent;
+        if (PromptGone())
+            (void)m_prompt.release();
+        m_prompt.reset();
+        const UserPrompts& prompts = UserPrompts::Current();
+        if (!kind)
+            prompts.warn(parent, QObject::tr("下载"), QObject::tr("无法开始下载任务。"));
+        else if (*kind == TransferResult::Failed)
+            prompts.warn(parent, QObject::tr("下载失败"), error);
+        else if (*kind == TransferResult::Completed && !m_file.Commit())
+            prompts.warn(parent, QObject::tr("下载失败"), QObject::tr("无法创建文件: %1").arg(m_target));
+        if (m_ended)
+            m_ended();
+        deleteLater();
+    }
+
+    QWidget* const m_parent;
+    const QString m_target;
+    PartialFile m_file;
+    const std::function<void()> m_ended;
+    QString m_ownId;
+    bool m_cancelled = false;
+    std::unique_ptr<DownloadPrompt> m_prompt;
+    QPointer<QObject> m_promptWindow;
+    bool m_promptIsWindow = false;
+};
 
 } // namespace
 
@@ -88,21 +136,17 @@ void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
     BackgroundTaskManager::GetInstance()->RegisterTask(task);
 }
 
-void DownloadVideoFile(QWidget* parent, const QString& url)
+void DownloadVideoFile(QWidget* parent, const QString& url, std::function<void()> ended)
 {
-    const UserPrompts& prompts = UserPrompts::Current();
-    const QString target = prompts.askSavePath(parent, QObject::tr("保存视频"), GetFileNameFromUrl(url),
-                                               QObject::tr("视频 (*.%1)").arg(GetFileSuffixFromUrl(url)));
-    if (target.isEmpty())
+    const QString target =
+        UserPrompts::Current().askSavePath(parent, QObject::tr("保存视频"), GetFileNameFromUrl(url),
+                                           QObject::tr("视频 (*.%1)").arg(GetFileSuffixFromUrl(url)));
+    if (target.isEmpty()) {
+        if (ended)
+            ended();
         return;
-    PartialFile file(target);
-    const std::optional<TransferResult> result = DownloadWithProgress(parent, url, file.Path());
-    if (!result)
-        prompts.warn(parent, QObject::tr("下载"), QObject::tr("无法开始下载任务。"));
-    else if (result->kind == TransferResult::Failed)
-        prompts.warn(parent, QObject::tr("下载失败"), result->errorString);
-    else if (result->kind == TransferResult::Completed && !file.Commit())
-        prompts.warn(parent, QObject::tr("下载失败"), QObject::tr("无法创建文件: %1").arg(target));
+    }
+    (new VideoSave(parent, target, std::move(ended)))->Start(url);
 }
 
 } // namespace U7FileUtility

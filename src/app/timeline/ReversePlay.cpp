@@ -11,6 +11,7 @@
 #include "shell/controls/ProgressDialog.h"
 #include "timeline/TimelineCalls.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
 
@@ -61,26 +62,37 @@ Generator::Result MakeReversedCopy(const U7VideoClip& clip, const QString& sourc
     return result;
 }
 
-} // namespace
-
-ReversePlayUiResult RequestToggleVideoClipReverse(U7VideoClip* clip)
+/// Makes the reversed copy from the clip's local media, and switches the clip to it.
+ReversePlayUiResult Reverse(U7VideoClip* clip, const QString& source)
 {
-    if (!clip)
-        return ReversePlayUiResult::Failed;
-    if (const QString draft = Cutter().GetProjectPath(); !draft.isEmpty())
-        U7DraftResourceMgr::GetInstance().SetProjectPath(draft);
-    Cutter().StopIfPlaying();
-    if (clip->IsReversePlay())
-        return Switch(clip, false, clip->GetReverseMediaPath());
-
-    const QString id = clip->GetIDString();
-    const QString source = CloudMediaManager::GetInstance().TryGetLocalFilePath(&clip->GetMaterial(), true);
     if (!QFileInfo::exists(source))
         return Fail(Tr("无法获取本地视频文件，倒放失败。"));
+    const QString id = clip->GetIDString();
     const Generator::Result copy = MakeReversedCopy(*clip, source);
     if (copy.cancelled)
         return ReversePlayUiResult::Cancelled;
     if (!copy.success)
         return Fail(copy.error.isEmpty() ? Tr("生成倒放视频失败") : copy.error);
     return Switch(dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)), true, copy.outputPath);
+}
+
+} // namespace
+
+void RequestToggleVideoClipReverse(U7VideoClip* clip)
+{
+    if (!clip)
+        return;
+    if (const QString draft = Cutter().GetProjectPath(); !draft.isEmpty())
+        U7DraftResourceMgr::GetInstance().SetProjectPath(draft);
+    Cutter().StopIfPlaying();
+    if (clip->IsReversePlay()) {
+        Switch(clip, false, clip->GetReverseMediaPath());
+        return;
+    }
+    // Cloud media may still be on its way; the window goes on meanwhile, and the clip may go.
+    CloudMediaManager::GetInstance().FetchLocalFile(
+        &clip->GetMaterial(), qApp, [id = clip->GetIDString()](const QString& source) {
+            if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
+                Reverse(found, source);
+        });
 }

@@ -5,5 +5,5 @@ class U7VideoClip;
 enum class ReversePlayUiResult { ReverseApplied, ReverseRemoved, Cancelled, Failed };
 
 /// Switches a clip to a reversed copy of its media, or back, as one undo step, and tells the user how it went. A copy
-/// that does not exist yet is made behind a progress box, which the call waits for. GUI thread.
-ReversePlayUiResult RequestToggleVideoClipReverse(U7VideoClip* clip);
+/// that does not exist yet is made behind a progress box, once cloud media have come. GUI thread.
+void RequestToggleVideoClipReverse(U7VideoClip* clip);

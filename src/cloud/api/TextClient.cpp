@@ -97,9 +97,12 @@ Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair
 {
     // One manager for this request alone, so that a wait on one thread never touches another's.
     const std::unique_ptr<QNetworkAccessManager> manager(NewDirectManager(nullptr));
-    auto* exchange = new HttpExchange(manager->post(JsonRequestOf(url, headers), body));
-    exchange->LimitSilence(silence);
-    return ReplyOf(exchange->Wait()); // The manager takes the reply and its exchange with it.
+    // The manager takes the reply and its exchange with it.
+    return ReplyOf(HttpExchange::SendAndWait(QStringLiteral("POST ") + url.toString(QUrl::RemoveQuery), [&] {
+        auto* exchange = new HttpExchange(manager->post(JsonRequestOf(url, headers), body));
+        exchange->LimitSilence(silence);
+        return exchange;
+    }));
 }
 
 StreamReader::~StreamReader()

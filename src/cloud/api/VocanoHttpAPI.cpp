@@ -20,11 +20,14 @@ QNetworkRequest RequestFor(const QString& path, const QString& apiKey)
                               {{cloud::kContentType, "application/json"}, {"Authorization", "Bearer " + apiKey}});
 }
 
-QByteArray BodyOf(QNetworkReply* reply, int* httpStatus)
+/// Waits for the reply of what `send` sends.
+QByteArray BodyOf(const QString& request, const std::function<QNetworkReply*()>& send, int* httpStatus)
 {
-    auto* exchange = new cloud::HttpExchange(reply);
-    exchange->LimitSilence(kSilenceLimit);
-    const cloud::HttpOutcome outcome = exchange->Wait();
+    const cloud::HttpOutcome outcome = cloud::HttpExchange::SendAndWait(request, [&] {
+        auto* exchange = new cloud::HttpExchange(send());
+        exchange->LimitSilence(kSilenceLimit);
+        return exchange;
+    });
     if (httpStatus)
         *httpStatus = outcome.httpStatus;
     return outcome.body;
@@ -43,13 +46,18 @@ QByteArray CreateGenerationTask(const QString& apiKey, const QString& prompt, in
         {"watermark", false},
     };
     QNetworkAccessManager manager;
-    return BodyOf(manager.post(RequestFor(kTasksPath, apiKey), cloud::CompactJson(body)), httpStatus);
+    const QNetworkRequest request = RequestFor(kTasksPath, apiKey);
+    return BodyOf(
+        "POST " + request.url().toString(), [&] { return manager.post(request, cloud::CompactJson(body)); },
+        httpStatus);
 }
 
 QByteArray GetGenerationTask(const QString& apiKey, const QString& taskId, int* httpStatus)
 {
     QNetworkAccessManager manager;
-    return BodyOf(manager.get(RequestFor(kTasksPath + (u'/' + taskId), apiKey)), httpStatus);
+    const QNetworkRequest request = RequestFor(kTasksPath + (u'/' + taskId), apiKey);
+    return BodyOf(
+        "GET " + request.url().toString(), [&] { return manager.get(request); }, httpStatus);
 }
 
 } // namespace VocanoHttpAPI

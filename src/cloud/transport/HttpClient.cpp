@@ -47,6 +47,8 @@ struct HttpClientPrivate {
     QNetworkReply* send(QNetworkAccessManager& network, Method method,
                         cloud::Redirects redirects = cloud::Redirects::SameOrigin) const;
     void executeQuery(Method method) const;
+    /// The method and address, for a log.
+    QString describe(Method method) const;
     /// The exchange of a reply that outlives the call, with the request's own manager if it needs one.
     HttpExchange* startInBackground(const std::function<QNetworkReply*(QNetworkAccessManager&)>& start) const;
     void handleFinish(const HttpOutcome& outcome) const;
@@ -90,9 +92,17 @@ void HttpClientPrivate::executeQuery(Method method) const
 {
     const HttpClientPrivate snapshot = *this;
     const std::unique_ptr<QNetworkAccessManager> ownManager(manager ? nullptr : cloud::NewDirectManager(nullptr));
-    auto* exchange = new HttpExchange(send(manager ? *manager : *ownManager, method));
-    exchange->LimitDuration(timeout);
-    snapshot.handleFinish(exchange->Wait());
+    snapshot.handleFinish(HttpExchange::SendAndWait(describe(method), [&] {
+        auto* exchange = new HttpExchange(send(manager ? *manager : *ownManager, method));
+        exchange->LimitDuration(timeout);
+        return exchange;
+    }));
+}
+
+QString HttpClientPrivate::describe(Method method) const
+{
+    static constexpr const char* kNames[] = {"GET", "POST", "PUT", "DELETE", "UPLOAD"};
+    return QStringLiteral("%1 %2").arg(QLatin1String(kNames[static_cast<int>(method)]), url);
 }
 
 HttpExchange*
@@ -283,20 +293,30 @@ void HttpClient::download(const QString& savePath)
 
 void HttpClient::upload(const QStringList& paths)
 {
-    uploadParts(paths, {});
+    uploadParts(paths, {}, Upload::InBackground);
 }
 
 void HttpClient::upload(const QString& path)
 {
-    uploadParts({path}, {});
+    uploadParts({path}, {}, Upload::InBackground);
 }
 
 void HttpClient::upload(const QByteArray& data)
 {
-    uploadParts({}, data);
+    uploadParts({}, data, Upload::InBackground);
 }
 
-void HttpClient::uploadParts(const QStringList& paths, const QByteArray& data)
+void HttpClient::uploadAndWait(const QString& path)
+{
+    uploadParts({path}, {}, Upload::AndWait);
+}
+
+void HttpClient::uploadAndWait(const QByteArray& data)
+{
+    uploadParts({}, data, Upload::AndWait);
+}
+
+void HttpClient::uploadParts(const QStringList& paths, const QByteArray& data, Upload how)
 {
     cloud::MultipartForm form;
     for (const auto& [name, value] : std::as_const(m_request->params))
@@ -312,14 +332,25 @@ void HttpClient::uploadParts(const QStringList& paths, const QByteArray& data)
         form.AddBytes("file", "no-name", data);
 
     const QNetworkRequest request = m_request->createRequest(Method::UPLOAD);
-    auto* exchange = m_request->startInBackground([&](auto& network) { return form.Post(network, request); });
-    exchange->LimitDuration(kUploadLimit);
-    QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request](const HttpOutcome& outcome) {
+    const auto finish = [snapshot = *m_request](const HttpOutcome& outcome) {
         if (outcome.kind == HttpOutcome::Success)
             snapshot.handleFinish(outcome);
         else
             snapshot.reportFailure(tr("请求失败: %1").arg(outcome.errorText), outcome.errorCode);
-    });
+    };
+    if (how == Upload::InBackground) {
+        auto* exchange = m_request->startInBackground([&](auto& network) { return form.Post(network, request); });
+        exchange->LimitDuration(kUploadLimit);
+        QObject::connect(exchange, &HttpExchange::finished, finish);
+        return;
+    }
+    QNetworkAccessManager* manager = m_request->manager;
+    const std::unique_ptr<QNetworkAccessManager> ownManager(manager ? nullptr : cloud::NewDirectManager(nullptr));
+    finish(HttpExchange::SendAndWait(m_request->describe(Method::UPLOAD), [&] {
+        auto* exchange = new HttpExchange(form.Post(manager ? *manager : *ownManager, request));
+        exchange->LimitDuration(kUploadLimit);
+        return exchange;
+    }));
 }
 
 void HttpClient::stop2()

@@ -58,12 +58,16 @@ public:
     void upload(const QStringList& paths);
     void upload(const QString& path);
     void upload(const QByteArray& data);
+    /// As upload, but waits in a local event loop and calls back before it returns.
+    void uploadAndWait(const QString& path);
+    void uploadAndWait(const QByteArray& data);
 
     /// Schedules the manager given with manager() for deletion, which ends its requests without a callback.
     void stop2();
 
 private:
-    void uploadParts(const QStringList& paths, const QByteArray& data);
+    enum class Upload { InBackground, AndWait };
+    void uploadParts(const QStringList& paths, const QByteArray& data, Upload how);
 
     std::unique_ptr<HttpClientPrivate> m_request;
 };

@@ -89,6 +89,16 @@ void HttpExchange::Abandon()
     ReleaseFile(false);
 }
 
+HttpOutcome HttpExchange::SendAndWait(const QString& request, const std::function<HttpExchange*()>& send)
+{
+    if (!MayWaitOnThisThread(request)) {
+        HttpOutcome refused = Aborted(HttpOutcome::Failed);
+        refused.errorText = QStringLiteral("Refused to wait for a reply on the GUI thread");
+        return refused;
+    }
+    return send()->Wait();
+}
+
 HttpOutcome HttpExchange::Wait()
 {
     std::optional<HttpOutcome> result;

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QFile;
@@ -54,8 +55,12 @@ public:
 
     /// Aborts without a report.
     void Abandon();
-    /// Runs a local event loop until the end. When the thread is told to quit, the end is a failure.
-    HttpOutcome Wait();
+
+    /// The one way to wait for a reply in the calling thread: sends with `send`, which gives the exchange of the reply,
+    /// and runs a local event loop until its end. When the thread is told to quit, the end is a failure. Refused on the
+    /// GUI thread (see cloud::MayWaitOnThisThread): nothing is sent and the end is a failure at once. `request` names
+    /// the request in the log.
+    static HttpOutcome SendAndWait(const QString& request, const std::function<HttpExchange*()>& send);
 
 Q_SIGNALS:
     void uploadProgress(qint64 bytesSent, qint64 bytesTotal);
@@ -63,6 +68,7 @@ Q_SIGNALS:
     void finished(const cloud::HttpOutcome& outcome);
 
 private:
+    HttpOutcome Wait();
     void OnReadyRead();
     void OnReplyFinished();
     void OnTimeout();

@@ -1,5 +1,7 @@
 #include "transport/HttpKit.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -8,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QThread>
 #include <QUuid>
 
 #include <mutex>
@@ -94,6 +97,18 @@ bool ArrivedWhole(const QNetworkReply& reply, qint64 bodyBytes)
     if (!reply.hasRawHeader("Content-Length") || reply.hasRawHeader("Content-Encoding"))
         return true;
     return bodyBytes == reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+}
+
+bool MayWaitOnThisThread(const QString& request)
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    const bool guiThread =
+        application && application->inherits("QGuiApplication") && QThread::currentThread() == application->thread();
+    if (!guiThread)
+        return true;
+    Q_ASSERT_X(false, "cloud::MayWaitOnThisThread", "a blocking request on the GUI thread");
+    qWarning().noquote() << "Refused a blocking request on the GUI thread:" << WithoutSecrets(request);
+    return false;
 }
 
 QByteArray FormEncode(const Fields& fields)

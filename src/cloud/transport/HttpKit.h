@@ -58,6 +58,11 @@ void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()>
 /// that gets fewer bytes than announced holds a cut-off reply, a failed one. True when no length was announced, or
 /// that of a compressed body, which Qt unpacks.
 bool ArrivedWhole(const QNetworkReply& reply, qint64 bodyBytes);
+/// Whether the calling thread may wait for a reply in a local event loop: any thread but that of the QGuiApplication,
+/// where a wait would freeze the window and run the page's slots again under it. There it is a programming error: an
+/// assertion in a debug build, and in every build a logged refusal naming `request`, which the caller then ends as a
+/// failure without sending anything.
+bool MayWaitOnThisThread(const QString& request);
 /// name=value pairs joined by "&", fully percent-encoded.
 QByteArray FormEncode(const Fields& fields);
 QByteArray CompactJson(const QJsonObject& object);

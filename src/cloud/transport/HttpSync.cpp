@@ -5,7 +5,6 @@
 #include "transport/HttpKit.h"
 #include "transport/ReplyEnvelope.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -75,24 +74,17 @@ bool HttpSync::UploadFile(const QString& url, const StringMap& headers, const QS
                           const QMap<QString, QVariant>& formFields, const QByteArray& data, QByteArray* replyBody)
 {
     std::optional<HttpResult> outcome;
-    QEventLoop loop;
-    // Goes first, and takes an unfinished upload with it, when the thread is told to quit.
-    const std::unique_ptr<QNetworkAccessManager> manager(cloud::NewDirectManager(nullptr));
-
     HttpClient request(url);
     AnswerThroughSignal(request, formFields.value(kUploadTagField), [&](HttpResult result, const QByteArray& content) {
         outcome = result;
         if (replyBody && result == Success)
             *replyBody = content;
-        loop.quit();
     });
-    request.manager(manager.get()).headers(headers).params(formFields);
+    request.headers(headers).params(formFields);
     if (data.isEmpty())
-        request.upload(filePath);
+        request.uploadAndWait(filePath);
     else
-        request.upload(data);
-    if (!outcome)
-        loop.exec();
+        request.uploadAndWait(data);
     return outcome == Success;
 }
 

@@ -3,6 +3,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,9 @@ TEST_F(FissionChat, TheAnalysisAsksWithTheSchemaTheTokenAndEveryReadableKeyframe
     const std::vector<SceneChangePoint> points{{3, 0.5, HardCut}, {5, 0, Uniform}, {7, 0.3, Gradual}, {10, 0, Uniform}};
     QString error = "untouched";
 
-    const VideoAnalysisResult result =
-        ai::analyzeWithMultimodal({"广告", 10, 720, 1280, 30}, keyframes, points, kToken, {}, &error);
+    const VideoAnalysisResult result = test::OnWorker([&] {
+        return ai::analyzeWithMultimodal({"广告", 10, 720, 1280, 30}, keyframes, points, kToken, {}, &error);
+    });
 
     EXPECT_EQ(error, "untouched");
     ASSERT_EQ(result.storyboards.size(), 3U);
@@ -134,7 +136,7 @@ TEST_F(FissionChat, ASpanFromTwentySecondsIsDescribedFromItsOwnStartWithTheSubti
     const std::vector<SceneKeyframeInfo> keyframes{{27.5, picture, 0.8, 2, HardCut}};
 
     ai::VideoMediaDesc media{"广告", 15, 720, 1280, 30, 20};
-    ai::analyzeWithMultimodal(media, keyframes, points, kToken, "你好 世界", nullptr);
+    test::OnWorker([&] { ai::analyzeWithMultimodal(media, keyframes, points, kToken, "你好 世界", nullptr); });
 
     const QString prompt = LastPrompt();
     EXPECT_TRUE(prompt.contains("第1个分镜的开始时间是：0，结束时间是：7.5;第2个分镜的开始时间是：7.5，结束时间是：15。"
@@ -152,7 +154,9 @@ TEST_F(FissionChat, AShotBeganBeforeTheSpanIsItsFirstSceneAndNoSceneOfItsOwn)
     const auto keyframes = VideoFussionUtil::detectScenesAndExtractKeyframes(
         points, video, {5000, 12000}, test::ScratchPath("fission/shot-keys"), 4, 160);
 
-    ai::analyzeWithMultimodal({"三段", 7, 320, 180, 30, 5}, keyframes, points, kToken, {}, nullptr);
+    test::OnWorker([&] {
+        ai::analyzeWithMultimodal({"三段", 7, 320, 180, 30, 5}, keyframes, points, kToken, {}, nullptr);
+    });
 
     const QString prompt = LastPrompt();
     EXPECT_TRUE(prompt.contains("有2个分镜。每个分镜的时间范围是：第1个分镜的开始时间是：0，结束时间是：3;"
@@ -167,7 +171,8 @@ TEST_F(FissionChat, ThreeSchemesAndAReplicaComeBackForTheProductWithItsReadableP
     const FissionGoodsInfo goods = Goods({picture, test::ScratchPath("fission/missing.jpg"), picture});
     QString error;
 
-    const auto schemes = ai::rewriteFissionDocuments(goods, Reference(4), kToken, &error);
+    const auto schemes =
+        test::OnWorker([&] { return ai::rewriteFissionDocuments(goods, Reference(4), kToken, &error); });
 
     ASSERT_EQ(schemes.size(), 3U);
     EXPECT_EQ(schemes[1].title, "方案2");
@@ -191,7 +196,8 @@ TEST_F(FissionChat, ThreeSchemesAndAReplicaComeBackForTheProductWithItsReadableP
     EXPECT_EQ(content[2]["text"].toString(), "商品的第1张图片。");
     EXPECT_EQ(content[4]["text"].toString(), "商品的第2张图片。");
 
-    const FissionDuplicateDocument replica = ai::duplicateFissionDocument(goods, Reference(4), kToken, &error);
+    const FissionDuplicateDocument replica =
+        test::OnWorker([&] { return ai::duplicateFissionDocument(goods, Reference(4), kToken, &error); });
 
     EXPECT_EQ(error, "");
     EXPECT_EQ(replica.newDocuments.size(), 4U);
@@ -213,7 +219,7 @@ TEST_F(FissionChat, TheStoryboardIsWrittenFromTheAdjustedDescriptionWithoutPictu
     data.goodsInfo.secondSellingPoint2 = "轻";
     data.newDocDetail.scene = "草地";
 
-    const auto scenes = ai::generateFissionDocuments(data, kToken);
+    const auto scenes = test::OnWorker([&] { return ai::generateFissionDocuments(data, kToken); });
 
     ASSERT_EQ(scenes.size(), 4U);
     EXPECT_EQ(scenes[3].scene, "画面4");
@@ -239,7 +245,9 @@ TEST_P(FissionChatTrouble, EachCallFailsWithItsTextAndAnEmptyResult)
     service.Script(kChatPath, GetParam().fault);
     QString error = "untouched";
 
-    const auto result = ai::analyzeWithMultimodal({"v", 5, 1, 1, 1}, {}, {}, kToken, {}, &error);
+    const auto result = test::OnWorker([&] {
+        return ai::analyzeWithMultimodal({"v", 5, 1, 1, 1}, {}, {}, kToken, {}, &error);
+    });
 
     EXPECT_EQ(error, GetParam().error);
     EXPECT_TRUE(result.storyboards.empty());
@@ -269,7 +277,8 @@ TEST_F(FissionChat, WithoutAModelOrAServiceNothingIsSent)
 {
     qunsetenv("U7_CHAT_MODEL");
     QString error;
-    EXPECT_TRUE(ai::rewriteFissionDocuments(Goods(), Reference(1), kToken, &error).empty());
+    EXPECT_TRUE(
+        test::OnWorker([&] { return ai::rewriteFissionDocuments(Goods(), Reference(1), kToken, &error); }).empty());
     EXPECT_EQ(error, "未配置豆包(火山引擎)模型，请在 AI 设置中配置");
     EXPECT_TRUE(service.Requests(kChatPath).isEmpty());
 

@@ -5,10 +5,14 @@
 #include "kit/RoundMenu.h"
 #include "kit/U7PixmapUtil.h"
 #include "kit/U7UIUtility.h"
+#include "services/U7FileUtilityDialogs.h"
 
+#include "api/Downloads.h"
 #include "support/AppInput.h"
+#include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -209,5 +213,38 @@ TEST(Prompts, TheEngineShowsADownloadInTheProgressDialogWhoseCancelReachesIt)
 
     dialog->findChild<QPushButton*>()->click();
     EXPECT_EQ(cancels, 1);
+    UserPrompts::Current() = UserPrompts::Unanswered();
+}
+
+// The save goes on while the window answers; a window closed meanwhile takes the dialog along, and the end is told
+// without either.
+TEST(Prompts, AVideoSaveWhoseWindowClosesMeanwhileEndsWithoutItsDialog)
+{
+    test::CloudService service;
+    const QString url = service.Serve("/a.mp4", "bytes");
+    service.Script("/a.mp4", {.status = 404, .delayMs = 800});
+    Prompts::ServeEngine();
+    UserPrompts& prompts = UserPrompts::Current();
+    prompts.askSavePath = [](QWidget*, const QString&, const QString&, const QString&) {
+        return test::ScratchPath("a.mp4");
+    };
+    QStringList warnings;
+    QWidget* warnedOver = nullptr;
+    prompts.warn = [&](QWidget* parent, const QString& title, const QString&) {
+        warnings << title;
+        warnedOver = parent;
+    };
+    auto window = std::make_unique<QWidget>();
+    window->show();
+    bool ended = false;
+    U7FileUtility::DownloadVideoFile(window.get(), url, [&] { ended = true; });
+    EXPECT_FALSE(ended);
+    ASSERT_NE(window->findChild<QProgressDialog*>(), nullptr);
+    window.reset();
+    ASSERT_TRUE(test::WaitUntil([&] { return ended; }));
+    EXPECT_EQ(warnings, QStringList{"下载失败"});
+    EXPECT_EQ(warnedOver, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(test::ScratchPath("a.mp4")));
+    DownloadTaskManager::releaseInstance();
     UserPrompts::Current() = UserPrompts::Unanswered();
 }

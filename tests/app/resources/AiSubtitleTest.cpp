@@ -155,7 +155,7 @@ TEST_F(AiSubtitle, KoreanIsNamedAndSentAsTheServiceKnowsIt)
 TEST_F(AiSubtitle, AnswersToAnotherCallerAreNotTakenForThePagesOwn)
 {
     // Someone else's job, on the pair of a clip that is not selected, finishes before the run.
-    U7VideoApp::GetU7VideoApp()->AudioToStr(SpokenVideo(), 2, 0, "auto", "");
+    OnWorker([&] { U7VideoApp::GetU7VideoApp()->AudioToStr(SpokenVideo(), 2, 0, "auto", ""); });
     Press();
     EXPECT_EQ(service.Requests(kSubmit).size(), 3);
     EXPECT_EQ(TextClips(), 4);

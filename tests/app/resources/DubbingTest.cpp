@@ -288,7 +288,9 @@ TEST(Dubbing, EarlierSpeechComesFromTheHistoryReadyToUse)
     Panel panel;
     const QString token = service.SignIn();
     panel.LogIn(token);
-    ASSERT_EQ(U7VoiceActing::GetU7VoiceActing()->RequestMediaFromText(token, {"旧的"}, 9002, {}), "");
+    // Made here, so that it lives on this thread and not on the worker's.
+    U7VoiceActing* voices = U7VoiceActing::GetU7VoiceActing();
+    ASSERT_EQ(OnWorker([&] { return voices->RequestMediaFromText(token, {"旧的"}, 9002, {}); }), "");
     service.EndJobs();
     DubbingPage dubbing(panel.widget);
     dubbing.page->onSwitchToResult();

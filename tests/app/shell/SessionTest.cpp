@@ -167,11 +167,12 @@ TEST_F(Session, LogoutDeletesEveryCopyAndOutlastsALateProfile)
 TEST_F(Session, AnSmsLoginNeedsTheRightCode)
 {
     SignalLog log(App());
-    ASSERT_EQ(App()->SendPhoneVerifyCode("13800000000"), "");
-    EXPECT_EQ(App()->PhoneVerifyLoginOrRegister("13800000000", "wrong"), "验证码错误");
+    ASSERT_EQ(OnWorker([] { return App()->SendPhoneVerifyCode("13800000000"); }), "");
+    EXPECT_EQ(OnWorker([] { return App()->PhoneVerifyLoginOrRegister("13800000000", "wrong"); }), "验证码错误");
     EXPECT_EQ(log.Count(), 0);
 
-    EXPECT_EQ(App()->PhoneVerifyLoginOrRegister("13800000000", service.VerificationCode("13800000000")), "");
+    const QString code = service.VerificationCode("13800000000");
+    EXPECT_EQ(OnWorker([&] { return App()->PhoneVerifyLoginOrRegister("13800000000", code); }), "");
     EXPECT_TRUE(App()->IsLoggedIn());
     const auto named = [](const char* signal) { return testing::Field(&Emission::signal, signal); };
     EXPECT_THAT(log.Take(),
@@ -182,10 +183,15 @@ TEST_F(Session, NoReadableReplyIsAFailure)
 {
     service.Script(CloudService::kAnyPath, {.body = "<html>", .times = Fault::kAlways});
     const SignalLog log(App());
-    EXPECT_THAT((QStringList{App()->SendPhoneVerifyCode("1"), App()->PhoneCodeVerify("1", "2"),
-                             App()->PhonePasswordRegister("1", "2", "3", "4"),
-                             App()->ResetPasswdWithPhone("1", "2", "3"), App()->PhoneVerifyLoginOrRegister("1", "2")}),
-                testing::Each(testing::Ne("")));
+    const QStringList refusals = OnWorker([] {
+        return QStringList{App()->SendPhoneVerifyCode("1"), App()->PhoneCodeVerify("1", "2"),
+                           App()->PhonePasswordRegister("1", "2", "3", "4"), App()->ResetPasswdWithPhone("1", "2", "3"),
+                           App()->PhoneVerifyLoginOrRegister("1", "2")};
+    });
+    EXPECT_THAT(refusals, testing::Each(testing::Ne("")));
+    for (const char* path : {"/sms/registerSendSms", "/sms/checkSmsCode", "/user/registerWithPhone",
+                             "/user/resetPasswordWithPhone", "/user/phoneLoginOrRegister"})
+        EXPECT_EQ(service.Requests(path).size(), 1) << path;
     EXPECT_EQ(log.Count(), 0);
 }
 

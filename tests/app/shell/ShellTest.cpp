@@ -208,8 +208,11 @@ TEST_F(CloudCalls, AGenerationIsRegisteredUnderItsKindAndAnsweredUnderItsId)
         QObject::connect(app, signal, [&](int, const QString&, const QString& id) { answered.append(id); });
 
     for (const auto& [kind, start, references, type] : cases) {
-        const QString id = app->TextToVideoSubmitGenerate(token, 1, "一只猫", kind, "model", "5", start, "NoImage",
-                                                          "16:9", "720p", "plain", "ReferenceFrame", references);
+        // A submission blocks, and waits on a worker as the pages make it.
+        const QString id = test::OnWorker([&] {
+            return app->TextToVideoSubmitGenerate(token, 1, "一只猫", kind, "model", "5", start, "NoImage", "16:9",
+                                                  "720p", "plain", "ReferenceFrame", references);
+        });
         EXPECT_EQ(Jobs::GetInstance()->GetPrompt(type, id), "一只猫");
         EXPECT_TRUE(WaitUntil([&] { return answered.contains(id); }));
     }
@@ -219,28 +222,35 @@ TEST_F(CloudCalls, AGenerationIsRegisteredUnderItsKindAndAnsweredUnderItsId)
 
 TEST_F(CloudCalls, ATranslationIsItsTextsOrNothing)
 {
-    EXPECT_EQ(app->Translate({"一", "二"}, "zh", "en").size(), 2);
+    // The blocking calls wait on a worker, as the pages make them.
+    EXPECT_EQ(test::OnWorker([&] { return app->Translate({"一", "二"}, "zh", "en"); }).size(), 2);
     service.Script("/text/translateList", {.code = 500});
-    EXPECT_EQ(app->Translate({"一"}, "zh", "en"), QStringList());
+    EXPECT_EQ(test::OnWorker([&] { return app->Translate({"一"}, "zh", "en"); }), QStringList());
 }
 
 TEST_F(CloudCalls, AnUploadHasAnIdOnlyWhenItArrived)
 {
+    // The uploads block, and wait on a worker as the pages make them.
+    const auto upload = [](const QString& path) {
+        return test::OnWorker([&] { return U7FileTimeUtil::uploadFile(path); });
+    };
+    const auto uploadImage = [](const QImage& image) {
+        return test::OnWorker([&] { return U7FileTimeUtil::uploadImageFile(image, "a.png"); });
+    };
     const QString file = WriteFile(ScratchPath("素材.bin"), "contents");
-    EXPECT_EQ(service.Uploaded(U7FileTimeUtil::uploadFile(file)), "contents");
+    EXPECT_EQ(service.Uploaded(upload(file)), "contents");
     const auto requests = service.Requests();
     const auto storage = std::ranges::find_if(requests, [](const auto& request) { return !request.parts.isEmpty(); });
     ASSERT_NE(storage, requests.end());
     const QImage picture = NumberedPicture({64, 48}, 3);
-    EXPECT_EQ(NumberOf(QImage::fromData(service.Uploaded(U7FileTimeUtil::uploadImageFile(picture, "a.png")), "PNG")),
-              3);
+    EXPECT_EQ(NumberOf(QImage::fromData(service.Uploaded(uploadImage(picture)), "PNG")), 3);
 
-    EXPECT_EQ(U7FileTimeUtil::uploadFile(file + ".gone"), -1);
-    EXPECT_EQ(U7FileTimeUtil::uploadImageFile({}, "a.png"), -1);
+    EXPECT_EQ(upload(file + ".gone"), -1);
+    EXPECT_EQ(uploadImage({}), -1);
     service.Script(storage->path, {.status = 500});
-    EXPECT_EQ(U7FileTimeUtil::uploadFile(file), -1);
+    EXPECT_EQ(upload(file), -1);
     service.Script("/file/requestUploadDemoPost", {.code = 500});
-    EXPECT_EQ(U7FileTimeUtil::uploadFile(file), -1);
+    EXPECT_EQ(upload(file), -1);
 }
 
 TEST_F(CloudCalls, TheResetPageIsOpenedAndItsAddressCanBeCopied)

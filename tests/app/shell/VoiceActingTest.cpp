@@ -188,7 +188,7 @@ TEST_P(VoiceRefusal, ASubmissionThatFailsSaysWhyAndAnnouncesNothing)
     else
         service.Script(kSubmit, GetParam().fault);
     QSignalSpy announced(Voices(), &U7VoiceActing::startGenerateVoiceAssets);
-    const QString problem = Voices()->RequestMediaFromText(token, {"你好"}, 9001, {});
+    const QString problem = OnWorker([&] { return Voices()->RequestMediaFromText(token, {"你好"}, 9001, {}); });
     EXPECT_FALSE(problem.isEmpty());
     EXPECT_TRUE(problem.contains(GetParam().says)) << qPrintable(problem);
     EXPECT_TRUE(announced.isEmpty());
@@ -210,7 +210,7 @@ TEST(VoiceActing, GenerationsAreReportedByTheirOwnIdsWhateverTheReplysOrder)
     const QString token = service.SignIn();
     session.LogIn(token);
     QSignalSpy announced(Voices(), &U7VoiceActing::startGenerateVoiceAssets);
-    ASSERT_EQ(Voices()->RequestMediaFromText(token, {"一", "二"}, 9001, "粤语"), "");
+    ASSERT_EQ(OnWorker([&] { return Voices()->RequestMediaFromText(token, {"一", "二"}, 9001, "粤语"); }), "");
     ASSERT_EQ(announced.size(), 1);
     const auto ids = announced.first().first().value<QList<int>>();
     ASSERT_EQ(ids.size(), 2);
@@ -226,7 +226,7 @@ TEST(VoiceActing, GenerationsAreReportedByTheirOwnIdsWhateverTheReplysOrder)
                                                                {"userPrompt", "粤语"},
                                                                {"resultVoice", QJsonObject{{"previewUrl", url}}}}}}}}});
     QList<U7VoiceGeneration> states;
-    ASSERT_TRUE(Voices()->GetVoiceGenStatus(ids, states));
+    ASSERT_TRUE(OnWorker([&] { return Voices()->GetVoiceGenStatus(ids, states); }));
     ASSERT_EQ(states.size(), 2);
     EXPECT_EQ(states[0].id, ids[1]);
     EXPECT_EQ(states[0].state, U7VoiceGeneration::Failed);
@@ -236,7 +236,7 @@ TEST(VoiceActing, GenerationsAreReportedByTheirOwnIdsWhateverTheReplysOrder)
     EXPECT_EQ(states[1].prompt, "粤语");
 
     service.Script(kStatus, {.status = 500});
-    EXPECT_FALSE(Voices()->GetVoiceGenStatus(ids, states));
+    EXPECT_FALSE(OnWorker([&] { return Voices()->GetVoiceGenStatus(ids, states); }));
     EXPECT_EQ(states.size(), 2);
 }
 

@@ -27,21 +27,25 @@ QJsonValue DataOf(const QByteArray& reply)
 
 TEST_F(Clients, AUserRegistersSignsInAndFetchesAGeneratedPicture)
 {
-    blocking.SendPhoneVerifyCode("138");
-    blocking.PhonePasswordRegister("138", service.VerificationCode("138"), "ann", "secret");
+    test::OnWorker([&] {
+        blocking.SendPhoneVerifyCode("138");
+        blocking.PhonePasswordRegister("138", service.VerificationCode("138"), "ann", "secret");
+    });
     blocking.PhonePasswordLogin("ann", "secret");
     const QString token = Await(1).value(0).arguments.value(3).toString();
 
-    blocking.textToVideoSubmitGenerate(token, 1, "a cat", "TextToImage", "m", "", "1:1", "", "", "", "", "Gen_1");
+    test::OnWorker([&] {
+        blocking.textToVideoSubmitGenerate(token, 1, "a cat", "TextToImage", "m", "", "1:1", "", "", "", "", "Gen_1");
+    });
     const QString code = Await(1).value(0).arguments.value(1).toString();
     const auto poll = [&] {
-        blocking.getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, {code});
+        test::OnWorker([&] { blocking.getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, {code}); });
         return Await(1).value(0).arguments.value(2).value<std::vector<AiGenerateInfo>>().at(0);
     };
     EXPECT_EQ(poll().generateStatus, "InProgress");
     const QString url = poll().outputFileUrl;
 
-    const QByteArray picture = blocking.getThumbImage(url);
+    const QByteArray picture = test::OnWorker([&] { return blocking.getThumbImage(url); });
     EXPECT_FALSE(QImage::fromData(picture).isNull());
     const QString path = test::ScratchPath("pictures/" + QUrl(url).fileName());
     blocking.downloadImage(QUrl(url), QFileInfo(path).path());
@@ -69,7 +73,7 @@ TEST_F(Clients, AnUploadedFileBecomesAnEntryOfTheCloudSpace)
     const auto items = Await(1).value(0).arguments.value(2).value<CloudFileListResult>().items;
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].fileName, "笔记.txt");
-    EXPECT_EQ(blocking.getThumbImage(items[0].fileResource.previewUrl), "notes");
+    EXPECT_EQ(test::OnWorker([&] { return blocking.getThumbImage(items[0].fileResource.previewUrl); }), "notes");
 }
 
 TEST_F(Clients, TheUploadLogsTheStoragesAnswerWithItsSignedFieldsMasked)
@@ -95,12 +99,15 @@ TEST_F(Clients, TheUploadLogsTheStoragesAnswerWithItsSignedFieldsMasked)
 TEST_F(Clients, TheBlockingUploadPostsAFileOrBytesToTheStorage)
 {
     const QString file = test::WriteFile(test::ScratchPath("a.txt"), "text");
-    const QByteArray ticket =
-        blocking.GetUploadParam(file, "a.txt", 4, "text/plain", U7HttpCallUtil::calculateMd5(file));
+    const QByteArray ticket = test::OnWorker(
+        [&] { return blocking.GetUploadParam(file, "a.txt", 4, "text/plain", U7HttpCallUtil::calculateMd5(file)); });
+    const auto upload = [&](const QString& path, const QByteArray& ticket, const QByteArray& data = {}) {
+        return test::OnWorker([&] { return blocking.UploadFile(path, ticket, {}, data); });
+    };
 
-    EXPECT_TRUE(blocking.UploadFile(file, ticket));
+    EXPECT_TRUE(upload(file, ticket));
     EXPECT_EQ(service.Uploaded(DataOf(ticket)["resourceId"].toInt()), "text");
-    EXPECT_TRUE(blocking.UploadFile("/no/such/file", ticket, {}, "text"));
+    EXPECT_TRUE(upload("/no/such/file", ticket, "text"));
     const auto posted = service.Requests().last();
     QStringList parts;
     for (const auto& part : posted.parts)
@@ -108,15 +115,15 @@ TEST_F(Clients, TheBlockingUploadPostsAFileOrBytesToTheStorage)
     EXPECT_EQ(parts.join(' '), "OSSAccessKeyId httptype key policy signature fileno-name");
     EXPECT_EQ(Await(0).size(), 0) << "the storage's empty reply is no error";
 
-    EXPECT_FALSE(blocking.UploadFile(file, ticket, {}, "other bytes"));
+    EXPECT_FALSE(upload(file, ticket, "other bytes"));
     const auto sent = service.Requests().size();
-    EXPECT_FALSE(blocking.UploadFile("/no/such/file", ticket));
-    EXPECT_FALSE(blocking.UploadFile(file, "<html>"));
+    EXPECT_FALSE(upload("/no/such/file", ticket));
+    EXPECT_FALSE(upload(file, "<html>"));
     EXPECT_EQ(service.Requests().size(), sent);
 
     service.Script("/feedback/submitCrashStack", {.body = "<html>"});
-    EXPECT_FALSE(blocking.SubmitDumpFile(file));
-    EXPECT_TRUE(blocking.SubmitDumpFile(file));
+    EXPECT_FALSE(test::OnWorker([&] { return blocking.SubmitDumpFile(file); }));
+    EXPECT_TRUE(test::OnWorker([&] { return blocking.SubmitDumpFile(file); }));
 }
 
 TEST_F(Clients, AnalyticsGoOutFromAnyThreadAndAreNeverAnswered)
@@ -156,7 +163,7 @@ TEST_F(Clients, WithNoServiceTheLogStaysQuiet)
     for (int i = 0; i < 20; ++i) {
         blocking.sendBatchEventLog({}, 0, "S", "1.0");
         blocking.sendPageUseData("A", "S", "1.0");
-        blocking.GetMaterials(1, 1, 1);
+        test::OnWorker([&] { blocking.GetMaterials(1, 1, 1); });
         async.getCloudFontList();
     }
     EXPECT_EQ(Await(60).size(), 60);
@@ -243,8 +250,8 @@ TEST_F(Clients, AClientThatIsNotInitialisedOnlyBlocks)
     U7VideoHttpCall plain;
     const test::SignalLog log(&plain);
     plain.GetCurUserInfo("token");
-    plain.searchMaterial("a");
-    EXPECT_EQ(DataOf(plain.GetMaterialFromId(101))["materialInfo"]["id"], 101);
+    test::OnWorker([&] { plain.searchMaterial("a"); });
+    EXPECT_EQ(DataOf(test::OnWorker([&] { return plain.GetMaterialFromId(101); }))["materialInfo"]["id"], 101);
     EXPECT_EQ(service.Requests("/user/userInfo").size(), 0);
     EXPECT_EQ(log.Count(), 0);
 }

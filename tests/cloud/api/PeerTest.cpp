@@ -143,7 +143,10 @@ struct RedirectCase {
 
 const RedirectCase kRedirectCases[] = {
     {"UserInfo", 302, [](auto& blocking, auto&) { blocking.GetCurUserInfo("the-token"); }},
-    {"Feedback", 307, [](auto& blocking, auto&) { blocking.submitFeedback("the-token", "words", "me", "1.2.3", {}); }},
+    {"Feedback", 307,
+     [](auto& blocking, auto&) {
+         test::OnWorker([&] { blocking.submitFeedback("the-token", "words", "me", "1.2.3", {}); });
+     }},
     {"CloudSpace", 308, [](auto&, auto& async) { async.getCloudSpaceBasicInfo("the-token"); }},
 };
 

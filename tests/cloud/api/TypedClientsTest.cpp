@@ -51,7 +51,7 @@ TEST_F(Clients, EachDeletionTellsHowItEndedWhateverTheServiceDid)
         for (const Case& each : cases) {
             SCOPED_TRACE(std::string(road.name) + ", " + each.name);
             service.Script(road.path, each.fault);
-            const DeletionOutcome ended = road.remove(blocking);
+            const DeletionOutcome ended = test::OnWorker([&] { return road.remove(blocking); });
             EXPECT_EQ(ended.call, each.call);
             EXPECT_EQ(ended.reply.Deleted(), each.deleted);
             EXPECT_EQ(ended.call.Unanswered(), each.call.code == cloud::kFailCode);
@@ -63,14 +63,17 @@ TEST_F(Clients, ASpeechOrderNamesEachTextsGenerationOnlyWhenAccepted)
 {
     const cloud::VoiceClient voices(blocking);
     service.Answer("/aiVoice/submitVoiceGenerate", Json("{'code':0,'data':{'ids':[4,9],'contents':['a','b']}}"));
-    EXPECT_EQ(voices.Speak("token", {"a", "b"}, 3, "calm"),
+    EXPECT_EQ(test::OnWorker([&] {
+                  return voices.Speak("token", {"a", "b"}, 3, "calm");
+              }),
               (cloud::SpeechOrder{.call = {0, ""}, .ids = {4, 9}, .contents = {"a", "b"}}));
 
     service.Answer("/aiVoice/submitVoiceGenerate", Json("{'code':7,'msg':'no','data':{'ids':[4]}}"));
-    EXPECT_EQ(voices.Speak("token", {"a"}, 3, "calm"), (cloud::SpeechOrder{.call = {7, "no"}}));
+    EXPECT_EQ(test::OnWorker([&] { return voices.Speak("token", {"a"}, 3, "calm"); }),
+              (cloud::SpeechOrder{.call = {7, "no"}}));
 
     service.Answer("/aiVoice/getVoiceGenerateInfo", Json("{'code':7,'msg':'no','data':{'voiceGenerateList':[{}]}}"));
-    const cloud::SpeechStates refused = voices.States("token", {4});
+    const cloud::SpeechStates refused = test::OnWorker([&] { return voices.States("token", {4}); });
     EXPECT_EQ(refused.call, (CallOutcome{7, "no"}));
     EXPECT_TRUE(refused.generations.empty());
 }
@@ -78,20 +81,21 @@ TEST_F(Clients, ASpeechOrderNamesEachTextsGenerationOnlyWhenAccepted)
 TEST_F(Clients, APhoneLoginOpensASessionOnlyWithTheRightCode)
 {
     const cloud::AccountClient account(blocking);
-    EXPECT_TRUE(account.SendPhoneCode("139").Accepted());
+    EXPECT_TRUE(test::OnWorker([&] { return account.SendPhoneCode("139"); }).Accepted());
 
-    const cloud::SignInAnswer wrong = account.SignInByPhoneCode("139", "000000-wrong");
+    const cloud::SignInAnswer wrong = test::OnWorker([&] { return account.SignInByPhoneCode("139", "000000-wrong"); });
     EXPECT_FALSE(wrong.call.Accepted());
     EXPECT_FALSE(wrong.call.msg.isEmpty());
     EXPECT_TRUE(wrong.session.accessToken.isEmpty());
 
-    const cloud::SignInAnswer right = account.SignInByPhoneCode("139", service.VerificationCode("139"));
+    const QString code = service.VerificationCode("139");
+    const cloud::SignInAnswer right = test::OnWorker([&] { return account.SignInByPhoneCode("139", code); });
     EXPECT_TRUE(right.call.Accepted());
     EXPECT_FALSE(right.session.accessToken.isEmpty());
 
     // No reply to read is a refusal without a reason, never a success.
     service.Script("/sms/registerSendSms", {.body = "<html>"});
-    EXPECT_EQ(account.SendPhoneCode("139"), (CallOutcome{cloud::kFailCode, {}}));
+    EXPECT_EQ(test::OnWorker([&] { return account.SendPhoneCode("139"); }), (CallOutcome{cloud::kFailCode, {}}));
 }
 
 TEST_F(Clients, AnUploadGivesTheStoredResourceAndARefusalNone)
@@ -99,12 +103,16 @@ TEST_F(Clients, AnUploadGivesTheStoredResourceAndARefusalNone)
     const cloud::FileClient files(blocking);
     const QByteArray notes = "notes";
     const QString md5 = QCryptographicHash::hash(notes, QCryptographicHash::Md5).toHex();
-    const std::optional<int> stored = files.Upload("notes.txt", "notes.txt", notes.size(), "text/plain", md5, notes);
+    const auto upload = [&] {
+        return test::OnWorker(
+            [&] { return files.Upload("notes.txt", "notes.txt", notes.size(), "text/plain", md5, notes); });
+    };
+    const std::optional<int> stored = upload();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(service.Uploaded(*stored), "notes");
 
     service.Script("/file/requestUploadDemoPost", {.code = 7});
-    EXPECT_EQ(files.Upload("notes.txt", "notes.txt", notes.size(), "text/plain", md5, notes), std::nullopt);
+    EXPECT_EQ(upload(), std::nullopt);
 }
 
 } // namespace

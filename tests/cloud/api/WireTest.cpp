@@ -74,6 +74,15 @@ protected:
         run(async, AsyncCases(file));
     }
 
+    /// Makes the call, a blocking one from a worker as the application does, and returns what it returns.
+    static std::optional<QByteArray> Call(auto& client, const auto& row, const QString& token)
+    {
+        if constexpr (std::is_same_v<std::decay_t<decltype(client)>, U7VideoHttpCall>)
+            return test::OnWorker([&] { return row.call(client, token); });
+        else
+            return row.call(client, token);
+    }
+
     /// Makes the call, and returns its request once the reply has been dealt with.
     test::LoggedRequest Exchange(auto& client, const auto& row, const QString& token)
     {
@@ -83,7 +92,7 @@ protected:
             reply.insert(key, members[key]);
         service.Answer(CloudService::kAnyPath, reply);
 
-        if (const auto body = row.call(client, token))
+        if (const auto body = Call(client, row, token))
             EXPECT_EQ(Text(QJsonDocument::fromJson(*body).object()), Text(reply));
         auto* queue = HttpAsyncRequestManager::getInstance();
         EXPECT_TRUE(
@@ -143,7 +152,7 @@ TEST_P(WireTrouble, EveryCallReportsItsCodeExactlyOnce)
         // An upscaling job is announced only when it has been accepted.
         const bool answered =
             row.answer && !cloud::IsLoginExpired(trouble.code) && row.answer->signal != "submitMediaProcessFinished";
-        if (const auto body = row.call(client, kToken))
+        if (const auto body = Call(client, row, kToken))
             EXPECT_EQ(body->isEmpty(), trouble.code == cloud::kFailCode);
 
         const auto emitted = Await(answered ? 2 : 1);
@@ -182,7 +191,9 @@ TEST_F(Wire, AHangTimesEachKindOfCallOutOnce)
     service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
     async.submitImageAgentTask("p", 8, 6, 1, {}, kToken, "Gen_1");
     blocking.PhonePasswordLogin("ann", "SECRET");
-    EXPECT_EQ(blocking.textToImageAgentSubmitGenerate(kToken, 1, "p", "", "", "", {}, "Gen_2"), "");
+    EXPECT_EQ(test::OnWorker(
+                  [&] { return blocking.textToImageAgentSubmitGenerate(kToken, 1, "p", "", "", "", {}, "Gen_2"); }),
+              "");
     test::RunEventsFor(std::chrono::milliseconds(200));
 
     constexpr char kLate[] = "服务没有及时响应，请稍后重试";
@@ -212,7 +223,9 @@ TEST_P(WireUnanswered, AFailedCallSaysWhetherTheServiceAnswered)
     } else {
         PointBasesAt(CloudService::ClosedUrl());
     }
-    EXPECT_EQ(blocking.textToImageAgentSubmitGenerate(kToken, 1, "p", "", "", "", {}, "Gen_2"), "");
+    EXPECT_EQ(test::OnWorker(
+                  [&] { return blocking.textToImageAgentSubmitGenerate(kToken, 1, "p", "", "", "", {}, "Gen_2"); }),
+              "");
     async.submitImageAgentTask("p", 8, 6, 1, {}, kToken, "Gen_1");
 
     const QString said = trouble.said;

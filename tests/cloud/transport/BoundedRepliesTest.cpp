@@ -68,10 +68,11 @@ TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheE
          [](const QString& url) {
              auto failed = std::make_shared<bool>(false);
              HttpSync helper;
-             const QByteArray body =
-                 helper.Get_v2(url, {}, {}, 60, [failed](HttpSync::HttpResult result, const QByteArray&) {
+             const QByteArray body = test::OnWorker([&] {
+                 return helper.Get_v2(url, {}, {}, 60, [failed](HttpSync::HttpResult result, const QByteArray&) {
                      *failed = result == HttpSync::Failed;
                  });
+             });
              return [failed, body] { return *failed && body.isEmpty(); };
          }},
         {"a page's picture",

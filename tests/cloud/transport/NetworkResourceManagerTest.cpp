@@ -1,11 +1,13 @@
 #include "api/NetworkResourceManager.h"
 
 #include "support/CloudService.h"
+#include "support/LogCapture.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -25,9 +27,12 @@ protected:
 
 TEST_F(ResourceFetcher, FetchesAPageAndThePreviewsOfItsItems)
 {
-    fetcher.fetchArrayJson(2, 2, 20);
-    fetcher.fetchArrayJson(2, 3, 20);
-    fetcher.fetchTemplateArrayJson(5, 1, 20);
+    // Pages are fetched on a worker, as the panels fetch them.
+    test::OnWorker([&] {
+        fetcher.fetchArrayJson(2, 2, 20);
+        fetcher.fetchArrayJson(2, 3, 20);
+        fetcher.fetchTemplateArrayJson(5, 1, 20);
+    });
     const auto pages = log.Take();
     ASSERT_EQ(pages.size(), 3);
     const auto items = pages[0].arguments[0].value<std::vector<CloudMaterialInfo>>();
@@ -37,7 +42,7 @@ TEST_F(ResourceFetcher, FetchesAPageAndThePreviewsOfItsItems)
     EXPECT_EQ(pages[1], Emitted("errorOccurred", NetworkResourceManager::NoItemsText()));
     EXPECT_EQ(pages[2].signal, "templateJsonArrayFetched");
     service.Script("/material/getMaterialList", {.status = 500});
-    fetcher.fetchArrayJson(2, 1, 20);
+    test::OnWorker([&] { fetcher.fetchArrayJson(2, 1, 20); });
     EXPECT_EQ(log.Take(), QList{Emitted("errorOccurred", "Invalid JSON response")});
 
     const QUrl cover(items.at(0).coverImageUrl);
@@ -73,16 +78,23 @@ TEST_F(ResourceFetcher, SavesAResourceOnlyUnderAPlainName)
     EXPECT_EQ(QDir::home().entryList(), homeBefore);
 }
 
-TEST_F(ResourceFetcher, MayBeDestroyedWhileItWaitsForAPage)
+// A page is fetched on a worker: on the GUI thread the wait would freeze the panel, and is refused at once.
+TEST_F(ResourceFetcher, APageAskedForOnTheGuiThreadIsRefusedAtOnceAsOneThatDidNotCome)
 {
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a debug build stops at the refusal's assertion";
+#endif
     service.Script("/material/getMaterialList", {.hold = true});
-    auto doomed = std::make_unique<NetworkResourceManager>();
-    QTimer::singleShot(100ms, [&] {
-        doomed.reset();
-        service.Release();
-    });
-    doomed->fetchArrayJson(1, 1, 20);
-    EXPECT_FALSE(doomed);
+    const test::LogCapture captured;
+    QElapsedTimer clock;
+    clock.start();
+    fetcher.fetchArrayJson(1, 1, 20);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(log.Take(), QList{Emitted("errorOccurred", NetworkResourceManager::UnreadableText())});
+    EXPECT_EQ(captured.Lines().filter("Refused a blocking request on the GUI thread").size(), 1);
+    test::RunEventsFor(100ms);
+    EXPECT_EQ(service.Requests().size(), 0);
+    service.Release();
 }
 
 } // namespace

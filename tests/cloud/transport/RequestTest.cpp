@@ -8,6 +8,7 @@
 #include "transport/HttpClient.h"
 #include "transport/HttpSync.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -48,19 +49,19 @@ TEST_F(Requests, EachVerbSendsItsParametersInItsOwnWay)
 {
     service.Script("/echo", {.body = "ok", .times = test::Fault::kAlways});
 
-    Traced("/echo")->param("a b", "1+1&=é").param("n", 2).get();
+    test::OnWorker([&] { Traced("/echo")->param("a b", "1+1&=é").param("n", 2).get(); });
     EXPECT_EQ(TakeCalls(), "success ok, complete");
     EXPECT_EQ(Last().query, "a%20b=1%2B1%26%3D%C3%A9&n=2");
 
-    Traced("/echo")->params({{"b", 2}, {"a", "x y"}}).put();
+    test::OnWorker([&] { Traced("/echo")->params({{"b", 2}, {"a", "x y"}}).put(); });
     EXPECT_EQ(Last().method, "PUT");
     EXPECT_EQ(Last().body, "a=x%20y&b=2");
 
-    Traced("/echo")->header("content-type", "text/plain").json("{\"a\":\"中\"}").post();
+    test::OnWorker([&] { Traced("/echo")->header("content-type", "text/plain").json("{\"a\":\"中\"}").post(); });
     EXPECT_EQ(Last().headers["content-type"], "application/json; charset=utf-8");
     EXPECT_EQ(Last().body, "{\"a\":\"中\"}");
 
-    Traced("/echo")->json("{}").remove();
+    test::OnWorker([&] { Traced("/echo")->json("{}").remove(); });
     EXPECT_EQ(Last().method, "DELETE");
     EXPECT_EQ(Last().body, "");
 
@@ -74,11 +75,11 @@ TEST_F(Requests, EachVerbSendsItsParametersInItsOwnWay)
 
 TEST_F(Requests, EachEndHasItsOwnCallbacks)
 {
-    Traced("/missing")->get();
+    test::OnWorker([&] { Traced("/missing")->get(); });
     EXPECT_EQ(TakeCalls(), "fail 203, complete");
 
     service.Script("/slow", {.hang = true});
-    Traced("/slow")->timeout(1).get();
+    test::OnWorker([&] { Traced("/slow")->timeout(1).get(); });
     test::RunEventsFor(100ms);
     EXPECT_EQ(TakeCalls(), "timeout");
 
@@ -88,7 +89,7 @@ TEST_F(Requests, EachEndHasItsOwnCallbacks)
 
     service.Serve("/here", "ok");
     auto request = Traced("/here");
-    request->success([&](const QByteArray&) { request.reset(); }).get();
+    test::OnWorker([&] { request->success([&](const QByteArray&) { request.reset(); }).get(); });
     EXPECT_EQ(TakeCalls(), "complete");
 }
 
@@ -96,8 +97,10 @@ TEST_F(Requests, TheDebugLogMasksSecrets)
 {
     service.Script("/login", {.body = R"({"accessToken": "SECRET1", "name": "shown"})"});
     const test::LogCapture log;
-    Traced("/login?Signature=SECRET2&page=1")->debug(true).json(R"({"newPassword":"a\"SECRET3"})").post();
-    Traced("/missing?access-token=SECRET4")->debug(true).get();
+    test::OnWorker([&] {
+        Traced("/login?Signature=SECRET2&page=1")->debug(true).json(R"({"newPassword":"a\"SECRET3"})").post();
+        Traced("/missing?access-token=SECRET4")->debug(true).get();
+    });
 
     const QString text = log.Lines().join('\n');
     EXPECT_FALSE(text.contains("SECRET")) << text.toStdString();
@@ -135,7 +138,8 @@ TEST_F(Requests, TheOutsideVideoServiceGetsItsKeyAndModel)
 {
     qputenv("U7_OUTSIDE_VIDEO_MODEL", "model-1");
     int status = 0;
-    const QByteArray created = VocanoHttpAPI::CreateGenerationTask("key", "a cat", &status);
+    const QByteArray created =
+        test::OnWorker([&] { return VocanoHttpAPI::CreateGenerationTask("key", "a cat", &status); });
     EXPECT_EQ(status, 200);
     EXPECT_EQ(Last().headers["authorization"], "Bearer key");
     EXPECT_EQ(Last().body, R"({"content":[{"text":"a cat","type":"text"}],"duration":4,"generate_audio":false,)"
@@ -143,8 +147,52 @@ TEST_F(Requests, TheOutsideVideoServiceGetsItsKeyAndModel)
 
     const QString id = QJsonDocument::fromJson(created)["id"].toString();
     service.Script("/api/v3/contents/generations/tasks/" + id, {.status = 401, .body = "wrong key"});
-    EXPECT_EQ(VocanoHttpAPI::GetGenerationTask("key", id, &status), "wrong key");
+    EXPECT_EQ(test::OnWorker([&] { return VocanoHttpAPI::GetGenerationTask("key", id, &status); }), "wrong key");
     EXPECT_EQ(status, 401);
+}
+
+// On the GUI thread a wait for a reply would freeze the window and run its slots again under the caller: every road
+// that waits refuses there at once, as a failure, says so in the log, and sends nothing.
+TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
+{
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "a debug build stops at the refusal's assertion";
+#endif
+    service.Script(test::CloudService::kAnyPath, {.hang = true, .times = test::Fault::kAlways});
+    const QString file = test::WriteFile(ScratchPath("a.txt"), "A");
+    const QString url = service.Url("/wait");
+    const std::string refused = "fail " + std::to_string(QNetworkReply::OperationCanceledError);
+    HttpSync helper;
+    int status = 0;
+    struct Road {
+        const char* name;
+        std::function<bool()> endsAsAFailure;
+    };
+    const Road roads[] = {
+        {"GET", [&] { return (Traced("/wait")->get(), TakeCalls() == refused + ", complete"); }},
+        {"POST", [&] { return (Traced("/wait")->json("{}").post(), TakeCalls() == refused + ", complete"); }},
+        {"PUT", [&] { return (Traced("/wait")->put(), TakeCalls() == refused + ", complete"); }},
+        {"DELETE", [&] { return (Traced("/wait")->remove(), TakeCalls() == refused + ", complete"); }},
+        {"an upload", [&] { return (Traced("/wait")->uploadAndWait(file), TakeCalls() == refused); }},
+        {"the helper's GET", [&] { return helper.Get_v2(url, {}, {}).isEmpty(); }},
+        {"the helper's POST", [&] { return helper.Post_v2(url, {}, {}, {}).isEmpty(); }},
+        {"the helper's upload", [&] { return !helper.UploadFile(url, {}, file, {}, {}); }},
+        {"the outside video service",
+         [&] { return VocanoHttpAPI::CreateGenerationTask("key", "a", &status).isEmpty(); }},
+    };
+    for (const auto& [name, endsAsAFailure] : roads) {
+        SCOPED_TRACE(name);
+        const test::LogCapture log;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(endsAsAFailure());
+        EXPECT_LT(clock.elapsed(), 1000);
+        const QStringList said = log.Lines().filter("Refused a blocking request on the GUI thread");
+        ASSERT_EQ(said.size(), 1) << log.Lines().join('\n').toStdString();
+        EXPECT_TRUE(said[0].contains(QString(name).startsWith("the outside") ? "/generations/tasks" : "/wait"));
+    }
+    test::RunEventsFor(100ms);
+    EXPECT_EQ(service.Requests().size(), 0);
 }
 
 class RequestQueue : public Requests {

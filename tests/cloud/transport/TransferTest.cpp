@@ -136,7 +136,9 @@ TEST_F(Uploads, AFileHoldingLinesOfABoundaryArrivesWholeOnEveryRoad)
     const QString form = service.Url("/form");
     HttpAsyncRequestManager::getInstance()->addPostFileRequest(form, QMap<QString, QString>{{"file", path}}, {});
     HttpSync helper;
-    ASSERT_TRUE(helper.UploadFile(form, {{"Content-Type", "multipart/form-data"}}, path, {{"httptype", 41}}, {}));
+    ASSERT_TRUE(test::OnWorker([&] {
+        return helper.UploadFile(form, {{"Content-Type", "multipart/form-data"}}, path, {{"httptype", 41}}, {});
+    }));
     queue.addTask(form, path, {}, {}, {});
     queue.addTask(path);
     ExpectEnds(2);

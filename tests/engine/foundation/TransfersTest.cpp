@@ -1,5 +1,6 @@
 #include "api/Downloads.h"
 #include "api/UploadTaskManager.h"
+#include "foundation/DownloadWorker.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -13,9 +14,11 @@
 #include "support/Sandbox.h"
 #include "support/StreamServer.h"
 #include "support/TaskReport.h"
+#include "support/Wait.h"
 #include "transport/HttpAsyncRequestManager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -69,6 +72,14 @@ protected:
     }
 
     QStringList SavedFiles() const { return QFileInfo(target).dir().entryList(QDir::Files | QDir::Hidden); }
+
+    /// Saves the video as a page does, and returns once the save has ended.
+    void SaveVideo(const QString& from)
+    {
+        bool ended = false;
+        U7FileUtility::DownloadVideoFile(nullptr, from, [&] { ended = true; });
+        EXPECT_TRUE(test::WaitUntil([&] { return ended; }, std::chrono::minutes(1)));
+    }
 
     test::CloudService service;
     const QString url = service.Serve("/media/a.mp4", kBytes);
@@ -179,6 +190,42 @@ TEST_F(Transfers, AStalledDownloadTimesOut)
     EXPECT_EQ(NextOutcome(), "下载超时");
 }
 
+// The engine's blocking downloads wait for a download thread of their own and run no events of the caller's thread
+// meanwhile: on a worker, a silent server holds up nothing but that worker, until the download's own limit.
+TEST_F(Transfers, ABlockingDownloadRunsNoEventsOfItsCallerAndEndsAtTheDownloadsLimit)
+{
+    const DownloadWorker::Factory workers = DownloadWorker::Current();
+    DownloadWorker::Current() = [] { return std::make_unique<U7FileDownloadWorker>(std::chrono::milliseconds(500)); };
+    service.Script("/media/a.mp4", {.hang = true, .times = test::Fault::kAlways});
+    QImage image;
+    QString folder;
+    struct Call {
+        const char* name;
+        std::function<bool()> fails;
+    };
+    const Call calls[] = {
+        {"a file", [&] { return !U7FileUtility::DownloadFile(url, target); }},
+        {"a local copy", [&] { return U7FileUtility::ToLocalFile(url, folder) == url; }},
+        {"a picture", [&] { return !U7FileUtility::DownloadImage(url, image); }},
+    };
+    for (const auto& [name, fails] : calls) {
+        SCOPED_TRACE(name);
+        {
+            const test::Heartbeat heartbeat;
+            EXPECT_TRUE(fails());
+            EXPECT_EQ(heartbeat.Beats(), 0) << "the call ran its caller's events";
+        }
+        const test::Heartbeat heartbeat;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(test::OnWorker(fails));
+        EXPECT_GE(clock.elapsed(), 400);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    DownloadWorker::Current() = workers;
+}
+
 TEST_F(Transfers, ALocalCopyBelongsToOneAddressAndIsNeverAFailedDownload)
 {
     QString folder;
@@ -230,10 +277,10 @@ TEST_F(Transfers, SavingAVideoWarnsOfAFailureAndThenKeepsTheOldFile)
 {
     test::WriteFile(target, "old");
     service.Script("/media/a.mp4", {.cut = true});
-    U7FileUtility::DownloadVideoFile(nullptr, url);
+    SaveVideo(url);
     EXPECT_EQ(ReadFile(target), "old");
 
-    U7FileUtility::DownloadVideoFile(nullptr, url);
+    SaveVideo(url);
     EXPECT_EQ(offered, "a.mp4 视频 (*.mp4)");
     EXPECT_EQ(ReadFile(target), kBytes);
     EXPECT_EQ(warnings, QStringList{"下载失败"});
@@ -268,11 +315,41 @@ TEST_F(Transfers, SavingAVideoShowsProgressAndCancelsSilently)
         ++prompts;
         return std::make_unique<CancellingPrompt>(std::move(cancel), shown);
     };
-    QTimer::singleShot(30'000, [] { DownloadTaskManager::getInstance()->cancelAllTasks(); });
-    U7FileUtility::DownloadVideoFile(nullptr, url);
+    SaveVideo(url);
     EXPECT_EQ(prompts, 1);
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.last(), kBytes.size());
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_TRUE(SavedFiles().isEmpty());
+}
+
+/// The user's side of a download that keeps the display up until it is asked to cancel.
+class PatientPrompt : public DownloadPrompt {
+public:
+    explicit PatientPrompt(std::function<void()>& cancel, std::function<void()> given) { cancel = std::move(given); }
+    void ShowProgress(std::int64_t, std::int64_t, int) override {}
+};
+
+TEST_F(Transfers, WhileAVideoSaveWaitsForASilentServerTheWindowGoesOnAnswering)
+{
+    service.Script("/media/a.mp4", {.hang = true, .times = test::Fault::kAlways});
+    std::function<void()> cancel;
+    UserPrompts::Current().showDownload = [&](QWidget*, std::function<void()> given) {
+        return std::make_unique<PatientPrompt>(cancel, std::move(given));
+    };
+    bool ended = false;
+    const test::Heartbeat heartbeat;
+    U7FileUtility::DownloadVideoFile(nullptr, url, [&] { ended = true; });
+    EXPECT_FALSE(ended);
+    test::RunEventsFor(std::chrono::milliseconds(600));
+    EXPECT_FALSE(ended);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_GT(heartbeat.Beats(), 10);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+
+    ASSERT_TRUE(cancel);
+    cancel();
+    ASSERT_TRUE(test::WaitUntil([&] { return ended; }));
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_TRUE(SavedFiles().isEmpty());
 }

@@ -9,9 +9,11 @@
 #include "support/Wait.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -101,6 +103,47 @@ TEST_F(CloudMedia, AWorkerWaitsForADownloadButStartsNoneAndExitAbandonsIt)
 
     Fetch(address, false);
     EXPECT_EQ(test::ReadFile(onWorker()), "bytes") << "although the main thread is blocked";
+}
+
+// A wait for cloud media runs nothing of the waiting thread's, so that no slot runs under its caller; the main thread's
+// other road goes on at once and hears of the copy when it has come.
+TEST_F(CloudMedia, AWaitRunsNoEventsOfItsThreadAndTheMainThreadMayHearOfTheCopyInstead)
+{
+    const QString address = service.Serve("/files/clip.mp4", "bytes");
+    service.Script("/files/clip.mp4", {.delayMs = 700});
+    {
+        const test::Heartbeat heartbeat;
+        EXPECT_EQ(test::ReadFile(Fetch(address)), "bytes");
+        EXPECT_EQ(heartbeat.Beats(), 0) << "the wait ran the caller's events";
+    }
+
+    const U7Material other(ResourceType::Video, service.Serve("/files/other.mp4", "other"), {},
+                           ResourceSubType::Network);
+    service.Script("/files/other.mp4", {.delayMs = 1500});
+    std::optional<QString> local;
+    QElapsedTimer clock;
+    clock.start();
+    const test::Heartbeat heartbeat;
+    QObject context;
+    Cache().FetchLocalFile(&other, &context, [&](const QString& path) { local = path; });
+    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(test::WaitUntil([&] { return local.has_value(); }));
+    EXPECT_GT(clock.elapsed(), 1000) << "the copy came before the server answered";
+    EXPECT_EQ(test::ReadFile(*local), "other");
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_EQ(service.Requests("/files/other.mp4").size(), 1);
+
+    // A context that goes first hears nothing.
+    bool heard = false;
+    {
+        QObject gone;
+        const U7Material third(ResourceType::Video, service.Serve("/files/third.mp4", "t"), {},
+                               ResourceSubType::Network);
+        Cache().FetchLocalFile(&third, &gone, [&](const QString&) { heard = true; });
+    }
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(heard);
 }
 
 TEST_F(CloudMedia, ExitTrimsTheLongestUnusedAndNothingOutside)

@@ -66,9 +66,7 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
         m_answer->show();
         m_answer->appendAnswerResponse(piece);
     });
-    // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are.
-    m_stream->reportsInterruptions = false;
-    // The stream logs its own end.
+    // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are; it logs its own end.
     connect(m_stream, &TextEventStream::failed, this, [this](const QString& /*text*/) { ShowFailure(); });
 }
 

@@ -202,30 +202,40 @@ void PageI2VExampleWidget::onItemClicked(ManagerAiItem* item)
     Grid().Select(item);
     // The pictures may have to come first, and the user may choose again meanwhile: the later choice holds.
     const int choice = ++choices;
-    if (!ShowInput(firstPreview, example.inputs.empty() ? QString() : example.inputs[0].coverUrl, choice) ||
-        !ShowInput(secondPreview, example.inputs.size() == 2 ? example.inputs[1].coverUrl : QString(), choice))
-        return;
-    promptEdit->setPlainText(example.examplePrompt);
-    inputWidget->show();
-    SetProcessButtonVisible(true);
+    // Until this example's pictures are in, the row shows nothing of the earlier one's: a picture put in there
+    // meanwhile would be replaced by the late cover, or sent with this example's ratio.
+    inputWidget->hide();
+    SetProcessButtonVisible(false);
+    const auto covers = std::make_shared<int>(2);
+    const auto shown = [this, choice, covers, prompt = example.examplePrompt] {
+        if (choice != choices || --*covers > 0)
+            return;
+        promptEdit->setPlainText(prompt);
+        inputWidget->show();
+        SetProcessButtonVisible(true);
+    };
+    ShowInput(firstPreview, example.inputs.empty() ? QString() : example.inputs[0].coverUrl, choice, shown);
+    ShowInput(secondPreview, example.inputs.size() == 2 ? example.inputs[1].coverUrl : QString(), choice, shown);
 }
 
-bool PageI2VExampleWidget::ShowInput(ImagePreviewItem2* preview, const QString& coverUrl, int choice)
+void PageI2VExampleWidget::ShowInput(ImagePreviewItem2* preview, const QString& coverUrl, int choice,
+                                     const std::function<void()>& then)
 {
     if (coverUrl.isEmpty()) {
         preview->SetImageFile({});
         preview->hide();
-        return true;
+        then();
+        return;
     }
     const U7Material material = NetworkMaterial(ResourceType::Decal, coverUrl);
-    // Waits for the download while events go on.
-    const QPointer self(this);
-    const QString path = CloudMediaManager::GetInstance().TryGetLocalFilePath(&material, true);
-    if (!self || choice != choices)
-        return false;
-    preview->SetImageFile(path);
-    preview->show();
-    return true;
+    CloudMediaManager::GetInstance().FetchLocalFile(&material, this,
+                                                    [this, preview, choice, then](const QString& path) {
+                                                        if (choice != choices)
+                                                            return;
+                                                        preview->SetImageFile(path);
+                                                        preview->show();
+                                                        then();
+                                                    });
 }
 
 void PageI2VExampleWidget::onDeselectExample()

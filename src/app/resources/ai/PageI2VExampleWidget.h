@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -54,9 +55,9 @@ private:
     void onDeselectExample();
     void ShowCover(const QString& id, const QImage& cover);
     void onProcess();
-    /// Shows the cached copy of a cover, downloading it first if need be; an empty address empties and hides the tile.
-    /// False, with the tile untouched, when the page went or another choice came while the cover was coming.
-    bool ShowInput(ImagePreviewItem2* preview, const QString& coverUrl, int choice);
+    /// Shows the cached copy of a cover, downloading it first if need be, and then calls `then`; an empty address
+    /// empties and hides the tile. Nothing happens when another choice came while the cover was coming.
+    void ShowInput(ImagePreviewItem2* preview, const QString& coverUrl, int choice, const std::function<void()>& then);
     /// The example whose tile is selected, if there is one.
     std::optional<I2VExampleInfo> SelectedExample() const;
 
