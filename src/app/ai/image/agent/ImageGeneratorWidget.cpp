@@ -141,10 +141,13 @@ void GenerateSettingWidget::onTransPrompt()
     if (text.isEmpty())
         return;
     const QString target = U7StringUtility::CheckStringLanguage(text) == "zh" ? "en" : "zh";
-    const QString translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target).join(QString());
-    // A failed translation brings nothing back; the user's prompt stays.
-    if (!translated.isEmpty())
-        m_prompt->setPlainText(translated);
+    m_translations.Run([text, target] { return U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target); },
+                       [this](const QStringList& translated) {
+                           // A failed translation brings nothing back; the user's prompt stays.
+                           const QString joined = translated.join(QString());
+                           if (!joined.isEmpty())
+                               m_prompt->setPlainText(joined);
+                       });
 }
 
 ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ai/image/agent/ImageAgentTab.h"
+#include "kit/CloudWaits.h"
+
 #include <QPushButton>
 
 class DarkComboBox;
@@ -11,7 +13,7 @@ class QButtonGroup;
 class U7TextEdit;
 
 /// The left column of the product-picture tab: model, up to five reference pictures, ratio, count and prompt, and
-/// the button that raises one request. Child of the tab; GUI thread.
+/// the button that raises one request. Child of the tab; GUI thread, the prompt's translation awaited on a worker.
 class GenerateSettingWidget : public QWidget {
     Q_OBJECT
 
@@ -41,6 +43,8 @@ private:
     DarkComboBox* m_count;
     U7TextEdit* m_prompt;
     ProcessButtonWidget* m_start;
+    /// The prompt's translations, away from this thread.
+    CloudWaits m_translations{this};
 };
 
 /// The "商品图片" tab of the product-image agent: its settings and the list of what they made.
