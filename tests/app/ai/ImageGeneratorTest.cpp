@@ -161,6 +161,62 @@ TEST_F(Generator, AnExpiredLoginEndsTheRowInsteadOfLeavingItWaiting)
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
 }
 
+struct SlowTranslation {
+    const char* name;
+    const char* prompt;
+    /// What the service does besides taking its time; nothing, for its usual answer.
+    Fault fault;
+    const char* target;
+    /// The prompt once the answer has come.
+    const char* shown;
+};
+
+const SlowTranslation kSlowTranslations[] = {
+    {"ChineseToEnglish", "红色的杯子", {}, "en", "[en] 红色的杯子"},
+    {"OtherToChinese", "a red cup", {}, "zh", "[zh] a red cup"},
+    // Nothing came back, and the user's words stay.
+    {"NothingBack", "红色的杯子", {.body = R"({"code":0,"msg":"ok","data":{"results":[]}})"}, "en", "红色的杯子"},
+};
+
+class TranslationWait : public Generator, public testing::WithParamInterface<SlowTranslation> {};
+
+// The answer is awaited away from the window, which goes on at its own pace meanwhile, never inside a wait.
+TEST_P(TranslationWait, KeepsTheWindowAnsweringAndAsksOnceInTheOtherLanguage)
+{
+    const SlowTranslation& road = GetParam();
+    Fault slow = road.fault;
+    slow.delayMs = 1500;
+    service.Script(kTranslate, slow);
+    auto* prompt = generator.findChild<U7TextEdit*>();
+    prompt->setPlainText(road.prompt);
+    // The window's first paint, with the fonts it loads, is no part of the wait.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&generator));
+    RunEventsFor(300ms);
+    const Heartbeat heartbeat;
+    generator.findChild<QPushButton*>("pushButton_translate")->click();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kTranslate).size() == 1; }));
+    EXPECT_EQ(prompt->toPlainText(), road.prompt);
+    // Past the answer's delay.
+    RunEventsFor(2500ms);
+    EXPECT_EQ(prompt->toPlainText(), road.shown);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    const QList<LoggedRequest> asked = service.Requests(kTranslate);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Json(),
+              QJsonObject({{"from", "auto"}, {"to", road.target}, {"contentList", QJsonArray{road.prompt}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generator, TranslationWait, testing::ValuesIn(kSlowTranslations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Generator, AnEmptyPromptIsNotSentForTranslation)
+{
+    generator.findChild<QPushButton*>("pushButton_translate")->click();
+    RunEventsFor(300ms);
+    EXPECT_TRUE(service.Requests(kTranslate).isEmpty());
+}
+
 TEST_F(Generator, APressWithinHalfASecondOfTheLastIsIgnoredAndALaterOneStartsAgain)
 {
     Generate({}, "16:9", 1, "灯");
@@ -185,61 +241,41 @@ TEST_F(Generator, AnEmptyPromptIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
 }
 
-struct TranslationRoad {
+struct TranslateRoad {
     const char* name;
-    const char* prompt;
-    /// What the service does besides taking its time; nothing, for its usual answer.
     Fault fault;
-    const char* target;
-    /// The prompt once the answer has come.
+    /// What the user writes into the prompt while the translation is on its way, if anything.
+    const char* typedMeanwhile;
     const char* shown;
 };
 
-const TranslationRoad kTranslationRoads[] = {
-    {"ChineseToEnglish", "红色的杯子", {}, "en", "[en] 红色的杯子"},
-    {"OtherToChinese", "a red cup", {}, "zh", "[zh] a red cup"},
-    // A failed translation brings nothing back, and the user's words stay.
-    {"Failed", "红色的杯子", {.status = 500}, "en", "红色的杯子"},
-    {"Empty", "红色的杯子", {.body = R"({"code":0,"msg":"ok","data":{"results":[]}})"}, "en", "红色的杯子"},
+const TranslateRoad kTranslateRoads[] = {
+    {"Translated", {.times = 0}, nullptr, "[en] 红色的杯子"},
+    {"Failed", {.status = 500}, nullptr, "红色的杯子"},
+    {"EditedMeanwhile", {.delayMs = 500}, "蓝色的杯子", "蓝色的杯子"},
 };
 
-class Translation : public Generator, public testing::WithParamInterface<TranslationRoad> {};
+class PromptTranslation : public Generator, public testing::WithParamInterface<TranslateRoad> {};
 
-// The answer is awaited away from the window, which goes on at its own pace meanwhile, never inside a wait.
-TEST_P(Translation, IsAwaitedWithTheWindowAnsweringAndReplacesThePromptWhenItBringsText)
+TEST_P(PromptTranslation, ReplacesThePromptOnlyWithATranslationOfWhatItStillHolds)
 {
-    const TranslationRoad& road = GetParam();
-    Fault slow = road.fault;
-    slow.delayMs = 1500;
-    service.Script(kTranslate, slow);
+    const TranslateRoad& road = GetParam();
+    if (road.fault.times > 0)
+        service.Script("/text/translateList", road.fault);
     auto* prompt = generator.findChild<U7TextEdit*>();
-    prompt->setPlainText(road.prompt);
-    // The window's first paint, with the fonts it loads, is no part of the wait.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&generator));
-    RunEventsFor(300ms);
-    const Heartbeat heartbeat;
+    prompt->setPlainText("红色的杯子");
     generator.findChild<QPushButton*>("pushButton_translate")->click();
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kTranslate).size() == 1; }));
-    EXPECT_EQ(prompt->toPlainText(), road.prompt);
-    // Past the answer's delay.
-    RunEventsFor(2500ms);
-    EXPECT_EQ(prompt->toPlainText(), road.shown);
-    EXPECT_EQ(heartbeat.NestedBeats(), 0);
-    EXPECT_LT(heartbeat.LongestGap(), 500ms);
-    const QList<LoggedRequest> asked = service.Requests(kTranslate);
-    ASSERT_EQ(asked.size(), 1);
-    EXPECT_EQ(asked[0].Json(),
-              QJsonObject({{"from", "auto"}, {"to", road.target}, {"contentList", QJsonArray{road.prompt}}}));
+    if (road.typedMeanwhile)
+        prompt->setPlainText(QString::fromUtf8(road.typedMeanwhile));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/text/translateList").size() == 1; }));
+    const QString shown = QString::fromUtf8(road.shown);
+    EXPECT_TRUE(WaitUntil([&] { return prompt->toPlainText() == shown; })) << qPrintable(prompt->toPlainText());
+    // Past the answer of a slow service.
+    RunEventsFor(std::chrono::milliseconds(road.fault.delayMs + 300));
+    EXPECT_EQ(prompt->toPlainText(), shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Generator, Translation, testing::ValuesIn(kTranslationRoads),
+INSTANTIATE_TEST_SUITE_P(Generator, PromptTranslation, ::testing::ValuesIn(kTranslateRoads),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(Generator, AnEmptyPromptIsNotSentForTranslation)
-{
-    generator.findChild<QPushButton*>("pushButton_translate")->click();
-    RunEventsFor(300ms);
-    EXPECT_TRUE(service.Requests(kTranslate).isEmpty());
-}
 
 } // namespace

@@ -142,11 +142,12 @@ void GenerateSettingWidget::onTransPrompt()
         return;
     const QString target = U7StringUtility::CheckStringLanguage(text) == "zh" ? "en" : "zh";
     m_translations.Run([text, target] { return U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target); },
-                       [this](const QStringList& translated) {
-                           // A failed translation brings nothing back; the user's prompt stays.
-                           const QString joined = translated.join(QString());
-                           if (!joined.isEmpty())
-                               m_prompt->setPlainText(joined);
+                       [this, text](const QStringList& translations) {
+                           // A failed translation brings nothing back, and what the user wrote or generated from
+                           // meanwhile is theirs: either way the prompt stays as it is.
+                           const QString translated = translations.join(QString());
+                           if (!translated.isEmpty() && m_prompt->toPlainText() == text)
+                               m_prompt->setPlainText(translated);
                        });
 }
 

@@ -13,7 +13,7 @@ class QButtonGroup;
 class U7TextEdit;
 
 /// The left column of the product-picture tab: model, up to five reference pictures, ratio, count and prompt, and
-/// the button that raises one request. Child of the tab; GUI thread, the prompt's translation awaited on a worker.
+/// the button that raises one request. Child of the tab; GUI thread.
 class GenerateSettingWidget : public QWidget {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ private:
     DarkComboBox* m_count;
     U7TextEdit* m_prompt;
     ProcessButtonWidget* m_start;
-    /// The prompt's translations, away from this thread.
+    /// The prompt's translations, asked one after another off the GUI thread.
     CloudWaits m_translations{this};
 };
 
