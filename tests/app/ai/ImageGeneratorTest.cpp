@@ -20,11 +20,13 @@
 #include <QTest>
 
 using namespace test;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr char kSubmit[] = "/imageAgent/submitGroupTask";
 constexpr char kPoll[] = "/imageAgent/getTaskInfo";
+constexpr char kTranslate[] = "/text/translateList";
 
 class Generator : public testing::Test {
 protected:
@@ -157,6 +159,62 @@ TEST_F(Generator, AnExpiredLoginEndsTheRowInsteadOfLeavingItWaiting)
     ASSERT_TRUE(WaitUntil([&] { return Item() && Item()->area()->tiles()[1]->isFailed(); }));
     EXPECT_EQ(Texts(Item()), QStringList(2, "请先登录"));
     EXPECT_EQ(service.Requests(kSubmit).size(), 1);
+}
+
+struct SlowTranslation {
+    const char* name;
+    const char* prompt;
+    /// What the service does besides taking its time; nothing, for its usual answer.
+    Fault fault;
+    const char* target;
+    /// The prompt once the answer has come.
+    const char* shown;
+};
+
+const SlowTranslation kSlowTranslations[] = {
+    {"ChineseToEnglish", "红色的杯子", {}, "en", "[en] 红色的杯子"},
+    {"OtherToChinese", "a red cup", {}, "zh", "[zh] a red cup"},
+    // Nothing came back, and the user's words stay.
+    {"NothingBack", "红色的杯子", {.body = R"({"code":0,"msg":"ok","data":{"results":[]}})"}, "en", "红色的杯子"},
+};
+
+class TranslationWait : public Generator, public testing::WithParamInterface<SlowTranslation> {};
+
+// The answer is awaited away from the window, which goes on at its own pace meanwhile, never inside a wait.
+TEST_P(TranslationWait, KeepsTheWindowAnsweringAndAsksOnceInTheOtherLanguage)
+{
+    const SlowTranslation& road = GetParam();
+    Fault slow = road.fault;
+    slow.delayMs = 1500;
+    service.Script(kTranslate, slow);
+    auto* prompt = generator.findChild<U7TextEdit*>();
+    prompt->setPlainText(road.prompt);
+    // The window's first paint, with the fonts it loads, is no part of the wait.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&generator));
+    RunEventsFor(300ms);
+    const Heartbeat heartbeat;
+    generator.findChild<QPushButton*>("pushButton_translate")->click();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kTranslate).size() == 1; }));
+    EXPECT_EQ(prompt->toPlainText(), road.prompt);
+    // Past the answer's delay.
+    RunEventsFor(2500ms);
+    EXPECT_EQ(prompt->toPlainText(), road.shown);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    const QList<LoggedRequest> asked = service.Requests(kTranslate);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Json(),
+              QJsonObject({{"from", "auto"}, {"to", road.target}, {"contentList", QJsonArray{road.prompt}}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Generator, TranslationWait, testing::ValuesIn(kSlowTranslations),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Generator, AnEmptyPromptIsNotSentForTranslation)
+{
+    generator.findChild<QPushButton*>("pushButton_translate")->click();
+    RunEventsFor(300ms);
+    EXPECT_TRUE(service.Requests(kTranslate).isEmpty());
 }
 
 TEST_F(Generator, APressWithinHalfASecondOfTheLastIsIgnoredAndALaterOneStartsAgain)

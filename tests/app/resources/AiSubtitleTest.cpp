@@ -68,12 +68,24 @@ protected:
         return count;
     }
     QString Report() const { return draft.prompts.texts.join('|'); }
+    /// Starts the heartbeat inside the box's own exec, so that a wait of the page's would beat in a loop below it.
+    void BeatInsideTheBox(std::optional<Heartbeat>& heartbeat)
+    {
+        const int outside = QThread::currentThread()->loopLevel();
+        QObject::connect(&boxWatch, &QTimer::timeout, &page, [this, &heartbeat, outside] {
+            auto* box = page.findChild<ProgressDialog*>();
+            if (!heartbeat && box && box->isVisible() && QThread::currentThread()->loopLevel() == outside + 1)
+                heartbeat.emplace();
+        });
+        boxWatch.start(10);
+    }
 
     CloudService service;
     AppDraft draft;
     PageAISubtitle2 page;
     std::vector<U7TrackClip*> clips;
     std::string before;
+    QTimer boxWatch;
 };
 
 TEST_F(AiSubtitle, SendsEachSelectedClipOnceAndMakesOneTextTrackForEachAsOneUndoStep)
@@ -245,6 +257,31 @@ TEST_F(AiSubtitle, AClipWhoseSoundCannotBeReadIsNamedInTheReport)
     EXPECT_EQ(TextClips(), 2);
 }
 
+TEST_F(AiSubtitle, TheSoundOfALongClipIsTakenOutBehindTheBoxWhileTheWindowGoesOnAndTheClipsGoInTurn)
+{
+    // A minute of sound, whose extraction takes a while.
+    const QString lecture =
+        MakeVideo("lecture.mp4", {.size = {64, 36}, .frames = 60, .rate = "1", .sound = "sine=440"});
+    U7TrackClip* longer = draft.Add(lecture, Frame(0));
+    ASSERT_TRUE(longer);
+    ASSERT_TRUE(draft->SelectTrackClip({clips[1], longer, clips[3]}));
+    QStringList expected;
+    for (const U7TrackClip* clip : draft->GetSelectedClips(ResourceType::Video))
+        expected << QString::number(clip->GetTrack()->GetIndex());
+    std::optional<Heartbeat> heartbeat;
+    BeatInsideTheBox(heartbeat);
+    Press();
+    ASSERT_TRUE(heartbeat);
+    EXPECT_EQ(heartbeat->NestedBeats(), 0);
+    EXPECT_LT(heartbeat->LongestGap(), std::chrono::milliseconds(500));
+    QStringList sent;
+    for (const LoggedRequest& request : service.Requests(kSubmit))
+        sent << request.headers["trackindex"];
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+    EXPECT_EQ(TextClips(), 6);
+}
+
 TEST_F(AiSubtitle, AJobThatNeverEndsIsReportedAsTimedOutAtItsLimitAskedAtItsPeriod)
 {
     // A second for the one job, with a question every 200 ms.
@@ -331,16 +368,8 @@ protected:
 
 TEST_P(AiSubtitleSilence, KeepsTheWindowAnsweringWhileTheCallWaitsOutItsLimitAndThenReportsTheClip)
 {
-    // The heartbeat starts inside the box's own exec: a wait of the page would beat in a loop of its own below it.
     std::optional<Heartbeat> heartbeat;
-    const int outside = QThread::currentThread()->loopLevel();
-    QTimer start;
-    QObject::connect(&start, &QTimer::timeout, &page, [&] {
-        auto* box = page.findChild<ProgressDialog*>();
-        if (!heartbeat && box && box->isVisible() && QThread::currentThread()->loopLevel() == outside + 1)
-            heartbeat.emplace();
-    });
-    start.start(10);
+    BeatInsideTheBox(heartbeat);
     QElapsedTimer clock;
     clock.start();
     Press();

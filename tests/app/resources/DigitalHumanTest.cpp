@@ -19,6 +19,7 @@
 #include "support/Wait.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -42,6 +43,11 @@ constexpr char kHistory[] = "/digitalHuman/getUserGenerateList";
 constexpr char kDelete[] = "/digitalHuman/deleteDigitalHumanGenerate";
 constexpr char kCheck[] = "/file/checkFromResourceIdDemo";
 constexpr char kWords[] = "大家好，欢迎来到我的频道";
+
+int ThreadCount()
+{
+    return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 /// The digital-human page of a resource panel, and what the registry said of its jobs.
 class HumanPage : public GenerationLog {
@@ -192,23 +198,26 @@ TEST(DigitalHumanPresets, NamesThatDifferOnlyNearTheirEndStayApartUnderTheTiles)
     EXPECT_EQ(shown.size(), 3) << shown.join(" | ").toStdString();
 }
 
-TEST(DigitalHumanPresets, APageClosedWhileTheyLoadLetsTheLoaderEndOnItsOwn)
+TEST(DigitalHumanPresets, APageClosedWhileTheyLoadEndsTheLoadAtOnceAndLeavesNoThreadBehind)
 {
     CloudService service;
-    service.Script(kPresets, {.hold = true});
+    service.Script(kPresets, {.hang = true});
     Panel panel;
+    const int threads = ThreadCount();
     QPointer<PageDigitalHumanSub> page = HumanPage(panel.widget, panel.prompts).page;
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 1; }));
+    QElapsedTimer closing;
+    closing.start();
     delete page.data();
-    service.Release(kPresets);
-    // The answer comes to a loader that no page waits for any more.
-    RunEventsFor(std::chrono::milliseconds(1000));
-    EXPECT_FALSE(page);
-    // What it read is kept for the next page.
-    std::vector<DigitalHumanPresetManager::ItemInfo> kept;
-    EXPECT_FALSE(DigitalHumanPresetManager::GetInstance()->GetDigitalHumanSync(0, kept));
-    EXPECT_EQ(kept.size(), 10u);
-    EXPECT_EQ(service.Requests(kPresets).size(), 1);
+    EXPECT_LT(closing.elapsed(), 500);
+    // The network's own thread of the call goes a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return ThreadCount() <= threads; }, std::chrono::seconds(2))) << ThreadCount();
+    // The load that was cut short took nothing and holds nothing: the next page asks again and gets its presets.
+    PageDigitalHumanSub next;
+    next.show();
+    const auto presets = [&] { return next.findChild<QWidget*>("basePage")->findChildren<ManagerAiItem*>().size(); };
+    ASSERT_TRUE(WaitUntil([&] { return presets() == 10; }, std::chrono::seconds(3)));
+    EXPECT_EQ(service.Requests(kPresets).size(), 2);
 }
 
 TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheTimelineAndIntoAnExport)

@@ -255,36 +255,49 @@ void PageAISubtitle2::QuickStart(const QString&)
 
 void PageAISubtitle2::Submit(const Source& audio, int position, const CloudJob<>::Turn& turn)
 {
-    const QString local = U7FileUtility::ToLocalFile(audio.path, m_workFolder);
-    if (!turn.Current())
-        return;
-    Send(local, audio.trackIndex, audio.clipIndex, [this, position, turn] {
+    MakeLocal(audio.path, [this, audio, position, turn](const QString& local) {
         if (!turn.Current())
             return;
-        ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
-        QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+        Send(local, audio.trackIndex, audio.clipIndex, [this, position, turn] {
+            if (!turn.Current())
+                return;
+            ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
+            QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+        });
     });
 }
 
 void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<>::Turn& turn)
 {
-    const QString local = U7FileUtility::ToLocalFile(video.path, m_workFolder);
-    if (!turn.Current())
-        return;
-    const QString audioFile = m_workFolder + "/" + QString::number(m_runningNumber++) + ".aac";
-    if (video.durationMs > kLongestClipMs) {
-        Prompts::Information(MainWindow(), tr("请分割视频"), tr("视频剪辑太长，请将视频剪辑切割到15分钟以内"));
-        if (turn.Current())
-            turn.Next({});
-        return;
-    }
-    if (!video.hasAudio) {
-        Prompts::Information(MainWindow(), tr("视频不包含音频"), tr("选择的视频剪辑没有音频"));
-        if (turn.Current())
-            turn.Next({});
-        return;
-    }
-    const bool extracted = U7ExtractAudio::ExtractAudio(local, audioFile, video.materialStartMs, video.durationMs);
+    MakeLocal(video.path, [this, video, position, turn](const QString& local) {
+        if (!turn.Current())
+            return;
+        const QString audioFile = m_workFolder + "/" + QString::number(m_runningNumber++) + ".aac";
+        if (video.durationMs > kLongestClipMs) {
+            Prompts::Information(MainWindow(), tr("请分割视频"), tr("视频剪辑太长，请将视频剪辑切割到15分钟以内"));
+            if (turn.Current())
+                turn.Next({});
+            return;
+        }
+        if (!video.hasAudio) {
+            Prompts::Information(MainWindow(), tr("视频不包含音频"), tr("选择的视频剪辑没有音频"));
+            if (turn.Current())
+                turn.Next({});
+            return;
+        }
+        m_waits.Run(
+            [local, audioFile, start = video.materialStartMs, duration = video.durationMs] {
+                return U7ExtractAudio::ExtractAudio(local, audioFile, start, duration);
+            },
+            [this, video, position, turn, audioFile](bool extracted) {
+                Extracted(video, position, turn, audioFile, extracted);
+            });
+    });
+}
+
+void PageAISubtitle2::Extracted(const Source& video, int position, const CloudJob<>::Turn& turn,
+                                const QString& audioFile, bool extracted)
+{
     if (!turn.Current())
         return;
     const auto next = [this, turn] {
@@ -298,6 +311,17 @@ void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<
     ShowProgress(m_value + (15 / m_videoCount) * (position + 1));
     m_extractedAudio[{video.trackIndex, video.clipIndex}] = audioFile;
     Send(audioFile, video.trackIndex, video.clipIndex, next);
+}
+
+void PageAISubtitle2::MakeLocal(const QString& path, std::function<void(const QString& local)> then)
+{
+    // A clip of the cloud is downloaded into the run's folder.
+    m_waits.Run(
+        [path, folder = m_workFolder] {
+            QString into = folder;
+            return U7FileUtility::ToLocalFile(path, into);
+        },
+        std::move(then));
 }
 
 void PageAISubtitle2::Send(const QString& file, int trackIndex, int clipIndex, std::function<void()> sent)

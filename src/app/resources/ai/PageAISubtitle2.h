@@ -77,9 +77,14 @@ private:
     QString GetSrcLang() const;
     QString GetDstLang() const;
     void refillLanguageCombos();
-    /// The steps of a run, each a continuation of the one before.
+    /// The steps of a run, each a continuation of the one before. The copies of clips of the cloud and the extractions
+    /// of a video's sound are made on the page's worker, behind the box.
     void Submit(const Source& audio, int position, const CloudJob<>::Turn& turn);
     void Extract(const Source& video, int position, const CloudJob<>::Turn& turn);
+    void Extracted(const Source& video, int position, const CloudJob<>::Turn& turn, const QString& audioFile,
+                   bool extracted);
+    /// `then` gets the clip's file on this computer: the file itself, or a copy downloaded into the run's folder.
+    void MakeLocal(const QString& path, std::function<void(const QString& local)> then);
     /// One submission, waited for on the page's worker; `sent` goes on with the run once it has been answered (none
     /// counts as refused).
     void Send(const QString& file, int trackIndex, int clipIndex, std::function<void()> sent);

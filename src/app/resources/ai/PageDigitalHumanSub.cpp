@@ -143,13 +143,7 @@ DigitalManPropertySub::DigitalManPropertySub(QWidget* parent)
     });
 }
 
-DigitalManPropertySub::~DigitalManPropertySub()
-{
-    // The loader waits for the service and cannot be interrupted; it ends on its own and deletes itself, and
-    // what it found is no longer delivered.
-    if (m_loader)
-        disconnect(m_loader, nullptr, this, nullptr);
-}
+DigitalManPropertySub::~DigitalManPropertySub() = default;
 
 QWidget* DigitalManPropertySub::SetupContentUI()
 {
@@ -294,21 +288,18 @@ void DigitalManPropertySub::showEvent(QShowEvent* event)
 
 void DigitalManPropertySub::LoadPresets()
 {
-    if (m_loader)
+    if (m_presetLoads.Busy())
         return;
     const int shown = static_cast<int>(m_presetTiles.size());
-    auto found = std::make_shared<std::pair<std::vector<ItemInfo>, bool>>();
-    QThread* loader = QThread::create([shown, found] {
-        found->second = DigitalHumanPresetManager::GetInstance()->GetDigitalHumanSync(shown, found->first);
-    });
-    m_loader = loader;
-    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
-    // Delivered on this thread, and only while the page lives.
-    connect(loader, &QThread::finished, this, [this, found] {
-        m_loader = nullptr;
-        Q_EMIT loadPresetsFinished(found->first, found->second);
-    });
-    loader->start(QThread::InheritPriority);
+    m_presetLoads.Run(
+        [shown] {
+            std::pair<std::vector<ItemInfo>, bool> found;
+            found.second = DigitalHumanPresetManager::GetInstance()->GetDigitalHumanSync(shown, found.first);
+            return found;
+        },
+        [this](const std::pair<std::vector<ItemInfo>, bool>& found) {
+            Q_EMIT loadPresetsFinished(found.first, found.second);
+        });
 }
 
 void DigitalManPropertySub::onLoadPresetsFinished(const std::vector<ItemInfo>& items, bool noMore)

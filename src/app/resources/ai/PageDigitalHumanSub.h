@@ -21,13 +21,12 @@ class QLabel;
 class PictureDownloads;
 class QPushButton;
 class QStackedWidget;
-class QThread;
 class TextWriterDialogs;
 class VoiceListWidget;
 
 /// The digital human's form, in two steps: the presenter (one of the service's presets, or a video of the user's own,
 /// with a face to put in if they like), then the text to speak and the voice. Submitting uploads what is local and
-/// asks the service to make the video. GUI thread; the presets are read on a loader thread.
+/// asks the service to make the video. GUI thread; the presets are read on a worker of the page's.
 class DigitalManPropertySub : public PropertyContentWidgetBase {
     Q_OBJECT
 
@@ -99,9 +98,10 @@ private:
     PictureDownloads* m_covers = nullptr;
     QMap<QString, ImagePreviewItem2*> m_ownVideos;
     QList<ManagerAiItem*> m_presetTiles;
-    QPointer<QThread> m_loader;
     /// The uploads and their checks, one after another away from this thread.
     CloudWaits m_waits{this};
+    /// The pages of presets, apart from the uploads, so that a slow list never holds a submission up.
+    CloudWaits m_presetLoads{this};
 };
 
 /// The digital human: its form, and the list of the user's digital humans.
