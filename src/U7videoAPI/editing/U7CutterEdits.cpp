@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -191,8 +192,10 @@ bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait,
                               std::function<bool(const U7Material& inDraft)> place,
                               std::function<void(bool added)> ended)
 {
-    const auto placeFrom = [material, place = std::move(place), ended = std::move(ended)](const QString& path) {
-        const bool added = place(InDraft(material, path));
+    // Without a path, as when another draft has been opened meanwhile, nothing is placed.
+    const auto placeFrom = [material, place = std::move(place),
+                            ended = std::move(ended)](const std::optional<QString>& path) {
+        const bool added = path && place(InDraft(material, *path));
         if (ended)
             ended(added);
         return added;
@@ -202,17 +205,17 @@ bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait,
         return placeFrom(media.ToDraftResource(&material));
 
     // Cloud media may still be on their way. The window goes on meanwhile, but the user starts no other edit before
-    // this one has been made.
+    // this one has been made; and none goes into another draft than the one it was meant for.
     struct Fetch {
         bool answered = false;
         bool added = false;
         std::unique_ptr<UserInputHold> hold;
     };
     const auto fetch = std::make_shared<Fetch>();
-    media.FetchDraftResource(&material, this, [fetch, placeFrom](const QString& path) {
+    media.FetchDraftResource(&material, this, [this, fetch, placeFrom, draft = GetProjectPath()](const QString& path) {
         fetch->hold.reset();
         fetch->answered = true;
-        fetch->added = placeFrom(path);
+        fetch->added = placeFrom(GetProjectPath() == draft ? std::optional(path) : std::nullopt);
     });
     if (fetch->answered)
         return fetch->added;

@@ -4,6 +4,7 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Track.h"
 #include "editing/U7Cutter.h"
+#include "foundation/UserInputHold.h"
 #include "session/AssetLibraryManager.h"
 #include "support/CloudService.h"
 #include "support/Wait.h"
@@ -113,6 +114,23 @@ TEST_F(DraftMedia, ACloudMaterialIsAddedWhenItsFileHasComeAndTheUserWaitsMeanwhi
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(300));
     press();
     EXPECT_EQ(input.keys, 1) << "the input did not come back";
+}
+
+TEST_F(DraftMedia, ACloudMaterialWhoseDraftHasBeenLeftBeforeItsFileCameGoesIntoNoOther)
+{
+    const test::CloudService service;
+    const U7Material remote(ResourceType::Video, service.ServeFile("/files/b.mp4", test::MakeVideo("b.mp4")), "b",
+                            ResourceSubType::Network, 9);
+    service.Script("/files/b.mp4", {.hold = true});
+    std::vector<bool> ended;
+    U7Cutter::Instance().FetchAndAddClip(remote, [&](bool added) { ended.push_back(added); });
+    manager.CloseProject();
+    ASSERT_TRUE(manager.CreateProject("another", "author"));
+    service.Release("/files/b.mp4");
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+    EXPECT_THAT(ended, ElementsAre(false));
+    EXPECT_EQ(U7Cutter::Instance().GetTrackCount(), 0);
+    EXPECT_FALSE(UserInputHold::Active());
 }
 
 TEST_F(DraftMedia, PathsAreRelativeOnlyInsideTheDraftAndComeBack)
