@@ -253,24 +253,43 @@ void PageAISubtitle2::QuickStart(const QString&)
     Process();
 }
 
+void PageAISubtitle2::WithLocalFile(const QString& path, const CloudJob<>::Turn& turn,
+                                    std::function<void(const QString& local)> then)
+{
+    if (U7FileUtility::IsLocalPath(path))
+        return then(path);
+    // A cloud clip's file comes into the work folder on the page's worker, so that the box goes on painting meanwhile.
+    m_waits.Run(
+        [path, workFolder = m_workFolder] {
+            QString folder = workFolder;
+            return U7FileUtility::ToLocalFile(path, folder);
+        },
+        [turn, then = std::move(then)](const QString& local) {
+            if (turn.Current())
+                then(local);
+        });
+}
+
 void PageAISubtitle2::Submit(const Source& audio, int position, const CloudJob<>::Turn& turn)
 {
-    const QString local = U7FileUtility::ToLocalFile(audio.path, m_workFolder);
-    if (!turn.Current())
-        return;
-    Send(local, audio.trackIndex, audio.clipIndex, [this, position, turn] {
-        if (!turn.Current())
-            return;
-        ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
-        QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+    WithLocalFile(audio.path, turn, [this, audio, position, turn](const QString& local) {
+        Send(local, audio.trackIndex, audio.clipIndex, [this, position, turn] {
+            if (!turn.Current())
+                return;
+            ShowProgress(m_value + (10 / m_audioCount) * (position + 1));
+            QTimer::singleShot(kCycleMs, this, [turn] { turn.Next({}); });
+        });
     });
 }
 
 void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<>::Turn& turn)
 {
-    const QString local = U7FileUtility::ToLocalFile(video.path, m_workFolder);
-    if (!turn.Current())
-        return;
+    WithLocalFile(video.path, turn,
+                  [this, video, position, turn](const QString& local) { ExtractFrom(local, video, position, turn); });
+}
+
+void PageAISubtitle2::ExtractFrom(const QString& local, const Source& video, int position, const CloudJob<>::Turn& turn)
+{
     const QString audioFile = m_workFolder + "/" + QString::number(m_runningNumber++) + ".aac";
     if (video.durationMs > kLongestClipMs) {
         Prompts::Information(MainWindow(), tr("请分割视频"), tr("视频剪辑太长，请将视频剪辑切割到15分钟以内"));

@@ -78,8 +78,13 @@ private:
     QString GetDstLang() const;
     void refillLanguageCombos();
     /// The steps of a run, each a continuation of the one before.
+    /// `then` gets the file of a clip at hand: at once for a local one, or once a cloud one has come, while `turn` is
+    /// current.
+    void WithLocalFile(const QString& path, const CloudJob<>::Turn& turn,
+                       std::function<void(const QString& local)> then);
     void Submit(const Source& audio, int position, const CloudJob<>::Turn& turn);
     void Extract(const Source& video, int position, const CloudJob<>::Turn& turn);
+    void ExtractFrom(const QString& local, const Source& video, int position, const CloudJob<>::Turn& turn);
     /// One submission, waited for on the page's worker; `sent` goes on with the run once it has been answered (none
     /// counts as refused).
     void Send(const QString& file, int trackIndex, int clipIndex, std::function<void()> sent);
