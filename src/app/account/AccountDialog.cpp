@@ -106,7 +106,10 @@ void AccountDialog::ShowBanner(const QPixmap& given)
     QPainter painter(&shown);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setClipPath(outline);
-    painter.drawPixmap(shown.rect(), picture);
+    // The picture keeps its proportions: it fits inside the banner, centred, and the dialog shows beside it.
+    QRect fitted(QPoint(), picture.size().scaled(place.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(shown.rect().center());
+    painter.drawPixmap(fitted, picture);
     painter.end();
     m_banner->setPixmap(shown);
 }

@@ -1,10 +1,10 @@
 #include "account/EmailCodeVerifyDialog.h"
 
 #include "account/LoginEmailDialog.h"
-#include "api/CallOutcome.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
+#include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
 
 #include <QApplication>
@@ -73,30 +73,8 @@ EmailCodeVerifyDialog::EmailCodeVerifyDialog(QWidget* parent)
     connect(m_resendTimer, &QTimer::timeout, this, &EmailCodeVerifyDialog::onResendTimeout);
     connect(m_continue, &QPushButton::clicked, this, &EmailCodeVerifyDialog::onContinue);
     connect(m_resend, &ClickableLabel::clicked, this, &EmailCodeVerifyDialog::onResendCode);
-    U7VideoHttpCallAsync* http = U7VideoHttpCallAsync::getInstance();
-    connect(http, &U7VideoHttpCallAsync::sendEmailCodeFinished, this, &EmailCodeVerifyDialog::onSendEmailCodeFinished);
-    connect(http, &U7VideoHttpCallAsync::registerWithEmailFinished, this, &EmailCodeVerifyDialog::onRegisterFinished);
-    // A refusal for an expired login comes through the error signal alone, and would leave the dialog waiting.
-    connect(http, &U7VideoHttpCallAsync::httpError, this, [this](int code) {
-        if (!cloud::IsLoginExpired(code))
-            return;
-        if (m_busy) {
-            setBusy(false);
-            Warn(tr("Error"), tr("Failed to submit registration request"));
-        }
-        if (m_sending) {
-            m_sending = false;
-            updateResendState();
-            Warn(tr("Error"), tr("Failed to send email code"));
-        }
-    });
     updateResendState();
     m_fields.first()->setFocus();
-}
-
-EmailCodeVerifyDialog::~EmailCodeVerifyDialog()
-{
-    U7VideoHttpCallAsync::getInstance()->disconnect(this);
 }
 
 void EmailCodeVerifyDialog::setRegisterInfo(const QString& email, const QString& password, const QString& username)
@@ -212,7 +190,16 @@ void EmailCodeVerifyDialog::onContinue()
         return;
     }
     setBusy(true);
-    if (!U7VideoHttpCallAsync::getInstance()->registerWithEmail(m_email, code, m_password, m_userName)) {
+    const bool asked = U7VideoApp::GetU7VideoApp()->Catalogues().RegisterWithEmail(
+        m_email, code, m_password, m_userName, this, [this](const cloud::AsyncAnswer<QString>& answer) {
+            if (!answer.LoginExpired())
+                return onRegisterFinished(answer.code, answer.message, answer.record);
+            if (!m_busy)
+                return;
+            setBusy(false);
+            Warn(tr("Error"), tr("Failed to submit registration request"));
+        });
+    if (!asked) {
         setBusy(false);
         Warn(tr("Error"), tr("Failed to submit registration request"));
     }
@@ -247,7 +234,12 @@ void EmailCodeVerifyDialog::onResendCode()
         return;
     m_sending = true;
     updateResendState();
-    if (!U7VideoHttpCallAsync::getInstance()->sendEmailCode(m_email, m_userName)) {
+    const bool asked = U7VideoApp::GetU7VideoApp()->Catalogues().SendEmailCode(
+        m_email, m_userName, this, [this](const cloud::AsyncAnswer<int>& answer) {
+            // An expired login is not the service's word on the code, so the dialog's own text stands.
+            onSendEmailCodeFinished(answer.code, answer.LoginExpired() ? QString() : answer.message, answer.record);
+        });
+    if (!asked) {
         m_sending = false;
         updateResendState();
         Warn(tr("Error"), tr("Failed to send email code"));

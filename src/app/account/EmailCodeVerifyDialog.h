@@ -15,7 +15,6 @@ class EmailCodeVerifyDialog : public AccountDialog {
 
 public:
     explicit EmailCodeVerifyDialog(QWidget* parent);
-    ~EmailCodeVerifyDialog() override;
 
     /// The banner address of the dialog the user came from, which the sign-in after the registration shows.
     void setCodeUrl(const QString& url) { KeepBannerUrl(url); }

@@ -3,8 +3,7 @@
 #include "account/EmailCodeVerifyDialog.h"
 #include "account/PasswordDialogs.h"
 #include "account/U7VerifyLineEdit.h"
-#include "api/CallOutcome.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/CatalogueDoor.h"
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
@@ -90,19 +89,6 @@ LoginEmailDialog::LoginEmailDialog(QWidget* parent) : AccountDialog(parent, {690
     connect(signIn, &QPushButton::clicked, this, &LoginEmailDialog::onAccountLogin);
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::phonePasswordLogin, this,
             &LoginEmailDialog::AccountLoginCallback);
-
-    // A refusal for an expired login comes through the error signal alone, and would leave the request pending.
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::httpError, this, [this](int code) {
-        if (m_codeRequested && cloud::IsLoginExpired(code)) {
-            EndCodeRequest();
-            Warn(tr("Error"), tr("Failed to send email code"));
-        }
-    });
-}
-
-LoginEmailDialog::~LoginEmailDialog()
-{
-    U7VideoHttpCallAsync::getInstance()->disconnect(this);
 }
 
 void LoginEmailDialog::ShowSignIn()
@@ -170,9 +156,12 @@ void LoginEmailDialog::onCreateAccount()
     m_codeRequested = true;
     m_create->setEnabled(false);
     m_create->setText(tr("Sending..."));
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::sendEmailCodeFinished, this,
-            &LoginEmailDialog::onSendEmailCodeFinished, Qt::UniqueConnection);
-    if (!U7VideoHttpCallAsync::getInstance()->sendEmailCode(email, name)) {
+    const bool asked = U7VideoApp::GetU7VideoApp()->Catalogues().SendEmailCode(
+        email, name, this, [this](const cloud::AsyncAnswer<int>& answer) {
+            // An expired login is not the service's word on the code, so the dialog's own text stands.
+            onSendEmailCodeFinished(answer.code, answer.LoginExpired() ? QString() : answer.message, answer.record);
+        });
+    if (!asked) {
         EndCodeRequest();
         Warn(tr("Error"), tr("Failed to send email code"));
     }

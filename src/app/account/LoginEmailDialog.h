@@ -17,7 +17,6 @@ class LoginEmailDialog : public AccountDialog {
 
 public:
     explicit LoginEmailDialog(QWidget* parent);
-    ~LoginEmailDialog() override;
 
     void setCodeUrl(const QString& url) { LoadBanner(url); }
 

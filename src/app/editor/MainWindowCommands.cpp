@@ -15,6 +15,7 @@
 #include "timeline/ClipboardManager.h"
 #include "timeline/TimelineWidget.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QUrl>
@@ -209,6 +210,7 @@ void MainWindow::AddHelpEntries(QMenu* menu)
 
 void MainWindow::feedback()
 {
+    qDebug() << "=== 反馈 ===";
     LogEvent("MainWindow::Feedback@Show");
     FeedbackDialog(this).exec();
 }

@@ -37,6 +37,14 @@ MaterialSearchResultWidget::MaterialSearchResultWidget(QWidget* parent)
             });
 }
 
+MaterialSearchResultWidget::~MaterialSearchResultWidget()
+{
+    // The answer of an abandoned search must not come to a page that is going.
+    disconnect(Service(), nullptr, this, nullptr);
+    m_searches->AbortRunningWaits();
+    m_covers->AbortRunningWaits();
+}
+
 void MaterialSearchResultWidget::updateQueryContent(const QString& query)
 {
     const QString wanted = query.simplified();

@@ -13,6 +13,8 @@ class MaterialSearchResultWidget : public ItemGrid {
     Q_OBJECT
 public:
     explicit MaterialSearchResultWidget(QWidget* parent = nullptr);
+    /// Does not wait for a service that does not answer: the search and the covers under way end at once, unheard.
+    ~MaterialSearchResultWidget() override;
 
     /// Searches when the query has stood still for a moment. An empty or unchanged one is ignored.
     void updateQueryContent(const QString& query);

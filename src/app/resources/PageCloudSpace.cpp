@@ -1,8 +1,8 @@
 #include "resources/PageCloudSpace.h"
 
 #include "api/CallOutcome.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
+#include "api/doors/CloudSpaceDoor.h"
 #include "kit/Labels.h"
 #include "kit/LineEdit.h"
 #include "kit/MessageBoxBase.h"
@@ -24,8 +24,6 @@
 
 namespace {
 
-using Async = U7VideoHttpCallAsync;
-
 /// What the user reads of a failed call: the service's reason, or the client's own words for a service that could not
 /// be reached, answered with an error or did not answer in time.
 QString FailureReason(const QString& msg)
@@ -37,9 +35,9 @@ constexpr char kEntryProperty[] = "cloudEntry";
 constexpr char kFolderPicture[] = ":/icon/resources/icon/panel/CloudFolder.png";
 constexpr char kUploadFilter[] = "*.mp4 *.mov *.avi *.mkv *.wmv *.mp3 *.wav *.flac *.m4a *.png *.jpg *.jpeg *.gif";
 
-Async* Service()
+cloud::CloudSpaceDoor Space()
 {
-    return Async::getInstance();
+    return U7VideoApp::GetU7VideoApp()->CloudSpace();
 }
 
 QString SizeText(qint64 bytes)
@@ -92,7 +90,7 @@ PageCloudSpace::PageCloudSpace(QWidget* parent)
     m_spinner->hide();
     m_spinner->raise();
     retranslateUi();
-    ConnectService();
+    ListenToUploads();
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::loginSuccess, this, [this] {
         // Also said when more is known of the same user, which changes nothing here.
         if (Token() == m_shownToken)
@@ -185,28 +183,8 @@ QWidget* PageCloudSpace::MakeSpace()
     return page;
 }
 
-void PageCloudSpace::ConnectService()
+void PageCloudSpace::ListenToUploads()
 {
-    connect(Service(), &Async::getCloudSpaceBasicInfoFinished, this, &PageCloudSpace::onQuota);
-    connect(Service(), &Async::getCloudFileListFinished, this, &PageCloudSpace::onList);
-    connect(Service(), &Async::createCloudFolderFinished, this,
-            [this](int code, const QString& msg, int newId) { onChanged(code, msg, newId > 0, tr("新建文件夹失败")); });
-    connect(Service(), &Async::createCloudFileFinished, this, [this](int code, const QString& msg, int newId) {
-        onChanged(code, msg, newId > 0, tr("上传到云空间失败"));
-    });
-    connect(Service(), &Async::renameCloudFileFinished, this,
-            [this](int code, const QString& msg) { onChanged(code, msg, code == 0, tr("重命名失败")); });
-    connect(Service(), &Async::moveCloudFileFinished, this,
-            [this](int code, const QString& msg, bool success) { onChanged(code, msg, success, tr("移动失败")); });
-    connect(Service(), &Async::deleteCloudFileFinished, this,
-            [this](int code, const QString& msg, bool success) { onChanged(code, msg, success, tr("删除失败")); });
-    // An expired login is answered by no finished signal: the waits end here, and the login is offered again.
-    connect(Service(), &Async::httpError, this, [this](int code) {
-        if (m_waits == 0 || !cloud::IsLoginExpired(code))
-            return;
-        EndWaits();
-        Say(tr("登录信息已过期，请重新登录"));
-    });
     UploadTaskManager* uploads = UploadTaskManager::getInstance();
     connect(uploads, &UploadTaskManager::taskFinished, this, &PageCloudSpace::onUploaded);
     connect(uploads, &UploadTaskManager::taskFailed, this, [this](const QString& taskId) { onUploadFailed(taskId); });
@@ -293,14 +271,27 @@ void PageCloudSpace::Say(const QString& text)
     m_status->setVisible(!text.isEmpty());
 }
 
+bool PageCloudSpace::EndedByLogin(int code)
+{
+    if (m_waits == 0 || !cloud::IsLoginExpired(code))
+        return false;
+    // The waits end here, and the login is offered again by the application.
+    EndWaits();
+    Say(tr("登录信息已过期，请重新登录"));
+    return true;
+}
+
 void PageCloudSpace::AskForQuota()
 {
-    Asked(Service()->getCloudSpaceBasicInfo(Token()));
+    // Each answer comes to this page alone, and not at all once it is gone.
+    Asked(Space().BasicInfo(Token(), -1, this, [this](const cloud::AsyncAnswer<CloudSpaceBasicInfo>& answer) {
+        onQuota(answer.code, answer.message, answer.record);
+    }));
 }
 
 void PageCloudSpace::onQuota(int code, const QString& msg, const CloudSpaceBasicInfo& info)
 {
-    if (m_waits == 0)
+    if (m_waits == 0 || EndedByLogin(code))
         return;
     if (--m_waits == 0 && !m_listing)
         m_spinner->hide();
@@ -315,7 +306,8 @@ void PageCloudSpace::onQuota(int code, const QString& msg, const CloudSpaceBasic
 
 void PageCloudSpace::AskForList()
 {
-    // One listing at a time, because its answer does not say which folder it is of.
+    // One listing at a time: the folder asked for meanwhile is listed once the listing under way has answered, so
+    // that no older listing fills the grid of a newer folder.
     if (m_listing) {
         m_listAgain = true;
         return;
@@ -326,13 +318,21 @@ void PageCloudSpace::AskForList()
     m_subfolders.clear();
     m_up->setEnabled(!m_path.empty());
     retranslateUi();
-    m_listing = Asked(Service()->getCloudFileList(Token(), CurrentFolder(), m_page, kPageSize));
+    AskForPage();
+}
+
+void PageCloudSpace::AskForPage()
+{
+    m_listing = Asked(Space().FileList(Token(), CurrentFolder(), m_page, kPageSize, false, {}, this,
+                                       [this](const cloud::AsyncAnswer<CloudFileListResult>& answer) {
+                                           onList(answer.code, answer.message, answer.record);
+                                       }));
     m_retry->setVisible(!m_listing);
 }
 
 void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListResult& result)
 {
-    if (!m_listing)
+    if (!m_listing || EndedByLogin(code))
         return;
     --m_waits;
     m_listing = false;
@@ -350,8 +350,7 @@ void PageCloudSpace::onList(int code, const QString& msg, const CloudFileListRes
         AddEntry(entry);
     if (m_page < result.totalPages) {
         ++m_page;
-        m_listing = Asked(Service()->getCloudFileList(Token(), CurrentFolder(), m_page, kPageSize));
-        m_retry->setVisible(!m_listing);
+        AskForPage();
         return;
     }
     m_spinner->setVisible(m_waits > 0);
@@ -434,7 +433,10 @@ void PageCloudSpace::onUploaded(const QString& taskId, int resourceId, const QVa
         return;
     }
     // Into the folder that was on show when the upload began.
-    Asked(Service()->createCloudFile(resourceId, Token(), folder.toInt()));
+    Asked(Space().CreateFile(resourceId, Token(), folder.toInt(), -1, this,
+                             [this](const cloud::AsyncAnswer<int>& answer) {
+                                 onChanged(answer.code, answer.message, answer.record > 0, tr("上传到云空间失败"));
+                             }));
 }
 
 void PageCloudSpace::onUploadFailed(const QString& taskId)
@@ -446,7 +448,10 @@ void PageCloudSpace::onUploadFailed(const QString& taskId)
 void PageCloudSpace::NewFolder()
 {
     if (const auto name = AskForName(this, tr("新建文件夹"), tr("新建文件夹")))
-        Asked(Service()->createCloudFolder(*name, Token(), CurrentFolder()));
+        Asked(
+            Space().CreateFolder(*name, Token(), CurrentFolder(), this, [this](const cloud::AsyncAnswer<int>& answer) {
+                onChanged(answer.code, answer.message, answer.record > 0, tr("新建文件夹失败"));
+            }));
 }
 
 void PageCloudSpace::Act(int action, ManagerItem* item)
@@ -464,7 +469,9 @@ void PageCloudSpace::Act(int action, ManagerItem* item)
 void PageCloudSpace::Rename(int id, const QString& name)
 {
     if (const auto renamed = AskForName(this, tr("重命名"), name); renamed && *renamed != name)
-        Asked(Service()->renameCloudFile(id, *renamed, Token()));
+        Asked(Space().Rename(id, *renamed, Token(), this, [this](const cloud::AsyncAnswer<cloud::NoRecord>& answer) {
+            onChanged(answer.code, answer.message, answer.code == 0, tr("重命名失败"));
+        }));
 }
 
 void PageCloudSpace::Move(int id, const QString& name)
@@ -491,18 +498,23 @@ void PageCloudSpace::Move(int id, const QString& name)
     box.viewLayout()->addWidget(new StrongBodyLabel(tr("将“%1”移动到").arg(name), &box));
     box.viewLayout()->addWidget(choice);
     if (box.exec() == QDialog::Accepted)
-        Asked(Service()->moveCloudFile(id, choice->currentData().toInt(), Token()));
+        Asked(Space().Move(id, choice->currentData().toInt(), Token(), this,
+                           [this](const cloud::AsyncAnswer<bool>& answer) {
+                               onChanged(answer.code, answer.message, answer.record, tr("移动失败"));
+                           }));
 }
 
 void PageCloudSpace::Delete(int id, const QString& name)
 {
     if (Prompts::Question(this, tr("删除"), tr("确定删除“%1”吗？文件夹里的文件也会一起删除。").arg(name)))
-        Asked(Service()->deleteCloudFile(id, Token()));
+        Asked(Space().Delete(id, Token(), this, [this](const cloud::AsyncAnswer<bool>& answer) {
+            onChanged(answer.code, answer.message, answer.record, tr("删除失败"));
+        }));
 }
 
 void PageCloudSpace::onChanged(int code, const QString& msg, bool success, const QString& failure)
 {
-    if (m_waits == 0)
+    if (m_waits == 0 || EndedByLogin(code))
         return;
     --m_waits;
     m_spinner->setVisible(m_waits > 0);

@@ -45,11 +45,13 @@ private:
 
     QWidget* MakeSignIn();
     QWidget* MakeSpace();
-    void ConnectService();
+    void ListenToUploads();
 
     void Refresh();
     void AskForQuota();
     void AskForList();
+    /// The page `m_page` of the folder on show.
+    void AskForPage();
     void OpenFolder(int id, const QString& name);
     void OpenParent();
     void AddEntry(const CloudFileItemInfo& entry);
@@ -72,6 +74,8 @@ private:
 
     /// Starts a wait for an answer; false, with the failure said, when the call was not taken.
     bool Asked(bool taken);
+    /// True when `code` is an expired login that ended the waits.
+    bool EndedByLogin(int code);
     void Say(const QString& text);
     void EndWaits();
     int CurrentFolder() const { return m_path.empty() ? -1 : m_path.back().id; }

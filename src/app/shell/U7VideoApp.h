@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CloudWaits;
 class PictureDownloads;
@@ -161,8 +164,6 @@ public:
     void submitTransferTask(const QString& videoUrl, qint64 start, qint64 end, const QString& style, bool preview);
     /// Answers through getStyleListFinished.
     void getStyleList();
-    /// U7VideoHttpCallAsync answers.
-    void submitTitleGenerate(const QString& prompt);
     /// Empty after an error.
     QStringList Translate(const QStringList& texts, const QString& from, const QString& to);
     void submitFeedback(const QString& token, const QString& content, const QString& contact, const QString& version,
@@ -189,8 +190,8 @@ public:
     QString uploadFile_v2(const QString& path);
     bool downloadFile(const QUrl& url, const QString& target);
     RegisterActivity GetRegisterActivity();
-    /// The same without waiting: `done` runs on the GUI thread, if `context` still lives. While one query is under
-    /// way, others are dropped.
+    /// The same without waiting, called on the GUI thread: `done` runs there once the answer has come, if `context`
+    /// still lives. A call while one query is under way waits for that query's answer rather than asking again.
     void QueryRegisterActivity(QObject* context, std::function<void(const RegisterActivity&)> done);
     /// @}
 
@@ -258,6 +259,8 @@ private:
     std::unique_ptr<U7VideoHttpCall> m_http;
     std::unique_ptr<PictureDownloads> m_avatarLoader;
     std::unique_ptr<QThread> m_activityQuery;
+    /// Those waiting for the promotion query under way; empty while none is.
+    std::vector<std::pair<QPointer<QObject>, std::function<void(const RegisterActivity&)>>> m_activityWaiters;
     /// Where the login dialog's question for the promotion waits, after the cloud client so that it goes first.
     std::unique_ptr<CloudWaits> m_loginWaits;
 

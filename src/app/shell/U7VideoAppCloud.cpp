@@ -7,7 +7,6 @@
 #include "api/GenerationClient.h"
 #include "api/MediaProcessClient.h"
 #include "api/U7VideoHttpCall.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
 #include "api/VoiceClient.h"
 #include "foundation/GenerationTaskManager.h"
@@ -166,11 +165,6 @@ void U7VideoApp::getStyleList()
     m_http->getStyleList();
 }
 
-void U7VideoApp::submitTitleGenerate(const QString& prompt)
-{
-    U7VideoHttpCallAsync::getInstance()->submitTitleGenerate(prompt);
-}
-
 QStringList U7VideoApp::Translate(const QStringList& texts, const QString& from, const QString& to)
 {
     return TranslationResult::FromReply(m_http->Translate(texts, from, to)).results;
@@ -229,13 +223,21 @@ RegisterActivity U7VideoApp::GetRegisterActivity()
 
 void U7VideoApp::QueryRegisterActivity(QObject* context, std::function<void(const RegisterActivity&)> done)
 {
-    if (m_activityQuery && m_activityQuery->isRunning())
+    const bool underWay = !m_activityWaiters.empty();
+    m_activityWaiters.emplace_back(context, std::move(done));
+    if (underWay)
         return;
     if (m_activityQuery)
         m_activityQuery->wait();
     const auto activity = std::make_shared<RegisterActivity>();
     m_activityQuery.reset(QThread::create([this, activity] { *activity = GetRegisterActivity(); }));
-    connect(m_activityQuery.get(), &QThread::finished, context,
-            [activity, done = std::move(done)] { done(*activity); });
+    connect(m_activityQuery.get(), &QThread::finished, this, [this, activity] {
+        // Taken first: a caller answered here may ask again, which starts a query of its own.
+        const RegisterActivity answer = *activity;
+        for (const auto& [waiter, then] : std::exchange(m_activityWaiters, {})) {
+            if (waiter)
+                then(answer);
+        }
+    });
     m_activityQuery->start();
 }

@@ -8,12 +8,14 @@
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
+#include "session/U7ProjectManager.h"
 #include "shell/controls/ProgressDialog.h"
 #include "timeline/TimelineCalls.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 
 #include <thread>
 
@@ -76,11 +78,54 @@ ReversePlayUiResult Reverse(U7VideoClip* clip, const QString& source)
     return Switch(dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)), true, copy.outputPath);
 }
 
+/// The clips whose reversal waits for their cloud media, each with one wait at most, and the object those waits answer
+/// on. It goes when the draft closes, so a wait that ends later reverses nothing in the draft open then, even one that
+/// holds a clip of that id. Lives with the drafts' manager; GUI thread.
+class MediaWaits : public QObject {
+public:
+    static MediaWaits& Instance()
+    {
+        static QPointer<MediaWaits> waits;
+        if (!waits)
+            waits = new MediaWaits(U7ProjectManager::Instance());
+        return *waits;
+    }
+
+    bool Waits(const QString& clip) const { return m_clips.contains(clip); }
+    /// What the clip's wait is to answer on.
+    QObject* Begin(const QString& clip)
+    {
+        m_clips.insert(clip);
+        if (!m_draft)
+            m_draft = new QObject(this);
+        return m_draft;
+    }
+    /// True when the clip was still waiting, which it no longer is.
+    bool End(const QString& clip) { return m_clips.remove(clip); }
+
+private:
+    explicit MediaWaits(U7ProjectManager& drafts) : QObject(&drafts)
+    {
+        connect(&drafts, &U7ProjectManager::projectAboutToClose, this, [this] {
+            delete m_draft;
+            m_clips.clear();
+        });
+    }
+
+    QPointer<QObject> m_draft;
+    QSet<QString> m_clips;
+};
+
 } // namespace
 
 void RequestToggleVideoClipReverse(U7VideoClip* clip)
 {
     if (!clip)
+        return;
+    MediaWaits& waits = MediaWaits::Instance();
+    const QString id = clip->GetIDString();
+    // A press while the clip's cloud media are on their way changes nothing: its reversal is on its way too.
+    if (waits.Waits(id))
         return;
     if (const QString draft = Cutter().GetProjectPath(); !draft.isEmpty())
         U7DraftResourceMgr::GetInstance().SetProjectPath(draft);
@@ -89,10 +134,13 @@ void RequestToggleVideoClipReverse(U7VideoClip* clip)
         Switch(clip, false, clip->GetReverseMediaPath());
         return;
     }
-    // Cloud media may still be on its way; the window goes on meanwhile, and the clip may go.
-    CloudMediaManager::GetInstance().FetchLocalFile(
-        &clip->GetMaterial(), qApp, [id = clip->GetIDString()](const QString& source) {
-            if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
-                Reverse(found, source);
-        });
+    // Cloud media may still be on their way; the window goes on meanwhile, and the clip may go, or be reversed by a
+    // step that is redone.
+    CloudMediaManager::GetInstance().FetchLocalFile(&clip->GetMaterial(), waits.Begin(id), [id](const QString& source) {
+        if (!MediaWaits::Instance().End(id))
+            return;
+        auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id));
+        if (found && !found->IsReversePlay())
+            Reverse(found, source);
+    });
 }

@@ -75,57 +75,13 @@ private:
 
 DownloadTaskManager::DownloadTaskManager() : m_queue(std::make_unique<Queue>(*this))
 {
-    // Direct, so that each signal comes on the thread that the queue sends it from, as the queue promises.
-    connect(m_queue.get(), &TransferQueue::taskProgress, this, &DownloadTaskManager::taskProgress,
-            Qt::DirectConnection);
-    connect(m_queue.get(), &TransferQueue::taskCancelled, this, &DownloadTaskManager::taskCancelled,
-            Qt::DirectConnection);
+    Serve(*m_queue);
 }
 
 DownloadTaskManager::~DownloadTaskManager()
 {
     // While the queue is still this manager's: its last cancellations reach the listeners, who may still ask it.
     m_queue->shutDown();
-}
-
-void DownloadTaskManager::initialize(int maxConcurrentTasks)
-{
-    m_queue->initialize(maxConcurrentTasks);
-}
-
-void DownloadTaskManager::setMaxConcurrentTasks(int count)
-{
-    m_queue->setMaxConcurrentTasks(count);
-}
-
-bool DownloadTaskManager::cancelTask(const QString& taskId)
-{
-    return m_queue->cancelTask(taskId);
-}
-
-void DownloadTaskManager::cancelAllTasks()
-{
-    m_queue->cancelAllTasks();
-}
-
-int DownloadTaskManager::getMaxConcurrentTasks() const
-{
-    return m_queue->getMaxConcurrentTasks();
-}
-
-int DownloadTaskManager::getRunningTaskCount() const
-{
-    return m_queue->getRunningTaskCount();
-}
-
-int DownloadTaskManager::getWaitingTaskCount() const
-{
-    return m_queue->getWaitingTaskCount();
-}
-
-QString DownloadTaskManager::getTaskStatus(const QString& taskId) const
-{
-    return m_queue->getTaskStatus(taskId);
 }
 
 QString DownloadTaskManager::addTask(const QString& url, const QString& savePath, const QVariant& userData)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/TransferManager.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -13,27 +15,12 @@ class Singleton;
 }
 
 /// The process-wide queue of file downloads. It lives on the thread that first asks for it.
-class DownloadTaskManager : public QObject {
+class DownloadTaskManager : public TransferManager {
     Q_OBJECT
 
 public:
     static DownloadTaskManager* getInstance();
     static void releaseInstance();
-
-    /// Starts that many worker threads (3 for a value below 1), once.
-    void initialize(int maxConcurrentTasks);
-    /// Running tasks are left alone when the maximum shrinks.
-    void setMaxConcurrentTasks(int count);
-
-    /// False when the task is unknown or has ended.
-    bool cancelTask(const QString& taskId);
-    void cancelAllTasks();
-
-    int getMaxConcurrentTasks() const;
-    int getRunningTaskCount() const;
-    int getWaitingTaskCount() const;
-    /// "waiting", "downloading", "completed", "failed", "cancelled"; empty for an unknown task.
-    QString getTaskStatus(const QString& taskId) const;
 
     /// Returns the task id, empty when the address or the path is. The file is emptied when the download starts, and
     /// after a failure or a cancel it keeps what had arrived.
@@ -46,11 +33,6 @@ public:
     bool getTaskProgressDetail(const QString& taskId, qint64& bytesReceived, qint64& bytesTotal) const;
 
 Q_SIGNALS:
-    /// `bytesTotal` is below 1 when the size is not known; `progress` is in percent.
-    void taskProgress(const QString& taskId, qint64 bytesDone, qint64 bytesTotal, int progress,
-                      const QVariant& userData);
-    /// On the queue's own thread, but for a waiting task on the thread that cancels it.
-    void taskCancelled(const QString& taskId, const QVariant& userData);
     void taskFinished(const QString& taskId, const QString& url, const QString& savePath, const QVariant& userData);
     void taskFailed(const QString& taskId, const QString& errorString, const QVariant& userData);
 

@@ -15,10 +15,14 @@ PictureDownloads::~PictureDownloads() = default;
 
 namespace {
 
-HttpExchange* Fetch(QNetworkAccessManager& network, const QUrl& url, qint64 maxBytes, std::chrono::milliseconds silence)
+HttpExchange* Fetch(QNetworkAccessManager& network, const QUrl& url, qint64 maxBytes, std::chrono::milliseconds silence,
+                    PictureDownloads::Redirects redirects = PictureDownloads::Redirects::SecureOrLoopback)
 {
     // A picture or a file carries no credentials, and may be kept wherever the service sends it on to.
-    auto* exchange = new HttpExchange(network.get(cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback)));
+    QNetworkRequest request = cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback);
+    if (redirects == PictureDownloads::Redirects::NetworkDefault)
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    auto* exchange = new HttpExchange(network.get(request));
     exchange->LimitBody(maxBytes);
     exchange->LimitSilence(silence);
     return exchange;
@@ -37,9 +41,9 @@ void PictureDownloads::Picture(const QUrl& url, const QObject* context, std::fun
 
 void PictureDownloads::File(const QUrl& url, const QObject* context,
                             std::function<void(const std::optional<QByteArray>&)> read,
-                            std::chrono::milliseconds silence)
+                            std::chrono::milliseconds silence, Redirects redirects)
 {
-    connect(Fetch(*m_network, url, cloud::kMaxReplyBytes, silence), &HttpExchange::finished, context,
+    connect(Fetch(*m_network, url, cloud::kMaxReplyBytes, silence, redirects), &HttpExchange::finished, context,
             [read = std::move(read)](const HttpOutcome& outcome) {
                 read(outcome.kind == HttpOutcome::Success ? std::optional(outcome.body) : std::nullopt);
             });

@@ -79,56 +79,13 @@ private:
 
 UploadTaskManager::UploadTaskManager() : m_queue(std::make_unique<Queue>(*this))
 {
-    // Direct, so that each signal comes on the thread that the queue sends it from, as the queue promises.
-    connect(m_queue.get(), &TransferQueue::taskProgress, this, &UploadTaskManager::taskProgress, Qt::DirectConnection);
-    connect(m_queue.get(), &TransferQueue::taskCancelled, this, &UploadTaskManager::taskCancelled,
-            Qt::DirectConnection);
+    Serve(*m_queue);
 }
 
 UploadTaskManager::~UploadTaskManager()
 {
     // While the queue is still this manager's: its last cancellations reach the listeners, who may still ask it.
     m_queue->shutDown();
-}
-
-void UploadTaskManager::initialize(int maxConcurrentTasks)
-{
-    m_queue->initialize(maxConcurrentTasks);
-}
-
-void UploadTaskManager::setMaxConcurrentTasks(int count)
-{
-    m_queue->setMaxConcurrentTasks(count);
-}
-
-bool UploadTaskManager::cancelTask(const QString& taskId)
-{
-    return m_queue->cancelTask(taskId);
-}
-
-void UploadTaskManager::cancelAllTasks()
-{
-    m_queue->cancelAllTasks();
-}
-
-int UploadTaskManager::getMaxConcurrentTasks() const
-{
-    return m_queue->getMaxConcurrentTasks();
-}
-
-int UploadTaskManager::getRunningTaskCount() const
-{
-    return m_queue->getRunningTaskCount();
-}
-
-int UploadTaskManager::getWaitingTaskCount() const
-{
-    return m_queue->getWaitingTaskCount();
-}
-
-QString UploadTaskManager::getTaskStatus(const QString& taskId) const
-{
-    return m_queue->getTaskStatus(taskId);
 }
 
 QString UploadTaskManager::addTask(const QString& filePath, const QVariant& userData)

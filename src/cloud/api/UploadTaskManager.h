@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/TransferManager.h"
+
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -15,27 +17,12 @@ using StringMap = QMap<QString, QString>;
 } // namespace cloud
 
 /// The process-wide queue of file uploads. It lives on the thread that first asks for it.
-class UploadTaskManager : public QObject {
+class UploadTaskManager : public TransferManager {
     Q_OBJECT
 
 public:
     static UploadTaskManager* getInstance();
     static void releaseInstance();
-
-    /// Starts that many worker threads (3 for a value below 1), once.
-    void initialize(int maxConcurrentTasks);
-    /// Running tasks are left alone when the maximum shrinks.
-    void setMaxConcurrentTasks(int count);
-
-    /// False when the task is unknown or has ended.
-    bool cancelTask(const QString& taskId);
-    void cancelAllTasks();
-
-    int getMaxConcurrentTasks() const;
-    int getRunningTaskCount() const;
-    int getWaitingTaskCount() const;
-    /// "waiting", "uploading", "completed", "failed", "cancelled"; empty for an unknown task.
-    QString getTaskStatus(const QString& taskId) const;
 
     /// Uploads the file to the cloud storage; HttpAsyncRequestManager must be initialised. Returns the task id, empty
     /// for an empty path. A cancel has no effect while the service is being asked where to send the file.
@@ -48,11 +35,6 @@ public:
     int getTaskProgress(const QString& taskId) const;
 
 Q_SIGNALS:
-    /// `bytesTotal` is below 1 when the size is not known; `progress` is in percent.
-    void taskProgress(const QString& taskId, qint64 bytesDone, qint64 bytesTotal, int progress,
-                      const QVariant& userData);
-    /// On the queue's own thread, but for a waiting task on the thread that cancels it.
-    void taskCancelled(const QString& taskId, const QVariant& userData);
     /// `resourceId` is the cloud's id of the file; -1 after a direct post.
     void taskFinished(const QString& taskId, int resourceId, const QVariant& userData);
     void taskFailed(const QString& taskId, const QString& errorString, int errorCode, const QVariant& userData);

@@ -624,6 +624,61 @@ TEST_F(AccountDialogs, OurOwnBannerIsRoundedOnlyWhereTheDialogIs)
     }
 }
 
+/// The service's banner keeps its proportions in every dialog that shows one: it fits inside the banner's place,
+/// centred, and the dialog shows through beside it.
+TEST_F(AccountDialogs, AServiceBannerKeepsItsProportions)
+{
+    QImage picture(300, 400, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    picture.save(&buffer, "PNG");
+    const QString address = service.Serve("/banners/tall.png", bytes);
+    const auto banner = [&](auto* dialog) {
+        dialog->setCodeUrl(address);
+        return dialog;
+    };
+    struct Case {
+        const char* name;
+        std::function<AccountDialog*()> make;
+        /// Beside the fitted picture, and the same place on the other side.
+        QPoint beside;
+    };
+    // The wide promotion leaves room at the sides; the login dialogs' narrow banner above and below.
+    const Case cases[] = {
+        {"RegisterNowDialog",
+         [&] {
+             auto* promotion = new RegisterNowDialog("立即注册", &window);
+             promotion->setCodeUrl(address, {});
+             return promotion;
+         },
+         {20, 190}},
+        {"UserLoginDialog", [&] { return banner(new UserLoginDialog(&window)); }, {150, 6}},
+        {"LoginDialog", [&] { return banner(new LoginDialog(&window)); }, {150, 6}},
+        {"LoginEmailDialog", [&] { return banner(new LoginEmailDialog(&window)); }, {150, 6}},
+        {"RegisterPhoneDialog", [&] { return banner(new RegisterPhoneDialog(&window)); }, {150, 6}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        AccountDialog* dialog = one.make();
+        dialog->show();
+        auto* label = Part<QLabel>(dialog, "promote_image");
+        const auto centre = [&] {
+            const QImage shown = label->pixmap().toImage();
+            return shown.isNull() ? QColor() : QColor(shown.pixel(shown.rect().center()));
+        };
+        ASSERT_TRUE(WaitUntil([&] { return centre() == QColor(Qt::green); }));
+        const QImage shown = label->pixmap().toImage();
+        const QPoint mirrored(shown.width() - 1 - one.beside.x(), shown.height() - 1 - one.beside.y());
+        for (const QPoint& at : {one.beside, mirrored}) {
+            const QRgb pixel = shown.pixel(at);
+            EXPECT_TRUE(qAlpha(pixel) == 0 || QColor(pixel) == QColor(0x12, 0x12, 0x12))
+                << at.x() << "," << at.y() << ": " << QColor::fromRgba(pixel).name(QColor::HexArgb).toStdString();
+        }
+        delete dialog;
+    }
+}
+
 TEST_F(AccountDialogs, APromotionWhoseBannerCannotBeHadShowsItsOwnBackgroundAndItsButton)
 {
     for (const QString& path : {QString("/banners/missing.png"), service.Serve("/banners/text.png", "not a picture")}) {

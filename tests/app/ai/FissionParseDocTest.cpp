@@ -1,5 +1,6 @@
 #include "ai/fission/MaterialTabWidget.h"
 #include "ai/fission/ParseDocTabWidget.h"
+#include "ai/fission/VideoAnalysisTools.h"
 #include "ai/fission/VideoFissionWidget.h"
 
 #include "support/AppSession.h"
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -390,6 +393,62 @@ TEST_P(ParseDocFailure, SaysSoInThePanelAndOffersNoCard)
     EXPECT_EQ(Texts("schemeFailure") + Texts("waitingText"), road.right);
     EXPECT_TRUE(ChooseButtons().isEmpty());
     EXPECT_EQ(ChatRequests().size(), road.requests);
+}
+
+/// The ffmpeg program of the analysis replaced, first on the search path, by one that writes its process id and then
+/// never ends; the real one has made the test's media before.
+class EndlessFfmpeg {
+public:
+    EndlessFfmpeg()
+    {
+        const QString folder = ScratchPath("parse/endless-tools");
+        QDir().mkpath(folder);
+        const QString program =
+            WriteFile(folder + "/ffmpeg", "#!/bin/sh\necho $$ >> '" + m_runs.toUtf8() + "'\nexec sleep 600\n");
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder.toLocal8Bit() + ":" + path);
+        // Should the run not stop, it is still ended: at this limit, not at the one of the program.
+        VideoFussionUtil::SetProgramLimitMs(4000);
+        WhenThisTestEnds([path] {
+            qputenv("PATH", path);
+            VideoFussionUtil::SetProgramLimitMs(0);
+        });
+    }
+
+    /// The process ids of the runs so far.
+    QStringList Runs() const { return QString::fromUtf8(ReadFile(m_runs)).split('\n', Qt::SkipEmptyParts); }
+
+private:
+    const QString m_runs = ScratchPath("parse/endless-runs");
+};
+
+TEST(ParseDocClose, ClosingTheTabDuringItsFfmpegRunEndsTheRunAtOnceAndStartsNoOther)
+{
+    Sandbox sandbox;
+    const QString video = PlainVideo("parse/closed.mp4", 6);
+    const FissionGoodsInfo goods = Goods();
+    CloudService service;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    const EndlessFfmpeg ffmpeg;
+    auto tab = std::make_unique<ParseDocTabWidget>();
+    tab->show();
+    tab->StartAnalyze(video, {0, 5000}, goods);
+    ASSERT_TRUE(WaitUntil([&] { return ffmpeg.Runs().size() == 1; }));
+    const QString process = "/proc/" + ffmpeg.Runs().first();
+    ASSERT_TRUE(WaitUntil([&] { return ReadFile(process + "/cmdline").startsWith("sleep"); }));
+
+    const Heartbeat heartbeat;
+    QElapsedTimer closing;
+    closing.start();
+    tab.reset();
+    EXPECT_LT(closing.elapsed(), 1000);
+    // Killed, and reaped: not even a zombie is left of it.
+    EXPECT_FALSE(QFileInfo::exists(process));
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+    EXPECT_EQ(ffmpeg.Runs().size(), 1);
 }
 
 const QStringList kAnalysisFailed{"分析失败，请稍后重试"};

@@ -183,13 +183,41 @@ TEST_F(Generator, AnEmptyPromptIsRefusedBeforeAnythingIsSent)
     EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
 }
 
-TEST_F(Generator, ATranslationThatFailsKeepsThePrompt)
+struct TranslateRoad {
+    const char* name;
+    Fault fault;
+    /// What the user writes into the prompt while the translation is on its way, if anything.
+    const char* typedMeanwhile;
+    const char* shown;
+};
+
+const TranslateRoad kTranslateRoads[] = {
+    {"Translated", {.times = 0}, nullptr, "[en] 红色的杯子"},
+    {"Failed", {.status = 500}, nullptr, "红色的杯子"},
+    {"EditedMeanwhile", {.delayMs = 500}, "蓝色的杯子", "蓝色的杯子"},
+};
+
+class PromptTranslation : public Generator, public testing::WithParamInterface<TranslateRoad> {};
+
+TEST_P(PromptTranslation, ReplacesThePromptOnlyWithATranslationOfWhatItStillHolds)
 {
-    service.Script("/text/translateList", {.status = 500});
+    const TranslateRoad& road = GetParam();
+    if (road.fault.times > 0)
+        service.Script("/text/translateList", road.fault);
     auto* prompt = generator.findChild<U7TextEdit*>();
     prompt->setPlainText("红色的杯子");
     generator.findChild<QPushButton*>("pushButton_translate")->click();
-    EXPECT_EQ(prompt->toPlainText(), "红色的杯子");
+    if (road.typedMeanwhile)
+        prompt->setPlainText(QString::fromUtf8(road.typedMeanwhile));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/text/translateList").size() == 1; }));
+    const QString shown = QString::fromUtf8(road.shown);
+    EXPECT_TRUE(WaitUntil([&] { return prompt->toPlainText() == shown; })) << qPrintable(prompt->toPlainText());
+    // Past the answer of a slow service.
+    RunEventsFor(std::chrono::milliseconds(road.fault.delayMs + 300));
+    EXPECT_EQ(prompt->toPlainText(), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Generator, PromptTranslation, ::testing::ValuesIn(kTranslateRoads),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,12 +5,14 @@
 #include "session/U7ProjectManager.h"
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
+#include "support/LogCapture.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -256,6 +258,28 @@ TEST(Feedback, StaysOpenUntilTheServiceHasIt)
     editor.ChooseFromMenu("action_feedback");
     EXPECT_EQ(editor.prompts.texts, (QStringList{"反馈内容不少于3个字符", "您的反馈已成功提交！"}));
     EXPECT_TRUE(service.Requests("/feedback/submitFeedback").last().body.contains("PC-1.5.0.0-200"));
+}
+
+/// What is sent is written to the log first, as it was typed.
+TEST(Feedback, TheLogTellsWhatIsSentBeforeItGoes)
+{
+    const CloudService service;
+    AppEditor editor;
+    const LogCapture log;
+    WhenDialogOpens("FeedbackDialog", [&](QWidget& dialog) {
+        dialog.findChild<QTextEdit*>()->setPlainText(" 导出卡住了 ");
+        dialog.findChild<QLineEdit*>()->setText("13800000000");
+        QTest::mouseClick(dynamic_cast<MessageBoxBase&>(dialog).yesButton(), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }));
+    });
+    editor.ChooseFromMenu("action_feedback");
+    const QList<LoggedRequest> sent = service.Requests("/feedback/submitFeedback");
+    ASSERT_EQ(sent.size(), 1);
+    const QStringList lines = log.Lines();
+    for (const QString& line :
+         {QString("=== 反馈 ==="), QString("反馈内容： 导出卡住了 "), QString("联系方式：13800000000"),
+          QString("软件版本：PC-1.5.0.0-200"), "SessionId：" + sent[0].Json()["sessionId"].toString()})
+        EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " in\n" << lines.join('\n').toStdString();
 }
 
 } // namespace

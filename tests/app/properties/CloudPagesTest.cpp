@@ -176,100 +176,173 @@ TEST(HighDefinitionFixInEnglish, TheCaptionsShowTheirWholeWords)
     }
 }
 
+constexpr char kNoEnvelopeLine[] = "JSON object is missing expected keys.";
+constexpr char kNoFactsLine[] = "Data object is missing expected keys.";
+constexpr char kNotStoredLine[] = "Exist is false or contentLength does not match the file size.";
+
+/// The uploads, the check and the submission, in the order in which they went out.
+QStringList Steps(const CloudService& service)
+{
+    QStringList steps;
+    for (const LoggedRequest& request : service.Requests()) {
+        if (request.path == kAnnounce || request.path == kCheck || request.path == kProcess)
+            steps.append(request.path);
+    }
+    return steps;
+}
+
 struct FixFailure {
     const char* name;
     std::function<void(CloudService&)> prepare;
-    QString message; ///< Empty where only the log tells of it.
-    int uploads;     ///< How many uploads were announced.
+    QString message;        ///< The box that tells of it; empty where only the log does.
+    const char* logged;     ///< The log's line where no box tells of it.
+    QStringList steps;      ///< The uploads and the check that went out.
+    bool videoLost = false; ///< The video did not get there, and the check asks about resource 0.
 };
 
-constexpr char kNotStoredLine[] = "Exist is false or contentLength does not match the file size.";
+const QStringList kBothUploadsAndCheck{kAnnounce, kAnnounce, kCheck};
 
 const FixFailure kFixFailures[] = {
-    {"NoVideo", [](CloudService&) { SharedAiData::instance().setFilePath({}); }, "请选择要转为高清的视频", 0},
-    {"VideoGone", [](CloudService&) { SharedAiData::instance().setFilePath(QDir::temp().filePath("gone.mp4")); },
-     "视频文件不存在。", 0},
-    {"NoSaveFolder", [](CloudService&) { SharedAiData::instance().setSavePath({}); }, "请选择高清视频的保存目录", 0},
-    {"RefusedUpload", [](CloudService& service) { service.Script(kAnnounce, {.code = 500}); }, "上传文件失败", 1},
-    {"StorageRefusal", [](CloudService& service) { service.Script("/storage", {.status = 403}); }, "上传文件失败", 1},
-    {"NoPicture", [](CloudService&) { SharedAiData::instance().setFileImage({}); }, "上传文件失败", 1},
+    {"NoVideo", [](CloudService&) { SharedAiData::instance().setFilePath({}); }, "请选择要转为高清的视频", nullptr, {}},
+    {"VideoGone",
+     [](CloudService&) { SharedAiData::instance().setFilePath(QDir::temp().filePath("gone.mp4")); },
+     "视频文件不存在。",
+     nullptr,
+     {}},
+    {"NoSaveFolder",
+     [](CloudService&) { SharedAiData::instance().setSavePath({}); },
+     "请选择高清视频的保存目录",
+     nullptr,
+     {}},
+    // A video that did not go up is checked as resource 0, which the service does not know.
+    {"RefusedUpload",
+     [](CloudService& service) { service.Script(kAnnounce, {.code = 500}); },
+     {},
+     kNoFactsLine,
+     kBothUploadsAndCheck,
+     true},
+    {"StorageRefusal",
+     [](CloudService& service) { service.Script("/storage", {.status = 403}); },
+     {},
+     kNoFactsLine,
+     kBothUploadsAndCheck,
+     true},
     {"CheckWithoutData",
      [](CloudService& service) {
          service.Answer(kCheck, {{"code", 0}, {"msg", "ok"}});
      },
-     "上传文件失败", 2},
+     {},
+     kNoEnvelopeLine,
+     kBothUploadsAndCheck},
+    {"CheckWithoutFacts",
+     [](CloudService& service) {
+         service.Answer(kCheck, {{"code", 0}, {"msg", "ok"}, {"data", QJsonObject{{"exist", true}}}});
+     },
+     {},
+     kNoFactsLine,
+     kBothUploadsAndCheck},
     {"CheckOfAnotherSize",
      [](CloudService& service) {
          const QJsonObject data{{"exist", true}, {"note", ""}, {"contentLength", 1}};
          service.Answer(kCheck, {{"code", 0}, {"msg", "ok"}, {"data", data}});
      },
      {},
-     2},
+     kNotStoredLine,
+     kBothUploadsAndCheck},
     {"CheckNotStored",
      [](CloudService& service) {
          const QJsonObject data{{"exist", false}, {"note", ""}, {"contentLength", 0}};
          service.Answer(kCheck, {{"code", 0}, {"msg", "ok"}, {"data", data}});
      },
      {},
-     2},
-    {"CheckUnanswered", [](CloudService& service) { service.Script(kCheck, {.cut = true}); }, "上传文件失败", 2},
+     kNotStoredLine,
+     kBothUploadsAndCheck},
+    {"CheckUnanswered",
+     [](CloudService& service) { service.Script(kCheck, {.cut = true}); },
+     {},
+     kNoEnvelopeLine,
+     kBothUploadsAndCheck},
 };
 
 class HighDefinitionFixFailure : public HighDefinitionFix, public testing::WithParamInterface<FixFailure> {};
 
-TEST_P(HighDefinitionFixFailure, SubmitsNothingAndSaysWhy)
+TEST_P(HighDefinitionFixFailure, SubmitsNothingAndSaysWhyInABoxOrInTheLogAlone)
 {
+    const FixFailure& failure = GetParam();
     draft.LogIn(service.SignIn());
-    GetParam().prepare(service);
+    failure.prepare(service);
     const LogCapture log;
     Press();
-    if (GetParam().message.isEmpty()) {
-        // A check that says the upload is not whole ends in the log alone.
-        ASSERT_TRUE(WaitUntil([&] { return log.Lines().join('\n').contains(kNotStoredLine); }, 1min));
+    if (failure.message.isEmpty()) {
+        ASSERT_TRUE(WaitUntil([&] { return log.Lines().join('\n').contains(failure.logged); }, 1min));
         RunEventsFor(300ms);
         EXPECT_TRUE(draft.prompts.texts.isEmpty()) << draft.prompts.texts.join('|').toStdString();
     } else {
         ASSERT_TRUE(WaitUntil([&] { return !draft.prompts.texts.isEmpty(); }, 1min));
-        EXPECT_EQ(draft.prompts.texts, QStringList{GetParam().message});
+        EXPECT_EQ(draft.prompts.texts, QStringList{failure.message});
     }
-    EXPECT_EQ(service.Requests(kAnnounce).size(), GetParam().uploads);
     RunEventsFor(200ms);
-    EXPECT_TRUE(service.Requests(kProcess).isEmpty());
+    EXPECT_EQ(Steps(service), failure.steps);
+    if (failure.videoLost)
+        EXPECT_EQ(service.Requests(kCheck).value(0).query, "resourceId=0");
     EXPECT_TRUE(Button()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HighDefinitionFixFailure, testing::ValuesIn(kFixFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A service that never answers an upload or the check: the page waits out the client's limit and warns as for any
-// failure, while the window goes on at its own pace, never inside a wait of the page's.
-const char* const kFixSilences[] = {kAnnounce, kCheck};
-
-class HighDefinitionFixSilence : public HighDefinitionFix, public testing::WithParamInterface<const char*> {};
-
-TEST_P(HighDefinitionFixSilence, KeepsTheWindowAnsweringAndWarnsAsForAFailure)
+// The picture is only the job's cover: a video that went up is checked and submitted without one.
+TEST_F(HighDefinitionFix, APictureThatDoesNotGoUpLeavesTheJobWithoutACover)
 {
     draft.LogIn(service.SignIn());
-    service.Script(GetParam(), {.hang = true});
+    SharedAiData::instance().setFileImage({});
+    Press();
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kProcess).isEmpty(); }));
+    EXPECT_EQ(Steps(service), (QStringList{kAnnounce, kCheck, kProcess}));
+    const QJsonObject body = service.Requests(kProcess)[0].Json();
+    EXPECT_GT(body["inputResourceId"].toInt(), 0);
+    EXPECT_EQ(body["inputCoverResourceId"].toInt(-1), 0);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << draft.prompts.texts.join('|').toStdString();
+}
+
+// A service that never answers an upload or the check: the page waits out the client's limit and ends as for any
+// failure, in the log, while the window goes on at its own pace, never inside a wait of the page's.
+struct FixSilence {
+    const char* path;
+    const char* logged;
+};
+
+const FixSilence kFixSilences[] = {{kAnnounce, kNoFactsLine}, {kCheck, kNoEnvelopeLine}};
+
+class HighDefinitionFixSilence : public HighDefinitionFix, public testing::WithParamInterface<FixSilence> {};
+
+TEST_P(HighDefinitionFixSilence, KeepsTheWindowAnsweringAndEndsInTheLog)
+{
+    const FixSilence& silence = GetParam();
+    draft.LogIn(service.SignIn());
+    service.Script(silence.path, {.hang = true});
+    const LogCapture log;
     const Heartbeat heartbeat;
     Press();
-    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(GetParam()).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(silence.path).isEmpty(); }));
     // The button is held while the files go up, and shows so.
-    if (GetParam() == std::string_view(kAnnounce)) {
+    if (silence.path == std::string_view(kAnnounce)) {
         EXPECT_EQ(Button()->text(), "正在上传...");
         EXPECT_FALSE(Button()->isEnabled());
     }
-    ASSERT_TRUE(WaitUntil([&] { return !draft.prompts.texts.isEmpty(); }, 1min));
+    ASSERT_TRUE(WaitUntil([&] { return log.Lines().join('\n').contains(silence.logged); }, 1min));
     EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_LT(heartbeat.LongestGap(), 500ms);
-    EXPECT_EQ(draft.prompts.texts, QStringList{"上传文件失败"});
+    RunEventsFor(200ms);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << draft.prompts.texts.join('|').toStdString();
     EXPECT_TRUE(service.Requests(kProcess).isEmpty());
     EXPECT_EQ(Button()->text(), "开始修复");
     EXPECT_TRUE(Button()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, HighDefinitionFixSilence, testing::ValuesIn(kFixSilences), [](const auto& info) {
-    return std::string(info.param).substr(std::string(info.param).rfind('/') + 1);
+    const std::string path = info.param.path;
+    return path.substr(path.rfind('/') + 1);
 });
 
 TEST_F(HighDefinitionFix, APageClosedWhileItsCheckIsOutGoesAtOnceAndItsLateAnswerChangesNothing)

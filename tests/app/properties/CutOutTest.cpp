@@ -172,6 +172,7 @@ const FailureCase kFailures[] = {
     {"SubmitHttp500", kMediaProcessSubmit, {.status = 500}, "提交图像抠图任务失败"},
     {"SubmitLoginExpired", kMediaProcessSubmit, {.code = 40302}, "请先登录"},
     {"PollRefused", kMediaProcessPoll, {.code = 20001, .msg = "lost"}, "图像抠图任务失败,原因: lost"},
+    {"PollLoginExpired", kMediaProcessPoll, {.code = 40302}, "请先登录"},
     {"PollHttp500", kMediaProcessPoll, {.status = 500}, "图像抠图任务失败,原因: "},
     {"JobErrorUpperCase", "", {}, "图像抠图任务失败", "ERROR"},
     {"JobErrorTitleCase", "", {}, "图像抠图任务失败", "Error"},

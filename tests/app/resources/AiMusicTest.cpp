@@ -325,34 +325,47 @@ namespace {
 struct LyricsTrouble {
     const char* name;
     Fault fault;
+    /// What the dialog shows once the request has ended.
+    const char* shown;
 };
 
+/// Half of it arrives: the reasoning whole, the answer cut short.
+const QByteArray kReasoningThenCut = "data: {\"stage\": \"reasoning\", \"content\": \"押韵\"}\n\n"
+                                     "data: {\"stage\": \"answer\", \"content\": \"an answer that never arrives "
+                                     "whole, as the service closes the stream half way through it\"}\n\n";
+
+// The earlier request's answer, "关于夏天", is on show when the troubled one starts.
 const LyricsTrouble kLyricsTroubles[] = {
-    {"Http500", {.status = 500}},
-    {"CutReply", {.cut = true}},
-    {"Silence", {.hang = true}},
-    {"UnknownStage", {.body = "data: {\"stage\": \"error\", \"content\": \"quota\"}\n\n"}},
+    {"Http500", {.status = 500}, "关于夏天"},
+    {"Silence", {.hang = true}, "关于夏天"},
+    {"CutAfterReasoning", {.body = kReasoningThenCut, .cut = true}, "押韵"},
+    {"SilentAfterReasoning", {.body = kReasoningThenCut, .hang = true, .cut = true}, "押韵"},
+    {"UnknownStage", {.body = "data: {\"stage\": \"error\", \"content\": \"quota\"}\n\n"}, "出错了..."},
 };
 
 } // namespace
 
 class MusicLyricsTrouble : public testing::TestWithParam<LyricsTrouble> {};
 
-TEST_P(MusicLyricsTrouble, SaysSoAndGivesTheButtonsBack)
+TEST_P(MusicLyricsTrouble, KeepsWhatTheDialogShowedUnlessTheServiceSaysItFailedAndGivesTheButtonsBack)
 {
     CloudService service;
     Panel panel;
     MusicPage music(panel.widget);
     music.Lyrics()->setPlainText("旧歌词");
     music.Song()->findChild<TextEventStream*>()->silenceLimitMs = 500;
-    service.Script(textservice::kLyricsPath, GetParam().fault);
-    LyricGenResultDialogWidget* result = music.WriteLyrics("p");
+    LyricGenResultDialogWidget* result = music.WriteLyrics("夏天");
     ASSERT_TRUE(result);
     auto* send = result->findChild<QPushButton*>("pushButton");
+    ASSERT_TRUE(WaitUntil([&] { return send->isEnabled(); }));
+    ASSERT_EQ(result->text().trimmed(), "关于夏天");
+
+    service.Script(textservice::kLyricsPath, GetParam().fault);
+    ASSERT_EQ(music.WriteLyrics("p"), result);
     EXPECT_FALSE(send->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return send->isEnabled(); }, std::chrono::seconds(10)));
     service.Release();
-    EXPECT_EQ(result->text().trimmed(), "出错了...");
+    EXPECT_EQ(result->text().trimmed(), GetParam().shown);
     EXPECT_TRUE(result->findChild<QPushButton*>("pushButton_close")->isEnabled());
     EXPECT_EQ(music.Lyrics()->toPlainText(), "旧歌词");
 }

@@ -577,6 +577,36 @@ TEST_F(DigitalHuman, TheWritingDialogsStreamTheTextServicesWordsIntoTheField)
     EXPECT_EQ(human->page->findChild<PromptTextEdit*>()->toPlainText().trimmed(), "关于开场白");
 }
 
+TEST_F(DigitalHuman, AScriptCutOrRefusedLeavesTheDialogWithWhatItShowedAndGivesItsButtonsBack)
+{
+    human->ChoosePreset(0);
+    human->Click("下一步");
+    auto* field = human->page->findChild<PromptTextEdit*>();
+    field->setPlainText(kWords);
+    const auto write = [&] {
+        test::Press(human->page, "智能文案");
+        auto* prompt = human->page->findChild<LyricGenDialogWidget*>();
+        prompt->findChild<QTextEdit*>("textEdit")->setPlainText("开场白");
+        test::Press(prompt, "开始生成");
+        auto* result = human->page->findChild<LyricGenResultDialogWidget*>();
+        EXPECT_FALSE(result->findChild<QPushButton*>("pushButton")->isEnabled());
+        EXPECT_TRUE(WaitUntil([&] { return result->findChild<QPushButton*>("pushButton")->isEnabled(); }));
+        EXPECT_TRUE(result->findChild<QPushButton*>("pushButton_close")->isEnabled());
+        return result->text().trimmed();
+    };
+    // The reasoning arrives whole, the answer is cut short.
+    service.Script("/v1/document_generation",
+                   {.body = "data: {\"stage\": \"reasoning\", \"content\": \"想一想\"}\n\n"
+                            "data: {\"stage\": \"answer\", \"content\": \"an answer that never arrives whole, as "
+                            "the service closes the stream half way through it\"}\n\n",
+                    .cut = true});
+    EXPECT_EQ(write(), "想一想");
+    service.Script("/v1/document_generation", {.status = 500});
+    EXPECT_EQ(write(), "想一想");
+    EXPECT_EQ(service.Requests("/v1/document_generation").size(), 2);
+    EXPECT_EQ(field->toPlainText(), kWords);
+}
+
 TEST(VoiceList, PlaysADemoOnlyWhileThePointerIsOnItsTile)
 {
     PrivateSound sound;

@@ -283,6 +283,29 @@ TEST_F(ProductExamples, AnExampleChosenWhileTheFirstOnesPictureIsStillComingKeep
     EXPECT_TRUE(service.Requests(kUploadAnnounce).isEmpty());
 }
 
+TEST_F(ProductExamples, WhileTheChosenExamplesPicturesAreComingThePreviousExamplesRowIsNotOffered)
+{
+    panel.LogIn(token);
+    OfferExamples();
+    ShowGallery();
+    Choose("一图");
+    service.Script("/examples/in-2-1.png", {.delayMs = 1500});
+    ManagerAiItem* later = Tile("两图");
+    QTest::mouseClick(later, Qt::LeftButton, {}, later->rect().center());
+    // A picture put into the earlier example's row now would be replaced by the late one, or sent with the other
+    // example's ratio.
+    EXPECT_FALSE(Find("mInputWidget")->isVisible());
+    EXPECT_FALSE(Button(gallery, "开始生成"));
+
+    ASSERT_TRUE(WaitUntil([&] { return Find("mInputWidget")->isVisible(); }));
+    EXPECT_EQ(Find<QTextEdit>("promptEdit")->toPlainText(), "提示词2");
+    EXPECT_EQ(ReadFile(First()->ImageFile()), ReadFile(inputFiles.value("in-2-1.png")));
+    EXPECT_EQ(ReadFile(Second()->ImageFile()), ReadFile(inputFiles.value("in-2-2.png")));
+    const QJsonObject params = Generate().value("params").toObject();
+    EXPECT_EQ(params.value("startImageResourceId"), "201");
+    EXPECT_EQ(params.value("ratio"), "16:9");
+}
+
 TEST_F(ProductExamples, AFailedUploadOfAPictureSubmitsNothing)
 {
     panel.LogIn(token);

@@ -1,4 +1,6 @@
 // The subtitle generator without a page: files in, SRT texts out, through the loopback service's speech recognition.
+#include "api/PictureDownloads.h"
+#include "resources/ai/SpeechRecognition.h"
 #include "resources/ai/U7SubtitleGenerator.h"
 #include "shell/Features.h"
 #include "shell/controls/ProgressDialogInterface.h"
@@ -10,7 +12,12 @@
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -271,3 +278,84 @@ INSTANTIATE_TEST_SUITE_P(Roads, SubtitleGeneratorSilence,
                          [](const testing::TestParamInfo<Silence>& info) { return info.param.name; });
 
 } // namespace
+
+namespace {
+
+/// Answers every request on `address` with `reply`, and counts the requests.
+class RawHttp : public QObject {
+public:
+    RawHttp(const QHostAddress& address, QByteArray reply) : m_reply(std::move(reply))
+    {
+        m_server.listen(address);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    socket->write(m_reply);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    QString Url(const QString& path) const
+    {
+        return QString("http://%1:%2%3").arg(m_server.serverAddress().toString()).arg(m_server.serverPort()).arg(path);
+    }
+
+    int requests = 0;
+
+private:
+    QTcpServer m_server;
+    QByteArray m_reply;
+};
+
+QByteArray Reply(const QByteArray& status, const QByteArray& headers, const QByteArray& body)
+{
+    return "HTTP/1.1 " + status + "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n" + headers + "\r\n" + body;
+}
+
+/// An address of this machine that is not loopback, where one is.
+std::optional<QHostAddress> OutsideAddress()
+{
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(SubtitleDownload, FollowsAPlainHttpRedirectionWhereAPictureIsNotSentOn)
+{
+    const std::optional<QHostAddress> outside = OutsideAddress();
+    if (!outside)
+        GTEST_SKIP() << "this machine has no address but loopback to send a redirection on to";
+    const QByteArray srt = "1\n00:00:00,000 --> 00:00:01,000\n你好\n";
+    RawHttp files(*outside, Reply("200 OK", "Content-Type: text/plain\r\n", srt));
+    RawHttp service(QHostAddress::LocalHost,
+                    Reply("302 Found", "Location: " + files.Url("/a.srt").toUtf8() + "\r\n", {}));
+    PictureDownloads downloads;
+    QObject context;
+
+    std::optional<std::optional<QString>> text;
+    speechrecognition::Download(downloads, service.Url("/result.srt"), {1, 2, 3}, &context,
+                                [&](const speechrecognition::Tag& tag, const std::optional<QString>& read) {
+                                    EXPECT_EQ(tag.clipIndex, 2);
+                                    text = read;
+                                });
+    ASSERT_TRUE(WaitUntil([&] { return text.has_value(); }));
+    EXPECT_EQ(text->value_or("(nothing)").toStdString(), srt.toStdString());
+    EXPECT_EQ(files.requests, 1);
+
+    std::optional<QImage> picture;
+    downloads.Picture(QUrl(service.Url("/cover.png")), &context, [&](const QImage& shown) { picture = shown; });
+    ASSERT_TRUE(WaitUntil([&] { return picture.has_value(); }));
+    EXPECT_TRUE(picture->isNull());
+    EXPECT_EQ(files.requests, 1);
+}

@@ -146,10 +146,11 @@ TEST_P(TextTrouble, TheDocumentRequestReportsAFailureWithoutText)
     EXPECT_EQ(report.data.toString(), "3");
 }
 
-TEST_P(TextTrouble, TheStreamSaysSoAndEnds)
+// The page is only told that the stream has ended, so that it keeps what it has shown.
+TEST_P(TextTrouble, TheStreamOnlyEnds)
 {
     const Heard heard = Stream(textservice::kDocumentPath, "p", 300);
-    EXPECT_EQ(heard.failures, QStringList{"出错了..."});
+    EXPECT_TRUE(heard.failures.isEmpty()) << heard.failures.join('|').toStdString();
     EXPECT_EQ(heard.answer, "");
     EXPECT_EQ(heard.ends, 1);
 }
@@ -252,7 +253,7 @@ TEST_P(TextStreamOnEitherThread, ASilentServiceLeavesTheWindowAnsweringWhileEach
 
     ASSERT_TRUE(test::WaitUntil([&] { return whole && heard.ends == 1; }, 10s));
     EXPECT_EQ(whole->end, cloud::text::End::Silent);
-    EXPECT_EQ(heard.failures, QStringList{"出错了..."});
+    EXPECT_TRUE(heard.failures.isEmpty());
     EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_LT(heartbeat.LongestGap(), 300ms);
     EXPECT_GE(heartbeat.Beats(), 10);

@@ -15,8 +15,10 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMimeData>
 
 using namespace test;
@@ -171,6 +173,26 @@ TEST(StockSearch, WithNoServiceItSaysSo)
     MaterialSearchResultWidget results;
     results.updateQueryContent("风景");
     EXPECT_TRUE(WaitUntil([&] { return results.findChild<QLabel*>()->text() == "搜索失败，请稍后重试"; }));
+}
+
+TEST(StockSearch, ClosedWhileTheServiceIsSilentItGoesAtOnceAndHearsNothingMore)
+{
+    CloudService service;
+    service.Script(kSearchPath, {.hang = true, .times = Fault::kAlways});
+    AppSession session;
+    auto results = std::make_unique<MaterialSearchResultWidget>();
+    results->updateQueryContent("风景");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSearchPath).size() == 1; }));
+
+    const Heartbeat heartbeat;
+    QElapsedTimer closing;
+    closing.start();
+    results.reset();
+    EXPECT_LT(closing.elapsed(), 1000);
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_EQ(service.Requests(kSearchPath).size(), 1);
 }
 
 TEST(GenerationResults, PollingGoesOnAfterAFirstPollThatGotNoAnswer)

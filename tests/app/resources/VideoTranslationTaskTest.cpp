@@ -249,11 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Failure{"JobAnsweredWithAnErrorPage", kSubmit, {.status = 500}, "生成字幕提交失败"},
                     Failure{"LoginExpiredAtSubmission", kSubmit, {.code = 40302}, "用户登录信息确认失败"},
                     Failure{"PollRefused", kInfo, {.code = 500}, "字幕识别失败"},
+                    Failure{"LoginExpiredAtPoll", kInfo, {.code = 40302}, "用户登录信息确认失败"},
                     Failure{"PollNeverAnswered", kInfo, {.hang = true, .times = Fault::kAlways}, "字幕识别失败"},
                     // The recognition ends with no translations, which the submission needs.
                     Failure{"TranslationFailed", kTranslate, {.status = 500}, "资源上传失败 1", false},
                     Failure{"UpdateRefused", kUpdate, {.code = 500, .msg = "任务已关闭"}, "任务已关闭", false},
-                    Failure{"UpdateAnsweredWithAnErrorPage", kUpdate, {.status = 500}, "视频翻译提交失败", false}),
+                    Failure{"UpdateAnsweredWithAnErrorPage", kUpdate, {.status = 500}, "视频翻译提交失败", false},
+                    Failure{"LoginExpiredAtUpdate", kUpdate, {.code = 40302}, "用户登录信息确认失败", false}),
     [](const testing::TestParamInfo<Failure>& info) { return info.param.name; });
 
 TEST_F(Recognition, ATranslationOfFewerLinesIsTakenAsItComes)

@@ -183,10 +183,15 @@ TEST_F(Session, NoReadableReplyIsAFailure)
 {
     service.Script(CloudService::kAnyPath, {.body = "<html>", .times = Fault::kAlways});
     const SignalLog log(App());
-    EXPECT_THAT((QStringList{App()->SendPhoneVerifyCode("1"), App()->PhoneCodeVerify("1", "2"),
-                             App()->PhonePasswordRegister("1", "2", "3", "4"),
-                             App()->ResetPasswdWithPhone("1", "2", "3"), App()->PhoneVerifyLoginOrRegister("1", "2")}),
-                testing::Each(testing::Ne("")));
+    const QStringList refusals = OnWorker([] {
+        return QStringList{App()->SendPhoneVerifyCode("1"), App()->PhoneCodeVerify("1", "2"),
+                           App()->PhonePasswordRegister("1", "2", "3", "4"), App()->ResetPasswdWithPhone("1", "2", "3"),
+                           App()->PhoneVerifyLoginOrRegister("1", "2")};
+    });
+    EXPECT_THAT(refusals, testing::Each(testing::Ne("")));
+    for (const char* path : {"/sms/registerSendSms", "/sms/checkSmsCode", "/user/registerWithPhone",
+                             "/user/resetPasswordWithPhone", "/user/phoneLoginOrRegister"})
+        EXPECT_EQ(service.Requests(path).size(), 1) << path;
     EXPECT_EQ(log.Count(), 0);
 }
 
@@ -261,6 +266,36 @@ TEST_F(Session, RefusalsOfAnExpiredLoginGiveOneNoticeAndNoneWithoutASession)
         EXPECT_EQ(dialogs, signedIn ? 1 : 0) << signedIn;
         EXPECT_FALSE(App()->IsLoggedIn());
     }
+}
+
+/// Whoever asks for the promotion while a query is out gets that query's answer, once, unless it has gone meanwhile.
+TEST_F(Session, PromotionQueriesWhileOneIsOutShareItsAnswer)
+{
+    constexpr char kPath[] = "/system/getRegisterActivity";
+    const QJsonObject activity{{"hasActivity", true}, {"activityInfo", QJsonObject{{"fullButtonText", "立即注册"}}}};
+    const QJsonObject reply{{"code", 0}, {"msg", "success"}, {"data", activity}};
+    service.Script(kPath, {.body = QJsonDocument(reply).toJson(), .delayMs = 800});
+    QStringList answers;
+    const auto answer = [&answers](const QString& who) {
+        return [&answers, who](const RegisterActivity& activity) { answers.append(who + activity.fullButtonText); };
+    };
+    QObject first;
+    QObject second;
+    auto gone = std::make_unique<QObject>();
+    App()->QueryRegisterActivity(&first, answer("first "));
+    App()->QueryRegisterActivity(&second, answer("second "));
+    App()->QueryRegisterActivity(gone.get(), answer("gone "));
+    gone.reset();
+    ASSERT_TRUE(WaitUntil([&] { return answers.size() >= 2; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(answers, (QStringList{"first 立即注册", "second 立即注册"}));
+    EXPECT_EQ(service.Requests(kPath).size(), 1);
+
+    // Once answered, a question goes out afresh.
+    App()->QueryRegisterActivity(&first, answer("again "));
+    ASSERT_TRUE(WaitUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers.last(), "again ");
+    EXPECT_EQ(service.Requests(kPath).size(), 2);
 }
 
 TEST_F(Session, AFeatureThatNeedsALoginGetsItsTokenFromTheDialog)

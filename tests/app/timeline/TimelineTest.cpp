@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -56,6 +57,28 @@ namespace {
 
 /// 20 ms to the pixel: five pixels are three frames.
 constexpr int kHandyLevel = 29;
+
+/// Made before the application, as the service must be.
+struct WithCloudService {
+    const test::CloudService service;
+};
+
+/// Counts the progress boxes that open while it lives.
+class ShownProgressBoxes : public QObject {
+public:
+    ShownProgressBoxes() { qApp->installEventFilter(this); }
+    ~ShownProgressBoxes() override { qApp->removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->inherits("ProgressDialog"))
+            ++count;
+        return false;
+    }
+};
 
 class Timeline : public testing::Test {
 protected:
@@ -827,6 +850,78 @@ TEST_F(Timeline, ChangesSpeedAndReverses)
     ChooseAt(Middle(video), "倒放");
     EXPECT_FALSE(video->IsReversePlay());
     EXPECT_EQ(Scene().PromptText(), "倒放已取消");
+}
+
+/// A saved draft whose one video clip was then linked to a cloud medium, which the service gives only when the test
+/// lets it go.
+class CloudVideoTimeline : private WithCloudService, public Timeline {
+protected:
+    static constexpr char kPath[] = "/files/cloud.mp4";
+
+    CloudVideoTimeline()
+    {
+        const QString file = test::MakeVideo("video.mp4");
+        video = dynamic_cast<U7VideoClip*>(draft.Add(file));
+        EXPECT_TRUE(U7ProjectManager::Instance().SaveProject());
+        service.Script(kPath, {.hold = true});
+        const U7Material cloud(ResourceType::Video, service.ServeFile(kPath, file), "cloud", ResourceSubType::Network);
+        EXPECT_TRUE(draft->RelinkClipFile(video, cloud));
+        U7CommandManager::Instance()->ClearAllCommands();
+    }
+
+    /// Returns once the download has asked for the medium.
+    void Reverse()
+    {
+        ChooseAt(Middle(video), "倒放");
+        ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(kPath).isEmpty(); }));
+    }
+    /// Lets the medium come, and returns once its copy is there and whatever waited for it has had its turn.
+    void LetTheMediumCome()
+    {
+        service.Release(kPath);
+        ASSERT_TRUE(test::WaitUntil([&] { return QFileInfo::exists(CachedCopy()); }));
+        test::RunEventsFor(std::chrono::milliseconds(500));
+    }
+    QString CachedCopy() const { return CloudMediaManager::GetInstance().GetLocalFile(service.Url(kPath)); }
+
+    U7VideoClip* video;
+    ShownProgressBoxes boxes;
+};
+
+TEST_F(CloudVideoTimeline, ASecondReversePressWhileTheMediumComesChangesNothing)
+{
+    Reverse();
+    test::RunEventsFor(std::chrono::milliseconds(100));
+    ChooseAt(Middle(video), "倒放");
+    EXPECT_FALSE(video->IsReversePlay());
+    LetTheMediumCome();
+    EXPECT_TRUE(video->IsReversePlay());
+    EXPECT_EQ(boxes.count, 1) << "the reversed copy was made more than once";
+    EXPECT_EQ(Scene().PromptText(), "倒放已完成");
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << draft.prompts.texts.join('\n').toStdString();
+    draft.Undo();
+    EXPECT_FALSE(video->IsReversePlay());
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+}
+
+TEST_F(CloudVideoTimeline, AClipWhoseDraftClosedWhileItsMediumCameIsNotReversedWhenTheDraftIsOpenedAgain)
+{
+    const QString id = video->GetIDString();
+    Reverse();
+    auto& drafts = U7ProjectManager::Instance();
+    ASSERT_EQ(drafts.OpenProject(drafts.GetProjectPath(), {}), U7Scene::LoadError::None);
+    LetTheMediumCome();
+    auto* reopened = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->GetIDString(), id);
+    EXPECT_FALSE(reopened->IsReversePlay());
+    EXPECT_EQ(boxes.count, 0);
+    EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
+
+    // Nothing of the closed draft's wait is left to hold the clip's next reversal back.
+    ChooseAt(Middle(reopened), "倒放");
+    EXPECT_TRUE(reopened->IsReversePlay());
+    EXPECT_EQ(boxes.count, 1);
 }
 
 TEST_F(Timeline, SaysWhyItRefusesWhatWouldRunTheDraftPastTheLongestOne)

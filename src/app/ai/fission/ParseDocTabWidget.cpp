@@ -117,13 +117,13 @@ struct ParseDocTabWidget::Scenes {
 };
 
 ParseDocTabWidget::Scenes ParseDocTabWidget::ReadScenes(const QString& videoPath, std::pair<quint64, quint64> range,
-                                                        const QString& runFolder)
+                                                        const QString& runFolder, const std::stop_token& stop)
 {
     Scenes scenes;
     const double startSec = static_cast<double>(range.first) / 1000;
     const double spanSec = range.second > range.first ? static_cast<double>(range.second - range.first) / 1000 : 0;
     U7VideoContext video;
-    if (spanSec <= 0 || !video.Initialize(videoPath, 0, false))
+    if (spanSec <= 0 || stop.stop_requested() || !video.Initialize(videoPath, 0, false))
         return scenes;
     const VideoParam& param = video.GetVideoParam();
     scenes.media.name = QFileInfo(videoPath).completeBaseName();
@@ -132,8 +132,8 @@ ParseDocTabWidget::Scenes ParseDocTabWidget::ReadScenes(const QString& videoPath
     scenes.media.height = param.height;
     scenes.media.frameRate = param.frameRateDen >= 1 ? static_cast<double>(param.frameRateNum) / param.frameRateDen : 0;
     scenes.media.startSec = startSec;
-    scenes.keyframes =
-        util::detectScenesAndExtractKeyframes(scenes.points, videoPath, range, runFolder, kMostScenes, kKeyframeWidth);
+    scenes.keyframes = util::detectScenesAndExtractKeyframes(scenes.points, videoPath, range, runFolder, kMostScenes,
+                                                             kKeyframeWidth, stop);
     scenes.read = true;
     return scenes;
 }
@@ -147,13 +147,16 @@ struct ParseDocTabWidget::SpeechSource {
     QString audioPath;
 };
 
-ParseDocTabWidget::SpeechSource
-ParseDocTabWidget::FindSpeech(const QString& videoPath, std::pair<quint64, quint64> range, const QString& audioPath)
+ParseDocTabWidget::SpeechSource ParseDocTabWidget::FindSpeech(const QString& videoPath,
+                                                              std::pair<quint64, quint64> range,
+                                                              const QString& audioPath, const std::stop_token& stop)
 {
     SpeechSource source;
+    if (stop.stop_requested())
+        return source;
     if (U7AudioContext audio; !audio.Initialize(videoPath))
         return source;
-    if ((source.srt = util::extractEmbeddedSubtitleSrt(videoPath)))
+    if ((source.srt = util::extractEmbeddedSubtitleSrt(videoPath, stop)) || stop.stop_requested())
         return source;
     source.numbered = true;
     const auto startMs = static_cast<std::int64_t>(range.first);
@@ -167,6 +170,12 @@ ParseDocTabWidget::FindSpeech(const QString& videoPath, std::pair<quint64, quint
 ParseDocTabWidget::ParseDocTabWidget(QWidget* parent) : QWidget(parent)
 {
     SetupUI();
+}
+
+ParseDocTabWidget::~ParseDocTabWidget()
+{
+    // Before the worker is let go of: a close must not wait for a program that takes its time, or never ends.
+    m_stop.request_stop();
 }
 
 void ParseDocTabWidget::SetupUI()
@@ -311,7 +320,8 @@ void ParseDocTabWidget::Analyze()
     ShowLoading(m_scriptLayout, tr("视频解析中..."));
     // The ffmpeg runs and the model's answers are awaited on the tab's worker, while the indicators go on turning.
     const QString runFolder = NewRunFolder();
-    m_waits.Run([path = m_videoPath, range = m_range, runFolder] { return ReadScenes(path, range, runFolder); },
+    m_waits.Run([path = m_videoPath, range = m_range, runFolder,
+                 stop = m_stop.get_token()] { return ReadScenes(path, range, runFolder, stop); },
                 [this, runFolder](const Scenes& scenes) { AnalyzeScenes(scenes, runFolder); });
 }
 
@@ -343,7 +353,8 @@ void ParseDocTabWidget::AnalyzeScenes(const Scenes& scenes, const QString& runFo
     const QString audioPath =
         runFolder.isEmpty() ? QString() : QDir(runFolder).filePath(QStringLiteral("%1.aac").arg(number));
     const ai::VideoMediaDesc media = scenes.media;
-    m_waits.Run([path = m_videoPath, range = m_range, audioPath] { return FindSpeech(path, range, audioPath); },
+    m_waits.Run([path = m_videoPath, range = m_range, audioPath,
+                 stop = m_stop.get_token()] { return FindSpeech(path, range, audioPath, stop); },
                 [this, media, number](const SpeechSource& source) { Transcribe(media, source, number); });
 }
 

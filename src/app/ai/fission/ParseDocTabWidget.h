@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <stop_token>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     };
 
     explicit ParseDocTabWidget(QWidget* parent = nullptr);
+    /// Does not wait for the run: its ffmpeg program is killed, and what the run would still have done is not done.
+    ~ParseDocTabWidget() override;
 
     /// Analyses `range` (milliseconds from the start of the file) of the video for the product; returns at once, and
     /// the run ends when the cards or a failure text are shown (`isAnalyzing` says whether it still runs). A call while
@@ -55,10 +58,11 @@ private:
     struct Scenes;
     struct SpeechSource;
     /// Reads the span's scenes and keyframes into the run's folder. Any thread.
-    static Scenes ReadScenes(const QString& videoPath, std::pair<quint64, quint64> range, const QString& runFolder);
+    static Scenes ReadScenes(const QString& videoPath, std::pair<quint64, quint64> range, const QString& runFolder,
+                             const std::stop_token& stop);
     /// The file's own subtitles, else its sound of the span cut out to `audioPath`. Any thread.
     static SpeechSource FindSpeech(const QString& videoPath, std::pair<quint64, quint64> range,
-                                   const QString& audioPath);
+                                   const QString& audioPath, const std::stop_token& stop);
 
     /// The steps of a run, each begun by the one before when its work has come back; each ends the run where it stops.
     void Analyze();
@@ -97,6 +101,8 @@ private:
     QWidget* m_schemeContainer = nullptr;
     QVBoxLayout* m_schemeLayout = nullptr;
     QLabel* m_failureLabel = nullptr;
+    /// Asked for when the tab goes: the ffmpeg work of its run ends at once.
+    std::stop_source m_stop;
     /// The run's ffmpeg work and the language model's calls, one after another away from this thread.
     CloudWaits m_waits{this};
 };

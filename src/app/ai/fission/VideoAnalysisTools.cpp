@@ -6,6 +6,7 @@
 #include "foundation/U7TempFileManager.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,8 @@ namespace VideoFussionUtil {
 namespace {
 
 constexpr int kStartLimitMs = 30000;
+/// How soon a running program hears that it is to stop.
+constexpr int kStopCheckMs = 50;
 constexpr double kDetectionThreshold = 0.15;
 constexpr double kHardCutScore = 0.4;
 constexpr double kMetadataOnlyScore = 0.3;
@@ -44,9 +47,15 @@ struct Run {
     QByteArray errorOutput;
 };
 
-/// Runs ffmpeg in `workFolder` (when given) and waits for it within the time limit; a run that overstays is killed.
-Run RunFfmpeg(const QStringList& arguments, const QString& workFolder = {})
+/// Runs ffmpeg in `workFolder` (when given) and waits for it within the time limit; a run that overstays, or whose
+/// caller asks it to stop, is killed and reaped. Nothing starts once the stop has been asked for.
+Run RunFfmpeg(const QStringList& arguments, const QString& workFolder, const std::stop_token& stop)
 {
+    Run run;
+    if (stop.stop_requested()) {
+        run.errorText = QStringLiteral("stopped");
+        return run;
+    }
     QProcess process;
     if (!workFolder.isEmpty())
         process.setWorkingDirectory(workFolder);
@@ -55,17 +64,21 @@ Run RunFfmpeg(const QStringList& arguments, const QString& workFolder = {})
     platform::EndWithStarter(process);
     process.start(platform::ToolProgram(QStringLiteral("ffmpeg")), QStringList{"-nostdin"} + arguments,
                   QIODevice::ReadWrite);
-    Run run;
     run.started = process.waitForStarted(kStartLimitMs);
     if (!run.started) {
         run.errorText = process.errorString();
         return run;
     }
-    run.finished = process.waitForFinished(g_limitMs.load());
+    // Waited for in short slices, so that a stop is heard while the program runs.
+    const QDeadlineTimer limit(g_limitMs.load());
+    while (!(run.finished = process.waitForFinished(kStopCheckMs))) {
+        if (process.state() == QProcess::NotRunning || stop.stop_requested() || limit.hasExpired())
+            break;
+    }
     if (!run.finished) {
         process.kill();
         process.waitForFinished(kStartLimitMs);
-        run.errorText = QStringLiteral("time limit exceeded");
+        run.errorText = stop.stop_requested() ? QStringLiteral("stopped") : QStringLiteral("time limit exceeded");
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -186,7 +199,8 @@ void SetProgramLimitMs(int limitMs)
     g_limitMs = limitMs > 0 ? limitMs : kDefaultProgramLimitMs;
 }
 
-std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, double threshold)
+std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, double threshold,
+                                                 const std::stop_token& stop)
 {
     const QString folder = U7TempFileManager::GetInstance().GetTempDir(QStringLiteral("video_detectScene"));
     if (folder.isEmpty()) {
@@ -200,7 +214,7 @@ std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, doubl
                                .arg(QString::number(threshold, 'f', 6), metaName);
     const QString input = QFileInfo(videoPath).absoluteFilePath();
     const Run run =
-        RunFfmpeg({"-hide_banner", "-loglevel", "error", "-i", input, "-vf", filter, "-f", "null", "-"}, folder);
+        RunFfmpeg({"-hide_banner", "-loglevel", "error", "-i", input, "-vf", filter, "-f", "null", "-"}, folder, stop);
     const QString metaPath = QDir(folder).filePath(metaName);
     if (!run.started || !run.finished) {
         qWarning() << (run.started ? "[VideoFussionUtil] detectSceneChanges: ffmpeg did not finish:"
@@ -225,14 +239,15 @@ std::vector<SceneChangePoint> detectSceneChanges(const QString& videoPath, doubl
 std::vector<SceneKeyframeInfo> detectScenesAndExtractKeyframes(std::vector<SceneChangePoint>& changes,
                                                                const QString& videoPath,
                                                                std::pair<quint64, quint64> rangeMs,
-                                                               const QString& folder, int maxScenes, int width)
+                                                               const QString& folder, int maxScenes, int width,
+                                                               const std::stop_token& stop)
 {
     const int scenes = std::clamp(maxScenes, 1, kMostScenes);
     const double start = static_cast<double>(rangeMs.first) / 1000;
     const double end = static_cast<double>(rangeMs.second) / 1000;
     const double length = end - start;
 
-    changes = detectSceneChanges(videoPath, kDetectionThreshold);
+    changes = detectSceneChanges(videoPath, kDetectionThreshold, stop);
     changes = Select(PointsOfSpan(changes, start, end), scenes, start, length);
     // A point at the span's start (a cut before it, moved there) begins the first scene: within the span it is no
     // cut, and counted as one it would make an empty scene before the first.
@@ -246,10 +261,10 @@ std::vector<SceneKeyframeInfo> detectScenesAndExtractKeyframes(std::vector<Scene
     const QString runFolder = NewRunFolder(folder);
     std::vector<SceneKeyframeInfo> keyframes;
     std::size_t position = 0;
-    for (std::size_t j = 0; j < selected; ++j) {
+    for (std::size_t j = 0; j < selected && !stop.stop_requested(); ++j) {
         const SceneChangePoint& point = changes[j];
         const QString output = QDir(runFolder).filePath(QStringLiteral("keyframe_%1.jpg").arg(j));
-        if (!extractKeyframe(videoPath, point.time, output, width)) {
+        if (!extractKeyframe(videoPath, point.time, output, width, stop)) {
             qWarning() << "[VideoFussionUtil] 抽帧失败 ts=" << point.time;
             continue;
         }
@@ -261,10 +276,12 @@ std::vector<SceneKeyframeInfo> detectScenesAndExtractKeyframes(std::vector<Scene
     return keyframes;
 }
 
-bool extractKeyframe(const QString& videoPath, double seconds, const QString& outputPath, int width)
+bool extractKeyframe(const QString& videoPath, double seconds, const QString& outputPath, int width,
+                     const std::stop_token& stop)
 {
     const Run run = RunFfmpeg({"-y", "-ss", TimeText(seconds), "-i", videoPath, "-frames:v", "1", "-update", "1",
-                               "-q:v", "15", "-vf", QStringLiteral("scale=%1:-1").arg(width), outputPath});
+                               "-q:v", "15", "-vf", QStringLiteral("scale=%1:-1").arg(width), outputPath},
+                              {}, stop);
     if (!run.started || !run.finished) {
         qWarning() << (run.started ? "[VideoFussionUtil] extractKeyframe: ffmpeg did not finish:"
                                    : "[VideoFussionUtil] extractKeyframe: ffmpeg failed to start:")
@@ -282,13 +299,13 @@ bool extractKeyframe(const QString& videoPath, double seconds, const QString& ou
     return true;
 }
 
-std::optional<QString> extractEmbeddedSubtitleSrt(const QString& videoPath)
+std::optional<QString> extractEmbeddedSubtitleSrt(const QString& videoPath, const std::stop_token& stop)
 {
     const QString folder = U7TempFileManager::GetInstance().GetTempDir(QStringLiteral("video_extractSubtitle"));
     if (folder.isEmpty())
         return std::nullopt;
     const QString output = QDir(folder).filePath(QStringLiteral("subs_%1.srt").arg(UniqueStamp()));
-    const Run run = RunFfmpeg({"-y", "-i", videoPath, "-map", "0:s:0", output});
+    const Run run = RunFfmpeg({"-y", "-i", videoPath, "-map", "0:s:0", output}, {}, stop);
     if (!run.started || !run.finished) {
         qWarning() << (run.started ? "[VideoFussionUtil] extractEmbeddedSubtitles: ffmpeg did not finish:"
                                    : "[VideoFussionUtil] extractEmbeddedSubtitles: ffmpeg failed to start:")

@@ -9,6 +9,7 @@
 #include "shell/controls/U7TextEdit.h"
 
 #include <QBoxLayout>
+#include <QDebug>
 #include <QPushButton>
 
 FeedbackDialog::FeedbackDialog(QWidget* parent)
@@ -34,9 +35,14 @@ void FeedbackDialog::accept()
         return Prompts::Warning(this, tr("提示"), length == 0 ? tr("请输入反馈内容") : tr("反馈内容不少于3个字符"));
     yesButton()->setEnabled(false);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    m_waits.Run([app, token = app->GetUserToken(), content, contact = m_contact->text(),
-                 version = QString("PC-%1-%2").arg(AppIdentity::kVersion, AppIdentity::kChannel),
-                 session = UsageStatisticsUtil::GetInstance().getSessionId()] {
+    const QString contact = m_contact->text();
+    const QString version = QString("PC-%1-%2").arg(AppIdentity::kVersion, AppIdentity::kChannel);
+    const QString session = UsageStatisticsUtil::GetInstance().getSessionId();
+    qDebug().noquote() << "反馈内容：" + content;
+    qDebug().noquote() << "联系方式：" + contact;
+    qDebug().noquote() << "软件版本：" + version;
+    qDebug().noquote() << "SessionId：" + session;
+    m_waits.Run([app, token = app->GetUserToken(), content, contact, version, session] {
         app->submitFeedback(token, content, contact, version, session);
     });
 }

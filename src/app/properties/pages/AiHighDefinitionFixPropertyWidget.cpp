@@ -19,12 +19,15 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 /// How long a press makes the button deaf, against double clicks.
 constexpr int kClickPauseMs = 500;
+/// The resource id the service is given for a file that did not go up.
+constexpr int kNoResource = 0;
 
 QHBoxLayout* Row(const char* name, QLabel* label, DarkComboBox* box)
 {
@@ -182,8 +185,9 @@ void AiHighDefinitionFixWidget::Upload(const QString& video, const QImage& pictu
     button->setEnabled(false);
     m_waits.Run(
         [video, picture] {
-            const int videoId = U7FileTimeUtil::uploadFile(video);
-            const int imageId = videoId > 0 ? U7FileTimeUtil::uploadImageFile(picture, "image_preview.png") : 0;
+            // A file that did not get there is resource 0, which the check then answers for like any other.
+            const int videoId = std::max(U7FileTimeUtil::uploadFile(video), kNoResource);
+            const int imageId = std::max(U7FileTimeUtil::uploadImageFile(picture, "image_preview.png"), kNoResource);
             return std::pair(videoId, imageId);
         },
         [this, video, scale, token](const std::pair<int, int>& ids) {
@@ -192,47 +196,31 @@ void AiHighDefinitionFixWidget::Upload(const QString& video, const QImage& pictu
                 button->setText(tr("开始修复"));
                 button->setEnabled(true);
             }
-            if (videoId <= 0 || imageId <= 0) {
-                qWarning() << "Upload failed, resource ids" << videoId << imageId;
-                return End(Outcome::Failed);
-            }
             m_waits.Run([videoId] { return U7VideoApp::GetU7VideoApp()->Files().CheckResource(videoId); },
                         [this, video, videoId, imageId, scale, token](const ResourceCheckInfo& check) {
-                            End(Submit(check, video, videoId, imageId, scale, token));
+                            m_running = false;
+                            Submit(check, video, videoId, imageId, scale, token);
                         });
         });
 }
 
-AiHighDefinitionFixWidget::Outcome AiHighDefinitionFixWidget::Submit(const ResourceCheckInfo& check,
-                                                                     const QString& video, int videoId, int imageId,
-                                                                     const QString& scale, const QString& token)
+void AiHighDefinitionFixWidget::Submit(const ResourceCheckInfo& check, const QString& video, int videoId, int imageId,
+                                       const QString& scale, const QString& token)
 {
+    // Each way the check can fail ends in the log alone: the user sees the button ready again.
     if (!check.hasEnvelope) {
         qDebug() << "JSON object is missing expected keys.";
-        return Outcome::Failed;
+        return;
     }
     if (!check.hasFacts) {
         qDebug() << "Data object is missing expected keys.";
-        return Outcome::Failed;
+        return;
     }
     if (!check.exist || !check.lengthIsNumber || check.contentLength != QFileInfo(video).size()) {
         qDebug() << "Exist is false or contentLength does not match the file size.";
-        return Outcome::NotStored;
+        return;
     }
     U7VideoApp::GetU7VideoApp()->submitMediaProcess("SuperResolution", videoId, imageId, scale, token);
-    return Outcome::Submitted;
-}
-
-void AiHighDefinitionFixWidget::End(Outcome outcome)
-{
-    m_running = false;
-    if (outcome == Outcome::Failed)
-        SayUploadFailed();
-}
-
-void AiHighDefinitionFixWidget::SayUploadFailed()
-{
-    Prompts::Warning(this, tr("Warning"), tr("上传文件失败"));
 }
 
 AiHighDefinitionFixPropertyWidget::AiHighDefinitionFixPropertyWidget(QWidget* parent) : PropertyWidgetBase(parent, true)

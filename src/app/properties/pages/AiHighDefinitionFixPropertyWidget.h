@@ -38,20 +38,11 @@ private:
     void resetButtonState() { m_ready = true; }
     /// "2" or "4".
     QString Scale() const;
-    /// How a run ended.
-    enum class Outcome {
-        Submitted,
-        /// An upload or the check failed: the user is told.
-        Failed,
-        /// The check says the stored video is missing or of another size: only the log tells of it.
-        NotStored,
-    };
     /// Uploads the video and its picture, then checks the video's upload and submits.
     void Upload(const QString& video, const QImage& picture, const QString& scale, const QString& token);
-    Outcome Submit(const ResourceCheckInfo& check, const QString& video, int videoId, int imageId, const QString& scale,
-                   const QString& token);
-    void End(Outcome outcome);
-    void SayUploadFailed();
+    /// Submits when the check says the whole video is stored; otherwise only the log tells why not.
+    void Submit(const ResourceCheckInfo& check, const QString& video, int videoId, int imageId, const QString& scale,
+                const QString& token);
 
     DarkComboBox* m_clarity = nullptr;
     DarkComboBox* m_saveLocation = nullptr;

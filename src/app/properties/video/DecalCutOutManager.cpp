@@ -3,7 +3,7 @@
 #include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
 #include "api/Downloads.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/MediaJobDoor.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7DecalClip.h"
 #include "editing/U7Cutter.h"
@@ -29,6 +29,17 @@ CloudJobQueue& Submissions()
 {
     static CloudJobQueue queue;
     return queue;
+}
+
+/// A continuation that runs `then` queued onto the context's thread, whichever thread answers, and never inside the
+/// client's dispatch of the answer: a turn that the answer ends may start the next request of the job.
+template <class Record, class Then>
+cloud::AnswerTo<Record> Queued(QObject* context, Then then)
+{
+    return [context, then = std::move(then)](const cloud::AsyncAnswer<Record>& answer) {
+        QMetaObject::invokeMethod(
+            context, [then, answer] { then(answer); }, Qt::QueuedConnection);
+    };
 }
 
 bool AllExist(std::initializer_list<QString> files)
@@ -222,27 +233,24 @@ void DecalCutOutTask::Submit(const CloudJob<>::Turn& turn)
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
     if (token.isEmpty())
         return turn.Fail(tr("请先登录"), "the login has ended");
-    U7VideoHttpCallAsync* cloud = U7VideoHttpCallAsync::getInstance();
-    m_cloud << connect(
-        cloud, &U7VideoHttpCallAsync::submitImageEraseFinished, this,
-        [this](int code, const QString& message, int id) { onSubmitImageEraseFinished(code, message, id); },
-        Qt::QueuedConnection);
-    m_cloud << connect(cloud, &U7VideoHttpCallAsync::getImageEraseInfoFinished, this,
-                       &DecalCutOutTask::onGetImageEraseInfoFinished, Qt::QueuedConnection);
-    // An expired login is answered through the error signal alone.
-    m_cloud << connect(
-        cloud, &U7VideoHttpCallAsync::httpError, this, [this](int code) { onHttpError(code); }, Qt::QueuedConnection);
-    if (!cloud->submitImageErase(m_resourceId, m_resourceId, token))
+    // Each answer comes to this task alone, queued onto its thread, and not at all once the task is gone.
+    const bool sent = U7VideoApp::GetU7VideoApp()->MediaJobs().SubmitImageErase(
+        m_resourceId, m_resourceId, token, this,
+        Queued<cloud::SubmittedMediaJob>(this, [this](const auto& answer) { onSubmitImageEraseFinished(answer); }));
+    if (!sent)
         return turn.Fail(tr("提交图像抠图任务失败"), "the submission did not go out");
     m_submitted = turn;
 }
 
-void DecalCutOutTask::onSubmitImageEraseFinished(int code, const QString& /*message*/, int processId)
+void DecalCutOutTask::onSubmitImageEraseFinished(const cloud::AsyncAnswer<cloud::SubmittedMediaJob>& answer)
 {
     if (!m_submitted || !m_submitted->Current())
         return;
     const CloudJob<>::Turn turn = *std::exchange(m_submitted, std::nullopt);
-    if (code != 0 || processId <= 0)
+    if (answer.LoginExpired())
+        return Finish(-1, tr("请先登录"));
+    const int processId = answer.record.id;
+    if (answer.code != 0 || processId <= 0)
         return turn.Fail(tr("提交图像抠图任务失败"), "the service refused the submission");
     m_processId = processId;
     m_pollProgress = 20;
@@ -258,19 +266,27 @@ void DecalCutOutTask::Poll(const CloudJob<>::Turn& turn)
     if (token.isEmpty())
         return turn.Fail(tr("请先登录"), "the login has ended");
     // One poll at a time: a slow answer is waited for, not overtaken.
-    if (!U7VideoHttpCallAsync::getInstance()->getMediaProcessInfo(m_processId, "ImageErase", token))
+    const bool sent = U7VideoApp::GetU7VideoApp()->MediaJobs().ImageEraseInfo(
+        m_processId, token, this,
+        Queued<ImageEraseProcessInfo>(this, [this](const auto& answer) { onGetImageEraseInfoFinished(answer); }));
+    if (!sent)
         return turn.Fail(tr("图像抠图任务失败"), "the state request did not go out");
     m_asked = turn;
 }
 
-void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info)
+void DecalCutOutTask::onGetImageEraseInfoFinished(const cloud::AsyncAnswer<ImageEraseProcessInfo>& answer)
 {
-    if (!m_asked || !m_asked->Current() || info.id != m_processId)
+    const ImageEraseProcessInfo& info = answer.record;
+    // An expired login names no job; an answer that names another job is not about this one.
+    if (!m_asked || !m_asked->Current() || (!answer.LoginExpired() && info.id != m_processId))
         return;
     const CloudJob<>::Turn turn = *std::exchange(m_asked, std::nullopt);
+    if (answer.LoginExpired())
+        return Finish(-1, tr("请先登录"));
     m_pollProgress += 5;
     Q_EMIT taskProgressUpdate(m_clipId, std::min(m_pollProgress, 70));
-    if (code != 0)
+    const QString& message = answer.message;
+    if (answer.code != 0)
         return turn.Fail(tr("图像抠图任务失败,原因: %1").arg(message), "the service refused: " + message);
     // The service spells its statuses in more than one way.
     if (info.processStatus.compare(u"Complete", Qt::CaseInsensitive) == 0) {
@@ -281,12 +297,6 @@ void DecalCutOutTask::onGetImageEraseInfoFinished(int code, const QString& messa
     } else {
         turn.StillRunning();
     }
-}
-
-void DecalCutOutTask::onHttpError(int code)
-{
-    if (m_job.Asking() && cloud::IsLoginExpired(code))
-        Finish(-1, tr("请先登录"));
 }
 
 void DecalCutOutTask::StartDownloads(const QString& cutoutUrl, const QString& maskUrl)

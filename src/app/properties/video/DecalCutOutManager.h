@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/AsyncAnswer.h"
+#include "api/doors/MediaJobDoor.h"
 #include "kit/CloudJob.h"
 #include "services/BackgroundUploadTask.h"
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 class U7DecalClip;
-struct ImageEraseProcessInfo;
 
 /// Cuts the background out of stickers with the cloud's image-erase job, and hands each sticker its cut-out, its mask
 /// and the mask cut from its own picture. One job serves every sticker of one source picture that asks while it runs;
@@ -68,7 +69,7 @@ private:
 /// (`CloudJobTimes::DecalPoll`) for as long as `CloudJobTimes::LongPollLimit` allows, downloads the
 /// cut-out and the mask and makes the final mask. Reports (0, "cut-out|mask|final mask", source path) or (-1, the
 /// reason, source path). Only one cut-out waits for the service's submit answer at a time (the jobs share one
-/// `CloudJobQueue`), since that answer does not say which request it answers.
+/// `CloudJobQueue`). Each answer of the cloud client comes to its own task, queued.
 class DecalCutOutTask : public BackgroundUploadTask {
     Q_OBJECT
 
@@ -90,10 +91,9 @@ protected:
 
 private:
     void Submit(const CloudJob<>::Turn& turn);
-    void onSubmitImageEraseFinished(int code, const QString& message, int processId);
+    void onSubmitImageEraseFinished(const cloud::AsyncAnswer<cloud::SubmittedMediaJob>& answer);
     void Poll(const CloudJob<>::Turn& turn);
-    void onGetImageEraseInfoFinished(int code, const QString& message, const ImageEraseProcessInfo& info);
-    void onHttpError(int code);
+    void onGetImageEraseInfoFinished(const cloud::AsyncAnswer<ImageEraseProcessInfo>& answer);
     void StartDownloads(const QString& cutoutUrl, const QString& maskUrl);
     void handleDownloadFinished(const QString& taskId);
     void handleDownloadFailed(const QString& taskId, const QString& error);

@@ -2,7 +2,6 @@
 
 #include "api/CloudRecords.h"
 #include "api/MediaProcessClient.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 #include "shell/U7VideoApp.h"
 
@@ -23,8 +22,6 @@ FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent) : Genera
                   [](const QString& token, const QString& code) {
                       return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
                   });
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getFaceTransplantListFinished, this,
-            [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });
 }
 
 void FaceTransplantResultWidget::onTransferTask(BackgroundFaceTransplantTask* task)

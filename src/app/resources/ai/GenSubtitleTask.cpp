@@ -4,8 +4,8 @@
 #include "Audio/U7ExtractAudio.h"
 #include "api/CallOutcome.h"
 #include "api/JobStatus.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
+#include "api/doors/VideoTranslationDoor.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -34,9 +34,9 @@ enum Material { Video, Cover, SourceSrt, TargetSrt, kMaterials };
 
 std::atomic<int> s_nextTask = 0;
 
-U7VideoHttpCallAsync* Client()
+cloud::VideoTranslationDoor Translations()
 {
-    return U7VideoHttpCallAsync::getInstance();
+    return U7VideoApp::GetU7VideoApp()->VideoTranslation();
 }
 
 } // namespace
@@ -126,12 +126,6 @@ QString GenSubtitleTask::WorkFile(const QString& purpose, const QString& name) c
 
 void GenSubtitleTask::runTask()
 {
-    // The client answers on its own thread; with the task as context, the answers come queued here and stop when the
-    // task is deleted.
-    connect(Client(), &U7VideoHttpCallAsync::videoTranslateSubmitted, this, &GenSubtitleTask::onSubmitted);
-    connect(Client(), &U7VideoHttpCallAsync::getVideoSubtitleProgressFinished, this, &GenSubtitleTask::onProgress);
-    connect(Client(), &U7VideoHttpCallAsync::videoTranslateUpdated, this, &GenSubtitleTask::onUpdated);
-    connect(Client(), &U7VideoHttpCallAsync::httpError, this, &GenSubtitleTask::onHttpError);
     StartGenSubtitle();
 }
 
@@ -174,9 +168,11 @@ void GenSubtitleTask::audioUploadFinished(const QString& taskId, int resourceId)
         FailRecognition(tr("用户登录信息确认失败"), tr("用户登录信息确认失败"));
         return;
     }
+    // Each answer of the client comes to this task alone, queued onto its thread, and not at all once it is gone.
     m_awaiting = Awaiting::Submission;
-    if (!Client()->submitVideoTranslate(m_sourceLang, m_targetLang, m_audioDurationMs, resourceId, token,
-                                        m_requestId)) {
+    if (!Translations().Submit(
+            m_sourceLang, m_targetLang, m_audioDurationMs, resourceId, token, this,
+            [this](const cloud::AsyncAnswer<cloud::SubmittedMediaJob>& answer) { onSubmitted(answer); })) {
         m_awaiting = Awaiting::Nothing;
         FailRecognition(tr("生成字幕提交失败"), tr("生成字幕提交失败"));
     }
@@ -191,11 +187,16 @@ void GenSubtitleTask::audioUploadFailed(const QString& taskId, const QString& /*
     FailRecognition(tr("音频上传失败"), tr("生成字幕提交失败"));
 }
 
-void GenSubtitleTask::onSubmitted(const QString& requestId, int code, const QString& message, int mediaProcessId)
+void GenSubtitleTask::onSubmitted(const cloud::AsyncAnswer<cloud::SubmittedMediaJob>& answer)
 {
-    if (requestId != m_requestId || m_awaiting != Awaiting::Submission)
+    if (m_awaiting != Awaiting::Submission)
         return;
     m_awaiting = Awaiting::Nothing;
+    if (answer.LoginExpired())
+        return FailForLogin(answer.message);
+    const int code = answer.code;
+    const QString& message = answer.message;
+    const int mediaProcessId = answer.record.id;
     if (code != 0 || mediaProcessId <= 0) {
         // A job taken without an id comes with the message of a successful answer.
         const QString failed = tr("生成字幕提交失败");
@@ -233,16 +234,27 @@ void GenSubtitleTask::getVideoTranslateProgress(int mediaProcessId)
         return;
     }
     // A query that fails to go out is tried again at the next tick.
-    if (Client()->getVideoTranslateProgress({mediaProcessId}, token, true))
+    if (Translations().SourceSubtitle(
+            {mediaProcessId}, token, this,
+            [this](const cloud::AsyncAnswer<VideoTranslateProgressRes>& answer) { onProgress(answer); }))
         m_awaiting = Awaiting::Progress;
 }
 
-void GenSubtitleTask::onProgress(int code, const QString& message, const VideoTranslateProgressRes& record)
+void GenSubtitleTask::onProgress(const cloud::AsyncAnswer<VideoTranslateProgressRes>& answer)
 {
-    // Answers about other jobs, and late ones after polling ended, are not this task's.
-    if (!m_poll.Running() || record.id != m_mediaProcessId)
+    const VideoTranslateProgressRes& record = answer.record;
+    // Late answers after polling ended are no longer awaited.
+    if (!m_poll.Running())
+        return;
+    // An expired login names no job.
+    if (answer.LoginExpired())
+        return FailForLogin(answer.message);
+    // An answer that names another job is not about this task's.
+    if (record.id != m_mediaProcessId)
         return;
     m_awaiting = Awaiting::Nothing;
+    const int code = answer.code;
+    const QString& message = answer.message;
     if (code != 0 || cloud::IsJobFailed(record.sourceSrtStatus)) {
         // A failed job comes with the message of a successful answer.
         const QString failed = tr("字幕识别失败");
@@ -376,8 +388,8 @@ void GenSubtitleTask::videoUploadFinished(const QString& taskId, int resourceId)
         return;
     }
     m_awaiting = Awaiting::Update;
-    if (!Client()->updateVideoTranslate(m_mediaProcessId, m_lipSync, m_materialResourceIds, m_voiceTemplateId, token,
-                                        m_requestId)) {
+    if (!Translations().Update(m_mediaProcessId, m_lipSync, m_materialResourceIds, m_voiceTemplateId, token, this,
+                               [this](const cloud::AsyncAnswer<cloud::NoRecord>& answer) { onUpdated(answer); })) {
         m_awaiting = Awaiting::Nothing;
         Finish(-1, tr("视频上传失败"));
     }
@@ -391,24 +403,20 @@ void GenSubtitleTask::videoUploadFailed(const QString& taskId, const QString& /*
     Finish(-1, tr("视频上传失败"));
 }
 
-void GenSubtitleTask::onUpdated(const QString& requestId, int code, const QString& message)
+void GenSubtitleTask::onUpdated(const cloud::AsyncAnswer<cloud::NoRecord>& answer)
 {
-    if (requestId != m_requestId || m_awaiting != Awaiting::Update)
+    if (m_awaiting != Awaiting::Update)
         return;
     m_awaiting = Awaiting::Nothing;
-    Finish(code, code == 0 ? message : cloud::UserReason(code, message, tr("视频翻译提交失败")));
+    if (answer.LoginExpired())
+        return Finish(-1, tr("用户登录信息确认失败"));
+    const int code = answer.code;
+    Finish(code, code == 0 ? answer.message : cloud::UserReason(code, answer.message, tr("视频翻译提交失败")));
 }
 
-void GenSubtitleTask::onHttpError(int code, const QString& message)
+void GenSubtitleTask::FailForLogin(const QString& message)
 {
-    // An expired login answers no call: the one this task waits for has failed.
-    if (!cloud::IsLoginExpired(code) || m_awaiting == Awaiting::Nothing)
-        return;
-    const Awaiting awaited = std::exchange(m_awaiting, Awaiting::Nothing);
-    if (awaited == Awaiting::Update)
-        Finish(-1, tr("用户登录信息确认失败"));
-    else
-        FailRecognition(message.isEmpty() ? tr("请先登录") : message, tr("用户登录信息确认失败"));
+    FailRecognition(message.isEmpty() ? tr("请先登录") : message, tr("用户登录信息确认失败"));
 }
 
 void GenSubtitleTask::Progress(int value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/AsyncAnswer.h"
+#include "api/doors/MediaJobDoor.h"
 #include "foundation/BackgroundTask.h"
 #include "foundation/SrtSubtitle.h"
 #include "kit/CloudJob.h"
@@ -16,7 +18,6 @@
 
 class U7DownloadThread;
 class UploadTaskManager;
-struct VideoTranslateProgressRes;
 
 /// Tells of the end of every task once more, from an object of the GUI thread that outlives them all: the task registry
 /// disconnects a task as soon as it has reported, which may come before a queued report reaches a listener of the task
@@ -95,10 +96,11 @@ private:
     bool StartGenSubtitle();
     void SubmitTask();
     void disconnectUploadCB();
-    void onSubmitted(const QString& requestId, int code, const QString& message, int mediaProcessId);
-    void onProgress(int code, const QString& message, const VideoTranslateProgressRes& record);
-    void onUpdated(const QString& requestId, int code, const QString& message);
-    void onHttpError(int code, const QString& message);
+    void onSubmitted(const cloud::AsyncAnswer<cloud::SubmittedMediaJob>& answer);
+    void onProgress(const cloud::AsyncAnswer<VideoTranslateProgressRes>& answer);
+    void onUpdated(const cloud::AsyncAnswer<cloud::NoRecord>& answer);
+    /// The login expired while recognition waited for the service.
+    void FailForLogin(const QString& message);
     void Progress(int value);
     /// Ends recognition; `finishMessage` is what the task reports once submission is asked for.
     void FailRecognition(const QString& message, const QString& finishMessage);
@@ -131,9 +133,9 @@ private:
     QString m_itemId;
     QString m_generationTaskId;
 
-    /// Names this task's calls, and its work folders.
+    /// Names this task's work folders.
     const QString m_requestId;
-    /// What is awaited from the cloud client; an expired login answers none of it.
+    /// What is awaited from the cloud client.
     enum class Awaiting { Nothing, Submission, Progress, Update };
     Awaiting m_awaiting = Awaiting::Nothing;
     bool m_recognitionFailed = false;

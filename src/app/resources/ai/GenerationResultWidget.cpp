@@ -2,7 +2,7 @@
 
 #include "api/CallOutcome.h"
 #include "api/PictureDownloads.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/MediaJobDoor.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/BackgroundTask.h"
 #include "kit/FlowLayout.h"
@@ -245,8 +245,11 @@ void GenerationResultWidget::onSubmissionAnswered(int code, const QString& key, 
 bool GenerationResultWidget::RequestMediaProcessPage(const QString& processType, int isSubtitles)
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getUserMediaProcessList(
-                               token, processType, m_pageIndex, kPageSize, isSubtitles)) {
+    const auto answered = [this](const cloud::AsyncAnswer<QStringList>& answer) {
+        HistoryPageAnswered(answer.code, answer.record);
+    };
+    if (token.isEmpty() || !U7VideoApp::GetU7VideoApp()->MediaJobs().JobIds(token, processType, m_pageIndex, kPageSize,
+                                                                            isSubtitles, this, answered)) {
         PageRead({});
         return false;
     }

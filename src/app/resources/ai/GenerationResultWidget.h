@@ -169,7 +169,7 @@ protected:
     /// the tile then says.
     void AddSubmission(const QString& key, BackgroundTask* task);
     /// Asks for the history page `pageIndex()` of the user's media jobs of that type; false when it cannot be asked.
-    /// The answer comes through the client's signal of that type, which the subclass passes to `HistoryPageAnswered`.
+    /// The answer, heard by this list alone, goes to `HistoryPageAnswered`.
     bool RequestMediaProcessPage(const QString& processType, int isSubtitles);
     /// The answer of an awaited page: its ids are polled at once and placed at the end, but for those that the list
     /// holds already.

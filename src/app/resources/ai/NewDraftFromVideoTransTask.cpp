@@ -3,7 +3,7 @@
 #include "api/CallOutcome.h"
 #include "api/Downloads.h"
 #include "api/JobStatus.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/VideoTranslationDoor.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Material.h"
 #include "clipmodel/U7Track.h"
@@ -28,8 +28,6 @@ constexpr int kDownloadShare = 40;
 constexpr int kBuilding = 90;
 constexpr int kVideoAdded = 95;
 constexpr int kBuilt = 99;
-
-std::atomic<int> s_nextTask = 0;
 
 /// What the draft is made of, downloaded.
 struct DraftParts {
@@ -150,7 +148,6 @@ struct NewDraftFromVideoTransTask::Mailbox {
 NewDraftFromVideoTransTask::NewDraftFromVideoTransTask(const QString& id)
     : m_jobId(id.toInt()),
       m_folder(U7DraftResourceMgr::GetInstance().GetDraftResourceDir()),
-      m_requestId("newdraft-" + QString::number(s_nextTask++)),
       m_mailbox(std::make_shared<Mailbox>())
 {
     m_mailbox->task = this;
@@ -169,21 +166,17 @@ void NewDraftFromVideoTransTask::runTask()
         Report(-1, tr("用户未登录"));
         return;
     }
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::videoTranslateProgressAnswered, this,
-            [this](const QString& requestId, int code, const QString& message,
-                   const std::vector<VideoTranslateProgressRes>& records) {
-                if (requestId == m_requestId && std::exchange(m_awaitingRecord, false))
-                    onGetVideoTranslateInfo(code, message, records);
-            });
-    // An expired login answers nothing else.
-    connect(client, &U7VideoHttpCallAsync::httpError, this, [this](int code, const QString& message) {
-        if (cloud::IsLoginExpired(code) && std::exchange(m_awaitingRecord, false))
-            Report(-1, message.isEmpty() ? tr("用户未登录") : message);
-    });
-    m_awaitingRecord = true;
-    if (!client->getVideoTranslateProgress({m_jobId}, token, false, m_requestId)) {
-        m_awaitingRecord = false;
+    // The record comes to this task alone, queued onto its thread, and not at all once it is gone.
+    m_awaitingRecord = U7VideoApp::GetU7VideoApp()->VideoTranslation().Progress(
+        {m_jobId}, token, this, [this](const cloud::AsyncAnswer<std::vector<VideoTranslateProgressRes>>& answer) {
+            if (!std::exchange(m_awaitingRecord, false))
+                return;
+            if (answer.LoginExpired())
+                Report(-1, answer.message.isEmpty() ? tr("用户未登录") : answer.message);
+            else
+                onGetVideoTranslateInfo(answer.code, answer.message, answer.record);
+        });
+    if (!m_awaitingRecord) {
         Report(-1, tr("查询视频翻译任务失败"));
         return;
     }
@@ -307,7 +300,7 @@ void NewDraftFromVideoTransTask::Report(int code, const QString& message)
     if (std::exchange(m_reported, true))
         return;
     disconnect(DownloadTaskManager::getInstance(), nullptr, this, nullptr);
-    disconnect(U7VideoHttpCallAsync::getInstance(), nullptr, this, nullptr);
+    m_awaitingRecord = false;
     if (code != 0)
         DiscardUnfinishedDownloads();
     Q_EMIT taskFinished(code, message, m_jobId);

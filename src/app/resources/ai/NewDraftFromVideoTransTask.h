@@ -52,7 +52,6 @@ private:
     const int m_jobId;
     /// The folder of the draft that was open when the task was made.
     const QString m_folder;
-    const QString m_requestId;
     bool m_awaitingRecord = false;
     /// The voices by line, then the subtitle file, then the video.
     QStringList m_downloadIds;

@@ -1,6 +1,6 @@
 #include "resources/ai/PageAiScriptSubWidget.h"
 
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/PictureTextDoor.h"
 #include "kit/Labels.h"
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
@@ -48,8 +48,6 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
     : PropertyContentWidgetBase(parent), m_stream(new TextEventStream(this))
 {
     SetupUI(SetupContentUI(), tr("开始生成"));
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::submitTitleGenerateFinished, this,
-            &PageAiScriptSubWidget::onTitleGenerationFinished);
     connect(ProcessButton(), &QPushButton::clicked, this, &PageAiScriptSubWidget::onProcess);
 
     connect(m_stream, &TextEventStream::reasoningPiece, this, [this](const QString& piece) {
@@ -68,9 +66,7 @@ PageAiScriptSubWidget::PageAiScriptSubWidget(QWidget* parent)
         m_answer->show();
         m_answer->appendAnswerResponse(piece);
     });
-    // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are.
-    m_stream->reportsInterruptions = false;
-    // The stream logs its own end.
+    // A stage of its own. A stream that is cut, refused or silent leaves the blocks as they are; it logs its own end.
     connect(m_stream, &TextEventStream::failed, this, [this](const QString& /*text*/) { ShowFailure(); });
 }
 
@@ -165,7 +161,14 @@ void PageAiScriptSubWidget::onProcess()
         clearAllWidgets(m_titleWidgets, m_titleLayout);
         for (int i = 0; i < kTitlePlaceholders; ++i)
             addContentWidget(m_titleWidgets, m_titleLayout, tr("生成中"), tr("请耐心等候..."));
-        U7VideoApp::GetU7VideoApp()->submitTitleGenerate(prompt);
+        const bool asked = U7VideoApp::GetU7VideoApp()->PictureTexts().Titles(
+            prompt, this, [this](const cloud::AsyncAnswer<cloud::GeneratedTitles>& answer) {
+                onTitleGenerationFinished(answer.code, answer.message, answer.record.titles,
+                                          answer.record.introductions);
+            });
+        // A request that could not go out is answered as a failed one, rather than leaving the placeholders.
+        if (!asked)
+            onTitleGenerationFinished(cloud::kFailCode, {}, {}, {});
     } else if (m_scriptButton->isChecked()) {
         GenerateScript(prompt);
     }

@@ -202,6 +202,10 @@ void PageI2VExampleWidget::onItemClicked(ManagerAiItem* item)
     Grid().Select(item);
     // The pictures may have to come first, and the user may choose again meanwhile: the later choice holds.
     const int choice = ++choices;
+    // Until this example's pictures are in, the row shows nothing of the earlier one's: a picture put in there
+    // meanwhile would be replaced by the late cover, or sent with this example's ratio.
+    inputWidget->hide();
+    SetProcessButtonVisible(false);
     const auto covers = std::make_shared<int>(2);
     const auto shown = [this, choice, covers, prompt = example.examplePrompt] {
         if (choice != choices || --*covers > 0)

@@ -20,7 +20,9 @@ void Download(PictureDownloads& files, const QString& url, const Tag& tag, const
         [tag, read = std::move(read)](const std::optional<QByteArray>& body) {
             read(tag, body ? std::optional(QString::fromUtf8(*body)) : std::nullopt);
         },
-        kDownloadSilence);
+        // A transcription goes wherever the network layer by itself lets a redirection go, not only to https or to
+        // this machine.
+        kDownloadSilence, PictureDownloads::Redirects::NetworkDefault);
 }
 
 } // namespace speechrecognition

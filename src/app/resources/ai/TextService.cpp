@@ -75,7 +75,8 @@ void ScriptGenerationTask::Report(int code, const QString& text)
 TextEventStream::TextEventStream(QObject* parent) : QObject(parent), m_stream(new cloud::text::EventStream(this))
 {
     connect(m_stream, &cloud::text::EventStream::eventArrived, this, &TextEventStream::OnEvent);
-    connect(m_stream, &cloud::text::EventStream::ended, this, &TextEventStream::OnEnded);
+    // However it ends, cut, refused and silent included, the page is told only that it has: what it shows stays.
+    connect(m_stream, &cloud::text::EventStream::ended, this, &TextEventStream::ended);
 }
 
 TextEventStream::~TextEventStream() = default;
@@ -95,17 +96,6 @@ void TextEventStream::OnEvent(const TextStreamEvent& event)
     } else if (event.stage == u"answer") {
         Q_EMIT answerPiece(event.content);
     } else {
-        m_failed = true;
         Q_EMIT failed(FailureText());
     }
-}
-
-void TextEventStream::OnEnded(End end)
-{
-    const bool interrupted = end == End::Failed || end == End::Silent;
-    if (interrupted && !m_failed && reportsInterruptions)
-        Q_EMIT failed(FailureText());
-    // The next request starts with no failure seen.
-    m_failed = false;
-    Q_EMIT ended();
 }

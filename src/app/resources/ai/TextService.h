@@ -72,9 +72,9 @@ private:
 /// the text service's event stream (cloud::text::EventStream), as the page reads it. Lives on the GUI thread as a child
 /// of its page; a page holds one and starts each request on it, which aborts the one that runs.
 ///
-/// A stage other than "reasoning" or "answer" gives `failed("出错了...")`, and so do an
-/// HTTP or transport error and a silence longer than `silenceLimitMs` unless `reportsInterruptions` is false; every
-/// request, aborted or not, ends with `ended`.
+/// A stage other than "reasoning" or "answer" gives `failed("出错了...")`. An HTTP or transport error, or a silence
+/// longer than `silenceLimitMs`, ends the request with no more than `ended`, so that a page keeps what it has shown;
+/// every request, aborted or not, ends with `ended`.
 class TextEventStream : public QObject {
     Q_OBJECT
 
@@ -87,8 +87,6 @@ public:
     bool IsStreaming() const { return m_stream->IsStreaming(); }
 
     int silenceLimitMs = textservice::SilenceLimitMs();
-    /// False for a page that keeps what it has shown when its stream is cut, refused or silent: only `ended` comes.
-    bool reportsInterruptions = true;
 
 Q_SIGNALS:
     void reasoningPiece(const QString& content);
@@ -98,8 +96,6 @@ Q_SIGNALS:
 
 private:
     void OnEvent(const TextStreamEvent& event);
-    void OnEnded(cloud::text::End end);
 
     cloud::text::EventStream* const m_stream;
-    bool m_failed = false;
 };

@@ -2,7 +2,6 @@
 
 #include "api/CloudRecords.h"
 #include "api/MediaProcessClient.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundVideoEraseTask.h"
 #include "shell/U7VideoApp.h"
@@ -22,8 +21,6 @@ VideoEraseResultWidget::VideoEraseResultWidget(QWidget* parent) : GenerationResu
                   [](const QString& token, const QString& code) {
                       return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
                   });
-    connect(U7VideoHttpCallAsync::getInstance(), &U7VideoHttpCallAsync::getVideoEraseListFinished, this,
-            [this](int code, const QString& /*msg*/, const QList<QString>& ids) { HistoryPageAnswered(code, ids); });
 }
 
 void VideoEraseResultWidget::onTransferTask(BackgroundVideoEraseTask* task)

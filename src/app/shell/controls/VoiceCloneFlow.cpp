@@ -2,8 +2,8 @@
 
 #include "api/CallOutcome.h"
 #include "api/Deployment.h"
-#include "api/U7VideoHttpCallAsync.h"
 #include "api/UploadTaskManager.h"
+#include "api/doors/MediaJobDoor.h"
 #include "kit/Prompts.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
@@ -29,7 +29,6 @@ VoiceCloneFlow::VoiceCloneFlow(QWidget* owner) : QObject(owner), m_owner(owner)
 VoiceCloneFlow::~VoiceCloneFlow()
 {
     disconnectVoiceRecordUpload();
-    disconnectVoiceTemplateSubmit();
     disconnect(m_creation);
 }
 
@@ -111,10 +110,16 @@ void VoiceCloneFlow::onVoiceRecordUploadFinished(const QString& taskId, int reso
     if (token.isEmpty())
         return Warn(tr("Please sign in first."));
     disconnectVoiceTemplateSubmit();
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    m_submission = connect(client, &U7VideoHttpCallAsync::submitVoiceTemplateRecordFinished, this,
-                           &VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished);
-    if (!client->submitVoiceTemplateRecord(m_templateCode, resourceId, token, m_templateName)) {
+    // The answer comes to this flow alone, and not at all once it is gone; one of a submission forgotten since is not
+    // heard.
+    const int submission = m_submission;
+    const bool sent = U7VideoApp::GetU7VideoApp()->MediaJobs().SubmitVoiceTemplateRecord(
+        m_templateCode, resourceId, token, m_templateName, this,
+        [this, submission](const cloud::AsyncAnswer<QString>& answer) {
+            if (submission == m_submission)
+                onSubmitVoiceTemplateRecordFinished(answer);
+        });
+    if (!sent) {
         disconnectVoiceTemplateSubmit();
         Warn(tr("Failed to submit the voice template."));
     }
@@ -130,11 +135,14 @@ void VoiceCloneFlow::onVoiceRecordUploadFailed(const QString& taskId, const QStr
     Warn(error.isEmpty() ? tr("Failed to upload the recording.") : error);
 }
 
-void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(int code, const QString& message, const QString& /*data*/)
+void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(const cloud::AsyncAnswer<QString>& answer)
 {
     disconnectVoiceTemplateSubmit();
-    if (code != 0)
-        return Warn(message.isEmpty() ? tr("Failed to submit the voice template.") : message);
+    // An expired login is told and offered again by the application itself.
+    if (answer.LoginExpired())
+        return;
+    if (answer.code != 0)
+        return Warn(answer.message.isEmpty() ? tr("Failed to submit the voice template.") : answer.message);
     U7VoiceActing::GetU7VoiceActing()->GetVoiceList(true);
     if (!m_poll.Running())
         StartPolling();
@@ -142,7 +150,7 @@ void VoiceCloneFlow::onSubmitVoiceTemplateRecordFinished(int code, const QString
 
 void VoiceCloneFlow::disconnectVoiceTemplateSubmit()
 {
-    disconnect(m_submission);
+    ++m_submission;
 }
 
 void VoiceCloneFlow::disconnectVoiceRecordUpload()

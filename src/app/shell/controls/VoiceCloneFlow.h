@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/AsyncAnswer.h"
 #include "kit/CloudJob.h"
 
 #include <QList>
@@ -33,7 +34,8 @@ private:
     void onVoiceRecordUploadFinished(const QString& taskId, int resourceId, const QVariant& userData);
     void onVoiceRecordUploadFailed(const QString& taskId, const QString& error, int errorCode,
                                    const QVariant& userData);
-    void onSubmitVoiceTemplateRecordFinished(int code, const QString& message, const QString& data);
+    void onSubmitVoiceTemplateRecordFinished(const cloud::AsyncAnswer<QString>& answer);
+    /// Forgets the template record submitted last: its answer is no longer heard.
     void disconnectVoiceTemplateSubmit();
     void disconnectVoiceRecordUpload();
 
@@ -49,6 +51,7 @@ private:
     QString m_templateCode;
     QString m_templateName;
     QMetaObject::Connection m_creation;
-    QMetaObject::Connection m_submission;
+    /// Counts the template records submitted and forgotten: an answer is heard while its count is current.
+    int m_submission = 0;
     QList<QMetaObject::Connection> m_upload;
 };

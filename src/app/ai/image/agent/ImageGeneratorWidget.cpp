@@ -141,10 +141,14 @@ void GenerateSettingWidget::onTransPrompt()
     if (text.isEmpty())
         return;
     const QString target = U7StringUtility::CheckStringLanguage(text) == "zh" ? "en" : "zh";
-    const QString translated = U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target).join(QString());
-    // A failed translation brings nothing back; the user's prompt stays.
-    if (!translated.isEmpty())
-        m_prompt->setPlainText(translated);
+    m_translations.Run([text, target] { return U7VideoApp::GetU7VideoApp()->Translate({text}, "auto", target); },
+                       [this, text](const QStringList& translations) {
+                           // A failed translation brings nothing back, and what the user wrote or generated from
+                           // meanwhile is theirs: either way the prompt stays as it is.
+                           const QString translated = translations.join(QString());
+                           if (!translated.isEmpty() && m_prompt->toPlainText() == text)
+                               m_prompt->setPlainText(translated);
+                       });
 }
 
 ImageGeneratorWidget::ImageGeneratorWidget(QWidget* parent)

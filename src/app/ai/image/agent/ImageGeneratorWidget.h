@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ai/image/agent/ImageAgentTab.h"
+#include "kit/CloudWaits.h"
+
 #include <QPushButton>
 
 class DarkComboBox;
@@ -41,6 +43,8 @@ private:
     DarkComboBox* m_count;
     U7TextEdit* m_prompt;
     ProcessButtonWidget* m_start;
+    /// The prompt's translations, asked one after another off the GUI thread.
+    CloudWaits m_translations{this};
 };
 
 /// The "商品图片" tab of the product-image agent: its settings and the list of what they made.

@@ -3,7 +3,7 @@
 #include "api/CallOutcome.h"
 #include "api/JobStatus.h"
 #include "api/MediaProcessClient.h"
-#include "api/U7VideoHttpCallAsync.h"
+#include "api/doors/VideoTranslationDoor.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
@@ -56,14 +56,9 @@ VideoTransResultWidget::VideoTransResultWidget(QWidget* parent) : GenerationResu
     SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
         return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
     });
-    U7VideoHttpCallAsync* client = U7VideoHttpCallAsync::getInstance();
-    connect(client, &U7VideoHttpCallAsync::getVideoTranslateProgressFinished, this,
-            &VideoTransResultWidget::onGetVideoTranslateProgress);
     // The tasks' reports come through the one object that outlives them.
     connect(&GenSubtitleReports::Instance(), &GenSubtitleReports::finished, this,
             &VideoTransResultWidget::onGenSubtitleTaskFinished, Qt::QueuedConnection);
-    connect(client, &U7VideoHttpCallAsync::getVideoTranslateListFinished, this,
-            [this](int code, const QString& /*message*/, const QStringList& ids) { HistoryPageAnswered(code, ids); });
 }
 
 void VideoTransResultWidget::onTransferTask(GenSubtitleTask* task)
@@ -118,13 +113,20 @@ void VideoTransResultWidget::onUpdate(const QList<QString>& ids)
     std::vector<int> jobs;
     for (const QString& id : ids)
         jobs.push_back(id.toInt());
-    U7VideoHttpCallAsync::getInstance()->getVideoTranslateProgress(jobs, token, false);
+    U7VideoApp::GetU7VideoApp()->VideoTranslation().Progress(
+        jobs, token, this, [this](const cloud::AsyncAnswer<std::vector<VideoTranslateProgressRes>>& answer) {
+            onGetVideoTranslateProgress(answer.code, answer.message, answer.record);
+        });
 }
 
 bool VideoTransResultWidget::LoadHistoryPage()
 {
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
-    if (token.isEmpty() || !U7VideoHttpCallAsync::getInstance()->getVideoTranslateList(pageIndex(), kPageSize, token)) {
+    const auto answered = [this](const cloud::AsyncAnswer<QStringList>& answer) {
+        HistoryPageAnswered(answer.code, answer.record);
+    };
+    if (token.isEmpty() ||
+        !U7VideoApp::GetU7VideoApp()->VideoTranslation().JobIds(pageIndex(), kPageSize, token, this, answered)) {
         PageRead({});
         return false;
     }
