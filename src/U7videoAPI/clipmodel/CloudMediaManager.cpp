@@ -182,14 +182,16 @@ void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* cont
     if (!local.isEmpty() || address.isEmpty())
         return then(local);
 
-    // Whichever comes first, the end of the download or the limit, answers; the other finds it done.
-    const auto done = std::make_shared<bool>(false);
+    // Whichever comes first, the end of the download or the limit, answers; the other finds it done. What the caller
+    // gave goes with the answer, not with the limit's timer, which outlives it.
+    const auto pending = std::make_shared<std::function<void(const QString&)>>(std::move(then));
     const auto connection = std::make_shared<QMetaObject::Connection>();
-    const auto finish = [self = QPointer(this), done, connection, address, then] {
-        if (std::exchange(*done, true))
+    const auto finish = [self = QPointer(this), pending, connection, address] {
+        const auto answer = std::exchange(*pending, nullptr);
+        if (!answer)
             return;
         QObject::disconnect(*connection);
-        then(self ? self->GetLocalFile(address) : QString());
+        answer(self ? self->GetLocalFile(address) : QString());
     };
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
     *connection = connect(

@@ -79,7 +79,24 @@ QString U7DraftResourceMgr::ToDraftResource(const U7Material* material) const
     const QString address = material->GetOriginalFilePath();
     if (material->IsLocal())
         return address;
-    const QString cached = CloudMediaManager::GetInstance().TryGetLocalFilePath(material, true);
+    return DraftCopyOf(address, CloudMediaManager::GetInstance().TryGetLocalFilePath(material, true));
+}
+
+void U7DraftResourceMgr::FetchDraftResource(const U7Material* material, QObject* context,
+                                            std::function<void(const QString& path)> then) const
+{
+    if (!material)
+        return then({});
+    const QString address = material->GetOriginalFilePath();
+    if (material->IsLocal())
+        return then(address);
+    CloudMediaManager::GetInstance().FetchLocalFile(
+        material, context,
+        [address, then = std::move(then)](const QString& cached) { then(GetInstance().DraftCopyOf(address, cached)); });
+}
+
+QString U7DraftResourceMgr::DraftCopyOf(const QString& address, const QString& cached) const
+{
     if (cached.isEmpty() || cached == address)
         return address;
     // The cache is trimmed, so a draft must not point into it.

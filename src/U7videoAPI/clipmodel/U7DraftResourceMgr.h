@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <mutex>
 
+class QObject;
 class U7Material;
 
 /// The open draft's media folder, and paths relative to the draft. Process-wide; safe on any thread.
@@ -20,14 +22,23 @@ public:
     /// A copy of the file in the media folder, or `path` when none could be made. An equal file of that name is
     /// reused; a different one keeps its name and the copy takes another.
     QString ToDraftResource(const QString& path) const;
-    /// The path that a new clip should use: local media stay where they are, cloud media are fetched and copied.
+    /// The path that a new clip should use: local media stay where they are, cloud media are fetched and copied. Waits
+    /// for a download of the cloud media cache without running events: on the GUI thread, FetchDraftResource.
     QString ToDraftResource(const U7Material* material) const;
+    /// The same path without the wait: `then` gets it at once when the file is at hand, or else once the cache's
+    /// download has ended (the address after a failure or its limit), in `context`'s thread, unless `context` has gone
+    /// first. GUI thread.
+    void FetchDraftResource(const U7Material* material, QObject* context,
+                            std::function<void(const QString& path)> then) const;
 
     /// A path inside the draft becomes relative to it; addresses and other paths stay.
     QString AbsoluteToRelativePath(const QString& path) const;
     QString RelativeToAbsolutePath(const QString& path) const;
 
 private:
+    /// What a clip of the cloud file at `address` uses, given the cache's copy of it (empty when it has none).
+    QString DraftCopyOf(const QString& address, const QString& cached) const;
+
     mutable std::mutex m_mutex;
     QString m_projectPath;
 };

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -155,9 +156,18 @@ public:
     /// @{
     /// At the play head: a video onto the first video track, a transition onto the cut that the play head
     /// stands on or else after the clip there, and anything else onto a new track. False when nothing was added.
+    /// Cloud media are fetched first, which the call waits for without running events: the GUI thread takes
+    /// FetchAndAddClip.
     bool AddClip(const U7Material* material);
-    /// Onto the track of that index, or onto a new one inserted there (-1 appends).
+    /// Onto the track of that index, or onto a new one inserted there (-1 appends). Cloud media as above.
     void AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs);
+    /// The same edits without the wait, for the GUI thread: a cloud material whose file is still to come is added
+    /// once it has come (as its address after the download's failure or limit), and the user's input waits meanwhile
+    /// (`UserInputHold`), so that no other edit starts before this one. `ended` hears whether a clip was added, at once
+    /// when nothing was to come.
+    void FetchAndAddClip(const U7Material& material, std::function<void(bool added)> ended = {});
+    void FetchAndAddClip(const U7Material& material, int trackIndex, bool newTrack, std::int64_t timeMs,
+                         std::function<void(bool added)> ended = {});
     /// Moves the clip onto a new track inserted at that index.
     void InsertClip(U7TrackClip* clip, const U7Time& time, int trackIndex);
     /// Track -1 appends a new track.
@@ -274,7 +284,17 @@ private:
     bool CanWaitForFrame() const { return _playThread && m_editDepth == 0; }
     /// Tells everyone of a new canvas size or ratio.
     void AnnounceCanvas();
-    bool AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time);
+    /// Runs `place` with the material as the draft uses it (cloud media copied into it): after waiting for them, or
+    /// without the wait once they have come (see FetchAndAddClip). `ended` hears what it answered. The answer is that
+    /// of `place`, or true while it is still to run.
+    bool AddWhenFetched(const U7Material& material, bool wait, std::function<bool(const U7Material& inDraft)> place,
+                        std::function<void(bool added)> ended = {});
+    /// `place` for AddClip(material) and for AddClip at a target; null for a transition.
+    std::function<bool(const U7Material& inDraft)> PlaceAtPlayHead(const U7Material& material);
+    std::function<bool(const U7Material& inDraft)> PlaceAt(int trackIndex, bool newTrack, std::int64_t timeMs);
+    bool AddClipAt(const U7Material& inDraft, int trackIndex, bool newTrack, const U7Time& time);
+    /// The index of the first video track; -1 when there is none.
+    int FirstVideoTrack() const;
 
     bool IsSelected(const U7TrackClip* clip) const;
     bool IsLiveClip(const U7TrackClip* clip) const { return HoldsClip(clip); }

@@ -19,15 +19,28 @@
 #include "editing/commands/U7RemoveClipCommand.h"
 #include "editing/commands/U7RemoveTransitionCommand.h"
 #include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
+#include "foundation/UserInputHold.h"
 #include "plugins/U7Transition.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
 bool Run(U7CommandBase* command)
 {
     return U7CommandManager::Instance()->CallCommand(command);
+}
+
+/// The material of a new clip whose file the draft holds at `path`: the material itself when that is its own file.
+U7Material InDraft(const U7Material& material, const QString& path)
+{
+    if (path == material.GetFilePath())
+        return material;
+    U7Material inDraft(material.GetType(), path, material.GetLabel(), material.GetSubType());
+    inDraft.SetTextStylePresetPath(material.GetTextStylePresetPath());
+    return inDraft;
 }
 
 /// The clip that a transition added at the time follows: where the time is the first frame of `clip` and a clip
@@ -126,15 +139,9 @@ bool U7Cutter::AddClip(const U7Material* material)
     if (!material)
         return false;
     StopPlay();
-    const auto isVideo = [](const auto& track) { return track->GetType() == U7Track::TrackType::Video; };
-    const auto found = std::find_if(m_tracks.begin(), m_tracks.end(), isVideo);
-    const int videoTrack = found == m_tracks.end() ? -1 : (*found)->GetIndex();
-
     if (material->GetType() == ResourceType::Transition)
-        return AddTransition(material, ClipBeforeJoint(GetClip(videoTrack, GetCurTime()), GetCurTime()));
-    if (material->GetType() == ResourceType::Video && videoTrack >= 0)
-        return AddClipAt(*material, videoTrack, false, GetCurTime());
-    return AddClipAt(*material, -1, true, GetCurTime());
+        return AddTransition(material, ClipBeforeJoint(GetClip(FirstVideoTrack(), GetCurTime()), GetCurTime()));
+    return AddWhenFetched(*material, true, PlaceAtPlayHead(*material));
 }
 
 void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack, std::int64_t timeMs)
@@ -142,18 +149,90 @@ void U7Cutter::AddClip(const U7Material* material, int trackIndex, bool newTrack
     if (!material)
         return;
     StopPlay();
-    AddClipAt(*material, trackIndex, newTrack, U7Time(timeMs));
+    AddWhenFetched(*material, true, PlaceAt(trackIndex, newTrack, timeMs));
 }
 
-bool U7Cutter::AddClipAt(const U7Material& material, int trackIndex, bool newTrack, const U7Time& time)
+void U7Cutter::FetchAndAddClip(const U7Material& material, std::function<void(bool added)> ended)
 {
-    U7Material inDraft = material;
-    if (const QString path = U7DraftResourceMgr::GetInstance().ToDraftResource(&material);
-        path != material.GetFilePath()) {
-        inDraft = U7Material(material.GetType(), path, material.GetLabel(), material.GetSubType());
-        inDraft.SetTextStylePresetPath(material.GetTextStylePresetPath());
+    StopPlay();
+    if (material.GetType() != ResourceType::Transition) {
+        AddWhenFetched(material, false, PlaceAtPlayHead(material), std::move(ended));
+        return;
     }
+    const bool added =
+        AddTransition(&material, ClipBeforeJoint(GetClip(FirstVideoTrack(), GetCurTime()), GetCurTime()));
+    if (ended)
+        ended(added);
+}
+
+void U7Cutter::FetchAndAddClip(const U7Material& material, int trackIndex, bool newTrack, std::int64_t timeMs,
+                               std::function<void(bool added)> ended)
+{
+    StopPlay();
+    AddWhenFetched(material, false, PlaceAt(trackIndex, newTrack, timeMs), std::move(ended));
+}
+
+std::function<bool(const U7Material& inDraft)> U7Cutter::PlaceAtPlayHead(const U7Material& material)
+{
+    // The track is chosen when the clip is placed: the tracks may have changed while its file came.
+    return [this, onVideoTrack = material.GetType() == ResourceType::Video](const U7Material& inDraft) {
+        const int videoTrack = onVideoTrack ? FirstVideoTrack() : -1;
+        return AddClipAt(inDraft, videoTrack, videoTrack < 0, GetCurTime());
+    };
+}
+
+std::function<bool(const U7Material& inDraft)> U7Cutter::PlaceAt(int trackIndex, bool newTrack, std::int64_t timeMs)
+{
+    return [this, trackIndex, newTrack, timeMs](const U7Material& inDraft) {
+        return AddClipAt(inDraft, trackIndex, newTrack, U7Time(timeMs));
+    };
+}
+
+bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait,
+                              std::function<bool(const U7Material& inDraft)> place,
+                              std::function<void(bool added)> ended)
+{
+    // Without a path, as when another draft has been opened meanwhile, nothing is placed.
+    const auto placeFrom = [material, place = std::move(place),
+                            ended = std::move(ended)](const std::optional<QString>& path) {
+        const bool added = path && place(InDraft(material, *path));
+        if (ended)
+            ended(added);
+        return added;
+    };
+    U7DraftResourceMgr& media = U7DraftResourceMgr::GetInstance();
+    if (wait)
+        return placeFrom(media.ToDraftResource(&material));
+
+    // Cloud media may still be on their way. The window goes on meanwhile, but the user starts no other edit before
+    // this one has been made; and none goes into another draft than the one it was meant for.
+    struct Fetch {
+        bool answered = false;
+        bool added = false;
+        std::unique_ptr<UserInputHold> hold;
+    };
+    const auto fetch = std::make_shared<Fetch>();
+    media.FetchDraftResource(&material, this, [this, fetch, placeFrom, draft = GetProjectPath()](const QString& path) {
+        fetch->hold.reset();
+        fetch->answered = true;
+        fetch->added = placeFrom(GetProjectPath() == draft ? std::optional(path) : std::nullopt);
+    });
+    if (fetch->answered)
+        return fetch->added;
+    fetch->hold = std::make_unique<UserInputHold>();
+    return true;
+}
+
+bool U7Cutter::AddClipAt(const U7Material& inDraft, int trackIndex, bool newTrack, const U7Time& time)
+{
     return Run(new U7AddClipCommand(this, &inDraft, trackIndex, newTrack, time));
+}
+
+int U7Cutter::FirstVideoTrack() const
+{
+    const auto isVideo = [](const auto& track) { return track->GetType() == U7Track::TrackType::Video; };
+    const auto found = std::find_if(m_tracks.begin(), m_tracks.end(), isVideo);
+    return found == m_tracks.end() ? -1 : (*found)->GetIndex();
 }
 
 void U7Cutter::InsertClip(U7TrackClip* clip, const U7Time& time, int trackIndex)

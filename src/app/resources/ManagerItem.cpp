@@ -139,8 +139,11 @@ void ManagerItem::AddToTimeline()
     U7Controller::GetU7Controller()->SwitchToCutter();
     U7Cutter& cutter = U7Controller::GetCutter();
     // A template whose file is no template would otherwise add nothing and say nothing.
-    if (!cutter.AddClip(GetMaterial()) && GetMaterial()->GetType() == ResourceType::Template)
-        Q_EMIT cutter.timelinePrompt(tr("模板文件加载失败，请检查模板文件是否已损坏"));
+    const bool isTemplate = GetMaterial()->GetType() == ResourceType::Template;
+    cutter.FetchAndAddClip(*GetMaterial(), [&cutter, isTemplate](bool added) {
+        if (!added && isTemplate)
+            Q_EMIT cutter.timelinePrompt(tr("模板文件加载失败，请检查模板文件是否已损坏"));
+    });
 }
 
 QRect ManagerItem::PictureRect() const

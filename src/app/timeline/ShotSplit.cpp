@@ -4,6 +4,7 @@
 #include "aimodels/U7ShotSplitAnalyzer.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clips/U7VideoClip.h"
+#include "foundation/UserInputHold.h"
 #include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
 #include "shell/controls/ProgressDialog.h"
@@ -11,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QTimer>
+
+#include <memory>
 
 using namespace timeline;
 
@@ -89,18 +92,11 @@ bool CanSmartShotSplit(const U7VideoClip& clip)
            clip.GetDuration().frameNum() >= kShortestFrames;
 }
 
-void RequestSmartShotSplit(U7VideoClip* clip)
+namespace {
+
+/// Splits the clip at its shot changes, found in its local media.
+void SplitShots(U7VideoClip* clip, QString source)
 {
-    if (!clip)
-        return;
-    if (!clip->GetPlaySpeedCurveTimes().empty()) {
-        Prompt(Tr("使用曲线变速的视频轨道暂时不支持分割"));
-        return;
-    }
-    if (!CanSmartShotSplit(*clip))
-        return;
-    Cutter().StopIfPlaying();
-    QString source = CloudMediaManager::GetInstance().TryGetLocalFilePath(&clip->GetMaterial(), true);
     if (source.isEmpty())
         source = clip->GetFilepath();
     if (source.isEmpty() || !QFileInfo::exists(source)) {
@@ -131,4 +127,28 @@ void RequestSmartShotSplit(U7VideoClip* clip)
     // The boxes let events through: find the clip again rather than trust the pointer.
     if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
         Cutter().CutClipAtTimes(found, worker.cutTimes, worker.boundaryTimes);
+}
+
+} // namespace
+
+void RequestSmartShotSplit(U7VideoClip* clip)
+{
+    if (!clip)
+        return;
+    if (!clip->GetPlaySpeedCurveTimes().empty()) {
+        Prompt(Tr("使用曲线变速的视频轨道暂时不支持分割"));
+        return;
+    }
+    if (!CanSmartShotSplit(*clip))
+        return;
+    Cutter().StopIfPlaying();
+    // Cloud media may still be on their way. The window goes on meanwhile, but the user's input waits, so that no edit
+    // starts before the split; the clip is found again when the file has come.
+    CloudMediaManager::GetInstance().FetchLocalFile(
+        &clip->GetMaterial(), &Cutter(),
+        [hold = std::make_shared<UserInputHold>(), id = clip->GetIDString()](const QString& source) mutable {
+            hold.reset();
+            if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
+                SplitShots(found, source);
+        });
 }

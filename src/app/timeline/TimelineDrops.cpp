@@ -194,8 +194,9 @@ void DropMaterial(TimelineScene& scene, const U7Material& material, const QPoint
         return;
     // A frame's own milliseconds are rounded down, and would name the frame before it.
     const std::int64_t ms = AttachedDropTime(scene, target, scene.Scale().TimeAt(point.x())).toNormalTime() + 1;
+    // A cloud material is placed once its file has come, under a busy cursor of its own.
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    Cutter().AddClip(&material, target.track, !target.existing, ms);
+    Cutter().FetchAndAddClip(material, target.track, !target.existing, ms);
     QGuiApplication::restoreOverrideCursor();
 }
 

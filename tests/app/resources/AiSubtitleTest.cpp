@@ -1,6 +1,9 @@
 // The AI subtitle page: the sound of the selected clips goes to the speech recognition of the loopback service, and
 // the transcriptions come back as text tracks in one undo step.
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7Track.h"
+#include "editing/U7CommandManager.h"
+#include "editing/commands/U7AddClipCommand.h"
 #include "foundation/U7TempFileManager.h"
 #include "kit/CloudJob.h"
 #include "resources/ai/PageAISubtitle2.h"
@@ -14,6 +17,7 @@
 #include "support/AppSession.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Sandbox.h"
 #include "support/Wait.h"
 
 #include <QComboBox>
@@ -119,6 +123,38 @@ TEST_F(AiSubtitle, SendsEachSelectedClipOnceAndMakesOneTextTrackForEachAsOneUndo
     draft.Undo();
     EXPECT_EQ(Draft::Layout(), before);
     EXPECT_EQ(TextClips(), 0);
+}
+
+// A clip whose file is still on the service is fetched on the page's worker: the window goes on meanwhile, and the file
+// goes out once it has come.
+TEST_F(AiSubtitle, ACloudClipsFileComesWhileTheWindowGoesOn)
+{
+    const U7Material cloud(ResourceType::Audio, service.ServeFile("/files/spoken.mp4", SpokenVideo()), "spoken",
+                           ResourceSubType::Network);
+    // Placed as it is, as a draft made before its media were copied into drafts holds it.
+    U7TrackClip* clip = nullptr;
+    const QObject listener;
+    QObject::connect(draft.Cutter(), &U7Cutter::clipAdded, &listener,
+                     [&clip](U7Track*, U7TrackClip* added) { clip = added; });
+    ASSERT_TRUE(U7CommandManager::Instance()->CallCommand(new U7AddClipCommand(draft.Cutter(), &cloud, -1, true, {})));
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->GetFilepath(), cloud.GetOriginalFilePath());
+    // The media cache's own copy has come; the page's comes next.
+    ASSERT_TRUE(
+        WaitUntil([&] { return !CloudMediaManager::GetInstance().GetLocalFile(clip->GetFilepath()).isEmpty(); }));
+    ASSERT_TRUE(draft->SelectTrackClip({clip}));
+    service.Script("/files/spoken.mp4", {.hold = true});
+    QTimer::singleShot(700, [&] { service.Release("/files/spoken.mp4"); });
+
+    const Heartbeat beat;
+    Press();
+    EXPECT_LT(beat.LongestGap(), std::chrono::milliseconds(300));
+    const QList<LoggedRequest> submitted = service.Requests(kSubmit);
+    ASSERT_EQ(submitted.size(), 1);
+    const auto file = std::ranges::find(submitted[0].parts, "file", &FormPart::name);
+    ASSERT_NE(file, submitted[0].parts.end());
+    EXPECT_EQ(file->Bytes(), ReadFile(SpokenVideo()));
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
 }
 
 TEST_F(AiSubtitle, APageClosedWhileItWaitsForAResultEndsItsRunAndLeavesTheDraftAndNoFiles)

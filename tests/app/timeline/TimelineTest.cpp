@@ -1,11 +1,14 @@
 #include "aimodels/U7ModelStore.h"
 #include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/U7Track.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CommandManager.h"
+#include "editing/commands/U7AddClipCommand.h"
 #include "editing/commands/U7AnimPropKeyCommand.h"
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
+#include "foundation/UserInputHold.h"
 #include "kit/Theme.h"
 #include "plugins/U7Transition.h"
 #include "properties/PropertyWidget.h"
@@ -32,6 +35,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -44,6 +48,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using test::Frame;
 
@@ -755,6 +761,43 @@ TEST_F(Timeline, SplitsAVideoAtItsShotsInOneStep)
     U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4"));
     ExpectOneStep("0-60 60-120 120-180", [&] { ChooseAt(Middle(video), "智能镜头分离"); });
     EXPECT_TRUE(U7ShotSplitModelStore::ModelsReady());
+}
+
+// A clip whose cloud copy has gone is fetched again before its shots are looked for: the window goes on meanwhile, the
+// user's input waits, and the split comes, once, when the file has.
+TEST_F(Timeline, AShotSplitWaitsForItsCloudMediaWithoutHoldingUpTheWindow)
+{
+    // The models' address is their own.
+    const test::CloudService service;
+    const test::ModelServer models;
+    models.Serve(U7ShotSplitModelStore::kModelFile, test::MakeStandInModel(U7ShotSplitModelStore::kModelFile));
+    const U7Material cloud(ResourceType::Video,
+                           service.ServeFile("/files/shots.mp4", test::MakeThreeShotVideo("shots.mp4")), "shots",
+                           ResourceSubType::Network);
+    std::optional<QString> copy;
+    CloudMediaManager::GetInstance().FetchLocalFile(&cloud, &panel, [&](const QString& path) { copy = path; });
+    ASSERT_TRUE(test::WaitUntil([&] { return copy.has_value(); }));
+    // Placed as it is, as a draft made before its media were copied into drafts holds it.
+    const U7Material cached(ResourceType::Video, cloud.GetOriginalFilePath(), "shots", ResourceSubType::Network);
+    ASSERT_EQ(cached.GetFilePath(), *copy);
+    U7CommandManager::Instance()->CallCommand(new U7AddClipCommand(&U7Cutter::Instance(), &cached, -1, true, {}));
+    U7TrackClip* video = U7Cutter::Instance().GetTrack(0)->GetClip(1);
+    ASSERT_TRUE(video);
+    ASSERT_TRUE(QFile::remove(*copy));
+    service.Script("/files/shots.mp4", {.hold = true});
+
+    const test::Heartbeat beat;
+    ExpectOneStep("0-60 60-120 120-180", [&] {
+        ChooseAt(Middle(video), "智能镜头分离");
+        test::RunEventsFor(std::chrono::milliseconds(600));
+        EXPECT_EQ(draft.Layout(), "0-180");
+        EXPECT_TRUE(UserInputHold::Active());
+        EXPECT_LT(beat.LongestGap(), std::chrono::milliseconds(300));
+        service.Release("/files/shots.mp4");
+        EXPECT_TRUE(test::WaitUntil([&] { return draft.Layout() != "0-180"; })) << Scene().PromptText().toStdString();
+    });
+    EXPECT_FALSE(UserInputHold::Active());
+    EXPECT_EQ(service.Requests("/files/shots.mp4").size(), 2);
 }
 
 TEST_F(Timeline, AShotSplitWhoseModelCannotBeHadSaysSoAndChangesNothing)

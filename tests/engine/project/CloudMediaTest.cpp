@@ -13,6 +13,7 @@
 #include <QJsonArray>
 
 #include <future>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -144,6 +145,21 @@ TEST_F(CloudMedia, AWaitRunsNoEventsOfItsThreadAndTheMainThreadMayHearOfTheCopyI
     }
     test::RunEventsFor(std::chrono::milliseconds(300));
     EXPECT_FALSE(heard);
+}
+
+// What the caller gave goes once it has been answered, not a minute later with the limit: a caller that holds the
+// user's input until the answer gives it back at once.
+TEST_F(CloudMedia, AnAnsweredFetchLetsGoOfWhatItsCallerGaveIt)
+{
+    const U7Material material(ResourceType::Video, service.Serve("/files/late.mp4", "late"), {},
+                              ResourceSubType::Network);
+    service.Script("/files/late.mp4", {.delayMs = 300});
+    const auto given = std::make_shared<int>(0);
+    bool heard = false;
+    QObject context;
+    Cache().FetchLocalFile(&material, &context, [given, &heard](const QString&) { heard = true; });
+    ASSERT_TRUE(test::WaitUntil([&] { return heard; }));
+    EXPECT_EQ(given.use_count(), 1);
 }
 
 TEST_F(CloudMedia, ExitTrimsTheLongestUnusedAndNothingOutside)

@@ -2,10 +2,17 @@
 
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
+#include "clipmodel/U7Track.h"
+#include "editing/U7Cutter.h"
+#include "foundation/UserInputHold.h"
 #include "session/AssetLibraryManager.h"
 #include "support/CloudService.h"
+#include "support/Wait.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 using testing::ElementsAre;
 
@@ -66,6 +73,64 @@ TEST_F(DraftMedia, OnlyCloudMediaAreCopiedIntoTheDraft)
     const U7TrackClip* clip = draft.Add(remote);
     EXPECT_EQ(clip->GetFilepath(), folder + "/Medias/b.mp4");
     EXPECT_EQ(clip->GetResourceId(), -1);
+}
+
+// The GUI thread's road: the call returns at once, the window goes on at its period while the server keeps the file,
+// the user's input goes nowhere meanwhile, and the clip is added once, from the draft's own copy, when the file has
+// come.
+TEST_F(DraftMedia, ACloudMaterialIsAddedWhenItsFileHasComeAndTheUserWaitsMeanwhile)
+{
+    const test::CloudService service;
+    const U7Material remote(ResourceType::Video, service.ServeFile("/files/b.mp4", test::MakeVideo("b.mp4")), "b",
+                            ResourceSubType::Network, 9);
+    service.Script("/files/b.mp4", {.hold = true});
+    struct Input : QObject {
+        bool event(QEvent* event) override { return event->type() == QEvent::KeyPress && ++keys; }
+        int keys = 0;
+    } input;
+    const auto press = [&input] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QCoreApplication::sendEvent(&input, &key);
+    };
+    std::vector<bool> ended;
+    const test::Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    U7Cutter::Instance().FetchAndAddClip(remote, -1, true, 0, [&](bool added) { ended.push_back(added); });
+    EXPECT_LT(clock.elapsed(), 500);
+    press();
+    test::RunEventsFor(std::chrono::milliseconds(600));
+    EXPECT_TRUE(ended.empty());
+    EXPECT_EQ(U7Cutter::Instance().GetTrackCount(), 0);
+    EXPECT_EQ(input.keys, 0) << "the user's input reached the window during the edit";
+
+    service.Release("/files/b.mp4");
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(100));
+    EXPECT_THAT(ended, ElementsAre(true));
+    ASSERT_EQ(U7Cutter::Instance().GetTrackCount(), 1);
+    EXPECT_EQ(U7Cutter::Instance().GetTrack(0)->GetClip(1)->GetFilepath(), folder + "/Medias/b.mp4");
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(300));
+    press();
+    EXPECT_EQ(input.keys, 1) << "the input did not come back";
+}
+
+TEST_F(DraftMedia, ACloudMaterialWhoseDraftHasBeenLeftBeforeItsFileCameGoesIntoNoOther)
+{
+    const test::CloudService service;
+    const U7Material remote(ResourceType::Video, service.ServeFile("/files/b.mp4", test::MakeVideo("b.mp4")), "b",
+                            ResourceSubType::Network, 9);
+    service.Script("/files/b.mp4", {.hold = true});
+    std::vector<bool> ended;
+    U7Cutter::Instance().FetchAndAddClip(remote, [&](bool added) { ended.push_back(added); });
+    manager.CloseProject();
+    ASSERT_TRUE(manager.CreateProject("another", "author"));
+    service.Release("/files/b.mp4");
+    ASSERT_TRUE(test::WaitUntil([&] { return !ended.empty(); }));
+    EXPECT_THAT(ended, ElementsAre(false));
+    EXPECT_EQ(U7Cutter::Instance().GetTrackCount(), 0);
+    EXPECT_FALSE(UserInputHold::Active());
 }
 
 TEST_F(DraftMedia, PathsAreRelativeOnlyInsideTheDraftAndComeBack)
