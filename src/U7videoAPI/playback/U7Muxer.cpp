@@ -145,7 +145,8 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     const std::int64_t lengthMs = (end - start).toNormalTime();
 
     const auto began = DecoderPool::Clock::now();
-    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs; ++count, ++m_framesWritten) {
+    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs && !m_stopRequested;
+         ++count, ++m_framesWritten) {
         // The timeline has only its own frames. Between two, a clip would show a frame beyond its cut.
         if (!WriteFrame(std::min(start + U7Time(writtenMs(), true), end - U7Time::FromFrame(1))))
             return false;

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -47,6 +48,8 @@ public:
     int StepMux(bool cancel);
     /// The same for the stretch from `start` up to `end`, without the cover.
     int StepClipMux(U7Time start, U7Time end, bool cancel);
+    /// Asks the step under way to end after the frame that it writes, for a caller that cancels next. Any thread.
+    void RequestStop() { m_stopRequested = true; }
 
     /// The media file that could not be read as far as the film needs it, when that is what failed the export; empty
     /// for any other failure, such as a film that could not be written.
@@ -96,6 +99,7 @@ private:
     U7ExportSetting m_settings;
     U7Image m_cover;
 
+    std::atomic<bool> m_stopRequested = false;
     Stage m_stage = Stage::New;
     QString m_unreadMedia;
     int m_progress = 0;

@@ -30,12 +30,13 @@ enum class Outcome { Completed, Cancelled, Failed };
 /// Runs a job behind a progress box. `setUp`, when given, runs on the GUI thread once the box's loop has begun.
 /// `step` then runs on a worker, one step after another: it is told whether to cancel, and answers the progress or a
 /// negative number. The progress and the end come to the box queued, so that the window paints and the Cancel button
-/// is read while a step runs. A cancel lets the step under way end, and the box stays, its button greyed, until the
-/// worker has taken the cancelling step; the worker is joined before this returns.
+/// is read while a step runs. A cancel calls `interrupt`, when given, on the GUI thread, to hurry the step under way to
+/// its end; the box stays, its button greyed, until the worker has taken the cancelling step. The worker is joined
+/// before this returns.
 /// What the worker reads of the draft the GUI thread cannot change meanwhile, as the box is application modal and no
 /// edit can be made under it; the export also takes preview, playback and the autosave off the draft.
 Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void()>& setUp,
-                 const std::function<int(bool cancel)>& step)
+                 const std::function<int(bool cancel)>& step, const std::function<void()>& interrupt = {})
 {
     ProgressDialog progress(text, parent);
     // A floating panel is a window of its own, and must not edit the draft meanwhile either.
@@ -43,7 +44,11 @@ Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void(
     progress.SetStaysUntilEnded(true);
     progress.SetProgress(0);
     std::atomic<bool> stop = false;
-    QObject::connect(&progress, &ProgressDialog::Canceled, &progress, [&stop] { stop = true; });
+    QObject::connect(&progress, &ProgressDialog::Canceled, &progress, [&stop, &interrupt] {
+        stop = true;
+        if (interrupt)
+            interrupt();
+    });
     // Written by the worker only, and read once it is joined. A job that never began counts as cancelled.
     Outcome outcome = Outcome::Cancelled;
     const auto work = [&] {
@@ -128,7 +133,12 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, Q
         muxer.emplace(Cutter(), file, Cutter().GetExportSetting(), cover);
     };
     const auto step = [&muxer](bool cancel) { return muxer->StepMux(cancel); };
-    const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), setUp, step);
+    // A step of frames at a large size takes a while; a cancel ends it after the frame that it draws.
+    const auto interrupt = [&muxer] {
+        if (muxer)
+            muxer->RequestStop();
+    };
+    const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), setUp, step, interrupt);
     if (muxer)
         unreadMedia = muxer->UnreadMedia();
     return outcome;

@@ -284,7 +284,7 @@ TEST_F(HeavyExport, TheWindowKeepsItsBeatWhileEachStepTakesLong)
     EXPECT_EQ(DecodeFrames(file).size(), 25);
 }
 
-TEST_F(HeavyExport, ACancelUnderWayEndsWithinAStepAndLeavesNoFile)
+TEST_F(HeavyExport, ACancelUnderWayEndsAfterTheFrameBeingDrawnAndLeavesNoFile)
 {
     std::optional<Heartbeat> beat;
     QElapsedTimer sinceCancel;
@@ -299,12 +299,11 @@ TEST_F(HeavyExport, ACancelUnderWayEndsWithinAStepAndLeavesNoFile)
         QTest::keyClick(box, Qt::Key_Escape);
     });
     look.start(5);
-    QElapsedTimer took;
-    took.start();
     ExportAt4K();
     ASSERT_TRUE(beat) << "the box never showed the film under way";
-    const qint64 afterCancel = sinceCancel.elapsed();
-    EXPECT_LT(afterCancel, took.elapsed() - afterCancel) << "the cancel took " << afterCancel << " ms";
+    // A frame and the end of the film take a fraction of that; the ten frames of a step take longer.
+    const auto afterCancel = std::chrono::milliseconds(sinceCancel.elapsed());
+    EXPECT_LT(afterCancel, 600ms) << "the cancel took " << afterCancel.count() << " ms";
     EXPECT_LT(beat->LongestGap(), 400ms) << "longest gap " << beat->LongestGap().count() << " ms";
     EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
     EXPECT_FALSE(Succeeded());
