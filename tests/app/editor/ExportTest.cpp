@@ -287,23 +287,27 @@ TEST_F(HeavyExport, TheWindowKeepsItsBeatWhileEachStepTakesLong)
 TEST_F(HeavyExport, ACancelUnderWayEndsAfterTheFrameBeingDrawnAndLeavesNoFile)
 {
     std::optional<Heartbeat> beat;
-    QElapsedTimer sinceCancel;
+    QElapsedTimer sinceShown;
+    qint64 beforeCancel = 0;
     QTimer look;
     look.callOnTimeout([&] {
         auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
-        if (!box || box->GetValue() <= 5)
+        if (box && !sinceShown.isValid())
+            sinceShown.start();
+        // Once the first ten frames are in: the next ten are under way.
+        if (!box || box->GetValue() < 40)
             return;
         look.stop();
         beat.emplace();
-        sinceCancel.start();
+        beforeCancel = sinceShown.restart();
         QTest::keyClick(box, Qt::Key_Escape);
     });
     look.start(5);
     ExportAt4K();
     ASSERT_TRUE(beat) << "the box never showed the film under way";
-    // A frame and the end of the film take a fraction of that; the ten frames of a step take longer.
-    const auto afterCancel = std::chrono::milliseconds(sinceCancel.elapsed());
-    EXPECT_LT(afterCancel, 600ms) << "the cancel took " << afterCancel.count() << " ms";
+    // By then the film was opened and ten frames written; the cancel waits for one frame and the end.
+    const qint64 afterCancel = sinceShown.elapsed();
+    EXPECT_LT(3 * afterCancel, beforeCancel) << "the cancel took " << afterCancel << " ms, after " << beforeCancel;
     EXPECT_LT(beat->LongestGap(), 400ms) << "longest gap " << beat->LongestGap().count() << " ms";
     EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
     EXPECT_FALSE(Succeeded());
