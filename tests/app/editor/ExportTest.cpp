@@ -12,6 +12,7 @@
 #include "support/AppEditor.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -306,8 +307,10 @@ TEST_F(HeavyExport, ACancelUnderWayEndsAfterTheFrameBeingDrawnAndLeavesNoFile)
     ExportAt4K();
     ASSERT_TRUE(beat) << "the box never showed the film under way";
     // By then the film was opened and ten frames written; the cancel waits for one frame and the end.
+    // The thread checker slows the film's end far more than its frames.
     const qint64 afterCancel = sinceShown.elapsed();
-    EXPECT_LT(3 * afterCancel, beforeCancel) << "the cancel took " << afterCancel << " ms, after " << beforeCancel;
+    if (!kUnderThreadChecker)
+        EXPECT_LT(3 * afterCancel, beforeCancel) << "the cancel took " << afterCancel << " ms, after " << beforeCancel;
     EXPECT_LT(beat->LongestGap(), 400ms) << "longest gap " << beat->LongestGap().count() << " ms";
     EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
     EXPECT_FALSE(Succeeded());
