@@ -25,7 +25,7 @@ class U7VideoEncode;
 /// them. The caller steps while the result lies in 0..99 and does not edit the draft meanwhile. However the export
 /// ends, the draft is as it was, and there is either the whole film or no new file.
 /// The steps are taken on one thread at a time: the GUI thread, or a worker while the GUI thread leaves the draft
-/// alone. Like the play thread, they touch the scene's clips only under its lock, draw only through the play thread,
+/// alone. Like the play thread, they change the scene's clips only under its lock, draw only through the play thread,
 /// and tell the play time by the scene's signal, which reaches the GUI thread's listeners queued.
 class U7Muxer {
 public:
