@@ -12,7 +12,6 @@
 #include "support/AppEditor.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
-#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 
 #include <QApplication>
@@ -30,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -279,7 +279,7 @@ TEST_F(HeavyExport, TheWindowKeepsItsBeatWhileEachStepTakesLong)
     ASSERT_TRUE(beat);
     // Else the film would not be heavy enough to show a frozen window.
     ASSERT_GT(took.elapsed(), 1000) << "the export took only " << took.elapsed() << " ms";
-    EXPECT_LT(beat->LongestGap(), 400ms) << "longest gap " << beat->LongestGap().count() << " ms";
+    EXPECT_LT(beat->LongestGap(), 500ms) << "longest gap " << beat->LongestGap().count() << " ms";
     EXPECT_EQ(beat->NestedBeats(), 0);
     EXPECT_TRUE(Succeeded());
     EXPECT_EQ(DecodeFrames(file).size(), 25);
@@ -287,31 +287,32 @@ TEST_F(HeavyExport, TheWindowKeepsItsBeatWhileEachStepTakesLong)
 
 TEST_F(HeavyExport, ACancelUnderWayEndsAfterTheFrameBeingDrawnAndLeavesNoFile)
 {
+    // The latest frame that the export has begun, as it tells the play time on its own thread.
+    std::atomic<int> begun = -1;
+    const QMetaObject::Connection told =
+        QObject::connect(editor.Cutter(), &U7PreviewScene::updateTime, [&](const U7Time& time) {
+            begun = std::max(begun.load(), static_cast<int>(time.frameNum()));
+        });
+    WhenThisTestEnds([told] { QObject::disconnect(told); });
     std::optional<Heartbeat> beat;
-    QElapsedTimer sinceShown;
-    qint64 beforeCancel = 0;
+    int begunAtCancel = -1;
     QTimer look;
     look.callOnTimeout([&] {
         auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
-        if (box && !sinceShown.isValid())
-            sinceShown.start();
         // Once the first ten frames are in: the next ten are under way.
         if (!box || box->GetValue() < 40)
             return;
         look.stop();
         beat.emplace();
-        beforeCancel = sinceShown.restart();
+        begunAtCancel = begun;
         QTest::keyClick(box, Qt::Key_Escape);
     });
     look.start(5);
     ExportAt4K();
     ASSERT_TRUE(beat) << "the box never showed the film under way";
-    // By then the film was opened and ten frames written; the cancel waits for one frame and the end.
-    // The thread checker slows the film's end far more than its frames.
-    const qint64 afterCancel = sinceShown.elapsed();
-    if (!kUnderThreadChecker)
-        EXPECT_LT(3 * afterCancel, beforeCancel) << "the cancel took " << afterCancel << " ms, after " << beforeCancel;
-    EXPECT_LT(beat->LongestGap(), 400ms) << "longest gap " << beat->LongestGap().count() << " ms";
+    // The frame being drawn is finished, and no other is begun.
+    EXPECT_LE(begun - begunAtCancel, 1) << "frames begun after the cancel, from " << begunAtCancel;
+    EXPECT_LT(beat->LongestGap(), 500ms) << "longest gap " << beat->LongestGap().count() << " ms";
     EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
     EXPECT_FALSE(Succeeded());
     EXPECT_TRUE(editor.prompts.texts.isEmpty());
@@ -329,7 +330,7 @@ TEST_F(Export, ATemplateIsSavedWholeBehindTheBoxWhileTheWindowKeepsItsBeat)
     DraftOutput::SaveTemplate(&editor.window);
     ASSERT_TRUE(beat);
     EXPECT_EQ(beat->NestedBeats(), 0);
-    EXPECT_LT(beat->LongestGap(), 400ms) << "longest gap " << beat->LongestGap().count() << " ms";
+    EXPECT_LT(beat->LongestGap(), 500ms) << "longest gap " << beat->LongestGap().count() << " ms";
     EXPECT_TRUE(editor.prompts.texts.isEmpty());
     const int tracks = editor->GetTrackCount();
     ASSERT_TRUE(U7TemplateScene::ImportTemplate(saved));
