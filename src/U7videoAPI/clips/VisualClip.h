@@ -8,6 +8,8 @@
 #include "clips/CpuFrameEffects.h"
 #include "clips/U7VideoPropertyInterface.h"
 
+#include <atomic>
+
 /// What video and sticker clips share: a picture from a media file, with the visual properties, the face-privacy
 /// settings and the beauty settings. Like every clip it is guarded by its scene's lock.
 class VisualClip : public U7TrackClip, public U7ImageInterface, public U7VideoPropertyInterface {
@@ -72,7 +74,8 @@ protected:
     /// The frame retouched as the beauty settings say at that time, or the frame itself.
     U7Image Retouched(U7Image frame) const;
 
-    bool m_materialLost;
+    /// Found while frames are drawn, which may be on another thread than the timeline that shows it.
+    std::atomic<bool> m_materialLost;
     /// The picture handed on last, with the frame and the key it was made for.
     CpuFrameEffects m_cpuEffects;
 

@@ -9,7 +9,7 @@ std::atomic<bool> s_loopPlayback = false;
 } // namespace
 
 U7PlayThread* U7PreviewScene::_playThread = nullptr;
-U7PreviewScene* U7PreviewScene::s_playedScene = nullptr;
+std::atomic<U7PreviewScene*> U7PreviewScene::s_playedScene = nullptr;
 
 U7Time U7PreviewScene::GetCurTime() const
 {

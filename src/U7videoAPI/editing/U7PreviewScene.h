@@ -62,8 +62,9 @@ protected:
 
     /// Owned by `U7Cutter`; null while that has no output.
     static U7PlayThread* _playThread;
-    /// The scene that the play thread was last switched to. GUI thread.
-    static U7PreviewScene* s_playedScene;
+    /// The scene that the play thread was last switched to. Set on the GUI thread, or by an export's worker while the
+    /// GUI thread leaves the draft alone.
+    static std::atomic<U7PreviewScene*> s_playedScene;
 
 private:
     std::atomic<std::int64_t> m_curFrame{0};

@@ -145,7 +145,8 @@ bool U7Muxer::WriteVideo(U7Time start, U7Time end)
     const std::int64_t lengthMs = (end - start).toNormalTime();
 
     const auto began = DecoderPool::Clock::now();
-    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs; ++count, ++m_framesWritten) {
+    for (int count = 0; count < kFramesPerStep && writtenMs() < lengthMs && !m_stopRequested;
+         ++count, ++m_framesWritten) {
         // The timeline has only its own frames. Between two, a clip would show a frame beyond its cut.
         if (!WriteFrame(std::min(start + U7Time(writtenMs(), true), end - U7Time::FromFrame(1))))
             return false;
@@ -186,11 +187,14 @@ bool U7Muxer::WriteFrame(U7Time time)
     m_frameBuffer.clips = m_cutter.PlayVisiblePictures(
         frame.timeMs, [&](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); });
     // A still picture that is no longer seen is read again when it shows, so that stacked pictures of many files
-    // hold only those on show.
-    for (U7TrackClip* shown : m_shownClips) {
-        auto* sticker = dynamic_cast<U7DecalClip*>(shown);
-        if (sticker && std::ranges::find(m_frameBuffer.clips, shown) == m_frameBuffer.clips.end())
-            sticker->LetGoOfStill();
+    // hold only those on show. Under the lock, as the picture is the clip's and the GUI thread may look at it.
+    {
+        const std::scoped_lock lock(m_cutter.Mutex());
+        for (U7TrackClip* shown : m_shownClips) {
+            auto* sticker = dynamic_cast<U7DecalClip*>(shown);
+            if (sticker && std::ranges::find(m_frameBuffer.clips, shown) == m_frameBuffer.clips.end())
+                sticker->LetGoOfStill();
+        }
     }
     m_shownClips = m_frameBuffer.clips;
     m_cutter.NotifyPlayTime(time);

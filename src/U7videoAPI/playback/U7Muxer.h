@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -22,7 +23,10 @@ class U7VideoEncode;
 
 /// Exports the open draft to a video file in short steps, so that a window can repaint and offer to cancel between
 /// them. The caller steps while the result lies in 0..99 and does not edit the draft meanwhile. However the export
-/// ends, the draft is as it was, and there is either the whole film or no new file. GUI thread.
+/// ends, the draft is as it was, and there is either the whole film or no new file.
+/// The steps are taken on one thread at a time: the GUI thread, or a worker while the GUI thread leaves the draft
+/// alone. Like the play thread, they change the scene's clips only under its lock, draw only through the play thread,
+/// and tell the play time by the scene's signal, which reaches the GUI thread's listeners queued.
 class U7Muxer {
 public:
     static constexpr int kFailed = -1;
@@ -44,6 +48,8 @@ public:
     int StepMux(bool cancel);
     /// The same for the stretch from `start` up to `end`, without the cover.
     int StepClipMux(U7Time start, U7Time end, bool cancel);
+    /// Asks the step under way to end after the frame that it writes, for a caller that cancels next. Any thread.
+    void RequestStop() { m_stopRequested = true; }
 
     /// The media file that could not be read as far as the film needs it, when that is what failed the export; empty
     /// for any other failure, such as a film that could not be written.
@@ -93,6 +99,7 @@ private:
     U7ExportSetting m_settings;
     U7Image m_cover;
 
+    std::atomic<bool> m_stopRequested = false;
     Stage m_stage = Stage::New;
     QString m_unreadMedia;
     int m_progress = 0;

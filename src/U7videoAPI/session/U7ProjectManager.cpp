@@ -60,7 +60,10 @@ U7ProjectManager::U7ProjectManager()
 {
     m_autoSaveTimer.setParent(this);
     m_autoSaveTimer.setInterval(kAutoSaveInterval);
-    connect(&m_autoSaveTimer, &QTimer::timeout, this, &U7ProjectManager::AutoSave);
+    connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] {
+        if (!m_autoSaveHeld)
+            AutoSave();
+    });
 }
 
 bool U7ProjectManager::CreateProject(const QString& name, const QString& user)

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -85,8 +86,9 @@ public:
     void SetAutoSave(bool on) { m_autoSaveEnabled = on; }
     /// Without a prompt, as under a script, an autosave is ignored.
     void SetAutoSavePrompt(AutoSavePrompt prompt) { m_autoSavePrompt = std::move(prompt); }
-    /// Keeps the timer from saving while the draft is in a passing state, as during an export.
-    void HoldAutoSave(bool hold) { m_autoSaveTimer.blockSignals(hold); }
+    /// Keeps the timer from saving while the draft is in a passing state, as during an export. Any thread: an export
+    /// may set its stage up on a worker.
+    void HoldAutoSave(bool hold) { m_autoSaveHeld = hold; }
     /// What the timer does once a minute.
     bool AutoSave();
 
@@ -115,5 +117,6 @@ private:
     bool m_isOpen = false;
     bool m_autoSaveEnabled = true;
     AutoSavePrompt m_autoSavePrompt;
+    std::atomic<bool> m_autoSaveHeld = false;
     QTimer m_autoSaveTimer;
 };

@@ -43,8 +43,11 @@ int U7TemplateScene::StepSaveTemplate(bool cancel)
         return kFinished;
     }
     const Step& step = kSteps[m_step++];
-    if (!step.run || (this->*step.run)())
+    if (!step.run || (this->*step.run)()) {
+        if (m_step == std::size(kSteps))
+            m_output.reset();
         return step.progress;
+    }
     m_output.reset();
     m_step = 0;
     return kFailed;

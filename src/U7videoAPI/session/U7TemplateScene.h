@@ -9,7 +9,9 @@
 #include <memory>
 
 /// Imports a ".tpl" file into the open draft, or saves the open draft with its media as one.
-/// Made for one use; GUI thread.
+/// Made for one use. Importing is the GUI thread's. The save's steps are taken on one thread, the GUI thread or a
+/// worker while the GUI thread leaves the draft alone: they read the draft, draw its thumbnail through the play
+/// thread and may wait for remote media.
 class U7TemplateScene {
 public:
     static constexpr int kFailed = -1;
@@ -21,7 +23,8 @@ public:
     static bool ImportTemplate(const QString& templateFile);
 
     /// Runs the next step of the save and answers the progress in percent, or kFailed. Only the last step touches a
-    /// file of that name, so after a failure or a cancel it is as it was. A cancel answers kFinished.
+    /// file of that name, so after a failure or a cancel it is as it was. A cancel answers kFinished. The step that
+    /// ends the save, however, lets go of the file that it wrote.
     int StepSaveTemplate(bool cancel);
 
 private:

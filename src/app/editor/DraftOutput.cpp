@@ -3,10 +3,12 @@
 #include "editor/EditorServices.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "foundation/WorkQueue.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
 #include "playback/U7Muxer.h"
 #include "playback/U7PlayThread.h"
+#include "session/U7ProjectManager.h"
 #include "session/U7TemplateScene.h"
 #include "shell/controls/ProgressDialog.h"
 #include "text/U7TextGroupManager.h"
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -25,33 +28,62 @@ namespace {
 
 enum class Outcome { Completed, Cancelled, Failed };
 
-/// Runs a job behind a progress box. `step` is told whether to cancel, and answers the progress or a negative number.
-/// Each step is an event of the box's own loop, so that the window paints and the Cancel button is read between two.
-Outcome RunSteps(QWidget* parent, const QString& text, const std::function<int(bool cancel)>& step)
+/// Runs a job behind a progress box. `setUp`, when given, runs on the GUI thread once the box's loop has begun.
+/// `step` then runs on a worker, one step after another: it is told whether to cancel, and answers the progress or a
+/// negative number. The progress and the end come to the box queued, so that the window paints and the Cancel button
+/// is read while a step runs. A cancel calls `interrupt`, when given, on the GUI thread, to hurry the step under way to
+/// its end; the box stays, its button greyed, until the worker has taken the cancelling step. The worker is joined
+/// before this returns.
+/// What the worker reads of the draft the GUI thread cannot change meanwhile, as the box is application modal and no
+/// edit can be made under it; the export also takes preview, playback and the autosave off the draft.
+Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void()>& setUp,
+                 const std::function<int(bool cancel)>& step, const std::function<void()>& interrupt = {})
 {
     ProgressDialog progress(text, parent);
     // A floating panel is a window of its own, and must not edit the draft meanwhile either.
     progress.setWindowModality(Qt::ApplicationModal);
+    progress.SetStaysUntilEnded(true);
     progress.SetProgress(0);
-    Outcome outcome = Outcome::Completed;
-    QTimer stepper;
-    QObject::connect(&stepper, &QTimer::timeout, &progress, [&] {
-        const int percent = step(false);
-        if (percent < 0) {
-            outcome = Outcome::Failed;
-            return progress.done(QDialog::Rejected);
-        }
-        progress.SetProgress(std::min(percent, 100));
-        if (percent >= 100)
-            progress.done(QDialog::Accepted);
+    std::atomic<bool> stop = false;
+    QObject::connect(&progress, &ProgressDialog::Canceled, &progress, [&stop, &interrupt] {
+        stop = true;
+        if (interrupt)
+            interrupt();
     });
-    stepper.start(0);
+    // Written by the worker only, and read once it is joined. A job that never began counts as cancelled.
+    Outcome outcome = Outcome::Cancelled;
+    const auto work = [&] {
+        const auto end = qScopeGuard([&progress] {
+            QMetaObject::invokeMethod(
+                &progress, [&progress] { progress.done(QDialog::Accepted); }, Qt::QueuedConnection);
+        });
+        int percent = 0;
+        while (!stop && percent >= 0 && percent < 100) {
+            percent = step(false);
+            QMetaObject::invokeMethod(
+                &progress, [&progress, percent] { progress.SetProgress(std::clamp(percent, 0, 100)); },
+                Qt::QueuedConnection);
+        }
+        // A job that ended before the cancel was seen stands as it ended.
+        if (percent >= 0 && percent < 100) {
+            step(true);
+            outcome = Outcome::Cancelled;
+        } else {
+            outcome = percent < 0 ? Outcome::Failed : Outcome::Completed;
+        }
+    };
+    // Last, so that its end joins the worker before what the worker uses goes.
+    WorkQueue worker(1);
+    // The first event of the box's loop, by when the box shows.
+    QTimer::singleShot(0, &progress, [&] {
+        if (setUp)
+            setUp();
+        worker.Run(work);
+    });
     progress.exec();
-    stepper.stop();
-    if (progress.IsCancelled()) {
-        step(true);
-        return Outcome::Cancelled;
-    }
+    // The box may have been closed under the worker, which then ends with the cancelling step.
+    stop = true;
+    worker.WaitForIdle();
     return outcome;
 }
 
@@ -91,21 +123,23 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, Q
         Controller().RePreview();
     });
     std::optional<U7Muxer> muxer;
-    // The first step, taken under the box, makes the canvas whole and takes preview and playback off the draft.
-    const auto step = [&](bool cancel) {
-        if (muxer)
-            return muxer->StepMux(cancel);
-        if (cancel)
-            return 0;
+    // Taken under the box: makes the canvas whole and takes preview and playback off the draft. The steps that follow
+    // are the muxer's, on the worker.
+    const auto setUp = [&] {
         RedrawCanvas();
         Cutter().SuspendUserPreviewAndPlayback();
         suspended = true;
         Cutter().StopPlay();
         LogEvent("export_progress_start");
         muxer.emplace(Cutter(), file, Cutter().GetExportSetting(), cover);
-        return 0;
     };
-    const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), step);
+    const auto step = [&muxer](bool cancel) { return muxer->StepMux(cancel); };
+    // A step of frames at a large size takes a while; a cancel ends it after the frame that it draws.
+    const auto interrupt = [&muxer] {
+        if (muxer)
+            muxer->RequestStop();
+    };
+    const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), setUp, step, interrupt);
     if (muxer)
         unreadMedia = muxer->UnreadMedia();
     return outcome;
@@ -173,8 +207,11 @@ void DraftOutput::SaveTemplate(QWidget* parent)
     // Not every desktop's file dialog adds the suffix. A name that the user was not asked about replaces nothing.
     const bool addSuffix = QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file + ".tpl");
     U7TemplateScene scene(addSuffix ? file + ".tpl" : file);
+    // The autosave would read the draft and draw its thumbnail on the GUI thread beside the worker.
+    U7ProjectManager::Instance().HoldAutoSave(true);
+    const auto release = qScopeGuard([] { U7ProjectManager::Instance().HoldAutoSave(false); });
     const auto step = [&scene](bool cancel) { return scene.StepSaveTemplate(cancel); };
-    if (RunSteps(parent, Tr("Saving... Please wait a moment"), step) == Outcome::Failed)
+    if (RunSteps(parent, Tr("Saving... Please wait a moment"), {}, step) == Outcome::Failed)
         Prompts::Critical(parent, Tr("Fail to save"), WriteFailure(file));
 }
 

@@ -6,8 +6,8 @@ class QWidget;
 class U7Image;
 
 /// Turning the open draft into a file, from the user's choices to the report. Each returns when the job has ended; its
-/// steps are taken in the progress box's own loop, so that the window paints and the Cancel button is read between
-/// two. `parent` is that of every box and dialog. GUI thread.
+/// steps are taken on a worker while the progress box's own loop runs, so that the window paints and the Cancel button
+/// is read however long a step takes. `parent` is that of every box and dialog. GUI thread.
 namespace DraftOutput {
 
 /// `cover` is offered as the cover, and becomes the one last chosen, also when nothing is exported.

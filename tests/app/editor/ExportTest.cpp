@@ -1,9 +1,12 @@
+#include "clips/U7TemplateClip.h"
 #include "compositor/U7VideoOutputBase.h"
+#include "editor/DraftOutput.h"
 #include "editor/dialogs/CoverSelectDialog.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
+#include "session/U7TemplateScene.h"
 #include "shell/controls/NumberField.h"
 #include "shell/controls/ProgressDialog.h"
 #include "support/AppEditor.h"
@@ -15,6 +18,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPainter>
@@ -25,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -246,6 +251,93 @@ TEST_F(Export, ACancelOnceTheFilmIsUnderWayLeavesNoFileAndTheMonitorGoesOn)
     EXPECT_TRUE(editor.prompts.texts.isEmpty());
     editor->Preview(Frame(7));
     EXPECT_TRUE(editor.MonitorShows(7));
+}
+
+/// A film at 4K, which software GL draws and the encoder writes in a good part of a second for each step.
+class HeavyExport : public Export {
+protected:
+    void ExportAt4K()
+    {
+        editor.Export(file, [](QWidget& dialog) { Choose(dialog, "comboBox_resolution", "4K"); });
+    }
+
+    static void Choose(QWidget& dialog, const char* box, const QString& choice)
+    {
+        dialog.findChild<QComboBox*>(box)->setCurrentText(choice);
+    }
+};
+
+TEST_F(HeavyExport, TheWindowKeepsItsBeatWhileEachStepTakesLong)
+{
+    std::optional<Heartbeat> beat;
+    QElapsedTimer took;
+    WhenDialogOpens("ProgressDialog", [&](QWidget&) {
+        beat.emplace();
+        took.start();
+    });
+    ExportAt4K();
+    ASSERT_TRUE(beat);
+    // Else the film would not be heavy enough to show a frozen window.
+    ASSERT_GT(took.elapsed(), 1000) << "the export took only " << took.elapsed() << " ms";
+    EXPECT_LT(beat->LongestGap(), 500ms) << "longest gap " << beat->LongestGap().count() << " ms";
+    EXPECT_EQ(beat->NestedBeats(), 0);
+    EXPECT_TRUE(Succeeded());
+    EXPECT_EQ(DecodeFrames(file).size(), 25);
+}
+
+TEST_F(HeavyExport, ACancelUnderWayEndsAfterTheFrameBeingDrawnAndLeavesNoFile)
+{
+    // The latest frame that the export has begun, as it tells the play time on its own thread.
+    std::atomic<int> begun = -1;
+    const QMetaObject::Connection told =
+        QObject::connect(editor.Cutter(), &U7PreviewScene::updateTime, [&](const U7Time& time) {
+            begun = std::max(begun.load(), static_cast<int>(time.frameNum()));
+        });
+    WhenThisTestEnds([told] { QObject::disconnect(told); });
+    std::optional<Heartbeat> beat;
+    int begunAtCancel = -1;
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        // Once the first ten frames are in: the next ten are under way.
+        if (!box || box->GetValue() < 40)
+            return;
+        look.stop();
+        beat.emplace();
+        begunAtCancel = begun;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    look.start(5);
+    ExportAt4K();
+    ASSERT_TRUE(beat) << "the box never showed the film under way";
+    // The frame being drawn is finished, and no other is begun.
+    EXPECT_LE(begun - begunAtCancel, 1) << "frames begun after the cancel, from " << begunAtCancel;
+    EXPECT_LT(beat->LongestGap(), 500ms) << "longest gap " << beat->LongestGap().count() << " ms";
+    EXPECT_TRUE(QFileInfo(file).dir().isEmpty());
+    EXPECT_FALSE(Succeeded());
+    EXPECT_TRUE(editor.prompts.texts.isEmpty());
+    editor->Preview(Frame(7));
+    EXPECT_TRUE(editor.MonitorShows(7));
+}
+
+TEST_F(Export, ATemplateIsSavedWholeBehindTheBoxWhileTheWindowKeepsItsBeat)
+{
+    const QString saved = ScratchPath("模板/每日.tpl");
+    QDir().mkpath(QFileInfo(saved).path());
+    std::optional<Heartbeat> beat;
+    WhenDialogOpens("ProgressDialog", [&](QWidget&) { beat.emplace(); });
+    editor.prompts.files = {{saved}};
+    DraftOutput::SaveTemplate(&editor.window);
+    ASSERT_TRUE(beat);
+    EXPECT_EQ(beat->NestedBeats(), 0);
+    EXPECT_LT(beat->LongestGap(), 500ms) << "longest gap " << beat->LongestGap().count() << " ms";
+    EXPECT_TRUE(editor.prompts.texts.isEmpty());
+    const int tracks = editor->GetTrackCount();
+    ASSERT_TRUE(U7TemplateScene::ImportTemplate(saved));
+    ASSERT_EQ(editor->GetTrackCount(), tracks + 1);
+    EXPECT_TRUE(std::ranges::any_of(editor->GetClips(), [](const U7TrackClip* clip) {
+        return dynamic_cast<const U7TemplateClip*>(clip) != nullptr;
+    }));
 }
 
 TEST_F(Export, AChosenCoverOutlivesACancelledDialog)

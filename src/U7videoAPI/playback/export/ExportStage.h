@@ -9,7 +9,9 @@ class U7Cutter;
 
 /// While it lives, the engine is set up for export: frames are drawn at the export's size, clips decode their
 /// originals, and nothing is previewed or autosaved. The draft keeps its canvas, because stickers, masks, crops and
-/// text styles are measured in its pixels. GUI thread.
+/// text styles are measured in its pixels. Made and ended on the thread that takes the export's steps, the GUI thread
+/// or a worker: what it changes (the play thread's state, the play position, the autosave's hold) is each kept under a
+/// lock of its own or atomic.
 class ExportStage {
 public:
     ExportStage(U7Cutter& cutter, QSize size);
