@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QThreadPool>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -70,6 +72,20 @@ bool RunHolds(const std::function<bool(std::string_view name)>& wanted)
     return false;
 }
 
+QtMessageHandler sQtHandler = nullptr;
+
+/// The blocking road refuses the GUI thread only with a log line in the build that the tests run (its assertion is
+/// compiled out there), so a caller left on the GUI thread would pass unseen. A test that means to be refused catches
+/// the line with a LogCapture, which this handler does not see meanwhile.
+void FailOnRefusedWaits(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith("Refused a blocking request on the GUI thread"))
+        ADD_FAILURE() << message.toStdString();
+    if (sQtHandler)
+        return sQtHandler(type, context, message);
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 } // namespace
 
 // CTest runs each test in a process of its own, so each has a fresh HOME and fresh singletons.
@@ -89,6 +105,7 @@ int main(int argc, char** argv)
         display.emplace();
     if (RunHolds([](std::string_view name) { return name.starts_with("RealTime"); }))
         test::PrivateSound();
+    sQtHandler = qInstallMessageHandler(FailOnRefusedWaits);
     Application application(argc, argv);
     // Qt scales and converts large pictures in stripes on its global pool, whose threads take the stripes from a list
     // under a lock the checker cannot see, in a function of Qt's that has no name to suppress it by. With one thread
