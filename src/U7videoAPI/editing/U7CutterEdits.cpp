@@ -19,6 +19,7 @@
 #include "editing/commands/U7RemoveClipCommand.h"
 #include "editing/commands/U7RemoveTransitionCommand.h"
 #include "editing/commands/U7SplitAudioFromVideoClipCommand.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/UserInputHold.h"
 #include "plugins/U7Transition.h"
 
@@ -212,10 +213,13 @@ bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait,
         std::unique_ptr<UserInputHold> hold;
     };
     const auto fetch = std::make_shared<Fetch>();
+    // Media that come while a worker reads the draft wait for its end.
     media.FetchDraftResource(&material, this, [this, fetch, placeFrom, draft = GetProjectPath()](const QString& path) {
-        fetch->hold.reset();
-        fetch->answered = true;
-        fetch->added = placeFrom(GetProjectPath() == draft ? std::optional(path) : std::nullopt);
+        DraftWorkHold::WhenFree(this, [this, fetch, placeFrom, draft, path] {
+            fetch->hold.reset();
+            fetch->answered = true;
+            fetch->added = placeFrom(GetProjectPath() == draft ? std::optional(path) : std::nullopt);
+        });
     });
     if (fetch->answered)
         return fetch->added;

@@ -3,6 +3,7 @@
 #include "editor/EditorServices.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/WorkQueue.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
@@ -34,11 +35,13 @@ enum class Outcome { Completed, Cancelled, Failed };
 /// is read while a step runs. A cancel calls `interrupt`, when given, on the GUI thread, to hurry the step under way to
 /// its end; the box stays, its button greyed, until the worker has taken the cancelling step. The worker is joined
 /// before this returns.
-/// What the worker reads of the draft the GUI thread cannot change meanwhile, as the box is application modal and no
-/// edit can be made under it; the export also takes preview, playback and the autosave off the draft.
+/// What the worker reads of the draft the GUI thread cannot change meanwhile: the box is application modal, so the
+/// user makes no edit under it, and the edits that arrive by themselves in the box's loop (a download's end, a task's
+/// queued call) wait for the worker's end; the export also takes preview, playback and the autosave off the draft.
 Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void()>& setUp,
                  const std::function<int(bool cancel)>& step, const std::function<void()>& interrupt = {})
 {
+    const DraftWorkHold held;
     ProgressDialog progress(text, parent);
     // A floating panel is a window of its own, and must not edit the draft meanwhile either.
     progress.setWindowModality(Qt::ApplicationModal);

@@ -5,6 +5,7 @@
 #include "clips/U7VideoClip.h"
 #include "convert/U7ReverseMediaGenerator.h"
 #include "editing/commands/U7ReversePlayCommand.h"
+#include "foundation/DraftWorkHold.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
@@ -135,12 +136,15 @@ void RequestToggleVideoClipReverse(U7VideoClip* clip)
         return;
     }
     // Cloud media may still be on their way; the window goes on meanwhile, and the clip may go, or be reversed by a
-    // step that is redone.
-    CloudMediaManager::GetInstance().FetchLocalFile(&clip->GetMaterial(), waits.Begin(id), [id](const QString& source) {
-        if (!MediaWaits::Instance().End(id))
-            return;
-        auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id));
-        if (found && !found->IsReversePlay())
-            Reverse(found, source);
+    // step that is redone. Media that come while the draft is being exported wait for its end.
+    QObject* const draft = waits.Begin(id);
+    CloudMediaManager::GetInstance().FetchLocalFile(&clip->GetMaterial(), draft, [id, draft](const QString& source) {
+        DraftWorkHold::WhenFree(draft, [id, source] {
+            if (!MediaWaits::Instance().End(id))
+                return;
+            auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id));
+            if (found && !found->IsReversePlay())
+                Reverse(found, source);
+        });
     });
 }

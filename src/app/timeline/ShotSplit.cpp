@@ -4,6 +4,7 @@
 #include "aimodels/U7ShotSplitAnalyzer.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clips/U7VideoClip.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/UserInputHold.h"
 #include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
@@ -143,12 +144,14 @@ void RequestSmartShotSplit(U7VideoClip* clip)
         return;
     Cutter().StopIfPlaying();
     // Cloud media may still be on their way. The window goes on meanwhile, but the user's input waits, so that no edit
-    // starts before the split; the clip is found again when the file has come.
+    // starts before the split; the clip is found again when the file has come, and once no worker reads the draft.
     CloudMediaManager::GetInstance().FetchLocalFile(
         &clip->GetMaterial(), &Cutter(),
         [hold = std::make_shared<UserInputHold>(), id = clip->GetIDString()](const QString& source) mutable {
-            hold.reset();
-            if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
-                SplitShots(found, source);
+            DraftWorkHold::WhenFree(&Cutter(), [hold = std::move(hold), id, source]() mutable {
+                hold.reset();
+                if (auto* found = dynamic_cast<U7VideoClip*>(Cutter().FindClipInTree(id)))
+                    SplitShots(found, source);
+            });
         });
 }

@@ -4,6 +4,7 @@
 #include "editor/dialogs/CoverSelectDialog.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "foundation/DraftWorkHold.h"
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
 #include "session/U7TemplateScene.h"
@@ -251,6 +252,34 @@ TEST_F(Export, ACancelOnceTheFilmIsUnderWayLeavesNoFileAndTheMonitorGoesOn)
     EXPECT_TRUE(editor.prompts.texts.isEmpty());
     editor->Preview(Frame(7));
     EXPECT_TRUE(editor.MonitorShows(7));
+}
+
+TEST_F(Export, AnEditThatArrivesByItselfWhileTheFilmIsWrittenLandsOnlyAfterIt)
+{
+    editor.Add(MakeVideo("more.mp4", {.frames = 50}));
+    const QString longer = MakeVideo("longer.mp4", {.frames = 75});
+    const int tracks = editor->GetTrackCount();
+    // A clip that a download or a task places when it is done: it comes while the box shows the film under way.
+    bool added = false;
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (!box || box->GetValue() <= 5)
+            return;
+        look.stop();
+        DraftWorkHold::WhenFree(editor.Cutter(), [&] {
+            editor.Add(longer);
+            added = true;
+        });
+        EXPECT_FALSE(added);
+    });
+    look.start(5);
+    editor.Export(file);
+    EXPECT_FALSE(look.isActive()) << "the box never showed the film under way";
+    EXPECT_TRUE(Succeeded());
+    EXPECT_EQ(DecodeFrames(file).size(), 50);
+    ASSERT_TRUE(WaitUntil([&] { return added; }));
+    EXPECT_EQ(editor->GetTrackCount(), tracks + 1);
 }
 
 /// A film at 4K, which software GL draws and the encoder writes in a good part of a second for each step.

@@ -6,6 +6,7 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7Track.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/SrtSubtitle.h"
 #include "foundation/U7TempFileManager.h"
 #include "shell/U7VideoApp.h"
@@ -25,6 +26,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QPointer>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -405,6 +408,29 @@ TEST_F(NewDraft, PlacesTheVoicesTheMutedVideoAndTheSubtitles)
         }
     }
     EXPECT_EQ(texts, (QStringList{"你好", "Hello"}));
+}
+
+TEST_F(NewDraft, IsBuiltOnlyOnceTheWorkerThatReadsTheDraftHasEnded)
+{
+    service.Answer(kInfo, FinishedJob(service, 7, service.SampleUrl("subtitle.srt")));
+    std::optional<DraftWorkHold> exporting(std::in_place);
+    const QPointer task = new NewDraftFromVideoTransTask("7");
+    QTimer look;
+    look.callOnTimeout([&] {
+        if (task && task->progress < 90)
+            return;
+        look.stop();
+        // The task has all it needs and its edit is queued; the draft stays as the worker reads it.
+        QTimer::singleShot(std::chrono::milliseconds(300), &look, [&] {
+            EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 0);
+            exporting.reset();
+        });
+    });
+    look.start(5);
+    const TaskReport report = RunTask(task);
+    ASSERT_FALSE(exporting) << "the task reported while the draft was held";
+    ASSERT_EQ(report.code, 0) << report.message.toStdString();
+    EXPECT_EQ(Draft::Cutter()->GetTrackCount(), 4);
 }
 
 TEST_F(NewDraft, ASubtitleThatOverlapsTheOneBeforeKeepsItsTimesOnATextTrackOfItsOwn)

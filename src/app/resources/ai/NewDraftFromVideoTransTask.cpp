@@ -8,6 +8,7 @@
 #include "clipmodel/U7Material.h"
 #include "clipmodel/U7Track.h"
 #include "editing/U7Cutter.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/SrtSubtitle.h"
 #include "foundation/U7FileUtility.h"
 #include "shell/U7VideoApp.h"
@@ -268,30 +269,30 @@ void NewDraftFromVideoTransTask::BuildDraft()
         Report(-1, tr("翻译后的字幕为空"));
         return;
     }
-    // The draft belongs to the GUI thread. The edit finds the task through the mailbox, so that a task deleted
-    // meanwhile is neither touched nor makes its edit.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [mailbox = m_mailbox, parts = std::move(parts)] {
-            {
-                const std::scoped_lock lock(mailbox->mutex);
-                if (!mailbox->task)
-                    return;
-                mailbox->task->progress = kVideoAdded;
-            }
-            const QString failure = Build(parts);
+    // The draft belongs to the GUI thread, and waits there while a worker reads it. The edit finds the task through
+    // the mailbox, so that a task deleted meanwhile is neither touched nor makes its edit.
+    const auto build = [mailbox = m_mailbox, parts = std::move(parts)] {
+        {
             const std::scoped_lock lock(mailbox->mutex);
-            if (NewDraftFromVideoTransTask* task = mailbox->task) {
-                QMetaObject::invokeMethod(
-                    task,
-                    [task, failure] {
-                        if (failure.isEmpty())
-                            task->progress = kBuilt;
-                        task->Report(failure.isEmpty() ? 0 : -1, failure);
-                    },
-                    Qt::QueuedConnection);
-            }
-        },
+            if (!mailbox->task)
+                return;
+            mailbox->task->progress = kVideoAdded;
+        }
+        const QString failure = Build(parts);
+        const std::scoped_lock lock(mailbox->mutex);
+        if (NewDraftFromVideoTransTask* task = mailbox->task) {
+            QMetaObject::invokeMethod(
+                task,
+                [task, failure] {
+                    if (failure.isEmpty())
+                        task->progress = kBuilt;
+                    task->Report(failure.isEmpty() ? 0 : -1, failure);
+                },
+                Qt::QueuedConnection);
+        }
+    };
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [build] { DraftWorkHold::WhenFree(QCoreApplication::instance(), build); },
         Qt::QueuedConnection);
 }
 
