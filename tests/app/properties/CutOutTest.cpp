@@ -1,5 +1,6 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clips/U7DecalClip.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/U7TempFileManager.h"
 #include "properties/PropertyWidget.h"
 #include "properties/video/DecalCutOutManager.h"
@@ -89,6 +90,23 @@ TEST_F(CutOut, TheSwitchCutsTheStickerOutAndShowsTheJobsProgress)
     EXPECT_EQ(body["processType"].toString(), "ImageErase");
     EXPECT_EQ(body["inputResourceId"], body["inputCoverResourceId"]);
     EXPECT_FALSE(service.Uploaded(body["inputResourceId"].toInt()).isEmpty());
+}
+
+// An export reads the draft on a worker: a cut-out that ends meanwhile goes on its sticker only after it.
+TEST_F(CutOut, AJobThatEndsWhileAWorkerReadsTheDraftIsAppliedOnlyAfterIt)
+{
+    U7DecalClip* sticker = AddSticker(MakePicture("cut/held.png", {160, 90}, 2));
+    ASSERT_TRUE(sticker);
+    auto hold = std::make_optional<DraftWorkHold>();
+    SwitchOn(sticker);
+    ASSERT_TRUE(WaitUntil([&] { return !service.Requests(kMediaProcessSubmit).isEmpty(); }, std::chrono::minutes(1)));
+    // Long enough for the job's answer to have come.
+    RunEventsFor(std::chrono::seconds(8));
+    EXPECT_FALSE(Ended(sticker));
+    EXPECT_TRUE(sticker->GetCutoutImage().isEmpty()) << sticker->GetCutoutImage().toStdString();
+    hold.reset();
+    ASSERT_TRUE(WaitUntil([&] { return Ended(sticker); }, std::chrono::minutes(1)));
+    EXPECT_TRUE(InDraft(sticker->GetCutoutImage())) << sticker->GetCutoutImage().toStdString();
 }
 
 TEST_F(CutOut, StickersOfOnePictureShareOneJobAndLaterOnesTakeItsResultAtOnce)

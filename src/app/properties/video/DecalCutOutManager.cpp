@@ -8,6 +8,7 @@
 #include "clips/U7DecalClip.h"
 #include "editing/U7Cutter.h"
 #include "foundation/BackgroundTaskManager.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -96,7 +97,13 @@ void DecalCutOutManager::RequireCutout(U7DecalClip* clip)
     task->workFolder = U7TempFileManager::GetInstance().GetTempDir("cutout");
     m_running.insert(source, {{clipId}, 0});
     // Connected before the task runs, so that a quick ending is not missed.
-    connect(task, &BackgroundTask::taskFinished, this, &DecalCutOutManager::onCutoutFinished, Qt::QueuedConnection);
+    // A cut-out that ends while an export reads the draft is put on its sticker after it.
+    connect(
+        task, &BackgroundTask::taskFinished, this,
+        [this](int code, const QString& message, const QVariant& result) {
+            DraftWorkHold::WhenFree(this, [this, code, message, result] { onCutoutFinished(code, message, result); });
+        },
+        Qt::QueuedConnection);
     connect(
         task, &DecalCutOutTask::taskProgressUpdate, this,
         [this, source](const QString&, int percent) { Report(source, percent); }, Qt::QueuedConnection);

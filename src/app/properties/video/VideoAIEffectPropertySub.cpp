@@ -8,6 +8,7 @@
 #include "clipmodel/U7Material.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7Cutter.h"
+#include "foundation/DraftWorkHold.h"
 #include "kit/CloudJob.h"
 #include "kit/FlowLayout.h"
 #include "kit/Theme.h"
@@ -433,8 +434,11 @@ void VideoAIEffectPropertySub::FetchResult(const std::shared_ptr<Task>& task, co
             return copy == cached ? QString() : copy;
         },
         [this, fetched, turn](const QString& file) {
-            if (const auto task = fetched.lock(); task && turn.Current())
-                turn.Done(ApplyResult(*task, file));
+            // A result that comes while an export reads the draft goes on its clip after it.
+            DraftWorkHold::WhenFree(this, [this, fetched, turn, file] {
+                if (const auto task = fetched.lock(); task && turn.Current())
+                    turn.Done(ApplyResult(*task, file));
+            });
         });
 }
 
