@@ -9,6 +9,7 @@
 #include "foundation/PartialFile.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
+#include "foundation/WorkQueue.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -216,9 +217,11 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
         return m_state->downloadEnded.wait_for(lock, kStopInterval, [&] { return !m_state->pending.contains(key); });
     };
     // The downloads end on a thread of their own, so that nothing of this thread's is needed meanwhile: its events
-    // wait, and no slot runs under the caller.
+    // wait, and no slot runs under the caller. A work queue that aborts its running waits is a stop request too; the
+    // download goes on for whoever else waits for the copy.
     for (const QDeadlineTimer deadline(kLongestWait); !endsSoon() && !deadline.hasExpired();) {
-        if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested())
+        if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
+            WorkQueue::RunningWaitsAborted())
             return;
     }
 }

@@ -4,6 +4,7 @@
 #include "foundation/DownloadWorker.h"
 #include "foundation/PartialFile.h"
 #include "foundation/U7TempFileManager.h"
+#include "foundation/WorkQueue.h"
 
 #include <QDebug>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <chrono>
 #include <future>
 #include <map>
 #include <memory>
@@ -56,8 +58,12 @@ struct WorkerDownload {
     QString message; ///< For the user.
 };
 
+/// How often a wait looks whether its work queue has been told to end it.
+constexpr std::chrono::milliseconds kAbortCheck(20);
+
 /// Runs one download on a thread of its own and waits for its end without running events here: the worker's own
-/// limits bound the wait.
+/// limits bound the wait, and on a work queue's thread so does the queue's abort of its running waits, which cancels
+/// the download (its file is closed by then, and the caller's partial file goes as for any failure).
 WorkerDownload DownloadOnWorker(const QString& url, const QString& savePath, std::optional<qint64> maxBytes = {})
 {
     QThread thread;
@@ -76,7 +82,15 @@ WorkerDownload DownloadOnWorker(const QString& url, const QString& savePath, std
     QMetaObject::invokeMethod(
         worker.get(), [&, worker = worker.get()] { worker->startDownload(url, savePath, maxBytes); },
         Qt::QueuedConnection);
-    const WorkerDownload result = ended.get_future().get();
+    std::future<WorkerDownload> end = ended.get_future();
+    while (end.wait_for(kAbortCheck) != std::future_status::ready) {
+        if (WorkQueue::RunningWaitsAborted()) {
+            // Reported once the cancel has closed the file on the worker's thread.
+            QMetaObject::invokeMethod(worker.get(), &DownloadWorker::cancelDownload, Qt::QueuedConnection);
+            break;
+        }
+    }
+    const WorkerDownload result = end.get();
     // The worker's timer and sockets can only be stopped on their own thread.
     worker.release()->deleteLater();
     thread.quit();

@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+/// Whether the waits of the work that this thread runs for a queue were aborted.
+thread_local const std::atomic<bool>* t_waitsAborted = nullptr;
+} // namespace
+
 WorkQueue::WorkQueue(int threads, QObject* parent)
     : QObject(parent), m_maxThreads(static_cast<std::size_t>(std::max(threads, 1)))
 {
@@ -60,8 +65,15 @@ void WorkQueue::AbortRunningWaits()
     const std::scoped_lock lock(m_mutex);
     // Leaving its event loops is what a thread that is told to quit does; a thread object is listed only while its
     // thread runs work, so it is alive here.
-    for (QThread* thread : m_runningThreads)
-        thread->exit(-1);
+    for (const Running& running : m_runningThreads) {
+        running.aborted->store(true);
+        running.thread->exit(-1);
+    }
+}
+
+bool WorkQueue::RunningWaitsAborted()
+{
+    return t_waitsAborted && t_waitsAborted->load();
 }
 
 void WorkQueue::Serve(const std::stop_token& stop)
@@ -82,7 +94,9 @@ void WorkQueue::Serve(const std::stop_token& stop)
         std::function<void()> work = std::move(m_waiting.front());
         m_waiting.pop_front();
         ++m_running;
-        m_runningThreads.push_back(self);
+        std::atomic<bool> aborted = false;
+        m_runningThreads.push_back({self, &aborted});
+        t_waitsAborted = &aborted;
         lock.unlock();
         try {
             work();
@@ -93,7 +107,8 @@ void WorkQueue::Serve(const std::stop_token& stop)
         }
         work = nullptr;
         lock.lock();
-        std::erase(m_runningThreads, self);
+        t_waitsAborted = nullptr;
+        std::erase_if(m_runningThreads, [self](const Running& running) { return running.thread == self; });
         --m_running;
         m_finished.notify_all();
     }

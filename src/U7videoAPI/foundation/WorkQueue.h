@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -44,9 +45,13 @@ public:
     /// Returns once no work waits or runs. Never from work of this queue.
     void WaitForIdle();
     /// Ends the event loops that running work waits in, such as that of a blocking request, which then ends as a
-    /// failure at once; later waits of that work end at once too. For an owner that goes and must not wait for a
+    /// failure at once, and says so to the waits without a loop (`RunningWaitsAborted`); later waits of that work end
+    /// at once too. For an owner that goes and must not wait for a
     /// service that does not answer.
     void AbortRunningWaits();
+    /// True in work of a queue since its running waits were aborted; false in any other work and off a queue's
+    /// threads. A wait that runs no event loop looks at it in short slices and ends as a failure once it is true.
+    static bool RunningWaitsAborted();
 
 private:
     void Serve(const std::stop_token& stop);
@@ -58,8 +63,12 @@ private:
     std::deque<std::function<void()>> m_waiting;
     std::size_t m_idleThreads = 0;
     std::size_t m_running = 0;
-    /// The threads that run work, as Qt knows them; each is listed only while it runs some.
-    std::vector<QThread*> m_runningThreads;
+    struct Running {
+        QThread* thread; ///< As Qt knows it.
+        std::atomic<bool>* aborted;
+    };
+    /// Each thread is listed only while it runs work.
+    std::vector<Running> m_runningThreads;
     bool m_ending = false;
     /// Last, so that the threads are joined before what they use goes.
     std::vector<std::jthread> m_threads;

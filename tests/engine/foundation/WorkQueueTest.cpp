@@ -145,11 +145,26 @@ TEST(WorkQueue, WorkThatWaitsInAnEventLoopHasItsTimerAndCanBeToldToLeave)
 
     ReplyWait hung;
     std::atomic<int> hungEnd = -1;
-    queue.Run([&] { hungEnd = hung.Run(std::chrono::minutes(10)); });
+    std::atomic<bool> toldBefore = true;
+    std::atomic<bool> toldAfter = false;
+    queue.Run([&] {
+        toldBefore = WorkQueue::RunningWaitsAborted();
+        const int end = hung.Run(std::chrono::minutes(10));
+        toldAfter = WorkQueue::RunningWaitsAborted();
+        hungEnd = end;
+    });
     hung.started.acquire();
     queue.AbortRunningWaits();
     ASSERT_TRUE(test::WaitUntil([&] { return hungEnd != -1; }));
     EXPECT_EQ(hungEnd, ReplyWait::Left);
+    // Waits without a loop of their own are told too, and only those of the work that was running.
+    EXPECT_FALSE(toldBefore);
+    EXPECT_TRUE(toldAfter);
+    std::atomic<int> next = -1;
+    queue.Run([&] { next = WorkQueue::RunningWaitsAborted() ? 1 : 0; });
+    ASSERT_TRUE(test::WaitUntil([&] { return next != -1; }));
+    EXPECT_EQ(next, 0);
+    EXPECT_FALSE(WorkQueue::RunningWaitsAborted());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/DownloadWorker.h"
+#include "foundation/WorkQueue.h"
 #include "support/CloudService.h"
 #include "support/Wait.h"
 
@@ -104,6 +105,26 @@ TEST_F(CloudMedia, AWorkerWaitsForADownloadButStartsNoneAndExitAbandonsIt)
 
     Fetch(address, false);
     EXPECT_EQ(test::ReadFile(onWorker()), "bytes") << "although the main thread is blocked";
+}
+
+// A page's worker that waits for a copy from a server that never answers is let go when the page goes.
+TEST_F(CloudMedia, AWaitOnAWorkQueueEndsWhenTheQueueAbortsItsRunningWaits)
+{
+    const QString address = service.Serve("/files/clip.mp4", "bytes");
+    service.Script("/files/clip.mp4", {.hang = true});
+    Fetch(address, false);
+    std::optional<QString> local;
+    QElapsedTimer clock;
+    {
+        WorkQueue queue(1);
+        queue.Run([&] { local = Fetch(address); });
+        ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests("/files/clip.mp4").isEmpty(); }));
+        test::RunEventsFor(std::chrono::milliseconds(100));
+        clock.start();
+        queue.AbortRunningWaits();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(local, "");
 }
 
 // A wait for cloud media runs nothing of the waiting thread's, so that no slot runs under its caller; the main thread's
