@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class U7TrackClip;
+
+/// How a clip whose cloud file arrives after it was made puts that file in place. The editing facade, which lives above
+/// the clip model, runs the change under the lock of the open scene and then shows it; without a facade the change runs
+/// as it is. GUI thread.
+struct ArrivedMedia {
+    std::function<void(U7TrackClip& clip, const std::function<void()>& change)> apply;
+
+    static ArrivedMedia& Current();
+    /// Runs `change` of `clip` through the current facade.
+    static void Apply(U7TrackClip& clip, const std::function<void()>& change);
+};
