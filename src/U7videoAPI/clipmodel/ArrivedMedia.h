@@ -9,6 +9,9 @@ class U7TrackClip;
 /// as it is. GUI thread.
 struct ArrivedMedia {
     std::function<void(U7TrackClip& clip, const std::function<void()>& change)> apply;
+    /// Set where nothing runs the GUI thread's events to bring a file later, as under a script: a clip then waits for
+    /// its cloud file where it is made.
+    bool waitForFiles = false;
 
     static ArrivedMedia& Current();
     /// Runs `change` of `clip` through the current facade.

@@ -119,7 +119,7 @@ void U7DecalClip::ClearMovieSource()
 void U7DecalClip::ReloadMovieSource()
 {
     ClearMovieSource();
-    if (!OnMainThread()) {
+    if (!OnMainThread() || ArrivedMedia::Current().waitForFiles) {
         QString downloadFolder;
         OpenSource(U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder));
         return;
