@@ -1,6 +1,7 @@
 #include "VeldraAPI.h"
 
 #include "PlatformApplication.h"
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/MediaMeasure.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
@@ -41,6 +42,8 @@ U7Cutter& StartEngine()
     cutter.InitializeOutput(nullptr);
     // Nobody watches a script, and an export reads the originals.
     cutter.EnablePreview(false);
+    // No event loop runs under a script to bring a cloud file later.
+    ArrivedMedia::Current().waitForFiles = true;
     U7VideoProxyManager::GetInstance()->EnableTranscode(false);
     return cutter;
 }

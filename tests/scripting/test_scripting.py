@@ -1,5 +1,6 @@
 """The Python module and the console program, as their users run them: in a process of their own, with no display."""
 
+import http.server
 import json
 import os
 import resource
@@ -8,6 +9,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 from pathlib import Path
 
@@ -221,6 +223,37 @@ class Scripting(unittest.TestCase):
             assert api.AddClip("whole.png") and api.GetMediaDuration(0, 0) == 0
             assert api.AddClip("long.gif", 0) and api.GetMediaDuration(0, 0) == 1000000, api.GetMediaDuration(0, 0)
             """)
+
+    def test_a_draft_with_a_cloud_picture_exports_it_as_if_it_were_at_hand(self):
+        ffmpeg("-f", "lavfi", "-i", "testsrc=size=96x54", "-frames:v", "1", self.folder / "sticker.png")
+        picture = (self.folder / "sticker.png").read_bytes()
+
+        class Picture(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(picture)))
+                self.end_headers()
+                self.wfile.write(picture)
+
+            def log_message(self, *arguments):
+                pass
+
+        server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Picture)
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        self.addCleanup(server.server_close)
+        self.addCleanup(server.shutdown)
+        address = f"http://127.0.0.1:{server.server_address[1]}/files/sticker.png"
+        for name, path, sub_type in (("cloud", address, 2), ("local", str(self.folder / "sticker.png"), 1)):
+            draft = self.folder / name
+            draft.mkdir()
+            clip = {"duration": 1000, "trackPos": 0, "type": 3, "subType": sub_type, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": 1, "clips": [dict(clip, media_path=path)]}]}}
+            (draft / f"{name}.json").write_text(json.dumps(scene), encoding="utf-8")
+            self.script(f"""
+            assert api.OpenProject("{name}")
+            assert api.ExportAll("{name}.mp4")
+            """)
+        self.assertEqual(grey_frame(self.folder / "cloud.mp4", 0), grey_frame(self.folder / "local.mp4", 0))
 
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):
         # Two stills of 50.5 hours each.

@@ -2,6 +2,8 @@
 
 #include "aimodels/U7FacePrivacyApply.h"
 
+#include "clipmodel/ArrivedMedia.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
@@ -12,8 +14,10 @@
 #include "foundation/U7ImageScaleAndBlur.h"
 #include "media/AnimatedImage.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
 
 #include <mutex>
 
@@ -60,6 +64,11 @@ std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& s
     return picture;
 }
 
+bool OnMainThread()
+{
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
 QImage FirstFrameOf(const QString& path)
 {
     const auto image = AnimatedImage::Open(path);
@@ -99,6 +108,7 @@ bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
 
 void U7DecalClip::ClearMovieSource()
 {
+    m_fetch.reset();
     m_materialLost = true;
     m_animation.reset();
     m_cutoutAnimation.reset();
@@ -109,8 +119,32 @@ void U7DecalClip::ClearMovieSource()
 void U7DecalClip::ReloadMovieSource()
 {
     ClearMovieSource();
-    QString downloadFolder;
-    m_sourcePath = U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder);
+    if (!OnMainThread() || ArrivedMedia::Current().waitForFiles) {
+        QString downloadFolder;
+        OpenSource(U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder));
+        return;
+    }
+    // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
+    auto fetch = std::make_unique<QObject>();
+    const auto atOnce = std::make_shared<bool>(true);
+    CloudMediaManager::GetInstance().FetchLocalFile(
+        &m_material, fetch.get(), [this, atOnce, context = fetch.get()](const QString& local) {
+            if (*atOnce)
+                return OpenSource(local);
+            if (m_fetch.get() != context)
+                return;
+            // This runs inside the answer's own context.
+            m_fetch.release()->deleteLater();
+            ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
+        });
+    *atOnce = false;
+    if (m_materialLost)
+        m_fetch = std::move(fetch);
+}
+
+void U7DecalClip::OpenSource(const QString& local)
+{
+    m_sourcePath = local;
     auto source = AnimatedImage::Open(m_sourcePath);
     if (!source)
         return;

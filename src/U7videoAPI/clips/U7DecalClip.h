@@ -96,6 +96,8 @@ private:
 
     void ReloadMovieSource();
     void ClearMovieSource();
+    /// Shows the file at `local`; the clip stays lost when it cannot be read.
+    void OpenSource(const QString& local);
     void ShowFrame(int index);
     void SetPicture(const QImage& picture);
     /// The current picture, with a still read if it is not held.
@@ -120,6 +122,8 @@ private:
     mutable int m_opaqueGeneration = -1;
     mutable bool m_opaque = false;
     std::unique_ptr<U7DecalImageExtractor> m_extractor;
+    /// While a cloud file is on its way: the clip draws as lost until it has come. Its answer dies with this.
+    std::unique_ptr<QObject> m_fetch;
 
     Cutout m_cutout;
     int m_enhanceLevel = 0;

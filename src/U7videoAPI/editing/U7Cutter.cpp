@@ -1,5 +1,6 @@
 #include "editing/U7Cutter.h"
 
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
@@ -42,10 +43,23 @@ U7Cutter& U7Cutter::Instance()
 U7Cutter::U7Cutter()
     : m_editor(std::make_unique<TimelineEditor>(*this)), m_transformer(std::make_unique<CanvasTransformer>(*this))
 {
+    // A clip's file that came after the clip is put in place between two frames, and the frame shows it.
+    ArrivedMedia::Current().apply = [this](U7TrackClip& clip, const std::function<void()>& change) {
+        {
+            const std::lock_guard lock(Mutex());
+            change();
+        }
+        if (!GetContainer(&clip))
+            return;
+        onClipPropertyChanged(&clip);
+        RefreshScene();
+        Preview(GetCurTime());
+    };
 }
 
 U7Cutter::~U7Cutter()
 {
+    ArrivedMedia::Current().apply = nullptr;
     UninitializeOutput();
 }
 

@@ -1,6 +1,8 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/StreamIO.h"
+#include "clips/U7DecalClip.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
@@ -16,8 +18,11 @@
 #include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
 #include "support/DecimalComma.h"
+#include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -350,6 +355,61 @@ TEST_F(SceneFile, ACloudVideoOutOfReachStoresNoStandInSizeAndOpensInItsOwnShapeO
         const ImageParam placed = draft->GetClip(0, index)->GetImageParam(0, true);
         EXPECT_EQ(QSize(placed.width, placed.height), QSize(1920, 1080)) << "clip " << index;
     }
+}
+
+TEST_F(SceneFile, ACloudStickerOpensAtOnceDrawnAsLostAndShowsItsPictureOnceItCame)
+{
+    const test::CloudService service;
+    const QString path = "/files/sticker.png";
+    const QString picture = test::MakePicture("sticker.png");
+    const QByteArray address = service.ServeFile(path, picture).toUtf8();
+    const QByteArray cloud = R"("type":3,"subType":2,"resource_id":-1,"media_path":")" + address + '"';
+    service.Script(path, {.hold = true});
+
+    const test::Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(Open(TrackOf({cloud})), LoadError::None);
+    EXPECT_LT(clock.elapsed(), 500);
+    auto* sticker = dynamic_cast<U7DecalClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(sticker);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(sticker->IsMaterialLost());
+    EXPECT_TRUE(sticker->GetFirstFrame().IsEmpty());
+    EXPECT_EQ(draft.Layout(), "0-30");
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !sticker->IsMaterialLost(); }));
+    const U7Image shown = sticker->GetFirstFrame();
+    EXPECT_EQ(QSize(shown.Width(), shown.Height()), QImage(picture).size());
+    EXPECT_EQ(draft.Layout(), "0-30");
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the picture was downloaded twice";
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+
+    // Once there, the copy is shown as the draft opens.
+    ASSERT_EQ(Reopen(), LoadError::None);
+    sticker = dynamic_cast<U7DecalClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(sticker);
+    EXPECT_FALSE(sticker->IsMaterialLost());
+    EXPECT_EQ(service.Requests(path).size(), 1);
+}
+
+TEST_F(SceneFile, ACloudStickerWhoseDraftClosedBeforeItsPictureCameIsLeftAlone)
+{
+    const test::CloudService service;
+    const QString path = "/files/sticker.png";
+    const QByteArray address = service.ServeFile(path, test::MakePicture("sticker.png")).toUtf8();
+    service.Script(path, {.hold = true});
+    ASSERT_EQ(Open(TrackOf({R"("type":3,"subType":2,"resource_id":-1,"media_path":")" + address + '"'})),
+              LoadError::None);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    manager.CloseProject();
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !CloudMediaManager::GetInstance().GetLocalFile(address).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(draft->GetTrackCount(), 0);
 }
 
 TEST_F(SceneFile, ACutOrCopyOfAVideoOutOfReachKeepsTheShapeItKnew)
