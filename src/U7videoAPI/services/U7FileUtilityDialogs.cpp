@@ -1,13 +1,13 @@
 #include "services/U7FileUtilityDialogs.h"
 
 #include "api/Downloads.h"
+#include "api/TransferQueue.h"
 #include "foundation/AtomicFile.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/PartialFile.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
 #include "services/BackgroundDownloadTask.h"
-#include "transport/TransferQueue.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,10 +1,9 @@
 #include "api/Downloads.h"
 
+#include "api/TransferWorker.h"
 #include "transport/FileDownload.h"
 #include "transport/HttpKit.h"
 #include "transport/Singleton.h"
-#include "transport/TransferQueue.h"
-#include "transport/TransferWorker.h"
 
 namespace {
 
@@ -51,60 +50,48 @@ void DownloadTaskManager::releaseInstance()
     s_instance.Release();
 }
 
-class DownloadTaskManager::Queue : public TransferQueue {
-public:
-    explicit Queue(DownloadTaskManager& owner) : TransferQueue("downloading", 3), m_owner(owner) {}
-    using TransferQueue::bytesOf;
-    using TransferQueue::enqueue;
-    using TransferQueue::moveToFront;
-    using TransferQueue::shutDown;
-
-private:
-    std::unique_ptr<TransferWorker> createWorker() const override { return std::make_unique<DownloadWorker>(); }
-
-    void report(const TransferTaskInfo& task, const TransferResult& result) override
-    {
-        if (result.kind == TransferResult::Completed)
-            Q_EMIT m_owner.taskFinished(task.taskId, task.url, task.filePath, task.userData);
-        else
-            Q_EMIT m_owner.taskFailed(task.taskId, result.errorString, task.userData);
-    }
-
-    DownloadTaskManager& m_owner;
-};
-
-DownloadTaskManager::DownloadTaskManager() : m_queue(std::make_unique<Queue>(*this))
-{
-    Serve(*m_queue);
-}
+DownloadTaskManager::DownloadTaskManager() : TransferQueue("downloading", 3) {}
 
 DownloadTaskManager::~DownloadTaskManager()
 {
-    // While the queue is still this manager's: its last cancellations reach the listeners, who may still ask it.
-    m_queue->shutDown();
+    // While this is still a download queue: its last cancellations reach the listeners, who may still ask it.
+    shutDown();
+}
+
+std::unique_ptr<TransferWorker> DownloadTaskManager::createWorker() const
+{
+    return std::make_unique<DownloadWorker>();
+}
+
+void DownloadTaskManager::report(const TransferTaskInfo& task, const TransferResult& result)
+{
+    if (result.kind == TransferResult::Completed)
+        Q_EMIT taskFinished(task.taskId, task.url, task.filePath, task.userData);
+    else
+        Q_EMIT taskFailed(task.taskId, result.errorString, task.userData);
 }
 
 QString DownloadTaskManager::addTask(const QString& url, const QString& savePath, const QVariant& userData)
 {
     if (url.isEmpty() || savePath.isEmpty())
         return {};
-    return m_queue->enqueue({cloud::NewTaskId("download_task"), url, savePath, {}, {}, userData});
+    return enqueue({cloud::NewTaskId("download_task"), url, savePath, {}, {}, userData});
 }
 
 bool DownloadTaskManager::startTask(const QString& taskId)
 {
-    return m_queue->moveToFront(taskId);
+    return moveToFront(taskId);
 }
 
 int DownloadTaskManager::getTaskProgress(const QString& taskId) const
 {
-    const auto bytes = m_queue->bytesOf(taskId);
+    const auto bytes = bytesOf(taskId);
     return bytes && bytes->total > 0 ? bytes->Percent() : -1;
 }
 
 bool DownloadTaskManager::getTaskProgressDetail(const QString& taskId, qint64& bytesReceived, qint64& bytesTotal) const
 {
-    const auto bytes = m_queue->bytesOf(taskId);
+    const auto bytes = bytesOf(taskId);
     if (!bytes)
         return false;
     bytesReceived = bytes->done;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/TransferManager.h"
+#include "api/TransferQueue.h"
 
 #include <QMap>
 #include <QObject>
@@ -15,7 +15,7 @@ class Singleton;
 }
 
 /// The process-wide queue of file downloads. It lives on the thread that first asks for it.
-class DownloadTaskManager : public TransferManager {
+class DownloadTaskManager : public TransferQueue {
     Q_OBJECT
 
 public:
@@ -42,7 +42,6 @@ private:
     DownloadTaskManager();
     ~DownloadTaskManager() override;
 
-    // The transfer queue that does the work, kept out of this header so that its users see none of the transport.
-    class Queue;
-    std::unique_ptr<Queue> m_queue;
+    std::unique_ptr<TransferWorker> createWorker() const override;
+    void report(const TransferTaskInfo& task, const TransferResult& result) override;
 };

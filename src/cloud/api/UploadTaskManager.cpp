@@ -1,10 +1,9 @@
 #include "api/UploadTaskManager.h"
 
 #include "api/FileUploader.h"
+#include "api/TransferWorker.h"
 #include "transport/HttpKit.h"
 #include "transport/Singleton.h"
-#include "transport/TransferQueue.h"
-#include "transport/TransferWorker.h"
 
 namespace {
 
@@ -55,44 +54,32 @@ void UploadTaskManager::releaseInstance()
     s_instance.Release();
 }
 
-class UploadTaskManager::Queue : public TransferQueue {
-public:
-    explicit Queue(UploadTaskManager& owner) : TransferQueue("uploading", 1), m_owner(owner) {}
-    using TransferQueue::bytesOf;
-    using TransferQueue::enqueue;
-    using TransferQueue::moveToFront;
-    using TransferQueue::shutDown;
-
-private:
-    std::unique_ptr<TransferWorker> createWorker() const override { return std::make_unique<UploadWorker>(); }
-
-    void report(const TransferTaskInfo& task, const TransferResult& result) override
-    {
-        if (result.kind == TransferResult::Completed)
-            Q_EMIT m_owner.taskFinished(task.taskId, result.resourceId, task.userData);
-        else
-            Q_EMIT m_owner.taskFailed(task.taskId, result.errorString, result.errorCode, task.userData);
-    }
-
-    UploadTaskManager& m_owner;
-};
-
-UploadTaskManager::UploadTaskManager() : m_queue(std::make_unique<Queue>(*this))
-{
-    Serve(*m_queue);
-}
+UploadTaskManager::UploadTaskManager() : TransferQueue("uploading", 1) {}
 
 UploadTaskManager::~UploadTaskManager()
 {
-    // While the queue is still this manager's: its last cancellations reach the listeners, who may still ask it.
-    m_queue->shutDown();
+    // While this is still an upload queue: its last cancellations reach the listeners, who may still ask it.
+    shutDown();
+}
+
+std::unique_ptr<TransferWorker> UploadTaskManager::createWorker() const
+{
+    return std::make_unique<UploadWorker>();
+}
+
+void UploadTaskManager::report(const TransferTaskInfo& task, const TransferResult& result)
+{
+    if (result.kind == TransferResult::Completed)
+        Q_EMIT taskFinished(task.taskId, result.resourceId, task.userData);
+    else
+        Q_EMIT taskFailed(task.taskId, result.errorString, result.errorCode, task.userData);
 }
 
 QString UploadTaskManager::addTask(const QString& filePath, const QVariant& userData)
 {
     if (filePath.isEmpty())
         return {};
-    return m_queue->enqueue({cloud::NewTaskId(kTaskIdPrefix), {}, filePath, {}, {}, userData});
+    return enqueue({cloud::NewTaskId(kTaskIdPrefix), {}, filePath, {}, {}, userData});
 }
 
 QString UploadTaskManager::addTask(const QString& uploadUrl, const QString& filePath, const cloud::StringMap& headers,
@@ -100,11 +87,11 @@ QString UploadTaskManager::addTask(const QString& uploadUrl, const QString& file
 {
     if (uploadUrl.isEmpty() || filePath.isEmpty())
         return {};
-    return m_queue->enqueue({cloud::NewTaskId(kTaskIdPrefix), uploadUrl, filePath, headers, formData, userData});
+    return enqueue({cloud::NewTaskId(kTaskIdPrefix), uploadUrl, filePath, headers, formData, userData});
 }
 
 int UploadTaskManager::getTaskProgress(const QString& taskId) const
 {
-    const auto bytes = m_queue->bytesOf(taskId);
+    const auto bytes = bytesOf(taskId);
     return bytes ? bytes->Percent() : -1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "api/TransferManager.h"
+#include "api/TransferQueue.h"
 
 #include <QMap>
 #include <QObject>
@@ -12,12 +12,10 @@
 namespace cloud {
 template <typename T>
 class Singleton;
-/// The fields of a request's headers or form, as the transport takes them.
-using StringMap = QMap<QString, QString>;
-} // namespace cloud
+}
 
 /// The process-wide queue of file uploads. It lives on the thread that first asks for it.
-class UploadTaskManager : public TransferManager {
+class UploadTaskManager : public TransferQueue {
     Q_OBJECT
 
 public:
@@ -45,7 +43,6 @@ private:
     UploadTaskManager();
     ~UploadTaskManager() override;
 
-    // The transfer queue that does the work, kept out of this header so that its users see none of the transport.
-    class Queue;
-    std::unique_ptr<Queue> m_queue;
+    std::unique_ptr<TransferWorker> createWorker() const override;
+    void report(const TransferTaskInfo& task, const TransferResult& result) override;
 };

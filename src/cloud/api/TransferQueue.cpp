@@ -1,6 +1,6 @@
-#include "transport/TransferQueue.h"
+#include "api/TransferQueue.h"
 
-#include "transport/TransferWorker.h"
+#include "api/TransferWorker.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transport/TransferQueue.h"
+#include "api/TransferQueue.h"
 
 /// Carries the tasks of a TransferQueue, one after another, on a thread of its own.
 class TransferWorker : public QObject {

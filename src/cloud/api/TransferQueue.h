@@ -1,10 +1,10 @@
 #pragma once
 
-#include "transport/U7HttpCallUtil.h"
-
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 #include <QVariant>
 
@@ -12,6 +12,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace cloud {
+/// The fields of a request's headers or form, as the transport takes them.
+using StringMap = QMap<QString, QString>;
+} // namespace cloud
 
 class TransferWorker;
 
@@ -35,10 +40,11 @@ struct TransferResult {
     int resourceId = -1;
 };
 
-/// What the upload and the download queue share: tasks wait first in, first out, and a bounded number run, each on a
-/// worker thread. Callable from any thread, and never blocks. Every task ends with exactly one of taskFinished,
-/// taskFailed and taskCancelled. Signals come on the queue's own thread (but a waiting task is reported cancelled on
-/// the thread that cancels it) and reach every listener, which keeps those with its own task ids.
+/// What the process-wide queues of downloads and uploads share: tasks wait first in, first out, and a bounded number
+/// run, each on a worker thread. Callable from any thread, and never blocks. Every task ends with exactly one of
+/// taskFinished, taskFailed and taskCancelled, which each queue declares with what its tasks report. Signals come on
+/// the queue's own thread (but a waiting task is reported cancelled on the thread that cancels it) and reach every
+/// listener, which keeps those with its own task ids.
 class TransferQueue : public QObject {
     Q_OBJECT
 
@@ -55,13 +61,15 @@ public:
     int getMaxConcurrentTasks() const;
     int getRunningTaskCount() const;
     int getWaitingTaskCount() const;
-    /// "waiting", "uploading" or "downloading", "completed", "failed", "cancelled"; empty for an unknown task.
+    /// "waiting", the queue's word for a running task ("downloading", "uploading"), "completed", "failed",
+    /// "cancelled"; empty for an unknown task.
     QString getTaskStatus(const QString& taskId) const;
 
 Q_SIGNALS:
     /// `bytesTotal` is below 1 when the size is not known; `progress` is in percent.
     void taskProgress(const QString& taskId, qint64 bytesDone, qint64 bytesTotal, int progress,
                       const QVariant& userData);
+    /// On the queue's own thread, but for a waiting task on the thread that cancels it.
     void taskCancelled(const QString& taskId, const QVariant& userData);
 
 protected:
@@ -72,7 +80,8 @@ protected:
         int Percent() const { return total > 0 ? static_cast<int>(done * 100 / total) : 0; }
     };
 
-    /// `defaultWorkers` are started when a task arrives before initialize().
+    /// `runningStatus` is the word for a running task; `defaultWorkers` are started when a task arrives before
+    /// initialize().
     TransferQueue(QString runningStatus, int defaultWorkers);
     ~TransferQueue() override;
 
@@ -81,7 +90,8 @@ protected:
     /// Makes a waiting task the next to run.
     bool moveToFront(const QString& taskId);
     std::optional<Bytes> bytesOf(const QString& taskId) const;
-    /// Cancels everything and joins the threads. For the destructor of the derived queue.
+    /// Cancels everything and joins the threads. For the destructor of the derived queue, while its last
+    /// cancellations can still reach listeners who may ask it.
     void shutDown();
 
     virtual std::unique_ptr<TransferWorker> createWorker() const = 0;
