@@ -353,12 +353,13 @@ TEST_P(MusicLyricsTrouble, KeepsWhatTheDialogShowedUnlessTheServiceSaysItFailedA
     Panel panel;
     MusicPage music(panel.widget);
     music.Lyrics()->setPlainText("旧歌词");
-    music.Song()->findChild<TextEventStream*>()->silenceLimitMs = 500;
     LyricGenResultDialogWidget* result = music.WriteLyrics("夏天");
     ASSERT_TRUE(result);
     auto* send = result->findChild<QPushButton*>("pushButton");
     ASSERT_TRUE(WaitUntil([&] { return send->isEnabled(); }));
     ASSERT_EQ(result->text().trimmed(), "关于夏天");
+    // Short only for the troubled request: a loaded machine may take longer than that to answer the first.
+    music.Song()->findChild<TextEventStream*>()->silenceLimitMs = 500;
 
     service.Script(textservice::kLyricsPath, GetParam().fault);
     ASSERT_EQ(music.WriteLyrics("p"), result);
