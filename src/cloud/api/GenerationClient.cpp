@@ -55,6 +55,18 @@ DeletionOutcome GenerationClient::Delete(const QString& token, const QString& ge
     return {CallOutcome::Of(ended), DeletionReply::FromObject(ended.root)};
 }
 
+GenerationProgress GenerationClient::Progress(const QString& token, GenerationFamily family,
+                                              const QStringList& codes) const
+{
+    // A wait that ended without an answer, as an owner that goes ends it, is no accepted one.
+    ReplyEnvelope ended{.code = kFailCode};
+    m_http.getUserAiGenerateInfo(token, family, codes, &ended);
+    const CallOutcome call = CallOutcome::Of(ended);
+    if (!call.Accepted())
+        return {.call = call};
+    return {.call = call, .generations = AiGenerateInfo::ListFromData(ended.Data().toObject())};
+}
+
 std::optional<TransferTaskStatus> GenerationClient::TransferStatus(const QString& taskId) const
 {
     return TransferTaskStatus::FromReply(m_http.getTransferTaskStatus(taskId));

@@ -2,12 +2,23 @@
 
 #include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
+#include "api/GenerationFamily.h"
 
 #include <optional>
+#include <vector>
 
 class U7VideoHttpCall;
 
 namespace cloud {
+
+/// How a question about generations' states ended, and the generations that its answer told of, in the answer's order
+/// (none when it was not accepted).
+struct GenerationProgress {
+    CallOutcome call;
+    std::vector<AiGenerateInfo> generations;
+
+    bool operator==(const GenerationProgress&) const = default;
+};
 
 /// The calls of the AI generations that answer with a record at once: the user's history of one kind, a deletion, and
 /// the style-transfer server's state and result of a restyling job. Each waits for its reply on the calling thread, as
@@ -36,6 +47,9 @@ public:
     GenerationHistory<AiGenerateInfo> History(const QString& token, const QString& mediaType, int page,
                                               int pageSize) const;
     DeletionOutcome Delete(const QString& token, const QString& generateCode) const;
+    /// How the generations with those codes stand. The answer comes to this caller alone; the blocking client's
+    /// signal of the family tells of it too, for whoever listens to the client itself.
+    GenerationProgress Progress(const QString& token, GenerationFamily family, const QStringList& codes) const;
 
     /// Nothing when no reply came, or it was no JSON object.
     std::optional<TransferTaskStatus> TransferStatus(const QString& taskId) const;

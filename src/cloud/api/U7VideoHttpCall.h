@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/CloudRecords.h"
+#include "api/GenerationFamily.h"
 #include "api/HttpCallEnum.h"
 
 #include <QJsonArray>
@@ -48,7 +49,7 @@ public:
     };
 
     /// Chooses the signal that answers getUserAiGenerateInfo.
-    enum class MediaType { Audio, Decal, TextToVideo, ImageToVideo, VideoFission };
+    using MediaType = cloud::GenerationFamily;
 
     U7VideoHttpCall();
     ~U7VideoHttpCall() override;
@@ -137,7 +138,9 @@ public:
     /// Also answers with `submitSunoAPIFinished`, unless the login was refused; returns the reply.
     QByteArray submitSunoAPI(const QString& token, int generateCount, const QString& userPrompt, const QString& lyrics,
                              bool isCustom, bool isBgm, const QString& style, const QString& customId);
-    void getUserAiGenerateInfo(const QString& token, MediaType type, const QStringList& generateCodes);
+    /// Answers through the signal of `type`, and into `ended`, when given, whatever came of it.
+    void getUserAiGenerateInfo(const QString& token, MediaType type, const QStringList& generateCodes,
+                               cloud::ReplyEnvelope* ended = nullptr);
     QByteArray getUserGenerateListV2(const QString& token, const QString& generateMediaType, int pageNumber,
                                      int pageCount);
     QByteArray TextToGetUserGenerateList(const QString& token, const QString& generateMediaType, int pageNumber,

@@ -193,6 +193,83 @@ TEST_P(HistoryPaging, APageThatNeverComesLeavesTheWindowAnsweringUntilItsLimitAn
 INSTANTIATE_TEST_SUITE_P(, HistoryPaging, testing::ValuesIn(kHistories),
                          [](const auto& info) { return std::string(info.param.name); });
 
+namespace {
+
+constexpr char kGenerationList[] = "/aiGenerate/getUserAiGenerateList";
+
+/// The generations whose tiles the list shows, in its order.
+std::string Codes(QWidget* list)
+{
+    QStringList codes;
+    for (ManagerItem* tile : Tiles(list)) {
+        if (const auto* generation = qobject_cast<ManagerAiItem*>(tile))
+            codes << generation->getGenerateCode();
+    }
+    return codes.join(' ').toStdString();
+}
+
+/// The lists of the AI generations, which each ask the service how their own jobs stand.
+std::vector<HistoryCase> GenerationLists()
+{
+    std::vector<HistoryCase> lists;
+    std::ranges::copy_if(kHistories, std::back_inserter(lists),
+                         [](const HistoryCase& each) { return std::string_view(each.path) == kGenerationList; });
+    return lists;
+}
+
+} // namespace
+
+class OwnPolls : public HistoryPaging {};
+
+TEST_P(OwnPolls, TwoListsOfAKindPollingAtOnceEachShowOnlyTheJobsThatTheyAskedAbout)
+{
+    const HistoryCase& history = GetParam();
+    service.SetPollsPerJob(0);
+    const auto polls = [&](int codes) {
+        return std::ranges::count_if(service.Requests("/aiGenerate/getUserAiGenerateInfo"), [&](const auto& request) {
+            return request.Json()["generateCodes"].toArray().size() == codes;
+        });
+    };
+    service.AddJobs(history.family, 2, history.params, "Pending");
+    const auto first = Show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(first.get()).size() == 2; }));
+    const std::string firstJobs = Codes(first.get());
+
+    // The second list's history holds two more jobs, which it polls beside the first list's polls of its own two.
+    service.AddJobs(history.family, 2, history.params, "Pending");
+    const auto firstPolls = polls(2);
+    const auto second = Show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(second.get()).size() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return polls(4) >= 2; }, std::chrono::seconds(8)));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Codes(first.get()), firstJobs);
+    EXPECT_EQ(Tiles(second.get()).size(), 4);
+    // And the first list goes on asking about its own.
+    EXPECT_TRUE(WaitUntil([&] { return polls(2) > firstPolls; }, std::chrono::seconds(4)));
+}
+
+TEST_P(OwnPolls, APollAnsweredAfterTheUserLoggedOutLeavesTheEmptiedListEmpty)
+{
+    const HistoryCase& history = GetParam();
+    constexpr char kPoll[] = "/aiGenerate/getUserAiGenerateInfo";
+    service.SetPollsPerJob(0);
+    service.AddJobs(history.family, 2, history.params, "Pending");
+    const auto list = Show();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).size() == 2; }));
+    service.Script(kPoll, {.hold = true});
+    const auto polls = service.Requests(kPoll).size();
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPoll).size() > polls; }, std::chrono::seconds(5)));
+
+    U7VideoApp::GetU7VideoApp()->Logout();
+    ASSERT_TRUE(WaitUntil([&] { return Tiles(list.get()).isEmpty(); }));
+    service.Release(kPoll);
+    RunEventsFor(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(Tiles(list.get()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, OwnPolls, testing::ValuesIn(GenerationLists()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HistoryPages, LoggedOutMoreAsksForNothingAndAfterALoginReadsTheFirstPage)
 {
     CloudService service;

@@ -78,6 +78,39 @@ TEST_F(Clients, ASpeechOrderNamesEachTextsGenerationOnlyWhenAccepted)
     EXPECT_TRUE(refused.generations.empty());
 }
 
+TEST_F(Clients, AGenerationsStateTellsItsRecordsOnlyWhenAcceptedAndHowItEndedOtherwise)
+{
+    const cloud::GenerationClient generations(blocking);
+    constexpr char kPath[] = "/aiGenerate/getUserAiGenerateInfo";
+    const QByteArray listed = R"({"generateVideoList":[{"generateCode":"G1","generateStatus":"Complete"}]})";
+    struct Case {
+        const char* name;
+        test::Fault fault;
+        CallOutcome call;
+        QStringList codes;
+    };
+    const Case cases[] = {
+        {"accepted", {.body = R"({"code":0,"msg":"ok","data":)" + listed + "}"}, {0, "ok"}, {"G1"}},
+        {"refused", {.body = R"({"code":7,"msg":"no","data":)" + listed + "}"}, {7, "no"}, {}},
+        {"an expired login", {.code = 40301, .msg = "登录已过期"}, {40301, "登录已过期"}, {}},
+        {"an error status", {.status = 500}, {cloud::kFailCode, cloud::ServiceErrorText()}, {}},
+        {"an error page", {.body = "<html>"}, {cloud::kFailCode, cloud::ServiceErrorText()}, {}},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        service.Script(kPath, each.fault);
+        const cloud::GenerationProgress answer = test::OnWorker([&] {
+            return generations.Progress("token", cloud::GenerationFamily::Decal, {"G1", "G2"});
+        });
+        EXPECT_EQ(answer.call, each.call);
+        QStringList codes;
+        for (const AiGenerateInfo& generation : answer.generations)
+            codes << generation.generateCode;
+        EXPECT_EQ(codes, each.codes);
+        EXPECT_EQ(service.Requests(kPath).last().Json(), Json("{'generateCodes':['G1','G2']}"));
+    }
+}
+
 TEST_F(Clients, APhoneLoginOpensASessionOnlyWithTheRightCode)
 {
     const cloud::AccountClient account(blocking);

@@ -4,7 +4,7 @@
 #include "ai/fission/VideoResultItem.h"
 #include "ai/image/PictureTaskList.h"
 #include "api/CloudRecords.h"
-#include "api/U7VideoHttpCall.h"
+#include "api/GenerationClient.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
 #include "foundation/GenerationTaskManager.h"
@@ -47,9 +47,6 @@ VideoResultWidget::VideoResultWidget(QWidget* parent)
     Theme::SetStyle(m_scroll->widget(), "#resultColumn { background: transparent; }");
     m_history.emplace(m_column);
     layout->addWidget(m_scroll, 1);
-
-    connect(U7VideoApp::GetU7VideoApp()->GetHttpCall(), &U7VideoHttpCall::getUserAiGenerateInfoVideoFissionFinished,
-            this, &VideoResultWidget::onGetUserGenerateInfoFinished);
 }
 
 QList<VideoResultItem*> VideoResultWidget::items() const
@@ -122,10 +119,11 @@ void VideoResultWidget::onUpdate(const QList<QString>& codes)
     const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
     if (token.isEmpty() || m_waits.Busy())
         return;
-    // The answer comes through the client's signal.
-    m_waits.Run([http = U7VideoApp::GetU7VideoApp()->GetHttpCall(), token, codes] {
-        http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::VideoFission, codes);
-    });
+    m_waits.Run([generations = U7VideoApp::GetU7VideoApp()->Generations(), token,
+                 codes] { return generations.Progress(token, cloud::GenerationFamily::VideoFission, codes); },
+                [this](const cloud::GenerationProgress& answer) {
+                    onGetUserGenerateInfoFinished(answer.call.code, answer.call.msg, answer.generations);
+                });
 }
 
 void VideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/,

@@ -2,7 +2,6 @@
 
 #include "api/CloudRecords.h"
 #include "api/GenerationClient.h"
-#include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7Material.h"
 #include "foundation/GenerationTaskManager.h"
 #include "kit/Prompts.h"
@@ -30,8 +29,6 @@ AiTextToAudioResultWidget::AiTextToAudioResultWidget(QWidget* parent) : Generati
     LoadMoreTile()->setFixedSize(kLoadMoreSize);
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitSunoAPIFinished, this, &AiTextToAudioResultWidget::onGenerateFinished);
-    connect(app->GetHttpCall(), &U7VideoHttpCall::getUserAiGenerateInfoAudioFinished, this,
-            &AiTextToAudioResultWidget::onGetUserGenerateInfoFinished);
 }
 
 bool AiTextToAudioResultWidget::LoadHistoryPage()
@@ -57,9 +54,11 @@ void AiTextToAudioResultWidget::onUpdate(const QList<QString>& codes)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
-        Waits().Run([http = app->GetHttpCall(), token, codes] {
-            http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Audio, codes);
-        });
+        Ask([generations = app->Generations(), token,
+             codes] { return generations.Progress(token, cloud::GenerationFamily::Audio, codes); },
+            [this](const cloud::GenerationProgress& answer) {
+                onGetUserGenerateInfoFinished(answer.call.code, answer.call.msg, answer.generations);
+            });
 }
 
 void AiTextToAudioResultWidget::retranslateResultItems()

@@ -4,6 +4,8 @@
 #include "resources/ManagerItem.h"
 #include "resources/ai/GenerationResultWidget.h"
 
+#include <vector>
+
 /// The user's generated music: takes the new generation codes from every music submission of the process, polls the
 /// pending ones until each ends, loads older ones page by page, keeps GenerationTaskManager up to date for this
 /// session's jobs and deletes a piece on request. A finished piece plays from its tile and drags onto the timeline as
@@ -27,4 +29,3 @@ private:
     void onItemDeleted(ManagerItem::ActionType action, ManagerItem* item);
     void onItemSelected(ManagerItem* item);
 };
-#include <vector>

@@ -45,9 +45,11 @@ void AiTextToVideoResultWidget::onUpdate(const QList<QString>& ids)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
-        Waits().Run([http = app->GetHttpCall(), token, ids, family = resultFamily] {
-            http->getUserAiGenerateInfo(token, family, ids);
-        });
+        Ask([generations = app->Generations(), token, ids,
+             family = resultFamily] { return generations.Progress(token, family, ids); },
+            [this](const cloud::GenerationProgress& answer) {
+                onGetUserGenerateInfoFinished(answer.call.code, answer.call.msg, answer.generations);
+            });
 }
 
 void AiTextToVideoResultWidget::onGetUserGenerateInfoFinished(int code, const QString& /*msg*/,
@@ -140,9 +142,7 @@ void AiTextToVideoResultWidget::SetTaskStatus(const QString& code, Jobs::TaskSta
 AII2VResultWidget::AII2VResultWidget(QWidget* parent) : AiTextToVideoResultWidget(parent)
 {
     generationType = GenerationTaskManager::ImageToVideo;
-    resultFamily = U7VideoHttpCall::MediaType::ImageToVideo;
+    resultFamily = cloud::GenerationFamily::ImageToVideo;
     connect(U7VideoApp::GetU7VideoApp(), &U7VideoApp::submitImageGenerateVideoFinished, this,
             &AII2VResultWidget::onGenerateFinished);
-    connect(U7VideoApp::GetU7VideoApp()->GetHttpCall(), &U7VideoHttpCall::getUserAiImageGenerateInfoVideoFinished, this,
-            &AII2VResultWidget::onGetUserGenerateInfoFinished);
 }

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "api/CloudRecords.h"
+#include "api/GenerationFamily.h"
 #include "foundation/GenerationTaskManager.h"
 #include "resources/ManagerItem.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/GenerationResultWidget.h"
-
-#include "api/U7VideoHttpCall.h"
 
 #include <QMap>
 #include <vector>
@@ -15,7 +14,8 @@ class QUrl;
 
 /// The user's generated videos: takes the new generation codes from the submit answers, polls the pending ones until
 /// each ends, loads older ones page by page, fetches the covers, keeps GenerationTaskManager up to date and deletes a
-/// record on request. A subclass chooses the generation type and the signals it listens to. GUI thread.
+/// record on request. A subclass chooses the generation type, the family it polls and the submissions it hears. GUI
+/// thread.
 class AiTextToVideoResultWidget : public GenerationResultWidget {
     Q_OBJECT
 public:
@@ -29,7 +29,7 @@ protected:
     void onGenerateFinished(int code, const QString& msg, const QString& customId);
 
     GenerationTaskManager::GenerationType generationType = GenerationTaskManager::ImageToVideo;
-    U7VideoHttpCall::MediaType resultFamily = U7VideoHttpCall::MediaType::ImageToVideo;
+    cloud::GenerationFamily resultFamily = cloud::GenerationFamily::ImageToVideo;
 
 private:
     void CheckProcessData(const AiGenerateInfo& record);

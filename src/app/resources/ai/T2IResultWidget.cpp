@@ -11,8 +11,6 @@
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ItemButton.h"
 
-#include "api/U7VideoHttpCall.h"
-
 #include <QDebug>
 #include <QImage>
 
@@ -57,8 +55,6 @@ AiDrawingResultWidget::AiDrawingResultWidget(QWidget* parent) : GenerationResult
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     connect(app, &U7VideoApp::submitGenerateImageFinished, this, &AiDrawingResultWidget::onGenerateFinished);
-    connect(app->GetHttpCall(), &U7VideoHttpCall::getUserAiGenerateInfoDecalFinished, this,
-            &AiDrawingResultWidget::onGetUserGenerateInfoFinished);
 }
 
 bool AiDrawingResultWidget::LoadHistoryPage()
@@ -86,9 +82,11 @@ void AiDrawingResultWidget::onUpdate(const QList<QString>& ids)
 {
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
     if (const QString token = app->GetUserToken(); !token.isEmpty() && !Waits().Busy())
-        Waits().Run([http = app->GetHttpCall(), token, ids] {
-            http->getUserAiGenerateInfo(token, U7VideoHttpCall::MediaType::Decal, ids);
-        });
+        Ask([generations = app->Generations(), token,
+             ids] { return generations.Progress(token, cloud::GenerationFamily::Decal, ids); },
+            [this](const cloud::GenerationProgress& answer) {
+                onGetUserGenerateInfoFinished(answer.call.code, answer.call.msg, answer.generations);
+            });
 }
 
 void AiDrawingResultWidget::retranslateResultItems()

@@ -129,11 +129,13 @@ QByteArray U7VideoHttpCall::submitSunoAPI(const QString& token, int generateCoun
     return Post(HttpCallEnum::SubmitMusic, Submit(body, token, customId).Header("accept", "application/json"));
 }
 
-void U7VideoHttpCall::getUserAiGenerateInfo(const QString& token, MediaType type, const QStringList& generateCodes)
+void U7VideoHttpCall::getUserAiGenerateInfo(const QString& token, MediaType type, const QStringList& generateCodes,
+                                            cloud::ReplyEnvelope* ended)
 {
     qDebug() << "即将获取用户AI生成详情" << generateCodes;
     Post(InfoTagOf(type),
-         ApiCall("/aiGenerate/getUserAiGenerateInfo", {{"generateCodes", ToJsonArray(generateCodes)}}).Token(token));
+         ApiCall("/aiGenerate/getUserAiGenerateInfo", {{"generateCodes", ToJsonArray(generateCodes)}}).Token(token),
+         ended);
 }
 
 QByteArray U7VideoHttpCall::getUserGenerateListV2(const QString& token, const QString& generateMediaType,
