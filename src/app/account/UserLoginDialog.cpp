@@ -1,7 +1,7 @@
 #include "account/UserLoginDialog.h"
 
 #include "account/LoginDialog.h"
-#include "api/U7VideoHttpCall.h"
+#include "api/AccountClient.h"
 #include "kit/Theme.h"
 #include "shell/U7VideoApp.h"
 #include "shell/controls/ClickableLabel.h"
@@ -71,24 +71,24 @@ void UserLoginDialog::setCodeUrl(const QString& url)
 {
     // The code does not wait for the banner, which is only decoration and may come late or never.
     LoadBanner(url);
-    if (m_closed || m_http)
+    if (m_closed || std::exchange(m_codeAsked, true))
         return;
-    m_http = U7VideoApp::GetU7VideoApp()->GetHttpCall();
-    connect(m_http, &U7VideoHttpCall::qrCodeGenerate, this, &UserLoginDialog::GenerateQRCodeCallback,
-            Qt::SingleShotConnection);
-    m_http->GenerateQRCode();
+    m_waits.Run([accounts = U7VideoApp::GetU7VideoApp()->Accounts()] { return accounts.QrCode(); },
+                [this](const cloud::QrCodeAnswer& answer) { GenerateQRCodeCallback(answer); });
 }
 
-void UserLoginDialog::GenerateQRCodeCallback(int code, const QString& msg, const QString& qrCodeUrl, int sceneId,
-                                             const QString& ticket)
+void UserLoginDialog::GenerateQRCodeCallback(const cloud::QrCodeAnswer& answer)
 {
-    if (code != 0) {
+    // A dialog that was closed while the service took its time has nothing more to show or to poll.
+    if (m_closed)
+        return;
+    if (!answer.call.Accepted()) {
         // No service configured, none reachable, one that fails or one that refuses: the message says which, as the
         // other logins do when used.
-        m_code->setText(msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : msg);
+        m_code->setText(answer.call.msg.isEmpty() ? tr("无法连接服务，请检查网络后重试") : answer.call.msg);
         return;
     }
-    m_pictures.Picture(QUrl(qrCodeUrl), this, [this](const QImage& picture) {
+    m_pictures.Picture(QUrl(answer.pictureUrl), this, [this](const QImage& picture) {
         if (!picture.isNull())
             m_code->setPixmap(
                 QPixmap::fromImage(picture).scaled(m_code->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -96,12 +96,13 @@ void UserLoginDialog::GenerateQRCodeCallback(int code, const QString& msg, const
             m_code->setText(tr("二维码加载失败，请检查网络后重试"));
     });
     // An answer that names no code leaves nothing that a scan could confirm.
-    if (sceneId == 0 && ticket.isEmpty())
+    if (answer.sceneId == 0 && answer.ticket.isEmpty())
         return;
     // The first poll at once; the next ones at the period from the first answer that was not a login. Each goes out
     // at its time, however long the one before takes to be answered.
     m_poll.Start({.poll = CloudJob<>::Poll{.ask =
-                                               [sceneId, ticket](const QString&, const CloudJob<>::Turn& turn) {
+                                               [sceneId = answer.sceneId,
+                                                ticket = answer.ticket](const QString&, const CloudJob<>::Turn& turn) {
                                                    U7VideoApp::GetU7VideoApp()->QRCodeLogin(sceneId, ticket);
                                                    turn.StillRunning();
                                                },
@@ -135,8 +136,6 @@ void UserLoginDialog::cleanupBeforeClose()
     for (const auto& connection : std::exchange(m_appConnections, {}))
         disconnect(connection);
     m_pictures.DropAll();
-    if (m_http)
-        m_http->disconnect(this);
 }
 
 void UserLoginDialog::OpenAccountLogin()

@@ -2,11 +2,15 @@
 
 #include "account/AccountDialog.h"
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 
 #include "api/PictureDownloads.h"
 
 class QLabel;
-class U7VideoHttpCall;
+
+namespace cloud {
+struct QrCodeAnswer;
+} // namespace cloud
 
 /// The login of the Chinese interface: a QR code to scan with the phone, polled every three seconds until the scan is
 /// confirmed, and the way to the account and SMS logins. Asks for one QR code once its banner has come.
@@ -29,8 +33,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void GenerateQRCodeCallback(int code, const QString& msg, const QString& qrCodeUrl, int sceneId,
-                                const QString& ticket);
+    void GenerateQRCodeCallback(const cloud::QrCodeAnswer& answer);
     void LoginCallback(int code, const QString& msg, const QString& uuid);
     void LoginSuccess();
     void cleanupBeforeClose();
@@ -41,6 +44,9 @@ private:
     /// Asks whether the code was scanned, until a login or the close; the code has no expiry here.
     CloudJob<> m_poll{this};
     bool m_closed = false;
-    U7VideoHttpCall* m_http = nullptr;
+    /// The code is asked for once in the dialog's life.
+    bool m_codeAsked = false;
+    /// The question for the code waits for the service on a worker, and answers this dialog alone.
+    CloudWaits m_waits{this};
     QList<QMetaObject::Connection> m_appConnections;
 };

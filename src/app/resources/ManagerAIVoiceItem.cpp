@@ -1,7 +1,6 @@
 #include "resources/ManagerAIVoiceItem.h"
 
 #include "api/FileClient.h"
-#include "api/U7VideoHttpCall.h"
 #include "clipmodel/U7TrackClip.h"
 #include "resources/MediaFiles.h"
 #include "shell/U7Controller.h"

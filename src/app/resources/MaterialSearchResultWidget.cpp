@@ -2,7 +2,6 @@
 
 #include "api/CloudRecords.h"
 #include "api/FileClient.h"
-#include "api/U7VideoHttpCall.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/WorkQueue.h"
 #include "resources/SearchResultCardWidget.h"
@@ -15,9 +14,9 @@ namespace {
 constexpr int kPauseMs = 600;
 constexpr int kCoverThreads = 4;
 
-U7VideoHttpCall* Service()
+cloud::FileClient Service()
 {
-    return U7VideoApp::GetU7VideoApp()->GetHttpCall();
+    return U7VideoApp::GetU7VideoApp()->Files();
 }
 
 } // namespace
@@ -31,16 +30,10 @@ MaterialSearchResultWidget::MaterialSearchResultWidget(QWidget* parent)
     m_pause->setSingleShot(true);
     m_pause->setInterval(kPauseMs);
     connect(m_pause, &QTimer::timeout, this, &MaterialSearchResultWidget::Search);
-    connect(Service(), &U7VideoHttpCall::searchMaterialFinished, this,
-            [this](int code, const QString& /*message*/, const std::vector<CloudMaterialInfo>& found) {
-                ShowResults(code, found);
-            });
 }
 
 MaterialSearchResultWidget::~MaterialSearchResultWidget()
 {
-    // The answer of an abandoned search must not come to a page that is going.
-    disconnect(Service(), nullptr, this, nullptr);
     m_searches->AbortRunningWaits();
     m_covers->AbortRunningWaits();
 }
@@ -58,7 +51,9 @@ void MaterialSearchResultWidget::updateQueryContent(const QString& query)
 void MaterialSearchResultWidget::Search()
 {
     m_searches->DropWaiting();
-    m_searches->Run([service = Service(), query = m_query] { service->searchMaterial(query); });
+    m_searches->Run(
+        this, [files = Service(), query = m_query] { return files.SearchMaterials(query); },
+        [this](const cloud::MaterialSearchAnswer& answer) { ShowResults(answer.call.code, answer.materials); });
 }
 
 void MaterialSearchResultWidget::ShowResults(int code, const std::vector<CloudMaterialInfo>& found)
@@ -83,6 +78,6 @@ void MaterialSearchResultWidget::AddCard(const CloudMaterialInfo& found)
     auto* card = new SearchResultCardWidget(U7Material(kind, address, title, ResourceSubType::Network), title);
     Add(card);
     m_covers->Run(
-        card, [files = cloud::FileClient(*Service()), cover = found.coverImageText] { return files.Picture(cover); },
+        card, [files = Service(), cover = found.coverImageText] { return files.Picture(cover); },
         [card](const QImage& picture) { card->SetPicture(picture); });
 }

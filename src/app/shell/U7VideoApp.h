@@ -25,6 +25,7 @@ class U7VideoHttpCall;
 struct SrtResultBatch;
 struct SrtResultInfo;
 namespace cloud {
+class AccountClient;
 class CatalogueDoor;
 class CloudSpaceDoor;
 class FileClient;
@@ -142,6 +143,7 @@ public:
     cloud::MediaProcessClient MediaProcessing() const;
     cloud::VoiceClient Voices() const;
     cloud::FileClient Files() const;
+    cloud::AccountClient Accounts() const;
     /// @}
 
     /// @name The asynchronous calls of the service, by area

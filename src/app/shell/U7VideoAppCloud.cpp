@@ -2,6 +2,7 @@
 
 #include "shell/U7VideoApp.h"
 
+#include "api/AccountClient.h"
 #include "api/CloudRecords.h"
 #include "api/FileClient.h"
 #include "api/GenerationClient.h"
@@ -138,6 +139,11 @@ cloud::VoiceClient U7VideoApp::Voices() const
 cloud::FileClient U7VideoApp::Files() const
 {
     return cloud::FileClient(*m_http);
+}
+
+cloud::AccountClient U7VideoApp::Accounts() const
+{
+    return cloud::AccountClient(*m_http);
 }
 
 void U7VideoApp::submitMediaProcess(const QString& processType, int inputResourceId, int inputCoverResourceId,

@@ -1,8 +1,10 @@
 #include "api/AccountClient.h"
 
 #include "api/U7VideoHttpCall.h"
+#include "transport/ReplyEnvelope.h"
 
 namespace cloud {
+
 CallOutcome AccountClient::SendPhoneCode(const QString& phone) const
 {
     return CallOutcome::OfReply(m_http.SendPhoneVerifyCode(phone));
@@ -28,6 +30,15 @@ SignInAnswer AccountClient::SignInByPhoneCode(const QString& phone, const QStrin
 {
     const QByteArray reply = m_http.PhoneVerifyLoginOrRegister(phone, code);
     return {CallOutcome::OfReply(reply), SignInInfo::FromReply(reply)};
+}
+
+QrCodeAnswer AccountClient::QrCode() const
+{
+    ReplyEnvelope ended;
+    m_http.WaitForQRCode(ended);
+    const QJsonValue data = ended.Data();
+    return {CallOutcome::Of(ended), data[u"qrCodeUrl"].toString(), data[u"sceneId"].toInt(),
+            data[u"ticket"].toString()};
 }
 
 } // namespace cloud

@@ -15,6 +15,17 @@ struct SignInAnswer {
     bool operator==(const SignInAnswer&) const = default;
 };
 
+/// The QR code of a login by a scan with the phone, when the service gave one: the address of its picture, and the
+/// scene and ticket that its polls name.
+struct QrCodeAnswer {
+    CallOutcome call;
+    QString pictureUrl;
+    int sceneId = 0;
+    QString ticket;
+
+    bool operator==(const QrCodeAnswer&) const = default;
+};
+
 /// The account calls that answer at once: the SMS codes, registration by phone, the password reset and the login by a
 /// code. Each waits on the calling thread, as the blocking client does; a call that got no reply to read ends in
 /// kFailCode with no message. A value that borrows the client, which outlives it.
@@ -29,6 +40,9 @@ public:
     CallOutcome ResetPassword(const QString& phone, const QString& code, const QString& newPassword) const;
     /// Logs in with the code, registering the phone first where it is new.
     SignInAnswer SignInByPhoneCode(const QString& phone, const QString& code) const;
+    /// A QR code to scan, answered to this caller alone; a call that got no reply to read ends in kFailCode or
+    /// kTimeoutCode with the words for the user.
+    QrCodeAnswer QrCode() const;
 
 private:
     U7VideoHttpCall& m_http;

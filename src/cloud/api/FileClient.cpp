@@ -38,4 +38,11 @@ QImage FileClient::Picture(const QString& url) const
     return QImage::fromData(m_http.getThumbImage(url));
 }
 
+MaterialSearchAnswer FileClient::SearchMaterials(const QString& text) const
+{
+    ReplyEnvelope ended;
+    m_http.searchMaterial(text, &ended);
+    return {CallOutcome::Of(ended), CloudMaterialInfo::ListFromData(ended.Data().toObject())};
+}
+
 } // namespace cloud

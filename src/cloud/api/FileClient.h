@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CallOutcome.h"
 #include "api/CloudRecords.h"
 
 #include <QByteArray>
@@ -7,14 +8,23 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class U7VideoHttpCall;
 
 namespace cloud {
 
-/// The calls of the service's storage that answer at once: an upload, the check of an uploaded resource and the
-/// picture at an address. Each waits on the calling thread, as the blocking client does; a value that borrows the
-/// client, which outlives it.
+/// The stock materials that match a search, in the service's order; none after a refusal or without a reply.
+struct MaterialSearchAnswer {
+    CallOutcome call;
+    std::vector<CloudMaterialInfo> materials;
+
+    bool operator==(const MaterialSearchAnswer&) const = default;
+};
+
+/// The calls of the service's storage that answer at once: an upload, the check of an uploaded resource, the picture
+/// at an address and the search of the stock materials. Each waits on the calling thread, as the blocking client does;
+/// a value that borrows the client, which outlives it.
 class FileClient {
 public:
     explicit FileClient(U7VideoHttpCall& http) : m_http(http) {}
@@ -32,6 +42,8 @@ public:
     ResourceCheckInfo CheckResource(int resourceId) const;
     /// The picture at a full address; null when none came or it is no picture.
     QImage Picture(const QString& url) const;
+    /// The first page of the stock materials whose names hold `text`, answered to this caller alone.
+    MaterialSearchAnswer SearchMaterials(const QString& text) const;
 
 private:
     U7VideoHttpCall& m_http;

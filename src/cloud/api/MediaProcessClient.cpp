@@ -5,6 +5,14 @@
 
 namespace cloud {
 
+FaceSwapSubmission MediaProcessClient::SubmitFaceSwap(const QString& token, int videoId, int coverId, int faceId) const
+{
+    ReplyEnvelope ended;
+    m_http.WaitForFaceTransplant("FaceTransplant", "Video", videoId, coverId, faceId, token, ended);
+    const QJsonValue data = ended.Data();
+    return {CallOutcome::Of(ended), data[u"id"].toInt(), data[u"processCode"].toString()};
+}
+
 MediaProcessJobInfo MediaProcessClient::SubmitErase(const QString& token, const QString& input, const QString& cover,
                                                     qint64 startMs, qint64 endMs, const QList<int>& box,
                                                     const QList<int>& frameSize, int isSubtitles) const

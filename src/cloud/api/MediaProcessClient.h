@@ -12,6 +12,16 @@ class U7VideoHttpCall;
 
 namespace cloud {
 
+/// What a face swap's submission was answered with: the call's outcome, and the new job's id and process code, which
+/// a refusal may give too (an id of 0 or less names no job).
+struct FaceSwapSubmission {
+    CallOutcome call;
+    int id = 0;
+    QString processCode;
+
+    bool operator==(const FaceSwapSubmission&) const = default;
+};
+
 /// The calls of the media-processing jobs (face swap, super-resolution, erasing a region) and of the digital humans
 /// that answer with a record at once. Each waits for its reply on the calling thread, as the blocking client does; a
 /// value that borrows the client, which outlives it.
@@ -19,6 +29,9 @@ class MediaProcessClient {
 public:
     explicit MediaProcessClient(U7VideoHttpCall& http) : m_http(http) {}
 
+    /// Swaps the face in the video for the one in the picture; each is an uploaded resource's id. Answered to this
+    /// caller alone, an expired login too.
+    FaceSwapSubmission SubmitFaceSwap(const QString& token, int videoId, int coverId, int faceId) const;
     /// Erases the box from the input's range. `input` is a resource id or an address, and `cover` the cover's id.
     MediaProcessJobInfo SubmitErase(const QString& token, const QString& input, const QString& cover, qint64 startMs,
                                     qint64 endMs, const QList<int>& box, const QList<int>& frameSize,

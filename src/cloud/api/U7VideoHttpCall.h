@@ -73,6 +73,9 @@ public:
     void UserRegister(const QString& username, const QString& phone, const QString& password);
     void PhonePasswordLogin(const QString& username, const QString& password);
     void GenerateQRCode();
+    /// The same, waiting for the reply on the calling thread, for a caller that takes its own answer: `ended` gets the
+    /// reply's envelope, or the failure and its words, as for the voices. The signal is emitted as well.
+    void WaitForQRCode(cloud::ReplyEnvelope& ended);
     void QRCodeLogin(int sceneId, const QString& ticket);
     void ParvaneLogin(const QString& token, const QString& version);
     void GetCurUserInfo(const QString& token);
@@ -109,7 +112,8 @@ public:
     QByteArray GetMaterialFromId(int materialId);
     /// The service does not page templates: every page is the whole category.
     QByteArray GetTemplates(int templateClassifyId, int pageNumber, int pageCount);
-    void searchMaterial(const QString& text);
+    /// `ended`, when given, gets the reply's envelope, or the failure and its words, as for the voices.
+    void searchMaterial(const QString& text, cloud::ReplyEnvelope* ended = nullptr);
 
     // Subtitles and translation
     /// The job's id comes through submitAudioToStrFinished. Waits up to 150 s.
@@ -176,6 +180,11 @@ public:
     void submitMediaProcessFaceTransplant(const QString& processType, const QString& inputMediaType,
                                           int inputMediaResourceId, int inputMediaCoverResourceId,
                                           int faceImageResourceId, const QString& token);
+    /// The same, waiting for the reply on the calling thread, for a caller that takes its own answer: `ended` gets the
+    /// reply's envelope, or the failure and its words, as for the voices. The signal is emitted as well.
+    void WaitForFaceTransplant(const QString& processType, const QString& inputMediaType, int inputMediaResourceId,
+                               int inputMediaCoverResourceId, int faceImageResourceId, const QString& token,
+                               cloud::ReplyEnvelope& ended);
     /// Queued.
     void submitMediaProcessScale(const QString& processType, int inputResourceId, int inputCoverResourceId,
                                  const QString& targetScale, const QString& token);

@@ -10,6 +10,7 @@
 #include "resources/ai/PageAIWidgetBase.h"
 #include "shell/U7VideoApp.h"
 
+#include "api/CallOutcome.h"
 #include "api/Deployment.h"
 
 #include "support/AppSession.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -559,6 +561,43 @@ TEST_F(AccountDialogs, AnAnswerThatNamesNoCodeIsSaidAndNothingIsPolled)
     RunEventsFor(std::chrono::milliseconds(UserLoginDialog::kPollMs + 500));
     EXPECT_TRUE(service.Requests("/wxqrlogin/getUser").isEmpty());
     delete dialog;
+}
+
+/// Two logins that ask for their codes at the same time each poll the code that the service gave it.
+TEST_F(AccountDialogs, TwoLoginsAskingTogetherEachPollTheirOwnCode)
+{
+    std::vector<std::unique_ptr<UserLoginDialog>> dialogs;
+    for (int made = 0; made < 2; ++made) {
+        dialogs.emplace_back(new UserLoginDialog(&window));
+        dialogs.back()->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialogs.back()->setCodeUrl({});
+    }
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/wxqrlogin/getUser").size() >= 2; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.Requests("/wxqrlogin/generateQRCode").size(), 2);
+    QSet<int> polled;
+    for (const LoggedRequest& poll : service.Requests("/wxqrlogin/getUser"))
+        polled.insert(poll.Json()["sceneId"].toInt());
+    EXPECT_EQ(polled.size(), 2);
+}
+
+/// While the service never answers the question for the code, the window goes on at its own pace, and once the
+/// question has waited out its limit the place of the code says so and nothing is polled.
+TEST_F(AccountDialogs, AQrCodeThatNeverComesLeavesTheWindowAnsweringUntilItSaysSo)
+{
+    service.Script("/wxqrlogin/generateQRCode", {.hang = true});
+    window.show();
+    const Heartbeat heartbeat;
+    const std::unique_ptr<UserLoginDialog> dialog(new UserLoginDialog(&window));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setCodeUrl({});
+    dialog->show();
+    auto* code = Part<QLabel>(dialog.get(), "scan_code");
+    ASSERT_TRUE(WaitUntil([&] { return code->text() != "正在获取二维码…"; }, std::chrono::seconds(20)));
+    EXPECT_EQ(code->text(), cloud::TimeoutText());
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_TRUE(service.Requests("/wxqrlogin/getUser").isEmpty());
 }
 
 TEST_F(AccountDialogs, TheQrCodeComesWhileTheBannerNeverDoesAndOurOwnBannerTakesItsPlace)

@@ -1,6 +1,9 @@
 #include "Panel.h"
 
+#include "api/MediaProcessClient.h"
+#include "foundation/BackgroundTaskManager.h"
 #include "resources/ManagerAiItem.h"
+#include "resources/ai/BackgroundFaceTransplantTask.h"
 #include "resources/ai/GenerationResultWidget.h"
 #include "resources/ai/PageFaceTransplantWidget.h"
 #include "shell/U7VideoApp.h"
@@ -11,6 +14,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/TaskReport.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -193,6 +197,36 @@ TEST_F(FaceSwap, TwoOverlappingSwapsSubmitOneAfterTheOtherAndKeepTheirOwnJobs)
     const QList<LoggedRequest> uploads = service.Requests(kUploadAnnounce);
     EXPECT_NE(uploads[0].Json()["fileName"], uploads[3].Json()["fileName"]);
     EXPECT_NE(uploads[0].Json()["fileMd5"], uploads[3].Json()["fileMd5"]);
+}
+
+/// An expired login that another request meets while a face swap's submission is out is not that submission's answer:
+/// the session ends, and the swap ends with the job that the service gave it.
+TEST_F(FaceSwap, AnotherRequestsExpiredLoginDoesNotEndTheSwap)
+{
+    service.Script(kMediaProcessSubmit, {.hold = true});
+    auto* task = new BackgroundFaceTransplantTask(video);
+    task->videoPath = video;
+    task->facePath = face;
+    std::optional<TaskReport> report;
+    QObject receiver;
+    QObject::connect(task, &BackgroundTask::taskFinished, &receiver,
+                     [&report](int code, const QString& message, const QVariant& data) {
+                         report = TaskReport{code, message, data};
+                     });
+    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kMediaProcessSubmit).size() == 1; }, std::chrono::minutes(1)));
+
+    service.Script("/mediaProcess/getMediaProcessInfo", {.code = 40301});
+    const QString token = U7VideoApp::GetU7VideoApp()->GetUserToken();
+    OnWorker([&] { std::ignore = U7VideoApp::GetU7VideoApp()->MediaProcessing().Info(1, token); });
+    ASSERT_TRUE(WaitUntil([&] { return !U7VideoApp::GetU7VideoApp()->IsLoggedIn(); }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(report.has_value());
+
+    service.Release(kMediaProcessSubmit);
+    ASSERT_TRUE(WaitUntil([&] { return report.has_value(); }));
+    EXPECT_EQ(report->code, 0);
+    EXPECT_GT(report->data.toInt(), 0);
 }
 
 TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)

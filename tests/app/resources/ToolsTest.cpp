@@ -175,6 +175,25 @@ TEST(StockSearch, WithNoServiceItSaysSo)
     EXPECT_TRUE(WaitUntil([&] { return results.findChild<QLabel*>()->text() == "搜索失败，请稍后重试"; }));
 }
 
+/// Two searches under way at once each show the materials found for their own words.
+TEST(StockSearch, TwoSearchesAtOnceEachShowTheirOwnResults)
+{
+    CloudService service;
+    AppSession session;
+    MaterialSearchResultWidget found;
+    MaterialSearchResultWidget none;
+    found.updateQueryContent("风景1");
+    none.updateQueryContent("没有这样的素材");
+    const auto said = [](const QWidget& results) { return results.findChild<QLabel*>()->text(); };
+    ASSERT_TRUE(WaitUntil([&] {
+        return service.Requests(kSearchPath).size() == 2 && said(found) != "正在搜索…" && said(none) != "正在搜索…";
+    }));
+    RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(Tiles(&found).size(), 11);
+    EXPECT_TRUE(Tiles(&none).isEmpty());
+    EXPECT_EQ(said(none), "没有找到相关素材");
+}
+
 TEST(StockSearch, ClosedWhileTheServiceIsSilentItGoesAtOnceAndHearsNothingMore)
 {
     CloudService service;

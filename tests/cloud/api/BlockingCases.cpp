@@ -1,7 +1,22 @@
 #include "Clients.h"
 #include "WireCases.h"
 
+#include "api/AccountClient.h"
+#include "api/FileClient.h"
+#include "api/MediaProcessClient.h"
+
 using test::Emitted;
+
+namespace {
+
+/// A typed client over the blocking client of a call of the table, which takes its client as it comes.
+template <class Typed>
+Typed Over(auto& http)
+{
+    return Typed(http);
+}
+
+} // namespace
 
 std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
 {
@@ -49,6 +64,8 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
          "{'username':'ann','password':'SECRET'}", session, Emitted("phonePasswordLogin", 0, "ok", "U", "A", "R")},
         {CALL(c.GenerateQRCode()), "POST /wxqrlogin/generateQRCode", Never, "{}",
          "{'data':{'qrCodeUrl':'Q','sceneId':9,'ticket':'T'}}", Emitted("qrCodeGenerate", 0, "ok", "Q", 9, "T")},
+        {CALL(Over<cloud::AccountClient>(c).QrCode()), "POST /wxqrlogin/generateQRCode", Never, "{}",
+         "{'data':{'qrCodeUrl':'Q','sceneId':9,'ticket':'T'}}", Emitted("qrCodeGenerate", 0, "ok", "Q", 9, "T")},
         {CALL(c.QRCodeLogin(9, "T")), "POST /wxqrlogin/getUser", Never, "{'sceneId':9,'ticket':'T'}", session,
          Emitted("qrCodeLogin", 0, "ok", "U", "A", "R")},
         {CALL(c.ParvaneLogin("SECRET", "2")), "POST /user/parvaneLogin", Never, "{'token':'SECRET','version':'2'}",
@@ -76,6 +93,12 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
         {CALL(c.GetMaterialFromId(6)), "POST /material/getMaterialInfo", Never, "{'materialId':6}"},
         {CALL(c.GetTemplates(4, 2, 30)), "POST /template/getTemplateList", Never, "{'templateClassifyId':4}"},
         {CALL(c.searchMaterial("a&b #+海")),
+         "GET /search/searchMaterial?q=a%26b%20%23%2B%E6%B5%B7&pageNumber=1&pageCount=24", Never, "{}",
+         "{'data':{'materialList':[{'id':3,'materialName':'海','sourceFile':'S','coverImage':'C'},'x']}}",
+         Emitted("searchMaterialFinished", 0, "ok",
+                 std::vector<CloudMaterialInfo>{
+                     {.id = 3, .title = "海", .materialName = "海", .sourceFileText = "S", .coverImageText = "C"}})},
+        {CALL(Over<cloud::FileClient>(c).SearchMaterials("a&b #+海")),
          "GET /search/searchMaterial?q=a%26b%20%23%2B%E6%B5%B7&pageNumber=1&pageCount=24", Never, "{}",
          "{'data':{'materialList':[{'id':3,'materialName':'海','sourceFile':'S','coverImage':'C'},'x']}}",
          Emitted("searchMaterialFinished", 0, "ok",
@@ -164,6 +187,10 @@ std::vector<WireCase<U7VideoHttpCall>> BlockingCases(const QString& file)
         {CALL(c.RequestDeleteDigitalHuman(t, "G")), "POST /digitalHuman/deleteDigitalHumanGenerate", IfNotEmpty,
          "{'generateCode':'G'}"},
         {CALL(c.submitMediaProcessFaceTransplant("FaceTransplant", "Video", 1, 2, 3, t)), process, Always,
+         "{'processType':'FaceTransplant','inputMediaType':'Video','inputMediaResourceId':1,"
+         "'inputMediaCoverResourceId':2,'faceImageResourceId':3}",
+         job, Emitted("submitMediaProcessFaceTransplantFinished", 5, "P")},
+        {CALL(Over<cloud::MediaProcessClient>(c).SubmitFaceSwap(t, 1, 2, 3)), process, Always,
          "{'processType':'FaceTransplant','inputMediaType':'Video','inputMediaResourceId':1,"
          "'inputMediaCoverResourceId':2,'faceImageResourceId':3}",
          job, Emitted("submitMediaProcessFaceTransplantFinished", 5, "P")},

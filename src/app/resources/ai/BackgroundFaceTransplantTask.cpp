@@ -1,7 +1,6 @@
 #include "resources/ai/BackgroundFaceTransplantTask.h"
 
-#include "api/CallOutcome.h"
-#include "api/U7VideoHttpCall.h"
+#include "api/MediaProcessClient.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/U7videoUtility.h"
 #include "shell/U7VideoApp.h"
@@ -16,7 +15,7 @@ namespace {
 
 enum Upload { Cover, Video, Face };
 
-/// One face swap at a time waits for its submit answer, which names no request.
+/// The service takes one face swap's submission at a time, in the order in which they came.
 CloudJobQueue& Submissions()
 {
     static CloudJobQueue queue;
@@ -29,7 +28,6 @@ BackgroundFaceTransplantTask::BackgroundFaceTransplantTask(const QString& name) 
 
 BackgroundFaceTransplantTask::~BackgroundFaceTransplantTask()
 {
-    Disconnect();
     if (!m_cover.isEmpty())
         QFile::remove(m_cover);
 }
@@ -82,32 +80,24 @@ void BackgroundFaceTransplantTask::Submit(const Job::Turn& turn)
     const QString token = app->GetUserToken();
     if (token.isEmpty())
         return turn.Fail(tr("请先登录"), "the login has ended");
-    m_submitted = turn;
-    m_connections << connect(app, &U7VideoApp::submitMediaProcessFaceTransplantFinished, this,
-                             &BackgroundFaceTransplantTask::onFaceTransplantFinished, Qt::QueuedConnection);
-    // An expired login is answered through the error signal alone.
-    m_connections << connect(
-        app->GetHttpCall(), &U7VideoHttpCall::httpError, this, [this](int code) { onHttpError(code); },
-        Qt::QueuedConnection);
-    app->submitMediaProcessFaceTransplant("FaceTransplant", "Video", m_resourceIds[Video], m_resourceIds[Cover],
-                                          m_resourceIds[Face], token);
+    if (!m_waits)
+        m_waits = std::make_unique<CloudWaits>(this);
+    m_waits->Run([media = app->MediaProcessing(), token,
+                  ids = m_resourceIds] { return media.SubmitFaceSwap(token, ids[Video], ids[Cover], ids[Face]); },
+                 [this, turn](const cloud::FaceSwapSubmission& answer) { onFaceTransplantFinished(turn, answer); });
 }
 
-void BackgroundFaceTransplantTask::onFaceTransplantFinished(int id, const QString& processCode)
+void BackgroundFaceTransplantTask::onFaceTransplantFinished(const Job::Turn& turn,
+                                                            const cloud::FaceSwapSubmission& answer)
 {
-    if (!m_submitted || !m_submitted->Current())
-        return;
-    const Job::Turn turn = *std::exchange(m_submitted, std::nullopt);
-    if (id <= 0)
-        turn.Fail(processCode.isEmpty() ? tr("任务提交失败") : processCode, "the service refused the submission");
+    // The session's own handling of the expired login tells the user; the task only ends.
+    if (answer.call.LoginExpired())
+        turn.Fail(tr("任务提交失败"), "the login has ended");
+    else if (answer.id <= 0)
+        turn.Fail(answer.processCode.isEmpty() ? tr("任务提交失败") : answer.processCode,
+                  "the service refused the submission");
     else
-        turn.Done(id);
-}
-
-void BackgroundFaceTransplantTask::onHttpError(int code)
-{
-    if (m_submitted && m_submitted->Current() && cloud::IsLoginExpired(code))
-        m_submitted->Fail(tr("任务提交失败"), "the login has ended");
+        turn.Done(answer.id);
 }
 
 void BackgroundFaceTransplantTask::finishTask(int code, const QVariant& result)
@@ -115,12 +105,5 @@ void BackgroundFaceTransplantTask::finishTask(int code, const QVariant& result)
     if (m_finished.exchange(true))
         return;
     m_submission.Cancel();
-    Disconnect();
     Q_EMIT taskFinished(code, message, result);
-}
-
-void BackgroundFaceTransplantTask::Disconnect()
-{
-    for (const QMetaObject::Connection& connection : std::exchange(m_connections, {}))
-        disconnect(connection);
 }

@@ -1,18 +1,23 @@
 #pragma once
 
 #include "kit/CloudJob.h"
+#include "kit/CloudWaits.h"
 #include "services/BackgroundUploadTask.h"
 
 #include <QStringList>
 
 #include <array>
 #include <atomic>
-#include <optional>
+#include <memory>
+
+namespace cloud {
+struct FaceSwapSubmission;
+} // namespace cloud
 
 /// A face swap: grabs a cover from the video, uploads cover, video and face picture, then submits the job. Reports
-/// (0, message, the job id) or (-1, message, the reason). Only one face swap waits for the service's submit answer at a
-/// time (the tasks share one `CloudJobQueue`), since that answer does not say which request it answers; the others
-/// wait their turn.
+/// (0, message, the job id) or (-1, message, the reason). The face swaps submit one at a time (the tasks share one
+/// `CloudJobQueue`), in the order in which their uploads ended; each submission is answered to its own task, an
+/// expired login too.
 class BackgroundFaceTransplantTask : public BackgroundUploadTask {
     Q_OBJECT
 
@@ -35,10 +40,8 @@ private:
     using Job = CloudJob<int>;
 
     void Submit(const Job::Turn& turn);
-    void onFaceTransplantFinished(int id, const QString& processCode);
-    void onHttpError(int code);
+    void onFaceTransplantFinished(const Job::Turn& turn, const cloud::FaceSwapSubmission& answer);
     void finishTask(int code, const QVariant& result);
-    void Disconnect();
 
     QString m_name;
     QString m_cover;
@@ -47,6 +50,7 @@ private:
     std::atomic_bool m_finished = false;
     /// The submission, which ends with the job's id.
     Job m_submission{this};
-    std::optional<Job::Turn> m_submitted;
-    QList<QMetaObject::Connection> m_connections;
+    /// The submission's wait for the service, off the task's own thread. Made there, so that its answer comes back
+    /// there.
+    std::unique_ptr<CloudWaits> m_waits;
 };

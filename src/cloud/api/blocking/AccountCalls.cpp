@@ -51,6 +51,11 @@ void U7VideoHttpCall::GenerateQRCode()
     PostQueued(HttpCallEnum::GenerateQRCode, ApiCall("/wxqrlogin/generateQRCode"));
 }
 
+void U7VideoHttpCall::WaitForQRCode(cloud::ReplyEnvelope& ended)
+{
+    Post(HttpCallEnum::GenerateQRCode, ApiCall("/wxqrlogin/generateQRCode"), &ended);
+}
+
 void U7VideoHttpCall::QRCodeLogin(int sceneId, const QString& ticket)
 {
     PostQueued(HttpCallEnum::QRCodeLogin, ApiCall("/wxqrlogin/getUser", {{"sceneId", sceneId}, {"ticket", ticket}}));

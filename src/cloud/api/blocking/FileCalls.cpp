@@ -66,8 +66,9 @@ QByteArray U7VideoHttpCall::GetTemplates(int templateClassifyId, int, int)
                 ApiCall("/template/getTemplateList", {{"templateClassifyId", templateClassifyId}}));
 }
 
-void U7VideoHttpCall::searchMaterial(const QString& text)
+void U7VideoHttpCall::searchMaterial(const QString& text, cloud::ReplyEnvelope* ended)
 {
     const QString query = QString::fromLatin1(QUrl::toPercentEncoding(text));
-    Get(HttpCallEnum::SearchMaterial, ApiCall("/search/searchMaterial?q=" + query + "&pageNumber=1&pageCount=24"));
+    Get(HttpCallEnum::SearchMaterial, ApiCall("/search/searchMaterial?q=" + query + "&pageNumber=1&pageCount=24"),
+        ended);
 }

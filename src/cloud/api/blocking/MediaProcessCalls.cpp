@@ -20,6 +20,19 @@ const ApiCall& Logged(const ApiCall& call)
     return call;
 }
 
+ApiCall FaceTransplantCall(const QString& processType, const QString& inputMediaType, int inputMediaResourceId,
+                           int inputMediaCoverResourceId, int faceImageResourceId, const QString& token)
+{
+    const QJsonObject body{
+        {"processType", processType},
+        {"inputMediaType", inputMediaType},
+        {"inputMediaResourceId", inputMediaResourceId},
+        {"inputMediaCoverResourceId", inputMediaCoverResourceId},
+        {"faceImageResourceId", faceImageResourceId},
+    };
+    return ApiCall(kSubmitPath, body).Token(token);
+}
+
 } // namespace
 
 void U7VideoHttpCall::submitMediaProcessDigitalHumanSubmitGenerate(const QString& mediaType, int mediaResourceId,
@@ -72,14 +85,19 @@ void U7VideoHttpCall::submitMediaProcessFaceTransplant(const QString& processTyp
                                                        int inputMediaResourceId, int inputMediaCoverResourceId,
                                                        int faceImageResourceId, const QString& token)
 {
-    const QJsonObject body{
-        {"processType", processType},
-        {"inputMediaType", inputMediaType},
-        {"inputMediaResourceId", inputMediaResourceId},
-        {"inputMediaCoverResourceId", inputMediaCoverResourceId},
-        {"faceImageResourceId", faceImageResourceId},
-    };
-    PostQueued(HttpCallEnum::SubmitFaceTransplant, Logged(ApiCall(kSubmitPath, body).Token(token)));
+    PostQueued(HttpCallEnum::SubmitFaceTransplant,
+               Logged(FaceTransplantCall(processType, inputMediaType, inputMediaResourceId, inputMediaCoverResourceId,
+                                         faceImageResourceId, token)));
+}
+
+void U7VideoHttpCall::WaitForFaceTransplant(const QString& processType, const QString& inputMediaType,
+                                            int inputMediaResourceId, int inputMediaCoverResourceId,
+                                            int faceImageResourceId, const QString& token, cloud::ReplyEnvelope& ended)
+{
+    Post(HttpCallEnum::SubmitFaceTransplant,
+         Logged(FaceTransplantCall(processType, inputMediaType, inputMediaResourceId, inputMediaCoverResourceId,
+                                   faceImageResourceId, token)),
+         &ended);
 }
 
 void U7VideoHttpCall::submitMediaProcessScale(const QString& processType, int inputResourceId, int inputCoverResourceId,
