@@ -9,6 +9,7 @@
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "clips/VisualParams.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
@@ -133,9 +134,12 @@ void U7DecalClip::ReloadMovieSource()
                 return OpenSource(local);
             if (m_fetch.get() != context)
                 return;
-            // This runs inside the answer's own context.
-            m_fetch.release()->deleteLater();
-            ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
+            // A picture that comes while a worker reads the draft waits for its end.
+            DraftWorkHold::WhenFree(context, [this, local] {
+                // This runs inside the answer's own context.
+                m_fetch.release()->deleteLater();
+                ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
+            });
         });
     *atOnce = false;
     if (m_materialLost)

@@ -41,8 +41,8 @@ void WorkQueue::Run(std::function<void()> work)
     if (m_ending)
         return;
     for (const std::thread::id id : std::exchange(m_left, {})) {
-        const auto found =
-            std::find_if(m_threads.begin(), m_threads.end(), [id](const auto& thread) { return thread.get_id() == id; });
+        const auto found = std::find_if(m_threads.begin(), m_threads.end(),
+                                        [id](const auto& thread) { return thread.get_id() == id; });
         left.push_back(std::move(*found));
         m_threads.erase(found);
     }
