@@ -126,14 +126,25 @@ void U7DecalClip::ReloadMovieSource()
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
-    auto fetch = std::make_unique<QObject>();
+    m_fetch = std::make_unique<QObject>();
     const auto atOnce = std::make_shared<bool>(true);
+    FetchSource(atOnce);
+    *atOnce = false;
+    if (!m_materialLost)
+        m_fetch.reset();
+}
+
+void U7DecalClip::FetchSource(const std::shared_ptr<bool>& atOnce)
+{
     CloudMediaManager::GetInstance().FetchLocalFile(
-        &m_material, fetch.get(), [this, atOnce, context = fetch.get()](const QString& local) {
+        &m_material, m_fetch.get(), [this, atOnce, context = m_fetch.get()](const QString& local) {
             if (*atOnce)
                 return OpenSource(local);
             if (m_fetch.get() != context)
                 return;
+            // A big picture on a slow line takes longer than the cache waits; the sticker waits for it while it lives.
+            if (local.isEmpty() && CloudMediaManager::DownloadStillRuns())
+                return FetchSource(atOnce);
             // A picture that comes while a worker reads the draft waits for its end.
             DraftWorkHold::WhenFree(context, [this, local] {
                 // This runs inside the answer's own context.
@@ -141,9 +152,6 @@ void U7DecalClip::ReloadMovieSource()
                 ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
             });
         });
-    *atOnce = false;
-    if (m_materialLost)
-        m_fetch = std::move(fetch);
 }
 
 void U7DecalClip::OpenSource(const QString& local)

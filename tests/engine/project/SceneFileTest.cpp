@@ -549,3 +549,21 @@ TEST_F(SceneFile, AStickerPictureThatComesWhileAWorkerReadsTheDraftIsShownOnlyAf
     ASSERT_TRUE(test::WaitUntil([&] { return !sticker->IsMaterialLost(); }));
     EXPECT_EQ(draft.Layout(), "0-30");
 }
+
+TEST_F(SceneFile, AStickerPictureSlowerThanTheCacheWaitsIsShownOnceItHasCome)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const HeldSticker held;
+    ASSERT_EQ(Open(TrackOf({held.Record()})), LoadError::None);
+    auto* sticker = dynamic_cast<U7DecalClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(sticker);
+    test::RunEventsFor(std::chrono::milliseconds(700));
+    EXPECT_TRUE(sticker->IsMaterialLost());
+
+    held.service.Release(held.path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !sticker->IsMaterialLost(); }));
+    EXPECT_EQ(sticker->GetFirstFrame().Width(), QImage(held.picture).width());
+    EXPECT_EQ(held.service.Requests(held.path).size(), 1) << "the picture was downloaded again";
+}
