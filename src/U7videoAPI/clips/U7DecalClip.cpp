@@ -121,8 +121,7 @@ void U7DecalClip::ReloadMovieSource()
 {
     ClearMovieSource();
     if (!OnMainThread() || ArrivedMedia::Current().waitForFiles) {
-        QString downloadFolder;
-        OpenSource(U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder));
+        OpenSource(WaitForSource());
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
@@ -152,6 +151,21 @@ void U7DecalClip::FetchSource(const std::shared_ptr<bool>& atOnce)
                 ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
             });
         });
+}
+
+QString U7DecalClip::WaitForSource() const
+{
+    const QString file = TryGetLocalFilePath(false);
+    if (file.isEmpty() || U7FileUtility::IsLocalPath(file))
+        return file;
+    // Under a script the cache has begun to download the file, and its own wait, which runs no events, brings it. Off
+    // the main thread the cache downloads nothing, and what its download did not bring comes here.
+    if (ArrivedMedia::Current().waitForFiles) {
+        if (QString local = TryGetLocalFilePath(true); !local.isEmpty())
+            return local;
+    }
+    QString downloadFolder;
+    return U7FileUtility::ToLocalFile(file, downloadFolder);
 }
 
 void U7DecalClip::OpenSource(const QString& local)
