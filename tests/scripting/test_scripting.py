@@ -227,9 +227,11 @@ class Scripting(unittest.TestCase):
     def test_a_draft_with_a_cloud_picture_exports_it_as_if_it_were_at_hand(self):
         ffmpeg("-f", "lavfi", "-i", "testsrc=size=96x54", "-frames:v", "1", self.folder / "sticker.png")
         picture = (self.folder / "sticker.png").read_bytes()
+        asked = []
 
         class Picture(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
+                asked.append(self.path)
                 self.send_response(200)
                 self.send_header("Content-Length", str(len(picture)))
                 self.end_headers()
@@ -254,6 +256,7 @@ class Scripting(unittest.TestCase):
             assert api.ExportAll("{name}.mp4")
             """)
         self.assertEqual(grey_frame(self.folder / "cloud.mp4", 0), grey_frame(self.folder / "local.mp4", 0))
+        self.assertEqual(asked, ["/files/sticker.png"], "the picture is downloaded once")
 
     def test_nothing_is_added_that_runs_the_draft_past_what_a_draft_can_hold(self):
         # Two stills of 50.5 hours each.

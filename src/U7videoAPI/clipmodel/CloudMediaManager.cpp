@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -30,7 +31,9 @@ namespace {
 
 constinit LazyInstance<CloudMediaManager> s_instance;
 
-constexpr auto kLongestWait = 60s;
+std::atomic<std::chrono::milliseconds::rep> s_longestWait = std::chrono::milliseconds(60s).count();
+/// Whether the answer that runs on this thread is the limit's, given while its download goes on.
+thread_local bool t_downloadStillRuns = false;
 /// How often a waiting thread looks whether it is asked to stop.
 constexpr auto kStopInterval = 20ms;
 
@@ -187,26 +190,50 @@ void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* cont
     // gave goes with the answer, not with the limit's timer, which outlives it.
     const auto pending = std::make_shared<std::function<void(const QString&)>>(std::move(then));
     const auto connection = std::make_shared<QMetaObject::Connection>();
-    const auto finish = [self = QPointer(this), pending, connection, address] {
+    const QString key = U7FileUtility::GetFilePathFromUrl(address);
+    const auto finish = [self = QPointer(this), pending, connection, address, key](bool atTheLimit) {
         const auto answer = std::exchange(*pending, nullptr);
         if (!answer)
             return;
         QObject::disconnect(*connection);
-        answer(self ? self->GetLocalFile(address) : QString());
+        const QString local = self ? self->GetLocalFile(address) : QString();
+        bool stillRuns = false;
+        if (atTheLimit && local.isEmpty() && self) {
+            const std::lock_guard lock(self->m_state->mutex);
+            stillRuns = self->m_state->pending.contains(key);
+        }
+        const bool outer = std::exchange(t_downloadStillRuns, stillRuns);
+        answer(local);
+        t_downloadStillRuns = outer;
     };
-    const QString key = U7FileUtility::GetFilePathFromUrl(address);
     *connection = connect(
         this, &CloudMediaManager::downloadEnded, context,
         [key, finish](const QString& ended) {
             if (U7FileUtility::GetFilePathFromUrl(ended) == key)
-                finish();
+                finish(false);
         },
         Qt::QueuedConnection);
-    QTimer::singleShot(kLongestWait, context, finish);
+    QTimer::singleShot(LongestWait(), context, [finish] { finish(true); });
     // The download may have ended before the connection was made.
     const std::lock_guard lock(m_state->mutex);
     if (!m_state->pending.contains(key))
-        QMetaObject::invokeMethod(context, finish, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [finish] { finish(false); }, Qt::QueuedConnection);
+}
+
+bool CloudMediaManager::DownloadStillRuns()
+{
+    return t_downloadStillRuns;
+}
+
+std::chrono::milliseconds CloudMediaManager::LongestWait()
+{
+    return std::chrono::milliseconds(s_longestWait.load());
+}
+
+void CloudMediaManager::SetLongestWait(std::chrono::milliseconds wait)
+{
+    s_longestWait = wait.count();
 }
 
 void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_token& stop)
@@ -219,7 +246,7 @@ void CloudMediaManager::WaitForDownload(const QString& address, const std::stop_
     // The downloads end on a thread of their own, so that nothing of this thread's is needed meanwhile: its events
     // wait, and no slot runs under the caller. A work queue that aborts its running waits is a stop request too; the
     // download goes on for whoever else waits for the copy.
-    for (const QDeadlineTimer deadline(kLongestWait); !endsSoon() && !deadline.hasExpired();) {
+    for (const QDeadlineTimer deadline(LongestWait()); !endsSoon() && !deadline.hasExpired();) {
         if (stop.stop_requested() || QThread::currentThread()->isInterruptionRequested() ||
             WorkQueue::RunningWaitsAborted())
             return;

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -40,6 +41,13 @@ public:
     /// failure or a minute, in `context`'s thread once the download has ended, unless `context` is gone first. Main
     /// thread.
     void FetchLocalFile(const U7Material* material, QObject* context, std::function<void(const QString& local)> then);
+    /// True inside an answer of FetchLocalFile that its limit gave while the download goes on: a caller that fetches
+    /// again then hears of that download's end. False elsewhere.
+    static bool DownloadStillRuns();
+    /// How long FetchLocalFile and a wait for a copy wait at most: a minute. Tests shorten it so that a road that ends
+    /// at the limit ends quickly. Any thread.
+    static std::chrono::milliseconds LongestWait();
+    static void SetLongestWait(std::chrono::milliseconds wait);
 
     /// Where a download of the material belongs. No two addresses get the same path.
     QString GetMediaSavePath(const U7Material* material);

@@ -9,6 +9,7 @@
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "clips/VisualParams.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
@@ -120,26 +121,51 @@ void U7DecalClip::ReloadMovieSource()
 {
     ClearMovieSource();
     if (!OnMainThread() || ArrivedMedia::Current().waitForFiles) {
-        QString downloadFolder;
-        OpenSource(U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder));
+        OpenSource(WaitForSource());
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
-    auto fetch = std::make_unique<QObject>();
+    m_fetch = std::make_unique<QObject>();
     const auto atOnce = std::make_shared<bool>(true);
+    FetchSource(atOnce);
+    *atOnce = false;
+    if (!m_materialLost)
+        m_fetch.reset();
+}
+
+void U7DecalClip::FetchSource(const std::shared_ptr<bool>& atOnce)
+{
     CloudMediaManager::GetInstance().FetchLocalFile(
-        &m_material, fetch.get(), [this, atOnce, context = fetch.get()](const QString& local) {
+        &m_material, m_fetch.get(), [this, atOnce, context = m_fetch.get()](const QString& local) {
             if (*atOnce)
                 return OpenSource(local);
             if (m_fetch.get() != context)
                 return;
-            // This runs inside the answer's own context.
-            m_fetch.release()->deleteLater();
-            ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
+            // A big picture on a slow line takes longer than the cache waits; the sticker waits for it while it lives.
+            if (local.isEmpty() && CloudMediaManager::DownloadStillRuns())
+                return FetchSource(atOnce);
+            // A picture that comes while a worker reads the draft waits for its end.
+            DraftWorkHold::WhenFree(context, [this, local] {
+                // This runs inside the answer's own context.
+                m_fetch.release()->deleteLater();
+                ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
+            });
         });
-    *atOnce = false;
-    if (m_materialLost)
-        m_fetch = std::move(fetch);
+}
+
+QString U7DecalClip::WaitForSource() const
+{
+    const QString file = TryGetLocalFilePath(false);
+    if (file.isEmpty() || U7FileUtility::IsLocalPath(file))
+        return file;
+    // Under a script the cache has begun to download the file, and its own wait, which runs no events, brings it. Off
+    // the main thread the cache downloads nothing, and what its download did not bring comes here.
+    if (ArrivedMedia::Current().waitForFiles) {
+        if (QString local = TryGetLocalFilePath(true); !local.isEmpty())
+            return local;
+    }
+    QString downloadFolder;
+    return U7FileUtility::ToLocalFile(file, downloadFolder);
 }
 
 void U7DecalClip::OpenSource(const QString& local)

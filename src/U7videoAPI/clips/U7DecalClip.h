@@ -95,6 +95,10 @@ private:
     };
 
     void ReloadMovieSource();
+    /// Asks the cache for the file, whose answer comes at once (`atOnce`) or later in `m_fetch`.
+    void FetchSource(const std::shared_ptr<bool>& atOnce);
+    /// The file to show, waited for here: where no event loop runs to bring it later, or off the main thread.
+    QString WaitForSource() const;
     void ClearMovieSource();
     /// Shows the file at `local`; the clip stays lost when it cannot be read.
     void OpenSource(const QString& local);

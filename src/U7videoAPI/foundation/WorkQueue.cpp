@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 /// Whether the waits of the work that this thread runs for a queue were aborted.
@@ -34,13 +35,26 @@ WorkQueue::~WorkQueue()
 
 void WorkQueue::Run(std::function<void()> work)
 {
+    // Joined after the lock: a thread that has left may still be letting go of what its work held.
+    std::vector<std::jthread> left;
     const std::scoped_lock lock(m_mutex);
     if (m_ending)
         return;
+    for (const std::thread::id id : std::exchange(m_left, {})) {
+        const auto found = std::find_if(m_threads.begin(), m_threads.end(),
+                                        [id](const auto& thread) { return thread.get_id() == id; });
+        left.push_back(std::move(*found));
+        m_threads.erase(found);
+    }
     m_waiting.push_back(std::move(work));
-    if (m_idleThreads < m_waiting.size() && m_threads.size() < m_maxThreads)
-        m_threads.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
+    AddThreadIfNeeded();
     m_arrived.notify_one();
+}
+
+void WorkQueue::AddThreadIfNeeded()
+{
+    if (m_idleThreads < m_waiting.size() && m_threads.size() - m_left.size() < m_maxThreads)
+        m_threads.emplace_back([this](const std::stop_token& stop) { Serve(stop); });
 }
 
 void WorkQueue::DropWaiting()
@@ -62,13 +76,17 @@ void WorkQueue::WaitForIdle()
 
 void WorkQueue::AbortRunningWaits()
 {
+    std::deque<std::function<void()>> dropped;
     const std::scoped_lock lock(m_mutex);
+    // An owner that goes would otherwise have the next of them start, unaborted, before its end drops them.
+    dropped.swap(m_waiting);
     // Leaving its event loops is what a thread that is told to quit does; a thread object is listed only while its
     // thread runs work, so it is alive here.
     for (const Running& running : m_runningThreads) {
         running.aborted->store(true);
         running.thread->exit(-1);
     }
+    m_finished.notify_all();
 }
 
 bool WorkQueue::RunningWaitsAborted()
@@ -111,5 +129,13 @@ void WorkQueue::Serve(const std::stop_token& stop)
         std::erase_if(m_runningThreads, [self](const Running& running) { return running.thread == self; });
         --m_running;
         m_finished.notify_all();
+        // Qt keeps a thread that was told to quit quitting: each later event loop of it would end at once. Only a
+        // fresh thread waits as usual, so this one leaves, and a fresh one takes the work that has come meanwhile.
+        if (aborted) {
+            m_left.push_back(std::this_thread::get_id());
+            if (!m_ending && !stop.stop_requested())
+                AddThreadIfNeeded();
+            return;
+        }
     }
 }

@@ -46,8 +46,8 @@ public:
     void WaitForIdle();
     /// Ends the event loops that running work waits in, such as that of a blocking request, which then ends as a
     /// failure at once, and says so to the waits without a loop (`RunningWaitsAborted`); later waits of that work end
-    /// at once too. For an owner that goes and must not wait for a
-    /// service that does not answer.
+    /// at once too. The work that has not begun is dropped, and work given later runs and waits as usual. For an owner
+    /// that goes and must not wait for a service that does not answer.
     void AbortRunningWaits();
     /// True in work of a queue since its running waits were aborted; false in any other work and off a queue's
     /// threads. A wait that runs no event loop looks at it in short slices and ends as a failure once it is true.
@@ -55,6 +55,8 @@ public:
 
 private:
     void Serve(const std::stop_token& stop);
+    /// Starts a thread when the waiting work finds none free. Under the lock.
+    void AddThreadIfNeeded();
 
     const std::size_t m_maxThreads;
     std::mutex m_mutex;
@@ -70,6 +72,8 @@ private:
     /// Each thread is listed only while it runs work.
     std::vector<Running> m_runningThreads;
     bool m_ending = false;
+    /// Threads that have left after aborted work, to be joined.
+    std::vector<std::thread::id> m_left;
     /// Last, so that the threads are joined before what they use goes.
     std::vector<std::jthread> m_threads;
 };

@@ -290,13 +290,13 @@ TEST(AiMusic, SmartLyricsArriveWholeHoweverTheStreamIsCutAndFillTheLyrics)
     EXPECT_FALSE(result->isVisible());
     music.Find<QCheckBox>("checkBox")->setChecked(true);
 
-    // Sending the lyrics fills the field and closes the dialog that would cover it.
+    // Sending the lyrics fills the field, and the dialog stays open for another try.
     service.Script(textservice::kLyricsPath, {.body = reply});
     ASSERT_EQ(music.WriteLyrics("写一首海边的歌"), result);
     ASSERT_TRUE(WaitUntil([&] { return result->findChild<QPushButton*>("pushButton")->isEnabled(); }));
     Press(result, "填进输入框");
     EXPECT_EQ(music.Lyrics()->toPlainText().trimmed(), "海风吹过沙滩");
-    EXPECT_FALSE(result->isVisible());
+    EXPECT_TRUE(result->isVisible());
 }
 
 TEST(AiMusic, SmartLyricsKeepTheirLinesOnScreenAndInTheField)

@@ -167,4 +167,48 @@ TEST(WorkQueue, WorkThatWaitsInAnEventLoopHasItsTimerAndCanBeToldToLeave)
     EXPECT_FALSE(WorkQueue::RunningWaitsAborted());
 }
 
+// An aborted wait leaves its thread quitting; the work given after it, while that work still runs or once it has
+// ended, waits in its own loop to its own limit.
+TEST(WorkQueue, WorkGivenAfterAnAbortWaitsInItsLoopAsUsual)
+{
+    WorkQueue queue(1);
+    ReplyWait hung;
+    QSemaphore letGo;
+    std::atomic<int> hungEnd = -1;
+    queue.Run([&] {
+        hungEnd = hung.Run(std::chrono::minutes(10));
+        letGo.acquire();
+    });
+    hung.started.acquire();
+    queue.AbortRunningWaits();
+    ASSERT_TRUE(test::WaitUntil([&] { return hungEnd != -1; }));
+
+    ReplyWait during;
+    std::atomic<int> duringEnd = -1;
+    queue.Run([&] { duringEnd = during.Run(std::chrono::milliseconds(200)); });
+    letGo.release();
+    ASSERT_TRUE(test::WaitUntil([&] { return duringEnd != -1; }));
+    EXPECT_EQ(duringEnd, ReplyWait::TimedOut);
+    ReplyWait after;
+    std::atomic<int> afterEnd = -1;
+    queue.Run([&] { afterEnd = after.Run(std::chrono::milliseconds(200)); });
+    ASSERT_TRUE(test::WaitUntil([&] { return afterEnd != -1; }));
+    EXPECT_EQ(afterEnd, ReplyWait::TimedOut);
+}
+
+// An owner that goes aborts the running work; what waits behind it must not start meanwhile, unaborted.
+TEST(WorkQueue, WorkWaitingBehindAnAbortedOneIsDropped)
+{
+    WorkQueue queue(1);
+    ReplyWait hung;
+    queue.Run([&] { hung.Run(std::chrono::minutes(10)); });
+    std::atomic<bool> ran = false;
+    queue.Run([&] { ran = true; });
+    hung.started.acquire();
+    queue.AbortRunningWaits();
+    queue.WaitForIdle();
+    test::RunEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(ran);
+}
+
 } // namespace

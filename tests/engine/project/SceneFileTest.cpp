@@ -7,6 +7,7 @@
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
 #include "editing/commands/U7PasteClipCommand.h"
+#include "foundation/DraftWorkHold.h"
 #include "playback/U7Muxer.h"
 #include "plugins/U7EffectLocalPluginManager.h"
 #include "plugins/U7EffectPluginManager.h"
@@ -511,4 +512,58 @@ TEST_F(SceneFile, MediaRemovedWhileTheDraftIsOpenStaysInItThroughScrubbingExport
     ASSERT_TRUE(manager.SaveProject());
     ASSERT_EQ(Reopen(), LoadError::None);
     EXPECT_EQ(Content(), before);
+}
+
+namespace {
+
+/// A draft of one cloud sticker whose picture the service holds until it is released.
+struct HeldSticker {
+    const test::CloudService service;
+    const QString path = "/files/sticker.png";
+    const QString picture = test::MakePicture("sticker.png");
+    const QString address = service.ServeFile(path, picture);
+    HeldSticker() { service.Script(path, {.hold = true}); }
+    QByteArray Record() const
+    {
+        return R"("type":3,"subType":2,"resource_id":-1,"media_path":")" + address.toUtf8() + '"';
+    }
+};
+
+} // namespace
+
+TEST_F(SceneFile, AStickerPictureThatComesWhileAWorkerReadsTheDraftIsShownOnlyAfterIt)
+{
+    const HeldSticker held;
+    ASSERT_EQ(Open(TrackOf({held.Record()})), LoadError::None);
+    auto* sticker = dynamic_cast<U7DecalClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(sticker);
+    ASSERT_TRUE(test::WaitUntil([&] { return !held.service.Requests(held.path).isEmpty(); }));
+    {
+        const DraftWorkHold reading;
+        held.service.Release(held.path);
+        ASSERT_TRUE(
+            test::WaitUntil([&] { return !CloudMediaManager::GetInstance().GetLocalFile(held.address).isEmpty(); }));
+        test::RunEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(sticker->IsMaterialLost()) << "the picture was put in place while a worker read the draft";
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !sticker->IsMaterialLost(); }));
+    EXPECT_EQ(draft.Layout(), "0-30");
+}
+
+TEST_F(SceneFile, AStickerPictureSlowerThanTheCacheWaitsIsShownOnceItHasCome)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const HeldSticker held;
+    ASSERT_EQ(Open(TrackOf({held.Record()})), LoadError::None);
+    auto* sticker = dynamic_cast<U7DecalClip*>(draft->GetClip(0, 0));
+    ASSERT_TRUE(sticker);
+    test::RunEventsFor(std::chrono::milliseconds(700));
+    EXPECT_TRUE(sticker->IsMaterialLost());
+
+    held.service.Release(held.path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !sticker->IsMaterialLost(); }));
+    EXPECT_EQ(sticker->GetFirstFrame().Width(), QImage(held.picture).width());
+    EXPECT_EQ(held.service.Requests(held.path).size(), 1) << "the picture was downloaded again";
 }

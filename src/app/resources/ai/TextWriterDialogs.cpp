@@ -34,8 +34,6 @@ void TextWriterDialogs::Write(const QString& prompt)
     if (!m_resultDialog) {
         m_resultDialog = new LyricGenResultDialogWidget(m_dialogParent);
         connect(m_resultDialog, &LyricGenResultDialogWidget::lyricResultSend, this, &TextWriterDialogs::resultSent);
-        // The text has gone into the field it was written for; the dialog would only cover it.
-        connect(m_resultDialog, &LyricGenResultDialogWidget::lyricResultSend, m_resultDialog, &QWidget::hide);
         connect(m_writer, &TextEventStream::reasoningPiece, m_resultDialog,
                 &LyricGenResultDialogWidget::appendReasoningResponse);
         connect(m_writer, &TextEventStream::answerPiece, m_resultDialog,
