@@ -14,10 +14,8 @@
 #include "foundation/U7ImageScaleAndBlur.h"
 #include "media/AnimatedImage.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include <mutex>
 
@@ -62,11 +60,6 @@ std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& s
     entry = {stamp, picture};
     known.removeIf([](const auto& item) { return item.value().picture.expired(); });
     return picture;
-}
-
-bool OnMainThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 QImage FirstFrameOf(const QString& path)
@@ -119,7 +112,7 @@ void U7DecalClip::ClearMovieSource()
 void U7DecalClip::ReloadMovieSource()
 {
     ClearMovieSource();
-    if (!OnMainThread() || ArrivedMedia::Current().waitForFiles) {
+    if (ArrivedMedia::WaitsHere()) {
         QString downloadFolder;
         OpenSource(U7FileUtility::ToLocalFile(TryGetLocalFilePath(false), downloadFolder));
         return;

@@ -3,6 +3,7 @@
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/U7DecalClip.h"
+#include "clips/U7TemplateClip.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
@@ -410,6 +411,36 @@ TEST_F(SceneFile, ACloudStickerWhoseDraftClosedBeforeItsPictureCameIsLeftAlone)
     ASSERT_TRUE(test::WaitUntil([&] { return !CloudMediaManager::GetInstance().GetLocalFile(address).isEmpty(); }));
     test::RunEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(draft->GetTrackCount(), 0);
+}
+
+TEST_F(SceneFile, ACloudTemplateWhoseCopyIsGoneIsLostUntilItComesAndTheWindowGoesOnMeanwhile)
+{
+    const test::CloudService service;
+    const QString path = "/files/opening.tpl";
+    const QString address = service.ServeFile(path, MakeTemplate("opening", 30));
+    service.Script(path, {.hold = true});
+    U7Material material(ResourceType::Template, address, "opening", ResourceSubType::Network);
+    material.SetLocalFilePath(test::ScratchPath("gone/opening.tpl"));
+    const std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
+    auto& clip = dynamic_cast<U7TemplateClip&>(*made);
+
+    const test::Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(clip.Initialize(draft->GetPreviewSettings()));
+    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(clip.IsMaterialLost());
+    EXPECT_EQ(clip.GetDuration(), U7Time());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip.IsMaterialLost(); }));
+    EXPECT_EQ(clip.GetDuration(), Frame(30));
+    EXPECT_EQ(clip.GetSubSceneContainer()->GetTrackCount(), 1);
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the template was downloaded twice";
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
 }
 
 TEST_F(SceneFile, ACutOrCopyOfAVideoOutOfReachKeepsTheShapeItKnew)
