@@ -447,6 +447,25 @@ TEST_F(SceneFile, ACloudTemplateWhoseCopyIsGoneIsLostUntilItComesAndTheWindowGoe
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
 }
 
+TEST_F(SceneFile, ACloudTemplateThatCouldNotBeFetchedIsNotAddedAndNotWaitedForAgain)
+{
+    const test::CloudService service;
+    const QString path = "/files/opening.tpl";
+    const QString address = service.ServeFile(path, MakeTemplate("opening", 30));
+    service.Script(path, {.status = 500});
+    service.Script(path, {.hold = true});
+    const U7Material material(ResourceType::Template, address, "opening", ResourceSubType::Network);
+
+    const test::Heartbeat heartbeat;
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    EXPECT_FALSE(*added);
+    EXPECT_EQ(draft->GetTrackCount(), 0);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+}
+
 TEST_F(SceneFile, ASaveNamesATemplatesCloudPictureByItsAddressUntilItHasComeInsteadOfWaitingForIt)
 {
     const test::CloudService service;
