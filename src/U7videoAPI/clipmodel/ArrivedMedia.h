@@ -14,6 +14,9 @@ struct ArrivedMedia {
     bool waitForFiles = false;
 
     static ArrivedMedia& Current();
+    /// Whether a clip made on this thread waits for its cloud file where it is made: off the GUI thread, whose events
+    /// nobody watches, and where `waitForFiles` is set. Elsewhere it asks for the file and goes on.
+    static bool WaitsHere();
     /// Runs `change` of `clip` through the current facade.
     static void Apply(U7TrackClip& clip, const std::function<void()>& change);
 };

@@ -15,10 +15,8 @@
 #include "foundation/U7ImageScaleAndBlur.h"
 #include "media/AnimatedImage.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include <mutex>
 
@@ -63,11 +61,6 @@ std::shared_ptr<const U7Image> SharedStill(const QString& path, AnimatedImage& s
     entry = {stamp, picture};
     known.removeIf([](const auto& item) { return item.value().picture.expired(); });
     return picture;
-}
-
-bool OnMainThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 QImage FirstFrameOf(const QString& path)
@@ -120,7 +113,7 @@ void U7DecalClip::ClearMovieSource()
 void U7DecalClip::ReloadMovieSource()
 {
     ClearMovieSource();
-    if (!OnMainThread() || ArrivedMedia::Current().waitForFiles) {
+    if (ArrivedMedia::WaitsHere()) {
         OpenSource(WaitForSource());
         return;
     }

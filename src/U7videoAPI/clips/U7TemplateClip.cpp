@@ -2,7 +2,9 @@
 
 #include "clips/U7TemplateClip.h"
 
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/ClipMaker.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
@@ -31,9 +33,47 @@ bool U7TemplateClip::Initialize(const U7PreviewSetting& setting)
 {
     if (m_scene->GetTrackCount() > 0)
         return true;
-    const QString source = TryGetLocalFilePath(true);
-    const QString name = U7FileUtility::IsLocalPath(source) ? source : U7FileUtility::GetFileNameFromUrl(source);
-    if (!name.endsWith(".tpl"))
+    m_fetch.reset();
+    if (ArrivedMedia::WaitsHere())
+        return ReadTemplateFile(TryGetLocalFilePath(true), setting, true);
+
+    // The window goes on while a cloud file comes, and the clip stays lost until it is there.
+    auto fetch = std::make_unique<QObject>();
+    const auto atOnce = std::make_shared<bool>(true);
+    const auto readAtOnce = std::make_shared<std::optional<bool>>();
+    CloudMediaManager::GetInstance().FetchLocalFile(
+        &m_material, fetch.get(), [this, atOnce, readAtOnce, setting, context = fetch.get()](const QString& local) {
+            if (*atOnce) {
+                *readAtOnce = ReadTemplateFile(local, setting, false);
+                return;
+            }
+            if (m_fetch.get() != context)
+                return;
+            // This runs inside the answer's own context.
+            m_fetch.release()->deleteLater();
+            ArrivedMedia::Apply(*this, [this, local, setting] {
+                // A copy's record may have filled it meanwhile, and that is the newer content.
+                if (m_scene->GetTrackCount() > 0)
+                    return;
+                const U7Time position = GetTrackPos();
+                if (ReadTemplateFile(local, setting, false))
+                    SetTrackPos(position);
+            });
+        });
+    *atOnce = false;
+    if (readAtOnce->has_value())
+        return **readAtOnce;
+    m_materialLost = true;
+    m_fetch = std::move(fetch);
+    return true;
+}
+
+bool U7TemplateClip::ReadTemplateFile(const QString& source, const U7PreviewSetting& setting, bool mayDownload)
+{
+    m_materialLost = true;
+    const bool isLocal = U7FileUtility::IsLocalPath(source);
+    const QString name = isLocal ? source : U7FileUtility::GetFileNameFromUrl(source);
+    if (!name.endsWith(".tpl") || (!isLocal && !mayDownload))
         return false;
 
     QString folder = U7TempFileManager::GetInstance().GetTempDir(GetIDString() + "_templateclip");
@@ -44,6 +84,7 @@ bool U7TemplateClip::Initialize(const U7PreviewSetting& setting)
     if (!document || !Initialize(*document, resources, nullptr, setting))
         return false;
     SetVideoFirstImages(std::move(mediaSlots));
+    m_materialLost = false;
     return true;
 }
 
@@ -149,6 +190,12 @@ void U7TemplateClip::AddToScene()
 {
     if (const U7Track* track = GetTrack())
         m_scene->AddToScene(track->GetIndex(), track->GetClipIndex(this));
+}
+
+bool U7TemplateClip::IsMaterialLost() const
+{
+    // A record read since fills the sub-scene too.
+    return m_materialLost && m_scene->GetTrackCount() == 0;
 }
 
 float U7TemplateClip::GetTplVolume() const

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QObject;
 class TemplateContainer;
 
 /// A ready-made scene on the timeline as one clip. Its pictures and sound are those of the clips of its sub-scene; the
@@ -27,6 +28,8 @@ public:
     ~U7TemplateClip() override;
 
     /// Reads the material's ".tpl" file, unless the sub-scene is filled already. False when it is missing or damaged.
+    /// On the GUI thread a cloud file that is not at hand is asked for: the clip stays lost, with an empty sub-scene
+    /// and no length, until the file has come, and is then filled in place.
     bool Initialize(const U7PreviewSetting& setting) override;
     /// Fills the sub-scene from a document whose media are the unpacked `resources`.
     bool Initialize(const SceneDocument& document, const U7TemplateUtil::ResourceMap& resources,
@@ -61,6 +64,8 @@ public:
     void AddToScene() override;
     void SetIsFirstVideo(bool first) override { m_isFirstVideo = first; }
 
+    /// True while the template file that Initialize asked for has not been read: on its way, or not to be had.
+    bool IsMaterialLost() const;
     float GetTplVolume() const;
     float GetMusicVolume() const;
     /// Null, or empty, when the sub-scene has no such clip.
@@ -96,6 +101,8 @@ public:
     /// @}
 
 private:
+    /// Fills the sub-scene from the template file at `source`; a remote one is downloaded only where `mayDownload`.
+    bool ReadTemplateFile(const QString& source, const U7PreviewSetting& setting, bool mayDownload);
     std::optional<std::size_t> FindSlot(int trackIndex, int clipIndex) const;
     bool RefersToUserFile(const VideoImageInfo& slot) const;
 
@@ -104,4 +111,7 @@ private:
     std::vector<VideoImageInfo> m_slots;
     /// One per slot, except where a stored list says otherwise.
     std::vector<bool> m_replaced;
+    bool m_materialLost = false;
+    /// While the template file is on its way. Its answer dies with this.
+    std::unique_ptr<QObject> m_fetch;
 };

@@ -1,5 +1,7 @@
 #include "project/TemplateClipFiles.h"
 
+#include "clipmodel/ArrivedMedia.h"
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/FileCompare.h"
 #include "clips/U7TemplateUtil.h"
 #include "foundation/AtomicFile.h"
@@ -47,14 +49,46 @@ bool LacksResources(const SceneDocument& document, const std::map<QString, QStri
                                [&](const TrackData& track) { return std::ranges::any_of(track.clips, isLacking); });
 }
 
+/// The content as it can be packed without waiting here for the network. A remote medium goes in from its cached
+/// copy, or where this thread may wait from a download; failing both, its clips name it by its address, as the draft's
+/// own clips name their cloud media, so that nothing of it is lost.
+U7SceneSaveContext::TemplateClipContent Packable(const U7SceneSaveContext::TemplateClipContent& content,
+                                                 QString& downloadFolder)
+{
+    U7SceneSaveContext::TemplateClipContent packable{content.trackIndex, content.clipIndex, content.document, {}};
+    std::map<std::string, QString> renamed;
+    for (const auto& [path, name] : content.resourceMap) {
+        QString local = U7FileUtility::IsLocalPath(path) ? path : CloudMediaManager::GetInstance().GetLocalFile(path);
+        if (local.isEmpty() && ArrivedMedia::WaitsHere()) {
+            if (const QString fetched = U7FileUtility::ToLocalFile(path, downloadFolder); QFileInfo(fetched).isFile())
+                local = fetched;
+        }
+        if (local.isEmpty()) {
+            renamed[name.toStdString()] = path;
+            continue;
+        }
+        // A clip of the cloud file and one of its copy share one entry.
+        if (const auto [entry, isNew] = packable.resourceMap.try_emplace(local, name); !isNew)
+            renamed[name.toStdString()] = entry->second;
+    }
+    for (TrackData& track : packable.document.tracks) {
+        for (ClipData& clip : track.clips) {
+            if (const auto found = renamed.find(clip.media_path); found != renamed.end())
+                clip.media_path = found->second.toStdString();
+        }
+    }
+    return packable;
+}
+
 bool SaveTemplate(const U7SceneSaveContext::TemplateClipContent& content, const QString& folder)
 {
     using namespace U7TemplateUtil;
     const QTemporaryDir downloads(U7TempFileManager::GetInstance().GetTempDir("templatesave") + '/');
     QString downloadFolder = downloads.path();
-    return AtomicFile::Write(folder + '/' + FileNameOf(content), [&](QIODevice& out) {
-        return WriteCPLHeader(out) && WriteTextBlock(out, SceneDocumentToText(content.document)) &&
-               SaveResources(content.resourceMap, downloadFolder, out);
+    const U7SceneSaveContext::TemplateClipContent packable = Packable(content, downloadFolder);
+    return AtomicFile::Write(folder + '/' + FileNameOf(packable), [&](QIODevice& out) {
+        return WriteCPLHeader(out) && WriteTextBlock(out, SceneDocumentToText(packable.document)) &&
+               SaveResources(packable.resourceMap, downloadFolder, out);
     });
 }
 

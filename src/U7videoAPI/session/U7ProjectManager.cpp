@@ -171,7 +171,7 @@ bool U7ProjectManager::SaveProject()
 {
     if (!m_isOpen)
         return false;
-    // Packing remote media runs the event loop.
+    // The next autosave counts from this save.
     m_autoSaveTimer.stop();
     const DraftFolder draft(m_folder);
     U7Cutter::Instance().SetProjectPath(m_folder);

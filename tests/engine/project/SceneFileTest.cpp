@@ -1,8 +1,12 @@
 #include "DraftFixture.h"
 
 #include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/DraftFolder.h"
+#include "clipmodel/SceneDocument.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/U7DecalClip.h"
+#include "clips/U7TemplateClip.h"
+#include "clips/U7TemplateUtil.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
@@ -21,6 +25,7 @@
 #include "support/DecimalComma.h"
 #include "support/Wait.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -411,6 +416,109 @@ TEST_F(SceneFile, ACloudStickerWhoseDraftClosedBeforeItsPictureCameIsLeftAlone)
     ASSERT_TRUE(test::WaitUntil([&] { return !CloudMediaManager::GetInstance().GetLocalFile(address).isEmpty(); }));
     test::RunEventsFor(std::chrono::milliseconds(200));
     EXPECT_EQ(draft->GetTrackCount(), 0);
+}
+
+TEST_F(SceneFile, ACloudTemplateWhoseCopyIsGoneIsLostUntilItComesAndTheWindowGoesOnMeanwhile)
+{
+    const test::CloudService service;
+    const QString path = "/files/opening.tpl";
+    const QString address = service.ServeFile(path, MakeTemplate("opening", 30));
+    service.Script(path, {.hold = true});
+    U7Material material(ResourceType::Template, address, "opening", ResourceSubType::Network);
+    material.SetLocalFilePath(test::ScratchPath("gone/opening.tpl"));
+    const std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
+    auto& clip = dynamic_cast<U7TemplateClip&>(*made);
+
+    const test::Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(clip.Initialize(draft->GetPreviewSettings()));
+    EXPECT_LT(clock.elapsed(), 500);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(clip.IsMaterialLost());
+    EXPECT_EQ(clip.GetDuration(), U7Time());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip.IsMaterialLost(); }));
+    EXPECT_EQ(clip.GetDuration(), Frame(30));
+    EXPECT_EQ(clip.GetSubSceneContainer()->GetTrackCount(), 1);
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the template was downloaded twice";
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+}
+
+TEST_F(SceneFile, ACloudTemplateThatCouldNotBeFetchedIsNotAddedAndNotWaitedForAgain)
+{
+    const test::CloudService service;
+    const QString path = "/files/opening.tpl";
+    const QString address = service.ServeFile(path, MakeTemplate("opening", 30));
+    service.Script(path, {.status = 500});
+    service.Script(path, {.hold = true});
+    const U7Material material(ResourceType::Template, address, "opening", ResourceSubType::Network);
+
+    const test::Heartbeat heartbeat;
+    std::optional<bool> added;
+    draft->FetchAndAddClip(material, [&](bool result) { added = result; });
+    ASSERT_TRUE(test::WaitUntil([&] { return added.has_value(); }));
+    EXPECT_FALSE(*added);
+    EXPECT_EQ(draft->GetTrackCount(), 0);
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+}
+
+TEST_F(SceneFile, ASaveNamesATemplatesCloudPictureByItsAddressUntilItHasComeInsteadOfWaitingForIt)
+{
+    const test::CloudService service;
+    const QString path = "/files/sticker.png";
+    const QByteArray picture = test::ReadFile(test::MakePicture("sticker.png"));
+    const QString address = service.Serve(path, picture);
+    // Slow, both for the download that the open starts and for any that a save would wait for.
+    service.Script(path, {.delayMs = 3000, .times = 2});
+    SceneDocument scene;
+    scene.tracks = {{.type = static_cast<int>(ResourceType::Video),
+                     .clips = {{.type = static_cast<int>(ResourceType::Decal),
+                                .subType = static_cast<int>(ResourceSubType::Network),
+                                .duration = 1000,
+                                .media_path = address.toStdString(),
+                                .resource_id = U7Material::kNoResourceId}}}};
+    const QString clipFile = DraftFolder(folder).TemplateFolder() + "/tpl_0_0.cpl";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(clipFile).path()));
+    QFile file(clipFile);
+    QString noMedia;
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && U7TemplateUtil::WriteCPLHeader(file) &&
+                U7TemplateUtil::WriteTextBlock(file, SceneDocumentToText(scene)) &&
+                U7TemplateUtil::SaveResources({}, noMedia, file));
+    file.close();
+    ASSERT_EQ(Open(R"({"doc":{"tracks":[{"type":7,"clips":[{"duration":1000,"type":7,"resource_id":-1,)"
+                   R"("media_path":"tpl_0_0.cpl","properties":{"video_replaced":"","video_info":""}}]}]}})"),
+              LoadError::None);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+
+    // What the saved file names the picture by, and the bytes it holds under that name.
+    const auto saved = [&] {
+        U7TemplateUtil::ResourceMap media;
+        QString unpacked;
+        const auto document = U7TemplateUtil::ReadCPL(clipFile, media, unpacked);
+        const std::string name = document ? document->tracks.at(0).clips.at(0).media_path : "";
+        const QString unpackedName = QString::fromStdString(name);
+        return std::pair(name, media.contains(unpackedName) ? test::ReadFile(media.at(unpackedName)) : QByteArray());
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(manager.SaveProject());
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(saved(), std::pair(address.toStdString(), QByteArray()));
+    ASSERT_EQ(Reopen(), LoadError::None);
+    const auto* inner = dynamic_cast<U7TemplateClip&>(*draft->GetClip(0, 0)).GetTemplateClip(0, 0);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->GetMaterial().GetOriginalFilePath().toStdString(), address.toStdString());
+
+    // Once it is at hand the draft holds it again.
+    ASSERT_TRUE(test::WaitUntil([&] { return !CloudMediaManager::GetInstance().GetLocalFile(address).isEmpty(); }));
+    EXPECT_TRUE(manager.SaveProject());
+    EXPECT_EQ(saved(), std::pair(std::string("0"), picture));
+    EXPECT_EQ(service.Requests(path).size(), 1);
 }
 
 TEST_F(SceneFile, ACutOrCopyOfAVideoOutOfReachKeepsTheShapeItKnew)
