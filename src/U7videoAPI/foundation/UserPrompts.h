@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -27,6 +29,9 @@ struct UserPrompts {
         askSavePath;
     /// Shows a download's progress with a way to cancel it, which calls `cancel`; null shows nothing.
     std::function<std::unique_ptr<DownloadPrompt>(QWidget* parent, std::function<void()> cancel)> showDownload;
+    /// Watches a window that work holding it may outlive: the answer turns null when the window goes. Null at once
+    /// where there are no windows to watch.
+    std::function<QPointer<QObject>(QWidget* window)> watch;
 
     static UserPrompts& Current();
     /// What an engine without an application answers: the prompts that `Current` starts with.

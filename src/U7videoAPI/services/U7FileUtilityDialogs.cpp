@@ -25,6 +25,7 @@ public:
     VideoSave(QWidget* parent, const QString& target, std::function<void()> ended)
         : QObject(DownloadTaskManager::getInstance()),
           m_parent(parent),
+          m_parentWatch(parent && UserPrompts::Current().watch ? UserPrompts::Current().watch(parent) : nullptr),
           m_target(target),
           m_file(target),
           m_ended(std::move(ended))
@@ -81,8 +82,8 @@ private:
     void End(std::optional<TransferResult::Kind> kind, const QString& error = {})
     {
         disconnect(DownloadTaskManager::getInstance(), nullptr, this, nullptr);
-        // A display that is a window of the parent's and is gone went with the parent.
-        QWidget* const parent = PromptGone() ? nullptr : m_parent;
+        // A display that is a window of the parent's and is gone went with the parent; the parent may also go alone.
+        QWidget* const parent = PromptGone() || !m_parentWatch ? nullptr : m_parent;
         if (PromptGone())
             (void)m_prompt.release();
         m_prompt.reset();
@@ -98,7 +99,8 @@ private:
         deleteLater();
     }
 
-    QWidget* const m_parent;
+    QWidget* const m_parent; ///< Valid while its watch is not null.
+    const QPointer<QObject> m_parentWatch;
     const QString m_target;
     PartialFile m_file;
     const std::function<void()> m_ended;

@@ -8,6 +8,7 @@
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "foundation/U7TempFileManager.h"
+#include "foundation/WorkQueue.h"
 
 #include <algorithm>
 
@@ -78,9 +79,11 @@ bool U7TemplateScene::WriteThumbnail()
 bool U7TemplateScene::WriteMediaAndCommit()
 {
     QString downloadFolder = m_workFolder.path();
-    // commit() does not notice when writing out the last buffered bytes fails, so flush first.
-    return SaveResources(m_context.resourceMap, downloadFolder, *m_output) && SaveVideoFirstFrame() &&
-           m_output->flush() && m_output->commit();
+    // A copy of a cloud medium whose download was cut short by an abort of the worker's waits is missing from what
+    // was written: that is no template to keep. commit() does not notice when writing out the last buffered bytes
+    // fails, so flush first.
+    return SaveResources(m_context.resourceMap, downloadFolder, *m_output) && !WorkQueue::RunningWaitsAborted() &&
+           SaveVideoFirstFrame() && m_output->flush() && m_output->commit();
 }
 
 bool U7TemplateScene::SaveVideoFirstFrame()

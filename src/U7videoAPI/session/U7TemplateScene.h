@@ -24,7 +24,8 @@ public:
 
     /// Runs the next step of the save and answers the progress in percent, or kFailed. Only the last step touches a
     /// file of that name, so after a failure or a cancel it is as it was. A cancel answers kFinished. The step that
-    /// ends the save, however, lets go of the file that it wrote.
+    /// ends the save, however, lets go of the file that it wrote. On a work queue's thread, the last step fails once
+    /// the queue has aborted its waits, as a copy of a cloud medium may have been cut short.
     int StepSaveTemplate(bool cancel);
 
 private:

@@ -33,8 +33,9 @@ enum class Outcome { Completed, Cancelled, Failed };
 /// `step` then runs on a worker, one step after another: it is told whether to cancel, and answers the progress or a
 /// negative number. The progress and the end come to the box queued, so that the window paints and the Cancel button
 /// is read while a step runs. A cancel calls `interrupt`, when given, on the GUI thread, to hurry the step under way to
-/// its end; the box stays, its button greyed, until the worker has taken the cancelling step. The worker is joined
-/// before this returns.
+/// its end, and ends what the worker waits for (a download, a call to the service) at once; the box stays, its button
+/// greyed, until the worker has taken the cancelling step. A step that fails once its waits were ended so counts as
+/// cancelled. The worker is joined before this returns.
 /// What the worker reads of the draft the GUI thread cannot change meanwhile: the box is application modal, so the
 /// user makes no edit under it, and the edits that arrive by themselves in the box's loop (a download's end, a task's
 /// queued call) wait for the worker's end; the export also takes preview, playback and the autosave off the draft.
@@ -48,11 +49,6 @@ Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void(
     progress.SetStaysUntilEnded(true);
     progress.SetProgress(0);
     std::atomic<bool> stop = false;
-    QObject::connect(&progress, &ProgressDialog::Canceled, &progress, [&stop, &interrupt] {
-        stop = true;
-        if (interrupt)
-            interrupt();
-    });
     // Written by the worker only, and read once it is joined. A job that never began counts as cancelled.
     Outcome outcome = Outcome::Cancelled;
     const auto work = [&] {
@@ -67,16 +63,24 @@ Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void(
                 &progress, [&progress, percent] { progress.SetProgress(std::clamp(percent, 0, 100)); },
                 Qt::QueuedConnection);
         }
-        // A job that ended before the cancel was seen stands as it ended.
+        // A job that ended before the cancel was seen stands as it ended, unless the cancel cut its waits short.
         if (percent >= 0 && percent < 100) {
             step(true);
             outcome = Outcome::Cancelled;
+        } else if (percent < 0) {
+            outcome = WorkQueue::RunningWaitsAborted() ? Outcome::Cancelled : Outcome::Failed;
         } else {
-            outcome = percent < 0 ? Outcome::Failed : Outcome::Completed;
+            outcome = Outcome::Completed;
         }
     };
     // Last, so that its end joins the worker before what the worker uses goes.
     WorkQueue worker(1);
+    QObject::connect(&progress, &ProgressDialog::Canceled, &progress, [&stop, &interrupt, &worker] {
+        stop = true;
+        if (interrupt)
+            interrupt();
+        worker.AbortRunningWaits();
+    });
     // The first event of the box's loop, by when the box shows.
     QTimer::singleShot(0, &progress, [&] {
         if (setUp)
@@ -84,8 +88,10 @@ Outcome RunSteps(QWidget* parent, const QString& text, const std::function<void(
         worker.Run(work);
     });
     progress.exec();
-    // The box may have been closed under the worker, which then ends with the cancelling step.
+    // The box may have been closed under the worker, which then ends with the cancelling step, without waiting for
+    // anything more.
     stop = true;
+    worker.AbortRunningWaits();
     worker.WaitForIdle();
     return outcome;
 }

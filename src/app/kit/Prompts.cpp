@@ -165,6 +165,7 @@ void Prompts::ServeEngine()
         [](QWidget* parent, std::function<void()> cancel) -> std::unique_ptr<DownloadPrompt> {
             return std::make_unique<DownloadProgressDialog>(parent, std::move(cancel));
         },
+        [](QWidget* window) { return QPointer<QObject>(window); },
     };
 }
 

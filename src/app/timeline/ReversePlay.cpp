@@ -6,6 +6,7 @@
 #include "convert/U7ReverseMediaGenerator.h"
 #include "editing/commands/U7ReversePlayCommand.h"
 #include "foundation/DraftWorkHold.h"
+#include "foundation/UserInputHold.h"
 #include "kit/Prompts.h"
 #include "kit/Translations.h"
 #include "kit/U7UIUtility.h"
@@ -16,8 +17,9 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 
+#include <map>
+#include <memory>
 #include <thread>
 
 using namespace timeline;
@@ -80,8 +82,10 @@ ReversePlayUiResult Reverse(U7VideoClip* clip, const QString& source)
 }
 
 /// The clips whose reversal waits for their cloud media, each with one wait at most, and the object those waits answer
-/// on. It goes when the draft closes, so a wait that ends later reverses nothing in the draft open then, even one that
-/// holds a clip of that id. Lives with the drafts' manager; GUI thread.
+/// on. While a clip waits, the user's input is held, as for any edit that waits for what it needs, so that no other
+/// edit starts before the reversal; each wait's hold ends with it, or when the draft closes. The object goes when the
+/// draft closes, so a wait that ends later reverses nothing in the draft open then, even one that holds a clip of that
+/// id. Lives with the drafts' manager; GUI thread.
 class MediaWaits : public QObject {
 public:
     static MediaWaits& Instance()
@@ -96,13 +100,13 @@ public:
     /// What the clip's wait is to answer on.
     QObject* Begin(const QString& clip)
     {
-        m_clips.insert(clip);
+        m_clips.try_emplace(clip, std::make_unique<UserInputHold>());
         if (!m_draft)
             m_draft = new QObject(this);
         return m_draft;
     }
     /// True when the clip was still waiting, which it no longer is.
-    bool End(const QString& clip) { return m_clips.remove(clip); }
+    bool End(const QString& clip) { return m_clips.erase(clip) > 0; }
 
 private:
     explicit MediaWaits(U7ProjectManager& drafts) : QObject(&drafts)
@@ -114,7 +118,7 @@ private:
     }
 
     QPointer<QObject> m_draft;
-    QSet<QString> m_clips;
+    std::map<QString, std::unique_ptr<UserInputHold>> m_clips;
 };
 
 } // namespace
@@ -135,8 +139,9 @@ void RequestToggleVideoClipReverse(U7VideoClip* clip)
         Switch(clip, false, clip->GetReverseMediaPath());
         return;
     }
-    // Cloud media may still be on their way; the window goes on meanwhile, and the clip may go, or be reversed by a
-    // step that is redone. Media that come while the draft is being exported wait for its end.
+    // Cloud media may still be on their way; the window goes on meanwhile, but the user's input waits. What does not
+    // come from the user may still change the draft (a script, the draft's close), so the clip is found again. Media
+    // that come while the draft is being exported wait for its end.
     QObject* const draft = waits.Begin(id);
     CloudMediaManager::GetInstance().FetchLocalFile(&clip->GetMaterial(), draft, [id, draft](const QString& source) {
         DraftWorkHold::WhenFree(draft, [id, source] {

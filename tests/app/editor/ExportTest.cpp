@@ -4,13 +4,16 @@
 #include "editor/dialogs/CoverSelectDialog.h"
 #include "editor/dialogs/ExportPropertyDialog.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "foundation/DownloadWorker.h"
 #include "foundation/DraftWorkHold.h"
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
+#include "services/U7FileDownloadWorker.h"
 #include "session/U7TemplateScene.h"
 #include "shell/controls/NumberField.h"
 #include "shell/controls/ProgressDialog.h"
 #include "support/AppEditor.h"
+#include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
@@ -367,6 +370,57 @@ TEST_F(Export, ATemplateIsSavedWholeBehindTheBoxWhileTheWindowKeepsItsBeat)
     EXPECT_TRUE(std::ranges::any_of(editor->GetClips(), [](const U7TrackClip* clip) {
         return dynamic_cast<const U7TemplateClip*>(clip) != nullptr;
     }));
+}
+
+/// Made before the session, as the service must be.
+struct WithCloudService {
+    const CloudService service;
+};
+
+/// A draft whose one clip's medium is at a cloud address that never answers, so that a template made of it waits for
+/// its copy.
+class CloudTemplate : private WithCloudService, public Export {
+protected:
+    static constexpr char kPath[] = "/files/cloud.mp4";
+    using WithCloudService::service;
+
+    CloudTemplate()
+    {
+        service.Script(kPath, {.hang = true, .times = Fault::kAlways});
+        const U7Material cloud(ResourceType::Video, service.ServeFile(kPath, MakeVideo("cloud.mp4")), "cloud",
+                               ResourceSubType::Network);
+        EXPECT_TRUE(editor->RelinkClipFile(editor->GetClip(0, 0), cloud));
+    }
+};
+
+// The copy that never comes ends with the cancel, not with the download's own limit of silence.
+TEST_F(CloudTemplate, ACancelWhileTheCopyOfACloudMediumComesEndsTheSaveAtOnceAndLeavesNoFile)
+{
+    const QString saved = ScratchPath("模板/云.tpl");
+    QDir().mkpath(QFileInfo(saved).path());
+    // A limit the test can wait out, should the cancel not end the download.
+    DownloadWorker::Factory& workers = DownloadWorker::Current();
+    const DownloadWorker::Factory before =
+        std::exchange(workers, [] { return std::make_unique<U7FileDownloadWorker>(std::chrono::seconds(6)); });
+    WhenThisTestEnds([&workers, before] { workers = before; });
+
+    QElapsedTimer sinceCancel;
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* box = qobject_cast<ProgressDialog*>(QApplication::activeModalWidget());
+        if (!box || service.Requests(kPath).isEmpty())
+            return;
+        look.stop();
+        sinceCancel.start();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    look.start(10);
+    editor.prompts.files = {{saved}};
+    DraftOutput::SaveTemplate(&editor.window);
+    ASSERT_TRUE(sinceCancel.isValid()) << "the save never asked for the copy";
+    EXPECT_LT(sinceCancel.elapsed(), 2000);
+    EXPECT_TRUE(QFileInfo(saved).dir().isEmpty());
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join('\n').toStdString();
 }
 
 TEST_F(Export, AChosenCoverOutlivesACancelledDialog)

@@ -857,6 +857,7 @@ TEST_F(Timeline, ChangesSpeedAndReverses)
 class CloudVideoTimeline : private WithCloudService, public Timeline {
 protected:
     static constexpr char kPath[] = "/files/cloud.mp4";
+    using WithCloudService::service;
 
     CloudVideoTimeline()
     {
@@ -883,19 +884,41 @@ protected:
         test::RunEventsFor(std::chrono::milliseconds(500));
     }
     QString CachedCopy() const { return CloudMediaManager::GetInstance().GetLocalFile(service.Url(kPath)); }
+    /// Whether the clip menu opens for a press there; one that opens is closed again.
+    bool MenuOpensAt(const QPoint& point)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, Port()->mapToGlobal(point));
+        QApplication::sendEvent(Port(), &event);
+        QWidget* const menu = QApplication::activePopupWidget();
+        if (menu)
+            menu->close();
+        return menu;
+    }
 
     U7VideoClip* video;
     ShownProgressBoxes boxes;
 };
 
-TEST_F(CloudVideoTimeline, ASecondReversePressWhileTheMediumComesChangesNothing)
+// As while any edit waits for what it needs: the window paints, but the user starts no other edit, neither of this
+// clip nor of another, until the reversal has been made.
+TEST_F(CloudVideoTimeline, WhileTheMediumComesNoOtherEditStartsAndTheReversalIsMadeOnce)
 {
+    auto* other = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("other.mp4")));
+    ASSERT_TRUE(other);
+    U7CommandManager::Instance()->ClearAllCommands();
+    const test::Heartbeat beat;
     Reverse();
     test::RunEventsFor(std::chrono::milliseconds(100));
-    ChooseAt(Middle(video), "倒放");
+    for (const U7VideoClip* pressed : {video, other}) {
+        EXPECT_FALSE(MenuOpensAt(Middle(pressed)));
+        EXPECT_TRUE(UserInputHold::Active());
+    }
+    EXPECT_LT(beat.LongestGap(), std::chrono::milliseconds(300));
     EXPECT_FALSE(video->IsReversePlay());
     LetTheMediumCome();
+    EXPECT_FALSE(UserInputHold::Active());
     EXPECT_TRUE(video->IsReversePlay());
+    EXPECT_FALSE(other->IsReversePlay());
     EXPECT_EQ(boxes.count, 1) << "the reversed copy was made more than once";
     EXPECT_EQ(Scene().PromptText(), "倒放已完成");
     EXPECT_TRUE(draft.prompts.texts.isEmpty()) << draft.prompts.texts.join('\n').toStdString();
@@ -904,12 +927,49 @@ TEST_F(CloudVideoTimeline, ASecondReversePressWhileTheMediumComesChangesNothing)
     EXPECT_FALSE(U7CommandManager::Instance()->CanUndo());
 }
 
+/// Records whether the user's input was held when each box showed: a box that shows under the hold takes no answer.
+class HoldAtBoxes : public test::ScriptedPrompts {
+public:
+    QList<bool> held;
+
+protected:
+    int ShowMessage(QWidget* parent, const Message& message) override
+    {
+        held.append(UserInputHold::Active());
+        return ScriptedPrompts::ShowMessage(parent, message);
+    }
+};
+
+// However the wait ends, the user's input comes back, before any box that tells of it.
+TEST_F(CloudVideoTimeline, TheInputComesBackWhenTheMediumIsNoVideoOrTheClipHasGone)
+{
+    HoldAtBoxes prompts;
+    Reverse();
+    // What comes is no video: its reversal cannot be made.
+    service.Serve(kPath, "not a video");
+    LetTheMediumCome();
+    EXPECT_FALSE(UserInputHold::Active());
+    EXPECT_FALSE(video->IsReversePlay());
+    EXPECT_EQ(prompts.held, QList<bool>{false});
+    const int shown = boxes.count;
+
+    ASSERT_TRUE(QFile::remove(CachedCopy()));
+    service.Script(kPath, {.hold = true});
+    Reverse();
+    draft->RemoveClip({video}, {});
+    LetTheMediumCome();
+    EXPECT_FALSE(UserInputHold::Active());
+    EXPECT_EQ(boxes.count, shown);
+    EXPECT_EQ(prompts.held.size(), 1);
+}
+
 TEST_F(CloudVideoTimeline, AClipWhoseDraftClosedWhileItsMediumCameIsNotReversedWhenTheDraftIsOpenedAgain)
 {
     const QString id = video->GetIDString();
     Reverse();
     auto& drafts = U7ProjectManager::Instance();
     ASSERT_EQ(drafts.OpenProject(drafts.GetProjectPath(), {}), U7Scene::LoadError::None);
+    EXPECT_FALSE(UserInputHold::Active());
     LetTheMediumCome();
     auto* reopened = dynamic_cast<U7VideoClip*>(draft->GetClip(0, 0));
     ASSERT_TRUE(reopened);

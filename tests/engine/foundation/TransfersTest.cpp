@@ -19,7 +19,9 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -352,6 +354,32 @@ TEST_F(Transfers, WhileAVideoSaveWaitsForASilentServerTheWindowGoesOnAnswering)
     ASSERT_TRUE(test::WaitUntil([&] { return ended; }));
     EXPECT_TRUE(warnings.isEmpty());
     EXPECT_TRUE(SavedFiles().isEmpty());
+}
+
+// Without a display that goes with the window, the save must notice by itself whether the window it was asked from is
+// still there when it tells its end.
+TEST_F(Transfers, AVideoSaveWarnsOverItsWindowOnlyWhileTheWindowIsThere)
+{
+    UserPrompts& prompts = UserPrompts::Current();
+    prompts.watch = [](QWidget* window) { return QPointer<QObject>(window); };
+    QWidget* warnedOver = nullptr;
+    prompts.warn = [&](QWidget* parent, const QString& title, const QString&) {
+        warnings << title;
+        warnedOver = parent;
+    };
+    for (const bool windowGoes : {false, true}) {
+        service.Script("/media/a.mp4", {.status = 500, .delayMs = 300});
+        auto window = std::make_unique<QWidget>();
+        const QWidget* const asked = window.get();
+        bool ended = false;
+        U7FileUtility::DownloadVideoFile(window.get(), url, [&] { ended = true; });
+        if (windowGoes)
+            window.reset();
+        ASSERT_TRUE(test::WaitUntil([&] { return ended; }));
+        EXPECT_EQ(std::exchange(warnings, {}), QStringList{"下载失败"});
+        EXPECT_EQ(warnedOver, windowGoes ? nullptr : asked);
+        EXPECT_TRUE(SavedFiles().isEmpty());
+    }
 }
 
 TEST(UserPrompts, WithoutAnApplicationNothingIsChosenAndADownloadShowsNothing)
