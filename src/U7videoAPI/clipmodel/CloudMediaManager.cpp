@@ -100,6 +100,8 @@ struct CloudMediaManager::State {
     std::condition_variable downloadEnded;
     /// All downloads run and end on it, so that none depends on a main thread that may be waiting for it.
     QThread downloadThread;
+    /// Where the main thread's fetches ask the service for the address of a material that has only its id.
+    WorkQueue lookups{1};
 };
 
 CloudMediaManager& CloudMediaManager::GetInstance()
@@ -130,6 +132,10 @@ void CloudMediaManager::Initialize(const QString& draftsRoot)
 
 void CloudMediaManager::Uninitialize()
 {
+    // A fetch that still waits for the service gets no address.
+    m_state->lookups.DropWaiting();
+    m_state->lookups.AbortRunningWaits();
+    m_state->lookups.WaitForIdle();
     m_state->downloadThread.quit();
     m_state->downloadThread.wait();
 
@@ -148,19 +154,36 @@ QString CloudMediaManager::GetLocalFile(const QString& address)
     return m_state->index.Find(address);
 }
 
-std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* material)
+QString CloudMediaManager::AddressOf(const U7Material* material)
 {
     QString address = material->GetFilePath();
     // The copy that the material remembers may have been deleted since.
     if (!material->IsLocal() && !QFileInfo::exists(address))
         address = material->GetOriginalFilePath();
-    if (address.isEmpty()) {
+    return address;
+}
+
+bool CloudMediaManager::NeedsLookup(const U7Material* material)
+{
+    return AddressOf(material).isEmpty() && material->GetResourceId() >= 0;
+}
+
+std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* material)
+{
+    QString address = AddressOf(material);
+    // The main thread asks the service nothing, as it cannot wait for the answer: a fetch asks on a worker.
+    if (address.isEmpty() && !OnMainThread()) {
         address = U7NetWorkResourceUtil::GetNetworkResourceFromId(material->GetType(), material->GetSubType(),
                                                                   material->GetResourceId(), {});
     }
+    return Found(address, material->GetType());
+}
+
+std::pair<QString, QString> CloudMediaManager::Found(const QString& address, ResourceType type)
+{
     QString local = GetLocalFile(address);
     if (local.isEmpty() && !address.isEmpty() && OnMainThread())
-        DownloadFile(address, m_state->ClaimPath(address, FolderOf(material->GetType())));
+        DownloadFile(address, m_state->ClaimPath(address, FolderOf(type)));
     return {address, local};
 }
 
@@ -182,7 +205,31 @@ void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* cont
 {
     if (material->GetSubType() == ResourceSubType::Local)
         return then(material->GetFilePath());
-    const auto [address, local] = Resolve(material);
+    if (!NeedsLookup(material)) {
+        const auto [address, local] = Resolve(material);
+        return FetchAddress(address, local, context, std::move(then));
+    }
+    // The answer comes back through the application object, which outlives the worker; whether `context` is still
+    // there is asked on its own thread.
+    const ResourceType type = material->GetType();
+    m_state->lookups.Run([self = QPointer(this), type, subType = material->GetSubType(), id = material->GetResourceId(),
+                          context = QPointer(context), then = std::move(then)]() mutable {
+        const QString address = U7NetWorkResourceUtil::GetNetworkResourceFromId(type, subType, id, {});
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, type, address, context, then = std::move(then)]() mutable {
+                if (!self || !context)
+                    return;
+                const auto [found, local] = self->Found(address, type);
+                self->FetchAddress(found, local, context, std::move(then));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CloudMediaManager::FetchAddress(const QString& address, const QString& local, QObject* context,
+                                     std::function<void(const QString& local)> then)
+{
     if (!local.isEmpty() || address.isEmpty())
         return then(local);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clipmodel/ResourceType.h"
+
 #include <QObject>
 #include <QString>
 
@@ -31,15 +33,17 @@ public:
 
     /// The cached copy of an address, a local path itself, or nothing.
     QString GetLocalFile(const QString& address);
-    /// The file to open for a material. On the main thread a missing copy starts to download. Without `wait` the
+    /// The file to open for a material. On the main thread a missing copy starts to download, and a material with only
+    /// its id has no address (the service is not asked there). Without `wait` the
     /// answer is then the address; with it, the copy, or nothing after a failure, a minute or a stop request. The wait
     /// runs no events of the calling thread, so on the main thread the window stands still: a caller there that can
     /// go on later takes FetchLocalFile instead.
     QString TryGetLocalFilePath(const U7Material* material, bool wait, const std::stop_token& stop = {});
     /// What TryGetLocalFilePath with `wait` answers, without the wait: `then` runs at once when the copy is there (or
-    /// no address resolves); otherwise a missing copy starts to download, and `then` gets the copy, or nothing after a
-    /// failure or a minute, in `context`'s thread once the download has ended, unless `context` is gone first. Main
-    /// thread.
+    /// the material names no address and has no id); otherwise a missing copy starts to download, and `then` gets the
+    /// copy, or nothing after a failure or a minute, in `context`'s thread once the download has ended, unless
+    /// `context` is gone first. A material with only its id has its address asked for on a worker first; `then` gets
+    /// nothing when the service gives none. Main thread.
     void FetchLocalFile(const U7Material* material, QObject* context, std::function<void(const QString& local)> then);
     /// True inside an answer of FetchLocalFile that its limit gave while the download goes on: a caller that fetches
     /// again then hears of that download's end. False elsewhere.
@@ -66,8 +70,17 @@ Q_SIGNALS:
 private:
     struct State;
 
+    /// The address that the material names, its copy's or its original's; empty for one that has only its id.
+    static QString AddressOf(const U7Material* material);
+    /// Whether the material's address is to be asked of the service.
+    static bool NeedsLookup(const U7Material* material);
     /// The address to look up for a material (empty when none resolves), and its copy when there is one.
     std::pair<QString, QString> Resolve(const U7Material* material);
+    /// The copy of the address, if any; on the main thread a missing one starts to download.
+    std::pair<QString, QString> Found(const QString& address, ResourceType type);
+    /// FetchLocalFile once the address is known.
+    void FetchAddress(const QString& address, const QString& local, QObject* context,
+                      std::function<void(const QString& local)> then);
 
     void handleDownloadFinished(bool success, const QString& address);
     void WaitForDownload(const QString& address, const std::stop_token& stop);

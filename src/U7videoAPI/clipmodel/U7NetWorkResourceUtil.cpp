@@ -2,6 +2,8 @@
 
 #include "clipmodel/MediaFetcher.h"
 
+#include <QScopeGuard>
+
 namespace U7NetWorkResourceUtil {
 
 namespace {
@@ -18,17 +20,34 @@ QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int
     const bool isVoice = type == ResourceType::Audio &&
                          (subType == ResourceSubType::AiGenerated || subType == ResourceSubType::AiVoiceFromText);
     LookupBatch ownBatch; // Counts only when the caller has none.
-    LookupBatch& batch = *t_batch;
-    const auto [known, isNew] = batch.m_addresses.try_emplace({isVoice, resourceId});
-    if (isNew && !batch.m_unreachable) {
+    LookupAnswers& batch = t_batch->m_answers;
+    const auto [known, isNew] = batch.addresses.try_emplace({isVoice, resourceId});
+    if (isNew && !batch.unreachable && !t_batch->m_askedAhead) {
         const auto address = MediaFetcher::Current().askAddress(isVoice, resourceId, token);
-        batch.m_unreachable = !address;
+        batch.unreachable = !address;
         known->second = address.value_or(QString());
     }
     return known->second;
 }
 
+LookupAnswers AskAhead(const std::vector<Lookup>& lookups, const QString& token)
+{
+    // A batch of its own, also on a thread that has one already: what it learns goes to the caller.
+    LookupBatch* const outer = std::exchange(t_batch, nullptr);
+    const auto restore = qScopeGuard([outer] { t_batch = outer; });
+    LookupBatch batch;
+    for (const Lookup& lookup : lookups)
+        GetNetworkResourceFromId(lookup.type, lookup.subType, lookup.resourceId, token);
+    return std::move(batch.m_answers);
+}
+
 LookupBatch::LookupBatch()
+{
+    if (!t_batch)
+        t_batch = this;
+}
+
+LookupBatch::LookupBatch(LookupAnswers ahead) : m_answers(std::move(ahead)), m_askedAhead(true)
 {
     if (!t_batch)
         t_batch = this;

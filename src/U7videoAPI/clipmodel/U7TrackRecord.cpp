@@ -3,6 +3,7 @@
 #include "clipmodel/U7Track.h"
 
 #include "clipmodel/ClipMaker.h"
+#include "clipmodel/DraftLookups.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clipmodel/U7SceneLoadContext.h"
@@ -30,11 +31,12 @@ QString ResolveMediaPath(const ClipData& data, const QString& token, const U7Sce
     if (const auto unpacked = context.resourceMap.find(stored);
         context.useResourceMap && unpacked != context.resourceMap.end())
         return unpacked->second;
-    if (data.resource_id < 0)
+    const auto lookup = DraftLookups::Of(data, context);
+    if (!lookup)
         return IsResourceName(type, stored) ? stored : U7DraftResourceMgr::GetInstance().RelativeToAbsolutePath(stored);
 
-    const QString address = U7NetWorkResourceUtil::GetNetworkResourceFromId(
-        type, static_cast<ResourceSubType>(data.subType), data.resource_id, token);
+    const QString address =
+        U7NetWorkResourceUtil::GetNetworkResourceFromId(lookup->type, lookup->subType, lookup->resourceId, token);
     // A file that does not exist shows as lost media, whereas an empty path would be looked up again at every use.
     // Saving stores the id alone, so the next load tries again.
     return address.isEmpty() ? QStringLiteral("/unavailable-cloud-resource/%1").arg(data.resource_id) : address;

@@ -32,6 +32,14 @@ struct UserPrompts {
     /// Watches a window that work holding it may outlive: the answer turns null when the window goes. Null at once
     /// where there are no windows to watch.
     std::function<QPointer<QObject>(QWidget* window)> watch;
+    /// Runs `work`, which waits for the service, on a worker and returns once it has ended, while a busy box with
+    /// `text` is on show in a modal loop of its own, so that the window goes on meanwhile. Cancelling the box ends the
+    /// work's running waits as failures. Null: the caller waits for the worker, running none of its events, as an
+    /// engine without an application has no window to keep going.
+    std::function<void(const QString& text, const std::function<void()>& work)> waitBehindBox;
+
+    /// Through `waitBehindBox`, or as its null says.
+    static void WaitBehindBox(const QString& text, const std::function<void()>& work);
 
     static UserPrompts& Current();
     /// What an engine without an application answers: the prompts that `Current` starts with.

@@ -5,8 +5,6 @@
 
 #include <QJsonArray>
 
-#include <future>
-
 namespace {
 
 QString VoiceAddress(const cloud::ReplyEnvelope& reply)
@@ -31,13 +29,8 @@ QString MaterialAddress(const cloud::ReplyEnvelope& reply)
 
 std::optional<QString> ResourceAddresses::Ask(bool isVoice, int id, const QString& token)
 {
-    // A draft is opened on the GUI thread, where no reply is waited for: the call waits on a thread of its own, and the
-    // caller for it, running none of its events meanwhile.
-    const QByteArray body =
-        std::async(std::launch::async, [isVoice, id, token] {
-            U7VideoHttpCall client;
-            return isVoice ? client.RequestVoiceGenerateInfo(token, {id}) : client.GetMaterialFromId(id);
-        }).get();
+    U7VideoHttpCall client;
+    const QByteArray body = isVoice ? client.RequestVoiceGenerateInfo(token, {id}) : client.GetMaterialFromId(id);
     const auto reply = cloud::ReplyEnvelope::Parse(body);
     if (!reply)
         return std::nullopt;

@@ -122,28 +122,49 @@ std::vector<AssetData> AssetLibraryManager::SaveScene() const
     return records;
 }
 
-void AssetLibraryManager::LoadScene(const std::vector<AssetData>& records, const QString& token)
+AssetLibraryManager::Record AssetLibraryManager::Read(const AssetData& record)
 {
     using namespace AssetUtil;
-    for (const AssetData& record : records) {
-        const auto typeAndPage = U7DraftParam::SplitFields(record.type, '|');
-        const AssetType type = typeAndPage.empty() ? AssetType::NONE : GetAssetTypeFromStr(std::string(typeAndPage[0]));
-        AssetLibraryBase* library = Library(type);
-        if (!library)
-            continue;
+    const auto typeAndPage = U7DraftParam::SplitFields(record.type, '|');
+    const AssetType type = typeAndPage.empty() ? AssetType::NONE : GetAssetTypeFromStr(std::string(typeAndPage[0]));
+    return {Library(type), type, GetAssetSourceTypeFromStr(record.subtype),
+            AssetInfo{.path = QString::fromStdString(record.filepath),
+                      .resourceId = U7DraftParam::FromText<int>(record.id),
+                      .pageType = typeAndPage.size() > 1 ? GetAssetUIPageTypeFromStr(std::string(typeAndPage[1]))
+                                                         : GetDefaultPageType(type),
+                      .duration = record.duration,
+                      .width = record.width,
+                      .height = record.height}};
+}
 
-        const AssetSourceType source = GetAssetSourceTypeFromStr(record.subtype);
-        AssetInfo asset{.path = QString::fromStdString(record.filepath),
-                        .resourceId = U7DraftParam::FromText<int>(record.id),
-                        .pageType = typeAndPage.size() > 1 ? GetAssetUIPageTypeFromStr(std::string(typeAndPage[1]))
-                                                           : GetDefaultPageType(type),
-                        .duration = record.duration,
-                        .width = record.width,
-                        .height = record.height};
-        if (asset.path.isEmpty()) {
-            asset.path = U7NetWorkResourceUtil::GetNetworkResourceFromId(
-                GetResourceType(type), GetResourceSubType(source), asset.resourceId, token);
+U7NetWorkResourceUtil::Lookup AssetLibraryManager::LookupOf(const Record& record)
+{
+    using namespace AssetUtil;
+    return {GetResourceType(record.type), GetResourceSubType(record.source), record.asset.resourceId};
+}
+
+void AssetLibraryManager::LoadScene(const std::vector<AssetData>& records, const QString& token)
+{
+    for (const AssetData& data : records) {
+        Record record = Read(data);
+        if (!record.library)
+            continue;
+        if (record.asset.path.isEmpty()) {
+            const auto lookup = LookupOf(record);
+            record.asset.path =
+                U7NetWorkResourceUtil::GetNetworkResourceFromId(lookup.type, lookup.subType, lookup.resourceId, token);
         }
-        library->AddAsset(source, asset);
+        record.library->AddAsset(record.source, record.asset);
     }
+}
+
+std::vector<U7NetWorkResourceUtil::Lookup> AssetLibraryManager::CloudLookups(const std::vector<AssetData>& records)
+{
+    std::vector<U7NetWorkResourceUtil::Lookup> lookups;
+    for (const AssetData& data : records) {
+        const Record record = Read(data);
+        if (record.library && record.asset.path.isEmpty())
+            lookups.push_back(LookupOf(record));
+    }
+    return lookups;
 }

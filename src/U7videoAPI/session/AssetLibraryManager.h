@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipmodel/U7NetWorkResourceUtil.h"
 #include "project/AssetLibraryBase.h"
 #include "project/SceneData.h"
 
@@ -27,8 +28,21 @@ public:
     std::vector<AssetData> SaveScene() const;
     /// Adds the records, outside the history. `token` is the user's access token, for cloud assets.
     void LoadScene(const std::vector<AssetData>& records, const QString& token);
+    /// The cloud resources that LoadScene of the records asks the service for, in its order.
+    std::vector<U7NetWorkResourceUtil::Lookup> CloudLookups(const std::vector<AssetData>& records);
 
 private:
+    /// A record as its library takes it: null for a record of no library.
+    struct Record {
+        AssetLibraryBase* library;
+        AssetType type;
+        AssetSourceType source;
+        AssetInfo asset;
+    };
+    Record Read(const AssetData& record);
+    /// What the load asks for, when the record names no file.
+    static U7NetWorkResourceUtil::Lookup LookupOf(const Record& record);
+
     AssetLibraryBase* Library(AssetType type);
 
     std::array<AssetLibraryBase, 3> m_libraries{AssetLibraryBase(AssetType::MEDIA_ASSET),

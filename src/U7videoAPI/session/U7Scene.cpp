@@ -1,23 +1,72 @@
 #include "session/U7Scene.h"
 
 #include "clipmodel/DraftFolder.h"
+#include "clipmodel/DraftLookups.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clips/U7TemplateUtil.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "foundation/AtomicFile.h"
+#include "foundation/DraftWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/NumberText.h"
 #include "foundation/U7FileUtility.h"
+#include "foundation/UserPrompts.h"
 #include "project/SceneJson.h"
 #include "project/TemplateClipFiles.h"
 #include "session/AssetLibraryManager.h"
 
 #include <QFileInfo>
+#include <QObject>
 
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
+
+namespace {
+
+using U7NetWorkResourceUtil::Lookup;
+
+/// Whether a clip record of the text may name its media by a cloud id: a quick look, which spares the drafts of local
+/// media reading their clip records ahead.
+bool MayNameCloudMedia(std::string_view text)
+{
+    constexpr std::string_view kKey = "\"resource_id\"";
+    for (auto at = text.find(kKey); at != std::string_view::npos; at = text.find(kKey, at + kKey.size())) {
+        const auto value = text.find_first_not_of(" \t\r\n:", at + kKey.size());
+        if (value != std::string_view::npos && text[value] >= '0' && text[value] <= '9')
+            return true;
+    }
+    return false;
+}
+
+/// The addresses of the cloud media that loading the draft will ask for, asked in the order of the load on a worker,
+/// while a busy box keeps the window going. Then the load, on this thread, finds each answer in its batch. The clips'
+/// records are `document`'s, or when it has none, those of `text`, read on the worker.
+U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const SceneDocument* document,
+                                              std::string_view text, const U7SceneLoadContext& context,
+                                              const QString& token)
+{
+    if (document)
+        DraftLookups::AddTracks(*document, context, lookups);
+    const bool readClips = !document && MayNameCloudMedia(text);
+    if (lookups.empty() && !readClips)
+        return {};
+    U7NetWorkResourceUtil::LookupAnswers answers;
+    // The box's loop runs the events that come meanwhile; the edits among them that arrive by themselves wait until the
+    // draft is whole.
+    const DraftWorkHold held;
+    UserPrompts::WaitBehindBox(QObject::tr("正在加载数据..."), [&] {
+        if (readClips) {
+            if (const std::optional<SceneData> whole = SceneJson::SceneFromText(text))
+                DraftLookups::AddTracks(whole->doc, context, lookups);
+        }
+        answers = U7NetWorkResourceUtil::AskAhead(lookups, token);
+    });
+    return answers;
+}
+
+} // namespace
 
 const std::string U7Scene::sVersion = std::to_string(U7SceneLoadContext::kCurrentFileVersion);
 
@@ -83,9 +132,11 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     context.rootContainer = &U7Cutter::Instance();
     context.fileVersion = NumberText::ToInt(version);
 
-    const U7NetWorkResourceUtil::LookupBatch lookups;
-    const FileStamp::Batch files;
     AssetLibraryManager& assets = AssetLibraryManager::GetInstance();
+    const U7NetWorkResourceUtil::LookupBatch lookups(AskAhead(assets.CloudLookups(scene.medias),
+                                                              records == RecordsRead::Already ? &scene.doc : nullptr,
+                                                              text, context, token));
+    const FileStamp::Batch files;
     assets.LoadScene(scene.medias, token);
     if (!loadTimeline(context)) {
         assets.ClearScene();
@@ -134,7 +185,7 @@ U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QStr
     if (!document)
         return LoadError::Unreadable;
 
-    const U7NetWorkResourceUtil::LookupBatch lookups;
+    const U7NetWorkResourceUtil::LookupBatch lookups(AskAhead({}, &*document, {}, context, token));
     const FileStamp::Batch files;
     // A template whose times lie beyond what a draft can hold is as damaged as such a draft.
     return U7Cutter::Instance().LoadScene(std::move(*document), token, context) ? LoadError::None

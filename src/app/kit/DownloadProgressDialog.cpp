@@ -33,8 +33,8 @@ constexpr int kLeastWidth = 400;
 
 } // namespace
 
-DownloadProgressDialog::DownloadProgressDialog(QWidget* parent, std::function<void()> cancel)
-    : QProgressDialog(QObject::tr("正在下载视频"), QObject::tr("取消"), 0, 100, parent,
+DownloadProgressDialog::DownloadProgressDialog(QWidget* parent, std::function<void()> cancel, const QString& text)
+    : QProgressDialog(text.isEmpty() ? QObject::tr("正在下载视频") : text, QObject::tr("取消"), 0, 100, parent,
                       Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName("downloadVideoProgressDialog");
@@ -49,7 +49,8 @@ DownloadProgressDialog::DownloadProgressDialog(QWidget* parent, std::function<vo
     shadow->setColor(QColor(0, 0, 0, 140));
     setGraphicsEffect(shadow);
     setValue(0);
-    connect(this, &QProgressDialog::canceled, this, std::move(cancel));
+    if (cancel)
+        connect(this, &QProgressDialog::canceled, this, std::move(cancel));
     show();
 }
 

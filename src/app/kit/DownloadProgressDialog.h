@@ -5,11 +5,12 @@
 #include <QProgressDialog>
 
 /// The modal dialog of a video download that the engine waits for: the received size, a bar and a cancel button.
-/// Made through `UserPrompts::showDownload` once `Prompts::ServeEngine` has run. GUI thread.
+/// Made through `UserPrompts::showDownload` once `Prompts::ServeEngine` has run; with a `text` of its own, the box of
+/// another wait of the engine's. GUI thread.
 class DownloadProgressDialog : public QProgressDialog, public DownloadPrompt {
 public:
     /// `cancel` runs when the user presses the cancel button.
-    DownloadProgressDialog(QWidget* parent, std::function<void()> cancel);
+    DownloadProgressDialog(QWidget* parent, std::function<void()> cancel, const QString& text = {});
 
     void ShowProgress(std::int64_t received, std::int64_t total, int percent) override;
 

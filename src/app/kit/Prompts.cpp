@@ -1,6 +1,7 @@
 #include "kit/Prompts.h"
 
 #include "foundation/UserPrompts.h"
+#include "foundation/WorkQueue.h"
 #include "kit/DownloadProgressDialog.h"
 #include "kit/Translations.h"
 
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -157,6 +159,40 @@ QWidget* Prompts::Host(QWidget* preferred)
     return host;
 }
 
+namespace {
+
+/// The box's own modal loop keeps the window going while the worker waits. Whatever ends the box before the work has
+/// ended (its button, Esc, the window manager) ends the work's waits too, and the box's owner waits for the rest.
+void WaitBehindBox(const QString& text, const std::function<void()>& work)
+{
+    WorkQueue worker(1);
+    DownloadProgressDialog box(Prompts::Host(nullptr), {}, text);
+    // Made on show, over a window; it goes over whatever is on show, and keeps every window's input out meanwhile.
+    box.hide();
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setRange(0, 0);
+    bool ended = false;
+    // The first event of the box's loop, by when the box shows.
+    QTimer::singleShot(0, &box, [&] {
+        worker.Run(
+            &box,
+            [&work] {
+                work();
+                return true;
+            },
+            [&](bool) {
+                ended = true;
+                box.accept();
+            });
+    });
+    box.exec();
+    if (!ended)
+        worker.AbortRunningWaits();
+    worker.WaitForIdle();
+}
+
+} // namespace
+
 void Prompts::ServeEngine()
 {
     UserPrompts::Current() = {
@@ -166,6 +202,7 @@ void Prompts::ServeEngine()
             return std::make_unique<DownloadProgressDialog>(parent, std::move(cancel));
         },
         [](QWidget* window) { return QPointer<QObject>(window); },
+        WaitBehindBox,
     };
 }
 

@@ -1,6 +1,8 @@
 #include "Home.h"
 
 #include "account/AccountDialogs.h"
+#include "clipmodel/DraftFolder.h"
+#include "clipmodel/MediaLinkManager.h"
 #include "editor/MainWindow.h"
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "resources/ai/PageMusicAiVoiceWidget.h"
@@ -13,7 +15,9 @@
 
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
+#include "support/Sandbox.h"
 
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <QElapsedTimer>
@@ -34,13 +38,15 @@ constexpr char kProfile[] = "/user/userInfo";
 constexpr char kVoices[] = "/aiVoice/getVoiceTemplateList";
 constexpr char kVoiceStates[] = "/aiVoice/getVoiceGenerateInfo";
 constexpr char kCloneTemplate[] = "/aiVoice/createVoiceTemplate";
+constexpr char kMaterial[] = "/material/getMaterialInfo";
 
 /// The start window over the editor's real window, against a service that takes every request and never answers.
 class SilentService {
 public:
     enum class Start { LoggedOut, StoredSession, LoggedIn };
 
-    explicit SilentService(Start start)
+    /// `silent` false leaves the service answering as it does by default.
+    explicit SilentService(Start start, bool silent = true)
     {
         // The dialogs of the account, as the launcher has them.
         RegisterAccountDialogs();
@@ -49,7 +55,8 @@ public:
             EXPECT_TRUE(SessionFile::Write(SessionFile::PathIn({}), {"tester", {}, {}, token}));
         if (start == Start::LoggedIn)
             session.LogIn(token);
-        service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
+        if (silent)
+            service.Script(CloudService::kAnyPath, {.hang = true, .times = Fault::kAlways});
     }
 
     /// Opens the start window, over the editor's window.
@@ -209,4 +216,119 @@ TEST_P(SilentServiceCase, LeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
 }
 
 INSTANTIATE_TEST_SUITE_P(, SilentServiceCase, testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+/// A closed draft whose one clip names its video by a cloud id alone.
+QString DraftNamingAMaterialById()
+{
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    EXPECT_TRUE(projects.CreateProject("云素材", {}));
+    const QString folder = projects.GetProjectPath();
+    const QString scene = DraftFolder(folder).FindProjectJson();
+    projects.CloseProject();
+    WriteFile(scene, R"({"doc":{"tracks":[{"type":1,"clips":[)"
+                     R"({"duration":1000,"trackPos":0,"type":1,"subType":2,"resource_id":11}]}]}})");
+    return folder;
+}
+
+QString OpenedClipsAddress()
+{
+    const std::vector<U7TrackClip*> clips = U7Cutter::Instance().GetClips();
+    return clips.size() == 1 ? clips.front()->GetMaterial().GetOriginalFilePath() : QString("no single clip");
+}
+
+struct DraftOpening {
+    const char* name;
+    /// Makes the editor's window, which takes its time on the GUI thread, and leaves it as the opening finds it.
+    std::function<void(SilentService&)> prepare;
+    std::function<bool(SilentService&, const QString& folder)> open;
+};
+
+const DraftOpening kOpenings[] = {
+    {"FromTheStartWindow",
+     [](SilentService& app) {
+         app.OpenEditor();
+         ASSERT_TRUE(app.Editor()->showInitialWidget());
+     },
+     [](SilentService& app, const QString& folder) { return app.home->window.onOpenOrCreateProjectClicked(folder); }},
+    {"InTheEditorOnShow",
+     [](SilentService& app) {
+         app.OpenEditor();
+         // Revealed, with the splash gone.
+         ASSERT_TRUE(WaitUntil([] {
+             return std::ranges::none_of(QApplication::topLevelWidgets(), [](const QWidget* window) {
+                 return window->windowType() == Qt::SplashScreen && window->isVisible();
+             });
+         }));
+     },
+     [](SilentService& app, const QString& folder) { return app.Editor()->openProject(folder); }},
+};
+
+class OpeningADraft : public testing::TestWithParam<DraftOpening> {};
+
+void PrintTo(const DraftOpening& opening, std::ostream* out)
+{
+    *out << opening.name;
+}
+
+} // namespace
+
+TEST_P(OpeningADraft, LooksItsCloudMaterialUpWhileTheWindowGoesOnAndLosesItToASilentService)
+{
+    SilentService app(SilentService::Start::LoggedOut);
+    const QString folder = DraftNamingAMaterialById();
+    app.ShowHome();
+    GetParam().prepare(app);
+    const Heartbeat heartbeat;
+    ASSERT_TRUE(GetParam().open(app, folder));
+    // The lookup waited out its limit meanwhile.
+    EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_GT(heartbeat.Beats(), 100);
+    EXPECT_EQ(U7Cutter::Instance().GetProjectPath(), folder);
+    EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), 1);
+}
+
+TEST_P(OpeningADraft, GivesItsCloudMaterialTheAddressThatTheServiceAnswers)
+{
+    SilentService app(SilentService::Start::LoggedOut, false);
+    const QString address = app.service.SampleUrl("video.mp4");
+    app.service.Answer(
+        kMaterial,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    const QString folder = DraftNamingAMaterialById();
+    app.ShowHome();
+    GetParam().prepare(app);
+    ASSERT_TRUE(GetParam().open(app, folder));
+    EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
+    EXPECT_EQ(OpenedClipsAddress(), address);
+    EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial());
+}
+
+TEST(OpeningADraftFromTheStartWindow, StopsWaitingForTheServiceWhenTheBoxIsCancelled)
+{
+    SilentService app(SilentService::Start::LoggedOut);
+    const QString folder = DraftNamingAMaterialById();
+    app.ShowHome();
+    bool cancelled = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); box && !cancelled) {
+            cancelled = true;
+            box->cancel();
+        }
+    });
+    canceller.start(100);
+    QElapsedTimer opening;
+    opening.start();
+    ASSERT_TRUE(app.home->window.onOpenOrCreateProjectClicked(folder));
+    EXPECT_TRUE(cancelled);
+    EXPECT_LT(opening.elapsed(), std::chrono::milliseconds(kCallLimit).count() / 2);
+    EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
+    EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, OpeningADraft, testing::ValuesIn(kOpenings),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -229,8 +229,50 @@ TEST_F(CloudMedia, AGeneratedVoiceIsLookedUpWithTheUsersToken)
     service.Answer(
         path,
         {{"data", QJsonObject{{"voiceGenerateList", QJsonArray{voice("Complete", "done"), voice("Error", "bad")}}}}});
-    EXPECT_EQ(U7NetWorkResourceUtil::GetNetworkResourceFromId(ResourceType::Audio, ResourceSubType::AiVoiceFromText, 5,
-                                                              "token"),
+    EXPECT_EQ(test::OnWorker([] {
+                  return U7NetWorkResourceUtil::GetNetworkResourceFromId(ResourceType::Audio,
+                                                                         ResourceSubType::AiVoiceFromText, 5, "token");
+              }),
               "done");
     EXPECT_EQ(service.Requests(path).value(0).headers["access-token"], "token");
+}
+
+// The main thread does not wait for the service: a fetch of a material that has only its id asks for its address on a
+// worker, and then fetches the copy as it would have for the address.
+TEST_F(CloudMedia, AFetchOfAMaterialWithOnlyItsIdReturnsAtOnceAndGoesOnWithItsAddress)
+{
+    const QString lookUp = "/material/getMaterialInfo";
+    const QString address = service.Serve("/files/cloud.mp4", "cloud");
+    service.Answer(
+        lookUp,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    service.Script(lookUp, {.delayMs = 700});
+    const U7Material material(ResourceType::Video, {}, {}, ResourceSubType::Network, 31);
+    std::optional<QString> local;
+    QElapsedTimer clock;
+    clock.start();
+    const test::Heartbeat heartbeat;
+    QObject context;
+    Cache().FetchLocalFile(&material, &context, [&](const QString& path) { local = path; });
+    EXPECT_LT(clock.elapsed(), 300);
+    ASSERT_TRUE(test::WaitUntil([&] { return local.has_value(); }));
+    EXPECT_EQ(test::ReadFile(*local), "cloud");
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(400));
+    EXPECT_EQ(service.Requests(lookUp).size(), 1);
+
+    // A service that gives no address answers nothing, and a context that goes first hears nothing.
+    service.Script(lookUp, {.code = 404});
+    local.reset();
+    Cache().FetchLocalFile(&material, &context, [&](const QString& path) { local = path; });
+    ASSERT_TRUE(test::WaitUntil([&] { return local.has_value(); }));
+    EXPECT_EQ(*local, "");
+    bool heard = false;
+    {
+        QObject gone;
+        service.Script(lookUp, {.delayMs = 200});
+        Cache().FetchLocalFile(&material, &gone, [&](const QString&) { heard = true; });
+    }
+    test::RunEventsFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(heard);
 }

@@ -2,6 +2,7 @@
 
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clipmodel/U7Track.h"
 #include "editing/U7Cutter.h"
 #include "foundation/UserInputHold.h"
@@ -211,6 +212,8 @@ TEST_F(DraftMedia, APageFollowsItsAssetsThroughEditsUndoAndReopening)
 
 TEST_F(DraftMedia, OldOddAndUnreachableAssetRecordsAreKept)
 {
+    // As a draft opens: the lookups were asked ahead, and the service gave no answer.
+    const U7NetWorkResourceUtil::LookupBatch unanswered(U7NetWorkResourceUtil::LookupAnswers{.unreachable = true});
     assets.LoadScene({{"-1", "/a.png", "DECAL_ASSET", "LOCAL_MEDIA", 0, 4, 3},
                       {"12", "", "MUSIC_ASSET|TEXT|more", "AIGENERATE_VOICE_FROM_TEXT", 900},
                       {"-1", "/b.mp4", "MEDIA_ASSET|", "elsewhere"},

@@ -334,6 +334,34 @@ TEST_F(SceneFile, CloudClipsOutliveAnOpenAndSaveWithoutTheService)
     EXPECT_EQ(draft->GetClip(0, 2)->GetMaterial().GetOriginalFilePath(), address);
 }
 
+// What the draft names by id is asked for before the draft is built, as the records come: the media list's first, then
+// the clips track by track, each resource once.
+TEST_F(SceneFile, CloudMediaAreAskedForInTheOrderOfTheirRecordsEachOnce)
+{
+    const test::CloudService service;
+    const QString voices = "/aiVoice/getVoiceGenerateInfo";
+    const QString materials = "/material/getMaterialInfo";
+    const QString address = service.SampleUrl("video.mp4");
+    const auto cloud = [](int id) { return R"("type":1,"subType":2,"resource_id":)" + QByteArray::number(id); };
+    const QByteArray assets =
+        R"({"medias":[{"id":"5","filepath":"","type":"MUSIC_ASSET","subtype":"AIGENERATE_VOICE_FROM_TEXT"}],)";
+    service.Answer(voices, {{"data", QJsonObject{{"voiceGenerateList", QJsonArray{}}}}});
+    for (int i = 0; i < 2; ++i) {
+        service.Answer(materials,
+                       {{"data", QJsonObject{{"materialInfo",
+                                              QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    }
+    ASSERT_EQ(Open(TrackOf({cloud(11), cloud(12), cloud(11)}).replace(0, 1, assets)), LoadError::None);
+    QStringList asked;
+    for (const test::LoggedRequest& request : service.Requests()) {
+        if (request.path == voices || request.path == materials)
+            asked << request.path + ' ' + request.Json()["materialId"].toVariant().toString();
+    }
+    EXPECT_EQ(asked, QStringList({voices + ' ', materials + " 11", materials + " 12"}));
+    for (const U7TrackClip* clip : draft->GetClips())
+        EXPECT_EQ(clip->GetMaterial().GetOriginalFilePath(), address);
+}
+
 TEST_F(SceneFile, ACloudVideoOutOfReachStoresNoStandInSizeAndOpensInItsOwnShapeOnceServed)
 {
     const test::CloudService service;
