@@ -76,17 +76,13 @@ void WorkQueue::WaitForIdle()
 
 void WorkQueue::AbortRunningWaits()
 {
-    std::deque<std::function<void()>> dropped;
     const std::scoped_lock lock(m_mutex);
-    // An owner that goes would otherwise have the next of them start, unaborted, before its end drops them.
-    dropped.swap(m_waiting);
     // Leaving its event loops is what a thread that is told to quit does; a thread object is listed only while its
     // thread runs work, so it is alive here.
     for (const Running& running : m_runningThreads) {
         running.aborted->store(true);
         running.thread->exit(-1);
     }
-    m_finished.notify_all();
 }
 
 bool WorkQueue::RunningWaitsAborted()

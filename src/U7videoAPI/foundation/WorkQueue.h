@@ -46,8 +46,9 @@ public:
     void WaitForIdle();
     /// Ends the event loops that running work waits in, such as that of a blocking request, which then ends as a
     /// failure at once, and says so to the waits without a loop (`RunningWaitsAborted`); later waits of that work end
-    /// at once too. The work that has not begun is dropped, and work given later runs and waits as usual. For an owner
-    /// that goes and must not wait for a service that does not answer.
+    /// at once too. The work that has not begun still runs (a caller may count on each work's end), and so does work
+    /// given later, waiting as usual. An owner that goes, and must not wait for a service that does not answer, drops
+    /// the waiting work first, so that none of it starts unaborted on the owner's way out.
     void AbortRunningWaits();
     /// True in work of a queue since its running waits were aborted; false in any other work and off a queue's
     /// threads. A wait that runs no event loop looks at it in short slices and ends as a failure once it is true.

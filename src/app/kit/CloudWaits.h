@@ -20,7 +20,11 @@
 class CloudWaits {
 public:
     explicit CloudWaits(QObject* owner) : m_owner(owner), m_queue(std::make_unique<WorkQueue>(1)) {}
-    ~CloudWaits() { m_queue->AbortRunningWaits(); }
+    ~CloudWaits()
+    {
+        m_queue->DropWaiting();
+        m_queue->AbortRunningWaits();
+    }
     Q_DISABLE_COPY_MOVE(CloudWaits)
 
     /// `then` takes what `call` returns.

@@ -76,6 +76,7 @@ CloudMaterialPage::CloudMaterialPage(Kind kind, QWidget* parent)
 CloudMaterialPage::~CloudMaterialPage()
 {
     // A page that waits for a service that does not answer must not hold up the window's close.
+    m_fetches->DropWaiting();
     m_fetches->AbortRunningWaits();
 }
 

@@ -34,7 +34,9 @@ MaterialSearchResultWidget::MaterialSearchResultWidget(QWidget* parent)
 
 MaterialSearchResultWidget::~MaterialSearchResultWidget()
 {
+    m_searches->DropWaiting();
     m_searches->AbortRunningWaits();
+    m_covers->DropWaiting();
     m_covers->AbortRunningWaits();
 }
 

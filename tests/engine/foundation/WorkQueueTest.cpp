@@ -196,19 +196,24 @@ TEST(WorkQueue, WorkGivenAfterAnAbortWaitsInItsLoopAsUsual)
     EXPECT_EQ(afterEnd, ReplyWait::TimedOut);
 }
 
-// An owner that goes aborts the running work; what waits behind it must not start meanwhile, unaborted.
-TEST(WorkQueue, WorkWaitingBehindAnAbortedOneIsDropped)
+// A caller that goes on (an export's cancel) counts on its waiting work to run and end; an owner that goes drops it
+// first, so that none of it starts meanwhile, unaborted.
+TEST(WorkQueue, WorkWaitingBehindAnAbortedOneRunsUnlessDroppedFirst)
 {
-    WorkQueue queue(1);
-    ReplyWait hung;
-    queue.Run([&] { hung.Run(std::chrono::minutes(10)); });
-    std::atomic<bool> ran = false;
-    queue.Run([&] { ran = true; });
-    hung.started.acquire();
-    queue.AbortRunningWaits();
-    queue.WaitForIdle();
-    test::RunEventsFor(std::chrono::milliseconds(50));
-    EXPECT_FALSE(ran);
+    for (const bool drop : {false, true}) {
+        WorkQueue queue(1);
+        ReplyWait hung;
+        queue.Run([&] { hung.Run(std::chrono::minutes(10)); });
+        std::atomic<bool> ran = false;
+        queue.Run([&] { ran = true; });
+        hung.started.acquire();
+        if (drop)
+            queue.DropWaiting();
+        queue.AbortRunningWaits();
+        queue.WaitForIdle();
+        test::RunEventsFor(std::chrono::milliseconds(50));
+        EXPECT_EQ(ran, !drop) << (drop ? "dropped first" : "aborted only");
+    }
 }
 
 } // namespace
