@@ -3,13 +3,11 @@
 #include "aimodels/U7FacePrivacyApply.h"
 
 #include "clipmodel/ArrivedMedia.h"
-#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "clips/VisualParams.h"
-#include "foundation/DraftWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
@@ -102,7 +100,7 @@ bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
 
 void U7DecalClip::ClearMovieSource()
 {
-    m_fetch.reset();
+    m_fetch.Drop();
     m_materialLost = true;
     m_animation.reset();
     m_cutoutAnimation.reset();
@@ -118,32 +116,8 @@ void U7DecalClip::ReloadMovieSource()
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
-    m_fetch = std::make_unique<QObject>();
-    const auto atOnce = std::make_shared<bool>(true);
-    FetchSource(atOnce);
-    *atOnce = false;
-    if (!m_materialLost)
-        m_fetch.reset();
-}
-
-void U7DecalClip::FetchSource(const std::shared_ptr<bool>& atOnce)
-{
-    CloudMediaManager::GetInstance().FetchLocalFile(
-        &m_material, m_fetch.get(), [this, atOnce, context = m_fetch.get()](const QString& local) {
-            if (*atOnce)
-                return OpenSource(local);
-            if (m_fetch.get() != context)
-                return;
-            // A big picture on a slow line takes longer than the cache waits; the sticker waits for it while it lives.
-            if (local.isEmpty() && CloudMediaManager::DownloadStillRuns())
-                return FetchSource(atOnce);
-            // A picture that comes while a worker reads the draft waits for its end.
-            DraftWorkHold::WhenFree(context, [this, local] {
-                // This runs inside the answer's own context.
-                m_fetch.release()->deleteLater();
-                ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
-            });
-        });
+    if (const auto local = m_fetch.Fetch(m_material, [this](const QString& arrived) { OpenSource(arrived); }))
+        OpenSource(*local);
 }
 
 QString U7DecalClip::WaitForSource() const
