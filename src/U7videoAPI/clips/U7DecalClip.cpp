@@ -75,7 +75,13 @@ U7DecalClip::~U7DecalClip() = default;
 
 bool U7DecalClip::Initialize(const U7PreviewSetting& setting)
 {
-    ReloadMovieSource();
+    ReloadMovieSource(setting);
+    TakeSizeAndLength(setting);
+    return true;
+}
+
+void U7DecalClip::TakeSizeAndLength(const U7PreviewSetting& setting)
+{
     ImageParam placement;
     std::tie(placement.width, placement.height) = GetImageSize(setting.width, setting.height);
     SetImageParam(placement, 0);
@@ -83,7 +89,6 @@ bool U7DecalClip::Initialize(const U7PreviewSetting& setting)
     // A picture that cannot be read has no length, as a video has none, so that it is not added. A draft's record gives
     // a lost one its length back.
     SetRawDuration(m_materialLost ? 0 : std::max(loop, kMinInitialDurationMs));
-    return true;
 }
 
 bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting&)
@@ -108,7 +113,7 @@ void U7DecalClip::ClearMovieSource()
     SetPicture({});
 }
 
-void U7DecalClip::ReloadMovieSource()
+void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canvas)
 {
     ClearMovieSource();
     if (ArrivedMedia::WaitsHere()) {
@@ -116,7 +121,13 @@ void U7DecalClip::ReloadMovieSource()
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
-    if (const auto local = m_fetch.Fetch(m_material, [this](const QString& arrived) { OpenSource(arrived); }))
+    const auto local = m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) {
+        OpenSource(arrived);
+        // Made while its file was on its way, and given no length since (as a library material looked at).
+        if (canvas && GetRawDuration() == 0)
+            TakeSizeAndLength(*canvas);
+    });
+    if (local)
         OpenSource(*local);
 }
 

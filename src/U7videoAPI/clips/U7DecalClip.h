@@ -95,7 +95,11 @@ private:
         bool operator==(const Cutout&) const = default;
     };
 
-    void ReloadMovieSource();
+    /// Where the clip is being made on `canvas`, one whose file comes later and has no length by then takes its size
+    /// and length as it would have taken them at once.
+    void ReloadMovieSource(const std::optional<U7PreviewSetting>& canvas = std::nullopt);
+    /// The placement that fits the picture into the canvas, and the length of one new on the timeline.
+    void TakeSizeAndLength(const U7PreviewSetting& setting);
     /// The file to show, waited for here: where no event loop runs to bring it later, or off the main thread.
     QString WaitForSource() const;
     void ClearMovieSource();
