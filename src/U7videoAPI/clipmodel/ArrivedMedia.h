@@ -1,7 +1,13 @@
 #pragma once
 
-#include <functional>
+#include <QString>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+class U7Material;
 class U7TrackClip;
 
 /// How a clip whose cloud file arrives after it was made puts that file in place. The editing facade, which lives above
@@ -19,4 +25,36 @@ struct ArrivedMedia {
     static bool WaitsHere();
     /// Runs `change` of `clip` through the current facade.
     static void Apply(U7TrackClip& clip, const std::function<void()>& change);
+};
+
+/// A clip's wait for its cloud file, held by the clip as a member: what it was given to do with the file dies with it,
+/// and so does an answer still to come. A file that comes later is put in place through `ArrivedMedia::Apply`, once no
+/// export or template save reads the draft (`DraftWorkHold`); where the cache's own wait ends before the download does,
+/// it asks again, so that a slow file still comes while the clip lives. GUI thread.
+class PendingMedia {
+public:
+    using Arrived = std::function<void(const QString& local)>;
+
+    explicit PendingMedia(U7TrackClip& clip);
+    ~PendingMedia();
+    PendingMedia(const PendingMedia&) = delete;
+    PendingMedia& operator=(const PendingMedia&) = delete;
+
+    /// Asks for the file of `material`, which lives as long as the clip. The answer is the file when it is at hand (or
+    /// nothing to fetch resolves, empty then); otherwise none, and `arrived` gets the file later, or an empty path
+    /// after a failure. A wait begun before is dropped.
+    std::optional<QString> Fetch(const U7Material& material, Arrived arrived);
+    /// Drops the wait: its answer does not come.
+    void Drop();
+
+private:
+    void Ask();
+
+    U7TrackClip& m_clip;
+    const U7Material* m_material = nullptr;
+    Arrived m_arrived;
+    /// The answer's context while the file is on its way.
+    std::unique_ptr<QObject> m_context;
+    /// Where the answer goes while the cache answers before Fetch has returned.
+    std::optional<QString>* m_atHand = nullptr;
 };

@@ -3,13 +3,11 @@
 #include "aimodels/U7FacePrivacyApply.h"
 
 #include "clipmodel/ArrivedMedia.h"
-#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/ParamTable.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/DraftPathText.h"
 #include "clips/U7DecalImageExtractor.h"
 #include "clips/VisualParams.h"
-#include "foundation/DraftWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7ImageScaleAndBlur.h"
@@ -77,7 +75,13 @@ U7DecalClip::~U7DecalClip() = default;
 
 bool U7DecalClip::Initialize(const U7PreviewSetting& setting)
 {
-    ReloadMovieSource();
+    ReloadMovieSource(setting);
+    TakeSizeAndLength(setting);
+    return true;
+}
+
+void U7DecalClip::TakeSizeAndLength(const U7PreviewSetting& setting)
+{
     ImageParam placement;
     std::tie(placement.width, placement.height) = GetImageSize(setting.width, setting.height);
     SetImageParam(placement, 0);
@@ -85,7 +89,6 @@ bool U7DecalClip::Initialize(const U7PreviewSetting& setting)
     // A picture that cannot be read has no length, as a video has none, so that it is not added. A draft's record gives
     // a lost one its length back.
     SetRawDuration(m_materialLost ? 0 : std::max(loop, kMinInitialDurationMs));
-    return true;
 }
 
 bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSetting&)
@@ -102,7 +105,7 @@ bool U7DecalClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
 
 void U7DecalClip::ClearMovieSource()
 {
-    m_fetch.reset();
+    m_fetch.Drop();
     m_materialLost = true;
     m_animation.reset();
     m_cutoutAnimation.reset();
@@ -110,7 +113,7 @@ void U7DecalClip::ClearMovieSource()
     SetPicture({});
 }
 
-void U7DecalClip::ReloadMovieSource()
+void U7DecalClip::ReloadMovieSource(const std::optional<U7PreviewSetting>& canvas)
 {
     ClearMovieSource();
     if (ArrivedMedia::WaitsHere()) {
@@ -118,32 +121,14 @@ void U7DecalClip::ReloadMovieSource()
         return;
     }
     // The window goes on while a cloud file comes, and the sticker draws as a lost one until it is there.
-    m_fetch = std::make_unique<QObject>();
-    const auto atOnce = std::make_shared<bool>(true);
-    FetchSource(atOnce);
-    *atOnce = false;
-    if (!m_materialLost)
-        m_fetch.reset();
-}
-
-void U7DecalClip::FetchSource(const std::shared_ptr<bool>& atOnce)
-{
-    CloudMediaManager::GetInstance().FetchLocalFile(
-        &m_material, m_fetch.get(), [this, atOnce, context = m_fetch.get()](const QString& local) {
-            if (*atOnce)
-                return OpenSource(local);
-            if (m_fetch.get() != context)
-                return;
-            // A big picture on a slow line takes longer than the cache waits; the sticker waits for it while it lives.
-            if (local.isEmpty() && CloudMediaManager::DownloadStillRuns())
-                return FetchSource(atOnce);
-            // A picture that comes while a worker reads the draft waits for its end.
-            DraftWorkHold::WhenFree(context, [this, local] {
-                // This runs inside the answer's own context.
-                m_fetch.release()->deleteLater();
-                ArrivedMedia::Apply(*this, [this, local] { OpenSource(local); });
-            });
-        });
+    const auto local = m_fetch.Fetch(m_material, [this, canvas](const QString& arrived) {
+        OpenSource(arrived);
+        // Made while its file was on its way, and given no length since (as a library material looked at).
+        if (canvas && GetRawDuration() == 0)
+            TakeSizeAndLength(*canvas);
+    });
+    if (local)
+        OpenSource(*local);
 }
 
 QString U7DecalClip::WaitForSource() const

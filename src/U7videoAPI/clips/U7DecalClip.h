@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clipmodel/ArrivedMedia.h"
 #include "clips/VisualClip.h"
 
 #include <memory>
@@ -94,9 +95,11 @@ private:
         bool operator==(const Cutout&) const = default;
     };
 
-    void ReloadMovieSource();
-    /// Asks the cache for the file, whose answer comes at once (`atOnce`) or later in `m_fetch`.
-    void FetchSource(const std::shared_ptr<bool>& atOnce);
+    /// Where the clip is being made on `canvas`, one whose file comes later and has no length by then takes its size
+    /// and length as it would have taken them at once.
+    void ReloadMovieSource(const std::optional<U7PreviewSetting>& canvas = std::nullopt);
+    /// The placement that fits the picture into the canvas, and the length of one new on the timeline.
+    void TakeSizeAndLength(const U7PreviewSetting& setting);
     /// The file to show, waited for here: where no event loop runs to bring it later, or off the main thread.
     QString WaitForSource() const;
     void ClearMovieSource();
@@ -126,8 +129,8 @@ private:
     mutable int m_opaqueGeneration = -1;
     mutable bool m_opaque = false;
     std::unique_ptr<U7DecalImageExtractor> m_extractor;
-    /// While a cloud file is on its way: the clip draws as lost until it has come. Its answer dies with this.
-    std::unique_ptr<QObject> m_fetch;
+    /// While a cloud file is on its way: the clip draws as lost until it has come.
+    PendingMedia m_fetch{*this};
 
     Cutout m_cutout;
     int m_enhanceLevel = 0;

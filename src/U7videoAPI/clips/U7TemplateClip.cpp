@@ -4,7 +4,6 @@
 
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/ClipMaker.h"
-#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
@@ -33,38 +32,22 @@ bool U7TemplateClip::Initialize(const U7PreviewSetting& setting)
 {
     if (m_scene->GetTrackCount() > 0)
         return true;
-    m_fetch.reset();
+    m_fetch.Drop();
     if (ArrivedMedia::WaitsHere())
         return ReadTemplateFile(TryGetLocalFilePath(true), setting, true);
 
     // The window goes on while a cloud file comes, and the clip stays lost until it is there.
-    auto fetch = std::make_unique<QObject>();
-    const auto atOnce = std::make_shared<bool>(true);
-    const auto readAtOnce = std::make_shared<std::optional<bool>>();
-    CloudMediaManager::GetInstance().FetchLocalFile(
-        &m_material, fetch.get(), [this, atOnce, readAtOnce, setting, context = fetch.get()](const QString& local) {
-            if (*atOnce) {
-                *readAtOnce = ReadTemplateFile(local, setting, false);
-                return;
-            }
-            if (m_fetch.get() != context)
-                return;
-            // This runs inside the answer's own context.
-            m_fetch.release()->deleteLater();
-            ArrivedMedia::Apply(*this, [this, local, setting] {
-                // A copy's record may have filled it meanwhile, and that is the newer content.
-                if (m_scene->GetTrackCount() > 0)
-                    return;
-                const U7Time position = GetTrackPos();
-                if (ReadTemplateFile(local, setting, false))
-                    SetTrackPos(position);
-            });
-        });
-    *atOnce = false;
-    if (readAtOnce->has_value())
-        return **readAtOnce;
+    const auto local = m_fetch.Fetch(m_material, [this, setting](const QString& arrived) {
+        // A copy's record may have filled it meanwhile, and that is the newer content.
+        if (m_scene->GetTrackCount() > 0)
+            return;
+        const U7Time position = GetTrackPos();
+        if (ReadTemplateFile(arrived, setting, false))
+            SetTrackPos(position);
+    });
+    if (local)
+        return ReadTemplateFile(*local, setting, false);
     m_materialLost = true;
-    m_fetch = std::move(fetch);
     return true;
 }
 

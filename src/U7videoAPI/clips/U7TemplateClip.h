@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/U7AudioInterface.h"
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7TrackClip.h"
@@ -8,7 +9,6 @@
 
 #include <memory>
 
-class QObject;
 class TemplateContainer;
 
 /// A ready-made scene on the timeline as one clip. Its pictures and sound are those of the clips of its sub-scene; the
@@ -112,6 +112,6 @@ private:
     /// One per slot, except where a stored list says otherwise.
     std::vector<bool> m_replaced;
     bool m_materialLost = false;
-    /// While the template file is on its way. Its answer dies with this.
-    std::unique_ptr<QObject> m_fetch;
+    /// While the template file is on its way.
+    PendingMedia m_fetch{*this};
 };

@@ -10,6 +10,7 @@
 #include "editing/SceneEditScope.h"
 #include "editing/TextGroupsMuted.h"
 #include "editing/TimelineEditor.h"
+#include "editing/U7MaterialPreview.h"
 
 namespace {
 
@@ -49,8 +50,13 @@ U7Cutter::U7Cutter()
             const std::lock_guard lock(Mutex());
             change();
         }
-        if (!GetContainer(&clip))
+        if (!GetContainer(&clip)) {
+            // A library material that the monitor shows instead of the draft.
+            if (auto* shown = dynamic_cast<U7MaterialPreview*>(s_playedScene.load());
+                shown && shown->GetContainer(&clip))
+                shown->ShowArrivedMedia();
             return;
+        }
         onClipPropertyChanged(&clip);
         RefreshScene();
         Preview(GetCurTime());

@@ -57,6 +57,13 @@ void U7MaterialPreview::StopPreview()
     SetCurTime({});
 }
 
+void U7MaterialPreview::ShowArrivedMedia()
+{
+    Q_EMIT mediaLengthChanged(CountTimeLength());
+    if (!IsPlaying() || IsPause())
+        Preview(GetCurTime());
+}
+
 const U7VideoOutputBase* U7MaterialPreview::GetOutput() const
 {
     return GetParentContainer() ? GetParentContainer()->GetOutput() : nullptr;

@@ -19,6 +19,8 @@ public:
     void Preview(const U7Time& time);
     /// Stops playing and lets go of the material.
     void StopPreview();
+    /// Takes the length of a material whose cloud file came after it was shown, and draws its frame unless it plays.
+    void ShowArrivedMedia();
 
     const U7VideoOutputBase* GetOutput() const override;
     U7VideoOutputBase* GetOutput() override;

@@ -6,7 +6,11 @@
 #include "editing/commands/U7ClipPlaySpeedChangeCommand.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "editing/commands/U7TemplateReplaceResourceCommand.h"
+#include "support/CloudService.h"
 #include "support/Wait.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
 
 namespace {
 
@@ -210,6 +214,41 @@ TEST_F(Scene, AThumbnailShowsTheDraftAlsoWhileAMaterialIsPreviewed)
     ASSERT_TRUE(preview.PreviewMaterial(&picture, cutter->GetPreviewSettings()));
     EXPECT_GT(preview.GetTimeLength(), U7Time());
     EXPECT_EQ(test::NumberOf(cutter->GetThumbnail(Frame(17))), 17);
+}
+
+TEST_F(Scene, ACloudMaterialPreviewedBeforeItsFileCameIsShownOnceItHasCome)
+{
+    const struct {
+        ResourceType type;
+        QString file;
+        U7Time length;
+    } cases[] = {
+        {ResourceType::Template, MakeTemplate({0}), Frame(60)},
+        {ResourceType::Decal, test::MakePicture("still.png", {160, 90}, 99), Frame(150)},
+    };
+    ASSERT_TRUE(cutter->InitializeOutput(nullptr));
+    for (const auto& row : cases) {
+        const QString path = "/files/" + QFileInfo(row.file).fileName();
+        SCOPED_TRACE(path.toStdString());
+        const test::CloudService service;
+        const U7Material material(row.type, service.ServeFile(path, row.file), "cloud", ResourceSubType::Network);
+        service.Script(path, {.hold = true});
+        U7MaterialPreview preview(cutter);
+        preview.SwitchPlayTo();
+        ASSERT_TRUE(preview.PreviewMaterial(&material, cutter->GetPreviewSettings()));
+        ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty() && !preview.IsPlaying(); }));
+        EXPECT_EQ(preview.GetTimeLength(), U7Time());
+
+        const QSignalSpy lengths(&preview, &U7PreviewScene::mediaLengthChanged);
+        const QSignalSpy presented(&preview, &U7PreviewScene::previewFramePresented);
+        preview.ArmPreviewPresentedNotify();
+        service.Release(path);
+        ASSERT_TRUE(test::WaitUntil([&] { return !presented.isEmpty(); })) << "the monitor was not drawn again";
+        preview.DisarmPreviewPresentedNotify();
+        EXPECT_EQ(preview.GetTimeLength(), row.length);
+        ASSERT_EQ(lengths.size(), 1);
+        EXPECT_EQ(lengths[0][0].value<U7Time>(), row.length);
+    }
 }
 
 TEST_F(Scene, EditsDuringPlaybackNeverMeetAFrameHalfDrawn)

@@ -83,6 +83,18 @@ protected:
                "]}]}}";
     }
 
+    /// A clip of a cloud template of 30 frames whose copy is gone, asked for its file, which `service` holds at `path`.
+    std::unique_ptr<U7TrackClip> HeldTemplate(const test::CloudService& service, const QString& path)
+    {
+        U7Material material(ResourceType::Template, service.ServeFile(path, MakeTemplate("opening", 30)), "opening",
+                            ResourceSubType::Network);
+        service.Script(path, {.hold = true});
+        material.SetLocalFilePath(test::ScratchPath("gone/opening.tpl"));
+        std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
+        EXPECT_TRUE(made->Initialize(draft->GetPreviewSettings()));
+        return made;
+    }
+
     QJsonArray SavedClips()
     {
         EXPECT_TRUE(manager.SaveProject());
@@ -702,4 +714,43 @@ TEST_F(SceneFile, AStickerPictureSlowerThanTheCacheWaitsIsShownOnceItHasCome)
     ASSERT_TRUE(test::WaitUntil([&] { return !sticker->IsMaterialLost(); }));
     EXPECT_EQ(sticker->GetFirstFrame().Width(), QImage(held.picture).width());
     EXPECT_EQ(held.service.Requests(held.path).size(), 1) << "the picture was downloaded again";
+}
+
+TEST_F(SceneFile, ATemplateFileThatComesWhileAWorkerReadsTheDraftFillsTheClipOnlyAfterIt)
+{
+    const test::CloudService service;
+    const QString path = "/files/opening.tpl";
+    const auto made = HeldTemplate(service, path);
+    const auto& clip = dynamic_cast<const U7TemplateClip&>(*made);
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+    {
+        const DraftWorkHold reading;
+        service.Release(path);
+        ASSERT_TRUE(test::WaitUntil([&] {
+            return !CloudMediaManager::GetInstance().GetLocalFile(made->GetMaterial().GetOriginalFilePath()).isEmpty();
+        }));
+        test::RunEventsFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(clip.IsMaterialLost()) << "the template was filled while a worker read the draft";
+        EXPECT_EQ(made->GetDuration(), U7Time());
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip.IsMaterialLost(); }));
+    EXPECT_EQ(made->GetDuration(), Frame(30));
+}
+
+TEST_F(SceneFile, ATemplateFileSlowerThanTheCacheWaitsFillsTheClipOnceItHasCome)
+{
+    const auto limit = CloudMediaManager::LongestWait();
+    CloudMediaManager::SetLongestWait(std::chrono::milliseconds(200));
+    const std::shared_ptr<void> restore(nullptr, [limit](void*) { CloudMediaManager::SetLongestWait(limit); });
+    const test::CloudService service;
+    const QString path = "/files/opening.tpl";
+    const auto made = HeldTemplate(service, path);
+    const auto& clip = dynamic_cast<const U7TemplateClip&>(*made);
+    test::RunEventsFor(std::chrono::milliseconds(700));
+    EXPECT_TRUE(clip.IsMaterialLost());
+
+    service.Release(path);
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip.IsMaterialLost(); }));
+    EXPECT_EQ(made->GetDuration(), Frame(30));
+    EXPECT_EQ(service.Requests(path).size(), 1) << "the template was downloaded again";
 }
