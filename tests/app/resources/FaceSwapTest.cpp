@@ -208,12 +208,8 @@ TEST_F(FaceSwap, AnotherRequestsExpiredLoginDoesNotEndTheSwap)
     task->videoPath = video;
     task->facePath = face;
     std::optional<TaskReport> report;
-    QObject receiver;
-    QObject::connect(task, &BackgroundTask::taskFinished, &receiver,
-                     [&report](int code, const QString& message, const QVariant& data) {
-                         report = TaskReport{code, message, data};
-                     });
-    BackgroundTaskManager::GetInstance()->RegisterTask(task);
+    const QObject receiver;
+    StartTask(task, receiver, report);
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kMediaProcessSubmit).size() == 1; }, std::chrono::minutes(1)));
 
     service.Script("/mediaProcess/getMediaProcessInfo", {.code = 40301});
