@@ -208,11 +208,20 @@ bool LoadVideoFirstFrame(QIODevice& in, std::vector<VideoImageInfo>& mediaSlots)
     return count.has_value();
 }
 
-bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODevice& out)
+bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODevice& out, UnfetchedMedium* unfetched)
 {
     return WriteInt32(out, static_cast<std::int32_t>(resources.size())) &&
            std::ranges::all_of(resources, [&](const auto& entry) {
-               return PackEntry(U7FileUtility::ToLocalFile(entry.first, downloadFolder), entry.second, out);
+               const QString& path = entry.first;
+               QString failure;
+               const QString local = U7FileUtility::ToLocalFile(path, downloadFolder, &failure);
+               // Packed empty, the medium would be lost to whoever opens the file, though it still exists.
+               if (!U7FileUtility::IsLocalPath(path) && !QFileInfo(local).isFile()) {
+                   if (unfetched)
+                       *unfetched = {path, failure};
+                   return false;
+               }
+               return PackEntry(local, entry.second, out);
            });
 }
 

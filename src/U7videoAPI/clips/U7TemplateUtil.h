@@ -43,9 +43,17 @@ bool LoadResource(QIODevice& in, QString& resourceFolder, ResourceMap& resources
 /// Appends the entries of the first-frame block at the stream's position.
 bool LoadVideoFirstFrame(QIODevice& in, std::vector<VideoImageInfo>& mediaSlots);
 
-/// Writes a media block; URLs are first downloaded into `downloadFolder`. A missing file gets an entry without data,
-/// which reads back as lost media. False when reading or writing fails.
-bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODevice& out);
+/// A remote medium that could not be copied for packing.
+struct UnfetchedMedium {
+    QString address;
+    QString reason; ///< For the user.
+};
+
+/// Writes a media block; URLs are first downloaded into `downloadFolder`. A missing local file gets an entry without
+/// data, which reads back as lost media. False when reading or writing fails, or when a URL cannot be downloaded: that
+/// one is then named in `unfetched`, when given.
+bool SaveResources(const ResourceMap& resources, QString& downloadFolder, QIODevice& out,
+                   UnfetchedMedium* unfetched = nullptr);
 /// Writes a first-frame block.
 bool SaveVideoFirstFrames(const std::vector<VideoImageInfo>& mediaSlots, QIODevice& out);
 

@@ -131,13 +131,20 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
     return true;
 }
 
-bool DownloadFile(const QString& url, const QString& targetPath)
+bool DownloadFile(const QString& url, const QString& targetPath, QString* failure)
 {
     PartialFile file(targetPath);
-    return DownloadOnWorker(url, file.Path()).success && file.Commit();
+    const WorkerDownload download = DownloadOnWorker(url, file.Path());
+    if (download.success && file.Commit())
+        return true;
+    if (failure) {
+        *failure = download.success ? QObject::tr("文件夹“%1”已不在原处").arg(QFileInfo(targetPath).absolutePath())
+                                    : download.message;
+    }
+    return false;
 }
 
-QString ToLocalFile(const QString& pathOrUrl, QString& folder)
+QString ToLocalFile(const QString& pathOrUrl, QString& folder, QString* failure)
 {
     if (IsLocalPath(pathOrUrl))
         return pathOrUrl;
@@ -147,7 +154,7 @@ QString ToLocalFile(const QString& pathOrUrl, QString& folder)
 
     static LocalCopies copies;
     const QString target = copies.PlaceFor(pathOrUrl, folder);
-    return QFileInfo(target).isFile() || DownloadFile(pathOrUrl, target) ? target : pathOrUrl;
+    return QFileInfo(target).isFile() || DownloadFile(pathOrUrl, target, failure) ? target : pathOrUrl;
 }
 
 } // namespace U7FileUtility

@@ -82,8 +82,9 @@ bool U7TemplateScene::WriteMediaAndCommit()
     // A copy of a cloud medium whose download was cut short by an abort of the worker's waits is missing from what
     // was written: that is no template to keep. commit() does not notice when writing out the last buffered bytes
     // fails, so flush first.
-    return SaveResources(m_context.resourceMap, downloadFolder, *m_output) && !WorkQueue::RunningWaitsAborted() &&
-           SaveVideoFirstFrame() && m_output->flush() && m_output->commit();
+    m_unfetched = {};
+    return SaveResources(m_context.resourceMap, downloadFolder, *m_output, &m_unfetched) &&
+           !WorkQueue::RunningWaitsAborted() && SaveVideoFirstFrame() && m_output->flush() && m_output->commit();
 }
 
 bool U7TemplateScene::SaveVideoFirstFrame()

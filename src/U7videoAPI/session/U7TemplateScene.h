@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/U7SceneSaveContext.h"
+#include "clips/U7TemplateUtil.h"
 
 #include <QSaveFile>
 #include <QString>
@@ -27,6 +28,8 @@ public:
     /// ends the save, however, lets go of the file that it wrote. On a work queue's thread, the last step fails once
     /// the queue has aborted its waits, as a copy of a cloud medium may have been cut short.
     int StepSaveTemplate(bool cancel);
+    /// After a failed save, the remote medium that could not be fetched for it, if that is why it failed.
+    const U7TemplateUtil::UnfetchedMedium& Unfetched() const { return m_unfetched; }
 
 private:
     bool WriteHeader();
@@ -40,5 +43,6 @@ private:
     QTemporaryDir m_workFolder;
     std::unique_ptr<QSaveFile> m_output;
     U7SceneSaveContext m_context;
+    U7TemplateUtil::UnfetchedMedium m_unfetched;
     std::size_t m_step = 0;
 };

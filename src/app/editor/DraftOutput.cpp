@@ -166,6 +166,16 @@ QString ExportFailure(const QString& file, const QString& unreadMedia)
     return DraftOutput::WriteFailure(file);
 }
 
+/// Why the template save into `file` failed: a cloud medium that could not be fetched for it, or a file that could not
+/// be written.
+QString TemplateFailure(const U7TemplateScene& scene, const QString& file)
+{
+    const U7TemplateUtil::UnfetchedMedium& unfetched = scene.Unfetched();
+    if (unfetched.address.isEmpty())
+        return DraftOutput::WriteFailure(file);
+    return Tr("无法取得“%1”，模板未保存\n%2").arg(unfetched.address, unfetched.reason);
+}
+
 } // namespace
 
 void DraftOutput::ExportVideo(QWidget* parent, U7Image& cover)
@@ -221,7 +231,7 @@ void DraftOutput::SaveTemplate(QWidget* parent)
     const auto release = qScopeGuard([] { U7ProjectManager::Instance().HoldAutoSave(false); });
     const auto step = [&scene](bool cancel) { return scene.StepSaveTemplate(cancel); };
     if (RunSteps(parent, Tr("Saving... Please wait a moment"), {}, step) == Outcome::Failed)
-        Prompts::Critical(parent, Tr("Fail to save"), WriteFailure(file));
+        Prompts::Critical(parent, Tr("Fail to save"), TemplateFailure(scene, file));
 }
 
 QString DraftOutput::WriteFailure(const QString& path)

@@ -377,21 +377,49 @@ struct WithCloudService {
     const CloudService service;
 };
 
-/// A draft whose one clip's medium is at a cloud address that never answers, so that a template made of it waits for
-/// its copy.
-class CloudTemplate : private WithCloudService, public Export {
+/// A draft whose one clip's medium is at a cloud address that answers as `fault` says whenever it is asked.
+class CloudMediumDraft : private WithCloudService, public Export {
 protected:
     static constexpr char kPath[] = "/files/cloud.mp4";
     using WithCloudService::service;
 
-    CloudTemplate()
+    explicit CloudMediumDraft(Fault fault)
     {
-        service.Script(kPath, {.hang = true, .times = Fault::kAlways});
-        const U7Material cloud(ResourceType::Video, service.ServeFile(kPath, MakeVideo("cloud.mp4")), "cloud",
-                               ResourceSubType::Network);
+        fault.times = Fault::kAlways;
+        service.Script(kPath, fault);
+        address = service.ServeFile(kPath, MakeVideo("cloud.mp4"));
+        const U7Material cloud(ResourceType::Video, address, "cloud", ResourceSubType::Network);
         EXPECT_TRUE(editor->RelinkClipFile(editor->GetClip(0, 0), cloud));
     }
+
+    QString address;
 };
+
+/// The address never answers, so that a template made of the draft waits for its copy.
+class CloudTemplate : public CloudMediumDraft {
+protected:
+    CloudTemplate() : CloudMediumDraft({.hang = true}) {}
+};
+
+/// The address answers with a server error.
+class RefusedCloudTemplate : public CloudMediumDraft {
+protected:
+    RefusedCloudTemplate() : CloudMediumDraft({.status = 500}) {}
+};
+
+// A template lacking a medium is no template to keep: the user learns which one could not be fetched, and why.
+TEST_F(RefusedCloudTemplate, ASaveWhoseMediumCannotBeFetchedFailsNamingItAndLeavesNoFile)
+{
+    const QString saved = ScratchPath("模板/云.tpl");
+    QDir().mkpath(QFileInfo(saved).path());
+    editor.prompts.files = {{saved}};
+    DraftOutput::SaveTemplate(&editor.window);
+    EXPECT_FALSE(service.Requests(kPath).isEmpty());
+    EXPECT_TRUE(QFileInfo(saved).dir().isEmpty());
+    ASSERT_EQ(editor.prompts.texts.size(), 1) << editor.prompts.texts.join('\n').toStdString();
+    EXPECT_TRUE(editor.prompts.texts[0].contains(address)) << editor.prompts.texts[0].toStdString();
+    EXPECT_TRUE(editor.prompts.texts[0].contains("500")) << editor.prompts.texts[0].toStdString();
+}
 
 // The copy that never comes ends with the cancel, not with the download's own limit of silence.
 TEST_F(CloudTemplate, ACancelWhileTheCopyOfACloudMediumComesEndsTheSaveAtOnceAndLeavesNoFile)

@@ -55,6 +55,18 @@ TEST_F(ClipPrompt, TheConceptIsShownInTheVideoLanguageAndCopiedAndConfirmedAsSho
     EXPECT_EQ(QGuiApplication::clipboard()->text(), page.PromptText());
 }
 
+TEST_F(ClipPrompt, NothingIsConfirmedBeforeTheTranslationHasCome)
+{
+    service.Script(kTranslatePath, {.delayMs = 300});
+    page.SetDocument(kConcept);
+    const QString chinese = SceneDocDataUtil::DocumentToStr(kConcept);
+    Click("confirmButton");
+    EXPECT_TRUE(confirmed.isEmpty()) << confirmed.join('\n').toStdString();
+    ASSERT_TRUE(test::WaitUntil([&] { return page.PromptText() != chinese; }));
+    Click("confirmButton");
+    EXPECT_EQ(confirmed, QStringList{page.PromptText()});
+}
+
 TEST_F(ClipPrompt, ChineseNeedsNoTranslationAndAFailedOneLeavesTheWholeTextChinese)
 {
     const QString chinese = SceneDocDataUtil::DocumentToStr(kConcept);
@@ -79,6 +91,9 @@ TEST_F(ClipPrompt, ChineseNeedsNoTranslationAndAFailedOneLeavesTheWholeTextChine
     service.Script(kTranslatePath, {.times = 1});
     service.Script(kTranslatePath, {.status = 500});
     EXPECT_EQ(translated(asked += 2), chinese);
+    // What the failure leaves can be confirmed.
+    Click("confirmButton");
+    EXPECT_EQ(confirmed, QStringList{chinese});
 }
 
 TEST_F(ClipPrompt, ARegenerationReplacesTheTextOnlyWithANewConcept)

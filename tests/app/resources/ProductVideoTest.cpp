@@ -500,8 +500,11 @@ TEST_F(ProductVideo, TheGuideStartsFromTheFirstPictureAndItsConceptBecomesThePro
             return choose != nullptr;
         }));
         choose->click();
+        // The concept is confirmed once it has come in the video's language.
+        auto* confirm = dialog->findChild<QPushButton*>("confirmButton");
+        ASSERT_TRUE(WaitUntil([&] { return confirm->isEnabled(); }));
         confirmed = dialog->promptPage()->PromptText();
-        dialog->findChild<QPushButton*>("confirmButton")->click();
+        confirm->click();
     });
     form.Prompt()->setPlainText(kDescription);
     guide();

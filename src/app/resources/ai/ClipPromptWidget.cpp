@@ -23,7 +23,8 @@ constexpr auto kGreyButtonStyle = "QPushButton { background: @line; color: @text
 constexpr auto kAccentButtonStyle = "QPushButton { background: @accent; color: @text; font-size: 14px; border: none; "
                                     "border-radius: 6px; }"
                                     "QPushButton:hover { background: @accentHover; }"
-                                    "QPushButton:pressed { background: @accent; }";
+                                    "QPushButton:pressed { background: @accent; }"
+                                    "QPushButton:disabled { background: @disabled; color: @choice; }";
 
 QPushButton* Button(const QString& text, const char* name, const char* style)
 {
@@ -107,9 +108,9 @@ void ClipPromptWidget::SetupUI()
     auto* confirmRow = new QHBoxLayout;
     confirmRow->setSpacing(12);
     confirmRow->addStretch();
-    auto* confirm = Button(tr("确认使用"), "confirmButton", kAccentButtonStyle);
-    connect(confirm, &QPushButton::clicked, this, &ClipPromptWidget::onDocConfirmed);
-    confirmRow->addWidget(confirm);
+    m_confirm = Button(tr("确认使用"), "confirmButton", kAccentButtonStyle);
+    connect(m_confirm, &QPushButton::clicked, this, &ClipPromptWidget::onDocConfirmed);
+    confirmRow->addWidget(m_confirm);
     layout->addLayout(confirmRow);
 }
 
@@ -119,11 +120,17 @@ void ClipPromptWidget::SetDocument(const OneDocPage& doc)
     const int shown = ++m_shown;
     m_promptText = SceneDocDataUtil::DocumentToStr(doc);
     m_textEdit->setPlainText(m_promptText);
-    if (articleInfo.videoLanguage == kChinese)
+    const bool translates = articleInfo.videoLanguage != kChinese;
+    // The text to confirm is the translated one; only a failed translation leaves the one as written.
+    m_confirm->setEnabled(!translates);
+    if (!translates)
         return;
     m_waits.Run([doc, language = articleInfo.videoLanguage] { return Translated(doc, language); },
                 [this, shown](const std::optional<OneDocPage>& translated) {
-                    if (shown != m_shown || !translated)
+                    if (shown != m_shown)
+                        return;
+                    m_confirm->setEnabled(true);
+                    if (!translated)
                         return;
                     m_promptText = SceneDocDataUtil::DocumentToStr(*translated);
                     m_textEdit->setPlainText(m_promptText);
@@ -166,5 +173,7 @@ void ClipPromptWidget::onScriptGenerateFinished(int request, int code, const QSt
 
 void ClipPromptWidget::onDocConfirmed()
 {
+    if (!m_confirm->isEnabled())
+        return;
     Q_EMIT docConfirmed(m_promptText);
 }

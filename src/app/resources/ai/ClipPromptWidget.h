@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class LoadingWidget;
+class QPushButton;
 class U7TextEdit;
 
 /// The prompt guide's prompt step: shows the chosen concept as its storyboard text, translated into the video's
@@ -24,7 +25,8 @@ public:
     int silenceLimitMs = textservice::SilenceLimitMs();
 
     /// Shows the concept's text at once, as written; its translation, asked for on the page's worker, takes its place
-    /// when it comes, whole or not at all, unless another concept has been shown meanwhile.
+    /// when it comes, whole or not at all, unless another concept has been shown meanwhile. Until the translation has
+    /// come or failed, nothing can be confirmed.
     void SetDocument(const OneDocPage& doc);
     QString PromptText() const { return m_promptText; }
 
@@ -40,6 +42,7 @@ private:
     void SetupUI();
 
     U7TextEdit* m_textEdit = nullptr;
+    QPushButton* m_confirm = nullptr;
     QPointer<LoadingWidget> m_overlay;
     OneDocPage m_document; ///< As written, untranslated.
     QString m_promptText;
