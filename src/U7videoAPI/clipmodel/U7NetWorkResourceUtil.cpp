@@ -2,7 +2,9 @@
 
 #include "clipmodel/MediaFetcher.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
+#include <QThread>
 
 namespace U7NetWorkResourceUtil {
 
@@ -10,6 +12,13 @@ namespace {
 
 /// The outermost batch of this thread.
 thread_local LookupBatch* t_batch = nullptr;
+
+/// The window's thread cannot wait for the service; what it reads is asked for ahead, on a worker.
+bool OnWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && application->inherits("QGuiApplication") && QThread::currentThread() == application->thread();
+}
 
 } // namespace
 
@@ -22,7 +31,12 @@ QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int
     LookupBatch ownBatch; // Counts only when the caller has none.
     LookupAnswers& batch = t_batch->m_answers;
     const auto [known, isNew] = batch.addresses.try_emplace({isVoice, resourceId});
-    if (isNew && !batch.unreachable && !t_batch->m_askedAhead) {
+    if (isNew && !batch.unreachable && !t_batch->m_askedAhead && OnWindowThread()) {
+        // Read outside a draft's open (a template read on its own): the medium stays without its address, as one that
+        // the service did not answer for, and may be relinked.
+        qWarning("U7NetWorkResourceUtil: resource %d was not asked for ahead, and the window does not wait for it",
+                 resourceId);
+    } else if (isNew && !batch.unreachable && !t_batch->m_askedAhead) {
         const auto address = MediaFetcher::Current().askAddress(isVoice, resourceId, token);
         batch.unreachable = !address;
         known->second = address.value_or(QString());

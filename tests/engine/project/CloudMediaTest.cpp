@@ -7,6 +7,7 @@
 #include "foundation/DownloadWorker.h"
 #include "foundation/WorkQueue.h"
 #include "support/CloudService.h"
+#include "support/LogCapture.h"
 #include "support/Wait.h"
 
 #include <QDateTime>
@@ -235,6 +236,19 @@ TEST_F(CloudMedia, AGeneratedVoiceIsLookedUpWithTheUsersToken)
               }),
               "done");
     EXPECT_EQ(service.Requests(path).value(0).headers["access-token"], "token");
+}
+
+// A template read on its own, outside a draft's open, reads its clips on the window's thread, where nothing was asked
+// ahead: the medium is left without its address, and the service is not asked there.
+TEST_F(CloudMedia, TheWindowsThreadAsksNothingThatWasNotAskedForAhead)
+{
+    const QString path = "/material/getMaterialInfo";
+    const test::LogCapture log;
+    EXPECT_EQ(U7NetWorkResourceUtil::GetNetworkResourceFromId(ResourceType::Video, ResourceSubType::Network, 7, {}),
+              QString());
+    EXPECT_TRUE(service.Requests(path).isEmpty());
+    EXPECT_TRUE(log.Lines().join('\n').contains("resource 7 was not asked for ahead"))
+        << qPrintable(log.Lines().join('\n'));
 }
 
 // The main thread does not wait for the service: a fetch of a material that has only its id asks for its address on a
