@@ -102,6 +102,8 @@ struct CloudMediaManager::State {
     QThread downloadThread;
     /// Where the main thread's fetches ask the service for the address of a material that has only its id.
     WorkQueue lookups{1};
+    /// Since Uninitialize, until Initialize: an address that the lookups answered starts no download. Main thread.
+    bool closed = false;
 };
 
 CloudMediaManager& CloudMediaManager::GetInstance()
@@ -128,6 +130,7 @@ void CloudMediaManager::Initialize(const QString& draftsRoot)
 {
     const std::lock_guard lock(m_state->mutex);
     OpenCache(m_state->index, draftsRoot + "/.cloudMediaCache");
+    m_state->closed = false;
 }
 
 void CloudMediaManager::Uninitialize()
@@ -136,6 +139,7 @@ void CloudMediaManager::Uninitialize()
     m_state->lookups.DropWaiting();
     m_state->lookups.AbortRunningWaits();
     m_state->lookups.WaitForIdle();
+    m_state->closed = true;
     m_state->downloadThread.quit();
     m_state->downloadThread.wait();
 
@@ -218,7 +222,7 @@ void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* cont
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, type, address, context, then = std::move(then)]() mutable {
-                if (!self || !context)
+                if (!self || !context || self->m_state->closed)
                     return;
                 const auto [found, local] = self->Found(address, type);
                 self->FetchAddress(found, local, context, std::move(then));

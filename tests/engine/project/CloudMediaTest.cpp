@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QThread>
 
 #include <future>
 #include <memory>
@@ -249,6 +250,37 @@ TEST_F(CloudMedia, TheWindowsThreadAsksNothingThatWasNotAskedForAhead)
     EXPECT_TRUE(service.Requests(path).isEmpty());
     EXPECT_TRUE(log.Lines().join('\n').contains("resource 7 was not asked for ahead"))
         << qPrintable(log.Lines().join('\n'));
+}
+
+// An address that comes after the cache has closed starts no download on a download thread that has ended.
+TEST_F(CloudMedia, AnAddressAnsweredAfterTheCacheClosedStartsNoDownload)
+{
+    const QString lookUp = "/material/getMaterialInfo";
+    const QString address = service.Serve("/files/late.mp4", "late");
+    service.Answer(
+        lookUp,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    const U7Material material(ResourceType::Video, {}, {}, ResourceSubType::Network, 32);
+    bool answered = false;
+    QObject context;
+    Cache().FetchLocalFile(&material, &context, [&](const QString&) { answered = true; });
+    // Waited for without running this thread's events, so that the lookup's answer stays queued to it.
+    QElapsedTimer waited;
+    waited.start();
+    while (service.Requests(lookUp).isEmpty() && waited.elapsed() < 10'000)
+        QThread::msleep(5);
+    ASSERT_EQ(service.Requests(lookUp).size(), 1);
+    Cache().Uninitialize();
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(service.Requests("/files/late.mp4").isEmpty());
+    EXPECT_FALSE(answered);
+    // Opened again, the cache fetches that address as any other, with no download of the closed one in its way.
+    Cache().Initialize(root);
+    const U7Material byAddress(ResourceType::Video, address, {}, ResourceSubType::Network);
+    std::optional<QString> local;
+    Cache().FetchLocalFile(&byAddress, &context, [&](const QString& path) { local = path; });
+    ASSERT_TRUE(test::WaitUntil([&] { return local.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(test::ReadFile(*local), "late");
 }
 
 // The main thread does not wait for the service: a fetch of a material that has only its id asks for its address on a
