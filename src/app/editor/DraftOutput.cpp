@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -173,7 +174,11 @@ QString TemplateFailure(const U7TemplateScene& scene, const QString& file)
     const U7TemplateUtil::UnfetchedMedium& unfetched = scene.Unfetched();
     if (unfetched.address.isEmpty())
         return DraftOutput::WriteFailure(file);
-    return Tr("无法取得“%1”，模板未保存\n%2").arg(unfetched.address, unfetched.reason);
+    // A storage address may carry signed fields, which are no words for a box.
+    const QString shown = QUrl(unfetched.address)
+                              .adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                              .toDisplayString();
+    return Tr("无法取得“%1”，模板未保存\n%2").arg(shown, unfetched.reason);
 }
 
 } // namespace

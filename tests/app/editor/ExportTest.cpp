@@ -383,11 +383,11 @@ protected:
     static constexpr char kPath[] = "/files/cloud.mp4";
     using WithCloudService::service;
 
-    explicit CloudMediumDraft(Fault fault)
+    explicit CloudMediumDraft(Fault fault, const QString& query = {})
     {
         fault.times = Fault::kAlways;
         service.Script(kPath, fault);
-        address = service.ServeFile(kPath, MakeVideo("cloud.mp4"));
+        address = service.ServeFile(kPath, MakeVideo("cloud.mp4")) + query;
         const U7Material cloud(ResourceType::Video, address, "cloud", ResourceSubType::Network);
         EXPECT_TRUE(editor->RelinkClipFile(editor->GetClip(0, 0), cloud));
     }
@@ -404,7 +404,7 @@ protected:
 /// The address answers with a server error.
 class RefusedCloudTemplate : public CloudMediumDraft {
 protected:
-    RefusedCloudTemplate() : CloudMediumDraft({.status = 500}) {}
+    RefusedCloudTemplate() : CloudMediumDraft({.status = 500}, "?Signature=signed-field") {}
 };
 
 // A template lacking a medium is no template to keep: the user learns which one could not be fetched, and why.
@@ -417,7 +417,9 @@ TEST_F(RefusedCloudTemplate, ASaveWhoseMediumCannotBeFetchedFailsNamingItAndLeav
     EXPECT_FALSE(service.Requests(kPath).isEmpty());
     EXPECT_TRUE(QFileInfo(saved).dir().isEmpty());
     ASSERT_EQ(editor.prompts.texts.size(), 1) << editor.prompts.texts.join('\n').toStdString();
-    EXPECT_TRUE(editor.prompts.texts[0].contains(address)) << editor.prompts.texts[0].toStdString();
+    EXPECT_TRUE(editor.prompts.texts[0].contains("“" + address.section('?', 0, 0) + "”"))
+        << editor.prompts.texts[0].toStdString();
+    EXPECT_FALSE(editor.prompts.texts[0].contains("signed-field")) << editor.prompts.texts[0].toStdString();
     EXPECT_TRUE(editor.prompts.texts[0].contains("500")) << editor.prompts.texts[0].toStdString();
 }
 
