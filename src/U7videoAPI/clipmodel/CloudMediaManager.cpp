@@ -1,5 +1,7 @@
 #include "clipmodel/CloudMediaManager.h"
 
+#include "clipmodel/ArrivedMedia.h"
+
 #include "clipmodel/CloudMediaIndex.h"
 #include "clipmodel/U7Material.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
@@ -175,8 +177,9 @@ bool CloudMediaManager::NeedsLookup(const U7Material* material)
 std::pair<QString, QString> CloudMediaManager::Resolve(const U7Material* material)
 {
     QString address = AddressOf(material);
-    // The main thread asks the service nothing, as it cannot wait for the answer: a fetch asks on a worker.
-    if (address.isEmpty() && !OnMainThread()) {
+    // The window's thread asks the service nothing, as it cannot wait for the answer: a fetch asks on a worker. A
+    // script, which runs no window, waits for it.
+    if (address.isEmpty() && (!OnMainThread() || ArrivedMedia::Current().waitForFiles)) {
         address = U7NetWorkResourceUtil::GetNetworkResourceFromId(material->GetType(), material->GetSubType(),
                                                                   material->GetResourceId(), {});
     }

@@ -1,6 +1,8 @@
 #include "clipmodel/U7NetWorkResourceUtil.h"
 
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/MediaFetcher.h"
+#include "foundation/UserPrompts.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -31,16 +33,24 @@ QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int
     LookupBatch ownBatch; // Counts only when the caller has none.
     LookupAnswers& batch = t_batch->m_answers;
     const auto [known, isNew] = batch.addresses.try_emplace({isVoice, resourceId});
-    if (isNew && !batch.unreachable && !t_batch->m_askedAhead && OnWindowThread()) {
+    if (!isNew || batch.unreachable || t_batch->m_askedAhead)
+        return known->second;
+    std::optional<QString> address;
+    const auto ask = [&] { address = MediaFetcher::Current().askAddress(isVoice, resourceId, token); };
+    if (!OnWindowThread()) {
+        ask();
+    } else if (ArrivedMedia::Current().waitForFiles) {
+        // A script runs no window: the request waits on a worker, as a blocking one may not wait on this thread.
+        UserPrompts::WaitBehindBox(QObject::tr("正在加载数据..."), ask);
+    } else {
         // Read outside a draft's open (a template read on its own): the medium stays without its address, as one that
         // the service did not answer for, and may be relinked.
         qWarning("U7NetWorkResourceUtil: resource %d was not asked for ahead, and the window does not wait for it",
                  resourceId);
-    } else if (isNew && !batch.unreachable && !t_batch->m_askedAhead) {
-        const auto address = MediaFetcher::Current().askAddress(isVoice, resourceId, token);
-        batch.unreachable = !address;
-        known->second = address.value_or(QString());
+        return known->second;
     }
+    batch.unreachable = !address;
+    known->second = address.value_or(QString());
     return known->second;
 }
 

@@ -1,6 +1,7 @@
 #include "DraftFixture.h"
 
 #include "aimodels/U7ModelStore.h"
+#include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "foundation/DirectoryUtility.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <future>
@@ -250,6 +252,21 @@ TEST_F(CloudMedia, TheWindowsThreadAsksNothingThatWasNotAskedForAhead)
     EXPECT_TRUE(service.Requests(path).isEmpty());
     EXPECT_TRUE(log.Lines().join('\n').contains("resource 7 was not asked for ahead"))
         << qPrintable(log.Lines().join('\n'));
+}
+
+// A script runs no window, and waits for the address where the window would not.
+TEST_F(CloudMedia, AScriptWaitsForTheAddressOfAMediumNamedByItsId)
+{
+    const QString path = "/material/getMaterialInfo";
+    const QString address = service.Serve("/files/scripted.mp4", "scripted");
+    service.Answer(
+        path,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    ArrivedMedia::Current().waitForFiles = true;
+    const auto restore = qScopeGuard([] { ArrivedMedia::Current().waitForFiles = false; });
+    const U7Material material(ResourceType::Video, {}, {}, ResourceSubType::Network, 9);
+    EXPECT_EQ(test::ReadFile(Cache().TryGetLocalFilePath(&material, true)), "scripted");
+    EXPECT_EQ(service.Requests(path).size(), 1);
 }
 
 // An address that comes after the cache has closed starts no download on a download thread that has ended.
