@@ -250,7 +250,7 @@ def event_loops(root):
 
 def transport_includes(root):
     """Every file of the application that sees a header of the cloud library's transport, by the road it takes: the
-    header it includes, or the chain of the cloud's api/ headers by which it includes one."""
+    header it includes, or the chain of the other libraries' headers by which it includes one."""
     roads = {}
     for path in sources(root / "src" / "app"):
         road = transport_road(root, path, roads)
@@ -258,26 +258,39 @@ def transport_includes(root):
             yield path.relative_to(root / "src").as_posix(), road
 
 
-def transport_road(root, path, roads, api=()):
-    """The first road from a file's includes to a header of the transport, followed through the headers of the cloud's
-    api/ that it includes; None when there is none. `roads` keeps what each api header was found to lead to."""
+def library_header(root, include):
+    """The header of a library other than the application's that an include names, as (name, path); None when it
+    names none. A folder's header is searched in each library, as the include path finds it."""
+    library, folder, rest = include
+    if library == "app" or not rest.endswith(".h"):
+        return None
+    libraries = [library] if library else sorted(p.name for p in (root / "src").iterdir() if p.name != "app")
+    for name in libraries:
+        header = root / "src" / name / folder / rest
+        if header.is_file():
+            return f"{folder}/{rest}", header
+    return None
+
+
+def transport_road(root, path, roads, through=()):
+    """The first road from a file's includes to a header of the transport, followed through the headers of the other
+    libraries that it includes; None when there is none. `roads` keeps what each header was found to lead to."""
     for line in path.read_text(errors="replace").splitlines():
         include = include_of(root, path, line)
-        if not include or include[0] not in (None, CLOUD):
+        if not include or include[0] == "app":
             continue
-        folder, rest = include[1], include[2]
-        if folder == TRANSPORT:
-            return " > ".join([*api, f"{TRANSPORT}/{rest}"])
-        header = root / "src" / CLOUD / folder / rest
-        name = f"{folder}/{rest}"
-        if folder != "api" or name in api or not header.is_file():
+        if include[1] == TRANSPORT and include[0] in (None, CLOUD):
+            return " > ".join([*through, f"{TRANSPORT}/{include[2]}"])
+        found = library_header(root, include)
+        if not found or found[0] in through:
             continue
+        name, header = found
         if name not in roads:
             # Held while the header is read, so that headers that include each other end.
             roads[name] = None
             roads[name] = transport_road(root, header, roads, (name,))
         if roads[name]:
-            return " > ".join([*api, roads[name]])
+            return " > ".join([*through, roads[name]])
     return None
 
 

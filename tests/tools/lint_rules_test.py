@@ -196,7 +196,7 @@ class Rules(unittest.TestCase):
                 said = "" if passes or "entry" in name else "includes a header of the cloud library's transport/"
                 self.check(lint.check_transport_includes, files, listing, passes, said)
 
-    def test_the_application_sees_nothing_of_the_cloud_transport_through_api_headers(self):
+    def test_the_application_sees_nothing_of_the_cloud_transport_through_other_headers(self):
         leaky = {"cloud/api/Outcome.h": '#include "api/Codes.h"\n#include "transport/ReplyEnvelope.h"\n'}
         road = "app/Page.cpp: includes a header of the cloud library's transport/: api/Outcome.h > transport/ReplyEnvelope.h"
         cases = [
@@ -212,6 +212,25 @@ class Rules(unittest.TestCase):
                 {**leaky, "app/ai/Page.cpp": '#include "../../cloud/api/Outcome.h"\n'},
                 False,
                 "api/Outcome.h > transport/ReplyEnvelope.h",
+            ),
+            (
+                "through a header of the engine",
+                {
+                    "U7videoAPI/services/Worker.h": '#include "transport/FileDownload.h"\n',
+                    "app/Page.cpp": '#include "services/Worker.h"\n',
+                },
+                False,
+                "app/Page.cpp: includes a header of the cloud library's transport/: services/Worker.h > transport/FileDownload.h",
+            ),
+            (
+                "an engine source that includes it",
+                {
+                    "U7videoAPI/services/Worker.h": "class Worker;\n",
+                    "U7videoAPI/services/Worker.cpp": '#include "transport/FileDownload.h"\n',
+                    "app/Page.cpp": '#include "services/Worker.h"\n',
+                },
+                True,
+                "",
             ),
             (
                 "an api header that declares what it needs",

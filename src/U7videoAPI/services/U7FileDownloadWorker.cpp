@@ -1,5 +1,6 @@
 #include "services/U7FileDownloadWorker.h"
 
+#include "transport/FileDownload.h"
 #include "transport/HttpKit.h"
 
 #include <QNetworkAccessManager>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "foundation/DownloadWorker.h"
-#include "transport/FileDownload.h"
 
 #include <QFile>
 #include <QString>
@@ -13,7 +12,7 @@ class QNetworkReply;
 class QTimer;
 
 /// Streams one address into one file on the thread it lives on, straight from the address: no proxy, no service
-/// headers. A body is bounded by `cloud::kMaxDownloadBytes` unless its caller names a bound.
+/// headers. A body is bounded by the cloud's largest download unless its caller names a bound.
 class U7FileDownloadWorker : public DownloadWorker {
     Q_OBJECT
 
@@ -42,5 +41,5 @@ private:
     QFile m_file{this};
     QString m_url;
     qint64 m_received = 0; ///< Bytes of this download written to the file.
-    qint64 m_maxBytes = cloud::kMaxDownloadBytes;
+    qint64 m_maxBytes = 0; ///< The bound of the running download, given by startDownload.
 };
