@@ -6,6 +6,7 @@
 #include "transport/HttpKit.h"
 
 #include <QDebug>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -103,6 +104,41 @@ Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair
         exchange->LimitSilence(silence);
         return exchange;
     }));
+}
+
+ChatAnswer AskChatAndWait(const QUrl& url, const ChatRequest& request, const QString& token,
+                          std::chrono::milliseconds silence)
+{
+    QJsonObject body{
+        {"model", request.model},
+        {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", request.content}}}},
+        {"response_format",
+         QJsonObject{{"type", "json_schema"},
+                     {"json_schema", QJsonObject{{"name", request.schemaName}, {"schema", request.schema}}}}},
+        {"temperature", request.temperature},
+    };
+    if (request.maxTokens)
+        body.insert("max_tokens", *request.maxTokens);
+    const Reply reply = PostJsonAndWait(url, QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                        {{"access-token", token.toUtf8()}}, silence);
+
+    ChatAnswer answer{.status = reply.status, .errorName = reply.errorName, .replyText = QString::fromUtf8(reply.body)};
+    if (reply.Failed())
+        return answer;
+    if (reply.status != 200) {
+        answer.end = ChatAnswer::End::Status;
+        return answer;
+    }
+    const ChatCompletionReply completion = ChatCompletionReply::FromReply(reply.body);
+    if (!completion.read) {
+        answer.end = ChatAnswer::End::Unreadable;
+    } else if (!completion.hasChoices) {
+        answer.end = ChatAnswer::End::NoChoices;
+    } else {
+        answer.end = ChatAnswer::End::Content;
+        answer.content = completion.content;
+    }
+    return answer;
 }
 
 StreamReader::~StreamReader()

@@ -3,6 +3,8 @@
 #include "api/CloudRecords.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -58,6 +61,42 @@ void PostJson(const QUrl& url, const QByteArray& body, const QList<QPair<QByteAr
 /// PostJson for a worker thread that waits for the whole reply: the blocking road, never the GUI thread's.
 Reply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
                       std::chrono::milliseconds silence);
+
+/// One question to a chat-completions service of a language model: a single user message, answered in JSON that
+/// follows `schema`.
+struct ChatRequest {
+    QString model;
+    QJsonArray content; ///< The message's parts, in order: text parts and picture parts.
+    QString schemaName;
+    QJsonObject schema;
+    double temperature = 0;
+    std::optional<int> maxTokens; ///< Sent only when given.
+};
+
+/// How a chat completion ended.
+struct ChatAnswer {
+    enum class End {
+        Content,       ///< The first choice's message came, though it may be empty.
+        NetworkFailed, ///< No answer, a silence, a cut-off or an HTTP error status (from 400 up).
+        Status,        ///< Another status than 200 that the network layer let through.
+        Unreadable,    ///< The body is no JSON object.
+        NoChoices,     ///< "choices" is empty or missing.
+    };
+
+    End end = End::NetworkFailed;
+    int status = 0;    ///< The HTTP status, 0 when none arrived.
+    QString errorName; ///< The network error's name, for the log.
+    QString replyText; ///< The body as text, that of an error status too, for the log and the user's message.
+    QString content;   ///< The model's answer: text in the form of the schema.
+
+    bool operator==(const ChatAnswer&) const = default;
+};
+
+/// POSTs `request` as compact JSON to `url` with the user's token in the "access-token" header, and waits for the
+/// whole reply, which is given up when nothing moves for `silence`. The blocking road: a worker's, never the GUI
+/// thread's.
+ChatAnswer AskChatAndWait(const QUrl& url, const ChatRequest& request, const QString& token,
+                          std::chrono::milliseconds silence);
 
 /// The reading of one streamed request, on the thread that runs it: EventStream makes it, moves it there and lets it
 /// go. Its signals come from that thread.

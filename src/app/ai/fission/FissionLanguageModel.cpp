@@ -2,12 +2,12 @@
 
 #include "api/CloudRecords.h"
 #include "api/Deployment.h"
+#include "api/TextClient.h"
 #include "resources/ai/TextService.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -199,38 +199,33 @@ std::optional<QString> Exchange(const char* function, const QJsonArray& content,
         SetError(error, QStringLiteral("无效的 API baseUrl"));
         return std::nullopt;
     }
-    QJsonObject body{
-        {"model", config.model},
-        {"messages", QJsonArray{QJsonObject{{"role", "user"}, {"content", content}}}},
-        {"response_format",
-         QJsonObject{{"type", "json_schema"}, {"json_schema", QJsonObject{{"name", schemaName}, {"schema", schema}}}}},
-        {"temperature", kTemperature},
+    const cloud::text::ChatRequest request{
+        .model = config.model,
+        .content = content,
+        .schemaName = QLatin1String(schemaName),
+        .schema = schema,
+        .temperature = kTemperature,
+        .maxTokens = maxTokens,
     };
-    if (maxTokens)
-        body.insert("max_tokens", *maxTokens);
-
-    const textservice::JsonReply reply =
-        textservice::PostJsonAndWait(QUrl(url), QJsonDocument(body).toJson(QJsonDocument::Compact),
-                                     {{"access-token", token.toUtf8()}}, textservice::SilenceLimitMs());
+    const cloud::text::ChatAnswer answer = cloud::text::AskChatAndWait(
+        QUrl(url), request, token, std::chrono::milliseconds(textservice::SilenceLimitMs()));
     const QString prefix = QStringLiteral("[VideoFussionAIInterface] ") + QLatin1String(function);
-    if (reply.failed) {
-        SetError(error, QStringLiteral("网络错误: %1").arg(QString::fromUtf8(reply.body)));
-        qWarning().noquote() << prefix + " network:" << reply.errorName << QString::fromUtf8(reply.body);
+    switch (answer.end) {
+    case cloud::text::ChatAnswer::End::NetworkFailed:
+        SetError(error, QStringLiteral("网络错误: %1").arg(answer.replyText));
+        qWarning().noquote() << prefix + " network:" << answer.errorName << answer.replyText;
         return std::nullopt;
-    }
-    if (reply.status != 200) {
-        SetError(error, QStringLiteral("API 调用失败: %1").arg(reply.status));
-        qWarning().noquote() << prefix + " HTTP" << reply.status << QString::fromUtf8(reply.body);
+    case cloud::text::ChatAnswer::End::Status:
+        SetError(error, QStringLiteral("API 调用失败: %1").arg(answer.status));
+        qWarning().noquote() << prefix + " HTTP" << answer.status << answer.replyText;
         return std::nullopt;
-    }
-    const ChatCompletionReply answer = ChatCompletionReply::FromReply(reply.body);
-    if (!answer.read) {
+    case cloud::text::ChatAnswer::End::Unreadable:
         SetError(error, QStringLiteral("响应 JSON 解析失败"));
         return std::nullopt;
-    }
-    if (!answer.hasChoices) {
+    case cloud::text::ChatAnswer::End::NoChoices:
         SetError(error, QStringLiteral("响应无 choices"));
         return std::nullopt;
+    case cloud::text::ChatAnswer::End::Content: break;
     }
     if (answer.content.isEmpty())
         return std::nullopt;

@@ -8,10 +8,10 @@
 #include <vector>
 
 /// The language model of the fission wizard: a chat-completions service of the deployment (`U7_CHAT_BASE`, model
-/// `U7_CHAT_MODEL`) that answers in JSON of a given schema. Each call sends one user message, waits for the whole reply
-/// in a local event loop of the calling thread (input and timers go on meanwhile, so callers show they are busy) and
-/// turns the answer into records. A failure gives an empty result and, when `error` is given, a text for the user; on
-/// success `error` is left as it was.
+/// `U7_CHAT_MODEL`) that answers in JSON of a given schema. Each call sends one user message, blocks its thread until
+/// the whole reply has come and turns the answer into records. They wait on a worker, never on the GUI thread, which
+/// the blocking road refuses: the pages run them through their CloudWaits and show they are busy meanwhile. A failure
+/// gives an empty result and, when `error` is given, a text for the user; on success `error` is left as it was.
 namespace VideoFussionAIInterface {
 
 struct DoubaoMultimodalConfig {

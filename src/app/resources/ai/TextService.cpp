@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace textservice {
 
@@ -20,14 +19,6 @@ int SilenceLimitMs()
     bool number = false;
     const int seconds = deployment::Value(deployment::Setting::TextSilenceSeconds).toInt(&number);
     return number && seconds > 0 ? seconds * 1000 : kDefaultSilenceMs;
-}
-
-JsonReply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
-                          int silenceMs)
-{
-    const cloud::text::Reply reply =
-        cloud::text::PostJsonAndWait(url, body, headers, std::chrono::milliseconds(silenceMs));
-    return {reply.body, reply.status, reply.Failed(), reply.errorName};
 }
 
 } // namespace textservice

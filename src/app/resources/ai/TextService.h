@@ -27,19 +27,6 @@ int SilenceLimitMs();
 /// {"prompt": text} in the indented form that the service is sent, or in the compact one that the script path takes.
 QByteArray PromptBody(const QString& prompt, QJsonDocument::JsonFormat format = QJsonDocument::Indented);
 
-/// What came back of one JSON request that was read whole.
-struct JsonReply {
-    QByteArray body;
-    int status = 0;      ///< The HTTP status, 0 when none arrived.
-    bool failed = false; ///< The network layer failed it: no answer, a time-out or an HTTP error status.
-    QString errorName;   ///< The network error's name, for the log.
-};
-
-/// POSTs a JSON body with these headers and waits until the reply is whole. The transfer is given up when no byte
-/// moves for `silenceMs`. Only on a worker thread: the GUI thread asks with cloud::text::PostJson and a continuation.
-JsonReply PostJsonAndWait(const QUrl& url, const QByteArray& body, const QList<QPair<QByteArray, QByteArray>>& headers,
-                          int silenceMs);
-
 } // namespace textservice
 
 /// Asks "/v1/json_completion" once and reports the whole reply. Made by a page on the GUI thread, then run on a thread
