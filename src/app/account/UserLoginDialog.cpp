@@ -69,8 +69,13 @@ UserLoginDialog::~UserLoginDialog()
 
 void UserLoginDialog::setCodeUrl(const QString& url)
 {
-    // The code does not wait for the banner, which is only decoration and may come late or never.
-    LoadBanner(url);
+    // The service expects the code's request after the banner's. The banner's own limit of silence keeps one that
+    // never comes from holding the code back for long.
+    LoadBanner(url, [this] { AskForCode(); });
+}
+
+void UserLoginDialog::AskForCode()
+{
     if (m_closed || std::exchange(m_codeAsked, true))
         return;
     m_waits.Run([accounts = U7VideoApp::GetU7VideoApp()->Accounts()] { return accounts.QrCode(); },

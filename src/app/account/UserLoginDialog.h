@@ -13,7 +13,8 @@ struct QrCodeAnswer;
 } // namespace cloud
 
 /// The login of the Chinese interface: a QR code to scan with the phone, polled every three seconds until the scan is
-/// confirmed, and the way to the account and SMS logins. Asks for one QR code once its banner has come.
+/// confirmed, and the way to the account and SMS logins. Asks for one QR code, once the download of the banner given to
+/// `setCodeUrl` has ended: with the picture, with a failure, or when nothing came within its limit.
 class UserLoginDialog : public AccountDialog {
     Q_OBJECT
 
@@ -21,7 +22,8 @@ public:
     explicit UserLoginDialog(QWidget* parent);
     ~UserLoginDialog() override;
 
-    /// Shows the banner at that address and asks the service for the QR code, once.
+    /// Shows the banner at that address and, once its download has ended, asks the service for the QR code; the code is
+    /// asked for once in the dialog's life.
     void setCodeUrl(const QString& url);
     /// Shows the banner at that address and asks the service for nothing yet.
     void ShowBannerAt(const QString& url) { LoadBanner(url); }
@@ -33,6 +35,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void AskForCode();
     void GenerateQRCodeCallback(const cloud::QrCodeAnswer& answer);
     void LoginCallback(int code, const QString& msg, const QString& uuid);
     void LoginSuccess();

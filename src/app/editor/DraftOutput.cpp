@@ -230,13 +230,14 @@ void DraftOutput::SaveTemplate(QWidget* parent)
 
     // Not every desktop's file dialog adds the suffix. A name that the user was not asked about replaces nothing.
     const bool addSuffix = QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file + ".tpl");
-    U7TemplateScene scene(addSuffix ? file + ".tpl" : file);
+    const QString target = addSuffix ? file + ".tpl" : file;
+    U7TemplateScene scene(target);
     // The autosave would read the draft and draw its thumbnail on the GUI thread beside the worker.
     U7ProjectManager::Instance().HoldAutoSave(true);
     const auto release = qScopeGuard([] { U7ProjectManager::Instance().HoldAutoSave(false); });
     const auto step = [&scene](bool cancel) { return scene.StepSaveTemplate(cancel); };
     if (RunSteps(parent, Tr("Saving... Please wait a moment"), {}, step) == Outcome::Failed)
-        Prompts::Critical(parent, Tr("Fail to save"), TemplateFailure(scene, file));
+        Prompts::Critical(parent, Tr("Fail to save"), TemplateFailure(scene, target));
 }
 
 QString DraftOutput::WriteFailure(const QString& path)

@@ -55,7 +55,11 @@ void MaterialSearchResultWidget::Search()
     m_searches->DropWaiting();
     m_searches->Run(
         this, [files = Service(), query = m_query] { return files.SearchMaterials(query); },
-        [this](const cloud::MaterialSearchAnswer& answer) { ShowResults(answer.call.code, answer.materials); });
+        [this, asked = ++m_asked](const cloud::MaterialSearchAnswer& answer) {
+            // An earlier query's answer is not for the words now in the box.
+            if (asked == m_asked)
+                ShowResults(answer.call.code, answer.materials);
+        });
 }
 
 void MaterialSearchResultWidget::ShowResults(int code, const std::vector<CloudMaterialInfo>& found)

@@ -25,6 +25,8 @@ private:
     void AddCard(const CloudMaterialInfo& found);
 
     QString m_query;
+    /// Counts the searches asked, so that only the latest one's answer is shown.
+    int m_asked = 0;
     QTimer* m_pause;
     /// One thread, so that the answers come in the order of the queries.
     WorkQueue* m_searches;

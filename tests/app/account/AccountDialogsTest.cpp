@@ -600,19 +600,52 @@ TEST_F(AccountDialogs, AQrCodeThatNeverComesLeavesTheWindowAnsweringUntilItSaysS
     EXPECT_TRUE(service.Requests("/wxqrlogin/getUser").isEmpty());
 }
 
-TEST_F(AccountDialogs, TheQrCodeComesWhileTheBannerNeverDoesAndOurOwnBannerTakesItsPlace)
+/// The QR code is asked for once the banner's download has ended: after a late banner has come, and after its limit
+/// when it never comes, with our own banner in its place. The window goes on at its own pace meanwhile.
+TEST_F(AccountDialogs, TheQrCodeIsAskedForOnceTheBannersDownloadHasEnded)
 {
-    const QString path = "/banners/never.png";
-    service.Script(path, {.hang = true});
-    auto* dialog = new UserLoginDialog(&window);
-    dialog->setCodeUrl(service.Url(path));
-    dialog->show();
-    auto* code = Part<QLabel>(dialog, "scan_code");
-    auto* banner = Part<QLabel>(dialog, "promote_image");
-    ASSERT_TRUE(WaitUntil([&] { return !code->pixmap().isNull(); }, std::chrono::seconds(5)));
-    EXPECT_TRUE(banner->pixmap().isNull());
-    EXPECT_TRUE(WaitUntil([&] { return !banner->pixmap().isNull(); }, std::chrono::seconds(20)));
-    delete dialog;
+    constexpr char kCodePath[] = "/wxqrlogin/generateQRCode";
+    QImage red(300, 430, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    red.save(&buffer, "PNG");
+    struct Case {
+        const char* name;
+        Fault fault;
+        /// Whether the service's banner is on show when the code is asked for.
+        bool came;
+    };
+    const Case cases[] = {{"late", {.hold = true}, true}, {"never", {.hang = true}, false}};
+    window.show();
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        const QString path = QString("/banners/%1.png").arg(one.name);
+        const QString address = service.Serve(path, bytes);
+        service.Script(path, one.fault);
+        const auto asked = service.Requests(kCodePath).size();
+        const Heartbeat heartbeat;
+        const std::unique_ptr<UserLoginDialog> dialog(new UserLoginDialog(&window));
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        dialog->setCodeUrl(address);
+        dialog->show();
+        auto* banner = Part<QLabel>(dialog.get(), "promote_image");
+        ASSERT_TRUE(WaitUntil([&] { return !service.Requests(path).isEmpty(); }));
+        RunEventsFor(std::chrono::milliseconds(1000));
+        EXPECT_EQ(service.Requests(kCodePath).size(), asked);
+        EXPECT_TRUE(banner->pixmap().isNull());
+
+        if (one.came)
+            service.Release(path);
+        ASSERT_TRUE(WaitUntil([&] { return service.Requests(kCodePath).size() > asked; }, std::chrono::seconds(15)));
+        const QImage shown = banner->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(QColor(shown.pixel(shown.rect().center())) == QColor(Qt::red), one.came);
+        EXPECT_TRUE(WaitUntil([&] { return !Part<QLabel>(dialog.get(), "scan_code")->pixmap().isNull(); }));
+        EXPECT_EQ(service.Requests(kCodePath).size(), asked + 1);
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    }
 }
 
 /// Our own banner follows the dialog's rounded corners where it meets them and is square where it meets the plate.
@@ -1147,8 +1180,8 @@ INSTANTIATE_TEST_SUITE_P(AccountDialogs, PressedWhileAsking, testing::ValuesIn(k
                          [](const auto& info) { return std::string(info.param.name); });
 
 /// The login that a feature asks for is on show at once while the service takes its time to name the promotion's
-/// banner, which it shows once it has been named; its QR code is asked for after the promotion, as the order of the
-/// requests has it.
+/// banner, which it shows once it has been named; its QR code is asked for after the promotion and its banner, as the
+/// order of the requests has it.
 TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIsNamed)
 {
     constexpr char kActivity[] = "/system/getRegisterActivity";
@@ -1193,8 +1226,9 @@ TEST_F(AccountDialogs, TheLoginIsOnShowAtOnceAndTakesThePromotionsBannerWhenItIs
     EXPECT_EQ(namedBanner, QColor(Qt::red));
     QStringList order;
     for (const LoggedRequest& request : service.Requests()) {
-        if (request.path == kActivity || request.path == u"/wxqrlogin/generateQRCode")
+        if (request.path == kActivity || request.path == u"/banners/side.png" ||
+            request.path == u"/wxqrlogin/generateQRCode")
             order << request.path;
     }
-    EXPECT_EQ(order, (QStringList{kActivity, "/wxqrlogin/generateQRCode"}));
+    EXPECT_EQ(order, (QStringList{kActivity, "/banners/side.png", "/wxqrlogin/generateQRCode"}));
 }

@@ -372,6 +372,22 @@ TEST_F(Export, ATemplateIsSavedWholeBehindTheBoxWhileTheWindowKeepsItsBeat)
     }));
 }
 
+// The dialog may give a name without the suffix, which the save adds: the box names the file that was tried.
+TEST_F(Export, ATemplateThatCannotBeWrittenNamesTheFileWithTheSuffixItWasGiven)
+{
+    const QString chosen = ScratchPath("模板/每日");
+    QDir().mkpath(QFileInfo(chosen).path());
+    editor.prompts.files = {{chosen}};
+    {
+        const FullDisk disk(10);
+        DraftOutput::SaveTemplate(&editor.window);
+    }
+    ASSERT_EQ(editor.prompts.texts.size(), 1) << editor.prompts.texts.join('\n').toStdString();
+    EXPECT_EQ(editor.prompts.texts[0].toStdString(),
+              QString("无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(chosen + ".tpl").toStdString());
+    EXPECT_TRUE(QFileInfo(chosen).dir().isEmpty());
+}
+
 /// Made before the session, as the service must be.
 struct WithCloudService {
     const CloudService service;

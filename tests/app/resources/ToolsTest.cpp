@@ -194,6 +194,54 @@ TEST(StockSearch, TwoSearchesAtOnceEachShowTheirOwnResults)
     EXPECT_EQ(said(none), "没有找到相关素材");
 }
 
+namespace {
+
+/// How the answer to an earlier query ends while a later one is waiting.
+struct EarlierAnswer {
+    const char* name;
+    Fault fault;
+};
+
+// Slow, so that the later query is typed while it is out; the later one is as slow, so that there is time to look.
+constexpr int kSlowMs = 1500;
+const EarlierAnswer kEarlierAnswers[] = {
+    {"Found", {.delayMs = kSlowMs}},
+    {"Failed", {.status = 500, .delayMs = kSlowMs}},
+};
+
+} // namespace
+
+class StockSearchOvertaken : public testing::TestWithParam<EarlierAnswer> {};
+
+TEST_P(StockSearchOvertaken, AnEarlierQuerysAnswerIsNotShownUnderTheLaterOne)
+{
+    CloudService service;
+    service.Script(kSearchPath, GetParam().fault);
+    service.Script(kSearchPath, {.delayMs = kSlowMs});
+    AppSession session;
+    MaterialSearchResultWidget results;
+    const auto said = [&] { return results.findChild<QLabel*>()->text(); };
+    results.updateQueryContent("风景1");
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSearchPath).size() == 1; }));
+    results.updateQueryContent("没有这样的素材");
+    // The later search is asked once the earlier one has been answered.
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSearchPath).size() == 2; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(said(), "正在搜索…");
+    EXPECT_TRUE(Tiles(&results).isEmpty());
+
+    ASSERT_TRUE(WaitUntil([&] { return said() != "正在搜索…"; }));
+    EXPECT_EQ(said(), "没有找到相关素材");
+    EXPECT_TRUE(Tiles(&results).isEmpty());
+    // The words in the box are still those searched: the same words again ask nothing.
+    results.updateQueryContent("没有这样的素材");
+    RunEventsFor(std::chrono::milliseconds(900));
+    EXPECT_EQ(service.Requests(kSearchPath).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(StockSearch, StockSearchOvertaken, testing::ValuesIn(kEarlierAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(StockSearch, ClosedWhileTheServiceIsSilentItGoesAtOnceAndHearsNothingMore)
 {
     CloudService service;
