@@ -16,6 +16,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Servers.h"
+#include "support/Wait.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -213,8 +214,12 @@ TEST_P(DubbingFailure, IsReportedOnceAndLeavesNoTileAndNoClip)
     else
         service.Script(kSubmit, GetParam().fault);
     dubbing.Text()->setPlainText("你好");
+    // The window goes on while the submission waits, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     dubbing.Start();
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
     RunEventsFor(std::chrono::milliseconds(300));
     ASSERT_EQ(editor.prompts.texts.size(), 1) << qPrintable(editor.prompts.texts.join('\n'));
     EXPECT_TRUE(editor.prompts.texts[0].contains(GetParam().says)) << qPrintable(editor.prompts.texts[0]);
