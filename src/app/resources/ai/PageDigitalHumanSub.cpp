@@ -88,7 +88,7 @@ ClickableWidget* MakeButtonArea(QWidget* parent, const char* name, const QRect& 
 }
 
 /// Whether the service holds the whole file of an upload. Asked again while no answer comes, a bounded number of
-/// times: the GUI thread waits meanwhile.
+/// times: the page's worker waits meanwhile, behind the upload's box.
 bool ResourceArrived(int resourceId, qint64 size)
 {
     ResourceCheckInfo check;
