@@ -49,6 +49,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <string_view>
+
 using namespace std::chrono_literals;
 using namespace test;
 
@@ -366,8 +368,14 @@ TEST_P(AgentWindowFailure, EndsTheRowWithOneReportAndTheTaskPopupCountsItFinishe
     };
     service.Script(road.path, road.fault);
     const QString photo = MakePicture("cup.png", {40, 30}, 1);
+    // The window goes on while the calls wait, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     Generate({photo}, QString("杯子 %1").arg(road.name), 8, 2);
     ASSERT_TRUE(WaitUntil([&] { return Row() && Row()->area()->tiles()[1]->isFailed(); }, std::chrono::seconds(20)));
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    // Only the login offered again runs a loop of its own, the dialog's.
+    if (std::string_view(road.text) != "请先登录")
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_EQ(Texts(Row()), QStringList(2, road.text));
     EXPECT_FALSE(Row()->area()->tiles()[0]->isBlinking());
     // What the user gave stays in the row, which can run it again.

@@ -164,6 +164,25 @@ TEST_F(FissionResults, ACoverThatCannotBeFetchedSaysSoAndThePollingEnds)
     EXPECT_EQ(service.Requests(kPoll).size(), polls);
 }
 
+TEST_F(FissionResults, AProgressPollNeverAnsweredLeavesTheWindowAnsweringAndTheNextOneGoesOn)
+{
+    session.LogIn(service.SignIn());
+    service.SetPollsPerJob(0);
+    service.Script(kPoll, {.hang = true});
+    list.startGenerateTask(Job(), NewKling, "720p", "9:16");
+    ASSERT_TRUE(Reads("排队中"));
+    const Heartbeat heartbeat;
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPoll).size() == 1; }));
+    // Within the client's limit, the polls that fall due are not sent behind the one that is out.
+    RunEventsFor(7s);
+    EXPECT_EQ(service.Requests(kPoll).size(), 1);
+    ASSERT_TRUE(Reads("生成中 50%", 20s));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), 500ms);
+    service.EndJobs("Complete");
+    ASSERT_TRUE(Reads("cover"));
+}
+
 TEST(FissionResultVideo, IsSavedFromItsCoverAndGoesThroughTheMediaListOntoTheTimelineAndIntoAnExport)
 {
     CloudService service;

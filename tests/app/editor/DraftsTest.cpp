@@ -260,6 +260,32 @@ TEST(Feedback, StaysOpenUntilTheServiceHasIt)
     EXPECT_TRUE(service.Requests("/feedback/submitFeedback").last().body.contains("PC-1.5.0.0-200"));
 }
 
+TEST(Feedback, ASilentServiceLeavesTheWindowAnsweringAndTheDialogOpenToSendAgain)
+{
+    const CloudService service;
+    service.Script("/feedback/submitFeedback", {.hang = true});
+    AppEditor editor;
+    WhenDialogOpens("FeedbackDialog", [&](QWidget& dialog) {
+        const auto& box = dynamic_cast<MessageBoxBase&>(dialog);
+        auto* text = dialog.findChild<QTextEdit*>();
+        text->setPlainText("导出卡住了");
+        // Made inside the dialog's own loop, which is the user's: a wait of the submission's would nest in it.
+        const Heartbeat heartbeat;
+        QTest::mouseClick(box.yesButton(), Qt::LeftButton);
+        EXPECT_TRUE(WaitUntil([&] { return service.Requests("/feedback/submitFeedback").size() == 1; }));
+        EXPECT_FALSE(box.yesButton()->isEnabled());
+        // The submission waits out the client's limit.
+        EXPECT_TRUE(WaitUntil([&] { return box.yesButton()->isEnabled(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(text->toPlainText(), "导出卡住了");
+        dialog.close();
+    });
+    editor.ChooseFromMenu("action_feedback");
+    EXPECT_TRUE(editor.prompts.texts.isEmpty()) << editor.prompts.texts.join(" | ").toStdString();
+}
+
 /// What is sent is written to the log first, as it was typed.
 TEST(Feedback, TheLogTellsWhatIsSentBeforeItGoes)
 {

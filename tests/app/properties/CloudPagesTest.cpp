@@ -684,11 +684,20 @@ INSTANTIATE_TEST_SUITE_P(Roads, AiEffectFailure, testing::ValuesIn(kEffectFailur
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A service that never answers one of the page's requests: the page waits out the client's limit and says so as for
-// any failure, while the window goes on at its own pace, never inside a wait of the page's.
+// any failure, while the window goes on at its own pace, never inside a wait of the page's. The result's limit is
+// longer than a test, and the job's own limit, shortened, gives it up first.
 const EffectFailure kEffectSilences[] = {
     {"Upload", [](CloudService& s) { s.Script(kAnnounce, {.hang = true}); }, {}, "上传文件失败"},
     {"Check", [](CloudService& s) { s.Script(kCheck, {.hang = true}); }, {}, "上传文件失败"},
     {"State", {}, [](CloudService& s, const QString& code) { s.Script(kStatus + code, {.hang = true}); }, "生成失败"},
+    {"Result",
+     {},
+     [](CloudService& s, const QString& code) {
+         s.Script(kResult + code, {.hang = true});
+         s.EndJobs();
+     },
+     "生成失败",
+     true},
 };
 
 class AiEffectSilence : public AiEffect, public testing::WithParamInterface<EffectFailure> {};
@@ -696,6 +705,9 @@ class AiEffectSilence : public AiEffect, public testing::WithParamInterface<Effe
 TEST_P(AiEffectSilence, KeepsTheWindowAnsweringAndEndsAsAFailure)
 {
     const EffectFailure& silence = GetParam();
+    std::optional<ShortCloudWaits> waits;
+    if (silence.shortLimits)
+        waits.emplace();
     if (silence.before)
         silence.before(service);
     if (silence.whilePolled)

@@ -416,10 +416,14 @@ TEST_P(MusicSubmitRoad, TellsTheUserEndsTheJobAndChangesNothing)
         qputenv(deployment::Name(deployment::Setting::ApiBase), CloudService::ClosedUrl().toUtf8());
     else
         service.Script(kAiGenerateSubmit, road.fault);
+    // The window goes on while the submission waits, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     Press(music.page, "开始生成");
 
     if (*road.message) {
         ASSERT_TRUE(WaitUntil([&] { return !panel.prompts.texts.isEmpty(); }, std::chrono::seconds(20)));
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
         ASSERT_EQ(panel.prompts.texts.size(), 1) << panel.prompts.texts.join(" | ").toStdString();
         EXPECT_TRUE(panel.prompts.texts[0].startsWith(QString::fromUtf8(road.message)));
         // A reason is given, even when the service gave none.

@@ -15,6 +15,7 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QComboBox>
@@ -242,6 +243,8 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
     if (road.withPicture)
         video.page->setImage(MakePicture("first.png"));
     service.Script(road.path, road.fault);
+    // The window goes on while the calls wait, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     video.Submit();
 
     if (*road.message) {
@@ -251,6 +254,8 @@ TEST_P(FailureRoad, TellsTheUserEndsTheJobAndChangesNoClipOrPrompt)
                 return text.startsWith(QString::fromUtf8(road.message)) && !text.endsWith(u'：');
             });
         })) << panel.prompts.texts.join(" | ").toStdString();
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
     } else {
         ASSERT_TRUE(WaitUntil([&] { return logins.count == 1; }));
     }

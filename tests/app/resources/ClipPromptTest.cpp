@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -55,14 +56,20 @@ TEST_F(ClipPrompt, TheConceptIsShownInTheVideoLanguageAndCopiedAndConfirmedAsSho
     EXPECT_EQ(QGuiApplication::clipboard()->text(), page.PromptText());
 }
 
-TEST_F(ClipPrompt, NothingIsConfirmedBeforeTheTranslationHasCome)
+TEST_F(ClipPrompt, NothingIsConfirmedBeforeTheTranslationHasComeWhileTheWindowGoesOn)
 {
-    service.Script(kTranslatePath, {.delayMs = 300});
+    // Slower than any gap the window may have; the client's own limit is longer than a test.
+    service.Script(kTranslatePath, {.delayMs = 1500});
+    // The first paint is no part of the wait.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    const test::Heartbeat heartbeat;
     page.SetDocument(kConcept);
     const QString chinese = SceneDocDataUtil::DocumentToStr(kConcept);
     Click("confirmButton");
     EXPECT_TRUE(confirmed.isEmpty()) << confirmed.join('\n').toStdString();
     ASSERT_TRUE(test::WaitUntil([&] { return page.PromptText() != chinese; }));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
     Click("confirmButton");
     EXPECT_EQ(confirmed, QStringList{page.PromptText()});
 }

@@ -220,6 +220,26 @@ TEST(DigitalHumanPresets, APageClosedWhileTheyLoadEndsTheLoadAtOnceAndLeavesNoTh
     EXPECT_EQ(service.Requests(kPresets).size(), 2);
 }
 
+TEST(DigitalHumanPresets, ALoadNeverAnsweredLeavesTheWindowAnsweringAndMoreAsksAgain)
+{
+    CloudService service;
+    service.Script(kPresets, {.hang = true});
+    Panel panel;
+    HumanPage human(panel.widget, panel.prompts);
+    const Heartbeat heartbeat;
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kPresets).size() == 1; }));
+    // Past the client's limit.
+    RunEventsFor(std::chrono::seconds(11));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_TRUE(human.Presets().isEmpty());
+    // The load has ended, and the button for more is there to ask again.
+    ASSERT_TRUE(human.LoadMore()->isVisible());
+    QTest::mouseClick(human.LoadMore(), Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return human.Presets().size() == 10; }));
+    EXPECT_EQ(service.Requests(kPresets).size(), 2);
+}
+
 TEST(DigitalHumanPage, APresetSpeaksTheWordsWithoutUploadsAndTheResultGoesOnTheTimelineAndIntoAnExport)
 {
     CloudService service;
@@ -304,6 +324,22 @@ TEST_F(DigitalHuman, ASlowUploadRunsBehindItsBoxWhileTheWindowGoesOn)
     EXPECT_EQ(beat->NestedBeats(), 0);
     EXPECT_LT(beat->LongestGap(), std::chrono::milliseconds(500));
     EXPECT_EQ(service.Requests(kUploadAnnounce).size(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
+    EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
+}
+
+TEST_F(DigitalHuman, AResourceCheckNeverAnsweredIsAskedAgainBehindItsBoxWhileTheWindowGoesOn)
+{
+    human->AddOwnVideo(video);
+    service.Script(kCheck, {.hang = true});
+    std::optional<Heartbeat> beat;
+    WhenDialogOpens("ProgressDialog", [&](QWidget&) { beat.emplace(); });
+    human->Generate();
+    ASSERT_TRUE(beat);
+    EXPECT_EQ(beat->NestedBeats(), 0);
+    EXPECT_LT(beat->LongestGap(), std::chrono::milliseconds(500));
+    // The video's first check waited out the client's limit and its second was answered; then the cover's.
+    EXPECT_EQ(service.Requests(kCheck).size(), 3);
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 1; }));
     EXPECT_TRUE(panel.prompts.texts.isEmpty()) << panel.prompts.texts.join(" | ").toStdString();
 }

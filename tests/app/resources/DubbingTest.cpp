@@ -16,6 +16,7 @@
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Servers.h"
+#include "support/Wait.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -213,8 +214,12 @@ TEST_P(DubbingFailure, IsReportedOnceAndLeavesNoTileAndNoClip)
     else
         service.Script(kSubmit, GetParam().fault);
     dubbing.Text()->setPlainText("你好");
+    // The window goes on while the submission waits, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     dubbing.Start();
     ASSERT_TRUE(WaitUntil([&] { return !editor.prompts.texts.isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
     RunEventsFor(std::chrono::milliseconds(300));
     ASSERT_EQ(editor.prompts.texts.size(), 1) << qPrintable(editor.prompts.texts.join('\n'));
     EXPECT_TRUE(editor.prompts.texts[0].contains(GetParam().says)) << qPrintable(editor.prompts.texts[0]);
@@ -267,6 +272,29 @@ TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)
     EXPECT_FALSE(enabledMeanwhile.contains(true));
     EXPECT_TRUE(start->isEnabled());
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << qPrintable(editor.prompts.texts.join('\n'));
+}
+
+TEST(DubbingItem, FetchesItsCoverAwayFromTheWindowAndKeepsItsOwnPictureWhileTheServiceIsSilent)
+{
+    CloudService service;
+    AppSession session;
+    const QString silent = service.Url("/media/silent-cover.png");
+    service.Script(QUrl(silent).path(), {.hang = true});
+    const U7Material sound(ResourceType::Audio, service.SampleUrl("sound.mp3"), "配音", ResourceSubType::AiGenerated,
+                           7);
+    ManagerAIVoiceItem answered(&sound, 7, sound.GetOriginalFilePath(), service.SampleUrl("picture.png"));
+    ManagerAIVoiceItem unanswered(&sound, 7, sound.GetOriginalFilePath(), silent);
+    const QImage own = unanswered.picture;
+    const Heartbeat heartbeat;
+    answered.loadUrlCover();
+    unanswered.loadUrlCover();
+    ASSERT_TRUE(WaitUntil([&] { return answered.picture != own; }));
+    // Past the client's limit for the silent one.
+    RunEventsFor(std::chrono::seconds(11));
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_EQ(unanswered.picture, own);
+    EXPECT_EQ(service.Requests(QUrl(silent).path()).size(), 1);
 }
 
 TEST(Dubbing, NothingIsSentWithoutAVoiceATextOrAFile)

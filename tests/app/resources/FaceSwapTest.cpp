@@ -15,6 +15,7 @@
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/TaskReport.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -132,7 +133,11 @@ TEST_P(FaceSwapFailure, EndsTheItemAsFailedAndPollsNoMore)
     const FailureCase& failure = GetParam();
     const MediaJobFailure job{failure.path, failure.fault, failure.status};
     job.Script(service);
-    Start(video, face);
+    Choose("widget_first", video);
+    Choose("widget_end", face);
+    // The window goes on while the calls wait, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
+    Press();
     ASSERT_TRUE(job.EndTakenJob(service));
     if (failure.logsOut) {
         // The session ends, and with it the list of its results.
@@ -142,6 +147,8 @@ TEST_P(FaceSwapFailure, EndsTheItemAsFailedAndPollsNoMore)
         EXPECT_EQ(Item()->state(), ItemState::Failed);
         EXPECT_FALSE(Item()->CanAddToTimeline());
     }
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
     EXPECT_TRUE(PolledNoMore(service, std::chrono::milliseconds(3500)));
     EXPECT_TRUE(editor->GetClips().empty());
 }

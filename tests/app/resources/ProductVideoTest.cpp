@@ -16,6 +16,7 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QJsonArray>
@@ -346,6 +347,8 @@ TEST_P(ProductVideoFailure, TellsTheUserEndsTheJobAndLeavesTheFormAsItWas)
     panel.widget.changeToPage(PageType::AI, PageSubType::AI_I2V_2);
     form.AddPictures({MakePicture("cup.png")});
     service.Script(kAiGenerateSubmit, road.fault);
+    // The window goes on while the calls wait, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     form.Generate();
     if (*road.message) {
         const auto told = [&] {
@@ -354,6 +357,8 @@ TEST_P(ProductVideoFailure, TellsTheUserEndsTheJobAndLeavesTheFormAsItWas)
             });
         };
         ASSERT_TRUE(WaitUntil([&] { return told() > 0; })) << panel.prompts.texts.join(" | ").toStdString();
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
         RunEventsFor(std::chrono::milliseconds(200));
         EXPECT_EQ(told(), 1) << panel.prompts.texts.join(" | ").toStdString();
     } else {

@@ -14,6 +14,7 @@
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
+#include "support/Wait.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -255,10 +256,14 @@ TEST_P(PictureFailure, MarksEveryPlaceholderFailedEndsTheJobAndKeepsThePrompt)
     }
     pictures.ChooseCount(2);
     service.Script(road.path, road.fault);
+    // The window goes on while the calls wait, up to the client's limit for a service that never answers.
+    const Heartbeat heartbeat;
     pictures.Submit();
 
     if (*road.text) {
         ASSERT_TRUE(WaitUntil([&] { return pictures.AllIn(ItemState::Failed, 2); }, std::chrono::seconds(30)));
+        EXPECT_EQ(heartbeat.NestedBeats(), 0);
+        EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
         for (const ManagerAiItem* item : pictures.Results())
             EXPECT_TRUE(item->GetText().startsWith(QString::fromUtf8(road.text))) << qPrintable(item->GetText());
     } else {
