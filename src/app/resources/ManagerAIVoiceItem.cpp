@@ -1,10 +1,8 @@
 #include "resources/ManagerAIVoiceItem.h"
 
-#include "api/FileClient.h"
 #include "clipmodel/U7TrackClip.h"
 #include "resources/MediaFiles.h"
 #include "shell/U7Controller.h"
-#include "shell/U7VideoApp.h"
 
 #include <QPainter>
 
@@ -17,12 +15,10 @@ U7MaterialPreview& Monitor()
 
 } // namespace
 
-ManagerAIVoiceItem::ManagerAIVoiceItem(const U7Material* material, int id, const QString& musicUrl,
-                                       const QString& coverUrl, QWidget* parent)
+ManagerAIVoiceItem::ManagerAIVoiceItem(const U7Material* material, int id, const QString& musicUrl, QWidget* parent)
     : ManagerAiItem(material, MediaFiles::Thumbnail({}, ResourceType::Audio),
                     material ? material->GetLabel() : QString(), musicUrl, false, parent),
-      m_id(id),
-      m_coverUrl(coverUrl)
+      m_id(id)
 {
     for (const auto signal : {&U7PreviewScene::startPlay, &U7PreviewScene::endPlay})
         connect(&Monitor(), signal, this, qOverload<>(&QWidget::update));
@@ -32,17 +28,6 @@ void ManagerAIVoiceItem::setMusicUrl(const QString& url, const QString& id)
 {
     m_id = id.toInt();
     SetFilePath(url);
-}
-
-void ManagerAIVoiceItem::loadUrlCover()
-{
-    if (m_coverUrl.isEmpty())
-        return;
-    m_waits.Run([files = U7VideoApp::GetU7VideoApp()->Files(), url = m_coverUrl] { return files.Picture(url); },
-                [this](const QImage& cover) {
-                    if (!cover.isNull())
-                        SetPicture(cover);
-                });
 }
 
 bool ManagerAIVoiceItem::IsPlaying() const

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "kit/CloudWaits.h"
 #include "resources/ManagerAiItem.h"
 
 /// A generated voice or piece of music. A click plays it in the monitor, and another pauses it.
 class ManagerAIVoiceItem : public ManagerAiItem {
     Q_OBJECT
 public:
-    ManagerAIVoiceItem(const U7Material* material, int id, const QString& musicUrl, const QString& coverUrl,
-                       QWidget* parent = nullptr);
+    /// Its cover comes as every result's does: its list fetches the picture and hands it to the item.
+    ManagerAIVoiceItem(const U7Material* material, int id, const QString& musicUrl, QWidget* parent = nullptr);
 
     int id() const { return m_id; }
     /// The sound becomes the item's material.
     void setMusicUrl(const QString& url, const QString& id);
-    /// Returns at once; the picture follows, unless the item is gone by then.
-    void loadUrlCover();
 
 protected:
     QString GeneratingText() const override { return tr("生成中"); }
@@ -25,7 +22,4 @@ private:
     bool IsPlaying() const;
 
     int m_id;
-    QString m_coverUrl;
-    /// Where the cover is fetched; an item that goes while it is out does not wait for the service.
-    CloudWaits m_waits{this};
 };

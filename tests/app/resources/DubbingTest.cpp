@@ -274,29 +274,6 @@ TEST(Dubbing, APressWhileTheServiceIsStillAnsweringSubmitsNothingMore)
     EXPECT_TRUE(editor.prompts.texts.isEmpty()) << qPrintable(editor.prompts.texts.join('\n'));
 }
 
-TEST(DubbingItem, FetchesItsCoverAwayFromTheWindowAndKeepsItsOwnPictureWhileTheServiceIsSilent)
-{
-    CloudService service;
-    AppSession session;
-    const QString silent = service.Url("/media/silent-cover.png");
-    service.Script(QUrl(silent).path(), {.hang = true});
-    const U7Material sound(ResourceType::Audio, service.SampleUrl("sound.mp3"), "配音", ResourceSubType::AiGenerated,
-                           7);
-    ManagerAIVoiceItem answered(&sound, 7, sound.GetOriginalFilePath(), service.SampleUrl("picture.png"));
-    ManagerAIVoiceItem unanswered(&sound, 7, sound.GetOriginalFilePath(), silent);
-    const QImage own = unanswered.picture;
-    const Heartbeat heartbeat;
-    answered.loadUrlCover();
-    unanswered.loadUrlCover();
-    ASSERT_TRUE(WaitUntil([&] { return answered.picture != own; }));
-    // Past the client's limit for the silent one.
-    RunEventsFor(std::chrono::seconds(11));
-    EXPECT_EQ(heartbeat.NestedBeats(), 0);
-    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
-    EXPECT_EQ(unanswered.picture, own);
-    EXPECT_EQ(service.Requests(QUrl(silent).path()).size(), 1);
-}
-
 TEST(Dubbing, NothingIsSentWithoutAVoiceATextOrAFile)
 {
     CloudService service;

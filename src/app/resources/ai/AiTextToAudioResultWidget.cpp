@@ -167,7 +167,7 @@ void AiTextToAudioResultWidget::CheckProcessData(const AiGenerateInfo& generatio
     }
 
     const U7Material material(ResourceType::Audio, music, prompt, ResourceSubType::AiMusic, id);
-    auto* item = new ManagerAIVoiceItem(&material, id, {}, {});
+    auto* item = new ManagerAIVoiceItem(&material, id, {});
     item->setMenu(ManagerItem::Delete, true);
     connect(item, &ManagerItem::actionTriggered, this, &AiTextToAudioResultWidget::onItemDeleted);
     connect(item, &ManagerItem::itemSelected, this, &AiTextToAudioResultWidget::onItemSelected);

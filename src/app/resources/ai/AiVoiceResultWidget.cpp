@@ -112,7 +112,7 @@ void AiVoiceResultWidget::Show(const U7VoiceGeneration& generation)
 
     const U7Material material(ResourceType::Audio, generation.previewUrl, LabelOf(key), ResourceSubType::AiGenerated,
                               generation.id);
-    auto* item = new ManagerAIVoiceItem(&material, generation.id, generation.previewUrl, {});
+    auto* item = new ManagerAIVoiceItem(&material, generation.id, generation.previewUrl);
     item->editText(LabelOf(key));
     item->setObjectName(key + "_" + LabelOf(key));
     item->generateCode = key;
