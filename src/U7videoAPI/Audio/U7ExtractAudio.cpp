@@ -4,6 +4,8 @@
 #include "Audio/AudioReader.h"
 #include "Audio/U7AudioContext.h"
 
+#include <QFile>
+
 #include <iostream>
 
 using namespace u7video::av;
@@ -19,10 +21,9 @@ bool Fail(const char* reason)
     return false;
 }
 
-} // namespace
-
-bool U7ExtractAudio::ExtractAudio(const QString& source, const QString& destination, std::int64_t startMs,
-                                  std::int64_t durationMs)
+/// `begun` turns true once the file has been opened for writing.
+bool Extract(const QString& source, const QString& destination, std::int64_t startMs, std::int64_t durationMs,
+             const std::stop_token& stop, bool& begun)
 {
     U7AudioContext probe;
     if (!probe.Initialize(source))
@@ -41,6 +42,9 @@ bool U7ExtractAudio::ExtractAudio(const QString& source, const QString& destinat
     const auto encoder = AudioEncoder::Open(output, *codec, sampleRate, kBitRate);
     if (!encoder)
         return Fail("Could not initialize stream parameters");
+    if (!output.OpenFile())
+        return false;
+    begun = true;
     if (!output.WriteHeader())
         return false;
 
@@ -48,6 +52,8 @@ bool U7ExtractAudio::ExtractAudio(const QString& source, const QString& destinat
     reader.Seek(std::max<std::int64_t>(start, 0));
     std::int64_t left = av_rescale(durationMs, sampleRate, 1000) + std::min<std::int64_t>(start, 0);
     for (; left > 0; left -= kBlockSamples) {
+        if (stop.stop_requested())
+            return false;
         const U7Audio block = reader.Read(static_cast<int>(std::min(left, kBlockSamples)));
         if (block.SampleCount() == 0)
             break;
@@ -55,4 +61,18 @@ bool U7ExtractAudio::ExtractAudio(const QString& source, const QString& destinat
             return false;
     }
     return encoder->Finish() && output.Finish();
+}
+
+} // namespace
+
+bool U7ExtractAudio::ExtractAudio(const QString& source, const QString& destination, std::int64_t startMs,
+                                  std::int64_t durationMs, const std::stop_token& stop)
+{
+    bool begun = false;
+    if (Extract(source, destination, startMs, durationMs, stop, begun))
+        return true;
+    // Closed by now: what a stop or a failure left is no sound file that anyone could use.
+    if (begun)
+        QFile::remove(destination);
+    return false;
 }

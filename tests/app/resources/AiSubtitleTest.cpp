@@ -380,6 +380,106 @@ TEST_F(AiSubtitle, ATranscriptionThatArrivesAfterACancelIsNoPartOfTheNextRun)
     EXPECT_EQ(draft->GetTrackCount(), 5);
 }
 
+/// Five minutes of sound, whose extraction takes seconds.
+QString LongLecture()
+{
+    return MakeVideo("long lecture.mkv", {.size = {64, 36},
+                                          .frames = 300,
+                                          .rate = "1",
+                                          .sound = "sine=440:sample_rate=48000",
+                                          .options = {"-c:a", "pcm_s16le"}});
+}
+
+/// The sound files in the page's work folder.
+QStringList ExtractedSound()
+{
+    return QDir(U7TempFileManager::GetInstance().GetTempDir("aisubtitle")).entryList({"*.aac"}, QDir::Files);
+}
+
+TEST_F(AiSubtitle, ACancelStopsTheExtractionOfALongClipAndTheNextRunDoesNotWaitForIt)
+{
+    U7TrackClip* longer = draft.Add(LongLecture(), Frame(0));
+    ASSERT_TRUE(longer);
+    ASSERT_TRUE(draft->SelectTrackClip({longer}));
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, &page, [this] {
+        auto* box = page.findChild<ProgressDialog*>();
+        if (box && box->isVisible() && !ExtractedSound().isEmpty())
+            box->reject();
+    });
+    cancel.start(20);
+    Press();
+    cancel.stop();
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+
+    // The next run's clip goes out after its own extraction, not after the rest of the one cancelled.
+    ASSERT_TRUE(draft->SelectTrackClip({clips[1]}));
+    QElapsedTimer clock;
+    qint64 sentAfterMs = -1;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &page, [&] {
+        if (sentAfterMs < 0 && !service.Requests(kSubmit).isEmpty())
+            sentAfterMs = clock.elapsed();
+    });
+    watch.start(10);
+    clock.start();
+    Press();
+    EXPECT_GE(sentAfterMs, 0);
+    EXPECT_LT(sentAfterMs, 1500);
+    EXPECT_TRUE(draft.prompts.texts.isEmpty()) << Report().toStdString();
+    EXPECT_EQ(TextClips(), 2);
+}
+
+/// How a page that extracts a long clip's sound is closed.
+struct Closing {
+    const char* name;
+    /// The box is cancelled first, and the page closed once its run has ended.
+    bool cancelFirst;
+};
+
+class AiSubtitleClosing : public AiSubtitle, public testing::WithParamInterface<Closing> {};
+
+TEST_P(AiSubtitleClosing, APageClosedDuringALongExtractionGoesAtOnceAndLeavesNoFile)
+{
+    U7TrackClip* longer = draft.Add(LongLecture(), Frame(0));
+    ASSERT_TRUE(longer);
+    ASSERT_TRUE(draft->SelectTrackClip({longer}));
+    const std::string withTheClip = Draft::Layout();
+    auto* doomed = new PageAISubtitle2;
+    ASSERT_TRUE(ShowActive(*doomed));
+    QElapsedTimer clock;
+    qint64 closeMs = -1;
+    const auto close = [&] {
+        clock.start();
+        delete std::exchange(doomed, nullptr);
+        closeMs = clock.elapsed();
+    };
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        auto* box = doomed ? doomed->findChild<ProgressDialog*>() : nullptr;
+        if (!box || !box->isVisible() || ExtractedSound().isEmpty())
+            return;
+        if (GetParam().cancelFirst)
+            box->reject();
+        else
+            close();
+    });
+    during.start(20);
+    QTest::mouseClick(doomed->findChild<ProcessButtonWidget*>()->MainButton(), Qt::LeftButton);
+    during.stop();
+    if (doomed)
+        close();
+
+    EXPECT_GE(closeMs, 0);
+    EXPECT_LT(closeMs, 500);
+    EXPECT_TRUE(ExtractedSound().isEmpty()) << ExtractedSound().join(' ').toStdString();
+    EXPECT_TRUE(service.Requests(kSubmit).isEmpty());
+    EXPECT_EQ(Draft::Layout(), withTheClip);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AiSubtitleClosing, testing::Values(Closing{"Cancelled", true}, Closing{"AtOnce", false}),
+                         [](const testing::TestParamInfo<Closing>& info) { return info.param.name; });
+
 /// A service that takes one kind of the page's requests and never answers them.
 struct Silence {
     const char* name;

@@ -108,3 +108,39 @@ TEST(CloudUpscale, AFailedJobEndsAndTheOtherIsStillFollowedToItsEnd)
     EXPECT_TRUE(page->finishedItems()[1]->isEnabled());
     EXPECT_EQ(page->currentJob(), 0);
 }
+
+TEST(CloudUpscale, AJobAcceptedWhileAPollIsOutIsFetchedAndListed)
+{
+    CloudService service;
+    service.SetPollsPerJob(0);
+    AppEditor editor;
+    editor.LogIn(service.SignIn());
+    PageAiHighDefinitionFix* page = UpscalePage(editor.window);
+    ASSERT_TRUE(page);
+    page->AddVideoFile(MakeVideo("first.mp4", {.frames = 10}));
+    StartRepair(editor.window);
+    ASSERT_TRUE(WaitUntil([&] { return page->jobItems().size() == 1; }, std::chrono::seconds(30)));
+    const int first = page->currentJob();
+
+    // The poll's question for the first job stays out while the second job is accepted.
+    const auto asked = service.Requests(kInfoPath).size();
+    service.Script(kInfoPath, {.hold = true});
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kInfoPath).size() > asked; }, std::chrono::seconds(10)));
+    const auto held = service.Requests(kInfoPath).size();
+    page->AddVideoFile(MakeVideo("second.mp4", {.frames = 10}));
+    StartRepair(editor.window);
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests("/mediaProcess/submitMediaProcess").size() == 2; },
+                          std::chrono::seconds(30)));
+    // Behind the question that is out, and no poll piles up beside it.
+    RunEventsFor(std::chrono::milliseconds(1500));
+    EXPECT_EQ(service.Requests(kInfoPath).size(), held);
+
+    service.Release(kInfoPath);
+    ASSERT_TRUE(WaitUntil([&] { return page->jobItems().size() == 2; }, std::chrono::seconds(12)))
+        << page->jobItems().size();
+    const int second = page->currentJob();
+    EXPECT_NE(second, first);
+    const auto requests = service.Requests(kInfoPath);
+    EXPECT_TRUE(std::any_of(requests.begin() + held, requests.end(),
+                            [&](const auto& request) { return request.Json()["id"].toInt() == second; }));
+}

@@ -41,7 +41,6 @@ struct HistoryCase {
     QJsonObject params;
     /// The size of "more", when it is not that of the result tiles.
     QSize moreSize;
-    bool waitsOffThread = true;
 };
 
 template <class List>
@@ -173,8 +172,6 @@ TEST_P(HistoryPaging, MoreAppendsTheNextPageAndAFailedOrEmptyPageIsAskedForAgain
 TEST_P(HistoryPaging, APageThatNeverComesLeavesTheWindowAnsweringUntilItsLimitAndIsThenAskedForAgain)
 {
     const HistoryCase& history = GetParam();
-    if (!history.waitsOffThread)
-        GTEST_SKIP() << "its page is still read on the GUI thread, before a submission of the product page";
     service.AddJobs(history.family, 3, history.params);
     service.Script(history.path, {.hang = true});
     const Heartbeat heartbeat;

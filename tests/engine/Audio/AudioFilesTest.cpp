@@ -7,6 +7,7 @@
 #include "support/Sound.h"
 #include "support/Wait.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -116,4 +117,23 @@ TEST(ExtractAudio, WritesTheRangeAsStereoAtTheSourceRate)
     EXPECT_FALSE(U7ExtractAudio::ExtractAudio(test::MakeVideo("mute.mp4"), target, 0, 1000));
     const test::FullDisk disk(200);
     EXPECT_FALSE(U7ExtractAudio::ExtractAudio(source, target, 0, 4000));
+    // What could not be written whole is not left behind.
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST(ExtractAudio, AStopEndsTheCopyAndLeavesNoFile)
+{
+    // Minutes of sound, whose copy takes seconds.
+    const QString source = test::MakeSound("long.wav", 300, "sine=440:sample_rate=48000");
+    const QString target = test::ScratchPath("stopped.aac");
+    std::stop_source stop;
+    // Once the copy has begun writing.
+    std::jthread stopper([&stop, target](const std::stop_token& ending) {
+        while (!ending.stop_requested() && !QFileInfo::exists(target))
+            std::this_thread::sleep_for(5ms);
+        stop.request_stop();
+    });
+    EXPECT_FALSE(U7ExtractAudio::ExtractAudio(source, target, 0, 300000, stop.get_token()));
+    EXPECT_TRUE(stop.stop_requested());
+    EXPECT_FALSE(QFileInfo::exists(target));
 }

@@ -101,6 +101,8 @@ PageAISubtitle2::PageAISubtitle2(QWidget* parent) : PropertyContentWidgetBase(pa
 
 PageAISubtitle2::~PageAISubtitle2()
 {
+    // Before the worker is let go of, whose end waits for the call it runs.
+    m_stop.request_stop();
     m_files.DropAll();
     // Closed while a run waited: its run does not go on, and leaves none of its files.
     if (m_running)
@@ -197,6 +199,7 @@ void PageAISubtitle2::Process()
     m_failures.clear();
     m_submitFailures.clear();
     m_extractedAudio.clear();
+    m_stop = {};
     m_workFolder = U7TempFileManager::GetInstance().GetTempDir("aisubtitle");
     m_source = GetSrcLang();
     m_target = GetDstLang();
@@ -286,8 +289,8 @@ void PageAISubtitle2::Extract(const Source& video, int position, const CloudJob<
             return;
         }
         m_waits.Run(
-            [local, audioFile, start = video.materialStartMs, duration = video.durationMs] {
-                return U7ExtractAudio::ExtractAudio(local, audioFile, start, duration);
+            [local, audioFile, start = video.materialStartMs, duration = video.durationMs, stop = m_stop.get_token()] {
+                return U7ExtractAudio::ExtractAudio(local, audioFile, start, duration, stop);
             },
             [this, video, position, turn, audioFile](bool extracted) {
                 Extracted(video, position, turn, audioFile, extracted);
@@ -543,6 +546,8 @@ void PageAISubtitle2::MakeTextClips()
 void PageAISubtitle2::Finish()
 {
     m_running = false;
+    // An extraction under way ends at once, so that the next run's steps do not queue behind it.
+    m_stop.request_stop();
     m_submission.Cancel();
     m_submissions.Cancel();
     m_poll.Cancel();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <utility>
 
 class DarkComboBox;
@@ -141,6 +142,8 @@ private:
     std::atomic<int> m_downloads = 0;
     QList<TaskInfo> m_failures;
     QList<TaskInfo> m_submitFailures;
+    /// Asked for when a run ends or the page goes: the extraction of a clip's sound under way ends at once.
+    std::stop_source m_stop;
     /// The blocking calls of the runs, one at a time; last, so that its calls end before anything they answer to.
     CloudWaits m_waits{this};
 };

@@ -182,20 +182,18 @@ void PageAiHighDefinitionFix::AddMoreHistoryVideo()
 void PageAiHighDefinitionFix::onHighDefinitionFinished(int id, const QString& /*processCode*/)
 {
     if (id != -1)
-        Query(id);
+        Query(id, false);
 }
 
-void PageAiHighDefinitionFix::Query(int id)
+void PageAiHighDefinitionFix::Query(int id, bool poll)
 {
-    // A question that comes while one is out is skipped.
-    if (m_asking)
+    // The poll asks again at its next period; an accepted submission's job must be fetched, or it is never listed.
+    if (poll && m_waits.Busy())
         return;
     U7VideoApp* app = U7VideoApp::GetU7VideoApp();
-    m_asking = true;
     m_waits.Run(
         [processing = app->MediaProcessing(), id, token = app->GetUserToken()] { return processing.Info(id, token); },
         [this, clearings = m_clearings](const MediaProcessJobInfo& detail) {
-            m_asking = false;
             if (clearings != m_clearings || !detail.reply.Accepted())
                 return;
             CheckProcessData(detail.job);
@@ -210,7 +208,7 @@ CloudJob<>& PageAiHighDefinitionFix::Poll()
     m_poll.Start({.poll = CloudJob<>::Poll{.ask =
                                                [this](const QString&, const CloudJob<>::Turn& turn) {
                                                    if (!m_jobs.isEmpty() && m_currentJob != 0)
-                                                       Query(m_currentJob);
+                                                       Query(m_currentJob, true);
                                                    turn.StillRunning();
                                                },
                                            .period = CloudJobTimes::Get(CloudJobTimes::SuperResolutionPoll),

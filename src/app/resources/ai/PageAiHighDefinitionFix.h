@@ -62,8 +62,8 @@ private:
     void CheckProcessData(const MediaProcessDetail& record);
     void UpdateItemToFinishedDefinition(int id);
     void onHighDefinitionFinished(int id, const QString& processCode);
-    /// Asks for that job's state, unless a question is out already.
-    void Query(int id);
+    /// Asks for that job's state behind the page's calls already out; a poll's question is skipped while any is out.
+    void Query(int id, bool poll);
     /// Polls `m_currentJob` at its period while one is running; paused while none is.
     CloudJob<>& Poll();
     void onItemClicked(ManagerAiItem* item);
@@ -83,8 +83,6 @@ private:
     QMap<int, MediaProcessInfo> m_jobs;
     int m_currentJob = 0;
     int m_historyPage = 0;
-    /// While a state question is out, other questions are skipped.
-    bool m_asking = false;
     /// Counts the resets, so that an answer asked for before one is dropped.
     int m_clearings = 0;
     PictureDownloads* m_covers = nullptr;
