@@ -40,6 +40,17 @@ bool MayNameCloudMedia(std::string_view text)
     return false;
 }
 
+/// Whether the content of a template clip that the draft keeps may name a cloud medium by its id, where the draft's own
+/// records may name none.
+bool ContentsMayNameCloudMedia(const U7SceneLoadContext& context)
+{
+    const auto byId = [](const ClipData& clip) { return clip.resource_id >= 0; };
+    return std::ranges::any_of(context.templateClipContents, [&](const auto& content) {
+        return std::ranges::any_of(content.document.tracks,
+                                   [&](const TrackData& track) { return std::ranges::any_of(track.clips, byId); });
+    });
+}
+
 /// The addresses of the cloud media that loading the draft will ask for, asked in the order of the load on a worker,
 /// while a busy box keeps the window going. Then the load, on this thread, finds each answer in its batch. The clips'
 /// records are `document`'s, or when it has none, those of `text`, read on the worker. What an earlier load of the
@@ -50,7 +61,7 @@ U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const
 {
     if (document)
         DraftLookups::AddTracks(*document, context, lookups);
-    bool readClips = !document && MayNameCloudMedia(text);
+    bool readClips = !document && (MayNameCloudMedia(text) || ContentsMayNameCloudMedia(context));
     // A load after another of the same open (a draft whose autosave failed) may have nothing left to ask. Its records
     // are read on this thread to know, so that no second box shows for nothing; after a service that did not answer,
     // nothing is asked at all.
