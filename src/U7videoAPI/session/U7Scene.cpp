@@ -40,12 +40,14 @@ bool MayNameCloudMedia(std::string_view text)
     return false;
 }
 
-/// Whether the content of a template clip that the draft keeps may name a cloud medium by its id, where the draft's own
-/// records may name none.
-bool ContentsMayNameCloudMedia(const U7SceneLoadContext& context)
+/// Whether the content of a template clip that the draft keeps names a cloud medium by its id alone, unpacked, where
+/// the draft's own records may name none.
+bool ContentsNameCloudMedia(const U7SceneLoadContext& context)
 {
-    const auto byId = [](const ClipData& clip) { return clip.resource_id >= 0; };
-    return std::ranges::any_of(context.templateClipContents, [&](const auto& content) {
+    return std::ranges::any_of(context.templateClipContents, [](const auto& content) {
+        const auto byId = [&](const ClipData& clip) {
+            return clip.resource_id >= 0 && !content.resourceMap.contains(QString::fromStdString(clip.media_path));
+        };
         return std::ranges::any_of(content.document.tracks,
                                    [&](const TrackData& track) { return std::ranges::any_of(track.clips, byId); });
     });
@@ -61,7 +63,7 @@ U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const
 {
     if (document)
         DraftLookups::AddTracks(*document, context, lookups);
-    bool readClips = !document && (MayNameCloudMedia(text) || ContentsMayNameCloudMedia(context));
+    bool readClips = !document && (MayNameCloudMedia(text) || ContentsNameCloudMedia(context));
     // A load after another of the same open (a draft whose autosave failed) may have nothing left to ask. Its records
     // are read on this thread to know, so that no second box shows for nothing; after a service that did not answer,
     // nothing is asked at all.
