@@ -1,12 +1,17 @@
 #include "support/Draft.h"
 
+#include "clipmodel/DraftFolder.h"
+#include "clipmodel/SceneDocument.h"
 #include "clipmodel/U7SceneSaveContext.h"
+#include "clips/U7TemplateUtil.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7CommandManager.h"
 #include "editing/commands/U7ClipPropertyChangeCommand.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7VideoAPI.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace test {
@@ -125,6 +130,16 @@ std::string Draft::Layout()
         tracks << parts.join(' ');
     }
     return tracks.join(" | ").toStdString();
+}
+
+bool KeepTemplateClipContent(const QString& draftFolder, int track, int clip, const SceneDocument& content)
+{
+    const QString folder = DraftFolder(draftFolder).TemplateFolder();
+    QFile file(folder + QStringLiteral("/tpl_%1_%2.cpl").arg(track).arg(clip));
+    QString noMedia;
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && U7TemplateUtil::WriteCPLHeader(file) &&
+           U7TemplateUtil::WriteTextBlock(file, SceneDocumentToText(content)) &&
+           U7TemplateUtil::SaveResources({}, noMedia, file);
 }
 
 } // namespace test

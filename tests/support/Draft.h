@@ -7,6 +7,7 @@
 #include <string>
 
 class U7CommandBase;
+struct SceneDocument;
 
 namespace test {
 
@@ -59,5 +60,9 @@ protected:
 private:
     bool m_ownsEngine = true;
 };
+
+/// Keeps `content`, with no media packed, as the draft's own copy of the scene of the template clip that is the
+/// `clip`th of the track whose index is `track`, which the draft reads when it opens. False when it cannot be written.
+bool KeepTemplateClipContent(const QString& draftFolder, int track, int clip, const SceneDocument& content);
 
 } // namespace test

@@ -22,21 +22,34 @@ bool OnWindowThread()
     return application && application->inherits("QGuiApplication") && QThread::currentThread() == application->thread();
 }
 
+/// Voices and materials are numbered separately.
+std::pair<bool, int> KeyOf(ResourceType type, ResourceSubType subType, int resourceId)
+{
+    const bool isVoice = type == ResourceType::Audio &&
+                         (subType == ResourceSubType::AiGenerated || subType == ResourceSubType::AiVoiceFromText);
+    return {isVoice, resourceId};
+}
+
 } // namespace
+
+bool LookupAnswers::LeftToAsk(const Lookup& lookup) const
+{
+    return lookup.resourceId >= 0 && !unreachable &&
+           !addresses.contains(KeyOf(lookup.type, lookup.subType, lookup.resourceId));
+}
 
 QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int resourceId, const QString& token)
 {
     if (resourceId < 0)
         return {};
-    const bool isVoice = type == ResourceType::Audio &&
-                         (subType == ResourceSubType::AiGenerated || subType == ResourceSubType::AiVoiceFromText);
+    const auto key = KeyOf(type, subType, resourceId);
     LookupBatch ownBatch; // Counts only when the caller has none.
     LookupAnswers& batch = t_batch->m_answers;
-    const auto [known, isNew] = batch.addresses.try_emplace({isVoice, resourceId});
+    const auto [known, isNew] = batch.addresses.try_emplace(key);
     if (!isNew || batch.unreachable || t_batch->m_askedAhead)
         return known->second;
     std::optional<QString> address;
-    const auto ask = [&] { address = MediaFetcher::Current().askAddress(isVoice, resourceId, token); };
+    const auto ask = [&] { address = MediaFetcher::Current().askAddress(key.first, resourceId, token); };
     if (!OnWindowThread()) {
         ask();
     } else if (ArrivedMedia::Current().waitForFiles) {
@@ -54,12 +67,13 @@ QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int
     return known->second;
 }
 
-LookupAnswers AskAhead(const std::vector<Lookup>& lookups, const QString& token)
+LookupAnswers AskAhead(const std::vector<Lookup>& lookups, const QString& token, LookupAnswers known)
 {
     // A batch of its own, also on a thread that has one already: what it learns goes to the caller.
     LookupBatch* const outer = std::exchange(t_batch, nullptr);
     const auto restore = qScopeGuard([outer] { t_batch = outer; });
     LookupBatch batch;
+    batch.m_answers = std::move(known);
     for (const Lookup& lookup : lookups)
         GetNetworkResourceFromId(lookup.type, lookup.subType, lookup.resourceId, token);
     return std::move(batch.m_answers);

@@ -26,11 +26,15 @@ struct LookupAnswers {
     /// By (is a generated voice, id): voices and materials are numbered separately.
     std::map<std::pair<bool, int>, QString> addresses;
     bool unreachable = false;
+
+    /// Whether a batch that begins with these answers still asks the service for the resource.
+    bool LeftToAsk(const Lookup& lookup) const;
 };
 
 /// Asks for each resource in turn, as a batch does while a draft loads: each once, and none once the service has
-/// proved unreachable. Blocks the calling thread, which is not the GUI thread, for each answer.
-LookupAnswers AskAhead(const std::vector<Lookup>& lookups, const QString& token);
+/// proved unreachable. Blocks the calling thread, which is not the GUI thread, for each answer. Begins with what an
+/// earlier ask of the same open learnt (`known`), which is not asked again, and which the answers hold too.
+LookupAnswers AskAhead(const std::vector<Lookup>& lookups, const QString& token, LookupAnswers known = {});
 
 /// While one lives, its thread asks for each resource once, and for nothing more once the service has proved
 /// unreachable: a draft opens after one time-out, not after one per clip.
@@ -46,7 +50,7 @@ public:
 
 private:
     friend QString GetNetworkResourceFromId(ResourceType, ResourceSubType, int, const QString&);
-    friend LookupAnswers AskAhead(const std::vector<Lookup>&, const QString&);
+    friend LookupAnswers AskAhead(const std::vector<Lookup>&, const QString&, LookupAnswers);
 
     LookupAnswers m_answers;
     bool m_askedAhead = false;

@@ -9,6 +9,9 @@
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7SceneSaveContext.h"
 #include "clipmodel/U7Track.h"
+#include "foundation/U7FileUtility.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -244,6 +247,11 @@ QString U7TrackClip::MediaPathToStore(U7SceneSaveContext& context) const
     };
     if (std::any_of(context.keptSlots.begin(), context.keptSlots.end(), isThisClip))
         return path;
+    // A cloud medium whose address the service did not give (it did not answer, or the wait was cancelled) has no file
+    // to pack, and packed empty it would be lost for good. Named by its id alone, as the draft's own clips name theirs,
+    // it is asked for again by the next load.
+    if (GetResourceId() >= 0 && U7FileUtility::IsLocalPath(path) && !QFileInfo::exists(path))
+        return {};
     const auto [entry, isNew] = context.resourceMap.try_emplace(path, QString::number(context.resourceMap.size()));
     if (isNew && GetType() != ResourceType::Audio)
         ++context.namedCount;

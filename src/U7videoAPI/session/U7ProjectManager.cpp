@@ -6,6 +6,7 @@
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/FileCompare.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clips/VisualClip.h"
 #include "convert/U7VideoProxyManager.h"
 #include "editing/U7Cutter.h"
@@ -151,9 +152,13 @@ LoadError U7ProjectManager::LoadDraft(const QString& token)
 {
     const DraftFolder draft(m_folder);
     const bool recover = CheckAutoSave();
-    if (recover && m_scene.LoadScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), token) == LoadError::None)
+    // An autosave that fails may do so after its cloud media were asked for: the draft then asks only for the others,
+    // so that the open waits for the service, and shows its busy box, once.
+    U7NetWorkResourceUtil::LookupAnswers asked;
+    if (recover &&
+        m_scene.LoadScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), token, &asked) == LoadError::None)
         return LoadError::None;
-    const LoadError result = m_scene.LoadScene(m_sceneFile, draft.TemplateFolder(), token);
+    const LoadError result = m_scene.LoadScene(m_sceneFile, draft.TemplateFolder(), token, &asked);
     // When neither loads, both stay: a newer program, or a person, may still read them.
     if (recover && result == LoadError::None)
         draft.RemoveAutoSave();

@@ -40,19 +40,44 @@ bool MayNameCloudMedia(std::string_view text)
     return false;
 }
 
+/// Whether the content of a template clip that the draft keeps names a cloud medium by its id alone, unpacked, where
+/// the draft's own records may name none.
+bool ContentsNameCloudMedia(const U7SceneLoadContext& context)
+{
+    return std::ranges::any_of(context.templateClipContents, [](const auto& content) {
+        const auto byId = [&](const ClipData& clip) {
+            return clip.resource_id >= 0 && !content.resourceMap.contains(QString::fromStdString(clip.media_path));
+        };
+        return std::ranges::any_of(content.document.tracks,
+                                   [&](const TrackData& track) { return std::ranges::any_of(track.clips, byId); });
+    });
+}
+
 /// The addresses of the cloud media that loading the draft will ask for, asked in the order of the load on a worker,
 /// while a busy box keeps the window going. Then the load, on this thread, finds each answer in its batch. The clips'
-/// records are `document`'s, or when it has none, those of `text`, read on the worker.
+/// records are `document`'s, or when it has none, those of `text`, read on the worker. What an earlier load of the
+/// same open asked (`known`) is not asked again, and nothing is once the service proved unreachable.
 U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const SceneDocument* document,
                                               std::string_view text, const U7SceneLoadContext& context,
-                                              const QString& token)
+                                              const QString& token, U7NetWorkResourceUtil::LookupAnswers known)
 {
     if (document)
         DraftLookups::AddTracks(*document, context, lookups);
-    const bool readClips = !document && MayNameCloudMedia(text);
-    if (lookups.empty() && !readClips)
-        return {};
-    U7NetWorkResourceUtil::LookupAnswers answers;
+    bool readClips = !document && (MayNameCloudMedia(text) || ContentsNameCloudMedia(context));
+    // A load after another of the same open (a draft whose autosave failed) may have nothing left to ask. Its records
+    // are read on this thread to know, so that no second box shows for nothing; after a service that did not answer,
+    // nothing is asked at all.
+    if (readClips && (known.unreachable || !known.addresses.empty())) {
+        readClips = false;
+        const std::optional<SceneData> whole = known.unreachable ? std::nullopt : SceneJson::SceneFromText(text);
+        if (whole)
+            DraftLookups::AddTracks(whole->doc, context, lookups);
+    }
+    const auto leftToAsk = [&known](const Lookup& lookup) { return known.LeftToAsk(lookup); };
+    if (!readClips && std::ranges::none_of(lookups, leftToAsk))
+        return known;
+    // Kept, should the box end before its work began.
+    U7NetWorkResourceUtil::LookupAnswers answers = std::move(known);
     // The box's loop runs the events that come meanwhile; the edits among them that arrive by themselves wait until the
     // draft is whole.
     const DraftWorkHold held;
@@ -61,7 +86,7 @@ U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const
             if (const std::optional<SceneData> whole = SceneJson::SceneFromText(text))
                 DraftLookups::AddTracks(whole->doc, context, lookups);
         }
-        answers = U7NetWorkResourceUtil::AskAhead(lookups, token);
+        answers = U7NetWorkResourceUtil::AskAhead(lookups, token, std::move(answers));
     });
     return answers;
 }
@@ -70,7 +95,8 @@ U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const
 
 const std::string U7Scene::sVersion = std::to_string(U7SceneLoadContext::kCurrentFileVersion);
 
-U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token)
+U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token,
+                                      U7NetWorkResourceUtil::LookupAnswers* asked)
 {
     if (!QFileInfo::exists(sceneFile)) {
         qWarning("U7Scene: Failed to find scene file (json): %s", qUtf8Printable(sceneFile));
@@ -83,7 +109,7 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     // Read in two passes: all but the clip records first, then each record right before its clip is made, into the
     // memory that the record before has just given back. A draft of many clips then never holds all their records.
     if (std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text)) {
-        return Load(outline->scene, text, RecordsRead::WhileTheClipsAreMade, templateFolder, token,
+        return Load(outline->scene, text, RecordsRead::WhileTheClipsAreMade, templateFolder, token, asked,
                     [&](U7SceneLoadContext& context) {
                         SceneJson::OutlineClipRecords records(*outline);
                         if (cutter.LoadScene(std::move(outline->scene.doc), &records, token, context))
@@ -98,12 +124,13 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     std::optional<SceneData> scene = SceneJson::SceneFromText(text);
     if (!scene)
         return LoadError::Unreadable;
-    return Load(*scene, text, RecordsRead::Already, templateFolder, token,
+    return Load(*scene, text, RecordsRead::Already, templateFolder, token, asked,
                 [&](U7SceneLoadContext& context) { return cutter.LoadScene(std::move(scene->doc), token, context); });
 }
 
 U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, RecordsRead records,
                                  const QString& templateFolder, const QString& token,
+                                 U7NetWorkResourceUtil::LookupAnswers* asked,
                                  const std::function<bool(U7SceneLoadContext&)>& loadTimeline)
 {
     // Where the clip records are yet to be read, a text that the tree cannot read either must be refused as unreadable
@@ -133,9 +160,12 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     context.fileVersion = NumberText::ToInt(version);
 
     AssetLibraryManager& assets = AssetLibraryManager::GetInstance();
-    const U7NetWorkResourceUtil::LookupBatch lookups(AskAhead(assets.CloudLookups(scene.medias),
-                                                              records == RecordsRead::Already ? &scene.doc : nullptr,
-                                                              text, context, token));
+    U7NetWorkResourceUtil::LookupAnswers answers =
+        AskAhead(assets.CloudLookups(scene.medias), records == RecordsRead::Already ? &scene.doc : nullptr, text,
+                 context, token, asked ? std::move(*asked) : U7NetWorkResourceUtil::LookupAnswers());
+    if (asked)
+        *asked = answers;
+    const U7NetWorkResourceUtil::LookupBatch lookups(std::move(answers));
     const FileStamp::Batch files;
     assets.LoadScene(scene.medias, token);
     if (!loadTimeline(context)) {
@@ -185,7 +215,7 @@ U7Scene::LoadError U7Scene::OpenTemplate(const QString& templateFile, const QStr
     if (!document)
         return LoadError::Unreadable;
 
-    const U7NetWorkResourceUtil::LookupBatch lookups(AskAhead({}, &*document, {}, context, token));
+    const U7NetWorkResourceUtil::LookupBatch lookups(AskAhead({}, &*document, {}, context, token, {}));
     const FileStamp::Batch files;
     // A template whose times lie beyond what a draft can hold is as damaged as such a draft.
     return U7Cutter::Instance().LoadScene(std::move(*document), token, context) ? LoadError::None

@@ -11,6 +11,9 @@
 #include <string_view>
 
 struct U7SceneLoadContext;
+namespace U7NetWorkResourceUtil {
+struct LookupAnswers;
+}
 
 /// Moves the editing scene and the asset libraries to and from a scene file and its template clip files.
 /// Owned by the project manager; GUI thread.
@@ -27,8 +30,10 @@ public:
     static const std::string sVersion;
 
     /// Loads into a scene that the caller has cleared. A failure changes nothing. `token` is the user's access
-    /// token, for cloud media.
-    LoadError LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token);
+    /// token, for cloud media. `asked`, where given, is what earlier loads of the same open learnt of the service:
+    /// the load asks only for what they did not, and adds what it learns, also when it fails.
+    LoadError LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token,
+                        U7NetWorkResourceUtil::LookupAnswers* asked = nullptr);
     /// Whatever happens, and whenever the process dies, the files hold the old draft or the new one. False, with no
     /// file written, for a scene that runs past what a draft can hold (`FitsADraft`), which could not be read again.
     bool SaveScene(const QString& sceneFile, const QString& templateFolder);
@@ -52,7 +57,8 @@ private:
     enum class RecordsRead : bool { Already, WhileTheClipsAreMade };
     /// All of a load but the timeline, which `loadTimeline` makes; when it answers false, the rest is undone too.
     LoadError Load(const SceneData& scene, std::string_view text, RecordsRead records, const QString& templateFolder,
-                   const QString& token, const std::function<bool(U7SceneLoadContext&)>& loadTimeline);
+                   const QString& token, U7NetWorkResourceUtil::LookupAnswers* asked,
+                   const std::function<bool(U7SceneLoadContext&)>& loadTimeline);
 
     GlobalSettings m_globalSettings;
     UISettings m_uiSettings;

@@ -3,9 +3,13 @@
 #include "account/AccountDialogs.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/SceneDocument.h"
+#include "clips/U7TemplateClip.h"
+#include "clips/U7TemplateUtil.h"
 #include "editor/MainWindow.h"
 #include "resources/ai/AiVoiceResultWidget.h"
 #include "resources/ai/PageMusicAiVoiceWidget.h"
+#include "session/AssetLibraryManager.h"
 #include "shell/PageSubType.h"
 #include "shell/PageType.h"
 #include "shell/SessionFile.h"
@@ -15,8 +19,11 @@
 
 #include "support/AppEditor.h"
 #include "support/CloudService.h"
+#include "support/Draft.h"
 #include "support/Sandbox.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -239,6 +246,18 @@ QString OpenedClipsAddress()
     return clips.size() == 1 ? clips.front()->GetMaterial().GetOriginalFilePath() : QString("no single clip");
 }
 
+/// Of each clip, or of each clip inside a template clip.
+QStringList OpenedAddresses()
+{
+    QStringList addresses;
+    for (U7TrackClip* clip : U7Cutter::Instance().GetClips()) {
+        auto* scene = dynamic_cast<U7TemplateClip*>(clip);
+        for (const U7TrackClip* each : scene ? scene->GetSubSceneContainer()->GetClips() : std::vector{clip})
+            addresses << each->GetMaterial().GetOriginalFilePath();
+    }
+    return addresses;
+}
+
 struct DraftOpening {
     const char* name;
     /// Makes the editor's window, which takes its time on the GUI thread, and leaves it as the opening finds it.
@@ -328,6 +347,97 @@ TEST(OpeningADraftFromTheStartWindow, StopsWaitingForTheServiceWhenTheBoxIsCance
     EXPECT_LT(opening.elapsed(), std::chrono::milliseconds(kCallLimit).count() / 2);
     EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
     EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), 1);
+}
+
+TEST(OpeningADraftFromTheStartWindow, KeepsEachCloudMaterialThroughACancelledBoxAndASaveForTheNextOpenToFind)
+{
+    SilentService app(SilentService::Start::LoggedOut);
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    const QString folder = DraftNamingAMaterialById();
+    const QString scene = DraftFolder(folder).FindProjectJson();
+    const QString video = app.service.SampleUrl("video.mp4");
+    const QString sound = app.service.SampleUrl("sound.mp3");
+    const QString sticker = app.service.SampleUrl("picture.png");
+    // The media list's material, a video, a sticker by its id and one by its address, a generated voice, and a video
+    // inside the draft's own copy of a template.
+    WriteFile(scene, R"({"medias":[{"id":"12","filepath":"","type":"MEDIA_ASSET","subtype":"NETWORK_MEDIA"}],)"
+                     R"("doc":{"tracks":[{"type":1,"index":0,"clips":[)"
+                     R"({"duration":1000,"trackPos":0,"type":1,"subType":2,"resource_id":11},)"
+                     R"({"duration":1000,"trackPos":1000,"type":3,"subType":2,"resource_id":13},)"
+                     R"({"duration":1000,"trackPos":2000,"type":3,"subType":2,"resource_id":-1,"media_path":")" +
+                         sticker.toUtf8() +
+                         R"("}]},{"type":2,"index":1,"clips":[)"
+                         R"({"duration":1000,"trackPos":0,"type":2,"subType":4,"resource_id":41}]},)"
+                         R"({"type":7,"index":2,"clips":[{"duration":1000,"trackPos":0,"type":7,"resource_id":-1,)"
+                         R"("media_path":"tpl_2_0.cpl","properties":{"video_replaced":"","video_info":""}}]}]}})");
+    SceneDocument content;
+    content.tracks = {{.type = static_cast<int>(ResourceType::Video),
+                       .clips = {{.type = static_cast<int>(ResourceType::Video),
+                                  .subType = static_cast<int>(ResourceSubType::Network),
+                                  .duration = 1000,
+                                  .resource_id = 14}}}};
+    ASSERT_TRUE(KeepTemplateClipContent(folder, 2, 0, content));
+    app.ShowHome();
+    bool cancelled = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); box && !cancelled) {
+            cancelled = true;
+            box->cancel();
+        }
+    });
+    canceller.start(100);
+    ASSERT_TRUE(app.home->window.onOpenOrCreateProjectClicked(folder));
+    ASSERT_TRUE(cancelled);
+    canceller.stop();
+    // The media list's lookup was cut short; the clips' were never asked.
+    EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
+    EXPECT_EQ(OpenedAddresses(),
+              QStringList({"/unavailable-cloud-resource/11", "/unavailable-cloud-resource/13", sticker,
+                           "/unavailable-cloud-resource/41", "/unavailable-cloud-resource/14"}));
+    ASSERT_TRUE(projects.SaveProject());
+
+    const QJsonObject saved = QJsonDocument::fromJson(ReadFile(scene)).object();
+    const QJsonArray medias = saved["medias"].toArray();
+    ASSERT_EQ(medias.size(), 1);
+    EXPECT_EQ(medias[0]["id"], "12");
+    EXPECT_EQ(medias[0]["filepath"], "");
+    QStringList clips;
+    for (const QJsonValue track : saved["doc"]["tracks"].toArray()) {
+        for (const QJsonValue clip : track["clips"].toArray())
+            clips << QString::number(clip["resource_id"].toInt()) + ' ' + clip["media_path"].toString();
+    }
+    EXPECT_EQ(clips, QStringList({"11 ", "13 ", "-1 " + sticker, "41 ", "-1 tpl_2_0.cpl"}));
+    U7TemplateUtil::ResourceMap packed;
+    QString unpacked;
+    const std::optional<SceneDocument> kept =
+        U7TemplateUtil::ReadCPL(DraftFolder(folder).TemplateFolder() + "/tpl_2_0.cpl", packed, unpacked);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->tracks.at(0).clips.at(0).resource_id, 14);
+    EXPECT_EQ(kept->tracks.at(0).clips.at(0).media_path, "");
+
+    app.service.Release();
+    const auto material = [](const QString& address) {
+        return QJsonObject{
+            {"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}};
+    };
+    // Asked in the order of the draft: the media list's, then the clips' track by track.
+    for (const QString& address : {video, video, sticker, video})
+        app.service.Answer(kMaterial, material(address));
+    app.service.Answer(
+        kVoiceStates,
+        {{"data", QJsonObject{{"voiceGenerateList",
+                               QJsonArray{QJsonObject{{"generateStatus", "Complete"},
+                                                      {"resultVoice", QJsonObject{{"previewUrl", sound}}}}}}}}});
+    ASSERT_TRUE(app.Editor()->openProject(folder));
+    EXPECT_EQ(OpenedAddresses(), QStringList({video, sticker, sticker, sound, video}))
+        << qPrintable(app.AskedPaths().join(' '));
+    EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial());
+    const std::vector<AssetInfo> listed =
+        AssetLibraryManager::GetInstance().GetAssets(AssetType::MEDIA_ASSET, AssetSourceType::NETWORK_MEDIA);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().path, video);
+    EXPECT_EQ(listed.front().resourceId, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(, OpeningADraft, testing::ValuesIn(kOpenings),

@@ -4,11 +4,17 @@
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
+#include "foundation/UserPrompts.h"
+#include "foundation/WorkQueue.h"
+#include "support/CloudService.h"
 #include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDir>
 #include <QImage>
+#include <QJsonObject>
+
+#include <ostream>
 
 using testing::ElementsAre;
 using testing::Key;
@@ -178,6 +184,90 @@ TEST_F(ProjectManager, ABrokenAutoSaveFallsBackToTheDraftWithItsMedia)
     EXPECT_EQ(draft->GetClip(0, 0)->GetFilepath(), folder + "/Medias/a.png");
     EXPECT_FALSE(QFileInfo::exists(folder + "/.autosave"));
 }
+
+namespace {
+
+/// A recovered autosave that fails to load only after its cloud media were asked for, and the draft that then opens.
+struct FailedRecovery {
+    const char* name;
+    /// What fails in the autosave's second clip.
+    QByteArray damage;
+    /// Whether the service answers the lookup, or proves unreachable.
+    bool answered;
+    /// The cloud ids that the draft's clips name.
+    QList<int> draftIds;
+    /// The clips' addresses: the served one, or the stand-in of a lost one.
+    QStringList opened;
+};
+
+const FailedRecovery kFailedRecoveries[] = {
+    // Fails as the timeline is built, after every lookup of the autosave.
+    {"AClipBeyondWhatADraftCanHold", R"("trackPos":2147483647)", true, {11}, {"served"}},
+    // Fails on a record that neither reader reads: its media list's lookups alone were asked.
+    {"ARecordThatNoReaderReads", R"("refStartPos":"0")", true, {11}, {"served"}},
+    // What the unreachable service did not answer is not asked again, nor anything else.
+    {"AServiceOutOfReach",
+     R"("trackPos":2147483647)",
+     false,
+     {11, 12},
+     {"/unavailable-cloud-resource/11", "/unavailable-cloud-resource/12"}},
+};
+
+class ProjectManagerRecovery : public ProjectManager, public testing::WithParamInterface<FailedRecovery> {};
+
+void PrintTo(const FailedRecovery& recovery, std::ostream* out)
+{
+    *out << recovery.name;
+}
+
+} // namespace
+
+TEST_P(ProjectManagerRecovery, TheDraftAsksOnlyForWhatAFailedAutoSaveDidNotAskBehindTheSameBox)
+{
+    const FailedRecovery& recovery = GetParam();
+    const test::CloudService service;
+    const QString lookUp = "/material/getMaterialInfo";
+    const QString address = service.SampleUrl("video.mp4");
+    if (recovery.answered) {
+        service.Answer(lookUp,
+                       {{"data", QJsonObject{{"materialInfo",
+                                              QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    } else {
+        service.Script(lookUp, {.status = 502, .times = test::Fault::kAlways});
+    }
+    int boxes = 0;
+    UserPrompts::Current().waitBehindBox = [&boxes](const QString&, const std::function<void()>& work) {
+        ++boxes;
+        WorkQueue worker(1);
+        worker.Run(work);
+        worker.WaitForIdle();
+    };
+    const auto clip = [](int id, const QByteArray& rest) {
+        return R"({"duration":1000,"type":1,"subType":2,"resource_id":)" + QByteArray::number(id) + ',' + rest + '}';
+    };
+    manager.CloseProject();
+    test::WriteFile(DraftFolder(folder).AutoSaveFile(),
+                    R"({"medias":[{"id":"11","filepath":"","type":"MEDIA_ASSET","subtype":"NETWORK_MEDIA"}],)"
+                    R"("doc":{"tracks":[{"type":1,"clips":[)" +
+                        clip(11, R"("trackPos":0)") + ',' + clip(11, recovery.damage) + "]}]}}");
+    QByteArrayList clips;
+    for (const int id : recovery.draftIds)
+        clips << clip(id, R"("trackPos":)" + QByteArray::number(clips.size() * 1000));
+    test::WriteFile(sceneFile, R"({"doc":{"tracks":[{"type":1,"clips":[)" + clips.join(',') + "]}]}}");
+    AnswerAutoSave(true);
+
+    ASSERT_EQ(Reopen(), LoadError::None);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(service.Requests(lookUp).size(), 1);
+    EXPECT_EQ(boxes, 1);
+    QStringList opened;
+    for (const U7TrackClip* each : draft->GetClips())
+        opened << each->GetMaterial().GetOriginalFilePath();
+    EXPECT_EQ(opened, QStringList(recovery.opened).replaceInStrings("served", address));
+}
+
+INSTANTIATE_TEST_SUITE_P(, ProjectManagerRecovery, testing::ValuesIn(kFailedRecoveries),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProjectManager, TheTimerAutoSavesAnOldDraftInTheCurrentFormat)
 {

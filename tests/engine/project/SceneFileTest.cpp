@@ -754,3 +754,73 @@ TEST_F(SceneFile, ATemplateFileSlowerThanTheCacheWaitsFillsTheClipOnceItHasCome)
     EXPECT_EQ(made->GetDuration(), Frame(30));
     EXPECT_EQ(service.Requests(path).size(), 1) << "the template was downloaded again";
 }
+
+namespace {
+
+/// A template clip's scene of one video that names its cloud medium by its id alone.
+SceneDocument ContentNamingCloudMedium(int resourceId)
+{
+    SceneDocument content;
+    content.tracks = {{.type = static_cast<int>(ResourceType::Video),
+                       .clips = {{.type = static_cast<int>(ResourceType::Video),
+                                  .subType = static_cast<int>(ResourceSubType::Network),
+                                  .duration = 1000,
+                                  .resource_id = resourceId}}}};
+    return content;
+}
+
+/// A draft of one template clip of its own, whose record names no cloud medium.
+constexpr char kDraftOfATemplateClip[] =
+    R"({"doc":{"tracks":[{"type":7,"clips":[{"duration":1000,"type":7,"resource_id":-1,)"
+    R"("media_path":"tpl_0_0.cpl","properties":{"video_replaced":"","video_info":""}}]}]}})";
+
+} // namespace
+
+TEST_F(SceneFile, ACloudMediumOfATemplateClipsContentIsAskedForWhenTheDraftsOwnRecordsNameNone)
+{
+    const test::CloudService service;
+    const QString lookUp = "/material/getMaterialInfo";
+    const QString address = service.SampleUrl("video.mp4");
+    service.Answer(
+        lookUp,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    ASSERT_TRUE(test::KeepTemplateClipContent(folder, 0, 0, ContentNamingCloudMedium(31)));
+    ASSERT_EQ(Open(kDraftOfATemplateClip), LoadError::None);
+    const auto* inner = dynamic_cast<U7TemplateClip&>(*draft->GetClip(0, 0)).GetTemplateClip(0, 0);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->GetMaterial().GetOriginalFilePath(), address);
+    EXPECT_EQ(service.Requests(lookUp).size(), 1);
+}
+
+// As when the busy box of the open was cancelled: the medium is lost for this open, and found again at the next.
+TEST_F(SceneFile, ACloudMediumOfATemplateClipsContentThatTheServiceDidNotAnswerKeepsItsIdThroughASave)
+{
+    const test::CloudService service;
+    const QString lookUp = "/material/getMaterialInfo";
+    const QString address = service.SampleUrl("video.mp4");
+    service.Script(lookUp, {.status = 502});
+    ASSERT_TRUE(test::KeepTemplateClipContent(folder, 0, 0, ContentNamingCloudMedium(31)));
+    ASSERT_EQ(Open(kDraftOfATemplateClip), LoadError::None);
+    const auto inner = [&] { return dynamic_cast<U7TemplateClip&>(*draft->GetClip(0, 0)).GetTemplateClip(0, 0); };
+    ASSERT_TRUE(inner());
+    EXPECT_EQ(inner()->GetMaterial().GetOriginalFilePath(), "/unavailable-cloud-resource/31");
+
+    ASSERT_TRUE(manager.SaveProject());
+    U7TemplateUtil::ResourceMap packed;
+    QString unpacked;
+    const std::optional<SceneDocument> saved =
+        U7TemplateUtil::ReadCPL(DraftFolder(folder).TemplateFolder() + "/tpl_0_0.cpl", packed, unpacked);
+    ASSERT_TRUE(saved);
+    const ClipData& record = saved->tracks.at(0).clips.at(0);
+    EXPECT_EQ(record.resource_id, 31);
+    EXPECT_EQ(record.media_path, "");
+    EXPECT_TRUE(packed.empty());
+
+    service.Answer(
+        lookUp,
+        {{"data", QJsonObject{{"materialInfo", QJsonObject{{"sourceFile", QJsonObject{{"previewUrl", address}}}}}}}});
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_TRUE(inner());
+    EXPECT_EQ(inner()->GetMaterial().GetOriginalFilePath(), address);
+    EXPECT_EQ(service.Requests(lookUp).size(), 2);
+}
