@@ -1,15 +1,110 @@
 #include "DraftFixture.h"
 
+#include "clipmodel/SceneDocument.h"
 #include "clips/U7TemplateClip.h"
+#include "clips/U7TemplateUtil.h"
+#include "project/ClipFactory.h"
 #include "session/U7TemplateScene.h"
+#include "support/CloudService.h"
+#include "support/LogCapture.h"
+#include "support/Wait.h"
 
 #include <QDir>
+#include <QJsonObject>
 
 using test::Frame;
 using testing::ElementsAre;
 using testing::Key;
 
 using TemplateScene = DraftFixture;
+
+namespace {
+
+/// A template whose one clip names a cloud picture by its id alone, packing nothing, and the service that gives that
+/// picture's address.
+class CloudNamingTemplate : public DraftFixture {
+protected:
+    static constexpr auto kLookUp = "/material/getMaterialInfo";
+
+    CloudNamingTemplate()
+    {
+        SceneDocument scene;
+        scene.tracks = {{.type = static_cast<int>(ResourceType::Video),
+                         .clips = {{.type = static_cast<int>(ResourceType::Decal),
+                                    .subType = static_cast<int>(ResourceSubType::Network),
+                                    .duration = 1000,
+                                    .resource_id = 7}}}};
+        QFile out(file);
+        QString noMedia;
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && U7TemplateUtil::WriteTemplateHeader(out) &&
+                    U7TemplateUtil::WriteInt64(out, 1000) && U7TemplateUtil::WriteInt32(out, 0) &&
+                    U7TemplateUtil::WriteInt32(out, 0) &&
+                    U7TemplateUtil::WriteTextBlock(out, SceneDocumentToText(scene)) &&
+                    U7TemplateUtil::WriteTextBlock(out, {}) && U7TemplateUtil::SaveResources({}, noMedia, out) &&
+                    U7TemplateUtil::SaveVideoFirstFrames({}, out));
+        service.Answer(
+            kLookUp,
+            {{"data", QJsonObject{{"materialInfo",
+                                   QJsonObject{{"sourceFile",
+                                                QJsonObject{{"previewUrl", QString::fromStdString(picture)}}}}}}}});
+    }
+
+    /// The address that the template's clip was given.
+    static std::string InnerAddress(const U7TrackClip* clip)
+    {
+        const auto* inner = clip ? dynamic_cast<const U7TemplateClip&>(*clip).GetTemplateClip(0, 0) : nullptr;
+        return inner ? inner->GetMaterial().GetOriginalFilePath().toStdString() : "no clip inside";
+    }
+
+    /// What the window's thread was refused or left unasked.
+    std::string Refusals() const
+    {
+        const QRegularExpression refused("Refused a blocking request|was not asked for ahead");
+        return log.Lines().filter(refused).join('\n').toStdString();
+    }
+
+    const test::CloudService service;
+    const test::LogCapture log;
+    const QString file = test::ScratchPath("cloud.tpl");
+    const std::string picture =
+        service.Serve("/files/sticker.png", test::ReadFile(test::MakePicture("sticker.png"))).toStdString();
+};
+
+} // namespace
+
+// The window's thread does not wait for the service: the clip stays lost while its file comes and while what the file's
+// clips name is asked for on a worker, and is then filled with the answers.
+TEST_F(CloudNamingTemplate, ThatArrivesGetsTheAddressesOfWhatItsClipsNameAskedForOnAWorker)
+{
+    const QString path = "/files/cloud.tpl";
+    U7Material material(ResourceType::Template, service.ServeFile(path, file), "cloud", ResourceSubType::Network);
+    material.SetLocalFilePath(test::ScratchPath("gone/cloud.tpl"));
+    service.Script(kLookUp, {.delayMs = 500});
+    const std::unique_ptr<U7TrackClip> made = GenerateTrackClip(&material);
+    auto& clip = dynamic_cast<U7TemplateClip&>(*made);
+
+    const test::Heartbeat heartbeat;
+    EXPECT_TRUE(clip.Initialize(draft->GetPreviewSettings()));
+    ASSERT_TRUE(test::WaitUntil([&] { return !service.Requests(kLookUp).isEmpty(); }));
+    EXPECT_TRUE(clip.IsMaterialLost()) << "filled before the address was there";
+    ASSERT_TRUE(test::WaitUntil([&] { return !clip.IsMaterialLost(); }));
+    EXPECT_EQ(InnerAddress(&clip), picture);
+    EXPECT_EQ(service.Requests(kLookUp).size(), 1);
+    EXPECT_EQ(Refusals(), "");
+    EXPECT_EQ(heartbeat.NestedBeats(), 0);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(400));
+}
+
+TEST_F(CloudNamingTemplate, ImportedGetsTheAddressesOfWhatItsClipsNameAlsoWhenTheImportIsRedone)
+{
+    ASSERT_TRUE(U7TemplateScene::ImportTemplate(file));
+    EXPECT_EQ(InnerAddress(draft->GetClip(0, 0)), picture);
+    draft.Undo();
+    draft.Redo();
+    EXPECT_EQ(InnerAddress(draft->GetClip(0, 0)), picture);
+    EXPECT_EQ(service.Requests(kLookUp).size(), 1);
+    EXPECT_EQ(Refusals(), "");
+}
 
 TEST_F(TemplateScene, OpensAsADraftThatShowsItsMediaAfterTheSourcesAreGone)
 {
