@@ -1,11 +1,10 @@
 #include "DraftFixture.h"
 
-#include "clipmodel/SceneDocument.h"
 #include "clips/U7TemplateClip.h"
-#include "clips/U7TemplateUtil.h"
 #include "project/ClipFactory.h"
 #include "session/U7TemplateScene.h"
 #include "support/CloudService.h"
+#include "support/EngineTemplates.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
 
@@ -28,20 +27,6 @@ protected:
 
     CloudNamingTemplate()
     {
-        SceneDocument scene;
-        scene.tracks = {{.type = static_cast<int>(ResourceType::Video),
-                         .clips = {{.type = static_cast<int>(ResourceType::Decal),
-                                    .subType = static_cast<int>(ResourceSubType::Network),
-                                    .duration = 1000,
-                                    .resource_id = 7}}}};
-        QFile out(file);
-        QString noMedia;
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && U7TemplateUtil::WriteTemplateHeader(out) &&
-                    U7TemplateUtil::WriteInt64(out, 1000) && U7TemplateUtil::WriteInt32(out, 0) &&
-                    U7TemplateUtil::WriteInt32(out, 0) &&
-                    U7TemplateUtil::WriteTextBlock(out, SceneDocumentToText(scene)) &&
-                    U7TemplateUtil::WriteTextBlock(out, {}) && U7TemplateUtil::SaveResources({}, noMedia, out) &&
-                    U7TemplateUtil::SaveVideoFirstFrames({}, out));
         service.Answer(
             kLookUp,
             {{"data", QJsonObject{{"materialInfo",
@@ -76,7 +61,7 @@ protected:
 
     const test::CloudService service;
     const test::LogCapture log;
-    const QString file = test::ScratchPath("cloud.tpl");
+    const QString file = test::TemplateNamingACloudPicture("cloud", 7);
     const std::string picture =
         service.Serve("/files/sticker.png", test::ReadFile(test::MakePicture("sticker.png"))).toStdString();
 };
