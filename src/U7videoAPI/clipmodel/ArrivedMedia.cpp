@@ -32,11 +32,12 @@ PendingMedia::PendingMedia(U7TrackClip& clip) : m_clip(clip) {}
 
 PendingMedia::~PendingMedia() = default;
 
-std::optional<QString> PendingMedia::Fetch(const U7Material& material, Arrived arrived)
+std::optional<QString> PendingMedia::Fetch(const U7Material& material, Arrived arrived, Prepare prepare)
 {
     Drop();
     m_material = &material;
     m_arrived = std::move(arrived);
+    m_prepare = std::move(prepare);
     m_context = std::make_unique<QObject>();
     std::optional<QString> atHand;
     m_atHand = &atHand;
@@ -51,6 +52,7 @@ void PendingMedia::Drop()
 {
     m_context.reset();
     m_arrived = nullptr;
+    m_prepare = nullptr;
 }
 
 void PendingMedia::Ask()
@@ -66,12 +68,22 @@ void PendingMedia::Ask()
         // A big file on a slow line takes longer than the cache waits; the clip waits for it while it lives.
         if (local.isEmpty() && CloudMediaManager::DownloadStillRuns())
             return Ask();
-        // A file that comes while a worker reads the draft waits for its end.
-        DraftWorkHold::WhenFree(context, [this, local] {
-            const Arrived arrived = std::exchange(m_arrived, nullptr);
-            // This runs inside the answer's own context.
-            m_context.release()->deleteLater();
-            ArrivedMedia::Apply(m_clip, [&arrived, &local] { arrived(local); });
-        });
+        const auto putInPlace = [this, context, local] {
+            if (m_context.get() != context)
+                return;
+            // A file that comes while a worker reads the draft waits for its end.
+            DraftWorkHold::WhenFree(context, [this, local] {
+                const Arrived arrived = std::exchange(m_arrived, nullptr);
+                m_prepare = nullptr;
+                // This runs inside the answer's own context.
+                m_context.release()->deleteLater();
+                ArrivedMedia::Apply(m_clip, [&arrived, &local] { arrived(local); });
+            });
+        };
+        // A copy, as the file may be put in place before the call returns, which lets go of the wait's own.
+        if (const Prepare prepare = m_prepare)
+            prepare(local, context, putInPlace);
+        else
+            putInPlace();
     });
 }

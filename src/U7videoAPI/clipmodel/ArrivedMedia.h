@@ -34,6 +34,11 @@ struct ArrivedMedia {
 class PendingMedia {
 public:
     using Arrived = std::function<void(const QString& local)>;
+    /// What a file that has come needs before it is put in place, done outside the lock that the facade holds while it
+    /// applies the change: such as the addresses of the cloud media that the file names, asked for on a worker. It
+    /// calls `ready` once, at once or later in the clip's thread, where `context` (which lives as long as the wait)
+    /// keeps an answer from outliving the wait.
+    using Prepare = std::function<void(const QString& local, QObject* context, std::function<void()> ready)>;
 
     explicit PendingMedia(U7TrackClip& clip);
     ~PendingMedia();
@@ -42,8 +47,8 @@ public:
 
     /// Asks for the file of `material`, which lives as long as the clip. The answer is the file when it is at hand (or
     /// nothing to fetch resolves, empty then); otherwise none, and `arrived` gets the file later, or an empty path
-    /// after a failure. A wait begun before is dropped.
-    std::optional<QString> Fetch(const U7Material& material, Arrived arrived);
+    /// after a failure, once `prepare` (where given) has made it ready. A wait begun before is dropped.
+    std::optional<QString> Fetch(const U7Material& material, Arrived arrived, Prepare prepare = {});
     /// Drops the wait: its answer does not come.
     void Drop();
 
@@ -53,6 +58,7 @@ private:
     U7TrackClip& m_clip;
     const U7Material* m_material = nullptr;
     Arrived m_arrived;
+    Prepare m_prepare;
     /// The answer's context while the file is on its way.
     std::unique_ptr<QObject> m_context;
     /// Where the answer goes while the cache answers before Fetch has returned.

@@ -234,6 +234,22 @@ void CloudMediaManager::FetchLocalFile(const U7Material* material, QObject* cont
     });
 }
 
+void CloudMediaManager::AskAhead(std::vector<U7NetWorkResourceUtil::Lookup> lookups, QObject* context,
+                                 std::function<void(U7NetWorkResourceUtil::LookupAnswers answers)> then)
+{
+    m_state->lookups.Run([self = QPointer(this), lookups = std::move(lookups), context = QPointer(context),
+                          then = std::move(then)]() mutable {
+        U7NetWorkResourceUtil::LookupAnswers answers = U7NetWorkResourceUtil::AskAhead(lookups, {});
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, context, answers = std::move(answers), then = std::move(then)]() mutable {
+                if (self && context && !self->m_state->closed)
+                    then(std::move(answers));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void CloudMediaManager::FetchAddress(const QString& address, const QString& local, QObject* context,
                                      std::function<void(const QString& local)> then)
 {

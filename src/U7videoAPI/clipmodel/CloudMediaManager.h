@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipmodel/ResourceType.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
 
 #include <QObject>
 #include <QString>
@@ -45,6 +46,11 @@ public:
     /// `context` is gone first. A material with only its id has its address asked for on a worker first; `then` gets
     /// nothing when the service gives none. Main thread.
     void FetchLocalFile(const U7Material* material, QObject* context, std::function<void(const QString& local)> then);
+    /// Asks the service for the addresses of the resources, on the worker where fetches ask, as a draft's open asks
+    /// ahead (`U7NetWorkResourceUtil::AskAhead`): `then` gets the answers in `context`'s thread, unless `context` is
+    /// gone first or the cache has closed meanwhile. Main thread.
+    void AskAhead(std::vector<U7NetWorkResourceUtil::Lookup> lookups, QObject* context,
+                  std::function<void(U7NetWorkResourceUtil::LookupAnswers answers)> then);
     /// True inside an answer of FetchLocalFile that its limit gave while the download goes on: a caller that fetches
     /// again then hears of that download's end. False elsewhere.
     static bool DownloadStillRuns();

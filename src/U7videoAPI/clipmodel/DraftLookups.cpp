@@ -29,12 +29,21 @@ void AddTracks(const SceneDocument& document, const U7SceneLoadContext& context,
             });
             if (content == context.templateClipContents.end())
                 continue;
-            U7SceneLoadContext inner;
-            inner.resourceMap = content->resourceMap;
-            inner.useResourceMap = true;
-            AddTracks(content->document, inner, lookups);
+            const auto inner = OfTemplate(content->document, content->resourceMap);
+            lookups.insert(lookups.end(), inner.begin(), inner.end());
         }
     }
+}
+
+std::vector<U7NetWorkResourceUtil::Lookup> OfTemplate(const SceneDocument& document,
+                                                      const std::map<QString, QString>& resources)
+{
+    U7SceneLoadContext context;
+    context.resourceMap = resources;
+    context.useResourceMap = true;
+    std::vector<U7NetWorkResourceUtil::Lookup> lookups;
+    AddTracks(document, context, lookups);
+    return lookups;
 }
 
 } // namespace DraftLookups

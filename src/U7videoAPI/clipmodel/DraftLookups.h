@@ -2,6 +2,9 @@
 
 #include "clipmodel/U7NetWorkResourceUtil.h"
 
+#include <QString>
+
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,5 +23,10 @@ std::optional<U7NetWorkResourceUtil::Lookup> Of(const ClipData& record, const U7
 /// template clip's content right after the clip.
 void AddTracks(const SceneDocument& document, const U7SceneLoadContext& context,
                std::vector<U7NetWorkResourceUtil::Lookup>& lookups);
+
+/// Those of the clips of a template read on its own, whose packed media are `resources` (by resource name): what
+/// loading it into a template clip asks the service for, in that order.
+std::vector<U7NetWorkResourceUtil::Lookup> OfTemplate(const SceneDocument& document,
+                                                      const std::map<QString, QString>& resources);
 
 } // namespace DraftLookups

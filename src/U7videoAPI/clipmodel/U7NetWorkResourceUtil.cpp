@@ -56,8 +56,8 @@ QString GetNetworkResourceFromId(ResourceType type, ResourceSubType subType, int
         // A script runs no window: the request waits on a worker, as a blocking one may not wait on this thread.
         UserPrompts::WaitBehindBox(QObject::tr("正在加载数据..."), ask);
     } else {
-        // Read outside a draft's open (a template read on its own): the medium stays without its address, as one that
-        // the service did not answer for, and may be relinked.
+        // Read outside a draft's open and outside what was asked ahead for a template file (its preview): the medium
+        // stays without its address, as one that the service did not answer for, and may be relinked.
         qWarning("U7NetWorkResourceUtil: resource %d was not asked for ahead, and the window does not wait for it",
                  resourceId);
         return known->second;

@@ -4,6 +4,9 @@
 
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/ClipMaker.h"
+#include "clipmodel/CloudMediaManager.h"
+#include "clipmodel/DraftLookups.h"
+#include "clipmodel/SceneDocument.h"
 #include "clipmodel/U7SceneLoadContext.h"
 #include "clipmodel/U7Track.h"
 #include "clips/TemplateContainer.h"
@@ -21,6 +24,14 @@ void TakeSlotImage(VideoImageInfo& slot, U7TrackClip* clip)
 
 } // namespace
 
+struct U7TemplateClip::TemplateFile {
+    SceneDocument document;
+    U7TemplateUtil::ResourceMap resources;
+    std::vector<VideoImageInfo> slots;
+    /// What was asked ahead for the cloud media that its clips name by id; none where nothing was to be asked.
+    std::optional<U7NetWorkResourceUtil::LookupAnswers> answers;
+};
+
 U7TemplateClip::U7TemplateClip(const U7Material* material)
     : U7TrackClip(material), m_scene(std::make_unique<TemplateContainer>(this))
 {
@@ -28,45 +39,93 @@ U7TemplateClip::U7TemplateClip(const U7Material* material)
 
 U7TemplateClip::~U7TemplateClip() = default;
 
+std::vector<U7NetWorkResourceUtil::Lookup> U7TemplateClip::CloudLookups(const QString& templateFile)
+{
+    U7TemplateUtil::ResourceMap packed;
+    const auto document = U7TemplateUtil::ReadTemplateDocument(templateFile, packed);
+    return document ? DraftLookups::OfTemplate(*document, packed) : std::vector<U7NetWorkResourceUtil::Lookup>();
+}
+
 bool U7TemplateClip::Initialize(const U7PreviewSetting& setting)
 {
     if (m_scene->GetTrackCount() > 0)
         return true;
     m_fetch.Drop();
+    m_arrived.reset();
     if (ArrivedMedia::WaitsHere())
         return ReadTemplateFile(TryGetLocalFilePath(true), setting, true);
 
     // The window goes on while a cloud file comes, and the clip stays lost until it is there.
-    const auto local = m_fetch.Fetch(m_material, [this, setting](const QString& arrived) {
-        // A copy's record may have filled it meanwhile, and that is the newer content.
-        if (m_scene->GetTrackCount() > 0)
-            return;
-        const U7Time position = GetTrackPos();
-        if (ReadTemplateFile(arrived, setting, false))
-            SetTrackPos(position);
-    });
+    const auto local = m_fetch.Fetch(
+        m_material,
+        [this, setting](const QString&) {
+            const std::unique_ptr<TemplateFile> file = std::move(m_arrived);
+            // A copy's record may have filled it meanwhile, and that is the newer content.
+            if (!file || m_scene->GetTrackCount() > 0)
+                return;
+            const U7Time position = GetTrackPos();
+            if (Build(*file, setting))
+                SetTrackPos(position);
+        },
+        [this](const QString& arrived, QObject* context, std::function<void()> ready) {
+            PrepareArrived(arrived, context, ready);
+        });
     if (local)
         return ReadTemplateFile(*local, setting, false);
     m_materialLost = true;
     return true;
 }
 
+void U7TemplateClip::PrepareArrived(const QString& local, QObject* context, const std::function<void()>& ready)
+{
+    m_arrived = m_scene->GetTrackCount() > 0 ? nullptr : ReadFile(local, false);
+    auto lookups = m_arrived ? DraftLookups::OfTemplate(m_arrived->document, m_arrived->resources)
+                             : std::vector<U7NetWorkResourceUtil::Lookup>();
+    if (lookups.empty())
+        return ready();
+    // The window's thread does not wait for the service: what the clips name is asked for on a worker, and the clip
+    // stays lost until the answers are there.
+    CloudMediaManager::GetInstance().AskAhead(std::move(lookups), context,
+                                              [this, ready](U7NetWorkResourceUtil::LookupAnswers answers) {
+                                                  if (m_arrived)
+                                                      m_arrived->answers = std::move(answers);
+                                                  ready();
+                                              });
+}
+
 bool U7TemplateClip::ReadTemplateFile(const QString& source, const U7PreviewSetting& setting, bool mayDownload)
 {
     m_materialLost = true;
+    const std::unique_ptr<TemplateFile> file = ReadFile(source, mayDownload);
+    return file && Build(*file, setting);
+}
+
+std::unique_ptr<U7TemplateClip::TemplateFile> U7TemplateClip::ReadFile(const QString& source, bool mayDownload) const
+{
     const bool isLocal = U7FileUtility::IsLocalPath(source);
     const QString name = isLocal ? source : U7FileUtility::GetFileNameFromUrl(source);
     if (!name.endsWith(".tpl") || (!isLocal && !mayDownload))
-        return false;
+        return nullptr;
 
     QString folder = U7TempFileManager::GetInstance().GetTempDir(GetIDString() + "_templateclip");
-    U7TemplateUtil::ResourceMap resources;
-    std::vector<VideoImageInfo> mediaSlots;
-    const QString file = U7FileUtility::ToLocalFile(source, folder);
-    const auto document = U7TemplateUtil::ReadTemplate(file, resources, mediaSlots, folder);
-    if (!document || !Initialize(*document, resources, nullptr, setting))
+    auto file = std::make_unique<TemplateFile>();
+    auto document =
+        U7TemplateUtil::ReadTemplate(U7FileUtility::ToLocalFile(source, folder), file->resources, file->slots, folder);
+    if (!document)
+        return nullptr;
+    file->document = std::move(*document);
+    return file;
+}
+
+bool U7TemplateClip::Build(TemplateFile& file, const U7PreviewSetting& setting)
+{
+    // The clips find the addresses that were asked ahead; elsewhere the caller's batch, if any, answers.
+    std::optional<U7NetWorkResourceUtil::LookupBatch> askedAhead;
+    if (file.answers)
+        askedAhead.emplace(std::move(*file.answers));
+    if (!Initialize(file.document, file.resources, nullptr, setting))
         return false;
-    SetVideoFirstImages(std::move(mediaSlots));
+    SetVideoFirstImages(std::move(file.slots));
     m_materialLost = false;
     return true;
 }

@@ -4,10 +4,13 @@
 #include "clipmodel/ArrivedMedia.h"
 #include "clipmodel/U7CompositeClipInterface.h"
 #include "clipmodel/U7ImageInterface.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7TemplateUtil.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class TemplateContainer;
 
@@ -31,6 +34,10 @@ public:
     /// On the GUI thread a cloud file that is not at hand is asked for: the clip stays lost, with an empty sub-scene
     /// and no length, until the file has come, and is then filled in place.
     bool Initialize(const U7PreviewSetting& setting) override;
+    /// The cloud resources that loading the template file into a clip asks the service for: those that its clips name
+    /// by id alone, without packing them. Nothing for a file that is no template. A caller on the GUI thread asks for
+    /// them ahead, on a worker, and makes the clip inside a `U7NetWorkResourceUtil::LookupBatch` of the answers.
+    static std::vector<U7NetWorkResourceUtil::Lookup> CloudLookups(const QString& templateFile);
     /// Fills the sub-scene from a document whose media are the unpacked `resources`.
     bool Initialize(const SceneDocument& document, const U7TemplateUtil::ResourceMap& resources,
                     SceneBaseContainer* parent, const U7PreviewSetting& setting);
@@ -101,8 +108,16 @@ public:
     /// @}
 
 private:
+    struct TemplateFile;
+
     /// Fills the sub-scene from the template file at `source`; a remote one is downloaded only where `mayDownload`.
     bool ReadTemplateFile(const QString& source, const U7PreviewSetting& setting, bool mayDownload);
+    /// The file read and its media unpacked; null when it is missing or damaged.
+    std::unique_ptr<TemplateFile> ReadFile(const QString& source, bool mayDownload) const;
+    /// Fills the sub-scene from what was read.
+    bool Build(TemplateFile& file, const U7PreviewSetting& setting);
+    /// Reads a file that has come, and asks for the cloud media that it names, before it is put in place.
+    void PrepareArrived(const QString& local, QObject* context, const std::function<void()>& ready);
     std::optional<std::size_t> FindSlot(int trackIndex, int clipIndex) const;
     bool RefersToUserFile(const VideoImageInfo& slot) const;
 
@@ -112,6 +127,8 @@ private:
     /// One per slot, except where a stored list says otherwise.
     std::vector<bool> m_replaced;
     bool m_materialLost = false;
+    /// A file that has come, read, until it is put in place.
+    std::unique_ptr<TemplateFile> m_arrived;
     /// While the template file is on its way.
     PendingMedia m_fetch{*this};
 };

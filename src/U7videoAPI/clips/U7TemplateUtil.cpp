@@ -160,18 +160,46 @@ std::optional<SceneDocument> ReadCPL(const QString& path, ResourceMap& resources
     return document;
 }
 
-std::optional<SceneDocument> ReadTemplate(const QString& path, ResourceMap& resources,
-                                          std::vector<VideoImageInfo>& mediaSlots, QString& resourceFolder)
+namespace {
+
+/// Reads a template up to its media block, which the file is then at.
+std::optional<SceneDocument> ReadTemplateHead(QFile& file)
 {
-    QFile file(path);
     const auto version = OpenTagged(file, "TPL");
     if (!version || *version > kTemplateVersion || file.skip(kSummarySize) != kSummarySize)
         return std::nullopt;
     auto document = ReadDocument(file);
     const bool hasLegacyBlock = *version == "001";
-    const bool whole = document && SkipTextBlock(file) && (!hasLegacyBlock || SkipTextBlock(file)) &&
-                       LoadResource(file, resourceFolder, resources) && LoadVideoFirstFrame(file, mediaSlots);
+    const bool whole = document && SkipTextBlock(file) && (!hasLegacyBlock || SkipTextBlock(file));
     return whole ? document : std::nullopt;
+}
+
+} // namespace
+
+std::optional<SceneDocument> ReadTemplate(const QString& path, ResourceMap& resources,
+                                          std::vector<VideoImageInfo>& mediaSlots, QString& resourceFolder)
+{
+    QFile file(path);
+    auto document = ReadTemplateHead(file);
+    const bool whole =
+        document && LoadResource(file, resourceFolder, resources) && LoadVideoFirstFrame(file, mediaSlots);
+    return whole ? document : std::nullopt;
+}
+
+std::optional<SceneDocument> ReadTemplateDocument(const QString& path, ResourceMap& resourceNames)
+{
+    QFile file(path);
+    auto document = ReadTemplateHead(file);
+    const auto count = document ? ReadInt<std::int32_t>(file) : std::nullopt;
+    if (!count)
+        return std::nullopt;
+    for (std::int32_t i = 0; i < *count; ++i) {
+        const auto name = ReadTextBlock(file);
+        if (!name || !SkipTextBlock(file) || !SkipTextBlock(file))
+            return std::nullopt;
+        resourceNames.emplace(QString::fromStdString(*name), QString());
+    }
+    return document;
 }
 
 bool LoadResource(QIODevice& in, QString& resourceFolder, ResourceMap& resources)

@@ -38,6 +38,10 @@ std::optional<SceneDocument> ReadCPL(const QString& path, ResourceMap& resources
 std::optional<SceneDocument> ReadTemplate(const QString& path, ResourceMap& resources,
                                           std::vector<VideoImageInfo>& mediaSlots, QString& resourceFolder);
 
+/// The document of a template and the names of the media that it packs, each mapped to an empty path: what its clips
+/// name, read without unpacking anything. Nothing for a file that ReadTemplate refuses before its media.
+std::optional<SceneDocument> ReadTemplateDocument(const QString& path, ResourceMap& resourceNames);
+
 /// Unpacks the media block at the stream's position. No file already in the folder is replaced.
 bool LoadResource(QIODevice& in, QString& resourceFolder, ResourceMap& resources);
 /// Appends the entries of the first-frame block at the stream's position.

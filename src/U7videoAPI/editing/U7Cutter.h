@@ -3,6 +3,7 @@
 #include "PlatformWindow.h"
 #include "clipmodel/ImageParam.h"
 #include "clipmodel/ResourceType.h"
+#include "clipmodel/U7NetWorkResourceUtil.h"
 #include "editing/BatchMoveInfo.h"
 #include "editing/U7PreviewScene.h"
 #include "project/U7ExportSetting.h"
@@ -284,15 +285,22 @@ private:
     bool CanWaitForFrame() const { return _playThread && m_editDepth == 0; }
     /// Tells everyone of a new canvas size or ratio.
     void AnnounceCanvas();
+    /// A material as the draft uses it, and what was asked ahead for the cloud media that its clips name by id.
+    struct Placed {
+        const U7Material& inDraft;
+        const std::optional<U7NetWorkResourceUtil::LookupAnswers>& cloudMedia;
+    };
     /// Runs `place` with the material as the draft uses it (cloud media copied into it): after waiting for them, or
     /// without the wait once they have come (see FetchAndAddClip). `ended` hears what it answered. The answer is that
     /// of `place`, or true while it is still to run.
-    bool AddWhenFetched(const U7Material& material, bool wait, std::function<bool(const U7Material& inDraft)> place,
+    /// A template's clips may name cloud media by id, which the edit may not wait for: without the wait they are asked
+    /// for first, on a worker, and `place` gets the answers.
+    bool AddWhenFetched(const U7Material& material, bool wait, std::function<bool(const Placed& placed)> place,
                         std::function<void(bool added)> ended = {});
     /// `place` for AddClip(material) and for AddClip at a target; null for a transition.
-    std::function<bool(const U7Material& inDraft)> PlaceAtPlayHead(const U7Material& material);
-    std::function<bool(const U7Material& inDraft)> PlaceAt(int trackIndex, bool newTrack, std::int64_t timeMs);
-    bool AddClipAt(const U7Material& inDraft, int trackIndex, bool newTrack, const U7Time& time);
+    std::function<bool(const Placed& placed)> PlaceAtPlayHead(const U7Material& material);
+    std::function<bool(const Placed& placed)> PlaceAt(int trackIndex, bool newTrack, std::int64_t timeMs);
+    bool AddClipAt(const Placed& placed, int trackIndex, bool newTrack, const U7Time& time);
     /// The index of the first video track; -1 when there is none.
     int FirstVideoTrack() const;
 

@@ -1,6 +1,8 @@
 // The facade's timeline queries and edits.
 
+#include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
+#include "clips/U7TemplateClip.h"
 #include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/SceneEditScope.h"
@@ -173,37 +175,38 @@ void U7Cutter::FetchAndAddClip(const U7Material& material, int trackIndex, bool 
     AddWhenFetched(material, false, PlaceAt(trackIndex, newTrack, timeMs), std::move(ended));
 }
 
-std::function<bool(const U7Material& inDraft)> U7Cutter::PlaceAtPlayHead(const U7Material& material)
+std::function<bool(const U7Cutter::Placed& placed)> U7Cutter::PlaceAtPlayHead(const U7Material& material)
 {
     // The track is chosen when the clip is placed: the tracks may have changed while its file came.
-    return [this, onVideoTrack = material.GetType() == ResourceType::Video](const U7Material& inDraft) {
+    return [this, onVideoTrack = material.GetType() == ResourceType::Video](const Placed& placed) {
         const int videoTrack = onVideoTrack ? FirstVideoTrack() : -1;
-        return AddClipAt(inDraft, videoTrack, videoTrack < 0, GetCurTime());
+        return AddClipAt(placed, videoTrack, videoTrack < 0, GetCurTime());
     };
 }
 
-std::function<bool(const U7Material& inDraft)> U7Cutter::PlaceAt(int trackIndex, bool newTrack, std::int64_t timeMs)
+std::function<bool(const U7Cutter::Placed& placed)> U7Cutter::PlaceAt(int trackIndex, bool newTrack,
+                                                                      std::int64_t timeMs)
 {
-    return [this, trackIndex, newTrack, timeMs](const U7Material& inDraft) {
-        return AddClipAt(inDraft, trackIndex, newTrack, U7Time(timeMs));
+    return [this, trackIndex, newTrack, timeMs](const Placed& placed) {
+        return AddClipAt(placed, trackIndex, newTrack, U7Time(timeMs));
     };
 }
 
-bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait,
-                              std::function<bool(const U7Material& inDraft)> place,
+bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait, std::function<bool(const Placed& placed)> place,
                               std::function<void(bool added)> ended)
 {
+    using CloudMedia = std::optional<U7NetWorkResourceUtil::LookupAnswers>;
     // Without a path, as when another draft has been opened meanwhile, nothing is placed.
-    const auto placeFrom = [material, place = std::move(place),
-                            ended = std::move(ended)](const std::optional<QString>& path) {
-        const bool added = path && place(InDraft(material, *path));
+    const auto placeFrom = [material, place = std::move(place), ended = std::move(ended)](
+                               const std::optional<QString>& path, const CloudMedia& cloudMedia) {
+        const bool added = path && place({InDraft(material, *path), cloudMedia});
         if (ended)
             ended(added);
         return added;
     };
     U7DraftResourceMgr& media = U7DraftResourceMgr::GetInstance();
     if (wait)
-        return placeFrom(media.ToDraftResource(&material));
+        return placeFrom(media.ToDraftResource(&material), std::nullopt);
 
     // Cloud media may still be on their way. The window goes on meanwhile, but the user starts no other edit before
     // this one has been made; and none goes into another draft than the one it was meant for.
@@ -213,23 +216,35 @@ bool U7Cutter::AddWhenFetched(const U7Material& material, bool wait,
         std::unique_ptr<UserInputHold> hold;
     };
     const auto fetch = std::make_shared<Fetch>();
-    // Media that come while a worker reads the draft wait for its end.
-    media.FetchDraftResource(&material, this, [this, fetch, placeFrom, draft = GetProjectPath()](const QString& path) {
-        DraftWorkHold::WhenFree(this, [this, fetch, placeFrom, draft, path] {
-            fetch->hold.reset();
-            fetch->answered = true;
-            fetch->added = placeFrom(GetProjectPath() == draft ? std::optional(path) : std::nullopt);
+    const bool isTemplate = material.GetType() == ResourceType::Template;
+    media.FetchDraftResource(
+        &material, this, [this, fetch, placeFrom, isTemplate, draft = GetProjectPath()](const QString& path) {
+            // Media that come while a worker reads the draft wait for its end.
+            const auto put = [this, fetch, placeFrom, draft, path](const CloudMedia& cloudMedia) {
+                DraftWorkHold::WhenFree(this, [this, fetch, placeFrom, draft, path, cloudMedia] {
+                    fetch->hold.reset();
+                    fetch->answered = true;
+                    fetch->added =
+                        placeFrom(GetProjectPath() == draft ? std::optional(path) : std::nullopt, cloudMedia);
+                });
+            };
+            auto lookups =
+                isTemplate ? U7TemplateClip::CloudLookups(path) : std::vector<U7NetWorkResourceUtil::Lookup>();
+            if (lookups.empty())
+                return put(std::nullopt);
+            CloudMediaManager::GetInstance().AskAhead(
+                std::move(lookups), this,
+                [put](U7NetWorkResourceUtil::LookupAnswers answers) { put(std::move(answers)); });
         });
-    });
     if (fetch->answered)
         return fetch->added;
     fetch->hold = std::make_unique<UserInputHold>();
     return true;
 }
 
-bool U7Cutter::AddClipAt(const U7Material& inDraft, int trackIndex, bool newTrack, const U7Time& time)
+bool U7Cutter::AddClipAt(const Placed& placed, int trackIndex, bool newTrack, const U7Time& time)
 {
-    return Run(new U7AddClipCommand(this, &inDraft, trackIndex, newTrack, time));
+    return Run(new U7AddClipCommand(this, &placed.inDraft, trackIndex, newTrack, time, placed.cloudMedia));
 }
 
 int U7Cutter::FirstVideoTrack() const

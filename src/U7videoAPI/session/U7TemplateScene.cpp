@@ -3,12 +3,16 @@
 #include "clipmodel/U7ImageInterface.h"
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
+#include "clips/U7TemplateClip.h"
 #include "clips/U7TemplateUtil.h"
 #include "editing/U7CommandManager.h"
 #include "editing/U7Cutter.h"
 #include "editing/commands/U7ImportTemplateCommand.h"
 #include "foundation/U7TempFileManager.h"
+#include "foundation/UserPrompts.h"
 #include "foundation/WorkQueue.h"
+
+#include <QObject>
 
 #include <algorithm>
 
@@ -22,7 +26,15 @@ U7TemplateScene::U7TemplateScene(QString templateFile)
 
 bool U7TemplateScene::ImportTemplate(const QString& templateFile)
 {
-    return U7CommandManager::Instance()->CallCommand(new U7ImportTemplateCommand(&U7Cutter::Instance(), templateFile));
+    // The edit may not wait for the service: what the template's clips name by a cloud id is asked for first, on a
+    // worker behind a busy box, as a draft's open asks.
+    std::optional<U7NetWorkResourceUtil::LookupAnswers> cloudMedia;
+    if (const auto lookups = U7TemplateClip::CloudLookups(templateFile); !lookups.empty()) {
+        UserPrompts::WaitBehindBox(QObject::tr("正在加载数据..."),
+                                   [&] { cloudMedia = U7NetWorkResourceUtil::AskAhead(lookups, {}); });
+    }
+    return U7CommandManager::Instance()->CallCommand(
+        new U7ImportTemplateCommand(&U7Cutter::Instance(), templateFile, std::move(cloudMedia)));
 }
 
 int U7TemplateScene::StepSaveTemplate(bool cancel)

@@ -20,7 +20,8 @@ public:
 
     explicit U7TemplateScene(QString templateFile);
 
-    /// As a template clip on a new track; one undo step.
+    /// As a template clip on a new track; one undo step. The cloud media that its clips name by id are asked for first,
+    /// behind a busy box.
     static bool ImportTemplate(const QString& templateFile);
 
     /// Runs the next step of the save and answers the progress in percent, or kFailed. Only the last step touches a

@@ -18,8 +18,10 @@
 #include "shell/controls/VoiceListWidget.h"
 
 #include "support/AppEditor.h"
+#include "support/AppPrompts.h"
 #include "support/CloudService.h"
 #include "support/Draft.h"
+#include "support/EngineTemplates.h"
 #include "support/Sandbox.h"
 
 #include <QJsonArray>
@@ -442,3 +444,25 @@ TEST(OpeningADraftFromTheStartWindow, KeepsEachCloudMaterialThroughACancelledBox
 
 INSTANTIATE_TEST_SUITE_P(, OpeningADraft, testing::ValuesIn(kOpenings),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The import does not wait for the service on the window's thread: what the template's clips name by id is asked for
+// behind the busy box first, and a silent service leaves that clip lost.
+TEST(ImportingATemplate, LooksItsCloudMaterialUpWhileTheWindowGoesOnAndLosesItToASilentService)
+{
+    SilentService app(SilentService::Start::LoggedOut);
+    app.ShowHome();
+    app.OpenEditor();
+    ScriptedPrompts prompts;
+    prompts.files = {{TemplateNamingACloudPicture("云模板", 11)}};
+    const Heartbeat heartbeat;
+    app.Editor()->importTemplate();
+    EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(500));
+    EXPECT_GT(heartbeat.Beats(), 100);
+    EXPECT_EQ(prompts.texts, QStringList()) << "the import failed";
+    const std::vector<U7TrackClip*> clips = U7Cutter::Instance().GetClips();
+    ASSERT_EQ(clips.size(), 1u);
+    const U7TrackClip* inner = dynamic_cast<const U7TemplateClip&>(*clips[0]).GetTemplateClip(0, 0);
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->GetFilepath(), "/unavailable-cloud-resource/11");
+}

@@ -241,8 +241,8 @@ TEST_F(CloudMedia, AGeneratedVoiceIsLookedUpWithTheUsersToken)
     EXPECT_EQ(service.Requests(path).value(0).headers["access-token"], "token");
 }
 
-// A template read on its own, outside a draft's open, reads its clips on the window's thread, where nothing was asked
-// ahead: the medium is left without its address, and the service is not asked there.
+// A clip read on the window's thread outside a draft's open, where nothing was asked ahead, is left without its
+// address, and the service is not asked there.
 TEST_F(CloudMedia, TheWindowsThreadAsksNothingThatWasNotAskedForAhead)
 {
     const QString path = "/material/getMaterialInfo";

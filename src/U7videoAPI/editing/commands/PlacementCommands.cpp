@@ -41,13 +41,21 @@ U7Track* NewTrackFor(TimelineEditor& editor, const U7TrackClip& clip, int index)
 } // namespace
 
 U7AddClipCommand::U7AddClipCommand(U7Cutter* cutter, const U7Material* material, int trackIndex, bool newTrack,
-                                   const U7Time& time)
-    : TimelineCommand(cutter), m_material(*material), m_trackIndex(trackIndex), m_newTrack(newTrack), m_time(time)
+                                   const U7Time& time, std::optional<U7NetWorkResourceUtil::LookupAnswers> cloudMedia)
+    : TimelineCommand(cutter),
+      m_material(*material),
+      m_trackIndex(trackIndex),
+      m_newTrack(newTrack),
+      m_time(time),
+      m_cloudMedia(std::move(cloudMedia))
 {
 }
 
 bool U7AddClipCommand::Apply(TimelineEditor& editor)
 {
+    std::optional<U7NetWorkResourceUtil::LookupBatch> askedAhead;
+    if (m_cloudMedia)
+        askedAhead.emplace(*m_cloudMedia);
     return editor.DoAddClip(m_material, m_trackIndex, m_newTrack, m_time);
 }
 

@@ -23,13 +23,17 @@ QString RefusalText(int result)
 
 } // namespace
 
-U7ImportTemplateCommand::U7ImportTemplateCommand(U7Cutter* cutter, const QString& path)
-    : TimelineCommand(cutter), m_path(path)
+U7ImportTemplateCommand::U7ImportTemplateCommand(U7Cutter* cutter, const QString& path,
+                                                 std::optional<U7NetWorkResourceUtil::LookupAnswers> cloudMedia)
+    : TimelineCommand(cutter), m_path(path), m_cloudMedia(std::move(cloudMedia))
 {
 }
 
 bool U7ImportTemplateCommand::Apply(TimelineEditor& editor)
 {
+    std::optional<U7NetWorkResourceUtil::LookupBatch> askedAhead;
+    if (m_cloudMedia)
+        askedAhead.emplace(*m_cloudMedia);
     const U7Material material(ResourceType::Template, m_path, U7FileUtility::GetFileNameFromUrl(m_path),
                               U7FileUtility::IsLocalPath(m_path) ? ResourceSubType::Local : ResourceSubType::Network);
     return editor.DoAddClip(material, -1, true, {});

@@ -1,0 +1,36 @@
+#include "support/EngineTemplates.h"
+
+#include "clipmodel/ResourceType.h"
+#include "clipmodel/SceneDocument.h"
+#include "clips/U7TemplateUtil.h"
+#include "support/Sandbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace test {
+
+QString TemplateNamingACloudPicture(const QString& name, int resourceId)
+{
+    SceneDocument scene;
+    scene.tracks = {{.type = static_cast<int>(ResourceType::Video),
+                     .clips = {{.type = static_cast<int>(ResourceType::Decal),
+                                .subType = static_cast<int>(ResourceSubType::Network),
+                                .duration = 1000,
+                                .resource_id = resourceId}}}};
+    const QString path = ScratchPath(name + ".tpl");
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile out(path);
+    QString noMedia;
+    using namespace U7TemplateUtil;
+    // The summary: the length, and no media.
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && WriteTemplateHeader(out) && WriteInt64(out, 1000) &&
+                WriteInt32(out, 0) && WriteInt32(out, 0) && WriteTextBlock(out, SceneDocumentToText(scene)) &&
+                WriteTextBlock(out, {}) && SaveResources({}, noMedia, out) && SaveVideoFirstFrames({}, out));
+    return path;
+}
+
+} // namespace test
