@@ -2,6 +2,7 @@
 #include "ai/fission/ParseDocTabWidget.h"
 #include "ai/fission/VideoAnalysisTools.h"
 #include "ai/fission/VideoFissionWidget.h"
+#include "foundation/U7TempFileManager.h"
 
 #include "support/AppSession.h"
 #include "support/CloudService.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -449,6 +451,41 @@ TEST(ParseDocClose, ClosingTheTabDuringItsFfmpegRunEndsTheRunAtOnceAndStartsNoOt
     RunEventsFor(std::chrono::milliseconds(500));
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(1000));
     EXPECT_EQ(ffmpeg.Runs().size(), 1);
+}
+
+/// The sound files that the tab's runs have cut out.
+QStringList CutOutSound()
+{
+    QStringList found;
+    const QString work = U7TempFileManager::GetInstance().GetTempDir("video_fission_workdir");
+    for (QDirIterator files(work, {"*.aac"}, QDir::Files, QDirIterator::Subdirectories); files.hasNext();)
+        found << files.next();
+    return found;
+}
+
+TEST(ParseDocClose, ClosingTheTabWhileItCutsOutTheSpansSoundEndsTheCopyAtOnceAndLeavesNoFile)
+{
+    Sandbox sandbox;
+    // Five minutes of sound without subtitles, whose copy takes seconds.
+    const QString video = MakeVideo("parse/long lecture.mkv", {.size = {64, 36},
+                                                               .frames = 300,
+                                                               .rate = "1",
+                                                               .sound = "sine=440:sample_rate=48000",
+                                                               .options = {"-c:a", "pcm_s16le"}});
+    CloudService service;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    auto tab = std::make_unique<ParseDocTabWidget>();
+    tab->show();
+    tab->StartAnalyze(video, {0, 300000}, Goods());
+    ASSERT_TRUE(WaitUntil([] { return !CutOutSound().isEmpty(); }, std::chrono::seconds(30)));
+
+    QElapsedTimer closing;
+    closing.start();
+    tab.reset();
+    EXPECT_LT(closing.elapsed(), 500);
+    EXPECT_TRUE(CutOutSound().isEmpty()) << CutOutSound().join(' ').toStdString();
+    EXPECT_TRUE(service.Requests("/voiceToSrt/addSrtAsync").isEmpty());
 }
 
 const QStringList kAnalysisFailed{"分析失败，请稍后重试"};

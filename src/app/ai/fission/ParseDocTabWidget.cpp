@@ -161,7 +161,7 @@ ParseDocTabWidget::SpeechSource ParseDocTabWidget::FindSpeech(const QString& vid
     source.numbered = true;
     const auto startMs = static_cast<std::int64_t>(range.first);
     const auto lengthMs = static_cast<std::int64_t>(range.second - range.first);
-    if (!audioPath.isEmpty() && U7ExtractAudio::ExtractAudio(videoPath, audioPath, startMs, lengthMs) &&
+    if (!audioPath.isEmpty() && U7ExtractAudio::ExtractAudio(videoPath, audioPath, startMs, lengthMs, stop) &&
         QFileInfo::exists(audioPath))
         source.audioPath = audioPath;
     return source;
