@@ -63,16 +63,11 @@ U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const
 {
     if (document)
         DraftLookups::AddTracks(*document, context, lookups);
-    bool readClips = !document && (MayNameCloudMedia(text) || ContentsNameCloudMedia(context));
-    // A load after another of the same open (a draft whose autosave failed) may have nothing left to ask. Its records
-    // are read on this thread to know, so that no second box shows for nothing; after a service that did not answer,
-    // nothing is asked at all.
-    if (readClips && (known.unreachable || !known.addresses.empty())) {
-        readClips = false;
-        const std::optional<SceneData> whole = known.unreachable ? std::nullopt : SceneJson::SceneFromText(text);
-        if (whole)
-            DraftLookups::AddTracks(whole->doc, context, lookups);
-    }
+    // A load after another of the same open (a draft whose autosave failed) asks only what the first did not, and
+    // after a service that did not answer, nothing at all. Its records are still read behind the box, on its worker:
+    // a large draft read on this thread would stand the window still.
+    const bool readClips =
+        !document && !known.unreachable && (MayNameCloudMedia(text) || ContentsNameCloudMedia(context));
     const auto leftToAsk = [&known](const Lookup& lookup) { return known.LeftToAsk(lookup); };
     if (!readClips && std::ranges::none_of(lookups, leftToAsk))
         return known;

@@ -222,7 +222,7 @@ void PrintTo(const FailedRecovery& recovery, std::ostream* out)
 
 } // namespace
 
-TEST_P(ProjectManagerRecovery, TheDraftAsksOnlyForWhatAFailedAutoSaveDidNotAskBehindTheSameBox)
+TEST_P(ProjectManagerRecovery, TheDraftAsksOnlyForWhatAFailedAutoSaveDidNotAsk)
 {
     const FailedRecovery& recovery = GetParam();
     const test::CloudService service;
@@ -259,7 +259,8 @@ TEST_P(ProjectManagerRecovery, TheDraftAsksOnlyForWhatAFailedAutoSaveDidNotAskBe
     ASSERT_EQ(Reopen(), LoadError::None);
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(service.Requests(lookUp).size(), 1);
-    EXPECT_EQ(boxes, 1);
+    // The draft's records are read behind a box of their own, on its worker, unless the service did not answer.
+    EXPECT_EQ(boxes, recovery.answered ? 2 : 1);
     QStringList opened;
     for (const U7TrackClip* each : draft->GetClips())
         opened << each->GetMaterial().GetOriginalFilePath();
