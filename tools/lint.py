@@ -272,9 +272,12 @@ def library_header(root, include):
     return None
 
 
-def transport_road(root, path, roads, through=()):
+def transport_road(root, path, roads, through=(), reading=None, cut=None):
     """The first road from a file's includes to a header of the transport, followed through the headers of the other
-    libraries that it includes; None when there is none. `roads` keeps what each header was found to lead to."""
+    libraries that it includes; None when there is none. `roads` keeps what each header was found to lead to, unless
+    it was not read whole: headers that include each other are read once each on a road, and one that met a header
+    still being read is read again from the next file that includes it. `cut` gathers the headers met so."""
+    reading = set() if reading is None else reading
     for line in path.read_text(errors="replace").splitlines():
         include = include_of(root, path, line)
         if not include or include[0] == "app":
@@ -285,12 +288,24 @@ def transport_road(root, path, roads, through=()):
         if not found or found[0] in through:
             continue
         name, header = found
-        if name not in roads:
-            # Held while the header is read, so that headers that include each other end.
-            roads[name] = None
-            roads[name] = transport_road(root, header, roads, (name,))
-        if roads[name]:
-            return " > ".join([*through, roads[name]])
+        if name in reading:
+            if cut is not None:
+                cut.add(name)
+            continue
+        if name in roads:
+            road = roads[name]
+        else:
+            reading.add(name)
+            met = set()
+            road = transport_road(root, header, roads, (name,), reading, met)
+            reading.discard(name)
+            met.discard(name)
+            if road or not met:
+                roads[name] = road
+            elif cut is not None:
+                cut.update(met)
+        if road:
+            return " > ".join([*through, road])
     return None
 
 

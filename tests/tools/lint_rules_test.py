@@ -233,6 +233,17 @@ class Rules(unittest.TestCase):
                 "",
             ),
             (
+                "headers that include each other, one of them the transport",
+                {
+                    "cloud/api/A.h": '#include "api/B.h"\n#include "transport/X.h"\n',
+                    "cloud/api/B.h": '#include "api/A.h"\n',
+                    "app/One.cpp": '#include "api/A.h"\n',
+                    "app/Two.cpp": '#include "api/B.h"\n',
+                },
+                False,
+                "app/Two.cpp: includes a header of the cloud library's transport/: api/B.h > api/A.h > transport/X.h",
+            ),
+            (
                 "an api header that declares what it needs",
                 {"cloud/api/Outcome.h": "struct ReplyEnvelope;\n", "app/Page.cpp": '#include "api/Outcome.h"\n'},
                 True,
