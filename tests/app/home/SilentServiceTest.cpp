@@ -328,24 +328,37 @@ TEST_P(OpeningADraft, GivesItsCloudMaterialTheAddressThatTheServiceAnswers)
     EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial());
 }
 
+namespace {
+
+/// Cancels the first progress box that shows.
+struct BoxCanceller {
+    BoxCanceller()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); box && !cancelled) {
+                cancelled = true;
+                box->cancel();
+            }
+        });
+        timer.start(100);
+    }
+
+    QTimer timer;
+    bool cancelled = false;
+};
+
+} // namespace
+
 TEST(OpeningADraftFromTheStartWindow, StopsWaitingForTheServiceWhenTheBoxIsCancelled)
 {
     SilentService app(SilentService::Start::LoggedOut);
     const QString folder = DraftNamingAMaterialById();
     app.ShowHome();
-    bool cancelled = false;
-    QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); box && !cancelled) {
-            cancelled = true;
-            box->cancel();
-        }
-    });
-    canceller.start(100);
+    const BoxCanceller canceller;
     QElapsedTimer opening;
     opening.start();
     ASSERT_TRUE(app.home->window.onOpenOrCreateProjectClicked(folder));
-    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(canceller.cancelled);
     EXPECT_LT(opening.elapsed(), std::chrono::milliseconds(kCallLimit).count() / 2);
     EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
     EXPECT_EQ(MediaLinkManager::GetInstance().GetLostMaterials().size(), 1);
@@ -380,18 +393,9 @@ TEST(OpeningADraftFromTheStartWindow, KeepsEachCloudMaterialThroughACancelledBox
                                   .resource_id = 14}}}};
     ASSERT_TRUE(KeepTemplateClipContent(folder, 2, 0, content));
     app.ShowHome();
-    bool cancelled = false;
-    QTimer canceller;
-    QObject::connect(&canceller, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); box && !cancelled) {
-            cancelled = true;
-            box->cancel();
-        }
-    });
-    canceller.start(100);
+    const BoxCanceller canceller;
     ASSERT_TRUE(app.home->window.onOpenOrCreateProjectClicked(folder));
-    ASSERT_TRUE(cancelled);
-    canceller.stop();
+    ASSERT_TRUE(canceller.cancelled);
     // The media list's lookup was cut short; the clips' were never asked.
     EXPECT_EQ(app.service.Requests(kMaterial).size(), 1);
     EXPECT_EQ(OpenedAddresses(),
