@@ -372,6 +372,25 @@ TEST_F(Export, ATemplateIsSavedWholeBehindTheBoxWhileTheWindowKeepsItsBeat)
     }));
 }
 
+// A template file has no room for the scene of a template clip, which would come back empty: the save is refused
+// before a file is asked for.
+TEST_F(Export, ADraftHoldingATemplateClipIsNotSavedAsATemplate)
+{
+    const QString first = ScratchPath("模板/每日.tpl");
+    QDir().mkpath(QFileInfo(first).path());
+    editor.prompts.files = {{first}};
+    DraftOutput::SaveTemplate(&editor.window);
+    ASSERT_TRUE(QFileInfo::exists(first));
+    ASSERT_TRUE(U7TemplateScene::ImportTemplate(first));
+
+    const QString second = ScratchPath("模板/每周.tpl");
+    editor.prompts.files = {{second}};
+    DraftOutput::SaveTemplate(&editor.window);
+    EXPECT_EQ(editor.prompts.texts.join('\n').toStdString(), "草稿中不能包含模板");
+    EXPECT_EQ(editor.prompts.files.size(), 1) << "a file was asked for";
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
 // The dialog may give a name without the suffix, which the save adds: the box names the file that was tried.
 TEST_F(Export, ATemplateThatCannotBeWrittenNamesTheFileWithTheSuffixItWasGiven)
 {

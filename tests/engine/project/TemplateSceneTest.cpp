@@ -7,9 +7,14 @@
 #include "support/EngineTemplates.h"
 #include "support/LogCapture.h"
 #include "support/Wait.h"
+#include "text/U7TextClip.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
+
+#include <functional>
+#include <vector>
 
 using test::Frame;
 using testing::ElementsAre;
@@ -111,4 +116,77 @@ TEST_F(CloudNamingTemplate, FetchedAndAddedGetsTheAddressesOfWhatItsClipsNameWit
     EXPECT_EQ(heartbeat.NestedBeats(), 0);
     EXPECT_LT(heartbeat.LongestGap(), std::chrono::milliseconds(400));
     ExpectTheAddedClipToHaveTheAddress();
+}
+
+namespace {
+
+/// What a template clip holds inside, as "picture file | text" per inner clip: a file that is there shows its name,
+/// a file that is gone "gone".
+std::string Inside(U7TrackClip* clip)
+{
+    auto* holder = dynamic_cast<U7TemplateClip*>(clip);
+    if (!holder)
+        return "no template clip";
+    std::string inside;
+    for (U7TrackClip* each : holder->GetSubSceneContainer()->GetClips()) {
+        if (const auto* text = dynamic_cast<const U7TextClip*>(each))
+            inside += "text " + text->Style().GetText().toStdString() + ";";
+        else
+            inside += (QFileInfo::exists(each->GetFilepath()) ? QFileInfo(each->GetFilepath()).fileName().toStdString()
+                                                              : std::string("gone")) +
+                      ";";
+    }
+    return inside;
+}
+
+} // namespace
+
+// A template saved from a draft has no room for the scenes of the draft's template clips, so the editor offers no such
+// save: however the draft came to hold one, it knows that it does. The draft's own save and its autosave keep that
+// scene with its media and its text.
+TEST_F(TemplateScene, ADraftKnowsItHoldsATemplateClipWhoseSceneItsOwnSavesKeep)
+{
+    const QString picture = test::MakePicture("inner/picture.png", {160, 90}, 30);
+    manager.CreateProject("inner", "author");
+    draft.Add(picture);
+    draft.AddText("inner title");
+    const QString inner = test::ScratchPath("inner.tpl");
+    ASSERT_EQ(SaveAsTemplate(inner), U7TemplateScene::kFinished);
+    QFile::remove(picture);
+    const std::string whole = "picture.png;text inner title;";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"added", [] {}},
+        {"saved and reopened",
+         [this] {
+             ASSERT_TRUE(manager.SaveProject());
+             ASSERT_EQ(manager.OpenProject(manager.GetProjectPath(), {}), LoadError::None);
+         }},
+        {"recovered from the autosave",
+         [this] {
+             ASSERT_TRUE(manager.AutoSave());
+             const QString at = manager.GetProjectPath();
+             const FolderState state = StateOf(at);
+             manager.CloseProject();
+             Restore(at, state);
+             AnswerAutoSave(true);
+             ASSERT_EQ(manager.OpenProject(at, {}), LoadError::None);
+             EXPECT_EQ(questions, 1);
+         }},
+        {"removed and brought back",
+         [this] {
+             draft->RemoveClip({draft->GetClip(0, 0)}, {});
+             ASSERT_FALSE(draft->HasChildContainer());
+             draft.Undo();
+         }},
+    };
+    for (const auto& [way, bring] : ways) {
+        SCOPED_TRACE(way);
+        manager.CreateProject("outer", "author");
+        ASSERT_NE(draft.Add(U7Material(ResourceType::Template, inner, "inner")), nullptr);
+        questions = 0;
+        bring();
+        EXPECT_EQ(Inside(draft->GetClip(0, 0)), whole);
+        EXPECT_TRUE(draft->HasChildContainer());
+    }
 }
