@@ -518,6 +518,9 @@ protected:
                     return range && range->findChild<QPushButton*>("rangeConfirm")->isEnabled();
                 })) {
                 ADD_FAILURE() << "no range dialog with a known length";
+                // Closed, so that the test ends in its failure rather than in the dialog's own loop.
+                if (range)
+                    range->reject();
                 return;
             }
             range->findChild<QPushButton*>("rangeConfirm")->click();
