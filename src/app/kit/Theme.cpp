@@ -145,6 +145,7 @@ QProgressBar::chunk { background: @accent; border-radius: 4px; }
 
 QMessageBox { background: @dialog; }
 QMessageBox QLabel { background: transparent; border: none; color: @text; font-size: 13px; }
+QMessageBox QLabel#qt_msgbox_label { padding-right: 12px; }
 QMessageBox QPushButton { background: @hover; color: @text; border: none; border-radius: 4px; padding: 6px 12px; min-width: 56px; }
 QMessageBox QPushButton:hover { background: @raised; }
 QMessageBox QPushButton:default { background: @accent; }

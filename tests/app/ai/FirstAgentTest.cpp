@@ -566,6 +566,42 @@ TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsS
     ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 3; }));
 }
 
+TEST(FirstAgentLanding, ARequestBringsBackTheWindowThatTheUserMinimised)
+{
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    session.LogIn(service.SignIn());
+    FirstPictureAgentPage page;
+    page.resize(1000, 700);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    auto* landing = page.findChild<MainAgentWidget*>();
+    ASSERT_TRUE(landing);
+    const QString photo = MakePicture("cup.png", {40, 30}, 1);
+    const auto request = [&](const QString& prompt) {
+        session.prompts.files = {{photo}};
+        QTest::qWait(310);
+        QTest::mouseClick(landing->findChild<UploadImageWidget*>(), Qt::LeftButton);
+        QTest::qWait(20);
+        landing->findChild<QTextEdit*>()->setPlainText(prompt);
+        landing->findChild<QPushButton*>("m_generateButton")->click();
+    };
+
+    request("第一");
+    PictureMainWindow* window = page.agentWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->form().pushButton_Minimize->click();
+    ASSERT_TRUE(WaitUntil([&] { return window->isMinimized(); }));
+
+    request("第二");
+    EXPECT_TRUE(WaitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
+    EXPECT_TRUE(window->isMaximized());
+    // Brought back, the window was shown again: the first row is history now.
+    EXPECT_EQ(ColumnOrder(*window->form().panel_result), "第二 — 第一");
+}
+
 TEST(FirstAgentLanding, ItsHeadingAndItsButtonShowTheirWholeCaptionsInEnglish)
 {
     Sandbox sandbox;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -198,6 +199,38 @@ TEST(ResultTiles, ARowTooNarrowForTwoTilesStacksThemWholeInsideIt)
                 EXPECT_FALSE(place.intersects(QRect(tiles[j]->mapTo(&item, QPoint()), tiles[j]->size())))
                     << count << " tiles, tiles " << j << " and " << i;
         }
+    }
+}
+
+TEST(ResultTiles, ALongFailureShowsWholeWithinItsTile)
+{
+    const Sandbox sandbox;
+    const AppSession session;
+    // The reasons of a failed download, as long as they come.
+    const QString reasons[] = {
+        "下载错误: 文件大于 2048 MB，不会是所要的文件，下载已停止",
+        "Download error: The file is larger than 2048 MB, too large to be the file wanted, so the download was "
+        "stopped.",
+    };
+    for (const QString& reason : reasons) {
+        ImageResultImageArea area;
+        area.setGenerateNum(2);
+        area.resize(900, 300);
+        area.show();
+        QCoreApplication::processEvents();
+        ImageResultImage* tile = area.tiles()[0];
+        ASSERT_EQ(tile->width(), 300);
+        tile->setFailed(true, reason);
+        QCoreApplication::processEvents();
+        const auto* status = tile->findChild<QLabel*>("statusLabel");
+        ASSERT_EQ(status->text(), reason);
+        const QRect place(status->mapTo(tile, QPoint()), status->size());
+        EXPECT_TRUE(tile->rect().contains(place)) << reason.toStdString();
+        const QRect text =
+            status->fontMetrics().boundingRect(status->contentsRect(), Qt::AlignCenter | Qt::TextWordWrap, reason);
+        EXPECT_TRUE(status->contentsRect().contains(text))
+            << reason.toStdString() << ": " << text.width() << " x " << text.height() << " in " << status->width()
+            << " x " << status->height();
     }
 }
 

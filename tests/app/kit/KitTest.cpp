@@ -3,6 +3,7 @@
 #include "kit/FramelessWindows.h"
 #include "kit/Prompts.h"
 #include "kit/RoundMenu.h"
+#include "kit/Theme.h"
 #include "kit/U7PixmapUtil.h"
 #include "kit/U7UIUtility.h"
 #include "services/U7FileUtilityDialogs.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -164,6 +166,29 @@ TEST(Prompts, AWarningWithAShortTextIsStillWideEnoughForItsTitle)
     Prompts::Warning(nullptr, title, "下载失败");
     // Beside the title, a title bar holds an icon, three buttons and the spaces between them.
     EXPECT_GE(width, titleWidth + 4 * 24 + 2 * 16);
+}
+
+TEST(Prompts, AOneLineMessageEndsAsFarFromTheBoxsRightEdgeAsItStartsFromTheIcon)
+{
+    Theme::Apply();
+    const QString text = "上传图片总数量不能超过14张。已有图片0张，新上传图片15张";
+    int iconGap = -1;
+    int rightRoom = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        const auto* icon = box->findChild<QLabel*>("qt_msgboxex_icon_label");
+        if (label && icon) {
+            iconGap = label->x() - icon->geometry().right();
+            const int textEnd =
+                label->x() + label->contentsRect().left() + label->fontMetrics().horizontalAdvance(text);
+            rightRoom = box->width() - textEnd;
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    Prompts::Information(nullptr, "图片超出上限", text);
+    ASSERT_GT(iconGap, 0);
+    EXPECT_GE(rightRoom, iconGap);
 }
 
 TEST(RoundMenu, AMenuForOneUseOutlivesItsEntryEvenWhenTheEntryRunsEventsAndGoesAfterIt)

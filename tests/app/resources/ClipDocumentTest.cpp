@@ -42,10 +42,7 @@ protected:
 
     QWidget* Card(int index) { return widget.findChild<QWidget*>("doc_widgets_" + QString::number(index)); }
     QPushButton* Button(int index, const char* name) { return Shown<QPushButton>(Card(index), name).value(0); }
-    bool Settled(int index)
-    {
-        return Button(index, "chooseButton") || !Shown<QLabel>(Card(index), "failedLabel").isEmpty();
-    }
+    bool Settled(int index) { return Button(index, "chooseButton") != nullptr; }
     bool AllSettled() { return Settled(0) && Settled(1) && Settled(2); }
     QList<test::LoggedRequest> Requests() const { return service.Requests(textservice::kJsonCompletionPath); }
 
@@ -81,8 +78,9 @@ struct Road {
 
 class ClipDocumentRoads : public ClipDocuments, public testing::WithParamInterface<Road> {};
 
-TEST_P(ClipDocumentRoads, AFailedConceptLeavesTheWaitOffersNothingAndTheNextIsStillAsked)
+TEST_P(ClipDocumentRoads, AConceptNotWrittenLeavesAnEmptyCardToChooseOrEditAndTheNextIsStillAsked)
 {
+    // A whole set first, so that the failed card has an earlier concept that it must not show again.
     widget.GenerateDoc(0);
     ASSERT_TRUE(test::WaitUntil([this] { return AllSettled(); }));
     service.Script(textservice::kJsonCompletionPath, GetParam().fault);
@@ -90,11 +88,25 @@ TEST_P(ClipDocumentRoads, AFailedConceptLeavesTheWaitOffersNothingAndTheNextIsSt
     ASSERT_TRUE(test::WaitUntil([this] { return Requests().size() == 6 && AllSettled(); }));
     service.Release();
 
-    EXPECT_FALSE(Button(0, "chooseButton"));
-    EXPECT_FALSE(Button(0, "editButton"));
-    EXPECT_EQ(Shown<QLabel>(Card(0), "failedLabel").size(), 1);
-    EXPECT_TRUE(Button(1, "chooseButton"));
-    EXPECT_TRUE(Button(2, "chooseButton"));
+    EXPECT_EQ(Shown<QLabel>(Card(0), "sceneLabel").value(0)->text(), "");
+    Button(0, "chooseButton")->click();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].scene, "");
+    EXPECT_EQ(selected[0].subject, "");
+    EXPECT_EQ(selected[0].style, "");
+    EXPECT_TRUE(selected[0].actions.isEmpty());
+
+    Button(0, "editButton")->click();
+    test::RunEventsFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(widget.findChild<QLineEdit*>("sceneEdit")->text(), "");
+    EXPECT_TRUE(Shown<QLineEdit>(&widget, "actionEdit").isEmpty());
+    widget.findChild<QLineEdit*>("lensEdit")->setText("特写");
+    widget.findChild<QPushButton*>("confirmEditButton")->click();
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected[1].lens, "特写");
+
+    EXPECT_EQ(Shown<QLabel>(Card(1), "sceneLabel").value(0)->text(), "厨房台面; 户外野餐; ");
+    EXPECT_EQ(Shown<QLabel>(Card(2), "sceneLabel").value(0)->text(), "厨房台面; 户外野餐; ");
 }
 
 INSTANTIATE_TEST_SUITE_P(, ClipDocumentRoads,

@@ -17,7 +17,10 @@
 #include "support/TaskReport.h"
 #include "support/Wait.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 
 using namespace test;
@@ -25,6 +28,24 @@ using namespace test;
 namespace {
 
 constexpr char kHistory[] = "/mediaProcess/getUserMediaProcessList";
+constexpr char kInfo[] = "/mediaProcess/getMediaProcessInfo";
+
+QJsonObject Envelope(const QJsonObject& data)
+{
+    return {{"code", 0}, {"msg", "success"}, {"data", data}};
+}
+
+/// Whether a right click on the tile opens a menu; a menu that opens is closed again.
+bool HasMenu(ManagerItem* item)
+{
+    const QPoint at = item->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, item->mapToGlobal(at));
+    QApplication::sendEvent(item, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu)
+        menu->hide();
+    return menu != nullptr;
+}
 
 class FaceSwap : public testing::Test {
 protected:
@@ -253,6 +274,8 @@ TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
     EXPECT_EQ(pages[asked].Json()["pageNumber"].toInt(), 1);
     EXPECT_EQ(pages[asked + 1].Json()["pageNumber"].toInt(), 1);
     EXPECT_EQ(Item()->GetText(), "id:" + job);
+    // The deletion is offered once the cover has come.
+    ASSERT_TRUE(WaitUntil([&] { return !Item()->picture.isNull(); }));
 
     // A refused deletion keeps the result and tells the user.
     service.Script("/mediaProcess/deleteMediaProcess", {.status = 500});
@@ -268,5 +291,47 @@ TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
     EXPECT_EQ(service.Requests("/mediaProcess/deleteMediaProcess").last().Json()["id"].toInt(), job.toInt());
     EXPECT_EQ(editor.prompts.texts.size(), boxes + 1);
 }
+
+struct CoverCase {
+    const char* name;
+    /// What the cover's address answers.
+    enum { Picture, NotFound, Page } serves;
+    bool shown;
+};
+
+class FaceSwapCover : public FaceSwap, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(FaceSwapCover, AFinishedSwapOffersItsDeletionOnlyOnceItsCoverHasCome)
+{
+    constexpr char kCover[] = "/covers/swap.png";
+    QString cover = service.Url(kCover);
+    if (GetParam().serves == CoverCase::Picture)
+        cover = service.ServeFile(kCover, MakePicture("cover.png", {64, 36}));
+    else if (GetParam().serves == CoverCase::Page)
+        cover = service.Serve(kCover, "<html>gone</html>");
+    constexpr int kJob = 4711;
+    service.Answer(kHistory, Envelope({{"mediaProcessList", QJsonArray{QJsonObject{{"id", kJob}}}}}));
+    service.Answer(
+        kInfo, Envelope({{"id", kJob},
+                         {"processStatus", "Complete"},
+                         {"faceTransplant",
+                          QJsonObject{{"inputMediaCover", QJsonObject{{"previewUrl", cover}}},
+                                      {"outputMedia", QJsonObject{{"previewUrl", service.SampleUrl("video.mp4")}}}}}}));
+    test::Press(page, "生成结果");
+    ASSERT_TRUE(WaitUntil([&] { return Item() && Item()->state() == ItemState::Ready; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kCover).size() == 1; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(Item()->GetText(), "id:" + QString::number(kJob));
+    EXPECT_EQ(!Item()->picture.isNull(), GetParam().shown);
+    EXPECT_EQ(HasMenu(Item()), GetParam().shown);
+    EXPECT_TRUE(Item()->CanAddToTimeline());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FaceSwapCover,
+                         testing::Values(CoverCase{"Served", CoverCase::Picture, true},
+                                         CoverCase{"Missing", CoverCase::NotFound, false},
+                                         CoverCase{"NotAPicture", CoverCase::Page, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

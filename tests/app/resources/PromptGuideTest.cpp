@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -24,7 +25,7 @@ constexpr char kFactsPath[] = "/aiPrompt/goodsImageExtract";
 
 class PromptGuide : public testing::Test {
 protected:
-    PromptGuide()
+    explicit PromptGuide(test::Language language = test::Language::Chinese) : session(language)
     {
         session.LogIn(service.SignIn());
         dialog = new PromptGuideDialog;
@@ -130,6 +131,29 @@ TEST_F(PromptGuide, AFailedRecognitionLeavesTheFormAsItWas)
         guide->close();
         EXPECT_TRUE(test::WaitUntil([&] { return alive.isNull(); }));
     }
+}
+
+class PromptGuideInEnglish : public PromptGuide {
+protected:
+    PromptGuideInEnglish() : PromptGuide(test::Language::English) {}
+};
+
+TEST_F(PromptGuideInEnglish, TheFormsListsReadInEnglishWhileTheRequestNamesTheLanguageByItsCode)
+{
+    dialog->show();
+    const QRegularExpression chinese("[\\x{3000}-\\x{9fff}]");
+    for (const char* name : {"salesRegion", "videoLanguage", "videoType"}) {
+        const auto* list = Find<DarkComboBox>(name);
+        ASSERT_GT(list->count(), 0) << name;
+        for (int row = 0; row < list->count(); ++row)
+            EXPECT_FALSE(list->itemText(row).contains(chinese)) << name << " " << qPrintable(list->itemText(row));
+    }
+    auto* languages = Find<DarkComboBox>("videoLanguage");
+    EXPECT_EQ(languages->itemText(7), "TH Thai");
+    languages->setCurrentIndex(7);
+    Find<QPushButton>("nextButton")->click();
+    ASSERT_TRUE(test::WaitUntil([this] { return !Concepts().isEmpty(); }));
+    EXPECT_EQ(dialog->documentList()->articleInfo.videoLanguage, "th");
 }
 
 } // namespace

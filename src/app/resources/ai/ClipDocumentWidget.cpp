@@ -5,6 +5,7 @@
 #include "kit/U7UIUtility.h"
 #include "shell/controls/LoadingWidget.h"
 
+#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,7 +97,6 @@ void ClipDocumentWidget::SetupUI()
     auto* cards = new QHBoxLayout(m_listPage);
     cards->setContentsMargins(0, 0, 0, 0);
     m_documents = QList<OneDocPage>(kDocumentCount);
-    m_ready = QList<bool>(kDocumentCount, false);
     for (int index = 0; index < kDocumentCount; ++index) {
         auto* card = new QWidget;
         card->setObjectName("doc_widgets_" + QString::number(index));
@@ -208,23 +208,11 @@ QVBoxLayout* ClipDocumentWidget::EmptyCard(int index)
 
 void ClipDocumentWidget::SetupLoadingUI(int index)
 {
-    m_ready[index] = false;
     EmptyCard(index)->addWidget(new LoadingWidget(tr("方案生成中...")));
-}
-
-void ClipDocumentWidget::SetupFailedUI(int index)
-{
-    m_ready[index] = false;
-    auto* label = new QLabel(tr("方案生成失败"));
-    label->setObjectName("failedLabel");
-    label->setAlignment(Qt::AlignCenter);
-    Theme::SetStyle(label, "QLabel { color: @errorText; font-size: 14px; background: transparent; border: none; }");
-    EmptyCard(index)->addWidget(label);
 }
 
 void ClipDocumentWidget::SetupOneUI(int index)
 {
-    m_ready[index] = true;
     const OneDocPage& document = m_documents[index];
     QVBoxLayout* layout = EmptyCard(index);
 
@@ -289,10 +277,7 @@ void ClipDocumentWidget::SetupOneUI(int index)
     edit->setFixedSize(40, 40);
     edit->setCursor(Qt::PointingHandCursor);
     Theme::SetStyle(edit, kEditButtonStyle);
-    connect(choose, &QPushButton::clicked, this, [this, index] {
-        if (m_ready[index])
-            Q_EMIT documentSelected(m_documents[index]);
-    });
+    connect(choose, &QPushButton::clicked, this, [this, index] { Q_EMIT documentSelected(m_documents[index]); });
     connect(edit, &QPushButton::clicked, this, [this, index] {
         SetEditDocument(m_documents[index]);
         m_stack->setCurrentWidget(m_editPage);
@@ -308,6 +293,7 @@ void ClipDocumentWidget::GenerateDoc(int index)
         return;
     if (index == 0) {
         ++m_set;
+        m_documents = QList<OneDocPage>(kDocumentCount);
         for (int card = 0; card < kDocumentCount; ++card)
             SetupLoadingUI(card);
     }
@@ -330,14 +316,12 @@ void ClipDocumentWidget::onScriptGenerateFinished(int set, int code, const QStri
     const int index = result.toString().toInt(&isIndex);
     if (!isIndex || index < 0 || index >= kDocumentCount)
         return;
-    OneDocPage document;
-    if (code == 0 && SceneDocDataUtil::ParseDocumentStr(message, document)) {
-        m_documents[index] = document;
-        SetupOneUI(index);
-    } else {
-        m_documents[index] = {};
-        SetupFailedUI(index);
-    }
+    // An answer without a concept leaves the record as this set began it, empty; the card is built all the same.
+    if (code != 0)
+        qDebug() << "A product-video concept was not written, code:" << code;
+    else if (!SceneDocDataUtil::ParseDocumentStr(message, m_documents[index]))
+        qDebug() << "A product-video concept could not be read from its answer";
+    SetupOneUI(index);
     if (index < kDocumentCount - 1)
         GenerateDoc(index + 1);
 }

@@ -15,8 +15,10 @@ class QVBoxLayout;
 /// the other, shows them side by side, and lets the user take one as it is or edited. Lives on the GUI thread as a
 /// child of the guide.
 ///
-/// A card waits until its answer, then shows the concept, or "方案生成失败" when the service failed or its answer holds
-/// no concept; a failed card offers nothing to choose. Answers of an earlier set are dropped.
+/// A card waits until its answer, then shows its concept. An answer that holds no concept, as when the service failed
+/// or fell silent, leaves the card's record empty: the card shows empty labels and can still be chosen or edited. Each
+/// set starts from empty records, and answers of an earlier set are dropped, so that a card never shows a concept
+/// written for other product information.
 class ClipDocumentWidget : public QWidget {
     Q_OBJECT
 
@@ -48,7 +50,6 @@ private:
     void SetupEditUI(QWidget* page);
     void SetupLoadingUI(int index);
     void SetupOneUI(int index);
-    void SetupFailedUI(int index);
     QVBoxLayout* EmptyCard(int index);
     void AddActionRow(const QString& text);
 
@@ -57,8 +58,7 @@ private:
     QWidget* m_editPage = nullptr;
     QList<QWidget*> m_cards;
     QList<OneDocPage> m_documents;
-    QList<bool> m_ready; ///< Whether a card shows a concept that can be chosen.
-    int m_set = 0;       ///< Counts the sets started; an answer carries the number of its own.
+    int m_set = 0; ///< Counts the sets started; an answer carries the number of its own.
     QLineEdit* m_sceneEdit = nullptr;
     QLineEdit* m_subjectEdit = nullptr;
     QLineEdit* m_lightingEdit = nullptr;

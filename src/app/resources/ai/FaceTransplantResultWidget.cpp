@@ -18,10 +18,11 @@ QString Label(const QString& id)
 
 FaceTransplantResultWidget::FaceTransplantResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::Network, .deletionNeedsConfirmation = false},
-                  [](const QString& token, const QString& code) {
-                      return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
-                  });
+    SetResultKind(
+        {.subType = ResourceSubType::Network, .deletableWithoutCover = false, .deletionNeedsConfirmation = false},
+        [](const QString& token, const QString& code) {
+            return U7VideoApp::GetU7VideoApp()->MediaProcessing().Delete(token, code.toInt());
+        });
 }
 
 void FaceTransplantResultWidget::onTransferTask(BackgroundFaceTransplantTask* task)

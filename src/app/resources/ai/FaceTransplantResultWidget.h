@@ -8,7 +8,8 @@ class BackgroundFaceTransplantTask;
 struct MediaProcessDetail;
 
 /// The user's face swaps: each handed-over task at once, under a temporary id until the service knows its job; older
-/// jobs page by page. Unfinished jobs are polled until they end; finished ones show their cover and can be deleted.
+/// jobs page by page. Unfinished jobs are polled until they end; finished ones show their cover, and once it has come
+/// they can be deleted.
 class FaceTransplantResultWidget : public GenerationResultWidget, public ResourcePageInterface {
     Q_OBJECT
 

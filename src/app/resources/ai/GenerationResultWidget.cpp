@@ -378,11 +378,14 @@ void GenerationResultWidget::ShowRecord(const ResultRecord& record)
 void GenerationResultWidget::FinishRecord(const ResultRecord& record)
 {
     ItemFinished(record.id);
-    if (ManagerItem* item = GetUIItem(record.id))
+    ManagerItem* item = GetUIItem(record.id);
+    if (item && m_kind.deletableWithoutCover)
         OfferDeletion(*item);
-    FetchCover(record.id, record.cover, [](ManagerItem& item, const QImage& picture) {
+    FetchCover(record.id, record.cover, [this](ManagerItem& item, const QImage& picture) {
         // Kept at the tile's size: a list may hold many.
         item.SetPicture(picture.scaled(item.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (!m_kind.deletableWithoutCover)
+            OfferDeletion(item);
     });
 }
 

@@ -50,6 +50,9 @@ struct ResultKind {
     ResourceSubType subType = ResourceSubType::AiVideo;
     /// Whether a result can be deleted before it has finished.
     bool deletableAtOnce = false;
+    /// Whether a finished result can be deleted before its cover has come: where not, one whose cover cannot be
+    /// fetched or read offers no deletion.
+    bool deletableWithoutCover = true;
     /// Whether a deletion counts only when the service answers with the text "删除成功".
     bool deletionNeedsConfirmation = true;
 };

@@ -34,8 +34,9 @@ struct Language {
     const char* code;
 };
 constexpr Language kLanguages[] = {
-    {"US 英语", "en"},      {"CN 中文", "zh"},     {"JP 日语", "jp"},  {"KO 韩语", "kor"},
-    {"ES 西班牙语", "spa"}, {"IT 意大利语", "it"}, {"FR 法语", "fra"}, {"TH 泰语", "th"},
+    {QT_TR_NOOP("US 英语"), "en"},  {QT_TR_NOOP("CN 中文"), "zh"},      {QT_TR_NOOP("JP 日语"), "jp"},
+    {QT_TR_NOOP("KO 韩语"), "kor"}, {QT_TR_NOOP("ES 西班牙语"), "spa"}, {QT_TR_NOOP("IT 意大利语"), "it"},
+    {QT_TR_NOOP("FR 法语"), "fra"}, {QT_TR_NOOP("TH 泰语"), "th"},
 };
 
 constexpr auto kFieldStyle = "QLineEdit, QTextEdit { background: @well; border: 1px solid @line; border-radius: 6px; "

@@ -31,6 +31,11 @@ constexpr int kBlinkMs = 100;
 constexpr int kBlinkSteps = 10;
 constexpr int kBlinkSecondPicture = 6;
 constexpr QSize kDownloadSize{26, 26};
+/// The status text starts this far below the tile's middle, under the blinking picture, one line high at least.
+constexpr int kStatusBelowMiddle = 27;
+constexpr int kStatusLineHeight = 20;
+/// Keeps a long status text off the tile's rounded edges.
+constexpr int kStatusMargin = 8;
 constexpr QSize kOneTileMax{600, 450};
 constexpr QSize kTileMax{300, 225};
 constexpr QSize kTileMin{200, 150};
@@ -114,6 +119,8 @@ ImageResultImage::ImageResultImage(QWidget* parent)
     m_blink->setPixmap(Icon(":/icon/resources/icon/pictureAgent/Generating0.png"));
     m_status->setObjectName("statusLabel");
     m_status->setAlignment(Qt::AlignCenter);
+    // A reason, such as that of a failed download, may be longer than the tile is wide.
+    m_status->setWordWrap(true);
     connect(m_blinkTimer, &QTimer::timeout, this, &ImageResultImage::Blink);
     connect(m_picture, &ImageWidget::clicked, this, &ImageResultImage::imageClicked);
     connect(m_download, &ClickableLabel::clicked, this, [this] { Download(); });
@@ -182,6 +189,7 @@ void ImageResultImage::setFailed(bool failed, const QString& text)
         m_status->setFont(StatusFont(true));
     }
     m_status->setText(text.isEmpty() ? tr("生成识别，未知原因") : text);
+    LayOutChildren();
 }
 
 void ImageResultImage::resizeEvent(QResizeEvent* /*event*/)
@@ -210,7 +218,11 @@ void ImageResultImage::LayOutChildren()
     m_generating->setGeometry(0, 0, w, h);
     m_generating->raise();
     m_blink->setGeometry(0, 0, w, h);
-    m_status->setGeometry(0, h / 2 + 27, w, 20);
+    // A text of several lines grows towards the tile's bottom, and upwards once it would pass it.
+    const int textWidth = std::max(1, w - 2 * kStatusMargin);
+    const int textHeight = std::max(kStatusLineHeight, m_status->heightForWidth(textWidth));
+    const int top = std::max(0, std::min(h / 2 + kStatusBelowMiddle, h - textHeight));
+    m_status->setGeometry(kStatusMargin, top, textWidth, textHeight);
 }
 
 ImageResultImageArea::ImageResultImageArea(QWidget* parent)
