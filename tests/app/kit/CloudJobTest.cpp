@@ -478,6 +478,7 @@ TEST(CloudJobQueue, JobsOnManyThreadsSubmitOneAtATimeInTheOrderTheyCame)
 
     // One that is cancelled while it waits never submits; the one before it hands the turn on when answered.
     c.Cancel();
+    ASSERT_TRUE(loggedSoon({"a submits", "c ended"}));
     a.Answer();
     ASSERT_TRUE(loggedSoon({"a submits", "c ended", "a done", "b submits"}));
 
