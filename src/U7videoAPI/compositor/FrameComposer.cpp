@@ -95,7 +95,7 @@ void FrameComposer::DrawClip(const FrameContext& frame, U7TrackClip& clip)
 {
     const auto drawImage = [&](U7TrackClip& shown) { DrawImage(frame, shown, ResolvePicture(frame, shown)); };
     if (clip.HasImage() && CanDrawTransition(frame.timeMs, clip))
-        DrawTransition(frame, *clip.GetTransition(frame.timeMs), drawImage);
+        DrawTransition(frame, *clip.GetTransition(frame.timeMs), clip, drawImage);
     else if (clip.HasImage())
         drawImage(clip);
     else if (clip.GetType() == ResourceType::Filter)

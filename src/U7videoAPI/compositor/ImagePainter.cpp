@@ -253,3 +253,8 @@ void DrawImage(const FrameContext& frame, const U7TrackClip& clip, const ClipPic
     if (visual)
         DrawClipDropShadow(frame, *visual, picture, true);
 }
+
+u7video::av::PictureBlend BlendModeOf(const FrameContext& frame, const U7TrackClip& clip)
+{
+    return ResolveClipBlendParams(frame, clip).mode;
+}

@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "compositor/FrameContext.h"
+#include "compositor/ImagePainter.h"
 #include "compositor/PluginParams.h"
 #include "plugins/U7TransitionLocal.h"
 #include "plugins/U7TransitionMaskPlugin.h"
@@ -35,12 +36,16 @@ U7BuiltinProgram BuiltinProgramOf(const U7Transition& transition)
 }
 
 /// Transition programs expect their pictures with the top row first, like their masks.
+U7GpuHandle CopyTopRowFirst(const FrameContext& frame, U7GpuHandle picture, Slot slot)
+{
+    const GpuTarget& copy = frame.targets.Work(slot);
+    frame.DrawTexturedQuadRhi(copy, picture, {.f = 1});
+    return copy.Texture();
+}
+
 U7GpuHandle CopyFrameTopRowFirst(const FrameContext& frame, Slot slot)
 {
-    const U7GpuHandle composed = frame.targets.Frame().Texture();
-    const GpuTarget& copy = frame.targets.Work(slot);
-    frame.DrawTexturedQuadRhi(copy, composed, {.f = 1});
-    return copy.Texture();
+    return CopyTopRowFirst(frame, frame.targets.Frame().Texture(), slot);
 }
 
 /// The mixing of two composed pictures.
@@ -111,24 +116,89 @@ void DrawPluginPass(const Mixture& mixture, const U7TransitionPlugin& plugin, U7
     mixture.Draw(textures);
 }
 
-/// False when the plug-in has no program to begin with.
-bool DrawPluginTransition(const Mixture& mixture, const U7TransitionPlugin& plugin)
+U7GpuHandle FirstPluginProgram(const FrameContext& frame, const U7TransitionPlugin& plugin)
+{
+    return U7TransitionPluginManager::GetInstance()->GetPluginProgram(&frame.catalog,
+                                                                      QString::fromStdString(plugin.GetName()));
+}
+
+/// Each pass leaves its picture as the frame, where the next finds it. The plug-in has a first program.
+void DrawPluginTransition(const Mixture& mixture, const U7TransitionPlugin& plugin, U7GpuHandle firstProgram)
 {
     auto& plugins = *U7TransitionPluginManager::GetInstance();
     IU7ShaderCatalog* catalog = &mixture.frame.catalog;
     const QString key = QString::fromStdString(plugin.GetName());
-    const U7GpuHandle firstProgram = plugins.GetPluginProgram(catalog, key);
-    if (!firstProgram)
-        return false;
-
     const int passCount = plugins.GetPassCount(key);
     if (passCount < 2) {
         DrawPluginPass(mixture, plugin, firstProgram, InputsOf({}, true));
-        return true;
+        return;
     }
     for (int pass = 0; pass < passCount; ++pass) {
         if (const auto desc = plugins.GetPassDesc(key, pass))
             DrawPluginPass(mixture, plugin, plugins.GetPassProgram(catalog, key, pass), InputsOf(*desc, pass == 0));
+    }
+}
+
+/// The two clips composed over the frame so far, each point mixed with the same point of the other.
+void MixComposedPictures(const FrameContext& frame, const U7Transition& transition,
+                         const std::function<void(U7TrackClip&)>& drawClip)
+{
+    frame.targets.SaveFrame(Slot::TransitionTo);
+    drawClip(*transition.FirstTrackClip());
+    const U7GpuHandle from = CopyFrameTopRowFirst(frame, Slot::TransitionFrom);
+    frame.targets.RestoreFrame(Slot::TransitionTo);
+    drawClip(*transition.SecondTrackClip());
+    const U7GpuHandle to = CopyFrameTopRowFirst(frame, Slot::TransitionTo);
+
+    const Mixture mixture{frame, TransitionProgress(transition, frame.timeMs), from, to};
+    if (mixture.BeginPass(frame.catalog.GetProgram(BuiltinProgramOf(transition))))
+        mixture.Draw({from, to});
+}
+
+/// The plug-in's picture of the two clips alone, put over the frame so far as one layer. False, and nothing drawn,
+/// when the targets it needs cannot be made.
+bool DrawPluginLayer(const FrameContext& frame, const U7TransitionPlugin& plugin, U7GpuHandle firstProgram,
+                     u7video::av::PictureBlend mode, const std::function<void(U7TrackClip&)>& drawClip)
+{
+    U7ContainerRenderResource& targets = frame.targets;
+    for (const Slot slot : {Slot::TransitionBelow, Slot::TransitionFromAlone, Slot::TransitionToAlone,
+                            Slot::TransitionFrom, Slot::TransitionTo, Slot::Layer, Slot::Scratch}) {
+        if (!targets.Work(slot))
+            return false;
+    }
+    // What lies below waits aside, its clear carried out, while the clips are drawn on a frame of their own.
+    targets.FrameToRead();
+    targets.Adopt(Slot::TransitionBelow);
+    const auto drawAlone = [&](U7TrackClip& clip, Slot slot) {
+        targets.ClearFrame({0, 0, 0, 0});
+        drawClip(clip);
+        targets.FrameToRead();
+        targets.Adopt(slot);
+        return targets.Work(slot).Texture();
+    };
+    const U7GpuHandle fromAlone = drawAlone(*plugin.FirstTrackClip(), Slot::TransitionFromAlone);
+    const U7GpuHandle toAlone = drawAlone(*plugin.SecondTrackClip(), Slot::TransitionToAlone);
+
+    const Mixture mixture{frame, TransitionProgress(plugin, frame.timeMs),
+                          CopyTopRowFirst(frame, fromAlone, Slot::TransitionFrom),
+                          CopyTopRowFirst(frame, toAlone, Slot::TransitionTo)};
+    DrawPluginTransition(mixture, plugin, firstProgram);
+
+    // A plug-in may draw beyond the clips (a tint, a push, a blur, blocks that straddle an edge): what lies there
+    // belongs to the tracks below.
+    const U7GpuHandle picture = targets.Frame().Texture();
+    const GpuTarget& layer = targets.Work(Slot::Layer);
+    if (frame.BeginPass(layer, U7BuiltinProgram::TransitionLayer, frame.WholeTarget())) {
+        frame.device.SetUniform("texture2", 1);
+        frame.device.SetUniform("texture3", 2);
+        frame.Draw({picture, fromAlone, toAlone});
+    }
+    if (frame.BeginPass(targets.Work(Slot::Scratch), U7BuiltinProgram::Blend, frame.WholeTarget())) {
+        frame.device.SetBlendDrawParams({frame.targetFlip, static_cast<int>(mode), 1});
+        frame.Draw({layer.Texture(), targets.Work(Slot::TransitionBelow).Texture()});
+        targets.Adopt(Slot::Scratch);
+    } else {
+        targets.Adopt(Slot::TransitionBelow);
     }
     return true;
 }
@@ -154,20 +224,12 @@ bool CanDrawTransition(std::int64_t timeMs, const U7TrackClip& clip)
            clip.InItsHalfOf(*transition, timeMs);
 }
 
-void DrawTransition(const FrameContext& frame, const U7Transition& transition,
+void DrawTransition(const FrameContext& frame, const U7Transition& transition, const U7TrackClip& clip,
                     const std::function<void(U7TrackClip&)>& drawClip)
 {
-    frame.targets.SaveFrame(Slot::TransitionTo);
-    drawClip(*transition.FirstTrackClip());
-    const U7GpuHandle from = CopyFrameTopRowFirst(frame, Slot::TransitionFrom);
-    frame.targets.RestoreFrame(Slot::TransitionTo);
-    drawClip(*transition.SecondTrackClip());
-    const U7GpuHandle to = CopyFrameTopRowFirst(frame, Slot::TransitionTo);
-
-    const Mixture mixture{frame, TransitionProgress(transition, frame.timeMs), from, to};
     const auto* plugin = dynamic_cast<const U7TransitionPlugin*>(&transition);
-    if (plugin && DrawPluginTransition(mixture, *plugin))
+    const U7GpuHandle firstProgram = plugin ? FirstPluginProgram(frame, *plugin) : U7GpuHandle();
+    if (plugin && firstProgram && DrawPluginLayer(frame, *plugin, firstProgram, BlendModeOf(frame, clip), drawClip))
         return;
-    if (mixture.BeginPass(frame.catalog.GetProgram(BuiltinProgramOf(transition))))
-        mixture.Draw({from, to});
+    MixComposedPictures(frame, transition, drawClip);
 }

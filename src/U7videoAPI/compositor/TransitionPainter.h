@@ -18,7 +18,10 @@ float TransitionProgress(const U7Transition& transition, std::int64_t timeMs);
 /// progress alone, the same share everywhere: the built-in fade.
 bool MixesWholePictures(const U7Transition& transition);
 
-/// Composes each of the two clips over the frame so far with `drawClip`, and replaces the frame by their mixture.
-/// A plug-in that is missing or broken is drawn as a fade.
-void DrawTransition(const FrameContext& frame, const U7Transition& transition,
+/// Draws the transition's two clips with `drawClip` where `clip`, one of them, is to be drawn. A built-in transition
+/// mixes each point of the two clips composed over the frame so far with the same point of the other, which leaves
+/// what lies below them as it was. A plug-in may move, filter or tint its pictures anywhere, so it is given each clip
+/// alone over transparent black, and what it makes, kept within what the two clips cover, goes over the frame as one
+/// layer in the blend mode of `clip`. A plug-in that is missing or broken is drawn as a fade.
+void DrawTransition(const FrameContext& frame, const U7Transition& transition, const U7TrackClip& clip,
                     const std::function<void(U7TrackClip&)>& drawClip);

@@ -8,6 +8,7 @@
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/WorkQueue.h"
+#include "media/U7VideoContext.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +21,26 @@ constexpr std::int64_t kSlowSeekKeyFrameDistanceMs = 2000;
 
 LazyInstance<U7VideoProxyManager> g_instance;
 std::atomic<int> g_originalsOnlyScopes = 0;
+
+/// Whether the copy's pictures are described as its source's are (depth, matrix and range), which their drawing takes
+/// from them: one that reads otherwise would show the source in other colours.
+bool ReadsAsItsSource(U7VideoContext& source, const QString& copyPath)
+{
+    U7VideoContext copy;
+    if (!copy.Initialize(copyPath))
+        return false;
+    for (U7VideoContext* video : {&source, &copy}) {
+        video->SetFormatConvertByOpenGL(true);
+        video->Play(0);
+    }
+    const VideoFramePlanes original = source.GetFramePlanes();
+    const VideoFramePlanes planes = copy.GetFramePlanes();
+    // A source that only the processor converts is drawn from its conversion, which the copy's drawing matches.
+    if (!original)
+        return true;
+    return planes && planes.bitsPerSample == original.bitsPerSample && planes.matrix == original.matrix &&
+           planes.fullRange == original.fullRange;
+}
 
 /// The finished proxy; empty when the media needs none or none could be made.
 QString ConvertVideo(const U7Material& material, const QString& proxyPath, const std::stop_token& stop)
@@ -35,7 +56,7 @@ QString ConvertVideo(const U7Material& material, const QString& proxyPath, const
     U7VideoTranscode transcode(source, proxyPath);
     transcode.keyFrameInterval = kProxyKeyFrameInterval;
     transcode.isCancelled = [&stop] { return stop.stop_requested(); };
-    if (transcode.Transcode())
+    if (transcode.Transcode() && ReadsAsItsSource(video, transcode.destinationPath))
         return transcode.destinationPath;
     U7FileUtility::RemoveFile(transcode.destinationPath);
     return {};

@@ -36,16 +36,44 @@ std::int64_t BitRateOf(const AVStream& source, const AVCodecContext& encoder, bo
     return std::max<std::int64_t>(own, std::llround(least));
 }
 
-/// For 8-bit planar 4:2:0.
-void MirrorFrameHorizontal(AVFrame& frame)
+template <typename Sample>
+void MirrorPlanes(AVFrame& frame)
 {
     for (int plane = 0; plane < 3; ++plane) {
         const int shift = plane > 0 ? 1 : 0;
         for (std::ptrdiff_t y = 0; y < AV_CEIL_RSHIFT(frame.height, shift); ++y) {
-            std::uint8_t* row = frame.data[plane] + y * frame.linesize[plane];
+            auto* row = reinterpret_cast<Sample*>(frame.data[plane] + y * frame.linesize[plane]);
             std::reverse(row, row + AV_CEIL_RSHIFT(frame.width, shift));
         }
     }
+}
+
+/// For planar 4:2:0 of any depth.
+void MirrorFrameHorizontal(AVFrame& frame)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+    if (format && format->comp[0].depth > 8)
+        MirrorPlanes<std::uint16_t>(frame);
+    else
+        MirrorPlanes<std::uint8_t>(frame);
+}
+
+/// The copy keeps the depth of its source's samples where the encoder can, in 4:2:0: a deeper picture squeezed
+/// into 8 bits would be drawn up to a level or two away from its source.
+AVPixelFormat CopyFormatOf(AVPixelFormat source, const AVCodec& encoder)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(source);
+    const int depth = format ? format->comp[0].depth : 8;
+    AVPixelFormat wanted = AV_PIX_FMT_YUV420P;
+    if (depth > 10)
+        wanted = AV_PIX_FMT_YUV420P12LE;
+    else if (depth > 8)
+        wanted = AV_PIX_FMT_YUV420P10LE;
+    for (const AVPixelFormat* offered = encoder.pix_fmts; offered && *offered != AV_PIX_FMT_NONE; ++offered) {
+        if (*offered == wanted)
+            return wanted;
+    }
+    return encoder.pix_fmts ? AV_PIX_FMT_YUV420P : wanted;
 }
 
 } // namespace
@@ -83,8 +111,11 @@ void U7VideoTranscodeImpl::DescribeOutput()
         m_encoder->time_base = av_inv_q(stream.r_frame_rate);
         return;
     }
-    m_encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    m_encoder->color_range = AVCOL_RANGE_MPEG;
+    m_encoder->pix_fmt = CopyFormatOf(decoder.pix_fmt, *m_encoder->codec);
+    // Full-range samples squeezed into the studio range lose a level here and there, which the monitor then shows.
+    const bool fullRange =
+        decoder.color_range == AVCOL_RANGE_JPEG || av::WithoutRange(decoder.pix_fmt) != decoder.pix_fmt;
+    m_encoder->color_range = fullRange ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
     if (m_encoder->colorspace == AVCOL_SPC_RGB)
         m_encoder->colorspace = AVCOL_SPC_UNSPECIFIED;
     m_encoder->time_base = stream.time_base;
@@ -130,8 +161,11 @@ bool U7VideoTranscodeImpl::ProcessFrame(AVFrame& decoded)
 
 AVFrame* U7VideoTranscodeImpl::ScaleToEncoderFrame(const AVFrame& decoded)
 {
-    if (!m_converted)
+    if (!m_converted) {
         m_converted = av::MakeVideoFrame(m_encoder->pix_fmt, m_encoder->width, m_encoder->height);
+        if (m_converted)
+            m_converted->color_range = m_encoder->color_range;
+    }
     if (!m_converted || av_frame_make_writable(m_converted.get()) < 0 || !m_scaler.Convert(decoded, *m_converted))
         return nullptr;
     if (m_job->mirror)

@@ -30,6 +30,7 @@ enum class U7BuiltinProgram {
     TransitionVLouver,
     TransitionIRound,
     TransitionORound,
+    TransitionLayer,
     Text,
     UnderLine,
     TextDecal,

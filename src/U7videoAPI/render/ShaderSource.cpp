@@ -36,6 +36,7 @@ constexpr U7BuiltinProgramSource kPrograms[] = {
     {TransitionVLouver, kVideoStage, ":/shader/Transition/Shader/TransitionVLouver.glsl"},
     {TransitionIRound, kVideoStage, ":/shader/Transition/Shader/TransitionIRound.glsl"},
     {TransitionORound, kVideoStage, ":/shader/Transition/Shader/TransitionORound.glsl"},
+    {TransitionLayer, kVideoStage, ":/shader/Transition/Shader/TransitionLayerPS.glsl"},
 
     {BloomBright, kVideoStage, ":/shader/Effect/Shader/BloomBrightPS.glsl"},
     {BloomComposite, kVideoStage, ":/shader/Effect/Shader/BloomCompositePS.glsl"},

@@ -33,6 +33,7 @@ constexpr U7D3D11BuiltinRow kRows[] = {
     {TransitionVLouver, "TransitionVLouverPS"},
     {TransitionIRound, "TransitionIRoundPS"},
     {TransitionORound, "TransitionORoundPS"},
+    {TransitionLayer, "TransitionLayerPS"},
     {BloomBright, "BloomBrightPS"},
     {BloomComposite, "BloomCompositePS"},
     {SoftenDirectional, "SoftenDirectionalPS"},

@@ -253,6 +253,21 @@ void Between(Stage& stage)
     first->GetTrack()->AddTransition(&fade, middle)->SetTimeLen(1000);
 }
 
+/// A plug-in between two teal clips of 40 by 20 in the middle, each in that blend mode and opacity, over brown.
+auto BlendedJoin(int mode, int opacity)
+{
+    return [=](Stage& stage) {
+        stage.Add(FlatPicture(kCanvas, kBrown))->SetDuration(U7Time(4000), true);
+        const ParamMap blend{{"blend_enabled", "1"},
+                             {"blend_mode", std::to_string(mode)},
+                             {"blend_transparent", std::to_string(opacity)}};
+        U7TrackClip* first = stage.Add(FlatPicture({40, 20}, kTeal), blend);
+        stage.Add(FlatPicture({40, 20}, kTeal), blend, first);
+        const U7Material material(ResourceType::Transition, "Push", "Push", ResourceSubType::LocalPlugin);
+        first->GetTrack()->AddTransition(&material, first)->SetTimeLen(1000);
+    };
+}
+
 std::vector<Scene> Transitions()
 {
     // Progress 0.3.
@@ -283,6 +298,11 @@ std::vector<Scene> Transitions()
         {"PassesStayUpright", Joined("Chain", plugin), {{10, 10, kTL}, {10, 80, kBL}, {150, 10, kTeal}}, early},
         {"MaskSequence", Joined("Reveal", plugin), {{10, 10, kTeal}, {150, 10, kTR}, {10, 80, kBL}}, early},
         {"BrokenFades", Joined("Broken", plugin), faded, early},
+        {"PluginKeepsTheClipsOpacity",
+         BlendedJoin(0, 50),
+         {{80, 45, Mix(kBrown, kTeal, 0.5)}, {10, 10, kBrown}},
+         early},
+        {"PluginKeepsTheClipsBlendMode", BlendedJoin(10, 100), {{80, 45, qRgb(0, 52, 28)}, {10, 10, kBrown}}, early},
         {"IntoAShortClip", Between, {{10, 10, Mix(kTL, kBrown, 0.8)}}, 2600},
         {"OutOfAShortClip", Between, {{10, 10, Mix(kBrown, kTeal, 0.2)}}, 3700},
     });

@@ -874,6 +874,47 @@ TEST_F(Export, ATransitionThatTheSamplesDoNotFollowIsDrawnWhole)
     }
 }
 
+TEST_F(Export, APlugInTransitionOnAnUpperTrackLeavesTheVideoBelowAsItIs)
+{
+    const U7ExportSetting fine{ExportResolution::Res720P, ExportBitRate::Customized, 100'000};
+    const QString footage = test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 30});
+    draft.Add(footage);
+    const auto lumaOfFilm = [&] { return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "gray", "-"}); };
+    ASSERT_EQ(Run(fine).back(), 100);
+    const QByteArray alone = lumaOfFilm();
+
+    // Two pictures a quarter of the frame in its middle, joined by a mosaic over the whole film.
+    const QRect area(320, 180, 640, 360);
+    U7TrackClip* first = draft.Add(test::MakeFlatPng("out.png", area.size(), qRgb(200, 60, 40)));
+    ASSERT_NE(first, nullptr);
+    draft->SetClipDuration(first, {}, Frame(15), false, true);
+    U7TrackClip* second = draft.Add(test::MakeFlatPng("in.png", area.size(), qRgb(40, 90, 200)), Frame(15), 1);
+    ASSERT_NE(second, nullptr);
+    draft->SetClipDuration(second, Frame(15), Frame(30), false, true);
+    ASSERT_EQ(second->GetTrack(), first->GetTrack());
+    for (U7TrackClip* clip : {first, second})
+        Place(clip, {0, 0}, static_cast<float>(area.width()) / static_cast<float>(clip->GetImageParam(0).width));
+    const U7Material mosaic(ResourceType::Transition, "Mosaic", "Mosaic", ResourceSubType::LocalPlugin);
+    ASSERT_TRUE(draft->AddTransition(&mosaic, first));
+    first->GetTransition(false)->SetTimeLen(900);
+    ASSERT_EQ(Run(fine).back(), 100);
+    EXPECT_GT(composed, 20);
+    const QByteArray joined = lumaOfFilm();
+    ASSERT_EQ(joined.size(), alone.size());
+
+    // Beyond the pictures, and a block of the encoder's away from them, the film is that of the video alone.
+    const QRect near = area.adjusted(-16, -16, 16, 16);
+    const std::ptrdiff_t frameBytes = std::ptrdiff_t{kUntouched.width()} * kUntouched.height();
+    int worst = 0;
+    for (std::ptrdiff_t at = 0; at < alone.size(); ++at) {
+        const int x = int(at % kUntouched.width());
+        const int y = int(at % frameBytes / kUntouched.width());
+        if (!near.contains(x, y))
+            worst = std::max(worst, std::abs(int(uchar(alone[qsizetype(at)])) - int(uchar(joined[qsizetype(at)]))));
+    }
+    EXPECT_LE(worst, 3);
+}
+
 TEST_F(Export, AnUntouchedFrameComesOutAsTheCompositorDrawsIt)
 {
     // Near the encoder's finest steps, what was handed to it shows through.

@@ -47,8 +47,8 @@ TEST(D3D11BuiltinTranslations, EachIsWhatATranslationAtRunTimeMakes)
 {
     U7D3D11AddBuiltinTranslations();
     const std::vector<U7D3D11BuiltinCompilation> compilations = U7D3D11BuiltinCompilations();
-    // The 29 programs of a device's start and the 8 variants of an unadjusted picture.
-    ASSERT_EQ(compilations.size(), 37u);
+    // The 30 programs of a device's start and the 8 variants of an unadjusted picture.
+    ASSERT_EQ(compilations.size(), 38u);
     for (const U7D3D11BuiltinCompilation& compilation : compilations) {
         const ShaderRequest request = RequestFor(compilation, compilation.source);
         const std::optional<d3d11_detail::StoredShader> prepared = FindPreparedShader(request.key);

@@ -158,6 +158,7 @@ TEST(D3D11ShaderCatalog, EveryBuiltinProgramCompiles)
                                                TransitionVLouver,
                                                TransitionIRound,
                                                TransitionORound,
+                                               TransitionLayer,
                                                Blur,
                                                BloomBright,
                                                BloomComposite,

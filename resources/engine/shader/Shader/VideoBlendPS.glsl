@@ -41,7 +41,11 @@ void main()
 {
     vec2 uv = FlippedCoord();
     vec4 layer = texture(texture1, uv);
-    vec3 below = texture(texture2, uv).rgb;
+    // What lies below holds its colour times its coverage, as blending over transparent black leaves it.
+    vec4 below = texture(texture2, uv);
+    vec3 backdrop = below.a > 0.0 ? below.rgb / below.a : vec3(0.0);
     float share = max(layer.a * video_blend_transparent, 0.0);
-    FragColor = vec4(mix(below, clamp(Blend(layer.rgb, below), 0.0, 1.0), share), 1.0);
+    // A mode blends with what is there: where nothing is, the layer shows as it is.
+    vec3 shown = mix(layer.rgb, clamp(Blend(layer.rgb, backdrop), 0.0, 1.0), below.a);
+    FragColor = vec4(share * shown + (1.0 - share) * below.rgb, share + (1.0 - share) * below.a);
 }
