@@ -21,6 +21,9 @@ The application talks to the service through the cloud library's typed clients a
 transport/, not even through the api/ headers that it includes: the files that tools/transport-includes.txt names are
 the exceptions, each under its reason.
 
+Only the cloud library's transport/ makes a network manager or reads a network reply, so that every body the program
+reads is bounded in one place. That rule has no exceptions.
+
 `--layers` checks only these rules, without a build.
 
 clang-tidy spends half a minute on Qt's headers for every file it is given, so it is given many files joined into one.
@@ -190,6 +193,15 @@ KEY_DECLARATIONS = [
 ]
 KEY_LISTS = re.compile(r'\bk\w*(?:Keys|Anchors|Params)\b[^=;{]*=\s*(?:std::to_array<\w+>\()?\{(.*?)\}\)?;', re.S)
 EVENT_LOOP = re.compile(r"\bQEventLoop\b|\bprocessEvents\b")
+# A network manager made: on the heap, in an owner, or as a variable or member of its own.
+MANAGER_MADE = re.compile(
+    r"\bnew\s+QNetworkAccessManager\b|<\s*QNetworkAccessManager\s*>\s*\(|"
+    r"(?<![<,\w])\s*QNetworkAccessManager\s+(?!\*|&)\w+\s*(?:[;({]|=\s*QNetworkAccessManager)"
+)
+# A name that holds a network reply, and what reads one: its signal of data, or a read of what it holds.
+REPLY_NAME = re.compile(r"\bQNetworkReply\s*\*\s*(?:const\s+)?(\w+)|\bQPointer<\s*QNetworkReply\s*>\s*(\w+)")
+REPLY_SIGNAL = re.compile(r"&QNetworkReply::readyRead\b|SIGNAL\(\s*readyRead\(\)\s*\)")
+READ_CALLS = r"(?:readAll|read|readLine|peek|bytesAvailable|setReadBufferSize)"
 
 
 def sources(folder):
@@ -246,6 +258,42 @@ def event_loops(root):
     for path in sources(root / "src"):
         if any(EVENT_LOOP.search(code_of(line)[0]) for line in path.read_text(errors="replace").splitlines()):
             yield path.relative_to(root / "src").as_posix()
+
+
+def code_text(path):
+    return "\n".join(code_of(line)[0] for line in path.read_text(errors="replace").splitlines())
+
+
+def network_use(root):
+    """'file what' for every file of src outside the cloud's transport that makes a network manager or reads a reply."""
+    transport = root / "src" / CLOUD / TRANSPORT
+    for path in sources(root / "src"):
+        if transport in path.parents:
+            continue
+        code = code_text(path)
+        name = path.relative_to(root / "src").as_posix()
+        if MANAGER_MADE.search(code):
+            yield f"{name}: makes a QNetworkAccessManager"
+        # A source reads the members that its header declares.
+        header = path.with_suffix(".h")
+        declared = code + (code_text(header) if path.suffix == ".cpp" and header.exists() else "")
+        replies = {match.group(1) or match.group(2) for match in REPLY_NAME.finditer(declared)}
+        reads = [rf"\b{re.escape(reply)}\s*(?:->|\.)\s*{READ_CALLS}\s*\(" for reply in sorted(replies)]
+        if REPLY_SIGNAL.search(code) or any(re.search(read, code) for read in reads):
+            yield f"{name}: reads a QNetworkReply"
+
+
+def check_network(root=ROOT):
+    """Reports each network manager made, and each reply read, outside the cloud's transport."""
+    faults = list(network_use(root))
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(
+            f"Only src/{CLOUD}/{TRANSPORT}/ makes network managers (cloud::NewDirectManager) and reads replies "
+            f"(cloud::HttpExchange, which bounds what is held of every body); send through them."
+        )
+    return not faults
 
 
 def transport_includes(root):
@@ -368,6 +416,7 @@ def check_sources(root=ROOT):
             check_keys(root),
             check_event_loops(root),
             check_transport_includes(root),
+            check_network(root),
         ]
     )
 

@@ -129,6 +129,23 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QStringList PartFilesOf(const QString& path)
+{
+    const QFileInfo file(path);
+    QStringList parts;
+    for (const QFileInfo& part : file.dir().entryInfoList({file.fileName() + ".*.part"}, QDir::Files | QDir::Hidden))
+        parts << part.absoluteFilePath();
+    return parts;
+}
+
+qint64 PartBytesOf(const QString& path)
+{
+    qint64 bytes = 0;
+    for (const QString& part : PartFilesOf(path))
+        bytes += QFileInfo(part).size();
+    return bytes;
+}
+
 FullDisk::FullDisk(qint64 bytes)
 {
     std::signal(SIGXFSZ, SIG_IGN);

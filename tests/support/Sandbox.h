@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -31,6 +32,10 @@ QString PythonProgram();
 /// Writes a file, making its folders, and returns its path.
 QString WriteFile(const QString& path, const QByteArray& contents);
 QByteArray ReadFile(const QString& path);
+/// The part files beside `path` of downloads into it that have not ended: what has arrived of each.
+QStringList PartFilesOf(const QString& path);
+/// The bytes that have arrived of the downloads into `path` that have not ended.
+qint64 PartBytesOf(const QString& path);
 
 /// While one lives, writing any file past `bytes` fails as it does on a full disk.
 class FullDisk {

@@ -196,6 +196,37 @@ class Rules(unittest.TestCase):
                 said = "" if passes or "entry" in name else "includes a header of the cloud library's transport/"
                 self.check(lint.check_transport_includes, files, listing, passes, said)
 
+    def test_only_the_cloud_transport_makes_network_managers_and_reads_replies(self):
+        made = "makes a QNetworkAccessManager"
+        read = "reads a QNetworkReply"
+        cases = [
+            ("the transport makes one", {"cloud/transport/Kit.cpp": "auto* m = new QNetworkAccessManager(p);\n"}, ""),
+            ("one made through it", {"cloud/api/Up.cpp": "m_network = cloud::NewDirectManager(this);\n"}, ""),
+            ("on the heap", {"cloud/api/Up.cpp": "m_network = new QNetworkAccessManager(this);\n"}, made),
+            ("on the stack", {"cloud/api/Up.cpp": "void f() {\n    QNetworkAccessManager manager;\n}\n"}, made),
+            ("with a parent", {"app/Page.cpp": "QNetworkAccessManager network(this);\n"}, made),
+            ("in an owner", {"U7videoAPI/services/W.cpp": "auto m = std::make_unique<QNetworkAccessManager>();\n"}, made),
+            ("a pointer to one", {"cloud/api/Up.h": "QNetworkAccessManager* m_network = nullptr;\n"}, ""),
+            ("a reference to one", {"cloud/api/Up.cpp": "void Send(QNetworkAccessManager& network);\n"}, ""),
+            ("a comment names one", {"cloud/api/Up.cpp": "f(); // a QNetworkAccessManager m;\n"}, ""),
+            ("its signal of data", {"U7videoAPI/services/W.cpp": "connect(r, &QNetworkReply::readyRead, this, f);\n"}, read),
+            (
+                "a read of a reply",
+                {"cloud/api/Up.cpp": "QNetworkReply* reply = m->get(q);\nconst QByteArray b = reply->readAll();\n"},
+                read,
+            ),
+            (
+                "a member that holds one",
+                {"cloud/api/Up.h": "QPointer<QNetworkReply> m_reply;\n", "cloud/api/Up.cpp": "m_reply->peek(8);\n"},
+                read,
+            ),
+            ("a file read", {"cloud/api/Up.cpp": "QNetworkReply* reply;\nQByteArray b = file.readAll();\n"}, ""),
+            ("its error named", {"cloud/api/Up.cpp": "fail(QNetworkReply::TimeoutError);\n"}, ""),
+        ]
+        for name, files, said in cases:
+            with self.subTest(name):
+                self.check(lambda root, listing: lint.check_network(root), files, "", not said, said)
+
     def test_the_application_sees_nothing_of_the_cloud_transport_through_other_headers(self):
         leaky = {"cloud/api/Outcome.h": '#include "api/Codes.h"\n#include "transport/ReplyEnvelope.h"\n'}
         road = "app/Page.cpp: includes a header of the cloud library's transport/: api/Outcome.h > transport/ReplyEnvelope.h"

@@ -124,7 +124,9 @@ bool DownloadImage(const QString& pathOrUrl, QImage& image)
         qWarning() << "DownloadImage: Network error:" << download.message << "URL:" << pathOrUrl;
         return false;
     }
-    if (!file.open() || !image.loadFromData(file.readAll())) {
+    // The download gives the path a file of its own, which the temporary file's handle does not see.
+    QFile arrived(file.fileName());
+    if (!arrived.open(QIODevice::ReadOnly) || !image.loadFromData(arrived.readAll())) {
         qWarning() << "DownloadImage: Failed to load image from data, URL:" << pathOrUrl;
         return false;
     }

@@ -22,8 +22,8 @@ public:
     static DownloadTaskManager* getInstance();
     static void releaseInstance();
 
-    /// Returns the task id, empty when the address or the path is. The file is emptied when the download starts, and
-    /// after a failure or a cancel it keeps what had arrived.
+    /// Returns the task id, empty when the address or the path is. The file appears only once the whole of it has come
+    /// with a good status; a failure or a cancel leaves nothing under its name.
     QString addTask(const QString& url, const QString& savePath, const QVariant& userData = {});
     /// Makes a waiting task the next to run; false for any other task.
     bool startTask(const QString& taskId);

@@ -10,6 +10,7 @@
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -42,7 +43,7 @@ QNetworkRequest JsonRequestOf(const QUrl& url, const QList<QPair<QByteArray, QBy
 /// The lyrics path keeps the application's proxy handling; the others go direct.
 QNetworkAccessManager* NewManagerFor(const QString& path, QObject* parent)
 {
-    return path == kLyricsPath ? new QNetworkAccessManager(parent) : NewDirectManager(parent);
+    return path == kLyricsPath ? NewSystemProxyManager(parent) : NewDirectManager(parent);
 }
 
 Reply ReplyOf(const HttpOutcome& outcome)
@@ -143,51 +144,34 @@ ChatAnswer AskChatAndWait(const QUrl& url, const ChatRequest& request, const QSt
 
 StreamReader::~StreamReader()
 {
-    if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-    }
+    if (m_exchange)
+        m_exchange->Abandon();
 }
 
 void StreamReader::Run(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds silence,
                        bool direct)
 {
-    // Children of the reader, so that they go with it, on its thread.
-    m_manager = direct ? NewDirectManager(this) : new QNetworkAccessManager(this);
-    m_silence = new QTimer(this);
-    m_silence->setSingleShot(true);
-    m_silence->setInterval(silence);
-    m_reply = m_manager->post(request, body);
-    // A stream longer than any answer is cut off, and ends as a silent one does.
-    LimitReplyBody(m_reply, kMaxReplyBytes, [this] { m_silent = true; });
-    connect(m_reply, &QNetworkReply::readyRead, this, &StreamReader::OnReadyRead);
-    connect(m_reply, &QNetworkReply::finished, this, &StreamReader::OnFinished);
-    connect(m_silence, &QTimer::timeout, this, [this] {
-        m_silent = true;
-        m_reply->abort();
+    // A child of the reader, so that it goes with it, on its thread, and takes the reply with it.
+    QNetworkAccessManager* manager = direct ? NewDirectManager(this) : NewSystemProxyManager(this);
+    m_exchange = new HttpExchange(manager->post(request, body));
+    m_exchange->LimitSilence(silence);
+    m_exchange->HandOn([this](const QByteArray& bytes) {
+        m_pending += bytes;
+        ReadLines(false);
     });
-    m_silence->start();
+    connect(m_exchange, &HttpExchange::finished, this, &StreamReader::OnFinished);
 }
 
-void StreamReader::OnReadyRead()
-{
-    m_pending += m_reply->readAll();
-    m_silence->start();
-    ReadLines(false);
-}
-
-void StreamReader::OnFinished()
+void StreamReader::OnFinished(const HttpOutcome& outcome)
 {
     qDebug() << "SSE 连接已关闭";
-    m_silence->stop();
-    // The reply goes with the reader's network manager.
-    QNetworkReply* reply = std::exchange(m_reply, nullptr);
-    if (reply->error() == QNetworkReply::NoError) {
-        m_pending += reply->readAll();
+    m_exchange.clear();
+    if (outcome.kind == HttpOutcome::Success) {
         ReadLines(true);
         Q_EMIT ended(End::Answered);
     } else {
-        Q_EMIT ended(m_silent ? End::Silent : End::Failed);
+        // A stream longer than any answer was cut off, and ends as a silent one does.
+        Q_EMIT ended(outcome.kind == HttpOutcome::Timeout || outcome.tooLong ? End::Silent : End::Failed);
     }
 }
 

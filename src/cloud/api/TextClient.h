@@ -14,10 +14,12 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
-class QTimer;
+
+namespace cloud {
+class HttpExchange;
+struct HttpOutcome;
+} // namespace cloud
 
 /// The text service: a language model of the deployment (the base `U7_TEXT_BASE`) that turns a prompt into text. It
 /// is reached with plain requests, outside the cloud client's queue: no token, no envelope. Each request is sent with
@@ -116,15 +118,11 @@ Q_SIGNALS:
     void ended(cloud::text::End end);
 
 private:
-    void OnReadyRead();
-    void OnFinished();
+    void OnFinished(const cloud::HttpOutcome& outcome);
     void ReadLines(bool atEnd);
 
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
-    QTimer* m_silence = nullptr;
+    QPointer<cloud::HttpExchange> m_exchange;
     QByteArray m_pending; ///< Bytes after the last complete line.
-    bool m_silent = false;
 };
 
 /// One streamed request at a time of a page ("/v1/document_generation", "/v1/script_generation",

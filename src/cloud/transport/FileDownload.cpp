@@ -14,7 +14,6 @@ using cloud::HttpOutcome;
 
 namespace {
 
-constexpr std::chrono::minutes kSilenceLimit(5);
 constexpr int kFirstErrorStatus = 400;
 constexpr int kFirstServerFaultStatus = 500;
 constexpr double kMiB = 1024.0 * 1024;
@@ -105,7 +104,10 @@ QString cloud::LocalFileRefusal(const QUrl& url)
     return Translated(QT_TR_NOOP("%1 不是普通文件，无法读取")).arg(FileName(url));
 }
 
-FileDownload::FileDownload(QObject* parent) : QObject(parent), m_networkManager(cloud::NewDirectManager(this)) {}
+FileDownload::FileDownload(QObject* parent, std::chrono::milliseconds silenceLimit)
+    : QObject(parent), m_networkManager(cloud::NewDirectManager(this)), m_silenceLimit(silenceLimit)
+{
+}
 
 void FileDownload::startDownload(const QString& url, const QString& savePath, qint64 maxBytes)
 {
@@ -116,16 +118,17 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
         Q_EMIT downloadFinished(false, url, tr("下载错误: ") + refusal);
         return;
     }
-    auto file = std::make_unique<QFile>(savePath);
-    if (!file->open(QIODevice::WriteOnly)) {
+    QString error;
+    std::unique_ptr<QFile> file = cloud::OpenPartFile(savePath, error);
+    if (!file) {
         Q_EMIT downloadFinished(false, url, tr("无法创建文件: ") + savePath);
         return;
     }
     // A model or media file carries no credentials, and may be kept wherever the service sends it on to.
     m_reply = m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback));
     m_exchange = new HttpExchange(m_reply);
-    m_exchange->LimitSilence(kSilenceLimit);
-    m_exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Keep);
+    m_exchange->LimitSilence(m_silenceLimit);
+    m_exchange->StreamTo(std::move(file), savePath);
     // An announced length past the bound fails before any of the body is written; an unannounced one at most one
     // read past it.
     m_exchange->LimitBody(maxBytes);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+
 class QNetworkAccessManager;
 
 namespace cloud {
@@ -34,14 +36,17 @@ QString LocalFileRefusal(const QUrl& url);
 } // namespace cloud
 
 /// Streams one address at a time into a file, on the thread it lives on. Each download ends with exactly one
-/// downloadFinished; one that does not succeed leaves what had arrived in the file.
+/// downloadFinished. The body goes into a part file beside the file, which takes the file's name only once it has all
+/// come with a good status: one that does not succeed leaves nothing under that name.
 class FileDownload : public QObject {
     Q_OBJECT
 
 public:
-    explicit FileDownload(QObject* parent = nullptr);
+    /// A download times out when nothing has arrived for `silenceLimit`.
+    explicit FileDownload(QObject* parent = nullptr, std::chrono::milliseconds silenceLimit = std::chrono::minutes(5));
 
-    /// Cancels a running download first. An existing file is emptied. A body longer than `maxBytes` fails.
+    /// Cancels a running download first. An existing file stays until a whole one replaces it. A body longer than
+    /// `maxBytes` fails.
     void startDownload(const QString& url, const QString& savePath, qint64 maxBytes = cloud::kMaxDownloadBytes);
     void cancelDownload();
 
@@ -51,7 +56,7 @@ Q_SIGNALS:
     /// `message` is for the user.
     void downloadFinished(bool success, const QString& url, const QString& message);
     void downloadStarted();
-    /// Nothing has arrived for five minutes; downloadFinished follows.
+    /// Nothing has arrived for the silence limit; downloadFinished follows.
     void downloadTimeout();
 
 private:
@@ -63,4 +68,5 @@ private:
     QPointer<QNetworkReply> m_reply;
     QString m_url;
     qint64 m_maxBytes = cloud::kMaxDownloadBytes;
+    std::chrono::milliseconds m_silenceLimit;
 };

@@ -52,7 +52,7 @@ void DownloadIntoFolder(QNetworkAccessManager& manager, const QUrl& url, const Q
     const QString partial = file->fileName();
     qDebug() << "File Start downloading...";
     auto* exchange = new HttpExchange(manager.get(MakeRequest(url, {}, Redirects::SecureOrLoopback)));
-    exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Remove);
+    exchange->StreamTo(std::move(file));
     exchange->LimitBody(kMaxDownloadBytes);
     QObject::connect(exchange, &HttpExchange::finished,
                      [folder, partial, saved = std::move(saved)](const HttpOutcome& outcome) {

@@ -276,15 +276,16 @@ void HttpClient::getImmediate()
 
 void HttpClient::download(const QString& savePath)
 {
-    auto file = std::make_unique<QFile>(savePath);
-    if (!file->open(QIODevice::WriteOnly)) {
+    QString error;
+    std::unique_ptr<QFile> file = cloud::OpenPartFile(savePath, error);
+    if (!file) {
         m_request->reportFailure(tr("[错误] 打开文件出错: %1").arg(savePath), kLocalFileError);
         return;
     }
     // A file carries no credentials, and may come from wherever the service keeps it.
     auto* exchange = m_request->startInBackground(
         [&](auto& network) { return m_request->send(network, Method::GET, cloud::Redirects::SecureOrLoopback); });
-    exchange->StreamTo(std::move(file), HttpExchange::PartialFile::Remove);
+    exchange->StreamTo(std::move(file), savePath);
     QObject::connect(exchange, &HttpExchange::finished, [snapshot = *m_request](HttpOutcome outcome) {
         outcome.body = tr("下载完成").toUtf8();
         snapshot.handleFinish(outcome);

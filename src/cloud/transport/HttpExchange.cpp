@@ -6,8 +6,10 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <optional>
@@ -26,6 +28,18 @@ HttpOutcome Aborted(HttpOutcome::Kind kind)
 
 } // namespace
 
+std::unique_ptr<QFile> OpenPartFile(const QString& path, QString& error)
+{
+    auto file = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX.part"));
+    file->setAutoRemove(false);
+    // Asking its name makes the file appear in the folder: until then it may be one without a name, which nobody could
+    // see, nor clear away after a crash.
+    if (file->open() && !file->fileName().isEmpty())
+        return file;
+    error = file->errorString();
+    return nullptr;
+}
+
 HttpExchange::HttpExchange(QNetworkReply* reply)
     : QObject(reply), m_reply(reply), m_timer(this), m_maxBody(kMaxReplyBytes)
 {
@@ -37,11 +51,8 @@ HttpExchange::HttpExchange(QNetworkReply* reply)
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::downloadProgress);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { CheckBodySize(0); });
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::CheckBodySize);
-    // Qt's network thread reads no further than this ahead of the reads here, so that a server faster than this thread
-    // cannot pile a body up in memory before any bound is looked at. Said again when the head has come: the network
-    // thread drops what it is told before it has begun a request, as it may not have begun a POST yet.
-    reply->setReadBufferSize(kMaxUnwrittenBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] { reply->setReadBufferSize(kMaxUnwrittenBytes); });
+    // So that a server faster than this thread cannot pile a body up in memory before any bound is looked at.
+    BoundReadAhead(reply, kMaxUnwrittenBytes);
     connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::OnReadyRead);
     GuardRedirects(reply, [exchange = QPointer(this)](const QUrl& to) {
         if (exchange)
@@ -72,15 +83,21 @@ void HttpExchange::LimitBody(qint64 maxBytes)
     m_maxBody = maxBytes;
 }
 
-void HttpExchange::StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile)
+void HttpExchange::StreamTo(std::unique_ptr<QFile> file, const QString& target)
 {
     m_file = std::move(file);
-    m_partialFile = partialFile;
+    m_target = target;
     m_maxBody = -1;
+}
+
+void HttpExchange::HandOn(std::function<void(const QByteArray& bytes)> each)
+{
+    m_handOn = std::move(each);
 }
 
 void HttpExchange::Abandon()
 {
+    m_ended = true;
     m_timer.stop();
     m_reply->disconnect(this);
     if (m_reply->isRunning())
@@ -119,7 +136,9 @@ HttpOutcome HttpExchange::Wait()
 
 void HttpExchange::OnReadyRead()
 {
-    if (!m_file) {
+    if (m_handOn) {
+        HandOnWhatArrived();
+    } else if (!m_file) {
         m_body += ReadWhatArrived();
         CheckBodySize(m_body.size());
     } else if (WriteWhatArrived()) {
@@ -132,7 +151,10 @@ void HttpExchange::OnReadyRead()
 void HttpExchange::OnReplyFinished()
 {
     HttpOutcome outcome;
-    if (!m_file) {
+    if (m_handOn) {
+        if (!HandOnWhatArrived())
+            return;
+    } else if (!m_file) {
         outcome.body = std::exchange(m_body, {}) + ReadWhatArrived();
     } else if (!WriteWhatArrived() || !m_file->flush()) {
         FailWriting();
@@ -140,14 +162,18 @@ void HttpExchange::OnReplyFinished()
     }
     outcome.url = m_reply->url();
     outcome.httpStatus = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_reply->error() == QNetworkReply::NoError &&
-        !ArrivedWhole(*m_reply, m_file ? m_written : outcome.body.size())) {
+    const qint64 arrived = m_handOn ? m_handedOn : m_file ? m_written : outcome.body.size();
+    if (m_reply->error() == QNetworkReply::NoError && !ArrivedWhole(*m_reply, arrived)) {
         outcome.body.clear();
         outcome.errorText = tr("下载不完整");
         outcome.errorCode = QNetworkReply::RemoteHostClosedError;
     } else if (m_reply->error() == QNetworkReply::NoError) {
         outcome.kind = HttpOutcome::Success;
-        ReleaseFile(true);
+        if (!ReleaseFile(true)) {
+            outcome.kind = HttpOutcome::Failed;
+            outcome.errorText = tr("无法保存文件：%1").arg(m_target);
+            outcome.errorCode = QNetworkReply::UnknownContentError;
+        }
     } else if (m_reply->request().url().isRelative()) {
         // A path behind an empty base address; Qt has sent nothing.
         outcome.errorText = tr("未配置服务地址");
@@ -204,6 +230,19 @@ bool HttpExchange::WriteWhatArrived()
     return true;
 }
 
+bool HttpExchange::HandOnWhatArrived()
+{
+    const QByteArray bytes = ReadWhatArrived();
+    m_handedOn += bytes.size();
+    const QPointer alive(this);
+    CheckBodySize(m_handedOn);
+    if (!alive || m_ended)
+        return false;
+    if (!bytes.isEmpty())
+        m_handOn(bytes);
+    return alive && !m_ended;
+}
+
 void HttpExchange::FailWriting()
 {
     HttpOutcome outcome;
@@ -218,11 +257,24 @@ void HttpExchange::Finish(const HttpOutcome& outcome)
     Q_EMIT finished(outcome);
 }
 
-void HttpExchange::ReleaseFile(bool complete)
+bool HttpExchange::ReleaseFile(bool complete)
 {
-    if (m_file && !complete && m_partialFile == PartialFile::Remove)
-        m_file->remove();
-    m_file.reset();
+    const std::unique_ptr<QFile> file = std::move(m_file);
+    if (!file)
+        return true;
+    file->close();
+    if (!complete) {
+        file->remove();
+        return true;
+    }
+    if (m_target.isEmpty())
+        return true;
+    if (QFileInfo(m_target).isFile())
+        QFile::remove(m_target);
+    if (file->rename(m_target))
+        return true;
+    file->remove();
+    return false;
 }
 
 } // namespace cloud

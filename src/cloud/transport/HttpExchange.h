@@ -27,6 +27,12 @@ struct HttpOutcome {
     bool tooLong = false; ///< Failed as longer than its bound.
 };
 
+/// A new file of its own beside `path` (its name, a random part and ".part"), open for writing, for a download that
+/// takes the name `path` only once the whole body has come with a good status (HttpExchange::StreamTo): a failed, cut
+/// or abandoned one then leaves nothing under that name, and a file already there stays until it is replaced whole.
+/// Null, with the system's words in `error`, when the file cannot be made.
+std::unique_ptr<QFile> OpenPartFile(const QString& path, QString& error);
+
 /// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager
 /// is destroyed first. It decides where a request of cloud::Redirects::SecureOrLoopback may be redirected. A body that
 /// it holds in memory is bounded (cloud::kMaxReplyBytes unless LimitBody says otherwise): a longer one, announced or
@@ -36,8 +42,6 @@ class HttpExchange : public QObject {
     Q_OBJECT
 
 public:
-    enum class PartialFile { Keep, Remove };
-
     explicit HttpExchange(QNetworkReply* reply);
     ~HttpExchange() override;
 
@@ -49,9 +53,14 @@ public:
     /// none, for a body that goes into a file.
     void LimitBody(qint64 maxBytes);
     /// Writes the body into the open file as it arrives, holding no more than one read of it in memory; the bound of a
-    /// body held in memory no longer applies. The file is closed before the end is reported, and a failed write ends
-    /// the exchange as a failure.
-    void StreamTo(std::unique_ptr<QFile> file, PartialFile partialFile);
+    /// body held in memory no longer applies. The file is closed before the end is reported, and removed unless the
+    /// exchange succeeded; a failed write ends the exchange as a failure. With a `target` (for a file of
+    /// cloud::OpenPartFile), the whole file then takes that name, in place of any file there; a failure to give it ends
+    /// the exchange as a failure too.
+    void StreamTo(std::unique_ptr<QFile> file, const QString& target = {});
+    /// Hands the body to `each` as it arrives, holding none of it; the bound of the body counts what has been handed
+    /// on. What arrives after the end, or after the exchange is abandoned, is not handed on.
+    void HandOn(std::function<void(const QByteArray& bytes)> each);
 
     /// Aborts without a report.
     void Abandon();
@@ -76,15 +85,21 @@ private:
     void CheckBodySize(qint64 received);
     QByteArray ReadWhatArrived();
     bool WriteWhatArrived();
+    /// False when the exchange has ended meanwhile: past the bound of its body, or let go by the one it hands on to.
+    bool HandOnWhatArrived();
     void FailWriting();
     void Finish(const HttpOutcome& outcome);
-    void ReleaseFile(bool complete);
+    /// Closes the file; a complete one takes its name, else it is removed. False when the name could not be given.
+    bool ReleaseFile(bool complete);
 
     QNetworkReply* const m_reply;
     QTimer m_timer;
     std::unique_ptr<QFile> m_file;
-    QByteArray m_body; ///< What has arrived of a body that is not streamed into a file.
-    PartialFile m_partialFile = PartialFile::Keep;
+    QByteArray m_body; ///< What has arrived of a body that is neither streamed into a file nor handed on.
+    std::function<void(const QByteArray&)> m_handOn;
+    qint64 m_handedOn = 0;
+    bool m_ended = false; ///< Finished or abandoned: nothing more is read.
+    QString m_target;     ///< The name that a complete file takes; empty when the file is its caller's own.
     qint64 m_written = 0;
     qint64 m_maxBody;
 };

@@ -25,6 +25,11 @@ QNetworkAccessManager* NewDirectManager(QObject* parent)
     return manager;
 }
 
+QNetworkAccessManager* NewSystemProxyManager(QObject* parent)
+{
+    return new QNetworkAccessManager(parent);
+}
+
 QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers, Redirects redirects)
 {
     QNetworkRequest request(url);
@@ -65,31 +70,17 @@ void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> re
     });
 }
 
-void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()> cut)
+void BoundReadAhead(QNetworkReply* reply, qint64 bytes)
 {
-    // The network thread fills the buffer to within one of its blocks of its size, so the size leaves room for more
-    // than the bound. Said again once the head has come, as that thread drops what it is told before it has begun a
-    // request.
-    constexpr qint64 kRoomForABlock = 2 * 1024 * 1024;
-    const auto bound = [reply, maxBytes] { reply->setReadBufferSize(maxBytes + kRoomForABlock); };
+    const auto bound = [reply, bytes] { reply->setReadBufferSize(bytes); };
     bound();
+    // The network thread hears of a bound only once the request has begun there; until then what it is told is lost,
+    // and without one it reads a body as fast as the server sends it. A request with a body begins from an event
+    // already queued on this thread: said again right after that event, the bound is on its way to the network thread
+    // before the request is, so it is there before any answer. Said again once the head has come, for a request that
+    // began later, such as one whose body was read first.
+    QMetaObject::invokeMethod(reply, bound, Qt::QueuedConnection);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, bound);
-    const auto end = [reply, cut = std::move(cut)] {
-        if (!reply->isRunning())
-            return;
-        if (cut)
-            cut();
-        reply->abort();
-    };
-    // A body that is read at its end makes no report of progress while it waits: what waits unread tells of it.
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, maxBytes, end] {
-        if (reply->bytesAvailable() > maxBytes)
-            end();
-    });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [maxBytes, end](qint64 received) {
-        if (received > maxBytes)
-            end();
-    });
 }
 
 bool ArrivedWhole(const QNetworkReply& reply, qint64 bodyBytes)

@@ -38,8 +38,11 @@ enum class Redirects {
     SecureOrLoopback,
 };
 
-/// A network manager that goes past any proxy; owned by `parent`, or by the caller when that is null.
+/// The only makers of network managers. A manager that goes past any proxy; owned by `parent`, or by the caller when
+/// that is null.
 QNetworkAccessManager* NewDirectManager(QObject* parent);
+/// The same, but one that goes through the proxy of the user's system.
+QNetworkAccessManager* NewSystemProxyManager(QObject* parent);
 
 QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers = {},
                             Redirects redirects = Redirects::SameOrigin);
@@ -47,12 +50,12 @@ QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers = {},
 bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to);
 /// Lets the reply of a Redirects::SecureOrLoopback request go on where that rule allows; `refused` hears of any other
 /// redirection, and must end the reply (the network layer waits for an answer). HttpExchange does this for every reply
-/// it sees; a caller that reads a reply itself calls it right after sending. Nothing for a reply of another rule.
+/// it sees. Nothing for a reply of another rule.
 void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused);
-/// For a reply that its caller reads itself rather than through an HttpExchange: Qt's network thread reads no further
-/// ahead than `maxBytes`, and a longer body aborts the reply, which then ends with
-/// QNetworkReply::OperationCanceledError; `cut` hears of it first. Called right after sending.
-void LimitReplyBody(QNetworkReply* reply, qint64 maxBytes, std::function<void()> cut = {});
+/// Holds Qt's network thread to reading no more than `bytes` of the body ahead of what the reply's own thread has read,
+/// from the body's first byte on, however busy that thread is and however the body is chunked. Called right after
+/// sending, on the reply's thread; HttpExchange does it for every reply it sees.
+void BoundReadAhead(QNetworkReply* reply, qint64 bytes);
 /// Whether a reply that ended without an error brought as many bytes of body as it announced. Qt asks again on a
 /// connection that the server closed halfway through a body, and may then take what it has for the whole: a reader
 /// that gets fewer bytes than announced holds a cut-off reply, a failed one. True when no length was announced, or

@@ -1,5 +1,6 @@
 #include "api/NetworkResourceManager.h"
 #include "api/PictureDownloads.h"
+#include "api/TextClient.h"
 #include "api/U7VideoHttpCall.h"
 #include "support/CloudService.h"
 #include "support/Sandbox.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -43,6 +45,19 @@ bool StoppedReading(const StreamServer& server)
     });
 }
 
+/// Sends an event stream of the text service to the address; its check says true once the stream has been cut off.
+std::function<bool()> StartEventStream(cloud::text::EventStream& stream, const QString& url)
+{
+    const QUrl address(url);
+    qputenv("U7_TEXT_BASE", address.adjusted(QUrl::RemovePath).toString().toUtf8());
+    auto silent = std::make_shared<bool>(false);
+    stream.disconnect();
+    QObject::connect(&stream, &cloud::text::EventStream::ended,
+                     [silent](cloud::text::End end) { *silent = end == cloud::text::End::Silent; });
+    stream.Start(cloud::text::kDocumentPath, "{}", 60s);
+    return [silent] { return *silent; };
+}
+
 struct EndlessCase {
     const char* road;
     /// Starts the road against the address, and says true once the road has reported its failure.
@@ -55,7 +70,7 @@ TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheE
     client.Initialize();
     NetworkResourceManager fetcher;
     PictureDownloads pictures;
-    QNetworkAccessManager network;
+    cloud::text::EventStream stream;
     const EndlessCase cases[] = {
         {"the usage-analytics batch",
          [&](const QString& url) {
@@ -81,12 +96,7 @@ TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheE
              pictures.Picture(QUrl(url), &pictures, [shown](const QImage& picture) { *shown = picture.isNull(); });
              return [shown] { return shown->value_or(false); };
          }},
-        {"a reply that its caller reads itself",
-         [&](const QString& url) {
-             QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-             cloud::LimitReplyBody(reply, cloud::kMaxReplyBytes);
-             return [reply] { return reply->isFinished() && reply->error() != QNetworkReply::NoError; };
-         }},
+        {"an event stream of the text service", [&](const QString& url) { return StartEventStream(stream, url); }},
         {"a preview of the resource panels",
          [&](const QString& url) {
              auto errors = std::make_shared<QSignalSpy>(&fetcher, &NetworkResourceManager::errorOccurred);
@@ -98,6 +108,49 @@ TEST(BoundedReplies, AnEndlessReplyEndsEveryRoadAsAFailureWithoutBeingReadToTheE
         SCOPED_TRACE(road);
         const StreamServer server;
         const auto failed = start(server.Url());
+        EXPECT_TRUE(WaitUntil(failed));
+        ASSERT_TRUE(StoppedReading(server));
+        EXPECT_LT(server.Sent(), kFarPastEveryBound);
+    }
+}
+
+// Qt's network thread reads a body ahead of the thread that takes it, as far as it is let. A request with a body begins
+// there only after the call that sends it has returned; a bound told before that would be lost, and one told when the
+// head has come would wait for a thread that may be busy painting or writing just then, while the body pours in.
+TEST(BoundedReplies, AnEndlessReplyIsNotReadFarAheadOfAReaderThatIsBusyWhenItBegins)
+{
+    HttpSync helper;
+    helper.Initialize();
+    const QObject here;
+    QNetworkAccessManager* network = cloud::NewDirectManager(nullptr);
+    QObject::connect(&here, &QObject::destroyed, network, &QObject::deleteLater);
+    cloud::text::EventStream stream;
+    const EndlessCase cases[] = {
+        {"the usage-event batch",
+         [&](const QString& url) {
+             helper.PostFireAndForget(url, {{"events", QJsonArray()}}, {}, 3000);
+             return [] { return true; };
+         }},
+        {"a call of the service",
+         [&](const QString& url) {
+             auto cut = std::make_shared<bool>(false);
+             QNetworkRequest request = cloud::MakeRequest(QUrl(url), {{cloud::kContentType, "application/json"}});
+             auto* exchange = new cloud::HttpExchange(network->post(request, QByteArray("{}")));
+             QObject::connect(exchange, &cloud::HttpExchange::finished, &here, [cut](const cloud::HttpOutcome& end) {
+                 *cut = end.kind == cloud::HttpOutcome::Failed && end.tooLong;
+             });
+             return [cut] { return *cut; };
+         }},
+        {"an event stream of the text service", [&](const QString& url) { return StartEventStream(stream, url); }},
+    };
+    for (const auto& [road, start] : cases) {
+        SCOPED_TRACE(road);
+        const StreamServer server;
+        const auto failed = start(server.Url());
+        ASSERT_TRUE(WaitUntil([&] { return server.Requests() == 1; }));
+        // This thread, which reads the reply, is held just as the answer begins.
+        QThread::msleep(1500);
+        EXPECT_LT(server.Sent(), kFarPastEveryBound);
         EXPECT_TRUE(WaitUntil(failed));
         ASSERT_TRUE(StoppedReading(server));
         EXPECT_LT(server.Sent(), kFarPastEveryBound);
@@ -149,12 +202,14 @@ TEST(BoundedReplies, ADownloadWithoutALengthGoesToDiskAsItArrives)
     QSignalSpy finished(&download, &FileDownload::downloadFinished);
     download.startDownload(server.Url(), target);
 
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(target).size() == kBody / 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) == kBody / 3; }));
     EXPECT_TRUE(finished.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
     server.Release();
     ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
     EXPECT_TRUE(finished[0][0].toBool()) << finished[0][2].toString().toStdString();
     EXPECT_TRUE(test::ReadFile(target) == StreamServer::Body(kBody));
+    EXPECT_EQ(test::PartFilesOf(target), QStringList());
 }
 
 TEST(BoundedReplies, ALocalFileThatIsNoRegularFileIsRefusedBeforeItIsOpened)

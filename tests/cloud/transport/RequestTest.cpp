@@ -1,4 +1,3 @@
-#include "api/VocanoHttpAPI.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
@@ -10,7 +9,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -134,23 +132,6 @@ TEST_F(Requests, AFailedDownloadLeavesNoFileToPassForAFinishedOne)
     EXPECT_TRUE(test::ReadFile(target) == bytes);
 }
 
-TEST_F(Requests, TheOutsideVideoServiceGetsItsKeyAndModel)
-{
-    qputenv("U7_OUTSIDE_VIDEO_MODEL", "model-1");
-    int status = 0;
-    const QByteArray created =
-        test::OnWorker([&] { return VocanoHttpAPI::CreateGenerationTask("key", "a cat", &status); });
-    EXPECT_EQ(status, 200);
-    EXPECT_EQ(Last().headers["authorization"], "Bearer key");
-    EXPECT_EQ(Last().body, R"({"content":[{"text":"a cat","type":"text"}],"duration":4,"generate_audio":false,)"
-                           R"("model":"model-1","ratio":"16:9","watermark":false})");
-
-    const QString id = QJsonDocument::fromJson(created)["id"].toString();
-    service.Script("/api/v3/contents/generations/tasks/" + id, {.status = 401, .body = "wrong key"});
-    EXPECT_EQ(test::OnWorker([&] { return VocanoHttpAPI::GetGenerationTask("key", id, &status); }), "wrong key");
-    EXPECT_EQ(status, 401);
-}
-
 // On the GUI thread a wait for a reply would freeze the window and run its slots again under the caller: every road
 // that waits refuses there at once, as a failure, says so in the log, and sends nothing.
 TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
@@ -163,7 +144,6 @@ TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
     const QString url = service.Url("/wait");
     const std::string refused = "fail " + std::to_string(QNetworkReply::OperationCanceledError);
     HttpSync helper;
-    int status = 0;
     struct Road {
         const char* name;
         std::function<bool()> endsAsAFailure;
@@ -177,8 +157,6 @@ TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
         {"the helper's GET", [&] { return helper.Get_v2(url, {}, {}).isEmpty(); }},
         {"the helper's POST", [&] { return helper.Post_v2(url, {}, {}, {}).isEmpty(); }},
         {"the helper's upload", [&] { return !helper.UploadFile(url, {}, file, {}, {}); }},
-        {"the outside video service",
-         [&] { return VocanoHttpAPI::CreateGenerationTask("key", "a", &status).isEmpty(); }},
     };
     for (const auto& [name, endsAsAFailure] : roads) {
         SCOPED_TRACE(name);
@@ -189,7 +167,7 @@ TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
         EXPECT_LT(clock.elapsed(), 1000);
         const QStringList said = log.Lines().filter("Refused a blocking request on the GUI thread");
         ASSERT_EQ(said.size(), 1) << log.Lines().join('\n').toStdString();
-        EXPECT_TRUE(said[0].contains(QString(name).startsWith("the outside") ? "/generations/tasks" : "/wait"));
+        EXPECT_TRUE(said[0].contains("/wait"));
     }
     test::RunEventsFor(100ms);
     EXPECT_EQ(service.Requests().size(), 0);

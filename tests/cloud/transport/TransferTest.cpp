@@ -9,6 +9,7 @@
 #include "transport/HttpAsyncRequestManager.h"
 #include "transport/HttpSync.h"
 
+#include <QFileInfo>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -253,6 +254,36 @@ TEST_F(Downloads, ReplaceTheFileAndReportTheirProgress)
     EXPECT_EQ(queue.getTaskProgress(id), 100);
 }
 
+// The cache of a page's pictures takes any file under a picture's name for the picture: a download writes beside the
+// file, and only a whole body with a good status takes its name.
+TEST_F(Downloads, OnlyAWholeFileWithAGoodStatusTakesTheFilesName)
+{
+    const struct {
+        const char* fault;
+        Fault script;
+    } cases[] = {
+        {"missing, with a page of its own", {.status = 404, .body = "not found"}},
+        {"a server error", {.status = 500, .body = Noise(300'000)}},
+        {"cut off half way", {.cut = true}},
+    };
+    for (const auto& [fault, script] : cases) {
+        SCOPED_TRACE(fault);
+        service.Script("/clip", script);
+        queue.addTask(url, target);
+        ExpectEnds(1);
+        EXPECT_EQ(failed.size(), 1);
+        failed.clear();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(test::PartFilesOf(target), QStringList());
+    }
+
+    queue.addTask(url, target);
+    ExpectEnds(1);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(ReadFile(target) == bytes);
+    EXPECT_EQ(test::PartFilesOf(target), QStringList());
+}
+
 TEST_F(Downloads, EachFailureIsReportedOnce)
 {
     const auto expectFailure = [&](const QString& from, const QString& to, const QString& beginning) {
@@ -340,18 +371,20 @@ TEST_F(Downloads, RunThreeAtATimeInTheOrderAskedFor)
     EXPECT_EQ(finished.size(), 6);
 }
 
-TEST_F(Downloads, ACancelIsReportedOnceAndKeepsWhatHadArrived)
+TEST_F(Downloads, ACancelIsReportedOnceAndLeavesNothingUnderTheFilesName)
 {
     queue.initialize(1);
     service.Script("/clip", {.hang = true, .cut = true});
     const QString running = queue.addTask(url, target);
     const QString waiting = queue.addTask(url, ScratchPath("other"));
-    ASSERT_TRUE(WaitUntil([&] { return !ReadFile(target).isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) > 0; }));
+    EXPECT_FALSE(QFileInfo::exists(target)) << "while the body comes";
     queue.cancelAllTasks();
     ExpectEnds(2);
 
     EXPECT_EQ(cancelled, (QList<QVariantList>{{waiting, {}}, {running, {}}}));
-    EXPECT_TRUE(bytes.startsWith(ReadFile(target)));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(test::PartFilesOf(target), QStringList());
 
     // The worker must not take its next failure for a cancel.
     queue.addTask(service.Url("/missing"), target);

@@ -164,7 +164,7 @@ TEST_F(Transfers, ADownloadReadsTheNetworkNoFurtherAheadThanItHasWritten)
     QObject::connect(&worker, &U7FileDownloadWorker::downloadFinished, &here,
                      [this](bool, const QString&, const QString& message) { outcomes << message; });
     QMetaObject::invokeMethod(&worker, [&] { worker.startDownload(server.Url(), target); });
-    ASSERT_TRUE(test::WaitUntil([&] { return QFileInfo(target).size() > 0; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return test::PartBytesOf(target) > 0; }));
 
     // The worker's thread is held, as a slow disk holds it.
     std::atomic<qint64> sentWhileHeld = -1;
@@ -173,7 +173,7 @@ TEST_F(Transfers, ADownloadReadsTheNetworkNoFurtherAheadThanItHasWritten)
         sentWhileHeld = server.Sent();
     });
     ASSERT_TRUE(test::WaitUntil([&] { return sentWhileHeld >= 0; }));
-    EXPECT_LT(sentWhileHeld - QFileInfo(target).size(), kFarAhead);
+    EXPECT_LT(sentWhileHeld - test::PartBytesOf(target), kFarAhead);
 
     QMetaObject::invokeMethod(&worker, &U7FileDownloadWorker::cancelDownload);
     EXPECT_EQ(NextOutcome(), "下载已取消");

@@ -227,7 +227,7 @@ void PageAISubtitle2::Process()
                          j = static_cast<int>(j)](const CloudJob<>::Turn& turn) { Extract(source, j, turn); });
     }
 
-    m_progress = new ProgressDialog(tr("Generating... Please wait a memont"), this);
+    m_progress = new ProgressDialog(tr("Generating... Please wait a moment"), this);
     m_progress->setWindowModality(Qt::WindowModal);
     m_progress->SetProgress(0);
     connect(m_progress, &ProgressDialog::Canceled, this, &PageAISubtitle2::Cancel);
