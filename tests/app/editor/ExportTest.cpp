@@ -9,6 +9,7 @@
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
 #include "services/U7FileDownloadWorker.h"
+#include "session/U7ProjectManager.h"
 #include "session/U7TemplateScene.h"
 #include "shell/controls/NumberField.h"
 #include "shell/controls/ProgressDialog.h"
@@ -142,6 +143,23 @@ TEST_F(Export, AFailureSaysWhetherAMediaFileCouldNotBeReadOrTheFilmNotWritten)
     EXPECT_EQ(editor.prompts.texts,
               (QStringList{QString("无法写入“%1”，请检查文件夹是否可写、磁盘空间是否充足").arg(file),
                            QString("无法读取“%1”，文件可能已损坏或不完整").arg(broken->GetFilepath())}));
+    EXPECT_FALSE(Succeeded());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(Export, ADraftWhoseVideoNoLongerOpensFailsItsExportAndNamesTheFile)
+{
+    const QString cut = MakeVideo("cut.mp4", {.frames = 60});
+    editor.Add(cut);
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    const QString folder = drafts.GetProjectPath();
+    ASSERT_TRUE(drafts.SaveProject());
+    drafts.CloseProject();
+    // Cut in half, its index at the end lost: it no longer opens at all.
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() / 2));
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    editor.Export(file);
+    EXPECT_EQ(editor.prompts.texts, QStringList{QString("无法读取“%1”，文件可能已损坏或不完整").arg(cut)});
     EXPECT_FALSE(Succeeded());
     EXPECT_FALSE(QFileInfo::exists(file));
 }
