@@ -107,7 +107,11 @@ class Scripting(unittest.TestCase):
 
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
         self.footage("a.mp4", 1)
+        # A scene file that holds no draft at all.
+        (self.folder / "void").mkdir()
+        (self.folder / "void" / "void.json").write_text("null\n")
         printed = self.script("""
+            assert not api.OpenProject("void") and api.GetProjectPath() is None
             assert not api.ExportAll("empty.mp4")
             assert api.AddClip("missing.mp4") is None and api.AddClip(None) is None
             assert api.OpenTemplate(None) is None and api.OpenTemplate("a.mp4") is None
@@ -117,7 +121,7 @@ class Scripting(unittest.TestCase):
             assert api.DeleteClip(clip) and api.DeleteClip(clip) and api.CutClip(clip, 500)
             """)
         self.assertIn("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n", printed)
-        self.assertIn("Open project failed\n", printed)
+        self.assertEqual(printed.count("Open project failed\n"), 2)
         self.assertFalse((self.folder / "empty.mp4").exists())
 
     def test_arguments_that_cannot_be_met_are_refused_and_change_nothing(self):
