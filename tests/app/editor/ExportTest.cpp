@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -188,35 +189,47 @@ TEST_F(Export, OpeningTheFolderWhereNothingCanOpenItSaysWhereTheFilmIs)
     EXPECT_EQ(editor.prompts.texts, QStringList{"没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath()});
 }
 
-/// Takes the export notice away while a box is up over it, as when the editor closes the draft under it.
-class NoticeGoesWhileItAsks : public Prompts {
-public:
-    int taken = 0;
-
-protected:
-    int ShowMessage(QWidget* parent, const Message&) override
-    {
-        if (auto* notice = qobject_cast<ExportSuccessDialog*>(parent)) {
-            delete notice;
-            ++taken;
-        }
-        return 0;
-    }
-};
-
-TEST_F(Export, TheNoticeThatGoesWhileItSaysWhereTheFilmIsIsNotTouchedAfter)
+TEST_F(Export, OpenFolderActsAsItsButtonGoesDown)
 {
     NothingCanOpenAFolder();
     editor.Export(file);
     QPointer done = editor.window.findChild<ExportSuccessDialog*>();
     ASSERT_TRUE(done);
-    NoticeGoesWhileItAsks prompts;
+    QTest::mousePress(done->findChild<QPushButton*>("_openBtn"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return !done; })) << "the notice stays while the button is held";
+    EXPECT_EQ(editor.prompts.texts, QStringList{"没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath()});
+}
+
+TEST_F(Export, TheBoxThatSaysWhereTheFilmIsHoldsNeitherTheEditorNorTheNotice)
+{
+    NothingCanOpenAFolder();
+    editor.Export(file);
+    QPointer done = editor.window.findChild<ExportSuccessDialog*>();
+    ASSERT_TRUE(done);
+    // Qt's own boxes, as the user meets them.
+    const Prompts real;
+    // A box that held the editor would never let the click return.
+    QTimer unblock;
+    unblock.callOnTimeout([] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    unblock.start(2000);
     done->findChild<QPushButton*>("_openBtn")->click();
-    EXPECT_EQ(prompts.taken, 1);
-    EXPECT_FALSE(done);
-    RunEventsFor(100ms);
+    EXPECT_TRUE(WaitUntil([&] { return !done; }));
+    QPointer<QMessageBox> box;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+            box = shown;
+    }
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(box->isModal());
     editor->Preview(Frame(7));
     EXPECT_TRUE(editor.MonitorShows(7));
+    box->close();
+    EXPECT_TRUE(WaitUntil([&] { return !box; }));
 }
 
 TEST_F(Export, ACancelLeavesNoFile)
