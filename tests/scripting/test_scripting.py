@@ -107,7 +107,11 @@ class Scripting(unittest.TestCase):
 
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
         self.footage("a.mp4", 1)
+        # A scene file that holds no draft at all.
+        (self.folder / "void").mkdir()
+        (self.folder / "void" / "void.json").write_text("null\n")
         printed = self.script("""
+            assert not api.OpenProject("void") and api.GetProjectPath() is None
             assert not api.ExportAll("empty.mp4")
             assert api.AddClip("missing.mp4") is None and api.AddClip(None) is None
             assert api.OpenTemplate(None) is None and api.OpenTemplate("a.mp4") is None
@@ -117,7 +121,7 @@ class Scripting(unittest.TestCase):
             assert api.DeleteClip(clip) and api.DeleteClip(clip) and api.CutClip(clip, 500)
             """)
         self.assertIn("打开模板失败: 模板文件加载失败，请检查模板文件是否已损坏\n", printed)
-        self.assertIn("Open project failed\n", printed)
+        self.assertEqual(printed.count("Open project failed\n"), 2)
         self.assertFalse((self.folder / "empty.mp4").exists())
 
     def test_arguments_that_cannot_be_met_are_refused_and_change_nothing(self):
@@ -191,6 +195,33 @@ class Scripting(unittest.TestCase):
             """)
             self.assertEqual(printed, f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n")
             self.assertFalse((self.folder / "film.mp4").exists())
+
+    def test_a_draft_whose_media_no_longer_open_fails_its_export_and_one_whose_media_are_gone_does_not(self):
+        # Cut in half, with their index at the end: they no longer open at all.
+        ffmpeg("-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30", "-t", "4", self.folder / "cut.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=440", "-t", "4", "-c:a", "aac", self.folder / "cut.m4a")
+        for name in ("cut.mp4", "cut.m4a"):
+            whole = (self.folder / name).read_bytes()
+            (self.folder / name).write_bytes(whole[: len(whole) // 2])
+        for name, track, kind in (("cut.mp4", 1, 1), ("cut.m4a", 2, 2), ("gone.mp4", 1, 1)):
+            draft = self.folder / f"draft of {name}"
+            draft.mkdir()
+            clip = {"duration": 3000, "trackPos": 0, "type": kind, "subType": 1, "resource_id": -1}
+            scene = {"doc": {"tracks": [{"type": track, "clips": [dict(clip, media_path=str(self.folder / name))]}]}}
+            (draft / f"{draft.name}.json").write_text(json.dumps(scene), encoding="utf-8")
+            printed = self.script(f"""
+            assert api.OpenProject("{draft.name}")
+            print(api.ExportAll("film.mp4"))
+            """)
+            film = self.folder / "film.mp4"
+            if name == "gone.mp4":
+                self.assertEqual(printed, "Open project success\nTrue\n")
+                self.assertEqual(probe(film)[0]["nb_frames"], "90")
+                film.unlink()
+                continue
+            failure = f"导出失败: 无法读取“{self.folder / name}”，文件可能已损坏或不完整\n"
+            self.assertEqual(printed, f"Open project success\n{failure}False\n", name)
+            self.assertFalse(film.exists(), name)
 
     def test_a_handle_of_a_clip_that_is_gone_touches_no_other_clip(self):
         self.footage("a.mp4", 1)

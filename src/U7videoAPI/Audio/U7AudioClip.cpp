@@ -54,6 +54,11 @@ bool U7AudioClip::RelinkMaterial(const U7Material& material, const U7PreviewSett
     return true;
 }
 
+bool U7AudioClip::MediaReadFailed() const
+{
+    return m_materialLost ? IsUnopenedFileThere(GetFilepath()) : m_context.ReadFailed();
+}
+
 std::int64_t U7AudioClip::ConvertToClipTime(const U7Time& time) const
 {
     if (time < m_trackPos || time > GetEndPos())

@@ -24,7 +24,7 @@ public:
     void Play(std::int64_t timeMs, PlayContent content) override;
     void PlayAudio(std::int64_t timeMs) override;
     U7Audio GetPlayAudio() override { return m_context.GetPlayAudio(); }
-    bool MediaReadFailed() const override { return m_context.ReadFailed(); }
+    bool MediaReadFailed() const override;
     std::vector<float> GetAudioData(int msPerValue) override;
 
     float GetPlaySpeed() const { return m_playSpeed; }

@@ -51,6 +51,11 @@ bool U7TrackClip::IsMaterialPathLost(const QString& path)
     return path.isEmpty() || MediaLinkManager::GetInstance().HasLostMaterial(path) || !QFileInfo::exists(path);
 }
 
+bool U7TrackClip::IsUnopenedFileThere(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 QString U7TrackClip::TryGetLocalFilePath(bool wait) const
 {
     return CloudMediaManager::GetInstance().TryGetLocalFilePath(&m_material, wait);

@@ -197,6 +197,8 @@ void U7VideoClip::Preview(const U7Time& time)
 
 bool U7VideoClip::MediaReadFailed() const
 {
+    if (m_materialLost)
+        return IsUnopenedFileThere(GetFilepath());
     return (m_media->Initialized() && m_media->ReadFailed()) || m_media->AudioReadFailed();
 }
 

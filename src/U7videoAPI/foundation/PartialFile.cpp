@@ -33,9 +33,10 @@ void PartialFile::RemoveUnclaimedParts(const QString& folder, const std::functio
     }
 }
 
-PartialFile::PartialFile(const QString& finalPath)
+PartialFile::PartialFile(const QString& finalPath, Recorded recorded)
     : m_finalPath(finalPath),
       m_path(NewPartialPath(finalPath)),
+      m_record(recorded == Recorded::Yes ? std::make_optional<PartialFileRecord>(m_path) : std::nullopt),
       m_folder(platform::FolderHandle::OfFile(finalPath)),
       m_claim(m_path)
 {

@@ -2,10 +2,12 @@
 
 #include "PlatformFolder.h"
 #include "foundation/LiveClaim.h"
+#include "foundation/PartialFileRecord.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 /// A temporary name beside a file's final place, for writers that want a path and not a device (FFmpeg, downloads).
 /// The final path never holds an unfinished file: what was written is removed unless it is committed.
@@ -14,7 +16,11 @@
 /// another, keeps its file.
 class PartialFile {
 public:
-    explicit PartialFile(const QString& finalPath);
+    /// Whether the file is entered in the program's record of part files (`PartialFileRecord`), for a folder that
+    /// nobody may write into again, so that the next start clears what a killed writer left there.
+    enum class Recorded : bool { No, Yes };
+
+    explicit PartialFile(const QString& finalPath, Recorded recorded = Recorded::No);
     ~PartialFile();
     Q_DISABLE_COPY_MOVE(PartialFile)
 
@@ -36,6 +42,8 @@ public:
 private:
     QString m_finalPath;
     QString m_path;
+    /// Made before the claim and the file, and removed after them.
+    std::optional<PartialFileRecord> m_record;
     /// The file and its claim go from the folder wherever it has gone meanwhile.
     platform::FolderHandle m_folder;
     /// Taken before the file exists, so that no other writer ever sees the file without it. A folder where the claim

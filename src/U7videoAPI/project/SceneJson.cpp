@@ -382,14 +382,30 @@ std::string SceneJson::ToText(const Json& json)
     return json.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+namespace {
+
+/// A scene is one object. A record that reads `null` is one of defaults, but a whole file that reads so holds no draft,
+/// and taken for an empty one it would take the place of the draft that it had held.
+bool IsNull(std::string_view text)
+{
+    JsonPullReader in(text);
+    return in.TakeNull();
+}
+
+} // namespace
+
 std::optional<SceneData> SceneJson::SceneFromText(std::string_view text)
 {
+    if (IsNull(text))
+        return std::nullopt;
     auto scene = RecordFromText<SceneData>(text);
     return scene && IsUsable(*scene) ? std::move(scene) : std::nullopt;
 }
 
 std::optional<SceneJson::SceneOutline> SceneJson::QuickOutline(std::string_view text)
 {
+    if (IsNull(text))
+        return std::nullopt;
     JsonPullReader in(text);
     SceneOutline outline;
     if (!PullOutline(in, outline) || !in.Ok() || !IsUsable(outline.scene))

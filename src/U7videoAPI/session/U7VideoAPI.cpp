@@ -70,6 +70,8 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
         PartialFile::RemoveAbandoned(draft);
     }
     HighResWorker::RemoveAbandonedTemporaries(QDir(platform::DataFolder()).filePath("enhance"));
+    // And an export into any other folder, which may never be written into again.
+    PartialFileRecord::RemoveAbandoned();
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();
     U7FontDatabase::GetInstance()->Initialize();

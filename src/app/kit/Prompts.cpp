@@ -115,6 +115,12 @@ void Prompts::WarningWithoutWaiting(QWidget* parent, const QString& title, const
     Current().OpenMessage(Host(parent), {.icon = QMessageBox::Warning, .title = title, .text = text});
 }
 
+void Prompts::Notice(QWidget* parent, const QString& title, const QString& text)
+{
+    Current().OpenMessage(Host(parent),
+                          {.icon = QMessageBox::Information, .title = title, .text = text, .modal = false});
+}
+
 QString Prompts::OpenFile(QWidget* parent, const QString& title, const QString& start, const QString& filter)
 {
     return Current().ChooseFiles(Host(parent), FileChoice::OpenOne, title, start, filter).value(0);
@@ -243,6 +249,12 @@ void Prompts::OpenMessage(QWidget* parent, const Message& message)
     QList<QPushButton*> buttons;
     QMessageBox* box = MakeBox(parent, message, buttons);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // A message box is modal from the start, and QDialog::open would make it so again.
+    if (!message.modal) {
+        box->setWindowModality(Qt::NonModal);
+        box->show();
+        return;
+    }
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->open();
 }

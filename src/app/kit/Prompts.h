@@ -15,6 +15,8 @@ public:
         /// The captions of the buttons; none means a single "OK".
         QStringList buttons = {};
         int defaultButton = 0;
+        /// False for a box that does not wait and holds no window either: they go on taking input while it shows.
+        bool modal = true;
     };
 
     enum class FileChoice { OpenOne, OpenMany, Save, Folder };
@@ -25,6 +27,9 @@ public:
     /// A warning that does not wait for the user: the box stays over the window until it is closed, while the caller,
     /// and any wait that it was called in, go on.
     static void WarningWithoutWaiting(QWidget* parent, const QString& title, const QString& text);
+    /// A notice that neither waits for the user nor holds a window: the box stays beside the window, which goes on
+    /// taking input, until it is closed.
+    static void Notice(QWidget* parent, const QString& title, const QString& text);
     /// True for the first button. Empty captions are "确定" and "取消".
     static bool Question(QWidget* parent, const QString& title, const QString& text, const QString& yes = {},
                          const QString& no = {});

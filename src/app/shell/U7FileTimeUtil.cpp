@@ -26,7 +26,7 @@ void openExplorerFile(QWidget* parent, const QString& path)
     const QString folder = file.isDir() ? file.absoluteFilePath() : file.absolutePath();
     // A desktop without a file manager, or without the program that finds one, opens nothing and says nothing.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        Prompts::Information(parent, Tr("打开文件夹"), Tr("没有能打开文件夹的程序，文件在：\n%1").arg(folder));
+        Prompts::Notice(parent, Tr("打开文件夹"), Tr("没有能打开文件夹的程序，文件在：\n%1").arg(folder));
 }
 
 } // namespace U7FileTimeUtil

@@ -15,7 +15,7 @@ namespace U7FileTimeUtil {
 QString calculateMd5(const QString& path);
 QString getFileMimeType(const QString& path);
 /// Opens the folder, or the file's folder, in the file manager; where the system has no program to open it with, tells
-/// the user over `parent` where the folder is.
+/// the user beside `parent` where the folder is, in a box that holds nothing. Returns at once either way.
 void openExplorerFile(QWidget* parent, const QString& path);
 
 /// An ISO 8601 time in a QDateTime format; empty when it is none.

@@ -9,6 +9,7 @@
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
 #include "services/U7FileDownloadWorker.h"
+#include "session/U7ProjectManager.h"
 #include "session/U7TemplateScene.h"
 #include "shell/controls/NumberField.h"
 #include "shell/controls/ProgressDialog.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -146,6 +148,23 @@ TEST_F(Export, AFailureSaysWhetherAMediaFileCouldNotBeReadOrTheFilmNotWritten)
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
+TEST_F(Export, ADraftWhoseVideoNoLongerOpensFailsItsExportAndNamesTheFile)
+{
+    const QString cut = MakeVideo("cut.mp4", {.frames = 60});
+    editor.Add(cut);
+    U7ProjectManager& drafts = U7ProjectManager::Instance();
+    const QString folder = drafts.GetProjectPath();
+    ASSERT_TRUE(drafts.SaveProject());
+    drafts.CloseProject();
+    // Cut in half, its index at the end lost: it no longer opens at all.
+    ASSERT_TRUE(QFile::resize(cut, QFileInfo(cut).size() / 2));
+    ASSERT_EQ(drafts.OpenProject(folder, {}), U7Scene::LoadError::None);
+    editor.Export(file);
+    EXPECT_EQ(editor.prompts.texts, QStringList{QString("无法读取“%1”，文件可能已损坏或不完整").arg(cut)});
+    EXPECT_FALSE(Succeeded());
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 /// No program on the path that opens a folder, nor a desktop or a browser that names one, until the test ends.
 void NothingCanOpenAFolder()
 {
@@ -170,35 +189,47 @@ TEST_F(Export, OpeningTheFolderWhereNothingCanOpenItSaysWhereTheFilmIs)
     EXPECT_EQ(editor.prompts.texts, QStringList{"没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath()});
 }
 
-/// Takes the export notice away while a box is up over it, as when the editor closes the draft under it.
-class NoticeGoesWhileItAsks : public Prompts {
-public:
-    int taken = 0;
-
-protected:
-    int ShowMessage(QWidget* parent, const Message&) override
-    {
-        if (auto* notice = qobject_cast<ExportSuccessDialog*>(parent)) {
-            delete notice;
-            ++taken;
-        }
-        return 0;
-    }
-};
-
-TEST_F(Export, TheNoticeThatGoesWhileItSaysWhereTheFilmIsIsNotTouchedAfter)
+TEST_F(Export, OpenFolderActsAsItsButtonGoesDown)
 {
     NothingCanOpenAFolder();
     editor.Export(file);
     QPointer done = editor.window.findChild<ExportSuccessDialog*>();
     ASSERT_TRUE(done);
-    NoticeGoesWhileItAsks prompts;
+    QTest::mousePress(done->findChild<QPushButton*>("_openBtn"), Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&] { return !done; })) << "the notice stays while the button is held";
+    EXPECT_EQ(editor.prompts.texts, QStringList{"没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath()});
+}
+
+TEST_F(Export, TheBoxThatSaysWhereTheFilmIsHoldsNeitherTheEditorNorTheNotice)
+{
+    NothingCanOpenAFolder();
+    editor.Export(file);
+    QPointer done = editor.window.findChild<ExportSuccessDialog*>();
+    ASSERT_TRUE(done);
+    // Qt's own boxes, as the user meets them.
+    const Prompts real;
+    // A box that held the editor would never let the click return.
+    QTimer unblock;
+    unblock.callOnTimeout([] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    unblock.start(2000);
     done->findChild<QPushButton*>("_openBtn")->click();
-    EXPECT_EQ(prompts.taken, 1);
-    EXPECT_FALSE(done);
-    RunEventsFor(100ms);
+    EXPECT_TRUE(WaitUntil([&] { return !done; }));
+    QPointer<QMessageBox> box;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* shown = qobject_cast<QMessageBox*>(window); shown && shown->isVisible())
+            box = shown;
+    }
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text(), "没有能打开文件夹的程序，文件在：\n" + QFileInfo(file).absolutePath());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(box->isModal());
     editor->Preview(Frame(7));
     EXPECT_TRUE(editor.MonitorShows(7));
+    box->close();
+    EXPECT_TRUE(WaitUntil([&] { return !box; }));
 }
 
 TEST_F(Export, ACancelLeavesNoFile)

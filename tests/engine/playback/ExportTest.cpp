@@ -1491,15 +1491,23 @@ TEST_F(Export, AnOutputClosedHalfWayFailsTheExport)
 }
 
 // The child's half of the tests below: a copy of this program that exports the film named in its environment, tells
-// each step's progress and waits to be told before the next.
+// each step's progress and waits to be told before the next. Given no film, it only starts the engine and says so.
 constexpr char kChildExportFilm[] = "VELDRA_CHILD_EXPORT_FILM";
+/// When set, the child uses this home, and so the user data of the test that started it, instead of its own.
+constexpr char kChildExportHome[] = "VELDRA_CHILD_EXPORT_HOME";
 
 bool ExportedAsChild()
 {
     const std::optional<QString> film = test::ChildTest::PlaysChild(kChildExportFilm);
     if (!film)
         return false;
+    if (qEnvironmentVariableIsSet(kChildExportHome))
+        qputenv("HOME", qgetenv(kChildExportHome));
     test::Draft draft;
+    if (film->isEmpty()) {
+        test::ChildTest::Say("started");
+        return true;
+    }
     draft->InitializeOutput(nullptr);
     draft.Add(test::MakeVideo("footage.mp4", {.frames = 90, .sound = "sine=440"}));
     U7Muxer muxer(*draft.Cutter(), *film, kSmall);
@@ -1563,6 +1571,59 @@ TEST_F(Export, AKillAtAnyStepLeavesTheOlderFilmAndNothingThatPassesForAFilm)
     ASSERT_EQ(ChildExport(film).RunUntil(100), 100);
     EXPECT_EQ(std::ssize(FrameNumbers(film)), 90);
     EXPECT_EQ(FilesWritten().join(' '), "film.mp4") << "the next export removes what killed ones left";
+}
+
+TEST_F(Export, WhatAKilledExportLeftInAnyFolderGoesAtTheNextExportOrStartAndNothingElseDoes)
+{
+    if (ExportedAsChild())
+        return;
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    // The children share this test's user data, as the editor's starts do.
+    qputenv(kChildExportHome, qgetenv("HOME"));
+    const auto namesIn = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(' ').toStdString();
+    };
+    const auto killedHalfWay = [](const QString& into) {
+        ChildExport child(into);
+        ASSERT_GE(child.RunUntil(50), 50);
+        child.Kill();
+    };
+    const QString away = QFileInfo(test::ScratchPath("away/film.mp4")).path();
+    const QString gone = QFileInfo(test::ScratchPath("gone/film.mp4")).path();
+    // Each export clears what the ones killed before it left, also from a folder that is gone.
+    killedHalfWay(gone + "/film.mp4");
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    killedHalfWay(away + "/film.mp4");
+    ASSERT_EQ(QDir(away).entryList({".partial-*.mp4.lock"}, QDir::Files | QDir::Hidden).size(), 1) << "its litter";
+    // The user's own files, which look like what an export leaves, and which no export of ours made.
+    const std::string lookalikes = ".partial-0123456789abcdef0123456789abcdef.mp4 "
+                                   ".partial-0123456789abcdef0123456789abcdef.mp4.lock";
+    for (const QString& name : QString::fromStdString(lookalikes).split(' '))
+        test::WriteFile(test::ScratchPath("mine/" + name), "the user's");
+    // An export under way elsewhere, by another program.
+    ChildExport live(test::ScratchPath("busy/film.mp4"));
+    ASSERT_GE(live.RunUntil(50), 50);
+    const std::string busy = namesIn(test::ScratchPath("busy"));
+    ASSERT_NE(busy, "");
+
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 10}));
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(namesIn(away), "");
+    EXPECT_EQ(namesIn(test::ScratchPath("mine")), lookalikes);
+    EXPECT_EQ(namesIn(test::ScratchPath("busy")), busy) << "the live export keeps its file and its claim";
+
+    // Killed after that export: the next start clears it.
+    killedHalfWay(away + "/film.mp4");
+    ASSERT_NE(namesIn(away), "");
+    test::ChildTest start(kChildExportFilm, "");
+    ASSERT_TRUE(start.LineAfter("started"));
+    EXPECT_EQ(namesIn(away), "");
+    EXPECT_EQ(namesIn(test::ScratchPath("mine")), lookalikes);
+    EXPECT_EQ(namesIn(test::ScratchPath("busy")), busy);
+
+    EXPECT_EQ(live.RunUntil(100), 100);
+    EXPECT_EQ(std::ssize(FrameNumbers(test::ScratchPath("busy/film.mp4"))), 90);
+    EXPECT_EQ(namesIn(test::ScratchPath("busy")), "film.mp4");
 }
 
 TEST_F(Export, AnExportByAnotherRunningProgramIntoTheSameFolderIsLeftAlone)

@@ -114,8 +114,8 @@ TEST_P(SceneText, ReadWithoutATreeItGivesWhatTheTreeGives)
         ASSERT_TRUE(tree.has_value());
         EXPECT_EQ(Written(*quick), Written(*tree));
     }
-    // However it is read, a draft opens exactly when the tree can be read.
-    EXPECT_EQ(SceneJson::SceneFromText(given.text).has_value(), tree.has_value());
+    // However it is read, a draft opens exactly when the tree can be read, and holds more than a bare null.
+    EXPECT_EQ(SceneJson::SceneFromText(given.text).has_value(), tree.has_value() && given.text != "null");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SceneText, testing::ValuesIn(kCases));

@@ -6,7 +6,6 @@
 #include "shell/U7FileTimeUtil.h"
 
 #include <QBoxLayout>
-#include <QPointer>
 
 using namespace editor;
 
@@ -20,13 +19,12 @@ ExportSuccessDialog::ExportSuccessDialog(QWidget* parent, const QString& filePat
     });
     auto* reveal = new PrimaryPushButton(tr("打开文件夹"), this);
     reveal->setObjectName("_openBtn");
-    connect(reveal, &QPushButton::clicked, this, [this, filePath] {
+    // On the press: the folder opens as the button goes down, and the notice goes with it.
+    connect(reveal, &QPushButton::pressed, this, [this, filePath] {
         LogEvent("export_success_open_folder");
-        // The box that says where the film is runs an event loop, in which the notice may go with its window.
-        const QPointer self(this);
-        U7FileTimeUtil::openExplorerFile(this, filePath);
-        if (self)
-            close();
+        // A box that says where the film is stays over the window when the notice has gone.
+        U7FileTimeUtil::openExplorerFile(parentWidget(), filePath);
+        close();
     });
 
     auto* buttons = new QHBoxLayout;
