@@ -52,6 +52,8 @@ struct ParamSpec {
     double scale = 1;
     /// A choice's items, untranslated.
     std::span<const char* const> items = {};
+    /// Where the items mean something else than the same texts elsewhere, what tells their translations apart.
+    const char* itemsDisambiguation = nullptr;
 
     constexpr bool Keyed() const { return id >= 0; }
     /// Whether an edit is held to `range`: numbers and choices are, colours and switches are not.

@@ -370,7 +370,7 @@ QComboBox* ClipPage::AddChoice(const QString& name, const ParamSpec& spec)
 {
     QStringList items;
     for (const char* item : spec.items)
-        items << Tr(item);
+        items << Tr(item, spec.itemsDisambiguation);
     QComboBox* box = AddChoice(name, CaptionOf(spec), items, ClipValue::Of(spec));
     if (spec.Keyed())
         AddKeyButtons(static_cast<CaptionRow*>(box->parentWidget()), Keys(spec.id));
