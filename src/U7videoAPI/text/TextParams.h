@@ -75,13 +75,12 @@ inline constexpr ParamSpec kCharDistance{
     .key = "char_distance", .caption = QT_TR_NOOP("Word Space"), .range = {-20, 100, 0, false}};
 inline constexpr ParamSpec kLineDistance{
     .key = "line_distance", .caption = QT_TR_NOOP("Line Space"), .range = {0, 100, 0, false}};
-inline constexpr ParamSpec kFillMode{
-    .key = "fill_mode",
-    .caption = QT_TR_NOOP("填充"),
-    .kind = Kind::Choice,
-    .range = {0, 2},
-    .items = kFillModes,
-    .itemsDisambiguation = kGradientMeaning};
+inline constexpr ParamSpec kFillMode{.key = "fill_mode",
+                                     .caption = QT_TR_NOOP("填充"),
+                                     .kind = Kind::Choice,
+                                     .range = {0, 2},
+                                     .items = kFillModes,
+                                     .itemsDisambiguation = kGradientMeaning};
 inline constexpr ParamSpec kFontColour{.id = FontColor, .caption = QT_TR_NOOP("Color"), .kind = Kind::Colour};
 inline constexpr ParamSpec kGradientAngle{.id = GradientAngle, .caption = QT_TR_NOOP("角度"), .range = kTurn};
 inline constexpr ParamSpec kFontTile{

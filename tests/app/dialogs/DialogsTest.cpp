@@ -123,8 +123,8 @@ QStringList KeysBeside(const QLabel& action)
 
 TEST(ShortcutSheet, ShowsItsKeysAsPlainTextsAndPicturesUnderItsWindowsOwnTitle)
 {
-    for (const auto& [language, title, split, batch] :
-         {std::tuple{Language::Chinese, "窗体", "分割", "批量分割"}, {Language::English, "Form", "Split", "Batch Split"}}) {
+    for (const auto& [language, title, split, batch] : {std::tuple{Language::Chinese, "窗体", "分割", "批量分割"},
+                                                        {Language::English, "Form", "Split", "Batch Split"}}) {
         AppSession session(language);
         ShortCutDialog sheet;
         ASSERT_TRUE(ShowActive(sheet));

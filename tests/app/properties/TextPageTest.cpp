@@ -304,8 +304,8 @@ TEST_F(TextPage, MixedFillModesHideTheirRowsAndAPictureLeavesTheMode)
 
 TEST(TextFillLanguage, TheGradientIsNamedAsSuchAndTheFadeTransitionKeepsItsName)
 {
-    for (const auto& [language, gradient, fade] : {std::tuple{test::Language::Chinese, "渐变", "渐变"},
-                                                   {test::Language::English, "Gradient", "Fade"}}) {
+    for (const auto& [language, gradient, fade] :
+         {std::tuple{test::Language::Chinese, "渐变", "渐变"}, {test::Language::English, "Gradient", "Fade"}}) {
         test::AppDraft draft(language);
         PropertyWidget panel;
         panel.resize(420, 900);
@@ -318,7 +318,8 @@ TEST(TextFillLanguage, TheGradientIsNamedAsSuchAndTheFadeTransitionKeepsItsName)
         auto* mode = panel.CurrentPage()->findChild<QComboBox*>("fillMode");
         EXPECT_EQ(mode->itemText(2).toStdString(), gradient);
         EXPECT_EQ(mode->currentText().toStdString(), gradient);
-        const auto* row = qobject_cast<CaptionRow*>(panel.CurrentPage()->findChild<QWidget*>("gradientBar")->parentWidget());
+        const auto* row =
+            qobject_cast<CaptionRow*>(panel.CurrentPage()->findChild<QWidget*>("gradientBar")->parentWidget());
         ASSERT_TRUE(row && row->isVisible());
         EXPECT_EQ(row->Caption()->text().toStdString(), gradient);
         EXPECT_EQ(Tr("渐变").toStdString(), fade);

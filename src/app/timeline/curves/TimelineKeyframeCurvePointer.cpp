@@ -12,15 +12,15 @@
 #include "timeline/curves/TimelineKeyframeCurveItem.h"
 #include "timeline/items/TimelineItem.h"
 
+#include <QDoubleSpinBox>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsSceneWheelEvent>
 #include <QGraphicsView>
-#include <QDoubleSpinBox>
 #include <QInputDialog>
-#include <QStyle>
 #include <QPointer>
+#include <QStyle>
 
 #include <cmath>
 
