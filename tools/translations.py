@@ -1,7 +1,8 @@
 """Turns resources/translations.tsv into Qt's two translation sources, or checks it against the code.
 
     translations.py write TABLE OUTPUT_FOLDER
-    translations.py check TABLE SOURCE_FOLDER   (every text of the code has a row, and no text has two)
+    translations.py check TABLE SOURCE_FOLDER   (every text of the code has a row, and no text has two with the same
+                                                 disambiguation)
 """
 
 import re
@@ -24,33 +25,40 @@ def unescape(text):
 
 
 def read_rows(path):
+    """(source, disambiguation, translation) of each row; the disambiguation is empty for most."""
     for line in Path(path).read_text(encoding="utf-8").split("\n"):
         if "\t" in line and not line.startswith("# "):
-            source, translation = line.split("\t", 1)
-            yield unescape(source), unescape(translation)
+            source, translation, *disambiguation = line.split("\t", 2)
+            yield unescape(source), "".join(disambiguation), unescape(translation)
 
 
 def read_table(path):
+    """The translations by source and disambiguation."""
     table = {}
-    for source, translation in read_rows(path):
-        table.setdefault(source, translation)
+    for source, disambiguation, translation in read_rows(path):
+        table.setdefault((source, disambiguation), translation)
     return table
 
 
 def repeats(path):
     """A text given twice: only the first row counts, so a later one is never seen and may say something else."""
     seen = set()
-    for source, _ in read_rows(path):
-        if source in seen:
-            yield f"given twice: {source}"
-        seen.add(source)
+    for source, disambiguation, _ in read_rows(path):
+        if (source, disambiguation) in seen:
+            yield f"given twice: {source} {disambiguation}".rstrip()
+        seen.add((source, disambiguation))
+
+
+def message(source, disambiguation, translation):
+    comment = f"<comment>{escape(disambiguation)}</comment>" if disambiguation else ""
+    return f"<message><source>{escape(source)}</source>{comment}<translation>{escape(translation)}</translation></message>\n"
 
 
 def write(table, folder):
     for name, language, from_chinese in (("en_EN", "en", True), ("zh_CN", "zh_CN", False)):
         messages = "".join(
-            f"<message><source>{escape(source)}</source><translation>{escape(translation)}</translation></message>\n"
-            for source, translation in table.items()
+            message(source, disambiguation, translation)
+            for (source, disambiguation), translation in table.items()
             if is_chinese(source) == from_chinese
         )
         text = f'<TS version="2.1" language="{language}"><context><name>Veldra</name>\n{messages}</context></TS>\n'
@@ -58,15 +66,16 @@ def write(table, folder):
 
 
 def faults(table, folder):
+    sources = {source for source, _ in table}
     for path in sorted(Path(folder).rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
         for call in TRANSLATED.finditer(path.read_text(encoding="utf-8")):
             literal = "".join(re.findall(LITERAL, call["text"]))
             source = unescape(literal)
-            if source not in table and (is_chinese(source) or re.search("[A-Za-z]{2}", source)):
+            if source not in sources and (is_chinese(source) or re.search("[A-Za-z]{2}", source)):
                 yield f"{path.name}: not translated: {literal}"
-    for source, translation in table.items():
+    for (source, _), translation in table.items():
         if set(re.findall(r"%\d", source)) != set(re.findall(r"%\d", translation)):
             yield f"the placeholders differ: {source}"
 

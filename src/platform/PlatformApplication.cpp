@@ -4,7 +4,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QSocketNotifier>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdio>
@@ -46,6 +49,14 @@ void PrepareWindowedApplication()
     // The monitor draws into an X11 window, under Wayland too.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void SendWindowRequests()
+{
+    const auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 = application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection())
+        xcb_flush(x11->connection());
 }
 
 void OnTerminationRequest(std::function<void(int signal)> handler)

@@ -13,7 +13,8 @@ struct NumberRange {
     double maximum = 1e9;
     int decimals = 0;
     bool slider = true;
-    /// Where the slider stands while the selected clips disagree; without it, the slider stays where it was.
+    /// What the control counts as while the selected clips disagree: where its slider stands and what its box's arrows
+    /// step from. Without it, the slider stays where it was and the arrows step from 0.
     std::optional<double> mixedAt = std::nullopt;
 
     static constexpr NumberRange Unbounded(int decimals) { return {.decimals = decimals, .slider = false}; }
@@ -51,6 +52,8 @@ struct ParamSpec {
     double scale = 1;
     /// A choice's items, untranslated.
     std::span<const char* const> items = {};
+    /// Where the items mean something else than the same texts elsewhere, what tells their translations apart.
+    const char* itemsDisambiguation = nullptr;
 
     constexpr bool Keyed() const { return id >= 0; }
     /// Whether an edit is held to `range`: numbers and choices are, colours and switches are not.

@@ -40,8 +40,9 @@ inline constexpr const char* kBlendModes[] = {
     QT_TR_NOOP("Add"),           QT_TR_NOOP("Hard Light"),    QT_TR_NOOP("Soft Light"), QT_TR_NOOP("Color Deepening"),
     QT_TR_NOOP("Linear Deepen"), QT_TR_NOOP("Color Dodging"), QT_TR_NOOP("Multiply")};
 
-inline constexpr ParamSpec kDropShadowAngle{.id = DropShadowAngle, .caption = QT_TR_NOOP("角度"), .range = {-180, 180}};
-// While the selected clips disagree, the sliders stand at the shadow's own defaults.
+// While the selected clips disagree, the rows count as the shadow's own defaults.
+inline constexpr ParamSpec kDropShadowAngle{
+    .id = DropShadowAngle, .caption = QT_TR_NOOP("角度"), .range = {.minimum = -180, .maximum = 180, .mixedAt = 135}};
 inline constexpr ParamSpec kDropShadowDistance{
     .id = DropShadowDistance, .caption = QT_TR_NOOP("距离"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 10}};
 inline constexpr ParamSpec kDropShadowBlur{

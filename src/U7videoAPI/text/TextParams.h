@@ -58,7 +58,9 @@ inline constexpr NumberRange kBackgroundSize{0, 1000};
 inline constexpr NumberRange kForegroundSize{-90, 1000};
 inline constexpr NumberRange kOffset{-500, 500};
 
-inline constexpr const char* kFillModes[] = {QT_TR_NOOP("纯色"), QT_TR_NOOP("图片"), QT_TR_NOOP("渐变色")};
+inline constexpr const char* kFillModes[] = {QT_TR_NOOP("纯色"), QT_TR_NOOP("图片"), QT_TR_NOOP("渐变")};
+/// "渐变" is a gradient here, and a fade among the transitions.
+inline constexpr const char* kGradientMeaning = "gradient fill";
 inline constexpr const char* kTiles[] = {QT_TR_NOOP("拉伸"), QT_TR_NOOP("平铺"), QT_TR_NOOP("等比")};
 /// The words' picture is stretched or tiled only.
 inline constexpr const char* kFontTiles[] = {QT_TR_NOOP("拉伸"), QT_TR_NOOP("平铺")};
@@ -73,8 +75,12 @@ inline constexpr ParamSpec kCharDistance{
     .key = "char_distance", .caption = QT_TR_NOOP("Word Space"), .range = {-20, 100, 0, false}};
 inline constexpr ParamSpec kLineDistance{
     .key = "line_distance", .caption = QT_TR_NOOP("Line Space"), .range = {0, 100, 0, false}};
-inline constexpr ParamSpec kFillMode{
-    .key = "fill_mode", .caption = QT_TR_NOOP("填充"), .kind = Kind::Choice, .range = {0, 2}, .items = kFillModes};
+inline constexpr ParamSpec kFillMode{.key = "fill_mode",
+                                     .caption = QT_TR_NOOP("填充"),
+                                     .kind = Kind::Choice,
+                                     .range = {0, 2},
+                                     .items = kFillModes,
+                                     .itemsDisambiguation = kGradientMeaning};
 inline constexpr ParamSpec kFontColour{.id = FontColor, .caption = QT_TR_NOOP("Color"), .kind = Kind::Colour};
 inline constexpr ParamSpec kGradientAngle{.id = GradientAngle, .caption = QT_TR_NOOP("角度"), .range = kTurn};
 inline constexpr ParamSpec kFontTile{

@@ -14,9 +14,10 @@ class SharedTranslator final : public QTranslator {
 public:
     using QTranslator::QTranslator;
 
-    QString translate(const char* /*context*/, const char* text, const char* /*disambiguation*/, int n) const override
+    /// A text with a disambiguation that the table has no row for takes the row of the text alone.
+    QString translate(const char* /*context*/, const char* text, const char* disambiguation, int n) const override
     {
-        return QTranslator::translate(kContext, text, nullptr, n);
+        return QTranslator::translate(kContext, text, disambiguation, n);
     }
 };
 
@@ -37,7 +38,7 @@ void InstallTranslations(bool english)
         QCoreApplication::installTranslator(qt);
 }
 
-QString Tr(const char* text)
+QString Tr(const char* text, const char* disambiguation)
 {
-    return QCoreApplication::translate(kContext, text);
+    return QCoreApplication::translate(kContext, text, disambiguation);
 }

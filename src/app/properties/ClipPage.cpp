@@ -118,7 +118,9 @@ void ClipPage::Show(bool animatedOnly, const FoldableSection* only)
 {
     if (m_clips.empty() || !isVisible())
         return;
-    for (const Shower& shower : m_showers) {
+    // By index: a shower may open a section, whose rows then add their own showers.
+    for (std::size_t index = 0; index < m_showers.size(); ++index) {
+        const Shower shower = m_showers[index];
         if ((shower.animated || !animatedOnly) && Shows(shower) && (!only || shower.section == only))
             shower.show();
     }
@@ -282,10 +284,17 @@ FoldableSection* ClipPage::AddSection(const SectionSpec& spec)
             if (m_clips.empty())
                 return;
             Write(on, checked);
-            if (checked && !section->IsOpen() && !(spec.opensOnFirstTickOnly && section->IsBuilt()))
+            if (spec.rowsFollowSwitch)
+                section->SetOpen(checked);
+            else if (checked && !section->IsOpen() && !(spec.opensOnFirstTickOnly && section->IsBuilt()))
                 section->SetOpen(true);
         });
-        OnRefresh([=, this] { static_cast<Switch*>(section->Switch())->ShowValue(CommonValue(on)); });
+        OnRefresh([=, this] {
+            QCheckBox* toggle = section->Switch();
+            static_cast<Switch*>(toggle)->ShowValue(CommonValue(on));
+            if (spec.rowsFollowSwitch && section->IsOpen() != (toggle->checkState() == Qt::Checked))
+                section->SetOpen(toggle->checkState() == Qt::Checked);
+        });
     }
     return section;
 }
@@ -361,7 +370,7 @@ QComboBox* ClipPage::AddChoice(const QString& name, const ParamSpec& spec)
 {
     QStringList items;
     for (const char* item : spec.items)
-        items << Tr(item);
+        items << Tr(item, spec.itemsDisambiguation);
     QComboBox* box = AddChoice(name, CaptionOf(spec), items, ClipValue::Of(spec));
     if (spec.Keyed())
         AddKeyButtons(static_cast<CaptionRow*>(box->parentWidget()), Keys(spec.id));

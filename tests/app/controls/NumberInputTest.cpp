@@ -167,7 +167,7 @@ TEST(Slider, AFloatSliderRoundsAndReportsWhatWasAskedFor)
     EXPECT_EQ(slider.value(), 1.0);
 }
 
-TEST(Wheel, ChangesNeitherASliderNorAChoiceAndScrollsThePageUnderThem)
+TEST(Wheel, ChangesNeitherASliderNorAChoiceAndOnlyAChoicePassesItToThePage)
 {
     QScrollArea page;
     page.resize(200, 150);
@@ -188,7 +188,7 @@ TEST(Wheel, ChangesNeitherASliderNorAChoiceAndScrollsThePageUnderThem)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QScrollBar* bar = page.verticalScrollBar();
-    for (QWidget* widget : std::initializer_list<QWidget*>{slider, dark, grey}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{dark, grey, slider}) {
         page.ensureWidgetVisible(widget);
         test::RunEventsFor(std::chrono::milliseconds(50));
         const int before = bar->value();
@@ -198,7 +198,8 @@ TEST(Wheel, ChangesNeitherASliderNorAChoiceAndScrollsThePageUnderThem)
         pointer.start("xdotool",
                       {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click", "5"});
         ASSERT_TRUE(test::WaitUntil([&] { return pointer.state() == QProcess::NotRunning; }));
-        EXPECT_TRUE(test::WaitUntil([&] { return bar->value() > before; })) << widget->metaObject()->className();
+        const bool scrolled = test::WaitUntil([&] { return bar->value() > before; }, std::chrono::milliseconds(500));
+        EXPECT_EQ(scrolled, widget != slider) << widget->metaObject()->className();
     }
     EXPECT_EQ(slider->value(), 50);
     EXPECT_EQ(dark->currentIndex(), 0);

@@ -101,6 +101,45 @@ TEST(ShortcutSheet, OpensFromTheTitleBar)
     EXPECT_FALSE(sheet->isModal());
 }
 
+/// What a row of the sheet shows in its column beside its action, from left to right: texts as they stand, and
+/// "picture" for a picture.
+QStringList KeysBeside(const QLabel& action)
+{
+    const QWidget& sheet = *action.parentWidget();
+    const QRect row = action.geometry();
+    std::vector<const QLabel*> beside;
+    for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+        const QRect at = label->geometry();
+        if (label->isVisible() && at.center().y() > row.top() && at.center().y() < row.bottom() &&
+            at.left() > row.right() && at.right() < row.left() + sheet.width() / 2)
+            beside.push_back(label);
+    }
+    std::ranges::sort(beside, {}, [](const QLabel* label) { return label->x(); });
+    QStringList keys;
+    for (const QLabel* label : beside)
+        keys << (label->pixmap().isNull() ? label->text() : "picture");
+    return keys;
+}
+
+TEST(ShortcutSheet, ShowsItsKeysAsPlainTextsAndPicturesUnderItsWindowsOwnTitle)
+{
+    for (const auto& [language, title, split, batch] : {std::tuple{Language::Chinese, "窗体", "分割", "批量分割"},
+                                                        {Language::English, "Form", "Split", "Batch Split"}}) {
+        AppSession session(language);
+        ShortCutDialog sheet;
+        ASSERT_TRUE(ShowActive(sheet));
+        EXPECT_EQ(sheet.windowTitle().toStdString(), title);
+        const auto* splitLabel = sheet.findChild<QLabel*>("label_split");
+        EXPECT_EQ(splitLabel->text().toStdString(), split);
+        EXPECT_EQ(KeysBeside(*splitLabel), QStringList{"Ctrl B"});
+        const auto* batchLabel = sheet.findChild<QLabel*>("label_batch_split");
+        EXPECT_EQ(batchLabel->text().toStdString(), batch);
+        EXPECT_EQ(KeysBeside(*batchLabel), (QStringList{"picture", "Ctrl B"}));
+        EXPECT_EQ(KeysBeside(*sheet.findChild<QLabel*>("label_enlarge_track")), (QStringList{"Ctrl", "picture"}));
+        EXPECT_EQ(KeysBeside(*sheet.findChild<QLabel*>("label_attach")), QStringList{"N"});
+    }
+}
+
 /// The preview's guides belong to the process: each test leaves them as it found them.
 class GuideDialogs : public testing::Test {
 protected:

@@ -90,6 +90,28 @@ TEST_F(EnhanceSection, TwoClipsShowTheRunningOneAndTheRestQueuedAndMixedOnesAreP
     EXPECT_EQ(Switch()->checkState(), Qt::PartiallyChecked);
 }
 
+/// Unticked while the jobs run, the switch stays off: the clips are neither enhanced nor queued any more.
+TEST_F(EnhanceSection, UntickedWhileRunningItStopsTheJobsAndStaysOff)
+{
+    draft.LogIn(service.SignIn());
+    for (const int count : {1, 2}) {
+        std::vector<U7TrackClip*> clips;
+        for (int i = 0; i < count; ++i)
+            clips.push_back(draft.Add(Video()));
+        draft->SelectTrackClip(clips);
+        Tick();
+        ASSERT_TRUE(WaitUntil([&] { return Status()->text().startsWith("高清处理中 "); }));
+        Tick();
+        RunEventsFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(Switch()->checkState(), Qt::Unchecked) << count;
+        EXPECT_FALSE(Find<QComboBox>("enhanceLevelComboBox")->isVisible()) << count;
+        for (U7TrackClip* clip : clips) {
+            EXPECT_EQ(EnhanceTaskQueue::Instance().GetState(clip->GetIDString()), EnhanceTaskQueue::None) << count;
+            EXPECT_EQ(dynamic_cast<U7VideoClip*>(clip)->GetEnhanceLevel(), 0) << count;
+        }
+    }
+}
+
 TEST_F(EnhanceSection, WithoutALoginNothingIsQueuedAndTheSwitchGoesBackOff)
 {
     U7TrackClip* video = draft.Add(Video());

@@ -1,6 +1,7 @@
 #include "VideoPageFixture.h"
 
 #include "editing/U7Cutter.h"
+#include "kit/Translations.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/parts/PchipCurveEditor.h"
 #include "properties/text/TextGradientBar.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -298,6 +300,30 @@ TEST_F(TextPage, MixedFillModesHideTheirRowsAndAPictureLeavesTheMode)
     Click("texture_btn");
     EXPECT_EQ(Stored(plain, "font_texture"), Picture().toStdString());
     EXPECT_EQ(Stored(plain, "fill_mode"), "0");
+}
+
+TEST(TextFillLanguage, TheGradientIsNamedAsSuchAndTheFadeTransitionKeepsItsName)
+{
+    for (const auto& [language, gradient, fade] :
+         {std::tuple{test::Language::Chinese, "渐变", "渐变"}, {test::Language::English, "Gradient", "Fade"}}) {
+        test::AppDraft draft(language);
+        PropertyWidget panel;
+        panel.resize(420, 900);
+        ASSERT_TRUE(test::ShowActive(panel));
+        U7TrackClip* text = draft.AddText("abc", test::Frame(0));
+        draft.Set(text, {{"fill_mode", "2"}});
+        draft->SelectTrackClip({text});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        auto* mode = panel.CurrentPage()->findChild<QComboBox*>("fillMode");
+        EXPECT_EQ(mode->itemText(2).toStdString(), gradient);
+        EXPECT_EQ(mode->currentText().toStdString(), gradient);
+        const auto* row =
+            qobject_cast<CaptionRow*>(panel.CurrentPage()->findChild<QWidget*>("gradientBar")->parentWidget());
+        ASSERT_TRUE(row && row->isVisible());
+        EXPECT_EQ(row->Caption()->text().toStdString(), gradient);
+        EXPECT_EQ(Tr("渐变").toStdString(), fade);
+    }
 }
 
 TEST_F(TextPage, ACurveEditOverSeveralClipsUndoesToEachOnesCurve)

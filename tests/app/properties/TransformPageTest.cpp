@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7ImageInterface.h"
 #include "clips/VisualPropertyId.h"
+#include "editing/commands/U7AnimPropChangeCommand.h"
 #include "properties/video/Placement.h"
 
 #include <QCheckBox>
@@ -67,9 +68,9 @@ TEST_P(EveryVideoRow, WritesBothClipsAsOneStepThatUndoesToEachOwnValue)
         draft.Set(first, {{"bg_fill_enabled", "1"}}), draft.Set(second, {{"bg_fill_enabled", "1"}});
     if (row.parameter == std::string("drop_shadow_enabled"))
         draft.Set(first, {{"drop_shadow_enabled", "1"}}), draft.Set(second, {{"drop_shadow_enabled", "1"}});
-    // A section's rows are made when it opens.
-    if (row.propertyId < 0 || row.propertyId == VisualPropertyId::DropShadowDistance)
-        Press(row.propertyId < 0 ? "backgroundFillFold" : "dropShadowFold");
+    // A section's rows are made when it opens; the shadow's open with its switch.
+    if (row.propertyId < 0)
+        Press("backgroundFillFold");
     Type(row.name, row.typed);
     EXPECT_EQ(Shown(row.name).toDouble(), QString(row.typed).toDouble());
     const auto value = [&](U7TrackClip* clip) {
@@ -100,6 +101,47 @@ INSTANTIATE_TEST_SUITE_P(TransformPage, EveryVideoRow,
                                          BoundRow{"bgFillBlur", "75", -1, "bg_fill_blur_level"},
                                          BoundRow{"shadowDistance", "55", VisualPropertyId::DropShadowDistance,
                                                   "drop_shadow_enabled", 10}));
+
+/// An arrow of a row's box over clips that disagree, pressed with the clips selected in either order.
+struct MixedStep {
+    const char* row;
+    int propertyId;
+    const char* first;
+    const char* second;
+    const char* button;
+    /// What every clip holds afterwards: the row's default (clamped) and one step.
+    const char* expected;
+};
+
+class MixedBoxStep : public TransformPage, public testing::WithParamInterface<MixedStep> {};
+
+TEST_P(MixedBoxStep, StepsFromTheDefaultForEveryClipInOneStep)
+{
+    const MixedStep step = GetParam();
+    U7TrackClip* first = draft.Add(Video());
+    U7TrackClip* second = draft.Add(Video());
+    for (const auto& [clip, value] : {std::pair{first, step.first}, {second, step.second}})
+        draft.Run(new U7AnimPropChangeCommand(draft.Cutter(), clip, clip->GetAnimProperty(step.propertyId),
+                                              draft->GetCurTime(), value));
+    for (const auto& order : {std::vector{first, second}, {second, first}}) {
+        const std::string before = draft.Saved();
+        draft->SelectTrackClip({order.front()});
+        draft->SelectTrackClip(order);
+        ASSERT_TRUE(IsMixed(step.row));
+        QTest::mousePress(Find(step.row)->findChild<QWidget*>(step.button), Qt::LeftButton);
+        EXPECT_EQ(Shown(step.row).toStdString(), step.expected);
+        for (U7TrackClip* clip : order)
+            EXPECT_EQ(Animated(clip, step.propertyId), step.expected) << step.row << " " << step.button;
+        draft.Undo();
+        EXPECT_EQ(draft.Saved(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransformPage, MixedBoxStep,
+    testing::Values(MixedStep{"opacity", VisualPropertyId::Transparent, "40", "60", "upBtn", "100"},
+                    MixedStep{"opacity", VisualPropertyId::Transparent, "40", "60", "downBtn", "99"},
+                    MixedStep{"rotation", U7TrackClip::kRotationId, "30", "45", "upBtn", "1"}));
 
 TEST_F(TransformPage, ATypedScaleKeepsTheRatioInOneStep)
 {

@@ -54,7 +54,6 @@ TEST_F(Sections, AnInnerShadowTakesItsAngleAndColourInOneStep)
     U7TrackClip* video = draft.Add(Video());
     draft.Set(video, {{"drop_shadow_enabled", "1"}});
     draft->SelectTrackClip({video});
-    Press("dropShadowFold");
     const std::string before = draft.Saved();
     Click("shadowInner");
     const auto* shadow = dynamic_cast<U7VideoPropertyInterface*>(video);
@@ -82,6 +81,35 @@ TEST_F(Sections, TickingTheShadowOpensItsSettings)
     EXPECT_EQ(Shown("shadowDistance"), "10");
 }
 
+TEST_F(Sections, TheShadowsRowsShowExactlyWhileItsSwitchIsOn)
+{
+    U7TrackClip* on = draft.Add(Video());
+    U7TrackClip* unset = draft.Add(Video());
+    draft.Set(on, {{"drop_shadow_enabled", "1"}});
+    const auto rowsShown = [&] {
+        const QWidget* distance = Find<QWidget>("shadowDistance");
+        return distance && distance->isVisible();
+    };
+    draft->SelectTrackClip({on});
+    EXPECT_TRUE(rowsShown());
+    EXPECT_TRUE(Find<QWidget>("shadowOuter")->isVisible());
+    EXPECT_FALSE(Find<QWidget>("dropShadowFold")->isVisible());
+    for (const auto& clips : {std::vector{unset}, std::vector{on, unset}}) {
+        draft->SelectTrackClip(clips);
+        EXPECT_NE(Find<QCheckBox>("dropShadowSwitch")->checkState(), Qt::Checked);
+        EXPECT_FALSE(rowsShown()) << clips.size();
+        EXPECT_FALSE(Find<QWidget>("shadowOuter")->isVisible()) << clips.size();
+    }
+    // Ticked, then unticked, over the two.
+    Click("dropShadowSwitch");
+    EXPECT_TRUE(rowsShown());
+    Click("dropShadowSwitch");
+    EXPECT_EQ(Stored(on, "drop_shadow_enabled"), "0");
+    EXPECT_FALSE(rowsShown());
+    draft.Undo();
+    EXPECT_TRUE(rowsShown());
+}
+
 void SetAngle(test::AppDraft& draft, U7TrackClip* clip, const std::string& angle)
 {
     draft.Run(new U7AnimPropChangeCommand(draft.Cutter(), clip, clip->GetAnimProperty(DropShadowAngle),
@@ -94,8 +122,9 @@ TEST_F(Sections, ADialDragOverTwoClipsShowsLiveAndIsOneStepBackToEachOwnAngle)
     U7TrackClip* second = draft.Add(Video());
     SetAngle(draft, first, "30");
     SetAngle(draft, second, "60");
+    for (U7TrackClip* clip : {first, second})
+        draft.Set(clip, {{"drop_shadow_enabled", "1"}});
     draft->SelectTrackClip({first, second});
-    Press("dropShadowFold");
     const std::string before = draft.Saved();
     auto* dial = Find<QWidget>("shadowDial");
     // The dial is 28 pixels wide: straight up from its centre is 90 degrees, left is 180.
@@ -117,7 +146,6 @@ TEST_F(Sections, AClickOnWhatTheClipsHaveAlreadyChangesNothing)
     draft.Set(video, {{"bg_fill_type", "2"}});
     draft->SelectTrackClip({video});
     Press("backgroundFillFold");
-    Press("dropShadowFold");
     const std::string before = draft.Saved();
 
     // The outer kind again keeps the chosen angle.

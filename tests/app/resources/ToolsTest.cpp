@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QMimeData>
+#include <QProcess>
 
 using namespace test;
 
@@ -165,6 +166,63 @@ TEST(StockSearch, FadesInAtTheCornerOfItsWindowWithRoomForTheShadowOfItsPlate)
     ASSERT_TRUE(WaitUntil([&] { return dialog->isHidden(); }));
     MaterialSearchDialog::showDialog(&panel.widget, "素材搜索", "风景");
     EXPECT_EQ(dialog->pos(), corner);
+}
+
+/// The opacities of a window as the display has them, in the order they came, from the moment it is made.
+class DisplayedOpacity {
+public:
+    explicit DisplayedOpacity(const QWidget& window)
+    {
+        m_spy.start("stdbuf", {"-oL", "xprop", "-spy", "-id", QString::number(window.winId()), kProperty});
+        // It tells what the window has when it starts watching.
+        EXPECT_TRUE(WaitUntil([&] { return m_spy.canReadLine(); }));
+    }
+    ~DisplayedOpacity()
+    {
+        m_spy.kill();
+        m_spy.waitForFinished();
+    }
+
+    /// From 0 to 1.
+    std::vector<double> Seen()
+    {
+        std::vector<double> seen;
+        for (const QByteArray& line : m_spy.readAll().split('\n')) {
+            if (const qsizetype equals = line.indexOf(" = "); line.startsWith(kProperty) && equals > 0)
+                seen.push_back(line.mid(equals + 3).toDouble() / 0xffffffff);
+        }
+        return seen;
+    }
+
+private:
+    static constexpr char kProperty[] = "_NET_WM_WINDOW_OPACITY";
+    QProcess m_spy;
+};
+
+TEST(StockSearch, TheDisplayShowsItFadeInAndOut)
+{
+    CloudService service;
+    Panel panel;
+    MaterialSearchDialog::showDialog(&panel.widget, "素材搜索", "风");
+    auto* dialog = panel.widget.findChild<MaterialSearchDialog*>();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->windowOpacity() == 1.0; }));
+    MaterialSearchDialog::hideDialog();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->isHidden(); }));
+
+    DisplayedOpacity display(*dialog);
+    MaterialSearchDialog::showDialog(&panel.widget, "素材搜索", "风景");
+    ASSERT_TRUE(WaitUntil([&] { return dialog->windowOpacity() == 1.0; }));
+    RunEventsFor(std::chrono::milliseconds(100));
+    MaterialSearchDialog::hideDialog();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->isHidden(); }));
+    RunEventsFor(std::chrono::milliseconds(100));
+    const std::vector<double> seen = display.Seen();
+    const auto opaque = std::ranges::find(seen, 1.0);
+    ASSERT_NE(opaque, seen.end());
+    const auto between = [](double opacity) { return opacity > 0.0 && opacity < 1.0; };
+    EXPECT_TRUE(std::any_of(seen.begin(), opaque, between));
+    EXPECT_TRUE(std::any_of(opaque, seen.end(), between));
+    EXPECT_EQ(seen.back(), 0.0);
 }
 
 TEST(StockSearch, WithNoServiceItSaysSo)

@@ -646,3 +646,41 @@ TEST(KeyframeCurveInEnglish, TheToolbarLeavesTheRowsNameAndValueWholeBesideItsBu
     const int shown = QFontMetrics(font).horizontalAdvance(QString("Scale X   1.00"));
     EXPECT_GE(firstButton - left.x(), shown + 16);
 }
+
+TEST(KeyframeCurveInEnglish, TheValueDialogIsWideEnoughForItsWholeTitle)
+{
+    test::AppDraft draft{test::Language::English};
+    TimelineWidget panel;
+    panel.resize(1200, 560);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    U7TrackClip* clip = draft.Add(test::MakePicture("picture.png"));
+    draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
+    for (const int offset : {10, 60})
+        clip->GetAnimProperty(kScaleX)->AddKey(offset, KeyPlace(*clip, Frame(offset)).clipTimeMs);
+    panel.findChild<QSlider*>("horizontalSlider")->setValue(kHandyLevel);
+    draft->SetTimelineSelection({clip}, {}, false);
+    draft->Preview(Frame(10));
+    panel.toggleKeyframeCurve();
+    TimelineKeyframeCurveItem* curve = panel.GetScene()->KeyframeCurve();
+    ASSERT_TRUE(curve);
+    QApplication::processEvents();
+    bool opened = false;
+    test::WhenDialogOpens("QInputDialog", [&](QWidget& dialog) {
+        opened = true;
+        EXPECT_EQ(dialog.windowTitle(), "Keyframe value");
+        ASSERT_TRUE(test::WaitUntil([&] { return dialog.frameGeometry().height() > dialog.height(); }));
+        // The window manager's title bar writes in 8 point bold sans, beside its icon and three buttons, each with
+        // its margins: about six times the bar's height.
+        QFont titleBar("sans");
+        titleBar.setPointSize(8);
+        titleBar.setBold(true);
+        const int bar = dialog.geometry().y() - dialog.frameGeometry().y();
+        EXPECT_GE(dialog.width(), QFontMetrics(titleBar).horizontalAdvance(dialog.windowTitle()) + 6 * bar);
+        static_cast<QDialog&>(dialog).reject();
+    });
+    const QPointF key(panel.GetScene()->Scale().WidthOf(Frame(60)), kFirstRowY);
+    QTest::mouseDClick(panel.GetView()->viewport(), Qt::LeftButton, {},
+                       panel.GetView()->mapFromScene(curve->mapToScene(key)));
+    EXPECT_TRUE(opened);
+}

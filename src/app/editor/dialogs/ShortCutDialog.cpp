@@ -1,72 +1,106 @@
 #include "editor/dialogs/ShortCutDialog.h"
 
+#include "editor/EditorServices.h"
 #include "kit/Labels.h"
 #include "kit/Translations.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 
 #include <span>
 
 namespace {
 
-struct Shortcut {
-    const char* action;
-    const char* keys[3];
+/// One part of a key combination: a text as it stands ("Ctrl B"), or a picture of a key.
+struct KeyPart {
+    const char* text = nullptr;
+    /// The picture's name, and its name in the English interface where that differs.
+    const char* picture = nullptr;
+    const char* englishPicture = nullptr;
 };
 
-constexpr const char* kWheel = QT_TR_NOOP("Scroll");
+struct Shortcut {
+    const char* name;
+    /// Untranslated; null for a row without a text.
+    const char* action;
+    KeyPart keys[2] = {};
+};
+
+constexpr KeyPart kShift{.picture = "Shift.png"};
+constexpr KeyPart kWheel{.picture = "ScrollUpDown.png", .englishPicture = "ScrollUpDown_en.png"};
 
 constexpr Shortcut kLeftColumn[] = {
-    {QT_TR_NOOP("Split"), {"Ctrl", "B"}},       {QT_TR_NOOP("Batch Split"), {"Shift", "Ctrl", "B"}},
-    {QT_TR_NOOP("Copy"), {"Ctrl", "C"}},        {QT_TR_NOOP("Cut"), {"Ctrl", "X"}},
-    {QT_TR_NOOP("Paste"), {"Ctrl", "V"}},       {QT_TR_NOOP("Delete"), {"Del"}},
-    {QT_TR_NOOP("Undo"), {"Ctrl", "Z"}},        {QT_TR_NOOP("Redo"), {"Ctrl", "Y"}},
-    {QT_TR_NOOP("Previous Frame"), {"←"}},      {QT_TR_NOOP("Next Frame"), {"→"}},
-    {QT_TR_NOOP("Zoom In"), {"Ctrl", "+"}},     {QT_TR_NOOP("Zoom Out"), {"Ctrl", "-"}},
-    {QT_TR_NOOP("Timeline Up-Down"), {kWheel}}, {QT_TR_NOOP("Timeline Left-Right"), {"Shift", kWheel}},
+    {"label_split", QT_TR_NOOP("Split"), {{"Ctrl B"}}},
+    {"label_batch_split", QT_TR_NOOP("Batch Split"), {kShift, {"Ctrl B"}}},
+    {"label_copy", QT_TR_NOOP("Copy"), {{"Ctrl C"}}},
+    {"label_cut", QT_TR_NOOP("Cut"), {{"Ctrl X"}}},
+    {"label_paste", QT_TR_NOOP("Paste"), {{"Ctrl V"}}},
+    {"label_delete", QT_TR_NOOP("Delete"), {{.picture = "delete-key.png"}}},
+    {"label_undo", QT_TR_NOOP("Undo"), {{"Ctrl Z"}}},
+    {"label_redo", QT_TR_NOOP("Redo"), {{"Ctrl Y"}}},
+    {"label_pre_frame", QT_TR_NOOP("Previous Frame"), {{.picture = "PreFrame.png"}}},
+    {"label_next_frame", QT_TR_NOOP("Next Frame"), {{.picture = "NextFrame.png"}}},
+    {"label_enlarge_track", QT_TR_NOOP("Zoom In"), {{"Ctrl"}, {.picture = "Plus.png"}}},
+    {"label_shrink_track", QT_TR_NOOP("Zoom Out"), {{"Ctrl"}, {.picture = "Subtract.png"}}},
+    {"label_timeline_updown", QT_TR_NOOP("Timeline Up-Down"), {kWheel}},
+    {"label_timeline_leftright", QT_TR_NOOP("Timeline Left-Right"), {kShift, kWheel}},
 };
 
 constexpr Shortcut kRightColumn[] = {
-    {QT_TR_NOOP("Manual Caidian"), {"Ctrl", "J"}},
-    {QT_TR_NOOP("Split Audio"), {"Shift", "Ctrl", "S"}},
-    {QT_TR_NOOP("Attach Switch"), {"N"}},
-    {QT_TR_NOOP("Preview Axis Switch"), {"S"}},
-    {QT_TR_NOOP("Mouse Select Mode"), {"A"}},
-    {QT_TR_NOOP("Mouse Split Mode"), {"B"}},
-    {QT_TR_NOOP("Play/Pause"), {QT_TR_NOOP("Space")}},
-    {QT_TR_NOOP("Full Screen"), {"Ctrl", "F"}},
-    {QT_TR_NOOP("New Draft"), {"Ctrl", "N"}},
-    {QT_TR_NOOP("Import Video/Image"), {"Ctrl", "I"}},
-    {QT_TR_NOOP("Switch Asset Panel"), {"Tab"}},
-    {QT_TR_NOOP("Export"), {"Ctrl", "E"}},
+    {"label_manual_caidian", QT_TR_NOOP("Manual Caidian"), {{"Ctrl J"}}},
+    {"label_split_audio", QT_TR_NOOP("Split Audio"), {kShift, {"Ctrl S"}}},
+    {"label_attach", QT_TR_NOOP("Attach Switch"), {{"N"}}},
+    {"label_preview_axis", QT_TR_NOOP("Preview Axis Switch"), {{"S"}}},
+    {"label_mouse_select", QT_TR_NOOP("Mouse Select Mode"), {{"A"}}},
+    {"label_mouse_select2", QT_TR_NOOP("Mouse Split Mode"), {{"B"}}},
+    {"label_paly", QT_TR_NOOP("Play/Pause"), {{.picture = "Space.png", .englishPicture = "Space_en.png"}}},
+    {"label_full_screen", QT_TR_NOOP("Full Screen"), {{"Ctrl F"}}},
+    {"label_new", QT_TR_NOOP("New Draft"), {{"Ctrl N"}}},
+    {"label_import_video", QT_TR_NOOP("Import Video/Image"), {{"Ctrl I"}}},
+    {"label_switch_panel", QT_TR_NOOP("Switch Asset Panel"), {{"Tab"}}},
+    {"label_export", QT_TR_NOOP("Export"), {{"Ctrl E"}}},
+    // Rows without a text keep both columns the same height.
+    {"label_quit", nullptr},
+    {"label_cancel_align", nullptr},
 };
 
-QLabel* MakeKeyCap(const char* key, QWidget* parent)
+QLabel* MakeSheetLabel(const QString& text, QWidget* parent)
 {
-    auto* cap = new QLabel(Tr(key), parent);
-    cap->setAlignment(Qt::AlignCenter);
-    Theme::SetStyle(cap, "color: @softText; background: @hover; border: 1px solid @edge; border-radius: 4px;"
-                         "font-size: 11px; padding: 0 4px; min-width: 14px;");
-    cap->setFixedHeight(22);
-    return cap;
+    auto* label = new QLabel(text, parent);
+    Theme::SetStyle(label, "color:@text; font-size:12px;");
+    return label;
 }
 
-QLayout* MakeColumn(std::span<const Shortcut> shortcuts, QWidget* parent)
+/// A key's texts are not translated; its pictures are shown at their own size.
+QLabel* MakeKeyPart(const KeyPart& part, bool english, QWidget* parent)
 {
-    auto* column = new QVBoxLayout;
-    column->setSpacing(11);
-    for (const Shortcut& shortcut : shortcuts) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(4);
-        row->addWidget(MakeLabel(Tr(shortcut.action), parent), 1);
-        for (const char* key : shortcut.keys) {
-            if (key)
-                row->addWidget(MakeKeyCap(key, parent));
+    if (part.text)
+        return MakeSheetLabel(part.text, parent);
+    auto* picture = new QLabel(parent);
+    picture->setPixmap(QPixmap(Theme::Icon(english && part.englishPicture ? part.englishPicture : part.picture)));
+    return picture;
+}
+
+QGridLayout* MakeColumn(std::span<const Shortcut> shortcuts, bool english, QWidget* parent)
+{
+    auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(11);
+    for (int row = 0; row < int(shortcuts.size()); ++row) {
+        const Shortcut& shortcut = shortcuts[row];
+        QLabel* action = MakeSheetLabel(shortcut.action ? Tr(shortcut.action) : QString(), parent);
+        action->setObjectName(shortcut.name);
+        grid->addWidget(action, row, 0);
+        auto* keys = new QHBoxLayout;
+        keys->setSpacing(4);
+        keys->addStretch();
+        for (const KeyPart& part : shortcut.keys) {
+            if (part.text || part.picture)
+                keys->addWidget(MakeKeyPart(part, english, parent));
         }
-        column->addLayout(row);
+        grid->addLayout(keys, row, 1);
     }
-    column->addStretch();
-    return column;
+    grid->setRowStretch(int(shortcuts.size()), 1);
+    return grid;
 }
 
 QWidget* MakeRule(QWidget* parent, const QSize& largest)
@@ -83,16 +117,24 @@ QWidget* MakeRule(QWidget* parent, const QSize& largest)
 ShortCutDialog::ShortCutDialog(QWidget* parent) : DialogBase(parent)
 {
     resize(600, 550);
+    const bool english = editor::Controller().GetUiLanguage();
     auto* body = new QHBoxLayout;
     body->setSpacing(16);
-    body->addLayout(MakeColumn(kLeftColumn, this), 1);
+    body->addLayout(MakeColumn(kLeftColumn, english, this), 1);
     body->addWidget(MakeRule(this, {1, QWIDGETSIZE_MAX}));
-    body->addLayout(MakeColumn(kRightColumn, this), 1);
+    body->addLayout(MakeColumn(kRightColumn, english, this), 1);
 
+    QHBoxLayout* title = MakeTitleRow(tr("Shortcut"));
+    if (auto* caption = qobject_cast<QLabel*>(title->itemAt(0)->widget())) {
+        caption->setObjectName("label_shortcut");
+        caption->setAlignment(Qt::AlignCenter);
+    }
+    // The window's own title, which the task bar shows, is not the sheet's.
+    setWindowTitle(tr("Form"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);
     layout->setSpacing(12);
-    layout->addLayout(MakeTitleRow(tr("Shortcut")));
+    layout->addLayout(title);
     layout->addWidget(MakeRule(this, {QWIDGETSIZE_MAX, 1}));
     layout->addLayout(body, 1);
 }

@@ -44,6 +44,7 @@ FoldableSection::FoldableSection(const SectionSpec& spec, ClipPage* page)
     m_fold = MakeIconButton(FoldIcon(false), kFoldIcon, header);
     m_fold->setObjectName(QString(spec.name) + "Fold");
     header->Row()->addWidget(m_fold);
+    m_fold->setVisible(!spec.rowsFollowSwitch);
     connect(m_fold, &QPushButton::pressed, this, [this] { SetOpen(!IsOpen()); });
 
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);

@@ -36,11 +36,13 @@ struct SectionSpec {
     /// Ticking the switch opens the section only the first time, when its rows are made: once folded by the user, it
     /// stays folded.
     bool opensOnFirstTickOnly = false;
+    /// The rows show exactly while the switch is on, and the section has no fold button.
+    bool rowsFollowSwitch = false;
 };
 
 /// A titled part of a `ClipPage` that folds. Its rows are made the first time it opens, and they are refreshed only
 /// while it is open, and when it opens. Ticking its switch opens it (see `opensOnFirstTickOnly`); unticking leaves it
-/// as it is. Owned by its page.
+/// as it is, unless its rows follow the switch (see `rowsFollowSwitch`). Owned by its page.
 class FoldableSection : public QWidget {
     Q_OBJECT
 

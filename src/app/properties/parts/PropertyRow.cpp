@@ -51,6 +51,7 @@ PropertyRow::PropertyRow(const QString& caption, const NumberRange& range, const
     m_box->setFixedSize(kBoxSize);
     m_box->SetDecimals(range.decimals);
     m_box->SetStep(range.decimals > 0 ? 0.1 : 1);
+    m_box->SetDefault(range.mixedAt.value_or(0));
     m_box->GetLabel()->setText(unit);
     Row()->addWidget(m_box);
     SetRange(range.minimum, range.maximum);

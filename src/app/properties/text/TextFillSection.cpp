@@ -37,7 +37,7 @@ TextFillSection::TextFillSection(TextPropertySub& page) : QObject(&page), m_page
 
 void TextFillSection::AddGradient()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("渐变色")));
+    auto* row = m_page.Add(new CaptionRow(tr("渐变", TextParam::kGradientMeaning)));
     m_gradientRow = row;
     row->Row()->setContentsMargins(16, 0, 0, 0);
     m_bar = new TextGradientBar(row);

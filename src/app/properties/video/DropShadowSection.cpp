@@ -27,8 +27,12 @@ constexpr SectionRow kShadowRows[] = {
     {"shadowBlur", &VisualParam::kDropShadowBlur},
     {"shadowOpacity", &VisualParam::kDropShadowOpacity},
 };
-constexpr SectionSpec kShadow{"dropShadow", QT_TR_NOOP("阴影效果"), VisualParam::kDropShadowEnabledKey, kShadowKeys,
-                              kShadowRows};
+constexpr SectionSpec kShadow{.name = "dropShadow",
+                              .caption = QT_TR_NOOP("阴影效果"),
+                              .enableKey = VisualParam::kDropShadowEnabledKey,
+                              .headerKeys = kShadowKeys,
+                              .rows = kShadowRows,
+                              .rowsFollowSwitch = true};
 
 constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px solid @edge; border-radius: 3px; }";
 constexpr auto kKindStyle = "QPushButton { background:@choice; color:@text; border:1px solid @edge; "

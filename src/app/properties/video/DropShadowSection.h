@@ -11,9 +11,9 @@ class QPushButton;
 class QVBoxLayout;
 class VideoBasePropertyBaseSub;
 
-/// The drop shadow of the bound videos and stickers, a foldable section of the transform page: on or off, outer or
-/// inner, and its keyframed angle, colour, distance, blur and opacity at the play head. The page binds it and
-/// applies its edits; its rows are made when it first opens.
+/// The drop shadow of the bound videos and stickers, a section of the transform page: on or off, outer or inner, and
+/// its keyframed angle, colour, distance, blur and opacity at the play head, whose rows show while the shadow is on.
+/// The page binds it and applies its edits; its rows are made when they first show.
 class DropShadowSection : public QObject {
     Q_OBJECT
 

@@ -158,24 +158,28 @@ void EnhanceSection::OnEnhanceToggled(int state)
         BeginEnhance(std::max(1, m_level->currentIndex() + 1));
         return;
     }
-    U7Cutter& cutter = U7Cutter::Instance();
+    // The jobs stop first: each clip's announcement refreshes the page, which would read a job still running as
+    // enhancement that is on and tick the switch again. The clips are a copy, as that refresh may bind the page anew.
+    const std::vector<U7TrackClip*> clips = m_page.Clips();
     std::vector<QString> ids;
-    for (U7TrackClip* clip : m_page.Clips()) {
+    for (U7TrackClip* clip : clips) {
+        if (IsVisualMedia(clip))
+            ids.push_back(clip->GetIDString());
+    }
+    EnhanceTaskQueue::Instance().CancelClips(ids);
+    U7Cutter& cutter = U7Cutter::Instance();
+    for (U7TrackClip* clip : clips) {
         bool cleared = false;
         if (auto* video = dynamic_cast<U7VideoClip*>(clip))
             cleared = video->ClearEnhancedMedia();
         else if (auto* sticker = dynamic_cast<U7DecalClip*>(clip))
             cleared = sticker->ClearEnhancedImage(cutter.GetPreviewSettings());
-        else
-            continue;
-        ids.push_back(clip->GetIDString());
         if (cleared) {
             cutter.onClipPropertyChanged(clip);
             cutter.RefreshScene();
             cutter.Preview(cutter.GetCurTime());
         }
     }
-    EnhanceTaskQueue::Instance().CancelClips(ids);
     RefreshEnhanceStatus();
 }
 

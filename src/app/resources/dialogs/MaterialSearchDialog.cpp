@@ -1,5 +1,7 @@
 #include "resources/dialogs/MaterialSearchDialog.h"
 
+#include "PlatformApplication.h"
+
 #include "kit/Buttons.h"
 #include "kit/WindowGrip.h"
 #include "resources/MaterialSearchResultWidget.h"
@@ -59,6 +61,8 @@ MaterialSearchDialog::MaterialSearchDialog(QWidget* parent)
     layout->addWidget(plate);
 
     m_fade->setDuration(kFadeMs);
+    // Each step reaches the display as it is taken, not only with the window's next repaint.
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [] { platform::SendWindowRequests(); });
     connect(m_fade, &QAbstractAnimation::finished, this, [this] {
         if (IsClosing())
             hide();

@@ -55,5 +55,8 @@ void DoubleNumberBox::FinishEditing()
 void DoubleNumberBox::Step(int direction)
 {
     GetEdit()->setModified(false);
+    // A step out of the mixed state is a value for every clip, even where it equals the last one shown.
+    if (IsMixed() && m_default)
+        return NumberChanged(Limited(*m_default) + direction * m_step);
     SetValue(m_value + direction * m_step);
 }

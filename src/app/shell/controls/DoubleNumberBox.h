@@ -3,6 +3,7 @@
 #include "shell/controls/NumberField.h"
 
 #include <limits>
+#include <optional>
 
 /// A field for a decimal number within bounds. Each number typed is applied at once, and formatted when typing ends.
 class DoubleNumberBox : public NumberField {
@@ -16,6 +17,8 @@ public:
     void SetMax(double maximum) { m_maximum = maximum; }
     void SetStep(double step) { m_step = step; }
     void SetDecimals(int decimals);
+    /// What the arrows step from while the box stands for several values; without it, from the last value shown.
+    void SetDefault(double value) { m_default = value; }
 
     double value() const { return m_value; }
     /// Emits `numberChanged` only when that changes the value.
@@ -41,4 +44,5 @@ private:
     double m_value = 0;
     double m_step = 1;
     int m_decimals = 2;
+    std::optional<double> m_default;
 };

@@ -4,8 +4,8 @@
 
 #include <QWheelEvent>
 
-/// The thin slider of the pages. The wheel and the left and right keys do not move it; the wheel scrolls the page
-/// under it instead, so that a page does not stop scrolling where a slider comes under the pointer.
+/// The thin slider of the pages. The wheel and the left and right keys do not move it, and the wheel does not scroll
+/// the page under it either: a turn meant for a slider moves nothing.
 class U7Slider : public Slider {
     Q_OBJECT
 
@@ -17,5 +17,5 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
 };

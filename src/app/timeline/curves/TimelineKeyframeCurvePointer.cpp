@@ -12,6 +12,7 @@
 #include "timeline/curves/TimelineKeyframeCurveItem.h"
 #include "timeline/items/TimelineItem.h"
 
+#include <QDoubleSpinBox>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -19,6 +20,7 @@
 #include <QGraphicsView>
 #include <QInputDialog>
 #include <QPointer>
+#include <QStyle>
 
 #include <cmath>
 
@@ -34,6 +36,8 @@ constexpr double kDragThreshold = 3;
 constexpr qint64 kPreviewIntervalMs = 30;
 constexpr double kMaxSlope = 100000;
 constexpr double kValueLimit = 1e9;
+/// What a window's title bar holds besides its title: the icon, the buttons and their margins.
+constexpr int kTitleBarRoom = 140;
 
 bool SelectsMore(Qt::KeyboardModifiers modifiers)
 {
@@ -44,6 +48,20 @@ bool SelectsMore(Qt::KeyboardModifiers modifiers)
 std::int64_t ClipTimeOf(const U7TrackClip& clip, int offset)
 {
     return KeyPlace(clip, clip.GetTrackPos() + U7Time::FromFrame(offset)).clipTimeMs;
+}
+
+/// The dialog is as narrow as its field, and the window manager then shortens its title, as "Keyfra... value": its
+/// field is made wide enough for the whole title, in the bold letters that title bars use. (The dialog's own least
+/// width is its layout's.)
+void WidenForTitle(QInputDialog& dialog)
+{
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const int title = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + kTitleBarRoom;
+    const int margins = dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog) +
+                        dialog.style()->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dialog);
+    if (auto* field = dialog.findChild<QDoubleSpinBox*>())
+        field->setMinimumWidth(title - margins);
 }
 
 } // namespace
@@ -401,11 +419,20 @@ void TimelineKeyframeCurveItem::EditKeyValue(int key)
     const int row = CurrentRowIndex();
     const QString label = row >= 0 ? m_rows[row].name : QString();
     QWidget* parent = m_scene ? m_scene->views().value(0) : nullptr;
-    bool ok = false;
     const QPointer<TimelineKeyframeCurveItem> alive(this);
-    const double value =
-        QInputDialog::getDouble(parent, Tr("关键帧数值"), label, property->GetKeyChannelValue(key, m_channel),
-                                -kValueLimit, kValueLimit, 2, &ok, {}, 1.0);
+    const QPointer<QInputDialog> dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(Tr("关键帧数值"));
+    dialog->setLabelText(label);
+    dialog->setInputMode(QInputDialog::DoubleInput);
+    dialog->setDoubleRange(-kValueLimit, kValueLimit);
+    dialog->setDoubleDecimals(2);
+    dialog->setDoubleStep(1.0);
+    dialog->setDoubleValue(property->GetKeyChannelValue(key, m_channel));
+    WidenForTitle(*dialog);
+    const bool ok = dialog->exec() == QDialog::Accepted && dialog;
+    const double value = ok ? dialog->doubleValue() : 0.0;
+    // With its parent gone, the dialog is gone too.
+    delete dialog.data();
     // The dialog ran an event loop, in which the clip, or the panel, may have gone.
     if (!ok || !alive || Clip() != clip || CurrentProp() != property)
         return;
