@@ -255,6 +255,11 @@ GOALS = [
          strict=True),
     Goal("Download of 1 GB: peak memory", "< 100 MB", 100,
          Counter("Transfer:Download/iterations:1/real_time", "peak_MB", " MB"), strict=True),
+    # Start-up, of whole processes: see benchmarks/AppStartup.cpp
+    Goal("An empty script's own start-up (beyond the bare interpreter) against the ffmpeg program's empty run",
+         "<= 1x", 1, Time("AppStartup:EmptyScript/iterations:1/manual_time"),
+         Counter("AppStartup:EmptyScript/iterations:1/manual_time", "ffmpeg_ms", " ms")),
+    Goal("The editor's start window shows", "<= 350 ms", 350, Time("AppStartup:EditorWindow/iterations:1/manual_time")),
     # The build, timed by `./dev bench rebuild`
     Goal("A one-file change: the editor built again", "seconds (< 60 s)", 60_000, Time("build:OneFileChange"),
          strict=True),

@@ -29,6 +29,10 @@ using LoadError = U7Scene::LoadError;
 
 U7Cutter& StartEngine()
 {
+    // A script has no window, and Direct3D 11 presents only into one: it draws through OpenGL from the start, unless
+    // its caller chose a backend.
+    if (!qEnvironmentVariableIsSet("U7_RENDER_BACKEND"))
+        qputenv("U7_RENDER_BACKEND", "opengl");
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "VeldraAPI";

@@ -105,6 +105,16 @@ class Scripting(unittest.TestCase):
         self.assertGreater(max(grey_frame(film, 4, "iw:ih/3:0:ih*2/3")), 200)
         self.assertLess(max(grey_frame(film, 4, "iw:ih/2:0:0")), 30)
 
+    def test_a_script_draws_through_opengl_without_trying_direct3d_first(self):
+        self.footage("a.mp4", 1)
+        code = PRELUDE + 'assert api.AddClip("a.mp4") and api.ExportAll("film.mp4")\n'
+        done = subprocess.run(
+            [sys.executable, "-c", code], cwd=self.folder, env=self.environment, capture_output=True, text=True, timeout=120
+        )
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertNotIn("D3D11", done.stderr)
+        self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
+
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
         self.footage("a.mp4", 1)
         # A scene file that holds no draft at all.

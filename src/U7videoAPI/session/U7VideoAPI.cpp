@@ -75,7 +75,7 @@ void U7VideoAPI::Initialize(const std::string& version, const std::string& chann
     CloudMediaManager::GetInstance().Initialize(U7ProjectManager::Instance().DefaultProjectRoot());
     U7ThumbnailStore::Instance();
     U7FontDatabase::GetInstance()->Initialize();
-    U7FontDatabase::GetInstance()->AddSystemFont();
+    U7FontDatabase::GetInstance()->AddSystemFontOnFirstUse();
     U7CloudFontManager::GetInstance()->Initialize();
     CustomizeAttrManager::GetInstance();
 }

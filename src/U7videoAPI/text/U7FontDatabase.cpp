@@ -88,14 +88,43 @@ void U7FontDatabase::Uninitialize()
 
 void U7FontDatabase::AddSystemFont()
 {
+    const std::lock_guard lock(m_scanMutex);
+    m_scanPending.store(false, std::memory_order_release);
+    ScanSystemFonts(false);
+}
+
+void U7FontDatabase::AddSystemFontOnFirstUse()
+{
+    m_scanPending.store(true, std::memory_order_release);
+}
+
+void U7FontDatabase::EnsureSystemFonts() const
+{
+    if (!m_scanPending.load(std::memory_order_acquire))
+        return;
+    const std::lock_guard lock(m_scanMutex);
+    if (!m_scanPending.load(std::memory_order_acquire))
+        return;
+    // The registry is filled on behalf of a reader, as if the start had filled it.
+    const_cast<U7FontDatabase*>(this)->ScanSystemFonts(true);
+    m_scanPending.store(false, std::memory_order_release);
+}
+
+void U7FontDatabase::ScanSystemFonts(bool keepRegistered)
+{
     if (!m_library)
         Initialize();
+    QSet<QString> kept;
+    if (keepRegistered) {
+        const QMutexLocker lock(&m_mutex);
+        kept = QSet<QString>(m_fontsByName.keyBegin(), m_fontsByName.keyEnd());
+    }
     for (const QString& file : SystemFontFiles())
-        AddFontFile(file);
+        AddFontFile(file, kept);
     AddAliases();
 }
 
-void U7FontDatabase::AddFontFile(const QString& path)
+void U7FontDatabase::AddFontFile(const QString& path, const QSet<QString>& kept)
 {
     int faceCount = 1;
     for (int index = 0; index < faceCount; ++index) {
@@ -109,18 +138,17 @@ void U7FontDatabase::AddFontFile(const QString& path)
         const QString name = FamilyName(face.get());
         if (!name.isEmpty())
             Register(name, faceCount < 2 ? path : path + u'#' + QString::number(index),
-                     getFontSupportedLanguages(face.get()));
+                     getFontSupportedLanguages(face.get()), kept);
     }
 }
 
 void U7FontDatabase::AddAliases()
 {
     for (const platform::FontAlias& alias : platform::FontAliases()) {
-        const auto standIn =
-            std::ranges::find_if(alias.standIns, [this](const QString& name) { return HasFont(name); });
-        if (HasFont(alias.family) || standIn == alias.standIns.end())
+        const auto standIn = std::ranges::find_if(alias.standIns, [this](const QString& name) { return Has(name); });
+        if (Has(alias.family) || standIn == alias.standIns.end())
             continue;
-        Register(alias.family, GetTtfPath(*standIn), {"zh"});
+        Register(alias.family, Find(*standIn), {"zh"});
         const QMutexLocker lock(&m_mutex);
         m_aliases << alias.family;
     }
@@ -138,11 +166,16 @@ void U7FontDatabase::AddFontResource(const QString& file, const QString& name, c
 
 std::uint64_t U7FontDatabase::Registrations()
 {
+    if (const U7FontDatabase* fonts = s_instance.Find())
+        fonts->EnsureSystemFonts();
     return s_registrations.load(std::memory_order_acquire);
 }
 
-void U7FontDatabase::Register(const QString& name, const QString& reference, const QStringList& languages)
+void U7FontDatabase::Register(const QString& name, const QString& reference, const QStringList& languages,
+                              const QSet<QString>& kept)
 {
+    if (kept.contains(name))
+        return;
     const QMutexLocker lock(&m_mutex);
     s_registrations.fetch_add(1, std::memory_order_acq_rel);
     m_fonts[name] = reference;
@@ -157,17 +190,30 @@ void U7FontDatabase::Register(const QString& name, const QString& reference, con
 
 QMap<QString, QString> U7FontDatabase::GetFonts() const
 {
+    EnsureSystemFonts();
     const QMutexLocker lock(&m_mutex);
     return m_fonts;
 }
 
 bool U7FontDatabase::HasFont(const QString& name) const
 {
+    EnsureSystemFonts();
+    return Has(name);
+}
+
+bool U7FontDatabase::Has(const QString& name) const
+{
     const QMutexLocker lock(&m_mutex);
     return m_fontsByName.contains(name);
 }
 
 QString U7FontDatabase::GetTtfPath(const QString& nameOrPath) const
+{
+    EnsureSystemFonts();
+    return Find(nameOrPath);
+}
+
+QString U7FontDatabase::Find(const QString& nameOrPath) const
 {
     {
         const QMutexLocker lock(&m_mutex);
@@ -190,9 +236,10 @@ QString U7FontDatabase::GetDefaultFont() const
 
 QString U7FontDatabase::GetFontDisplayName(const QString& nameOrPath) const
 {
-    if (nameOrPath.isEmpty() || HasFont(nameOrPath))
+    EnsureSystemFonts();
+    if (nameOrPath.isEmpty() || Has(nameOrPath))
         return nameOrPath;
-    const QString resolved = GetTtfPath(nameOrPath);
+    const QString resolved = Find(nameOrPath);
     const QString native = QDir::toNativeSeparators(resolved.isEmpty() ? nameOrPath : resolved);
 
     const QMutexLocker lock(&m_mutex);
@@ -206,6 +253,7 @@ QString U7FontDatabase::GetFontDisplayName(const QString& nameOrPath) const
 
 QString U7FontDatabase::GetRandomFont(const QString& language) const
 {
+    EnsureSystemFonts();
     const QMutexLocker lock(&m_mutex);
     const QStringList families = m_familiesByLanguage.value(language == u"kor" ? "ko" : language);
     if (families.isEmpty())

@@ -3,11 +3,14 @@
 #include <QHash>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class FreeTypeLibrary;
 
@@ -15,7 +18,8 @@ class FreeTypeLibrary;
 int SplitFontFaceIndex(const QString& reference, QString& path);
 
 /// The fonts that text can be set in: family name to font reference. A reference is a file path, a path followed by
-/// "#" and a face index, or a Qt resource path. Filled at engine start-up; safe to use from any thread.
+/// "#" and a face index, or a Qt resource path. The engine's start asks for the system fonts, which are read when a
+/// family is first looked up; safe to use from any thread.
 class U7FontDatabase {
 public:
     /// The family of new text, and the one that supplies the characters that other fonts lack.
@@ -30,10 +34,14 @@ public:
 
     /// Registers the regular faces of all installed fonts, and stand-ins for the common families that are absent.
     void AddSystemFont();
+    /// Has AddSystemFont() run when a family is first looked up, or the registrations first counted, instead of now:
+    /// reading every installed font takes long, and most runs set no text. A font registered before then keeps its
+    /// place against a system font of the same family, as it would have had the system fonts been read first.
+    void AddSystemFontOnFirstUse();
     /// Registers a font file under `name`, replacing an earlier font of that name.
     void AddFont(const QString& path, const QString& name, const QString& language);
     /// Grows with every registration, so that text set in a family that was missing, or has another file now, can
-    /// tell when to look it up again.
+    /// tell when to look it up again. Reads the system fonts first where they are still to be read.
     static std::uint64_t Registrations();
     /// Registers a font embedded in the resources; `file` has no folder and no suffix.
     void AddFontResource(const QString& file, const QString& name, const QString& language);
@@ -53,11 +61,21 @@ public:
 private:
     U7FontDatabase() = default;
 
-    void AddFontFile(const QString& path);
+    /// Reads the system fonts where AddSystemFontOnFirstUse() left them to be read.
+    void EnsureSystemFonts() const;
+    void ScanSystemFonts(bool keepRegistered);
+    /// A family in `kept` is left as it is registered.
+    void AddFontFile(const QString& path, const QSet<QString>& kept);
     void AddAliases();
-    void Register(const QString& name, const QString& reference, const QStringList& languages);
+    void Register(const QString& name, const QString& reference, const QStringList& languages,
+                  const QSet<QString>& kept = {});
+    bool Has(const QString& name) const;
+    QString Find(const QString& nameOrPath) const;
 
     std::shared_ptr<FreeTypeLibrary> m_library;
+    /// Held while the system fonts are read, so that a lookup on another thread waits for them.
+    mutable std::mutex m_scanMutex;
+    mutable std::atomic<bool> m_scanPending = false;
     mutable QMutex m_mutex;
     /// In the order of their names, which decides among families that share a file.
     QMap<QString, QString> m_fonts;

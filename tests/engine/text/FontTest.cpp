@@ -1,4 +1,5 @@
 #include "TextFixture.h"
+#include "session/U7VideoAPI.h"
 #include "text/TextBlock.h"
 
 #include <QtEndian>
@@ -75,6 +76,33 @@ TEST_F(Fonts, UserFontsAreListedByTheirChineseNameAndDamagedOnesPassedOver)
     EXPECT_EQ(fonts->GetTtfPath("黑体"), real) << "an installed family needs no stand-in";
     // The next test has a home of its own, without these fonts.
     U7FontDatabase::ReleaseInstance();
+}
+
+TEST(FontList, TheEngineStartReadsTheSystemFontsOnlyWhenAFamilyIsFirstLookedUp)
+{
+    U7FontDatabase::ReleaseInstance();
+    U7FontDatabase::GetInstance()->AddSystemFont();
+    const QByteArray late = FontNamed({{3, 1, 2052, "晚到"}});
+    const QByteArray bundled = FontNamed({{3, 1, 2052, "自带"}});
+    U7FontDatabase::ReleaseInstance();
+
+    U7VideoAPI::Initialize("1.5.0.0", "200");
+    // Fonts that arrive after the start, but before any text is set, are there for the first text.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::FontsLocation) + "/";
+    const QString installed = test::WriteFile(folder + "late.ttf", late);
+    test::WriteFile(folder + "bundled.ttf", bundled);
+    // A font registered by name before the system fonts were read keeps its place, as it did when they were read
+    // at the start.
+    const QString own = test::WriteFile(test::ScratchPath("own.ttf"), bundled);
+    U7FontDatabase* fonts = U7FontDatabase::GetInstance();
+    fonts->AddFont(own, "自带", "zh");
+
+    EXPECT_EQ(fonts->GetTtfPath("晚到"), installed);
+    EXPECT_EQ(fonts->GetTtfPath("自带"), own);
+    EXPECT_FALSE(fonts->GetDefaultFont().isEmpty());
+    U7VideoAPI::Uninitialize();
+    QFile::remove(installed);
+    QFile::remove(folder + "bundled.ttf");
 }
 
 TEST(FontReference, SplitsOnlyAtATrailingNumber)
