@@ -105,7 +105,7 @@ class Scripting(unittest.TestCase):
         self.assertGreater(max(grey_frame(film, 4, "iw:ih/3:0:ih*2/3")), 200)
         self.assertLess(max(grey_frame(film, 4, "iw:ih/2:0:0")), 30)
 
-    def test_an_empty_script_and_a_plain_film_map_neither_the_local_ai_libraries_nor_widgets(self):
+    def test_an_empty_script_and_a_plain_film_map_no_library_that_only_other_work_needs(self):
         self.footage("a.mp4", 1)
         mapped = """
             print(*{line.split()[-1].rsplit("/", 1)[-1] for line in open("/proc/self/maps") if ".so" in line})
@@ -118,7 +118,7 @@ class Scripting(unittest.TestCase):
         self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
         for libraries in (empty, exported):
             self.assertIn("libU7videoAPI.so", libraries)
-            unused = ("libopencv_", "libonnxruntime", "libU7videoAI", "libQt6Widgets")
+            unused = ("libopencv_", "libonnxruntime", "libU7videoAI", "libQt6Widgets", "libavfilter")
             self.assertEqual([name for name in libraries if name.startswith(unused)], [])
 
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
