@@ -2,11 +2,11 @@
 // and larger eyes, its models run at their cadence, against the plain frame of an untouched video in the same run, and
 // the peak memory of the retouch. Needs the real face detector of the shared models folder; each other model is the
 // real one where that folder has it, the tests' stand-in otherwise, as the label says.
-#include "aimodels/U7BeautyRetouchEngine.h"
-#include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
+#include "beauty/U7BeautyRetouchEngine.h"
 #include "clips/U7VideoClip.h"
 #include "compositor/U7VideoOutputBase.h"
+#include "faces/U7FacePrivacyEngine.h"
 #include "render/IU7RenderDevice.h"
 #include "support/EngineStage.h"
 #include "support/Media.h"

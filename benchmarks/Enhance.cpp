@@ -2,9 +2,9 @@
 // frame enlarged four times (the network cut into tiles, so that the process stays under 2 GB), and the step that a
 // video job takes for each frame (the network on a reduced copy, its detail moved onto the full frame), with the peak
 // memory of each.
-#include "aimodels/EnhanceFrames.h"
 #include "aimodels/U7ModelStore.h"
-#include "aimodels/U7RealESRGANBridge.h"
+#include "enhance/EnhanceFrames.h"
+#include "enhance/U7RealESRGANBridge.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/Models.h"

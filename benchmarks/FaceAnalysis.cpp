@@ -3,7 +3,7 @@
 // against a tenth of it, which stays the same however long the footage is, as each sampled frame is let go once its
 // faces are tracked.
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "faces/U7FacePrivacyEngine.h"
 #include "support/EngineFaces.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"

@@ -7,7 +7,8 @@ those whose path matches a pattern.
 Inside a library, a folder includes only the folders listed before it in the library's FOLDERS, and itself; the
 includes that tools/upward-includes.txt names are the exceptions, each under its reason. Only the engine's services,
 and the folders above them, include the cloud library: a folder below asks through an interface of its own, which the
-services fill. That rule has no exceptions. No file of the engine includes QtWidgets, which it does not link.
+services fill. That rule has no exceptions. No file of the engine, or of its AI module, includes QtWidgets, which
+they do not link.
 
 A stored key that the engine declares (a constant k...Key, a row's `.key`, a table's Param() or Row(), a list k...Keys)
 is spelled only where it is declared; everything else uses the declaration. The spellings that tools/key-spellings.txt
@@ -48,6 +49,8 @@ EVENT_LOOPS = ROOT / "tools" / "event-loops.txt"
 TRANSPORT_INCLUDES = ROOT / "tools" / "transport-includes.txt"
 TRANSPORT = "transport"
 ENGINE = "U7videoAPI"
+# The engine's module of local AI features, which links the engine and no widgets either.
+AI_MODULE = "U7videoAI"
 CLOUD = "cloud"
 SERVICES = "services"
 # Either form: the include path finds a folder's header as well between angle brackets as between quotes.
@@ -142,8 +145,8 @@ def cloud_includes(root):
 
 
 def widget_includes(root):
-    """'file include' for every include of QtWidgets in the engine."""
-    for path in sources(root / "src" / ENGINE):
+    """'file include' for every include of QtWidgets in the engine and its AI module."""
+    for path in sources(root / "src" / ENGINE) + sources(root / "src" / AI_MODULE):
         for line in path.read_text(errors="replace").splitlines():
             include = WIDGETS.match(line)
             if include:

@@ -14,10 +14,10 @@
 #include "text/TextParams.h"
 #include "text/U7TextClip.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <iostream>
@@ -39,7 +39,7 @@ U7Cutter& StartEngine()
         static char* argv[] = {name, nullptr};
         platform::PrepareWindowlessApplication();
         // It serves every later object too, and ends with the process.
-        new QApplication(argc, argv);
+        new QGuiApplication(argc, argv);
     }
     U7VideoAPI::Initialize("1.5.0.0", "200");
     U7Cutter& cutter = U7Cutter::Instance();

@@ -115,6 +115,22 @@ class Scripting(unittest.TestCase):
         self.assertNotIn("D3D11", done.stderr)
         self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
 
+    def test_an_empty_script_and_a_plain_film_map_no_library_that_only_other_work_needs(self):
+        self.footage("a.mp4", 1)
+        mapped = """
+            print(*{line.split()[-1].rsplit("/", 1)[-1] for line in open("/proc/self/maps") if ".so" in line})
+            """
+        empty = self.script(mapped).split()
+        exported = self.script("""
+            assert api.AddClip("a.mp4") and api.AddSubtitle("字幕", "", 20, -1, 100, 500)
+            assert api.ExportAll("film.mp4")
+            """ + mapped).split()
+        self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
+        for libraries in (empty, exported):
+            self.assertIn("libU7videoAPI.so", libraries)
+            unused = ("libopencv_", "libonnxruntime", "libU7videoAI", "libQt6Widgets", "libavfilter")
+            self.assertEqual([name for name in libraries if name.startswith(unused)], [])
+
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
         self.footage("a.mp4", 1)
         # A scene file that holds no draft at all.

@@ -13,9 +13,12 @@ constexpr int kPatienceMs = 60'000;
 
 } // namespace
 
-ChildTest::ChildTest(const char* variable, const QString& value)
+ChildTest::ChildTest(const char* variable, const QString& value) : ChildTest(variable, value, {}) {}
+
+ChildTest::ChildTest(const char* variable, const QString& value, const QProcessEnvironment& more)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(more);
     environment.insert(variable, value);
     m_child.setProcessEnvironment(environment);
     m_child.setProcessChannelMode(QProcess::ForwardedErrorChannel);

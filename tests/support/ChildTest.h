@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,8 @@ namespace test {
 class ChildTest {
 public:
     ChildTest(const char* variable, const QString& value);
+    /// As above, with `environment` added to what the child inherits.
+    ChildTest(const char* variable, const QString& value, const QProcessEnvironment& environment);
     ~ChildTest();
     Q_DISABLE_COPY_MOVE(ChildTest)
 

@@ -21,13 +21,13 @@ void InstallModel(const QString& modelName, const QString& file)
 
 QString InstallFaceModels()
 {
-    const QString detector = test::SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
-    const QString embedder = test::SharedModelAs(U7FacePrivacyEngine::kEmbedderFile);
+    const QString detector = test::SharedModelAs(U7FacePrivacyModelStore::kYuNetFile);
+    const QString embedder = test::SharedModelAs(U7FacePrivacyModelStore::kEmbedFile);
     if (detector.isEmpty() || embedder.isEmpty() || Astronaut().isEmpty())
         return "the real face detector, the real face embedder or the photograph is not in the shared models folder "
                "beside the source tree";
-    InstallModel(U7FacePrivacyEngine::kDetectorFile, detector);
-    InstallModel(U7FacePrivacyEngine::kEmbedderFile, embedder);
+    InstallModel(U7FacePrivacyModelStore::kYuNetFile, detector);
+    InstallModel(U7FacePrivacyModelStore::kEmbedFile, embedder);
     return {};
 }
 

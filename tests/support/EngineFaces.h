@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7ModelStore.h"
 
 #include <QImage>
 #include <QString>

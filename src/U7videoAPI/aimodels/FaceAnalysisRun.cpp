@@ -1,7 +1,8 @@
 // The body of one face analysis: the pictures of a media range, one at a time, through the face tracker.
 #include "aimodels/FaceTracker.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7LocalAi.h"
+#include "aimodels/U7ModelStore.h"
 #include "media/U7VideoContext.h"
 
 #include <QFileInfo>
@@ -60,12 +61,18 @@ struct Cancelled {};
 U7FacePrivacyAnalysis U7FacePrivacyAnalyzer::RunAnalyze(const Job& job)
 {
     U7FacePrivacyAnalysis analysis;
+    QString unavailable;
+    IU7LocalAi* features = U7LocalAi::Load(&unavailable);
+    if (!features) {
+        analysis.error = unavailable.toStdString();
+        return analysis;
+    }
     FaceTracker tracker;
     // Each picture is tracked as soon as it is decoded, so the run holds one frame, not all of them.
     auto track = [&](std::int64_t time, const std::uint8_t* rgba, int width, int height) {
         if (!JobAlive(job))
             throw Cancelled();
-        tracker.AddPicture(time, rgba, width, height);
+        tracker.AddPicture(*features, time, rgba, width, height);
     };
     auto trackPicture = [&](const QImage& picture) {
         QImage packed = picture;
@@ -75,16 +82,15 @@ U7FacePrivacyAnalysis U7FacePrivacyAnalyzer::RunAnalyze(const Job& job)
     };
 
     try {
-        U7FacePrivacyEngine& engine = U7FacePrivacyEngine::Instance();
         std::string error;
-        if (!engine.EnsureLoaded(&error)) {
+        if (!features->LoadFaceModels(&error)) {
             analysis.error = error;
             return analysis;
         }
         // Without identities no track could start, and an analysis without faces would pass for a finished one.
-        if (!engine.HasEmbedder()) {
+        if (!features->HasFaceEmbedder()) {
             analysis.error = std::string("Face embedder model is missing or unreadable (") +
-                             U7FacePrivacyEngine::kEmbedderFile + ").";
+                             U7FacePrivacyModelStore::kEmbedFile + ").";
             return analysis;
         }
         ReportProgress(job, 1);

@@ -19,7 +19,7 @@ constexpr std::int64_t kSameSampleMs = 7;
 
 using Embedding = FaceTracker::Embedding;
 
-U7FaceBox BoxOf(const U7FacePrivacyEngine::Detection& detection)
+U7FaceBox BoxOf(const U7FaceDetection& detection)
 {
     return {detection.x, detection.y, detection.w, detection.h};
 }
@@ -149,21 +149,20 @@ void FaceTracker::WorkTrack::UpdateAppearance(const Embedding& e)
     }
 }
 
-void FaceTracker::AddPicture(std::int64_t time, const std::uint8_t* rgba, int width, int height)
+void FaceTracker::AddPicture(IU7LocalAi& features, std::int64_t time, const std::uint8_t* rgba, int width, int height)
 {
-    U7FacePrivacyEngine& engine = U7FacePrivacyEngine::Instance();
     const int stride = width * 4;
     std::vector<Face> faces;
-    for (const auto& detection : engine.DetectRgba(rgba, width, height, stride)) {
+    for (const auto& detection : features.DetectFaces(rgba, width, height, stride)) {
         Face& face = faces.emplace_back();
         face.detection = detection;
-        face.described = engine.EmbedRgba(rgba, width, height, stride, detection, face.embedding);
+        face.described = features.EmbedFace(rgba, width, height, stride, detection, face.embedding);
         if (face.described)
             Normalise(face.embedding);
     }
     AddFaces(time, faces, [&](const Face& face, U7FacePrivacyTrack& track) {
-        engine.MakeThumbRgba(rgba, width, height, stride, face.detection, track.thumbnail, track.thumbnailWidth,
-                             track.thumbnailHeight);
+        features.FaceThumbnail(rgba, width, height, stride, face.detection, track.thumbnail, track.thumbnailWidth,
+                               track.thumbnailHeight);
     });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "aimodels/U7FacePrivacyAnalysis.h"
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7LocalAi.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,14 +17,14 @@ public:
 
     /// One face of a picture as the engine described it.
     struct Face {
-        U7FacePrivacyEngine::Detection detection;
+        U7FaceDetection detection;
         /// Unit length; meaningful only when `described`.
         Embedding embedding{};
         bool described = false;
     };
 
-    /// Finds and describes the faces of one picture with the engine and tracks them. Engine errors pass through.
-    void AddPicture(std::int64_t time, const std::uint8_t* rgba, int width, int height);
+    /// Finds and describes the faces of one picture with the face models and tracks them. Their errors pass through.
+    void AddPicture(IU7LocalAi& features, std::int64_t time, const std::uint8_t* rgba, int width, int height);
     /// Tracks faces found elsewhere; `thumbnail` cuts the picture of the given face.
     void AddFaces(std::int64_t time, const std::vector<Face>& faces,
                   const std::function<void(const Face&, U7FacePrivacyTrack&)>& thumbnail);

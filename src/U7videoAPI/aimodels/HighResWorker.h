@@ -1,13 +1,12 @@
 #pragma once
 
+#include "aimodels/U7LocalAi.h"
+
 #include <QImage>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
-#include <memory>
-
-class U7RealESRGANBridge;
 
 /// Enhances one video or still picture into a folder, at HD (level 1: the luma sharpened) or ultra HD (level 2 and
 /// above: detail from the super-resolution network moved onto the full-size picture). The picture keeps its size
@@ -48,16 +47,17 @@ protected:
 private:
     /// The whole job; `run` adds only what the owner's join needs.
     void RunJob();
-    bool EnsureEsrganLoaded();
     bool ProcessVideo(const QString& outputFile);
     bool ProcessStillImage(const QString& outputFile);
+    U7EnhanceRequest Request(const QString& outputFile);
     QString FailureText() const;
 
     QString m_sourcePath;
     QString m_outputFolder;
     std::atomic<bool> m_cancel{false};
     int m_level;
-    std::unique_ptr<U7RealESRGANBridge> m_model;
     /// What went wrong inside a step, for the failure's text; empty when the step only gave nothing.
     QString m_errorDetail;
+    /// Why the local AI features could not be had, for the user; empty while they could.
+    QString m_unavailable;
 };

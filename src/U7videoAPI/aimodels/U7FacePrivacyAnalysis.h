@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,21 @@ struct U7FaceBox {
     float height = 0;
 
     bool operator==(const U7FaceBox&) const = default;
+};
+
+/// One face of one frame, as the face detector found it.
+struct U7FaceDetection {
+    /// The box as fractions of the frame.
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    /// Five points (x, y) in pixels of the frame: the two eyes, the nose tip and the two mouth corners, in the
+    /// detector's order.
+    std::array<float, 10> landmarks{};
+    float score = 0;
+    int imageWidth = 0;
+    int imageHeight = 0;
 };
 
 struct U7FacePrivacyTrackKey {

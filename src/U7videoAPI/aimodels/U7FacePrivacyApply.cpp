@@ -1,7 +1,7 @@
 #include "aimodels/U7FacePrivacyApply.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7LocalAi.h"
 
 #include <algorithm>
 
@@ -75,10 +75,14 @@ U7Image U7FacePrivacyApply::ApplyIfNeeded(U7Image frame, std::int64_t time, cons
     // Also with invert on: a frame without a chosen face at that time stays as it is.
     if (boxes.empty())
         return frame;
+    // Without the module the faces cannot be covered; the loader has said why in the log.
+    IU7LocalAi* features = U7LocalAi::Load();
+    if (!features)
+        return frame;
     U7Image covered;
     covered.Initialize(frame.Width(), frame.Height(), frame.Data());
     if (covered.IsEmpty())
         return frame;
-    U7FacePrivacyEngine::MosaicRgba(covered.Data(), covered.Width(), covered.Height(), boxes, settings);
+    features->CoverFaces(covered.Data(), covered.Width(), covered.Height(), boxes, settings);
     return covered;
 }

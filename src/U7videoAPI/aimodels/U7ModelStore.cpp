@@ -1,6 +1,6 @@
 #include "aimodels/U7ModelStore.h"
 
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7LocalAi.h"
 #include "foundation/PartialFile.h"
 #include "foundation/ServiceSettings.h"
 #include "foundation/U7DownloadThread.h"
@@ -79,6 +79,27 @@ U7ModelStore::U7ModelStore(std::span<const File> files, Texts texts, bool queue)
 
 U7ModelStore::~U7ModelStore() = default;
 
+QString U7ModelStore::FindModelFile(const char* fileName)
+{
+    const QString name = QString::fromUtf8(fileName ? fileName : "");
+    if (name.isEmpty())
+        return {};
+    QStringList folders{U7ModelStore::ModelDir()};
+    if (QCoreApplication::instance()) {
+        const QDir program(QCoreApplication::applicationDirPath());
+        folders << program.filePath("models");
+        for (const char* above : {"../../3rdParty/models", "../../../3rdParty/models", "../../../../3rdParty/models"})
+            folders << program.absoluteFilePath(above);
+    }
+    folders << QDir::current().filePath("models");
+    for (const QString& folder : folders) {
+        const QString candidate = QDir(folder).filePath(name);
+        if (!folder.isEmpty() && QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
 QString U7ModelStore::ModelDir()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -107,7 +128,7 @@ bool U7ModelStore::FileLooksValid(const QString& path, qint64 minBytes)
 
 bool U7ModelStore::Installed(const File& file)
 {
-    const QString path = U7FacePrivacyEngine::FindModelFile(file.name);
+    const QString path = U7ModelStore::FindModelFile(file.name);
     return FileLooksValid(path, file.minBytes) && U7ModelStoreCheck::Check(path, file.contract).isEmpty();
 }
 
@@ -142,6 +163,12 @@ void U7ModelStore::EnsureReady()
     }
     if (m_pending.isEmpty()) {
         Q_EMIT ready(true, {});
+        return;
+    }
+    // Models that the features cannot run would be downloaded for nothing, and their check would refuse them.
+    if (QString unavailable; !U7LocalAi::Load(&unavailable)) {
+        m_pending.clear();
+        Q_EMIT ready(false, unavailable);
         return;
     }
     // Without a source there is nothing to ask: a request would only fail with the network layer's words for an
@@ -348,7 +375,7 @@ bool U7EnhanceModelStore::ModelsReady()
 
 QString U7EnhanceModelStore::ResolvedModelPath()
 {
-    return Installed(kEnhance) ? U7FacePrivacyEngine::FindModelFile(kModelFile) : QString();
+    return Installed(kEnhance) ? U7ModelStore::FindModelFile(kModelFile) : QString();
 }
 
 U7ShotSplitModelStore::U7ShotSplitModelStore()

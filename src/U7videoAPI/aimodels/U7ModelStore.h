@@ -39,6 +39,10 @@ public:
     /// The per-user model folder, made if it is missing.
     static QString ModelDir();
     static QString ModelPath(const QString& fileName);
+    /// The path of an installed model file (its name in UTF-8), or empty when there is none. Looks in the user's model
+    /// folder, then in the "models" folders beside and above the program, then in the working folder's; whether the
+    /// file is large enough is the caller's test. Safe on any thread.
+    static QString FindModelFile(const char* fileName);
     /// Where a file is downloaded from: the model base setting's "/pc-ext/" folder.
     static QString ModelUrl(const QString& fileName);
     static bool FileLooksValid(const QString& path, qint64 minBytes);

@@ -1,6 +1,6 @@
 #include "aimodels/U7ShotSplitAnalyzer.h"
 
-#include "aimodels/U7ShotBoundaryDetector.h"
+#include "aimodels/U7LocalAi.h"
 #include "media/U7VideoContext.h"
 
 #include <QImage>
@@ -11,17 +11,17 @@
 
 namespace {
 
-using Detector = U7ShotBoundaryDetector;
+using Window = U7ShotWindow;
 
 constexpr float kCutProbability = 0.5f;
 constexpr std::int64_t kShortestShotMs = 500;
 /// Frames of a window before the ones it scores.
-constexpr int kLeadFrames = (Detector::kWindowFrames - Detector::kCenterFrames) / 2;
+constexpr int kLeadFrames = (Window::kFrames - Window::kCenterFrames) / 2;
 constexpr int kDecodeHeight = 48;
 constexpr int kExtraSteps = 16;
 
 struct ShotFrame {
-    std::array<std::uint8_t, Detector::kFrameBytes> rgb;
+    std::array<std::uint8_t, Window::kFrameBytes> rgb;
     std::int64_t time = 0;
 };
 
@@ -32,15 +32,14 @@ bool ToShotFrame(const U7Image& image, ShotFrame& frame)
         image.DataLength() < std::int64_t{image.Width()} * image.Height() * 4)
         return false;
     const QImage source(image.Data(), image.Width(), image.Height(), image.Width() * 4, QImage::Format_RGBA8888);
-    const QImage small =
-        source.scaled(Detector::kWidth, Detector::kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_RGBA8888);
-    if (small.width() != Detector::kWidth || small.height() != Detector::kHeight)
+    const QImage small = source.scaled(Window::kWidth, Window::kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGBA8888);
+    if (small.width() != Window::kWidth || small.height() != Window::kHeight)
         return false;
     std::uint8_t* out = frame.rgb.data();
-    for (int y = 0; y < Detector::kHeight; ++y) {
+    for (int y = 0; y < Window::kHeight; ++y) {
         const std::uint8_t* row = small.constScanLine(y);
-        for (int x = 0; x < Detector::kWidth; ++x) {
+        for (int x = 0; x < Window::kWidth; ++x) {
             *out++ = row[x * 4];
             *out++ = row[x * 4 + 1];
             *out++ = row[x * 4 + 2];
@@ -52,6 +51,8 @@ bool ToShotFrame(const U7Image& image, ShotFrame& frame)
 /// The frames that later windows still need, and the probabilities collected so far, one per sampled frame.
 class ShotWindowRunner {
 public:
+    explicit ShotWindowRunner(IU7LocalAi& features) : m_features(features) {}
+
     void Add(const ShotFrame& frame)
     {
         m_queue.push_back(frame);
@@ -61,14 +62,14 @@ public:
     int Count() const { return m_count; }
     int NextWindow() const { return m_nextWindow; }
     /// Whether the window at the next start has every frame it covers, during the scan.
-    bool WindowDue() const { return m_nextWindow + Detector::kWindowFrames <= m_count + kLeadFrames; }
+    bool WindowDue() const { return m_nextWindow + Window::kFrames <= m_count + kLeadFrames; }
 
     /// Runs the next window and moves on, dropping the frames that no later window covers.
     bool RunNextWindow(QString* error)
     {
         if (!RunWindow(m_nextWindow, error))
             return false;
-        m_nextWindow += Detector::kCenterFrames;
+        m_nextWindow += Window::kCenterFrames;
         const int keepFrom = std::max(m_nextWindow - kLeadFrames, 0);
         while (m_dropped < keepFrom && !m_queue.empty()) {
             m_queue.pop_front();
@@ -87,28 +88,28 @@ private:
             *error = U7ShotSplitAnalyzer::tr("镜头检测失败");
             return false;
         }
-        for (int n = 0; n < Detector::kWindowFrames; ++n) {
+        for (int n = 0; n < Window::kFrames; ++n) {
             const int index = std::clamp(start - kLeadFrames + n, 0, m_count - 1);
             const int queued = std::clamp(index - m_dropped, 0, static_cast<int>(m_queue.size()) - 1);
             std::copy(m_queue[queued].rgb.begin(), m_queue[queued].rgb.end(),
-                      m_window.begin() + static_cast<std::ptrdiff_t>(n * Detector::kFrameBytes));
+                      m_window.begin() + static_cast<std::ptrdiff_t>(n * Window::kFrameBytes));
         }
-        std::array<float, Detector::kCenterFrames> centre{};
+        std::array<float, Window::kCenterFrames> centre{};
         std::string text;
-        if (!m_detector.InferCenter(m_window.data(), centre.data(), &text)) {
+        if (!m_features.InferShotWindow(m_window.data(), centre.data(), &text)) {
             *error = text.empty() ? U7ShotSplitAnalyzer::tr("镜头检测失败") : QString::fromStdString(text);
             return false;
         }
-        for (int i = 0; i < Detector::kCenterFrames && start + i < m_count; ++i) {
+        for (int i = 0; i < Window::kCenterFrames && start + i < m_count; ++i) {
             m_probabilities.push_back(centre[i]);
             m_times.push_back(m_queue[start + i - m_dropped].time);
         }
         return true;
     }
 
-    Detector m_detector;
+    IU7LocalAi& m_features;
     std::deque<ShotFrame> m_queue;
-    std::vector<std::uint8_t> m_window = std::vector<std::uint8_t>(Detector::kWindowBytes);
+    std::vector<std::uint8_t> m_window = std::vector<std::uint8_t>(Window::kBytes);
     int m_count = 0;
     int m_dropped = 0;
     int m_nextWindow = 0;
@@ -138,9 +139,12 @@ U7ShotSplitAnalyzer::Result U7ShotSplitAnalyzer::Analyze(const QString& path, st
     };
     if (path.isEmpty() || length <= 0)
         return fail(tr("无法读取视频"));
-    Detector detector;
+    QString unavailable;
+    IU7LocalAi* features = U7LocalAi::Load(&unavailable);
+    if (!features)
+        return fail(unavailable);
     std::string loadError;
-    if (!detector.EnsureLoaded(&loadError))
+    if (!features->LoadShotModel(&loadError))
         return fail(loadError.empty() ? tr("镜头检测模型加载失败") : QString::fromStdString(loadError));
 
     U7VideoContext video;
@@ -160,7 +164,7 @@ U7ShotSplitAnalyzer::Result U7ShotSplitAnalyzer::Analyze(const QString& path, st
     std::int64_t t = s;
     std::int64_t lastSampled = -1;
     const std::int64_t steps = (e - s) / f + kExtraSteps;
-    ShotWindowRunner runner;
+    ShotWindowRunner runner(*features);
     ShotFrame frame;
     for (std::int64_t step = 0; step < steps; ++step) {
         if (IsSet(cancel))
@@ -211,8 +215,8 @@ U7ShotSplitAnalyzer::Result U7ShotSplitAnalyzer::Analyze(const QString& path, st
 
     if (runner.Count() == 0)
         return fail(tr("无法读取视频画面"));
-    const int rest = runner.Count() % Detector::kCenterFrames;
-    const int lastWindow = runner.Count() - (rest == 0 ? Detector::kCenterFrames : rest);
+    const int rest = runner.Count() % Window::kCenterFrames;
+    const int lastWindow = runner.Count() - (rest == 0 ? Window::kCenterFrames : rest);
     while (runner.NextWindow() <= lastWindow) {
         QString error;
         if (!runner.RunNextWindow(&error))

@@ -1,8 +1,8 @@
 #include "clips/VisualClip.h"
 
 #include "aimodels/U7BeautyRetouchApply.h"
-#include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "aimodels/U7LocalAi.h"
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7DraftParam.h"
@@ -32,8 +32,11 @@ std::uint64_t VisualClip::CpuEffectsKey() const
     const auto identity = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(analysis.get()));
     // So do the beauty models once they arrive, and a keyed beauty setting at each frame.
     constexpr std::uint64_t kBeautyMix = 0xBF58476D1CE4E5B9;
+    // A film without a retouch never loads the module for this.
+    IU7LocalAi* features = U7LocalAi::IfLoaded();
+    const std::uint64_t generation = features ? features->RetouchModelsGeneration() : 0;
     const std::uint64_t beauty =
-        m_beauty.Fingerprint() ^ (std::uint64_t{U7BeautyRetouchEngine::Instance().LoadGeneration()} * kBeautyMix) ^
+        m_beauty.Fingerprint() ^ (generation * kBeautyMix) ^
         (m_beauty.HasAnimKeys() ? static_cast<std::uint64_t>(m_beautyFrame) * kAnalysisMix * kBeautyMix : 0);
     return (m_facePrivacy.Fingerprint() * 2) ^ beauty ^ (identity * kAnalysisMix);
 }

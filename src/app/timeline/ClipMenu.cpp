@@ -1,6 +1,5 @@
 #include "timeline/ClipMenu.h"
 
-#include "aimodels/U7ShotBoundaryDetector.h"
 #include "clips/U7VideoClip.h"
 #include "editing/U7CompositeCommand.h"
 #include "editing/commands/U7AnimPropChangeCommand.h"
@@ -122,9 +121,8 @@ void AddPictureEntries(RoundMenu* menu, TimelineScene& scene, const TimelineItem
         menu, video->AudioSplitted() ? Tr("还原音频") : Tr("分离音频"), &item,
         [=] { Run(new U7SplitAudioFromVideoClipCommand(&Cutter(), {video})); },
         video->AudioSplitted() || video->HasAudio(), "Ctrl+Shift+S");
-    if (U7ShotBoundaryDetector::Supported())
-        AddEntry(
-            menu, Tr("智能镜头分离"), &item, [=] { RequestSmartShotSplit(video); }, CanSmartShotSplit(*video));
+    AddEntry(
+        menu, Tr("智能镜头分离"), &item, [=] { RequestSmartShotSplit(video); }, CanSmartShotSplit(*video));
     if (Features::Pages<PageSubType>::Has(PageSubType::Tool_RemoveWaterMark))
         AddEntry(menu, Tr("擦除水印字幕"), &item,
                  [&scene, clip] { Q_EMIT scene.removeWatermarker(clip->GetFilepath()); });

@@ -13,9 +13,7 @@
 #include "ai/fission/VideoRangeSelectDialog.h"
 #include "ai/fission/VideoResultItem.h"
 #include "ai/fission/VideoResultWidget.h"
-#include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
 #include "clips/U7DecalClip.h"
 #include "clips/U7VideoClip.h"
@@ -247,21 +245,22 @@ protected:
     {
         const auto serve = [&](const QString& name, const QString& file) { service.ServeFile(kModels + name, file); };
         serve(U7ShotSplitModelStore::kModelFile, MakeStandInModel(U7ShotSplitModelStore::kModelFile));
-        const QString detector = SharedModelAs(U7FacePrivacyEngine::kDetectorFile);
+        const QString detector = SharedModelAs(U7FacePrivacyModelStore::kYuNetFile);
         const QString upscaler = SharedModelAs(U7EnhanceModelStore::kModelFile);
         if (detector.isEmpty() || upscaler.isEmpty() || Astronaut().isEmpty())
             return "the real face detector, upscaler or photograph is not in the shared models folder beside the "
                    "source tree";
-        serve(U7FacePrivacyEngine::kDetectorFile, detector);
-        serve(U7FacePrivacyEngine::kEmbedderFile, MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+        serve(U7FacePrivacyModelStore::kYuNetFile, detector);
+        serve(U7FacePrivacyModelStore::kEmbedFile, MakeStandInModel(U7FacePrivacyModelStore::kEmbedFile));
         serve(U7EnhanceModelStore::kModelFile, upscaler);
-        for (const char* model : {U7BeautyRetouchEngine::kLandmarkerFile, U7BeautyRetouchEngine::kPersonDetectorFile}) {
+        for (const char* model :
+             {U7BeautyRetouchModelStore::kLandmarkerFile, U7BeautyRetouchModelStore::kPersonDetFile}) {
             const QString real = SharedModelAs(model);
             if (real.isEmpty())
                 return QString("the real %1 is not in the shared models folder beside the source tree").arg(model);
             serve(model, real);
         }
-        for (const char* model : {U7BeautyRetouchEngine::kParserFile, U7BeautyRetouchEngine::kPoseFile})
+        for (const char* model : {U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPoseFile})
             serve(model, MakeStandInModel(model));
         return {};
     }

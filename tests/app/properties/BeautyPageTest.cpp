@@ -1,7 +1,7 @@
 #include "VideoPageFixture.h"
 
-#include "aimodels/U7BeautyRetouchEngine.h"
 #include "aimodels/U7BeautyRetouchParams.h"
+#include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
 #include "properties/PropertyWidgetBase.h"
 #include "properties/video/VideoBeautyRetouchPropertySub.h"
@@ -146,14 +146,14 @@ protected:
     void ServeAll()
     {
         // The real files where there are any; the face parser and the body pose have none here.
-        for (const char* model : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchEngine::kLandmarkerFile,
-                                  U7BeautyRetouchEngine::kPersonDetectorFile}) {
+        for (const char* model : {U7BeautyRetouchModelStore::kYuNetFile, U7BeautyRetouchModelStore::kLandmarkerFile,
+                                  U7BeautyRetouchModelStore::kPersonDetFile}) {
             const QString real = test::SharedModelAs(model);
             if (real.isEmpty())
                 GTEST_SKIP() << "the real " << model << " is not in the shared models folder beside the source tree";
             server.Serve(model, real);
         }
-        for (const char* model : {U7BeautyRetouchEngine::kParserFile, U7BeautyRetouchEngine::kPoseFile})
+        for (const char* model : {U7BeautyRetouchModelStore::kParsingFile, U7BeautyRetouchModelStore::kPoseFile})
             server.Serve(model, test::MakeStandInModel(model));
     }
     test::ModelServer server;
@@ -181,9 +181,16 @@ TEST_F(BeautyModels, BindingAClipFetchesTheFiveModelsAndShowsTheProgress)
         EXPECT_TRUE(QFile::exists(U7ModelStore::ModelPath(model))) << model;
     }
     // The engine takes them up on the next frame that needs them.
-    EXPECT_TRUE(U7BeautyRetouchEngine::Instance().EnsureLoaded());
-    EXPECT_TRUE(U7BeautyRetouchEngine::Instance().HasFaceModels());
-    EXPECT_TRUE(U7BeautyRetouchEngine::Instance().HasBodyModels());
+    IU7LocalAi* features = U7LocalAi::Load();
+    ASSERT_NE(features, nullptr);
+    U7BeautyRetouchState face;
+    face.faceEnabled = true;
+    face.values[static_cast<std::size_t>(BeautyParam::Smooth)] = 80;
+    EXPECT_TRUE(features->WouldRetouch(face));
+    U7BeautyRetouchState body;
+    body.bodyEnabled = true;
+    body.values[static_cast<std::size_t>(BeautyParam::BodySlim)] = 80;
+    EXPECT_TRUE(features->WouldRetouch(body));
 }
 
 TEST_F(BeautyModels, AFailedDownloadLeavesTheStoresMessageAndTheValuesStillEditable)

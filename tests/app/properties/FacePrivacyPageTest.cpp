@@ -4,7 +4,7 @@
 #include "kit/Translations.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "aimodels/U7ModelStore.h"
 #include "shell/U7Controller.h"
 #include "support/EngineFaces.h"
 #include "support/ModelServer.h"
@@ -71,8 +71,9 @@ const ModelTrouble kModelTroubles[] = {
     {"ADetectorOfAnotherShape",
      [] {
          auto server = std::make_shared<test::ModelServer>();
-         server->Serve(U7FacePrivacyEngine::kDetectorFile, test::MakeStandInModel("face_parsing_resnet18.onnx"));
-         server->Serve(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+         server->Serve(U7FacePrivacyModelStore::kYuNetFile, test::MakeStandInModel("face_parsing_resnet18.onnx"));
+         server->Serve(U7FacePrivacyModelStore::kEmbedFile,
+                       test::MakeStandInModel(U7FacePrivacyModelStore::kEmbedFile));
          return std::static_pointer_cast<void>(server);
      }},
     {"AFolderOfALongName",
@@ -190,8 +191,8 @@ TEST_F(FacePrivacyPage, ATypedNumberIsOneStepAndSolidShowsItsOpacity)
 TEST_F(FacePrivacyPage, AnAnalysisThatTheEngineFailsIsToldInThePagesWords)
 {
     test::ModelServer server;
-    server.Serve(U7FacePrivacyEngine::kDetectorFile, test::MakeStandInModel("yunet_other_heads.onnx"));
-    server.Serve(U7FacePrivacyEngine::kEmbedderFile, test::MakeStandInModel(U7FacePrivacyEngine::kEmbedderFile));
+    server.Serve(U7FacePrivacyModelStore::kYuNetFile, test::MakeStandInModel("yunet_other_heads.onnx"));
+    server.Serve(U7FacePrivacyModelStore::kEmbedFile, test::MakeStandInModel(U7FacePrivacyModelStore::kEmbedFile));
     for (const auto& [english, words] :
          {std::pair{false, "人脸识别模型无法使用"}, std::pair{true, "The face model cannot be used"}}) {
         U7Controller::GetU7Controller()->SetUiLanguage(english);

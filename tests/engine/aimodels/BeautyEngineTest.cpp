@@ -1,4 +1,4 @@
-#include "aimodels/U7BeautyRetouchEngine.h"
+#include "beauty/U7BeautyRetouchEngine.h"
 #include "support/EngineFaces.h"
 #include "support/EngineStage.h"
 #include "support/ModelServer.h"

@@ -1,6 +1,6 @@
 #include "BeautyFace.h"
 
-#include "aimodels/beauty/BeautyMasks.h"
+#include "beauty/BeautyMasks.h"
 #include "support/Program.h"
 #include "support/Sandbox.h"
 

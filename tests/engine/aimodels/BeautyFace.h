@@ -1,6 +1,6 @@
 #pragma once
 
-#include "aimodels/beauty/BeautyGeometry.h"
+#include "beauty/BeautyGeometry.h"
 
 #include <opencv2/core.hpp>
 

@@ -1,7 +1,7 @@
 #include "BeautyFace.h"
 
-#include "aimodels/U7BeautyRetouchEngine.h"
-#include "aimodels/beauty/BeautyInference.h"
+#include "beauty/BeautyInference.h"
+#include "beauty/U7BeautyRetouchEngine.h"
 #include "support/EngineFaces.h"
 #include "support/ModelServer.h"
 

@@ -1,7 +1,7 @@
 #include "BeautyFace.h"
 
-#include "aimodels/beauty/BeautyMasks.h"
-#include "aimodels/beauty/BeautyPasses.h"
+#include "beauty/BeautyMasks.h"
+#include "beauty/BeautyPasses.h"
 
 #include <opencv2/imgproc.hpp>
 

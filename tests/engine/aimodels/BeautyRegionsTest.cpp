@@ -1,5 +1,6 @@
-#include "aimodels/U7BeautyRetouchEngine.h"
-#include "aimodels/beauty/BeautyInference.h"
+#include "beauty/BeautyInference.h"
+#include "beauty/U7BeautyRetouchEngine.h"
+#include "faces/U7FacePrivacyEngine.h"
 #include "support/EngineFaces.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"

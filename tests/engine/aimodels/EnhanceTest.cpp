@@ -1,7 +1,7 @@
-#include "aimodels/EnhanceFrames.h"
 #include "aimodels/FfmpegPipeEncoder.h"
 #include "aimodels/HighResWorker.h"
 #include "aimodels/U7ModelStore.h"
+#include "enhance/EnhanceFrames.h"
 
 #include "support/Media.h"
 #include "support/ModelServer.h"

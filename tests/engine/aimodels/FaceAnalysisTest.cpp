@@ -1,8 +1,8 @@
 #include "support/EngineFaces.h"
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
-#include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
+#include "faces/U7FacePrivacyEngine.h"
 #include "session/U7ProjectManager.h"
 #include "support/Media.h"
 #include "support/ModelServer.h"

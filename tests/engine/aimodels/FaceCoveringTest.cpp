@@ -1,4 +1,4 @@
-#include "aimodels/U7FacePrivacyEngine.h"
+#include "faces/U7FacePrivacyEngine.h"
 
 #include <QImage>
 

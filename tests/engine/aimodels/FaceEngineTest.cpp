@@ -1,7 +1,7 @@
 #include "support/EngineFaces.h"
 
-#include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
+#include "faces/U7FacePrivacyEngine.h"
 #include "support/ModelServer.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "aimodels/U7FacePrivacyEngine.h"
 #include "aimodels/U7ModelStore.h"
-#include "aimodels/U7ShotBoundaryDetector.h"
+#include "faces/U7FacePrivacyEngine.h"
+#include "shots/U7ShotBoundaryDetector.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/SignalLog.h"
@@ -125,7 +125,7 @@ TEST_P(EveryStore, DownloadsItsFilesFromTheModelServerAndSaysSo)
     for (const char* name : store.files) {
         names << name;
         EXPECT_EQ(test::ReadFile(U7ModelStore::ModelPath(name)), test::ReadFile(GoodModel(name))) << name;
-        EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(name), U7ModelStore::ModelPath(name));
+        EXPECT_EQ(U7ModelStore::FindModelFile(name), U7ModelStore::ModelPath(name));
     }
     names.sort();
     EXPECT_EQ(ModelFolderFiles(), names);
@@ -448,12 +448,12 @@ TEST(ModelStores, TheLookupPrefersTheUserFolderAndReportsAbsentFiles)
 {
     ASSERT_TRUE(QDir::setCurrent(ScratchPath("working/")));
     const char* name = U7FacePrivacyModelStore::kEmbedFile;
-    EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(name), "");
-    EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(""), "");
+    EXPECT_EQ(U7ModelStore::FindModelFile(name), "");
+    EXPECT_EQ(U7ModelStore::FindModelFile(""), "");
     const QString inWorkingFolder = test::WriteFile(QDir::current().filePath(QString("models/") + name), "w");
-    EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(name), QDir::cleanPath(inWorkingFolder));
+    EXPECT_EQ(U7ModelStore::FindModelFile(name), QDir::cleanPath(inWorkingFolder));
     test::WriteFile(U7ModelStore::ModelPath(name), "u");
-    EXPECT_EQ(U7FacePrivacyEngine::FindModelFile(name), U7ModelStore::ModelPath(name));
+    EXPECT_EQ(U7ModelStore::FindModelFile(name), U7ModelStore::ModelPath(name));
     EXPECT_EQ(U7FacePrivacyModelStore::ModelUrl(name), U7FacePrivacyModelStore::ModelUrl(QString(name)));
 }
 

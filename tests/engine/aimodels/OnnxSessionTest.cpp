@@ -1,5 +1,5 @@
 #include "aimodels/U7ModelStore.h"
-#include "aimodels/onnx/U7OnnxSession.h"
+#include "onnx/U7OnnxSession.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"

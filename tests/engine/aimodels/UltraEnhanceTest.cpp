@@ -1,6 +1,6 @@
 #include "aimodels/HighResWorker.h"
 #include "aimodels/U7ModelStore.h"
-#include "aimodels/U7RealESRGANBridge.h"
+#include "enhance/U7RealESRGANBridge.h"
 
 #include "support/Media.h"
 #include "support/ModelServer.h"

@@ -2,11 +2,18 @@
 
 #include "foundation/ffmpeg/Handles.h"
 
+extern "C" {
+#include <libavfilter/avfilter.h>
+}
+
+#include <memory>
 #include <string>
 
 namespace u7video::av {
 
-/// A chain of FFmpeg filters with one input and one output. Move-only; one thread at a time.
+/// A chain of FFmpeg filters with one input and one output. Move-only; one thread at a time. FFmpeg's filter library,
+/// which brings dozens of libraries of its own and serves only conversions and recordings, is opened on the first
+/// graph; where it cannot be, no graph is built.
 class FilterGraph {
 public:
     /// `filters` is a chain such as "format=yuv420p". The result is false when it cannot be built.
@@ -30,7 +37,11 @@ private:
     static FilterGraph Build(const char* source, const std::string& sourceArguments, const char* sink,
                              const std::string& filters);
 
-    FilterGraphPtr m_graph;
+    struct Freer {
+        void operator()(AVFilterGraph* graph) const;
+    };
+
+    std::unique_ptr<AVFilterGraph, Freer> m_graph;
     AVFilterContext* m_source = nullptr;
     AVFilterContext* m_sink = nullptr;
 };

@@ -9,7 +9,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
@@ -24,7 +23,6 @@ struct Deleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
     void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
     void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
     void operator()(SwsContext* context) const { sws_freeContext(context); }
@@ -34,7 +32,6 @@ struct Deleter {
 using FramePtr = std::unique_ptr<AVFrame, Deleter>;
 using PacketPtr = std::unique_ptr<AVPacket, Deleter>;
 using CodecContextPtr = std::unique_ptr<AVCodecContext, Deleter>;
-using FilterGraphPtr = std::unique_ptr<AVFilterGraph, Deleter>;
 using BufferPtr = std::unique_ptr<AVBufferRef, Deleter>;
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, Deleter>;
 using SwsPtr = std::unique_ptr<SwsContext, Deleter>;
