@@ -1,5 +1,6 @@
 #include "clipmodel/MediaMeasure.h"
 
+#include "clipmodel/CloudMediaManager.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/ffmpeg/FormatInput.h"
 
@@ -7,6 +8,11 @@
 
 #include <algorithm>
 #include <limits>
+
+QString MediaMeasure::FileOf(const QString& path)
+{
+    return U7FileUtility::IsLocalPath(path) ? path : CloudMediaManager::GetInstance().GetLocalFile(path);
+}
 
 MediaMeasure MediaMeasure::Of(const QString& path, ResourceType type)
 {
