@@ -5,9 +5,9 @@
 #include "clipmodel/SceneDocument.h"
 #include "clipmodel/StreamIO.h"
 #include "clips/U7DecalClip.h"
-#include "clips/VisualClip.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7TemplateUtil.h"
+#include "clips/VisualClip.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
@@ -826,7 +826,8 @@ TEST_F(SceneFile, ACloudMediumOfATemplateClipsContentThatTheServiceDidNotAnswerK
     EXPECT_EQ(service.Requests(lookUp).size(), 2);
 }
 
-// The cache may lose its copy at any time (trimmed at exit, or deleted): a draft that named the copy would lose the clip.
+// The cache may lose its copy at any time (trimmed at exit, or deleted): a draft that named the copy would lose the
+// clip.
 TEST_F(SceneFile, EveryClipOfACloudMediumIsSavedByItsAddressWithItsMeasuresAndComesBackWhenTheCopyIsGone)
 {
     const test::CloudService service;
