@@ -160,9 +160,11 @@ int U7AudioClip::MeasuredLengthMs() const
 {
     // The clip may be relinked to another file, which has its own length.
     const QString file = GetFilepath();
-    if ((m_measuredMs <= 0 || file != m_measuredFile) && !m_materialLost && QFileInfo(file).isFile()) {
-        m_measuredMs = MediaMeasure::Of(file, GetType()).durationMs;
-        m_measuredFile = file;
+    if ((m_measuredMs <= 0 || file != m_measuredFile) && !m_materialLost) {
+        if (const QString local = MediaMeasure::FileOf(file); QFileInfo(local).isFile()) {
+            m_measuredMs = MediaMeasure::Of(local, GetType()).durationMs;
+            m_measuredFile = file;
+        }
     }
     return file == m_measuredFile ? m_measuredMs : 0;
 }

@@ -32,6 +32,10 @@ std::optional<SoundInfo> ReadSoundInfo(const QString& path)
                      decoder.DurationMs()};
 }
 
+/// As many as the pictures' probes keep: a large draft's open looks into its files ahead, and what it learnt must
+/// still be there when the clips are made.
+constexpr int kRememberedFiles = 4096;
+
 /// A draft holds many cuts of few files, so each version of a file is probed once.
 std::optional<SoundInfo> CachedSoundInfo(const QString& path)
 {
@@ -40,7 +44,7 @@ std::optional<SoundInfo> CachedSoundInfo(const QString& path)
         std::optional<SoundInfo> info;
     };
     static std::mutex mutex;
-    static QCache<QString, Known> cache(1024);
+    static QCache<QString, Known> cache(kRememberedFiles);
 
     const FileStamp stamp = FileStamp::Of(path);
     if (!stamp.isFile)

@@ -274,6 +274,28 @@ void SceneBaseContainer::PreviewClip(const U7Time& time)
     }
 }
 
+std::vector<U7TrackClip*>
+SceneBaseContainer::PreviewVisibleClips(const U7Time& time, const std::function<bool(const U7TrackClip&)>& hidesBelow)
+{
+    const std::lock_guard lock(Mutex());
+    std::vector<U7TrackClip*> clips = GetClipPreview(time);
+    // The last track is drawn on top.
+    auto shown = clips.rbegin();
+    while (shown != clips.rend()) {
+        U7TrackClip* clip = *shown++;
+        if (!clip->HasImage())
+            continue;
+        PreparePicture(clip, time);
+        U7Time neighborTime;
+        U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime);
+        PreparePicture(neighbor, neighborTime);
+        if (hidesBelow(*clip))
+            break;
+    }
+    clips.erase(clips.begin(), shown.base());
+    return clips;
+}
+
 std::vector<U7TrackClip*> SceneBaseContainer::GetPlayClips() const
 {
     const std::lock_guard lock(Mutex());

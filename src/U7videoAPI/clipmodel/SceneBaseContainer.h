@@ -102,6 +102,10 @@ public:
     std::vector<U7TrackClip*> GetClipPreview(const U7Time& time) const;
     /// Has those clips, and the neighbours that their transitions need, prepare their pictures.
     void PreviewClip(const U7Time& time);
+    /// As PreviewClip, but from the top track down, and stops below the first clip that `hidesBelow` says covers the
+    /// whole frame: what it hides is not decoded. Returns the clips to draw, the lowest first.
+    std::vector<U7TrackClip*> PreviewVisibleClips(const U7Time& time,
+                                                  const std::function<bool(const U7TrackClip&)>& hidesBelow);
     /// The clip that each track played last.
     std::vector<U7TrackClip*> GetPlayClips() const;
     virtual void SetPlayPos(const U7Time& time);

@@ -239,8 +239,14 @@ bool U7TrackClip::FitsADraft() const
 QString U7TrackClip::MediaPathToStore(U7SceneSaveContext& context) const
 {
     const QString path = GetFilepath();
-    if (!context.templateSave || !mediaPathIsResource())
-        return GetResourceId() < 0 ? U7DraftResourceMgr::GetInstance().AbsoluteToRelativePath(path) : QString();
+    if (!context.templateSave || !mediaPathIsResource()) {
+        if (GetResourceId() >= 0)
+            return {};
+        // A cloud medium is named by its address, never by its cached copy: the cache may lose that copy, and only
+        // the address brings it back.
+        const QString stored = m_material.IsLocal() ? path : m_material.GetOriginalFilePath();
+        return U7DraftResourceMgr::GetInstance().AbsoluteToRelativePath(stored);
+    }
 
     const auto isThisClip = [this](const std::pair<int, int>& slot) {
         return m_track && slot.first == m_track->GetIndex() && m_track->GetClipByIndex(slot.second) == this;

@@ -87,9 +87,12 @@ MediaMeasure VisualClip::MeasuredMedia() const
     // The clip may be put onto another file, such as an enhanced copy of a picture, which has its own measures.
     const QString file = GetFilepath();
     const bool known = m_measured.width > 0 && m_measured.height > 0;
-    if ((!known || file != m_measuredFile) && !m_materialLost && QFileInfo(file).isFile()) {
-        m_measured = MediaMeasure::Of(file, GetType());
-        m_measuredFile = file;
+    if ((!known || file != m_measuredFile) && !m_materialLost) {
+        // A cloud medium is measured by its cached copy, which may have come after the clip was made.
+        if (const QString local = MediaMeasure::FileOf(file); QFileInfo(local).isFile()) {
+            m_measured = MediaMeasure::Of(local, GetType());
+            m_measuredFile = file;
+        }
     }
     return file == m_measuredFile ? m_measured : MediaMeasure();
 }

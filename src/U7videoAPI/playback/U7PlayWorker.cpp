@@ -1,10 +1,14 @@
 #include "playback/U7PlayWorker.h"
 
+#include "compositor/FrameContext.h"
+#include "compositor/FrameShortcuts.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "editing/U7PreviewScene.h"
 #include "playback/ImageRingBuffer.h"
 #include "playback/sound/PreviewAudio.h"
 #include "render/RenderImageBuffer.h"
+
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -23,6 +27,16 @@ void Compose(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7
         output.PrepareOutputFramebuffer();
     else
         output.DrawClips(time.toNormalTime(), clips, flag);
+}
+
+/// Whether a clip hides all that lies below it in the output's frame at that time: a draft of thousands of stacked
+/// videos would otherwise decode every one of them for each frame, under the scene's lock.
+std::function<bool(const U7TrackClip&)> HidesBelow(const U7VideoOutputBase& output, const U7Time& time)
+{
+    const U7VideoOutputBase::OutputParam size = output.GetOutputParam();
+    const FrameRequest frame{
+        .size = {size.width, size.height}, .resolution = {size.width, size.height}, .timeMs = time.toNormalTime()};
+    return [frame](const U7TrackClip& clip) { return PictureHidesWhatIsBelow(frame, clip); };
 }
 
 void Show(U7VideoOutputBase& output, const U7Time& time, const std::vector<U7TrackClip*>& clips, DrawCacheFlag flag)
@@ -180,8 +194,10 @@ void U7PlayWorker::DrawPlaybackFrame(U7PreviewScene& scene, const U7Time& time)
     const int epoch = scene.PreviewPresentEpoch();
     {
         const std::scoped_lock lock(scene.Mutex());
-        scene.Play(time.toNormalTime(), PlayContent::Video);
-        Show(*m_output, time, scene.GetPlayClips(), DrawCacheFlag::Normal);
+        const std::vector<U7TrackClip*> clips =
+            scene.PlayVisiblePictures(time.toNormalTime(), HidesBelow(*m_output, time));
+        scene.NotifyPlayTime(time);
+        Show(*m_output, time, clips, DrawCacheFlag::Normal);
     }
     scene.NotifyPreviewFramePresented(epoch);
 }
@@ -205,8 +221,7 @@ void U7PlayWorker::DrawPreviewFrame(U7PreviewScene& scene, const U7Time& time)
     const int epoch = scene.PreviewPresentEpoch();
     {
         const std::scoped_lock lock(scene.Mutex());
-        scene.PreviewClip(time);
-        Show(*m_output, time, scene.GetClipPreview(time), DrawCacheFlag::SingleFrame);
+        Show(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
     }
     scene.NotifyPreviewFramePresented(epoch);
 }
@@ -265,8 +280,7 @@ void U7PlayWorker::renderImage(const U7Time& time, ImageRingBuffer& buffer)
         return;
     U7PreviewScene& scene = *m_scene;
     const std::scoped_lock lock(scene.Mutex());
-    scene.PreviewClip(time);
-    Compose(*m_output, time, scene.GetClipPreview(time), DrawCacheFlag::SingleFrame);
+    Compose(*m_output, time, scene.PreviewVisibleClips(time, HidesBelow(*m_output, time)), DrawCacheFlag::SingleFrame);
     buffer.Push(time, m_output->MapFrameData());
 }
 

@@ -1,7 +1,10 @@
 #include "session/U7Scene.h"
 
+#include "Audio/U7AudioContext.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/DraftLookups.h"
+#include "clipmodel/MediaMeasure.h"
+#include "clipmodel/U7DraftResourceMgr.h"
 #include "clipmodel/U7NetWorkResourceUtil.h"
 #include "clips/U7TemplateUtil.h"
 #include "editing/U7CommandManager.h"
@@ -12,6 +15,7 @@
 #include "foundation/NumberText.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/UserPrompts.h"
+#include "media/VideoProbe.h"
 #include "project/SceneJson.h"
 #include "project/TemplateClipFiles.h"
 #include "session/AssetLibraryManager.h"
@@ -20,6 +24,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -84,6 +89,61 @@ U7NetWorkResourceUtil::LookupAnswers AskAhead(std::vector<Lookup> lookups, const
         answers = U7NetWorkResourceUtil::AskAhead(lookups, token, std::move(answers));
     });
     return answers;
+}
+
+/// From this many clip records on, the media files that they name are looked at on a worker, behind the busy box.
+constexpr std::size_t kMeasuredAheadFrom = 200;
+
+/// Each local file that the clips of the document name, once, with the kind of the first clip that names it.
+std::vector<std::pair<QString, ResourceType>> LocalMediaOf(const SceneDocument& document)
+{
+    std::vector<std::pair<QString, ResourceType>> files;
+    std::set<std::string> seen;
+    for (const TrackData& track : document.tracks) {
+        for (const ClipData& clip : track.clips) {
+            const auto type = static_cast<ResourceType>(clip.type);
+            const bool media =
+                type == ResourceType::Video || type == ResourceType::Audio || type == ResourceType::Decal;
+            if (!media || clip.resource_id >= 0 || clip.media_path.empty() || !seen.insert(clip.media_path).second)
+                continue;
+            const QString path = QString::fromStdString(clip.media_path);
+            if (U7FileUtility::IsLocalPath(path))
+                files.emplace_back(U7DraftResourceMgr::GetInstance().RelativeToAbsolutePath(path), type);
+        }
+    }
+    return files;
+}
+
+/// Has the media files that a large draft's clips name probed (picture and sound) and measured on a worker, behind the
+/// busy box, so that the clips made next on this thread find what they need to know of their files in the caches:
+/// thousands of files looked at on this thread would stand the window still. The clips' records are `document`'s, or
+/// when it has none, those of `text`, read on the worker.
+void MeasureAhead(const SceneDocument* document, std::string_view text)
+{
+    constexpr std::string_view kKey = "\"media_path\"";
+    std::size_t records = 0;
+    for (auto at = text.find(kKey); at != std::string_view::npos && records < kMeasuredAheadFrom;
+         at = text.find(kKey, at + kKey.size()))
+        ++records;
+    if (records < kMeasuredAheadFrom)
+        return;
+    const DraftWorkHold held;
+    UserPrompts::WaitBehindBox(QObject::tr("正在加载数据..."), [&] {
+        std::optional<SceneData> whole;
+        if (!document && (whole = SceneJson::SceneFromText(text)))
+            document = &whole->doc;
+        if (!document)
+            return;
+        for (const auto& [path, type] : LocalMediaOf(*document)) {
+            if (type == ResourceType::Video)
+                std::ignore = VideoProbe::Describe(path);
+            if (type != ResourceType::Decal) {
+                U7AudioContext sound;
+                std::ignore = sound.Initialize(path);
+            }
+            std::ignore = MediaMeasure::Of(path, type);
+        }
+    });
 }
 
 } // namespace
@@ -161,6 +221,7 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     if (asked)
         *asked = answers;
     const U7NetWorkResourceUtil::LookupBatch lookups(std::move(answers));
+    MeasureAhead(records == RecordsRead::Already ? &scene.doc : nullptr, text);
     const FileStamp::Batch files;
     assets.LoadScene(scene.medias, token);
     if (!loadTimeline(context)) {

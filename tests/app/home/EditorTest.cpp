@@ -17,7 +17,9 @@
 #include "support/Sandbox.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -307,4 +309,42 @@ TEST_P(WithTheEditor, EveryTileMakesADraftAndBringsUpItsTool)
     }
     EXPECT_EQ(home.Names().size(), 1) << "only the voice's draft has a clip";
     EXPECT_EQ(session.prompts.texts, QStringList());
+}
+
+// Hundreds of videos stacked on as many tracks, each of a file of its own and shown twice: the window's thread neither
+// looks into those files one after another nor waits while the play thread decodes, frame after frame, the videos
+// that the top one hides.
+TEST(HugeDraft, OfStackedVideosOpensFromTheStartWithoutHoldingUpTheWindow)
+{
+    constexpr int kTracks = 500;
+    const AppSession session;
+    const QString video = MakeVideo("stacked.mp4");
+    QByteArrayList tracks;
+    for (int track = 0; track < kTracks; ++track) {
+        const QString copy = ScratchPath(QString("stacked/%1.mp4").arg(track));
+        QDir().mkpath(QFileInfo(copy).path());
+        ASSERT_TRUE(QFile::copy(video, copy));
+        QByteArrayList clips;
+        for (const QByteArray start : {"0", "1000"}) {
+            clips << R"({"type":1,"subType":1,"resource_id":-1,"duration":1000,"trackPos":)" + start +
+                         R"(,"media_path":")" + copy.toUtf8() + R"("})";
+        }
+        tracks << R"({"type":1,"clips":[)" + clips.join(',') + "]}";
+    }
+    const QString name = "叠加";
+    WriteFile(U7ProjectManager::DefaultProjectRoot() + '/' + name + '/' + name + ".json",
+              R"({"doc":{"tracks":[)" + tracks.join(',') + "]}}");
+    Home home{{}, [] { return std::make_unique<MainWindow>(); }};
+    ASSERT_EQ(home.Names(), QStringList{name});
+
+    const Heartbeat heartbeat;
+    home.ClickOn(name, "thumbnail");
+    ASSERT_TRUE(WaitUntil([&] { return home.window.Editor() && home.window.Editor()->isVisible(); }));
+    EXPECT_EQ(U7Cutter::Instance().GetClips().size(), 2u * kTracks);
+    for (const int frame : {15, 40, 5}) {
+        U7Controller::GetU7Controller()->PreviewCutter(Frame(frame));
+        RunEventsFor(std::chrono::milliseconds(500));
+    }
+    // Making the editor's window for the first time takes a share of it, whatever the draft.
+    EXPECT_LT(heartbeat.LongestGap(), std::chrono::seconds(2));
 }

@@ -7,6 +7,7 @@
 #include "clips/U7DecalClip.h"
 #include "clips/U7TemplateClip.h"
 #include "clips/U7TemplateUtil.h"
+#include "clips/VisualClip.h"
 #include "editing/MaterialRecord.h"
 #include "editing/SceneInvariants.h"
 #include "editing/commands/U7ChangeSceneRatioCommand.h"
@@ -823,4 +824,39 @@ TEST_F(SceneFile, ACloudMediumOfATemplateClipsContentThatTheServiceDidNotAnswerK
     ASSERT_TRUE(inner());
     EXPECT_EQ(inner()->GetMaterial().GetOriginalFilePath(), address);
     EXPECT_EQ(service.Requests(lookUp).size(), 2);
+}
+
+// The cache may lose its copy at any time (trimmed at exit, or deleted): a draft that named the copy would lose the
+// clip.
+TEST_F(SceneFile, EveryClipOfACloudMediumIsSavedByItsAddressWithItsMeasuresAndComesBackWhenTheCopyIsGone)
+{
+    const test::CloudService service;
+    const QString path = "/files/shared.mp4";
+    const QByteArray address = service.ServeFile(path, test::MakeVideo("shared.mp4", {.size = {320, 180}})).toUtf8();
+    const QByteArray cloud = R"("type":1,"subType":2,"resource_id":-1,"media_path":")" + address + '"';
+    const auto copy = [&] { return CloudMediaManager::GetInstance().GetLocalFile(address); };
+    ASSERT_EQ(Open(TrackOf({cloud, cloud})), LoadError::None);
+    ASSERT_TRUE(test::WaitUntil([&] { return !copy().isEmpty(); }));
+    const QString cached = copy();
+    const QJsonArray clips = SavedClips();
+    ASSERT_EQ(clips.size(), 2);
+    for (int index = 0; index < 2; ++index) {
+        const QJsonObject properties = clips[index]["properties"].toObject();
+        EXPECT_EQ(clips[index]["media_path"].toString(), QString(address)) << "clip " << index;
+        EXPECT_EQ(properties["media_width"].toString(), "320") << "clip " << index;
+        EXPECT_EQ(properties["media_height"].toString(), "180") << "clip " << index;
+        EXPECT_EQ(properties["media_duration"].toString(), "2000") << "clip " << index;
+    }
+
+    manager.CloseProject();
+    ASSERT_TRUE(QFile::remove(cached));
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_TRUE(test::WaitUntil([&] { return !copy().isEmpty(); }));
+    EXPECT_EQ(copy(), cached);
+    for (int index = 0; index < 2; ++index) {
+        const auto* clip = dynamic_cast<const VisualClip*>(draft->GetClip(0, index));
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(test::WaitUntil([&] { return !clip->IsMaterialLost(); })) << "clip " << index;
+    }
+    EXPECT_EQ(draft.Layout(), "0-30 30-60");
 }
