@@ -556,3 +556,39 @@ TEST(AiCategory, TheVideoPageIsOneWhicheverCategoryShowsIt)
     EXPECT_TRUE(fromAi->isVisible());
     EXPECT_EQ(fromAi->findChild<QTextEdit*>("textEdit_single")->toPlainText(), kPrompt);
 }
+
+class AiVideoCover : public testing::TestWithParam<CoverCase> {};
+
+TEST_P(AiVideoCover, AFinishedVideoOffersItsDeletionOnlyOnceItsCoverHasCome)
+{
+    CloudService service;
+    Panel panel;
+    panel.LogIn(service.SignIn());
+    constexpr char kCode[] = "GV4711";
+    constexpr char kCover[] = "/covers/video.png";
+    const QString cover = ServeCover(service, kCover, GetParam());
+    const auto envelope = [](const QJsonObject& record) {
+        return QJsonObject{
+            {"code", 0}, {"msg", "success"}, {"data", QJsonObject{{"generateVideoList", QJsonArray{record}}}}};
+    };
+    service.Answer("/aiGenerate/getUserAiGenerateList", envelope({{"generateCode", kCode}}));
+    service.Answer("/aiGenerate/getUserAiGenerateInfo",
+                   envelope({{"generateCode", kCode},
+                             {"generateStatus", "Complete"},
+                             {"userPrompt", kPrompt},
+                             {"outputCover", QJsonObject{{"previewUrl", cover}}},
+                             {"outputFile", QJsonObject{{"previewUrl", service.SampleUrl("video.mp4")}}}}));
+    VideoPage video(panel.widget);
+    Press(video.page, "生成结果");
+    ASSERT_TRUE(WaitUntil([&] { return video.Result() && video.Result()->state() == ItemState::Ready; }));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kCover).size() == 1; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(video.Result()->GetText(), kPrompt);
+    EXPECT_EQ(!video.Result()->picture.isNull(), GetParam().shown);
+    EXPECT_EQ(HasMenu(video.Result()), GetParam().shown);
+    EXPECT_TRUE(video.Result()->CanAddToTimeline());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AiVideoCover, testing::ValuesIn(kCoverCases),
+                         [](const auto& info) { return std::string(info.param.name); });

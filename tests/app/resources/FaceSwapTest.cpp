@@ -35,18 +35,6 @@ QJsonObject Envelope(const QJsonObject& data)
     return {{"code", 0}, {"msg", "success"}, {"data", data}};
 }
 
-/// Whether a right click on the tile opens a menu; a menu that opens is closed again.
-bool HasMenu(ManagerItem* item)
-{
-    const QPoint at = item->rect().center();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, item->mapToGlobal(at));
-    QApplication::sendEvent(item, &event);
-    QWidget* menu = QApplication::activePopupWidget();
-    if (menu)
-        menu->hide();
-    return menu != nullptr;
-}
-
 class FaceSwap : public testing::Test {
 protected:
     void SetUp() override
@@ -292,23 +280,12 @@ TEST_F(FaceSwap, HistoryPagesStepBackOnAFailureAndDeletingRemovesTheJob)
     EXPECT_EQ(editor.prompts.texts.size(), boxes + 1);
 }
 
-struct CoverCase {
-    const char* name;
-    /// What the cover's address answers.
-    enum { Picture, NotFound, Page } serves;
-    bool shown;
-};
-
 class FaceSwapCover : public FaceSwap, public testing::WithParamInterface<CoverCase> {};
 
 TEST_P(FaceSwapCover, AFinishedSwapOffersItsDeletionOnlyOnceItsCoverHasCome)
 {
     constexpr char kCover[] = "/covers/swap.png";
-    QString cover = service.Url(kCover);
-    if (GetParam().serves == CoverCase::Picture)
-        cover = service.ServeFile(kCover, MakePicture("cover.png", {64, 36}));
-    else if (GetParam().serves == CoverCase::Page)
-        cover = service.Serve(kCover, "<html>gone</html>");
+    const QString cover = ServeCover(service, kCover, GetParam());
     constexpr int kJob = 4711;
     service.Answer(kHistory, Envelope({{"mediaProcessList", QJsonArray{QJsonObject{{"id", kJob}}}}}));
     service.Answer(
@@ -328,10 +305,7 @@ TEST_P(FaceSwapCover, AFinishedSwapOffersItsDeletionOnlyOnceItsCoverHasCome)
     EXPECT_TRUE(Item()->CanAddToTimeline());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, FaceSwapCover,
-                         testing::Values(CoverCase{"Served", CoverCase::Picture, true},
-                                         CoverCase{"Missing", CoverCase::NotFound, false},
-                                         CoverCase{"NotAPicture", CoverCase::Page, false}),
+INSTANTIATE_TEST_SUITE_P(Roads, FaceSwapCover, testing::ValuesIn(kCoverCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/Sandbox.h"
 
 #include "support/AppSession.h"
+#include "support/CloudService.h"
+#include "support/Media.h"
 #include "support/Wait.h"
 
 #include <QAction>
@@ -56,6 +58,42 @@ inline QStringList Names(QWidget* page)
 inline void ClickAddIcon(ManagerItem* item)
 {
     QTest::mouseClick(item, Qt::LeftButton, {}, item->AddIconRect().center());
+}
+
+/// Whether a right click on the tile opens a menu; a menu that opens is closed again.
+inline bool HasMenu(ManagerItem* item)
+{
+    const QPoint at = item->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, item->mapToGlobal(at));
+    QApplication::sendEvent(item, &event);
+    QWidget* menu = QApplication::activePopupWidget();
+    if (menu)
+        menu->hide();
+    return menu != nullptr;
+}
+
+/// How a finished result's cover arrives, and whether its tile then shows it.
+struct CoverCase {
+    const char* name;
+    /// What the cover's address answers.
+    enum { Picture, NotFound, Page } serves;
+    bool shown;
+};
+
+inline constexpr CoverCase kCoverCases[] = {
+    {"Served", CoverCase::Picture, true},
+    {"Missing", CoverCase::NotFound, false},
+    {"NotAPicture", CoverCase::Page, false},
+};
+
+/// The cover's address at that path, answering as the case says.
+inline QString ServeCover(const CloudService& service, const QString& path, const CoverCase& cover)
+{
+    if (cover.serves == CoverCase::Picture)
+        return service.ServeFile(path, MakePicture("cover.png", {64, 36}));
+    if (cover.serves == CoverCase::Page)
+        return service.Serve(path, "<html>gone</html>");
+    return service.Url(path);
 }
 
 /// Opens the tile's context menu as a right click does and runs its entry of that text; fails when the menu or the

@@ -209,6 +209,11 @@ void TranslationToDraft(Panel& panel, QWidget* page)
     ManagerAiItem* tile = ResultTile(page);
     if (!tile || tile->state() != ItemState::Finished)
         return;
+    // The menu comes with the cover, which a fault may keep away: then the job offers no draft.
+    if (!WaitUntil([&] { return !tile->picture.isNull(); }, 1min)) {
+        EXPECT_FALSE(HasMenu(tile));
+        return;
+    }
     QString said;
     WhenShown<ProgressDialog>([&said](ProgressDialog* box) {
         auto* poll = new QTimer(box);

@@ -61,14 +61,15 @@ void CloseTheDraftBoxOnceItSays(QString& said)
 constexpr char kSubmit[] = "/mediaProcess/submitVideoTranslate";
 constexpr char kUpdate[] = "/mediaProcess/updateVideoTranslate";
 
-// A finished job of the history, as the service reports it.
-QJsonObject FinishedJob(const CloudService& service, int id)
+// A finished job of the history, as the service reports it, with its cover at that address.
+QJsonObject FinishedJob(const CloudService& service, int id, const QString& cover)
 {
     const auto preview = [](const QString& url) { return QJsonObject{{"previewUrl", url}}; };
     const QJsonObject voice{{"voiceGenerate", QJsonObject{{"resultVoice", preview(service.SampleUrl("sound.mp3"))}}}};
     const QJsonObject translation{
         {"inputVideoMedia", preview(service.SampleUrl("video.mp4"))},
         {"resultVideoMedia", preview(service.SampleUrl("video.mp4"))},
+        {"resultVideoCover", preview(cover)},
         {"targetSrt", QJsonObject{{"resultSrt", preview(service.SampleUrl("subtitle.srt"))}}},
         {"voiceGenerateRelations", QJsonArray{voice}},
     };
@@ -114,14 +115,18 @@ protected:
     bool Recognised() const { return page->findChild<QPushButton*>("calibSubtitleBtn")->isEnabled(); }
     /// Shows the result list with one finished translation, whose state the service gives twice: for the list and
     /// for a new draft of it.
-    void ListOneFinishedJob()
+    void ListOneFinishedJob(const QString& cover = {})
     {
+        const QString shown = cover.isEmpty() ? service.SampleUrl("picture.png") : cover;
         service.Answer("/mediaProcess/getUserVideoTranslateList",
                        {{"code", 0}, {"data", QJsonObject{{"mediaProcessList", QJsonArray{QJsonObject{{"id", 7}}}}}}});
-        service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
-        service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7));
+        service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7, shown));
+        service.Answer("/mediaProcess/getVideoTranslateInfo", FinishedJob(service, 7, shown));
         test::Press(page, "生成结果");
         ASSERT_TRUE(WaitUntil([&] { return Result() && Result()->state() == ItemState::Ready; }));
+        // Its menu comes with its cover.
+        if (cover.isEmpty())
+            ASSERT_TRUE(WaitUntil([&] { return !Result()->picture.isNull(); }));
     }
 
     CloudService service;
@@ -177,6 +182,7 @@ TEST_F(VideoTranslation, AJobGoesFromTheVideoToANewDraftWithItsTracksAndSubtitle
     // Escape, once the box says how it went, ends the wait as "确定" does.
     QString said;
     CloseTheDraftBoxOnceItSays(said);
+    ASSERT_TRUE(WaitUntil([&] { return !Result()->picture.isNull(); }));
     ChooseFromMenu(Result(), "新建草稿");
     ASSERT_TRUE(WaitUntil([&] { return !said.isEmpty(); }, std::chrono::seconds(60)));
     EXPECT_EQ(said, "草稿创建成功");
@@ -231,6 +237,23 @@ TEST_F(VideoTranslation, AFailedRecognitionRefusesTheSubmissionUntilANewRunSucce
     RunEventsFor(std::chrono::milliseconds(3500));
     EXPECT_EQ(service.Requests("/mediaProcess/getVideoTranslateInfo").size(), polls);
 }
+
+class VideoTranslationCover : public VideoTranslation, public testing::WithParamInterface<CoverCase> {};
+
+TEST_P(VideoTranslationCover, AFinishedJobOffersItsMenuOnlyOnceItsCoverHasCome)
+{
+    constexpr char kCover[] = "/covers/translation.png";
+    ASSERT_NO_FATAL_FAILURE(ListOneFinishedJob(ServeCover(service, kCover, GetParam())));
+    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kCover).size() == 1; }));
+    RunEventsFor(std::chrono::milliseconds(300));
+
+    EXPECT_EQ(!Result()->picture.isNull(), GetParam().shown);
+    EXPECT_EQ(HasMenu(Result()), GetParam().shown);
+    EXPECT_TRUE(Result()->CanAddToTimeline());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, VideoTranslationCover, testing::ValuesIn(kCoverCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoTranslation, ANewDraftThatTheUserDeclinesLeavesTheOpenDraftAlone)
 {

@@ -21,6 +21,7 @@ struct Coding {
     const char* pixelFormat;
     const char* matrix;
     const char* range;
+    const char* codec = "libx264";
 };
 
 constexpr Coding kCodings[] = {
@@ -28,6 +29,7 @@ constexpr Coding kCodings[] = {
     {"10-bit BT.601 full", "yuv420p10le", "smpte170m", "pc"},
     {"8-bit BT.709 limited", "yuv420p", "bt709", "tv"},
     {"10-bit BT.601 limited", "yuv420p10le", "smpte170m", "tv"},
+    {"12-bit BT.709 full", "yuv420p12le", "bt709", "pc", "libx265"},
 };
 
 /// Two seconds of one colour in that coding, made as a user's camera or the ffmpeg program makes them: H.264 with a
@@ -41,7 +43,7 @@ QString MakeSource(const Coding& coding)
                                    coding.matrix == std::string("bt709") ? "bt709" : "bt601", coding.pixelFormat);
     test::Ffmpeg({"-f", "lavfi", "-i",
                   QString("color=c=0xC8641E:s=%1x%2:r=30:d=2").arg(kSize.width()).arg(kSize.height()), "-vf", scale,
-                  "-c:v", "libx264", "-g", "300", "-pix_fmt", coding.pixelFormat, "-colorspace", coding.matrix,
+                  "-c:v", coding.codec, "-g", "300", "-pix_fmt", coding.pixelFormat, "-colorspace", coding.matrix,
                   "-color_range", coding.range, "-y", path});
     return path;
 }

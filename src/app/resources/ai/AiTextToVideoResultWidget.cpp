@@ -17,9 +17,11 @@ using Jobs = GenerationTaskManager;
 
 AiTextToVideoResultWidget::AiTextToVideoResultWidget(QWidget* parent) : GenerationResultWidget(parent)
 {
-    SetResultKind({.subType = ResourceSubType::AiVideo}, [](const QString& token, const QString& code) {
-        return U7VideoApp::GetU7VideoApp()->Generations().Delete(token, code);
-    });
+    // A finished video is offered for deletion once its cover has been fetched and read.
+    SetResultKind({.subType = ResourceSubType::AiVideo, .deletableWithoutCover = false},
+                  [](const QString& token, const QString& code) {
+                      return U7VideoApp::GetU7VideoApp()->Generations().Delete(token, code);
+                  });
 }
 
 bool AiTextToVideoResultWidget::LoadHistoryPage()

@@ -198,12 +198,11 @@ void VideoTransResultWidget::onGetVideoTranslateProgress(int code, const QString
 void VideoTransResultWidget::UpdateCompleteItem(const QString& id, const QUrl& coverUrl)
 {
     ItemFinished(id);
-    // A finished job can be deleted or opened whether or not its cover arrives.
-    if (ManagerItem* item = GetUIItem(id))
-        OfferMenu(*item);
-    FetchCover(id, coverUrl, [](ManagerItem& item, const QImage& picture) {
+    // A finished job is offered for deletion and for a new draft once its cover has been fetched and read.
+    FetchCover(id, coverUrl, [this](ManagerItem& item, const QImage& picture) {
         item.SetPicture(picture.scaled(item.size() * 2, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         item.update();
+        OfferMenu(item);
     });
 }
 
