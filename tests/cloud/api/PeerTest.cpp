@@ -178,6 +178,27 @@ TEST_F(Peers, ARedirectionWithinTheServiceIsFollowed)
     EXPECT_TRUE(service.Requests()[1].contains("access-token: the-token"));
 }
 
+// The transport follows a redirection itself: a 307 sends the call on as it was, body and all; a 303 as a GET.
+TEST_F(Peers, ACallSentOnWithinTheServiceKeepsOrDropsItsBodyByTheRedirection)
+{
+    const auto bodyOf = [](const QByteArray& request) { return request.mid(request.indexOf("\r\n\r\n") + 4); };
+    for (const auto& [redirection, method] : {std::pair(307, "POST"), std::pair(303, "GET")}) {
+        SCOPED_TRACE(redirection);
+        target = service.Url("/here").toUtf8();
+        status = redirection;
+        const qsizetype before = service.Requests().size();
+        test::OnWorker([&] { blocking.submitFeedback("the-token", "words", "me", "1.2.3", {}); });
+        Await(1);
+        ASSERT_EQ(service.Requests().size(), before + 2);
+        const QByteArray& first = service.Requests()[before];
+        const QByteArray& second = service.Requests()[before + 1];
+        EXPECT_TRUE(second.startsWith(QByteArray(method) + " /here ")) << second.toStdString();
+        EXPECT_TRUE(second.contains("access-token: the-token"));
+        EXPECT_FALSE(bodyOf(first).isEmpty());
+        EXPECT_EQ(bodyOf(second), redirection == 307 ? bodyOf(first) : QByteArray());
+    }
+}
+
 TEST_F(Peers, AReplyOfASizeThatNoCallHasFailsWithTheServicesWords)
 {
     const QByteArray padding(cloud::kMaxReplyBytes, 'x');
