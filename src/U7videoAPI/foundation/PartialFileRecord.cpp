@@ -41,6 +41,15 @@ bool RemovePartOfEndedWriter(const QString& part)
         qWarning() << "PartialFileRecord: cannot remove" << part;
         return false;
     }
+    // A download into the part file writes beside it first, under the part file's name, a random part and ".part",
+    // and gives it the part file's name only when whole.
+    const QFileInfo partInfo(part);
+    const QDir folder = partInfo.dir();
+    for (const QFileInfo& download :
+         folder.entryInfoList({partInfo.fileName() + ".??????.part"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!QFile::remove(download.filePath()))
+            qWarning() << "PartialFileRecord: cannot remove" << download.filePath();
+    }
     // The lock removes its file as it goes.
     return true;
 }
