@@ -112,7 +112,9 @@ void StreamServer::Answer(int socket)
         ::shutdown(socket, SHUT_WR);
         return;
     }
-    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType +
+    // "/status/300/file.bin" is answered as any other path, but with that status.
+    const QByteArray status = path.size() > 3 && path[1] == "status" ? path[2] : QByteArray("200");
+    if (!SendAll(socket, "HTTP/1.1 " + status + " OK\r\nContent-Type: " + m_contentType +
                              "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
         return;
     // Any chunk is a slice of this, from its offset's place in the pattern.

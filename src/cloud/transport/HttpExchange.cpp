@@ -289,10 +289,13 @@ void HttpExchange::RefuseRedirect(const QUrl& to)
 
 void HttpExchange::CheckBodySize(qint64 received)
 {
-    // A redirection's own body does not count; the reply that is read announces its length before it comes.
+    // The body of a redirection that the network layer follows is not read; the reply that is read announces its
+    // length before it comes. One that goes nowhere is read as any other reply.
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || (status >= 300 && status < 400))
+    const bool followedElsewhere = !RedirectsOf(m_reply->request()) && status >= 300 && status < 400 &&
+                                   m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || followedElsewhere)
         return;
     HttpOutcome outcome;
     outcome.url = m_reply->url();

@@ -205,6 +205,21 @@ TEST(BoundedReplies, AnEndlessReplyAfterARedirectionIsNotReadFarAheadOfAReaderTh
     }
 }
 
+// A redirection that is not followed, as one that says nowhere to go, is a reply like any other: its body is bounded.
+TEST(BoundedReplies, AnEndlessRedirectionThatGoesNowhereIsBoundedAsAnyReply)
+{
+    const StreamServer server;
+    const std::unique_ptr<QNetworkAccessManager> network(cloud::NewDirectManager(nullptr));
+    std::optional<cloud::HttpOutcome> outcome;
+    auto* exchange = new cloud::HttpExchange(network->get(cloud::MakeRequest(QUrl(server.Url("/status/300/a")))));
+    QObject::connect(exchange, &cloud::HttpExchange::finished, [&](const cloud::HttpOutcome& end) { outcome = end; });
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->kind, cloud::HttpOutcome::Failed);
+    EXPECT_TRUE(outcome->tooLong);
+    ASSERT_TRUE(StoppedReading(server));
+    EXPECT_LT(server.Sent(), kFarPastEveryBound);
+}
+
 TEST(BoundedReplies, APictureIsShownUpToItsOwnBound)
 {
     const test::CloudService service;
