@@ -1,6 +1,7 @@
 #include "api/Downloads.h"
 #include "api/UploadTaskManager.h"
 #include "foundation/DownloadWorker.h"
+#include "foundation/PartialFile.h"
 #include "foundation/PartialFileRecord.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
@@ -410,7 +411,7 @@ TEST_F(Transfers, WhatAKilledVideoSaveLeftInTheChosenFolderGoesAtTheNextStart)
     const QString folder = QFileInfo(target).path();
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString mine = test::WriteFile(folder + "/.partial-0123456789abcdef0123456789abcdef.mp4", "the user's");
-    {
+    const auto killedHalfWay = [&] {
         test::ChildTest child(kChildSave, server.Url("/a.mp4") + '|' + target);
         ASSERT_TRUE(child.LineAfter("saving"));
         // Killed once the half has been written.
@@ -420,12 +421,21 @@ TEST_F(Transfers, WhatAKilledVideoSaveLeftInTheChosenFolderGoesAtTheNextStart)
         };
         ASSERT_TRUE(test::WaitUntil(written)) << SavedFiles().join(' ').toStdString();
         child.Kill();
-    }
-    ASSERT_GT(SavedFiles().size(), 1) << "its litter";
+        ASSERT_GT(SavedFiles().size(), 1) << "its litter";
+    };
+    const std::string left = QFileInfo(mine).fileName().toStdString();
 
+    killedHalfWay();
     // What the next start of the program does.
     PartialFileRecord::RemoveAbandoned();
-    EXPECT_EQ(SavedFiles().join(' ').toStdString(), QFileInfo(mine).fileName().toStdString());
+    EXPECT_EQ(SavedFiles().join(' ').toStdString(), left);
+
+    // Or the next writer into that folder.
+    killedHalfWay();
+    {
+        const PartialFile next(target);
+    }
+    EXPECT_EQ(SavedFiles().join(' ').toStdString(), left);
 }
 
 TEST(UserPrompts, WithoutAnApplicationNothingIsChosenAndADownloadShowsNothing)
