@@ -94,9 +94,16 @@ QNetworkReply* HttpExchange::SendAgain(const QNetworkRequest& to, int status)
     case QNetworkAccessManager::DeleteOperation: return manager->deleteResource(request);
     default: break;
     }
-    // The network layer keeps a body given as bytes in a buffer of the reply's own; a form of files it has read on.
+    // The network layer keeps a body given as bytes in a buffer of the reply's own, and a form goes with the reply.
+    if (auto* form = m_reply->findChild<QHttpMultiPart*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (operation != QNetworkAccessManager::PostOperation)
+            return nullptr;
+        QNetworkReply* const next = manager->post(request, form);
+        form->setParent(next);
+        return next;
+    }
     const auto* body = m_reply->findChild<QBuffer*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!body || m_reply->findChild<QHttpMultiPart*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!body)
         return nullptr;
     const QByteArray bytes = body->data();
     switch (operation) {

@@ -199,6 +199,27 @@ TEST_F(Peers, ACallSentOnWithinTheServiceKeepsOrDropsItsBodyByTheRedirection)
     }
 }
 
+TEST_F(Peers, AnUploadSentOnWithinTheServiceSendsItsFormAgain)
+{
+    target = service.Url("/here").toUtf8();
+    status = 307;
+    const QByteArray bytes(300'000, 'u');
+    std::optional<bool> succeeded;
+    test::OnWorker([&] {
+        HttpClient(service.Url("/upload"))
+            .param("name", "clip")
+            .success([&](const QByteArray&) { succeeded = true; })
+            .fail([&](const QString&, int) { succeeded = false; })
+            .uploadAndWait(bytes);
+    });
+    ASSERT_EQ(succeeded, std::optional(true));
+    ASSERT_EQ(service.Requests().size(), 2);
+    const QByteArray& second = service.Requests()[1];
+    EXPECT_TRUE(second.startsWith("POST /here ")) << second.left(200).toStdString();
+    EXPECT_TRUE(second.contains(bytes));
+    EXPECT_TRUE(second.contains("clip"));
+}
+
 TEST_F(Peers, AReplyOfASizeThatNoCallHasFailsWithTheServicesWords)
 {
     const QByteArray padding(cloud::kMaxReplyBytes, 'x');
