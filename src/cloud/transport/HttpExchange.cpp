@@ -137,6 +137,9 @@ bool HttpExchange::FollowRedirect()
         Finish(failed);
         return true;
     }
+    // The redirection's own body is not wanted. Its reply has let go of the body to send before it is sent again.
+    m_reply->disconnect(this);
+    m_reply->abort();
     QNetworkRequest request = m_reply->request();
     request.setUrl(to);
     QNetworkReply* const next = SendAgain(request, status);
@@ -146,11 +149,9 @@ bool HttpExchange::FollowRedirect()
         Finish(failed);
         return true;
     }
-    // The redirection's own body is not wanted; the exchange goes on with the new reply.
+    // The exchange goes on with the new reply.
     QNetworkReply* const previous = std::exchange(m_reply, next);
-    previous->disconnect(this);
     setParent(next);
-    previous->abort();
     previous->deleteLater();
     Watch();
     return true;
