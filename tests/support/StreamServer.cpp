@@ -103,7 +103,18 @@ void StreamServer::Answer(int socket)
     if (!head.endsWith("\r\n\r\n"))
         return;
     ++m_requests;
-    if (!SendAll(socket, "HTTP/1.1 200 OK\r\nContent-Type: " + m_contentType +
+    // "/redirect/302/file.bin" is sent on to "/file.bin" with that status.
+    const QList<QByteArray> path = head.left(head.indexOf("\r\n")).split(' ').value(1).split('/');
+    if (path.size() > 3 && path[1] == "redirect") {
+        const QByteArray to = '/' + path.mid(3).join('/');
+        SendAll(socket, "HTTP/1.1 " + path[2] + " Moved\r\nLocation: " + to +
+                            "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        ::shutdown(socket, SHUT_WR);
+        return;
+    }
+    // "/status/300/file.bin" is answered as any other path, but with that status.
+    const QByteArray status = path.size() > 3 && path[1] == "status" ? path[2] : QByteArray("200");
+    if (!SendAll(socket, "HTTP/1.1 " + status + " OK\r\nContent-Type: " + m_contentType +
                              "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"))
         return;
     // Any chunk is a slice of this, from its offset's place in the pattern.

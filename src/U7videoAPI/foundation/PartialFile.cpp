@@ -21,7 +21,8 @@ QString NewPartialPath(const QString& finalPath)
 
 void PartialFile::RemoveAbandoned(const QString& folder)
 {
-    LiveClaim::RemoveAbandoned(QDir(folder), QString(kPrefix) + '*', [](const QString& path) { QFile::remove(path); });
+    LiveClaim::RemoveAbandoned(QDir(folder), QString(kPrefix) + '*',
+                               [](const QString& path) { PartialFileRecord::RemovePartFile(path); });
 }
 
 void PartialFile::RemoveUnclaimedParts(const QString& folder, const std::function<bool(const QString& path)>& isKnown)

@@ -37,7 +37,7 @@ bool RemovePartOfEndedWriter(const QString& part)
     const std::unique_ptr<platform::FileLock> lock = platform::FileLock::TryTakeExisting(claim);
     if (!lock)
         return false;
-    if (QFileInfo(part).isFile() && !QFile::remove(part)) {
+    if (!PartialFileRecord::RemovePartFile(part)) {
         qWarning() << "PartialFileRecord: cannot remove" << part;
         return false;
     }
@@ -65,6 +65,19 @@ PartialFileRecord::~PartialFileRecord()
 {
     if (!m_entry.isEmpty())
         QFile::remove(m_entry);
+}
+
+bool PartialFileRecord::RemovePartFile(const QString& part)
+{
+    const QFileInfo file(part);
+    // A download into the part file writes beside it first, under the part file's name, a random part and ".part",
+    // and gives it the part file's name only when whole.
+    for (const QFileInfo& download :
+         file.dir().entryInfoList({file.fileName() + ".??????.part"}, QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (!QFile::remove(download.filePath()))
+            qWarning() << "PartialFileRecord: cannot remove" << download.filePath();
+    }
+    return !file.isFile() || QFile::remove(part);
 }
 
 void PartialFileRecord::RemoveAbandoned()

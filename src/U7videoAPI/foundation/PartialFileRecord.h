@@ -25,6 +25,10 @@ public:
     /// writer, in this program or another, keeps its file and its entry.
     static void RemoveAbandoned();
 
+    /// Removes a part file of a writer that has ended, with what a download into it left beside it. False when the
+    /// part file is there still.
+    static bool RemovePartFile(const QString& part);
+
 private:
     QString m_entry;
     /// Taken before the entry is written and given up after it is removed, so that no one sees the entry unclaimed

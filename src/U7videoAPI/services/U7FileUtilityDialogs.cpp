@@ -27,7 +27,7 @@ public:
           m_parent(parent),
           m_parentWatch(parent && UserPrompts::Current().watch ? UserPrompts::Current().watch(parent) : nullptr),
           m_target(target),
-          m_file(target),
+          m_file(target, PartialFile::Recorded::Yes),
           m_ended(std::move(ended))
     {
     }
@@ -129,7 +129,7 @@ void DownloadFile(QWidget* parent, const QString& localPath, const QString& url)
     }
     auto* task = new BackgroundDownloadTask;
     // The chosen file is replaced only by a whole download.
-    const auto file = std::make_shared<PartialFile>(target);
+    const auto file = std::make_shared<PartialFile>(target, PartialFile::Recorded::Yes);
     task->setDownloadFile(url, file->Path());
     QObject::connect(task, &BackgroundTask::taskFinished, task, [file, target](int code) {
         if (code != 0 || !file->Commit())

@@ -54,7 +54,7 @@ void CloudManagerItem::Download()
     const QString address = GetMaterial()->GetOriginalFilePath();
     const QString file = CloudMediaManager::GetInstance().GetMediaSavePath(GetMaterial());
     QDir().mkpath(QFileInfo(file).path());
-    const auto partial = std::make_shared<PartialFile>(file);
+    const auto partial = std::make_shared<PartialFile>(file, PartialFile::Recorded::Yes);
     m_percent = 0;
     m_failed = false;
     m_download = new U7DownloadThread(this);

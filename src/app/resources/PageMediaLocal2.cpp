@@ -39,7 +39,7 @@ void PageMediaLocal2::ImportLink()
     QDir().mkpath(DownloadMessageBox::Folder());
     const QString target = TargetOf(box.getLinkUrl(), DownloadMessageBox::Folder());
 
-    PartialFile partial(target);
+    PartialFile partial(target, PartialFile::Recorded::Yes);
     ProgressDialog progress(tr("正在下载…"), window());
     bool downloaded = false;
     {

@@ -19,9 +19,10 @@ HttpExchange* Fetch(QNetworkAccessManager& network, const QUrl& url, qint64 maxB
                     PictureDownloads::Redirects redirects = PictureDownloads::Redirects::SecureOrLoopback)
 {
     // A picture or a file carries no credentials, and may be kept wherever the service sends it on to.
-    QNetworkRequest request = cloud::MakeRequest(url, {}, cloud::Redirects::SecureOrLoopback);
-    if (redirects == PictureDownloads::Redirects::NetworkDefault)
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const QNetworkRequest request = cloud::MakeRequest(url, {},
+                                                       redirects == PictureDownloads::Redirects::NetworkDefault
+                                                           ? cloud::Redirects::NoDowngrade
+                                                           : cloud::Redirects::SecureOrLoopback);
     auto* exchange = new HttpExchange(network.get(request));
     exchange->LimitBody(maxBytes);
     exchange->LimitSilence(silence);

@@ -125,8 +125,8 @@ void FileDownload::startDownload(const QString& url, const QString& savePath, qi
         return;
     }
     // A model or media file carries no credentials, and may be kept wherever the service sends it on to.
-    m_reply = m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback));
-    m_exchange = new HttpExchange(m_reply);
+    m_exchange =
+        new HttpExchange(m_networkManager->get(cloud::MakeRequest(QUrl(url), {}, cloud::Redirects::SecureOrLoopback)));
     m_exchange->LimitSilence(m_silenceLimit);
     m_exchange->StreamTo(std::move(file), savePath);
     // An announced length past the bound fails before any of the body is written; an unannounced one at most one
@@ -147,7 +147,7 @@ void FileDownload::cancelDownload()
 
 void FileDownload::handleDownloadProgress(qint64 received, qint64 total)
 {
-    if (m_reply && !cloud::RepliesWithError(*m_reply))
+    if (m_exchange && !cloud::RepliesWithError(*m_exchange->Reply()))
         Q_EMIT progressChanged(received, total);
 }
 

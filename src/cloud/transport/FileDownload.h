@@ -65,7 +65,6 @@ private:
 
     QNetworkAccessManager* m_networkManager;
     QPointer<cloud::HttpExchange> m_exchange;
-    QPointer<QNetworkReply> m_reply;
     QString m_url;
     qint64 m_maxBytes = cloud::kMaxDownloadBytes;
     std::chrono::milliseconds m_silenceLimit;

@@ -4,9 +4,12 @@
 #include "transport/HttpKit.h"
 #include "transport/ReplyEnvelope.h"
 
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QTemporaryFile>
@@ -46,18 +49,112 @@ HttpExchange::HttpExchange(QNetworkReply* reply)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &HttpExchange::OnTimeout);
+    Watch();
+}
+
+void HttpExchange::Watch()
+{
+    QNetworkReply* const reply = m_reply;
     connect(reply, &QNetworkReply::finished, this, &HttpExchange::OnReplyFinished);
     connect(reply, &QNetworkReply::uploadProgress, this, &HttpExchange::uploadProgress);
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::downloadProgress);
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { CheckBodySize(0); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (!FollowRedirect())
+            CheckBodySize(0);
+    });
     connect(reply, &QNetworkReply::downloadProgress, this, &HttpExchange::CheckBodySize);
     // So that a server faster than this thread cannot pile a body up in memory before any bound is looked at.
     BoundReadAhead(reply, kMaxUnwrittenBytes);
     connect(reply, &QNetworkReply::readyRead, this, &HttpExchange::OnReadyRead);
-    GuardRedirects(reply, [exchange = QPointer(this)](const QUrl& to) {
-        if (exchange)
-            exchange->RefuseRedirect(to);
-    });
+    const auto moved = [this] {
+        if (m_silent)
+            m_timer.start();
+    };
+    connect(reply, &QNetworkReply::uploadProgress, this, moved);
+    connect(reply, &QNetworkReply::readyRead, this, moved);
+}
+
+QNetworkReply* HttpExchange::SendAgain(const QNetworkRequest& to, int status)
+{
+    QNetworkAccessManager* const manager = m_reply->manager();
+    QNetworkRequest request = to;
+    const QNetworkAccessManager::Operation operation = m_reply->operation();
+    // As browsers do: a POST sent on by a 301 or 302, and anything but a HEAD sent on by a 303, becomes a GET.
+    const bool becomesGet = (status == 303 && operation != QNetworkAccessManager::HeadOperation) ||
+                            ((status == 301 || status == 302) && operation == QNetworkAccessManager::PostOperation);
+    if (becomesGet) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        request.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+        request.setRawHeader(kContentType, QByteArray());
+        return manager->get(request);
+    }
+    switch (operation) {
+    case QNetworkAccessManager::GetOperation: return manager->get(request);
+    case QNetworkAccessManager::HeadOperation: return manager->head(request);
+    case QNetworkAccessManager::DeleteOperation: return manager->deleteResource(request);
+    default: break;
+    }
+    // The network layer keeps a body given as bytes in a buffer of the reply's own, and a form goes with the reply.
+    if (auto* form = m_reply->findChild<QHttpMultiPart*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (operation != QNetworkAccessManager::PostOperation)
+            return nullptr;
+        QNetworkReply* const next = manager->post(request, form);
+        form->setParent(next);
+        return next;
+    }
+    const auto* body = m_reply->findChild<QBuffer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!body)
+        return nullptr;
+    const QByteArray bytes = body->data();
+    switch (operation) {
+    case QNetworkAccessManager::PostOperation: return manager->post(request, bytes);
+    case QNetworkAccessManager::PutOperation: return manager->put(request, bytes);
+    default:
+        return manager->sendCustomRequest(request,
+                                          request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray(), bytes);
+    }
+}
+
+bool HttpExchange::FollowRedirect()
+{
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    const std::optional<Redirects> rule = RedirectsOf(m_reply->request());
+    if (m_ended || !rule || location.isEmpty() || status < 300 || status >= 400)
+        return false;
+    const QUrl from = m_reply->url();
+    const QUrl to = from.resolved(location);
+    if (!MayRedirectTo(*rule, from, to)) {
+        RefuseRedirect(to);
+        return true;
+    }
+    HttpOutcome failed;
+    failed.url = from;
+    failed.httpStatus = status;
+    if (++m_redirects > kMaxRedirects) {
+        failed.errorText = QStringLiteral("More than %1 redirections").arg(kMaxRedirects);
+        failed.errorCode = QNetworkReply::TooManyRedirectsError;
+        Finish(failed);
+        return true;
+    }
+    // The redirection's own body is not wanted. Its reply has let go of the body to send before it is sent again.
+    m_reply->disconnect(this);
+    m_reply->abort();
+    QNetworkRequest request = m_reply->request();
+    request.setUrl(to);
+    QNetworkReply* const next = SendAgain(request, status);
+    if (!next) {
+        failed.errorText = QStringLiteral("Cannot send the body again to %1").arg(WithoutSecrets(to.toDisplayString()));
+        failed.errorCode = QNetworkReply::ContentReSendError;
+        Finish(failed);
+        return true;
+    }
+    // The exchange goes on with the new reply.
+    QNetworkReply* const previous = std::exchange(m_reply, next);
+    setParent(next);
+    previous->deleteLater();
+    Watch();
+    return true;
 }
 
 HttpExchange::~HttpExchange()
@@ -73,9 +170,7 @@ void HttpExchange::LimitDuration(std::chrono::milliseconds limit)
 void HttpExchange::LimitSilence(std::chrono::milliseconds limit)
 {
     m_timer.start(limit);
-    const auto restart = [this] { m_timer.start(); };
-    connect(m_reply, &QNetworkReply::uploadProgress, this, restart);
-    connect(m_reply, &QNetworkReply::readyRead, this, restart);
+    m_silent = true;
 }
 
 void HttpExchange::LimitBody(qint64 maxBytes)
@@ -202,10 +297,13 @@ void HttpExchange::RefuseRedirect(const QUrl& to)
 
 void HttpExchange::CheckBodySize(qint64 received)
 {
-    // A redirection's own body does not count; the reply that is read announces its length before it comes.
+    // The body of a redirection that the network layer follows is not read; the reply that is read announces its
+    // length before it comes. One that goes nowhere is read as any other reply.
     const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || (status >= 300 && status < 400))
+    const bool followedElsewhere = !RedirectsOf(m_reply->request()) && status >= 300 && status < 400 &&
+                                   m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
+    if (m_maxBody < 0 || std::max(announced, received) <= m_maxBody || followedElsewhere)
         return;
     HttpOutcome outcome;
     outcome.url = m_reply->url();

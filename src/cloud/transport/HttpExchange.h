@@ -34,7 +34,9 @@ struct HttpOutcome {
 std::unique_ptr<QFile> OpenPartFile(const QString& path, QString& error);
 
 /// Sees one network reply to its end, and reports that end exactly once unless it is abandoned or its network manager
-/// is destroyed first. It decides where a request of cloud::Redirects::SecureOrLoopback may be redirected. A body that
+/// is destroyed first. It follows the redirections that the rule of a request of cloud::MakeRequest allows, each as a
+/// request of its own on the reply's network manager, as bounded as the first; it then belongs to the new reply, and
+/// what it reports comes from that one. A body that
 /// it holds in memory is bounded (cloud::kMaxReplyBytes unless LimitBody says otherwise): a longer one, announced or
 /// arrived, ends the exchange as a failure, however slowly or endlessly it comes. It belongs to the reply and goes with
 /// it, so hold it in a QPointer. Lives on the reply's thread.
@@ -62,6 +64,9 @@ public:
     /// on. What arrives after the end, or after the exchange is abandoned, is not handed on.
     void HandOn(std::function<void(const QByteArray& bytes)> each);
 
+    /// The reply that the exchange reads now: after a redirection, not the one that it was made for.
+    const QNetworkReply* Reply() const { return m_reply; }
+
     /// Aborts without a report.
     void Abandon();
 
@@ -78,6 +83,12 @@ Q_SIGNALS:
 
 private:
     HttpOutcome Wait();
+    /// Hears the current reply.
+    void Watch();
+    /// True when the reply is a redirection that the exchange has followed, or refused and so ended.
+    bool FollowRedirect();
+    /// The request sent on `status` as its method and body have it; null when its body cannot be sent again.
+    QNetworkReply* SendAgain(const QNetworkRequest& to, int status);
     void OnReadyRead();
     void OnReplyFinished();
     void OnTimeout();
@@ -92,7 +103,7 @@ private:
     /// Closes the file; a complete one takes its name, else it is removed. False when the name could not be given.
     bool ReleaseFile(bool complete);
 
-    QNetworkReply* const m_reply;
+    QNetworkReply* m_reply;
     QTimer m_timer;
     std::unique_ptr<QFile> m_file;
     QByteArray m_body; ///< What has arrived of a body that is neither streamed into a file nor handed on.
@@ -102,6 +113,8 @@ private:
     QString m_target;     ///< The name that a complete file takes; empty when the file is its caller's own.
     qint64 m_written = 0;
     qint64 m_maxBody;
+    bool m_silent = false; ///< The timer is restarted whenever data moves.
+    int m_redirects = 0;
 };
 
 } // namespace cloud

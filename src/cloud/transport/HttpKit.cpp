@@ -30,13 +30,20 @@ QNetworkAccessManager* NewSystemProxyManager(QObject* parent)
     return new QNetworkAccessManager(parent);
 }
 
+namespace {
+
+/// Where MakeRequest keeps a request's rule of redirections.
+constexpr auto kRedirectsAttribute = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 1);
+
+} // namespace
+
 QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers, Redirects redirects)
 {
     QNetworkRequest request(url);
-    // Qt's default follows any redirection but one from https to http, and posts a 307's body again wherever it goes.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, redirects == Redirects::SameOrigin
-                                                                       ? QNetworkRequest::SameOriginRedirectPolicy
-                                                                       : QNetworkRequest::UserVerifiedRedirectPolicy);
+    // The network layer would follow a redirection with a request of its own, which it reads as fast as the server
+    // sends, whatever bound the reply has; the exchange follows it instead.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(kRedirectsAttribute, static_cast<int>(redirects));
     for (const auto& [name, value] : headers.asKeyValueRange()) {
         // A file's path may hold line breaks, which would begin a header of their own.
         const QByteArray bytes = value.toUtf8().replace('\r', "%0D").replace('\n', "%0A");
@@ -46,28 +53,27 @@ QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers, Redirects
     return request;
 }
 
+std::optional<Redirects> RedirectsOf(const QNetworkRequest& request)
+{
+    const QVariant rule = request.attribute(kRedirectsAttribute);
+    if (!rule.isValid())
+        return std::nullopt;
+    return static_cast<Redirects>(rule.toInt());
+}
+
 bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to)
 {
     const auto origin = [](const QUrl& url) { return std::tuple(url.scheme(), url.host(), url.port()); };
-    if (rule == Redirects::SameOrigin)
-        return origin(from) == origin(to);
+    switch (rule) {
+    case Redirects::SameOrigin: return origin(from) == origin(to);
+    case Redirects::NoDowngrade:
+        return (to.scheme() == u"https" || to.scheme() == u"http") &&
+               !(from.scheme() == u"https" && to.scheme() == u"http");
+    case Redirects::SecureOrLoopback: break;
+    }
     const QString host = to.host();
     const bool loopback = host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
     return to.scheme() == u"https" || (to.scheme() == u"http" && loopback);
-}
-
-void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused)
-{
-    const QVariant policy = reply->request().attribute(QNetworkRequest::RedirectPolicyAttribute);
-    if (policy.toInt() != QNetworkRequest::UserVerifiedRedirectPolicy)
-        return;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refused = std::move(refused)](const QUrl& to) {
-        const QUrl target = reply->url().resolved(to);
-        if (MayRedirectTo(Redirects::SecureOrLoopback, reply->url(), target))
-            Q_EMIT reply->redirectAllowed();
-        else
-            refused(target);
-    });
 }
 
 void BoundReadAhead(QNetworkReply* reply, qint64 bytes)

@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QJsonObject;
@@ -28,15 +29,21 @@ constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
 /// any compressed picture of a few thousand pixels a side needs.
 constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
 
-/// Where a redirection may take a request.
+/// Where a redirection may take a request. The exchange of the reply (HttpExchange) follows each redirection itself,
+/// as a new request bounded as the first was; one that its rule does not allow ends it as a
+/// QNetworkReply::InsecureRedirectError.
 enum class Redirects {
     /// The calls of a service: the token, the headers and the body never leave the scheme, host and port that the
-    /// request was addressed to. A redirection elsewhere ends it as a QNetworkReply::InsecureRedirectError.
+    /// request was addressed to.
     SameOrigin,
-    /// Files that carry no credentials: on to https addresses, or to this machine. A reply of such a request is only
-    /// followed when an HttpExchange watches it.
+    /// Files that carry no credentials: on to https addresses, or to this machine.
     SecureOrLoopback,
+    /// Anywhere but from https to http.
+    NoDowngrade,
 };
+
+/// The most redirections that one request follows.
+constexpr int kMaxRedirects = 20;
 
 /// The only makers of network managers. A manager that goes past any proxy; owned by `parent`, or by the caller when
 /// that is null.
@@ -48,10 +55,9 @@ QNetworkRequest MakeRequest(const QUrl& url, const StringMap& headers = {},
                             Redirects redirects = Redirects::SameOrigin);
 /// Whether a request of `rule` may be sent on to `to`.
 bool MayRedirectTo(Redirects rule, const QUrl& from, const QUrl& to);
-/// Lets the reply of a Redirects::SecureOrLoopback request go on where that rule allows; `refused` hears of any other
-/// redirection, and must end the reply (the network layer waits for an answer). HttpExchange does this for every reply
-/// it sees. Nothing for a reply of another rule.
-void GuardRedirects(QNetworkReply* reply, std::function<void(const QUrl& to)> refused);
+/// The rule that MakeRequest gave the request; none for a request that it did not make, whose redirections the network
+/// layer follows by the request's own policy.
+std::optional<Redirects> RedirectsOf(const QNetworkRequest& request);
 /// Holds Qt's network thread to reading no more than `bytes` of the body ahead of what the reply's own thread has read,
 /// from the body's first byte on, however busy that thread is and however the body is chunked. Called right after
 /// sending, on the reply's thread; HttpExchange does it for every reply it sees.

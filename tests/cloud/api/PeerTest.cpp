@@ -178,6 +178,48 @@ TEST_F(Peers, ARedirectionWithinTheServiceIsFollowed)
     EXPECT_TRUE(service.Requests()[1].contains("access-token: the-token"));
 }
 
+// The transport follows a redirection itself: a 307 sends the call on as it was, body and all; a 303 as a GET.
+TEST_F(Peers, ACallSentOnWithinTheServiceKeepsOrDropsItsBodyByTheRedirection)
+{
+    const auto bodyOf = [](const QByteArray& request) { return request.mid(request.indexOf("\r\n\r\n") + 4); };
+    for (const auto& [redirection, method] : {std::pair(307, "POST"), std::pair(303, "GET")}) {
+        SCOPED_TRACE(redirection);
+        target = service.Url("/here").toUtf8();
+        status = redirection;
+        const qsizetype before = service.Requests().size();
+        test::OnWorker([&] { blocking.submitFeedback("the-token", "words", "me", "1.2.3", {}); });
+        Await(1);
+        ASSERT_EQ(service.Requests().size(), before + 2);
+        const QByteArray& first = service.Requests()[before];
+        const QByteArray& second = service.Requests()[before + 1];
+        EXPECT_TRUE(second.startsWith(QByteArray(method) + " /here ")) << second.toStdString();
+        EXPECT_TRUE(second.contains("access-token: the-token"));
+        EXPECT_FALSE(bodyOf(first).isEmpty());
+        EXPECT_EQ(bodyOf(second), redirection == 307 ? bodyOf(first) : QByteArray());
+    }
+}
+
+TEST_F(Peers, AnUploadSentOnWithinTheServiceSendsItsFormAgain)
+{
+    target = service.Url("/here").toUtf8();
+    status = 307;
+    const QByteArray bytes(300'000, 'u');
+    std::optional<bool> succeeded;
+    test::OnWorker([&] {
+        HttpClient(service.Url("/upload"))
+            .param("name", "clip")
+            .success([&](const QByteArray&) { succeeded = true; })
+            .fail([&](const QString&, int) { succeeded = false; })
+            .uploadAndWait(bytes);
+    });
+    ASSERT_EQ(succeeded, std::optional(true));
+    ASSERT_EQ(service.Requests().size(), 2);
+    const QByteArray& second = service.Requests()[1];
+    EXPECT_TRUE(second.startsWith("POST /here ")) << second.left(200).toStdString();
+    EXPECT_TRUE(second.contains(bytes));
+    EXPECT_TRUE(second.contains("clip"));
+}
+
 TEST_F(Peers, AReplyOfASizeThatNoCallHasFailsWithTheServicesWords)
 {
     const QByteArray padding(cloud::kMaxReplyBytes, 'x');

@@ -157,6 +157,69 @@ TEST(BoundedReplies, AnEndlessReplyIsNotReadFarAheadOfAReaderThatIsBusyWhenItBeg
     }
 }
 
+// A redirection is followed with a request of its own, which must be as bounded as the first: the network layer, left
+// to follow it, read the new reply as fast as the server sent it.
+TEST(BoundedReplies, AnEndlessReplyAfterARedirectionIsNotReadFarAheadOfAReaderThatIsBusy)
+{
+    const QObject here;
+    QNetworkAccessManager* network = cloud::NewDirectManager(nullptr);
+    QObject::connect(&here, &QObject::destroyed, network, &QObject::deleteLater);
+    FileDownload download;
+    const auto call = [&](const QString& url, const QByteArray& verb) {
+        auto cut = std::make_shared<bool>(false);
+        const QNetworkRequest request = cloud::MakeRequest(QUrl(url), {{cloud::kContentType, "application/json"}});
+        auto* exchange = new cloud::HttpExchange(network->sendCustomRequest(request, verb, QByteArray("{}")));
+        QObject::connect(exchange, &cloud::HttpExchange::finished, &here, [cut](const cloud::HttpOutcome& end) {
+            *cut = end.kind == cloud::HttpOutcome::Failed && end.tooLong;
+        });
+        return std::function<bool()>([cut] { return *cut; });
+    };
+    struct Case {
+        const char* road;
+        const char* path;
+        std::function<std::function<bool()>(const QString& url)> start;
+    };
+    const Case cases[] = {
+        {"a call of the service sent on as a GET", "/redirect/302/file.bin",
+         [&](const QString& url) { return call(url, "POST"); }},
+        {"a call of the service sent on with its body", "/redirect/307/file.bin",
+         [&](const QString& url) { return call(url, "POST"); }},
+        {"a download of a file", "/redirect/302/file.bin",
+         [&](const QString& url) {
+             download.startDownload(url, test::ScratchPath("endless.bin"));
+             // A file has no bound of its length: that it was not read far ahead is all there is to see.
+             return std::function<bool()>([&] { return (download.cancelDownload(), true); });
+         }},
+    };
+    for (const auto& [road, path, start] : cases) {
+        SCOPED_TRACE(road);
+        const StreamServer server;
+        const auto failed = start(server.Url(path));
+        ASSERT_TRUE(WaitUntil([&] { return server.Requests() == 2; }));
+        // This thread, which reads the reply, is held just as the answer to the second request begins.
+        QThread::msleep(1500);
+        EXPECT_LT(server.Sent(), kFarPastEveryBound);
+        EXPECT_TRUE(WaitUntil(failed));
+        ASSERT_TRUE(StoppedReading(server));
+        EXPECT_LT(server.Sent(), kFarPastEveryBound);
+    }
+}
+
+// A redirection that is not followed, as one that says nowhere to go, is a reply like any other: its body is bounded.
+TEST(BoundedReplies, AnEndlessRedirectionThatGoesNowhereIsBoundedAsAnyReply)
+{
+    const StreamServer server;
+    const std::unique_ptr<QNetworkAccessManager> network(cloud::NewDirectManager(nullptr));
+    std::optional<cloud::HttpOutcome> outcome;
+    auto* exchange = new cloud::HttpExchange(network->get(cloud::MakeRequest(QUrl(server.Url("/status/300/a")))));
+    QObject::connect(exchange, &cloud::HttpExchange::finished, [&](const cloud::HttpOutcome& end) { outcome = end; });
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->kind, cloud::HttpOutcome::Failed);
+    EXPECT_TRUE(outcome->tooLong);
+    ASSERT_TRUE(StoppedReading(server));
+    EXPECT_LT(server.Sent(), kFarPastEveryBound);
+}
+
 TEST(BoundedReplies, APictureIsShownUpToItsOwnBound)
 {
     const test::CloudService service;

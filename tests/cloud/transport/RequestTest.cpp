@@ -1,3 +1,4 @@
+#include "api/VocanoHttpAPI.h"
 #include "support/CloudService.h"
 #include "support/LogCapture.h"
 #include "support/Sandbox.h"
@@ -9,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -132,6 +134,41 @@ TEST_F(Requests, AFailedDownloadLeavesNoFileToPassForAFinishedOne)
     EXPECT_TRUE(test::ReadFile(target) == bytes);
 }
 
+TEST_F(Requests, TheOutsideVideoServiceGetsItsKeyAndModel)
+{
+    qputenv("U7_OUTSIDE_VIDEO_MODEL", "model-1");
+    int status = 0;
+    const QByteArray created =
+        test::OnWorker([&] { return VocanoHttpAPI::CreateGenerationTask("key", "a cat", &status); });
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(Last().method, "POST");
+    EXPECT_EQ(Last().path, "/api/v3/contents/generations/tasks");
+    EXPECT_EQ(Last().headers["authorization"], "Bearer key");
+    EXPECT_EQ(Last().headers["content-type"], "application/json");
+    EXPECT_EQ(Last().body, R"({"content":[{"text":"a cat","type":"text"}],"duration":4,"generate_audio":false,)"
+                           R"("model":"model-1","ratio":"16:9","watermark":false})");
+
+    const QString id = QJsonDocument::fromJson(created)["id"].toString();
+    ASSERT_FALSE(id.isEmpty()) << created.toStdString();
+    const QByteArray read = test::OnWorker([&] { return VocanoHttpAPI::GetGenerationTask("", id, &status); });
+    EXPECT_EQ(status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(read)["id"].toString(), id);
+    EXPECT_EQ(Last().method, "GET");
+    EXPECT_EQ(Last().headers["authorization"], "Bearer ");
+
+    // A refusal's body comes back as it is, with its status.
+    service.Script("/api/v3/contents/generations/tasks/" + id, {.status = 401, .body = "wrong key"});
+    EXPECT_EQ(test::OnWorker([&] { return VocanoHttpAPI::GetGenerationTask("key", id, &status); }), "wrong key");
+    EXPECT_EQ(status, 401);
+
+    // No answer at all: nothing, and no status.
+    qputenv("U7_OUTSIDE_VIDEO_BASE", test::CloudService::ClosedUrl().toUtf8());
+    status = -1;
+    EXPECT_EQ(test::OnWorker([&] { return VocanoHttpAPI::CreateGenerationTask("key", "a cat", &status); }), "");
+    EXPECT_EQ(status, 0);
+    qputenv("U7_OUTSIDE_VIDEO_BASE", service.Url().toUtf8());
+}
+
 // On the GUI thread a wait for a reply would freeze the window and run its slots again under the caller: every road
 // that waits refuses there at once, as a failure, says so in the log, and sends nothing.
 TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
@@ -144,6 +181,7 @@ TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
     const QString url = service.Url("/wait");
     const std::string refused = "fail " + std::to_string(QNetworkReply::OperationCanceledError);
     HttpSync helper;
+    int status = 0;
     struct Road {
         const char* name;
         std::function<bool()> endsAsAFailure;
@@ -157,6 +195,8 @@ TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
         {"the helper's GET", [&] { return helper.Get_v2(url, {}, {}).isEmpty(); }},
         {"the helper's POST", [&] { return helper.Post_v2(url, {}, {}, {}).isEmpty(); }},
         {"the helper's upload", [&] { return !helper.UploadFile(url, {}, file, {}, {}); }},
+        {"the outside video service",
+         [&] { return VocanoHttpAPI::CreateGenerationTask("key", "a", &status).isEmpty(); }},
     };
     for (const auto& [name, endsAsAFailure] : roads) {
         SCOPED_TRACE(name);
@@ -167,7 +207,7 @@ TEST_F(Requests, EveryBlockingRoadRefusesTheGuiThreadAtOnceAndSendsNothing)
         EXPECT_LT(clock.elapsed(), 1000);
         const QStringList said = log.Lines().filter("Refused a blocking request on the GUI thread");
         ASSERT_EQ(said.size(), 1) << log.Lines().join('\n').toStdString();
-        EXPECT_TRUE(said[0].contains("/wait"));
+        EXPECT_TRUE(said[0].contains(QString(name).startsWith("the outside") ? "/generations/tasks" : "/wait"));
     }
     test::RunEventsFor(100ms);
     EXPECT_EQ(service.Requests().size(), 0);

@@ -1,6 +1,8 @@
 #include "api/Downloads.h"
 #include "api/UploadTaskManager.h"
 #include "foundation/DownloadWorker.h"
+#include "foundation/PartialFile.h"
+#include "foundation/PartialFileRecord.h"
 #include "foundation/U7DownloadThread.h"
 #include "foundation/U7FileUtility.h"
 #include "foundation/U7TempFileManager.h"
@@ -9,11 +11,13 @@
 #include "services/BackgroundUploadTask.h"
 #include "services/U7FileDownloadWorker.h"
 #include "services/U7FileUtilityDialogs.h"
+#include "support/ChildTest.h"
 #include "support/CloudService.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/StreamServer.h"
 #include "support/TaskReport.h"
+#include "support/ThreadChecker.h"
 #include "support/Wait.h"
 #include "transport/HttpAsyncRequestManager.h"
 
@@ -380,6 +384,58 @@ TEST_F(Transfers, AVideoSaveWarnsOverItsWindowOnlyWhileTheWindowIsThere)
         EXPECT_EQ(warnedOver, windowGoes ? nullptr : asked);
         EXPECT_TRUE(SavedFiles().isEmpty());
     }
+}
+
+// The child's half of the test below: saves the video at the address into the file, both in its environment, with the
+// user data of the test that started it, and runs until it is killed.
+constexpr char kChildSave[] = "VELDRA_CHILD_VIDEO_SAVE";
+constexpr char kChildSaveHome[] = "VELDRA_CHILD_VIDEO_SAVE_HOME";
+
+TEST_F(Transfers, WhatAKilledVideoSaveLeftInTheChosenFolderGoesAtTheNextStart)
+{
+    if (const std::optional<QString> save = test::ChildTest::PlaysChild(kChildSave)) {
+        qputenv("HOME", qgetenv(kChildSaveHome));
+        const QString into = save->section('|', 1);
+        UserPrompts::Current().askSavePath = [into](QWidget*, const QString&, const QString&, const QString&) {
+            return into;
+        };
+        U7FileUtility::DownloadVideoFile(nullptr, save->section('|', 0, 0), {});
+        test::ChildTest::Say("saving");
+        for (;;)
+            test::RunEventsFor(std::chrono::milliseconds(100));
+    }
+    VELDRA_SKIP_UNDER_THREAD_CHECKER_FOR_QPROCESS();
+    qputenv(kChildSaveHome, qgetenv("HOME"));
+    // Half of it comes, and then nothing until the end of the test.
+    const test::StreamServer server(-1, 200'000, "video/mp4");
+    const QString folder = QFileInfo(target).path();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString mine = test::WriteFile(folder + "/.partial-0123456789abcdef0123456789abcdef.mp4", "the user's");
+    const auto killedHalfWay = [&] {
+        test::ChildTest child(kChildSave, server.Url("/a.mp4") + '|' + target);
+        ASSERT_TRUE(child.LineAfter("saving"));
+        // Killed once the half has been written.
+        const auto written = [&] {
+            const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+            return std::ranges::any_of(files, [](const QFileInfo& file) { return file.size() == 200'000; });
+        };
+        ASSERT_TRUE(test::WaitUntil(written)) << SavedFiles().join(' ').toStdString();
+        child.Kill();
+        ASSERT_GT(SavedFiles().size(), 1) << "its litter";
+    };
+    const std::string left = QFileInfo(mine).fileName().toStdString();
+
+    killedHalfWay();
+    // What the next start of the program does.
+    PartialFileRecord::RemoveAbandoned();
+    EXPECT_EQ(SavedFiles().join(' ').toStdString(), left);
+
+    // Or the next writer into that folder.
+    killedHalfWay();
+    {
+        const PartialFile next(target);
+    }
+    EXPECT_EQ(SavedFiles().join(' ').toStdString(), left);
 }
 
 TEST(UserPrompts, WithoutAnApplicationNothingIsChosenAndADownloadShowsNothing)

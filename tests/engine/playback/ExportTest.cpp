@@ -1,5 +1,7 @@
 #include "playback/U7Muxer.h"
 
+#include "PlatformPaths.h"
+
 #include "clips/U7DecalClip.h"
 #include "compositor/TransitionPainter.h"
 #include "editing/commands/U7CropClipCommand.h"
@@ -1624,6 +1626,20 @@ TEST_F(Export, WhatAKilledExportLeftInAnyFolderGoesAtTheNextExportOrStartAndNoth
     EXPECT_EQ(live.RunUntil(100), 100);
     EXPECT_EQ(std::ssize(FrameNumbers(test::ScratchPath("busy/film.mp4"))), 90);
     EXPECT_EQ(namesIn(test::ScratchPath("busy")), "film.mp4");
+}
+
+// The record of part files is a help for a later start, never a condition of the export.
+TEST_F(Export, AnExportIsMadeWholeWhereItsPartFileCannotBeRecorded)
+{
+    const QString record = QDir(platform::DataFolder()).filePath("unfinished-files");
+    ASSERT_TRUE(QDir(record).removeRecursively());
+    // Where the record's folder should be, a file: nothing can be entered under it.
+    test::WriteFile(record, "in the way");
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 10}));
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(std::ssize(FrameNumbers(film)), 10);
+    EXPECT_EQ(FilesWritten().join(' '), "film.mp4");
+    EXPECT_EQ(test::ReadFile(record), "in the way");
 }
 
 TEST_F(Export, AnExportByAnotherRunningProgramIntoTheSameFolderIsLeftAlone)
