@@ -69,6 +69,22 @@ TEST_F(Sections, AnInnerShadowTakesItsAngleAndColourInOneStep)
     EXPECT_EQ(shadow->GetDropShadowColor(0), QColor(1, 2, 3, 255));
 }
 
+TEST_F(Sections, TheShadowsAngleIsABoxAndADialAndItsOtherNumbersHaveSliders)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"drop_shadow_enabled", "1"}});
+    draft->SelectTrackClip({video});
+    for (const auto& [row, slider] : {std::pair{"shadowAngle", false},
+                                      {"shadowDistance", true},
+                                      {"shadowBlur", true},
+                                      {"shadowOpacity", true}})
+        EXPECT_EQ(SliderOf(row) != nullptr, slider) << row;
+    EXPECT_EQ(Find<QWidget>("shadowDial")->parentWidget(), Find("shadowAngle"));
+    // The box alone still writes, within the angle's bounds.
+    Type("shadowAngle", "200");
+    EXPECT_EQ(Animated(video, DropShadowAngle), "180");
+}
+
 TEST_F(Sections, TickingTheShadowOpensItsSettings)
 {
     U7TrackClip* video = draft.Add(Video());
