@@ -74,10 +74,8 @@ TEST_F(Sections, TheShadowsAngleIsABoxAndADialAndItsOtherNumbersHaveSliders)
     U7TrackClip* video = draft.Add(Video());
     draft.Set(video, {{"drop_shadow_enabled", "1"}});
     draft->SelectTrackClip({video});
-    for (const auto& [row, slider] : {std::pair{"shadowAngle", false},
-                                      {"shadowDistance", true},
-                                      {"shadowBlur", true},
-                                      {"shadowOpacity", true}})
+    for (const auto& [row, slider] :
+         {std::pair{"shadowAngle", false}, {"shadowDistance", true}, {"shadowBlur", true}, {"shadowOpacity", true}})
         EXPECT_EQ(SliderOf(row) != nullptr, slider) << row;
     EXPECT_EQ(Find<QWidget>("shadowDial")->parentWidget(), Find("shadowAngle"));
     // The box alone still writes, within the angle's bounds.
