@@ -78,6 +78,7 @@ TEST_F(Sections, TheShadowsAngleIsABoxAndADialAndItsOtherNumbersHaveSliders)
          {std::pair{"shadowAngle", false}, {"shadowDistance", true}, {"shadowBlur", true}, {"shadowOpacity", true}})
         EXPECT_EQ(SliderOf(row) != nullptr, slider) << row;
     EXPECT_EQ(Find<QWidget>("shadowDial")->parentWidget(), Find("shadowAngle"));
+    EXPECT_EQ(Find("shadowAngle")->findChild<NumberField*>()->GetLabel()->text(), "°");
     // The box alone still writes, within the angle's bounds.
     Type("shadowAngle", "200");
     EXPECT_EQ(Animated(video, DropShadowAngle), "180");
