@@ -42,7 +42,10 @@ inline constexpr const char* kBlendModes[] = {
 
 // While the selected clips disagree, the rows count as the shadow's own defaults.
 inline constexpr ParamSpec kDropShadowAngle{
-    .id = DropShadowAngle, .caption = QT_TR_NOOP("角度"), .range = {.minimum = -180, .maximum = 180, .mixedAt = 135}};
+    .id = DropShadowAngle,
+    .caption = QT_TR_NOOP("角度"),
+    // Its dial stands beside the box in place of a slider.
+    .range = {.minimum = -180, .maximum = 180, .slider = false, .mixedAt = 135}};
 inline constexpr ParamSpec kDropShadowDistance{
     .id = DropShadowDistance, .caption = QT_TR_NOOP("距离"), .range = {.minimum = 0, .maximum = 100, .mixedAt = 10}};
 inline constexpr ParamSpec kDropShadowBlur{

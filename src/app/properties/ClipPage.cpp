@@ -310,7 +310,7 @@ void ClipPage::BuildSection(FoldableSection* section, const SectionSpec& spec)
 
 void ClipPage::AddSectionRow(const SectionRow& row)
 {
-    QWidget* made = AddParam(row.name, *row.param);
+    QWidget* made = AddParam(row.name, *row.param, row.unit ? QString::fromUtf8(row.unit) : QString());
     if (row.shownWhen)
         OnRefresh([this, made, shown = row.shownWhen] { made->setVisible(shown(m_clips)); });
 }

@@ -1,6 +1,7 @@
 #include "shell/controls/AngleDialWidget.h"
 #include "shell/controls/DarkComboBox.h"
 #include "shell/controls/DoubleNumberBox.h"
+#include "shell/controls/ImageComboBox.h"
 #include "shell/controls/NumberBox.h"
 #include "shell/controls/U7ComboBox.h"
 #include "shell/controls/U7FloatSlider.h"
@@ -167,7 +168,7 @@ TEST(Slider, AFloatSliderRoundsAndReportsWhatWasAskedFor)
     EXPECT_EQ(slider.value(), 1.0);
 }
 
-TEST(Wheel, ChangesNeitherASliderNorAChoiceAndOnlyAChoicePassesItToThePage)
+TEST(Wheel, ChangesNoSliderOrChoiceAndOnlyAPictureListPassesItToThePage)
 {
     QScrollArea page;
     page.resize(200, 150);
@@ -179,16 +180,17 @@ TEST(Wheel, ChangesNeitherASliderNorAChoiceAndOnlyAChoicePassesItToThePage)
     slider->setValue(50);
     auto* dark = new DarkComboBox;
     auto* grey = new U7ComboBox;
-    for (QComboBox* choice : {static_cast<QComboBox*>(dark), static_cast<QComboBox*>(grey)})
+    auto* pictures = new ImageComboBox;
+    for (QComboBox* choice : std::initializer_list<QComboBox*>{dark, grey, pictures})
         choice->addItems({"a", "b"});
-    for (QWidget* widget : std::initializer_list<QWidget*>{slider, dark, grey})
+    for (QWidget* widget : std::initializer_list<QWidget*>{slider, dark, grey, pictures})
         layout->addWidget(widget);
     layout->addSpacing(1000);
     page.setWidget(column);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     QScrollBar* bar = page.verticalScrollBar();
-    for (QWidget* widget : std::initializer_list<QWidget*>{dark, grey, slider}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{dark, grey, slider, pictures}) {
         page.ensureWidgetVisible(widget);
         test::RunEventsFor(std::chrono::milliseconds(50));
         const int before = bar->value();
@@ -199,11 +201,11 @@ TEST(Wheel, ChangesNeitherASliderNorAChoiceAndOnlyAChoicePassesItToThePage)
                       {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.1", "click", "5"});
         ASSERT_TRUE(test::WaitUntil([&] { return pointer.state() == QProcess::NotRunning; }));
         const bool scrolled = test::WaitUntil([&] { return bar->value() > before; }, std::chrono::milliseconds(500));
-        EXPECT_EQ(scrolled, widget != slider) << widget->metaObject()->className();
+        EXPECT_EQ(scrolled, widget == pictures) << widget->metaObject()->className();
     }
     EXPECT_EQ(slider->value(), 50);
-    EXPECT_EQ(dark->currentIndex(), 0);
-    EXPECT_EQ(grey->currentIndex(), 0);
+    for (QComboBox* choice : std::initializer_list<QComboBox*>{dark, grey, pictures})
+        EXPECT_EQ(choice->currentIndex(), 0) << choice->metaObject()->className();
 }
 
 TEST(AngleDial, FollowsThePointerAndWrapsWhatItIsGiven)

@@ -68,9 +68,6 @@ TEST_P(EveryVideoRow, WritesBothClipsAsOneStepThatUndoesToEachOwnValue)
         draft.Set(first, {{"bg_fill_enabled", "1"}}), draft.Set(second, {{"bg_fill_enabled", "1"}});
     if (row.parameter == std::string("drop_shadow_enabled"))
         draft.Set(first, {{"drop_shadow_enabled", "1"}}), draft.Set(second, {{"drop_shadow_enabled", "1"}});
-    // A section's rows are made when it opens; the shadow's open with its switch.
-    if (row.propertyId < 0)
-        Press("backgroundFillFold");
     Type(row.name, row.typed);
     EXPECT_EQ(Shown(row.name).toDouble(), QString(row.typed).toDouble());
     const auto value = [&](U7TrackClip* clip) {

@@ -25,7 +25,6 @@ TEST_F(Sections, BackgroundFillWritesEveryClipAndShowsWhatTheyShare)
     auto* enabled = Find<QCheckBox>("backgroundFillSwitch");
     EXPECT_EQ(enabled->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(Find<QWidget>("bgFillType"));
-    // Ticking the switch opens the section.
     QTest::mouseClick(enabled, Qt::LeftButton);
     EXPECT_EQ(Stored(second, "bg_fill_enabled"), "1");
     ASSERT_TRUE(Find<QWidget>("blurLevel40")->isVisible());
@@ -70,6 +69,21 @@ TEST_F(Sections, AnInnerShadowTakesItsAngleAndColourInOneStep)
     EXPECT_EQ(shadow->GetDropShadowColor(0), QColor(1, 2, 3, 255));
 }
 
+TEST_F(Sections, TheShadowsAngleIsABoxAndADialAndItsOtherNumbersHaveSliders)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"drop_shadow_enabled", "1"}});
+    draft->SelectTrackClip({video});
+    for (const auto& [row, slider] :
+         {std::pair{"shadowAngle", false}, {"shadowDistance", true}, {"shadowBlur", true}, {"shadowOpacity", true}})
+        EXPECT_EQ(SliderOf(row) != nullptr, slider) << row;
+    EXPECT_EQ(Find<QWidget>("shadowDial")->parentWidget(), Find("shadowAngle"));
+    EXPECT_EQ(Find("shadowAngle")->findChild<NumberField*>()->GetLabel()->text(), "°");
+    // The box alone still writes, within the angle's bounds.
+    Type("shadowAngle", "200");
+    EXPECT_EQ(Animated(video, DropShadowAngle), "180");
+}
+
 TEST_F(Sections, TickingTheShadowOpensItsSettings)
 {
     U7TrackClip* video = draft.Add(Video());
@@ -110,6 +124,36 @@ TEST_F(Sections, TheShadowsRowsShowExactlyWhileItsSwitchIsOn)
     EXPECT_TRUE(rowsShown());
 }
 
+TEST_F(Sections, TheFillsRowsShowExactlyWhileItsSwitchIsOn)
+{
+    U7TrackClip* on = draft.Add(Video());
+    U7TrackClip* unset = draft.Add(Video());
+    draft.Set(on, {{"bg_fill_enabled", "1"}});
+    const auto shown = [&](const char* name) {
+        const QWidget* widget = Find<QWidget>(name);
+        return widget && widget->isVisible();
+    };
+    const auto rowsShown = [&] { return shown("bgFillType"); };
+    draft->SelectTrackClip({on});
+    EXPECT_TRUE(rowsShown());
+    EXPECT_TRUE(shown("blurLevel40"));
+    EXPECT_FALSE(shown("backgroundFillFold"));
+    for (const auto& clips : {std::vector{unset}, std::vector{on, unset}}) {
+        draft->SelectTrackClip(clips);
+        EXPECT_NE(Find<QCheckBox>("backgroundFillSwitch")->checkState(), Qt::Checked);
+        EXPECT_FALSE(rowsShown()) << clips.size();
+        EXPECT_FALSE(shown("blurLevel40")) << clips.size();
+    }
+    // Ticked, then unticked, over the two.
+    Click("backgroundFillSwitch");
+    EXPECT_TRUE(rowsShown());
+    Click("backgroundFillSwitch");
+    EXPECT_EQ(Stored(on, "bg_fill_enabled"), "0");
+    EXPECT_FALSE(rowsShown());
+    draft.Undo();
+    EXPECT_TRUE(rowsShown());
+}
+
 void SetAngle(test::AppDraft& draft, U7TrackClip* clip, const std::string& angle)
 {
     draft.Run(new U7AnimPropChangeCommand(draft.Cutter(), clip, clip->GetAnimProperty(DropShadowAngle),
@@ -145,7 +189,6 @@ TEST_F(Sections, AClickOnWhatTheClipsHaveAlreadyChangesNothing)
     SetAngle(draft, video, "30");
     draft.Set(video, {{"bg_fill_type", "2"}});
     draft->SelectTrackClip({video});
-    Press("backgroundFillFold");
     const std::string before = draft.Saved();
 
     // The outer kind again keeps the chosen angle.

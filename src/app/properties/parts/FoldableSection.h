@@ -22,6 +22,8 @@ struct SectionRow {
     const ParamSpec* param;
     /// Shown only while every bound clip passes; null: always.
     bool (*shownWhen)(const std::vector<U7TrackClip*>& clips) = nullptr;
+    /// What the number's box shows beside it, such as "°"; null: nothing.
+    const char* unit = nullptr;
 };
 
 /// A foldable section: its header, and the table of its rows.

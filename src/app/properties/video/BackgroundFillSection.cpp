@@ -57,7 +57,11 @@ constexpr SectionRow kFillRows[] = {
     {"bgFillType", &VisualParam::kFillType},
     {"bgFillBlur", &VisualParam::kFillBlurLevel, AllBlurred},
 };
-constexpr SectionSpec kFill{"backgroundFill", QT_TR_NOOP("背景填充"), VisualParam::kFillEnabledKey, {}, kFillRows};
+constexpr SectionSpec kFill{.name = "backgroundFill",
+                            .caption = QT_TR_NOOP("背景填充"),
+                            .enableKey = VisualParam::kFillEnabledKey,
+                            .rows = kFillRows,
+                            .rowsFollowSwitch = true};
 
 /// A grey block whose edge softens with the level.
 QPixmap BlurLevelIcon(int percent)

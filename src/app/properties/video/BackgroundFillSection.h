@@ -9,8 +9,8 @@ class QWidget;
 class VideoBasePropertyBaseSub;
 
 /// What fills the canvas behind the bound videos and stickers: a blurred copy of the clip, a colour or a pattern. A
-/// foldable section of the transform page, which binds it and applies its edits; its rows are made when it first
-/// opens.
+/// section of the transform page whose rows show while the fill is on; the page binds it and applies its edits, and
+/// its rows are made when they first show.
 class BackgroundFillSection : public QObject {
     Q_OBJECT
 

@@ -22,7 +22,7 @@ constexpr int kDefaultAngle = 135;
 constexpr int kShadowKeys[] = {DropShadowKind,     DropShadowType, DropShadowColor,  DropShadowAngle,
                                DropShadowDistance, DropShadowBlur, DropShadowOpacity};
 constexpr SectionRow kShadowRows[] = {
-    {"shadowAngle", &VisualParam::kDropShadowAngle},
+    {.name = "shadowAngle", .param = &VisualParam::kDropShadowAngle, .unit = "°"},
     {"shadowDistance", &VisualParam::kDropShadowDistance},
     {"shadowBlur", &VisualParam::kDropShadowBlur},
     {"shadowOpacity", &VisualParam::kDropShadowOpacity},

@@ -3,7 +3,8 @@
 #include <QComboBox>
 #include <QWheelEvent>
 
-/// The dark, rounded drop-down list. The wheel does not change its choice; it scrolls the page under it.
+/// The dark, rounded drop-down list. The wheel neither changes its choice nor scrolls the page under it:
+/// a turn meant for the list moves nothing.
 class DarkComboBox : public QComboBox {
     Q_OBJECT
 
@@ -11,5 +12,5 @@ public:
     explicit DarkComboBox(QWidget* parent = nullptr);
 
 protected:
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
 };

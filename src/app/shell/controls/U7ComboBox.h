@@ -3,7 +3,8 @@
 #include <QComboBox>
 #include <QWheelEvent>
 
-/// The drop-down list with the grey gradient. The wheel does not change its choice; it scrolls the page under it.
+/// The drop-down list with the grey gradient. The wheel neither changes its choice nor scrolls the page under it:
+/// a turn meant for the list moves nothing.
 class U7ComboBox : public QComboBox {
     Q_OBJECT
 
@@ -11,5 +12,5 @@ public:
     explicit U7ComboBox(QWidget* parent = nullptr);
 
 protected:
-    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
 };
