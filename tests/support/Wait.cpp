@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 namespace test {
 
@@ -42,11 +46,37 @@ void OnWorker(const std::function<void()>& work, std::chrono::milliseconds limit
     QCoreApplication::processEvents();
 }
 
-Heartbeat::Heartbeat(std::chrono::milliseconds period) : m_loopLevel(QThread::currentThread()->loopLevel())
+namespace {
+
+/// The nanoseconds that the thread of that scheduler file has been ready to run and waited for a processor, as its
+/// second number; 0 where the kernel keeps no such statistics.
+qint64 WaitedToRunNs(const QByteArray& schedulerFile)
+{
+    const int file = open(schedulerFile.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    std::array<char, 128> text{};
+    const ssize_t length = read(file, text.data(), text.size() - 1);
+    close(file);
+    if (length <= 0)
+        return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    return std::sscanf(text.data(), "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
+}
+
+} // namespace
+
+Heartbeat::Heartbeat(std::chrono::milliseconds period)
+    : m_schedulerFile(QByteArray("/proc/self/task/") + QByteArray::number(gettid()) + "/schedstat"),
+      m_waitedAtLastNs(WaitedToRunNs(m_schedulerFile)),
+      m_loopLevel(QThread::currentThread()->loopLevel())
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.callOnTimeout([this] {
-        m_longestMs = std::max(m_longestMs, m_sinceLast.restart());
+        m_longestMs = std::max(m_longestMs, GapMs());
+        m_sinceLast.restart();
+        m_waitedAtLastNs = WaitedToRunNs(m_schedulerFile);
         ++m_beats;
         if (QThread::currentThread()->loopLevel() > m_loopLevel)
             ++m_nestedBeats;
@@ -55,9 +85,15 @@ Heartbeat::Heartbeat(std::chrono::milliseconds period) : m_loopLevel(QThread::cu
     m_sinceLast.start();
 }
 
+qint64 Heartbeat::GapMs() const
+{
+    const qint64 waitedMs = (WaitedToRunNs(m_schedulerFile) - m_waitedAtLastNs) / 1'000'000;
+    return std::max<qint64>(0, m_sinceLast.elapsed() - waitedMs);
+}
+
 std::chrono::milliseconds Heartbeat::LongestGap() const
 {
-    return std::chrono::milliseconds(std::max(m_longestMs, m_sinceLast.elapsed()));
+    return std::chrono::milliseconds(std::max(m_longestMs, GapMs()));
 }
 
 } // namespace test

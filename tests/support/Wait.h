@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -34,6 +35,9 @@ std::invoke_result_t<Work&> OnWorker(Work work, std::chrono::milliseconds limit 
 /// A timer of the thread that makes it, beating at its period from the start, and the longest time between two beats
 /// (or since the last one): a GUI thread that never waits inside a call beats at about its period, one that is held
 /// up by a wait shows it in the longest gap, and one that waits in a nested event loop beats inside that loop.
+/// A gap counts only the time that the thread was held up, by a wait, a sleep or work of its own, not the time it was
+/// ready to run and the machine ran other threads instead: so a busy machine does not make a thread that never waits
+/// look held up. The kernel's scheduler tells the time a thread waited for a processor.
 class Heartbeat {
 public:
     explicit Heartbeat(std::chrono::milliseconds period = std::chrono::milliseconds(20));
@@ -45,8 +49,13 @@ public:
     int NestedBeats() const { return m_nestedBeats; }
 
 private:
+    /// Since the last beat, less the time the thread was ready to run and waited for a processor.
+    qint64 GapMs() const;
+
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
+    QByteArray m_schedulerFile;
+    qint64 m_waitedAtLastNs = 0;
     qint64 m_longestMs = 0;
     int m_beats = 0;
     int m_nestedBeats = 0;
