@@ -15,6 +15,52 @@
 
 namespace test {
 
+namespace {
+
+/// The nanoseconds that the thread of that scheduler file has been ready to run and waited for a processor, as its
+/// second number; 0 where the kernel keeps no such statistics.
+qint64 WaitedToRunNs(const QByteArray& schedulerFile)
+{
+    const int file = open(schedulerFile.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return 0;
+    std::array<char, 128> text{};
+    const ssize_t length = read(file, text.data(), text.size() - 1);
+    close(file);
+    if (length <= 0)
+        return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    return std::sscanf(text.data(), "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
+}
+
+/// The scheduler's statistics of the calling thread.
+const QByteArray& ThisThreadsSchedulerFile()
+{
+    thread_local const QByteArray file = QByteArray("/proc/self/task/") + QByteArray::number(gettid()) + "/schedstat";
+    return file;
+}
+
+/// The nanoseconds that this thread has spent in the test's own waits, less what it waited for a processor in them,
+/// and how deep it is in them now.
+thread_local std::atomic<qint64> tOwnWaitsNs = 0;
+thread_local int tOwnWaitDepth = 0;
+
+} // namespace
+
+TestsOwnWait::TestsOwnWait()
+    : m_outermost(tOwnWaitDepth++ == 0), m_waitedAtStartNs(m_outermost ? WaitedToRunNs(ThisThreadsSchedulerFile()) : 0)
+{
+    m_since.start();
+}
+
+TestsOwnWait::~TestsOwnWait()
+{
+    --tOwnWaitDepth;
+    if (m_outermost)
+        tOwnWaitsNs += m_since.nsecsElapsed() - (WaitedToRunNs(ThisThreadsSchedulerFile()) - m_waitedAtStartNs);
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const QDeadlineTimer deadline(limit);
@@ -25,6 +71,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+        const TestsOwnWait pause;
         QThread::msleep(2);
     }
     return true;
@@ -46,30 +93,11 @@ void OnWorker(const std::function<void()>& work, std::chrono::milliseconds limit
     QCoreApplication::processEvents();
 }
 
-namespace {
-
-/// The nanoseconds that the thread of that scheduler file has been ready to run and waited for a processor, as its
-/// second number; 0 where the kernel keeps no such statistics.
-qint64 WaitedToRunNs(const QByteArray& schedulerFile)
-{
-    const int file = open(schedulerFile.constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
-    std::array<char, 128> text{};
-    const ssize_t length = read(file, text.data(), text.size() - 1);
-    close(file);
-    if (length <= 0)
-        return 0;
-    unsigned long long running = 0;
-    unsigned long long waiting = 0;
-    return std::sscanf(text.data(), "%llu %llu", &running, &waiting) == 2 ? qint64(waiting) : 0;
-}
-
-} // namespace
-
 Heartbeat::Heartbeat(std::chrono::milliseconds period)
-    : m_schedulerFile(QByteArray("/proc/self/task/") + QByteArray::number(gettid()) + "/schedstat"),
+    : m_schedulerFile(ThisThreadsSchedulerFile()),
       m_waitedAtLastNs(WaitedToRunNs(m_schedulerFile)),
+      m_ownWaitsNs(&tOwnWaitsNs),
+      m_ownWaitsAtLastNs(tOwnWaitsNs),
       m_loopLevel(QThread::currentThread()->loopLevel())
 {
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -77,6 +105,7 @@ Heartbeat::Heartbeat(std::chrono::milliseconds period)
         m_longestMs = std::max(m_longestMs, GapMs());
         m_sinceLast.restart();
         m_waitedAtLastNs = WaitedToRunNs(m_schedulerFile);
+        m_ownWaitsAtLastNs = *m_ownWaitsNs;
         ++m_beats;
         if (QThread::currentThread()->loopLevel() > m_loopLevel)
             ++m_nestedBeats;
@@ -88,7 +117,8 @@ Heartbeat::Heartbeat(std::chrono::milliseconds period)
 qint64 Heartbeat::GapMs() const
 {
     const qint64 waitedMs = (WaitedToRunNs(m_schedulerFile) - m_waitedAtLastNs) / 1'000'000;
-    return std::max<qint64>(0, m_sinceLast.elapsed() - waitedMs);
+    const qint64 ownMs = (*m_ownWaitsNs - m_ownWaitsAtLastNs) / 1'000'000;
+    return std::max<qint64>(0, m_sinceLast.elapsed() - waitedMs - ownMs);
 }
 
 std::chrono::milliseconds Heartbeat::LongestGap() const

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -32,12 +33,28 @@ std::invoke_result_t<Work&> OnWorker(Work work, std::chrono::milliseconds limit 
     return std::move(*result);
 }
 
+/// Marks, for as long as it lives, a wait of the test's own on the thread that makes it: a question to the stand-in
+/// service, a program that makes media, the pause between two looks at a condition. A heartbeat of that thread does not
+/// count it as the product's: on a busy machine the other program may take long to answer.
+class TestsOwnWait {
+public:
+    TestsOwnWait();
+    ~TestsOwnWait();
+    Q_DISABLE_COPY_MOVE(TestsOwnWait)
+
+private:
+    QElapsedTimer m_since;
+    bool m_outermost;
+    qint64 m_waitedAtStartNs;
+};
+
 /// A timer of the thread that makes it, beating at its period from the start, and the longest time between two beats
 /// (or since the last one): a GUI thread that never waits inside a call beats at about its period, one that is held
 /// up by a wait shows it in the longest gap, and one that waits in a nested event loop beats inside that loop.
-/// A gap counts only the time that the thread was held up, by a wait, a sleep or work of its own, not the time it was
-/// ready to run and the machine ran other threads instead: so a busy machine does not make a thread that never waits
-/// look held up. The kernel's scheduler tells the time a thread waited for a processor.
+/// A gap counts only the time that the product held the thread up, by a wait, a sleep or work, not the time it was
+/// ready to run and the machine ran other threads instead, nor the test's own waits (TestsOwnWait): so a busy machine
+/// does not make a thread that never waits look held up. The kernel's scheduler tells the time a thread waited for a
+/// processor.
 class Heartbeat {
 public:
     explicit Heartbeat(std::chrono::milliseconds period = std::chrono::milliseconds(20));
@@ -49,13 +66,16 @@ public:
     int NestedBeats() const { return m_nestedBeats; }
 
 private:
-    /// Since the last beat, less the time the thread was ready to run and waited for a processor.
+    /// Since the last beat, less the time the thread was ready to run and waited for a processor and the time it
+    /// spent in the test's own waits.
     qint64 GapMs() const;
 
     QTimer m_timer;
     QElapsedTimer m_sinceLast;
     QByteArray m_schedulerFile;
     qint64 m_waitedAtLastNs = 0;
+    const std::atomic<qint64>* m_ownWaitsNs;
+    qint64 m_ownWaitsAtLastNs;
     qint64 m_longestMs = 0;
     int m_beats = 0;
     int m_nestedBeats = 0;

@@ -45,7 +45,7 @@ class BusyProcessor {
 public:
     explicit BusyProcessor(int processor)
     {
-        for (int index = 0; index < 3; ++index) {
+        for (int index = 0; index < 8; ++index) {
             m_spinners.emplace_back([this, processor] {
                 RunOnlyOn(processor);
                 while (!m_stop)
@@ -73,7 +73,7 @@ struct Beating {
 };
 
 /// A thread of its own runs its event loop for a second and a half with a heartbeat, sleeping `planted` inside it
-/// once; where `starved`, it has the lowest weight on a processor that three spinning threads share with it.
+/// once; where `starved`, it has the lowest weight on a processor that eight spinning threads share with it.
 Beating Beat(bool starved, std::chrono::milliseconds planted)
 {
     Beating result;
@@ -123,6 +123,19 @@ TEST(Heartbeat, ASleepOnTheThreadShowsAsItsGapOnABusyMachineAndAnIdleOne)
         const Beating beating = Beat(starved, 800ms);
         EXPECT_GE(beating.longestGap, 750ms) << (starved ? "starved" : "idle");
     }
+}
+
+TEST(Heartbeat, TheTestsOwnWaitIsNoGapOfTheThreads)
+{
+    const Heartbeat heartbeat;
+    RunEventsFor(100ms);
+    {
+        // As a question to a stand-in service that a busy machine keeps from answering.
+        const TestsOwnWait answer;
+        QThread::msleep(800);
+    }
+    RunEventsFor(100ms);
+    EXPECT_LT(heartbeat.LongestGap(), 300ms);
 }
 
 } // namespace
