@@ -58,6 +58,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -272,23 +273,38 @@ protected:
 
     /// Logs in with the next login dialog: the Chinese interface's QR code, which the stand-in's user scans, or the
     /// English one's e-mail and password.
-    void LogInWithTheNextDialog() const
+    void LogInWithTheNextDialog()
     {
         if (GetParam().language == Language::English) {
             service.SignIn("tester", "Secret123");
-            WhenDialogOpens("LoginEmailDialog", [](QWidget& dialog) {
+            WhenDialogOpens("LoginEmailDialog", [this](QWidget& dialog) {
                 dialog.findChild<QLineEdit*>("lineEdit_username")->setText("tester");
                 dialog.findChild<QLineEdit*>("lineEdit_passwd")->setText("Secret123");
                 for (QCheckBox* agreement : dialog.findChildren<QCheckBox*>())
                     agreement->setChecked(true);
                 QTest::mouseClick(dialog.findChild<QPushButton*>("login_btn_2"), Qt::LeftButton);
+                EndUnlessLoggedIn(dialog);
             });
             return;
         }
-        WhenDialogOpens("UserLoginDialog", [&](QWidget&) {
-            if (WaitUntil([&] { return !service.Requests("/wxqrlogin/generateQRCode").isEmpty(); }))
+        // The code is asked for once the promotion's banner has come or given up.
+        WhenDialogOpens("UserLoginDialog", [&](QWidget& dialog) {
+            if (WaitUntil([&] { return !service.Requests("/wxqrlogin/generateQRCode").isEmpty(); }, 1min))
                 service.ScanQrCodes("tester");
+            EndUnlessLoggedIn(dialog);
         });
+    }
+    /// The login dialog runs a loop of its own, and this edition's start window opens it again for as long as it shows
+    /// and nobody has logged in, which would hold the test until its time ran out were the login never to end: the
+    /// test ends in its failure instead.
+    void EndUnlessLoggedIn(QWidget& shown)
+    {
+        const QPointer<QWidget> dialog = &shown;
+        if (WaitUntil([&] { return !dialog || !dialog->isVisible(); }, 1min))
+            return;
+        ADD_FAILURE() << "the login dialog is still open";
+        home.hide();
+        qobject_cast<QDialog*>(dialog.data())->reject();
     }
 
     /// With the page's import button and the file dialog; a file imported before keeps its tile.
