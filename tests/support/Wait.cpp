@@ -93,37 +93,47 @@ void OnWorker(const std::function<void()>& work, std::chrono::milliseconds limit
     QCoreApplication::processEvents();
 }
 
-Heartbeat::Heartbeat(std::chrono::milliseconds period)
+HeldUpTime::HeldUpTime()
     : m_schedulerFile(ThisThreadsSchedulerFile()),
-      m_waitedAtLastNs(WaitedToRunNs(m_schedulerFile)),
+      m_waitedAtStartNs(WaitedToRunNs(m_schedulerFile)),
       m_ownWaitsNs(&tOwnWaitsNs),
-      m_ownWaitsAtLastNs(tOwnWaitsNs),
-      m_loopLevel(QThread::currentThread()->loopLevel())
+      m_ownWaitsAtStartNs(tOwnWaitsNs)
+{
+    m_since.start();
+}
+
+std::chrono::milliseconds HeldUpTime::Elapsed() const
+{
+    const qint64 waitedNs = WaitedToRunNs(m_schedulerFile) - m_waitedAtStartNs;
+    const qint64 ownNs = *m_ownWaitsNs - m_ownWaitsAtStartNs;
+    return std::chrono::milliseconds(std::max<qint64>(0, (m_since.nsecsElapsed() - waitedNs - ownNs) / 1'000'000));
+}
+
+std::chrono::milliseconds HeldUpTime::Restart()
+{
+    const std::chrono::milliseconds elapsed = Elapsed();
+    m_since.restart();
+    m_waitedAtStartNs = WaitedToRunNs(m_schedulerFile);
+    m_ownWaitsAtStartNs = *m_ownWaitsNs;
+    return elapsed;
+}
+
+Heartbeat::Heartbeat(std::chrono::milliseconds period) : m_loopLevel(QThread::currentThread()->loopLevel())
 {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.callOnTimeout([this] {
-        m_longestMs = std::max(m_longestMs, GapMs());
-        m_sinceLast.restart();
-        m_waitedAtLastNs = WaitedToRunNs(m_schedulerFile);
-        m_ownWaitsAtLastNs = *m_ownWaitsNs;
+        m_longest = std::max(m_longest, m_sinceLast.Restart());
         ++m_beats;
         if (QThread::currentThread()->loopLevel() > m_loopLevel)
             ++m_nestedBeats;
     });
     m_timer.start(period);
-    m_sinceLast.start();
-}
-
-qint64 Heartbeat::GapMs() const
-{
-    const qint64 waitedMs = (WaitedToRunNs(m_schedulerFile) - m_waitedAtLastNs) / 1'000'000;
-    const qint64 ownMs = (*m_ownWaitsNs - m_ownWaitsAtLastNs) / 1'000'000;
-    return std::max<qint64>(0, m_sinceLast.elapsed() - waitedMs - ownMs);
+    m_sinceLast.Restart();
 }
 
 std::chrono::milliseconds Heartbeat::LongestGap() const
 {
-    return std::chrono::milliseconds(std::max(m_longestMs, GapMs()));
+    return std::max(m_longest, m_sinceLast.Elapsed());
 }
 
 } // namespace test

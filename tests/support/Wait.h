@@ -48,13 +48,30 @@ private:
     qint64 m_waitedAtStartNs;
 };
 
+/// The time since it was made, or restarted, that the thread which made it was held up: by a wait, a sleep or work of
+/// the product's, but not by waiting for a processor while the machine ran other threads, nor by the test's own waits
+/// (TestsOwnWait). So a busy machine does not make a thread that never waits look held up. The kernel's scheduler tells
+/// the time a thread waited for a processor. For a call that must end well within some limit, however busy the machine.
+class HeldUpTime {
+public:
+    HeldUpTime();
+
+    std::chrono::milliseconds Elapsed() const;
+    /// Starts again, and returns the time until now.
+    std::chrono::milliseconds Restart();
+
+private:
+    QElapsedTimer m_since;
+    QByteArray m_schedulerFile;
+    qint64 m_waitedAtStartNs;
+    const std::atomic<qint64>* m_ownWaitsNs;
+    qint64 m_ownWaitsAtStartNs;
+};
+
 /// A timer of the thread that makes it, beating at its period from the start, and the longest time between two beats
 /// (or since the last one): a GUI thread that never waits inside a call beats at about its period, one that is held
 /// up by a wait shows it in the longest gap, and one that waits in a nested event loop beats inside that loop.
-/// A gap counts only the time that the product held the thread up, by a wait, a sleep or work, not the time it was
-/// ready to run and the machine ran other threads instead, nor the test's own waits (TestsOwnWait): so a busy machine
-/// does not make a thread that never waits look held up. The kernel's scheduler tells the time a thread waited for a
-/// processor.
+/// A gap counts only the time that the thread was held up (HeldUpTime).
 class Heartbeat {
 public:
     explicit Heartbeat(std::chrono::milliseconds period = std::chrono::milliseconds(20));
@@ -66,17 +83,9 @@ public:
     int NestedBeats() const { return m_nestedBeats; }
 
 private:
-    /// Since the last beat, less the time the thread was ready to run and waited for a processor and the time it
-    /// spent in the test's own waits.
-    qint64 GapMs() const;
-
     QTimer m_timer;
-    QElapsedTimer m_sinceLast;
-    QByteArray m_schedulerFile;
-    qint64 m_waitedAtLastNs = 0;
-    const std::atomic<qint64>* m_ownWaitsNs;
-    qint64 m_ownWaitsAtLastNs;
-    qint64 m_longestMs = 0;
+    HeldUpTime m_sinceLast;
+    std::chrono::milliseconds m_longest{};
     int m_beats = 0;
     int m_nestedBeats = 0;
     int m_loopLevel;
