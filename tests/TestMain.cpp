@@ -2,6 +2,7 @@
 #include "support/Sandbox.h"
 #include "support/Servers.h"
 #include "support/ThreadChecker.h"
+#include "support/Watchdog.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -93,12 +94,14 @@ void FailOnRefusedWaits(QtMsgType type, const QMessageLogContext& context, const
 // Tests of sound heard as it plays ("RealTime" ones) want their server before anything of the run first uses Qt
 // Multimedia.
 // A process that repeats or shuffles tests gives each one its own scratch folder (see Sandbox).
+// A test that runs past its time is stopped with its stacks printed, before CTest would kill it without a word.
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
 
+    const test::Watchdog watchdog;
     const test::Sandbox sandbox;
     std::optional<test::PrivateDisplay> display;
     if (VELDRA_TESTS_ON_SCREEN || RunHolds([](std::string_view name) { return name.find("OnScreen") != name.npos; }))

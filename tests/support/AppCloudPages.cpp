@@ -1,7 +1,7 @@
 #include "support/AppCloudPages.h"
 
-#include "foundation/GenerationTaskManager.h"
 #include "kit/CloudJob.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerAiItem.h"
 #include "support/Media.h"

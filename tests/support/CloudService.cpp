@@ -204,6 +204,7 @@ void CloudService::AddJobs(const QString& family, int count, const QJsonObject& 
 QJsonValue CloudService::Control(const QString& name, const QJsonObject& arguments) const
 {
     const QByteArray body = QJsonDocument(arguments).toJson();
+    const TestsOwnWait answer;
     QTcpSocket socket;
     socket.setProxy(QNetworkProxy::NoProxy);
     socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(QUrl(m_base).port()));

@@ -1,6 +1,7 @@
 #include "support/Program.h"
 
 #include "support/Sandbox.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,6 +33,7 @@ Finished Run(const QStringList& command, const QByteArray& input)
         argv.push_back(word.data());
     argv.push_back(nullptr);
     pid_t child = 0;
+    const TestsOwnWait run;
     const int spawned = posix_spawnp(&child, argv[0], &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     int status = 0;

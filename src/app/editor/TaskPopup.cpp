@@ -1,6 +1,6 @@
 #include "editor/TaskPopup.h"
 
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "kit/Theme.h"
 #include "shell/controls/ElideLabel.h"
 #include "shell/controls/U7ScrollArea.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 
 #include <QList>
 #include <QMetaObject>

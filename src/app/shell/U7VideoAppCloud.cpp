@@ -10,7 +10,7 @@
 #include "api/U7VideoHttpCall.h"
 #include "api/UploadTaskManager.h"
 #include "api/VoiceClient.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "shell/U7VoiceActing.h"
 
 #include <QThread>

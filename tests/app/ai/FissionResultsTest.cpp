@@ -1,6 +1,6 @@
 #include "ai/fission/VideoResultItem.h"
 #include "ai/fission/VideoResultWidget.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ItemGrid.h"
 #include "resources/ManagerItem.h"
 #include "resources/SplitManager.h"

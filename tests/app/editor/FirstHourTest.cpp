@@ -51,10 +51,12 @@
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
+#include "support/Watchdog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLabel>
@@ -202,6 +204,7 @@ protected:
 
     void SetUp() override
     {
+        Step("logging in on the start window");
         U7ProjectManager::MarkNewUserOnboardingFinished();
         // This edition asks for a login as soon as its start window shows.
         LogInWithTheNextDialog();
@@ -209,6 +212,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
         ASSERT_TRUE(WaitUntil([] { return U7VideoApp::GetU7VideoApp()->IsLoggedIn(); }, 1min));
         ASSERT_TRUE(WaitUntil([] { return AppSession::ProfileArrived(); }));
+        Step("creating a draft");
         QTest::mouseClick(home.findChild<QWidget*>("widget_create"), Qt::LeftButton);
         ASSERT_TRUE(EditorIsUp());
         hands.emplace(Editor()->timelineWidget());
@@ -216,6 +220,7 @@ protected:
     }
     void TearDown() override
     {
+        Step("tearing down");
         service.Release();
         U7FacePrivacyAnalyzer::Instance()->Shutdown();
     }
@@ -267,28 +272,44 @@ protected:
 
     /// Logs in with the next login dialog: the Chinese interface's QR code, which the stand-in's user scans, or the
     /// English one's e-mail and password.
-    void LogInWithTheNextDialog() const
+    void LogInWithTheNextDialog()
     {
         if (GetParam().language == Language::English) {
             service.SignIn("tester", "Secret123");
-            WhenDialogOpens("LoginEmailDialog", [](QWidget& dialog) {
+            WhenDialogOpens("LoginEmailDialog", [this](QWidget& dialog) {
                 dialog.findChild<QLineEdit*>("lineEdit_username")->setText("tester");
                 dialog.findChild<QLineEdit*>("lineEdit_passwd")->setText("Secret123");
                 for (QCheckBox* agreement : dialog.findChildren<QCheckBox*>())
                     agreement->setChecked(true);
                 QTest::mouseClick(dialog.findChild<QPushButton*>("login_btn_2"), Qt::LeftButton);
+                EndUnlessLoggedIn(dialog);
             });
             return;
         }
-        WhenDialogOpens("UserLoginDialog", [&](QWidget&) {
-            if (WaitUntil([&] { return !service.Requests("/wxqrlogin/generateQRCode").isEmpty(); }))
+        // The code is asked for once the promotion's banner has come or given up.
+        WhenDialogOpens("UserLoginDialog", [&](QWidget& dialog) {
+            if (WaitUntil([&] { return !service.Requests("/wxqrlogin/generateQRCode").isEmpty(); }, 1min))
                 service.ScanQrCodes("tester");
+            EndUnlessLoggedIn(dialog);
         });
+    }
+    /// The login dialog runs a loop of its own, and this edition's start window opens it again for as long as it shows
+    /// and nobody has logged in, which would hold the test until its time ran out were the login never to end: the
+    /// test ends in its failure instead.
+    void EndUnlessLoggedIn(QWidget& shown)
+    {
+        const QPointer<QWidget> dialog = &shown;
+        if (WaitUntil([&] { return !dialog || !dialog->isVisible(); }, 1min))
+            return;
+        ADD_FAILURE() << "the login dialog is still open";
+        home.hide();
+        qobject_cast<QDialog*>(dialog.data())->reject();
     }
 
     /// With the page's import button and the file dialog; a file imported before keeps its tile.
     ManagerItem* Import(const QString& file)
     {
+        Step("importing " + QFileInfo(file).fileName().toStdString());
         QWidget* page = Editor()->switchPage(PageType::Media, PageSubType::Local_Media);
         for (ManagerItem* tile : TilesOf(page)) {
             if (tile->GetMaterial()->GetFilePath() == file)
@@ -306,6 +327,7 @@ protected:
     {
         if (!item)
             return nullptr;
+        Step("placing " + item->GetText().toStdString());
         const std::size_t before = Cutter().GetClips().size();
         const std::unique_ptr<QMimeData> data(item->MakeDragData());
         // The drag fetches a result of the service; the drop waits for it, as the timeline asks.
@@ -364,6 +386,7 @@ protected:
     /// @{
     void CoverTheFace(U7TrackClip* clip)
     {
+        Step("covering the face");
         Select(clip);
         auto* privacy = InWindow<QCheckBox>("facePrivacySwitch");
         ASSERT_TRUE(privacy);
@@ -375,6 +398,7 @@ protected:
     }
     void Beautify(U7TrackClip* clip)
     {
+        Step("beautifying");
         Select(clip);
         ASSERT_NO_FATAL_FAILURE(OpenPage("美颜"));
         auto* beauty = InWindow<QCheckBox>("beautySwitch");
@@ -387,6 +411,7 @@ protected:
     }
     void UltraHd(U7TrackClip* clip)
     {
+        Step("Ultra HD");
         Select(clip);
         auto* level = InWindow<QComboBox>("enhanceLevelComboBox");
         auto* enhance = InWindow<QCheckBox>("enhanceCheckBox");
@@ -403,6 +428,7 @@ protected:
     }
     void SplitShots(U7TrackClip* clip)
     {
+        Step("splitting the shots");
         Zoom();
         const QPoint middle = hands->BlockOf(clip).center();
         const int track = clip->GetTrack()->GetIndex();
@@ -434,6 +460,7 @@ protected:
     }
     ManagerItem* GenerateVideo()
     {
+        Step("generating a video");
         auto* page = Show<PageI2VWidget>(PageType::AI, PageSubType::AI_GenVideo);
         if (!page)
             return nullptr;
@@ -451,6 +478,7 @@ protected:
     }
     ManagerItem* GeneratePicture()
     {
+        Step("generating a picture");
         auto* page = Show<PageAdvancedT2IWidget>(PageType::AI, PageSubType::AI_Draw);
         if (!page)
             return nullptr;
@@ -466,6 +494,7 @@ protected:
     }
     ManagerItem* GenerateMusic()
     {
+        Step("generating music");
         auto* page = Show<PageT2MWidget>(PageType::AI, PageSubType::AIMusicGen_Audio);
         if (!page)
             return nullptr;
@@ -481,6 +510,7 @@ protected:
     /// Of the clip's speech, in that language of the page's list, or as spoken for none.
     void Transcribe(U7TrackClip* clip, int language = 0)
     {
+        Step("transcribing");
         const int clips = int(Cutter().GetClips().size());
         Select(clip);
         auto* page = Show<PageAISubtitle2>(PageType::Text, PageSubType::Subtitle);
@@ -494,6 +524,7 @@ protected:
     /// where the user says. Returns the saved file; empty, with the test failed, where the road ends.
     QString Fission()
     {
+        Step("the fission wizard: analysing the product");
         QTest::mouseClick(home.findChild<QWidget*>("widget_video_fission"), Qt::LeftButton);
         Settle();
         auto* wizard = home.findChild<VideoFissionWidget*>();
@@ -524,6 +555,7 @@ protected:
             }
             range->findChild<QPushButton*>("rangeConfirm")->click();
         });
+        Step("the fission wizard: choosing the product video's range");
         session.prompts.files << QStringList{MakeVideo("fission/product.mp4", {.frames = 150, .sound = "sine=440"})};
         material->findChild<QPushButton*>("browseButton")->click();
         material->findChild<QPushButton*>("primaryBtn")->click();
@@ -534,6 +566,7 @@ protected:
             return {};
         }
         Audit(schemes);
+        Step("the fission wizard: generating the video");
         schemes->findChildren<QPushButton*>("chooseButton").at(1)->click();
         wizard->docGenerateTab()->findChild<QPushButton*>("genBtn")->click();
         const auto row = [&] { return wizard->genResultTab()->results()->items().value(0); };
@@ -554,6 +587,7 @@ protected:
     /// Saves and leaves the editor for the start window.
     void Leave()
     {
+        Step("saving and leaving the editor");
         QTest::keyClick(Editor(), Qt::Key_S, Qt::ControlModifier);
         Editor()->close();
         ASSERT_TRUE(WaitUntil([&] { return home.isVisible() && !Editor()->isVisible(); }));
@@ -561,6 +595,7 @@ protected:
     /// Opens the draft from the start window's list.
     void OpenFromHome(const QString& folder)
     {
+        Step("opening the draft from the start window");
         DraftItem* draft = nullptr;
         ASSERT_TRUE(WaitUntil([&] {
             for (DraftItem* item : home.findChildren<DraftItem*>()) {
@@ -677,6 +712,7 @@ TEST_P(FirstHour, AFilmOfEveryAiFeatureAndCloudPageSurvivesReopeningAndExportsAs
 
     const QString film =
         ScratchPath(QString("first-hour-%1-%2.mp4").arg(int(GetParam().backend)).arg(int(GetParam().language)));
+    Step("exporting");
     Export(*Editor(), film);
     ASSERT_TRUE(Editor()->findChild<ExportSuccessDialog*>());
     EXPECT_EQ(session.prompts.texts.join('|').toStdString(), "");
@@ -696,6 +732,7 @@ TEST_P(FirstHour, AFilmOfEveryAiFeatureAndCloudPageSurvivesReopeningAndExportsAs
     EXPECT_EQ(picture, QSize(854, 480));
     EXPECT_NEAR(ProbedSeconds(film), double(End()) / 30, 0.2);
 
+    Step("reading the exported film");
     // Each part shows in its time, neither black nor flat; the split shots each in theirs.
     for (const Stretch& part : parts) {
         const int length = part.to - part.from;

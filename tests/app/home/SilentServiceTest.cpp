@@ -212,10 +212,9 @@ TEST_P(SilentServiceCase, LeavesTheWindowAnsweringWhileEachCallWaitsOutItsLimit)
     SilentService app(silent.start);
     // Making the windows takes its time on the GUI thread; a call that waited there would hold the action up for its
     // whole limit.
-    QElapsedTimer acting;
-    acting.start();
+    const HeldUpTime acting;
     silent.act(app);
-    EXPECT_LT(acting.elapsed(), std::chrono::milliseconds(kCallLimit).count() / 2);
+    EXPECT_LT(acting.Elapsed(), std::chrono::milliseconds(kCallLimit) / 2);
     const Heartbeat heartbeat;
     ASSERT_TRUE(app.Asked(silent.asked)) << qPrintable(app.AskedPaths().join(' '));
     // The last of them waits out its limit, and the time-outs are told.

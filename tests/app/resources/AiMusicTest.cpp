@@ -2,7 +2,7 @@
 
 #include "api/Deployment.h"
 #include "clipmodel/U7TrackClip.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ManagerAIVoiceItem.h"
 #include "resources/ai/AiTextToAudioResultWidget.h"
 #include "resources/ai/PageT2MWidget.h"

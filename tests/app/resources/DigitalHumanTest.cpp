@@ -1,6 +1,6 @@
 #include "Panel.h"
 
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/DigitalHumanResultWidget.h"
 #include "resources/ai/PageDigitalHumanSub.h"

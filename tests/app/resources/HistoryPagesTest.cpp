@@ -19,6 +19,7 @@
 #include "support/CloudService.h"
 #include "support/Wait.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTextEdit>
 
@@ -328,12 +329,22 @@ SilentCall PollOf(const char* name, const char* family, const char* type, const 
                 // Shown with an empty history, whose first page is then asked for again.
                 auto page = Shown<List>();
                 EXPECT_TRUE(WaitUntil([&] { return service.Requests(history).size() == 1; }));
-                // Its answer is read before "more" is pressed, which is ignored while a page is out.
-                RunEventsFor(std::chrono::milliseconds(500));
                 service.AddJobs(family, 1, {{typeKey, type}}, "Pending");
                 service.Script(path, silence);
                 heartbeat.emplace();
-                Press(page.get(), kMore);
+                // "More" is ignored while a page is out, as the first one may still be on a busy machine: pressed
+                // again until it has asked for the page that holds the job.
+                QElapsedTimer sincePress;
+                EXPECT_TRUE(WaitUntil([&] {
+                    if (service.Requests(history).size() > 1)
+                        return true;
+                    QPushButton* more = Button(page.get(), kMore);
+                    if (more && (!sincePress.isValid() || sincePress.hasExpired(500))) {
+                        QTest::mouseClick(more, Qt::LeftButton);
+                        sincePress.start();
+                    }
+                    return false;
+                }));
                 return page;
             },
             // The first poll waits out the limit; the next one is answered and brings the tile.

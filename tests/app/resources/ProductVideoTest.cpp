@@ -1,7 +1,7 @@
 #include "Panel.h"
 
 #include "editor/TaskPopup.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/AiTextToVideoResultWidget.h"
 #include "resources/ai/ClipPromptWidget.h"

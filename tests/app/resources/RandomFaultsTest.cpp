@@ -5,8 +5,8 @@
 
 #include "ai/fission/BackgroundFissionGenerateTask.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/GenerationTaskManager.h"
 #include "foundation/U7TempFileManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAISubtitle2.h"
 #include "resources/ai/PageAdvancedT2IWidget.h"

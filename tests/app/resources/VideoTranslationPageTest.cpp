@@ -3,7 +3,7 @@
 #include "Panel.h"
 
 #include "clipmodel/U7Track.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/PageAiScriptSubWidget.h"
 #include "resources/ai/translation/PageSubtitleTranslateWidget.h"

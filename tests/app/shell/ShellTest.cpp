@@ -1,6 +1,6 @@
 #include "clipmodel/U7Material.h"
 #include "compositor/PreviewReferenceLine.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "shell/U7AppConfig.h"
 #include "shell/U7Application.h"
 #include "shell/U7Controller.h"

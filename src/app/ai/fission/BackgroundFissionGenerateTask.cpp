@@ -1,6 +1,6 @@
 #include "ai/fission/BackgroundFissionGenerateTask.h"
 
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
 #include <utility>

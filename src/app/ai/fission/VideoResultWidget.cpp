@@ -7,7 +7,7 @@
 #include "api/GenerationClient.h"
 #include "clipmodel/CloudMediaManager.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "kit/Theme.h"
 #include "services/BackgroundDownloadTask.h"
 #include "shell/U7VideoApp.h"

@@ -3,7 +3,7 @@
 #include "api/CloudRecords.h"
 #include "api/GenerationClient.h"
 #include "clipmodel/U7Material.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAIVoiceItem.h"
 #include "shell/U7VideoApp.h"

@@ -2,7 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "api/GenerationFamily.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "resources/ManagerItem.h"
 #include "resources/ResourcePageInterface.h"
 #include "resources/ai/GenerationResultWidget.h"

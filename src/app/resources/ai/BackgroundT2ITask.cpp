@@ -1,6 +1,6 @@
 #include "resources/ai/BackgroundT2ITask.h"
 
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "api/CloudRecords.h"
 #include "api/MediaProcessClient.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
 #include "shell/U7VideoApp.h"

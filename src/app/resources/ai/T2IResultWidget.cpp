@@ -3,7 +3,7 @@
 #include "api/CloudRecords.h"
 #include "api/GenerationClient.h"
 #include "foundation/BackgroundTaskManager.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "kit/Prompts.h"
 #include "resources/ManagerAiItem.h"
 #include "resources/ai/BackgroundT2ITask.h"

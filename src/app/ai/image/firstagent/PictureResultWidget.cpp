@@ -3,7 +3,7 @@
 #include "ai/image/agent/ImageResultItem.h"
 #include "ai/image/widgets/ThumbnailLoader.h"
 #include "api/CloudRecords.h"
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 #include "shell/U7VideoApp.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "foundation/GenerationTaskManager.h"
+#include "kit/GenerationTaskManager.h"
 
 #include "foundation/LazyInstance.h"
 
