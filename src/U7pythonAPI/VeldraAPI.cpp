@@ -130,6 +130,8 @@ U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int tra
 /// Why an export of the timeline into `path` failed.
 QString ExportFailure(const U7Muxer& muxer, const QString& path)
 {
+    if (!muxer.UncoveredFaces().isEmpty())
+        return "导出失败: " + muxer.UncoveredFaces();
     if (!muxer.UnreadMedia().isEmpty())
         return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整").arg(muxer.UnreadMedia());
     const QFileInfo file(path);
