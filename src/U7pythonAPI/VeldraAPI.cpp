@@ -9,6 +9,7 @@
 #include "media/AnimatedImage.h"
 #include "media/U7videoUtility.h"
 #include "playback/U7Muxer.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7VideoAPI.h"
 #include "text/TextParams.h"
@@ -30,9 +31,8 @@ using LoadError = U7Scene::LoadError;
 U7Cutter& StartEngine()
 {
     // A script has no window, and Direct3D 11 presents only into one: it draws through OpenGL from the start, unless
-    // its caller chose a backend.
-    if (!qEnvironmentVariableIsSet("U7_RENDER_BACKEND"))
-        qputenv("U7_RENDER_BACKEND", "opengl");
+    // its caller chose a backend. Only for itself: an editor that it starts chooses its own.
+    U7RenderDeviceFactory::ChooseBackend(U7RenderBackend::OpenGL);
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "VeldraAPI";
