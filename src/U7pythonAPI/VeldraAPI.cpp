@@ -9,6 +9,7 @@
 #include "media/AnimatedImage.h"
 #include "media/U7videoUtility.h"
 #include "playback/U7Muxer.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "session/U7ProjectManager.h"
 #include "session/U7VideoAPI.h"
 #include "text/TextParams.h"
@@ -30,9 +31,8 @@ using LoadError = U7Scene::LoadError;
 U7Cutter& StartEngine()
 {
     // A script has no window, and Direct3D 11 presents only into one: it draws through OpenGL from the start, unless
-    // its caller chose a backend.
-    if (!qEnvironmentVariableIsSet("U7_RENDER_BACKEND"))
-        qputenv("U7_RENDER_BACKEND", "opengl");
+    // its caller chose a backend. Only for itself: an editor that it starts chooses its own.
+    U7RenderDeviceFactory::ChooseBackend(U7RenderBackend::OpenGL);
     if (!QCoreApplication::instance()) {
         static int argc = 1;
         static char name[] = "VeldraAPI";
@@ -130,6 +130,8 @@ U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int tra
 /// Why an export of the timeline into `path` failed.
 QString ExportFailure(const U7Muxer& muxer, const QString& path)
 {
+    if (!muxer.UncoveredFaces().isEmpty())
+        return "导出失败: " + muxer.UncoveredFaces();
     if (!muxer.UnreadMedia().isEmpty())
         return QString("导出失败: 无法读取“%1”，文件可能已损坏或不完整").arg(muxer.UnreadMedia());
     const QFileInfo file(path);

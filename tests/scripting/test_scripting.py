@@ -107,13 +107,16 @@ class Scripting(unittest.TestCase):
 
     def test_a_script_draws_through_opengl_without_trying_direct3d_first(self):
         self.footage("a.mp4", 1)
-        code = PRELUDE + 'assert api.AddClip("a.mp4") and api.ExportAll("film.mp4")\n'
+        # The choice is the script's own: a program that it starts, such as the editor, is left to choose its own.
+        child = 'import subprocess\nsubprocess.run(["sh", "-c", "echo child: ${U7_RENDER_BACKEND-unset}"])\n'
+        code = PRELUDE + 'assert api.AddClip("a.mp4") and api.ExportAll("film.mp4")\n' + child
         done = subprocess.run(
             [sys.executable, "-c", code], cwd=self.folder, env=self.environment, capture_output=True, text=True, timeout=120
         )
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertNotIn("D3D11", done.stderr)
         self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
+        self.assertIn("child: unset", done.stdout)
 
     def test_an_empty_script_and_a_plain_film_map_no_library_that_only_other_work_needs(self):
         self.footage("a.mp4", 1)

@@ -24,6 +24,19 @@ VisualClip::VisualClip(const U7Material* material)
     VisualClip::ForEachAnimProperty([](U7AnimPropertyInterface* property) { property->SetKeyTimeScalable(true); });
 }
 
+QString VisualClip::FaceCoveringUnavailable() const
+{
+    if (!m_facePrivacy.enabled)
+        return {};
+    const auto analysis = U7FacePrivacyAnalyzer::Instance()->GetResult(GetIDString());
+    if (!analysis || !analysis->ok || std::ranges::none_of(analysis->tracks, [&](const U7FacePrivacyTrack& track) {
+            return !track.keys.empty() && m_facePrivacy.IsFaceSelected(track.id);
+        }))
+        return {};
+    QString unavailable;
+    return U7LocalAi::Load(&unavailable) ? QString() : unavailable;
+}
+
 std::uint64_t VisualClip::CpuEffectsKey() const
 {
     constexpr std::uint64_t kAnalysisMix = 0x94D049BB133111EB;

@@ -24,6 +24,9 @@ public:
     const U7FacePrivacyParams& FacePrivacy() const { return m_facePrivacy; }
     /// Asks for the face analysis of the clip's media unless it has a finished one; a forced request starts afresh.
     void RequestFacePrivacyAnalyze(bool force) const;
+    /// Why the faces that the clip is asked to hide cannot be covered, as the AI module that draws the covering cannot
+    /// be loaded; empty where they can be, or where none is asked for.
+    QString FaceCoveringUnavailable() const;
     U7BeautyRetouchParams& BeautyRetouch() { return m_beauty; }
     const U7BeautyRetouchParams& BeautyRetouch() const { return m_beauty; }
     /// Whether the frame being shown is retouched, so that it must be drawn from `GetPlayFrame`.

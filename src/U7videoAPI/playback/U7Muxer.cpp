@@ -2,6 +2,7 @@
 
 #include "clipmodel/U7TrackClip.h"
 #include "clips/U7DecalClip.h"
+#include "clips/VisualClip.h"
 #include "compositor/FrameContext.h"
 #include "compositor/FrameShortcuts.h"
 #include "editing/U7Cutter.h"
@@ -11,6 +12,7 @@
 #include "playback/export/U7VideoEncode.h"
 #include "playback/sound/U7SoundCompositor.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -205,6 +207,16 @@ bool U7Muxer::WriteFrame(U7Time time)
         m_unreadMedia = (*unread)->GetFilepath();
         qWarning() << "U7Muxer: cannot read" << m_unreadMedia << "for" << time.toNormalTime() << "ms";
         return false;
+    }
+    // A film that shows the faces its user asked to hide is no film of theirs.
+    for (const U7TrackClip* clip : m_frameBuffer.clips) {
+        const auto* visual = dynamic_cast<const VisualClip*>(clip);
+        if (const QString reason = visual ? visual->FaceCoveringUnavailable() : QString(); !reason.isEmpty()) {
+            m_uncoveredFaces =
+                QCoreApplication::translate("U7Muxer", "无法遮挡“%1”中的人脸：%2").arg(clip->GetFilepath(), reason);
+            qWarning().noquote() << "U7Muxer:" << m_uncoveredFaces;
+            return false;
+        }
     }
     const UntouchedFrame untouched{frame.size, m_size, U7ExportSetting::GetFrameRate(m_settings.frameRate),
                                    frame.timeMs};

@@ -54,6 +54,9 @@ public:
     /// The media file that could not be read as far as the film needs it, when that is what failed the export; empty
     /// for any other failure, such as a film that could not be written.
     const QString& UnreadMedia() const { return m_unreadMedia; }
+    /// Why the faces of a clip that the film must hide could not be covered, when that is what failed the export, in
+    /// words for the user; empty for any other end.
+    const QString& UncoveredFaces() const { return m_uncoveredFaces; }
 
     /// What these settings make of a canvas.
     static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
@@ -102,6 +105,7 @@ private:
     std::atomic<bool> m_stopRequested = false;
     Stage m_stage = Stage::New;
     QString m_unreadMedia;
+    QString m_uncoveredFaces;
     int m_progress = 0;
     std::int64_t m_framesWritten = 0;
     std::int64_t m_framesComposed = 0;

@@ -6,11 +6,27 @@
 
 #include <QByteArray>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<U7RenderBackend> g_chosen{U7RenderBackend::D3D11};
+
+} // namespace
+
 U7RenderBackend U7RenderDeviceFactory::ResolvePreferredBackend()
 {
-    const QByteArray value = qgetenv("U7_RENDER_BACKEND");
+    constexpr auto kVariable = "U7_RENDER_BACKEND";
+    if (!qEnvironmentVariableIsSet(kVariable))
+        return g_chosen.load();
+    const QByteArray value = qgetenv(kVariable);
     const bool openGl = value == "opengl" || value == "OpenGL" || value == "OPENGL";
     return openGl ? U7RenderBackend::OpenGL : U7RenderBackend::D3D11;
+}
+
+void U7RenderDeviceFactory::ChooseBackend(U7RenderBackend backend)
+{
+    g_chosen.store(backend);
 }
 
 const char* U7RenderDeviceFactory::BackendName(U7RenderBackend backend)

@@ -8,11 +8,15 @@
 class IU7RenderDevice;
 class U7OpenglContext;
 
-/// Chooses the GPU backend and creates render devices. Keeps no state; callable from any thread.
+/// Chooses the GPU backend and creates render devices. Holds only the program's own choice; callable from any thread.
 class U7RenderDeviceFactory {
 public:
-    /// OpenGL when U7_RENDER_BACKEND is "opengl", "OpenGL" or "OPENGL", otherwise Direct3D 11.
+    /// Where U7_RENDER_BACKEND is set: OpenGL when it is "opengl", "OpenGL" or "OPENGL", otherwise Direct3D 11.
+    /// Where it is not: the program's choice (`ChooseBackend`), Direct3D 11 unless told.
     static U7RenderBackend ResolvePreferredBackend();
+    /// The backend of this process where U7_RENDER_BACKEND does not name one; the processes it starts are left to
+    /// their own choice. Before the engine starts.
+    static void ChooseBackend(U7RenderBackend backend);
     static const char* BackendName(U7RenderBackend backend);
 
     /// Null, with a warning, where Direct3D 11 cannot start.

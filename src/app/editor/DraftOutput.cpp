@@ -122,8 +122,9 @@ void RedrawCanvas()
         thread->WaitForRequests();
 }
 
-/// `unreadMedia` names the media file that a failed export could not read, if that is why it failed.
-Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, QString& unreadMedia)
+/// `reason` says why a failed export failed where the muxer knows: a media file it could not read, or faces it could
+/// not cover.
+Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, QString& reason)
 {
     bool suspended = false;
     const auto resume = qScopeGuard([&suspended] {
@@ -150,17 +151,18 @@ Outcome WriteVideo(QWidget* parent, const QString& file, const U7Image& cover, Q
             muxer->RequestStop();
     };
     const Outcome outcome = RunSteps(parent, Tr("导出中...请耐心等待"), setUp, step, interrupt);
-    if (muxer)
-        unreadMedia = muxer->UnreadMedia();
+    if (muxer && !muxer->UncoveredFaces().isEmpty())
+        reason = muxer->UncoveredFaces();
+    else if (muxer && !muxer->UnreadMedia().isEmpty())
+        reason = Tr("无法读取“%1”，文件可能已损坏或不完整").arg(muxer->UnreadMedia());
     return outcome;
 }
 
-/// Why the export into `file` failed: a media file that could not be read, the film's folder gone, or a film that
-/// could not be written.
-QString ExportFailure(const QString& file, const QString& unreadMedia)
+/// Why the export into `file` failed: what the muxer said, the film's folder gone, or a film that could not be written.
+QString ExportFailure(const QString& file, const QString& reason)
 {
-    if (!unreadMedia.isEmpty())
-        return Tr("无法读取“%1”，文件可能已损坏或不完整").arg(unreadMedia);
+    if (!reason.isEmpty())
+        return reason;
     // A folder renamed or moved away during the export has taken the film's place with it.
     if (!QFileInfo(file).absoluteDir().exists())
         return Tr("导出期间文件夹“%1”被移走或改名，影片未保存").arg(QFileInfo(file).absolutePath());
@@ -196,12 +198,12 @@ void DraftOutput::ExportVideo(QWidget* parent, U7Image& cover)
     if (file.isEmpty())
         return;
 
-    QString unreadMedia;
-    switch (WriteVideo(parent, file, cover, unreadMedia)) {
+    QString reason;
+    switch (WriteVideo(parent, file, cover, reason)) {
     case Outcome::Cancelled: return LogEvent("export_progress_cancelled");
     case Outcome::Failed:
         LogEvent("export_progress_failed");
-        return Prompts::Critical(parent, Tr("导出失败"), ExportFailure(file, unreadMedia));
+        return Prompts::Critical(parent, Tr("导出失败"), ExportFailure(file, reason));
     case Outcome::Completed:
         LogEvent("export_success_dialog_open");
         auto* notice = new ExportSuccessDialog(parent, file);

@@ -5,8 +5,12 @@
 
 #include "aimodels/U7FacePrivacyAnalyzer.h"
 #include "aimodels/U7ModelStore.h"
+#include "clipmodel/StreamIO.h"
+#include "clips/VisualClip.h"
 #include "shell/U7Controller.h"
+#include "support/ChildTest.h"
 #include "support/EngineFaces.h"
+#include "support/EngineWithoutAi.h"
 #include "support/ModelServer.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
@@ -158,6 +162,41 @@ TEST_F(FacePrivacyPage, SwitchingOnFetchesTheModelsAndShowsTheFacesFound)
     ParamMap records;
     video->GetParameters(records, true);
     EXPECT_TRUE(records.contains(Params::kAnalysis));
+}
+
+TEST_F(FacePrivacyPage, FacesChosenToHideThatNothingCanCoverAreToldInRed)
+{
+    constexpr char kWithoutModule[] = "VELDRA_TEST_WITHOUT_AI_MODULE";
+    if (test::ChildTest::PlaysChild(kWithoutModule)) {
+        // A draft stored with the analysis of one face, opened where the models are installed and the AI module is
+        // missing: the faces show uncovered in the monitor, and the page must say why.
+        if (const QString missing = test::InstallFaceModels(); !missing.isEmpty()) {
+            test::ChildTest::Say("status " + missing.toUtf8());
+            return;
+        }
+        QByteArray bytes;
+        RecordStream out(&bytes);
+        out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
+        out << qint64{0} << 0.25f << 0.25f << 0.5f << 0.5f;
+        auto* video = dynamic_cast<VisualClip*>(draft.Add(Video()));
+        draft.Set(video, {{Params::kEnabled, "1"}});
+        const bool restored = U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
+            video->GetIDString(), video->GetFilepath(), video->GetMaterialStartPos(), video->GetRawDuration(),
+            {{Params::kAnalysis, bytes.toBase64().toStdString()}});
+        draft->SelectTrackClip({video});
+        Settle();
+        const bool red = Status()->styleSheet().contains(Theme::kErrorText.name(), Qt::CaseInsensitive);
+        test::ChildTest::Say("status " + QByteArray(restored ? "" : "unrestored ") +
+                             QByteArray(Status()->isVisible() ? "shown " : "hidden ") + (red ? "red " : "plain ") +
+                             Status()->text().toUtf8());
+        return;
+    }
+    test::ChildTest child(kWithoutModule, "1", test::WithoutAiModule());
+    const std::optional<QByteArray> said = child.LineAfter("status ");
+    ASSERT_TRUE(said) << "the page said nothing";
+    EXPECT_THAT(said->toStdString(), testing::StartsWith("shown red "));
+    EXPECT_THAT(said->toStdString(), testing::HasSubstr("本地 AI 模块无法加载"));
+    child.Finish();
 }
 
 TEST_F(FacePrivacyPage, ATypedNumberIsOneStepAndSolidShowsItsOpacity)

@@ -5,18 +5,19 @@
 #include "aimodels/U7LocalAi.h"
 #include "aimodels/U7ModelStore.h"
 #include "aimodels/U7ShotSplitAnalyzer.h"
+#include "clipmodel/StreamIO.h"
+#include "clips/U7VideoClip.h"
+#include "playback/U7Muxer.h"
 #include "support/ChildTest.h"
+#include "support/Draft.h"
+#include "support/EngineWithoutAi.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
 #include "support/Wait.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -45,25 +46,6 @@ bool Maps(const std::string& prefix)
 {
     const auto names = MappedLibraries();
     return std::any_of(names.begin(), names.end(), [&](const std::string& name) { return name.starts_with(prefix); });
-}
-
-/// A program folder of the engine's libraries as they are built, without the AI module: each linked (or copied) into
-/// a folder of the test's own, which the child's loader searches first.
-QString LibrariesWithoutTheModule()
-{
-    const QString folder = test::ScratchPath("bin");
-    QDir().mkpath(folder);
-    const QDir built(platform::ProgramFolder());
-    for (const QString& name : built.entryList({"*.so", "*.so.*"}, QDir::Files)) {
-        if (name == U7LocalAi::kModuleFile)
-            continue;
-        const QString from = built.filePath(name);
-        const QString to = QDir(folder).filePath(name);
-        // A symbolic link would lead the engine back to the built folder; a hard link keeps its own path.
-        if (link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-            EXPECT_TRUE(QFile::copy(from, to)) << name.toStdString();
-    }
-    return folder;
 }
 
 /// The child's part: runs each feature and says what it answered, one line each.
@@ -107,6 +89,45 @@ void RunEveryFeature()
     faces.Shutdown();
 }
 
+/// A stored analysis of one face in the middle of the picture, seen from 0 ms on, as a draft keeps it.
+ParamMap OneFaceAnalysed()
+{
+    QByteArray bytes;
+    RecordStream out(&bytes);
+    out << 2 << true << QString() << qint64{80} << 1 << 7 << QSize(2, 1) << QByteArray("RGBArgba") << 1;
+    out << qint64{0} << 0.25f << 0.25f << 0.5f << 0.5f;
+    return {{U7FacePrivacyParams::kAnalysis, bytes.toBase64().toStdString()}};
+}
+
+/// The child's part: exports a film whose faces are to be hidden, and says how it ended.
+void ExportAFilmOfHiddenFaces()
+{
+    test::Draft draft;
+    draft->InitializeOutput(nullptr);
+    auto* video = dynamic_cast<U7VideoClip*>(draft.Add(test::MakeVideo("faces.mp4", {.size = {160, 90}})));
+    if (!video) {
+        test::ChildTest::Say("export no clip");
+        return;
+    }
+    draft.Set(video, {{U7FacePrivacyParams::kEnabled, "1"}, {U7FacePrivacyParams::kStyle, "2"}});
+    if (!U7FacePrivacyAnalyzer::Instance()->RestoreResultFromParams(
+            video->GetIDString(), video->GetPlaybackDecodePath(), video->GetMaterialStartPos(), video->GetRawDuration(),
+            OneFaceAnalysed())) {
+        test::ChildTest::Say("export no analysis");
+        return;
+    }
+    const QString film = test::ScratchPath("film.mp4");
+    U7ExportSetting settings = draft->GetExportSetting();
+    U7Muxer muxer(*draft.Cutter(), film, settings);
+    int progress = 0;
+    do
+        progress = muxer.StepMux(false);
+    while (progress >= 0 && progress < 100);
+    test::ChildTest::Say("export " + QByteArray(progress < 0 ? "failed " : "succeeded ") +
+                         muxer.UncoveredFaces().toUtf8());
+    test::ChildTest::Say(QByteArray("film ") + (QFile::exists(film) ? "written" : "none"));
+}
+
 } // namespace
 
 TEST(LocalAi, IsLoadedOnlyWhenAFeatureFirstAsksForItAndThenOnce)
@@ -132,9 +153,7 @@ TEST(LocalAi, EveryFeatureSaysWhyItCannotRunWhenTheModuleIsMissing)
         RunEveryFeature();
         return;
     }
-    QProcessEnvironment environment;
-    environment.insert("LD_LIBRARY_PATH", LibrariesWithoutTheModule());
-    test::ChildTest child(kWithoutModule, "1", environment);
+    test::ChildTest child(kWithoutModule, "1", test::WithoutAiModule());
     for (const char* feature : {"load ", "faces ", "shots ", "enhance ", "model "}) {
         const std::optional<QByteArray> said = child.LineAfter(feature);
         ASSERT_TRUE(said) << feature << "said nothing";
@@ -142,5 +161,21 @@ TEST(LocalAi, EveryFeatureSaysWhyItCannotRunWhenTheModuleIsMissing)
         EXPECT_THAT(said->toStdString(), HasSubstr(U7LocalAi::kModuleFile)) << feature;
     }
     EXPECT_EQ(child.LineAfter("beauty "), "untouched");
+    child.Finish();
+}
+
+TEST(LocalAi, AnExportWhoseFacesCannotBeCoveredFailsAndSaysWhy)
+{
+    if (test::ChildTest::PlaysChild(kWithoutModule)) {
+        ExportAFilmOfHiddenFaces();
+        return;
+    }
+    test::ChildTest child(kWithoutModule, "1", test::WithoutAiModule());
+    const std::optional<QByteArray> said = child.LineAfter("export ");
+    ASSERT_TRUE(said) << "the export said nothing";
+    EXPECT_THAT(said->toStdString(), testing::StartsWith("failed "));
+    EXPECT_THAT(said->toStdString(), HasSubstr("faces.mp4"));
+    EXPECT_THAT(said->toStdString(), HasSubstr(kUnavailable));
+    EXPECT_EQ(child.LineAfter("film "), "none");
     child.Finish();
 }
