@@ -322,7 +322,9 @@ QByteArray HttpExchange::ReadWhatArrived()
 bool HttpExchange::WriteWhatArrived()
 {
     const QByteArray bytes = ReadWhatArrived();
-    if (m_file->write(bytes) != bytes.size())
+    // Flushed at once: a body that stops short of the file's buffer would otherwise have nothing on disk while it is
+    // awaited, and what arrived is there for whoever looks at the part file.
+    if (m_file->write(bytes) != bytes.size() || !m_file->flush())
         return false;
     m_written += bytes.size();
     return true;

@@ -284,6 +284,18 @@ TEST_F(Downloads, OnlyAWholeFileWithAGoodStatusTakesTheFilesName)
     EXPECT_EQ(test::PartFilesOf(target), QStringList());
 }
 
+// What has arrived is on disk while the rest is awaited, even a part smaller than a file's write buffer: whoever looks
+// at an unfinished download sees its bytes, and a killed editor leaves them where the next start clears them.
+TEST_F(Downloads, WhatArrivedIsOnDiskWhileTheRestIsAwaited)
+{
+    const QString small = service.Serve("/small", Noise(200));
+    service.Script("/small", {.hang = true, .cut = true});
+    FileDownload download;
+    download.startDownload(small, target);
+    EXPECT_TRUE(WaitUntil([&] { return test::PartBytesOf(target) == 100; }, 10s)) << test::PartBytesOf(target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
 TEST_F(Downloads, EachFailureIsReportedOnce)
 {
     const auto expectFailure = [&](const QString& from, const QString& to, const QString& beginning) {
@@ -305,7 +317,7 @@ TEST_F(Downloads, EachFailureIsReportedOnce)
     service.Script("/clip", {.cut = true});
     expectFailure(url, target, "下载错误: 连接在文件传完之前断开");
 
-    // The small file fits the write buffer, so it fails only when it is flushed.
+    // The small file fits the write buffer: the full disk is met when it is flushed.
     const QString small = service.Serve("/small", Noise(200));
     const test::FullDisk fullDisk(100);
     expectFailure(url, target, "下载错误: 无法写入文件：");
