@@ -602,7 +602,12 @@ TEST(KeyframeCurveInTheEditor, AltKShowsThePanelAndDeleteTakesItsKeys)
 
     editor.Press(Qt::Key_K, Qt::AltModifier);
     ASSERT_TRUE(scene.KeyframeCurve());
-    click(scene.KeyframeCurve()->mapToScene(scene.Scale().WidthOf(Frame(60)), kFirstRowY));
+    // The panel scrolls itself into view as it opens, which a busy machine may finish after the key press.
+    const auto keyAt60 = [&] {
+        return scene.KeyframeCurve()->mapToScene(scene.Scale().WidthOf(Frame(60)), kFirstRowY);
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return view.viewport()->rect().contains(view.mapFromScene(keyAt60())); }));
+    click(keyAt60());
     ASSERT_EQ(scene.KeyframeCurve()->SelectedOffsets(), std::vector{60});
     editor.Press(Qt::Key_Delete);
     EXPECT_EQ(scale.GetKeyTimes(), std::vector{10});
