@@ -1679,3 +1679,17 @@ TEST_F(Export, MoreSoundsThanStayOpenAreEachHeardAndOpenedOnce)
         EXPECT_NEAR(test::LoudestAt(window), kAround, 40) << "the click at " << click << " s";
     }
 }
+
+// A muted track's sound is neither heard nor read.
+TEST_F(Export, AMutedTrackOpensNoSound)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 30}));
+    U7TrackClip* muted = draft.Add(test::MakeSound("tone.wav", 1, "sine=440"));
+    ASSERT_TRUE(muted);
+    muted->GetTrack()->SetEnableAudio(false);
+    const std::int64_t openedBefore = AudioStream::OpenedCount();
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(AudioStream::OpenedCount() - openedBefore, 0);
+    const std::vector<std::int16_t> sound = test::DecodeSound(film);
+    EXPECT_TRUE(std::ranges::all_of(sound, [](auto value) { return value == 0; }));
+}
