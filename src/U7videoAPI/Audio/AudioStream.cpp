@@ -2,9 +2,12 @@
 
 #include <sonic.h>
 
+#include <atomic>
 #include <chrono>
+#include <iterator>
 #include <list>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
@@ -26,31 +29,69 @@ constexpr double kCatchUpSeconds = 1.0;
 struct OpenStream {
     std::shared_ptr<AudioStream> stream;
     Clock::time_point lastUse;
+    /// In `sPlaying` rather than in `sPool`.
+    bool playing = false;
 };
 
+/// How long a stream that goes on playing may go unused and still count as playing: a mix of many sounds comes back
+/// to each of them once a step, and the next step of an export or of playback is much sooner than this.
+constexpr auto kPlayingGap = std::chrono::seconds(1);
+
 std::mutex sPoolMutex;
-/// The most recently used comes first.
+/// Streams that are playing on, step after step: a mix of more sounds than the bound would otherwise close and open
+/// every one of them again at each step. The most recently used comes first.
+std::list<OpenStream> sPlaying;
+/// The others, bounded in number. The most recently used comes first.
 std::list<OpenStream> sPool;
+/// Where each open stream is, in one list or the other.
+std::unordered_map<const AudioStream*, std::list<OpenStream>::iterator> sPlaces;
+std::atomic<std::int64_t> sOpened = 0;
 
 void RemoveFromPool(const std::shared_ptr<AudioStream>& stream)
 {
-    sPool.remove_if([&](const OpenStream& open) { return open.stream == stream; });
+    const auto place = sPlaces.find(stream.get());
+    if (place == sPlaces.end())
+        return;
+    const auto entry = place->second;
+    sPlaces.erase(place);
+    (entry->playing ? sPlaying : sPool).erase(entry);
+}
+
+void Drop(std::list<OpenStream>& list)
+{
+    sPlaces.erase(list.back().stream.get());
+    list.pop_back();
 }
 
 } // namespace
 
-std::shared_ptr<AudioStream> AudioStream::Acquire(std::weak_ptr<AudioStream>& handle, const QString& path)
+std::shared_ptr<AudioStream> AudioStream::Acquire(std::weak_ptr<AudioStream>& handle, const QString& path,
+                                                  bool playingOn)
 {
     auto stream = handle.lock();
-    if (!stream)
+    if (!stream) {
         handle = stream = std::make_shared<AudioStream>(path);
+        ++sOpened;
+    }
 
     const std::scoped_lock lock(sPoolMutex);
     const auto now = Clock::now();
-    RemoveFromPool(stream);
-    sPool.push_front({stream, now});
-    while (sPool.size() > kMaxOpenStreams || now - sPool.back().lastUse > kIdleTime)
-        sPool.pop_back();
+    std::list<OpenStream>& list = playingOn ? sPlaying : sPool;
+    if (const auto place = sPlaces.find(stream.get()); place != sPlaces.end()) {
+        list.splice(list.begin(), place->second->playing ? sPlaying : sPool, place->second);
+        list.front().lastUse = now;
+        list.front().playing = playingOn;
+    } else {
+        list.push_front({stream, now, playingOn});
+        sPlaces[stream.get()] = list.begin();
+    }
+    // One that is no longer played goes back among the others, as the longest unused.
+    while (!sPlaying.empty() && now - sPlaying.back().lastUse > kPlayingGap) {
+        sPlaying.back().playing = false;
+        sPool.splice(sPool.end(), sPlaying, std::prev(sPlaying.end()));
+    }
+    while (!sPool.empty() && (sPool.size() > kMaxOpenStreams || now - sPool.back().lastUse > kIdleTime))
+        Drop(sPool);
     return stream;
 }
 
@@ -60,6 +101,11 @@ void AudioStream::Release(std::weak_ptr<AudioStream>& handle)
         const std::scoped_lock lock(sPoolMutex);
         RemoveFromPool(stream);
     }
+}
+
+std::int64_t AudioStream::OpenedCount()
+{
+    return sOpened;
 }
 
 void AudioStream::SonicDeleter::operator()(sonicStreamStruct* stream) const

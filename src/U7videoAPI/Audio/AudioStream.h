@@ -13,9 +13,14 @@ public:
     explicit AudioStream(const QString& path);
 
     /// The stream behind `handle`, opened anew when it has been closed. Streams that have been idle for a while, or
-    /// that are the longest unused of too many, are closed to make room. Any thread.
-    static std::shared_ptr<AudioStream> Acquire(std::weak_ptr<AudioStream>& handle, const QString& path);
+    /// that are the longest unused of too many, are closed to make room; but not one that is `playingOn` from where it
+    /// left off, step after step, as long as it keeps being played: a mix of more sounds than that would otherwise open
+    /// every one of them again at each step. Any thread.
+    static std::shared_ptr<AudioStream> Acquire(std::weak_ptr<AudioStream>& handle, const QString& path,
+                                                bool playingOn = false);
     static void Release(std::weak_ptr<AudioStream>& handle);
+    /// How many streams the process has opened so far.
+    static std::int64_t OpenedCount();
 
     /// The next `count` samples of output, which are to start at `position`; fewer at the end of the sound.
     /// It seeks when told to, and when `position` is not about where the last call left off.

@@ -130,7 +130,7 @@ void U7AudioContext::Play(std::int64_t mediaMs, std::int64_t timelineMs, float s
         return;
 
     const bool seek = std::exchange(m_jumped, false) || steps != 1;
-    const auto stream = AudioStream::Acquire(m_stream, m_path);
+    const auto stream = AudioStream::Acquire(m_stream, m_path, !seek);
     m_output = stream->Play(SampleAt(mediaMs), U7Audio::kSamplesPerStep, m_speed, seek);
     m_ended = m_output.SampleCount() == 0;
     m_readFailed = m_output.SampleCount() < U7Audio::kSamplesPerStep && stream->BrokeOff();

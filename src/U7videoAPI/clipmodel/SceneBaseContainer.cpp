@@ -318,7 +318,9 @@ void SceneBaseContainer::Play(std::int64_t ms, PlayContent content)
 {
     const std::lock_guard lock(Mutex());
     for (const auto& track : m_tracks) {
-        if (TakesPart(track->GetType(), content))
+        // A muted track's sound is not mixed, and reading it would hold a stream open for nothing.
+        const bool silent = content == PlayContent::Audio && !track->GetEnableAudio();
+        if (TakesPart(track->GetType(), content) && !silent)
             track->Play(ms, content);
     }
 }

@@ -3,6 +3,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 /// The outermost batch of this thread.
@@ -13,10 +17,20 @@ FileStamp Look(const QString& path)
     const QFileInfo file(path);
     if (!file.exists())
         return {};
-    return {.exists = true,
-            .isFile = file.isFile(),
-            .size = file.size(),
-            .modifiedMs = file.lastModified().toMSecsSinceEpoch()};
+    FileStamp stamp{.exists = true,
+                    .isFile = file.isFile(),
+                    .size = file.size(),
+                    .modifiedMs = file.lastModified().toMSecsSinceEpoch()};
+#ifdef Q_OS_UNIX
+    constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+    if (struct stat status{}; ::stat(QFile::encodeName(path).constData(), &status) == 0) {
+        stamp.node = status.st_ino;
+        stamp.touchedNs = std::int64_t{status.st_ctim.tv_sec} * kNsPerSecond + status.st_ctim.tv_nsec;
+    }
+#else
+    stamp.touchedNs = file.metadataChangeTime().toMSecsSinceEpoch() * 1'000'000;
+#endif
+    return stamp;
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-/// What tells one version of a file from another: whether it is there, its size and when it last changed. The caches
-/// of what media files hold are keyed by it. Any thread.
+/// What tells one version of a file from another: whether it is there, its size, when it last changed, and which file
+/// of the file system it is and when that was last touched at all. A file replaced by another of the same size and
+/// time of change, which a copy that keeps times makes, is another version. The caches of what media files hold are
+/// keyed by it. Any thread.
 struct FileStamp {
     bool exists = false;
     /// A plain file, or a link to one.
@@ -14,6 +16,10 @@ struct FileStamp {
     std::int64_t size = 0;
     /// Milliseconds since the epoch; 0 when there is no file.
     std::int64_t modifiedMs = 0;
+    /// The file's number on its device, and the nanoseconds since the epoch at which its contents or its entry last
+    /// changed, which no one can set back; 0 where the system does not tell.
+    std::uint64_t node = 0;
+    std::int64_t touchedNs = 0;
 
     bool operator==(const FileStamp&) const = default;
 

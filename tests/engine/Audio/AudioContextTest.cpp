@@ -1,5 +1,6 @@
 #include "Audio/U7AudioContext.h"
 
+#include "Audio/AudioStream.h"
 #include "foundation/U7Time.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -141,4 +142,31 @@ TEST(AudioContext, ManyClipsKeepFewFilesOpenAndGoOnWhereTheyWere)
     EXPECT_LE(openFiles() - before, 32);
     contexts.front().Play(33, 33);
     EXPECT_NE(contexts.front().GetPlayAudio().Values()[2 * 735], 0);
+}
+
+// A mix of more sounds than stay open plays each of them on from step to step: each opens once (and once more if the
+// first step closed it again), not once a step, and each keeps its own sound.
+TEST(AudioContext, AMixOfManySoundsOpensEachOnceAndKeepsItsSound)
+{
+    constexpr int kClips = 80;
+    constexpr int kSteps = 12;
+    const QString path = test::MakeSound("click.wav", 1, test::ClickAt({0.2}));
+    std::vector<U7AudioContext> contexts(kClips);
+    for (U7AudioContext& context : contexts)
+        ASSERT_TRUE(context.Initialize(path));
+    std::vector<test::Samples> sounds(kClips);
+    const std::int64_t openedBefore = AudioStream::OpenedCount();
+    for (int step = 0; step < kSteps; ++step) {
+        for (int clip = 0; clip < kClips; ++clip) {
+            contexts[clip].Play(MsOf(step), MsOf(step));
+            const U7Audio block = contexts[clip].GetPlayAudio();
+            for (int i = 0; i < block.SampleCount(); ++i)
+                sounds[clip].push_back(block.Values()[2 * i]);
+        }
+    }
+    EXPECT_LE(AudioStream::OpenedCount() - openedBefore, 2 * kClips);
+    for (int clip = 0; clip < kClips; ++clip) {
+        ASSERT_EQ(sounds[clip].size(), std::size_t{kSteps} * U7Audio::kSamplesPerStep) << "clip " << clip;
+        EXPECT_NEAR(test::LoudestAt(sounds[clip]), 8820, 2) << "clip " << clip;
+    }
 }

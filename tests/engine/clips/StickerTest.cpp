@@ -198,3 +198,26 @@ TEST(Moive, LoopsAndIsEmptyAfterAFailedLoad)
 }
 
 } // namespace
+
+// A picture replaced by another of the same size in bytes and the same time of change is measured anew.
+TEST_F(Sticker, APictureReplacedByOneOfTheSameSizeAndTimeIsMeasuredAnew)
+{
+    const auto write = [](const QString& name, QSize size) {
+        QImage picture(size, QImage::Format_RGB888);
+        picture.fill(Qt::red);
+        const QString path = test::ScratchPath(name);
+        EXPECT_TRUE(picture.save(path, "PPM"));
+        return path;
+    };
+    const QString path = write("wide.ppm", {20, 10});
+    ASSERT_EQ(Size(MediaMeasure::Of(path, ResourceType::Decal)), QSize(20, 10));
+    const QString other = write("tall.ppm", {10, 20});
+    ASSERT_EQ(QFileInfo(other).size(), QFileInfo(path).size());
+    QFile copy(other);
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.setFileTime(QFileInfo(path).lastModified(), QFileDevice::FileModificationTime));
+    copy.close();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::rename(other, path));
+    EXPECT_EQ(Size(MediaMeasure::Of(path, ResourceType::Decal)), QSize(10, 20));
+}

@@ -2,6 +2,7 @@
 
 #include "PlatformPaths.h"
 
+#include "Audio/AudioStream.h"
 #include "clips/U7DecalClip.h"
 #include "compositor/TransitionPainter.h"
 #include "editing/commands/U7CropClipCommand.h"
@@ -1669,4 +1670,42 @@ TEST_F(Export, AnExportByAnotherRunningProgramIntoTheSameFolderIsLeftAlone)
     EXPECT_EQ(std::ssize(FrameNumbers(others)), 90);
     EXPECT_EQ(std::ssize(FrameNumbers(film)), 20);
     EXPECT_EQ(FilesWritten().join(' '), "film.mp4 mine.mp4");
+}
+
+// More sounding clips than stay open at once: each is heard where it is, and each file is opened about once for the
+// film rather than once a step.
+TEST_F(Export, MoreSoundsThanStayOpenAreEachHeardAndOpenedOnce)
+{
+    constexpr int kSounds = 40;
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 60}));
+    std::vector<double> clicks;
+    for (int sound = 0; sound < kSounds; ++sound) {
+        clicks.push_back(0.05 + 0.045 * sound);
+        draft.Add(test::MakeSound(QString("click%1.wav").arg(sound), 2, test::ClickAt({clicks.back()})));
+    }
+    const std::int64_t openedBefore = AudioStream::OpenedCount();
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_LE(AudioStream::OpenedCount() - openedBefore, 2 * kSounds);
+    const std::vector<std::int16_t> sound = test::DecodeSound(film);
+    constexpr int kAround = 800;
+    for (const double click : clicks) {
+        const auto at = static_cast<int>(click * 44100);
+        ASSERT_LE(at + kAround, std::ssize(sound));
+        const std::span<const std::int16_t> window(sound.data() + at - kAround, 2 * kAround);
+        EXPECT_NEAR(test::LoudestAt(window), kAround, 40) << "the click at " << click << " s";
+    }
+}
+
+// A muted track's sound is neither heard nor read.
+TEST_F(Export, AMutedTrackOpensNoSound)
+{
+    draft.Add(test::MakeVideo("footage.mp4", {.frames = 30}));
+    U7TrackClip* muted = draft.Add(test::MakeSound("tone.wav", 1, "sine=440"));
+    ASSERT_TRUE(muted);
+    muted->GetTrack()->SetEnableAudio(false);
+    const std::int64_t openedBefore = AudioStream::OpenedCount();
+    ASSERT_EQ(Run().back(), 100);
+    EXPECT_EQ(AudioStream::OpenedCount() - openedBefore, 0);
+    const std::vector<std::int16_t> sound = test::DecodeSound(film);
+    EXPECT_TRUE(std::ranges::all_of(sound, [](auto value) { return value == 0; }));
 }
