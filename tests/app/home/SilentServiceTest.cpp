@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 
 using namespace test;
@@ -329,12 +330,14 @@ TEST_P(OpeningADraft, GivesItsCloudMaterialTheAddressThatTheServiceAnswers)
 
 namespace {
 
-/// Cancels the first progress box that shows.
+/// Cancels the first progress box that shows, once `ready` holds: a busy machine may show the box before the question
+/// it waits for has reached the service.
 struct BoxCanceller {
-    BoxCanceller()
+    explicit BoxCanceller(std::function<bool()> ready)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()); box && !cancelled) {
+        QObject::connect(&timer, &QTimer::timeout, [this, ready = std::move(ready)] {
+            auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (box && !cancelled && ready()) {
                 cancelled = true;
                 box->cancel();
             }
@@ -353,7 +356,7 @@ TEST(OpeningADraftFromTheStartWindow, StopsWaitingForTheServiceWhenTheBoxIsCance
     SilentService app(SilentService::Start::LoggedOut);
     const QString folder = DraftNamingAMaterialById();
     app.ShowHome();
-    const BoxCanceller canceller;
+    const BoxCanceller canceller([&] { return !app.service.Requests(kMaterial).isEmpty(); });
     QElapsedTimer opening;
     opening.start();
     ASSERT_TRUE(app.home->window.onOpenOrCreateProjectClicked(folder));
@@ -392,7 +395,7 @@ TEST(OpeningADraftFromTheStartWindow, KeepsEachCloudMaterialThroughACancelledBox
                                   .resource_id = 14}}}};
     ASSERT_TRUE(KeepTemplateClipContent(folder, 2, 0, content));
     app.ShowHome();
-    const BoxCanceller canceller;
+    const BoxCanceller canceller([&] { return !app.service.Requests(kMaterial).isEmpty(); });
     ASSERT_TRUE(app.home->window.onOpenOrCreateProjectClicked(folder));
     ASSERT_TRUE(canceller.cancelled);
     // The media list's lookup was cut short; the clips' were never asked.
