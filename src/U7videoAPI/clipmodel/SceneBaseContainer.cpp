@@ -25,6 +25,15 @@ void PreparePicture(U7TrackClip* clip, const U7Time& time)
         picture->Preview(time);
 }
 
+/// A clip's picture at `time`, and that of the neighbour its transition draws with it.
+void PrepareWithNeighbor(U7TrackClip* clip, const U7Time& time)
+{
+    PreparePicture(clip, time);
+    U7Time neighborTime;
+    U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime);
+    PreparePicture(neighbor, neighborTime);
+}
+
 } // namespace
 
 SceneBaseContainer::SceneBaseContainer(U7TrackClip* ownerClip) : m_ownerClip(ownerClip) {}
@@ -267,10 +276,7 @@ void SceneBaseContainer::PreviewClip(const U7Time& time)
     for (U7TrackClip* clip : GetClipPreview(time)) {
         if (!clip->HasImage())
             continue;
-        PreparePicture(clip, time);
-        U7Time neighborTime;
-        U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime);
-        PreparePicture(neighbor, neighborTime);
+        PrepareWithNeighbor(clip, time);
     }
 }
 
@@ -285,10 +291,7 @@ SceneBaseContainer::PreviewVisibleClips(const U7Time& time, const std::function<
         U7TrackClip* clip = *shown++;
         if (!clip->HasImage())
             continue;
-        PreparePicture(clip, time);
-        U7Time neighborTime;
-        U7TrackClip* neighbor = clip->RequiredNeighborClipPreview(time, neighborTime);
-        PreparePicture(neighbor, neighborTime);
+        PrepareWithNeighbor(clip, time);
         if (hidesBelow(*clip))
             break;
     }
