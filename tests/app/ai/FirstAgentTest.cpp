@@ -517,27 +517,44 @@ std::string ColumnOrder(const PictureResultWidget& list)
     return order.join(' ').toStdString();
 }
 
-TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsShownBeforeOrAfter)
-{
-    CloudService service;
-    Sandbox sandbox;
-    AppSession session;
-    session.LogIn(service.SignIn());
-    FirstPictureAgentPage page;
-    page.resize(1000, 700);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    auto* landing = page.findChild<MainAgentWidget*>();
-    ASSERT_TRUE(landing);
-    const QString photo = MakePicture("cup.png", {40, 30}, 1);
-    const auto request = [&](const QString& prompt) {
+/// A signed-in start page of the first picture agent, shown, whose landing sends requests with a photo.
+struct LandingPage {
+    LandingPage()
+    {
+        session.LogIn(service.SignIn());
+        page.resize(1000, 700);
+        page.show();
+    }
+    /// Whether the page is on screen with its landing.
+    bool Shown()
+    {
+        landing = page.findChild<MainAgentWidget*>();
+        return QTest::qWaitForWindowExposed(&page) && landing;
+    }
+    void Request(const QString& prompt)
+    {
         session.prompts.files = {{photo}};
         QTest::qWait(310);
         QTest::mouseClick(landing->findChild<UploadImageWidget*>(), Qt::LeftButton);
         QTest::qWait(20);
         landing->findChild<QTextEdit*>()->setPlainText(prompt);
         landing->findChild<QPushButton*>("m_generateButton")->click();
-    };
+    }
+
+    CloudService service;
+    Sandbox sandbox;
+    AppSession session;
+    FirstPictureAgentPage page;
+    MainAgentWidget* landing = nullptr;
+    const QString photo = MakePicture("cup.png", {40, 30}, 1);
+};
+
+TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsShownBeforeOrAfter)
+{
+    LandingPage landing;
+    ASSERT_TRUE(landing.Shown());
+    FirstPictureAgentPage& page = landing.page;
+    const auto request = [&](const QString& prompt) { landing.Request(prompt); };
 
     // The request opens the window: its row is added first, the window shown after, so it stands above the separator.
     request("第一");
@@ -563,30 +580,15 @@ TEST(FirstAgentLanding, RequestsStandAboveTheHistorySeparatorWhetherTheWindowIsS
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_EQ(ColumnOrder(list), "— 第三 第二 第一");
-    ASSERT_TRUE(WaitUntil([&] { return service.Requests(kSubmit).size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return landing.service.Requests(kSubmit).size() == 3; }));
 }
 
 TEST(FirstAgentLanding, ARequestBringsBackTheWindowThatTheUserMinimised)
 {
-    CloudService service;
-    Sandbox sandbox;
-    AppSession session;
-    session.LogIn(service.SignIn());
-    FirstPictureAgentPage page;
-    page.resize(1000, 700);
-    page.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    auto* landing = page.findChild<MainAgentWidget*>();
-    ASSERT_TRUE(landing);
-    const QString photo = MakePicture("cup.png", {40, 30}, 1);
-    const auto request = [&](const QString& prompt) {
-        session.prompts.files = {{photo}};
-        QTest::qWait(310);
-        QTest::mouseClick(landing->findChild<UploadImageWidget*>(), Qt::LeftButton);
-        QTest::qWait(20);
-        landing->findChild<QTextEdit*>()->setPlainText(prompt);
-        landing->findChild<QPushButton*>("m_generateButton")->click();
-    };
+    LandingPage landing;
+    ASSERT_TRUE(landing.Shown());
+    FirstPictureAgentPage& page = landing.page;
+    const auto request = [&](const QString& prompt) { landing.Request(prompt); };
 
     request("第一");
     PictureMainWindow* window = page.agentWindow();
