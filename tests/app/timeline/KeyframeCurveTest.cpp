@@ -619,25 +619,40 @@ TEST(KeyframeCurveInTheEditor, AltKShowsThePanelAndDeleteTakesItsKeys)
 
 } // namespace
 
-TEST(KeyframeCurveInEnglish, TheToolbarLeavesTheRowsNameAndValueWholeBesideItsButtons)
-{
+/// The English timeline with a short picture clip keyed twice in its scale, its curve panel open at the first key.
+struct EnglishCurvePanel {
+    /// Whether the panel is on screen with its curve.
+    bool Opened()
+    {
+        panel.resize(1200, 560);
+        panel.show();
+        if (!QTest::qWaitForWindowExposed(&panel))
+            return false;
+        U7TrackClip* clip = draft.Add(test::MakePicture("picture.png"));
+        draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
+        for (const int offset : {10, 60})
+            clip->GetAnimProperty(kScaleX)->AddKey(offset, KeyPlace(*clip, Frame(offset)).clipTimeMs);
+        // A short clip, whose panel has its least width.
+        panel.findChild<QSlider*>("horizontalSlider")->setValue(kHandyLevel);
+        draft->SetTimelineSelection({clip}, {}, false);
+        draft->Preview(Frame(10));
+        panel.toggleKeyframeCurve();
+        curve = panel.GetScene()->KeyframeCurve();
+        QApplication::processEvents();
+        return curve;
+    }
+
     test::AppDraft draft{test::Language::English};
     TimelineWidget panel;
-    panel.resize(1200, 560);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    U7TrackClip* clip = draft.Add(test::MakePicture("picture.png"));
-    draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
-    for (const int offset : {10, 60})
-        clip->GetAnimProperty(kScaleX)->AddKey(offset, KeyPlace(*clip, Frame(offset)).clipTimeMs);
-    // A short clip, whose panel has its least width.
-    panel.findChild<QSlider*>("horizontalSlider")->setValue(kHandyLevel);
-    draft->SetTimelineSelection({clip}, {}, false);
-    draft->Preview(Frame(10));
-    panel.toggleKeyframeCurve();
-    TimelineKeyframeCurveItem* curve = panel.GetScene()->KeyframeCurve();
-    ASSERT_TRUE(curve);
-    QApplication::processEvents();
+    TimelineKeyframeCurveItem* curve = nullptr;
+};
+
+TEST(KeyframeCurveInEnglish, TheToolbarLeavesTheRowsNameAndValueWholeBesideItsButtons)
+{
+    EnglishCurvePanel curvePanel;
+    ASSERT_TRUE(curvePanel.Opened());
+    TimelineWidget& panel = curvePanel.panel;
+    TimelineKeyframeCurveItem* curve = curvePanel.curve;
 
     const QPoint left = panel.GetView()->mapFromScene(curve->mapToScene(QPointF(0, kToolbarTop + 4)));
     const QImage band = panel.GetView()->viewport()->grab(QRect(0, left.y(), panel.width(), 1)).toImage();
@@ -654,22 +669,10 @@ TEST(KeyframeCurveInEnglish, TheToolbarLeavesTheRowsNameAndValueWholeBesideItsBu
 
 TEST(KeyframeCurveInEnglish, TheValueDialogIsWideEnoughForItsWholeTitle)
 {
-    test::AppDraft draft{test::Language::English};
-    TimelineWidget panel;
-    panel.resize(1200, 560);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-    U7TrackClip* clip = draft.Add(test::MakePicture("picture.png"));
-    draft->SetClipDuration(clip, Frame(0), Frame(100), false, true);
-    for (const int offset : {10, 60})
-        clip->GetAnimProperty(kScaleX)->AddKey(offset, KeyPlace(*clip, Frame(offset)).clipTimeMs);
-    panel.findChild<QSlider*>("horizontalSlider")->setValue(kHandyLevel);
-    draft->SetTimelineSelection({clip}, {}, false);
-    draft->Preview(Frame(10));
-    panel.toggleKeyframeCurve();
-    TimelineKeyframeCurveItem* curve = panel.GetScene()->KeyframeCurve();
-    ASSERT_TRUE(curve);
-    QApplication::processEvents();
+    EnglishCurvePanel curvePanel;
+    ASSERT_TRUE(curvePanel.Opened());
+    TimelineWidget& panel = curvePanel.panel;
+    TimelineKeyframeCurveItem* curve = curvePanel.curve;
     bool opened = false;
     test::WhenDialogOpens("QInputDialog", [&](QWidget& dialog) {
         opened = true;
