@@ -172,9 +172,10 @@ QString CloudService::VerificationCode(const QString& sentTo) const
     return Control("verificationCode", {{"to", sentTo}}).toString();
 }
 
-void CloudService::ScanQrCodes(const QString& username) const
+bool CloudService::ScanQrCodes(const QString& username) const
 {
-    Control("scanQrCodes", {{"username", username}});
+    // The request for a code is logged before the code is made, so a code asked for may not exist yet.
+    return WaitUntil([&] { return Control("scanQrCodes", {{"username", username}}).toInt() > 0; });
 }
 
 QByteArray CloudService::Uploaded(int resourceId) const

@@ -90,8 +90,9 @@ public:
     void ExpireLogins() const;
     /// The last code sent to a phone number or an e-mail address.
     QString VerificationCode(const QString& sentTo) const;
-    /// That user scans every login QR code on show.
-    void ScanQrCodes(const QString& username) const;
+    /// That user scans every login QR code on show, waiting for one to be made where none is yet; false when none
+    /// came.
+    [[nodiscard]] bool ScanQrCodes(const QString& username) const;
 
     /// The bytes that the storage has accepted under that id; empty when there are none.
     QByteArray Uploaded(int resourceId) const;

@@ -151,7 +151,7 @@ TEST_F(AccountDialogs, TheGateShowsTheQrCodePollsItAndGoesOnWithTheTokenOnceItIs
         pollGap = clock.elapsed();
         EXPECT_FALSE(Part<QLabel>(dialog, "scan_code")->pixmap().isNull());
         EXPECT_FALSE(Part<QLabel>(dialog, "promote_image")->pixmap().isNull());
-        service.ScanQrCodes("tester");
+        EXPECT_TRUE(service.ScanQrCodes("tester"));
     });
     QString given;
     window.show();

@@ -289,7 +289,7 @@ protected:
         // The code is asked for once the promotion's banner has come or given up.
         WhenDialogOpens("UserLoginDialog", [&](QWidget& dialog) {
             if (WaitUntil([&] { return !service.Requests("/wxqrlogin/generateQRCode").isEmpty(); }, 1min))
-                service.ScanQrCodes("tester");
+                EXPECT_TRUE(service.ScanQrCodes("tester"));
             EndUnlessLoggedIn(dialog);
         });
     }

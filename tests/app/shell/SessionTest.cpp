@@ -204,7 +204,7 @@ TEST_F(Session, AQrCodeLogsInOnceItIsScanned)
     QSignalSpy loggedIn(App(), &U7VideoApp::qrLoginSuccess);
     for (const bool scanned : {false, true}) {
         if (scanned)
-            service.ScanQrCodes("tester");
+            ASSERT_TRUE(service.ScanQrCodes("tester"));
         App()->QRCodeLogin(generated[0][3].toInt(), generated[0][4].toString());
         ASSERT_TRUE(polled.wait());
         EXPECT_EQ(App()->IsLoggedIn(), scanned);

@@ -70,6 +70,7 @@ def verification_code(state, request):
 def scan_qr_codes(state, request):
     account = state.find_account(request["username"]) or state.register(request["username"])
     state.qr_logins = dict.fromkeys(state.qr_logins, account)
+    return len(state.qr_logins)
 
 
 @route("POST", "/_control/upload")
