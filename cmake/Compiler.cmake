@@ -22,8 +22,9 @@ add_compile_options(
     "-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.")
 add_link_options(-fuse-ld=mold -Wl,--as-needed)
 # A library calls its own functions directly instead of through the dynamic linker, which otherwise looks up most of
-# their names again in every process that loads it. Data (singletons, type information) is still shared, and a
-# function's address is the same in every library, because each of ours is defined in one library only.
+# their names again in every process that loads it. Data (singletons, type information) is still shared. A signal's
+# address, which Qt compares to connect and disconnect, stays one, as each is defined in one library; only the copies
+# of an inline function may now differ between libraries, so none is compared by its address across them.
 foreach(kind IN ITEMS SHARED MODULE)
     string(APPEND CMAKE_${kind}_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
 endforeach()
