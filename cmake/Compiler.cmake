@@ -21,6 +21,13 @@ add_compile_options(
     -gline-tables-only -gdwarf-4
     "-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.")
 add_link_options(-fuse-ld=mold -Wl,--as-needed)
+# A library calls its own functions directly instead of through the dynamic linker, which otherwise looks up most of
+# their names again in every process that loads it. Data (singletons, type information) is still shared. A signal's
+# address, which Qt compares to connect and disconnect, stays one, as each is defined in one library; only the copies
+# of an inline function may now differ between libraries, so none is compared by its address across them.
+foreach(kind IN ITEMS SHARED MODULE)
+    string(APPEND CMAKE_${kind}_LINKER_FLAGS " -Wl,-Bsymbolic-functions")
+endforeach()
 
 set(VELDRA_SANITIZERS "" CACHE STRING "Comma-separated sanitizers to build with")
 if(VELDRA_SANITIZERS)

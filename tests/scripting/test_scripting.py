@@ -131,7 +131,9 @@ class Scripting(unittest.TestCase):
         self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
         for libraries in (empty, exported):
             self.assertIn("libU7videoAPI.so", libraries)
-            unused = ("libopencv_", "libonnxruntime", "libU7videoAI", "libQt6Widgets", "libavfilter")
+            # The image plug-ins that Qt tries one by one when it is left to find a reader or a writer among them.
+            pictures = ("libqgif", "libqsvg", "libqtiff", "libqwebp", "libQt6Svg", "libtiff", "libmng")
+            unused = ("libopencv_", "libonnxruntime", "libU7videoAI", "libQt6Widgets", "libavfilter", *pictures)
             self.assertEqual([name for name in libraries if name.startswith(unused)], [])
 
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):

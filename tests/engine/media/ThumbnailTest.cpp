@@ -102,6 +102,38 @@ TEST_F(Thumbnails, SurviveARestartWithoutBeingEncodedAgain)
     EXPECT_LT(QFileInfo(file).lastModified().daysTo(QDateTime::currentDateTime()), 2);
 }
 
+TEST_F(Thumbnails, AreKeptOnTheDiskByTheJpegPluginAloneAndReadInAnyOtherFormatToo)
+{
+    // Each image plug-in that Qt tries on a picture stays mapped, with the libraries of its format.
+    const auto imagePlugins = [] {
+        QFile maps("/proc/self/maps");
+        EXPECT_TRUE(maps.open(QIODevice::ReadOnly));
+        QStringList plugins;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            if (line.contains("/imageformats/"))
+                plugins << QFileInfo(QString::fromUtf8(line.split(' ').last())).fileName();
+        }
+        plugins.sort();
+        plugins.removeDuplicates();
+        return plugins.join(' ').toStdString();
+    };
+    store->Request(id, path, {1000, 2000}, kHeight, U7ThumbnailStore::Visible);
+    ASSERT_TRUE(Arrive(2));
+    Restart();
+    store->Request(id, path, {1000}, kHeight, U7ThumbnailStore::Visible);
+    ASSERT_TRUE(Arrive(1));
+    EXPECT_EQ(store->TryGet(id, 1000, kHeight).size(), QSize(71, kHeight));
+    EXPECT_EQ(imagePlugins(), "libqjpeg.so");
+
+    const QString png = QDirIterator(QStandardPaths::writableLocation(QStandardPaths::CacheLocation), {"*_2000.jpg"},
+                                     QDir::Files, QDirIterator::Subdirectories)
+                            .next();
+    ASSERT_TRUE(test::NumberedPicture({71, kHeight}, 555).save(png, "PNG"));
+    store->Request(id, path, {2000}, kHeight, U7ThumbnailStore::Visible);
+    ASSERT_TRUE(Arrive(2));
+    EXPECT_EQ(test::NumberOf(store->TryGet(id, 2000, kHeight)), 555);
+}
+
 TEST(ThumbnailDiskCache, PrunesTheOldestDownToHalfOnceItIsOverItsLimit)
 {
     const QDir folder(test::ScratchPath("cache/ab"));
