@@ -1,6 +1,7 @@
 #include "render/GlProgramBinaries.h"
 
 #include "d3d11/ShaderStore.h"
+#include "foundation/WorkQueue.h"
 #include "render/GlslProgram.h"
 
 #include <GL/glew.h>
@@ -27,7 +28,11 @@ GlProgramBinaries::GlProgramBinaries(QByteArray driver, std::shared_ptr<ShaderSt
 {
 }
 
-GlProgramBinaries::~GlProgramBinaries() = default;
+GlProgramBinaries::~GlProgramBinaries()
+{
+    if (m_writer)
+        m_writer->WaitForIdle();
+}
 
 std::unique_ptr<GlProgramBinaries> GlProgramBinaries::ForCurrentContext(std::shared_ptr<ShaderStore> store)
 {
@@ -81,7 +86,7 @@ unsigned GlProgramBinaries::Load(const QByteArray& key) const
     return 0;
 }
 
-void GlProgramBinaries::Keep(const QByteArray& key, unsigned program) const
+void GlProgramBinaries::Keep(const QByteArray& key, unsigned program)
 {
     GLint length = 0;
     glGetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
@@ -96,5 +101,8 @@ void GlProgramBinaries::Keep(const QByteArray& key, unsigned program) const
         return;
     const auto storedFormat = static_cast<std::uint32_t>(format);
     std::memcpy(stored.code.data(), &storedFormat, kFormatSize);
-    m_store->Keep(key, stored);
+    // Writing a file for each built-in program would hold up the first start in a new home.
+    if (!m_writer)
+        m_writer = std::make_unique<WorkQueue>(1);
+    m_writer->Run([store = m_store, key, stored = std::move(stored)] { store->Keep(key, stored); });
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class WorkQueue;
 namespace d3d11_detail {
 class ShaderStore;
 }
@@ -12,7 +13,8 @@ class ShaderStore;
 /// that the process before it linked instead of compiling them again. A program is found by the driver's identity and
 /// its two sources; one that the driver refuses to load (another build of the driver, a damaged or foreign file) is
 /// compiled from source and kept anew, so the store can cost a start time but never a program. Made and used on the
-/// thread where its context is current; the files are the shader store's (checked on reading, written whole).
+/// thread where its context is current; the files are the shader store's (checked on reading, written whole), written
+/// by a thread of its own, which its end waits for.
 class GlProgramBinaries {
 public:
     /// Null when the current context's driver has no binary form of programs, or `store` is null.
@@ -28,8 +30,10 @@ public:
 private:
     GlProgramBinaries(QByteArray driver, std::shared_ptr<d3d11_detail::ShaderStore> store);
     unsigned Load(const QByteArray& key) const;
-    void Keep(const QByteArray& key, unsigned program) const;
+    void Keep(const QByteArray& key, unsigned program);
 
     const QByteArray m_driver;
     const std::shared_ptr<d3d11_detail::ShaderStore> m_store;
+    /// Made with the first program to keep.
+    std::unique_ptr<WorkQueue> m_writer;
 };

@@ -129,9 +129,11 @@ TEST(KeptPrograms, DamagedFilesAreCompiledAgainAndKeptWhole)
         test::WriteFile(file.absoluteFilePath(), bytes.left(bytes.size() * 3 / 4));
     }
 
-    Start later;
-    ASSERT_TRUE(later.Ready());
-    EXPECT_EQ(later.Draw(), fromSource);
+    {
+        Start later;
+        ASSERT_TRUE(later.Ready());
+        EXPECT_EQ(later.Draw(), fromSource);
+    }
     for (const QFileInfo& file : KeptFiles())
         EXPECT_EQ(test::ReadFile(file.absoluteFilePath()).size(), whole[file.fileName()].size());
 }
@@ -160,9 +162,11 @@ TEST(KeptPrograms, ABinaryThatTheDriverRefusesIsCompiledAgainAndReplaced)
             ShaderStore::OfUser()->Keep(key, foreign);
     }
 
-    Start later;
-    ASSERT_TRUE(later.Ready());
-    EXPECT_EQ(later.Draw(), fromSource);
+    {
+        Start later;
+        ASSERT_TRUE(later.Ready());
+        EXPECT_EQ(later.Draw(), fromSource);
+    }
     const std::optional<StoredShader> replaced = ShaderStore::OfUser()->Find(imageKey);
     ASSERT_TRUE(replaced);
     EXPECT_NE(replaced->code, foreign.code);
