@@ -32,7 +32,7 @@ private:
 
 } // namespace
 
-unsigned BuildGlslProgram(const QByteArray& vertexSource, const QByteArray& fragmentSource)
+unsigned BuildGlslProgram(const QByteArray& vertexSource, const QByteArray& fragmentSource, GlslBinary binary)
 {
     if (vertexSource.isEmpty() || fragmentSource.isEmpty())
         return 0;
@@ -44,6 +44,8 @@ unsigned BuildGlslProgram(const QByteArray& vertexSource, const QByteArray& frag
     const GLuint program = glCreateProgram();
     glAttachShader(program, vertex.Name());
     glAttachShader(program, fragment.Name());
+    if (binary == GlslBinary::Retrievable)
+        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     if (checkCompileErrors(program, "PROGRAM"))
         return program;

@@ -1,6 +1,8 @@
 #include "render/U7OpenglContext.h"
 
 #include "PlatformGlContext.h"
+#include "d3d11/ShaderStore.h"
+#include "render/GlProgramBinaries.h"
 #include "render/GlslProgram.h"
 
 #include <GL/glew.h>
@@ -34,8 +36,10 @@ bool U7OpenglContext::SetUpContext(const platform::WindowHandle& window)
 {
     CloseContext();
     m_context = platform::GlContext::Create(window);
-    if (MakeCurrent() && EnsureGLFunctions())
+    if (MakeCurrent() && EnsureGLFunctions()) {
+        m_binaries = GlProgramBinaries::ForCurrentContext(d3d11_detail::ShaderStore::OfUser());
         return true;
+    }
     qWarning("U7OpenglContext: cannot create an OpenGL context");
     CloseContext();
     return false;
@@ -43,6 +47,7 @@ bool U7OpenglContext::SetUpContext(const platform::WindowHandle& window)
 
 void U7OpenglContext::CloseContext()
 {
+    m_binaries.reset();
     m_context.reset();
     m_programs.clear();
     m_videoVariants.clear();
@@ -89,7 +94,7 @@ U7GpuHandle U7OpenglContext::GetProgram(U7BuiltinProgram program) const
     const auto [entry, isNew] = m_programs.try_emplace(program);
     if (isNew) {
         if (const U7BuiltinProgramSource* row = FindBuiltinProgramSource(program))
-            entry->second = Link(LoadShaderSource(row->vertex), LoadShaderSource(row->fragment));
+            entry->second = Link(LoadShaderSource(row->vertex), LoadShaderSource(row->fragment), Kept::InTheCache);
     }
     const bool hasStandIn = program == Lut3D || program == LutStrip2D || program == LutSkinBg;
     return !entry->second && hasStandIn ? GetProgram(Lut) : entry->second;
@@ -104,7 +109,8 @@ U7GpuHandle U7OpenglContext::GetVideoProgramVariant(U7VideoFeatures features) co
             if (features.*feature)
                 defines += QByteArray("#define ") + macro + '\n';
         }
-        entry->second = Link(LoadShaderSource(kVideoStage), LoadShaderSource(kVideoFragment, defines));
+        entry->second =
+            Link(LoadShaderSource(kVideoStage), LoadShaderSource(kVideoFragment, defines), Kept::InTheCache);
     }
     return entry->second;
 }
@@ -117,12 +123,17 @@ U7GpuHandle U7OpenglContext::CompilePluginProgram(const QString& fragmentSource,
     const QByteArray fragment = fragmentSource.isEmpty() ? LoadShaderSource(kImageFragment) : fragmentSource.toUtf8();
     const QByteArray key = vertex + fragment;
     if (!m_pluginPrograms.contains(key))
-        m_pluginPrograms.insert(key, Link(vertex, fragment));
+        m_pluginPrograms.insert(key, Link(vertex, fragment, Kept::No));
     return m_pluginPrograms.value(key);
 }
 
-U7GpuHandle U7OpenglContext::Link(const QByteArray& vertexSource, const QByteArray& fragmentSource) const
+U7GpuHandle U7OpenglContext::Link(const QByteArray& vertexSource, const QByteArray& fragmentSource, Kept kept) const
 {
-    const unsigned name = m_context ? BuildGlslProgram(vertexSource, fragmentSource) : 0;
+    if (!m_context)
+        return {};
+    // A plug-in's program is made from a user's text: kept, such programs would push the built-in ones out of the
+    // bounded cache.
+    const unsigned name = m_binaries && kept == Kept::InTheCache ? m_binaries->Build(vertexSource, fragmentSource)
+                                                                 : BuildGlslProgram(vertexSource, fragmentSource);
     return name ? U7GpuHandle{name, U7GpuHandle::Kind::Program} : U7GpuHandle{};
 }

@@ -9,11 +9,13 @@
 #include <map>
 #include <memory>
 
+class GlProgramBinaries;
 namespace platform {
 class GlContext;
 }
 
-/// An OpenGL 3.3 context with its functions loaded, and the catalog of the GLSL programs that live in it.
+/// An OpenGL 3.3 context with its functions loaded, and the catalog of the GLSL programs that live in it. The built-in
+/// programs are kept linked in the user's cache folder, where the driver can give them back, for the next start.
 /// Current on one thread at a time: one thread calls DoneCurrent before another calls MakeCurrent.
 class U7OpenglContext final : public IU7ShaderCatalog {
 public:
@@ -41,9 +43,11 @@ public:
     U7GpuHandle CompilePluginProgram(const QString& fragmentSource, const QString& vertexSource) override;
 
 private:
-    U7GpuHandle Link(const QByteArray& vertexSource, const QByteArray& fragmentSource) const;
+    enum class Kept : bool { No, InTheCache };
+    U7GpuHandle Link(const QByteArray& vertexSource, const QByteArray& fragmentSource, Kept kept) const;
 
     std::unique_ptr<platform::GlContext> m_context;
+    std::unique_ptr<GlProgramBinaries> m_binaries;
     // Failures are kept as empty handles, so that a broken program is compiled and logged once.
     mutable std::map<U7BuiltinProgram, U7GpuHandle> m_programs;
     mutable std::map<U7VideoFeatures, U7GpuHandle> m_videoVariants;
