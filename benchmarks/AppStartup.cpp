@@ -10,7 +10,6 @@
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -135,8 +134,8 @@ QString MakeDraft()
     return projects.GetProjectPath();
 }
 
-/// The seconds from the editor's start, with `arguments`, until `shown` is true of a window of it other than its
-/// splash, in a home of its own; nothing when that does not happen within a minute.
+/// The seconds from the editor's start, with `arguments`, until `shown` is true of its process, in a home of its own;
+/// nothing when that does not happen within a minute.
 std::optional<double> EditorStart(const QString& name, int turn, const QStringList& arguments,
                                   const std::function<bool(qint64 pid)>& shown)
 {
