@@ -1,19 +1,30 @@
 // Starts of whole processes, as a user meets them: an empty script against the bare interpreter and against the ffmpeg
-// program's empty run, the three by turns, and the editor until its start window shows.
+// program's empty run, the three by turns, the editor until its start window shows, and the editor started on a draft
+// until its monitor shows the draft's first frame.
 
 #include "PlatformPaths.h"
+#include "session/U7ProjectManager.h"
+#include "support/Draft.h"
+#include "support/Media.h"
 #include "support/Program.h"
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -84,26 +95,66 @@ bool StartWindowShows(qint64 pid)
     });
 }
 
-/// The seconds from the editor's start until its start window shows, in a home of its own; nothing when it does not
-/// show within a minute.
-std::optional<double> EditorStart(int turn)
+/// The colour of the draft's clip, a hue that nothing else of the editor wears.
+constexpr QRgb kClipColour = qRgb(200, 40, 160);
+
+/// Whether the screen shows a patch of the clip's hue the size of a small monitor's picture at least. Its brightness
+/// is left open: a first start dims the editor under its guide. The editor is the only program on the screen, and one
+/// look at the whole screen is quicker than asking for its windows.
+bool ShowsTheClip(qint64 /*pid*/)
+{
+    constexpr int kPixelsAtLeast = 20'000;
+    constexpr int kDarkest = 40;
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    int matching = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            const int red = qRed(row[x]);
+            const int green = qGreen(row[x]);
+            const int blue = qBlue(row[x]);
+            matching += red >= kDarkest && red >= 2 * green && blue >= 2 * green && 2 * blue >= red && blue <= red;
+        }
+    }
+    return matching >= kPixelsAtLeast;
+}
+
+/// A saved draft of one 1080p clip of kClipColour; its folder.
+QString MakeDraft()
+{
+    const QString clip = test::ScratchPath("draft-clip.mp4");
+    test::Ffmpeg({"-f", "lavfi", "-i",
+                  QString("color=c=0x%1:s=1920x1080:r=30").arg(kClipColour & 0xFFFFFF, 6, 16, QChar('0')), "-t", "5",
+                  "-pix_fmt", "yuv420p", "-color_range", "tv", "-colorspace", "bt709", clip});
+    test::Draft draft;
+    draft.Add(clip);
+    U7ProjectManager& projects = U7ProjectManager::Instance();
+    if (!projects.SaveProject())
+        qFatal("the draft was not saved");
+    return projects.GetProjectPath();
+}
+
+/// The seconds from the editor's start, with `arguments`, until `shown` is true of its process, in a home of its own;
+/// nothing when that does not happen within a minute.
+std::optional<double> EditorStart(const QString& name, int turn, const QStringList& arguments,
+                                  const std::function<bool(qint64 pid)>& shown)
 {
     // It runs from a copy, so that what it writes beside itself stays in the sandbox.
-    const QString copy = test::ScratchPath(QString("installed-%1/Veldra").arg(turn));
+    const QString copy = test::ScratchPath(QString("%1-installed-%2/Veldra").arg(name).arg(turn));
     QFile::copy(platform::ProgramFolder() + "/Veldra", copy);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_LIBRARY_PATH", platform::ProgramFolder());
-    environment.insert("HOME", test::ScratchPath(QString("home-%1").arg(turn)));
+    environment.insert("HOME", test::ScratchPath(QString("%1-home-%2").arg(name).arg(turn)));
     QProcess editor;
     editor.setProcessEnvironment(environment);
     editor.setStandardOutputFile(QProcess::nullDevice());
     editor.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    editor.start(copy);
+    editor.start(copy, arguments);
     std::optional<double> seconds;
     while (!seconds && timer.elapsed() < 60'000 && editor.state() != QProcess::NotRunning) {
-        if (StartWindowShows(editor.processId()))
+        if (shown(editor.processId()))
             seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
         else
             QThread::msleep(2);
@@ -119,9 +170,32 @@ void EditorWindow(benchmark::State& state)
     std::vector<double> times;
     for ([[maybe_unused]] auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn) {
-            const std::optional<double> seconds = EditorStart(turn);
+            const std::optional<double> seconds = EditorStart("window", turn, {}, StartWindowShows);
             if (!seconds)
                 return state.SkipWithError("the start window did not show");
+            times.push_back(*seconds);
+        }
+        state.SetIterationTime(Median(times));
+    }
+}
+
+/// The editor started on a draft, as the command line opens one: the median of the turns' times until its monitor
+/// shows the draft's first frame. Each turn opens a copy of the draft of its own.
+void EditorFirstFrame(benchmark::State& state)
+{
+    const QString draft = MakeDraft();
+    std::vector<double> times;
+    for ([[maybe_unused]] auto _ : state) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            // The scene file is named after its folder.
+            const QString folder =
+                test::ScratchPath(QString("drafts-%1/%2").arg(turn).arg(QFileInfo(draft).fileName()));
+            if (!test::Run({"cp", "-r", "--", draft, folder}).succeeded)
+                return state.SkipWithError("the draft was not copied");
+            const std::optional<double> seconds = EditorStart(
+                "draft", turn, {"-p", QFileInfo(folder).path(), "-s", QFileInfo(folder).fileName()}, ShowsTheClip);
+            if (!seconds)
+                return state.SkipWithError("the draft's first frame did not show");
             times.push_back(*seconds);
         }
         state.SetIterationTime(Median(times));
@@ -132,3 +206,4 @@ void EditorWindow(benchmark::State& state)
 
 BENCHMARK(EmptyScript)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EditorFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,13 +1,17 @@
-// Export against the ffmpeg program with the same encoder settings, on 10 s of 1080p, the two by turns; and the cost of
-// stacked layers of one video, of one still picture and of still pictures of different files.
+// Export against the ffmpeg program with the same encoder settings, on 10 s of 1080p, the two by turns; a script's
+// export against the program as whole processes, with the settings of a new draft's export; and the cost of stacked
+// layers of one video, of one still picture and of still pictures of different files.
 
+#include "PlatformPaths.h"
 #include "playback/U7Muxer.h"
 #include "plugins/U7Transition.h"
 #include "support/Draft.h"
 #include "support/Media.h"
+#include "support/Program.h"
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
@@ -23,14 +27,30 @@ namespace {
 const QStringList kEncoder =
     QString("-c:v libx264 -b:v 10M -g 12 -bf 0 -pix_fmt yuv420p -c:a aac -b:a 64k -ar 44100 -ac 2").split(' ');
 
+/// What a new draft's export gives the encoder: 1080p at the recommended bit rate, H.264 in groups of 12 pictures
+/// without B-frames at the encoder's own preset, BT.709 in the limited range, AAC of 64 kbit/s in stereo at 44.1 kHz,
+/// in an MP4 at 30 frames a second.
+const QStringList kDefaultExport = QString("-c:v libx264 -b:v 10M -g 12 -bf 0 -pix_fmt yuv420p -color_primaries bt709 "
+                                           "-color_trc bt709 -colorspace bt709 -color_range tv -r 30 -c:a aac -b:a 64k "
+                                           "-ar 44100 -ac 2 -f mp4")
+                                       .split(' ');
+
+/// 1080p footage of that many seconds, with a tone.
+QString FootageOf(int seconds)
+{
+    const QString file = test::ScratchPath(QString("footage-%1s.mp4").arg(seconds));
+    if (!QFileInfo::exists(file)) {
+        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -f lavfi -i sine=440 -t %1 -preset veryfast")
+                         .arg(seconds)
+                         .split(' ')
+                     << file);
+    }
+    return file;
+}
+
 const QString& Footage()
 {
-    static const QString path = [] {
-        const QString file = test::ScratchPath("footage.mp4");
-        test::Ffmpeg(QString("-f lavfi -i testsrc2=1920x1080:30 -f lavfi -i sine=440 -t 10 -preset veryfast").split(' ')
-                     << file);
-        return file;
-    }();
+    static const QString path = FootageOf(10);
     return path;
 }
 
@@ -101,6 +121,56 @@ void ExportOneClip(benchmark::State& state)
     test::Draft draft;
     draft.Add(Footage());
     Compare(state, draft, {"-i", Footage()}, 1.1);
+}
+
+/// The seconds of a whole run of the command, to its end; qFatal when it fails.
+double SecondsOfRun(const QStringList& command)
+{
+    test::Finished run;
+    const double seconds = bench::SecondsOf([&] { run = test::Run(command); });
+    if (!run.succeeded)
+        qFatal("%s failed: %s", qPrintable(command.join(' ')), run.errors.right(2000).constData());
+    return seconds;
+}
+
+/// A script that exports a new draft of the footage, against the ffmpeg program given the same encoder settings, each
+/// a whole process from its start to its end, by turns. The time is the median of the script's turns, `ffmpeg_s` that
+/// of the program's.
+void CompareWholeProcesses(benchmark::State& state, const QString& footage, double target)
+{
+    constexpr int kProcessTurns = 5;
+    const QString film = test::ScratchPath("script-film.mp4");
+    const QStringList script = {test::PythonProgram(), "-c",
+                                "import sys\nfrom VeldraAPI import VeldraAPI\napi = VeldraAPI()\n"
+                                "assert api.AddClip(sys.argv[1])\nassert api.ExportAll(sys.argv[2])\n",
+                                footage, film};
+    const QStringList program = QStringList{"ffmpeg", "-v", "error", "-y", "-i", footage} + kDefaultExport
+                                << test::ScratchPath("program-film.mp4");
+    qputenv("PYTHONPATH", QFile::encodeName(platform::ProgramFolder()));
+    // As a script is run: the backend is the module's own choice.
+    qunsetenv("U7_RENDER_BACKEND");
+    std::vector<double> ffmpeg;
+    std::vector<double> ours;
+    for ([[maybe_unused]] auto _ : state) {
+        for (int turn = 0; turn < kProcessTurns; ++turn) {
+            ffmpeg.push_back(SecondsOfRun(program));
+            ours.push_back(SecondsOfRun(script));
+        }
+        state.SetIterationTime(Median(ours));
+    }
+    state.counters["ffmpeg_s"] = Median(ffmpeg);
+    state.counters["ratio"] = Median(ours) / Median(ffmpeg);
+    state.counters["target"] = target;
+}
+
+void ExportOneClipAsWholeProcesses(benchmark::State& state)
+{
+    CompareWholeProcesses(state, Footage(), 1.05);
+}
+
+void ExportSixtySecondsAsWholeProcesses(benchmark::State& state)
+{
+    CompareWholeProcesses(state, FootageOf(60), 1.05);
 }
 
 const QString kTitle = "drawtext=font=Noto Sans CJK SC:text=Veldra 标题:fontsize=90:fontcolor=white:x=700:y=500";
@@ -306,6 +376,8 @@ void ExportMemoryOfATenfoldDraft(benchmark::State& state)
 }
 
 BENCHMARK(ExportOneClip)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportOneClipAsWholeProcesses)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ExportSixtySecondsAsWholeProcesses)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersAtHalfOpacityAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ExportTwoLayersInTheScreenModeAndATitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -130,6 +130,11 @@ def export_goals(program: str, where: str) -> list[Goal]:
                                         "ExportTwoLayersInTheScreenModeAndATitle", 1.1),
                                        ("a fade of 1 s between two 1080p clips", "ExportAFadeBetweenTwoClips", 1.1),
                                        ("six cut clips and two titles", "ExportSixCutClipsAndTwoTitles", 1.3)]]
+    # A script's export of a new draft, and the program given that export's encoder settings, as whole processes.
+    goals += [Goal(f"Export of {work} by a script against the ffmpeg program, as whole processes{where}", "<= 1.05x",
+                   1.05, Time(run_of(name)), Counter(run_of(name), "ffmpeg_s", " ms", 1000))
+              for work, name in [("10 s of 1080p", "ExportOneClipAsWholeProcesses"),
+                                 ("60 s of 1080p", "ExportSixtySecondsAsWholeProcesses")]]
     # What the export costs in processor time, every thread counted, against what the program's costs.
     goals += [Goal(f"Processor time of the export of {work} against the ffmpeg program's{where}", "reported", None,
                    Counter(run_of(name), "cpu_s", " ms", 1000), Counter(run_of(name), "ffmpeg_cpu_s", " ms", 1000))
@@ -260,6 +265,8 @@ GOALS = [
          "<= 1x", 1, Time("AppStartup:EmptyScript/iterations:1/manual_time"),
          Counter("AppStartup:EmptyScript/iterations:1/manual_time", "ffmpeg_ms", " ms")),
     Goal("The editor's start window shows", "<= 350 ms", 350, Time("AppStartup:EditorWindow/iterations:1/manual_time")),
+    Goal("The editor started on a draft shows the draft's first frame", "<= 350 ms", 350,
+         Time("AppStartup:EditorFirstFrame/iterations:1/manual_time")),
     # The build, timed by `./dev bench rebuild`
     Goal("A one-file change: the editor built again", "seconds (< 60 s)", 60_000, Time("build:OneFileChange"),
          strict=True),

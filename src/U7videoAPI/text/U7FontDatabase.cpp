@@ -156,12 +156,15 @@ void U7FontDatabase::AddAliases()
 
 void U7FontDatabase::AddFont(const QString& path, const QString& name, const QString& language)
 {
+    // A reading of the system fonts on another thread would lay its own font of this family over this one, which
+    // must win as it would have had the reading ended first: it waits for the reading.
+    const std::lock_guard lock(m_scanMutex);
     Register(name, path, {language});
 }
 
 void U7FontDatabase::AddFontResource(const QString& file, const QString& name, const QString& language)
 {
-    Register(name, ":/font/resources/font/" + file + ".ttf", {language});
+    AddFont(":/font/resources/font/" + file + ".ttf", name, language);
 }
 
 std::uint64_t U7FontDatabase::Registrations()

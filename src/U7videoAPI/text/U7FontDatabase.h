@@ -38,7 +38,8 @@ public:
     /// reading every installed font takes long, and most runs set no text. A font registered before then keeps its
     /// place against a system font of the same family, as it would have had the system fonts been read first.
     void AddSystemFontOnFirstUse();
-    /// Registers a font file under `name`, replacing an earlier font of that name.
+    /// Registers a font file under `name`, replacing an earlier font of that name; waits while the system fonts are
+    /// read on another thread, so that it wins over theirs of the same family.
     void AddFont(const QString& path, const QString& name, const QString& language);
     /// Grows with every registration, so that text set in a family that was missing, or has another file now, can
     /// tell when to look it up again. Reads the system fonts first where they are still to be read.
@@ -73,7 +74,7 @@ private:
     QString Find(const QString& nameOrPath) const;
 
     std::shared_ptr<FreeTypeLibrary> m_library;
-    /// Held while the system fonts are read, so that a lookup on another thread waits for them.
+    /// Held while the system fonts are read, so that a lookup or a registration on another thread waits for them.
     mutable std::mutex m_scanMutex;
     mutable std::atomic<bool> m_scanPending = false;
     mutable QMutex m_mutex;

@@ -4,6 +4,13 @@
 
 #include <QtEndian>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -103,6 +110,61 @@ TEST(FontList, TheEngineStartReadsTheSystemFontsOnlyWhenAFamilyIsFirstLookedUp)
     U7VideoAPI::Uninitialize();
     QFile::remove(installed);
     QFile::remove(folder + "bundled.ttf");
+}
+
+/// Whether the thread is held in a call that opens a file.
+bool IsOpeningAFile(pid_t thread)
+{
+    const QByteArray call = test::ReadFile(QString("/proc/self/task/%1/syscall").arg(thread));
+    return call.startsWith(QByteArray::number(SYS_openat) + ' ') || call.startsWith(QByteArray::number(SYS_open) + ' ');
+}
+
+TEST(FontList, AFontAddedWhileAnotherThreadReadsTheSystemFontsWinsOverTheirsOfItsFamily)
+{
+    U7FontDatabase::ReleaseInstance();
+    U7FontDatabase::GetInstance()->AddSystemFont();
+    const QByteArray installed = FontNamed({{3, 1, 1033, "Raced Family"}});
+    U7FontDatabase::ReleaseInstance();
+
+    // The reading stops at a pipe that poses as a font, in a folder read before the user's, until this test opens its
+    // other end; the user's folder holds a font of the family.
+    const QString pipe = test::ScratchPath("slow-fonts/pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString slowData = test::ScratchPath("slow-data/fonts/a.ttf");
+    ASSERT_TRUE(QFile::link(pipe, slowData));
+    const QByteArray dataFolders = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(QFileInfo(slowData).path().chopped(6)) + ":/usr/local/share:/usr/share");
+    const QString userFolder = QStandardPaths::writableLocation(QStandardPaths::FontsLocation) + "/";
+    const QString systemFont = test::WriteFile(userFolder + "raced.ttf", installed);
+    const QString own = test::WriteFile(test::ScratchPath("own-raced.ttf"), installed);
+
+    U7FontDatabase* fonts = U7FontDatabase::GetInstance();
+    fonts->AddSystemFontOnFirstUse();
+    // Only a reading of the fonts opens files on that thread.
+    std::promise<pid_t> readerThread;
+    std::future<void> read = std::async(std::launch::async, [&] {
+        readerThread.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+        fonts->HasFont("DejaVu Sans");
+    });
+    const pid_t readerId = readerThread.get_future().get();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!IsOpeningAFile(readerId) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the system fonts were never read";
+
+    // The font is added while the reading goes on, which the pipe holds at each opening until its other end is opened.
+    std::future<void> added = std::async(std::launch::async, [&] { fonts->AddFont(own, "Raced Family", "en"); });
+    added.wait_for(std::chrono::milliseconds(300));
+    while (read.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        if (const int writer = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); writer >= 0)
+            close(writer);
+    }
+    added.get();
+
+    EXPECT_EQ(fonts->GetTtfPath("Raced Family").toStdString(), own.toStdString());
+    qputenv("XDG_DATA_DIRS", dataFolders);
+    QFile::remove(systemFont);
+    U7FontDatabase::ReleaseInstance();
 }
 
 TEST(FontReference, SplitsOnlyAtATrailingNumber)
