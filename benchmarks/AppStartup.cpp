@@ -9,6 +9,7 @@
 #include "support/Program.h"
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
+#include "support/Turns.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,22 +33,6 @@ namespace {
 /// Turns of each program: a load that comes and goes meets all of them.
 constexpr int kTurns = 5;
 
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
-/// The seconds of a whole run of the command, to its end; qFatal when it fails.
-double SecondsOfRun(const QStringList& command)
-{
-    test::Finished run;
-    const double seconds = bench::SecondsOf([&] { run = test::Run(command); });
-    if (!run.succeeded)
-        qFatal("%s failed: %s", qPrintable(command.join(' ')), run.errors.right(2000).constData());
-    return seconds;
-}
-
 /// The time is what an empty script takes beyond the bare interpreter (medians of the turns); `ffmpeg_ms` is the
 /// median of the ffmpeg program's empty runs.
 void EmptyScript(benchmark::State& state)
@@ -57,23 +42,21 @@ void EmptyScript(benchmark::State& state)
     const QStringList script = {interpreter, "-c", "from VeldraAPI import VeldraAPI\napi = VeldraAPI()\n"};
     const QStringList ffmpeg = {"ffmpeg",  "-v",        "error", "-f", "lavfi", "-i",
                                 "nullsrc", "-frames:v", "1",     "-f", "null",  "-"};
-    qputenv("PYTHONPATH", QFile::encodeName(platform::ProgramFolder()));
-    // As a script is run: the backend is the module's own choice.
-    qunsetenv("U7_RENDER_BACKEND");
+    bench::RunScriptsAsUsersDo();
     std::vector<double> bares;
     std::vector<double> scripts;
     std::vector<double> ffmpegs;
     for ([[maybe_unused]] auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn) {
-            bares.push_back(SecondsOfRun(bare));
-            scripts.push_back(SecondsOfRun(script));
-            ffmpegs.push_back(SecondsOfRun(ffmpeg));
+            bares.push_back(bench::SecondsOfRun(bare));
+            scripts.push_back(bench::SecondsOfRun(script));
+            ffmpegs.push_back(bench::SecondsOfRun(ffmpeg));
         }
-        state.SetIterationTime(Median(scripts) - Median(bares));
+        state.SetIterationTime(bench::Median(scripts) - bench::Median(bares));
     }
-    state.counters["bare_ms"] = Median(bares) * 1000;
-    state.counters["script_ms"] = Median(scripts) * 1000;
-    state.counters["ffmpeg_ms"] = Median(ffmpegs) * 1000;
+    state.counters["bare_ms"] = bench::Median(bares) * 1000;
+    state.counters["script_ms"] = bench::Median(scripts) * 1000;
+    state.counters["ffmpeg_ms"] = bench::Median(ffmpegs) * 1000;
 }
 
 QString Xtool(const QString& program, const QStringList& arguments)
@@ -175,7 +158,7 @@ void EditorWindow(benchmark::State& state)
                 return state.SkipWithError("the start window did not show");
             times.push_back(*seconds);
         }
-        state.SetIterationTime(Median(times));
+        state.SetIterationTime(bench::Median(times));
     }
 }
 
@@ -198,7 +181,7 @@ void EditorFirstFrame(benchmark::State& state)
                 return state.SkipWithError("the draft's first frame did not show");
             times.push_back(*seconds);
         }
-        state.SetIterationTime(Median(times));
+        state.SetIterationTime(bench::Median(times));
     }
 }
 

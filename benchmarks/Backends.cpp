@@ -14,6 +14,7 @@
 #include "support/Program.h"
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
+#include "support/Turns.h"
 #include "text/U7FontDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -61,18 +62,12 @@ platform::WindowHandle WindowFor(U7RenderBackend backend)
     return backend == U7RenderBackend::D3D11 ? std::make_shared<platform::NativeWindow>(0, kFullHd) : nullptr;
 }
 
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
 using Seconds = std::map<U7RenderBackend, std::vector<double>>;
 
 void Report(benchmark::State& state, const Seconds& seconds, const std::string& prefix = {})
 {
-    const double openGl = Median(seconds.at(U7RenderBackend::OpenGL)) * 1000;
-    const double d3d11 = Median(seconds.at(U7RenderBackend::D3D11)) * 1000;
+    const double openGl = bench::Median(seconds.at(U7RenderBackend::OpenGL)) * 1000;
+    const double d3d11 = bench::Median(seconds.at(U7RenderBackend::D3D11)) * 1000;
     if (prefix.empty())
         state.SetIterationTime(d3d11 / 1000);
     state.counters[prefix + "opengl_ms"] = openGl;

@@ -12,6 +12,7 @@
 #include "support/Media.h"
 #include "support/ModelServer.h"
 #include "support/Models.h"
+#include "support/Turns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -61,12 +62,6 @@ QImage FaceFrame()
     return frame;
 }
 
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
 double PlainFrameSeconds()
 {
     U7VideoClip::SetGenProxyVideo(false);
@@ -84,7 +79,7 @@ double PlainFrameSeconds()
         device.Finish();
         frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    return Median(frames);
+    return bench::Median(frames);
 }
 
 void RetouchedFrame(benchmark::State& state)

@@ -8,6 +8,7 @@
 #include "render/IU7RenderDevice.h"
 #include "support/EngineStage.h"
 #include "support/Media.h"
+#include "support/Turns.h"
 #include "text/U7FontDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -62,12 +63,6 @@ double SecondsOf(IU7RenderDevice& device, const std::function<void()>& draw)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
 void Frame(benchmark::State& state, void (*build)(Stage&))
 {
     U7VideoClip::SetGenProxyVideo(false);
@@ -87,8 +82,8 @@ void Frame(benchmark::State& state, void (*build)(Stage&))
         frames.push_back(SecondsOf(device, [&] { stage.Output().DrawClips(time.toNormalTime(), clips); }));
         state.SetIterationTime(frames.back());
     }
-    state.counters["pass_ms"] = Median(passes) * 1000;
-    state.counters["passes"] = Median(frames) / Median(passes);
+    state.counters["pass_ms"] = bench::Median(passes) * 1000;
+    state.counters["passes"] = bench::Median(frames) / bench::Median(passes);
 }
 
 /// The goal is at most 3 passes.

@@ -10,6 +10,7 @@
 #include "support/Program.h"
 #include "support/Sandbox.h"
 #include "support/Stopwatch.h"
+#include "support/Turns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -67,12 +68,6 @@ void ExportDraft(const test::Draft& draft)
 /// Turns of the ffmpeg program and of our export: a load that comes and goes meets both.
 constexpr int kTurns = 3;
 
-double Median(std::vector<double> values)
-{
-    std::ranges::sort(values);
-    return values[values.size() / 2];
-}
-
 /// Processor seconds, user and system, of this process's threads or of its children that have ended.
 double ProcessorSeconds(int who)
 {
@@ -107,13 +102,13 @@ void Compare(benchmark::State& state, const test::Draft& draft, const QStringLis
             ourCpu.push_back(ProcessorSecondsOf(
                 RUSAGE_SELF, [&] { ours.push_back(bench::SecondsOf([&] { ExportDraft(draft); })); }));
         }
-        state.SetIterationTime(Median(ours));
+        state.SetIterationTime(bench::Median(ours));
     }
-    state.counters["ffmpeg_s"] = Median(ffmpeg);
-    state.counters["ratio"] = Median(ours) / Median(ffmpeg);
+    state.counters["ffmpeg_s"] = bench::Median(ffmpeg);
+    state.counters["ratio"] = bench::Median(ours) / bench::Median(ffmpeg);
     state.counters["target"] = target;
-    state.counters["cpu_s"] = Median(ourCpu);
-    state.counters["ffmpeg_cpu_s"] = Median(ffmpegCpu);
+    state.counters["cpu_s"] = bench::Median(ourCpu);
+    state.counters["ffmpeg_cpu_s"] = bench::Median(ffmpegCpu);
 }
 
 void ExportOneClip(benchmark::State& state)
@@ -121,16 +116,6 @@ void ExportOneClip(benchmark::State& state)
     test::Draft draft;
     draft.Add(Footage());
     Compare(state, draft, {"-i", Footage()}, 1.1);
-}
-
-/// The seconds of a whole run of the command, to its end; qFatal when it fails.
-double SecondsOfRun(const QStringList& command)
-{
-    test::Finished run;
-    const double seconds = bench::SecondsOf([&] { run = test::Run(command); });
-    if (!run.succeeded)
-        qFatal("%s failed: %s", qPrintable(command.join(' ')), run.errors.right(2000).constData());
-    return seconds;
 }
 
 /// A script that exports a new draft of the footage, against the ffmpeg program given the same encoder settings, each
@@ -146,20 +131,18 @@ void CompareWholeProcesses(benchmark::State& state, const QString& footage, doub
                                 footage, film};
     const QStringList program = QStringList{"ffmpeg", "-v", "error", "-y", "-i", footage} + kDefaultExport
                                 << test::ScratchPath("program-film.mp4");
-    qputenv("PYTHONPATH", QFile::encodeName(platform::ProgramFolder()));
-    // As a script is run: the backend is the module's own choice.
-    qunsetenv("U7_RENDER_BACKEND");
+    bench::RunScriptsAsUsersDo();
     std::vector<double> ffmpeg;
     std::vector<double> ours;
     for ([[maybe_unused]] auto _ : state) {
         for (int turn = 0; turn < kProcessTurns; ++turn) {
-            ffmpeg.push_back(SecondsOfRun(program));
-            ours.push_back(SecondsOfRun(script));
+            ffmpeg.push_back(bench::SecondsOfRun(program));
+            ours.push_back(bench::SecondsOfRun(script));
         }
-        state.SetIterationTime(Median(ours));
+        state.SetIterationTime(bench::Median(ours));
     }
-    state.counters["ffmpeg_s"] = Median(ffmpeg);
-    state.counters["ratio"] = Median(ours) / Median(ffmpeg);
+    state.counters["ffmpeg_s"] = bench::Median(ffmpeg);
+    state.counters["ratio"] = bench::Median(ours) / bench::Median(ffmpeg);
     state.counters["target"] = target;
 }
 
