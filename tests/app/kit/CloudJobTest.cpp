@@ -463,8 +463,16 @@ TEST(CloudJobQueue, JobsOnManyThreadsSubmitOneAtATimeInTheOrderTheyCame)
         const QMutexLocker lock(&mutex);
         return log;
     };
-    const auto loggedSoon = [&](const QStringList& expected) {
-        return WaitUntil([&] { return logged() == expected; }, 5s);
+    // A job that hands the turn on records its end on its own thread while the next one submits on another, so the
+    // two may come in either order; each step below only shows what that step let happen.
+    const auto sorted = [](QStringList entries) {
+        entries.sort();
+        return entries;
+    };
+    const auto loggedSoon = [&](const QStringList& expected) -> testing::AssertionResult {
+        if (WaitUntil([&] { return sorted(logged()) == sorted(expected); }))
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "logged: " << logged().join(", ").toStdString();
     };
     Submitter a("a", queue, log, mutex), b("b", queue, log, mutex), c("c", queue, log, mutex),
         d("d", queue, log, mutex);
