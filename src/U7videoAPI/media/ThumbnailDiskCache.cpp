@@ -22,6 +22,9 @@ constexpr qint64 kMostBytes = qint64{1} << 30;
 constexpr qint64 kBytesAfterPruning = kMostBytes / 2;
 /// How a JPEG file begins, which every file that Write makes is.
 constexpr char kJpegStart[] = "\xFF\xD8\xFF";
+/// How it ends. The JPEG reader takes a file cut short for a whole one and fills in what is missing with grey, which
+/// would then be shown, and kept, as the thumbnail.
+constexpr char kJpegEnd[] = "\xFF\xD9";
 
 /// Qt's own JPEG plug-in, loaded alone; null without it. QImageReader and QImageWriter load every image plug-in that
 /// comes before the JPEG one in their folder, with the libraries of its format, even when they are told the format:
@@ -51,6 +54,8 @@ QImage ReadImage(QByteArray bytes)
 {
     if (!bytes.startsWith(kJpegStart))
         return QImage::fromData(bytes);
+    if (!bytes.endsWith(kJpegEnd))
+        return {};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     const std::unique_ptr<QImageIOHandler> handler = JpegHandler(buffer);

@@ -134,6 +134,25 @@ TEST_F(Thumbnails, AreKeptOnTheDiskByTheJpegPluginAloneAndReadInAnyOtherFormatTo
     EXPECT_EQ(test::NumberOf(store->TryGet(id, 2000, kHeight)), 555);
 }
 
+TEST_F(Thumbnails, AFileCutShortIsMadeAgainFromTheMedia)
+{
+    store->Request(id, path, {1000}, kHeight, U7ThumbnailStore::Visible);
+    ASSERT_TRUE(Arrive(1));
+    const QString file = QDirIterator(QStandardPaths::writableLocation(QStandardPaths::CacheLocation), {"*_1000.jpg"},
+                                      QDir::Files, QDirIterator::Subdirectories)
+                             .next();
+    const QByteArray whole = test::ReadFile(file);
+    ASSERT_TRUE(test::NumberedPicture({71, kHeight}, 777).save(file, "JPEG", 95));
+    const QByteArray other = test::ReadFile(file);
+    test::WriteFile(file, other.left(other.size() * 2 / 3));
+
+    Restart();
+    store->Request(id, path, {1000}, kHeight, U7ThumbnailStore::Visible);
+    ASSERT_TRUE(Arrive(1));
+    EXPECT_EQ(test::NumberOf(store->TryGet(id, 1000, kHeight)), 30);
+    EXPECT_EQ(test::ReadFile(file), whole);
+}
+
 TEST(ThumbnailDiskCache, PrunesTheOldestDownToHalfOnceItIsOverItsLimit)
 {
     const QDir folder(test::ScratchPath("cache/ab"));
