@@ -1,5 +1,7 @@
 #include "support/Wait.h"
 
+#include "CheckerOrder.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -84,11 +86,16 @@ void RunEventsFor(std::chrono::milliseconds duration)
 
 void OnWorker(const std::function<void()>& work, std::chrono::milliseconds limit)
 {
-    const std::unique_ptr<QThread> worker(QThread::create(work));
+    const std::unique_ptr<QThread> worker(QThread::create([&work] {
+        work();
+        platform::HandOver(&work);
+    }));
     worker->setObjectName("TestWorker");
     worker->start();
     EXPECT_TRUE(WaitUntil([&] { return worker->isFinished(); }, limit)) << "The work on a worker did not end in time";
     worker->wait();
+    // What the work left, its results among it, is this thread's from here.
+    platform::TakeOver(&work);
     // What the work queued to this thread before it ended has arrived too.
     QCoreApplication::processEvents();
 }

@@ -4,6 +4,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QProgressBar>
 #include <QStyleOption>
 
 #include <algorithm>
@@ -35,8 +36,10 @@ constexpr int kLeastWidth = 400;
 
 DownloadProgressDialog::DownloadProgressDialog(QWidget* parent, std::function<void()> cancel, const QString& text)
     : QProgressDialog(text.isEmpty() ? QObject::tr("正在下载视频") : text, QObject::tr("取消"), 0, 100, parent,
-                      Qt::Dialog | Qt::FramelessWindowHint)
+                      Qt::Dialog | Qt::FramelessWindowHint),
+      m_bar(new QProgressBar(this))
 {
+    setBar(m_bar);
     setObjectName("downloadVideoProgressDialog");
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -57,15 +60,15 @@ DownloadProgressDialog::DownloadProgressDialog(QWidget* parent, std::function<vo
 void DownloadProgressDialog::ShowProgress(std::int64_t received, std::int64_t total, int percent)
 {
     if (total <= 0) {
-        setRange(0, 0);
+        m_bar->setRange(0, 0);
         setLabelText(QObject::tr("已下载 %1").arg(U7FileUtility::FormatByteSize(received)));
         return;
     }
-    setRange(0, 100);
+    m_bar->setRange(0, 100);
     setLabelText(QObject::tr("已下载 %1 / %2（%3%）")
                      .arg(U7FileUtility::FormatByteSize(received), U7FileUtility::FormatByteSize(total))
                      .arg(percent));
-    setValue(std::clamp(percent, 0, 100));
+    m_bar->setValue(std::clamp(percent, 0, 100));
 }
 
 void DownloadProgressDialog::paintEvent(QPaintEvent*)

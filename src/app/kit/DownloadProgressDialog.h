@@ -4,6 +4,8 @@
 
 #include <QProgressDialog>
 
+class QProgressBar;
+
 /// The modal dialog of a video download that the engine waits for: the received size, a bar and a cancel button.
 /// Made through `UserPrompts::showDownload` once `Prompts::ServeEngine` has run; with a `text` of its own, the box of
 /// another wait of the engine's. GUI thread.
@@ -17,4 +19,9 @@ public:
 protected:
     /// A translucent window gets no background from its style sheet unless it draws one itself.
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    /// Set directly: the dialog's own setValue runs the pending events of a modal dialog, among them the end of the
+    /// download that deletes this dialog.
+    QProgressBar* m_bar;
 };

@@ -241,6 +241,28 @@ TEST(Prompts, TheEngineShowsADownloadInTheProgressDialogWhoseCancelReachesIt)
     UserPrompts::Current() = UserPrompts::Unanswered();
 }
 
+// A save's progress and its end come from the download's worker as queued events, and the end takes the display
+// away: showing progress must not run them, or the display would be deleted inside its own update.
+TEST(Prompts, TheDownloadDialogShowsProgressWithoutRunningTheEventsThatWait)
+{
+    Prompts::ServeEngine();
+    std::unique_ptr<DownloadPrompt> prompt = UserPrompts::Current().showDownload(nullptr, [] {});
+    auto* dialog = dynamic_cast<QProgressDialog*>(prompt.get());
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    int ranInside = 0;
+    for (const int percent : {10, 40, 70, 100}) {
+        QTimer::singleShot(0, dialog, [&ranInside] { ++ranInside; });
+        prompt->ShowProgress(percent * 3'000, 300'000, percent);
+        EXPECT_EQ(ranInside, 0) << percent;
+        EXPECT_EQ(dialog->value(), percent);
+        QCoreApplication::processEvents();
+        ranInside = 0;
+    }
+    prompt.reset();
+    UserPrompts::Current() = UserPrompts::Unanswered();
+}
+
 // The save goes on while the window answers; a window closed meanwhile takes the dialog along, and the end is told
 // without either.
 TEST(Prompts, AVideoSaveWhoseWindowClosesMeanwhileEndsWithoutItsDialog)
