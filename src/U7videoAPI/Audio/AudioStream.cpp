@@ -29,13 +29,15 @@ constexpr double kCatchUpSeconds = 1.0;
 struct OpenStream {
     std::shared_ptr<AudioStream> stream;
     Clock::time_point lastUse;
+    /// The count of uses of playing streams at this one's last use.
+    std::uint64_t lastTurn = 0;
     /// In `sPlaying` rather than in `sPool`.
     bool playing = false;
 };
 
-/// How long a stream that goes on playing may go unused and still count as playing: a mix of many sounds comes back
-/// to each of them once a step, and the next step of an export or of playback is much sooner than this.
-constexpr auto kPlayingGap = std::chrono::seconds(1);
+/// How long a playing stream may go unused before it counts as no longer played, when nothing else plays either, as
+/// after playback stops. No step of a mix comes near this, however busy the machine.
+constexpr auto kPlayingIdleTime = std::chrono::minutes(1);
 
 std::mutex sPoolMutex;
 /// Streams that are playing on, step after step: a mix of more sounds than the bound would otherwise close and open
@@ -45,7 +47,16 @@ std::list<OpenStream> sPlaying;
 std::list<OpenStream> sPool;
 /// Where each open stream is, in one list or the other.
 std::unordered_map<const AudioStream*, std::list<OpenStream>::iterator> sPlaces;
+/// How many times a stream has been played on. A mix comes back to each of its sounds once a step, so one that has not
+/// been used while every other playing stream was used twice has left the mix. Counting uses rather than time keeps
+/// that true however long a step takes.
+std::uint64_t sPlayingTurns = 0;
 std::atomic<std::int64_t> sOpened = 0;
+
+bool LeftTheMix(const OpenStream& entry, Clock::time_point now)
+{
+    return sPlayingTurns - entry.lastTurn > 2 * sPlaying.size() || now - entry.lastUse > kPlayingIdleTime;
+}
 
 void RemoveFromPool(const std::shared_ptr<AudioStream>& stream)
 {
@@ -76,17 +87,20 @@ std::shared_ptr<AudioStream> AudioStream::Acquire(std::weak_ptr<AudioStream>& ha
 
     const std::scoped_lock lock(sPoolMutex);
     const auto now = Clock::now();
+    if (playingOn)
+        ++sPlayingTurns;
     std::list<OpenStream>& list = playingOn ? sPlaying : sPool;
     if (const auto place = sPlaces.find(stream.get()); place != sPlaces.end()) {
         list.splice(list.begin(), place->second->playing ? sPlaying : sPool, place->second);
         list.front().lastUse = now;
+        list.front().lastTurn = sPlayingTurns;
         list.front().playing = playingOn;
     } else {
-        list.push_front({stream, now, playingOn});
+        list.push_front({stream, now, sPlayingTurns, playingOn});
         sPlaces[stream.get()] = list.begin();
     }
     // One that is no longer played goes back among the others, as the longest unused.
-    while (!sPlaying.empty() && now - sPlaying.back().lastUse > kPlayingGap) {
+    while (!sPlaying.empty() && LeftTheMix(sPlaying.back(), now)) {
         sPlaying.back().playing = false;
         sPool.splice(sPool.end(), sPlaying, std::prev(sPlaying.end()));
     }

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 std::int64_t MsOf(int frame)
@@ -145,7 +148,8 @@ TEST(AudioContext, ManyClipsKeepFewFilesOpenAndGoOnWhereTheyWere)
 }
 
 // A mix of more sounds than stay open plays each of them on from step to step: each opens once (and once more if the
-// first step closed it again), not once a step, and each keeps its own sound.
+// first step closed it again), not once a step, and each keeps its own sound. That holds however long a step takes, as
+// it does on a busy machine: one step here comes more than a second after the one before.
 TEST(AudioContext, AMixOfManySoundsOpensEachOnceAndKeepsItsSound)
 {
     constexpr int kClips = 80;
@@ -157,6 +161,8 @@ TEST(AudioContext, AMixOfManySoundsOpensEachOnceAndKeepsItsSound)
     std::vector<test::Samples> sounds(kClips);
     const std::int64_t openedBefore = AudioStream::OpenedCount();
     for (int step = 0; step < kSteps; ++step) {
+        if (step == kSteps / 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         for (int clip = 0; clip < kClips; ++clip) {
             contexts[clip].Play(MsOf(step), MsOf(step));
             const U7Audio block = contexts[clip].GetPlayAudio();
@@ -169,4 +175,26 @@ TEST(AudioContext, AMixOfManySoundsOpensEachOnceAndKeepsItsSound)
         ASSERT_EQ(sounds[clip].size(), std::size_t{kSteps} * U7Audio::kSamplesPerStep) << "clip " << clip;
         EXPECT_NEAR(test::LoudestAt(sounds[clip]), 8820, 2) << "clip " << clip;
     }
+}
+
+// Once a mix stops, its sounds are no longer kept open as playing: while another sound plays on, they fall back among
+// the others and all but a few close.
+TEST(AudioContext, TheSoundsOfAMixThatStoppedCloseWhileAnotherPlaysOn)
+{
+    constexpr int kClips = 80;
+    const QString path = test::MakeSound("click.wav", 1, test::ClickAt({0.2}));
+    const auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System).size(); };
+    const auto before = openFiles();
+    std::vector<U7AudioContext> contexts(kClips + 1);
+    for (U7AudioContext& context : contexts)
+        ASSERT_TRUE(context.Initialize(path));
+    for (int step = 0; step < 3; ++step) {
+        for (int clip = 0; clip < kClips; ++clip)
+            contexts[clip].Play(MsOf(step), MsOf(step));
+    }
+    EXPECT_GT(openFiles() - before, 32);
+
+    for (int step = 0; step < 4 * kClips; ++step)
+        contexts.back().Play(MsOf(step), MsOf(step));
+    EXPECT_LE(openFiles() - before, 33);
 }
