@@ -8,6 +8,8 @@
 
 #define EGL_NO_X11
 #include <EGL/egl.h>
+#include <cerrno>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -61,6 +63,18 @@ std::optional<GlDriverInfo> DescribeGlDriver()
     enum : unsigned { kVendor = 0x1F00, kRenderer, kVersion, kExtensions, kShadingLanguage = 0x8B8C };
     return GlDriverInfo{getString(kVendor), getString(kRenderer), getString(kVersion), getString(kShadingLanguage),
                         getString(kExtensions)};
+}
+
+void LowerThisThreadsPriority()
+{
+    // The niceness of a thread, which the threads it makes inherit; never lowered, where the whole program was started
+    // nicer still. Failing leaves it as it was: only slower to yield.
+    constexpr int kBackgroundNiceness = 10;
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && now < kBackgroundNiceness)
+        setpriority(PRIO_PROCESS, thread, kBackgroundNiceness);
 }
 
 } // namespace platform

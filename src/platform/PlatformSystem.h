@@ -34,5 +34,8 @@ MachineInfo DescribeMachine();
 std::vector<GraphicsCardInfo> GetAllGraphicsCardsInfo();
 /// Makes a context for a moment, so none may be current on this thread. Nothing when OpenGL is not to be had.
 std::optional<GlDriverInfo> DescribeGlDriver();
+/// Has the calling thread, and the threads it starts from now on, yield the processors to the rest of the program:
+/// for background work that may take long but must not slow what the user waits for. There is no way back.
+void LowerThisThreadsPriority();
 
 } // namespace platform

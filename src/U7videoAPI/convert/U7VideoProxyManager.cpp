@@ -10,6 +10,8 @@
 #include "foundation/WorkQueue.h"
 #include "media/U7VideoContext.h"
 
+#include "PlatformSystem.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -175,6 +177,9 @@ void U7VideoProxyManager::SubmitTask(const std::shared_ptr<Job>& job)
     if (m_folder.isEmpty())
         m_folder = U7TempFileManager::GetInstance().GetTempDir("videoproxy");
     m_pool->Run([this, job, proxyPath = m_folder + '/' + QString::number(m_jobCounter++)] {
+        // The pool's threads, and the codecs' threads they start, run only proxies: they give way to the first frame,
+        // playback and the window, which a proxy only speeds up later.
+        platform::LowerThisThreadsPriority();
         if (!job->cancel.stop_requested())
             SetTranscodeResult(job, ConvertVideo(job->material, proxyPath, job->cancel.get_token()));
     });

@@ -4,17 +4,16 @@
 
 #include <memory>
 
-class WorkQueue;
 namespace d3d11_detail {
+class KeptPrograms;
 class ShaderStore;
-}
+} // namespace d3d11_detail
 
 /// Linked GLSL programs kept between processes in the driver's own binary form, so that a start loads the programs
 /// that the process before it linked instead of compiling them again. A program is found by the driver's identity and
 /// its two sources; one that the driver refuses to load (another build of the driver, a damaged or foreign file) is
 /// compiled from source and kept anew, so the store can cost a start time but never a program. Made and used on the
-/// thread where its context is current; the files are the shader store's (checked on reading, written whole), written
-/// by a thread of its own, which its end waits for.
+/// thread where its context is current; the keeping is the platform's, which the Direct3D 11 layer's programs share.
 class GlProgramBinaries {
 public:
     /// Null when the current context's driver has no binary form of programs, or `store` is null.
@@ -28,12 +27,7 @@ public:
     QByteArray KeyOf(const QByteArray& vertexSource, const QByteArray& fragmentSource) const;
 
 private:
-    GlProgramBinaries(QByteArray driver, std::shared_ptr<d3d11_detail::ShaderStore> store);
-    unsigned Load(const QByteArray& key) const;
-    void Keep(const QByteArray& key, unsigned program);
+    explicit GlProgramBinaries(std::unique_ptr<d3d11_detail::KeptPrograms> kept);
 
-    const QByteArray m_driver;
-    const std::shared_ptr<d3d11_detail::ShaderStore> m_store;
-    /// Made with the first program to keep.
-    std::unique_ptr<WorkQueue> m_writer;
+    const std::unique_ptr<d3d11_detail::KeptPrograms> m_kept;
 };

@@ -1,5 +1,7 @@
 #include "D3D11Device.h"
 
+#include "ShaderStore.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -99,12 +101,28 @@ GLuint CompileStage(GLenum kind, const std::string& glsl)
     return 0;
 }
 
-GLuint LinkProgram(std::initializer_list<GLuint> shaders)
+GLenum KindOf(ShaderStage stage)
+{
+    switch (stage) {
+    case ShaderStage::Vertex: return GL_VERTEX_SHADER;
+    case ShaderStage::Pixel: return GL_FRAGMENT_SHADER;
+    case ShaderStage::Compute: return GL_COMPUTE_SHADER;
+    }
+    return GL_NONE;
+}
+
+QByteArrayView ViewOf(const std::string& text)
+{
+    return {text.data(), static_cast<qsizetype>(text.size())};
+}
+
+GLuint LinkProgram(const std::vector<GLuint>& shaders, bool retrievable)
 {
     const GLuint program = glCreateProgram();
     for (const GLuint shader : shaders)
-        if (shader)
-            glAttachShader(program, shader);
+        glAttachShader(program, shader);
+    if (retrievable)
+        glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -157,6 +175,7 @@ bool DeviceImpl::Start()
         glNamedBufferStorage(m_zeroBuffer, kConstantRoom, nullptr, 0);
         m_defaultSampler = MakeSampler(DefaultSamplerDesc());
         glCreateVertexArrays(1, &m_emptyVertexArray);
+        m_kept = KeptPrograms::ForCurrentContext(ShaderStore::OfUser());
     });
     return true;
 }
@@ -174,6 +193,7 @@ void DeviceImpl::DeleteOwnObjects()
     glDeleteBuffers(1, &m_zeroBuffer);
     glDeleteSamplers(1, &m_defaultSampler);
     glDeleteVertexArrays(1, &m_emptyVertexArray);
+    m_kept.reset();
 }
 
 DeviceImpl::~DeviceImpl() = default;
@@ -452,8 +472,20 @@ HRESULT MakeShader(DeviceImpl* device, std::uint64_t serial, const void* bytecod
     if (!code || code->stage != stage || linkage)
         return E_INVALIDARG;
     auto* object = new Impl(device, std::move(*code), serial);
-    device->Gl([&] { object->shader = CompileStage(kind, object->code.glsl); });
-    if (!object->shader) {
+    bool compiled = false;
+    device->Gl([&] {
+        KeptPrograms* kept = device->Kept();
+        const QByteArrayView glsl = ViewOf(object->code.glsl);
+        // A stage that compiled here before is compiled only if no kept program holds it, when it is first linked.
+        compiled = kept && kept->Compiled(kind, glsl);
+        if (compiled)
+            return;
+        object->shader = CompileStage(kind, object->code.glsl);
+        compiled = object->shader != 0;
+        if (compiled && kept)
+            kept->MarkCompiled(kind, glsl);
+    });
+    if (!compiled) {
         object->Release();
         return E_INVALIDARG;
     }
@@ -604,12 +636,38 @@ void DeviceImpl::ForgetTexture(GLuint name)
     }
 }
 
-GLuint DeviceImpl::Program(const VertexShaderImpl* vertex, const PixelShaderImpl* pixel)
+GLuint DeviceImpl::KeptOrLinked(std::initializer_list<std::pair<GLuint*, const ShaderBytecode*>> stages)
+{
+    std::vector<QByteArrayView> sources;
+    for (const auto& [shader, code] : stages)
+        sources.push_back(ViewOf(code->glsl));
+    QByteArray key;
+    if (m_kept) {
+        key = m_kept->KeyOf(sources);
+        if (const GLuint program = m_kept->Load(key))
+            return program;
+    }
+    std::vector<GLuint> shaders;
+    for (const auto& [shader, code] : stages) {
+        if (!*shader)
+            *shader = CompileStage(KindOf(code->stage), code->glsl);
+        if (!*shader)
+            return 0;
+        shaders.push_back(*shader);
+    }
+    const GLuint program = LinkProgram(shaders, m_kept != nullptr);
+    if (program && m_kept)
+        m_kept->Keep(key, program);
+    return program;
+}
+
+GLuint DeviceImpl::Program(VertexShaderImpl* vertex, PixelShaderImpl* pixel)
 {
     const std::pair key(vertex->serial, pixel ? pixel->serial : 0);
     if (const auto found = m_programs.find(key); found != m_programs.end())
         return found->second;
-    const GLuint program = LinkProgram({vertex->shader, pixel ? pixel->shader : 0});
+    const GLuint program = pixel ? KeptOrLinked({{&vertex->shader, &vertex->code}, {&pixel->shader, &pixel->code}})
+                                 : KeptOrLinked({{&vertex->shader, &vertex->code}});
     m_programs.emplace(key, program);
     return program;
 }
@@ -618,7 +676,7 @@ GLuint DeviceImpl::ComputeProgram(ComputeShaderImpl* shader)
 {
     if (const auto found = m_computePrograms.find(shader->serial); found != m_computePrograms.end())
         return found->second;
-    const GLuint program = LinkProgram({shader->shader});
+    const GLuint program = KeptOrLinked({{&shader->shader, &shader->code}});
     m_computePrograms.emplace(shader->serial, program);
     return program;
 }

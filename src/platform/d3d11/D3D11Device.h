@@ -3,6 +3,7 @@
 #include "D3D11Context.h"
 #include "D3D11Objects.h"
 #include "GlWorker.h"
+#include "KeptPrograms.h"
 
 #include <map>
 #include <memory>
@@ -66,7 +67,7 @@ public:
     /// The framebuffer drawing into these targets; 0 when there is nothing to draw into.
     GLuint Framebuffer(const std::array<GLuint, 8>& colors, GLuint depth, bool stencil);
     /// The program of a pair of stages, linked at its first use; 0 when it does not link.
-    GLuint Program(const VertexShaderImpl* vertex, const PixelShaderImpl* pixel);
+    GLuint Program(VertexShaderImpl* vertex, PixelShaderImpl* pixel);
     GLuint ComputeProgram(ComputeShaderImpl* shader);
     /// A texture that reads as (0, 0, 0, 0) everywhere, for units left unbound.
     GLuint BlankTexture(SamplerShape shape) const { return shape == SamplerShape::Volume ? m_blank3D : m_blank2D; }
@@ -74,6 +75,9 @@ public:
     GLuint ZeroBuffer() const { return m_zeroBuffer; }
     GLuint DefaultSampler() const { return m_defaultSampler; }
     GLuint EmptyVertexArray() const { return m_emptyVertexArray; }
+
+    /// The programs kept between processes; null when the driver cannot give them back or nothing is kept.
+    KeptPrograms* Kept() const { return m_kept.get(); }
 
     // For the objects, on the device's thread, as they go.
     void ForgetTexture(GLuint name);
@@ -84,6 +88,9 @@ private:
     bool Start();
     void DeleteOwnObjects();
     std::uint64_t NextSerial() { return ++m_serial; }
+    /// The program kept for these stages, or theirs linked now (each stage compiled first where its compile was put
+    /// off) and kept; 0 when a stage does not compile or they do not link.
+    GLuint KeptOrLinked(std::initializer_list<std::pair<GLuint*, const ShaderBytecode*>> stages);
 
     std::atomic<ULONG> m_external{1};
     std::atomic<ULONG> m_internal{1};
@@ -101,6 +108,7 @@ private:
     std::map<FramebufferKey, GLuint> m_framebuffers;
     std::map<std::pair<std::uint64_t, std::uint64_t>, GLuint> m_programs;
     std::map<std::uint64_t, GLuint> m_computePrograms;
+    std::unique_ptr<KeptPrograms> m_kept;
     GLuint m_blank2D = 0;
     GLuint m_blank3D = 0;
     GLuint m_zeroBuffer = 0;

@@ -163,7 +163,8 @@ using TargetViewImpl = ViewImpl<ID3D11RenderTargetView, D3D11_RENDER_TARGET_VIEW
 using DepthViewImpl = ViewImpl<ID3D11DepthStencilView, D3D11_DEPTH_STENCIL_VIEW_DESC>;
 using AccessViewImpl = ViewImpl<ID3D11UnorderedAccessView, D3D11_UNORDERED_ACCESS_VIEW_DESC>;
 
-/// A compiled stage. OpenGL programs are linked when a draw first uses a pair of stages.
+/// A stage. Its OpenGL shader is compiled when it is made, or, where it compiled in an earlier process, when a program
+/// that holds it is first linked; programs are linked (or loaded as kept) when a draw first uses a pair of stages.
 template <class Interface>
 class ShaderImpl final : public Child<Interface> {
 public:

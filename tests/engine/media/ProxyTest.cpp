@@ -7,7 +7,11 @@
 #include "support/Wait.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +47,41 @@ protected:
 
     U7VideoProxyManager& manager = *U7VideoProxyManager::GetInstance();
 };
+
+/// The niceness of each thread of this process.
+std::vector<int> NicenessOfEachThread()
+{
+    std::vector<int> niceness;
+    for (const QString& thread : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + thread + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The fields after the name, which may hold spaces and brackets of its own: the state first, the niceness 17th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            niceness.push_back(fields[16].toInt());
+    }
+    return niceness;
+}
+
+TEST_F(Proxies, AreEncodedByThreadsThatGiveWayToTheRestOfTheProgram)
+{
+    const int ours = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    U7VideoProxyContext clip;
+    ASSERT_TRUE(clip.Initialize(Video("a.mp4")));
+    // Looked at while the proxy is made: the encoder's threads are there only then.
+    int nicer = 0;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        nicer = std::max<int>(
+            nicer, std::ranges::count_if(NicenessOfEachThread(), [&](int nice) { return nice >= std::max(ours, 10); }));
+        return !manager.IsBusy();
+    }));
+    clip.Play(0);
+    ASSERT_TRUE(clip.UsesProxy());
+    EXPECT_GE(nicer, 1);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), ours);
+}
 
 TEST_F(Proxies, ShowTheSameFramesAsTheirSources)
 {

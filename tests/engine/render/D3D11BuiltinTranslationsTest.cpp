@@ -124,6 +124,15 @@ TEST(D3D11BuiltinTranslations, ARequestThatDiffersInAnyArgumentMissesThem)
     }
 }
 
+/// How many of the built-in programs' translations the user's store holds; its kept OpenGL programs are not counted.
+qsizetype TranslationsKeptByTheUser()
+{
+    qsizetype kept = 0;
+    for (const U7D3D11BuiltinCompilation& compilation : U7D3D11BuiltinCompilations())
+        kept += d3d11_detail::ShaderStore::OfUser()->Find(RequestFor(compilation, compilation.source).key).has_value();
+    return kept;
+}
+
 TEST(D3D11BuiltinTranslations, AFirstStartWithAnEmptyCacheTranslatesNothing)
 {
     if (const auto home = test::ChildTest::PlaysChild(kHomeOfAFirstStart)) {
@@ -132,7 +141,7 @@ TEST(D3D11BuiltinTranslations, AFirstStartWithAnEmptyCacheTranslatesNothing)
         U7D3D11Device device(std::make_unique<U7D3D11ShaderCatalog>());
         const bool started = device.Initialize(window);
         test::ChildTest::Say("started " + QByteArray::number(started) + " kept " +
-                             QByteArray::number(FilesKeptByTheUser()));
+                             QByteArray::number(TranslationsKeptByTheUser()));
         device.Shutdown();
         return;
     }
