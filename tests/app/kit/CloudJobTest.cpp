@@ -487,6 +487,8 @@ TEST(CloudJobQueue, JobsOnManyThreadsSubmitOneAtATimeInTheOrderTheyCame)
     // One that is cancelled while it waits never submits; the one before it hands the turn on when answered.
     c.Cancel();
     ASSERT_TRUE(loggedSoon({"a submits", "c ended"}));
+    RunEventsFor(300ms);
+    EXPECT_EQ(logged(), QStringList({"a submits", "c ended"}));
     a.Answer();
     ASSERT_TRUE(loggedSoon({"a submits", "c ended", "a done", "b submits"}));
 
