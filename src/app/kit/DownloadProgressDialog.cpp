@@ -69,6 +69,9 @@ void DownloadProgressDialog::ShowProgress(std::int64_t received, std::int64_t to
                      .arg(U7FileUtility::FormatByteSize(received), U7FileUtility::FormatByteSize(total))
                      .arg(percent));
     m_bar->setValue(std::clamp(percent, 0, 100));
+    // What setValue would do at the end, none of which runs events: a whole download puts the dialog away.
+    if (m_bar->value() == m_bar->maximum() && autoReset())
+        reset();
 }
 
 void DownloadProgressDialog::paintEvent(QPaintEvent*)

@@ -475,7 +475,7 @@ TEST(CloudJobQueue, JobsOnManyThreadsSubmitOneAtATimeInTheOrderTheyCame)
         return testing::AssertionFailure() << "logged: " << logged().join(", ").toStdString();
     };
     Submitter a("a", queue, log, mutex), b("b", queue, log, mutex), c("c", queue, log, mutex),
-        d("d", queue, log, mutex);
+        d("d", queue, log, mutex), e("e", queue, log, mutex);
 
     a.Start();
     ASSERT_TRUE(loggedSoon({"a submits"}));
@@ -487,15 +487,20 @@ TEST(CloudJobQueue, JobsOnManyThreadsSubmitOneAtATimeInTheOrderTheyCame)
     // One that is cancelled while it waits never submits; the one before it hands the turn on when answered.
     c.Cancel();
     ASSERT_TRUE(loggedSoon({"a submits", "c ended"}));
+    RunEventsFor(300ms);
+    EXPECT_EQ(logged(), QStringList({"a submits", "c ended"}));
     a.Answer();
     ASSERT_TRUE(loggedSoon({"a submits", "c ended", "a done", "b submits"}));
 
-    // One that goes while it holds the turn hands it on too.
+    // One that goes while it holds the turn hands it on too, to the first of those that wait.
     d.Start();
+    e.Start();
     RunEventsFor(300ms);
     EXPECT_EQ(logged().size(), 4);
     b.Drop();
     ASSERT_TRUE(loggedSoon({"a submits", "c ended", "a done", "b submits", "d submits"}));
+    RunEventsFor(300ms);
+    EXPECT_EQ(logged().size(), 5);
 }
 
 } // namespace

@@ -242,7 +242,8 @@ TEST(Prompts, TheEngineShowsADownloadInTheProgressDialogWhoseCancelReachesIt)
 }
 
 // A save's progress and its end come from the download's worker as queued events, and the end takes the display
-// away: showing progress must not run them, or the display would be deleted inside its own update.
+// away: showing progress must not run them, or the display would be deleted inside its own update. A whole download
+// puts the dialog away by itself, as a progress dialog does.
 TEST(Prompts, TheDownloadDialogShowsProgressWithoutRunningTheEventsThatWait)
 {
     Prompts::ServeEngine();
@@ -255,7 +256,9 @@ TEST(Prompts, TheDownloadDialogShowsProgressWithoutRunningTheEventsThatWait)
         QTimer::singleShot(0, dialog, [&ranInside] { ++ranInside; });
         prompt->ShowProgress(percent * 3'000, 300'000, percent);
         EXPECT_EQ(ranInside, 0) << percent;
-        EXPECT_EQ(dialog->value(), percent);
+        EXPECT_EQ(dialog->isVisible(), percent < 100) << percent;
+        if (percent < 100)
+            EXPECT_EQ(dialog->value(), percent);
         QCoreApplication::processEvents();
         ranInside = 0;
     }
