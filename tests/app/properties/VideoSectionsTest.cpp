@@ -84,6 +84,24 @@ TEST_F(Sections, TheShadowsAngleIsABoxAndADialAndItsOtherNumbersHaveSliders)
     EXPECT_EQ(Animated(video, DropShadowAngle), "180");
 }
 
+TEST_F(Sections, TheShadowsTypesStayHiddenAndOneChosenSetsItsThreeNumbersInOneStep)
+{
+    U7TrackClip* video = draft.Add(Video());
+    draft.Set(video, {{"drop_shadow_enabled", "1"}});
+    draft->SelectTrackClip({video});
+    ASSERT_TRUE(Find<QWidget>("shadowTypes"));
+    EXPECT_TRUE(Find<QWidget>("shadowTypes")->isHidden());
+    EXPECT_TRUE(Find<QWidget>("shadowDistance")->isVisible());
+    const std::string before = draft.Saved();
+    Find<QPushButton>("shadowType2")->click();
+    for (const auto& [id, value] :
+         {std::pair{DropShadowType, "2"}, {DropShadowDistance, "4"}, {DropShadowBlur, "5"}, {DropShadowOpacity, "60"}})
+        EXPECT_EQ(Animated(video, id), value) << id;
+    EXPECT_EQ(Shown("shadowDistance"), "4");
+    draft.Undo();
+    EXPECT_EQ(draft.Saved(), before);
+}
+
 TEST_F(Sections, TickingTheShadowOpensItsSettings)
 {
     U7TrackClip* video = draft.Add(Video());

@@ -12,6 +12,9 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 using Shadow = U7VideoPropertyInterface;
 using namespace VisualPropertyId;
@@ -38,6 +41,51 @@ constexpr auto kSwatchStyle = "QPushButton { background-color: %1; border: 1px s
 constexpr auto kKindStyle = "QPushButton { background:@choice; color:@text; border:1px solid @edge; "
                             "border-radius:4px; padding:4px 10px; font:12px; }"
                             "QPushButton:checked { background:@choiceChecked; border:1px solid @info; }";
+
+constexpr auto kTypeStyle = "QPushButton { background-color: @dialog; border: 1px solid @choice; border-radius: 8px; "
+                            "padding: 2px; }"
+                            "QPushButton:pressed { border: 1px solid @edge; background-color: @choice; }";
+constexpr auto kTypeCaptionStyle = "color:@statusText; font:12px;";
+constexpr const char* kTypeCaptions[] = {QT_TR_NOOP("默认"), QT_TR_NOOP("柔和"), QT_TR_NOOP("铺面"),
+                                         QT_TR_NOOP("投射")};
+
+/// A card with the type's shadow under it, on a rounded tile.
+QPixmap TypeIcon(int type)
+{
+    constexpr int kSide = 52;
+    QPixmap icon(kSide, kSide);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Theme::kDialog);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, kSide - 1, kSide - 1), 8, 8);
+    const QRectF card(0.28 * kSide, 0.28 * kSide, 0.42 * kSide, 0.36 * kSide);
+    const auto shadow = [&](const QRectF& area, int alpha) {
+        painter.setBrush(QColor(0, 0, 0, alpha));
+        painter.drawRoundedRect(area, 4, 4);
+    };
+    switch (type) {
+    case 1:
+        shadow(card.translated(5, 6).adjusted(-4, -3, 4, 4), 50);
+        shadow(card.translated(4, 5).adjusted(-2, -1, 2, 2), 80);
+        break;
+    case 2: shadow(QRectF(card.left() - 2, card.bottom() - 4, card.width() + 10, 10), 90); break;
+    case 3: {
+        const QPointF corners[] = {{card.left() + 4, card.bottom()},
+                                   {card.right() - 2, card.bottom()},
+                                   {card.right() + 10, card.bottom() + 14},
+                                   {card.left() + 16, card.bottom() + 14}};
+        painter.setBrush(QColor(0, 0, 0, 90));
+        painter.drawPolygon(corners, 4);
+        break;
+    }
+    default: shadow(card.translated(5, 6), 110); break;
+    }
+    painter.setBrush(QColor(220, 220, 220));
+    painter.drawRoundedRect(card, 4, 4);
+    return icon;
+}
 
 const Shadow* ShadowOf(const U7TrackClip& clip)
 {
@@ -76,6 +124,7 @@ void DropShadowSection::AddOwnRows()
     QVBoxLayout* body = m_section->Body();
     AddKindRow(body);
     AddColourRow(body);
+    AddTypeRow(body);
     CaptionRow* angle = m_section->Rows().Row("shadowAngle");
     m_dial = new AngleDialWidget(angle);
     m_dial->setObjectName("shadowDial");
@@ -107,6 +156,51 @@ void DropShadowSection::AddKindRow(QVBoxLayout* body)
     }
     buttons->addStretch();
     connect(m_kinds, &QButtonGroup::idClicked, this, &DropShadowSection::SetKind);
+}
+
+void DropShadowSection::AddTypeRow(QVBoxLayout* body)
+{
+    // The presets are kept, but their row is not offered: it stays hidden below the kind row.
+    auto* row = new QWidget(m_section);
+    row->setObjectName("shadowTypes");
+    row->hide();
+    body->insertWidget(1, row);
+    auto* columns = new QHBoxLayout(row);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(10);
+    for (int type = 0; type < int(std::size(kTypeCaptions)); ++type) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        auto* button = new U7FixedPushButton(row);
+        button->setObjectName(QString("shadowType%1").arg(type));
+        button->setFixedSize(56, 56);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setIcon(TypeIcon(type));
+        button->setIconSize(QSize(48, 48));
+        Theme::SetStyle(button, kTypeStyle);
+        auto* caption = new QLabel(tr(kTypeCaptions[type]), row);
+        caption->setAlignment(Qt::AlignCenter);
+        Theme::SetStyle(caption, kTypeCaptionStyle);
+        column->addWidget(button);
+        column->addWidget(caption);
+        columns->addLayout(column);
+        connect(button, &QPushButton::clicked, this, [this, type] { SetType(type); });
+    }
+    columns->addStretch();
+}
+
+void DropShadowSection::SetType(int type)
+{
+    if (type < 0 || type >= int(std::size(kTypeCaptions)) || m_page.Clips().empty())
+        return;
+    const auto preset = Shadow::GetDropShadowTypeDefaults(Shadow::DropShadowType(type));
+    const ClipChange change{.animated = {
+                                {DropShadowType, std::to_string(type)},
+                                {DropShadowDistance, std::to_string(preset.distance)},
+                                {DropShadowBlur, std::to_string(preset.blur)},
+                                {DropShadowOpacity, std::to_string(preset.opacity)},
+                            }};
+    m_page.Apply([&](U7TrackClip&) { return change; });
 }
 
 void DropShadowSection::AddColourRow(QVBoxLayout* body)

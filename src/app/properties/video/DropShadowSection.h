@@ -26,10 +26,13 @@ private:
     void AddOwnRows();
     void AddKindRow(QVBoxLayout* body);
     void AddColourRow(QVBoxLayout* body);
+    void AddTypeRow(QVBoxLayout* body);
     void SetAngle(int degrees, bool record);
     /// Empty when the clips differ.
     std::optional<double> KindAtPlayHead() const;
     void SetKind(int kind);
+    /// The type and its preset distance, blur and opacity, as one step.
+    void SetType(int type);
     void ChooseColour();
     void ShowAtPlayHead();
 
