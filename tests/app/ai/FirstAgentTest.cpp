@@ -596,10 +596,11 @@ TEST(FirstAgentLanding, ARequestBringsBackTheWindowThatTheUserMinimised)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->form().pushButton_Minimize->click();
     ASSERT_TRUE(WaitUntil([&] { return window->isMinimized(); }));
+    // As the window system may report it a moment later: minimised, and nothing else.
+    window->setWindowState(Qt::WindowMinimized);
 
     request("第二");
-    EXPECT_TRUE(WaitUntil([&] { return !window->isMinimized() && window->isVisible(); }));
-    EXPECT_TRUE(window->isMaximized());
+    EXPECT_TRUE(WaitUntil([&] { return !window->isMinimized() && window->isVisible() && window->isMaximized(); }));
     // Brought back, the window was shown again: the first row is history now.
     EXPECT_EQ(ColumnOrder(*window->form().panel_result), "第二 — 第一");
 }

@@ -8,20 +8,6 @@
 
 #include <QVBoxLayout>
 
-namespace {
-
-/// Shows the window in front, also when the user had minimised it: a request made here is followed there. A window
-/// minimised from its maximised state comes back maximised.
-void BringUp(QWidget& window)
-{
-    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
-    window.show();
-    window.raise();
-    window.activateWindow();
-}
-
-} // namespace
-
 FirstPictureAgentPage::FirstPictureAgentPage(QWidget* parent)
     : QWidget(parent), m_landing(new InitialPictureAgentWidget)
 {
@@ -37,12 +23,12 @@ FirstPictureAgentPage::FirstPictureAgentPage(QWidget* parent)
             [this](const QList<QString>& images, const QString& prompt, int width, int height, int count) {
                 PictureMainWindow& window = Window();
                 window.onStartGenerateTask(images, prompt, width, height, count);
-                BringUp(window);
+                window.ShowAgain();
             });
     connect(m_landing, &InitialPictureAgentWidget::openTemplate, this, [this](const QString& templateDir) {
         PictureMainWindow& window = Window();
         window.onOpenTemplate(templateDir);
-        BringUp(window);
+        window.ShowAgain();
     });
 }
 

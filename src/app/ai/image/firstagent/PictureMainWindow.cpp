@@ -199,7 +199,8 @@ void PictureMainWindow::onOpenTemplate(const QString& templateDir)
 
 void PictureMainWindow::toggleMaximized()
 {
-    if (isMaximized()) {
+    m_maximised = !isMaximized();
+    if (!m_maximised) {
         ui->pushButton_Maximize->setIcon(QIcon(kMaximizeIcon));
         setWindowState(windowState() & ~Qt::WindowMaximized);
     } else {
@@ -265,4 +266,15 @@ void PictureMainWindow::resizeEvent(QResizeEvent* event)
 {
     FramelessWindow::resizeEvent(event);
     placeRecord();
+}
+
+void PictureMainWindow::ShowAgain()
+{
+    // As the user left it: the window system may report a minimised window without its other states, or report it
+    // shown again before it is.
+    if (isMinimized() || isMaximized() != m_maximised)
+        setWindowState(m_maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    show();
+    raise();
+    activateWindow();
 }

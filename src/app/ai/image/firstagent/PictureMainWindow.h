@@ -51,6 +51,8 @@ public:
     const Ui_PictureMain& form() const { return *ui; }
     /// Null while the history is closed.
     RecordPopup* recordPopup() const { return m_record; }
+    /// Shows the window in front, in the state it had before the user minimised it.
+    void ShowAgain();
 
 Q_SIGNALS:
     /// The user asks to go back to the start window.
@@ -75,4 +77,6 @@ private:
 
     Ui_PictureMain* ui;
     QPointer<RecordPopup> m_record;
+    /// Whether the user keeps the window maximised, as it opens.
+    bool m_maximised = true;
 };
