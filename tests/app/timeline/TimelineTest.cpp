@@ -820,8 +820,11 @@ TEST_F(Timeline, ACancelledShotModelDownloadHasStoppedWhenTheSplitGivesUpAndTheN
     server.Script(U7ShotSplitModelStore::kModelFile, {.hold = true});
     U7TrackClip* video = draft.Add(test::MakeThreeShotVideo("shots.mp4", 1));
     const std::string before = draft.Saved();
-    test::WhenDialogOpens("ProgressDialog",
-                          [](QWidget& box) { QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton); });
+    // Cancelled once the download has reached the server, which a busy machine may take a while to do.
+    test::WhenDialogOpens("ProgressDialog", [&](QWidget& box) {
+        EXPECT_TRUE(test::WaitUntil([&] { return server.Requests(U7ShotSplitModelStore::kModelFile).size() == 1; }));
+        QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton);
+    });
     const test::Heartbeat beat;
     ChooseAt(Middle(video), "智能镜头分离");
     EXPECT_FALSE(U7ShotSplitModelStore::Instance().IsDownloading());
