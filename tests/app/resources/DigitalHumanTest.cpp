@@ -348,8 +348,10 @@ TEST_F(DigitalHuman, ACancelDuringAnUploadEndsTheClickSilentlyAndSendsNothingMor
 {
     human->AddOwnVideo(video);
     service.Script("/storage", {.hold = true});
-    WhenDialogOpens("ProgressDialog", [](QWidget& box) {
-        QTimer::singleShot(300, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
+    // Cancelled while the upload is held at the service, once it has reached it.
+    WhenDialogOpens("ProgressDialog", [&](QWidget& box) {
+        EXPECT_TRUE(WaitUntil([&] { return service.Requests("/storage").size() == 1; }));
+        QTest::keyClick(&box, Qt::Key_Escape);
     });
     human->Generate();
     service.Release("/storage");

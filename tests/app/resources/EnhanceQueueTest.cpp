@@ -188,8 +188,11 @@ TEST_F(EnhanceQueue, ACancelledModelDownloadHasStoppedWhenTheCallReturnsAndTheNe
     const ModelServer server;
     server.ServeBytes(U7EnhanceModelStore::kModelFile, "<html>maintenance</html>");
     server.Script(U7EnhanceModelStore::kModelFile, {.hold = true});
-    WhenDialogOpens("ProgressDialog",
-                    [](QWidget& box) { QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton); });
+    // Cancelled once the download has reached the server, which a busy machine may take a while to do.
+    WhenDialogOpens("ProgressDialog", [&](QWidget& box) {
+        EXPECT_TRUE(WaitUntil([&] { return server.Requests(U7EnhanceModelStore::kModelFile).size() == 1; }));
+        QTest::mouseClick(box.findChild<QPushButton*>(), Qt::LeftButton);
+    });
     const Heartbeat beat;
     QString message = "stale";
     EXPECT_FALSE(EnsureUltraEnhanceModel(nullptr, &message));
