@@ -677,14 +677,25 @@ TEST(KeyframeCurveInEnglish, TheValueDialogIsWideEnoughForItsWholeTitle)
     test::WhenDialogOpens("QInputDialog", [&](QWidget& dialog) {
         opened = true;
         EXPECT_EQ(dialog.windowTitle(), "Keyframe value");
-        ASSERT_TRUE(test::WaitUntil([&] { return dialog.frameGeometry().height() > dialog.height(); }));
-        // The window manager's title bar writes in 8 point bold sans, beside its icon and three buttons, each with
-        // its margins: about six times the bar's height.
-        QFont titleBar("sans");
-        titleBar.setPointSize(8);
-        titleBar.setBold(true);
-        const int bar = dialog.geometry().y() - dialog.frameGeometry().y();
-        EXPECT_GE(dialog.width(), QFontMetrics(titleBar).horizontalAdvance(dialog.windowTitle()) + 6 * bar);
+        // The height of the window manager's title bar, over the dialog or, where the window system has not told the
+        // dialog its frame, over the panel: the same manager draws both alike.
+        const auto barOver = [](const QWidget& window) { return window.geometry().y() - window.frameGeometry().y(); };
+        int bar = 0;
+        if (test::WaitUntil([&] { return barOver(dialog) > 0; }, std::chrono::seconds(10)))
+            bar = barOver(dialog);
+        else
+            bar = barOver(panel);
+        // The dialog is closed whatever is found, or the double click would never return.
+        if (bar > 0) {
+            // The title bar writes in 8 point bold sans, beside its icon and three buttons, each with its margins:
+            // about six times the bar's height.
+            QFont titleBar("sans");
+            titleBar.setPointSize(8);
+            titleBar.setBold(true);
+            EXPECT_GE(dialog.width(), QFontMetrics(titleBar).horizontalAdvance(dialog.windowTitle()) + 6 * bar);
+        } else {
+            ADD_FAILURE() << "the window manager drew a frame neither round the dialog nor round the panel";
+        }
         static_cast<QDialog&>(dialog).reject();
     });
     const QPointF key(panel.GetScene()->Scale().WidthOf(Frame(60)), kFirstRowY);
