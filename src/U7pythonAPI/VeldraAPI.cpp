@@ -43,7 +43,8 @@ U7Cutter& StartEngine()
     }
     U7VideoAPI::Initialize("1.5.0.0", "200");
     U7Cutter& cutter = U7Cutter::Instance();
-    cutter.InitializeOutput(nullptr);
+    // Starting the graphics driver is most of a script's start, and a script that only edits drafts never draws.
+    cutter.InitializeOutputOnFirstDraw(nullptr);
     // Nobody watches a script, and an export reads the originals.
     cutter.EnablePreview(false);
     // No event loop runs under a script to bring a cloud file later.
@@ -286,6 +287,11 @@ bool VeldraAPI::ExportAll(const char* path)
 {
     if (m_cutter.GetTimeLength() <= U7Time()) {
         Print("导出失败: 时间线上没有内容\n");
+        return false;
+    }
+    if (!m_cutter.OutputReady()) {
+        // The frames are drawn through the output, which has nothing to draw with.
+        Print("导出失败: OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动\n");
         return false;
     }
     const QString file = QString::fromUtf8(path);

@@ -135,6 +135,21 @@ class Scripting(unittest.TestCase):
             pictures = ("libqgif", "libqsvg", "libqtiff", "libqwebp", "libQt6Svg", "libtiff", "libmng")
             unused = ("libopencv_", "libonnxruntime", "libU7videoAI", "libQt6Widgets", "libavfilter", *pictures)
             self.assertEqual([name for name in libraries if name.startswith(unused)], [])
+        # The graphics driver starts with the first frame that is drawn, and only then.
+        driver = ("libEGL_mesa", "swrast_dri", "libLLVM")
+        self.assertEqual([name for name in empty if name.startswith(driver)], [])
+        self.assertIn("libEGL_mesa.so.0.0.0", exported)
+
+    def test_a_script_whose_graphics_driver_cannot_start_edits_and_says_why_its_export_fails(self):
+        self.footage("a.mp4", 1)
+        # The driver's loader finds no driver at all.
+        self.environment["__EGL_VENDOR_LIBRARY_FILENAMES"] = str(self.folder / "none.json")
+        printed = self.script("""
+            assert api.AddClip("a.mp4") and api.GetMediaDuration(0, 0) == 1000
+            assert not api.ExportAll("film.mp4") and not api.ExportAll("film.mp4")
+            """)
+        self.assertEqual(printed, "导出失败: OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动\n" * 2)
+        self.assertFalse((self.folder / "film.mp4").exists())
 
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):
         self.footage("a.mp4", 1)

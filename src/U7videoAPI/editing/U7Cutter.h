@@ -49,6 +49,12 @@ public:
     /// @{
     /// Makes the video output, binds it to the window (null: off screen) and starts the play thread.
     bool InitializeOutput(const platform::WindowHandle& window);
+    /// Has InitializeOutput(window) run when a frame is first asked for (an export, a thumbnail, a picked colour, a
+    /// preview) instead of now: starting the graphics driver is most of a script's start, and a script that only
+    /// edits drafts never draws. Until then there is no output, as after a failed InitializeOutput.
+    void InitializeOutputOnFirstDraw(const platform::WindowHandle& window);
+    /// True when the output is bound, binding it first where InitializeOutputOnFirstDraw put that off.
+    bool OutputReady();
     /// Ends the play thread and the output. Needs the application object, so engine teardown calls it.
     void UninitializeOutput();
     const U7VideoOutputBase* GetOutput() const override { return m_output.get(); }
@@ -325,6 +331,8 @@ private:
     std::vector<U7Transition*> m_selectedTransitions;
     bool m_selectionFocusOnTransition = false;
 
+    /// The window of an output that is bound on the first frame asked for.
+    std::optional<platform::WindowHandle> m_outputOnFirstDraw;
     bool m_previewEnabled = true;
     int m_editDepth = 0;
     int m_propertyBatchDepth = 0;

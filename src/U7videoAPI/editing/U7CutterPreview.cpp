@@ -17,6 +17,7 @@ constexpr std::chrono::seconds kThumbnailTimeout(10);
 
 bool U7Cutter::InitializeOutput(const platform::WindowHandle& window)
 {
+    m_outputOnFirstDraw.reset();
     UninitializeOutput();
     auto output = U7VideoOutputFactory::Create(*this);
     if (!output->Initialize(window)) {
@@ -35,8 +36,23 @@ bool U7Cutter::InitializeOutput(const platform::WindowHandle& window)
     return _playThread != nullptr;
 }
 
+void U7Cutter::InitializeOutputOnFirstDraw(const platform::WindowHandle& window)
+{
+    UninitializeOutput();
+    m_outputOnFirstDraw = window;
+}
+
+bool U7Cutter::OutputReady()
+{
+    // Tried once, as a bind at the start would be: a driver that failed is not started again for every frame.
+    if (const std::optional<platform::WindowHandle> window = std::exchange(m_outputOnFirstDraw, std::nullopt))
+        InitializeOutput(*window);
+    return _playThread != nullptr;
+}
+
 void U7Cutter::UninitializeOutput()
 {
+    m_outputOnFirstDraw.reset();
     if (!_playThread)
         return;
     _playThread->Uninit();
@@ -59,7 +75,7 @@ void U7Cutter::Preview(const U7Time& time)
     // Later in the same edit a stop would drop the request.
     if (m_editDepth > 0)
         m_pendingPreview = time;
-    else if (_playThread)
+    else if (OutputReady())
         _playThread->Preview(ShownAt(time));
 }
 
@@ -111,7 +127,7 @@ bool U7Cutter::IsUserMediaBusy() const
 
 void U7Cutter::PlayClips(RenderImageBuffer* buffer)
 {
-    if (_playThread)
+    if (OutputReady())
         _playThread->PlayClips(buffer);
     else if (buffer)
         // Nothing will draw it, so the driver is told at once instead of waiting for an answer that never comes.
@@ -120,18 +136,19 @@ void U7Cutter::PlayClips(RenderImageBuffer* buffer)
 
 void U7Cutter::RenderImages(int count, std::shared_ptr<ImageRingBuffer> ring)
 {
-    if (_playThread)
+    if (OutputReady())
         _playThread->RenderImageSequence(count, std::move(ring));
 }
 
 QColor U7Cutter::PickColor(U7TrackClip* clip, int x, int y)
 {
-    return CanWaitForFrame() ? _playThread->PickColor(GetCurTime().toNormalTime(), clip, x, y) : QColor();
+    return OutputReady() && CanWaitForFrame() ? _playThread->PickColor(GetCurTime().toNormalTime(), clip, x, y)
+                                              : QColor();
 }
 
 QImage U7Cutter::GetThumbnail(const U7Time& time)
 {
-    if (!CanWaitForFrame())
+    if (!OutputReady() || !CanWaitForFrame())
         return {};
     QImage image(m_previewSettings.width, m_previewSettings.height, QImage::Format_RGBA8888);
     const auto ring = std::make_shared<ImageRingBuffer>(1, static_cast<std::size_t>(image.sizeInBytes()));

@@ -120,7 +120,7 @@ bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
 
 bool U7Muxer::Open(const U7Image& cover)
 {
-    if (!m_cutter.GetPlayThread() || !m_cutter.GetPlayThread()->IsStarted())
+    if (!m_cutter.OutputReady() || !m_cutter.GetPlayThread()->IsStarted())
         return false;
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
     const auto [size, bitrate] = GetResolution(m_settings, {canvas.width, canvas.height});
