@@ -131,6 +131,8 @@ U7TrackClip* AddOnNewTrack(U7Cutter& cutter, const U7Material& material, int tra
 /// Why an export of the timeline into `path` failed.
 QString ExportFailure(const U7Muxer& muxer, const QString& path)
 {
+    if (muxer.NoOutput())
+        return "导出失败: OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动";
     if (!muxer.UncoveredFaces().isEmpty())
         return "导出失败: " + muxer.UncoveredFaces();
     if (!muxer.UnreadMedia().isEmpty())
@@ -287,11 +289,6 @@ bool VeldraAPI::ExportAll(const char* path)
 {
     if (m_cutter.GetTimeLength() <= U7Time()) {
         Print("导出失败: 时间线上没有内容\n");
-        return false;
-    }
-    if (!m_cutter.OutputReady()) {
-        // The frames are drawn through the output, which has nothing to draw with.
-        Print("导出失败: OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动\n");
         return false;
     }
     const QString file = QString::fromUtf8(path);

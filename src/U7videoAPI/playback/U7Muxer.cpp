@@ -120,8 +120,10 @@ bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
 
 bool U7Muxer::Open(const U7Image& cover)
 {
-    if (!m_cutter.OutputReady() || !m_cutter.GetPlayThread()->IsStarted())
+    if (!m_cutter.OutputBoundOrDeferred()) {
+        m_noOutput = true;
         return false;
+    }
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
     const auto [size, bitrate] = GetResolution(m_settings, {canvas.width, canvas.height});
     m_encoder = std::make_unique<U7VideoEncode>(m_path);
@@ -278,6 +280,11 @@ bool U7Muxer::WritePicture(const VideoFramePlanes& picture, const std::vector<Pl
 
 bool U7Muxer::Request()
 {
+    if (!m_exportStage->ReadyToDraw()) {
+        m_noOutput = true;
+        qWarning("U7Muxer: no video output to draw the frames with");
+        return false;
+    }
     m_cutter.PlayClips(&m_frameBuffer);
     const bool written = WritePendingFrame();
     // Whatever became of the frame before, the play thread must be done with the buffer before it may go.

@@ -57,6 +57,8 @@ public:
     /// Why the faces of a clip that the film must hide could not be covered, when that is what failed the export, in
     /// words for the user; empty for any other end.
     const QString& UncoveredFaces() const { return m_uncoveredFaces; }
+    /// Whether the export failed for want of a video output to draw its frames with.
+    bool NoOutput() const { return m_noOutput; }
 
     /// What these settings make of a canvas.
     static OutputFormat GetResolution(const U7ExportSetting& settings, QSize canvas);
@@ -106,6 +108,7 @@ private:
     Stage m_stage = Stage::New;
     QString m_unreadMedia;
     QString m_uncoveredFaces;
+    bool m_noOutput = false;
     int m_progress = 0;
     std::int64_t m_framesWritten = 0;
     std::int64_t m_framesComposed = 0;

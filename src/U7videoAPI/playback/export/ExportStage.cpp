@@ -5,14 +5,29 @@
 #include "session/U7ProjectManager.h"
 
 ExportStage::ExportStage(U7Cutter& cutter, QSize size)
-    : m_cutter(cutter), m_wasSuspended(cutter.GetPlayThread()->IsUserPreviewSuspended())
+    : m_cutter(cutter),
+      m_size(size),
+      m_wasSuspended(cutter.GetPlayThread() && cutter.GetPlayThread()->IsUserPreviewSuspended())
 {
     cutter.SuspendUserPreviewAndPlayback();
     cutter.StopPlay();
     cutter.SwitchPlayTo();
     U7ProjectManager::Instance().HoldAutoSave(true);
     m_playTime = cutter.GetCurTime();
-    cutter.GetPlayThread()->SetResolutionBlocking(size.width(), size.height());
+    if (U7PlayThread* playThread = cutter.GetPlayThread())
+        playThread->SetResolutionBlocking(size.width(), size.height());
+}
+
+bool ExportStage::ReadyToDraw()
+{
+    if (m_cutter.GetPlayThread())
+        return true;
+    if (!m_cutter.OutputReady())
+        return false;
+    m_cutter.SuspendUserPreviewAndPlayback();
+    m_cutter.SwitchPlayTo();
+    m_cutter.GetPlayThread()->SetResolutionBlocking(m_size.width(), m_size.height());
+    return true;
 }
 
 ExportStage::~ExportStage()

@@ -18,8 +18,14 @@ public:
     ~ExportStage();
     Q_DISABLE_COPY_MOVE(ExportStage)
 
+    /// Whether frames can be drawn: the output is bound, here first where it was to be bound on the first frame, and
+    /// set up for the export as the stage's start sets up one that was bound already. A film whose every frame goes
+    /// to the encoder as decoded never asks.
+    bool ReadyToDraw();
+
 private:
     U7Cutter& m_cutter;
+    QSize m_size;
     U7VideoProxyManager::OriginalsOnly m_originalsOnly;
     bool m_wasSuspended;
     U7Time m_playTime;

@@ -3,6 +3,8 @@
 #include <GL/glew.h>
 #include <QDebug>
 
+#include <utility>
+
 namespace {
 
 constexpr int kGroupSize = 64;
@@ -31,13 +33,13 @@ void main()
 
 } // namespace
 
-void U7SoundCompositorOpenGLGPU::Initialize()
+bool U7SoundCompositorOpenGLGPU::StartContext()
 {
-    U7SoundCompositor::Initialize();
-    if (m_ready || !m_context.SetUpContext(nullptr))
-        return;
+    if (std::exchange(m_tried, true) || !m_context.SetUpContext(nullptr))
+        return m_ready;
     m_ready = GLEW_VERSION_4_3 && CreateProgram();
     m_context.DoneCurrent();
+    return m_ready;
 }
 
 bool U7SoundCompositorOpenGLGPU::CreateProgram()
@@ -58,7 +60,7 @@ bool U7SoundCompositorOpenGLGPU::CreateProgram()
 
 void U7SoundCompositorOpenGLGPU::Mix(U7Audio& sum, const U7Audio& other)
 {
-    if (!m_ready || !m_context.MakeCurrent())
+    if (!StartContext() || !m_context.MakeCurrent())
         return U7SoundCompositorCPU::Mix(sum, other);
 
     const auto bytes = static_cast<GLsizeiptr>(sum.Values().size_bytes());
