@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,8 +49,10 @@ void CloudMediaIndex::Open(const QString& cacheFolder)
     }
 }
 
-void CloudMediaIndex::Save() const
+void CloudMediaIndex::Save()
 {
+    if (!std::exchange(m_changed, false))
+        return;
     QString text;
     for (const auto& [key, entry] : m_entries) {
         const QString line = key + '|' + entry.path.mid(m_folder.size()) + '|' + QString::number(entry.lastUseMs);
@@ -57,8 +60,10 @@ void CloudMediaIndex::Save() const
         if (Holds(entry.path) && line.count(u'|') == 2 && !line.contains(u'\n'))
             text += line + '\n';
     }
-    if (!m_folder.isEmpty() && !AtomicFile::Write(m_folder + kIndexFile, text.toUtf8()))
+    if (!m_folder.isEmpty() && !AtomicFile::Write(m_folder + kIndexFile, text.toUtf8())) {
         qWarning("CloudMediaManager: Fail to open file: %s", qUtf8Printable(m_folder + kIndexFile));
+        m_changed = true;
+    }
 }
 
 bool CloudMediaIndex::Holds(const QString& path) const
@@ -74,6 +79,7 @@ QString CloudMediaIndex::Find(const QString& address)
     const QFileInfo file(found->second.path);
     if (!file.exists())
         return {};
+    m_changed = true;
     if (file.size() == 0) {
         QFile::remove(file.filePath());
         m_entries.erase(found);
@@ -109,6 +115,7 @@ void CloudMediaIndex::Add(const QString& address, const QString& path)
     const QString key = U7FileUtility::GetFilePathFromUrl(address);
     m_entries.insert_or_assign(key, Entry{path, TimeAlgor::getMilliseconds()});
     m_owners.try_emplace(path, key);
+    m_changed = true;
     // At once, because a file that a crash leaves unrecorded would never be used or trimmed again.
     Save();
 }
@@ -131,7 +138,9 @@ void CloudMediaIndex::CleanDisk()
         if (!Holds(path))
             continue;
         excess -= QFileInfo(path).size();
-        if (QFile::remove(path))
+        if (QFile::remove(path)) {
             m_entries.erase(next->second);
+            m_changed = true;
+        }
     }
 }

@@ -11,7 +11,8 @@ class CloudMediaIndex {
 public:
     /// Reads the index of that folder, if it has one.
     void Open(const QString& cacheFolder);
-    void Save() const;
+    /// Writes the index where anything in it has changed since it was read or last written.
+    void Save();
     /// Empty until opened.
     const QString& Folder() const { return m_folder; }
 
@@ -37,4 +38,7 @@ private:
     QString m_folder;
     std::map<QString, Entry> m_entries;  ///< By key.
     std::map<QString, QString> m_owners; ///< Path to key, also of files that are only promised yet.
+    /// Whether an entry was added, used or dropped since the file was read or written: writing it costs a flush to
+    /// the disk, which an unchanged index need not pay.
+    bool m_changed = false;
 };

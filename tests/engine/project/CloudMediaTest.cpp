@@ -205,6 +205,27 @@ TEST_F(CloudMedia, ExitTrimsTheLongestUnusedAndNothingOutside)
     EXPECT_TRUE(QFileInfo::exists(root + "/outside"));
 }
 
+TEST_F(CloudMedia, ExitWritesTheIndexOnlyWhereAnEntryWasUsedAddedOrDropped)
+{
+    CloudMediaManager::ReleaseInstance();
+    test::WriteFile(folder + "/Video/a", "a");
+    // A line that a written index would not hold shows whether it was written again.
+    const QByteArray stored = "h//a|/Video/a|30\ntwo|fields\n";
+    test::WriteFile(folder + "/medias.txt", stored);
+    Cache().Initialize(root);
+    EXPECT_EQ(Cache().GetLocalFile("https://h/missing"), "");
+    CloudMediaManager::ReleaseInstance();
+    EXPECT_EQ(test::ReadFile(folder + "/medias.txt"), stored);
+
+    Cache().Initialize(root);
+    EXPECT_EQ(Cache().GetLocalFile("https://h/a"), folder + "/Video/a");
+    CloudMediaManager::ReleaseInstance();
+    const QByteArray written = test::ReadFile(folder + "/medias.txt");
+    EXPECT_TRUE(written.startsWith("h//a|/Video/a|")) << written.toStdString();
+    EXPECT_FALSE(written.contains("two|fields"));
+    EXPECT_NE(written, "h//a|/Video/a|30\n");
+}
+
 TEST(EngineStart, ClearsWhatAnOlderVersionLeftHalfDownloadedAndNobodysFinishedFile)
 {
     // An older version downloaded to "name.part", with no claim beside it.
