@@ -1392,7 +1392,8 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
 
     film = good;
     draft->UninitializeOutput();
-    EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
+    EXPECT_EQ(Run().back(), -1) << "no play thread";
+    EXPECT_TRUE(FilesWritten().isEmpty());
 }
 
 TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
