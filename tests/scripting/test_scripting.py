@@ -141,20 +141,24 @@ class Scripting(unittest.TestCase):
         self.assertIn("libEGL_mesa.so.0.0.0", exported)
 
     def test_without_a_graphics_driver_what_needs_no_drawing_exports_and_the_rest_says_why_it_fails(self):
-        # At the size of the film, so that nothing has to be scaled, and with a sound, which is not mixed with another.
+        # At the size of the film, so that nothing has to be scaled, and with a sound.
         sources = ("-f", "lavfi", "-i", "color=gray:1920x1080:30", "-f", "lavfi", "-i", "sine=440")
         ffmpeg(*sources, "-t", "1", self.folder / "a.mp4")
+        ffmpeg("-f", "lavfi", "-i", "sine=660", "-t", "1", self.folder / "tone.wav")
         # The driver's loader finds no driver at all.
         self.environment["__EGL_VENDOR_LIBRARY_FILENAMES"] = str(self.folder / "none.json")
         printed = self.script("""
             assert api.AddClip("a.mp4") and api.ExportAll("plain.mp4")
-            assert api.AddSubtitle("字幕", "", 20, -1, 100, 500)
-            assert not api.ExportAll("titled.mp4") and not api.ExportAll("titled.mp4")
+            title = api.AddSubtitle("字幕", "", 20, -1, 100, 500)
+            assert title and not api.ExportAll("titled.mp4") and not api.ExportAll("titled.mp4")
+            # A driver found missing does not hold up a film that needs none, and two sounds are mixed without it.
+            assert api.DeleteClip(title) and api.AddClip("tone.wav") and api.ExportAll("again.mp4")
             """)
         self.assertEqual(printed, "导出失败: OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动\n" * 2)
         # Every frame of a film of one untouched video goes to the encoder as it was decoded.
-        video, sound = probe(self.folder / "plain.mp4")
-        self.assertEqual((video["nb_frames"], sound["codec_name"]), ("30", "aac"))
+        for name in ("plain.mp4", "again.mp4"):
+            video, sound = probe(self.folder / name)
+            self.assertEqual((video["nb_frames"], sound["codec_name"]), ("30", "aac"))
         self.assertFalse((self.folder / "titled.mp4").exists())
 
     def test_failures_are_results_and_a_deleted_clip_is_harmless(self):

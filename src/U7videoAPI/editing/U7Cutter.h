@@ -55,8 +55,6 @@ public:
     void InitializeOutputOnFirstDraw(const platform::WindowHandle& window);
     /// True when the output is bound, binding it first where InitializeOutputOnFirstDraw put that off.
     bool OutputReady();
-    /// Whether the output is bound or will be on the first frame asked for.
-    bool OutputBoundOrDeferred() const { return _playThread || m_outputOnFirstDraw; }
     /// Ends the play thread and the output. Needs the application object, so engine teardown calls it.
     void UninitializeOutput();
     const U7VideoOutputBase* GetOutput() const override { return m_output.get(); }

@@ -120,10 +120,8 @@ bool U7Muxer::Advance(U7Time start, U7Time end, const U7Image& cover)
 
 bool U7Muxer::Open(const U7Image& cover)
 {
-    if (!m_cutter.OutputBoundOrDeferred()) {
-        m_noOutput = true;
-        return false;
-    }
+    // Without an output the film is not refused here: one whose every frame goes to the encoder as decoded needs none,
+    // also after a film before it found that the output cannot be bound. The first frame to draw asks for it.
     const U7PreviewSetting canvas = m_cutter.GetPreviewSettings();
     const auto [size, bitrate] = GetResolution(m_settings, {canvas.width, canvas.height});
     m_encoder = std::make_unique<U7VideoEncode>(m_path);

@@ -5,8 +5,10 @@
 #include "Audio/AudioStream.h"
 #include "clips/U7DecalClip.h"
 #include "compositor/TransitionPainter.h"
+#include "compositor/U7VideoOutputBase.h"
 #include "editing/commands/U7CropClipCommand.h"
 #include "media/U7VideoContext.h"
+#include "playback/U7PlayThread.h"
 #include "plugins/U7Transition.h"
 #include "session/U7TemplateScene.h"
 #include "support/ChildTest.h"
@@ -1392,7 +1394,8 @@ TEST_F(Export, AFailureIsReportedAndLeavesNothing)
 
     film = good;
     draft->UninitializeOutput();
-    EXPECT_EQ(Run(), std::vector{-1}) << "no play thread";
+    EXPECT_EQ(Run().back(), -1) << "no play thread";
+    EXPECT_TRUE(FilesWritten().isEmpty());
 }
 
 TEST_F(Export, ASourceCutShortDuringTheExportFailsItAndKeepsTheOlderFilm)
@@ -1709,3 +1712,67 @@ TEST_F(Export, AMutedTrackOpensNoSound)
     const std::vector<std::int16_t> sound = test::DecodeSound(film);
     EXPECT_TRUE(std::ranges::all_of(sound, [](auto value) { return value == 0; }));
 }
+
+/// A film whose first frames go to the encoder as decoded and whose later ones are drawn.
+struct LaterDrawn {
+    const char* name;
+    std::function<void(test::Draft&)> make;
+};
+
+class OutputBoundOnTheFirstDrawnFrame : public Export, public testing::WithParamInterface<LaterDrawn> {
+protected:
+    /// The film's pictures and sound as decoded.
+    QByteArray Samples() const
+    {
+        return test::Ffmpeg({"-i", film, "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"}) +
+               test::Ffmpeg({"-i", film, "-vn", "-f", "s16le", "-"});
+    }
+};
+
+TEST_P(OutputBoundOnTheFirstDrawnFrame, GivesTheFilmOfAnOutputBoundFromTheStartAndLeavesItAsTheEditorHasIt)
+{
+    GetParam().make(draft);
+    ASSERT_EQ(Run(k720).back(), 100);
+    const std::int64_t composedThen = composed;
+    ASSERT_GT(composedThen, 0);
+    ASSERT_LT(composedThen, draft->GetTimeLength().frameNum());
+    const QByteArray bound = Samples();
+
+    draft->InitializeOutputOnFirstDraw(nullptr);
+    draft->SetPlayPos(Frame(7));
+    for (const int film : {1, 2}) {
+        ASSERT_EQ(Run(k720).back(), 100) << film;
+        EXPECT_EQ(composed, composedThen) << film;
+        EXPECT_TRUE(Samples() == bound) << film;
+        ASSERT_NE(draft->GetPlayThread(), nullptr);
+        EXPECT_FALSE(draft->GetPlayThread()->IsUserPreviewSuspended());
+        EXPECT_EQ(draft->GetOutput()->GetOutputParam().width, draft->GetPreviewSettings().width);
+        EXPECT_EQ(draft->GetOutput()->GetOutputParam().height, draft->GetPreviewSettings().height);
+        EXPECT_EQ(draft->GetCurTime(), Frame(7));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Films, OutputBoundOnTheFirstDrawnFrame,
+    testing::Values(LaterDrawn{"ATitle",
+                               [](test::Draft& draft) {
+                                   draft.Add(test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 30}));
+                                   U7TrackClip* title = draft.AddText("标题", Frame(12));
+                                   draft->SetClipDuration(title, Frame(12), Frame(17), false, true);
+                               }},
+                    LaterDrawn{"AWipe",
+                               [](test::Draft& draft) {
+                                   const QString footage =
+                                       test::MakeVideo("footage.mp4", {.size = kUntouched, .frames = 20});
+                                   U7TrackClip* first = draft.Add(footage);
+                                   draft.Add(footage, draft->GetTimeLength(), 0);
+                                   draft.AddTransition(first, "垂直平移");
+                               }},
+                    LaterDrawn{"AClipToScaleAndASecondSound",
+                               [](test::Draft& draft) {
+                                   draft.Add(test::MakeVideo("footage.mp4",
+                                                             {.size = kUntouched, .frames = 12, .sound = "sine=440"}));
+                                   draft.Add(test::MakeVideo("small.mp4", {.frames = 8}), draft->GetTimeLength(), 0);
+                                   draft.Add(test::MakeSound("tone.wav", 0.5, "sine=660"));
+                               }}),
+    [](const testing::TestParamInfo<LaterDrawn>& info) { return info.param.name; });
