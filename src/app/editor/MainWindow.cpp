@@ -197,8 +197,12 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     EditorWindow::showEvent(event);
     QTimer::singleShot(m_docksLaidOut ? 0 : kSettleMs, this, [this] {
-        if (!std::exchange(m_docksLaidOut, true))
+        if (!std::exchange(m_docksLaidOut, true)) {
             LayOutDocks();
+            // Now rather than from the event loop: asked for at the size the canvas has before the docks take
+            // theirs, the first frame would be drawn twice.
+            layout()->activate();
+        }
         m_reveal->RequestFrame();
     });
     // In case the window comes back at another size than it left with.
