@@ -1,6 +1,6 @@
 // Starts of whole processes, as a user meets them: an empty script against the bare interpreter and against the ffmpeg
 // program's empty run, the three by turns, the editor until its start window shows, and the editor started on a draft
-// until its monitor shows the draft's first frame.
+// until its monitor shows the draft's first frame, in a new home and again in a home where it has run before.
 
 #include "PlatformPaths.h"
 #include "session/U7ProjectManager.h"
@@ -162,23 +162,54 @@ void EditorWindow(benchmark::State& state)
     }
 }
 
+/// The command line that opens a copy of the draft of its own, as `name`'s turn; empty when it was not copied.
+QStringList OpenCopyOf(const QString& draft, const QString& name, int turn)
+{
+    // The scene file is named after its folder.
+    const QString folder =
+        test::ScratchPath(QString("%1-drafts-%2/%3").arg(name).arg(turn).arg(QFileInfo(draft).fileName()));
+    if (!test::Run({"cp", "-r", "--", draft, folder}).succeeded)
+        return {};
+    return {"-p", QFileInfo(folder).path(), "-s", QFileInfo(folder).fileName()};
+}
+
 /// The editor started on a draft, as the command line opens one: the median of the turns' times until its monitor
-/// shows the draft's first frame. Each turn opens a copy of the draft of its own.
+/// shows the draft's first frame. Each turn opens a copy of the draft of its own, in a new home.
 void EditorFirstFrame(benchmark::State& state)
 {
     const QString draft = MakeDraft();
     std::vector<double> times;
     for ([[maybe_unused]] auto _ : state) {
         for (int turn = 0; turn < kTurns; ++turn) {
-            // The scene file is named after its folder.
-            const QString folder =
-                test::ScratchPath(QString("drafts-%1/%2").arg(turn).arg(QFileInfo(draft).fileName()));
-            if (!test::Run({"cp", "-r", "--", draft, folder}).succeeded)
+            const QStringList arguments = OpenCopyOf(draft, "draft", turn);
+            if (arguments.isEmpty())
                 return state.SkipWithError("the draft was not copied");
-            const std::optional<double> seconds = EditorStart(
-                "draft", turn, {"-p", QFileInfo(folder).path(), "-s", QFileInfo(folder).fileName()}, ShowsTheClip);
+            const std::optional<double> seconds = EditorStart("draft", turn, arguments, ShowsTheClip);
             if (!seconds)
                 return state.SkipWithError("the draft's first frame did not show");
+            times.push_back(*seconds);
+        }
+        state.SetIterationTime(bench::Median(times));
+    }
+}
+
+/// The same, on a user's next day: each turn's home is one where the editor has already opened that draft once and
+/// shown its first frame, so that what it keeps between runs (the programs it linked, the list of installed fonts)
+/// is there. The median of the second starts' times.
+void EditorFirstFrameLater(benchmark::State& state)
+{
+    const QString draft = MakeDraft();
+    std::vector<double> times;
+    for ([[maybe_unused]] auto _ : state) {
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const QStringList arguments = OpenCopyOf(draft, "later", turn);
+            if (arguments.isEmpty())
+                return state.SkipWithError("the draft was not copied");
+            if (!EditorStart("later", turn, arguments, ShowsTheClip))
+                return state.SkipWithError("the draft's first frame did not show on the first day");
+            const std::optional<double> seconds = EditorStart("later", turn, arguments, ShowsTheClip);
+            if (!seconds)
+                return state.SkipWithError("the draft's first frame did not show on the next day");
             times.push_back(*seconds);
         }
         state.SetIterationTime(bench::Median(times));
@@ -190,3 +221,4 @@ void EditorFirstFrame(benchmark::State& state)
 BENCHMARK(EmptyScript)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(EditorFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(EditorFirstFrameLater)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -267,6 +267,8 @@ GOALS = [
     Goal("The editor's start window shows", "<= 350 ms", 350, Time("AppStartup:EditorWindow/iterations:1/manual_time")),
     Goal("The editor started on a draft shows the draft's first frame", "<= 350 ms", 350,
          Time("AppStartup:EditorFirstFrame/iterations:1/manual_time")),
+    Goal("The editor started on a draft again, where it ran before, shows the draft's first frame", "<= 350 ms", 350,
+         Time("AppStartup:EditorFirstFrameLater/iterations:1/manual_time")),
     # The build, timed by `./dev bench rebuild`
     Goal("A one-file change: the editor built again", "seconds (< 60 s)", 60_000, Time("build:OneFileChange"),
          strict=True),

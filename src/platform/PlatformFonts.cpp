@@ -47,6 +47,20 @@ QStringList InstalledFontFiles()
     return files;
 }
 
+QStringList FontConfigFolders()
+{
+    // The configuration that the process already holds (the toolkit reads it for its own fonts): parsing it anew
+    // would cost more than all the rest of a start's look at the font folders.
+    QStringList folders;
+    FcStrList* names = FcConfigGetFontDirs(nullptr);
+    if (!names)
+        return folders;
+    while (const FcChar8* name = FcStrListNext(names))
+        folders << QFile::decodeName(reinterpret_cast<const char*>(name));
+    FcStrListDone(names);
+    return folders;
+}
+
 std::vector<FontAlias> FontAliases()
 {
     // The last one has no Chinese, but with it a machine without Chinese fonts still opens its drafts.

@@ -13,6 +13,10 @@ QStringList FontFolders();
 /// The TrueType and OpenType files that the system lists as installed, wherever they lie; sorted.
 QStringList InstalledFontFiles();
 
+/// The folders that the system's font configuration reads: where InstalledFontFiles() looks. Some may not exist, and
+/// a sub-folder made since the process read its configuration is missing.
+QStringList FontConfigFolders();
+
 /// A family that drafts and styles ask for, and the families that can stand in for it here, best first.
 struct FontAlias {
     QString family;

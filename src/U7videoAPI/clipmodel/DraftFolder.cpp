@@ -43,6 +43,11 @@ QString DraftFolder::Root()
     const std::lock_guard lock(s_rootMutex);
     if (!s_chosenRoot.isEmpty())
         return s_chosenRoot;
+    return DefaultRoot();
+}
+
+QString DraftFolder::DefaultRoot()
+{
     return QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation).value(0) +
            (ServiceSettings::Current().edition() == u"EC" ? "/veldra_cormy" : "/veldra");
 }

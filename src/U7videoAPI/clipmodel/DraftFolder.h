@@ -11,6 +11,9 @@ public:
     /// The folder that holds the drafts: the one the user chose, else one named after the edition in the documents
     /// folder. Safe on any thread.
     static QString Root();
+    /// The folder named after the edition in the documents folder, whatever a run chose instead: where the settings
+    /// and what they keep beside them live.
+    static QString DefaultRoot();
     /// An empty path restores the default. Nothing is moved or created.
     static void SetRoot(const QString& root);
     /// The folders of all drafts below `root`; a draft inside a draft is not one.

@@ -1,9 +1,12 @@
 #include "text/U7FontDatabase.h"
 
 #include "PlatformFonts.h"
+#include "clipmodel/DraftFolder.h"
 #include "foundation/LazyInstance.h"
 #include "text/font/FontNames.h"
+#include "text/font/SystemFontList.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -38,6 +41,14 @@ QStringList SystemFontFiles()
     files << platform::InstalledFontFiles();
     files.removeDuplicates();
     return files;
+}
+
+/// The folders that the scan reads fonts from, each with its sub-folders.
+QStringList WatchedFolders()
+{
+    QStringList folders = platform::FontFolders() + platform::FontConfigFolders();
+    folders.removeDuplicates();
+    return folders;
 }
 
 QString FamilyName(FT_Face face)
@@ -119,12 +130,34 @@ void U7FontDatabase::ScanSystemFonts(bool keepRegistered)
         const QMutexLocker lock(&m_mutex);
         kept = QSet<QString>(m_fontsByName.keyBegin(), m_fontsByName.keyEnd());
     }
-    for (const QString& file : SystemFontFiles())
-        AddFontFile(file, kept);
+    for (const SystemFace& face : SystemFaces())
+        Register(face.family, face.reference, face.languages, kept);
     AddAliases();
 }
 
-void U7FontDatabase::AddFontFile(const QString& path, const QSet<QString>& kept)
+QString U7FontDatabase::ListFile()
+{
+    return DraftFolder::DefaultRoot() + "/fontList.json";
+}
+
+std::vector<SystemFace> U7FontDatabase::SystemFaces()
+{
+    const QString list = ListFile();
+    // Taken before the fonts are read, so that a font installed while they are read leaves the list out of date.
+    const FontFolderTimes times = SystemFontList::FolderTimes(WatchedFolders());
+    if (std::optional<std::vector<SystemFace>> kept = SystemFontList::Read(list, times))
+        return std::move(*kept);
+
+    std::vector<SystemFace> faces;
+    for (const QString& file : SystemFontFiles())
+        ReadFaces(file, faces);
+    // Without the list the next start reads the fonts again, as this one did.
+    if (!SystemFontList::Write(list, times, faces))
+        qWarning().noquote() << "U7FontDatabase: cannot keep the list of installed fonts in" << list;
+    return faces;
+}
+
+void U7FontDatabase::ReadFaces(const QString& path, std::vector<SystemFace>& faces)
 {
     int faceCount = 1;
     for (int index = 0; index < faceCount; ++index) {
@@ -137,8 +170,8 @@ void U7FontDatabase::AddFontFile(const QString& path, const QSet<QString>& kept)
             continue;
         const QString name = FamilyName(face.get());
         if (!name.isEmpty())
-            Register(name, faceCount < 2 ? path : path + u'#' + QString::number(index),
-                     getFontSupportedLanguages(face.get()), kept);
+            faces.push_back({name, faceCount < 2 ? path : path + u'#' + QString::number(index),
+                             getFontSupportedLanguages(face.get())});
     }
 }
 

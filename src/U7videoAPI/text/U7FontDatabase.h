@@ -11,15 +11,18 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class FreeTypeLibrary;
+struct SystemFace;
 
 /// Splits a font reference ("file" or "file#index") into `path` and the index of the face in that file.
 int SplitFontFaceIndex(const QString& reference, QString& path);
 
 /// The fonts that text can be set in: family name to font reference. A reference is a file path, a path followed by
 /// "#" and a face index, or a Qt resource path. The engine's start asks for the system fonts, which are read when a
-/// family is first looked up; safe to use from any thread.
+/// family is first looked up: from the list that an earlier run kept while the font folders are as they were then,
+/// else from the font files, which renews the list. Safe to use from any thread.
 class U7FontDatabase {
 public:
     /// The family of new text, and the one that supplies the characters that other fonts lack.
@@ -34,6 +37,9 @@ public:
 
     /// Registers the regular faces of all installed fonts, and stand-ins for the common families that are absent.
     void AddSystemFont();
+    /// Where the list of the installed fonts is kept between runs: beside the settings, in the default drafts root
+    /// (not in a folder that a run opens its drafts from).
+    static QString ListFile();
     /// Has AddSystemFont() run when a family is first looked up, or the registrations first counted, instead of now:
     /// reading every installed font takes long, and most runs set no text. A font registered before then keeps its
     /// place against a system font of the same family, as it would have had the system fonts been read first.
@@ -65,8 +71,10 @@ private:
     /// Reads the system fonts where AddSystemFontOnFirstUse() left them to be read.
     void EnsureSystemFonts() const;
     void ScanSystemFonts(bool keepRegistered);
-    /// A family in `kept` is left as it is registered.
-    void AddFontFile(const QString& path, const QSet<QString>& kept);
+    /// The installed fonts' regular faces in the order of registration, from the kept list where it holds.
+    std::vector<SystemFace> SystemFaces();
+    /// Appends the regular faces of a font file.
+    void ReadFaces(const QString& path, std::vector<SystemFace>& faces);
     void AddAliases();
     void Register(const QString& name, const QString& reference, const QStringList& languages,
                   const QSet<QString>& kept = {});

@@ -197,8 +197,12 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     EditorWindow::showEvent(event);
     QTimer::singleShot(m_docksLaidOut ? 0 : kSettleMs, this, [this] {
-        if (!std::exchange(m_docksLaidOut, true))
+        if (!std::exchange(m_docksLaidOut, true)) {
             LayOutDocks();
+            // Now rather than from the event loop: asked for at the size the canvas has before the docks take
+            // theirs, the first frame would be drawn twice.
+            layout()->activate();
+        }
         m_reveal->RequestFrame();
     });
     // In case the window comes back at another size than it left with.
@@ -273,24 +277,32 @@ QDockWidget* MainWindow::MakeDock(const char* title, QWidget* panel)
 
 void MainWindow::CreatePanels()
 {
-    m_resources = new SplitManager(this);
-    addDockWidget(Qt::LeftDockWidgetArea, MakeDock(QT_TR_NOOP("素材窗"), m_resources));
+    // Each panel is made in its dock: made in the window and moved there, every widget of it would take its style
+    // again.
+    QDockWidget* resources = MakeDock(QT_TR_NOOP("素材窗"), nullptr);
+    m_resources = new SplitManager(resources);
+    resources->setWidget(m_resources);
+    addDockWidget(Qt::LeftDockWidgetArea, resources);
     DockOf(m_resources)->setMinimumWidth(500);
     m_resources->highlightDefaultButtons();
     connect(m_titleBar, &EditorTitleBar::searchRequested, this,
             [this](const QString& text) { MaterialSearchDialog::showDialog(this, tr("素材搜索"), text); });
     connect(m_titleBar, &EditorTitleBar::searchCleared, this, [] { MaterialSearchDialog::hideDialog(); });
 
-    m_properties = new PropertyWidget(this);
-    addDockWidget(Qt::RightDockWidgetArea, MakeDock(QT_TR_NOOP("属性窗"), m_properties));
+    QDockWidget* properties = MakeDock(QT_TR_NOOP("属性窗"), nullptr);
+    m_properties = new PropertyWidget(properties);
+    properties->setWidget(m_properties);
+    addDockWidget(Qt::RightDockWidgetArea, properties);
     DockOf(m_properties)->setMinimumWidth(360);
     connect(m_resources, &SplitManager::switchToSubPage, m_properties, &PropertyWidget::OnPageChanged);
     connect(m_properties, &PropertyWidget::showProgressBar, this, &MainWindow::showProgressDetail);
     connect(m_properties, &PropertyWidget::setProgressBar, this, &MainWindow::setProgressDetail);
     connect(m_properties, &PropertyWidget::hideProgressBar, this, &MainWindow::hideProgressDetail);
 
-    m_timeline = new TimelineWidget(this);
-    addDockWidget(Qt::BottomDockWidgetArea, MakeDock(QT_TR_NOOP("轨道窗"), m_timeline));
+    QDockWidget* timeline = MakeDock(QT_TR_NOOP("轨道窗"), nullptr);
+    m_timeline = new TimelineWidget(timeline);
+    timeline->setWidget(m_timeline);
+    addDockWidget(Qt::BottomDockWidgetArea, timeline);
     connect(m_timeline, &TimelineWidget::switchToPanel, m_resources, &SplitManager::onCurrentInterfaceChanged);
     connect(m_timeline, &TimelineWidget::removeWatermarker, m_resources, &SplitManager::onRemoveWatermarker);
     connect(m_timeline, &TimelineWidget::pageRequested, this, &MainWindow::switchPage);

@@ -106,9 +106,9 @@ QWidget* PropertyTabsHost::MakeTab(std::size_t index)
     if (tab.shared)
         page = SharedPropertyWidgetManager::GetInstance()->acquire(tab.shared->type, this, tab.shared->factory);
     else if (tab.make)
-        page = tab.make();
+        page = tab.make(PageParent());
     else
-        page = Factories::Create(tab.pages.front(), this);
+        page = Factories::Create(tab.pages.front(), PageParent());
     if (!page)
         return nullptr;
     // A borrowed page, whatever it showed for another host, now shows this host's clips.

@@ -22,8 +22,9 @@ public:
     struct Tab {
         const char* title;
         std::vector<PropertyPageId> pages;
-        /// Makes the tab's page, for a host whose tab is more than its pages' factories; it has no parent yet.
-        std::function<QWidget*()> make = {};
+        /// Makes the tab's page in `parent`, the host's stack of pages, for a host whose tab is more than its pages'
+        /// factories.
+        std::function<QWidget*(QWidget* parent)> make = {};
         /// A tab whose page is shared: the kind the manager lends it under, and what makes it first.
         struct Shared {
             SharedPropertyWidgetManager::SharedWidgetType type;

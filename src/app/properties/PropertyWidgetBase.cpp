@@ -82,6 +82,11 @@ void PropertyWidgetBase::SetupUI()
     column->addWidget(m_stack, 1);
 }
 
+QWidget* PropertyWidgetBase::PageParent() const
+{
+    return m_stack;
+}
+
 void PropertyWidgetBase::AddSubPage(const QString& title, QWidget* page)
 {
     if (m_singlePage) {

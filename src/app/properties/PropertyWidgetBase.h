@@ -56,6 +56,9 @@ protected:
     const std::vector<QPushButton*>& TitleButtons() const { return m_titleButtons; }
     /// The page of the title at `index`, when it is built.
     QWidget* PageOf(int index) const;
+    /// What a sub page is best made in: one made elsewhere is moved here when it is added, and every widget of it
+    /// then takes its style again.
+    QWidget* PageParent() const;
 
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

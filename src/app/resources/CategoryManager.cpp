@@ -117,7 +117,7 @@ QWidget* CategoryManager::GetPageUI(PageSubType type)
     if (SharedAIWidgetManager::isSharedSubPage(type))
         return SharedAIWidgetManager::GetInstance().addSubPageWidget(this, type);
     const TabRow* row = std::ranges::find(kTabs, type, &TabRow::type);
-    return row->make ? row->make() : Features::Pages<PageSubType>::Create(type, this);
+    return row->make ? row->make() : Features::Pages<PageSubType>::Create(type, PageParent());
 }
 
 void CategoryManager::retranslateUi()

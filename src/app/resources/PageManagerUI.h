@@ -40,6 +40,9 @@ Q_SIGNALS:
 protected:
     /// Makes the page of a tab; null when it has none.
     virtual QWidget* GetPageUI(PageSubType type) = 0;
+    /// What a page is best made in: one made elsewhere is moved here when it is added, and every widget of it then
+    /// takes its style again.
+    QWidget* PageParent() const { return m_stack; }
     void SetTitle(PageSubType type, const QString& title);
 
 private:

@@ -42,7 +42,8 @@ SplitManager::SplitManager(QWidget* parent)
     layout->addWidget(m_stack, 1);
 
     for (const Category& category : kCategories) {
-        auto* manager = new CategoryManager(static_cast<PageType>(m_managers.size()), this);
+        // Made in the stack: moved there afterwards, every widget of it would take its style again.
+        auto* manager = new CategoryManager(static_cast<PageType>(m_managers.size()), m_stack);
         m_managers << manager;
         m_stack->addWidget(manager);
         const QString icon = QString("panel/") + category.icon;

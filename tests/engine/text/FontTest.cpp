@@ -2,6 +2,9 @@
 #include "session/U7VideoAPI.h"
 #include "text/TextBlock.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtEndian>
 
 #include <fcntl.h>
@@ -165,6 +168,133 @@ TEST(FontList, AFontAddedWhileAnotherThreadReadsTheSystemFontsWinsOverTheirsOfIt
     qputenv("XDG_DATA_DIRS", dataFolders);
     QFile::remove(systemFont);
     U7FontDatabase::ReleaseInstance();
+}
+
+/// What the registry tells its callers: the families with their references, the default font and the stand-ins among
+/// them, the family that each reference is shown as, and the one family of a language that only the user's font has.
+struct Answers {
+    QMap<QString, QString> fonts;
+    QString defaultFont;
+    QStringList shownAs;
+    QString french;
+
+    bool operator==(const Answers&) const = default;
+};
+
+Answers AnswersOf(const U7FontDatabase& fonts)
+{
+    Answers answers{fonts.GetFonts(), fonts.GetDefaultFont(), {}, fonts.GetRandomFont("fr")};
+    for (const QString& reference : answers.fonts)
+        answers.shownAs << fonts.GetFontDisplayName(reference);
+    return answers;
+}
+
+/// The registry as the next start of the program fills it.
+U7FontDatabase& Restarted()
+{
+    U7FontDatabase::ReleaseInstance();
+    U7FontDatabase& fonts = *U7FontDatabase::GetInstance();
+    fonts.AddSystemFont();
+    return fonts;
+}
+
+/// A font of the user's that no installed font shares a name with, among the system's fonts.
+class KeptFontList : public testing::Test {
+protected:
+    KeptFontList()
+    {
+        U7FontDatabase::ReleaseInstance();
+        U7FontDatabase::GetInstance()->AddSystemFont();
+        m_font = FontNamed({{3, 1, 1036, "Pinceau"}, {3, 1, 2052, "毛笔"}});
+        m_other = FontNamed({{3, 1, 2052, "新字体"}});
+        U7FontDatabase::ReleaseInstance();
+        QFile::remove(U7FontDatabase::ListFile());
+        test::WriteFile(m_brush, m_font);
+    }
+    ~KeptFontList() override { U7FontDatabase::ReleaseInstance(); }
+
+    /// Damages the font file where it lies, which leaves its folder's time as it was: only a kept list can still name
+    /// the family.
+    void DamageTheFont() const { test::WriteFile(m_brush, "not a font"); }
+
+    const QString m_fonts = QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
+    const QString m_brush = m_fonts + "/子目录/更深/brush.ttf";
+    QByteArray m_font;
+    QByteArray m_other;
+};
+
+TEST_F(KeptFontList, AStartFromTheKeptListAnswersAsAReadingOfTheFonts)
+{
+    const Answers read = AnswersOf(Restarted());
+    ASSERT_TRUE(QFileInfo::exists(U7FontDatabase::ListFile()));
+    ASSERT_EQ(read.fonts.value("毛笔"), m_brush);
+    ASSERT_EQ(read.french, "毛笔");
+    ASSERT_TRUE(read.fonts.value("宋体").contains('#')) << "a face of a collection stands in";
+
+    DamageTheFont();
+    EXPECT_EQ(AnswersOf(Restarted()), read);
+}
+
+TEST_F(KeptFontList, AFontInstalledOrRemovedSinceIsSeen)
+{
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        const char* family;
+        bool listed;
+    } cases[] = {
+        {"installed beside the others", [&] { test::WriteFile(m_fonts + "/子目录/更深/new.ttf", m_other); }, "新字体",
+         true},
+        {"installed in a new folder", [&] { test::WriteFile(m_fonts + "/新/更深/new.otf", m_other); }, "新字体", true},
+        {"removed", [&] { QFile::remove(m_brush); }, "毛笔", false},
+    };
+    for (const auto& [change, make, family, listed] : cases) {
+        QDir(m_fonts).removeRecursively();
+        test::WriteFile(m_brush, m_font);
+        ASSERT_TRUE(Restarted().HasFont("毛笔")) << change;
+        make();
+        EXPECT_EQ(Restarted().HasFont(family), listed) << change;
+    }
+}
+
+TEST_F(KeptFontList, ADamagedOrStrangeListIsReadAnewAndWrittenAgain)
+{
+    const auto edited = [](const std::function<void(QJsonObject&)>& edit) {
+        return [edit](const QByteArray& kept) {
+            QJsonObject list = QJsonDocument::fromJson(kept).object();
+            edit(list);
+            return QJsonDocument(list).toJson();
+        };
+    };
+    const struct {
+        const char* damage;
+        std::function<QByteArray(const QByteArray&)> make;
+    } cases[] = {
+        {"not a list", [](const QByteArray&) { return QByteArray("\x89PNG not a list"); }},
+        {"cut short", [](const QByteArray& kept) { return kept.first(kept.size() / 2); }},
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+        {"of another version", edited([](QJsonObject& list) { list["version"] = list["version"].toInt() + 1; })},
+        {"a face without a family", edited([](QJsonObject& list) {
+             QJsonArray faces = list["faces"].toArray();
+             QJsonObject face = faces[0].toObject();
+             face.remove("family");
+             faces[0] = face;
+             list["faces"] = faces;
+         })},
+    };
+    for (const auto& [damage, make] : cases) {
+        QFile::remove(U7FontDatabase::ListFile());
+        test::WriteFile(m_brush, m_font);
+        ASSERT_TRUE(Restarted().HasFont("毛笔")) << damage;
+        const QByteArray damaged = make(test::ReadFile(U7FontDatabase::ListFile()));
+        test::WriteFile(U7FontDatabase::ListFile(), damaged);
+        DamageTheFont();
+
+        const Answers read = AnswersOf(Restarted());
+        EXPECT_FALSE(read.fonts.contains("毛笔")) << damage << ": the fonts were not read anew";
+        EXPECT_NE(test::ReadFile(U7FontDatabase::ListFile()), damaged) << damage;
+        EXPECT_EQ(AnswersOf(Restarted()), read) << damage << ": the list written again does not hold";
+    }
 }
 
 TEST(FontReference, SplitsOnlyAtATrailingNumber)

@@ -60,7 +60,7 @@ DecalPropertyWidget::DecalPropertyWidget(QWidget* parent)
           {
               {QT_TR_NOOP("基础"),
                {Decal_Base_Base, Video_Base_ColorFilter, Decal_Base_Mask, Video_Beauty},
-               [] { return new DecalBasePropertySub(nullptr); }},
+               [](QWidget* parent) { return new DecalBasePropertySub(parent); }},
               PropertyTabsHost::SharedTab<ClipAnimPropertySub>(QT_TR_NOOP("动画"), {Video_Anim_In, Video_Anim_Out},
                                                                SharedPropertyWidgetManager::Shared_ClipAnim),
               PropertyTabsHost::SharedTab<VideoAdjustPropertySub>(

@@ -15,7 +15,7 @@ std::vector<PropertyTabsHost::Tab> Tabs(const DecoratedLetterPropertyWidget* hos
 {
     return {{.title = QT_TRANSLATE_NOOP("DecoratedLetterPropertyWidget", "文本"),
              .pages = {DecoratedLetter},
-             .make = [] { return new DecoratedLetterPropertySub(nullptr); },
+             .make = [](QWidget* parent) { return new DecoratedLetterPropertySub(parent); },
              .madeWithHost = true,
              .openedById = false},
             ReadAloudTab::Make(QT_TRANSLATE_NOOP("DecoratedLetterPropertyWidget", "朗读"),

@@ -12,8 +12,8 @@ PropertyTabsHost::Tab Make(const char* title, std::function<QTextEdit*()> textBo
     return {.title = title,
             .pages = {Text_Read_Basic, Text_Read_Clone},
             .make =
-                [textBox = std::move(textBox)] {
-                    QWidget* page = Features::Pages<PropertyPageId>::Create(Text_Read_Basic, nullptr);
+                [textBox = std::move(textBox)](QWidget* parent) {
+                    QWidget* page = Features::Pages<PropertyPageId>::Create(Text_Read_Basic, parent);
                     if (page)
                         QMetaObject::invokeMethod(page, "setTextWidget", Q_ARG(QTextEdit*, textBox()));
                     return page;

@@ -17,11 +17,11 @@ std::vector<PropertyTabsHost::Tab> Tabs(const TextPropertyWidget* host)
 {
     return {{.title = QT_TRANSLATE_NOOP("TextPropertyWidget", "Text"),
              .pages = {Text_Text},
-             .make = [] { return new TextPropertySub(nullptr); },
+             .make = [](QWidget* parent) { return new TextPropertySub(parent); },
              .madeWithHost = true},
             {.title = QT_TRANSLATE_NOOP("TextPropertyWidget", "动画"),
              .pages = {Text_Anim_In, Text_Anim_Out, Text_Anim_Loop},
-             .make = [] { return new TextAnimPropertySub(nullptr); },
+             .make = [](QWidget* parent) { return new TextAnimPropertySub(parent); },
              .followsPlayHead = false},
             ReadAloudTab::Make(QT_TRANSLATE_NOOP("TextPropertyWidget", "Read"),
                                [host] { return host->TextPage()->textEdit(); })};

@@ -44,7 +44,7 @@ std::vector<PropertyTabsHost::Tab> Tabs()
 {
     return {{QT_TRANSLATE_NOOP("VideoPropertyWidget", "Base"),
              {Video_Base_Base, Video_Base_ColorFilter, Video_Base_Mask, Video_Beauty},
-             [] { return new VideoBasePropertySub(nullptr); }},
+             [](QWidget* parent) { return new VideoBasePropertySub(parent); }},
             PropertyTabsHost::SharedTab<ClipAnimPropertySub>(QT_TRANSLATE_NOOP("VideoPropertyWidget", "动画"),
                                                              {Video_Anim_In, Video_Anim_Out},
                                                              SharedPropertyWidgetManager::Shared_ClipAnim),
@@ -53,10 +53,10 @@ std::vector<PropertyTabsHost::Tab> Tabs()
                                                                 SharedPropertyWidgetManager::Shared_VideoAdjust),
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "Speed"),
              {Video_Speed, Video_Curve_Speed},
-             [] { return new VideoSpeedPropertySub(nullptr); }},
+             [](QWidget* parent) { return new VideoSpeedPropertySub(parent); }},
             {QT_TRANSLATE_NOOP("VideoPropertyWidget", "音频"),
              {Video_Audio_Base, Video_Audio_VoiceChange},
-             [] { return new VideoAudioPropertySub(nullptr); }},
+             [](QWidget* parent) { return new VideoAudioPropertySub(parent); }},
             {.title = QT_TRANSLATE_NOOP("VideoPropertyWidget", "AI特效"),
              .pages = {Video_AIEffect},
              .followsPlayHead = false}};
