@@ -132,6 +132,9 @@ extern "C" const char* __tsan_default_suppressions()
         "race:QThreadPoolPrivate::enqueueTask\n"
         "race:QArrayData::allocate\n"
         "race:QArrayData::reallocateUnaligned\n"
+        // A plug-in's object is made once, by whichever thread first loads the plug-in, and handed to every later
+        // loader under the lock of Qt's record of its library.
+        "race:qt_plugin_instance\n"
         // Qt's picture conversions hand stripes of a picture to the thread pool, and free what they allocated for
         // them there. Only Qt's own allocations and calls into the C library are passed over.
         "called_from_lib:libQt6Gui.so.6\n"

@@ -1,5 +1,6 @@
 #include "KeptPrograms.h"
 
+#include "CheckerOrder.h"
 #include "ShaderStore.h"
 
 #include <QThreadPool>
@@ -119,9 +120,10 @@ void KeptPrograms::Write(QByteArray key, std::vector<std::uint8_t> code)
         m_writer = std::make_unique<QThreadPool>();
         m_writer->setMaxThreadCount(1);
     }
-    m_writer->start([store = m_store, key = std::move(key), code = std::move(code)]() mutable {
+    // The pool hands the task over under a lock of Qt's, which the thread checker cannot see.
+    m_writer->start(platform::HandedOver([store = m_store, key = std::move(key), code = std::move(code)]() mutable {
         store->Keep(key, StoredShader{.code = std::move(code), .messages = {}});
-    });
+    }));
 }
 
 } // namespace d3d11_detail

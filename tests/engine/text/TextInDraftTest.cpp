@@ -74,11 +74,11 @@ TEST(CloudFonts, TextInACachedFontListedAfterTheDraftOpenedIsDrawnInItWithoutAnE
 {
     const QString name = "云端黑体";
     const test::CloudService service;
-    U7ProjectManager& projects = U7ProjectManager::Instance();
     QString folder;
     {
         // An earlier run downloaded the font and saved a text set in it.
         test::Draft draft;
+        U7ProjectManager& projects = U7ProjectManager::Instance();
         ASSERT_TRUE(test::WaitUntil([&] { return U7CloudFontManager::GetInstance()->IsCloudFont(name); }));
         U7CloudFontManager* fonts = U7CloudFontManager::GetInstance();
         const QString file = test::WriteFile(fonts->GetFontDownloadLocalPath(name),
@@ -90,6 +90,8 @@ TEST(CloudFonts, TextInACachedFontListedAfterTheDraftOpenedIsDrawnInItWithoutAnE
     }
     service.Script(kFontListPath, {.hold = true});
     const test::Draft draft;
+    // The engine's end took the earlier run's project manager with it.
+    U7ProjectManager& projects = U7ProjectManager::Instance();
     ASSERT_EQ(projects.OpenProject(folder, {}), U7Scene::LoadError::None);
     ASSERT_TRUE(draft->InitializeOutput(nullptr));
     const U7Time shown = test::Frame(10);
