@@ -44,9 +44,10 @@ void U7Cutter::InitializeOutputOnFirstDraw(const platform::WindowHandle& window)
 
 bool U7Cutter::OutputReady()
 {
-    // Tried once, as a bind at the start would be: a driver that failed is not started again for every frame.
-    if (const std::optional<platform::WindowHandle> window = std::exchange(m_outputOnFirstDraw, std::nullopt))
-        InitializeOutput(*window);
+    // Only read where the output was bound at once, as an export's thread asks too. Tried once, as a bind at the
+    // start would be: a driver that failed is not started again for every frame.
+    if (m_outputOnFirstDraw)
+        InitializeOutput(*std::exchange(m_outputOnFirstDraw, std::nullopt));
     return _playThread != nullptr;
 }
 

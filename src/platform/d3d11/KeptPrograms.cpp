@@ -80,7 +80,10 @@ unsigned KeptPrograms::Load(const QByteArray& key) const
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked)
         return program;
-    // Refused: another build of the driver, or a file that is not what it claims.
+    // Refused: another build of the driver, or a file that is not what it claims. A format that the driver does not
+    // know is also raised as an error, which is its answer here, not a fault of what is drawn next.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glDeleteProgram(program);
     return 0;
 }

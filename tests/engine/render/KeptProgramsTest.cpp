@@ -6,6 +6,7 @@
 #include "render/U7OpenglContext.h"
 #include "render/U7RenderDeviceFactory.h"
 
+#include "support/LogCapture.h"
 #include "support/Sandbox.h"
 
 #include <QDir>
@@ -163,9 +164,12 @@ TEST(KeptPrograms, ABinaryThatTheDriverRefusesIsCompiledAgainAndReplaced)
     }
 
     {
+        // The refusal is the driver's answer, not an error of the frames drawn after it.
+        const test::LogCapture log;
         Start later;
         ASSERT_TRUE(later.Ready());
         EXPECT_EQ(later.Draw(), fromSource);
+        EXPECT_FALSE(log.Lines().join('\n').contains("OpenGL")) << log.Lines().join('\n').toStdString();
     }
     const std::optional<StoredShader> replaced = ShaderStore::OfUser()->Find(imageKey);
     ASSERT_TRUE(replaced);
