@@ -10,11 +10,14 @@
 // has spoken to a server, which the fuzzer's check after each input may catch while a transfer thread is at work.
 // The HEVC encoder's library never frees a small block of its own, also when the ffmpeg program uses it. Qt keeps a
 // record of the context current on each thread that its video widgets draw on, which it does not free at the end.
+// The font configuration library loses a block of each configuration file that it parses, the first time that a
+// process asks it for its font folders.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n"
            "leak:libcrypto.so\n"
            "leak:libx265.so\n"
+           "leak:libfontconfig.so\n"
            "leak:QOpenGLContextPrivate::setCurrentContext\n";
 }
 
