@@ -3,6 +3,7 @@
 #include "OpenGlGate.h"
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
+#include "PlatformGlContext.h"
 #include "account/AccountDialogs.h"
 #include "ai/fission/VideoFissionWidget.h"
 #include "ai/image/agent/PictureAgent2Widget.h"
@@ -12,6 +13,7 @@
 #include "kit/Prompts.h"
 #include "kit/Theme.h"
 #include "kit/Translations.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "shell/SplashScreen.h"
 #include "shell/U7AppConfig.h"
 #include "shell/U7Application.h"
@@ -35,6 +37,11 @@ int Run(const CommandLine& command)
     splash.Show(Tr("加载中..."));
 
     U7VideoApp::GetU7VideoApp()->Initialize();
+    // A draft's editor starts its render device at once, and the graphics driver takes a while to load: it loads while
+    // the window is made. Not sooner: the libraries that the splash and the engine load would wait for the driver's to
+    // be loaded. The start window alone never loads it.
+    if (!command.projectFolder.isEmpty() && U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11)
+        platform::BeginOpeningOffScreenDisplay();
     U7CERUtility::NoteEngineStarted();
     // Asked to end, by the session ending or by another program: the draft is kept as leaving the editor keeps it.
     platform::OnTerminationRequest([](int signal) {

@@ -7,6 +7,8 @@
 #include <QOpenGLContext>
 
 #include <array>
+#include <future>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -16,13 +18,39 @@ EGLDisplay Opened(EGLDisplay display)
     return display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr) ? display : EGL_NO_DISPLAY;
 }
 
-/// Displays are shared by all contexts of the process and are never terminated.
-EGLDisplay OpenDisplay(bool onScreen)
+EGLDisplay InitializeDisplay(bool onScreen)
 {
     const EGLenum kind = onScreen ? EGL_PLATFORM_X11_KHR : EGL_PLATFORM_SURFACELESS_MESA;
     if (EGLDisplay display = Opened(eglGetPlatformDisplay(kind, EGL_DEFAULT_DISPLAY, nullptr)))
         return display;
     return Opened(eglGetDisplay(EGL_DEFAULT_DISPLAY));
+}
+
+/// The off-screen display while it is being opened ahead of its first context. A future of `std::async` waits for
+/// its thread when it is destroyed, so that thread never outlives the process's statics.
+struct EarlyDisplay {
+    std::mutex mutex;
+    std::future<EGLDisplay> opening;
+};
+
+EarlyDisplay& Early()
+{
+    static EarlyDisplay early;
+    return early;
+}
+
+/// Displays are shared by all contexts of the process and are never terminated.
+EGLDisplay OpenDisplay(bool onScreen)
+{
+    if (!onScreen) {
+        EarlyDisplay& early = Early();
+        const std::scoped_lock lock(early.mutex);
+        // Whatever it gave, failure too, is what opening it here would give.
+        if (early.opening.valid())
+            return early.opening.get();
+    }
+    // Initialising a display that is initialised already only answers that it is.
+    return InitializeDisplay(onScreen);
 }
 
 EGLConfig ChooseConfig(EGLDisplay display, bool onScreen)
@@ -76,6 +104,16 @@ void ReleaseQtContext()
 }
 
 } // namespace
+
+void BeginOpeningOffScreenDisplay()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        EarlyDisplay& early = Early();
+        const std::scoped_lock lock(early.mutex);
+        early.opening = std::async(std::launch::async, [] { return InitializeDisplay(false); });
+    });
+}
 
 GlContext::GlContext(WindowHandle window) : m_window(std::move(window)) {}
 

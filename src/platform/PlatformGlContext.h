@@ -34,6 +34,11 @@ private:
     void* m_surface = nullptr;
 };
 
+/// Begins opening the display of the contexts that have no window on a thread of its own, which loads the graphics
+/// driver, so that the first such context finds it open instead of waiting for it. Once in the process; the first
+/// context without a window then takes what that opening gave.
+void BeginOpeningOffScreenDisplay();
+
 /// Looks up OpenGL's entry points for the whole process (they are the same for each of its contexts), with a context
 /// current: once, unless `present` finds one that its caller needs still missing, when they are looked up again in the
 /// current context. Whether `present` then holds.

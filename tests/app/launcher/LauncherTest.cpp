@@ -27,6 +27,12 @@ QByteArray EventsSentTo(const CloudService& service)
     return events;
 }
 
+/// Whether the process has a graphics driver mapped.
+bool LoadedTheDriver(qint64 process)
+{
+    return ReadFile(QString("/proc/%1/maps").arg(process)).contains("_dri.so");
+}
+
 } // namespace
 
 TEST(Launcher, AnyOtherCommandLineGetsTheUsage)
@@ -69,6 +75,24 @@ TEST(Launcher, StartsWithNoServiceInEitherLanguageAndEndsWithItsWindow)
         EXPECT_EQ(veldra.ExitCode(), 0) << qPrintable(veldra.Log());
         EXPECT_THAT(QDir::temp().entryList({"U7Temp_*"}), testing::IsEmpty());
     }
+}
+
+TEST(Launcher, OnlyADraftsEditorLoadsTheGraphicsDriver)
+{
+    const QString root = ScratchPath("草稿箱");
+    {
+        const AppSession session;
+        U7ProjectManager::SetDefaultRoot(root);
+        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
+        U7ProjectManager::Instance().CloseProject();
+    }
+    {
+        Program veldra;
+        ASSERT_TRUE(veldra.Shows("Veldra"));
+        EXPECT_FALSE(LoadedTheDriver(veldra.processId()));
+    }
+    const Program veldra({"-p", root, "-s", "旅行"});
+    EXPECT_TRUE(WaitUntil([&] { return LoadedTheDriver(veldra.processId()); }));
 }
 
 TEST(Launcher, TheLastEventsReachTheService)
