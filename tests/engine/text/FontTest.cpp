@@ -264,6 +264,12 @@ TEST_F(KeptFontList, AFontInstalledOrRemovedSinceIsSeen)
         {"installed beside the others", [&] { test::WriteFile(m_fonts + "/子目录/更深/new.ttf", m_other); }, "新字体",
          true},
         {"installed in a new folder", [&] { test::WriteFile(m_fonts + "/新/更深/new.otf", m_other); }, "新字体", true},
+        {"installed beside a folder linked into its own parent",
+         [&] {
+             ASSERT_TRUE(QFile::link(m_fonts + "/子目录", m_fonts + "/子目录/更深/回环"));
+             test::WriteFile(m_fonts + "/子目录/new.ttf", m_other);
+         },
+         "新字体", true},
         {"removed", [&] { QFile::remove(m_brush); }, "毛笔", false},
         {"written over where it lies, with the time of the font before",
          [&] {
