@@ -213,9 +213,26 @@ protected:
     }
     ~KeptFontList() override { U7FontDatabase::ReleaseInstance(); }
 
-    /// Damages the font file where it lies, which leaves its folder's time as it was: only a kept list can still name
-    /// the family.
-    void DamageTheFont() const { test::WriteFile(m_brush, "not a font"); }
+    /// Renames the user's font in the kept list alone, its times left as they are: only a start that reads the list
+    /// knows the family by that name.
+    static QByteArray Renamed(const QByteArray& kept)
+    {
+        QJsonObject list = QJsonDocument::fromJson(kept).object();
+        QJsonArray faces = list["faces"].toArray();
+        for (QJsonValueRef value : faces) {
+            QJsonObject face = value.toObject();
+            if (face["family"] == "毛笔")
+                face["family"] = kRenamed;
+            value = face;
+        }
+        list["faces"] = faces;
+        return QJsonDocument(list).toJson();
+    }
+    static void RenameInTheList()
+    {
+        test::WriteFile(U7FontDatabase::ListFile(), Renamed(test::ReadFile(U7FontDatabase::ListFile())));
+    }
+    static constexpr char kRenamed[] = "改名";
 
     const QString m_fonts = QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
     const QString m_brush = m_fonts + "/子目录/更深/brush.ttf";
@@ -231,8 +248,9 @@ TEST_F(KeptFontList, AStartFromTheKeptListAnswersAsAReadingOfTheFonts)
     ASSERT_EQ(read.french, "毛笔");
     ASSERT_TRUE(read.fonts.value("宋体").contains('#')) << "a face of a collection stands in";
 
-    DamageTheFont();
     EXPECT_EQ(AnswersOf(Restarted()), read);
+    RenameInTheList();
+    EXPECT_TRUE(Restarted().HasFont(kRenamed)) << "the kept list was not read";
 }
 
 TEST_F(KeptFontList, AFontInstalledOrRemovedSinceIsSeen)
@@ -246,7 +264,22 @@ TEST_F(KeptFontList, AFontInstalledOrRemovedSinceIsSeen)
         {"installed beside the others", [&] { test::WriteFile(m_fonts + "/子目录/更深/new.ttf", m_other); }, "新字体",
          true},
         {"installed in a new folder", [&] { test::WriteFile(m_fonts + "/新/更深/new.otf", m_other); }, "新字体", true},
+        {"installed beside a folder linked into its own parent",
+         [&] {
+             ASSERT_TRUE(QFile::link(m_fonts + "/子目录", m_fonts + "/子目录/更深/回环"));
+             test::WriteFile(m_fonts + "/子目录/new.ttf", m_other);
+         },
+         "新字体", true},
         {"removed", [&] { QFile::remove(m_brush); }, "毛笔", false},
+        {"written over where it lies, with the time of the font before",
+         [&] {
+             const QDateTime modified = QFileInfo(m_brush).lastModified();
+             test::WriteFile(m_brush, m_other);
+             QFile written(m_brush);
+             ASSERT_TRUE(written.open(QIODevice::ReadWrite) &&
+                         written.setFileTime(modified, QFileDevice::FileModificationTime));
+         },
+         "新字体", true},
     };
     for (const auto& [change, make, family, listed] : cases) {
         QDir(m_fonts).removeRecursively();
@@ -281,17 +314,23 @@ TEST_F(KeptFontList, ADamagedOrStrangeListIsReadAnewAndWrittenAgain)
              faces[0] = face;
              list["faces"] = faces;
          })},
+        {"a face of a file that no font folder holds", edited([](QJsonObject& list) {
+             QJsonArray faces = list["faces"].toArray();
+             faces.append(QJsonObject{{"family", "外来"}, {"reference", "/etc/passwd"}, {"languages", QJsonArray{}}});
+             list["faces"] = faces;
+         })},
+        {"larger than any list of fonts", [](const QByteArray& kept) { return kept + QByteArray(65 << 20, ' '); }},
     };
     for (const auto& [damage, make] : cases) {
         QFile::remove(U7FontDatabase::ListFile());
         test::WriteFile(m_brush, m_font);
         ASSERT_TRUE(Restarted().HasFont("毛笔")) << damage;
-        const QByteArray damaged = make(test::ReadFile(U7FontDatabase::ListFile()));
+        const QByteArray damaged = make(Renamed(test::ReadFile(U7FontDatabase::ListFile())));
         test::WriteFile(U7FontDatabase::ListFile(), damaged);
-        DamageTheFont();
 
         const Answers read = AnswersOf(Restarted());
-        EXPECT_FALSE(read.fonts.contains("毛笔")) << damage << ": the fonts were not read anew";
+        EXPECT_TRUE(read.fonts.contains("毛笔") && !read.fonts.contains(kRenamed))
+            << damage << ": the fonts were not read anew";
         EXPECT_NE(test::ReadFile(U7FontDatabase::ListFile()), damaged) << damage;
         EXPECT_EQ(AnswersOf(Restarted()), read) << damage << ": the list written again does not hold";
     }

@@ -1,6 +1,7 @@
 #include "text/font/SystemFontList.h"
 
 #include "foundation/AtomicFile.h"
+#include "text/U7FontDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +17,8 @@ namespace {
 /// Raised whenever what a face is registered under would be read otherwise, so that a list of before is read anew.
 constexpr int kVersion = 1;
 constexpr qint64 kAbsent = -1;
+/// Far above the list of any machine's fonts (a few hundred bytes a face): a larger file is not one of ours.
+constexpr qint64 kMostListBytes = 64 << 20;
 
 constexpr QLatin1StringView kVersionKey("version");
 constexpr QLatin1StringView kFoldersKey("folders");
@@ -27,6 +30,13 @@ constexpr QLatin1StringView kLanguagesKey("languages");
 qint64 Modified(const QFileInfo& folder)
 {
     return folder.lastModified().toMSecsSinceEpoch();
+}
+
+/// A file written over where it lies leaves its folder's time as it was, and a copy that keeps the times of its
+/// source sets the file's own modification time back; the time of its last change of any kind moves either way.
+qint64 Changed(const QFileInfo& file)
+{
+    return file.metadataChangeTime().toMSecsSinceEpoch();
 }
 
 std::optional<FontFolderTimes> TimesOf(const QJsonValue& value)
@@ -77,12 +87,13 @@ FontFolderTimes FolderTimes(const QStringList& roots)
         times.insert(rootPath, rootInfo.isDir() ? Modified(rootInfo) : kAbsent);
         if (!rootInfo.isDir())
             continue;
-        // Linked folders too: the system's configuration follows them, and watching a folder more costs nothing.
-        QDirIterator walk(root, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+        // Linked folders too: the system's configuration follows them, and watching a folder more costs nothing. The
+        // files as well as the folders: the scan reads what a file holds now, whatever its folder's time says.
+        QDirIterator walk(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                           QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
         while (walk.hasNext()) {
-            const QFileInfo folder = walk.nextFileInfo();
-            times.insert(QDir::cleanPath(folder.absoluteFilePath()), Modified(folder));
+            const QFileInfo entry = walk.nextFileInfo();
+            times.insert(QDir::cleanPath(entry.absoluteFilePath()), entry.isDir() ? Modified(entry) : Changed(entry));
         }
     }
     return times;
@@ -91,7 +102,7 @@ FontFolderTimes FolderTimes(const QStringList& roots)
 std::optional<std::vector<SystemFace>> Read(const QString& file, const FontFolderTimes& times)
 {
     QFile stored(file);
-    if (!stored.open(QIODevice::ReadOnly))
+    if (!stored.open(QIODevice::ReadOnly) || stored.size() > kMostListBytes)
         return std::nullopt;
     const QJsonObject list = QJsonDocument::fromJson(stored.readAll()).object();
     if (list.value(kVersionKey).toInt() != kVersion || TimesOf(list.value(kFoldersKey)) != times ||
@@ -101,6 +112,12 @@ std::optional<std::vector<SystemFace>> Read(const QString& file, const FontFolde
     for (const QJsonValue& value : list.value(kFacesKey).toArray()) {
         std::optional<SystemFace> face = FaceOf(value);
         if (!face)
+            return std::nullopt;
+        // The scan reads only files below the watched folders, each of which the times hold: a face of any other file
+        // was not written by it.
+        QString path;
+        SplitFontFaceIndex(face->reference, path);
+        if (!times.contains(QDir::cleanPath(path)))
             return std::nullopt;
         faces.push_back(std::move(*face));
     }

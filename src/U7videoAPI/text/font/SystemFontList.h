@@ -16,9 +16,10 @@ struct SystemFace {
     bool operator==(const SystemFace&) const = default;
 };
 
-/// The times of the folders that the system scan reads, each with its sub-folders: a font installed or removed moves
-/// the time of the folder that holds it. Folder path to its modification time in milliseconds, -1 for one that does
-/// not exist (so that it is seen when it comes).
+/// The times of the folders that the system scan reads, each with its sub-folders, and of the files in them: a font
+/// installed or removed moves the time of the folder that holds it, and one written over where it lies moves its own.
+/// Path to a folder's modification time or a file's last change in milliseconds, -1 for a root that does not exist (so
+/// that it is seen when it comes).
 using FontFolderTimes = QMap<QString, qint64>;
 
 /// The installed fonts' faces kept in a file between runs, so that a start need not open every font file again. The
@@ -27,7 +28,7 @@ using FontFolderTimes = QMap<QString, qint64>;
 /// program leaves the old file or the new. Any thread; the caller keeps two from writing one file at once.
 namespace SystemFontList {
 
-/// The folders below `roots` and the roots themselves, with their times now.
+/// The folders and files below `roots` and the roots themselves, with their times now.
 FontFolderTimes FolderTimes(const QStringList& roots);
 
 /// The faces kept in `file` when it was written with these folder times; nothing for a file that is missing,
