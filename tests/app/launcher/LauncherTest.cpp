@@ -33,6 +33,18 @@ bool LoadedTheDriver(qint64 process)
     return ReadFile(QString("/proc/%1/maps").arg(process)).contains("_dri.so");
 }
 
+/// A drafts folder of its own that holds the draft "旅行"; empty when it could not be made.
+QString RootWithADraft()
+{
+    const QString root = ScratchPath("草稿箱");
+    const AppSession session;
+    U7ProjectManager::SetDefaultRoot(root);
+    if (!U7ProjectManager::Instance().CreateProject("旅行", {}))
+        return {};
+    U7ProjectManager::Instance().CloseProject();
+    return root;
+}
+
 } // namespace
 
 TEST(Launcher, AnyOtherCommandLineGetsTheUsage)
@@ -50,13 +62,8 @@ TEST(Launcher, AnyOtherCommandLineGetsTheUsage)
 
 TEST(Launcher, OneDraftsFolderInPlaceOfTheDraftsFolderIsToldWhatTheOptionTakes)
 {
-    const QString root = ScratchPath("草稿箱");
-    {
-        const AppSession session;
-        U7ProjectManager::SetDefaultRoot(root);
-        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
-        U7ProjectManager::Instance().CloseProject();
-    }
+    const QString root = RootWithADraft();
+    ASSERT_FALSE(root.isEmpty());
     Program veldra({"-p", root + "/旅行", "-s", "旅行"});
     EXPECT_EQ(veldra.ExitCode(), kRefused);
     EXPECT_EQ(QString::fromUtf8(veldra.readAllStandardOutput()),
@@ -79,13 +86,8 @@ TEST(Launcher, StartsWithNoServiceInEitherLanguageAndEndsWithItsWindow)
 
 TEST(Launcher, OnlyADraftsEditorLoadsTheGraphicsDriver)
 {
-    const QString root = ScratchPath("草稿箱");
-    {
-        const AppSession session;
-        U7ProjectManager::SetDefaultRoot(root);
-        ASSERT_TRUE(U7ProjectManager::Instance().CreateProject("旅行", {}));
-        U7ProjectManager::Instance().CloseProject();
-    }
+    const QString root = RootWithADraft();
+    ASSERT_FALSE(root.isEmpty());
     {
         Program veldra;
         ASSERT_TRUE(veldra.Shows("Veldra"));
