@@ -7,6 +7,7 @@
 #include "editing/U7Cutter.h"
 #include "foundation/U7TempFileManager.h"
 #include "media/AnimatedImage.h"
+#include "media/U7ThumbnailStore.h"
 #include "media/U7videoUtility.h"
 #include "playback/U7Muxer.h"
 #include "render/U7RenderDeviceFactory.h"
@@ -50,6 +51,8 @@ U7Cutter& StartEngine()
     // No event loop runs under a script to bring a cloud file later.
     ArrivedMedia::Current().waitForFiles = true;
     U7VideoProxyManager::GetInstance()->EnableTranscode(false);
+    // Nor does anybody see a timeline, whose strips of pictures a clip's media would have made ahead.
+    U7ThumbnailStore::Instance()->EnableWarmup(false);
     return cutter;
 }
 

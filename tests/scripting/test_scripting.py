@@ -129,6 +129,8 @@ class Scripting(unittest.TestCase):
             assert api.ExportAll("film.mp4")
             """ + mapped).split()
         self.assertEqual(probe(self.folder / "film.mp4")[0]["nb_frames"], "30")
+        # Nor does it make the pictures of a timeline that nobody sees.
+        self.assertEqual(list((self.folder / "home").glob("**/thumbnails/**/*.jpg")), [])
         for libraries in (empty, exported):
             self.assertIn("libU7videoAPI.so", libraries)
             # The image plug-ins that Qt tries one by one when it is left to find a reader or a writer among them.

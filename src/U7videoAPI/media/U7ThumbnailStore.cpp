@@ -216,6 +216,8 @@ void U7ThumbnailStore::Request(const QString& mediaId, const QString& path, cons
 
 void U7ThumbnailStore::WarmupCoarse(const U7Material& material, qint64 durationMs, int height)
 {
+    if (!m_warmup)
+        return;
     std::vector<qint64> timesMs;
     for (qint64 timeMs = 0; timeMs < durationMs; timeMs += CoarseIntervalMs(durationMs))
         timesMs.push_back(timeMs);

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     void Request(const QString& mediaId, const QString& path, const std::vector<qint64>& timesMs, int height,
                  int priority);
     void WarmupCoarse(const U7Material& material, qint64 durationMs, int height);
+    /// Off, WarmupCoarse makes nothing: for a process that shows no timeline, such as a script, where the pictures
+    /// would only take the processors from its work.
+    void EnableWarmup(bool enabled) { m_warmup = enabled; }
 
     /// From memory only; null when it is not there.
     QImage TryGet(const QString& mediaId, qint64 timeMs, int height);
@@ -49,4 +53,5 @@ private:
     U7ThumbnailStore();
 
     std::unique_ptr<Impl> m_impl;
+    std::atomic<bool> m_warmup = true;
 };
