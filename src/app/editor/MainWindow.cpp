@@ -81,11 +81,8 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
     m_monitor = new MonitorWidget(player);
     player->setWidget(m_monitor);
     setCentralWidget(player);
-    if (!m_monitor->InitOutput()) {
-        Prompts::Critical(nullptr, tr("错误"), tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
-        // No draft is open yet, and the engine's threads would not survive the destructors of statics.
-        std::_Exit(EXIT_FAILURE);
-    }
+    // The graphics driver starts while the panels are made: either takes a good part of the window's making.
+    m_monitor->StartOutput();
     applyAppConfig();
     // At once, so that a crash or a kill loses no setting.
     connect(m_monitor, &MonitorWidget::settingsChanged, this, [this] {
@@ -96,6 +93,11 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
     connect(m_reveal, &PreviewReveal::revealed, this, &EditorWindow::windowRevealed);
 
     CreatePanels();
+    if (!m_monitor->InitOutput()) {
+        Prompts::Critical(nullptr, tr("错误"), tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
+        // No draft is open yet, and the engine's threads would not survive the destructors of statics.
+        std::_Exit(EXIT_FAILURE);
+    }
     ConnectDrafts();
     retranslateUi();
     setWindowState(Qt::WindowMaximized);
