@@ -25,8 +25,8 @@ void U7Cutter::StartInitializingOutput(const platform::WindowHandle& window)
 {
     UninitializeOutput();
     // Made here, where the scene is read, so that the thread touches only the output.
-    m_outputStarting = std::async(std::launch::async, &U7Cutter::BindOutput, this, U7VideoOutputFactory::Create(*this),
-                                  window);
+    m_outputStarting =
+        std::async(std::launch::async, &U7Cutter::BindOutput, this, U7VideoOutputFactory::Create(*this), window);
 }
 
 std::unique_ptr<U7VideoOutputBase> U7Cutter::BindOutput(std::unique_ptr<U7VideoOutputBase> output,

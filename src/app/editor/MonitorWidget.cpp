@@ -129,8 +129,8 @@ void MonitorWidget::StartOutput()
 
 bool MonitorWidget::InitOutput()
 {
-    const bool bound = std::exchange(m_outputStarted, false) ? Cutter().OutputReady()
-                                                             : Cutter().InitializeOutput(m_canvas->Handle());
+    const bool bound =
+        std::exchange(m_outputStarted, false) ? Cutter().OutputReady() : Cutter().InitializeOutput(m_canvas->Handle());
     if (!bound)
         return false;
     m_canvas->syncPreviewSettingsToOutput();
