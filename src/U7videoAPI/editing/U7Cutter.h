@@ -13,6 +13,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -49,11 +50,16 @@ public:
     /// @{
     /// Makes the video output, binds it to the window (null: off screen) and starts the play thread.
     bool InitializeOutput(const platform::WindowHandle& window);
+    /// Binds the output to the window on a thread of its own, which starts the graphics driver while the caller goes
+    /// on; `OutputReady` waits for it and starts the play thread. Until then there is no output and no play thread, and
+    /// every request but a preview, which waits, finds none. Called on the GUI thread, as OutputReady is then.
+    void StartInitializingOutput(const platform::WindowHandle& window);
     /// Has InitializeOutput(window) run when a frame is first asked for (an export, a thumbnail, a picked colour, a
     /// preview) instead of now: starting the graphics driver is most of a script's start, and a script that only
     /// edits drafts never draws. Until then there is no output, as after a failed InitializeOutput.
     void InitializeOutputOnFirstDraw(const platform::WindowHandle& window);
-    /// True when the output is bound, binding it first where InitializeOutputOnFirstDraw put that off.
+    /// True when the output is bound, binding it first where InitializeOutputOnFirstDraw put that off, or waiting for
+    /// the binding that StartInitializingOutput began.
     bool OutputReady();
     /// Ends the play thread and the output. Needs the application object, so engine teardown calls it.
     void UninitializeOutput();
@@ -285,6 +291,13 @@ private:
     U7Cutter();
     ~U7Cutter() override;
 
+    /// The output bound to the window, falling back from Direct3D 11 to OpenGL; null when neither starts. Needs only
+    /// the scene's canvas size, so it may run on any thread while the GUI thread leaves the canvas alone.
+    std::unique_ptr<U7VideoOutputBase> BindOutput(std::unique_ptr<U7VideoOutputBase> output,
+                                                  const platform::WindowHandle& window);
+    /// Takes the bound output over and starts the play thread on it.
+    bool StartPlayThread(std::unique_ptr<U7VideoOutputBase> output);
+
     void BeginEdit();
     void EndEdit();
     /// False also during an edit, when the play thread cannot have the scene.
@@ -333,6 +346,8 @@ private:
 
     /// The window of an output that is bound on the first frame asked for.
     std::optional<platform::WindowHandle> m_outputOnFirstDraw;
+    /// The output being bound by StartInitializingOutput's thread: null when that failed.
+    std::future<std::unique_ptr<U7VideoOutputBase>> m_outputStarting;
     bool m_previewEnabled = true;
     int m_editDepth = 0;
     int m_propertyBatchDepth = 0;

@@ -17,17 +17,34 @@ constexpr std::chrono::seconds kThumbnailTimeout(10);
 
 bool U7Cutter::InitializeOutput(const platform::WindowHandle& window)
 {
-    m_outputOnFirstDraw.reset();
     UninitializeOutput();
-    auto output = U7VideoOutputFactory::Create(*this);
-    if (!output->Initialize(window)) {
-        if (!output->UsesD3D11Backend())
-            return false;
-        qWarning("U7Cutter: D3D11 init failed, falling back to OpenGL");
-        output = U7VideoOutputFactory::CreateOpenGL(*this);
-        if (!output->Initialize(window))
-            return false;
-    }
+    return StartPlayThread(BindOutput(U7VideoOutputFactory::Create(*this), window));
+}
+
+void U7Cutter::StartInitializingOutput(const platform::WindowHandle& window)
+{
+    UninitializeOutput();
+    // Made here, where the scene is read, so that the thread touches only the output.
+    m_outputStarting =
+        std::async(std::launch::async, &U7Cutter::BindOutput, this, U7VideoOutputFactory::Create(*this), window);
+}
+
+std::unique_ptr<U7VideoOutputBase> U7Cutter::BindOutput(std::unique_ptr<U7VideoOutputBase> output,
+                                                        const platform::WindowHandle& window)
+{
+    if (output->Initialize(window))
+        return output;
+    if (!output->UsesD3D11Backend())
+        return nullptr;
+    qWarning("U7Cutter: D3D11 init failed, falling back to OpenGL");
+    output = U7VideoOutputFactory::CreateOpenGL(*this);
+    return output->Initialize(window) ? std::move(output) : nullptr;
+}
+
+bool U7Cutter::StartPlayThread(std::unique_ptr<U7VideoOutputBase> output)
+{
+    if (!output)
+        return false;
     m_output = std::move(output);
     _playThread = new U7PlayThread(*this);
     s_playedScene = this;
@@ -48,12 +65,17 @@ bool U7Cutter::OutputReady()
     // start would be: a driver that failed is not started again for every frame.
     if (m_outputOnFirstDraw)
         InitializeOutput(*std::exchange(m_outputOnFirstDraw, std::nullopt));
+    if (m_outputStarting.valid())
+        StartPlayThread(m_outputStarting.get());
     return _playThread != nullptr;
 }
 
 void U7Cutter::UninitializeOutput()
 {
     m_outputOnFirstDraw.reset();
+    // Its thread is not left running, and what it bound is let go of on this one.
+    if (m_outputStarting.valid())
+        m_outputStarting.get().reset();
     if (!_playThread)
         return;
     _playThread->Uninit();

@@ -41,7 +41,7 @@ constexpr QSize kNormalSize{1440, 900};
 constexpr int kDockGripHeight = 10;
 constexpr double kSidePanelShare = 0.3;
 constexpr double kTimelineShare = 0.38;
-/// The time that the window manager gets to maximise the window before it is laid out.
+/// The longest time that the window manager gets to maximise the window before it is laid out.
 constexpr int kSettleMs = 100;
 constexpr int kProgressLingerMs = 1000;
 
@@ -81,21 +81,25 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
     m_monitor = new MonitorWidget(player);
     player->setWidget(m_monitor);
     setCentralWidget(player);
-    if (!m_monitor->InitOutput()) {
-        Prompts::Critical(nullptr, tr("错误"), tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
-        // No draft is open yet, and the engine's threads would not survive the destructors of statics.
-        std::_Exit(EXIT_FAILURE);
-    }
+    // The graphics driver starts while the panels are made: either takes a good part of the window's making.
+    m_monitor->StartOutput();
     applyAppConfig();
     // At once, so that a crash or a kill loses no setting.
     connect(m_monitor, &MonitorWidget::settingsChanged, this, [this] {
         saveAppConfig();
         U7AppConfig::Instance().save();
     });
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &MainWindow::Settle);
     m_reveal = new PreviewReveal(this, m_monitor->previewWidget());
     connect(m_reveal, &PreviewReveal::revealed, this, &EditorWindow::windowRevealed);
 
     CreatePanels();
+    if (!m_monitor->InitOutput()) {
+        Prompts::Critical(nullptr, tr("错误"), tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
+        // No draft is open yet, and the engine's threads would not survive the destructors of statics.
+        std::_Exit(EXIT_FAILURE);
+    }
     ConnectDrafts();
     retranslateUi();
     setWindowState(Qt::WindowMaximized);
@@ -196,15 +200,14 @@ QWidget* MainWindow::exportButtonWidget() const
 void MainWindow::showEvent(QShowEvent* event)
 {
     EditorWindow::showEvent(event);
-    QTimer::singleShot(m_docksLaidOut ? 0 : kSettleMs, this, [this] {
-        if (!std::exchange(m_docksLaidOut, true)) {
-            LayOutDocks();
-            // Now rather than from the event loop: asked for at the size the canvas has before the docks take
-            // theirs, the first frame would be drawn twice.
-            layout()->activate();
-        }
-        m_reveal->RequestFrame();
-    });
+    if (m_docksLaidOut) {
+        QTimer::singleShot(0, m_reveal, &PreviewReveal::RequestFrame);
+    } else {
+        // The panels take their shares of the maximised window's size, which the window manager gives it soon after
+        // the show; a window manager that gives none has the panels laid out at the size the window has by then.
+        m_settle.start(kSettleMs);
+        SettleOnceMaximised();
+    }
     // In case the window comes back at another size than it left with.
     if (!m_docksWhenHidden.empty())
         QTimer::singleShot(kSettleMs, this, &MainWindow::RestoreDocks);
@@ -230,6 +233,7 @@ void MainWindow::hideEvent(QHideEvent* event)
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     EditorWindow::resizeEvent(event);
+    SettleOnceMaximised();
     if (!m_docksWhenHidden.empty() && size() == m_sizeWhenHidden)
         RestoreDocks();
 }
@@ -246,9 +250,29 @@ void MainWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslateUi();
-    if (event->type() == QEvent::WindowStateChange)
+    if (event->type() == QEvent::WindowStateChange) {
         m_titleBar->ShowMaximized(isMaximized());
+        SettleOnceMaximised();
+    }
     EditorWindow::changeEvent(event);
+}
+
+void MainWindow::SettleOnceMaximised()
+{
+    if (m_settle.isActive() && isMaximized() && size() == screen()->availableSize())
+        Settle();
+}
+
+void MainWindow::Settle()
+{
+    m_settle.stop();
+    if (!std::exchange(m_docksLaidOut, true)) {
+        LayOutDocks();
+        // Now rather than from the event loop: asked for at the size the canvas has before the docks take theirs, the
+        // first frame would be drawn twice.
+        layout()->activate();
+    }
+    m_reveal->RequestFrame();
 }
 
 void MainWindow::winMoved()

@@ -4,6 +4,7 @@
 #include "home/EditorWindow.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -81,6 +82,9 @@ private:
     std::vector<QDockWidget*> SideDocks() const;
     Qt::Orientation AcrossOf(QDockWidget* dock) const;
     void LayOutDocks();
+    /// On the first show: lays the panels out once the window has its maximised size, and asks for the reveal's frame.
+    void SettleOnceMaximised();
+    void Settle();
     void RestoreDocks();
     void retranslateUi();
 
@@ -108,6 +112,8 @@ private:
     QMetaObject::Connection m_tabKey;
     /// The cover last chosen for an export of this draft.
     U7Image m_cover;
+    /// Runs from the first show until the panels are laid out; they are at its end at the latest.
+    QTimer m_settle;
     bool m_docksLaidOut = false;
     /// Each panel's size across the window (its width beside the monitor, its height below it) when the window was
     /// last hidden, until the panels have it back; empty otherwise.

@@ -21,6 +21,8 @@
 #include <QGridLayout>
 #include <QScreen>
 
+#include <utility>
+
 using namespace editor;
 
 namespace {
@@ -119,9 +121,17 @@ MonitorWidget::~MonitorWidget()
     Cutter().UninitializeOutput();
 }
 
+void MonitorWidget::StartOutput()
+{
+    Cutter().StartInitializingOutput(m_canvas->Handle());
+    m_outputStarted = true;
+}
+
 bool MonitorWidget::InitOutput()
 {
-    if (!Cutter().InitializeOutput(m_canvas->Handle()))
+    const bool bound =
+        std::exchange(m_outputStarted, false) ? Cutter().OutputReady() : Cutter().InitializeOutput(m_canvas->Handle());
+    if (!bound)
         return false;
     m_canvas->syncPreviewSettingsToOutput();
     updateRulerMetrics();

@@ -24,7 +24,11 @@ public:
     /// Ends the engine's output.
     ~MonitorWidget() override;
 
-    /// Binds the engine's output to the canvas. False when no render device starts.
+    /// Begins binding the engine's output to the canvas, on a thread of the engine's, which starts the graphics driver
+    /// while the caller goes on. InitOutput then waits for it.
+    void StartOutput();
+    /// Binds the engine's output to the canvas, or waits for the binding that StartOutput began. False when no render
+    /// device starts.
     bool InitOutput();
     void ResetUI();
 
@@ -91,6 +95,7 @@ private:
     QLabel* m_totalTime = nullptr;
     QToolButton* m_play = nullptr;
     ClickableLabel* m_ratio = nullptr;
+    bool m_outputStarted = false;
     bool m_rulerEnabled = false;
     bool m_guidesHidden = false;
     bool m_guidesLocked = false;

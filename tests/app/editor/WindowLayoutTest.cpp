@@ -2,14 +2,22 @@
 #include "home/DraftItem.h"
 #include "home/InitialWidget.h"
 #include "session/U7ProjectManager.h"
+#include "support/AppEditor.h"
 #include "support/AppSession.h"
 #include "support/Wait.h"
 
 #include <QDockWidget>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
 
 using namespace std::chrono_literals;
 using namespace test;
@@ -66,4 +74,90 @@ TEST(WindowLayout, ThePanelsKeepTheirSizesWhenTheEditorComesBackFromTheStartWind
         RunEventsFor(200ms);
         EXPECT_EQ(sizes(), first) << "after round " << round << (home.Editor()->isMaximized() ? "" : ", not maximised");
     }
+}
+
+namespace {
+
+/// Hears each event of the object that it watches, before that object does.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, std::function<void(QEvent*)> heard) : QObject(watched), m_heard(std::move(heard))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        m_heard(event);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> m_heard;
+};
+
+/// Each panel's size across the window: its width beside the monitor, its height below it.
+std::map<std::string, int> PanelSizes(const MainWindow& window)
+{
+    std::map<std::string, int> sizes;
+    for (const QDockWidget* dock : window.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (dock->objectName() != "播放器")
+            sizes[dock->objectName().toStdString()] = dock->objectName() == "轨道窗" ? dock->height() : dock->width();
+    }
+    return sizes;
+}
+
+/// What the first layout gives them in a window of that size.
+std::map<std::string, int> SharesOf(QSize window)
+{
+    constexpr int kResourcesLeast = 500;
+    const int side = static_cast<int>(window.width() * 0.3);
+    return {{"素材窗", std::max(side, kResourcesLeast)},
+            {"属性窗", side},
+            {"轨道窗", static_cast<int>(window.height() * 0.38)}};
+}
+
+} // namespace
+
+TEST(WindowLayout, ThePanelsTakeTheirSharesAsSoonAsTheWindowManagerHasMaximisedTheWindow)
+{
+    AppWindow editor;
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    MainWindow& window = editor.window;
+    // Looked at once the resize to the maximised size has been handled, and before anything else is.
+    std::optional<std::map<std::string, int>> whenMaximised;
+    // A window manager slower than the window's limit has the panels laid out at the size before.
+    bool laidOutBefore = false;
+    bool heard = false;
+    new EventWatch(&window, [&](QEvent* event) {
+        if (event->type() != QEvent::Resize || !window.isVisible() || heard ||
+            window.size() != window.screen()->availableSize())
+            return;
+        heard = true;
+        laidOutBefore = PanelSizes(window) == SharesOf(static_cast<QResizeEvent*>(event)->oldSize());
+        QTimer::singleShot(0, &window, [&] { whenMaximised = PanelSizes(window); });
+    });
+    const QSignalSpy revealed(&window, &EditorWindow::windowRevealed);
+    window.showWhenPreviewReady();
+    ASSERT_TRUE(WaitUntil([&] { return !revealed.isEmpty(); }));
+    ASSERT_TRUE(whenMaximised);
+    if (laidOutBefore)
+        GTEST_SKIP() << "The window manager maximised the window after the panels' layout";
+    EXPECT_EQ(*whenMaximised, SharesOf(window.size()));
+    EXPECT_EQ(PanelSizes(window), *whenMaximised);
+}
+
+TEST(WindowLayout, AWindowThatIsNeverMaximisedIsLaidOutAtItsOwnSizeAndRevealed)
+{
+    AppWindow editor;
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    MainWindow& window = editor.window;
+    window.setWindowState(Qt::WindowNoState);
+    const QSignalSpy revealed(&window, &EditorWindow::windowRevealed);
+    window.showWhenPreviewReady();
+    ASSERT_TRUE(WaitUntil([&] { return !revealed.isEmpty(); }, 5s));
+    ASSERT_FALSE(window.isMaximized());
+    ASSERT_NE(window.size(), window.screen()->availableSize());
+    EXPECT_EQ(PanelSizes(window), SharesOf(window.size()));
 }

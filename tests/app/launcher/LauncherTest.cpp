@@ -97,6 +97,21 @@ TEST(Launcher, OnlyADraftsEditorLoadsTheGraphicsDriver)
     EXPECT_TRUE(WaitUntil([&] { return LoadedTheDriver(veldra.processId()); }));
 }
 
+TEST(Launcher, ADraftsEditorWithoutAGraphicsDriverSaysSoAndEndsBeforeItsWindowShows)
+{
+    const QString root = RootWithADraft();
+    ASSERT_FALSE(root.isEmpty());
+    // The driver's loader finds no driver at all.
+    qputenv("__EGL_VENDOR_LIBRARY_FILENAMES", ScratchPath("none.json").toUtf8());
+    Program veldra({"-p", root, "-s", "旅行"});
+    ASSERT_TRUE(veldra.Shows("错误"));
+    // The box and the splash under it.
+    EXPECT_EQ(veldra.WindowsOnShow(), 2);
+    veldra.Press("Return");
+    EXPECT_EQ(veldra.ExitCode(), EXIT_FAILURE);
+    EXPECT_TRUE(veldra.Log().contains("U7Cutter: D3D11 init failed, falling back to OpenGL"));
+}
+
 TEST(Launcher, TheLastEventsReachTheService)
 {
     const CloudService service;

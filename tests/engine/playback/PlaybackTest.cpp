@@ -174,6 +174,33 @@ TEST_F(Playback, TheEngineShutsDownWhilePlaying)
     EXPECT_TRUE(test::WaitUntil([&] { return times.size() > 2; }));
 }
 
+TEST(OutputStartedAside, APreviewAskedBeforeItIsUpIsDrawnOnceItIs)
+{
+    test::Draft draft;
+    draft.Add(test::MakeVideo("footage.mp4"));
+    draft->StartInitializingOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+    int drawn = 0;
+    const QObject listener;
+    QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++drawn; });
+    draft->ArmPreviewPresentedNotify();
+    draft->Preview(Frame(7));
+    ASSERT_TRUE(draft->GetPlayThread());
+    EXPECT_TRUE(test::WaitUntil([&] { return drawn == 1; }));
+    EXPECT_EQ(draft->GetCurTime(), Frame(7));
+}
+
+TEST(OutputStartedAside, AStartThatIsEndedBeforeItIsWaitedForBindsNothing)
+{
+    test::Draft draft;
+    draft->StartInitializingOutput(std::make_shared<platform::NativeWindow>(0, QSize(64, 36)));
+    draft->UninitializeOutput();
+    EXPECT_FALSE(draft->OutputReady());
+    EXPECT_FALSE(draft->GetOutput());
+    // And it can be started again.
+    draft->StartInitializingOutput(nullptr);
+    EXPECT_TRUE(draft->OutputReady());
+}
+
 TEST(RealTimeSound, AToneHasNoGapsAcrossACutEvenWhileFramesAreSlow)
 {
     const test::PrivateSound sound;
