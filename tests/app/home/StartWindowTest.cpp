@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace test;
 
 TEST(StartWindow, OpensOneDraftAtATime)
@@ -35,6 +37,48 @@ TEST(StartWindow, OpensOneDraftAtATime)
         EXPECT_EQ(window->isVisible(), window == home.Editor()) << window->metaObject()->className();
     home.Editor()->Leave();
     EXPECT_EQ(home.Names().size(), 1);
+}
+
+namespace {
+
+qsizetype SplashesOnShow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::count_if(
+        windows, [](const QWidget* window) { return window->windowType() == Qt::SplashScreen && window->isVisible(); });
+}
+
+/// Notes how many splashes are on show while each draft loads.
+class SplashWatchingEditor : public BareEditor {
+public:
+    bool openProject(const QString& folder) override
+    {
+        splashesWhileLoading << SplashesOnShow();
+        return BareEditor::openProject(folder);
+    }
+    bool createProject() override
+    {
+        splashesWhileLoading << SplashesOnShow();
+        return BareEditor::createProject();
+    }
+
+    QList<qsizetype> splashesWhileLoading;
+};
+
+} // namespace
+
+TEST(StartWindow, ADraftChosenInItLoadsUnderTheSplashWhichGoesWithTheEditorsReveal)
+{
+    const AppSession session;
+    Home home({}, [] { return std::make_unique<SplashWatchingEditor>(); });
+    EXPECT_EQ(SplashesOnShow(), 0);
+    ASSERT_TRUE(home.window.onOpenOrCreateProjectClicked({}));
+    EXPECT_EQ(SplashesOnShow(), 0);
+    home.Editor()->Leave();
+    ASSERT_TRUE(home.window.onOpenOrCreateProjectClicked(home.Items().front()->Folder()));
+    EXPECT_EQ(SplashesOnShow(), 0);
+    EXPECT_TRUE(home.Editor()->isVisible());
+    EXPECT_EQ(static_cast<SplashWatchingEditor*>(home.Editor())->splashesWhileLoading, QList<qsizetype>({1, 1}));
 }
 
 TEST(StartWindow, ADraftNamedAtTheStartOpensWithoutIt)
