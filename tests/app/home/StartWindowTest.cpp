@@ -3,6 +3,7 @@
 #include "home/FeatureTiles.h"
 #include "home/NewUserOnboardingGuide.h"
 #include "home/Tile.h"
+#include "kit/Theme.h"
 #include "shell/Features.h"
 #include "shell/QuickStartPage.h"
 #include "shell/SessionFile.h"
@@ -308,6 +309,28 @@ TEST(QuickFunctions, ATileMakesADraftAndSetsItsToolGoing)
     EXPECT_EQ(home.Editor()->asked, QStringList({"page 8/30", "properties 25"}));
     EXPECT_EQ(page.started, QStringList({"chosen.mp4", ""}));
     EXPECT_EQ(U7Cutter::Instance().GetSelectedClips(ResourceType::Text).size(), 1u);
+}
+
+TEST(StartWindow, ATileShowsItsPictureOnceShownAndAHiddenOneWhenItIsShown)
+{
+    const AppSession session;
+    Home home;
+    const auto picture = [](const Tile* tile) {
+        const QList<QLabel*> labels = tile->findChildren<QLabel*>();
+        const auto scaled =
+            std::ranges::find_if(labels, [](const QLabel* label) { return label->hasScaledContents(); });
+        return scaled == labels.end() ? QImage() : (*scaled)->pixmap().toImage();
+    };
+    const auto* banner = home.window.findChild<Tile*>("widget_create");
+    ASSERT_TRUE(banner && banner->isVisible());
+    EXPECT_EQ(picture(banner), QPixmap(Theme::Icon("homePage/start_new.png")).toImage());
+
+    Tile* hidden = home.window.findChild<FunctionWidget2*>()->findChildren<Tile*>().at(FunctionWidget2::VideoCompress);
+    ASSERT_TRUE(hidden->isHidden());
+    hidden->show();
+    const QImage shown = picture(hidden);
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, QPixmap(Theme::Icon("homePage/video_compress.png")).toImage());
 }
 
 TEST(FunctionStrip, HasAnArrowAtEachEndBeyondWhichThereIsMore)
