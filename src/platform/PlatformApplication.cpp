@@ -1,6 +1,5 @@
 #include "PlatformApplication.h"
 
-#include "PlatformFonts.h"
 #include "PlatformPaths.h"
 
 #include <QCoreApplication>
@@ -50,8 +49,6 @@ void PrepareWindowedApplication()
     // The monitor draws into an X11 window, under Wayland too.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    // The first window's text needs it: it is read while the application object and that window are made.
-    BeginReadingFontConfiguration();
 }
 
 void SendWindowRequests()

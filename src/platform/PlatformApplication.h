@@ -6,7 +6,7 @@ namespace platform {
 
 /// Readies the process for an application object that will show no window. Called before that object is made.
 void PrepareWindowlessApplication();
-/// The same for one that shows windows; the system's font configuration begins to be read.
+/// The same for one that shows windows.
 void PrepareWindowedApplication();
 
 /// Sends the display the window requests that wait in the application's connection to it. Qt sends a change of a
