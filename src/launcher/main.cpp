@@ -3,6 +3,7 @@
 #include "OpenGlGate.h"
 #include "PlatformApplication.h"
 #include "PlatformCrash.h"
+#include "PlatformFonts.h"
 #include "PlatformGlContext.h"
 #include "account/AccountDialogs.h"
 #include "ai/fission/VideoFissionWidget.h"
@@ -105,5 +106,7 @@ int main(int argc, char** argv)
 
     U7AppConfig::Instance().load();
     U7AppConfig::Instance().applyRenderBackendEnv();
+    // The splash's text needs it, and it is read meanwhile. After the last change of the environment, which it reads.
+    platform::BeginReadingFontConfiguration();
     return PassOpenGlGate() ? Run(*command) : kCannotStart;
 }

@@ -6,7 +6,9 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <mutex>
 
 namespace platform {
 namespace {
@@ -20,6 +22,14 @@ QString StringProperty(const FcPattern* font, const char* name)
 }
 
 } // namespace
+
+void BeginReadingFontConfiguration()
+{
+    static std::once_flag once;
+    // Waited for as the process ends.
+    static std::future<void> reading;
+    std::call_once(once, [] { reading = std::async(std::launch::async, [] { FcInit(); }); });
+}
 
 QStringList FontFolders()
 {

@@ -17,6 +17,10 @@ QStringList InstalledFontFiles();
 /// a sub-folder made since the process read its configuration is missing.
 QStringList FontConfigFolders();
 
+/// Starts reading the system's font configuration on a thread of its own, which the first text that is laid out needs
+/// and which takes several milliseconds. Once is enough; Qt's and this library's font lookups take what it read.
+void BeginReadingFontConfiguration();
+
 /// A family that drafts and styles ask for, and the families that can stand in for it here, best first.
 struct FontAlias {
     QString family;

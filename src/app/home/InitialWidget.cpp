@@ -48,7 +48,6 @@ std::string NameOf(FuncType function)
 InitialWidget::InitialWidget(const QString& folder, EditorWindow::Factory makeEditor, QWidget* parent)
     : FramelessResizableDialog(parent),
       m_makeEditor(std::move(makeEditor)),
-      m_splash(std::make_unique<SplashScreen>(SplashScreen::Occasion::OpeningDraft)),
       m_navigation(new HomeNavigation(this)),
       m_stack(new QStackedWidget(this))
 {
@@ -95,6 +94,8 @@ bool InitialWidget::onOpenOrCreateProjectClicked(const QString& path)
     LogEvent("InitialWidgetExit");
     hide();
     EventLog::GetInstance().setPrimaryWindow("DraftWindowLoading");
+    if (!m_splash)
+        m_splash = std::make_unique<SplashScreen>(SplashScreen::Occasion::OpeningDraft);
     m_splash->Show(tr("正在加载数据..."));
     return EnterEditor(path);
 }
@@ -223,7 +224,7 @@ bool InitialWidget::EnterEditor(const QString& path)
     U7VideoApp::GetU7VideoApp()->UpdateCurUserInfo();
     editor->connectAppEvent();
     editor->showWhenPreviewReady();
-    if (m_splash->isVisible())
+    if (m_splash && m_splash->isVisible())
         m_splash->raise();
     ReportUse(path.isEmpty() ? "PropertyPageId::NewDraft" : "PropertyPageId::OpenDraft");
     EventLog::GetInstance().setPrimaryWindow("DraftWindow");
@@ -234,14 +235,14 @@ bool InitialWidget::EnterEditor(const QString& path)
 
 void InitialWidget::onMainWindowRevealed()
 {
-    m_splash->hide();
+    HideLoadingSplash();
     QTimer::singleShot(kTourDelayMs, Editor(), &EditorWindow::showNewUserOnboardingStep1IfNeeded);
     m_editor->showMediaLinkDialog();
 }
 
 void InitialWidget::onShowFromMainWindow()
 {
-    m_splash->hide();
+    HideLoadingSplash();
     m_drafts->refreshProject();
     if (m_editor)
         m_editor->disconnectAppEvent();
@@ -249,6 +250,12 @@ void InitialWidget::onShowFromMainWindow()
     show();
     EventLog::GetInstance().setPrimaryWindow("InitialWidget");
     LogEvent("InitialWidgetEnter");
+}
+
+void InitialWidget::HideLoadingSplash()
+{
+    if (m_splash)
+        m_splash->hide();
 }
 
 void InitialWidget::onExportProject(const QString& path)

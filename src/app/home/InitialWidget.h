@@ -52,6 +52,7 @@ private:
     bool EnterEditor(const QString& path);
     void onMainWindowRevealed();
     void onShowFromMainWindow();
+    void HideLoadingSplash();
     void onExportProject(const QString& path);
     void DoFunction(int function);
     void DoRecFunction(int function);
@@ -59,6 +60,7 @@ private:
 
     EditorWindow::Factory m_makeEditor;
     std::unique_ptr<EditorWindow> m_editor;
+    /// Shown while a draft chosen here loads. Made when first shown: a draft named on the command line never needs it.
     std::unique_ptr<SplashScreen> m_splash;
     HomeNavigation* m_navigation;
     QStackedWidget* m_stack;

@@ -5,7 +5,8 @@
 
 class QLabel;
 
-/// A picture and a caption on a plate, which is clicked as a whole. The caption follows the language.
+/// A picture and a caption on a plate, which is clicked as a whole. The caption follows the language. The picture is
+/// read when the tile is first shown: the start window builds most of its tiles hidden, and never shows them.
 class Tile : public QPushButton {
     Q_OBJECT
 
@@ -22,10 +23,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Translate();
 
     const char* m_source;
     QLabel* m_caption;
+    QLabel* m_picture;
+    /// Empty once read.
+    QString m_pictureFile;
 };

@@ -3,6 +3,7 @@
 #include "home/FeatureTiles.h"
 #include "home/NewUserOnboardingGuide.h"
 #include "home/Tile.h"
+#include "kit/Theme.h"
 #include "shell/Features.h"
 #include "shell/QuickStartPage.h"
 #include "shell/SessionFile.h"
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace test;
 
 TEST(StartWindow, OpensOneDraftAtATime)
@@ -35,6 +38,48 @@ TEST(StartWindow, OpensOneDraftAtATime)
         EXPECT_EQ(window->isVisible(), window == home.Editor()) << window->metaObject()->className();
     home.Editor()->Leave();
     EXPECT_EQ(home.Names().size(), 1);
+}
+
+namespace {
+
+qsizetype SplashesOnShow()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::ranges::count_if(
+        windows, [](const QWidget* window) { return window->windowType() == Qt::SplashScreen && window->isVisible(); });
+}
+
+/// Notes how many splashes are on show while each draft loads.
+class SplashWatchingEditor : public BareEditor {
+public:
+    bool openProject(const QString& folder) override
+    {
+        splashesWhileLoading << SplashesOnShow();
+        return BareEditor::openProject(folder);
+    }
+    bool createProject() override
+    {
+        splashesWhileLoading << SplashesOnShow();
+        return BareEditor::createProject();
+    }
+
+    QList<qsizetype> splashesWhileLoading;
+};
+
+} // namespace
+
+TEST(StartWindow, ADraftChosenInItLoadsUnderTheSplashWhichGoesWithTheEditorsReveal)
+{
+    const AppSession session;
+    Home home({}, [] { return std::make_unique<SplashWatchingEditor>(); });
+    EXPECT_EQ(SplashesOnShow(), 0);
+    ASSERT_TRUE(home.window.onOpenOrCreateProjectClicked({}));
+    EXPECT_EQ(SplashesOnShow(), 0);
+    home.Editor()->Leave();
+    ASSERT_TRUE(home.window.onOpenOrCreateProjectClicked(home.Items().front()->Folder()));
+    EXPECT_EQ(SplashesOnShow(), 0);
+    EXPECT_TRUE(home.Editor()->isVisible());
+    EXPECT_EQ(static_cast<SplashWatchingEditor*>(home.Editor())->splashesWhileLoading, QList<qsizetype>({1, 1}));
 }
 
 TEST(StartWindow, ADraftNamedAtTheStartOpensWithoutIt)
@@ -264,6 +309,28 @@ TEST(QuickFunctions, ATileMakesADraftAndSetsItsToolGoing)
     EXPECT_EQ(home.Editor()->asked, QStringList({"page 8/30", "properties 25"}));
     EXPECT_EQ(page.started, QStringList({"chosen.mp4", ""}));
     EXPECT_EQ(U7Cutter::Instance().GetSelectedClips(ResourceType::Text).size(), 1u);
+}
+
+TEST(StartWindow, ATileShowsItsPictureOnceShownAndAHiddenOneWhenItIsShown)
+{
+    const AppSession session;
+    Home home;
+    const auto picture = [](const Tile* tile) {
+        const QList<QLabel*> labels = tile->findChildren<QLabel*>();
+        const auto scaled =
+            std::ranges::find_if(labels, [](const QLabel* label) { return label->hasScaledContents(); });
+        return scaled == labels.end() ? QImage() : (*scaled)->pixmap().toImage();
+    };
+    const auto* banner = home.window.findChild<Tile*>("widget_create");
+    ASSERT_TRUE(banner && banner->isVisible());
+    EXPECT_EQ(picture(banner), QPixmap(Theme::Icon("homePage/start_new.png")).toImage());
+
+    Tile* hidden = home.window.findChild<FunctionWidget2*>()->findChildren<Tile*>().at(FunctionWidget2::VideoCompress);
+    ASSERT_TRUE(hidden->isHidden());
+    hidden->show();
+    const QImage shown = picture(hidden);
+    EXPECT_FALSE(shown.isNull());
+    EXPECT_EQ(shown, QPixmap(Theme::Icon("homePage/video_compress.png")).toImage());
 }
 
 TEST(FunctionStrip, HasAnArrowAtEachEndBeyondWhichThereIsMore)
