@@ -67,7 +67,8 @@ public:
     /// @}
 
     /// @name Tracks and clips
-    /// The reads of this group wait for a frame that is being drawn only on a thread that does not edit the tree.
+    /// The count of tracks, a track, the clips, `HoldsClip` and `FindClip` wait for a frame that is being drawn only on
+    /// a thread that does not edit the tree; the length on none.
     /// @{
     int GetTrackCount() const;
     /// Null outside the range.

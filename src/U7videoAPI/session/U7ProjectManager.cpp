@@ -154,7 +154,8 @@ LoadError U7ProjectManager::LoadDraft(const QString& token)
     // An autosave that fails may do so after its cloud media were asked for: the draft then asks only for the others,
     // so that the open waits for the service, and shows its busy box, once.
     U7NetWorkResourceUtil::LookupAnswers asked;
-    // Made before the load asks for its first frame, which holds the scene until it is drawn.
+    // The lost files are listed before the load asks for its first frame, whose draw holds the scene and may find a
+    // clip's file gone meanwhile.
     if (recover && m_scene.LoadScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), token, &asked,
                                      ListLostFilesOfClips) == LoadError::None)
         return LoadError::None;
