@@ -5,6 +5,8 @@
 #include "clipmodel/U7Track.h"
 #include "clipmodel/U7TrackClip.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace {
@@ -47,6 +49,16 @@ SceneBaseContainer::~SceneBaseContainer()
 std::recursive_mutex& SceneBaseContainer::Mutex() const
 {
     return m_parent ? m_parent->Mutex() : m_mutex;
+}
+
+std::unique_lock<std::recursive_mutex> SceneBaseContainer::LockToRead() const
+{
+    const SceneBaseContainer* root = this;
+    while (root->m_parent)
+        root = root->m_parent;
+    if (QThread::currentThread() == root->thread())
+        return {};
+    return std::unique_lock(Mutex());
 }
 
 std::string SceneBaseContainer::GetId() const
@@ -140,13 +152,13 @@ U7Time SceneBaseContainer::localTimeFromGlobal(const U7TrackClip* clip, const U7
 
 int SceneBaseContainer::GetTrackCount() const
 {
-    const std::lock_guard lock(Mutex());
+    const auto lock = LockToRead();
     return static_cast<int>(m_tracks.size());
 }
 
 U7Track* SceneBaseContainer::GetTrack(int index) const
 {
-    const std::lock_guard lock(Mutex());
+    const auto lock = LockToRead();
     return index >= 0 && index < GetTrackCount() ? m_tracks[index].get() : nullptr;
 }
 
@@ -167,7 +179,7 @@ void SceneBaseContainer::TrackAssignIndex()
 
 std::vector<U7TrackClip*> SceneBaseContainer::GetClips() const
 {
-    const std::lock_guard lock(Mutex());
+    const auto lock = LockToRead();
     std::vector<U7TrackClip*> clips;
     for (const auto& track : m_tracks) {
         for (int index = 0; index < track->GetClipCount(); ++index)
@@ -178,14 +190,14 @@ std::vector<U7TrackClip*> SceneBaseContainer::GetClips() const
 
 bool SceneBaseContainer::HoldsClip(const U7TrackClip* clip) const
 {
-    const std::lock_guard lock(Mutex());
+    const auto lock = LockToRead();
     return clip && std::any_of(m_tracks.begin(), m_tracks.end(),
                                [clip](const auto& track) { return track->GetClipIndex(clip) >= 0; });
 }
 
 U7TrackClip* SceneBaseContainer::FindClip(const QString& id) const
 {
-    const std::lock_guard lock(Mutex());
+    const auto lock = LockToRead();
     for (U7TrackClip* clip : GetClips()) {
         if (clip->GetIDString() == id)
             return clip;
@@ -204,10 +216,11 @@ U7TrackClip* SceneBaseContainer::FindClipInTree(const QString& id) const
 U7Time SceneBaseContainer::CountTimeLength()
 {
     const std::lock_guard lock(Mutex());
-    m_length = {};
+    U7Time length;
     for (const auto& track : m_tracks)
-        m_length = std::max(m_length, track->GetTrackLength());
-    return m_length;
+        length = std::max(length, track->GetTrackLength());
+    m_length = length;
+    return length;
 }
 
 bool SceneBaseContainer::FitsADraft() const
@@ -223,7 +236,6 @@ bool SceneBaseContainer::FitsADraft() const
 
 U7Time SceneBaseContainer::GetTimeLength() const
 {
-    const std::lock_guard lock(Mutex());
     return m_length;
 }
 
@@ -233,7 +245,7 @@ void SceneBaseContainer::Clear()
     ClearSelectClip();
     // The list is empty before the first clip dies, in case its destructor looks at the scene.
     std::exchange(m_tracks, {});
-    m_length = {};
+    m_length = U7Time();
 }
 
 bool SceneBaseContainer::SelectTrackClip(U7TrackClip* clip)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,7 +37,9 @@ public:
     ~SceneBaseContainer() override;
 
     /// The one lock of the whole tree, which is the root's. Held for a whole frame and for a whole
-    /// edit; never wait for the play thread while holding it.
+    /// edit; never wait for the play thread while holding it. The list of tracks and each track's list of clips are
+    /// changed only by the thread that the root lives on, and only under the lock: that thread's own reads of them take
+    /// no lock, and so never wait for a frame that is being drawn.
     std::recursive_mutex& Mutex() const;
 
     /// @name The tree
@@ -64,6 +67,8 @@ public:
     /// @}
 
     /// @name Tracks and clips
+    /// The count of tracks, a track, the clips, `HoldsClip` and `FindClip` wait for a frame that is being drawn only on
+    /// a thread that does not edit the tree; the length on none.
     /// @{
     int GetTrackCount() const;
     /// Null outside the range.
@@ -78,6 +83,7 @@ public:
     U7TrackClip* FindClipInTree(const QString& id) const;
     /// Recounts the length, which is that of the longest track.
     U7Time CountTimeLength();
+    /// Any thread; does not wait for a frame that is being drawn.
     U7Time GetTimeLength() const;
     /// Whether every clip of the tree fits a draft (`U7TrackClip::FitsADraft`): an edit that would leave one that
     /// does not is refused, as the draft could not be read again.
@@ -159,12 +165,16 @@ protected:
     std::vector<U7TrackClip*> m_selection;
 
 private:
+    /// The scene's lock for a read of the tracks, or none on the thread that edits them.
+    std::unique_lock<std::recursive_mutex> LockToRead() const;
+
     mutable std::recursive_mutex m_mutex;
     U7TrackClip* const m_ownerClip;
     SceneBaseContainer* m_parent = nullptr;
     std::vector<SceneBaseContainer*> m_children;
     /// Track and clip index given when this container was attached; negative before.
     std::pair<int, int> m_attachedAt{-1, -1};
-    U7Time m_length;
+    /// Written under the lock, read without it: whoever asks for a frame reads it, also while a frame is drawn.
+    std::atomic<U7Time> m_length;
     U7Time m_startTime;
 };

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -33,4 +34,8 @@ struct U7SceneLoadContext {
     std::vector<TemplateClipContent> templateClipContents;
     SceneBaseContainer* rootContainer = nullptr;
     int fileVersion = kCurrentFileVersion;
+    /// Called once the draft's clips are all made, before the draft announces them: its listeners ask for the first
+    /// frame, and from then on the play thread draws it under the scene's lock. What reads every clip does so here,
+    /// with nothing drawing yet.
+    std::function<void()> timelineLoaded;
 };

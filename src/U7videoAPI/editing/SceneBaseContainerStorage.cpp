@@ -89,7 +89,7 @@ void SceneBaseContainer::serialize(QDataStream& stream) const
 {
     const std::lock_guard lock(Mutex());
     StreamWriter write(stream);
-    write(m_length.toNormalTime(), m_previewSettings.width, m_previewSettings.height, GetTrackCount());
+    write(m_length.load().toNormalTime(), m_previewSettings.width, m_previewSettings.height, GetTrackCount());
     for (const auto& track : m_tracks) {
         write(track->GetType(), track->GetClipCount());
         for (const U7TrackClip* clip : track->GetClips()) {

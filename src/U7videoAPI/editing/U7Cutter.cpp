@@ -89,6 +89,8 @@ bool U7Cutter::LoadScene(SceneDocument document, ClipRecordSource* records, cons
     }
     m_exportSetting.LoadScene(exportSetting);
 
+    if (context.timelineLoaded)
+        context.timelineLoaded();
     Q_EMIT resolutionChanged();
     Q_EMIT ratioSetted(m_canvas.ratio);
     Q_EMIT mediaLengthChanged(GetTimeLength());

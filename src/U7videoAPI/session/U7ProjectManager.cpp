@@ -142,7 +142,6 @@ LoadError U7ProjectManager::OpenProject(const QString& folder, const QString& to
     // An enhancement or an export that was killed left its half-written files in the draft.
     HighResWorker::RemoveAbandonedTemporaries(DraftFolder(m_folder).EnhanceFolder());
     PartialFile::RemoveAbandoned(m_folder);
-    ListLostFilesOfClips();
     StartAutoSave();
     Q_EMIT ProjectJsonPathChanged(m_sceneFile);
     return result;
@@ -155,10 +154,13 @@ LoadError U7ProjectManager::LoadDraft(const QString& token)
     // An autosave that fails may do so after its cloud media were asked for: the draft then asks only for the others,
     // so that the open waits for the service, and shows its busy box, once.
     U7NetWorkResourceUtil::LookupAnswers asked;
-    if (recover &&
-        m_scene.LoadScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), token, &asked) == LoadError::None)
+    // The lost files are listed before the load asks for its first frame, whose draw holds the scene and may find a
+    // clip's file gone meanwhile.
+    if (recover && m_scene.LoadScene(draft.AutoSaveFile(), draft.AutoSaveTemplateFolder(), token, &asked,
+                                     ListLostFilesOfClips) == LoadError::None)
         return LoadError::None;
-    const LoadError result = m_scene.LoadScene(m_sceneFile, draft.TemplateFolder(), token, &asked);
+    const LoadError result =
+        m_scene.LoadScene(m_sceneFile, draft.TemplateFolder(), token, &asked, ListLostFilesOfClips);
     // When neither loads, both stay: a newer program, or a person, may still read them.
     if (recover && result == LoadError::None)
         draft.RemoveAutoSave();

@@ -151,7 +151,8 @@ void MeasureAhead(const SceneDocument* document, std::string_view text)
 const std::string U7Scene::sVersion = std::to_string(U7SceneLoadContext::kCurrentFileVersion);
 
 U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token,
-                                      U7NetWorkResourceUtil::LookupAnswers* asked)
+                                      U7NetWorkResourceUtil::LookupAnswers* asked,
+                                      const std::function<void()>& timelineLoaded)
 {
     if (!QFileInfo::exists(sceneFile)) {
         qWarning("U7Scene: Failed to find scene file (json): %s", qUtf8Printable(sceneFile));
@@ -165,7 +166,7 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     // memory that the record before has just given back. A draft of many clips then never holds all their records.
     if (std::optional<SceneJson::SceneOutline> outline = SceneJson::QuickOutline(text)) {
         return Load(outline->scene, text, RecordsRead::WhileTheClipsAreMade, templateFolder, token, asked,
-                    [&](U7SceneLoadContext& context) {
+                    timelineLoaded, [&](U7SceneLoadContext& context) {
                         SceneJson::OutlineClipRecords records(*outline);
                         if (cutter.LoadScene(std::move(outline->scene.doc), &records, token, context))
                             return true;
@@ -179,13 +180,14 @@ U7Scene::LoadError U7Scene::LoadScene(const QString& sceneFile, const QString& t
     std::optional<SceneData> scene = SceneJson::SceneFromText(text);
     if (!scene)
         return LoadError::Unreadable;
-    return Load(*scene, text, RecordsRead::Already, templateFolder, token, asked,
+    return Load(*scene, text, RecordsRead::Already, templateFolder, token, asked, timelineLoaded,
                 [&](U7SceneLoadContext& context) { return cutter.LoadScene(std::move(scene->doc), token, context); });
 }
 
 U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, RecordsRead records,
                                  const QString& templateFolder, const QString& token,
                                  U7NetWorkResourceUtil::LookupAnswers* asked,
+                                 const std::function<void()>& timelineLoaded,
                                  const std::function<bool(U7SceneLoadContext&)>& loadTimeline)
 {
     // Where the clip records are yet to be read, a text that the tree cannot read either must be refused as unreadable
@@ -213,6 +215,7 @@ U7Scene::LoadError U7Scene::Load(const SceneData& scene, std::string_view text, 
     context.templateClipContents = std::move(templates.contents);
     context.rootContainer = &U7Cutter::Instance();
     context.fileVersion = NumberText::ToInt(version);
+    context.timelineLoaded = timelineLoaded;
 
     AssetLibraryManager& assets = AssetLibraryManager::GetInstance();
     U7NetWorkResourceUtil::LookupAnswers answers =

@@ -31,9 +31,11 @@ public:
 
     /// Loads into a scene that the caller has cleared. A failure changes nothing. `token` is the user's access
     /// token, for cloud media. `asked`, where given, is what earlier loads of the same open learnt of the service:
-    /// the load asks only for what they did not, and adds what it learns, also when it fails.
+    /// the load asks only for what they did not, and adds what it learns, also when it fails. `timelineLoaded`, where
+    /// given, is called once the clips are made and before they are announced (`U7SceneLoadContext`).
     LoadError LoadScene(const QString& sceneFile, const QString& templateFolder, const QString& token,
-                        U7NetWorkResourceUtil::LookupAnswers* asked = nullptr);
+                        U7NetWorkResourceUtil::LookupAnswers* asked = nullptr,
+                        const std::function<void()>& timelineLoaded = {});
     /// Whatever happens, and whenever the process dies, the files hold the old draft or the new one. False, with no
     /// file written, for a scene that runs past what a draft can hold (`FitsADraft`), which could not be read again.
     bool SaveScene(const QString& sceneFile, const QString& templateFolder);
@@ -58,6 +60,7 @@ private:
     /// All of a load but the timeline, which `loadTimeline` makes; when it answers false, the rest is undone too.
     LoadError Load(const SceneData& scene, std::string_view text, RecordsRead records, const QString& templateFolder,
                    const QString& token, U7NetWorkResourceUtil::LookupAnswers* asked,
+                   const std::function<void()>& timelineLoaded,
                    const std::function<bool(U7SceneLoadContext&)>& loadTimeline);
 
     GlobalSettings m_globalSettings;

@@ -1,4 +1,5 @@
 #include "aimodels/U7FacePrivacyAnalyzer.h"
+#include "playback/U7PlayThread.h"
 #include "session/U7ProjectManager.h"
 #include "support/AppEditor.h"
 #include "support/EngineFaces.h"
@@ -40,6 +41,8 @@ TEST(FacePrivacyWindow, TheMonitorShowsTheFaceCoveredAndTheRestAsItWas)
     editor->SelectTrackClip({clip});
     editor->Preview(U7Time(kAt));
     ASSERT_TRUE(WaitUntil([&] { return editor.window.findChild<QCheckBox*>("facePrivacySwitch"); }));
+    // Asking for a frame does not wait for the one being drawn, nor for itself.
+    editor->GetPlayThread()->WaitForRequests();
     const QImage before = editor.Monitor();
 
     auto* facePrivacy = editor.window.findChild<QCheckBox*>("facePrivacySwitch");

@@ -8,6 +8,7 @@
 #include "support/Draft.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
+#include "support/SceneHeld.h"
 #include "support/Servers.h"
 #include "support/Sound.h"
 #include "support/Wait.h"
@@ -137,6 +138,26 @@ TEST_F(Playback, TenScrubsDuringOneFrameDrawOneMore)
     PlayThread().WaitForRequests();
     QCoreApplication::processEvents();
     EXPECT_EQ(drawn, 2);
+}
+
+TEST_F(Playback, AFrameIsAskedForAndTheTimelineReadWhileAnotherIsDrawn)
+{
+    draft.Add(test::MakeVideo("footage.mp4"));
+    PlayThread().WaitForRequests();
+    int drawn = 0;
+    QObject::connect(draft.Cutter(), &U7Cutter::previewFramePresented, &listener, [&] { ++drawn; });
+    draft->ArmPreviewPresentedNotify();
+    {
+        const test::SceneHeld frameBeingDrawn(draft->Mutex());
+        draft->Preview(Frame(3));
+        EXPECT_EQ(draft->GetTimeLength(), Frame(60));
+        EXPECT_EQ(draft->GetTrackCount(), 1);
+        EXPECT_EQ(draft->GetClips().size(), 1U);
+        EXPECT_TRUE(frameBeingDrawn.Held()) << "the window's thread waited for the frame";
+    }
+    PlayThread().WaitForRequests();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(Playback, ACanvasChangeDoesNotGiveUpOnAFrameThatWaitsForTheEdit)

@@ -1,12 +1,14 @@
 #include "DraftFixture.h"
 
 #include "clipmodel/DraftFolder.h"
+#include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/UserPrompts.h"
 #include "foundation/WorkQueue.h"
 #include "support/CloudService.h"
+#include "support/SceneHeld.h"
 #include "support/Wait.h"
 #include "transport/U7HttpCallUtil.h"
 
@@ -105,6 +107,27 @@ TEST_F(ProjectManager, ASaveLeavesTheLengthAndAThumbnailForTheList)
     const QRgb corner = thumbnail.pixel(thumbnail.width() / 4, thumbnail.height() * 3 / 4);
     EXPECT_NEAR(qBlue(corner), qBlue(test::kBottomLeft), 12);
     EXPECT_NEAR(qRed(corner), qRed(test::kBottomLeft), 12);
+}
+
+TEST_F(ProjectManager, TheOpenEndsWhileItsFirstFrameIsDrawnAndHasListedTheLostFiles)
+{
+    const QString kept = test::MakeVideo("kept.mp4");
+    const QString gone = test::MakeVideo("gone.mp4");
+    draft.Add(kept);
+    draft.Add(gone, test::Frame(30));
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    ASSERT_TRUE(QFile::remove(gone));
+
+    // Those told of the load ask for the frame under the play head, which holds the scene until it is drawn.
+    std::optional<test::SceneHeld> firstFrame;
+    QObject listener;
+    QObject::connect(draft.Cutter(), &U7Cutter::sceneLoaded, &listener, [&] { firstFrame.emplace(draft->Mutex()); });
+    ASSERT_EQ(Reopen(), LoadError::None);
+    ASSERT_TRUE(firstFrame);
+    EXPECT_TRUE(firstFrame->Held()) << "the open waited for the frame to be drawn";
+    EXPECT_TRUE(MediaLinkManager::GetInstance().HasLostMaterial(gone));
+    EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial(kept));
 }
 
 TEST_F(ProjectManager, WhatIsNoDraftDoesNotOpenAndLeavesTheLastOneAlone)
