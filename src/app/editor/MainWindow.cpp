@@ -12,6 +12,7 @@
 #include "kit/ProgressInfoBar.h"
 #include "kit/Prompts.h"
 #include "properties/PropertyWidget.h"
+#include "render/U7RenderDeviceFactory.h"
 #include "resources/PageMediaLocal2.h"
 #include "resources/SplitManager.h"
 #include "resources/ai/EnhanceTaskQueue.h"
@@ -96,7 +97,10 @@ MainWindow::MainWindow(QWidget* parent) : EditorWindow(parent)
 
     CreatePanels();
     if (!m_monitor->InitOutput()) {
-        Prompts::Critical(nullptr, tr("错误"), tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
+        const bool d3d11 = U7RenderDeviceFactory::ResolvePreferredBackend() == U7RenderBackend::D3D11;
+        Prompts::Critical(nullptr, tr("错误"),
+                          d3d11 ? tr("渲染输出初始化失败（Direct3D 11 / OpenGL 回退均不可用），请更新显卡驱动")
+                                : tr("OpenGL初始化错误，需要3.3以上版本，请更新显卡驱动"));
         // No draft is open yet, and the engine's threads would not survive the destructors of statics.
         std::_Exit(EXIT_FAILURE);
     }
