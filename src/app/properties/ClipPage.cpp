@@ -138,6 +138,13 @@ void ClipPage::ClearControls()
     ClearContent();
 }
 
+QWidget* ClipPage::Place() const
+{
+    if (m_building)
+        return m_building->Body()->parentWidget();
+    return Column() ? Column()->parentWidget() : nullptr;
+}
+
 void ClipPage::AddWidget(QWidget* widget)
 {
     if (m_building)
@@ -164,7 +171,7 @@ void ClipPage::Write(const ClipValue& value, double number, bool record)
 PropertyRow* ClipPage::AddRow(const QString& name, const QString& caption, const NumberRange& range,
                               const ClipValue& value, const KeyedIds& keyed, const QString& unit)
 {
-    auto* row = Add(new PropertyRow(caption, range, unit));
+    auto* row = Add(new PropertyRow(caption, range, unit, Place()));
     row->setObjectName(name);
     Name(name, row, row);
     connect(row, &PropertyRow::edited, this, [=, this](double number, bool commit) { Write(value, number, commit); });
@@ -204,7 +211,7 @@ void ClipPage::AddKeyButtons(CaptionRow* row, const KeyedIds& keyed)
 
 QCheckBox* ClipPage::AddSwitch(const QString& name, const QString& caption, const ClipValue& value)
 {
-    auto* row = Add(new CaptionRow(caption));
+    auto* row = Add(new CaptionRow(caption, Place()));
     auto* box = new Switch(row);
     box->setObjectName(name);
     Name(name, row, box);
@@ -216,7 +223,7 @@ QCheckBox* ClipPage::AddSwitch(const QString& name, const QString& caption, cons
 QComboBox* ClipPage::AddChoice(const QString& name, const QString& caption, const QStringList& items,
                                const ClipValue& value)
 {
-    auto* row = Add(new CaptionRow(caption));
+    auto* row = Add(new CaptionRow(caption, Place()));
     auto* box = new DarkComboBox(row);
     box->setObjectName(name);
     Name(name, row, box);
@@ -235,7 +242,7 @@ QComboBox* ClipPage::AddChoice(const QString& name, const QString& caption, cons
 
 QPushButton* ClipPage::AddColour(const QString& name, const QString& caption, int id, const std::string& key)
 {
-    auto* row = Add(new CaptionRow(caption));
+    auto* row = Add(new CaptionRow(caption, Place()));
     auto* button = new U7FixedPushButton(row);
     button->setObjectName(name);
     Name(name, row, button);
@@ -276,7 +283,7 @@ QPushButton* ClipPage::AddColour(const QString& name, const QString& caption, in
 
 FoldableSection* ClipPage::AddSection(const SectionSpec& spec)
 {
-    auto* section = Add(new FoldableSection(spec, this));
+    auto* section = Add(new FoldableSection(spec, this, Place()));
     const int enable = spec.enableKey ? 0 : -1;
     if (enable == 0) {
         const ClipValue on = ClipValue::Parameter(spec.enableKey, 0);

@@ -59,6 +59,9 @@ protected:
     virtual void OnBound() {}
     void Apply(const PropertyBatchApply::Edit& edit, bool record = true) { m_batch.Apply(m_clips, edit, record); }
 
+    /// What a control that is added now is best made in: the column's widget, or the body of the section being made.
+    /// A control made elsewhere is moved there when it is added, and every widget of it then takes its style again.
+    QWidget* Place() const;
     /// Appends to the column, or to the section being made.
     template <class Widget>
     Widget* Add(Widget* widget)

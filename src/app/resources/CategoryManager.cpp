@@ -23,10 +23,11 @@
 
 namespace {
 
+/// Made in the category's stack: made elsewhere and moved there, every widget of it would take its style again.
 template <class Page, auto... kArguments>
-QWidget* Make()
+QWidget* Make(QWidget* parent)
 {
-    return new Page(kArguments...);
+    return new Page(kArguments..., parent);
 }
 
 template <MaterialLists::List kList>
@@ -37,25 +38,28 @@ struct TabRow {
     PageSubType type;
     const char* title;
     /// Null for a page that comes from `Features::Pages`, where another folder or the timeline finds it too.
-    QWidget* (*make)() = nullptr;
+    QWidget* (*make)(QWidget* parent) = nullptr;
     /// Only in the e-commerce edition.
     bool commerceOnly = false;
     /// Made when asked for, but offered no tab: the page gathers its choices and has no job to start.
     bool withoutTab = false;
+    /// A library of the draft's own files: made with the panel, so that it exists before a draft is opened and
+    /// notices its lost files. Every other page is made when its tab is first on show or asked for.
+    bool library = false;
 };
 
 using enum PageType;
 using enum PageSubType;
 
 constexpr TabRow kTabs[] = {
-    {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>},
+    {Media, Local_Media, QT_TR_NOOP("本地"), Make<PageMediaLocal2>, false, false, true},
     {Media, Stock_Media, QT_TR_NOOP("视频素材"), Make<CloudMaterialPage, CloudMaterialPage::Video>},
     {Media, Stock_Template, QT_TR_NOOP("视频模板"), Make<CloudMaterialPage, CloudMaterialPage::Template>},
     {Media, Cloud_Media, QT_TR_NOOP("云空间"), Make<PageCloudSpace>},
     {Media, DigitalHuman_Media, QT_TR_NOOP("数字人")},
     {Media, AI_Draw, QT_TR_NOOP("图片生成")},
     {Media, AI_GenVideo, QT_TR_NOOP("视频生成")},
-    {Audio, Local_Audio, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::MUSIC_LOCAL>},
+    {Audio, Local_Audio, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::MUSIC_LOCAL>, false, false, true},
     {Audio, Stock_Audio, QT_TR_NOOP("音乐素材"), Make<CloudMaterialPage, CloudMaterialPage::Audio>},
     {Audio, AIBubbling_Audio, QT_TR_NOOP("智能配音")},
     {Audio, AIMusicGen_Audio, QT_TR_NOOP("音乐生成")},
@@ -65,7 +69,7 @@ constexpr TabRow kTabs[] = {
     {Text, Bubble_Text, QT_TR_NOOP("气泡字"), kListOf<MaterialLists::BubbleLetters>},
     {Text, Template_Text, QT_TR_NOOP("文字模板"), kListOf<MaterialLists::TextTemplates>},
     {Text, Subtitle, QT_TR_NOOP("智能字幕")},
-    {Decal, Local_Decal, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::DECAL>},
+    {Decal, Local_Decal, QT_TR_NOOP("本地"), Make<LocalLibraryPage, AssetUIPageType::DECAL>, false, false, true},
     {Decal, Stock_Decal, QT_TR_NOOP("贴纸素材"), Make<CloudMaterialPage, CloudMaterialPage::Sticker>},
     {Decal, AI_T2I, QT_TR_NOOP("生成图片"), Make<PageT2IWidget>},
     {Effect, Shader_Effect, QT_TR_NOOP("画面特效"), kListOf<MaterialLists::ShaderEffects>},
@@ -107,8 +111,11 @@ CategoryManager::CategoryManager(PageType category, QWidget* parent) : PageManag
         if (made || Features::Pages<PageSubType>::Has(row.type) || SharedAIWidgetManager::CanCreate(row.type))
             addPage(nullptr, tr(row.title), row.type);
     }
-    // The libraries are first tabs, so they exist before a draft is opened and notice its lost files.
     highlightDefaultButton(0);
+    // The libraries are first tabs.
+    const auto first = std::ranges::find(kTabs, CurrentType(), &TabRow::type);
+    if (first != std::ranges::end(kTabs) && first->library)
+        onShowPage();
 }
 
 QWidget* CategoryManager::GetPageUI(PageSubType type)
@@ -117,7 +124,7 @@ QWidget* CategoryManager::GetPageUI(PageSubType type)
     if (SharedAIWidgetManager::isSharedSubPage(type))
         return SharedAIWidgetManager::GetInstance().addSubPageWidget(this, type);
     const TabRow* row = std::ranges::find(kTabs, type, &TabRow::type);
-    return row->make ? row->make() : Features::Pages<PageSubType>::Create(type, PageParent());
+    return row->make ? row->make(PageParent()) : Features::Pages<PageSubType>::Create(type, PageParent());
 }
 
 void CategoryManager::retranslateUi()

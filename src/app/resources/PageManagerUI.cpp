@@ -51,7 +51,9 @@ void PageManagerUI::highlightDefaultButton(int index)
         return;
     m_current = index;
     m_tabs[index].button->setChecked(true);
-    onShowPage();
+    // A category that is not on show, as all but one are at the start, makes its page when it is shown.
+    if (m_tabs[index].page || isVisible())
+        onShowPage();
     Q_EMIT switchToSubPage(CurrentType());
 }
 
@@ -59,7 +61,10 @@ QWidget* PageManagerUI::changeToPage(PageSubType type)
 {
     const int index = IndexOf(type);
     highlightDefaultButton(index);
-    return index < 0 ? nullptr : m_tabs[index].page;
+    if (index < 0)
+        return nullptr;
+    onShowPage();
+    return m_tabs[index].page;
 }
 
 void PageManagerUI::onShowPage()
@@ -74,6 +79,13 @@ void PageManagerUI::onShowPage()
         m_stack->addWidget(page);
     }
     m_stack->setCurrentWidget(page);
+}
+
+void PageManagerUI::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_current >= 0 && !m_tabs[m_current].page)
+        onShowPage();
 }
 
 void PageManagerUI::removeSharedPage(PageSubType type, QWidget* page)

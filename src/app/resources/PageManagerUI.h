@@ -22,11 +22,12 @@ public:
     bool HasTab(PageSubType type) const { return IndexOf(type) >= 0; }
     PageSubType CurrentType() const { return m_current < 0 ? PageSubType::None : m_tabs[m_current].type; }
 
-    /// Activates a tab; an index out of range is ignored.
+    /// Activates a tab; an index out of range is ignored. Its page is made now if the category is on show, else when
+    /// it is first shown.
     void highlightDefaultButton(int index);
-    /// Activates a tab and returns its page; null when there is no such tab.
+    /// Activates a tab and returns its page, made if need be; null when there is no such tab.
     QWidget* changeToPage(PageSubType type);
-    /// Takes back the active tab's page, if another category has borrowed it.
+    /// Shows the active tab's page: makes it, or takes it back if another category has borrowed it.
     void onShowPage();
     /// Gives up a page that several categories share, without deleting it.
     void removeSharedPage(PageSubType type, QWidget* page);
@@ -44,6 +45,8 @@ protected:
     /// takes its style again.
     QWidget* PageParent() const { return m_stack; }
     void SetTitle(PageSubType type, const QString& title);
+
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Tab {

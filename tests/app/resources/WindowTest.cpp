@@ -3,6 +3,8 @@
 #include "clipmodel/U7TrackClip.h"
 #include "clips/VisualClip.h"
 #include "editor/dialogs/ExportSuccessDialog.h"
+#include "kit/Translations.h"
+#include "resources/MaterialListPage.h"
 #include "resources/dialogs/MediaLinkDialog.h"
 #include "shell/U7Controller.h"
 #include "timeline/TimelineView.h"
@@ -190,6 +192,28 @@ TEST_F(Window, AMovedFileIsLostUntilItIsRelinkedAndThenPlaysAgain)
     EXPECT_EQ(clip()->GetFilepath(), moved);
     editor->Preview(Frame(10));
     EXPECT_TRUE(editor.MonitorShows(10));
+}
+
+TEST_F(Window, ACategoryMakesItsPageWhenFirstShownAndTheLanguageChosenBeforeHolds)
+{
+    // Only the draft's libraries are made with the panel, to notice its lost files; the lists wait to be shown.
+    EXPECT_TRUE(editor.window.findChildren<MaterialListPage*>().isEmpty());
+    editor.Add(MakeVideo("video.mp4"));
+    U7Controller::GetU7Controller()->SetUiLanguage(true);
+    InstallTranslations(true);
+    ASSERT_TRUE(WaitUntil([&] { return Button(&editor.window, "Filters"); }));
+
+    Press(&editor.window, "Filters");
+    const QList<MaterialListPage*> made = editor.window.findChildren<MaterialListPage*>();
+    ASSERT_EQ(made.size(), 1);
+    MaterialListPage* filters = made[0];
+    EXPECT_TRUE(filters->isVisible());
+    EXPECT_EQ(editor.window.switchPage(PageType::Filter, PageSubType::Local_Filter), filters);
+    ASSERT_TRUE(WaitUntil([&] { return Button(filters, "Built-in") && !Tiles(filters).isEmpty(); }));
+    ClickAddIcon(Tiles(filters)[0]);
+    EXPECT_EQ(editor->GetClips().size(), 2);
+    // Another category made no page of its own meanwhile.
+    EXPECT_EQ(editor.window.findChildren<MaterialListPage*>().size(), 1);
 }
 
 /// One item of each list, put on a film of two clips with its add icon, changes the exported frame near the cut.

@@ -137,7 +137,7 @@ AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
     Add(MakeHeading(tr("基础")));
 
     const NumberRange& volumes = AudioParam::kSoundVolume.range;
-    auto* volume = Add(new CaptionRow(Tr(AudioParam::kSoundVolume.caption)));
+    auto* volume = Add(new CaptionRow(Tr(AudioParam::kSoundVolume.caption), Place()));
     volume->setObjectName("volume");
     volume->Caption()->setObjectName("label_2");
     ui->volumeSlider = new U7IntAnimPropertySlider(volume);
@@ -153,7 +153,7 @@ AudiBasePropety::AudiBasePropety(PropertyPageId id, QWidget* parent)
     ui->anim_volume->setObjectName("anim_volume");
 
     for (const ParamSpec* fade : {&AudioParam::kFadeIn, &AudioParam::kFadeOut})
-        SetupFadeControls(Add(new PropertyRow(Tr(fade->caption), fade->range, tr("秒"))), fade->key);
+        SetupFadeControls(Add(new PropertyRow(Tr(fade->caption), fade->range, tr("秒"), Place())), fade->key);
 
     connect(ui->volumeBox, &NumberBox::upBtnClicked, this, &AudiBasePropety::VolumeUpClicked);
     connect(ui->volumeBox, &NumberBox::downBtnClicked, this, &AudiBasePropety::VolumeDownClicked);

@@ -26,7 +26,8 @@ DefaultWidget::DefaultWidget(PropertyPageId id, QWidget* parent)
 
 QLabel* DefaultWidget::AddFact(const QString& caption, const QString& value)
 {
-    auto* row = Add(new CaptionRow(caption));
+    // Made in the column: made elsewhere and moved there, every widget of the row would take its style again.
+    auto* row = Add(new CaptionRow(caption, Column()->parentWidget()));
     QLabel* label = MakeLabel(value, row, "@softText");
     label->setWordWrap(true);
     // A long path must not widen the page.

@@ -55,7 +55,7 @@ void PluginClipPage::OnBound()
         Add(MakeLabel(tr("特效插件未安装或已删除，预览将跳过该片段。请确认 effect_plugin 目录完整。"), this, "@danger"))
             ->setWordWrap(true);
     }
-    auto* name = Add(new CaptionRow(tr("名称")));
+    auto* name = Add(new CaptionRow(tr("名称"), Place()));
     name->Row()->addWidget(MakeLabel(DisplayName(clip), name), 1);
 
     if (missing)
@@ -71,7 +71,7 @@ void PluginClipPage::AddIntensity(U7TrackClip& clip)
     const ParamSpec& spec =
         dynamic_cast<U7FilterLocal*>(&clip) ? FilterParam::kBuiltInIntensity : FilterParam::kTableIntensity;
     const ClipValue intensity = ClipValue::Of(spec);
-    auto* row = Add(new PropertyRow(Tr(spec.caption), spec.range));
+    auto* row = Add(new PropertyRow(Tr(spec.caption), spec.range, {}, Place()));
     row->setObjectName("intensity");
     connect(row, &PropertyRow::edited, this, [=, this, &clip](double value, bool commit) {
         m_edits.Apply(

@@ -61,7 +61,7 @@ QLabel* NoticeLabel(const QString& style, QWidget* parent)
 
 DefaultPropertyWidget::DefaultPropertyWidget(QWidget* parent) : PropertyWidgetBase(parent, true)
 {
-    AddSubPage(tr("草稿参数"), new DefaultWidget(PropertyPageId::Default_Project, this));
+    AddSubPage(tr("草稿参数"), new DefaultWidget(PropertyPageId::Default_Project, PageParent()));
 }
 
 void DefaultPropertyWidget::retranslateSubPageTitles()

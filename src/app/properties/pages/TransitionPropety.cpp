@@ -42,11 +42,11 @@ void TransitionPropety::BindTransition(U7Transition* transition)
     if (plugin)
         name = U7TransitionPluginManager::GetInstance()->GetDisplayName(
             name, U7Controller::GetU7Controller()->GetUiLanguage());
-    auto* nameRow = Add(new CaptionRow(tr("名称")));
+    auto* nameRow = Add(new CaptionRow(tr("名称"), Place()));
     nameRow->Row()->addWidget(MakeLabel(name, nameRow), 1);
 
     const ParamSpec& length = TransitionParam::kLength;
-    m_length = Add(new PropertyRow(Tr(length.caption), length.range, "s"));
+    m_length = Add(new PropertyRow(Tr(length.caption), length.range, "s", Place()));
     m_length->setObjectName("timeLen");
     connect(m_length, &PropertyRow::edited, this, [this](double seconds, bool commit) {
         Write(TransitionParam::kLength.key, NumberText::Fixed(seconds * kMsPerSecond), commit);

@@ -21,8 +21,8 @@ QString FoldIcon(bool open)
 
 } // namespace
 
-FoldableSection::FoldableSection(const SectionSpec& spec, ClipPage* page)
-    : QWidget(page), m_page(page), m_spec(spec), m_body(new QWidget(this)), m_bodyLayout(new QVBoxLayout(m_body))
+FoldableSection::FoldableSection(const SectionSpec& spec, ClipPage* page, QWidget* parent)
+    : QWidget(parent), m_page(page), m_spec(spec), m_body(new QWidget(this)), m_bodyLayout(new QVBoxLayout(m_body))
 {
     setObjectName(spec.name);
     auto* column = new QVBoxLayout(this);

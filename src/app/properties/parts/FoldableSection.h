@@ -49,7 +49,8 @@ class FoldableSection : public QWidget {
     Q_OBJECT
 
 public:
-    FoldableSection(const SectionSpec& spec, ClipPage* page);
+    /// Made in `parent`, where the page puts it.
+    FoldableSection(const SectionSpec& spec, ClipPage* page, QWidget* parent);
 
     bool IsBuilt() const { return m_built; }
     bool IsOpen() const { return m_built && !m_body->isHidden(); }

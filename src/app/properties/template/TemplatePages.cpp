@@ -299,7 +299,7 @@ void TemplateTextPage::AddSegmentChoice(const QString& name, const QString& capt
                                         const std::vector<std::pair<QString, QString>>& items, std::size_t slot,
                                         QString SegmentEdit::*field)
 {
-    auto* row = Add(new CaptionRow(caption));
+    auto* row = Add(new CaptionRow(caption, Place()));
     auto* box = new DarkComboBox(row);
     box->setObjectName(name);
     row->Row()->addWidget(box, 1);

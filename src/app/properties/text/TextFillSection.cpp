@@ -37,7 +37,7 @@ TextFillSection::TextFillSection(TextPropertySub& page) : QObject(&page), m_page
 
 void TextFillSection::AddGradient()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("渐变", TextParam::kGradientMeaning)));
+    auto* row = m_page.Add(new CaptionRow(tr("渐变", TextParam::kGradientMeaning), m_page.Place()));
     m_gradientRow = row;
     row->Row()->setContentsMargins(16, 0, 0, 0);
     m_bar = new TextGradientBar(row);
@@ -63,7 +63,7 @@ void TextFillSection::AddGradient()
 void TextFillSection::AddTexture()
 {
     // The rows of a picture sit under the list of the fill, as those of a gradient do.
-    auto* row = m_page.Add(new CaptionRow(tr("贴图")));
+    auto* row = m_page.Add(new CaptionRow(tr("贴图"), m_page.Place()));
     m_textureRow = row;
     row->Row()->setContentsMargins(16, 0, 0, 0);
     row->Row()->addStretch();

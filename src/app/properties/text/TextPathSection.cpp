@@ -40,7 +40,7 @@ const ClipValue kDuration{
 
 TextPathSection::TextPathSection(TextPropertySub& page) : QObject(&page), m_page(page)
 {
-    auto* row = m_page.Add(new CaptionRow(tr("路径文字")));
+    auto* row = m_page.Add(new CaptionRow(tr("路径文字"), m_page.Place()));
     auto* enable = new Switch(row);
     m_enable = enable;
     m_enable->setObjectName("pathTextCB");
@@ -60,7 +60,7 @@ void TextPathSection::AddSettings()
     m_settings.push_back(m_page.AddRow("pathOffset", TextParam::kPathOffset));
     m_settings.push_back(m_page.AddRow("pathDuration", kPathDuration, kDuration, tr("秒")));
     m_settings.push_back(m_page.AddSwitch("pathLoopCB", TextParam::kPathLoop)->parentWidget());
-    auto* row = m_page.Add(new CaptionRow({}));
+    auto* row = m_page.Add(new CaptionRow({}, m_page.Place()));
     m_settings.push_back(row);
     row->Row()->addStretch();
     auto* reset = new U7FixedPushButton(tr("重置路径"), row);
@@ -71,7 +71,7 @@ void TextPathSection::AddSettings()
 
 void TextPathSection::AddCurve()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("进度曲线")));
+    auto* row = m_page.Add(new CaptionRow(tr("进度曲线"), m_page.Place()));
     m_settings.push_back(row);
     row->Row()->addStretch();
     auto* add = new U7FixedPushButton("+", row);

@@ -32,7 +32,7 @@ constexpr PlacementValues::AlignmentButton kCanvasButtons[] = {
 TextPlacementSection::TextPlacementSection(TextPropertySub& page) : QObject(&page), m_page(page)
 {
     m_page.Add(TextPageKit::MakeSeparator());
-    m_page.Add(new CaptionRow(tr("Position Size")))->setObjectName("pos_size_Label");
+    m_page.Add(new CaptionRow(tr("Position Size"), m_page.Place()))->setObjectName("pos_size_Label");
     AddScale();
     AddPosition();
     AddCanvasAlignment();
@@ -71,7 +71,7 @@ void TextPlacementSection::AddPosition()
 
 void TextPlacementSection::AddCanvasAlignment()
 {
-    auto* row = m_page.Add(new CaptionRow({}));
+    auto* row = m_page.Add(new CaptionRow({}, m_page.Place()));
     row->Row()->addStretch();
     auto* frame = new QWidget(row);
     frame->setObjectName("widget_video_align");

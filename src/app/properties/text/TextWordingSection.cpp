@@ -100,7 +100,7 @@ void TextWordingSection::AddText()
 
 void TextWordingSection::AddFont()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("Font")));
+    auto* row = m_page.Add(new CaptionRow(tr("Font"), m_page.Place()));
     auto* box = new U7FontComboBox(row);
     box->setObjectName("fontBox");
     box->setMinimumWidth(200);
@@ -126,7 +126,7 @@ void TextWordingSection::AddFont()
 
 void TextWordingSection::AddStyle()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("Style")));
+    auto* row = m_page.Add(new CaptionRow(tr("Style"), m_page.Place()));
     row->Row()->addStretch();
     for (const StyleButton& style : kStyleButtons) {
         auto* button = new U7FixedPushButton(style.text, row);
@@ -145,7 +145,7 @@ void TextWordingSection::AddStyle()
 
 void TextWordingSection::AddAlignment()
 {
-    auto* row = m_page.Add(new CaptionRow(tr("Alignment")));
+    auto* row = m_page.Add(new CaptionRow(tr("Alignment"), m_page.Place()));
     row->Row()->addStretch();
     auto* frame = new QWidget(row);
     frame->setObjectName("widget_5");

@@ -57,7 +57,7 @@ QFrame* MakeSeparator()
 
 VideoBasePropertyBaseSub::VideoBasePropertyBaseSub(PropertyPageId id, QWidget* parent) : ClipPage(id, parent)
 {
-    auto* title = Add(new CaptionRow(tr("位置大小")));
+    auto* title = Add(new CaptionRow(tr("位置大小"), Place()));
     QPushButton* reset = MakeIconButton(Theme::Icon("Reset.png"), {14, 14}, title);
     reset->setObjectName("resetBtn");
     connect(reset, &QPushButton::pressed, this, &VideoBasePropertyBaseSub::ResetPlacement);
@@ -107,7 +107,7 @@ void VideoBasePropertyBaseSub::AddPosition()
 
 void VideoBasePropertyBaseSub::AddAlignment()
 {
-    auto* row = Add(new CaptionRow(tr("排布")));
+    auto* row = Add(new CaptionRow(tr("排布"), Place()));
     row->Row()->addStretch();
     auto* frame = new QWidget(row);
     frame->setObjectName("widget_5");

@@ -56,7 +56,7 @@ VideoColorFilterPropetySub::VideoColorFilterPropetySub(QWidget* parent)
         }};
     AddSwitch("colorCheckBox", tr("色度抠像"), keyOn);
 
-    auto* picker = Add(new CaptionRow(tr("取色器")));
+    auto* picker = Add(new CaptionRow(tr("取色器"), Place()));
     m_pickButton = new QPushButton(picker);
     m_pickButton->setObjectName("pickColorBtn");
     m_pickButton->setFixedSize(24, 24);

@@ -318,7 +318,7 @@ void VideoAdjustWheelPage::AddWheel(int wheel)
     const int hueId = spec.hue.id;
     const int saturationId = spec.saturation.id;
     const int lumaId = spec.luma.id;
-    auto* caption = Add(new CaptionRow(Tr(spec.hue.caption)));
+    auto* caption = Add(new CaptionRow(Tr(spec.hue.caption), Place()));
     AddKeyButtons(caption, Keys({hueId, saturationId, lumaId}));
     auto* disc = Add(new ColorWheel);
     disc->setObjectName(QString("wheel%1").arg(wheel));
