@@ -21,12 +21,14 @@
 #include "shell/U7CERUtility.h"
 #include "shell/U7Controller.h"
 #include "shell/U7VideoApp.h"
+#include "text/U7FontDatabase.h"
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDir>
 #include <QScopeGuard>
 
 #include <cstdio>
+#include <future>
 
 namespace {
 
@@ -54,6 +56,12 @@ int Run(const CommandLine& command)
         U7Controller::Destroy();
         U7VideoApp::Destroy();
     });
+
+    // A draft's editor makes its font chooser with its panels, and the chooser lists the installed fonts, which a first
+    // start reads from every font file: they are read while the window is made. Ended before the engine.
+    std::future<void> fonts;
+    if (!command.projectFolder.isEmpty())
+        fonts = std::async(std::launch::async, [] { U7FontDatabase::GetInstance()->EnsureSystemFonts(); });
 
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
     RegisterAccountDialogs();

@@ -44,6 +44,9 @@ public:
     /// reading every installed font takes long, and most runs set no text. A font registered before then keeps its
     /// place against a system font of the same family, as it would have had the system fonts been read first.
     void AddSystemFontOnFirstUse();
+    /// Reads the system fonts now where AddSystemFontOnFirstUse() left them to be read; a lookup on another thread
+    /// meanwhile waits for the reading.
+    void EnsureSystemFonts() const;
     /// Registers a font file under `name`, replacing an earlier font of that name; waits while the system fonts are
     /// read on another thread, so that it wins over theirs of the same family.
     void AddFont(const QString& path, const QString& name, const QString& language);
@@ -68,8 +71,6 @@ public:
 private:
     U7FontDatabase() = default;
 
-    /// Reads the system fonts where AddSystemFontOnFirstUse() left them to be read.
-    void EnsureSystemFonts() const;
     void ScanSystemFonts(bool keepRegistered);
     /// The installed fonts' regular faces in the order of registration, from the kept list where it holds.
     std::vector<SystemFace> SystemFaces();
