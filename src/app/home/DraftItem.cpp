@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 constexpr QSize kThumbnailSize{110, 110};
@@ -45,7 +47,8 @@ DraftItem::DraftItem(const QString& folder, QWidget* parent) : QWidget(parent), 
         #menuLabel { background: rgba(0, 0, 0, 150); border: none; border-radius: 4px; }
         #menuLabel:hover { background: @accent; })");
 
-    QToolButton* thumbnail = MakeButton("thumbnail", ThumbnailOf(folder), kThumbnailSize, this);
+    m_thumbnail = MakeButton("thumbnail", QIcon(), kThumbnailSize, this);
+    QToolButton* thumbnail = m_thumbnail;
     thumbnail->setFixedSize(kThumbnailSize + QSize(4, 4));
     connect(thumbnail, &QToolButton::pressed, this, [this, thumbnail] {
         // The window goes away before the button is released.
@@ -72,4 +75,11 @@ DraftItem::DraftItem(const QString& folder, QWidget* parent) : QWidget(parent), 
     column->addSpacing(4);
     column->addWidget(title);
     column->addWidget(length);
+}
+
+void DraftItem::showEvent(QShowEvent* event)
+{
+    if (!std::exchange(m_thumbnailRead, true))
+        m_thumbnail->setIcon(ThumbnailOf(m_folder));
+    QWidget::showEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QToolButton>
 
 using namespace test;
 using testing::UnorderedElementsAre;
@@ -165,4 +166,27 @@ TEST(DraftName, MustSuitEveryFileSystemAndNotHideTheDraft)
     for (const char* name :
          {"", ".", "..", ".hidden", "Trip.", "Trip ", "a\tb", "a\\b", "a:b", "a|b", "con.draft", "LPT9"})
         EXPECT_FALSE(DraftFiles::isValidProjectName(name)) << name;
+}
+
+TEST_P(Drafts, ShowTheirThumbnailsOnceTheStartWindowShowsAndReadNoneWhileItIsHidden)
+{
+    const QString folder = MakeDraft("Trip");
+    QImage cover(160, 90, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    ASSERT_TRUE(cover.save(U7ProjectManager::GetThumbnailFile(folder)));
+    const auto thumbnail = [](const DraftItem* item) {
+        const QIcon icon = item->findChild<QToolButton*>("thumbnail")->icon();
+        return icon.isNull() ? QImage() : icon.pixmap(110, 110).toImage();
+    };
+
+    // As for an editor started on a draft, which never shows the start window.
+    InitialWidget hidden({}, [] { return std::make_unique<BareEditor>(); });
+    const auto* unseen = hidden.findChild<DraftItem*>();
+    ASSERT_NE(unseen, nullptr);
+    EXPECT_TRUE(thumbnail(unseen).isNull());
+
+    const Home home;
+    const QImage shown = thumbnail(home.Items().first());
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.rect().center()), QColor(Qt::red));
 }
