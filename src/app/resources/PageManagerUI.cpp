@@ -54,6 +54,9 @@ void PageManagerUI::highlightDefaultButton(int index)
     // A category that is not on show, as all but one are at the start, makes its page when it is shown.
     if (m_tabs[index].page || isVisible())
         onShowPage();
+    else if (QWidget* former = m_stack->currentWidget())
+        // The page of the tab that was active must not come on show with the category before this one is made.
+        former->hide();
     Q_EMIT switchToSubPage(CurrentType());
 }
 
@@ -79,6 +82,9 @@ void PageManagerUI::onShowPage()
         m_stack->addWidget(page);
     }
     m_stack->setCurrentWidget(page);
+    // A page put away while its tab waited for another (see above) may still be the stack's current one, which the
+    // stack would not show again.
+    page->show();
 }
 
 void PageManagerUI::showEvent(QShowEvent* event)
@@ -91,8 +97,12 @@ void PageManagerUI::showEvent(QShowEvent* event)
 void PageManagerUI::removeSharedPage(PageSubType type, QWidget* page)
 {
     const int index = IndexOf(type);
-    if (index >= 0 && std::exchange(m_tabs[index].page, nullptr))
-        m_stack->removeWidget(page);
+    if (index < 0 || !std::exchange(m_tabs[index].page, nullptr))
+        return;
+    m_stack->removeWidget(page);
+    // The stack puts another tab's page in its place, which must not come on show before this tab takes its own back.
+    if (QWidget* other = m_stack->currentWidget(); other && index == m_current)
+        other->hide();
 }
 
 void PageManagerUI::SetTitle(PageSubType type, const QString& title)

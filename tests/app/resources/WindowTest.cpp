@@ -216,6 +216,57 @@ TEST_F(Window, ACategoryMakesItsPageWhenFirstShownAndTheLanguageChosenBeforeHold
     EXPECT_EQ(editor.window.findChildren<MaterialListPage*>().size(), 1);
 }
 
+/// Counts the times a widget comes on show.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        shows += event->type() == QEvent::Show;
+        return false;
+    }
+};
+
+TEST_F(Window, ACategoryBackOnItsFirstTabAfterAReopenShowsThatTabsPageAndNoOther)
+{
+    // Closing the draft puts every category back on its first tab, whose page a category out of sight makes later.
+    editor.Add(MakeVideo("video.mp4"));
+    QWidget* texture = editor.window.switchPage(PageType::Effect, PageSubType::Texture_Effect);
+    ASSERT_TRUE(texture);
+    Media();
+    ASSERT_NO_FATAL_FAILURE(CloseAndOpen());
+    // The tab that was left comes back when asked for.
+    ASSERT_EQ(editor.window.switchPage(PageType::Effect, PageSubType::Texture_Effect), texture);
+    EXPECT_TRUE(texture->isVisible());
+
+    Media();
+    ASSERT_NO_FATAL_FAILURE(CloseAndOpen());
+    const auto* counter = new ShowCounter(texture);
+    Press(&editor.window, "特效");
+    QWidget* shader = editor.window.switchPage(PageType::Effect, PageSubType::Shader_Effect);
+    ASSERT_TRUE(shader);
+    EXPECT_NE(shader, texture);
+    EXPECT_TRUE(shader->isVisible());
+    EXPECT_FALSE(texture->isVisible());
+    EXPECT_EQ(counter->shows, 0);
+}
+
+TEST_F(Window, ACategoryTakesBackASharedPageWithoutShowingAnotherOnTheWay)
+{
+    QWidget* library = Media();
+    QWidget* drawing = editor.window.switchPage(PageType::Media, PageSubType::AI_Draw);
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(editor.window.switchPage(PageType::AI, PageSubType::AI_Draw), drawing);
+    const auto* counter = new ShowCounter(library);
+    Press(&editor.window, "媒体");
+    EXPECT_TRUE(drawing->isVisible());
+    EXPECT_FALSE(library->isVisible());
+    EXPECT_EQ(counter->shows, 0);
+}
+
 /// One item of each list, put on a film of two clips with its add icon, changes the exported frame near the cut.
 class EveryListInTheWindow : public Window, public testing::WithParamInterface<ListCase> {
 protected:
