@@ -300,6 +300,9 @@ public:
     virtual bool Duplicate(U7TrackClip* target, const U7PreviewSetting& setting);
 
 protected:
+    /// What the frame of GetRectPoints surrounds within the picture; null for the whole picture.
+    virtual QRect FramedPart(std::int64_t /*timeMs*/) const { return {}; }
+
     /// Enters properties into the table under their ids. They must live as long as the clip.
     void BindAnimProperties(std::initializer_list<U7AnimPropertyInterface*> properties);
     /// Room for ids below `count`, for a kind that binds many properties a few at a time.
@@ -380,8 +383,6 @@ private:
 
     std::int64_t MaterialStartAfterShift(int frames) const;
     void ShiftLeftEdgeInMaterial(int frames);
-    /// What the frame of GetRectPoints surrounds: the drawn text of a text clip, else (null) the whole picture.
-    QRect FramedPart(std::int64_t timeMs);
     void GrowToMaterialStart();
     QString MediaPathToStore(U7SceneSaveContext& context) const;
 

@@ -8,7 +8,6 @@
 #include "clipmodel/U7Track.h"
 #include "compositor/U7VideoOutputBase.h"
 #include "plugins/U7Transition.h"
-#include "text/U7TextClip.h"
 
 #include <QPolygon>
 
@@ -87,14 +86,6 @@ void U7TrackClip::GetRectPoints(std::int64_t timeMs, QPoint* points, const U7Vid
 void U7TrackClip::GetExactRectPoints(std::int64_t timeMs, QPointF* points, const U7VideoOutputBase* output)
 {
     output->GetExactRectPoints(points, GetImageParam(timeMs), FramedPart(timeMs));
-}
-
-QRect U7TrackClip::FramedPart(std::int64_t timeMs)
-{
-    QRect part;
-    if (auto* text = dynamic_cast<U7TextClip*>(this); !text || !text->TryGetTextSelectImageRect(timeMs, part))
-        part = {};
-    return part;
 }
 
 U7TrackClip* U7TrackClip::HitTest(int x, int y, const U7Time& time, const U7VideoOutputBase* output)

@@ -139,6 +139,12 @@ QRectF U7TextClip::GradientContentRect(const std::vector<LineLayout>& lines, int
     return content.width() < 1 || content.height() < 1 ? QRectF() : content;
 }
 
+QRect U7TextClip::FramedPart(std::int64_t timeMs) const
+{
+    QRect part;
+    return TryGetTextSelectImageRect(timeMs, part) ? part : QRect();
+}
+
 bool U7TextClip::TryGetTextSelectImageRect(std::int64_t timeMs, QRect& rect) const
 {
     if (m_path.enabled)

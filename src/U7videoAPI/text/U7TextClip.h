@@ -220,6 +220,8 @@ public:
 
 protected:
     void AfterDurationChanged() override;
+    /// The drawn text, as the selection frame surrounds it.
+    QRect FramedPart(std::int64_t timeMs) const override;
     bool mediaPathIsResource() const override { return false; }
     void SizeImageIfPending() const override { EnsureLaidOut(); }
 

@@ -1,6 +1,10 @@
 #include "Editing.h"
 #include "compositor/U7VideoOutputBase.h"
 
+#include <QPolygon>
+
+#include <array>
+
 namespace {
 
 /// The window shows the 1920 by 1080 canvas at half its size.
@@ -109,3 +113,22 @@ TEST_F(Canvas, PicturesLineUpWithTheirCommonFrame)
 }
 
 } // namespace
+
+TEST_F(Canvas, ATextAlongAPathIsFramedAndHitWhereItsWordsAreDrawn)
+{
+    U7TrackClip* text = draft.AddText("Words along a path");
+    draft.Set(text, {{"path_enabled", "1"}, {"path_points", "-400,0;0,-300;400,0"}});
+    const std::int64_t now = cutter->GetCurTime().toNormalTime();
+    std::array<QPoint, U7TrackClip::kRectPointCount> framed{};
+    std::array<QPoint, U7TrackClip::kRectPointCount> picture{};
+    {
+        const std::lock_guard lock(cutter->Mutex());
+        text->GetRectPoints(now, framed.data(), cutter->GetOutput());
+        cutter->GetOutput()->GetRectPoints(picture.data(), text->GetImageParam(now));
+    }
+    const QRect frame = QPolygon(QList<QPoint>(framed.begin(), framed.end())).boundingRect();
+    const QRect whole = QPolygon(QList<QPoint>(picture.begin(), picture.end())).boundingRect();
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_NE(frame, whole);
+    EXPECT_EQ(cutter->HitTest(frame.center().x(), frame.center().y()).clip, text);
+}
