@@ -3,6 +3,7 @@
 #include "clipmodel/CloudMediaManager.h"
 #include "convert/U7VideoProxyContext.h"
 #include "convert/U7VideoTranscode.h"
+#include "foundation/BackgroundWorkHold.h"
 #include "foundation/DirectoryUtility.h"
 #include "foundation/LazyInstance.h"
 #include "foundation/U7FileUtility.h"
@@ -180,6 +181,7 @@ void U7VideoProxyManager::SubmitTask(const std::shared_ptr<Job>& job)
         // The pool's threads, and the codecs' threads they start, run only proxies: they give way to the first frame,
         // playback and the window, which a proxy only speeds up later.
         platform::LowerThisThreadsPriority();
+        BackgroundWorkHold::WaitWhileActive(job->cancel.get_token());
         if (!job->cancel.stop_requested())
             SetTranscodeResult(job, ConvertVideo(job->material, proxyPath, job->cancel.get_token()));
     });

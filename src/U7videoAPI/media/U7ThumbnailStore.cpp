@@ -3,6 +3,7 @@
 #include "clipmodel/CloudMediaManager.h"
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/U7Material.h"
+#include "foundation/BackgroundWorkHold.h"
 #include "foundation/FileStamp.h"
 #include "foundation/LazyInstance.h"
 #include "media/StripImage.h"
@@ -95,6 +96,7 @@ private:
     {
         bool pruned = false;
         for (std::vector<PendingRequest> batch; !(batch = WaitForBatch(stop)).empty();) {
+            BackgroundWorkHold::WaitWhileActive(stop);
             if (!std::exchange(pruned, true))
                 m_disk.Prune();
             for (const PendingRequest& request : batch) {

@@ -211,6 +211,8 @@ EditorWindow* InitialWidget::ensureMainWindow()
 
 bool InitialWidget::EnterEditor(const QString& path)
 {
+    // The thumbnails and proxies of the draft's media would take from the decoding of its first frame.
+    m_entering.emplace();
     m_drafts->SetBusy(true);
     EditorWindow* editor = ensureMainWindow();
     const bool opened = editor && (path.isEmpty() ? editor->createProject() : editor->openProject(path));
@@ -223,7 +225,11 @@ bool InitialWidget::EnterEditor(const QString& path)
 
     U7VideoApp::GetU7VideoApp()->UpdateCurUserInfo();
     editor->connectAppEvent();
+    // One on show already is only raised, and reveals nothing.
+    const bool shown = editor->isVisible();
     editor->showWhenPreviewReady();
+    if (shown)
+        m_entering.reset();
     if (m_splash && m_splash->isVisible())
         m_splash->raise();
     ReportUse(path.isEmpty() ? "PropertyPageId::NewDraft" : "PropertyPageId::OpenDraft");
@@ -235,6 +241,7 @@ bool InitialWidget::EnterEditor(const QString& path)
 
 void InitialWidget::onMainWindowRevealed()
 {
+    m_entering.reset();
     HideLoadingSplash();
     QTimer::singleShot(kTourDelayMs, Editor(), &EditorWindow::showNewUserOnboardingStep1IfNeeded);
     m_editor->showMediaLinkDialog();
@@ -242,6 +249,7 @@ void InitialWidget::onMainWindowRevealed()
 
 void InitialWidget::onShowFromMainWindow()
 {
+    m_entering.reset();
     HideLoadingSplash();
     m_drafts->refreshProject();
     if (m_editor)

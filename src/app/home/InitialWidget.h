@@ -1,11 +1,13 @@
 #pragma once
 
+#include "foundation/BackgroundWorkHold.h"
 #include "home/EditorWindow.h"
 #include "home/HomeNavigation.h"
 #include "kit/FramelessWindows.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 
 class FeaturePage;
 class HomeAccount;
@@ -71,6 +73,8 @@ private:
 
     /// False from the request for a draft until the editor hands the user back.
     bool m_accepting = true;
+    /// From the request for a draft until the editor shows its first frame, or hands the user back without one.
+    std::optional<BackgroundWorkHold> m_entering;
     bool m_functionRunning = false;
     bool m_closed = false;
 };

@@ -1,5 +1,6 @@
 #include "Home.h"
 
+#include "foundation/BackgroundWorkHold.h"
 #include "home/FeatureTiles.h"
 #include "home/NewUserOnboardingGuide.h"
 #include "home/Tile.h"
@@ -80,6 +81,50 @@ TEST(StartWindow, ADraftChosenInItLoadsUnderTheSplashWhichGoesWithTheEditorsReve
     EXPECT_EQ(SplashesOnShow(), 0);
     EXPECT_TRUE(home.Editor()->isVisible());
     EXPECT_EQ(static_cast<SplashWatchingEditor*>(home.Editor())->splashesWhileLoading, QList<qsizetype>({1, 1}));
+}
+
+namespace {
+
+/// Shows its window at once but reveals it only when told, and notes whether background work was held as it loaded.
+class LateRevealingEditor : public BareEditor {
+public:
+    bool openProject(const QString& folder) override
+    {
+        heldWhileLoading << BackgroundWorkHold::Active();
+        return BareEditor::openProject(folder);
+    }
+    bool createProject() override
+    {
+        heldWhileLoading << BackgroundWorkHold::Active();
+        return BareEditor::createProject();
+    }
+    void showWhenPreviewReady() override { show(); }
+
+    QList<bool> heldWhileLoading;
+};
+
+} // namespace
+
+TEST(StartWindow, BackgroundWorkWaitsFromTheChoiceOfADraftUntilItsFirstFrameShows)
+{
+    const AppSession session;
+    Home home({}, [] { return std::make_unique<LateRevealingEditor>(); });
+    ASSERT_TRUE(home.window.onOpenOrCreateProjectClicked({}));
+    auto* editor = static_cast<LateRevealingEditor*>(home.Editor());
+    EXPECT_TRUE(BackgroundWorkHold::Active());
+    Q_EMIT editor->windowRevealed();
+    EXPECT_FALSE(BackgroundWorkHold::Active());
+    const QString folder = U7Cutter::Instance().GetProjectPath();
+    editor->Leave();
+
+    // Left before the frame showed, and a draft that does not open.
+    ASSERT_TRUE(home.window.onOpenOrCreateProjectClicked(folder));
+    EXPECT_TRUE(BackgroundWorkHold::Active());
+    editor->Leave();
+    EXPECT_FALSE(BackgroundWorkHold::Active());
+    EXPECT_FALSE(home.window.onOpenOrCreateProjectClicked(folder + "-gone"));
+    EXPECT_FALSE(BackgroundWorkHold::Active());
+    EXPECT_EQ(editor->heldWhileLoading, QList<bool>({true, true, true}));
 }
 
 TEST(StartWindow, ADraftNamedAtTheStartOpensWithoutIt)

@@ -1,6 +1,7 @@
 #include "convert/U7VideoProxyManager.h"
 
 #include "convert/U7VideoProxyContext.h"
+#include "foundation/BackgroundWorkHold.h"
 #include "foundation/U7TempFileManager.h"
 #include "support/Media.h"
 #include "support/Sandbox.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -116,6 +119,20 @@ TEST_F(Proxies, OneJobServesEveryClipOfAMediaOnceTheSceneIsLoaded)
         EXPECT_TRUE(clip->UsesProxy());
     }
     EXPECT_EQ(ProxyFiles(), QStringList{"0.mov"});
+}
+
+TEST_F(Proxies, WaitWhileBackgroundWorkIsHeld)
+{
+    std::optional<BackgroundWorkHold> hold(std::in_place);
+    U7VideoProxyContext clip;
+    ASSERT_TRUE(clip.Initialize(Video("a.mp4")));
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(manager.IsBusy());
+    EXPECT_TRUE(ProxyFiles().isEmpty());
+    hold.reset();
+    ASSERT_TRUE(JobsEnd());
+    clip.Play(0);
+    EXPECT_TRUE(clip.UsesProxy());
 }
 
 TEST_F(Proxies, AreMadeOnlyWhereTheyPay)

@@ -1,6 +1,7 @@
 #include "media/U7ThumbnailStore.h"
 
 #include "clipmodel/U7Material.h"
+#include "foundation/BackgroundWorkHold.h"
 #include "media/ThumbnailDiskCache.h"
 #include "media/U7VideoImageExtractor.h"
 #include "support/Media.h"
@@ -11,6 +12,8 @@
 #include <QSemaphore>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -81,6 +84,17 @@ TEST_F(Thumbnails, UrgentRequestsComeFirstAndEachBatchRunsForward)
     proceed.release();
     ASSERT_TRUE(Arrive(5));
     EXPECT_EQ(ready, (std::vector<qint64>{0, 100, 700, 300, 900}));
+}
+
+TEST_F(Thumbnails, WaitWhileBackgroundWorkIsHeld)
+{
+    std::optional<BackgroundWorkHold> hold(std::in_place);
+    store->Request(id, path, {0, 500}, kHeight, U7ThumbnailStore::Visible);
+    test::RunEventsFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(ready.empty());
+    hold.reset();
+    ASSERT_TRUE(Arrive(2));
+    EXPECT_EQ(ready, (std::vector<qint64>{0, 500}));
 }
 
 TEST_F(Thumbnails, SurviveARestartWithoutBeingEncodedAgain)
