@@ -81,25 +81,29 @@ bool StartWindowShows(qint64 pid)
 /// The colour of the draft's clip, a hue that nothing else of the editor wears.
 constexpr QRgb kClipColour = qRgb(200, 40, 160);
 
-/// Whether the screen shows a patch of the clip's hue the size of a small monitor's picture at least. Its brightness
-/// is left open: a first start dims the editor under its guide. The editor is the only program on the screen, and one
-/// look at the whole screen is quicker than asking for its windows.
+/// Whether the screen shows a picture of the clip's hue, as tall as a small monitor's at least: the pictures of the
+/// clip in the timeline's track, which are no taller than the track, do not count. Its brightness is left open: a
+/// first start dims the editor under its guide. The editor is the only program on the screen, and one look at the
+/// whole screen is quicker than asking for its windows.
 bool ShowsTheClip(qint64 /*pid*/)
 {
-    constexpr int kPixelsAtLeast = 20'000;
+    constexpr int kRowsAtLeast = 150;
+    constexpr int kPixelsInARowAtLeast = 200;
     constexpr int kDarkest = 40;
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-    int matching = 0;
+    int rows = 0;
     for (int y = 0; y < shot.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        int matching = 0;
         for (int x = 0; x < shot.width(); ++x) {
             const int red = qRed(row[x]);
             const int green = qGreen(row[x]);
             const int blue = qBlue(row[x]);
             matching += red >= kDarkest && red >= 2 * green && blue >= 2 * green && 2 * blue >= red && blue <= red;
         }
+        rows += matching >= kPixelsInARowAtLeast;
     }
-    return matching >= kPixelsAtLeast;
+    return rows >= kRowsAtLeast;
 }
 
 /// A saved draft of one 1080p clip of kClipColour; its folder.
