@@ -23,13 +23,15 @@ struct SoundInfo {
 
 std::optional<SoundInfo> ReadSoundInfo(const QString& path)
 {
-    const auto decoder = StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO);
+    auto decoder = StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO);
     if (!decoder)
         return std::nullopt;
     const AVCodecContext& codec = *decoder.Codec();
     const AVRational timeBase = decoder.Stream()->time_base;
-    return SoundInfo{{codec.sample_fmt, codec.ch_layout.nb_channels, codec.sample_rate, timeBase.num, timeBase.den},
-                     decoder.DurationMs()};
+    const SoundInfo info{{codec.sample_fmt, codec.ch_layout.nb_channels, codec.sample_rate, timeBase.num, timeBase.den},
+                         decoder.DurationMs()};
+    FormatInput::Keep(std::move(decoder).TakeInput());
+    return info;
 }
 
 /// As many as the pictures' probes keep: a large draft's open looks into its files ahead, and what it learnt must

@@ -28,16 +28,19 @@ MediaMeasure Probe(const QString& path, ResourceType type)
         return {0, width, height};
     }
     // Not through U7videoUtility, which refuses some of the formats that can be imported, such as MKV and FLAC.
-    const auto input = QFileInfo(path).isFile() ? u7video::av::FormatInput::Open(path) : u7video::av::FormatInput();
+    auto input = QFileInfo(path).isFile() ? u7video::av::FormatInput::Open(path) : u7video::av::FormatInput();
     if (!input)
         return {};
     const AVStream* picture = type == ResourceType::Video ? input.FirstStream(AVMEDIA_TYPE_VIDEO) : nullptr;
     const AVStream* stream = picture ? picture : input.FirstStream(AVMEDIA_TYPE_AUDIO);
-    if (!stream)
-        return {};
-    const auto ms =
-        static_cast<int>(std::min<std::int64_t>(input.DurationMs(*stream), std::numeric_limits<int>::max()));
-    return {ms, picture ? picture->codecpar->width : 0, picture ? picture->codecpar->height : 0};
+    MediaMeasure measure;
+    if (stream) {
+        measure = {static_cast<int>(std::min<std::int64_t>(input.DurationMs(*stream), std::numeric_limits<int>::max())),
+                   picture ? picture->codecpar->width : 0, picture ? picture->codecpar->height : 0};
+    }
+    // A clip of the file opens it next.
+    u7video::av::FormatInput::Keep(std::move(input));
+    return measure;
 }
 
 /// What was last measured of each file as each kind, with the file's stamp then: a draft may name one file in

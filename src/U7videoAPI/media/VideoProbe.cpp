@@ -5,6 +5,7 @@
 #include "foundation/ffmpeg/StreamDecoder.h"
 
 #include <QCache>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +25,11 @@ std::optional<VideoParam> Probe(const QString& path)
         codec.thread_count = 1;
         return true;
     };
-    const auto decoder = av::StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO, {{}, withoutThreads});
+    auto decoder = av::StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO, {{}, withoutThreads});
     if (!decoder)
         return {};
+    // The clip's decoder opens the file next.
+    const auto keep = qScopeGuard([&decoder] { av::FormatInput::Keep(std::move(decoder).TakeInput()); });
     const AVStream& stream = *decoder.Stream();
     VideoParam param;
     param.width = stream.codecpar->width;

@@ -1,18 +1,50 @@
 #include "foundation/ffmpeg/FormatInput.h"
 
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <span>
 
 namespace u7video::av {
 namespace {
 
 constexpr std::int64_t kNetworkPatienceMicroseconds = 15'000'000;
+/// A draft's open looks at its files one after another; each holds some packets that its stream information was read
+/// from.
+constexpr std::size_t kMostKept = 4;
+
+struct KeptInputs {
+    std::mutex mutex;
+    std::deque<FormatInput> inputs;
+};
+
+KeptInputs& Kept()
+{
+    static KeptInputs kept;
+    return kept;
+}
 
 } // namespace
 
 FormatInput FormatInput::Open(const QString& path)
 {
+    const FileStamp stamp = FileStamp::Of(path);
+    if (stamp.isFile) {
+        KeptInputs& kept = Kept();
+        std::unique_lock lock(kept.mutex);
+        const auto found = std::ranges::find(kept.inputs, path, &FormatInput::m_path);
+        if (found != kept.inputs.end()) {
+            FormatInput input = std::move(*found);
+            kept.inputs.erase(found);
+            lock.unlock();
+            if (input.m_stamp == stamp)
+                return input;
+        }
+    }
+
     FormatInput input;
+    input.m_path = path;
+    input.m_stamp = stamp;
     Dictionary options;
     options.Set("rw_timeout", kNetworkPatienceMicroseconds);
     AVFormatContext* context = nullptr;
@@ -24,8 +56,36 @@ FormatInput FormatInput::Open(const QString& path)
     if (avformat_find_stream_info(context, nullptr) < 0) {
         input.m_context.reset();
         input.m_failure = Failure::NoStreamInfo;
+        return input;
     }
+    input.m_openedFlags = context->flags;
     return input;
+}
+
+void FormatInput::Keep(FormatInput input)
+{
+    if (!input || !input.m_stamp.isFile)
+        return;
+    // As it was opened: the last user may have passed over streams and asked for generated timestamps.
+    for (AVStream* stream : std::span(input->streams, input->nb_streams))
+        stream->discard = AVDISCARD_DEFAULT;
+    input->flags = input.m_openedFlags;
+    std::deque<FormatInput> closed;
+    {
+        KeptInputs& kept = Kept();
+        const std::lock_guard lock(kept.mutex);
+        std::erase_if(kept.inputs, [&](FormatInput& other) {
+            if (other.m_path != input.m_path)
+                return false;
+            closed.push_back(std::move(other));
+            return true;
+        });
+        kept.inputs.push_back(std::move(input));
+        while (kept.inputs.size() > kMostKept) {
+            closed.push_back(std::move(kept.inputs.front()));
+            kept.inputs.pop_front();
+        }
+    }
 }
 
 AVStream* FormatInput::BestStream(AVMediaType type) const

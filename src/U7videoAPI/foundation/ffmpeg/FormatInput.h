@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/FileStamp.h"
 #include "foundation/ffmpeg/Handles.h"
 
 namespace u7video::av {
@@ -7,8 +8,14 @@ namespace u7video::av {
 /// An open media file or network address with its stream information read. Move-only; one thread at a time.
 class FormatInput {
 public:
-    /// On failure the result is false and `Error` says why.
+    /// On failure the result is false and `Error` says why. Reading a file's stream information decodes some of its
+    /// frames, and a draft's open asks it of each file several times in a row: its picture, its sound and its length
+    /// are looked at, then its decoder opens. So a local file's input that was given back (`Keep`), of the same version
+    /// of the file, serves instead, once.
     static FormatInput Open(const QString& path);
+    /// Gives an input that no packet was read from to the next `Open` of its file; a network address's is closed.
+    /// The few given back last are kept. Any thread.
+    static void Keep(FormatInput input);
 
     explicit operator bool() const { return m_context != nullptr; }
     AVFormatContext* get() const { return m_context.get(); }
@@ -31,6 +38,10 @@ private:
 
     std::unique_ptr<AVFormatContext, Closer> m_context;
     Failure m_failure = Failure::None;
+    QString m_path;
+    /// The version of the file that was opened; not a file for a network address.
+    FileStamp m_stamp;
+    int m_openedFlags = 0;
 };
 
 /// The timestamp at which a stream begins, in its own time base; 0 when it does not say.

@@ -47,11 +47,15 @@ StreamDecoder StreamDecoder::Open(const QString& path, AVMediaType type, const D
 {
     StreamDecoder decoder;
     decoder.m_input = FormatInput::Open(path);
-    if (!decoder.m_input || !(decoder.m_stream = decoder.m_input.BestStream(type)))
+    if (!decoder.m_input)
         return {};
-    decoder.m_codec = OpenDecoder(*decoder.m_stream, setup);
-    if (!decoder.m_codec)
+    if ((decoder.m_stream = decoder.m_input.BestStream(type)))
+        decoder.m_codec = OpenDecoder(*decoder.m_stream, setup);
+    if (!decoder.m_codec) {
+        // Only looked at: the file's next open, for another of its streams, takes it.
+        FormatInput::Keep(std::move(decoder.m_input));
         return {};
+    }
     for (AVStream* stream : std::span(decoder.m_input->streams, decoder.m_input->nb_streams)) {
         if (stream != decoder.m_stream)
             stream->discard = AVDISCARD_ALL;
@@ -59,6 +63,13 @@ StreamDecoder StreamDecoder::Open(const QString& path, AVMediaType type, const D
     decoder.m_input->flags |= AVFMT_FLAG_GENPTS;
     decoder.m_packet = MakePacket();
     return decoder;
+}
+
+FormatInput StreamDecoder::TakeInput() &&
+{
+    m_codec.reset();
+    m_stream = nullptr;
+    return m_moved ? FormatInput() : std::move(m_input);
 }
 
 bool StreamDecoder::StatesPresentationTimes() const
@@ -98,6 +109,7 @@ bool StreamDecoder::Receive(AVFrame* frame)
 
 bool StreamDecoder::ReadPacket()
 {
+    m_moved = true;
     for (;;) {
         av_packet_unref(m_packet.get());
         if (const int result = av_read_frame(m_input.get(), m_packet.get()); result < 0) {
@@ -150,6 +162,7 @@ bool StreamDecoder::Seek(std::int64_t timestamp)
     const auto seek = [this](std::int64_t to, int flags) {
         return av_seek_frame(m_input.get(), m_stream->index, to, flags) >= 0;
     };
+    m_moved = true;
     const bool found =
         seek(timestamp, AVSEEK_FLAG_BACKWARD) || seek(timestamp, AVSEEK_FLAG_ANY) || seek(0, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(m_codec.get());

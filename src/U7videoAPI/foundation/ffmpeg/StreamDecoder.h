@@ -47,6 +47,10 @@ public:
     /// cut short ends so, while one that is merely short ends cleanly. Cleared by a seek.
     bool BrokeOff() const { return m_brokeOff; }
 
+    /// Gives up the file's input, for `FormatInput::Keep`, and the decoder with it; a false input once a packet was
+    /// read or a seek made.
+    FormatInput TakeInput() &&;
+
     /// Goes to the key frame at or before a timestamp of the stream (its start timestamp included); failing that to
     /// any frame there, failing that to the beginning. Some containers land late: check the next frame's time.
     bool Seek(std::int64_t timestamp);
@@ -66,6 +70,7 @@ private:
     bool m_brokeOff = false;
     std::int64_t m_readUpTo = AV_NOPTS_VALUE; ///< The latest end of a packet read since the last seek.
     bool m_readData = false;                  ///< Whether a packet read since the last seek held anything.
+    bool m_moved = false;                     ///< Whether a packet was read or a seek made since the file opened.
     int m_leadingPacketsToDrop = 0;
 };
 
