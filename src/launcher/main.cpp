@@ -15,6 +15,7 @@
 #include "kit/Theme.h"
 #include "kit/Translations.h"
 #include "render/U7RenderDeviceFactory.h"
+#include "session/FirstPicturesAhead.h"
 #include "shell/SplashScreen.h"
 #include "shell/U7AppConfig.h"
 #include "shell/U7Application.h"
@@ -64,6 +65,11 @@ int Run(const CommandLine& command)
         fonts = std::async(std::launch::async, [] { U7FontDatabase::GetInstance()->EnsureSystemFonts(); });
 
     const QString folder = command.projectFolder.isEmpty() ? QString() : QDir(command.projectFolder).absolutePath();
+    // And its first pictures are decoded meanwhile, for its clips to take over. Ended before the engine too.
+    std::future<void> pictures;
+    if (!folder.isEmpty())
+        pictures = std::async(std::launch::async,
+                              [draft = folder + '/' + command.sceneName] { DecodeFirstPicturesAhead(draft); });
     RegisterAccountDialogs();
     RegisterImageAgentPages();
     RegisterFirstPictureAgentPage();

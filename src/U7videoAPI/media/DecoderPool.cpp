@@ -1,5 +1,7 @@
 #include "media/DecoderPool.h"
 
+#include "media/U7VideoContextImpl.h"
+
 #include <algorithm>
 
 DecoderPool& DecoderPool::Shared()
@@ -20,6 +22,30 @@ void DecoderPool::Add(const Decoder& decoder, std::size_t limit)
         CloseOldest(lock);
     m_entries.push_back({decoder, Clock::now()});
     m_added.notify_one();
+}
+
+void DecoderPool::Offer(const Decoder& decoder)
+{
+    std::unique_lock lock(m_mutex);
+    while (m_entries.size() >= kUsualLimit)
+        CloseOldest(lock);
+    m_entries.push_back({decoder, Clock::now(), true});
+    m_added.notify_one();
+}
+
+DecoderPool::Decoder DecoderPool::Claim(const QString& path, const VideoParam& param)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto entry = std::ranges::find_if(m_entries, [&](const Entry& candidate) {
+        return candidate.offered && candidate.decoder->Path() == path && candidate.decoder->Param() == param;
+    });
+    if (entry == m_entries.end())
+        return nullptr;
+    entry->offered = false;
+    entry->lastUse = Clock::now();
+    Decoder decoder = entry->decoder;
+    std::rotate(entry, entry + 1, m_entries.end());
+    return decoder;
 }
 
 void DecoderPool::MarkUsed(const Decoder& decoder)

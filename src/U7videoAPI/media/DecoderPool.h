@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -8,6 +10,7 @@
 #include <vector>
 
 class U7VideoContextImpl;
+struct VideoParam;
 
 /// Owns the open video decoders, which cost threads, a file handle and tens of megabytes each, and closes the least
 /// recently used one when there are too many and any that has been idle. Their users hold weak references; a decoder
@@ -28,6 +31,11 @@ public:
 
     /// Closes others until there are at most `limit`, this one included.
     void Add(const Decoder& decoder, std::size_t limit);
+    /// Adds a decoder that was opened ahead of its user, for the first to need one of that file and description to
+    /// take over (`Claim`). Closed like the others when idle or crowded out.
+    void Offer(const Decoder& decoder);
+    /// An offered decoder of the file with the description, no longer offered; null when there is none.
+    Decoder Claim(const QString& path, const VideoParam& param);
     void MarkUsed(const Decoder& decoder);
     void Remove(const Decoder& decoder);
     /// For a reader that never turns back, and need not wait for the idle limit.
@@ -38,6 +46,7 @@ private:
     struct Entry {
         Decoder decoder;
         Clock::time_point lastUse;
+        bool offered = false;
     };
 
     void CloseIdleDecoders(const std::stop_token& stop);

@@ -81,11 +81,14 @@ private:
             DecoderPool::Shared().MarkUsed(open);
             return open;
         }
-        auto decoder = std::make_shared<U7VideoContextImpl>(m_path, m_param);
-        if (!decoder->IsOpen())
-            return nullptr;
-        const bool crowded = m_lossesWhilePlaying >= kLossesInACrowd;
-        DecoderPool::Shared().Add(decoder, crowded ? DecoderPool::kCrowdedLimit : DecoderPool::kUsualLimit);
+        auto decoder = DecoderPool::Shared().Claim(m_path, m_param);
+        if (!decoder) {
+            decoder = std::make_shared<U7VideoContextImpl>(m_path, m_param);
+            if (!decoder->IsOpen())
+                return nullptr;
+            const bool crowded = m_lossesWhilePlaying >= kLossesInACrowd;
+            DecoderPool::Shared().Add(decoder, crowded ? DecoderPool::kCrowdedLimit : DecoderPool::kUsualLimit);
+        }
         m_decoder = decoder;
         m_reached = false;
         return decoder;
@@ -98,6 +101,18 @@ private:
     bool m_reached = false;
     int m_lossesWhilePlaying = 0; ///< How often the decoder was closed between one frame and the next.
 };
+
+void U7VideoContext::DecodeAhead(const QString& path, std::int64_t ms)
+{
+    const std::optional<VideoParam> param = VideoProbe::Describe(path);
+    if (!param)
+        return;
+    auto decoder = std::make_shared<U7VideoContextImpl>(path, *param);
+    if (!decoder->IsOpen())
+        return;
+    decoder->Play(ms);
+    DecoderPool::Shared().Offer(decoder);
+}
 
 U7VideoContext::U7VideoContext() = default;
 U7VideoContext::~U7VideoContext() = default;

@@ -14,6 +14,8 @@ class U7VideoContextImpl;
 
 /// The description of a video stream.
 struct VideoParam {
+    bool operator==(const VideoParam&) const = default;
+
     int width = 0; ///< Upright, that is after rotation.
     int height = 0;
     int timeBaseNum = 0;
@@ -37,6 +39,12 @@ class U7VideoContext {
 public:
     U7VideoContext();
     ~U7VideoContext();
+
+    /// Opens a decoder of the file with the description that `Initialize(path)` gives, and decodes its picture at the
+    /// time, on the caller's thread. The first context of the file to need a decoder takes that one over, standing on
+    /// that picture (`DecoderPool::Offer`): a draft about to open decodes its first pictures while its window is made.
+    /// Nothing is offered for a file that does not open.
+    static void DecodeAhead(const QString& path, std::int64_t ms);
 
     /// False when the file has no decodable video. A positive `targetSize` scales `GetPlayFrame`: landscape pictures
     /// to that height, others to 16/9 of it in width. Decoding is done in software whatever `forceSoftware` says.

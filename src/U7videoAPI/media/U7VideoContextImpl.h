@@ -13,6 +13,8 @@ public:
     U7VideoContextImpl(const QString& path, const VideoParam& param);
 
     bool IsOpen() const { return static_cast<bool>(m_decoder); }
+    const QString& Path() const { return m_path; }
+    const VideoParam& Param() const { return m_param; }
 
     void Play(std::int64_t ms);
     /// Stops on the key frame at or before the time.

@@ -198,6 +198,31 @@ TEST(Decoders, OpenOnFirstUseAndFindTheirPlaceAgainAfterBeingClosed)
     EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 0);
 }
 
+TEST(Decoders, OneDecodedAheadIsTakenOverOnceByAContextOfItsFileAndDescription)
+{
+    const QString path = test::MakeVideo("a.mp4");
+    U7VideoContext::DecodeAhead(path, 1000);
+    U7VideoContext::DecodeAhead(test::MakeSound("sound.m4a", 1), 0);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 1);
+
+    U7VideoContext scaled;
+    ASSERT_TRUE(scaled.Initialize(path, 90));
+    scaled.Play(1000);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 2) << "another size of picture, another decoder";
+    U7VideoContext video;
+    ASSERT_TRUE(video.Initialize(path));
+    video.Play(1000);
+    EXPECT_EQ(ShownNumber(video), 30);
+    video.Play(1100);
+    EXPECT_EQ(ShownNumber(video), 33);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 2) << "the one decoded ahead";
+    U7VideoContext another;
+    ASSERT_TRUE(another.Initialize(path));
+    another.Play(0);
+    EXPECT_EQ(ShownNumber(another), 0);
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 3);
+}
+
 TEST(Decoders, AWallOfVideosStopsClosingItsOwnDecoders)
 {
     const QString path = test::MakeVideo("a.mp4", {.frames = 10});

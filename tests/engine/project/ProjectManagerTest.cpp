@@ -3,10 +3,13 @@
 #include "clipmodel/DraftFolder.h"
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
+#include "foundation/BackgroundWorkHold.h"
 #include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/UserPrompts.h"
 #include "foundation/WorkQueue.h"
+#include "media/U7VideoContext.h"
+#include "session/FirstPicturesAhead.h"
 #include "support/CloudService.h"
 #include "support/SceneHeld.h"
 #include "support/Wait.h"
@@ -128,6 +131,30 @@ TEST_F(ProjectManager, TheOpenEndsWhileItsFirstFrameIsDrawnAndHasListedTheLostFi
     EXPECT_TRUE(firstFrame->Held()) << "the open waited for the frame to be drawn";
     EXPECT_TRUE(MediaLinkManager::GetInstance().HasLostMaterial(gone));
     EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial(kept));
+}
+
+TEST_F(ProjectManager, ThePicturesAtADraftsBeginningAreDecodedAheadOfItsOpen)
+{
+    // Without the timeline's pictures and the proxies, which open decoders of their own.
+    const BackgroundWorkHold quiet;
+    const QString first = test::MakeVideo("first.mp4");
+    const QString later = test::MakeVideo("later.mp4");
+    draft.Add(first);
+    draft.Add(later, test::Frame(30));
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    ASSERT_EQ(U7VideoContext::OpenDecoderCount(), 0);
+
+    DecodeFirstPicturesAhead(folder);
+    DecodeFirstPicturesAhead(folder + "/gone");
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 1);
+    ASSERT_EQ(Reopen(), LoadError::None);
+    U7VideoContext videos[2];
+    for (int index = 0; const QString& path : {first, later}) {
+        ASSERT_TRUE(videos[index].Initialize(path));
+        videos[index++].Play(0);
+    }
+    EXPECT_EQ(U7VideoContext::OpenDecoderCount(), 2) << "the first clip's file took over the one decoded ahead";
 }
 
 TEST_F(ProjectManager, WhatIsNoDraftDoesNotOpenAndLeavesTheLastOneAlone)
