@@ -209,6 +209,9 @@ void MainWindow::showEvent(QShowEvent* event)
     } else {
         // The panels take their shares of the maximised window's size, which the window manager gives it soon after
         // the show; a window manager that gives none has the panels laid out at the size the window has by then.
+        // Nothing is painted meanwhile: the window is not yet revealed, and the paint of all its panels at the size
+        // before would hold back the maximised size's arrival, and with it the first frame.
+        setUpdatesEnabled(false);
         m_settle.start(kSettleMs);
         SettleOnceMaximised();
     }
@@ -275,6 +278,7 @@ void MainWindow::Settle()
         // Now rather than from the event loop: asked for at the size the canvas has before the docks take theirs, the
         // first frame would be drawn twice.
         layout()->activate();
+        setUpdatesEnabled(true);
     }
     m_reveal->RequestFrame();
 }

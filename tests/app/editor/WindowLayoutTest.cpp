@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 using namespace std::chrono_literals;
 using namespace test;
@@ -146,6 +147,24 @@ TEST(WindowLayout, ThePanelsTakeTheirSharesAsSoonAsTheWindowManagerHasMaximisedT
         GTEST_SKIP() << "The window manager maximised the window after the panels' layout";
     EXPECT_EQ(*whenMaximised, SharesOf(window.size()));
     EXPECT_EQ(PanelSizes(window), *whenMaximised);
+}
+
+TEST(WindowLayout, NothingOfTheWindowIsPaintedBeforeThePanelsHaveTakenTheirShares)
+{
+    AppWindow editor;
+    U7ProjectManager::MarkNewUserOnboardingFinished();
+    MainWindow& window = editor.window;
+    std::vector<std::map<std::string, int>> paintedAt;
+    new EventWatch(window.timelineViewWidget(), [&](QEvent* event) {
+        if (event->type() == QEvent::Paint)
+            paintedAt.push_back(PanelSizes(window));
+    });
+    const QSignalSpy revealed(&window, &EditorWindow::windowRevealed);
+    window.showWhenPreviewReady();
+    ASSERT_TRUE(WaitUntil([&] { return !revealed.isEmpty(); }));
+    ASSERT_FALSE(paintedAt.empty());
+    for (const auto& sizes : paintedAt)
+        EXPECT_EQ(sizes, SharesOf(window.size()));
 }
 
 TEST(WindowLayout, AWindowThatIsNeverMaximisedIsLaidOutAtItsOwnSizeAndRevealed)
