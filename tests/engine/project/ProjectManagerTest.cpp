@@ -1,6 +1,8 @@
 #include "DraftFixture.h"
 
 #include "clipmodel/DraftFolder.h"
+#include "clipmodel/MediaMeasure.h"
+#include "media/U7ThumbnailStore.h"
 #include "clipmodel/MediaLinkManager.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/LiveClaim.h"
@@ -13,6 +15,7 @@
 #include "transport/U7HttpCallUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 
@@ -128,6 +131,38 @@ TEST_F(ProjectManager, TheOpenEndsWhileItsFirstFrameIsDrawnAndHasListedTheLostFi
     EXPECT_TRUE(firstFrame->Held()) << "the open waited for the frame to be drawn";
     EXPECT_TRUE(MediaLinkManager::GetInstance().HasLostMaterial(gone));
     EXPECT_FALSE(MediaLinkManager::GetInstance().HasLostMaterial(kept));
+}
+
+/// How many of this process's open files are that file.
+int OpenHandlesOf(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    for (const QFileInfo& handle : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        count += handle.symLinkTarget() == target;
+    return count;
+}
+
+TEST_F(ProjectManager, AClosedDraftHoldsNoneOfItsFilesOpen)
+{
+    const QString video = test::MakeVideo("clip.mp4", {.sound = "sine=440"});
+    const QString sound = test::MakeSound("clip.wav", 1);
+    // Only looked at, as the search for a lost file looks at those it might be.
+    const QString candidate = test::MakeVideo("candidate.mp4");
+    // The timeline's pictures keep a decoder of their own.
+    U7ThumbnailStore::Instance()->EnableWarmup(false);
+    draft.Add(video);
+    draft.Add(sound);
+    ASSERT_GT(MediaMeasure::Of(candidate, ResourceType::Video).durationMs, 0);
+    ASSERT_TRUE(manager.SaveProject());
+    manager.CloseProject();
+    for (const QString& path : {video, sound, candidate})
+        EXPECT_EQ(OpenHandlesOf(path), 0) << qPrintable(path);
+
+    ASSERT_EQ(Reopen(), LoadError::None);
+    manager.CloseProject();
+    for (const QString& path : {video, sound})
+        EXPECT_EQ(OpenHandlesOf(path), 0) << qPrintable(path);
 }
 
 TEST_F(ProjectManager, WhatIsNoDraftDoesNotOpenAndLeavesTheLastOneAlone)

@@ -94,6 +94,14 @@ void FormatInput::Keep(FormatInput input)
     }
 }
 
+void FormatInput::CloseKept()
+{
+    std::deque<FormatInput> closed;
+    KeptInputs& kept = Kept();
+    const std::lock_guard lock(kept.mutex);
+    closed.swap(kept.inputs);
+}
+
 AVStream* FormatInput::BestStream(AVMediaType type) const
 {
     const int index = av_find_best_stream(get(), type, -1, -1, nullptr, 0);

@@ -18,6 +18,9 @@ public:
     /// Gives an input that no packet was read from to the next `Open` of its file; a network address's is closed.
     /// The few given back last are kept. Any thread.
     static void Keep(FormatInput input);
+    /// Closes the inputs given back: a closed draft holds none of its files open, which the user may then move, delete
+    /// or take away with their drive. Any thread.
+    static void CloseKept();
 
     explicit operator bool() const { return m_context != nullptr; }
     AVFormatContext* get() const { return m_context.get(); }
