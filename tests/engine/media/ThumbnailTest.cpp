@@ -110,6 +110,16 @@ TEST_F(Thumbnails, RequestsMadeWhileHeldAreServedByUrgencyOnceTheHoldEnds)
     EXPECT_EQ(ready, (std::vector<qint64>{100, 700, 300, 900}));
 }
 
+TEST_F(Thumbnails, TheStoreEndsWhileBackgroundWorkIsHeld)
+{
+    std::optional<BackgroundWorkHold> hold(std::in_place);
+    store->Request(id, path, {0, 500}, kHeight, U7ThumbnailStore::Visible);
+    test::RunEventsFor(std::chrono::milliseconds(100));
+    // Returns though the hold lives: its worker does not wait it out.
+    U7ThumbnailStore::Destroy();
+    EXPECT_TRUE(ready.empty());
+}
+
 TEST_F(Thumbnails, SurviveARestartWithoutBeingEncodedAgain)
 {
     store->Request(id, path, {1000}, kHeight, U7ThumbnailStore::Visible);
