@@ -127,19 +127,14 @@ struct LookFirst {
 TEST(KeptInputs, DecodeAsAFreshOpenDoes)
 {
     const QString sound = test::MakeVideo("sound.mp4", {.frames = 45, .sound = "sine=440"});
-    const QString damaged =
-        test::EmptySamples(test::MakeVideo("damaged.mp4", {.frames = 45, .sound = "sine=440"}));
+    const QString damaged = test::EmptySamples(test::MakeVideo("damaged.mp4", {.frames = 45, .sound = "sine=440"}));
     const QString matroska = test::MakeVideo("sound.mkv", {.frames = 45, .sound = "sine=440"});
     const LookFirst looks[] = {
         {"the input alone", [](const QString& path) { FormatInput::Keep(FormatInput::Open(path)); }},
         {"the picture's decoder",
-         [](const QString& path) {
-             FormatInput::Keep(StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO).TakeInput());
-         }},
+         [](const QString& path) { FormatInput::Keep(StreamDecoder::Open(path, AVMEDIA_TYPE_VIDEO).TakeInput()); }},
         {"the sound's decoder",
-         [](const QString& path) {
-             FormatInput::Keep(StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO).TakeInput());
-         }},
+         [](const QString& path) { FormatInput::Keep(StreamDecoder::Open(path, AVMEDIA_TYPE_AUDIO).TakeInput()); }},
     };
     for (const QString& path : {sound, damaged, matroska}) {
         for (const AVMediaType type : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
@@ -148,9 +143,8 @@ TEST(KeptInputs, DecodeAsAFreshOpenDoes)
             ASSERT_NE(fresh, "no decoder");
             for (const LookFirst& look : looks) {
                 look.look(path);
-                EXPECT_EQ(Decoded(path, type), fresh)
-                    << qPrintable(QFileInfo(path).fileName()) << ' ' << av_get_media_type_string(type) << " after "
-                    << look.name;
+                EXPECT_EQ(Decoded(path, type), fresh) << qPrintable(QFileInfo(path).fileName()) << ' '
+                                                      << av_get_media_type_string(type) << " after " << look.name;
             }
         }
     }

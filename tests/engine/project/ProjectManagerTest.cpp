@@ -1,14 +1,14 @@
 #include "DraftFixture.h"
 
 #include "clipmodel/DraftFolder.h"
-#include "clipmodel/MediaMeasure.h"
-#include "media/U7ThumbnailStore.h"
 #include "clipmodel/MediaLinkManager.h"
+#include "clipmodel/MediaMeasure.h"
 #include "clipmodel/U7DraftResourceMgr.h"
 #include "foundation/LiveClaim.h"
 #include "foundation/U7TempFileManager.h"
 #include "foundation/UserPrompts.h"
 #include "foundation/WorkQueue.h"
+#include "media/U7ThumbnailStore.h"
 #include "support/CloudService.h"
 #include "support/SceneHeld.h"
 #include "support/Wait.h"
@@ -138,7 +138,8 @@ int OpenHandlesOf(const QString& path)
 {
     const QString target = QFileInfo(path).canonicalFilePath();
     int count = 0;
-    for (const QFileInfo& handle : QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    for (const QFileInfo& handle :
+         QDir("/proc/self/fd").entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
         count += handle.symLinkTarget() == target;
     return count;
 }
